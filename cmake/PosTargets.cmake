@@ -1,10 +1,13 @@
 include(GoogleTest)
 
-# pos_library(NAME SOURCES... [LINKS libs...])
-# A static library for one folder of the tree; its headers are included by path from the top
-# (#include "platform/runtime/money.h").
+# pos_library(NAME [SOURCES...] [LINKS libs...])
+# A static library for one folder of the tree: every .cpp in the folder unless SOURCES names them. Its
+# headers are included by path from the top (#include "platform/runtime/money.h").
 function(pos_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_LINKS)
@@ -12,12 +15,15 @@ function(pos_library name)
   endif()
 endfunction()
 
-# pos_tests(FOLDER SOURCES... [LINKS libs...] [QT_MAIN])
-# One GoogleTest program for a test folder. Every case is registered with ctest under the folder path in
+# pos_tests(FOLDER [SOURCES...] [LINKS libs...] [QT_MAIN])
+# One GoogleTest program for a test folder, from every .cpp in it unless SOURCES names them. Every case is registered with ctest under the folder path in
 # dots, so "tests/platform/files" gives platform.files.Suite.Case and `ctest -R '^platform\.files\.'`
 # runs that layer alone. QT_MAIN gives the program a QApplication (offscreen in ctest).
 function(pos_tests folder)
   cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   string(REPLACE "/" "." prefix "${folder}")
   string(REPLACE "/" "_" exe "test_${folder}")
   add_executable(${exe} ${ARG_SOURCES})
