@@ -1,0 +1,1 @@
+// Placeholder until this folder's sources land.
