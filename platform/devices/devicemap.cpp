@@ -1,0 +1,147 @@
+#include "platform/devices/devicemap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace dev {
+namespace {
+
+std::string Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string Upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+// "COM3" -> 3 for prefix "COM"; 0 when the name is not the prefix followed by a number.
+int PortNumber(const std::string& normalised, std::string_view prefix) {
+    if (normalised.size() <= prefix.size() || normalised.compare(0, prefix.size(), prefix) != 0) return 0;
+    int n = 0;
+    for (size_t i = prefix.size(); i < normalised.size(); ++i) {
+        char c = normalised[i];
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+        if (n > 9999) return 0;
+    }
+    return n;
+}
+
+PortTarget TargetOf(const std::string& value) {
+    if (!value.empty() && value[0] == '/') return {PortTarget::Kind::Device, value};
+    std::string upper = Upper(value.substr(0, 5));
+    if (upper == "CUPS:") return {PortTarget::Kind::Queue, Trim(value.substr(5))};
+    return {PortTarget::Kind::Queue, value};
+}
+
+}  // namespace
+
+std::string DeviceMap::NormalisePort(std::string_view port) {
+    std::string p = Upper(Trim(port));
+    while (!p.empty() && p.back() == ':') p.pop_back();
+    return p;
+}
+
+DeviceMap DeviceMap::Parse(std::string_view text) {
+    DeviceMap map;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int number = 0;
+    bool inPorts = true;  // lines before any section count as ports
+    while (std::getline(in, line)) {
+        ++number;
+        std::string t = Trim(line);
+        if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+        if (t.front() == '[') {
+            if (t.back() != ']') {
+                map.problems_.push_back("line " + std::to_string(number) + ": " + t);
+                continue;
+            }
+            inPorts = Upper(Trim(std::string_view(t).substr(1, t.size() - 2))) == "PORTS";
+            continue;
+        }
+        if (!inPorts) continue;
+        auto eq = t.find('=');
+        std::string key = eq == std::string::npos ? "" : NormalisePort(t.substr(0, eq));
+        std::string value = eq == std::string::npos ? "" : Trim(t.substr(eq + 1));
+        if (key.empty() || value.empty()) {
+            map.problems_.push_back("line " + std::to_string(number) + ": " + t);
+            continue;
+        }
+        map.entries_[key] = value;
+    }
+    return map;
+}
+
+DeviceMap DeviceMap::LoadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        DeviceMap empty;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) empty.problems_.push_back(path + ": cannot be read");
+        return empty;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return Parse(s.str());
+}
+
+DeviceMap DeviceMap::ForStationFolder(const std::string& stationFolder) {
+    std::string file = FindInFolder(stationFolder, "platform.ini");
+    if (file.empty()) return {};
+    return LoadFile(file);
+}
+
+DeviceMap DeviceMap::ForProgramFolder(const std::string& programFolder) {
+    std::string station = FindInFolder(programFolder, "POSDATA");
+    if (station.empty()) return {};
+    return ForStationFolder(station);
+}
+
+void DeviceMap::Set(std::string_view port, std::string_view target) {
+    entries_[NormalisePort(port)] = Trim(target);
+}
+
+std::optional<std::string> DeviceMap::Lookup(std::string_view port) const {
+    auto it = entries_.find(NormalisePort(port));
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<PortTarget> DeviceMap::Resolve(std::string_view port) const {
+    std::string key = NormalisePort(port);
+    if (auto v = Lookup(key)) return TargetOf(*v);
+    if (int n = PortNumber(key, "COM"); n > 0) return PortTarget{PortTarget::Kind::Device, "/dev/ttyS" + std::to_string(n - 1)};
+    if (int n = PortNumber(key, "LPT"); n > 0) return PortTarget{PortTarget::Kind::Device, "/dev/lp" + std::to_string(n - 1)};
+    return std::nullopt;
+}
+
+std::string DeviceMap::SerialDevice(int n) const {
+    if (auto v = Lookup("COM" + std::to_string(n))) {
+        PortTarget t = TargetOf(*v);
+        if (t.kind == PortTarget::Kind::Device) return t.name;
+    }
+    return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+std::string FindInFolder(const std::string& folder, std::string_view name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exact = fs::path(folder) / std::string(name);
+    if (fs::exists(exact, ec)) return exact.string();
+    std::string want = Upper(name);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (Upper(it->path().filename().string()) == want) return it->path().string();
+    }
+    return "";
+}
+
+}  // namespace dev

@@ -1,0 +1,95 @@
+// What the printer object draws on. A back end receives a document as positioned items in twips
+// (1440 to the inch) from the top-left corner of the printable area, page by page, and either
+// delivers it (EndDoc) or throws it away (AbortDoc). Back ends: a Qt printer (a CUPS queue or a PDF
+// file), a recording for tests, and later a receipt printer driven by its own commands.
+//
+// A back end reports any failure by throwing rt::RuntimeError; the printer object then aborts the
+// job, so nothing printed before the failure is glued onto the next job.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QImage>
+
+#include "platform/print/font.h"
+
+namespace prn {
+
+inline constexpr int kPrinterError = 482;
+
+// Paper sizes by the object model's numbers.
+namespace paper {
+inline constexpr int kLetter = 1;
+inline constexpr int kLegal = 5;
+inline constexpr int kExecutive = 7;
+inline constexpr int kA4 = 9;
+inline constexpr int kA5 = 11;
+inline constexpr int kEnvelope10 = 20;
+}  // namespace paper
+
+inline constexpr int kPortrait = 1;
+inline constexpr int kLandscape = 2;
+
+struct JobSettings {
+    int copies = 1;
+    int orientation = kPortrait;
+    int paperSize = paper::kLetter;
+    std::string title = "Document";
+};
+
+// The printable area of a page, in twips.
+struct PageArea {
+    double width = 0;
+    double height = 0;
+};
+
+// The whole paper of a paper size in twips (portrait); letter for a size it does not know.
+PageArea PaperTwips(int paperSize);
+
+struct TextItem {
+    double x = 0, y = 0;  // top-left of the text cell
+    std::string text;     // UTF-8
+    Font font;
+    double ascent = 0;    // of the font, in twips
+    double width = 0;     // of the text, in twips
+};
+
+enum class LineStyle { Line, Box, FilledBox };
+
+struct LineItem {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    LineStyle style = LineStyle::Line;
+    std::uint32_t color = 0;  // red + 256 * green + 65536 * blue
+    int drawWidth = 1;
+};
+
+struct PictureItem {
+    double x = 0, y = 0, width = 0, height = 0;
+    QImage image;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // The printable area for these settings.
+    virtual PageArea Area(const JobSettings& settings) const = 0;
+
+    virtual void StartDoc(const JobSettings& settings) = 0;
+    virtual void DrawText(const TextItem& item) = 0;
+    virtual void DrawLine(const LineItem& item) = 0;
+    virtual void DrawPicture(const PictureItem& item) = 0;
+    // Ends the current page and starts the next.
+    virtual void NewPage() = 0;
+    // Ends the document and delivers it.
+    virtual void EndDoc() = 0;
+    // Throws away the document being built; must not fail.
+    virtual void AbortDoc() noexcept = 0;
+
+    // Measures; a back end with fonts of its own (a receipt printer) may give its own.
+    virtual FontMeasure MeasureFont(const Font& font) const { return Measure(font); }
+    virtual double TextWidth(const Font& font, std::string_view utf8) const { return MeasureWidth(font, utf8); }
+};
+
+}  // namespace prn

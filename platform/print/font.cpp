@@ -1,0 +1,140 @@
+#include "platform/print/font.h"
+
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QString>
+
+namespace prn {
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+constexpr const char* kMono = "Liberation Mono";
+
+// A paint device of 1440 dots to the inch: font metrics on it come out in twips.
+class TwipDevice : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY: return 1440;
+            case PdmWidth: return 12240;
+            case PdmHeight: return 15840;
+            case PdmWidthMM: return 216;
+            case PdmHeightMM: return 279;
+            case PdmNumColors: return 256;
+            case PdmDepth: return 32;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+            default: return QPaintDevice::metric(m);
+        }
+    }
+};
+
+const TwipDevice& Device() {
+    static TwipDevice device;
+    return device;
+}
+
+// Advance of one character of the fixed-pitch font, as a share of its point size in twips.
+double MonoAdvancePerTwip() {
+    static double ratio = [] {
+        QFont f(kMono);
+        f.setPointSizeF(100);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        QFontMetricsF m(f, &Device());
+        double advance = m.horizontalAdvance(QLatin1Char('0'));
+        return advance > 0 ? advance / 2000.0 : 0.6;
+    }();
+    return ratio;
+}
+
+}  // namespace
+
+double DevicePitchTwips(std::string_view name) {
+    std::string n = Lower(Trim(name));
+    if (n == "ank 12dot") return 1440.0 * 12 / 203;  // 12 dots at 203 dots to the inch
+    if (n == "control") return 144;                   // the command font: 10 characters to the inch
+    // "15 cpi", "16 cpi": characters per inch
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, " cpi") == 0) {
+        std::string digits = n.substr(0, n.size() - 4);
+        if (digits.empty() || digits.size() > 3) return 0;
+        for (char c : digits)
+            if (c < '0' || c > '9') return 0;
+        int cpi = std::stoi(digits);
+        if (cpi > 0) return 1440.0 / cpi;
+    }
+    return 0;
+}
+
+ResolvedFont Resolve(const Font& font) {
+    ResolvedFont r;
+    r.pointSize = font.size > 0 ? font.size : 10;
+    if (double pitch = DevicePitchTwips(font.name); pitch > 0) {
+        r.family = kMono;
+        r.deviceFont = true;
+        r.pitchTwips = pitch;
+        r.pointSize = pitch / MonoAdvancePerTwip() / 20.0;
+        return r;
+    }
+    static const std::map<std::string, std::string> twins = {
+        {"arial", "Liberation Sans"},        {"helvetica", "Liberation Sans"},
+        {"ms sans serif", "Liberation Sans"}, {"times new roman", "Liberation Serif"},
+        {"times", "Liberation Serif"},       {"ms serif", "Liberation Serif"},
+        {"courier new", kMono},              {"courier", kMono},
+    };
+    std::string key = Lower(Trim(font.name));
+    auto it = twins.find(key);
+    r.family = it != twins.end() ? it->second : (key.empty() ? std::string("Liberation Sans") : Trim(font.name));
+    return r;
+}
+
+QFont ToQFont(const Font& font) {
+    ResolvedFont r = Resolve(font);
+    QFont f(QString::fromStdString(r.family));
+    f.setPointSizeF(r.pointSize);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+FontMeasure Measure(const Font& font) {
+    QFontMetricsF m(ToQFont(font), &Device());
+    FontMeasure r;
+    r.ascent = m.ascent();
+    r.lineHeight = m.lineSpacing();
+    ResolvedFont rf = Resolve(font);
+    r.columnWidth = rf.deviceFont ? rf.pitchTwips : m.averageCharWidth();
+    return r;
+}
+
+double MeasureWidth(const Font& font, std::string_view utf8) {
+    QFontMetricsF m(ToQFont(font), &Device());
+    return m.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+}  // namespace prn

@@ -1,0 +1,101 @@
+#include "platform/print/raw.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/print/backend.h"
+#include "platform/runtime/errors.h"
+
+namespace prn {
+namespace {
+
+[[noreturn]] void QueueFail(const std::string& queue, const std::string& why) {
+    throw rt::RuntimeError(kPrinterError, "Printer error: the printer " + queue + " did not take the job (" + why + ")");
+}
+
+std::string CupsError() {
+    const char* s = cupsLastErrorString();
+    return s && *s ? s : "no answer from the print service";
+}
+
+}  // namespace
+
+void SystemRawSink::SendToQueue(const std::string& queue, const std::string& title, std::string_view bytes) {
+    int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);
+    if (job <= 0) QueueFail(queue, CupsError());
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+        std::string why = CupsError();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+        QueueFail(queue, why);
+    }
+    if (!bytes.empty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+        std::string why = CupsError();
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+        QueueFail(queue, why);
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) != IPP_STATUS_OK) {
+        std::string why = CupsError();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+        QueueFail(queue, why);
+    }
+}
+
+void SystemRawSink::WriteToDevice(const std::string& path, std::string_view bytes) {
+    // No O_CREAT: a misspelt device must fail, not quietly become a file. O_NONBLOCK only for the
+    // open, so that a serial line without carrier does not hang it.
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_TRUNC);
+    if (fd < 0) {
+        int e = errno;
+        if (e == EACCES || e == EPERM || e == EBUSY) throw rt::RuntimeError(rt::err::kPermissionDenied, "Permission denied: " + path);
+        throw rt::RuntimeError(68, "Device unavailable: " + path + " (" + std::strerror(e) + ")");
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = errno;
+            ::close(fd);
+            throw rt::RuntimeError(57, "Device I/O error: " + path + " (" + std::strerror(e) + ")");
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && errno != EINTR) throw rt::RuntimeError(57, "Device I/O error: " + path);
+}
+
+void RecordingRawSink::SendToQueue(const std::string& queue, const std::string& title, std::string_view bytes) {
+    entries.push_back({Entry::Kind::Queue, queue, title, std::string(bytes)});
+}
+
+void RecordingRawSink::WriteToDevice(const std::string& path, std::string_view bytes) {
+    entries.push_back({Entry::Kind::Device, path, "", std::string(bytes)});
+}
+
+void RawPrint(RawSink& sink, const std::string& queue, std::string_view bytes, const std::string& title) {
+    if (queue.empty()) throw rt::RuntimeError(kPrinterError, "Printer error: no printer is chosen");
+    sink.SendToQueue(queue, title, bytes);
+}
+
+void WritePort(RawSink& sink, const dev::DeviceMap& map, const std::vector<PrinterInfo>& printers,
+               std::string_view port, std::string_view bytes, const std::string& title) {
+    auto send = [&](const dev::PortTarget& t) {
+        if (t.kind == dev::PortTarget::Kind::Queue) RawPrint(sink, t.name, bytes, title);
+        else sink.WriteToDevice(t.name, bytes);
+    };
+    if (map.Lookup(port)) return send(*map.Resolve(port));
+    if (!port.empty()) {
+        for (const auto& p : printers)
+            if (p.port == port || p.deviceName == port) return RawPrint(sink, p.deviceName, bytes, title);
+    }
+    if (auto t = map.Resolve(port)) return send(*t);
+    throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, "Bad file name or number");
+}
+
+}  // namespace prn

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QImage>
+
+#include "platform/print/printer.h"
+#include "platform/print/qtbackend.h"
+#include "platform/print/recording.h"
+#include "platform/runtime/errors.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using namespace prn;
+
+struct Recorded {
+    std::shared_ptr<Recording> rec = std::make_shared<Recording>();
+    Printer printer{std::make_unique<RecordingBackend>(rec), PrinterInfo{"Recorder", "rec:", "", true}};
+};
+
+// A two-page report in two fonts, placed as the reports place their lines.
+void PrintSample(Printer& p) {
+    p.SetFontName("Times New Roman");
+    p.SetFontSize(12);
+    p.SetFontBold(true);
+    p.SetCurrentX(1440);
+    p.SetCurrentY(0);
+    p.Print("Monthly Sales Report");
+    p.SetFontBold(false);
+    p.SetFontName("Courier New");
+    p.SetFontSize(10);
+    p.SetCurrentY(480);
+    p.Print("Item", PrintEnd::Continue);
+    p.Tab(21);
+    p.Print("Amount");
+    p.Line(0, 720, 3600, 720);
+    p.SetCurrentX(0);  // a line leaves the position at its end
+    p.SetCurrentY(960);
+    p.Print("Widgets", PrintEnd::Continue);
+    p.Tab(21);
+    p.Print("125.50");
+    p.NewPage();
+    p.SetFontName("Times New Roman");
+    p.SetFontSize(12);
+    p.Print("Page two totals");
+    p.SetFontName("Courier New");
+    p.SetFontSize(10);
+    p.SetCurrentY(480);
+    p.Print("Total", PrintEnd::Continue);
+    p.Tab(21);
+    p.Print("125.50");
+    p.EndDoc();
+}
+
+TEST(RecordingPrinter, TwoPageDocumentRendersToColumnText) {
+    Recorded r;
+    PrintSample(r.printer);
+    auto delivered = r.rec->Delivered();
+    ASSERT_EQ(delivered.size(), 1u);
+    ASSERT_EQ(delivered[0]->pages.size(), 2u);
+    EXPECT_EQ(RenderColumns(delivered[0]->pages[0]),
+              "            Monthly Sales Report\n"
+              "\n"
+              "Item                Amount\n"
+              "-------------------------------\n"
+              "Widgets             125.50\n");
+    EXPECT_EQ(RenderColumns(delivered[0]->pages[1]),
+              "Page two totals\n"
+              "\n"
+              "Total               125.50\n");
+    // The fonts asked for and the fonts that draw them.
+    std::string items = DescribePage(delivered[0]->pages[0]);
+    EXPECT_NE(items.find("text 1440,0 \"Times New Roman\" 12 bold -> Liberation Serif 12: Monthly Sales Report"),
+              std::string::npos)
+        << items;
+    EXPECT_NE(items.find("text 2400,960 \"Courier New\" 10 -> Liberation Mono 10: 125.50"), std::string::npos) << items;
+    EXPECT_NE(items.find("line 0,720 3600,720"), std::string::npos) << items;
+}
+
+TEST(QtPrinter, PdfOfTheSameDocumentHoldsItsWords) {
+    testsupport::TempDir dir;
+    std::string pdf = dir / "report.pdf";
+    {
+        Printer p(QtBackend::ForPdf(pdf), PrinterInfo{"PDF", pdf, "", false});
+        PrintSample(p);
+    }
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+    EXPECT_EQ(testsupport::ReadBytes(pdf).substr(0, 5), "%PDF-");
+    std::string cmd = "pdftotext -layout '" + pdf + "' '" + (dir / "report.txt") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdftotext (poppler-utils) is needed";
+    std::string text = testsupport::ReadBytes(dir / "report.txt");
+    for (const char* word : {"Monthly Sales Report", "Amount", "Widgets", "125.50", "Page two totals", "Total"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+    // Two pages: pdftotext separates them with a form feed.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
+}
+
+TEST(QtPrinter, CancelledOrFailedPdfLeavesTheOldFileAlone) {
+    testsupport::TempDir dir;
+    std::string pdf = dir / "out.pdf";
+    testsupport::WriteBytes(pdf, "old");
+    {
+        Printer p(QtBackend::ForPdf(pdf), PrinterInfo{"PDF", pdf, "", false});
+        p.Print("never delivered");
+        p.KillDoc();
+        EXPECT_FALSE(p.DocumentOpen());
+    }
+    EXPECT_EQ(testsupport::ReadBytes(pdf), "old");
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+    // A folder that does not exist: the job fails at once with the printer error.
+    Printer bad(QtBackend::ForPdf(dir / "missing/x.pdf"));
+    try {
+        bad.Print("x");
+        FAIL() << "no error";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 482);
+    }
+    EXPECT_FALSE(bad.DocumentOpen());
+}
+
+TEST(PrinterObject, PrintLinesAndContinuedText) {
+    Recorded r;
+    Printer& p = r.printer;
+    p.SetFontName("Courier New");
+    p.SetFontSize(10);
+    double h = p.TextHeight();
+    EXPECT_GT(h, 200);
+    EXPECT_NEAR(p.TextWidth("abcde"), 600, 1);  // 0.6 em at 10 points
+    p.SetCurrentX(100);
+    p.Print("ab", PrintEnd::Continue);
+    EXPECT_NEAR(p.CurrentX(), 100 + 240, 1);
+    EXPECT_EQ(p.CurrentY(), 0);
+    p.Print("cd");
+    EXPECT_EQ(p.CurrentX(), 0);
+    EXPECT_NEAR(p.CurrentY(), h, 0.01);
+    p.Print();  // an empty line
+    EXPECT_NEAR(p.CurrentY(), 2 * h, 0.01);
+    p.Print("one\r\ntwo");
+    EXPECT_NEAR(p.CurrentY(), 4 * h, 0.01);
+    EXPECT_NEAR(p.TextHeight("a\nb"), 2 * h, 0.01);
+    EXPECT_NEAR(p.TextWidth("ab\nabcd"), 480, 1);
+    // Tab: column n of the current font; past it, the same column of the next line.
+    p.Print("12345", PrintEnd::Continue);
+    p.Tab(3);
+    EXPECT_NEAR(p.CurrentX(), 240, 0.1);
+    EXPECT_NEAR(p.CurrentY(), 5 * h, 0.01);
+    p.Tab(10);
+    EXPECT_NEAR(p.CurrentY(), 5 * h, 0.01);
+    p.EndDoc();
+    const auto& items = r.rec->jobs.at(0).pages.at(0).items;
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_NEAR(std::get<RecordedText>(items[1]).x, 340, 1);
+    EXPECT_EQ(std::get<RecordedText>(items[3]).text, "two");
+    EXPECT_EQ(p.CurrentX(), 0);  // the end of a document goes back to the top
+    EXPECT_EQ(p.CurrentY(), 0);
+}
+
+TEST(PrinterObject, LinesPastTheBottomGoToANewPage) {
+    Recorded r;
+    Printer& p = r.printer;
+    p.SetFontName("Arial");
+    double bottom = p.ScaleHeight();
+    EXPECT_EQ(bottom, 15840 - 720);
+    p.SetCurrentY(bottom - p.TextHeight() / 2);
+    p.Print("overflow");
+    EXPECT_EQ(p.Page(), 2);
+    p.EndDoc();
+    const auto& job = r.rec->jobs.at(0);
+    ASSERT_EQ(job.pages.size(), 2u);
+    EXPECT_TRUE(job.pages[0].items.empty());
+    EXPECT_EQ(std::get<RecordedText>(job.pages[1].items.at(0)).y, 0);
+}
+
+TEST(PrinterObject, DeviceFontsAreFixedPitch) {
+    Recorded r;
+    Printer& p = r.printer;
+    struct Case {
+        const char* name;
+        double tenChars;  // twips
+    } cases[] = {{"15 cpi", 960}, {"16 cpi", 900}, {"ANK 12dot", 851.2}, {"control", 1440}, {"Courier New", 1200}};
+    for (const auto& c : cases) {
+        p.SetFontName(c.name);
+        p.SetFontSize(10);
+        EXPECT_NEAR(p.TextWidth("0123456789"), c.tenChars, 2) << c.name;
+        EXPECT_NEAR(p.TextWidth("iiiiiiiiii"), c.tenChars, 2) << c.name;
+        EXPECT_EQ(p.FontName(), c.name);
+    }
+    // Tab counts columns of the device font.
+    p.SetFontName("15 cpi");
+    p.Tab(11);
+    EXPECT_NEAR(p.CurrentX(), 960, 1);
+    // The Windows names are drawn by their metric twins.
+    for (auto [name, family] : {std::pair{"Arial", "Liberation Sans"}, std::pair{"Times New Roman", "Liberation Serif"},
+                                std::pair{"Courier New", "Liberation Mono"}, std::pair{"16 cpi", "Liberation Mono"}}) {
+        EXPECT_EQ(QFontInfo(ToQFont(Font{name, 10})).family().toStdString(), family) << name;
+    }
+}
+
+TEST(PrinterObject, FailureAbortsTheJobAndTheNextStartsClean) {
+    // k: the failing operation of a job "StartDoc, text, NewPage, text, EndDoc".
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE("fail at operation " + std::to_string(k));
+        Recorded r;
+        Printer& p = r.printer;
+        r.rec->FailAt(k);
+        int error = 0;
+        try {
+            p.Print("first job, page 1");
+            p.NewPage();
+            p.Print("first job, page 2");
+            p.EndDoc();
+        } catch (const rt::RuntimeError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, 482);
+        EXPECT_FALSE(p.DocumentOpen());
+        EXPECT_EQ(p.Page(), 1);
+        EXPECT_EQ(p.CurrentY(), 0);
+        p.Print("second job");
+        p.EndDoc();
+        auto delivered = r.rec->Delivered();
+        ASSERT_EQ(delivered.size(), 1u);
+        ASSERT_EQ(delivered[0]->pages.size(), 1u);
+        EXPECT_EQ(RenderColumns(delivered[0]->pages[0]), "second job\n");
+        if (k > 1) {
+            EXPECT_EQ(r.rec->jobs.front().state, RecordedJob::State::Aborted);
+        }
+    }
+}
+
+TEST(PrinterObject, KillDocThrowsTheDocumentAway) {
+    Recorded r;
+    Printer& p = r.printer;
+    p.EndDoc();  // nothing open: nothing happens
+    p.KillDoc();
+    EXPECT_TRUE(r.rec->jobs.empty());
+    p.Print("lost");
+    p.KillDoc();
+    p.Print("kept");
+    p.EndDoc();
+    ASSERT_EQ(r.rec->jobs.size(), 2u);
+    EXPECT_EQ(r.rec->jobs[0].state, RecordedJob::State::Aborted);
+    ASSERT_EQ(r.rec->Delivered().size(), 1u);
+    EXPECT_EQ(RenderColumns(r.rec->Delivered()[0]->pages[0]), "kept\n");
+}
+
+TEST(PrinterObject, ProcedureLeftByAnErrorAbortsItsDocument) {
+    Recorded r;
+    Printer& p = r.printer;
+    try {
+        AbortOnFailure guard(p);
+        p.Print("half a receipt");
+        throw rt::RuntimeError(3021, "No current record");
+    } catch (const rt::RuntimeError&) {
+    }
+    EXPECT_FALSE(p.DocumentOpen());
+    {
+        AbortOnFailure guard(p);
+        p.Print("~1", PrintEnd::Continue);  // left open on purpose for the receipt that follows
+    }
+    EXPECT_TRUE(p.DocumentOpen());
+    p.Print("receipt");
+    p.EndDoc();
+    ASSERT_EQ(r.rec->Delivered().size(), 1u);
+    EXPECT_EQ(RenderColumns(r.rec->Delivered()[0]->pages[0]), "~1receipt\n");
+    EXPECT_EQ(r.rec->jobs[0].state, RecordedJob::State::Aborted);
+}
+
+TEST(PrinterObject, PicturesBoxesAndJobSettings) {
+    Recorded r;
+    Printer& p = r.printer;
+    p.SetCopies(2);
+    p.SetOrientation(kLandscape);
+    p.SetPaperSize(paper::kA4);
+    EXPECT_NEAR(p.ScaleWidth(), 16838 - 720, 0.01);
+    EXPECT_NEAR(p.ScaleHeight(), 11906 - 720, 0.01);
+    EXPECT_THROW(p.SetCopies(0), rt::RuntimeError);
+    EXPECT_THROW(p.SetOrientation(3), rt::RuntimeError);
+    QImage logo(100, 50, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    p.PaintPicture(logo, 240, 0);  // its own size at 96 to the inch
+    QImage fine = logo;
+    fine.setDotsPerMeterX(7874);  // 200 to the inch
+    fine.setDotsPerMeterY(7874);
+    p.PaintPicture(fine, 0, 960, 720, -1);
+    p.Line(0, 1440, 480, 1920, LineStyle::Box);
+    p.Line(720, 1440, 960, 1920, LineStyle::FilledBox, 0x0000FF);
+    EXPECT_THROW(p.PaintPicture(QImage(), 0, 0), rt::RuntimeError);
+    p.EndDoc();
+    const auto& job = r.rec->jobs.at(0);
+    EXPECT_EQ(job.settings.copies, 2);
+    EXPECT_EQ(job.settings.orientation, kLandscape);
+    EXPECT_EQ(job.settings.paperSize, paper::kA4);
+    const auto& page = job.pages.at(0);
+    EXPECT_EQ(DescribePage(page),
+              "picture 240,0 1500x750 (100x50 px)\n"
+              "picture 0,960 720x360 (100x50 px)\n"
+              "box 0,1440 480,1920\n"
+              "filled 720,1440 960,1920 color 255\n");
+    EXPECT_EQ(RenderColumns(page),
+              "  [picture 100x50]\n"
+              "\n"
+              "\n"
+              "\n"
+              "[picture 100x50]\n"
+              "\n"
+              "+---+ ###\n"
+              "|   | ###\n"
+              "+---+ ###\n");
+}
+
+TEST(PrinterObject, CurrentPrinterComesFromTheInstalledList) {
+    auto rec = std::make_shared<Recording>();
+    std::vector<std::string> made;
+    BackendFactory factory = [&](const PrinterInfo& info) {
+        made.push_back(info.deviceName);
+        return std::make_unique<RecordingBackend>(rec);
+    };
+    std::vector<PrinterInfo> list = {{"Laser", "ipp://laser/ipp", "", false},
+                                     {"Receipt", "usb://Star/TSP100", "", true}};
+    Printer p(factory, list);
+    EXPECT_EQ(p.DeviceName(), "Receipt");
+    EXPECT_EQ(p.Port(), "usb://Star/TSP100");
+    p.Print("to the receipt printer");
+    p.SetCurrent(list[0]);  // the open document is delivered first
+    EXPECT_EQ(p.DeviceName(), "Laser");
+    EXPECT_EQ(made, (std::vector<std::string>{"Receipt", "Laser"}));
+    EXPECT_EQ(rec->Delivered().size(), 1u);
+
+    Printer none(factory, {});
+    EXPECT_EQ(none.DeviceName(), "");
+    try {
+        none.Print("x");
+        FAIL();
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 482);
+    }
+}
+
+}  // namespace
