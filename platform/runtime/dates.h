@@ -36,21 +36,28 @@ int Day(Date d);
 int Hour(Date d);
 int Minute(Date d);
 int Second(Date d);
-// 1 = Sunday … 7 = Saturday when firstDay is 1 (the default), as the platform counts.
+// 1 = Sunday … 7 = Saturday when firstDay is 1 (the default), as the platform counts; firstDay 2 counts
+// from Monday and so on (0 means Sunday too; outside 0-7 is error 5).
 int Weekday(Date d, int firstDay = 1);
 // The date part alone and the time part alone.
 Date DateValue(Date d);
 Date TimeValue(Date d);
 
-// Intervals: "yyyy", "q", "m", "y", "d", "w", "ww", "h", "n", "s". Adding months keeps the day and
-// clamps it to the end of the month (31 Jan + 1 month = 28/29 Feb).
+// Intervals (any case): "yyyy", "q", "m", "y", "d", "w", "ww", "h", "n", "s". Adding months keeps the day
+// and clamps it to the end of the month (31 Jan + 1 month = 28/29 Feb); "y", "d" and "w" add days, "ww"
+// weeks. The number is rounded to a whole one, halves to even. An unknown interval, or a result outside
+// 1 Jan 100 to 31 Dec 9999, throws rt::RuntimeError 5.
 Date DateAdd(std::string_view interval, double number, Date d);
-// Counts interval boundaries crossed from a to b, as the platform does ("yyyy" from 31 Dec to 1 Jan is 1).
+// Counts interval boundaries crossed from a to b, as the platform does ("yyyy" from 31 Dec to 1 Jan is 1,
+// "d" from 23:59 to 0:01 the next day is 1, "ww" counts Sundays, "w" whole weeks). Negative when b is
+// before a. An unknown interval throws rt::RuntimeError 5.
 int64_t DateDiff(std::string_view interval, Date a, Date b);
 
-// A typed date or time, read as a US station reads it: "12/13/2026", "12-13-26", "Dec 13, 2026",
-// "13 Dec 2026", "2026-12-13", with an optional time "10:30", "10:30:15 PM". Two-digit years 00-29 are
-// 2000-2029, 30-99 are 1930-1999. Nothing when the text is not a date.
+// A typed date or time, read as a US station reads it: "12/13/2026", "12-13-26", "12.13.2026",
+// "Dec 13, 2026", "13 Dec 2026", "13-Dec-26", "December 13 2026", "2026-12-13", "12/13" (this year by
+// the clock), "12/2026" (the 1st), with an optional time "10:30", "10:30:15 PM", "3 pm", "12:15 a.m."; a
+// time alone gives a time of day. Two-digit years 00-29 are 2000-2029, 30-99 are 1930-1999. Month first
+// always: "13/12/2026" is no date (nor is 13/45/2002 or 2/29/2026). Nothing when the text is not a date.
 std::optional<Date> ParseDate(std::string_view text);
 bool IsDate(std::string_view text);
 

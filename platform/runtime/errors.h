@@ -27,6 +27,7 @@ private:
 
 // Error numbers the procedures test.
 namespace err {
+inline constexpr int kInvalidCall = 5;  // invalid procedure call or argument
 inline constexpr int kOverflow = 6;
 inline constexpr int kDivisionByZero = 11;
 inline constexpr int kTypeMismatch = 13;

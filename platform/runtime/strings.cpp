@@ -1,0 +1,349 @@
+#include "platform/runtime/strings.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/decimal_text.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+
+namespace rt {
+
+namespace {
+
+[[noreturn]] void InvalidCall() { throw RuntimeError(err::kInvalidCall); }
+
+bool IsLead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// Byte offset of character `index` (0-based); s.size() when the text is shorter.
+size_t ByteOffset(std::string_view s, int64_t index) {
+    size_t i = 0;
+    for (int64_t n = 0; i < s.size(); ++i) {
+        if (IsLead(s[i])) {
+            if (n == index) return i;
+            ++n;
+        }
+    }
+    return s.size();
+}
+
+int64_t CharCount(std::string_view s, size_t bytes) {
+    int64_t n = 0;
+    for (size_t i = 0; i < bytes && i < s.size(); ++i)
+        if (IsLead(s[i])) ++n;
+    return n;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "&H..." / "&O..." / "&..." (octal): the value as the platform types it, and how many characters formed it.
+double RadixValue(std::string_view s, size_t* used) {
+    size_t i = 1;
+    int radix = 8;
+    if (i < s.size() && (s[i] == 'H' || s[i] == 'h')) {
+        radix = 16;
+        ++i;
+    } else if (i < s.size() && (s[i] == 'O' || s[i] == 'o')) {
+        ++i;
+    }
+    uint64_t v = 0;
+    size_t start = i;
+    for (; i < s.size(); ++i) {
+        int d = HexValue(s[i]);
+        if (d < 0 || d >= radix) break;
+        if (v > (std::numeric_limits<uint64_t>::max() >> 4)) break;
+        v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
+    }
+    if (used) *used = i == start ? 0 : i;
+    if (v <= 0xFFFF) return static_cast<int16_t>(static_cast<uint16_t>(v));
+    if (v <= 0xFFFFFFFFull) return static_cast<int32_t>(static_cast<uint32_t>(v));
+    return static_cast<double>(v);
+}
+
+// Length of the decimal number at the start of s (sign, digits, point, exponent); 0 when none.
+size_t DecimalLength(std::string_view s, bool* hasDigits) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    int digits = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i) ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        for (; i < s.size() && IsDigit(s[i]); ++i) ++digits;
+    }
+    *hasDigits = digits > 0;
+    if (!digits) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && IsDigit(s[j])) {
+            while (j < s.size() && IsDigit(s[j])) ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+double ParseDecimal(std::string_view s, size_t length) {
+    std::string t(s.substr(0, length));
+    for (char& c : t)
+        if (c == 'd' || c == 'D') c = 'E';
+    double v = std::strtod(t.c_str(), nullptr);
+    if (!std::isfinite(v)) throw RuntimeError(err::kOverflow);
+    return v == 0 ? 0.0 : v;
+}
+
+// Case mapping over the letters of Windows-1252.
+char32_t ToUpper(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    switch (c) {
+        case 0x0161: return 0x0160;  // š
+        case 0x0153: return 0x0152;  // œ
+        case 0x017E: return 0x017D;  // ž
+        case 0x00FF: return 0x0178;  // ÿ
+        default: return c;
+    }
+}
+
+char32_t ToLower(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    switch (c) {
+        case 0x0160: return 0x0161;
+        case 0x0152: return 0x0153;
+        case 0x017D: return 0x017E;
+        case 0x0178: return 0x00FF;
+        default: return c;
+    }
+}
+
+// Maps every well-formed two-byte character; ASCII directly; anything else is copied as it stands.
+template <typename Map>
+std::string MapCase(std::string_view s, Map map) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(map(b));
+            ++i;
+        } else if ((b & 0xE0) == 0xC0 && i + 1 < s.size() && !IsLead(s[i + 1])) {
+            char32_t cp = ((b & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+            char32_t m = map(cp);
+            out += static_cast<char>(0xC0 | (m >> 6));
+            out += static_cast<char>(0x80 | (m & 0x3F));
+            i += 2;
+        } else {
+            out += s[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+int64_t RoundHalfEvenMoney(Money value) {
+    const int64_t raw = value.raw();
+    int64_t q = raw / Money::kScale;
+    int64_t r = raw % Money::kScale;
+    int64_t twice = (r < 0 ? -r : r) * 2;
+    if (twice > Money::kScale || (twice == Money::kScale && q % 2 != 0)) q += raw < 0 ? -1 : 1;
+    return q;
+}
+
+template <typename T>
+T CheckedWhole(double rounded) {
+    if (std::isnan(rounded) || rounded < static_cast<double>(std::numeric_limits<T>::min()) ||
+        rounded > static_cast<double>(std::numeric_limits<T>::max()))
+        throw RuntimeError(err::kOverflow);
+    return static_cast<T>(rounded);
+}
+
+double NumericText(std::string_view text) {
+    if (!IsNumeric(text)) throw RuntimeError(err::kTypeMismatch);
+    return Val(text);
+}
+
+}  // namespace
+
+double Val(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (!IsBlank(c)) s += c;
+    if (!s.empty() && s[0] == '&') return RadixValue(s, nullptr);
+    bool hasDigits = false;
+    size_t n = DecimalLength(s, &hasDigits);
+    return n ? ParseDecimal(s, n) : 0.0;
+}
+
+bool IsNumeric(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    std::string_view s = text.substr(b, e - b);
+    if (s.empty()) return false;
+    if (s[0] == '&') {
+        size_t used = 0;
+        RadixValue(s, &used);
+        return used != 0 && used == s.size();
+    }
+    bool hasDigits = false;
+    size_t n = DecimalLength(s, &hasDigits);
+    if (!hasDigits || n != s.size()) return false;
+    std::string t(s);
+    for (char& c : t)
+        if (c == 'd' || c == 'D') c = 'E';
+    return std::isfinite(std::strtod(t.c_str(), nullptr));
+}
+
+std::string Str(double value) {
+    detail::Decimal d = detail::ToDecimal(value);
+    std::string text = detail::GeneralText(d, false);
+    return d.negative ? text : " " + text;
+}
+
+std::string Str(float value) {
+    detail::Decimal d = detail::ToDecimal(static_cast<double>(value), 7);
+    std::string text = detail::GeneralText(d, false);
+    return d.negative ? text : " " + text;
+}
+
+std::string Str(Money value) {
+    detail::Decimal d = detail::ToDecimal(value);
+    std::string text = detail::GeneralText(d, false);
+    return d.negative ? text : " " + text;
+}
+
+std::string StrWhole(int64_t value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
+
+std::string CStr(double value) { return detail::GeneralText(detail::ToDecimal(value)); }
+std::string CStr(float value) { return detail::GeneralText(detail::ToDecimal(static_cast<double>(value), 7)); }
+std::string CStr(Money value) { return detail::GeneralText(detail::ToDecimal(value)); }
+std::string CStr(Date value) { return Format(value); }
+std::string CStrWhole(int64_t value) { return std::to_string(value); }
+
+std::string Trim(std::string_view s) { return RTrim(LTrim(s)); }
+
+std::string LTrim(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') ++b;
+    return std::string(s.substr(b));
+}
+
+std::string RTrim(std::string_view s) {
+    size_t e = s.size();
+    while (e > 0 && s[e - 1] == ' ') --e;
+    return std::string(s.substr(0, e));
+}
+
+int64_t Len(std::string_view s) { return CharCount(s, s.size()); }
+
+std::string Mid(std::string_view s, int64_t start) {
+    if (start < 1) InvalidCall();
+    return std::string(s.substr(ByteOffset(s, start - 1)));
+}
+
+std::string Mid(std::string_view s, int64_t start, int64_t length) {
+    if (start < 1 || length < 0) InvalidCall();
+    size_t b = ByteOffset(s, start - 1);
+    std::string_view rest = s.substr(b);
+    return std::string(rest.substr(0, ByteOffset(rest, length)));
+}
+
+std::string Left(std::string_view s, int64_t length) {
+    if (length < 0) InvalidCall();
+    return std::string(s.substr(0, ByteOffset(s, length)));
+}
+
+std::string Right(std::string_view s, int64_t length) {
+    if (length < 0) InvalidCall();
+    int64_t total = Len(s);
+    if (length >= total) return std::string(s);
+    return std::string(s.substr(ByteOffset(s, total - length)));
+}
+
+int64_t InStr(std::string_view s, std::string_view find) { return InStr(1, s, find); }
+
+int64_t InStr(int64_t start, std::string_view s, std::string_view find) {
+    if (start < 1) InvalidCall();
+    if (s.empty()) return 0;
+    int64_t total = Len(s);
+    if (start > total + (find.empty() ? 1 : 0)) return 0;
+    if (find.empty()) return start;
+    size_t from = ByteOffset(s, start - 1);
+    size_t at = s.find(find, from);
+    if (at == std::string_view::npos) return 0;
+    return CharCount(s, at) + 1;
+}
+
+std::string Replace(std::string_view s, std::string_view find, std::string_view with) {
+    if (find.empty()) return std::string(s);
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = s.find(find, from)) != std::string_view::npos; from = at + find.size()) {
+        out.append(s.substr(from, at - from));
+        out.append(with);
+    }
+    out.append(s.substr(from));
+    return out;
+}
+
+std::string UCase(std::string_view s) { return MapCase(s, ToUpper); }
+std::string LCase(std::string_view s) { return MapCase(s, ToLower); }
+
+std::string Space(int64_t count) {
+    if (count < 0) InvalidCall();
+    return std::string(static_cast<size_t>(count), ' ');
+}
+
+std::string String(int64_t count, std::string_view ch) {
+    if (count < 0 || ch.empty()) InvalidCall();
+    std::string one(ch.substr(0, ByteOffset(ch, 1)));
+    std::string out;
+    out.reserve(one.size() * static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) out += one;
+    return out;
+}
+
+std::string String(int64_t count, int code) { return String(count, Chr(code)); }
+
+std::string Chr(int code) {
+    if (code < 0 || code > 255) InvalidCall();
+    return AnsiChar(code);
+}
+
+int Asc(std::string_view s) {
+    if (s.empty()) InvalidCall();
+    return AnsiCode(s);
+}
+
+int16_t CInt(double value) { return CheckedWhole<int16_t>(std::nearbyint(value)); }
+int16_t CInt(Money value) { return CheckedWhole<int16_t>(static_cast<double>(RoundHalfEvenMoney(value))); }
+int16_t CInt(std::string_view text) { return CInt(NumericText(text)); }
+int32_t CLng(double value) { return CheckedWhole<int32_t>(std::nearbyint(value)); }
+int32_t CLng(Money value) { return CheckedWhole<int32_t>(static_cast<double>(RoundHalfEvenMoney(value))); }
+int32_t CLng(std::string_view text) { return CLng(NumericText(text)); }
+
+double Int(double value) { return std::floor(value); }
+double Fix(double value) { return std::trunc(value); }
+
+Money Int(Money value) {
+    int64_t raw = value.raw();
+    int64_t q = raw / Money::kScale;
+    if (raw % Money::kScale < 0) --q;
+    return Money::fromWhole(q);
+}
+
+Money Fix(Money value) { return Money::fromWhole(value.wholePart()); }
+
+}  // namespace rt
