@@ -1,0 +1,95 @@
+#include "platform/files/cells.h"
+
+#include <cstring>
+
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/errors.h"
+
+namespace files {
+
+namespace {
+[[noreturn]] void OutOfLayout() { throw rt::RuntimeError(63, "Bad record number"); }
+}  // namespace
+
+CellFile CellFile::Open(std::string_view path, const CellLayout& layout, Access access, Share share,
+                        bool createWhenMissing) {
+    CellFile f;
+    f.layout_ = layout;
+    Access a = createWhenMissing && access == Access::Read ? Access::ReadWrite : access;
+    try {
+        f.handle_ = FileHandle::Open(path, a, share, createWhenMissing ? Create::IfMissing : Create::MustExist);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kFileNotFound) throw;
+        f.state_ = CellState::Missing;
+        return f;
+    }
+    if (access == Access::Write) {
+        f.state_ = CellState::Unread;
+        return f;
+    }
+    f.bytes_ = f.handle_.readAll();
+    if (f.bytes_.empty()) {
+        if (!createWhenMissing) {
+            f.state_ = CellState::Missing;
+            return f;
+        }
+        std::string fresh(static_cast<size_t>(layout.size), '\0');
+        std::memcpy(fresh.data() + layout.markerPosition - 1, &layout.marker, 2);
+        f.handle_.writeAt(0, fresh);
+        f.handle_.sync();
+        f.bytes_ = fresh;
+        f.state_ = CellState::Created;
+        return f;
+    }
+    if (static_cast<int64_t>(f.bytes_.size()) < layout.size) {
+        f.state_ = CellState::Short;
+    } else {
+        f.state_ = f.Int16(layout.markerPosition) == layout.marker ? CellState::Read : CellState::NoMarker;
+    }
+    return f;
+}
+
+uint8_t CellFile::Byte(int64_t position) const {
+    if (position < 1) OutOfLayout();
+    size_t i = static_cast<size_t>(position - 1);
+    return i < bytes_.size() ? static_cast<uint8_t>(bytes_[i]) : 0;
+}
+
+int16_t CellFile::Int16(int64_t position) const {
+    return static_cast<int16_t>(Byte(position) | (Byte(position + 1) << 8));
+}
+
+std::string CellFile::Text(int64_t position, int length) const {
+    std::string raw;
+    for (int i = 0; i < length; ++i) raw += static_cast<char>(Byte(position + i));
+    return rt::FromAnsi(raw);
+}
+
+void CellFile::Put(int64_t position, const std::string& bytes) {
+    if (state_ != CellState::Read && state_ != CellState::Created && state_ != CellState::Unread)
+        throw rt::RuntimeError(rt::err::kPathFileAccess);
+    if (position < 1 || position - 1 + static_cast<int64_t>(bytes.size()) > layout_.size) OutOfLayout();
+    handle_.writeAt(position - 1, bytes);
+    if (state_ != CellState::Unread) {
+        if (bytes_.size() < static_cast<size_t>(position - 1) + bytes.size())
+            bytes_.resize(static_cast<size_t>(position - 1) + bytes.size(), '\0');
+        bytes_.replace(static_cast<size_t>(position - 1), bytes.size(), bytes);
+    }
+}
+
+void CellFile::SetByte(int64_t position, uint8_t value) { Put(position, std::string(1, static_cast<char>(value))); }
+
+void CellFile::SetInt16(int64_t position, int16_t value) {
+    std::string b(2, '\0');
+    b[0] = static_cast<char>(value & 0xFF);
+    b[1] = static_cast<char>((value >> 8) & 0xFF);
+    Put(position, b);
+}
+
+void CellFile::SetText(int64_t position, std::string_view utf8, int length) {
+    std::string b = rt::ToAnsi(utf8);
+    b.resize(static_cast<size_t>(length < 0 ? 0 : length), ' ');
+    Put(position, b);
+}
+
+}  // namespace files

@@ -1,0 +1,428 @@
+#include "platform/files/filetable.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/files/folders.h"
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/errors.h"
+
+namespace files {
+
+namespace {
+
+constexpr size_t kCacheSize = 64 * 1024;
+constexpr int kZoneWidth = 14;
+
+[[noreturn]] void BadRecordNumber() { throw rt::RuntimeError(63, "Bad record number"); }
+[[noreturn]] void BadRecordLength() { throw rt::RuntimeError(59, "Bad record length"); }
+[[noreturn]] void BadFileMode() { throw rt::RuntimeError(rt::err::kBadFileMode); }
+
+template <class T>
+std::string LittleEndian(T value) {
+    std::string out(sizeof(T), '\0');
+    std::memcpy(out.data(), &value, sizeof(T));  // the machines we run on are little-endian
+    return out;
+}
+
+template <class T>
+T FromLittleEndian(const std::string& bytes) {
+    T value;
+    std::memcpy(&value, bytes.data(), sizeof(T));
+    return value;
+}
+
+}  // namespace
+
+struct FileTable::Entry {
+    FileHandle handle;  // the file written and read (the temporary file of a whole-file replacement)
+    Mode mode = Mode::Input;
+    int64_t recordLength = 128;
+    bool utf8 = false;  // read as UTF-8 rather than Windows-1252
+    int64_t pos = 0;    // 0-based byte offset of the next statement
+    int column = 1;     // Print # column
+    bool eofHit = false;
+    bool pendingComma = false;  // the last item ended at a comma: one more (maybe empty) item follows
+
+    // Whole-file replacement: the lock on the file itself and the temporary file's path.
+    FileHandle target;
+    std::string tempPath;
+    bool failed = false;
+
+    std::string cache;
+    int64_t cacheStart = 0;
+
+    int Peek() {
+        if (pos < cacheStart || pos >= cacheStart + static_cast<int64_t>(cache.size())) {
+            cache.resize(kCacheSize);
+            cache.resize(handle.readAt(pos, cache.data(), cache.size()));
+            cacheStart = pos;
+            if (cache.empty()) return -1;
+        }
+        return static_cast<unsigned char>(cache[static_cast<size_t>(pos - cacheStart)]);
+    }
+    std::string Decode(const std::string& bytes) const { return utf8 ? bytes : rt::FromAnsi(bytes); }
+};
+
+FileTable::FileTable() = default;
+
+FileTable::~FileTable() {
+    for (auto& [n, e] : open_) {
+        if (!e->tempPath.empty()) {
+            e->handle.close();
+            ::unlink(e->tempPath.c_str());
+        }
+    }
+}
+
+int FileTable::FreeFile() const {
+    for (int n = 1; n <= 255; ++n)
+        if (!open_.count(n)) return n;
+    throw rt::RuntimeError(rt::err::kTooManyFiles);
+}
+
+bool FileTable::IsOpen(int fileNo) const { return open_.count(fileNo) != 0; }
+
+void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOptions& options) {
+    if (fileNo < 1 || fileNo > 511) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    if (open_.count(fileNo)) throw rt::RuntimeError(rt::err::kFileAlreadyOpen);
+
+    auto e = std::make_unique<Entry>();
+    e->mode = mode;
+    switch (mode) {
+        case Mode::Input:
+            e->handle = FileHandle::Open(path, Access::Read, options.share, Create::MustExist);
+            if (options.encoding == Encoding::UserText) {
+                std::string all = e->handle.readAll();
+                e->utf8 = rt::IsValidUtf8(all);
+                if (e->utf8 && all.rfind("\xEF\xBB\xBF", 0) == 0) e->pos = 3;
+            }
+            break;
+        case Mode::Output:
+            if (options.replaceWhole) {
+                e->target = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
+                e->tempPath = TemporaryPathBeside(e->target.path());
+                e->handle = FileHandle::Open(e->tempPath, Access::Write, Share::Exclusive, Create::IfMissing);
+                e->handle.truncate(0);
+            } else {
+                e->handle = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
+                // Emptied only once the sharing is granted: a refused open leaves the file as it was.
+                if (e->handle.size() > 0) e->handle.truncate(0);
+            }
+            break;
+        case Mode::Append: {
+            e->handle = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
+            int fl = ::fcntl(e->handle.fd(), F_GETFL);
+            ::fcntl(e->handle.fd(), F_SETFL, fl | O_APPEND);
+            e->pos = e->handle.size();
+            break;
+        }
+        case Mode::Binary:
+        case Mode::Random: {
+            if (mode == Mode::Random) {
+                if (options.recordLength < 1) BadRecordLength();
+                e->recordLength = options.recordLength;
+            }
+            if (options.access) {
+                Create c = *options.access == Access::Read ? Create::MustExist : Create::IfMissing;
+                e->handle = FileHandle::Open(path, *options.access, options.share, c);
+            } else {
+                try {
+                    e->handle = FileHandle::Open(path, Access::ReadWrite, options.share, Create::IfMissing);
+                } catch (const rt::RuntimeError& err) {
+                    if (err.number() != rt::err::kPathFileAccess) throw;
+                    e->handle = FileHandle::Open(path, Access::Read, options.share, Create::MustExist);
+                }
+            }
+            break;
+        }
+    }
+    open_[fileNo] = std::move(e);
+}
+
+void FileTable::Finish(int fileNo, bool commit) {
+    auto it = open_.find(fileNo);
+    if (it == open_.end()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    std::unique_ptr<Entry> e = std::move(it->second);
+    open_.erase(it);
+    if (e->tempPath.empty()) return;  // closing the handle lets the file go
+
+    if (!commit || e->failed) {
+        e->handle.close();
+        ::unlink(e->tempPath.c_str());
+        return;
+    }
+    try {
+        e->handle.sync();
+        e->handle.close();
+        PutInPlace(e->tempPath, e->target.path());
+    } catch (...) {
+        ::unlink(e->tempPath.c_str());
+        throw;
+    }
+}
+
+void FileTable::Close(int fileNo) { Finish(fileNo, true); }
+void FileTable::Abandon(int fileNo) { Finish(fileNo, false); }
+
+void FileTable::CloseAll() {
+    std::optional<rt::RuntimeError> first;
+    while (!open_.empty()) {
+        try {
+            Finish(open_.begin()->first, true);
+        } catch (const rt::RuntimeError& err) {
+            if (!first) first = err;
+        }
+    }
+    if (first) throw *first;
+}
+
+FileTable::Entry& FileTable::Get(int fileNo) {
+    auto it = open_.find(fileNo);
+    if (it == open_.end()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    return *it->second;
+}
+
+FileTable::Entry& FileTable::GetSequential(int fileNo, bool writing) {
+    Entry& e = Get(fileNo);
+    bool ok = writing ? (e.mode == Mode::Output || e.mode == Mode::Append) : e.mode == Mode::Input;
+    if (!ok) BadFileMode();
+    return e;
+}
+
+FileTable::Entry& FileTable::GetPositioned(int fileNo) {
+    Entry& e = Get(fileNo);
+    if (e.mode != Mode::Binary && e.mode != Mode::Random) BadFileMode();
+    return e;
+}
+
+const FileHandle& FileTable::Handle(int fileNo) {
+    Entry& e = Get(fileNo);
+    return e.tempPath.empty() ? e.handle : e.target;
+}
+
+bool FileTable::Eof(int fileNo) {
+    Entry& e = Get(fileNo);
+    switch (e.mode) {
+        case Mode::Input: return e.Peek() < 0;
+        case Mode::Output:
+        case Mode::Append: return true;
+        default: return e.eofHit;
+    }
+}
+
+int64_t FileTable::Lof(int fileNo) { return Get(fileNo).handle.size(); }
+
+int64_t FileTable::Seek(int fileNo) {
+    Entry& e = Get(fileNo);
+    if (e.mode == Mode::Random) return e.pos / e.recordLength + 1;
+    return e.pos + 1;
+}
+
+void FileTable::Seek(int fileNo, int64_t position) {
+    Entry& e = Get(fileNo);
+    if (position < 1) BadRecordNumber();
+    e.pos = e.mode == Mode::Random ? (position - 1) * e.recordLength : position - 1;
+    e.pendingComma = false;
+    e.eofHit = false;
+}
+
+int64_t FileTable::Loc(int fileNo) {
+    Entry& e = Get(fileNo);
+    switch (e.mode) {
+        case Mode::Random: return e.pos / e.recordLength;
+        case Mode::Binary: return e.pos;
+        default: return e.pos / 128;
+    }
+}
+
+// ---- sequential output ----
+
+void FileTable::Emit(Entry& e, std::string_view bytes) {
+    try {
+        e.handle.writeAt(e.pos, bytes);
+    } catch (...) {
+        e.failed = true;
+        throw;
+    }
+    e.pos = e.mode == Mode::Append ? e.handle.size() : e.pos + static_cast<int64_t>(bytes.size());
+    e.cache.clear();
+}
+
+void FileTable::Write(int fileNo, const std::vector<Value>& items) {
+    Entry& e = GetSequential(fileNo, true);
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        out += rt::ToAnsi(WriteItemText(items[i]));
+    }
+    out += "\r\n";
+    Emit(e, out);
+    e.column = 1;
+}
+
+void FileTable::Print(int fileNo, const std::vector<PrintItem>& items) {
+    Entry& e = GetSequential(fileNo, true);
+    std::string out;
+    int col = e.column;
+    auto emit = [&](const std::string& bytes) {
+        out += bytes;
+        size_t nl = bytes.find_last_of("\r\n");
+        col = nl == std::string::npos ? col + static_cast<int>(bytes.size()) : static_cast<int>(bytes.size() - nl);
+    };
+    bool endLine = true;
+    for (const auto& item : items) {
+        endLine = true;
+        switch (item.kind()) {
+            case PrintItem::Kind::Value: emit(rt::ToAnsi(PrintItemText(item.value()))); break;
+            case PrintItem::Kind::Semicolon: endLine = false; break;
+            case PrintItem::Kind::Zone: {
+                int next = ((col - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+                emit(std::string(static_cast<size_t>(next - col), ' '));
+                endLine = false;
+                break;
+            }
+            case PrintItem::Kind::Tab: {
+                int to = item.n() < 1 ? 1 : item.n();
+                if (col > to) emit("\r\n");
+                emit(std::string(static_cast<size_t>(to - col), ' '));
+                break;
+            }
+            case PrintItem::Kind::Spc: emit(std::string(static_cast<size_t>(item.n() > 0 ? item.n() : 0), ' ')); break;
+        }
+    }
+    if (endLine) emit("\r\n");
+    Emit(e, out);
+    e.column = col;
+}
+
+// ---- sequential input ----
+
+InputItem FileTable::Input(int fileNo) {
+    Entry& e = GetSequential(fileNo, false);
+    if (e.Peek() < 0) {
+        if (!e.pendingComma) throw rt::RuntimeError(rt::err::kInputPastEnd);
+        e.pendingComma = false;
+        return {};
+    }
+    e.pendingComma = false;
+    while (e.Peek() == ' ' || e.Peek() == '\t') ++e.pos;
+
+    auto atDelimiter = [&] {
+        int c = e.Peek();
+        return c < 0 || c == ',' || c == '\r' || c == '\n';
+    };
+    InputItem item;
+    std::string raw;
+    if (e.Peek() == '"') {
+        ++e.pos;
+        for (int c = e.Peek(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = e.Peek()) {
+            raw += static_cast<char>(c);
+            ++e.pos;
+        }
+        if (e.Peek() == '"') ++e.pos;
+        while (!atDelimiter()) ++e.pos;  // anything after the closing quote is dropped
+        item.kind = InputItem::Kind::Quoted;
+        item.text = e.Decode(raw);
+    } else {
+        while (!atDelimiter()) {
+            raw += static_cast<char>(e.Peek());
+            ++e.pos;
+        }
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
+        if (raw.size() >= 2 && raw.front() == '#' && raw.back() == '#') {
+            item.kind = InputItem::Kind::Hash;
+            item.text = e.Decode(raw.substr(1, raw.size() - 2));
+        } else if (!raw.empty()) {
+            item.kind = InputItem::Kind::Text;
+            item.text = e.Decode(raw);
+        }
+    }
+    int c = e.Peek();
+    if (c == ',') {
+        ++e.pos;
+        e.pendingComma = true;
+    } else if (c == '\r') {
+        ++e.pos;
+        if (e.Peek() == '\n') ++e.pos;
+    } else if (c == '\n') {
+        ++e.pos;
+    }
+    return item;
+}
+
+std::string FileTable::LineInput(int fileNo) {
+    Entry& e = GetSequential(fileNo, false);
+    if (e.Peek() < 0) throw rt::RuntimeError(rt::err::kInputPastEnd);
+    e.pendingComma = false;
+    std::string raw;
+    for (int c = e.Peek(); c >= 0 && c != '\r' && c != '\n'; c = e.Peek()) {
+        raw += static_cast<char>(c);
+        ++e.pos;
+    }
+    if (e.Peek() == '\r') {
+        ++e.pos;
+        if (e.Peek() == '\n') ++e.pos;
+    } else if (e.Peek() == '\n') {
+        ++e.pos;
+    }
+    return e.Decode(raw);
+}
+
+// ---- binary and random access ----
+
+int64_t FileTable::Offset(Entry& e, int64_t position, size_t length) {
+    if (position < 0) BadRecordNumber();
+    if (e.mode == Mode::Random) {
+        if (static_cast<int64_t>(length) > e.recordLength) BadRecordLength();
+        return position == kHere ? e.pos : (position - 1) * e.recordLength;
+    }
+    return position == kHere ? e.pos : position - 1;
+}
+
+std::string FileTable::ReadRaw(int fileNo, int64_t position, size_t length) {
+    Entry& e = GetPositioned(fileNo);
+    int64_t off = Offset(e, position, length);
+    std::string out(length, '\0');
+    size_t got = e.handle.readAt(off, out.data(), length);
+    e.eofHit = got < length;
+    if (got < length) std::memset(out.data() + got, 0, length - got);
+    e.pos = e.mode == Mode::Random ? off + e.recordLength : off + static_cast<int64_t>(length);
+    return out;
+}
+
+void FileTable::WriteRaw(int fileNo, int64_t position, std::string_view bytes) {
+    Entry& e = GetPositioned(fileNo);
+    int64_t off = Offset(e, position, bytes.size());
+    e.handle.writeAt(off, bytes);
+    e.pos = e.mode == Mode::Random ? off + e.recordLength : off + static_cast<int64_t>(bytes.size());
+}
+
+uint8_t FileTable::GetByte(int n, int64_t p) { return static_cast<uint8_t>(ReadRaw(n, p, 1)[0]); }
+int16_t FileTable::GetInt16(int n, int64_t p) { return FromLittleEndian<int16_t>(ReadRaw(n, p, 2)); }
+int32_t FileTable::GetInt32(int n, int64_t p) { return FromLittleEndian<int32_t>(ReadRaw(n, p, 4)); }
+float FileTable::GetSingle(int n, int64_t p) { return FromLittleEndian<float>(ReadRaw(n, p, 4)); }
+double FileTable::GetDouble(int n, int64_t p) { return FromLittleEndian<double>(ReadRaw(n, p, 8)); }
+Money FileTable::GetMoney(int n, int64_t p) { return Money::fromRaw(FromLittleEndian<int64_t>(ReadRaw(n, p, 8))); }
+std::string FileTable::GetBytes(int n, int64_t p, int length) {
+    if (length < 0) BadRecordLength();
+    return ReadRaw(n, p, static_cast<size_t>(length));
+}
+std::string FileTable::GetText(int n, int64_t p, int length) { return rt::FromAnsi(GetBytes(n, p, length)); }
+
+void FileTable::PutByte(int n, int64_t p, uint8_t v) { WriteRaw(n, p, std::string(1, static_cast<char>(v))); }
+void FileTable::PutInt16(int n, int64_t p, int16_t v) { WriteRaw(n, p, LittleEndian(v)); }
+void FileTable::PutInt32(int n, int64_t p, int32_t v) { WriteRaw(n, p, LittleEndian(v)); }
+void FileTable::PutSingle(int n, int64_t p, float v) { WriteRaw(n, p, LittleEndian(v)); }
+void FileTable::PutDouble(int n, int64_t p, double v) { WriteRaw(n, p, LittleEndian(v)); }
+void FileTable::PutMoney(int n, int64_t p, Money v) { WriteRaw(n, p, LittleEndian(v.raw())); }
+void FileTable::PutBytes(int n, int64_t p, std::string_view bytes) { WriteRaw(n, p, bytes); }
+void FileTable::PutText(int n, int64_t p, std::string_view utf8, int length) {
+    std::string bytes = rt::ToAnsi(utf8);
+    if (length >= 0) bytes.resize(static_cast<size_t>(length), ' ');
+    WriteRaw(n, p, bytes);
+}
+
+}  // namespace files

@@ -1,0 +1,166 @@
+// Files by number, as the procedures use them: a table of the files one program has open, with the
+// sequential (Input #, Line Input #, Write #, Print #), binary and random-access statements over them.
+// Text is Windows-1252 on disk and UTF-8 in memory.
+//
+//   files::FileTable t;
+//   int n = t.FreeFile();
+//   t.Open(dataPath + "tax.tvy", files::Mode::Input, n, {.share = files::Share::Exclusive});
+//   Money rate = t.InputMoney(n);
+//   t.Close(n);
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/handle.h"
+#include "platform/files/values.h"
+
+namespace files {
+
+enum class Mode { Input, Output, Append, Binary, Random };
+
+enum class Encoding {
+    Ansi,      // Windows-1252 (the suite's own files)
+    UserText,  // a file a user brought: UTF-8 when the whole file is valid UTF-8, else Windows-1252
+};
+
+struct OpenOptions {
+    // Binary and Random: read and write when not given (read only when the file allows no more).
+    // Sequential modes take theirs from the mode.
+    std::optional<Access> access = std::nullopt;
+    Share share = Share::Default;
+    int recordLength = 128;  // Random: bytes per record
+    Encoding encoding = Encoding::Ansi;
+    // Output: everything is written to a temporary file beside the file, which Close puts in the file's
+    // place in one rename; until then (and after a failed write, or Abandon) the file keeps what it had.
+    // The sharing request holds the file itself while the new contents are written.
+    bool replaceWhole = false;
+};
+
+// Print # list items besides values: Tab(n) moves to column n (to a new line first when past it),
+// Spc(n) writes n blanks, kSemi joins items, kZone moves to the next 14-column zone. A list that ends
+// in kSemi or kZone does not end its line.
+struct Tab { int column; };
+struct Spc { int count; };
+enum class Sep { Semicolon, Zone };
+inline constexpr Sep kSemi = Sep::Semicolon;
+inline constexpr Sep kZone = Sep::Zone;
+
+class PrintItem {
+public:
+    enum class Kind { Value, Tab, Spc, Semicolon, Zone };
+    template <class T>
+    PrintItem(T v) : kind_(Kind::Value), value_(std::move(v)) {}
+    PrintItem(Tab t) : kind_(Kind::Tab), n_(t.column) {}
+    PrintItem(Spc s) : kind_(Kind::Spc), n_(s.count) {}
+    PrintItem(Sep s) : kind_(s == Sep::Semicolon ? Kind::Semicolon : Kind::Zone) {}
+
+    Kind kind() const { return kind_; }
+    const Value& value() const { return value_; }
+    int n() const { return n_; }
+
+private:
+    Kind kind_;
+    Value value_;
+    int n_ = 0;
+};
+
+// Get/Put position: a 1-based byte position (Binary) or record number (Random); kHere is where the last
+// statement left off.
+inline constexpr int64_t kHere = 0;
+
+class FileTable {
+public:
+    FileTable();
+    // Closes every file; a whole-file replacement not yet closed is dropped (the file keeps what it had).
+    ~FileTable();
+    FileTable(const FileTable&) = delete;
+    FileTable& operator=(const FileTable&) = delete;
+
+    // The lowest file number not in use (1 to 255); 67 when all are.
+    int FreeFile() const;
+    // 55 when the number is in use, 52 when it is outside 1 to 511, and the errors of FileHandle::Open.
+    void Open(std::string_view path, Mode mode, int fileNo, const OpenOptions& options = {});
+    // Closes the file (a whole-file replacement takes the file's place here). 52 when it is not open.
+    void Close(int fileNo);
+    // Closes a whole-file replacement without putting it in place.
+    void Abandon(int fileNo);
+    // Closes every open file.
+    void CloseAll();
+    bool IsOpen(int fileNo) const;
+
+    bool Eof(int fileNo);
+    int64_t Lof(int fileNo);
+    // The next position: byte (1-based) or record number for Random.
+    int64_t Seek(int fileNo);
+    void Seek(int fileNo, int64_t position);
+    // Random: the last record read or written; Binary: the last byte; sequential: the byte position / 128.
+    int64_t Loc(int fileNo);
+
+    // Write #: the items in their quoted-list form, separated by commas, and CR LF.
+    void Write(int fileNo, std::initializer_list<Value> items) { Write(fileNo, std::vector<Value>(items)); }
+    void Write(int fileNo, const std::vector<Value>& items);
+    // Print #: the items in their print form, then CR LF unless the list ends in kSemi or kZone.
+    void Print(int fileNo, std::initializer_list<PrintItem> items) { Print(fileNo, std::vector<PrintItem>(items)); }
+    void Print(int fileNo, const std::vector<PrintItem>& items);
+
+    // Input #: one item (62 at the end of the file). Items end at a comma or a line end, blanks round
+    // them are skipped; a quoted item ends at its closing quote and what follows up to the next comma
+    // or line end is dropped.
+    InputItem Input(int fileNo);
+    std::string InputText(int fileNo) { return ItemToText(Input(fileNo)); }
+    int16_t InputInt16(int fileNo) { return ItemToInt16(Input(fileNo)); }
+    int32_t InputInt32(int fileNo) { return ItemToInt32(Input(fileNo)); }
+    Money InputMoney(int fileNo) { return ItemToMoney(Input(fileNo)); }
+    double InputDouble(int fileNo) { return ItemToDouble(Input(fileNo)); }
+    float InputSingle(int fileNo) { return static_cast<float>(ItemToDouble(Input(fileNo))); }
+    rt::Date InputDate(int fileNo) { return ItemToDate(Input(fileNo)); }
+    bool InputBool(int fileNo) { return ItemToBool(Input(fileNo)); }
+    // Line Input #: the line without its end (CR LF, LF or CR); 62 at the end of the file.
+    std::string LineInput(int fileNo);
+
+    // Binary and random access; values little-endian. A read past the end gives zeros and sets Eof.
+    uint8_t GetByte(int fileNo, int64_t position = kHere);
+    int16_t GetInt16(int fileNo, int64_t position = kHere);
+    int32_t GetInt32(int fileNo, int64_t position = kHere);
+    float GetSingle(int fileNo, int64_t position = kHere);
+    double GetDouble(int fileNo, int64_t position = kHere);
+    Money GetMoney(int fileNo, int64_t position = kHere);  // 64-bit count of ten-thousandths
+    // A fixed-length text of `length` bytes, as UTF-8.
+    std::string GetText(int fileNo, int64_t position, int length);
+    std::string GetBytes(int fileNo, int64_t position, int length);
+
+    void PutByte(int fileNo, int64_t position, uint8_t value);
+    void PutInt16(int fileNo, int64_t position, int16_t value);
+    void PutInt32(int fileNo, int64_t position, int32_t value);
+    void PutSingle(int fileNo, int64_t position, float value);
+    void PutDouble(int fileNo, int64_t position, double value);
+    void PutMoney(int fileNo, int64_t position, Money value);
+    // A text of `length` bytes, cut or filled with blanks; length -1 writes the text's own length.
+    void PutText(int fileNo, int64_t position, std::string_view utf8, int length = -1);
+    void PutBytes(int fileNo, int64_t position, std::string_view bytes);
+
+    // The open behind a number (for its path, or a test of its sharing).
+    const FileHandle& Handle(int fileNo);
+
+private:
+    struct Entry;
+    Entry& Get(int fileNo);
+    Entry& GetSequential(int fileNo, bool writing);
+    Entry& GetPositioned(int fileNo);
+    int64_t Offset(Entry& e, int64_t position, size_t length);
+    std::string ReadRaw(int fileNo, int64_t position, size_t length);
+    void WriteRaw(int fileNo, int64_t position, std::string_view bytes);
+    void Emit(Entry& e, std::string_view bytes);
+    void Finish(int fileNo, bool commit);
+
+    std::map<int, std::unique_ptr<Entry>> open_;
+};
+
+}  // namespace files

@@ -1,0 +1,237 @@
+#include "platform/files/folders.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <random>
+
+#include "platform/files/paths.h"
+#include "platform/runtime/errors.h"
+
+namespace files {
+
+namespace {
+
+struct Split {
+    std::string folder;  // resolved, without a trailing separator ("" for the root)
+    std::string name;    // the last component as given
+};
+
+Split SplitPattern(std::string_view pattern) {
+    std::string p(pattern);
+    for (auto& c : p)
+        if (c == '\\') c = '/';
+    size_t cut = p.find_last_of('/');
+    Split s;
+    if (cut == std::string::npos) {
+        s.folder = CurDir();
+        s.name = p;
+    } else {
+        s.folder = ResolvePath(cut == 0 ? std::string("/") : p.substr(0, cut + 1));
+        s.name = p.substr(cut + 1);
+    }
+    while (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();
+    return s;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+void SyncFolderOf(const std::string& path) {
+    size_t cut = path.find_last_of('/');
+    std::string folder = cut == std::string::npos || cut == 0 ? std::string("/") : path.substr(0, cut);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes) {
+    std::string temp = TemporaryPathBeside(resolvedPath);
+    try {
+        FileHandle out = FileHandle::Open(temp, Access::Write, Share::Exclusive, Create::IfMissing);
+        out.truncate(0);
+        out.writeAt(0, bytes);
+        out.sync();
+        out.close();
+        PutInPlace(temp, resolvedPath);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+}
+
+std::string TemporaryPathBeside(const std::string& resolvedPath) {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    return resolvedPath + "." + std::to_string(::getpid()) + "-" + std::to_string(seed % 100000) + "-" +
+           std::to_string(counter++) + ".tmp~";
+}
+
+void PutInPlace(const std::string& tempPath, const std::string& resolvedPath) {
+    if (::rename(tempPath.c_str(), resolvedPath.c_str()) != 0) ThrowForErrno(errno, resolvedPath);
+    SyncFolderOf(resolvedPath);
+}
+
+void ReplaceFile(std::string_view path, std::string_view bytes, Share share) {
+    FileHandle target = FileHandle::Open(path, Access::Write, share, Create::IfMissing);
+    ReplaceThrough(target.path(), bytes);
+}
+
+void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit, Share share) {
+    FileHandle target = FileHandle::Open(path, Access::ReadWrite, share, Create::IfMissing);
+    std::string bytes = edit(target.readAll());
+    ReplaceThrough(target.path(), bytes);
+}
+
+int64_t FileLen(std::string_view path) {
+    std::string p = ResolvePath(path);
+    struct stat st;
+    if (p.empty()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    if (::stat(p.c_str(), &st) != 0) ThrowForErrno(errno, p);
+    if (S_ISDIR(st.st_mode)) throw rt::RuntimeError(rt::err::kFileNotFound);
+    return st.st_size;
+}
+
+void FileCopy(std::string_view source, std::string_view target) {
+    FileHandle in = FileHandle::Open(source, Access::Read, Share::DenyWrite, Create::MustExist);
+    FileHandle lock = FileHandle::Open(target, Access::Write, Share::Default, Create::IfMissing);
+    std::string temp = TemporaryPathBeside(lock.path());
+    try {
+        FileHandle out = FileHandle::Open(temp, Access::Write, Share::Exclusive, Create::IfMissing);
+        out.truncate(0);
+        std::string buf(1 << 20, '\0');
+        int64_t off = 0;
+        for (;;) {
+            size_t n = in.readAt(off, buf.data(), buf.size());
+            if (n == 0) break;
+            out.writeAt(off, std::string_view(buf.data(), n));
+            off += static_cast<int64_t>(n);
+        }
+        out.sync();
+        out.close();
+        PutInPlace(temp, lock.path());
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+}
+
+void Kill(std::string_view pathOrPattern) {
+    Split s = SplitPattern(pathOrPattern);
+    std::vector<std::string> targets;
+    if (s.name.find_first_of("*?") != std::string::npos) {
+        for (const auto& n : DirList(pathOrPattern, DirKind::Files)) targets.push_back(Join(s.folder, n));
+    } else {
+        std::string p = ResolvePath(pathOrPattern);
+        struct stat st;
+        if (::stat(p.c_str(), &st) != 0) ThrowForErrno(errno, p);
+        if (S_ISDIR(st.st_mode)) throw rt::RuntimeError(rt::err::kFileNotFound);
+        targets.push_back(p);
+    }
+    if (targets.empty()) throw rt::RuntimeError(rt::err::kFileNotFound);
+    for (const auto& t : targets) {
+        if (FileInUse(t)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+        if (::unlink(t.c_str()) != 0) ThrowForErrno(errno, t);
+    }
+}
+
+void Name(std::string_view oldPath, std::string_view newPath) {
+    CheckFileName(newPath);
+    std::string from = ResolvePath(oldPath);
+    std::string to = ResolvePath(newPath);
+    while (from.size() > 1 && from.back() == '/') from.pop_back();
+    while (to.size() > 1 && to.back() == '/') to.pop_back();
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0) ThrowForErrno(errno, from);
+    // A rename that only changes the case of a name finds the old name as the new one; let it through.
+    struct stat st2;
+    if (::lstat(to.c_str(), &st2) == 0 && !(st2.st_ino == st.st_ino && st2.st_dev == st.st_dev))
+        throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+    if (!S_ISDIR(st.st_mode) && FileInUse(from)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    // The new name takes the spelling given, also when it differs from the old one only in case.
+    Split target = SplitPattern(newPath);
+    while (!target.name.empty() && target.name.back() == '/') target.name.pop_back();
+    if (!target.name.empty()) to = Join(target.folder.empty() ? "/" : target.folder, target.name);
+    if (to != from) {
+        // No replacing: a name that appeared meanwhile stays (renameat2 with RENAME_NOREPLACE).
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EINVAL || errno == ENOSYS) {
+                if (::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, to);
+            } else {
+                ThrowForErrno(errno, to);
+            }
+        }
+    }
+}
+
+bool FileExists(std::string_view path) {
+    if (path.empty()) return false;
+    std::string p = ResolvePath(path);
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(std::string_view path) {
+    if (path.empty()) return false;
+    std::string p = ResolvePath(path);
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void MkDir(std::string_view path) {
+    std::string p = ResolvePath(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p.empty()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    if (::mkdir(p.c_str(), 0777) != 0) {
+        if (errno == ENOENT) throw rt::RuntimeError(rt::err::kPathNotFound);
+        if (errno == EEXIST) throw rt::RuntimeError(rt::err::kPathFileAccess);
+        ThrowForErrno(errno, p);
+    }
+}
+
+void RmDir(std::string_view path) {
+    std::string p = ResolvePath(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (::rmdir(p.c_str()) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) throw rt::RuntimeError(rt::err::kPathNotFound);
+        throw rt::RuntimeError(rt::err::kPathFileAccess);
+    }
+}
+
+std::vector<std::string> DirList(std::string_view pattern, DirKind kind) {
+    Split s = SplitPattern(pattern);
+    if (s.name.empty()) s.name = "*";
+    std::vector<std::string> out;
+    DIR* d = ::opendir(s.folder.empty() ? "/" : s.folder.c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (!MatchesPattern(name, s.name)) continue;
+        struct stat st;
+        if (::stat(Join(s.folder, name).c_str(), &st) != 0) continue;
+        bool isDir = S_ISDIR(st.st_mode);
+        if ((kind == DirKind::Files && isDir) || (kind == DirKind::Folders && !isDir)) continue;
+        out.push_back(std::move(name));
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string Dir(std::string_view pattern, DirKind kind) {
+    auto all = DirList(pattern, kind);
+    return all.empty() ? std::string() : all.front();
+}
+
+}  // namespace files

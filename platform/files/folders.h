@@ -1,0 +1,63 @@
+// Files and folders by name: length, copy, delete, rename, existence, folders, listing by pattern,
+// and replacing a whole file through a temporary file beside it. Every name goes through ResolvePath.
+//
+// Not for a database file this program has open: SQLite keeps process-wide POSIX locks, and closing
+// any descriptor of the file (as a copy or an in-use test does) would drop them. Database files go
+// through the database layer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/handle.h"
+
+namespace files {
+
+// Length in bytes; 53 when the file does not exist.
+int64_t FileLen(std::string_view path);
+// Copies a file; the copy lands whole (through a temporary file and a rename) or not at all.
+// 53 when the source is missing, 70 when another open denies reading the source or writing the target.
+void FileCopy(std::string_view source, std::string_view target);
+// Deletes a file, or every file a pattern ("*.tmp") matches; 53 when none exists, 70 when a file is open.
+void Kill(std::string_view pathOrPattern);
+// Renames a file or folder (also into another folder); 53 when it does not exist, 58 when the new name
+// does, 70 when the file is open.
+void Name(std::string_view oldPath, std::string_view newPath);
+bool FileExists(std::string_view path);
+bool FolderExists(std::string_view path);
+// 75 when it exists already, 76 when its parent does not.
+void MkDir(std::string_view path);
+// 76 when it does not exist, 75 when it is not empty.
+void RmDir(std::string_view path);
+
+enum class DirKind { Files, Folders, Both };
+// Names (not paths) in a folder that match the pattern's last component ("\POSDATA\*.tvy",
+// "c:\data\TF?.NDX"), ignoring case, sorted. A pattern naming a folder with a trailing separator lists
+// it all. A folder that does not exist lists nothing.
+std::vector<std::string> DirList(std::string_view pattern, DirKind kind = DirKind::Files);
+// The first name DirList gives, or "".
+std::string Dir(std::string_view pattern, DirKind kind = DirKind::Files);
+
+// Replaces a file's contents whole: the bytes are written to a temporary file beside it, synced and
+// renamed over it, so a reader sees the old file or the new one and a crash leaves one of them. The file
+// is held with the sharing request while this runs (70 when another open denies writing).
+void ReplaceFile(std::string_view path, std::string_view bytes, Share share = Share::Exclusive);
+
+// Reads a file and replaces it whole with what `edit` makes of its bytes, holding it (read and write
+// access, with the sharing request) from the read until the new file is in place; a missing file reads
+// as empty. Another station that opened the old file while it was held finds, once it gets its locks,
+// that the path names the new file, and opens that one (FileHandle::Open).
+void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit,
+                Share share = Share::Exclusive);
+
+// Building blocks of the above for the file table: a new temporary name beside a resolved path, and the
+// synced rename of a finished temporary file onto a resolved path.
+std::string TemporaryPathBeside(const std::string& resolvedPath);
+void PutInPlace(const std::string& tempPath, const std::string& resolvedPath);
+// Writes the bytes to a temporary file beside a resolved path and puts it in place.
+void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes);
+
+}  // namespace files

@@ -1,0 +1,285 @@
+#include "platform/files/handle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/files/paths.h"
+#include "platform/runtime/errors.h"
+
+namespace files {
+
+namespace {
+
+// Marker bytes, far past any data a file of ours can hold.
+constexpr off_t kLockBase = off_t(1) << 62;
+constexpr off_t kGate = kLockBase;
+constexpr off_t kHasRead = kLockBase + 1;
+constexpr off_t kHasWrite = kLockBase + 2;
+constexpr off_t kDeniesRead = kLockBase + 3;
+constexpr off_t kDeniesWrite = kLockBase + 4;
+
+bool HasRead(Access a) { return a != Access::Write; }
+bool HasWrite(Access a) { return a != Access::Read; }
+bool DeniesRead(Share s) { return s == Share::DenyRead || s == Share::Exclusive; }
+bool DeniesWrite(Share s) { return s == Share::DenyWrite || s == Share::Exclusive; }
+
+struct flock Range(short type, off_t start) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    return fl;
+}
+
+// A file system that keeps no byte-range locks cannot give the sharing the suite relies on: that is an
+// access error, not a file in use (which the callers would retry for ever).
+[[noreturn]] void NoLocks(int fd) {
+    ::close(fd);
+    throw rt::RuntimeError(rt::err::kPathFileAccess);
+}
+
+// True when another open description holds a lock on the byte.
+bool Held(int fd, off_t byte) {
+    struct flock fl = Range(F_WRLCK, byte);
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) NoLocks(fd);
+    return fl.l_type != F_UNLCK;
+}
+
+// Takes a shared lock on the byte; false when another open holds it against us.
+bool TakeShared(int fd, off_t byte) {
+    struct flock fl = Range(F_RDLCK, byte);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    NoLocks(fd);
+}
+
+void LockGate(int fd) {
+    struct flock fl = Range(F_WRLCK, kGate);
+    while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
+        if (errno != EINTR) NoLocks(fd);
+    }
+}
+
+void UnlockGate(int fd) {
+    struct flock fl = Range(F_UNLCK, kGate);
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+std::function<void()>& BeforeLockHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool ParentExists(const std::string& path) {
+    size_t cut = path.find_last_of('/');
+    std::string parent = cut == std::string::npos || cut == 0 ? std::string("/") : path.substr(0, cut);
+    struct stat st;
+    return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+void ThrowForErrno(int error, const std::string& path) {
+    switch (error) {
+        case ENOENT:
+            throw rt::RuntimeError(ParentExists(path) ? rt::err::kFileNotFound : rt::err::kPathNotFound);
+        case ENOTDIR: throw rt::RuntimeError(rt::err::kPathNotFound);
+        case ENAMETOOLONG:
+        case EINVAL: throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+        case EMFILE:
+        case ENFILE: throw rt::RuntimeError(rt::err::kTooManyFiles);
+        case ENOSPC:
+        case EDQUOT: throw rt::RuntimeError(rt::err::kDiskFull);
+        case EIO: throw rt::RuntimeError(57);
+        case EEXIST: throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+        case EAGAIN:
+        case EBUSY:
+        case ETXTBSY: throw rt::RuntimeError(rt::err::kPermissionDenied);
+        default: throw rt::RuntimeError(rt::err::kPathFileAccess);  // EACCES, EPERM, EROFS, EISDIR ...
+    }
+}
+
+void CheckFileName(std::string_view path) {
+    if (path.empty()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    // A drive letter is the resolver's to refuse (76); past it no colon or wildcard may stand.
+    size_t from = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+    for (size_t i = from; i < path.size(); ++i) {
+        char c = path[i];
+        if (c == '*' || c == '?' || c == '<' || c == '>' || c == '|' || c == '"' || c == ':' || c == '\0')
+            throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    }
+}
+
+namespace {
+
+// Takes the locks of one open. With a writable description the test and the taking run under the
+// gate, so exactly one of two conflicting opens passes. A description that cannot be written (a
+// read-only file) cannot hold the gate: it takes its locks first and then tests, so two conflicting
+// opens that meet at the same moment may both fail (and retry), but never both pass.
+bool TakeLocks(int fd, bool writable, Access access, Share share) {
+    auto conflict = [&] {
+        return (HasRead(access) && Held(fd, kDeniesRead)) || (HasWrite(access) && Held(fd, kDeniesWrite)) ||
+               (DeniesRead(share) && Held(fd, kHasRead)) || (DeniesWrite(share) && Held(fd, kHasWrite));
+    };
+    auto take = [&] {
+        bool ok = true;
+        if (ok && HasRead(access)) ok = TakeShared(fd, kHasRead);
+        if (ok && HasWrite(access)) ok = TakeShared(fd, kHasWrite);
+        if (ok && DeniesRead(share)) ok = TakeShared(fd, kDeniesRead);
+        if (ok && DeniesWrite(share)) ok = TakeShared(fd, kDeniesWrite);
+        return ok;
+    };
+    if (writable) {
+        LockGate(fd);
+        bool ok = !conflict() && take();
+        UnlockGate(fd);
+        return ok;
+    }
+    return take() && !conflict();
+}
+
+}  // namespace
+
+FileHandle FileHandle::Open(std::string_view path, Access access, Share share, Create create) {
+    CheckFileName(path);
+    std::string resolved = ResolvePath(path);
+    if (resolved.empty() || resolved.back() == '/') throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+
+    // The description is opened for reading and writing where the file allows it (locks need it);
+    // the access asked for is what the handle lets through and what the lock bytes announce.
+    const int create_flag = create == Create::IfMissing ? O_CREAT : 0;
+    const int asked = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+
+    // A rename may replace the file between the open and the locks; then the open is made again.
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0) resolved = ResolvePath(path);  // the rename may have changed the spelling too
+        bool writable = true;
+        int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC | create_flag, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) && asked == O_RDONLY) {
+            writable = false;
+            fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        if (fd < 0) ThrowForErrno(errno, resolved);
+
+        if (BeforeLockHook()) BeforeLockHook()();
+
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            throw rt::RuntimeError(rt::err::kPathFileAccess);
+        }
+        if (!TakeLocks(fd, writable, access, share)) {
+            ::close(fd);
+            throw rt::RuntimeError(rt::err::kPermissionDenied);
+        }
+
+        // The path must still name the file we hold.
+        struct stat now;
+        bool same = ::fstat(fd, &st) == 0 && ::stat(resolved.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+                    now.st_ino == st.st_ino;
+        if (same || !S_ISREG(st.st_mode)) {
+            FileHandle h;
+            h.fd_ = fd;
+            h.path_ = std::move(resolved);
+            h.access_ = access;
+            h.share_ = share;
+            return h;
+        }
+        ::close(fd);
+        if (attempt >= 1000) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    }
+}
+
+FileHandle::~FileHandle() { close(); }
+
+FileHandle::FileHandle(FileHandle&& o) noexcept
+    : fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)), access_(o.access_), share_(o.share_) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+    if (this != &o) {
+        close();
+        fd_ = std::exchange(o.fd_, -1);
+        path_ = std::move(o.path_);
+        access_ = o.access_;
+        share_ = o.share_;
+    }
+    return *this;
+}
+
+void FileHandle::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);  // releases every lock of this description
+        fd_ = -1;
+    }
+}
+
+int64_t FileHandle::size() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) ThrowForErrno(errno, path_);
+    return st.st_size;
+}
+
+size_t FileHandle::readAt(int64_t offset, char* out, size_t n) const {
+    if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    if (!HasRead(access_)) throw rt::RuntimeError(rt::err::kBadFileMode);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd_, out + done, n - done, offset + static_cast<int64_t>(done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EBADF) throw rt::RuntimeError(rt::err::kBadFileMode);
+            ThrowForErrno(errno, path_);
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
+std::string FileHandle::readAll() const {
+    std::string out(static_cast<size_t>(size()), '\0');
+    out.resize(readAt(0, out.data(), out.size()));
+    return out;
+}
+
+void FileHandle::writeAt(int64_t offset, std::string_view bytes) {
+    if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    if (!HasWrite(access_)) throw rt::RuntimeError(rt::err::kBadFileMode);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t r = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EBADF) throw rt::RuntimeError(rt::err::kBadFileMode);
+            ThrowForErrno(errno, path_);
+        }
+        done += static_cast<size_t>(r);
+    }
+}
+
+void FileHandle::truncate(int64_t length) {
+    if (::ftruncate(fd_, length) != 0) ThrowForErrno(errno, path_);
+}
+
+void FileHandle::sync() {
+    if (::fsync(fd_) != 0 && errno != EINVAL) ThrowForErrno(errno, path_);
+}
+
+void SetBeforeLockHook(std::function<void()> hook) { BeforeLockHook() = std::move(hook); }
+
+bool FileInUse(std::string_view resolvedPath) {
+    int fd = ::open(std::string(resolvedPath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = Held(fd, kHasRead) || Held(fd, kHasWrite) || Held(fd, kDeniesRead) || Held(fd, kDeniesWrite);
+    ::close(fd);
+    return held;
+}
+
+}  // namespace files

@@ -1,0 +1,86 @@
+// One open of a file with an access and a sharing request, as the system opened its shared files.
+//
+// Sharing is kept with open-file-description locks (F_OFD_SETLK) on marker bytes far past any data:
+// each open holds a shared lock on one byte for each access it has (read, write) and one for each
+// access it denies (read, write). A new open is refused with error 70 when its access meets a denial
+// someone holds, or when a denial it asks for meets an access someone holds. The test and the taking
+// of the locks run under a short gate lock, so two opens can never both pass. Locks of one description
+// do not conflict with each other, but two opens are two descriptions, so the rules hold between two
+// opens of one program just as between two programs.
+//
+// After the locks are taken the path must still name the file that was opened; when a rename has put
+// another file in its place meanwhile, the open is let go and made again on the new file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+enum class Access { Read, Write, ReadWrite };
+
+// Sharing requests: what this open denies to every other open of the file while it lasts.
+enum class Share {
+    Default,    // no request (the platform's default sharing): denies nothing
+    Shared,     // denies nothing
+    DenyRead,   // "lock read"
+    DenyWrite,  // "lock write"
+    Exclusive,  // "lock read write"
+};
+
+enum class Create {
+    MustExist,   // a missing file throws 53
+    IfMissing,   // made empty when missing (needs write access)
+};
+
+class FileHandle {
+public:
+    FileHandle() = default;
+    // Throws rt::RuntimeError: 52 bad name, 53 file not found, 76 path not found, 70 held by another
+    // open, 75 no permission / a folder, 67 too many files, 61 disk full.
+    static FileHandle Open(std::string_view path, Access access, Share share, Create create);
+    ~FileHandle();
+    FileHandle(FileHandle&& o) noexcept;
+    FileHandle& operator=(FileHandle&& o) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }  // as resolved
+    Access access() const { return access_; }
+    Share share() const { return share_; }
+
+    int64_t size() const;
+    // Reads up to n bytes at a 0-based offset; fewer at the end of the file.
+    size_t readAt(int64_t offset, char* out, size_t n) const;
+    std::string readAll() const;
+    // Writes every byte at a 0-based offset (61 when the disk is full).
+    void writeAt(int64_t offset, std::string_view bytes);
+    void truncate(int64_t length);
+    void sync();
+    void close();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    Access access_ = Access::Read;
+    Share share_ = Share::Default;
+};
+
+// For tests: a function run in every open between opening the file and taking its locks, where another
+// station's rename can fall. Empty to remove.
+void SetBeforeLockHook(std::function<void()> hook);
+
+// True when some open of the file (in this program or another) holds it; the file must exist.
+bool FileInUse(std::string_view resolvedPath);
+
+// The error for a failed system call on a path, as the platform numbered it.
+[[noreturn]] void ThrowForErrno(int error, const std::string& resolvedPath);
+
+// Names the platform refused ("*", "?", "<", ">", "|", '"', ":" in a name) throw 52.
+void CheckFileName(std::string_view path);
+
+}  // namespace files

@@ -1,0 +1,180 @@
+#include "platform/files/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/errors.h"
+
+namespace files {
+
+namespace {
+
+// UTF-8 to code points; a byte that does not start a valid sequence stands for itself above 0x110000
+// so that it only ever matches itself.
+std::u32string Decode(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = len > 0 && i + len <= s.size();
+        for (int k = 1; ok && k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0x110000 + c);
+            ++i;
+        } else {
+            out.push_back(cp);
+            i += len;
+        }
+    }
+    return out;
+}
+
+char32_t Fold(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    switch (c) {
+        case 0x160: return 0x161;  // Š
+        case 0x152: return 0x153;  // Œ
+        case 0x17D: return 0x17E;  // Ž
+        case 0x178: return 0xFF;   // Ÿ
+        default: return c;
+    }
+}
+
+std::u32string Folded(std::string_view s) {
+    std::u32string u = Decode(s);
+    for (auto& c : u) c = Fold(c);
+    return u;
+}
+
+bool Match(const std::u32string& name, size_t n, const std::u32string& pat, size_t p) {
+    // Iterative wildcard match with backtracking to the last star.
+    size_t starP = std::u32string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pat.size() && (pat[p] == U'?' || pat[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pat.size() && pat[p] == U'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::u32string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p] == U'*') ++p;
+    return p == pat.size();
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDir(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The spelling on disk of `name` inside `folder`, or nothing when no entry matches.
+std::string FindEntry(const std::string& folder, const std::string& name) {
+    DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
+    if (!d) return {};
+    const std::u32string want = Folded(name);
+    std::string best;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        if (Folded(entry) == want && (best.empty() || entry < best)) best = entry;
+    }
+    ::closedir(d);
+    return best;
+}
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) { return Folded(a) == Folded(b); }
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    if (pattern == "*.*") pattern = "*";
+    return Match(Folded(name), 0, Folded(pattern), 0);
+}
+
+std::string ResolvePath(std::string_view path) {
+    if (path.empty()) return {};
+    std::string p(path);
+    for (auto& c : p)
+        if (c == '\\') c = '/';
+    if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
+        throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (p.size() >= 2 && p[0] == '/' && p[1] == '/') throw rt::RuntimeError(rt::err::kPathNotFound);
+
+    const bool trailing = p.back() == '/';
+    std::string base = p[0] == '/' ? std::string() : CurDir();
+    if (base == "/") base.clear();
+
+    // Split into components; empty ones (doubled separators) and "." are dropped.
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        std::string part = p.substr(i, j - i);
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        i = j + 1;
+    }
+
+    std::string out = base;  // "" stands for the root
+    bool searching = true;   // false once a component does not exist: the rest is taken as given
+    for (const auto& part : parts) {
+        if (part == "..") {
+            size_t cut = out.rfind('/');
+            out = cut == std::string::npos ? std::string() : out.substr(0, cut);
+            searching = IsDir(out.empty() ? "/" : out);
+            continue;
+        }
+        std::string candidate = out + "/" + part;
+        if (searching && !Exists(candidate)) {
+            std::string found = FindEntry(out, part);
+            if (found.empty()) {
+                searching = false;
+            } else {
+                candidate = out + "/" + found;
+            }
+        }
+        out = std::move(candidate);
+    }
+    if (out.empty()) return "/";
+    if (trailing) out += '/';
+    return out;
+}
+
+void ChDir(std::string_view path) {
+    std::string resolved = ResolvePath(path);
+    if (resolved.empty() || ::chdir(resolved.c_str()) != 0) throw rt::RuntimeError(rt::err::kPathNotFound);
+}
+
+std::string CurDir() {
+    std::vector<char> buf(4096);
+    while (::getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE) throw rt::RuntimeError(rt::err::kPathNotFound);
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
+}
+
+}  // namespace files

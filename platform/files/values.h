@@ -1,0 +1,87 @@
+// The values that the sequential file statements write and read, and their texts on disk.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/runtime/dates.h"
+#include "platform/runtime/money.h"
+
+namespace files {
+
+struct Null {};
+inline constexpr Null kNull{};
+
+// One item of a Write # or Print # list. Whole numbers, single and double floats, money, dates,
+// booleans, texts (UTF-8), Null and Empty (nothing).
+class Value {
+public:
+    using Storage = std::variant<std::monostate, Null, bool, int64_t, float, double, Money, rt::Date, std::string>;
+
+    Value() = default;
+    Value(Null) : v_(Null{}) {}
+    Value(bool b) : v_(b) {}
+    Value(int i) : v_(int64_t{i}) {}
+    Value(long i) : v_(int64_t{i}) {}
+    Value(long long i) : v_(int64_t{i}) {}
+    Value(short i) : v_(int64_t{i}) {}
+    Value(unsigned char i) : v_(int64_t{i}) {}
+    Value(float f) : v_(f) {}
+    Value(double d) : v_(d) {}
+    Value(Money m) : v_(m) {}
+    Value(rt::Date d) : v_(d) {}
+    Value(const char* s) : v_(std::string(s)) {}
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(std::string_view s) : v_(std::string(s)) {}
+
+    const Storage& storage() const { return v_; }
+
+private:
+    Storage v_;
+};
+
+// Number texts as the platform wrote them (Str without its blank for the sign): no zero before the
+// point (".5", "-.25"), at most 15 significant digits for doubles and 7 for singles, the exponent form
+// past those ("1E+15", "1.5E-07").
+std::string NumberText(double value);
+std::string NumberText(float value);
+std::string NumberText(Money value);
+std::string NumberText(int64_t value);
+
+// Print # form of a number: a blank in place of the sign when not negative, and a blank after (" 5 ",
+// "-2.5 ").
+std::string PrintNumberText(const Value& number);
+
+// Write # form of one item: texts in double quotes as they stand, numbers plain, dates
+// "#yyyy-mm-dd hh:mm:ss#" (a zero date or time part left out), #TRUE#, #FALSE#, #NULL#, Empty as
+// nothing. UTF-8 in, UTF-8 out (the caller converts to the code page).
+std::string WriteItemText(const Value& v);
+
+// Print # form of a non-number item: texts as they stand, "True"/"False", "Null", dates as the US
+// station showed them ("12/13/2026", "10:30:00 AM", "12/13/2026 10:30:00 AM").
+std::string PrintItemText(const Value& v);
+
+// One item as Input # read it.
+struct InputItem {
+    enum class Kind { Empty, Text, Quoted, Hash } kind = Kind::Empty;
+    std::string text;  // UTF-8; for Hash the text between the # signs
+};
+
+// Conversions of an item to what the statement reads into. A non-number read into a number gives 13;
+// a whole number out of its type's range 6. An empty item is 0, "" or false.
+std::string ItemToText(const InputItem& item);
+double ItemToDouble(const InputItem& item);
+Money ItemToMoney(const InputItem& item);
+int16_t ItemToInt16(const InputItem& item);
+int32_t ItemToInt32(const InputItem& item);
+rt::Date ItemToDate(const InputItem& item);
+bool ItemToBool(const InputItem& item);
+
+// A number as the file statements read it ("12", "-.5", "1.5E+20", "&H1F", blanks round it); nothing
+// when the text is not one.
+std::optional<double> ParseNumber(std::string_view text);
+
+}  // namespace files

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files/filetable.h"
+#include "platform/files/folders.h"
+#include "platform/files/handle.h"
+#include "platform/runtime/errors.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using files::Mode;
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rt::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class Folders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir.path() / "posdata" / "Backup");
+        testsupport::WriteBytes(dir.path() / "posdata" / "TF0.TVY", "journal");
+        testsupport::WriteBytes(dir.path() / "posdata" / "TF0.NDX", "1234");
+        testsupport::WriteBytes(dir.path() / "posdata" / "tf12.ndx", "");
+        testsupport::WriteBytes(dir.path() / "posdata" / "Sdata.tvy", "x");
+    }
+    std::string p(const std::string& rest) { return dir.str() + rest; }
+    testsupport::TempDir dir;
+};
+
+TEST_F(Folders, ListsByPatternIgnoringCase) {
+    EXPECT_EQ(files::DirList(p("\\POSDATA\\tf*.ndx")), (std::vector<std::string>{"TF0.NDX", "tf12.ndx"}));
+    EXPECT_EQ(files::DirList(p("\\POSDATA\\TF?.*")), (std::vector<std::string>{"TF0.NDX", "TF0.TVY"}));
+    EXPECT_EQ(files::DirList(p("\\posdata\\*.*")).size(), 4u);  // files only
+    EXPECT_EQ(files::DirList(p("\\posdata\\"), files::DirKind::Folders), std::vector<std::string>{"Backup"});
+    EXPECT_EQ(files::Dir(p("\\POSDATA\\SDATA.TVY")), "Sdata.tvy");  // the spelling on disk
+    EXPECT_EQ(files::Dir(p("\\POSDATA\\*.mdb")), "");
+    EXPECT_EQ(files::Dir(p("\\nowhere\\*.*")), "");
+}
+
+TEST_F(Folders, ExistenceLengthAndFolders) {
+    EXPECT_TRUE(files::FileExists(p("\\POSDATA\\tf0.tvy")));
+    EXPECT_FALSE(files::FileExists(p("\\POSDATA\\backup")));
+    EXPECT_TRUE(files::FolderExists(p("\\POSDATA\\backup\\")));
+    EXPECT_FALSE(files::FolderExists(p("\\POSDATA\\tf0.tvy")));
+    EXPECT_EQ(files::FileLen(p("\\posdata\\tf0.tvy")), 7);
+    EXPECT_EQ(ErrorOf([&] { files::FileLen(p("\\posdata\\none.tvy")); }), rt::err::kFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { files::FileLen(p("\\none\\none.tvy")); }), rt::err::kPathNotFound);
+
+    files::MkDir(p("\\posdata\\Archive"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "posdata" / "Archive"));
+    EXPECT_EQ(ErrorOf([&] { files::MkDir(p("\\POSDATA\\archive")); }), rt::err::kPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { files::MkDir(p("\\none\\sub")); }), rt::err::kPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { files::RmDir(p("\\posdata")); }), rt::err::kPathFileAccess);  // not empty
+    files::RmDir(p("\\POSDATA\\ARCHIVE"));
+    EXPECT_EQ(ErrorOf([&] { files::RmDir(p("\\posdata\\archive")); }), rt::err::kPathNotFound);
+}
+
+TEST_F(Folders, KillAndNameRefuseFilesInUse) {
+    files::FileTable t;
+    t.Open(p("\\posdata\\TF0.TVY"), Mode::Input, 1);
+    EXPECT_EQ(ErrorOf([&] { files::Kill(p("\\posdata\\tf0.tvy")); }), rt::err::kPermissionDenied);
+    EXPECT_EQ(ErrorOf([&] { files::Name(p("\\posdata\\tf0.tvy"), p("\\posdata\\old.tvy")); }),
+              rt::err::kPermissionDenied);
+    t.Close(1);
+
+    files::Name(p("\\posdata\\tf0.tvy"), p("\\posdata\\Backup\\TF0.OLD"));
+    EXPECT_TRUE(fs::exists(dir.path() / "posdata" / "Backup" / "TF0.OLD"));
+    EXPECT_EQ(ErrorOf([&] { files::Name(p("\\posdata\\tf0.tvy"), p("\\posdata\\x")); }), rt::err::kFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { files::Name(p("\\posdata\\tf0.ndx"), p("\\posdata\\SDATA.tvy")); }),
+              rt::err::kFileAlreadyExists);
+    files::Name(p("\\posdata\\sdata.tvy"), p("\\posdata\\SDATA.TVY"));  // a change of case only
+    EXPECT_EQ(files::Dir(p("\\posdata\\sdata.tvy")), "SDATA.TVY");
+
+    files::Kill(p("\\posdata\\TF*.ndx"));
+    EXPECT_EQ(files::DirList(p("\\posdata\\*")), std::vector<std::string>{"SDATA.TVY"});
+    EXPECT_EQ(ErrorOf([&] { files::Kill(p("\\posdata\\*.ndx")); }), rt::err::kFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { files::Kill(p("\\posdata\\gone.txt")); }), rt::err::kFileNotFound);
+}
+
+TEST_F(Folders, FileCopyLandsWholeAndRespectsSharing) {
+    files::FileCopy(p("\\POSDATA\\tf0.tvy"), p("\\POSDATA\\Backup\\tf0.tvy"));
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Backup" / "tf0.tvy"), "journal");
+    testsupport::WriteBytes(dir.path() / "posdata" / "TF0.TVY", "longer journal");
+    files::FileCopy(p("\\POSDATA\\tf0.tvy"), p("\\POSDATA\\Backup\\TF0.TVY"));  // replaces, same spelling
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Backup" / "tf0.tvy"), "longer journal");
+    EXPECT_EQ(files::DirList(p("\\POSDATA\\Backup\\*")), std::vector<std::string>{"tf0.tvy"});
+
+    files::FileHandle held = files::FileHandle::Open(p("/posdata/TF0.TVY"), files::Access::Read,
+                                                     files::Share::Exclusive, files::Create::MustExist);
+    EXPECT_EQ(ErrorOf([&] { files::FileCopy(p("\\POSDATA\\tf0.tvy"), p("\\POSDATA\\copy")); }), 70);
+    EXPECT_EQ(ErrorOf([&] { files::FileCopy(p("\\POSDATA\\none"), p("\\POSDATA\\copy")); }), 53);
+    EXPECT_FALSE(files::FileExists(p("\\POSDATA\\copy")) && files::FileLen(p("\\POSDATA\\copy")) > 0);
+}
+
+TEST_F(Folders, WholeFileReplacementLandsOnlyWhenClosed) {
+    const std::string file = p("\\POSDATA\\sdata.tvy");
+    files::FileTable t;
+    t.Open(file, Mode::Output, 1, {.share = files::Share::Exclusive, .replaceWhole = true});
+    t.Write(1, {1, "\\\\server\\posdata\\"});
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "x");  // not yet
+    // The file itself is held while its replacement is written.
+    EXPECT_EQ(ErrorOf([&] { files::FileHandle::Open(file, files::Access::Read, files::Share::Default,
+                                                    files::Create::MustExist); }), 70);
+    t.Close(1);
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "1,\"\\\\server\\posdata\\\"\r\n");
+
+    t.Open(file, Mode::Output, 1, {.replaceWhole = true});
+    t.Print(1, {"abandoned"});
+    t.Abandon(1);
+    {
+        files::FileTable dropped;  // a table that goes away without closing drops its replacement too
+        dropped.Open(file, Mode::Output, 1, {.replaceWhole = true});
+        dropped.Print(1, {"dropped"});
+    }
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "1,\"\\\\server\\posdata\\\"\r\n");
+    EXPECT_EQ(files::DirList(p("\\posdata\\*.tmp~")), std::vector<std::string>{});
+
+    files::ReplaceFile(file, "whole\r\n");
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "whole\r\n");
+    files::UpdateFile(file, [](const std::string& old) { return old + "more\r\n"; });
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "whole\r\nmore\r\n");
+    EXPECT_EQ(files::DirList(p("\\posdata\\*")).size(), 4u);
+}
+
+}  // namespace

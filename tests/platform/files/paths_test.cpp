@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/errors.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rt::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Restores the working folder after a test that moves it.
+struct KeepCurDir {
+    std::string saved = files::CurDir();
+    ~KeepCurDir() { files::ChDir(saved); }
+};
+
+class Resolver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir.path() / "posdata" / "Backup");
+        testsupport::WriteBytes(dir.path() / "posdata" / "OPENTRAN.mdb", "x");
+        testsupport::WriteBytes(dir.path() / "posdata" / "Sdata.tvy", "x");
+    }
+    std::string win(const std::string& rest) const {
+        std::string p = dir.str() + rest;
+        return p;
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(Resolver, MatchesEveryComponentIgnoringCaseAndKeepsNewNamesAsGiven) {
+    const std::string root = dir.str();
+    struct Case { std::string in, out; } cases[] = {
+        {root + "\\POSDATA\\opentran.MDB", root + "/posdata/OPENTRAN.mdb"},
+        {root + "/PosData/SDATA.TVY", root + "/posdata/Sdata.tvy"},
+        {root + "\\POSDATA\\backup\\New.Txt", root + "/posdata/Backup/New.Txt"},  // new name as given
+        {root + "\\Missing\\Sub\\f.txt", root + "/Missing/Sub/f.txt"},           // nothing to match below
+        {root + "\\POSDATA\\", root + "/posdata/"},                              // separator kept
+        {root + "\\\\POSDATA\\\\.\\Sdata.tvy", root + "/posdata/Sdata.tvy"},      // doubled separators, "."
+        {root + "\\POSDATA\\Backup\\..\\sdata.tvy", root + "/posdata/Sdata.tvy"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files::ResolvePath(c.in), c.out) << c.in;
+}
+
+TEST_F(Resolver, DriveLettersAndSharesAreNotReachable) {
+    for (const char* p : {"c:\\pos\\posdata", "C:/x", "d:", "\\\\server\\share\\posdata\\", "//server/share"})
+        EXPECT_EQ(ErrorOf([&] { files::ResolvePath(p); }), rt::err::kPathNotFound) << p;
+}
+
+TEST_F(Resolver, RelativePathsStartFromTheCurrentFolder) {
+    KeepCurDir keep;
+    files::ChDir(dir.str() + "\\POSDATA");
+    EXPECT_EQ(files::CurDir(), dir.str() + "/posdata");
+    EXPECT_EQ(files::ResolvePath("sdata.TVY"), dir.str() + "/posdata/Sdata.tvy");
+    EXPECT_EQ(files::ResolvePath("..\\POSDATA\\backup"), dir.str() + "/posdata/Backup");
+    EXPECT_TRUE(files::FileExists("OpenTran.MDB"));
+    EXPECT_EQ(ErrorOf([&] { files::ChDir(dir.str() + "\\nowhere"); }), rt::err::kPathNotFound);
+    EXPECT_EQ(files::CurDir(), dir.str() + "/posdata");
+}
+
+TEST_F(Resolver, PrefersTheExactSpellingWhenTwoNamesDifferOnlyInCase) {
+    testsupport::WriteBytes(dir.path() / "posdata" / "sdata.tvy", "y");
+    EXPECT_EQ(files::ResolvePath(dir.str() + "/posdata/sdata.tvy"), dir.str() + "/posdata/sdata.tvy");
+    EXPECT_EQ(files::ResolvePath(dir.str() + "/posdata/Sdata.tvy"), dir.str() + "/posdata/Sdata.tvy");
+}
+
+TEST(Names, CompareIgnoringCaseOfTheCodePage) {
+    EXPECT_TRUE(files::SameName("CAFÉ.TXT", "café.txt"));
+    EXPECT_TRUE(files::SameName("ŠŒŽŸ", "šœžÿ"));
+    EXPECT_FALSE(files::SameName("a.txt", "b.txt"));
+    EXPECT_FALSE(files::SameName("×", "÷"));  // not letters
+}
+
+TEST(Names, MatchWildcardPatterns) {
+    struct Case { const char* name; const char* pattern; bool match; } cases[] = {
+        {"TF12.NDX", "tf*.ndx", true},  {"TF12.NDX", "TF?.NDX", false}, {"TF1.NDX", "TF?.NDX", true},
+        {"readme", "*.*", true},        {"a.b.c", "*.c", true},         {"abc", "a*b*c", true},
+        {"abd", "a*c", false},          {"x.txt", "*.csv", false},      {"", "*", true},
+        {"Sdata.tvy", "SDATA.TVY", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files::MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "platform/files/filetable.h"
+#include "platform/runtime/errors.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using files::Mode;
+
+Money M(const char* t) { return *Money::parse(t); }
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rt::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class Sequential : public ::testing::Test {
+protected:
+    std::string path(const std::string& name = "seq.txt") { return dir / name; }
+    std::string bytes(const std::string& name = "seq.txt") { return testsupport::ReadBytes(dir / name); }
+    void put(const std::string& content, const std::string& name = "seq.txt") { testsupport::WriteBytes(dir / name, content); }
+    testsupport::TempDir dir;
+    files::FileTable t;
+};
+
+TEST_F(Sequential, WriteListsHaveTheirExactBytes) {
+    t.Open(path(), Mode::Output, 1);
+    t.Write(1, {"Sales Tax", 7.25, M("-12.5"), 0, true, false, files::kNull, files::Value()});
+    t.Write(1, {rt::MakeDate(2026, 12, 13, 10, 30, 5), rt::MakeDate(2026, 12, 13), rt::TimeSerial(8, 0, 0), rt::Date{}});
+    t.Write(1, {"Café ©", 16711680});
+    t.Write(1, {});
+    t.Close(1);
+    EXPECT_EQ(bytes(),
+              "\"Sales Tax\",7.25,-12.5,0,#TRUE#,#FALSE#,#NULL#,\r\n"
+              "#2026-12-13 10:30:05#,#2026-12-13#,#08:00:00#,#00:00:00#\r\n"
+              "\"Caf\xE9 \xA9\",16711680\r\n"
+              "\r\n");
+}
+
+// Write # then Input # gives back every item, as the settings files rely on.
+TEST_F(Sequential, WriteThenInputRoundTrip) {
+    struct Row { std::vector<files::Value> items; std::vector<std::string> texts; } rows[] = {
+        {{"plain", "with, comma", "  blanks kept  ", ""}, {"plain", "with, comma", "  blanks kept  ", ""}},
+        {{-5, M("-0.01"), -1.5e-7, 0}, {"-5", "-.01", "-1.5E-07", "0"}},
+        {{"last is empty", files::Value()}, {"last is empty", ""}},
+        {{rt::MakeDate(1999, 1, 2, 23, 59, 59)}, {"1999-01-02 23:59:59"}},
+        {{"Ünïcode €"}, {"Ünïcode €"}},
+    };
+    t.Open(path(), Mode::Output, 1);
+    for (const auto& r : rows) t.Write(1, r.items);
+    t.Close(1);
+
+    t.Open(path(), Mode::Input, 1);
+    for (const auto& r : rows)
+        for (const auto& text : r.texts) EXPECT_EQ(t.InputText(1), text);
+    EXPECT_TRUE(t.Eof(1));
+    EXPECT_EQ(ErrorOf([&] { t.InputText(1); }), rt::err::kInputPastEnd);
+    t.Close(1);
+
+    // Typed reads of the same items.
+    t.Open(path(), Mode::Input, 1);
+    for (int i = 0; i < 4; ++i) t.InputText(1);
+    EXPECT_EQ(t.InputInt16(1), -5);
+    EXPECT_EQ(t.InputMoney(1), M("-0.01"));
+    EXPECT_DOUBLE_EQ(t.InputDouble(1), -1.5e-7);
+    EXPECT_EQ(t.InputMoney(1), M("0"));
+    t.InputText(1);
+    EXPECT_EQ(t.InputMoney(1), M("0"));  // the empty last item
+    EXPECT_EQ(t.InputDate(1), rt::MakeDate(1999, 1, 2, 23, 59, 59));
+}
+
+// A text holding a double quote is written as it stands and comes back cut at that quote; what follows
+// up to the next comma is lost.
+TEST_F(Sequential, QuoteInsideATextCutsItOnReading) {
+    t.Open(path(), Mode::Output, 1);
+    t.Write(1, {"say \"hi\" now", "next"});
+    t.Write(1, {"a \"b, c\" d", "e"});
+    t.Close(1);
+    EXPECT_EQ(bytes(), "\"say \"hi\" now\",\"next\"\r\n\"a \"b, c\" d\",\"e\"\r\n");
+    t.Open(path(), Mode::Input, 1);
+    EXPECT_EQ(t.InputText(1), "say ");
+    EXPECT_EQ(t.InputText(1), "next");
+    EXPECT_EQ(t.InputText(1), "a ");
+    EXPECT_EQ(t.InputText(1), "c\" d\"");
+    EXPECT_EQ(t.InputText(1), "e");
+}
+
+TEST_F(Sequential, InputSkipsBlanksAndTakesEveryLineEnd) {
+    put("  12 , \"x y\" ,abc def  \r\n-3\n\t4.5\r#TRUE#,#2026-01-02#,\r\n\r\nlast");
+    t.Open(path(), Mode::Input, 1);
+    EXPECT_EQ(t.InputInt16(1), 12);
+    EXPECT_EQ(t.InputText(1), "x y");
+    EXPECT_EQ(t.InputText(1), "abc def");
+    EXPECT_EQ(t.InputInt32(1), -3);
+    EXPECT_EQ(t.InputMoney(1), M("4.5"));
+    EXPECT_TRUE(t.InputBool(1));
+    EXPECT_EQ(t.InputDate(1), rt::MakeDate(2026, 1, 2));
+    EXPECT_EQ(t.InputText(1), "");  // after the trailing comma
+    EXPECT_EQ(t.InputText(1), "");  // the empty line
+    EXPECT_FALSE(t.Eof(1));
+    EXPECT_EQ(t.InputText(1), "last");
+    EXPECT_TRUE(t.Eof(1));
+    EXPECT_EQ(ErrorOf([&] { t.InputText(1); }), rt::err::kInputPastEnd);
+}
+
+TEST_F(Sequential, ANonNumberReadIntoANumberIsATypeMismatch) {
+    put("\"Sales Tax\",abc\r\n");
+    t.Open(path(), Mode::Input, 1);
+    EXPECT_EQ(ErrorOf([&] { t.InputMoney(1); }), rt::err::kTypeMismatch);
+    EXPECT_EQ(ErrorOf([&] { t.InputInt16(1); }), rt::err::kTypeMismatch);
+}
+
+TEST_F(Sequential, LineInputTakesWholeLinesOfAnyEnding) {
+    put("first, with \"quotes\"\r\n\r\n  second  \nthird\rfourth");
+    t.Open(path(), Mode::Input, 1);
+    for (const char* line : {"first, with \"quotes\"", "", "  second  ", "third", "fourth"})
+        EXPECT_EQ(t.LineInput(1), line);
+    EXPECT_TRUE(t.Eof(1));
+    EXPECT_EQ(ErrorOf([&] { t.LineInput(1); }), rt::err::kInputPastEnd);
+}
+
+TEST_F(Sequential, PrintPlacesItemsInZonesAndColumns) {
+    t.Open(path(), Mode::Output, 1);
+    t.Print(1, {5});                                         // " 5 "
+    t.Print(1, {-2.5, files::kSemi, "x"});                   // "-2.5 x"
+    t.Print(1, {"a", files::kZone, "b", files::kZone, 1});   // zones of 14
+    t.Print(1, {"abc", files::Tab{6}, "d", files::Tab{3}, "e"});  // a Tab left of the column starts a line
+    t.Print(1, {"p", files::Spc{3}, "q", files::kSemi});     // no line end
+    t.Print(1, {files::kZone, "r"});                         // continues the line, next zone
+    t.Print(1, {});
+    t.Print(1, {M("1234.5"), files::kSemi, true, files::kSemi, files::kNull});
+    t.Print(1, {rt::MakeDate(2026, 12, 13, 14, 5, 0)});
+    t.Close(1);
+    EXPECT_EQ(bytes(),
+              " 5 \r\n"
+              "-2.5 x\r\n"
+              "a             b              1 \r\n"
+              "abc  d\r\n  e\r\n"
+              "p   q         r\r\n"
+              "\r\n"
+              " 1234.5 TrueNull\r\n"
+              "12/13/2026 2:05:00 PM\r\n");
+}
+
+TEST_F(Sequential, AppendAddsAtTheEnd) {
+    put("one\r\n");
+    t.Open(path(), Mode::Append, 1);
+    t.Print(1, {"two"});
+    t.Close(1);
+    EXPECT_EQ(bytes(), "one\r\ntwo\r\n");
+}
+
+TEST_F(Sequential, UsersTextFilesAreUtf8WhenValidElseWindows1252) {
+    put("\xEF\xBB\xBF" "Cr\xC3\xA8me,\"br\xC3\xBBl\xC3\xA9\"\r\n", "utf8.csv");
+    put("Cr\xE8me,\"br\xFBl\xE9\"\r\n", "ansi.csv");
+    for (const char* name : {"utf8.csv", "ansi.csv"}) {
+        t.Open(path(name), Mode::Input, 1, {.encoding = files::Encoding::UserText});
+        EXPECT_EQ(t.InputText(1), "Crème") << name;
+        EXPECT_EQ(t.InputText(1), "brûlé") << name;
+        t.Close(1);
+    }
+    // The suite's own files are always Windows-1252.
+    t.Open(path("utf8.csv"), Mode::Input, 1);
+    EXPECT_EQ(t.LineInput(1), "ï»¿CrÃ¨me,\"brÃ»lÃ©\"");
+}
+
+TEST_F(Sequential, StatementsOfTheWrongModeAndNumbersNotOpen) {
+    put("x\r\n");
+    t.Open(path(), Mode::Input, 1);
+    EXPECT_EQ(ErrorOf([&] { t.Print(1, {"y"}); }), rt::err::kBadFileMode);
+    EXPECT_EQ(ErrorOf([&] { t.GetInt16(1, 1); }), rt::err::kBadFileMode);
+    EXPECT_EQ(ErrorOf([&] { t.Open(path(), Mode::Input, 1); }), rt::err::kFileAlreadyOpen);
+    EXPECT_EQ(ErrorOf([&] { t.InputText(2); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_EQ(ErrorOf([&] { t.Close(2); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_EQ(ErrorOf([&] { t.Open(path(), Mode::Input, 0); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_EQ(t.FreeFile(), 2);
+    t.Open(path("other.txt"), Mode::Output, 2);
+    EXPECT_EQ(ErrorOf([&] { t.InputText(2); }), rt::err::kBadFileMode);
+    EXPECT_EQ(t.FreeFile(), 3);
+    t.CloseAll();
+    EXPECT_FALSE(t.IsOpen(1));
+    EXPECT_EQ(t.FreeFile(), 1);
+}
+
+TEST_F(Sequential, OpenErrorsNameWhatIsMissing) {
+    EXPECT_EQ(ErrorOf([&] { t.Open(path("none.txt"), Mode::Input, 1); }), rt::err::kFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { t.Open(dir / "nofolder/x.txt", Mode::Output, 1); }), rt::err::kPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { t.Open(dir / "nofolder/x.txt", Mode::Input, 1); }), rt::err::kPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { t.Open("c:\\pos\\x.txt", Mode::Output, 1); }), rt::err::kPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { t.Open(dir / "a*.txt", Mode::Output, 1); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_EQ(ErrorOf([&] { t.Open(dir.str(), Mode::Input, 1); }), rt::err::kPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { t.Open("", Mode::Input, 1); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_FALSE(t.IsOpen(1));
+}
+
+TEST_F(Sequential, AFullDiskIsReportedAsDiskFull) {
+    t.Open("/dev/full", Mode::Output, 1);
+    EXPECT_EQ(ErrorOf([&] { t.Print(1, {"anything"}); }), rt::err::kDiskFull);
+    t.Close(1);
+}
+
+}  // namespace
