@@ -1,0 +1,291 @@
+#include "platform/ui/controls.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QKeySequence>
+#include <utility>
+
+#include "platform/ui/colors.h"
+#include "platform/ui/geometry.h"
+
+namespace ui {
+
+Qt::Alignment QtAlignment(int alignment, Qt::Alignment vertical) {
+    switch (alignment) {
+        case kAlignRight: return Qt::AlignRight | vertical;
+        case kAlignCenter: return Qt::AlignHCenter | vertical;
+        default: return Qt::AlignLeft | vertical;
+    }
+}
+
+// ---- ColorButton ----
+
+ColorButton::ColorButton(const std::string& caption, QWidget* parent)
+    : QPushButton(QString::fromStdString(caption), parent), back_(vbButtonFace), fore_(vbButtonText) {
+    restyle();
+}
+
+void ColorButton::setCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
+std::string ColorButton::caption() const { return text().toStdString(); }
+
+void ColorButton::setBackColor(long color) {
+    back_ = color;
+    restyle();
+}
+
+void ColorButton::setForeColor(long color) {
+    fore_ = color;
+    restyle();
+}
+
+void ColorButton::setPicture(const QPixmap& picture) {
+    setIcon(QIcon(picture));
+    if (!picture.isNull()) setIconSize(picture.size());
+}
+
+void ColorButton::restyle() {
+    setStyleSheet(QString::fromStdString("QPushButton { background-color: " + ColorName(back_) +
+                                         "; color: " + ColorName(fore_) +
+                                         "; border: 2px outset " + ColorName(back_) +
+                                         "; } QPushButton:pressed { border-style: inset; }"
+                                         " QPushButton:disabled { color: " +
+                                         ColorName(vbGrayText) + "; }"));
+}
+
+// ---- Panel3D ----
+
+Panel3D::Panel3D(QWidget* parent) : QFrame(parent), back_(vbButtonFace), fore_(vbButtonText) {
+    label_ = new QLabel(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(label_);
+    label_->setAlignment(Qt::AlignCenter);
+    setAutoFillBackground(true);
+    setBevel(Raised);
+    restyle();
+}
+
+void Panel3D::setCaption(const std::string& caption) { label_->setText(QString::fromStdString(caption)); }
+std::string Panel3D::caption() const { return label_->text().toStdString(); }
+void Panel3D::setAlignment(int alignment) { label_->setAlignment(QtAlignment(alignment)); }
+
+void Panel3D::setBevel(Bevel bevel) {
+    bevel_ = bevel;
+    setFrameShape(bevel == None ? QFrame::NoFrame : QFrame::Panel);
+    setFrameShadow(bevel == Inset ? QFrame::Sunken : QFrame::Raised);
+    setLineWidth(bevel == None ? 0 : 1);
+}
+
+void Panel3D::setBackColor(long color) {
+    back_ = color;
+    restyle();
+}
+
+void Panel3D::setForeColor(long color) {
+    fore_ = color;
+    restyle();
+}
+
+void Panel3D::restyle() {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ToQColor(back_));
+    p.setColor(QPalette::WindowText, ToQColor(fore_));
+    setPalette(p);
+    label_->setPalette(p);
+}
+
+// ---- frames, check and option boxes ----
+
+Frame3D::Frame3D(const std::string& caption, QWidget* parent) : QGroupBox(QString::fromStdString(caption), parent) {}
+
+Check3D::Check3D(const std::string& caption, QWidget* parent) : QCheckBox(QString::fromStdString(caption), parent) {}
+
+int Check3D::value() const {
+    switch (checkState()) {
+        case Qt::Checked: return 1;
+        case Qt::PartiallyChecked: return 2;
+        default: return 0;
+    }
+}
+
+void Check3D::setValue(int value) {
+    if (value == 2) setTristate(true);
+    setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+Option3D::Option3D(const std::string& caption, QWidget* parent)
+    : QRadioButton(QString::fromStdString(caption), parent) {}
+
+// ---- SpinButton, TabStrip ----
+
+SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    up_ = new QToolButton(this);
+    down_ = new QToolButton(this);
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up_, down_}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        layout->addWidget(b);
+    }
+    QObject::connect(up_, &QToolButton::clicked, this, [this] {
+        if (SpinUp) SpinUp();
+    });
+    QObject::connect(down_, &QToolButton::clicked, this, [this] {
+        if (SpinDown) SpinDown();
+    });
+}
+
+TabStrip::TabStrip(QWidget* parent) : QTabWidget(parent) {
+    QObject::connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        const int previous = shown_;
+        shown_ = index;
+        if (previous >= 0 && Click) Click(previous);
+    });
+}
+
+// ---- Timer ----
+
+Timer::Timer() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
+}
+
+void Timer::setInterval(int ms) {
+    interval_ = ms < 0 ? 0 : ms;
+    apply();
+}
+
+void Timer::setEnabled(bool on) {
+    enabled_ = on;
+    apply();
+}
+
+void Timer::apply() {
+    if (enabled_ && interval_ > 0)
+        timer_.start(interval_);
+    else
+        timer_.stop();
+}
+
+void Timer::fire() {
+    if (OnTimer) OnTimer();
+}
+
+// ---- pointer ----
+
+namespace {
+int& PointerDepth() {
+    static int depth = 0;
+    return depth;
+}
+int& PointerSetting() {
+    static int pointer = vbDefault;
+    return pointer;
+}
+}  // namespace
+
+Hourglass::Hourglass() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    ++PointerDepth();
+}
+
+Hourglass::~Hourglass() {
+    QApplication::restoreOverrideCursor();
+    --PointerDepth();
+}
+
+void SetMousePointer(int pointer) {
+    const bool want = pointer == vbHourglass;
+    const bool have = PointerSetting() == vbHourglass;
+    if (want && !have) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (!want && have) QApplication::restoreOverrideCursor();
+    PointerSetting() = want ? vbHourglass : vbDefault;
+}
+
+int MousePointer() {
+    return PointerSetting() == vbHourglass || PointerDepth() > 0 ? vbHourglass : vbDefault;
+}
+
+// ---- menus ----
+
+QAction* AddMenuItem(QMenu* menu, const std::string& caption, const std::string& shortcut,
+                     std::function<void()> action) {
+    QAction* a = menu->addAction(QString::fromStdString(caption));
+    if (!shortcut.empty()) {
+        a->setShortcut(QKeySequence(QString::fromStdString(shortcut)));
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (action) QObject::connect(a, &QAction::triggered, a, [fn = std::move(action)] { fn(); });
+    return a;
+}
+
+void SetChecked(QAction* item, bool checked) {
+    if (checked) item->setCheckable(true);
+    item->setChecked(checked);
+}
+
+// ---- ToolBar ----
+
+ToolBar::ToolBar(QWidget* parent) : QToolBar(parent) { setMovable(false); }
+
+QAction* ToolBar::addButton(const std::string& key, const std::string& toolTip, const QIcon& icon,
+                            const std::string& caption) {
+    QAction* a = addAction(icon, QString::fromStdString(caption));
+    a->setToolTip(QString::fromStdString(toolTip));
+    buttons_.emplace_back(key, a);
+    const int index = static_cast<int>(buttons_.size());
+    QObject::connect(a, &QAction::triggered, this, [this, key, index] {
+        if (ButtonClick) ButtonClick(key, index);
+    });
+    return a;
+}
+
+QAction* ToolBar::button(const std::string& key) const {
+    for (const auto& [k, a] : buttons_)
+        if (k == key) return a;
+    return nullptr;
+}
+
+QAction* ToolBar::button(int index) const {
+    if (index < 1 || index > count()) return nullptr;
+    return buttons_[static_cast<std::size_t>(index - 1)].second;
+}
+
+// ---- StatusBar ----
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(false); }
+
+int StatusBar::addPanel(int widthTwips, const std::string& text) {
+    auto* l = new QLabel(QString::fromStdString(text), this);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    if (widthTwips > 0) l->setFixedWidth(tw(widthTwips));
+    addPermanentWidget(l, widthTwips > 0 ? 0 : 1);
+    panels_.push_back(l);
+    return static_cast<int>(panels_.size());
+}
+
+void StatusBar::setPanelText(int index, const std::string& text) {
+    if (index < 1 || index > panels()) return;
+    panels_[static_cast<std::size_t>(index - 1)]->setText(QString::fromStdString(text));
+}
+
+std::string StatusBar::panelText(int index) const {
+    if (index < 1 || index > panels()) return "";
+    return panels_[static_cast<std::size_t>(index - 1)]->text().toStdString();
+}
+
+// ---- clipboard ----
+
+void SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); }
+std::string ClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+void ClearClipboard() { QGuiApplication::clipboard()->clear(); }
+
+}  // namespace ui

@@ -1,0 +1,204 @@
+#include "platform/ui/prompt_script.h"
+
+#include <utility>
+
+namespace ui {
+
+namespace {
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+}  // namespace
+
+std::string Describe(const ShownPrompt& p) {
+    std::string out = PromptKindName(p.kind) + " " + Quote(p.text);
+    if (!p.title.empty()) out += " titled " + Quote(p.title);
+    if (p.kind == PromptKind::MessageBox)
+        out += " (" + ButtonSetName(p.buttons) + ", " + IconName(p.icon) + ", default " +
+               AnswerName(p.defaultButton) + ")";
+    return out;
+}
+
+std::string ExpectedPrompt::describe() const {
+    std::string out = PromptKindName(kind_);
+    if (text_) out += " " + Quote(*text_);
+    if (title_) out += " titled " + Quote(*title_);
+    if (buttons_) out += " (" + ButtonSetName(*buttons_) + ")";
+    if (icon_) out += " (" + IconName(*icon_) + ")";
+    return out;
+}
+
+std::string ExpectedPrompt::mismatch(const ShownPrompt& p) const {
+    std::string out;
+    auto add = [&](const std::string& what, const std::string& want, const std::string& got) {
+        out += "\n  " + what + ": expected " + want + ", shown " + got;
+    };
+    if (kind_ != p.kind) add("kind", PromptKindName(kind_), PromptKindName(p.kind));
+    if (text_ && *text_ != p.text) add("text", Quote(*text_), Quote(p.text));
+    if (title_ && *title_ != p.title) add("title", Quote(*title_), Quote(p.title));
+    if (icon_ && *icon_ != p.icon) add("icon", IconName(*icon_), IconName(p.icon));
+    if (buttons_ && *buttons_ != p.buttons) add("buttons", ButtonSetName(*buttons_), ButtonSetName(p.buttons));
+    if (default_ && *default_ != p.defaultButton)
+        add("default button", AnswerName(*default_), AnswerName(p.defaultButton));
+    return out;
+}
+
+ScriptedPrompts::ScriptedPrompts(FailureFn fail) : fail_(std::move(fail)) {}
+
+ScriptedPrompts::~ScriptedPrompts() { verify(); }
+
+void ScriptedPrompts::verify() {
+    for (const auto& e : expected_) fail_("Expected " + e.describe() + " was never shown");
+    expected_.clear();
+}
+
+ExpectedPrompt& ScriptedPrompts::ExpectBox(std::string text) {
+    return ExpectBox().text(std::move(text));
+}
+ExpectedPrompt& ScriptedPrompts::ExpectBox() { return expected_.emplace_back(PromptKind::MessageBox); }
+ExpectedPrompt& ScriptedPrompts::ExpectInput(std::string prompt) {
+    return expected_.emplace_back(PromptKind::InputBox).text(std::move(prompt));
+}
+ExpectedPrompt& ScriptedPrompts::ExpectOpen() { return expected_.emplace_back(PromptKind::Open); }
+ExpectedPrompt& ScriptedPrompts::ExpectSave() { return expected_.emplace_back(PromptKind::Save); }
+ExpectedPrompt& ScriptedPrompts::ExpectPrinter() { return expected_.emplace_back(PromptKind::Printer); }
+ExpectedPrompt& ScriptedPrompts::ExpectFont() { return expected_.emplace_back(PromptKind::Font); }
+ExpectedPrompt& ScriptedPrompts::ExpectColor() { return expected_.emplace_back(PromptKind::Color); }
+ExpectedPrompt& ScriptedPrompts::ExpectFolder() { return expected_.emplace_back(PromptKind::Folder); }
+
+void ScriptedPrompts::onBusyPrompt(PromptKind kind, const std::string& text) {
+    busyNow_ = true;
+    fail_(PromptKindName(kind) + " " + Quote(text) +
+          " shown while this process holds the store's write lock: no box may wait for a person then");
+}
+
+std::optional<ExpectedPrompt> ScriptedPrompts::take(ShownPrompt& shown) {
+    shown.whileBusy = busyNow_;
+    busyNow_ = false;
+    if (expected_.empty()) {
+        fail_("Unexpected " + Describe(shown));
+        return std::nullopt;
+    }
+    if (expected_.front().kind_ != shown.kind) {
+        fail_("Unexpected " + Describe(shown) + "; the script expected " + expected_.front().describe());
+        return std::nullopt;
+    }
+    ExpectedPrompt e = std::move(expected_.front());
+    expected_.pop_front();
+    if (const std::string m = e.mismatch(shown); !m.empty())
+        fail_("The " + Describe(shown) + " differs from the script:" + m);
+    return e;
+}
+
+int ScriptedPrompts::doMsgBox(const BoxRequest& box) {
+    ShownPrompt p;
+    p.kind = PromptKind::MessageBox;
+    p.text = box.text;
+    p.title = box.title;
+    p.flags = box.flags;
+    p.icon = box.style.icon;
+    p.buttons = box.style.buttonSet;
+    p.defaultButton = box.style.defaultButton;
+    auto e = take(p);
+    p.answer = box.style.safeAnswer;
+    if (e) {
+        const int want = e->answer_ ? *e->answer_ : box.style.defaultButton;
+        bool offered = false;
+        for (int b : box.style.buttons) offered = offered || b == want;
+        if (offered)
+            p.answer = want;
+        else
+            fail_("The script answers " + AnswerName(want) + " to " + Describe(p) + ", which has no such button");
+    }
+    record(p);
+    return p.answer;
+}
+
+std::optional<std::string> ScriptedPrompts::doInputBox(const std::string& prompt, const std::string& title,
+                                                       const std::string& defaultText) {
+    ShownPrompt p;
+    p.kind = PromptKind::InputBox;
+    p.text = prompt;
+    p.title = title;
+    p.defaultText = defaultText;
+    auto e = take(p);
+    std::optional<std::string> r;
+    if (e && !e->cancel_) r = e->textAnswer_ ? *e->textAnswer_ : defaultText;
+    p.cancelled = !r;
+    p.textAnswer = r.value_or("");
+    record(p);
+    return r;
+}
+
+std::optional<std::string> ScriptedPrompts::fileDialog(PromptKind kind, const FileDialogRequest& request) {
+    ShownPrompt p;
+    p.kind = kind;
+    p.text = request.title;
+    p.title = request.title;
+    p.defaultText = request.fileName;
+    auto e = take(p);
+    std::optional<std::string> r;
+    if (e && !e->cancel_) {
+        if (e->textAnswer_)
+            r = *e->textAnswer_;
+        else
+            fail_("The script gives no answer to " + Describe(p));
+    }
+    p.cancelled = !r;
+    p.textAnswer = r.value_or("");
+    record(p);
+    return r;
+}
+
+std::optional<std::string> ScriptedPrompts::doOpen(const FileDialogRequest& request) {
+    return fileDialog(PromptKind::Open, request);
+}
+
+std::optional<std::string> ScriptedPrompts::doSave(const FileDialogRequest& request) {
+    return fileDialog(PromptKind::Save, request);
+}
+
+std::optional<std::string> ScriptedPrompts::doFolder(const std::string& title, const std::string& start) {
+    FileDialogRequest r;
+    r.title = title;
+    r.fileName = start;
+    return fileDialog(PromptKind::Folder, r);
+}
+
+std::optional<PrinterChoice> ScriptedPrompts::doPrinter(const PrinterChoice& current) {
+    ShownPrompt p;
+    p.kind = PromptKind::Printer;
+    p.defaultText = current.printerName;
+    auto e = take(p);
+    std::optional<PrinterChoice> r;
+    if (e && !e->cancel_) r = e->printer_ ? *e->printer_ : current;
+    p.cancelled = !r;
+    if (r) p.textAnswer = r->printerName;
+    record(p);
+    return r;
+}
+
+std::optional<FontChoice> ScriptedPrompts::doFont(const FontChoice& current) {
+    ShownPrompt p;
+    p.kind = PromptKind::Font;
+    p.defaultText = current.name;
+    auto e = take(p);
+    std::optional<FontChoice> r;
+    if (e && !e->cancel_) r = e->font_ ? *e->font_ : current;
+    p.cancelled = !r;
+    if (r) p.textAnswer = r->name;
+    record(p);
+    return r;
+}
+
+std::optional<long> ScriptedPrompts::doColor(long current) {
+    ShownPrompt p;
+    p.kind = PromptKind::Color;
+    auto e = take(p);
+    std::optional<long> r;
+    if (e && !e->cancel_) r = e->color_ ? *e->color_ : current;
+    p.cancelled = !r;
+    if (r) p.textAnswer = std::to_string(*r);
+    record(p);
+    return r;
+}
+
+}  // namespace ui

@@ -1,0 +1,193 @@
+// Message boxes, input boxes, beeps and the common dialogs, all through one prompt service.
+//
+//   int a = ui::MsgBox("Record in use.", ui::vbRetryCancel + ui::vbExclamation, "Title");
+//   if (a == ui::vbRetry) ...
+//   std::string s = ui::InputBox("Enter the amount:", "Title", "0.00");     // "" on Cancel
+//   ui::FileDialogRequest r;  r.filter = "Text (*.txt)|*.txt";
+//   std::string f = ui::Prompts().ShowOpen(r);                             // throws 32755 on Cancel
+//
+// A window reaches the service through its program's state (a PromptService& kept there); the free
+// functions use the process-wide current service, which is the real Qt one unless a ScopedPromptService
+// (a test's script, see prompt_script.h and testing.h) has replaced it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// Flags of a message box, added together: one button set, one icon, one default button.
+inline constexpr int vbOKOnly = 0;
+inline constexpr int vbOKCancel = 1;
+inline constexpr int vbAbortRetryIgnore = 2;
+inline constexpr int vbYesNoCancel = 3;
+inline constexpr int vbYesNo = 4;
+inline constexpr int vbRetryCancel = 5;
+inline constexpr int vbCritical = 16;
+inline constexpr int vbQuestion = 32;
+inline constexpr int vbExclamation = 48;
+inline constexpr int vbInformation = 64;
+inline constexpr int vbDefaultButton1 = 0;
+inline constexpr int vbDefaultButton2 = 256;
+inline constexpr int vbDefaultButton3 = 512;
+
+// The button pressed.
+inline constexpr int vbOK = 1;
+inline constexpr int vbCancel = 2;
+inline constexpr int vbAbort = 3;
+inline constexpr int vbRetry = 4;
+inline constexpr int vbIgnore = 5;
+inline constexpr int vbYes = 6;
+inline constexpr int vbNo = 7;
+
+enum class Icon { None, Critical, Question, Exclamation, Information };
+
+// What the flags of a box ask for.
+struct BoxStyle {
+    int buttonSet = vbOKOnly;   // vbOKOnly ... vbRetryCancel
+    Icon icon = Icon::None;
+    std::vector<int> buttons;   // the answers of the buttons, left to right
+    int defaultButton = vbOK;   // the answer of the default button
+    int escapeButton = 0;       // the answer Esc gives (0: Esc does nothing)
+    int safeAnswer = vbOK;      // the answer that goes on least: Cancel, else No, else Abort, else OK
+};
+BoxStyle DecodeFlags(int flags);
+
+// Names for messages and test output: "Retry/Cancel", "Exclamation", "Retry".
+std::string ButtonSetName(int buttonSet);
+std::string IconName(Icon icon);
+std::string AnswerName(int answer);
+
+// A file dialog. `filter` is "Description|pattern[;pattern]|Description|pattern..." and
+// `filterIndex` counts its pairs from 1.
+struct FileDialogRequest {
+    std::string title;
+    std::string filter;
+    int filterIndex = 1;
+    std::string initDir;
+    std::string fileName;
+    bool overwritePrompt = true;   // save: ask before replacing an existing file
+    bool fileMustExist = true;     // open: only existing files
+};
+
+struct PrinterChoice {
+    std::string printerName;   // "" = the default printer
+    int copies = 1;
+    int orientation = 1;       // 1 portrait, 2 landscape
+};
+
+struct FontChoice {
+    std::string name = "Arial";
+    double size = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethru = false;
+    long color = 0;            // stored colour value (see colors.h)
+};
+
+// The kinds of prompt, as a script records them.
+enum class PromptKind { MessageBox, InputBox, Open, Save, Printer, Font, Color, Folder };
+std::string PromptKindName(PromptKind kind);
+
+class PromptService {
+public:
+    virtual ~PromptService();
+
+    // A message box; the answer is one of vbOK ... vbNo. An empty title gives the program's title.
+    int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
+    // An input box; Cancel gives "".
+    std::string InputBox(const std::string& prompt, const std::string& title = "",
+                         const std::string& defaultText = "");
+    void Beep();
+
+    // Common dialogs. Cancel throws rt::RuntimeError 32755 (rt::err::kCancel).
+    std::string ShowOpen(const FileDialogRequest& request);
+    // Save: when the chosen file exists and request.overwritePrompt is set, asks
+    // "<file> already exists.\nDo you want to replace it?" (Yes/No, exclamation) through MsgBox;
+    // No asks for the file again.
+    std::string ShowSave(const FileDialogRequest& request);
+    PrinterChoice ShowPrinter(const PrinterChoice& current);
+    FontChoice ShowFont(const FontChoice& current);
+    long ShowColor(long current);
+    std::string ShowFolder(const std::string& title, const std::string& startFolder);
+
+    // The hook that says whether this process holds the store's write lock. No box may wait for a
+    // person then; a test's service fails the test when a prompt comes while it returns true. One
+    // check for the whole process, kept when the current service is swapped.
+    static void setBusyCheck(std::function<bool()> check);
+    static bool busy();
+
+    // The title of a box whose title is empty: the application's name.
+    static std::string defaultTitle();
+
+protected:
+    struct BoxRequest {
+        std::string text;
+        std::string title;
+        int flags = 0;
+        BoxStyle style;
+    };
+    virtual int doMsgBox(const BoxRequest& box) = 0;
+    // nullopt on Cancel.
+    virtual std::optional<std::string> doInputBox(const std::string& prompt, const std::string& title,
+                                                  const std::string& defaultText) = 0;
+    virtual void doBeep() = 0;
+    virtual std::optional<std::string> doOpen(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> doSave(const FileDialogRequest& request) = 0;
+    virtual std::optional<PrinterChoice> doPrinter(const PrinterChoice& current) = 0;
+    virtual std::optional<FontChoice> doFont(const FontChoice& current) = 0;
+    virtual std::optional<long> doColor(long current) = 0;
+    virtual std::optional<std::string> doFolder(const std::string& title, const std::string& start) = 0;
+    // A prompt came while busy() is true.
+    virtual void onBusyPrompt(PromptKind kind, const std::string& text);
+};
+
+// The real boxes and dialogs of Qt, parented on the active window.
+class QtPromptService : public PromptService {
+protected:
+    int doMsgBox(const BoxRequest& box) override;
+    std::optional<std::string> doInputBox(const std::string& prompt, const std::string& title,
+                                          const std::string& defaultText) override;
+    void doBeep() override;
+    std::optional<std::string> doOpen(const FileDialogRequest& request) override;
+    std::optional<std::string> doSave(const FileDialogRequest& request) override;
+    std::optional<PrinterChoice> doPrinter(const PrinterChoice& current) override;
+    std::optional<FontChoice> doFont(const FontChoice& current) override;
+    std::optional<long> doColor(long current) override;
+    std::optional<std::string> doFolder(const std::string& title, const std::string& start) override;
+    void onBusyPrompt(PromptKind kind, const std::string& text) override;
+};
+
+// The current service of the process: the Qt one unless replaced. Under the offscreen platform of the
+// tests, once a test failure reporter is set (testing.h sets it), a process with no script in place
+// gets a script that expects nothing: any prompt is a test failure and none ever waits.
+PromptService& Prompts();
+
+// Where the layer reports a prompt or modal window that a test did not script (nullptr: nowhere).
+void SetTestFailureReporter(std::function<void(const std::string&)> report);
+// True when the reporter is set and the offscreen platform is in use.
+bool UnderTest();
+void ReportTestFailure(const std::string& message);
+
+// Makes a service the current one for its lifetime and puts the previous one back.
+class ScopedPromptService {
+public:
+    explicit ScopedPromptService(PromptService& service);
+    ~ScopedPromptService();
+    ScopedPromptService(const ScopedPromptService&) = delete;
+    ScopedPromptService& operator=(const ScopedPromptService&) = delete;
+
+private:
+    PromptService* previous_;
+};
+
+// Shorthands on the current service.
+int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
+std::string InputBox(const std::string& prompt, const std::string& title = "",
+                     const std::string& defaultText = "");
+void Beep();
+
+}  // namespace ui

@@ -1,0 +1,299 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "platform/runtime/errors.h"
+#include "platform/ui/testing.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using ui::Icon;
+
+ui::FileDialogRequest Titled(const std::string& title, bool overwritePrompt = true) {
+    ui::FileDialogRequest r;
+    r.title = title;
+    r.filter = "Text (*.txt)|*.txt|All Files (*.*)|*.*";
+    r.overwritePrompt = overwritePrompt;
+    return r;
+}
+
+TEST(PromptScript, RetryCancelBoxIsAnsweredAndReadBack) {
+    ui::test::PromptScript prompts;
+    prompts.ExpectBox("Record is locked.  (Sub: BumpTNum)")
+        .title("Selvo® Cash Register")
+        .icon(Icon::Exclamation)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+
+    const int answer = ui::MsgBox("Record is locked.  (Sub: BumpTNum)", ui::vbRetryCancel + ui::vbExclamation,
+                                  "Selvo® Cash Register");
+
+    EXPECT_EQ(answer, ui::vbCancel);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const ui::ShownPrompt& box = prompts.shown()[0];
+    EXPECT_EQ(box.kind, ui::PromptKind::MessageBox);
+    EXPECT_EQ(box.text, "Record is locked.  (Sub: BumpTNum)");
+    EXPECT_EQ(box.title, "Selvo® Cash Register");
+    EXPECT_EQ(box.icon, Icon::Exclamation);
+    EXPECT_EQ(box.buttons, ui::vbRetryCancel);
+    EXPECT_EQ(box.defaultButton, ui::vbRetry);
+    EXPECT_EQ(box.answer, ui::vbCancel);
+}
+
+TEST(PromptScript, UnexpectedBoxFailsTheTestAndGetsTheSafeAnswer) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            EXPECT_EQ(ui::MsgBox("Try again?", ui::vbRetryCancel), ui::vbCancel);
+        },
+        "Unexpected message box \"Try again?\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            EXPECT_EQ(ui::MsgBox("Go on?", ui::vbYesNo + ui::vbDefaultButton1), ui::vbNo);
+        },
+        "Unexpected message box");
+    // The wrong kind of prompt next is unexpected too; the expectation stays for the prompt it names.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            prompts.ExpectInput("Amount:").answer("5");
+            ui::MsgBox("Done.");
+            EXPECT_EQ(ui::InputBox("Amount:"), "5");
+        },
+        "the script expected input box \"Amount:\"");
+}
+
+TEST(PromptScript, APromptWithNoScriptInPlaceFailsAndNeverWaits) {
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ui::MsgBox("Void this sale?", ui::vbYesNo), ui::vbNo), "no prompt script");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ui::InputBox("Qty"), ""), "no prompt script");
+}
+
+TEST(PromptScript, DifferencesAndUnmetExpectationsFail) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            prompts.ExpectBox("Saved.").title("Office").icon(Icon::Information).buttons(ui::vbOKOnly);
+            ui::MsgBox("Saved!", ui::vbOKOnly + ui::vbExclamation, "Office");
+        },
+        "text: expected \"Saved.\", shown \"Saved!\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            prompts.ExpectBox("Saved.").icon(Icon::Information);
+            ui::MsgBox("Saved.", ui::vbExclamation);
+        },
+        "icon: expected Information, shown Exclamation");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            prompts.ExpectBox("Delete?");
+        },
+        "Expected message box \"Delete?\" was never shown");
+    // An answer the box does not offer.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            prompts.ExpectBox("Saved.").answer(ui::vbRetry);
+            EXPECT_EQ(ui::MsgBox("Saved."), ui::vbOK);
+        },
+        "which has no such button");
+}
+
+TEST(PromptScript, BoxWhileTheStoreIsLockedFails) {
+    bool locked = true;
+    ui::PromptService::setBusyCheck([&] { return locked; });
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            prompts.ExpectBox("Disk full.");
+            ui::MsgBox("Disk full.");
+        },
+        "while this process holds the store's write lock");
+    locked = false;
+    {
+        ui::test::PromptScript prompts;
+        prompts.ExpectBox("Disk full.");
+        ui::MsgBox("Disk full.");
+        EXPECT_FALSE(prompts.shown()[0].whileBusy);
+    }
+    ui::PromptService::setBusyCheck(nullptr);
+}
+
+TEST(PromptScript, InputBoxGivesTheTypedTextOrEmptyOnCancel) {
+    ui::test::PromptScript prompts;
+    prompts.ExpectInput("Enter Employee ID:").title("Selvo").answer("42");
+    prompts.ExpectInput("Enter Employee ID:").cancel();
+    prompts.ExpectInput("Quantity:");  // no answer: OK on the text it opened with
+    EXPECT_EQ(ui::InputBox("Enter Employee ID:", "Selvo", "7"), "42");
+    EXPECT_EQ(ui::InputBox("Enter Employee ID:", "Selvo", "7"), "");
+    EXPECT_EQ(ui::InputBox("Quantity:", "", "1"), "1");
+    EXPECT_TRUE(prompts.shown()[1].cancelled);
+    EXPECT_EQ(prompts.shown()[0].defaultText, "7");
+    ui::Beep();
+    EXPECT_EQ(prompts.beeps(), 1);
+}
+
+TEST(PromptScript, DefaultTitleAndDefaultButtons) {
+    QCoreApplication::setApplicationName("Selvo Office");
+    ui::test::PromptScript prompts;
+    prompts.ExpectBox("Abandon?").title("Selvo Office").buttons(ui::vbYesNoCancel).defaultButton(ui::vbCancel);
+    EXPECT_EQ(ui::MsgBox("Abandon?", ui::vbYesNoCancel + ui::vbQuestion + ui::vbDefaultButton3), ui::vbCancel);
+    EXPECT_EQ(prompts.shown()[0].icon, Icon::Question);
+}
+
+// The flags as the boxes read them.
+TEST(PromptFlags, DecodeButtonSetsIconsAndDefaults) {
+    struct Case {
+        int flags;
+        std::vector<int> buttons;
+        Icon icon;
+        int defaultButton;
+        int safe;
+    };
+    const Case cases[] = {
+        {ui::vbOKOnly, {ui::vbOK}, Icon::None, ui::vbOK, ui::vbOK},
+        {ui::vbOKCancel + ui::vbCritical, {ui::vbOK, ui::vbCancel}, Icon::Critical, ui::vbOK, ui::vbCancel},
+        {ui::vbAbortRetryIgnore + ui::vbDefaultButton2, {ui::vbAbort, ui::vbRetry, ui::vbIgnore}, Icon::None,
+         ui::vbRetry, ui::vbAbort},
+        {ui::vbYesNoCancel + ui::vbDefaultButton3 + ui::vbInformation, {ui::vbYes, ui::vbNo, ui::vbCancel},
+         Icon::Information, ui::vbCancel, ui::vbCancel},
+        {ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, {ui::vbYes, ui::vbNo}, Icon::Question, ui::vbNo,
+         ui::vbNo},
+        {ui::vbRetryCancel + ui::vbExclamation, {ui::vbRetry, ui::vbCancel}, Icon::Exclamation, ui::vbRetry,
+         ui::vbCancel},
+        // A third default on a two-button box falls back to the first button.
+        {ui::vbYesNo + ui::vbDefaultButton3, {ui::vbYes, ui::vbNo}, Icon::None, ui::vbYes, ui::vbNo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const ui::BoxStyle s = ui::DecodeFlags(c.flags);
+        EXPECT_EQ(s.buttons, c.buttons);
+        EXPECT_EQ(s.icon, c.icon);
+        EXPECT_EQ(s.defaultButton, c.defaultButton);
+        EXPECT_EQ(s.safeAnswer, c.safe);
+    }
+}
+
+TEST(CommonDialogs, CancelReachesTheCallerAsError32755) {
+    ui::test::PromptScript prompts;
+    prompts.ExpectOpen().cancel();
+    prompts.ExpectPrinter().cancel();
+    prompts.ExpectFont().cancel();
+    prompts.ExpectColor().cancel();
+    prompts.ExpectFolder().cancel();
+    prompts.ExpectSave().cancel();
+    auto cancelled = [](auto fn) {
+        try {
+            fn();
+        } catch (const rt::RuntimeError& e) {
+            return e.number() == rt::err::kCancel;
+        }
+        return false;
+    };
+    ui::PromptService& p = ui::Prompts();
+    EXPECT_TRUE(cancelled([&] { p.ShowOpen(Titled("Open")); }));
+    EXPECT_TRUE(cancelled([&] { p.ShowPrinter({}); }));
+    EXPECT_TRUE(cancelled([&] { p.ShowFont({}); }));
+    EXPECT_TRUE(cancelled([&] { p.ShowColor(0); }));
+    EXPECT_TRUE(cancelled([&] { p.ShowFolder("Backup to", "/tmp"); }));
+    EXPECT_TRUE(cancelled([&] { p.ShowSave({}); }));
+    EXPECT_EQ(prompts.shown().size(), 6u);
+}
+
+TEST(CommonDialogs, AnswersComeBack) {
+    ui::test::PromptScript prompts;
+    prompts.ExpectOpen().title("Import").answer("/data/items.csv");
+    prompts.ExpectPrinter().answer(ui::PrinterChoice{"Receipt", 2, 2});
+    ui::FontChoice bold;
+    bold.name = "Courier New";
+    bold.bold = true;
+    prompts.ExpectFont().answer(bold);
+    prompts.ExpectColor().answerColor(255);
+    ui::PromptService& p = ui::Prompts();
+    EXPECT_EQ(p.ShowOpen(Titled("Import")), "/data/items.csv");
+    const ui::PrinterChoice pc = p.ShowPrinter({});
+    EXPECT_EQ(pc.printerName, "Receipt");
+    EXPECT_EQ(pc.copies, 2);
+    EXPECT_EQ(pc.orientation, 2);
+    EXPECT_EQ(p.ShowFont({}).name, "Courier New");
+    EXPECT_EQ(p.ShowColor(0), 255);
+}
+
+TEST(CommonDialogs, SaveOverAnExistingFileAsksFirst) {
+    testsupport::TempDir dir;
+    const std::string existing = dir / "report.txt";
+    testsupport::WriteBytes(existing, "old");
+    const std::string fresh = dir / "report2.txt";
+
+    ui::test::PromptScript prompts;
+    prompts.ExpectSave().answer(existing);
+    prompts.ExpectBox(existing + " already exists.\nDo you want to replace it?")
+        .title("Export")
+        .buttons(ui::vbYesNo)
+        .icon(Icon::Exclamation)
+        .answer(ui::vbNo);
+    prompts.ExpectSave().answer(fresh);  // No asks again
+    prompts.ExpectSave().answer(existing);
+    prompts.ExpectBox().answer(ui::vbYes);
+
+    ui::PromptService& p = ui::Prompts();
+    EXPECT_EQ(p.ShowSave(Titled("Export")), fresh);
+    EXPECT_EQ(p.ShowSave(Titled("Export")), existing);
+    // Without the question the file is taken as chosen.
+    prompts.ExpectSave().answer(existing);
+    EXPECT_EQ(p.ShowSave(Titled("Export", false)), existing);
+}
+
+// Finds the modal box once it shows and hands it to `act`; the box is closed whatever happens.
+void WhenBoxShows(std::function<void(QMessageBox&)> act) {
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && ++*tries < 200) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!box) {
+            ADD_FAILURE() << "no message box showed";
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMessageBox*>(w)) m->reject();
+            return;
+        }
+        act(*box);
+        if (box->isVisible()) box->reject();
+    });
+    poll->start(10);
+}
+
+TEST(QtPrompts, RealMessageBoxShowsIconButtonsAndDefault) {
+    ui::QtPromptService real;
+    WhenBoxShows([](QMessageBox& box) {
+        EXPECT_EQ(box.icon(), QMessageBox::Warning);
+        EXPECT_EQ(box.windowTitle(), "Selvo® Cash Register");
+        EXPECT_EQ(box.text(), "Printer not ready.");
+        ASSERT_EQ(box.buttons().size(), 2);
+        EXPECT_TRUE(box.button(QMessageBox::Retry));
+        EXPECT_TRUE(box.button(QMessageBox::Cancel));
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Cancel));
+        box.button(QMessageBox::Retry)->click();
+    });
+    EXPECT_EQ(real.MsgBox("Printer not ready.", ui::vbRetryCancel + ui::vbExclamation + ui::vbDefaultButton2,
+                          "Selvo® Cash Register"),
+              ui::vbRetry);
+
+    // Closed without a button (Esc): the box's cancel answer.
+    WhenBoxShows([](QMessageBox& box) {
+        EXPECT_EQ(box.icon(), QMessageBox::Question);
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Yes));
+        box.reject();
+    });
+    EXPECT_EQ(real.MsgBox("Post it?", ui::vbYesNoCancel + ui::vbQuestion, "T"), ui::vbCancel);
+}
+
+}  // namespace
