@@ -1,0 +1,228 @@
+// The database layer's speed goals, on a store in a temporary folder on the local disk:
+//   BM_SeekLayer / BM_SeekBare: Seek "=" by product code in a 200,000-row table through the layer,
+//     against a bare prepared SQLite statement on the same file (goal: the layer within 2x).
+//   BM_Commit11Layer / BM_Commit11Bare: one transaction writing one row into each of eleven logical
+//     databases and committing it; the median per commit is reported as the "median_ms" counter
+//     (goal: under 2 ms on a local disk).
+// Run: build/bench/db_bench
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/create.h"
+#include "platform/db/dao.h"
+
+namespace {
+
+constexpr int kProducts = 200000;
+
+std::string Code(int i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "P%07d", i);
+    return buf;
+}
+
+db::FieldDef F(const char* name, db::FieldType type, int size = 0) {
+    db::FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+struct Store {
+    std::string dir;
+    Store() {
+        dir = (std::filesystem::temp_directory_path() / ("db_bench_" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        using T = db::FieldType;
+        std::vector<db::DatabaseDef> dbs;
+        db::DatabaseDef products{"products.mdb", true, db::Place::DataFolder, {}};
+        db::TableDef p1{"product1",
+                        {F("Product Code", T::Text, 20), F("SKU", T::Text, 20), F("Description One", T::Text, 30),
+                         F("Description Two", T::Text, 30), F("Sales Unit", T::Text, 10), F("Standard Price", T::Currency),
+                         F("Promotional Price", T::Currency), F("Current Cost", T::Currency),
+                         F("Inventory Qty", T::Currency), F("Tax Code", T::Integer), F("Food Stamp", T::Integer),
+                         F("Last Sold", T::Date)},
+                        {}};
+        db::IndexDef ix;
+        ix.name = "Product Code";
+        ix.fields = {{"Product Code", false}};
+        ix.unique = true;
+        p1.indexes = {ix};
+        products.tables = {p1};
+        dbs.push_back(products);
+        // Ten more logical databases with one small table each, as a recording touches them.
+        for (int i = 1; i <= 10; ++i) {
+            db::DatabaseDef d{"db" + std::to_string(i) + ".mdb", true, db::Place::DataFolder, {}};
+            d.tables = {db::TableDef{"t" + std::to_string(i),
+                                     {F("Transaction Number", T::Text, 12), F("Amount", T::Currency),
+                                      F("When", T::Date), F("Station", T::Text, 15)},
+                                     {}}};
+            dbs.push_back(d);
+        }
+        db::RegisterSharedDatabases(dbs);
+        db::CreateStore(dir);
+        sqlite3* h = nullptr;
+        sqlite3_open((dir + "/store.db").c_str(), &h);
+        db::PrepareConnection(h);  // the store's checks call the layer's date conversion
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Description One\", \"Standard Price\", "
+                           "\"Inventory Qty\", \"Tax Code\") VALUES (?, ?, 'Product description', ?, 10, 1)",
+                           -1, &st, nullptr);
+        for (int i = 0; i < kProducts; ++i) {
+            std::string c = Code(i);
+            sqlite3_bind_text(st, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, c.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 3, (i % 5000) / 100.0);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    ~Store() { std::filesystem::remove_all(dir); }
+};
+
+Store& TheStore() {
+    static Store s;
+    return s;
+}
+
+void BM_SeekLayer(benchmark::State& state) {
+    Store& s = TheStore();
+    db::Workspace ws;
+    db::Database d = ws.OpenDatabase(s.dir + "/products.mdb");
+    db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+    rs.setIndex("Product Code");
+    std::mt19937 rng(1);
+    Money sum;
+    for (auto _ : state) {
+        rs.Seek("=", {Code(int(rng() % kProducts))});
+        sum += rs.Fields("Standard Price").Value().toMoney();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_SeekLayer);
+
+void BM_SeekBare(benchmark::State& state) {
+    Store& s = TheStore();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2((s.dir + "/store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rowid, * FROM product1 WHERE \"Product Code\" = ? ORDER BY \"Product Code\", rowid LIMIT 1",
+                       -1, &st, nullptr);
+    std::mt19937 rng(1);
+    double sum = 0;
+    for (auto _ : state) {
+        std::string c = Code(int(rng() % kProducts));
+        sqlite3_bind_text(st, 1, c.c_str(), int(c.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_double(st, 6);
+        sqlite3_reset(st);
+    }
+    benchmark::DoNotOptimize(sum);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+BENCHMARK(BM_SeekBare);
+
+void ReportMedian(benchmark::State& state, std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
+}
+
+void BM_Commit11Layer(benchmark::State& state) {
+    Store& s = TheStore();
+    db::Workspace ws;
+    std::vector<db::Database> dbs;
+    std::vector<db::Recordset> tables;
+    dbs.push_back(ws.OpenDatabase(s.dir + "/products.mdb"));
+    db::Recordset product = dbs[0].OpenRecordset("product1");
+    product.setIndex("Product Code");
+    for (int i = 1; i <= 10; ++i) {
+        dbs.push_back(ws.OpenDatabase(s.dir + "/db" + std::to_string(i) + ".mdb"));
+        tables.push_back(dbs.back().OpenRecordset("t" + std::to_string(i)));
+    }
+    std::vector<double> ms;
+    int n = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        ws.BeginTrans();
+        product.Seek("=", {Code(n % kProducts)});
+        product.Edit();
+        product.Fields("Inventory Qty").setValue(product("Inventory Qty").toMoney() - Money::fromWhole(1));
+        product.Update();
+        for (auto& t : tables) {
+            t.AddNew();
+            t.Fields("Transaction Number").setValue(std::to_string(n));
+            t.Fields("Amount").setValue(Money::fromCents(1999));
+            t.Fields("When").setValue(rt::MakeDate(2026, 12, 13, 10, 30, 0));
+            t.Fields("Station").setValue("STATION1");
+            t.Update();
+        }
+        ws.CommitTrans();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ++n;
+    }
+    ReportMedian(state, ms);
+}
+BENCHMARK(BM_Commit11Layer)->Iterations(300);
+
+void BM_Commit11Bare(benchmark::State& state) {
+    Store& s = TheStore();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2((s.dir + "/store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    db::PrepareConnection(h);
+    sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* upd = nullptr;
+    sqlite3_prepare_v2(h, "UPDATE product1 SET \"Inventory Qty\" = \"Inventory Qty\" - 1 WHERE \"Product Code\" = ?", -1,
+                       &upd, nullptr);
+    std::vector<sqlite3_stmt*> ins;
+    for (int i = 1; i <= 10; ++i) {
+        sqlite3_stmt* st = nullptr;
+        std::string sql = "INSERT INTO t" + std::to_string(i) +
+                          " (\"Transaction Number\", \"Amount\", \"When\", \"Station\") VALUES (?, 19.99, "
+                          "'2026-12-13 10:30:00', 'STATION1')";
+        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+        ins.push_back(st);
+    }
+    std::vector<double> ms;
+    int n = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        std::string c = Code(n % kProducts);
+        sqlite3_bind_text(upd, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(upd);
+        sqlite3_reset(upd);
+        std::string num = std::to_string(n);
+        for (auto* st : ins) {
+            sqlite3_bind_text(st, 1, num.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ++n;
+    }
+    ReportMedian(state, ms);
+    for (auto* st : ins) sqlite3_finalize(st);
+    sqlite3_finalize(upd);
+    sqlite3_close(h);
+}
+BENCHMARK(BM_Commit11Bare)->Iterations(300);
+
+}  // namespace
+
+BENCHMARK_MAIN();

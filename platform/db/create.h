@@ -1,0 +1,40 @@
+// Making databases. Only the store maker and CopyDatabase create database files; OpenDatabase never does.
+//
+//   db::RegisterSharedDatabases(catalogue);   // which file names live in store.db, with their tables
+//   db::CreateStore(dataFolder);              // <dataFolder>/store.db with every registered table
+//   db::CreateDatabaseFile(path, def);        // a standalone file (pkeys.mdb, scratch files)
+//
+// Text(n) and Memo fields are TEXT that compares ignoring case; Yes/No keeps -1/0; Byte, Integer and Long
+// are whole numbers in their ranges; Currency a number of four decimals; Date/Time ISO-8601 text (a date
+// written as "12-13-2026" or a serial number is stored as that date). Sizes, ranges and types are checked
+// by the file itself on every write, SQL included.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/db/schema.h"
+
+struct sqlite3;
+
+namespace db {
+
+// Tells the layer which file names are logical databases inside store.db and which tables each holds
+// (case-insensitive names). Replaces any earlier registration. Table names are unique across shared
+// databases.
+void RegisterSharedDatabases(const std::vector<DatabaseDef>& shared);
+// The registered shared databases.
+std::vector<DatabaseDef> SharedDatabases();
+
+// Makes <dataFolder>/store.db holding every table and index of every registered shared database.
+// Refuses with 58 when store.db exists; a missing folder gives 76. The file appears whole or not at all.
+void CreateStore(const std::string& dataFolder);
+
+// Makes a standalone database file with the given tables. Refuses with 58 when it exists.
+void CreateDatabaseFile(const std::string& path, const DatabaseDef& def);
+
+// Registers on a raw SQLite connection the functions that the files' own checks call (a date written as
+// text becomes a date). Only tools that write a store without this layer need it.
+void PrepareConnection(sqlite3* connection);
+
+}  // namespace db

@@ -1,0 +1,252 @@
+// The database object model the procedures call, over SQLite. Same names and meaning as the desktop
+// engine's: DBEngine, Workspace, Database, Recordset, Field, with db::Variant values.
+//
+//   db::Workspace ws = db::DBEngine::Workspaces(0);
+//   db::Database d = ws.OpenDatabase(dataPath + "products.mdb");          // shared, read-write
+//   db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+//   rs.setIndex("Product Code");
+//   rs.Seek("=", {code});
+//   if (!rs.NoMatch()) price = rs.Fields("Standard Price").Value().toMoney();
+//   rs.Edit(); rs.Fields("Inventory Qty").setValue(qty); rs.Update();
+//   ws.BeginTrans(); ... ws.CommitTrans();   // or ws.Rollback()
+//   d.Execute("UPDATE [PO] SET [Derived] = 0", db::dbFailOnError);
+//   db::Recordset q = d.OpenRecordset("SELECT * FROM [customer] ORDER BY [Last Name]", db::dbOpenDynaset);
+//   for (q.MoveFirst(); !q.Eof(); q.MoveNext()) ...
+//
+// Files. OpenDatabase never creates a file. A file name registered as shared (create.h) in a folder that
+// holds store.db opens that logical database: a Database scoped to its tables. Any other path is a
+// standalone SQLite file. Missing file 3024, missing folder 3044, not a database 3049.
+// Every Database handle holds a shared lock on its database until Close (an exclusive open holds it
+// exclusively): an exclusive open fails with 3045 while another handle or station has the database open,
+// and a shared open fails with 3045 while another holds it exclusively. A table recordset opened with
+// dbDenyRead keeps every other handle from reading that table (3262) until it is closed.
+//
+// Transactions. One SQLite connection per workspace: the files it opens are attached to it, so BeginTrans
+// (BEGIN IMMEDIATE: the write lock at once) covers every database of the workspace. A nested BeginTrans
+// fails with 3003. A standalone file whose table names another open file already uses, or one opened while
+// a transaction runs, gets a connection of its own and is not part of the workspace's transactions.
+//
+// Waiting. One store file is one lock, so the layer waits out the short locks other stations hold:
+// statements and the commit wait up to kStatementWait, BeginTrans up to kBeginTransWait. Past the bound
+// the caller gets a lock number: 3260 (statements, BeginTrans), 3186 (Update), 3197 (CommitTrans).
+//
+// Recordsets hold no SQLite statement between calls; table-type recordsets re-read by key; a query of one
+// table keeps the row ids of its rows and re-reads the current row (updatable as a dynaset, read-only as a
+// snapshot); other queries (joins, groups, DISTINCT) keep their rows, read-only. Thousands can stay open
+// and an idle one never blocks another station.
+//
+// Errors: rt::RuntimeError with the engine's numbers (db_errors.h).
+// Making databases: create.h. Copying, measuring, listing, deleting database files: dbfiles.h.
+// Types: Text(n) and Memo compare ignoring case; a Currency field reads as Money, a Date as rt::Date, a
+// Yes/No as Boolean -1/0; Null is never "". A value a field cannot hold fails on every write (3163 text
+// too long, 3421 wrong type or range, 3314 required, 3315 zero-length).
+// EOF is a C macro, so the end and beginning tests are Eof() and Bof().
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/schema.h"
+#include "platform/db/variant.h"
+
+namespace db {
+
+// Waiting bounds (above). Tests may shorten them with SetWaitBounds; ResetWaitBounds restores these.
+inline constexpr std::chrono::milliseconds kStatementWait{5000};
+inline constexpr std::chrono::milliseconds kBeginTransWait{20000};
+void SetWaitBounds(std::chrono::milliseconds statement, std::chrono::milliseconds beginTrans);
+void ResetWaitBounds();
+
+// True while any workspace of this process has a transaction open (it then holds the store's write lock:
+// no box may wait for a person meanwhile).
+bool InAnyTransaction();
+
+// Recordset types.
+inline constexpr int dbOpenTable = 1;
+inline constexpr int dbOpenDynaset = 2;
+inline constexpr int dbOpenSnapshot = 4;
+inline constexpr int dbOpenForwardOnly = 8;
+// Recordset and Execute options.
+inline constexpr int dbDenyWrite = 1;
+inline constexpr int dbDenyRead = 2;
+inline constexpr int dbReadOnly = 4;
+inline constexpr int dbAppendOnly = 8;
+inline constexpr int dbFailOnError = 128;
+inline constexpr int dbSeeChanges = 512;
+// SQL that a user typed (the back office's queries): one statement; a record source opens read-only;
+// ATTACH, DETACH and PRAGMA are refused; a write the field cannot hold fails with 3421.
+inline constexpr int dbTypedByUser = 0x100000;
+// DBEngine.Idle.
+inline constexpr int dbFreeLocks = 1;
+inline constexpr int dbRefreshCache = 8;
+// EditMode.
+inline constexpr int dbEditNone = 0;
+inline constexpr int dbEditInProgress = 1;
+inline constexpr int dbEditAdd = 2;
+
+namespace detail {
+class RecordsetImpl;
+struct DatabaseImpl;
+struct WorkspaceImpl;
+}  // namespace detail
+
+// One field of a recordset's current record (or of its edit buffer during AddNew/Edit).
+class Field {
+public:
+    Variant Value() const;                 // 3021 without a current record
+    void setValue(const Variant& value);   // only during AddNew/Edit (3020); 3163 text too long, 3421 type
+    std::string Name() const;
+    FieldType Type() const;
+    int Size() const;                      // Text: its length; other types their byte size; Memo 0
+    bool Required() const;
+
+private:
+    friend class Recordset;
+    Field(std::shared_ptr<detail::RecordsetImpl> rs, int index) : rs_(std::move(rs)), index_(index) {}
+    std::shared_ptr<detail::RecordsetImpl> rs_;
+    int index_;
+};
+
+class Recordset {
+public:
+    Recordset() = default;  // nothing open (3420 on use)
+
+    // The type it was opened as (dbOpenTable, dbOpenDynaset, dbOpenSnapshot) and whether it can change rows.
+    int Type() const;
+    bool Updatable() const;
+    std::string Name() const;  // the table or the SQL text
+
+    // Fields in the table's column order (or the query's); by name ignoring case, 3265 when unknown.
+    Field Fields(std::string_view name) const;
+    Field Fields(int index) const;
+    int FieldCount() const;
+    // Shortcut: rs("Product Code") is rs.Fields("Product Code").Value().
+    Variant operator()(std::string_view name) const { return Fields(name).Value(); }
+
+    // Table-type: the current index by name ("" for the table's own order; 3800 unknown), and Seek with
+    // "=", ">=", ">", "<=", "<" on as many leading fields of it as keys are given. "=" and ">=" find the
+    // first match in index order where keys repeat; "<=" and "<" the last. NoMatch tells the outcome;
+    // without a match the current record stays.
+    std::string Index() const;
+    void setIndex(std::string_view name);
+    void Seek(std::string_view comparison, const std::vector<Variant>& keys);
+    void Seek(std::string_view comparison, std::initializer_list<Variant> keys) {
+        Seek(comparison, std::vector<Variant>(keys));
+    }
+    bool NoMatch() const;
+
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();      // past the last record: Eof(); at Eof(): 3021
+    void MovePrevious();  // before the first: Bof(); at Bof(): 3021
+    void Move(int64_t rows);
+    bool Bof() const;
+    bool Eof() const;
+
+    // A bookmark of the current record, also good as text, and going back to one (3159 when not valid).
+    std::string Bookmark() const;
+    void setBookmark(const std::string& bookmark);
+    std::string LastModified() const;  // the bookmark of the record last added or changed
+    int64_t AbsolutePosition() const;  // 0-based; -1 without a current record
+    void setAbsolutePosition(int64_t position);
+    int64_t RecordCount() const;
+    // A second recordset over the same rows, at the same record, with its own position.
+    Recordset Clone() const;
+    // Re-runs the query (dynasets and snapshots take in others' changes); to the first record.
+    void Requery();
+
+    // Criteria as a WHERE clause body in the desktop dialect ("[Customer Code] = 'C1'").
+    void FindFirst(std::string_view criteria);
+    void FindNext(std::string_view criteria);
+    void FindLast(std::string_view criteria);
+    void FindPrevious(std::string_view criteria);
+
+    void AddNew();        // an edit buffer with the fields' defaults
+    void Edit();          // an edit buffer with the current record as it stands now
+    void Update();        // writes the buffer; 3022 duplicate key, 3314 required, 3186 locked
+    void CancelUpdate();
+    void Delete();        // the current record; no current record afterwards until a move
+    int EditMode() const;
+
+    void Close();
+    bool isOpen() const;
+
+private:
+    friend class Database;
+    explicit Recordset(std::shared_ptr<detail::RecordsetImpl> impl) : impl_(std::move(impl)) {}
+    detail::RecordsetImpl& impl() const;
+    std::shared_ptr<detail::RecordsetImpl> impl_;
+};
+
+class Database {
+public:
+    Database() = default;  // nothing open (3420 on use)
+
+    // A table name opens table-type by default, SQL text a dynaset. dbOpenTable on SQL gives 3219;
+    // options: dbDenyRead (table-type), dbReadOnly, dbTypedByUser.
+    Recordset OpenRecordset(std::string_view source, int type = -1, int options = 0);
+    // One action statement in the desktop dialect, all or nothing (with or without dbFailOnError): a
+    // failure on any row leaves every row as it was and throws. A SELECT gives 3065.
+    void Execute(std::string_view sql, int options = 0);
+    int64_t RecordsAffected() const;
+
+    std::string Name() const;  // the path it was opened with
+    bool isShared() const;     // a logical database inside the store
+    bool isOpen() const;
+    // The definitions of its tables (fields in column order with type codes, sizes, required, defaults;
+    // indexes). TableDef(name) gives 3265 for a table it does not hold.
+    std::vector<db::TableDef> TableDefs() const;
+    db::TableDef TableDef(std::string_view name) const;
+
+    // Closes its recordsets and lets go of its locks.
+    void Close();
+
+private:
+    friend class Workspace;
+    explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
+    detail::DatabaseImpl& impl() const;
+    std::shared_ptr<detail::DatabaseImpl> impl_;
+};
+
+class Workspace {
+public:
+    Workspace();  // a workspace of its own (DBEngine::Workspaces(0) is the default one)
+
+    Database OpenDatabase(std::string_view path, bool exclusive = false, bool readOnly = false);
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Compaction: on a shared name an incremental vacuum of the store (destination is not written); on a
+    // standalone file a compacted copy at destination (which must not exist, 3204), refused with 3045
+    // while the source is open anywhere.
+    void CompactDatabase(std::string_view source, std::string_view destination);
+    // Integrity check; 3049 when the file is damaged.
+    void RepairDatabase(std::string_view path);
+    // A consistent standalone copy of one logical or standalone database (tables, indexes, rows) at
+    // destination, replacing what is there; refused with 70 while another holds the database exclusively.
+    void CopyDatabase(std::string_view source, std::string_view destination);
+
+private:
+    friend class DBEngine;
+    std::shared_ptr<detail::WorkspaceImpl> impl_;
+};
+
+class DBEngine {
+public:
+    static Workspace Workspaces(int index);  // 0: the default workspace
+    // Accepts dbRefreshCache and dbFreeLocks; nothing is cached or locked between calls here.
+    static void Idle(int action = 0);
+    static void CompactDatabase(std::string_view source, std::string_view destination) {
+        Workspaces(0).CompactDatabase(source, destination);
+    }
+    static void RepairDatabase(std::string_view path) { Workspaces(0).RepairDatabase(path); }
+};
+
+}  // namespace db

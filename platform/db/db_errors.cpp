@@ -1,0 +1,109 @@
+#include "platform/db/db_errors.h"
+
+namespace db {
+
+namespace {
+
+const char* Template(int number) {
+    switch (number) {
+        case 13: return "Type mismatch";
+        case 70: return "Permission denied";
+        case 94: return "Invalid use of Null";
+        case 6: return "Overflow";
+        case 3000: return "Reserved error (|); there is no message for this error.";
+        case 3001: return "Invalid argument.";
+        case 3003: return "Couldn't start transaction; too many transactions already nested.";
+        case 3008:
+            return "The table '|' is already opened exclusively by another user, or it is already open through the "
+                   "user interface and cannot be manipulated programmatically.";
+        case 3019: return "Operation invalid without a current index.";
+        case 3020: return "Update or CancelUpdate without AddNew or Edit.";
+        case 3021: return "No current record.";
+        case 3022:
+            return "The changes you requested to the table were not successful because they would create duplicate "
+                   "values in the index, primary key, or relationship. Change the data in the field or fields that "
+                   "contain duplicate data, remove the index, or redefine the index to permit duplicate entries and "
+                   "try again.";
+        case 3024: return "Couldn't find file '|'.";
+        case 3026: return "Not enough space on disk.";
+        case 3027: return "Can't update. Database or object is read-only.";
+        case 3034: return "You tried to commit or rollback a transaction without first beginning a transaction.";
+        case 3042: return "Out of MS-DOS file handles.";
+        case 3043: return "Disk or network error.";
+        case 3044:
+            return "'|' isn't a valid path. Make sure that the path name is spelled correctly and that you are "
+                   "connected to the server on which the file resides.";
+        case 3045: return "Couldn't use '|'; file already in use.";
+        case 3048: return "Can't open any more databases.";
+        case 3049:
+            return "Can't open database '|'. It may not be a database that your application recognizes, or the "
+                   "file may be corrupt.";
+        case 3050: return "Couldn't lock file.";
+        case 3065: return "Cannot execute a select query.";
+        case 3061: return "Too few parameters. Expected |.";
+        case 3070: return "The database engine does not recognize '|' as a valid field name or expression.";
+        case 3073: return "Operation must use an updatable query.";
+        case 3075: return "Syntax error (missing operator) in query expression '|'.";
+        case 3077: return "Syntax error (missing operator) in expression.";
+        case 3078:
+            return "The database engine cannot find the input table or query '|'. Make sure it exists and that its "
+                   "name is spelled correctly.";
+        case 3129: return "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.";
+        case 3142: return "Characters found after end of SQL statement.";
+        case 3159: return "Not a valid bookmark.";
+        case 3163:
+            return "The field is too small to accept the amount of data you attempted to add. Try inserting or "
+                   "pasting less data.";
+        case 3167: return "Record is deleted.";
+        case 3186: return "Couldn't save; currently locked by user '|2' on machine '|1'.";
+        case 3197:
+            return "The database engine stopped the process because you and another user are attempting to change "
+                   "the same data at the same time.";
+        case 3204: return "Database already exists.";
+        case 3219: return "Invalid operation.";
+        case 3251: return "Operation is not supported for this type of object.";
+        case 3260: return "Couldn't update; currently locked by user '|2' on machine '|1'.";
+        case 3262: return "Couldn't lock table '|1'; currently in use by user '|2' on machine '|3'.";
+        case 3265: return "Item not found in this collection.";
+        case 3314:
+            return "The field '|' cannot contain a Null value because the Required property for this field is set "
+                   "to True. Enter a value in this field.";
+        case 3315: return "Field '|' cannot be a zero-length string.";
+        case 3420: return "Object invalid or no longer set.";
+        case 3421: return "Data type conversion error.";
+        case 3800: return "'|' is not an index in this table.";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string ErrorText(int number, std::string_view a1, std::string_view a2, std::string_view a3) {
+    const char* t = Template(number);
+    if (!t) return rt::RuntimeError::ErrorText(number);
+    std::string out;
+    for (const char* p = t; *p; ++p) {
+        if (*p != '|') {
+            out += *p;
+            continue;
+        }
+        std::string_view arg = a1;
+        if (p[1] >= '1' && p[1] <= '3') {
+            arg = p[1] == '1' ? a1 : p[1] == '2' ? a2 : a3;
+            ++p;
+        }
+        out += arg;
+    }
+    return out;
+}
+
+void Fail(int number, std::string_view a1, std::string_view a2, std::string_view a3) {
+    throw rt::RuntimeError(number, ErrorText(number, a1, a2, a3));
+}
+
+bool IsLockError(int number) {
+    return number == err::kSaveLocked || number == err::kChangeConflict || number == err::kUpdateLocked ||
+           number == err::kTableLocked;
+}
+
+}  // namespace db

@@ -1,0 +1,182 @@
+#include "platform/db/dbfiles.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/db/create.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/internal.h"
+#include "platform/db/store_ops.h"
+#include "platform/db/target.h"
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+
+// Paths in file statements: an unreachable path is 76 rather than the engine's 3044.
+Target FileTarget(std::string_view path) {
+    try {
+        return Classify(path);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == err::kPathNotValid) throw rt::RuntimeError(rt::err::kPathNotFound);
+        throw;
+    }
+}
+
+bool IsDatabaseFile(const Target& t) {
+    bool readable = false;
+    return t.exists && IsSqliteFile(t.resolved, &readable);
+}
+
+bool OpenElsewhere(const Target& t) {
+    struct stat sb;
+    if (::stat(t.lockPath.c_str(), &sb) != 0) return false;
+    LockFile lock(t.lockPath);
+    return lock.heldElsewhere(t.key);
+}
+
+// Database errors of whole-file work reach file statements as the file numbers.
+template <class F>
+void AsFileError(F&& f) {
+    try {
+        f();
+    } catch (const rt::RuntimeError& e) {
+        switch (e.number()) {
+            case err::kPathNotValid: throw rt::RuntimeError(rt::err::kPathNotFound);
+            case err::kFileNotFound: throw rt::RuntimeError(rt::err::kFileNotFound);
+            case err::kFileInUse:
+            case err::kUpdateLocked: throw rt::RuntimeError(rt::err::kPermissionDenied);
+            default: throw;
+        }
+    }
+}
+
+}  // namespace
+
+bool IsSharedDatabase(std::string_view path) {
+    try {
+        return Classify(path).shared;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+void CopyFile(std::string_view source, std::string_view destination) {
+    Target src = FileTarget(source);
+    Target dst = FileTarget(destination);
+    if (!src.folderExists || !dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    if (src.shared || dst.shared || IsDatabaseFile(src)) {
+        AsFileError([&] {
+            if (dst.shared && !src.shared) CopyIn(source, destination);
+            else CopyOut(source, destination);
+        });
+        return;
+    }
+    if (dst.exists && OpenElsewhere(dst)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    std::error_code ec;
+    std::filesystem::copy_file(src.resolved, dst.resolved, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) throw rt::RuntimeError(ec == std::errc::permission_denied ? rt::err::kPermissionDenied
+                                                                      : rt::err::kPathFileAccess);
+}
+
+int64_t FileLength(std::string_view path) {
+    Target t = FileTarget(path);
+    if (!t.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (!t.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    if (!t.shared) {
+        struct stat sb;
+        if (::stat(t.resolved.c_str(), &sb) != 0) throw rt::RuntimeError(rt::err::kFileNotFound);
+        return sb.st_size;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(t.store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw rt::RuntimeError(rt::err::kPathFileAccess);
+    }
+    sqlite3_busy_timeout(db, int(StatementWait().count()));
+    std::string names;
+    for (const TableDef& tb : t.def->tables) names += (names.empty() ? "" : ", ") + Literal(tb.name);
+    std::string sql = "SELECT coalesce(sum(d.pgsize), 0) FROM dbstat AS d JOIN sqlite_master AS m ON d.name = m.name "
+                      "WHERE m.tbl_name COLLATE NOCASE IN (" + names + ")";
+    sqlite3_stmt* st = nullptr;
+    int64_t size = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    if (size < 0) throw rt::RuntimeError(rt::err::kPathFileAccess);
+    return size;
+}
+
+bool FileExists(std::string_view path) {
+    try {
+        return Classify(path).exists;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+std::vector<std::string> ListFiles(std::string_view folder, std::string_view pattern) {
+    std::string dir;
+    try {
+        dir = ResolveDbPath(folder);
+    } catch (const rt::RuntimeError&) {
+        throw rt::RuntimeError(rt::err::kPathNotFound);
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) throw rt::RuntimeError(rt::err::kPathNotFound);
+    std::string pat(pattern.empty() ? "*" : pattern);
+    std::vector<std::string> out;
+    bool hasStore = false;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (IEquals(n, kStoreFile)) {
+            hasStore = true;
+            continue;
+        }
+        auto endsWith = [&](std::string_view s) { return n.size() >= s.size() && n.compare(n.size() - s.size(), s.size(), s) == 0; };
+        if (endsWith("-lock") || endsWith("-journal")) continue;
+        if (::fnmatch(pat.c_str(), n.c_str(), FNM_CASEFOLD) == 0) out.push_back(n);
+    }
+    ::closedir(d);
+    if (hasStore)
+        for (const DatabaseDef& def : SharedDatabases())
+            if (::fnmatch(pat.c_str(), def.fileName.c_str(), FNM_CASEFOLD) == 0 &&
+                std::none_of(out.begin(), out.end(), [&](const std::string& s) { return IEquals(s, def.fileName); }))
+                out.push_back(def.fileName);
+    std::sort(out.begin(), out.end(), ILess());
+    return out;
+}
+
+void DeleteFile(std::string_view path) {
+    Target t = FileTarget(path);
+    if (!t.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (t.shared) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    if (!t.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    if (OpenElsewhere(t)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    if (::unlink(t.resolved.c_str()) != 0)
+        throw rt::RuntimeError(errno == ENOENT ? rt::err::kFileNotFound : rt::err::kPermissionDenied);
+}
+
+void RenameFile(std::string_view from, std::string_view to) {
+    Target a = FileTarget(from);
+    Target b = FileTarget(to);
+    if (!a.folderExists || !b.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (a.shared || b.shared) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    if (!a.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    if (b.exists) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+    if (OpenElsewhere(a)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    if (::rename(a.resolved.c_str(), b.resolved.c_str()) != 0) throw rt::RuntimeError(rt::err::kPermissionDenied);
+}
+
+}  // namespace db

@@ -1,0 +1,44 @@
+// File operations that know about the store. Many procedures treat a database as a file: they copy it
+// (backups, the year archive, the grid's table backup and its rollback), measure it, list it in a file
+// dialog, delete or rename it. Call these instead of the plain file operations for any path that may be
+// a database; on a shared name (a registered file name in a folder holding store.db) they act on that
+// logical database, on anything else on the file itself.
+//
+//   db::CopyFile(data + "Sales.mdb", archive)    a consistent standalone copy of the sales database
+//   db::CopyFile(data + "backup.MDB", data + "products.mdb")   restores products from its copy
+//   db::FileLength(data + "receipt.mdb")          the receipt database's share of the store, in bytes
+//
+// Errors as the file statements give them: 53 file not found, 76 path not found, 70 in use, 58 exists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+// True when the path names a logical database inside a store.
+bool IsSharedDatabase(std::string_view path);
+
+// FileCopy. From a shared name: CopyDatabase (consistent while stations work; 70 only while another
+// holds the database exclusively). Onto a shared name: restores that logical database from the copy,
+// atomically, after checking the copy holds its tables (3049 otherwise); 70 while any other handle or
+// station has it open. A standalone database file is copied with SQLite's online backup (consistent),
+// and replacing one that another holds open gives 70. Other files are copied byte for byte.
+void CopyFile(std::string_view source, std::string_view destination);
+
+// FileLen: a shared name gives the pages its tables and indexes take in the store.
+int64_t FileLength(std::string_view path);
+
+bool FileExists(std::string_view path);
+
+// The names in a folder matching a pattern with * and ? (case ignored), the shared names of a store
+// among them as if they were files; the store's own files are not listed. Sorted, names only.
+std::vector<std::string> ListFiles(std::string_view folder, std::string_view pattern = "*");
+
+// Kill and Name: refused with 70 for a shared name, and for a database file another has open.
+void DeleteFile(std::string_view path);
+void RenameFile(std::string_view from, std::string_view to);
+
+}  // namespace db

@@ -1,0 +1,362 @@
+// DBEngine, Workspace and Database.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/db/db_errors.h"
+#include "platform/db/objects.h"
+#include "platform/db/sql_bridge.h"
+#include "platform/db/store_ops.h"
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+std::atomic<int> gOpenTransactions{0};
+}  // namespace
+
+bool InAnyTransaction() { return gOpenTransactions.load() > 0; }
+
+namespace detail {
+// Keeps the process's count of open transactions in step with a connection after BEGIN/COMMIT/ROLLBACK
+// (SQLite may end a transaction by itself when a commit fails on a full disk).
+void SyncTransactionCount(Conn& c) {
+    bool open = c.inTransaction();
+    if (open != c.counted) {
+        gOpenTransactions += open ? 1 : -1;
+        c.counted = open;
+    }
+}
+}  // namespace detail
+
+namespace {
+// Runs a transaction statement and keeps the count right whatever happens.
+void TransactionStatement(Conn& c, const char* sql, LockUse use) {
+    try {
+        c.exec(sql, use);
+    } catch (...) {
+        SyncTransactionCount(c);
+        throw;
+    }
+    SyncTransactionCount(c);
+}
+}  // namespace
+
+// ---- workspace internals ------------------------------------------------------------------------------
+
+std::shared_ptr<Conn> WorkspaceImpl::connection(const std::string& path, std::string* schema) {
+    if (!conn) {
+        conn = std::make_shared<Conn>(path);
+        *schema = conn->acquire(path);
+        if (pendingBegin) {
+            pendingBegin = false;
+            TransactionStatement(*conn, "BEGIN IMMEDIATE", LockUse::Begin);
+        }
+        return conn;
+    }
+    *schema = conn->acquire(path);
+    if (!schema->empty()) return conn;
+    auto own = std::make_shared<Conn>(path);
+    *schema = own->acquire(path);
+    return own;
+}
+
+void WorkspaceImpl::dropIfIdle() {
+    if (conn && conn->users() == 0 && !conn->inTransaction()) conn.reset();
+}
+
+// ---- database internals --------------------------------------------------------------------------------
+
+DatabaseImpl::~DatabaseImpl() { close(); }
+
+void DatabaseImpl::checkOpen() const {
+    if (!open) Fail(err::kObjectInvalid);
+}
+
+void DatabaseImpl::close() {
+    if (!open) return;
+    open = false;
+    for (auto& w : recordsets)
+        if (auto rs = w.lock()) rs->release();
+    recordsets.clear();
+    cache.clear();
+    lock.reset();
+    if (conn) {
+        conn->release(schema);
+        conn.reset();
+    }
+    if (auto w = ws.lock()) w->dropIfIdle();
+}
+
+std::unique_ptr<Stmt> DatabaseImpl::make(const std::string& sql, Scope::Mode mode, bool readOnlySource) {
+    checkOpen();
+    Scope scope;
+    scope.mode = mode;
+    scope.schema = schema;
+    scope.tables = &tables;
+    scope.readOnly = readOnly || readOnlySource;
+    scope.allowDdl = logical.empty() && mode != Scope::Mode::Internal;
+    return std::make_unique<Stmt>(conn.get(), sql, std::move(scope));
+}
+
+Stmt& DatabaseImpl::prepare(const std::string& sql, Scope::Mode mode, bool readOnlySource) {
+    checkOpen();
+    std::string key = std::string(1, char('0' + int(mode))) + (readOnlySource ? "r" : "w") + sql;
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it->second;
+    return *cache.emplace(key, make(sql, mode, readOnlySource)).first->second;
+}
+
+void DatabaseImpl::checkDenyRead(const Stmt& st) const {
+    if (!lock || !lock->valid()) return;
+    auto check = [&](const std::string& t) {
+        if (HeldDenyReadHere(lockPath, t)) return;
+        if (lock->heldExclusivelyElsewhere(TableKey(t))) Fail(err::kTableLocked, t, "Admin", "another station");
+    };
+    for (auto& t : st.scope().read) check(t);
+    for (auto& t : st.scope().written) check(t);
+}
+
+bool DatabaseImpl::step(Stmt& st, LockUse use) {
+    checkDenyRead(st);
+    try {
+        return st.step(use);
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+}
+
+const FileTable* DatabaseImpl::findTable(std::string_view name) const {
+    auto it = catalog.find(std::string(name));
+    return it == catalog.end() ? nullptr : &it->second;
+}
+
+// ---- Workspace -----------------------------------------------------------------------------------------
+
+Workspace::Workspace() : impl_(std::make_shared<WorkspaceImpl>()) {}
+
+Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool readOnly) {
+    std::string resolved = ResolveDbPath(path);
+    std::string folder = Folder(resolved);
+    std::string file = FileName(resolved);
+    struct stat sb;
+    if (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) Fail(err::kPathNotValid, path);
+
+    auto impl = std::make_shared<DatabaseImpl>();
+    impl->ws = impl_;
+    impl->name = std::string(path);
+    impl->exclusive = exclusive;
+    impl->readOnly = readOnly;
+    const DatabaseDef* shared = FindShared(file);
+    std::optional<std::string> store = shared ? StoreIn(folder) : std::nullopt;
+    if (store) {
+        impl->path = *store;
+        impl->logical = Lower(shared->fileName);
+        impl->dbKey = DatabaseKey(impl->logical);
+        for (const TableDef& t : shared->tables) impl->tables.insert(t.name);
+    } else {
+        if (::stat(resolved.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) Fail(err::kFileNotFound, path);
+        bool readable = false;
+        if (!IsSqliteFile(resolved, &readable)) Fail(readable ? err::kDatabaseDamaged : err::kOutOfHandles, path);
+        impl->path = resolved;
+        impl->dbKey = DatabaseKey("~file");
+    }
+    impl->lockPath = impl->path + "-lock";
+    impl->lock = std::make_unique<LockFile>(impl->lockPath);
+    if (!(exclusive ? impl->lock->lockExclusive(impl->dbKey) : impl->lock->lockShared(impl->dbKey)))
+        Fail(err::kFileInUse, path);
+
+    impl->conn = impl_->connection(impl->path, &impl->schema);
+    impl->open = true;
+    try {
+        impl->conn->setDeadline(StatementWait());
+        FileCatalog all = LoadCatalog(impl->conn->db(), impl->schema);
+        if (store) {
+            for (auto& [name, t] : all)
+                if (impl->tables.count(name)) impl->catalog.emplace(name, std::move(t));
+        } else {
+            impl->catalog = std::move(all);
+            for (auto& [name, t] : impl->catalog) impl->tables.insert(name);
+        }
+    } catch (const rt::RuntimeError& e) {
+        impl->close();
+        if (e.number() == err::kDatabaseDamaged) Fail(err::kDatabaseDamaged, path);
+        throw;
+    }
+    return Database(impl);
+}
+
+void Workspace::BeginTrans() {
+    if (impl_->pendingBegin || (impl_->conn && impl_->conn->inTransaction())) Fail(err::kTooManyTransactions);
+    if (!impl_->conn) {
+        impl_->pendingBegin = true;
+        return;
+    }
+    TransactionStatement(*impl_->conn, "BEGIN IMMEDIATE", LockUse::Begin);
+}
+
+void Workspace::CommitTrans() {
+    if (impl_->pendingBegin) {
+        impl_->pendingBegin = false;
+        return;
+    }
+    if (!impl_->conn || !impl_->conn->inTransaction()) Fail(err::kCommitWithoutBegin);
+    TransactionStatement(*impl_->conn, "COMMIT", LockUse::Commit);
+    impl_->conn->detachUnused();
+    impl_->dropIfIdle();
+}
+
+void Workspace::Rollback() {
+    if (impl_->pendingBegin) {
+        impl_->pendingBegin = false;
+        return;
+    }
+    if (!impl_->conn || !impl_->conn->inTransaction()) Fail(err::kCommitWithoutBegin);
+    TransactionStatement(*impl_->conn, "ROLLBACK", LockUse::Write);
+    impl_->conn->detachUnused();
+    impl_->dropIfIdle();
+}
+
+bool Workspace::InTransaction() const {
+    return impl_->pendingBegin || (impl_->conn && impl_->conn->inTransaction());
+}
+
+void Workspace::CompactDatabase(std::string_view source, std::string_view destination) {
+    detail::Compact(source, destination);
+}
+
+void Workspace::RepairDatabase(std::string_view path) { detail::Repair(path); }
+
+void Workspace::CopyDatabase(std::string_view source, std::string_view destination) {
+    detail::CopyOut(source, destination);
+}
+
+Workspace DBEngine::Workspaces(int index) {
+    if (index != 0) Fail(err::kItemNotFound);
+    static Workspace ws;
+    return ws;
+}
+
+void DBEngine::Idle(int) {}
+
+// ---- Database ------------------------------------------------------------------------------------------
+
+DatabaseImpl& Database::impl() const {
+    if (!impl_) Fail(err::kObjectInvalid);
+    impl_->checkOpen();
+    return *impl_;
+}
+
+std::string Database::Name() const { return impl().name; }
+bool Database::isShared() const { return !impl().logical.empty(); }
+bool Database::isOpen() const { return impl_ && impl_->open; }
+
+void Database::Close() {
+    if (impl_) impl_->close();
+}
+
+int64_t Database::RecordsAffected() const { return impl().recordsAffected; }
+
+std::vector<db::TableDef> Database::TableDefs() const {
+    std::vector<db::TableDef> out;
+    for (auto& [name, t] : impl().catalog) out.push_back(t.def);
+    return out;
+}
+
+db::TableDef Database::TableDef(std::string_view name) const {
+    const FileTable* t = impl().findTable(name);
+    if (!t) Fail(err::kItemNotFound);
+    return t->def;
+}
+
+namespace {
+
+bool StartsWithWord(std::string_view sql, std::string_view word) {
+    size_t i = 0;
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n' || sql[i] == '(')) ++i;
+    return IEquals(sql.substr(i, word.size()), word) &&
+           (i + word.size() == sql.size() || !std::isalnum(static_cast<unsigned char>(sql[i + word.size()])));
+}
+
+std::string Unbracket(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.size() >= 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
+    return std::string(s);
+}
+
+}  // namespace
+
+void Database::Execute(std::string_view sql, int options) {
+    DatabaseImpl& d = impl();
+    bool user = options & dbTypedByUser;
+    std::string translated = ToSqlite(sql);
+    // Callers' statements vary; they are prepared each time rather than kept.
+    std::unique_ptr<Stmt> owned = d.make(translated, user ? Scope::Mode::User : Scope::Mode::Code, false);
+    Stmt& st = *owned;
+    if (sqlite3_stmt_readonly(st.handle())) Fail(3065);
+    d.checkDenyRead(st);
+    int before = sqlite3_total_changes(d.conn->db());
+    st.step(LockUse::Write);
+    d.recordsAffected = sqlite3_total_changes(d.conn->db()) - before;
+    // A statement that made or dropped a table changes what the database holds.
+    if (st.scope().ddl) {
+        d.conn->setDeadline(StatementWait());
+        FileCatalog fresh = LoadCatalog(d.conn->db(), d.schema);
+        // Open recordsets point into the definitions: keep the entries of tables that stay.
+        for (auto it = d.catalog.begin(); it != d.catalog.end();) {
+            if (fresh.count(it->first)) {
+                ++it;
+                continue;
+            }
+            for (auto& w : d.recordsets)
+                if (auto rs = w.lock(); rs && IEquals(rs->table, it->first)) rs->release();
+            it = d.catalog.erase(it);
+        }
+        for (auto& [name, t] : fresh)
+            if (!d.catalog.count(name)) d.catalog.emplace(name, std::move(t));
+        d.tables.clear();
+        for (auto& [name, t] : d.catalog) d.tables.insert(name);
+        d.cache.clear();
+    }
+}
+
+Recordset Database::OpenRecordset(std::string_view source, int type, int options) {
+    DatabaseImpl& d = impl();
+    auto rs = std::make_shared<RecordsetImpl>();
+    rs->db = impl_;
+    rs->options = options;
+    rs->source = std::string(source);
+    std::string name = Unbracket(source);
+    const FileTable* t = d.findTable(name);
+    bool user = options & dbTypedByUser;
+    if (t && !user) {
+        rs->type = type == -1 ? dbOpenTable : type;
+        rs->openTable(*t);
+    } else {
+        if (!StartsWithWord(source, "SELECT") && !StartsWithWord(source, "TRANSFORM") &&
+            !StartsWithWord(source, "WITH") && !StartsWithWord(source, "PARAMETERS")) {
+            if (user && t) {
+                rs->sqliteSql = "SELECT * FROM " + Quote(t->def.name);
+            } else {
+                Fail(err::kUnknownTable, name);
+            }
+        }
+        if (type == dbOpenTable) Fail(err::kInvalidOperation);
+        rs->type = user ? dbOpenSnapshot : (type == -1 ? dbOpenDynaset : type);
+        if (rs->type == dbOpenForwardOnly) rs->type = dbOpenSnapshot;
+        if (rs->sqliteSql.empty()) rs->sqliteSql = ToSqlite(source);
+        rs->openQuery(user);
+    }
+    d.recordsets.erase(std::remove_if(d.recordsets.begin(), d.recordsets.end(),
+                                      [](const std::weak_ptr<RecordsetImpl>& w) { return w.expired(); }),
+                       d.recordsets.end());
+    d.recordsets.push_back(rs);
+    return Recordset(rs);
+}
+
+}  // namespace db

@@ -1,0 +1,100 @@
+// Lock files beside databases: one byte per logical database and per table, locked with
+// open-file-description locks so that every open (even two in one process) is its own holder.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "platform/db/internal.h"
+
+namespace db::detail {
+
+namespace {
+
+// Byte offsets from a stable hash of the lower-case key, spread over 2^40 bytes: no two names of a
+// catalogue meet in practice, and every process computes the same offset.
+off_t Offset(const std::string& key) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : Lower(key)) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return static_cast<off_t>(1 + (h % (1ull << 40)));
+}
+
+std::mutex gHeldMutex;
+std::map<std::string, int> gHeld;  // "lockpath\ntable" -> count
+
+}  // namespace
+
+std::string DatabaseKey(std::string_view name) { return "d:" + Lower(name); }
+std::string TableKey(std::string_view name) { return "t:" + Lower(name); }
+
+LockFile::LockFile(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+LockFile::~LockFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool LockFile::set(const std::string& key, short type) {
+    if (fd_ < 0) return true;
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = Offset(key);
+    fl.l_len = 1;
+    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+        if (errno == EINTR) continue;
+        // A lock file opened read-only cannot take write locks: such a folder holds no writers either.
+        if (errno == EBADF) return true;
+        return false;
+    }
+    return true;
+}
+
+bool LockFile::lockShared(const std::string& key) { return set(key, F_RDLCK); }
+bool LockFile::lockExclusive(const std::string& key) { return set(key, F_WRLCK); }
+void LockFile::unlock(const std::string& key) { set(key, F_UNLCK); }
+
+bool LockFile::heldExclusivelyElsewhere(const std::string& key) {
+    if (fd_ < 0) return false;
+    struct flock fl = {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = Offset(key);
+    fl.l_len = 1;
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+}
+
+bool LockFile::heldElsewhere(const std::string& key) {
+    if (fd_ < 0) return false;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = Offset(key);
+    fl.l_len = 1;
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+}
+
+void NoteDenyRead(const std::string& lockPath, const std::string& table, int delta) {
+    std::lock_guard<std::mutex> g(gHeldMutex);
+    std::string k = lockPath + "\n" + Lower(table);
+    int& n = gHeld[k];
+    n += delta;
+    if (n <= 0) gHeld.erase(k);
+}
+
+bool HeldDenyReadHere(const std::string& lockPath, const std::string& table) {
+    std::lock_guard<std::mutex> g(gHeldMutex);
+    return gHeld.count(lockPath + "\n" + Lower(table)) > 0;
+}
+
+}  // namespace db::detail

@@ -1,0 +1,158 @@
+// Internals of the object model: the state behind Workspace, Database and Recordset handles.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/db/dao.h"
+#include "platform/db/internal.h"
+
+namespace db::detail {
+
+struct WorkspaceImpl {
+    std::shared_ptr<Conn> conn;  // attached: every file the workspace opened (where it could be)
+    bool pendingBegin = false;   // BeginTrans before any database was open
+    std::shared_ptr<Conn> connection(const std::string& path, std::string* schema);
+    void dropIfIdle();
+};
+
+class RecordsetImpl;
+
+struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
+    std::weak_ptr<WorkspaceImpl> ws;
+    std::shared_ptr<Conn> conn;
+    std::string schema;
+    std::string name;      // as the caller gave it
+    std::string path;      // the file: store.db for a logical database
+    std::string logical;   // the logical database's file name; empty for a standalone file
+    bool exclusive = false;
+    bool readOnly = false;
+    bool open = false;
+    std::unique_ptr<LockFile> lock;
+    std::string lockPath;
+    std::string dbKey;
+    FileCatalog catalog;   // its own tables only
+    NameSet tables;
+    std::unordered_map<std::string, std::unique_ptr<Stmt>> cache;
+    std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
+    int64_t recordsAffected = 0;
+
+    ~DatabaseImpl();
+    void close();
+    void checkOpen() const;
+    // A statement for SQLite SQL with this database's scope; prepare() keeps it for the layer's own
+    // generated SQL (a bounded set), make() is for callers' text.
+    std::unique_ptr<Stmt> make(const std::string& sql, Scope::Mode mode, bool readOnlySource);
+    Stmt& prepare(const std::string& sql, Scope::Mode mode = Scope::Mode::Code, bool readOnlySource = false);
+    // Refuses (3262) when a table the statement uses is held deny-read by another handle.
+    void checkDenyRead(const Stmt& st) const;
+    // Steps a statement after the deny-read check.
+    bool step(Stmt& st, LockUse use = LockUse::Read);
+    const FileTable* findTable(std::string_view name) const;
+    std::string qualified(const std::string& table) const { return Quote(schema) + "." + Quote(table); }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string column;  // the table's column behind it (updatable recordsets)
+    std::optional<FieldType> type;
+    FieldType shownType = FieldType::Text;
+    int size = 0;
+    const FieldDef* def = nullptr;
+};
+
+class RecordsetImpl {
+public:
+    RecordsetImpl() = default;
+    RecordsetImpl(const RecordsetImpl&) = default;  // Clone
+    ~RecordsetImpl() { release(); }
+    std::shared_ptr<DatabaseImpl> db;
+    int type = dbOpenTable;
+    int options = 0;
+    bool updatable = false;
+    bool closed = false;
+    bool denyRead = false;
+    std::string source;      // table name or SQL as given
+    std::string sqliteSql;   // translated SQL (dynaset, snapshot)
+    std::string table;       // the table rows come from (table-type, updatable dynaset)
+    const FileTable* ft = nullptr;
+    std::vector<FieldInfo> fields;
+    std::map<std::string, int, ILess> byName;
+
+    bool keyed = false;      // rows named by row id (table-type, updatable dynaset); else kept rows
+    bool bof = true, eof = true;
+    bool onRow() const { return !bof && !eof; }
+    bool deleted = false;    // the current record was deleted here
+    int64_t rowid = 0;
+    std::vector<Variant> row;
+    size_t pos = 0;          // dynaset and snapshot: index of the current record
+    bool noMatch = false;
+
+    // Table-type index.
+    std::string indexName;
+    std::vector<int> keyFields;
+    std::vector<bool> keyDesc;
+
+    std::vector<int64_t> keys;                   // dynaset
+    std::vector<std::vector<Variant>> rows;      // snapshot
+
+    mutable std::string columnsSql, orderAscSql, orderDescSql;  // generated SQL pieces, kept
+
+    int editMode = dbEditNone;
+    std::vector<Variant> buffer;
+    std::vector<bool> dirty;
+    int64_t lastModified = 0;
+    bool hasLastModified = false;
+
+    void checkOpen() const;
+    void openTable(const FileTable& t);
+    void openQuery(bool userTyped);
+    void release();
+
+    void first();
+    void last();
+    void next();
+    void previous();
+    void move(int64_t n);
+    void seek(std::string_view op, const std::vector<Variant>& keys);
+    void find(std::string_view criteria, bool forward, bool fromEnd);
+    void setIndex(std::string_view name);
+    int64_t recordCount();
+    int64_t absolutePosition();
+    void setAbsolutePosition(int64_t p);
+    std::string bookmark() const;
+    void gotoBookmark(const std::string& b);
+    void requery();
+
+    Variant value(int i) const;
+    void setValue(int i, const Variant& v);
+    void addNew();
+    void edit();
+    void update();
+    void cancelUpdate();
+    void remove();
+
+public:
+    std::string columnList() const;
+    std::string orderBy(bool reverse) const;
+    std::vector<Variant> currentKey() const;
+    std::string keyCondition(const std::vector<Variant>& vals, bool withRowid, int64_t rid, bool forward,
+                             bool inclusive, std::vector<std::pair<Variant, std::optional<FieldType>>>& params) const;
+    bool fetch(const std::string& where, const std::vector<std::pair<Variant, std::optional<FieldType>>>& params,
+               bool reverse, int64_t offset = 0, bool keep = true);
+    bool fetchStep(bool forward);
+    void loadRow(Stmt& st, int firstColumn);
+    void readRowid(int64_t rid);
+    void needRow() const;
+    void setFromSnapshot();
+    void landOnRow();
+};
+
+Variant ConvertForField(const Variant& v, const FieldInfo& f);
+
+}  // namespace db::detail

@@ -1,0 +1,978 @@
+// Recordsets: table-type over an index, dynasets by row id, snapshots with their rows.
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "platform/db/db_errors.h"
+#include "platform/db/objects.h"
+#include "platform/db/sql_bridge.h"
+
+namespace db::detail {
+
+namespace {
+
+using Params = std::vector<std::pair<Variant, std::optional<FieldType>>>;
+
+int64_t Utf8Length(const std::string& s) {
+    int64_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+int SizeOf(FieldType t, int size) {
+    switch (t) {
+        case FieldType::Boolean:
+        case FieldType::Byte: return 1;
+        case FieldType::Integer: return 2;
+        case FieldType::Long:
+        case FieldType::Single: return 4;
+        case FieldType::Currency:
+        case FieldType::Double:
+        case FieldType::Date: return 8;
+        case FieldType::Text:
+        case FieldType::Binary: return size;
+        default: return 0;
+    }
+}
+
+Variant DefaultValue(const FieldDef& f) {
+    if (!f.defaultValue) return Variant();
+    std::string d = *f.defaultValue;
+    while (!d.empty() && (d.front() == ' ' || d.front() == '=')) d.erase(0, 1);
+    while (!d.empty() && d.back() == ' ') d.pop_back();
+    if (d.empty()) return Variant();
+    if (d.size() >= 2 && (d.front() == '"' || d.front() == '\'') && d.back() == d.front())
+        return Variant(d.substr(1, d.size() - 2));
+    std::string l = Lower(d);
+    if (l == "true" || l == "yes" || l == "on") return Variant(true);
+    if (l == "false" || l == "no" || l == "off") return Variant(false);
+    if (l == "now()") return Variant(rt::Now());
+    if (l == "date()") return Variant(rt::Today());
+    char* end = nullptr;
+    double n = std::strtod(d.c_str(), &end);
+    if (end != d.c_str() + d.size()) return Variant();
+    FieldInfo fi;
+    fi.type = f.type;
+    fi.shownType = f.type;
+    fi.size = f.size;
+    try {
+        return ConvertForField(Variant(n), fi);
+    } catch (const rt::RuntimeError&) {
+        return Variant();
+    }
+}
+
+// Inserts the row id as the first column of a plain single-table SELECT.
+std::optional<std::string> WithRowid(const std::string& sql) {
+    size_t i = 0;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    if (!IEquals(std::string_view(sql).substr(i, 6), "SELECT")) return std::nullopt;
+    return sql.substr(0, i + 6) + " rowid AS \"~rowid\"," + sql.substr(i + 6);
+}
+
+bool HasWord(const std::string& upperSql, const char* word) { return upperSql.find(word) != std::string::npos; }
+
+}  // namespace
+
+Variant ConvertForField(const Variant& v, const FieldInfo& f) {
+    if (v.IsNull() || !f.type) return v;
+    try {
+        switch (*f.type) {
+            case FieldType::Text: {
+                std::string s = v.toText();
+                if (f.size > 0 && Utf8Length(s) > f.size) Fail(err::kFieldTooSmall);
+                return Variant(std::move(s));
+            }
+            case FieldType::Memo: return Variant(v.toText());
+            case FieldType::Boolean: return Variant(v.toBool());
+            case FieldType::Byte: return Variant::Integral(VarKind::Byte, v.toByte());
+            case FieldType::Integer: return Variant::Integral(VarKind::Integer, v.toInt());
+            case FieldType::Long: return Variant::Integral(VarKind::Long, v.toLong());
+            case FieldType::Currency: return Variant(v.toMoney());
+            case FieldType::Single: return Variant(static_cast<float>(v.toDouble()));
+            case FieldType::Double: return Variant(v.toDouble());
+            case FieldType::Date: return Variant(v.toDate());
+            case FieldType::Binary:
+            case FieldType::LongBinary: return Variant(v.toBytes());
+        }
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == 13 || e.number() == 6 || e.number() == 94) Fail(err::kConversion);
+        throw;
+    }
+    return v;
+}
+
+// ---- opening -------------------------------------------------------------------------------------------
+
+void RecordsetImpl::checkOpen() const {
+    if (closed || !db || !db->open) Fail(err::kObjectInvalid);
+}
+
+void RecordsetImpl::release() {
+    if (denyRead && db && db->lock) {
+        db->lock->unlock(TableKey(table));
+        NoteDenyRead(db->lockPath, table, -1);
+    }
+    denyRead = false;
+    closed = true;
+}
+
+void RecordsetImpl::openTable(const FileTable& t) {
+    table = t.def.name;
+    ft = &t;
+    for (const FieldDef& f : t.def.fields) {
+        FieldInfo fi;
+        fi.name = f.name;
+        fi.column = f.name;
+        fi.type = f.type;
+        fi.shownType = f.type;
+        fi.size = SizeOf(f.type, f.size);
+        fi.def = &f;
+        byName.emplace(f.name, int(fields.size()));
+        fields.push_back(std::move(fi));
+    }
+    if (options & dbDenyRead) {
+        if (HeldDenyReadHere(db->lockPath, table) || !db->lock->lockExclusive(TableKey(table)))
+            Fail(err::kTableLocked, table, "Admin", "another station");
+        denyRead = true;
+        NoteDenyRead(db->lockPath, table, +1);
+    }
+    if (type != dbOpenTable) {
+        fields.clear();
+        byName.clear();
+        sqliteSql = "SELECT * FROM " + db->qualified(table);
+        try {
+            openQuery(false);
+        } catch (...) {
+            release();
+            throw;
+        }
+        return;
+    }
+    keyed = true;
+    updatable = !db->readOnly && !(options & dbReadOnly);
+    try {
+        first();
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void RecordsetImpl::openQuery(bool userTyped) {
+    DatabaseImpl& d = *db;
+    bool readOnlySource = userTyped || (options & dbReadOnly);
+    auto stOwned = d.make(sqliteSql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
+    Stmt& st = *stOwned;
+    if (!sqlite3_stmt_readonly(st.handle())) Fail(err::kInvalidOperation);
+    int n = st.columnCount();
+    std::string upper = sqliteSql;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // A plain query of one table keeps only the row ids of its rows and reads each row when it becomes
+    // current (a large table costs little memory); a dynaset of it can change rows.
+    bool single = st.scope().read.size() == 1 &&
+                  !HasWord(upper, "DISTINCT") && !HasWord(upper, "GROUP BY") && !HasWord(upper, "UNION") &&
+                  !HasWord(upper, "INTERSECT") && !HasWord(upper, "EXCEPT") && !HasWord(upper, " JOIN ");
+    std::string from = single ? *st.scope().read.begin() : std::string();
+    fields.clear();
+    byName.clear();
+    for (int i = 0; i < n; ++i) {
+        FieldInfo fi;
+        const char* name = sqlite3_column_name(st.handle(), i);
+        fi.name = name ? name : "";
+        const char* tname = sqlite3_column_table_name(st.handle(), i);
+        const char* dbn = sqlite3_column_database_name(st.handle(), i);
+        const char* origin = sqlite3_column_origin_name(st.handle(), i);
+        if (!tname || !origin || !dbn || !IEquals(dbn, d.schema) || !IEquals(tname, from)) single = false;
+        if (tname && origin && dbn && IEquals(dbn, d.schema)) {
+            if (const FileTable* t = d.findTable(tname)) {
+                for (const FieldDef& f : t->def.fields)
+                    if (IEquals(f.name, origin)) {
+                        fi.type = f.type;
+                        fi.shownType = f.type;
+                        fi.size = SizeOf(f.type, f.size);
+                        fi.def = &f;
+                        fi.column = f.name;
+                    }
+            }
+        }
+        byName.emplace(fi.name, int(fields.size()));
+        fields.push_back(std::move(fi));
+    }
+    const FileTable* t = single ? d.findTable(from) : nullptr;
+    if (t) {
+        if (auto keySql = WithRowid(sqliteSql)) {
+            try {
+                auto ksOwned = d.make(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
+                Stmt& ks = *ksOwned;
+                keys.clear();
+                while (d.step(ks)) keys.push_back(ks.columnInt(0));
+                ks.reset();
+                keyed = true;
+                updatable = type == dbOpenDynaset && !readOnlySource && !d.readOnly;
+                table = t->def.name;
+                ft = t;
+                first();
+                return;
+            } catch (const rt::RuntimeError& e) {
+                if (IsLockError(e.number())) throw;
+            }
+        }
+    }
+    keyed = false;
+    updatable = false;
+    rows.clear();
+    while (d.step(st)) {
+        std::vector<Variant> r(n);
+        for (int i = 0; i < n; ++i) r[i] = st.column(i, fields[i].type);
+        rows.push_back(std::move(r));
+    }
+    st.reset();
+    for (int i = 0; i < n; ++i) {
+        if (fields[i].type) continue;
+        for (auto& r : rows) {
+            if (r[i].IsNull()) continue;
+            switch (r[i].kind()) {
+                case VarKind::Long: fields[i].shownType = FieldType::Long; break;
+                case VarKind::Double: fields[i].shownType = FieldType::Double; break;
+                case VarKind::Binary: fields[i].shownType = FieldType::LongBinary; break;
+                default: fields[i].shownType = FieldType::Text; break;
+            }
+            break;
+        }
+        fields[i].size = SizeOf(fields[i].shownType, 255);
+    }
+    first();
+}
+
+// ---- reading rows --------------------------------------------------------------------------------------
+
+std::string RecordsetImpl::columnList() const {
+    if (!columnsSql.empty()) return columnsSql;
+    std::string out = "rowid";
+    for (auto& f : fields) out += ", " + Quote(f.column);
+    return columnsSql = out;
+}
+
+std::string RecordsetImpl::orderBy(bool reverse) const {
+    std::string& cached = reverse ? orderDescSql : orderAscSql;
+    if (!cached.empty()) return cached;
+    std::string out;
+    for (size_t i = 0; i < keyFields.size(); ++i)
+        out += Quote(fields[keyFields[i]].column) + ((keyDesc[i] != reverse) ? " DESC, " : ", ");
+    out += reverse ? "rowid DESC" : "rowid";
+    return cached = out;
+}
+
+std::vector<Variant> RecordsetImpl::currentKey() const {
+    std::vector<Variant> k;
+    for (int f : keyFields) k.push_back(row[f]);
+    return k;
+}
+
+void RecordsetImpl::loadRow(Stmt& st, int firstColumn) {
+    row.assign(fields.size(), Variant());
+    for (size_t i = 0; i < fields.size(); ++i) row[i] = st.column(int(i) + firstColumn, fields[i].type);
+}
+
+void RecordsetImpl::landOnRow() {
+    bof = eof = false;
+    deleted = false;
+}
+
+bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool reverse, int64_t offset, bool keep) {
+    std::string sql = "SELECT " + columnList() + " FROM " + db->qualified(table);
+    if (!where.empty()) sql += " WHERE " + where;
+    sql += " ORDER BY " + orderBy(reverse) + " LIMIT 1";
+    if (offset) sql += " OFFSET " + std::to_string(offset);
+    std::unique_ptr<Stmt> owned;
+    if (!keep) owned = db->make(sql, Scope::Mode::Code, false);
+    Stmt& st = keep ? db->prepare(sql) : *owned;
+    for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i].first, params[i].second);
+    bool found = db->step(st);
+    if (found) {
+        rowid = st.columnInt(0);
+        loadRow(st, 1);
+        landOnRow();
+    }
+    st.reset();
+    return found;
+}
+
+// One component's comparison in index order: what = '=' equal, '>' after, '<' before.
+static void Compare(std::string& out, Params& params, const std::string& column, bool desc, const Variant& v,
+                    std::optional<FieldType> type, char what) {
+    bool null = v.IsNull();
+    if (what == '=') {
+        if (null) out += column + " IS NULL";
+        else out += column + " = ?", params.emplace_back(v, type);
+        return;
+    }
+    // "After" in ascending order is greater (NULL first); in descending order smaller, NULL last.
+    bool greater = (what == '>') != desc;
+    if (greater) {
+        if (null) out += column + " IS NOT NULL";
+        else out += column + " > ?", params.emplace_back(v, type);
+    } else {
+        if (null) out += "0";
+        else out += "(" + column + " < ? OR " + column + " IS NULL)", params.emplace_back(v, type);
+    }
+}
+
+std::string RecordsetImpl::keyCondition(const std::vector<Variant>& vals, bool withRowid, int64_t rid, bool forward,
+                                        bool inclusive, Params& params) const {
+    struct Comp {
+        std::string column;
+        bool desc;
+        Variant v;
+        std::optional<FieldType> type;
+    };
+    std::vector<Comp> comps;
+    for (size_t i = 0; i < vals.size(); ++i)
+        comps.push_back({Quote(fields[keyFields[i]].column), bool(keyDesc[i]), vals[i], fields[keyFields[i]].type});
+    if (withRowid) comps.push_back({"rowid", false, Variant(static_cast<long long>(rid)), std::nullopt});
+    std::string out;
+    for (size_t i = 0; i < comps.size(); ++i) {
+        out += out.empty() ? "(" : " OR (";
+        for (size_t j = 0; j < i; ++j) {
+            Compare(out, params, comps[j].column, comps[j].desc, comps[j].v, comps[j].type, '=');
+            out += " AND ";
+        }
+        Compare(out, params, comps[i].column, comps[i].desc, comps[i].v, comps[i].type, forward ? '>' : '<');
+        out += ")";
+    }
+    if (inclusive) {
+        out += out.empty() ? "(" : " OR (";
+        for (size_t j = 0; j < comps.size(); ++j) {
+            if (j) out += " AND ";
+            Compare(out, params, comps[j].column, comps[j].desc, comps[j].v, comps[j].type, '=');
+        }
+        out += ")";
+    }
+    return out.empty() ? "1" : "(" + out + ")";
+}
+
+bool RecordsetImpl::fetchStep(bool forward) {
+    Params params;
+    if (keyFields.empty()) {
+        params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
+        return fetch(forward ? "rowid > ?" : "rowid < ?", params, !forward);
+    }
+    std::vector<Variant> key = currentKey();
+    bool allAsc = std::none_of(keyDesc.begin(), keyDesc.end(), [](bool d) { return d; });
+    bool nonNull = std::none_of(key.begin(), key.end(), [](const Variant& v) { return v.IsNull(); });
+    if (allAsc && nonNull && (forward || keyFields.size() == 1)) {
+        // Row values let SQLite walk the index from the current key.
+        std::string lhs = "(", rhs = "(";
+        for (size_t i = 0; i < keyFields.size(); ++i) {
+            lhs += Quote(fields[keyFields[i]].column) + ", ";
+            rhs += "?, ";
+            params.emplace_back(key[i], fields[keyFields[i]].type);
+        }
+        lhs += "rowid)";
+        rhs += "?)";
+        params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
+        if (fetch(lhs + (forward ? " > " : " < ") + rhs, params, !forward)) return true;
+        if (forward) return false;
+        params.clear();
+    }
+    std::string where = keyCondition(key, true, rowid, forward, false, params);
+    return fetch(where, params, !forward);
+}
+
+void RecordsetImpl::readRowid(int64_t rid) {
+    std::string sql = "SELECT " + columnList() + " FROM " + db->qualified(table) + " WHERE rowid = ?";
+    Stmt& st = db->prepare(sql);
+    st.bindInt(1, rid);
+    bool found = db->step(st);
+    rowid = rid;
+    if (found) loadRow(st, 1);
+    st.reset();
+    landOnRow();
+    deleted = !found;
+}
+
+void RecordsetImpl::setFromSnapshot() {
+    row = rows[pos];
+    landOnRow();
+}
+
+void RecordsetImpl::needRow() const {
+    checkOpen();
+    if (!onRow()) Fail(err::kNoCurrentRecord);
+    if (deleted) Fail(err::kRecordDeleted);
+}
+
+// ---- moving --------------------------------------------------------------------------------------------
+
+void RecordsetImpl::first() {
+    checkOpen();
+    editMode = dbEditNone;
+    if (type == dbOpenTable) {
+        if (!fetch("", {}, false)) bof = eof = true;
+        return;
+    }
+    size_t count = keyed ? keys.size() : rows.size();
+    if (count == 0) {
+        bof = eof = true;
+        return;
+    }
+    pos = 0;
+    if (keyed) readRowid(keys[0]);
+    else setFromSnapshot();
+}
+
+void RecordsetImpl::last() {
+    checkOpen();
+    editMode = dbEditNone;
+    if (type == dbOpenTable) {
+        if (!fetch("", {}, true)) bof = eof = true;
+        return;
+    }
+    size_t count = keyed ? keys.size() : rows.size();
+    if (count == 0) {
+        bof = eof = true;
+        return;
+    }
+    pos = count - 1;
+    if (keyed) readRowid(keys[pos]);
+    else setFromSnapshot();
+}
+
+void RecordsetImpl::next() {
+    checkOpen();
+    if (eof) Fail(err::kNoCurrentRecord);
+    editMode = dbEditNone;
+    if (bof) {
+        first();
+        if (bof) eof = true;
+        return;
+    }
+    if (type == dbOpenTable) {
+        if (!fetchStep(true)) {
+            eof = true;
+            deleted = false;
+        }
+        return;
+    }
+    size_t count = keyed ? keys.size() : rows.size();
+    size_t to = deleted ? pos : pos + 1;
+    deleted = false;
+    if (to >= count) {
+        pos = count;
+        eof = true;
+        return;
+    }
+    pos = to;
+    if (keyed) readRowid(keys[pos]);
+    else setFromSnapshot();
+}
+
+void RecordsetImpl::previous() {
+    checkOpen();
+    if (bof) Fail(err::kNoCurrentRecord);
+    editMode = dbEditNone;
+    if (eof) {
+        last();
+        if (eof) bof = true;
+        return;
+    }
+    if (type == dbOpenTable) {
+        if (!fetchStep(false)) {
+            bof = true;
+            deleted = false;
+        }
+        return;
+    }
+    deleted = false;
+    if (pos == 0) {
+        bof = true;
+        return;
+    }
+    --pos;
+    if (keyed) readRowid(keys[pos]);
+    else setFromSnapshot();
+}
+
+void RecordsetImpl::move(int64_t n) {
+    checkOpen();
+    if (n == 0) {
+        needRow();
+        if (keyed) readRowid(rowid);
+        return;
+    }
+    if (!onRow()) Fail(err::kNoCurrentRecord);
+    if (type != dbOpenTable) {
+        size_t count = keyed ? keys.size() : rows.size();
+        int64_t to = int64_t(pos) + n - (deleted && n > 0 ? 1 : 0);
+        deleted = false;
+        editMode = dbEditNone;
+        if (to < 0) {
+            bof = true;
+            pos = 0;
+            return;
+        }
+        if (to >= int64_t(count)) {
+            eof = true;
+            pos = count;
+            return;
+        }
+        pos = size_t(to);
+        if (keyed) readRowid(keys[pos]);
+        else setFromSnapshot();
+        return;
+    }
+    for (int64_t i = 0; i < (n > 0 ? n : -n) && onRow(); ++i) n > 0 ? next() : previous();
+}
+
+void RecordsetImpl::setIndex(std::string_view name) {
+    checkOpen();
+    if (type != dbOpenTable) Fail(err::kNotSupported);
+    keyFields.clear();
+    keyDesc.clear();
+    indexName.clear();
+    orderAscSql.clear();
+    orderDescSql.clear();
+    if (!name.empty()) {
+        const IndexDef* found = nullptr;
+        for (const IndexDef& ix : ft->def.indexes)
+            if (IEquals(ix.name, name)) found = &ix;
+        if (!found) Fail(err::kNotAnIndex, name);
+        for (const IndexField& f : found->fields) {
+            auto it = byName.find(f.name);
+            if (it == byName.end()) Fail(err::kNotAnIndex, name);
+            keyFields.push_back(it->second);
+            keyDesc.push_back(f.descending);
+        }
+        indexName = found->name;
+    }
+    // The current record stays current when there is one.
+    if (onRow() && !deleted) return;
+    first();
+}
+
+void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals) {
+    checkOpen();
+    if (type != dbOpenTable) Fail(err::kNotSupported);
+    if (keyFields.empty()) Fail(err::kNoCurrentIndex);
+    if (vals.empty() || vals.size() > keyFields.size()) Fail(err::kInvalidArgument);
+    editMode = dbEditNone;
+    std::vector<Variant> key;
+    for (size_t i = 0; i < vals.size(); ++i) {
+        const FieldInfo& f = fields[keyFields[i]];
+        try {
+            // A longer text than the field holds simply finds nothing.
+            key.push_back(f.type == FieldType::Text ? Variant(vals[i].IsNull() ? vals[i] : Variant(vals[i].toText()))
+                                                    : ConvertForField(vals[i], f));
+        } catch (const rt::RuntimeError&) {
+            Fail(13);
+        }
+    }
+    std::string o(op);
+    o.erase(std::remove(o.begin(), o.end(), ' '), o.end());
+    Params params;
+    bool found = false;
+    bool allAsc = std::none_of(keyDesc.begin(), keyDesc.begin() + key.size(), [](bool d) { return d; });
+    bool nonNull = std::none_of(key.begin(), key.end(), [](const Variant& v) { return v.IsNull(); });
+    if (o == "=") {
+        std::string where;
+        for (size_t i = 0; i < key.size(); ++i) {
+            if (i) where += " AND ";
+            Compare(where, params, Quote(fields[keyFields[i]].column), keyDesc[i], key[i], fields[keyFields[i]].type, '=');
+        }
+        found = fetch(where, params, false);
+    } else if (o == ">=" || o == ">" || o == "<=" || o == "<") {
+        bool forward = o[0] == '>';
+        bool inclusive = o.size() == 2;
+        if (allAsc && nonNull) {
+            std::string lhs = "(", rhs = "(";
+            for (size_t i = 0; i < key.size(); ++i) {
+                lhs += (i ? ", " : "") + Quote(fields[keyFields[i]].column);
+                rhs += i ? ", ?" : "?";
+                params.emplace_back(key[i], fields[keyFields[i]].type);
+            }
+            found = fetch(lhs + ") " + o + " " + rhs + ")", params, !forward);
+            params.clear();
+        }
+        if (!found && (!forward || !(allAsc && nonNull)))
+            found = fetch(keyCondition(key, false, 0, forward, inclusive, params), params, !forward);
+    } else {
+        Fail(err::kInvalidArgument);
+    }
+    noMatch = !found;
+}
+
+void RecordsetImpl::find(std::string_view criteria, bool forward, bool fromEnd) {
+    checkOpen();
+    editMode = dbEditNone;
+    std::string crit;
+    try {
+        crit = CriteriaToSqlite(criteria);
+    } catch (const rt::RuntimeError&) {
+        Fail(err::kSyntaxInCriteria);
+    }
+    bool restart = fromEnd || !onRow();
+    try {
+        if (type == dbOpenTable) {
+            Params params;
+            std::string where = "(" + crit + ")";
+            if (!restart) {
+                std::vector<Variant> key = currentKey();
+                where += " AND " + keyCondition(key, true, rowid, forward, false, params);
+            }
+            // Keep the record where it was when nothing matches.
+            auto savedRow = row;
+            auto savedRowid = rowid;
+            bool savedBof = bof, savedEof = eof, savedDeleted = deleted;
+            noMatch = !fetch(where, params, !forward, 0, false);
+            if (noMatch) {
+                row = savedRow;
+                rowid = savedRowid;
+                bof = savedBof;
+                eof = savedEof;
+                deleted = savedDeleted;
+            }
+            return;
+        }
+        size_t count = keyed ? keys.size() : rows.size();
+        std::vector<bool> match(count, false);
+        if (keyed) {
+            std::unordered_set<int64_t> ids;
+            auto stOwned = db->make("SELECT rowid FROM " + db->qualified(table) + " WHERE (" + crit + ")", Scope::Mode::Code, false);
+            Stmt& st = *stOwned;
+            while (db->step(st)) ids.insert(st.columnInt(0));
+            st.reset();
+            for (size_t i = 0; i < count; ++i) match[i] = ids.count(keys[i]) > 0;
+        } else {
+            std::string sub = "SELECT ";
+            for (size_t i = 0; i < fields.size(); ++i) {
+                bool text = fields[i].shownType == FieldType::Text || fields[i].shownType == FieldType::Memo;
+                sub += (i ? ", ?" : "?") + std::string(text ? " COLLATE NOCASE" : "") + " AS " + Quote(fields[i].name);
+            }
+            auto stOwned = db->make("SELECT 1 FROM (" + sub + ") WHERE (" + crit + ")", Scope::Mode::Code, false);
+            Stmt& st = *stOwned;
+            for (size_t r = 0; r < count; ++r) {
+                for (size_t i = 0; i < fields.size(); ++i) st.bind(int(i) + 1, rows[r][i], fields[i].type);
+                match[r] = db->step(st);
+                st.reset();
+            }
+        }
+        int64_t start;
+        if (restart) start = forward ? 0 : int64_t(count) - 1;
+        else start = forward ? int64_t(pos) + (deleted ? 0 : 1) : int64_t(pos) - 1;
+        for (int64_t i = start; i >= 0 && i < int64_t(count); i += forward ? 1 : -1)
+            if (match[size_t(i)]) {
+                pos = size_t(i);
+                if (keyed) readRowid(keys[pos]);
+                else setFromSnapshot();
+                noMatch = false;
+                return;
+            }
+        noMatch = true;
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == err::kTooFewParameters) Fail(err::kUnknownName, criteria);
+        if (e.number() == err::kSyntaxInQuery) Fail(err::kSyntaxInCriteria);
+        throw;
+    }
+}
+
+int64_t RecordsetImpl::recordCount() {
+    checkOpen();
+    if (type != dbOpenTable) return int64_t(keyed ? keys.size() : rows.size());
+    Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table));
+    db->step(st);
+    int64_t n = st.columnInt(0);
+    st.reset();
+    return n;
+}
+
+int64_t RecordsetImpl::absolutePosition() {
+    checkOpen();
+    if (!onRow()) return -1;
+    if (type != dbOpenTable) return int64_t(pos);
+    Params params;
+    std::string where = keyCondition(currentKey(), true, rowid, false, false, params);
+    Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table) + " WHERE " + where);
+    for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i].first, params[i].second);
+    db->step(st);
+    int64_t n = st.columnInt(0);
+    st.reset();
+    return n;
+}
+
+void RecordsetImpl::setAbsolutePosition(int64_t p) {
+    checkOpen();
+    editMode = dbEditNone;
+    if (p < 0) Fail(err::kInvalidArgument);
+    if (type == dbOpenTable) {
+        if (!fetch("", {}, false, p)) Fail(err::kInvalidArgument);
+        return;
+    }
+    size_t count = keyed ? keys.size() : rows.size();
+    if (size_t(p) >= count) Fail(err::kInvalidArgument);
+    pos = size_t(p);
+    if (keyed) readRowid(keys[pos]);
+    else setFromSnapshot();
+}
+
+std::string RecordsetImpl::bookmark() const {
+    needRow();
+    if (keyed) return std::to_string(rowid);
+    return "#" + std::to_string(pos);
+}
+
+void RecordsetImpl::gotoBookmark(const std::string& b) {
+    checkOpen();
+    editMode = dbEditNone;
+    if (b.empty()) Fail(err::kInvalidBookmark);
+    char* end = nullptr;
+    if (!keyed) {
+        if (b[0] != '#') Fail(err::kInvalidBookmark);
+        long long p = std::strtoll(b.c_str() + 1, &end, 10);
+        if (*end || p < 0 || size_t(p) >= rows.size()) Fail(err::kInvalidBookmark);
+        pos = size_t(p);
+        setFromSnapshot();
+        return;
+    }
+    long long rid = std::strtoll(b.c_str(), &end, 10);
+    if (*end) Fail(err::kInvalidBookmark);
+    if (type == dbOpenTable) {
+        std::string sql = "SELECT " + columnList() + " FROM " + db->qualified(table) + " WHERE rowid = ?";
+        Stmt& st = db->prepare(sql);
+        st.bindInt(1, rid);
+        bool found = db->step(st);
+        if (found) {
+            rowid = st.columnInt(0);
+            loadRow(st, 1);
+            landOnRow();
+        }
+        st.reset();
+        if (!found) Fail(err::kRecordDeleted);
+        return;
+    }
+    auto it = std::find(keys.begin(), keys.end(), rid);
+    if (it == keys.end()) Fail(err::kInvalidBookmark);
+    pos = size_t(it - keys.begin());
+    readRowid(rid);
+}
+
+void RecordsetImpl::requery() {
+    checkOpen();
+    if (type == dbOpenTable) {
+        first();
+        return;
+    }
+    openQuery(false);
+}
+
+// ---- values and edits ----------------------------------------------------------------------------------
+
+Variant RecordsetImpl::value(int i) const {
+    checkOpen();
+    if (editMode != dbEditNone) return buffer[i];
+    needRow();
+    return row[i];
+}
+
+void RecordsetImpl::setValue(int i, const Variant& v) {
+    checkOpen();
+    if (editMode == dbEditNone) Fail(err::kUpdateWithoutEdit);
+    if (!updatable || fields[i].column.empty()) Fail(err::kReadOnly);
+    buffer[i] = ConvertForField(v, fields[i]);
+    dirty[i] = true;
+}
+
+void RecordsetImpl::addNew() {
+    checkOpen();
+    if (!updatable) Fail(err::kReadOnly);
+    buffer.assign(fields.size(), Variant());
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].def) buffer[i] = DefaultValue(*fields[i].def);
+    dirty.assign(fields.size(), false);
+    editMode = dbEditAdd;
+}
+
+void RecordsetImpl::edit() {
+    checkOpen();
+    if (!updatable) Fail(err::kReadOnly);
+    needRow();
+    readRowid(rowid);  // as it stands now, not as it was read
+    if (deleted) Fail(err::kRecordDeleted);
+    buffer = row;
+    dirty.assign(fields.size(), false);
+    editMode = dbEditInProgress;
+}
+
+void RecordsetImpl::update() {
+    checkOpen();
+    if (editMode == dbEditNone) Fail(err::kUpdateWithoutEdit);
+    std::vector<size_t> cols;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (dirty[i]) cols.push_back(i);
+    if (editMode == dbEditAdd) {
+        std::string sql = "INSERT INTO " + db->qualified(table);
+        if (cols.empty()) {
+            sql += " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (size_t k = 0; k < cols.size(); ++k) {
+                names += (k ? ", " : "") + Quote(fields[cols[k]].column);
+                marks += k ? ", ?" : "?";
+            }
+            sql += " (" + names + ") VALUES (" + marks + ")";
+        }
+        Stmt& st = db->prepare(sql);
+        for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
+        db->step(st, LockUse::Save);
+        st.reset();
+        lastModified = sqlite3_last_insert_rowid(db->conn->db());
+        hasLastModified = true;
+        if (type != dbOpenTable) keys.push_back(lastModified);
+        editMode = dbEditNone;
+        return;
+    }
+    if (!cols.empty()) {
+        std::string sql = "UPDATE " + db->qualified(table) + " SET ";
+        for (size_t k = 0; k < cols.size(); ++k) sql += (k ? ", " : "") + Quote(fields[cols[k]].column) + " = ?";
+        sql += " WHERE rowid = ?";
+        Stmt& st = db->prepare(sql);
+        for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
+        st.bindInt(int(cols.size()) + 1, rowid);
+        db->step(st, LockUse::Save);
+        st.reset();
+        if (sqlite3_changes(db->conn->db()) == 0) Fail(err::kRecordDeleted);
+    }
+    lastModified = rowid;
+    hasLastModified = true;
+    editMode = dbEditNone;
+    readRowid(rowid);
+}
+
+void RecordsetImpl::cancelUpdate() {
+    checkOpen();
+    if (editMode == dbEditNone) Fail(err::kUpdateWithoutEdit);
+    editMode = dbEditNone;
+}
+
+void RecordsetImpl::remove() {
+    checkOpen();
+    if (!updatable) Fail(err::kReadOnly);
+    needRow();
+    editMode = dbEditNone;
+    Stmt& st = db->prepare("DELETE FROM " + db->qualified(table) + " WHERE rowid = ?");
+    st.bindInt(1, rowid);
+    db->step(st, LockUse::Save);
+    st.reset();
+    if (type != dbOpenTable && pos < keys.size()) keys.erase(keys.begin() + long(pos));
+    deleted = true;
+}
+
+}  // namespace db::detail
+
+// ---- handles -------------------------------------------------------------------------------------------
+
+namespace db {
+
+using namespace detail;
+
+RecordsetImpl& Recordset::impl() const {
+    if (!impl_) Fail(err::kObjectInvalid);
+    impl_->checkOpen();
+    return *impl_;
+}
+
+int Recordset::Type() const { return impl().type; }
+bool Recordset::Updatable() const { return impl().updatable; }
+std::string Recordset::Name() const { return impl().source; }
+
+Field Recordset::Fields(std::string_view name) const {
+    RecordsetImpl& r = impl();
+    auto it = r.byName.find(std::string(name));
+    if (it == r.byName.end()) Fail(err::kItemNotFound);
+    return Field(impl_, it->second);
+}
+
+Field Recordset::Fields(int index) const {
+    RecordsetImpl& r = impl();
+    if (index < 0 || index >= int(r.fields.size())) Fail(err::kItemNotFound);
+    return Field(impl_, index);
+}
+
+int Recordset::FieldCount() const { return int(impl().fields.size()); }
+
+std::string Recordset::Index() const { return impl().indexName; }
+void Recordset::setIndex(std::string_view name) { impl().setIndex(name); }
+void Recordset::Seek(std::string_view comparison, const std::vector<Variant>& keys) { impl().seek(comparison, keys); }
+bool Recordset::NoMatch() const { return impl().noMatch; }
+void Recordset::MoveFirst() {
+    RecordsetImpl& r = impl();
+    r.first();
+    if (r.bof && r.eof) Fail(err::kNoCurrentRecord);
+}
+void Recordset::MoveLast() {
+    RecordsetImpl& r = impl();
+    r.last();
+    if (r.bof && r.eof) Fail(err::kNoCurrentRecord);
+}
+void Recordset::MoveNext() { impl().next(); }
+void Recordset::MovePrevious() { impl().previous(); }
+void Recordset::Move(int64_t rows) { impl().move(rows); }
+bool Recordset::Bof() const { return impl().bof; }
+bool Recordset::Eof() const { return impl().eof; }
+std::string Recordset::Bookmark() const { return impl().bookmark(); }
+void Recordset::setBookmark(const std::string& bookmark) { impl().gotoBookmark(bookmark); }
+std::string Recordset::LastModified() const {
+    RecordsetImpl& r = impl();
+    if (!r.hasLastModified) Fail(err::kNoCurrentRecord);
+    return std::to_string(r.lastModified);
+}
+int64_t Recordset::AbsolutePosition() const { return impl().absolutePosition(); }
+void Recordset::setAbsolutePosition(int64_t position) { impl().setAbsolutePosition(position); }
+int64_t Recordset::RecordCount() const { return impl().recordCount(); }
+
+Recordset Recordset::Clone() const {
+    RecordsetImpl& r = impl();
+    auto c = std::make_shared<RecordsetImpl>(r);
+    c->denyRead = false;
+    c->editMode = dbEditNone;
+    r.db->recordsets.push_back(c);
+    return Recordset(c);
+}
+
+void Recordset::Requery() { impl().requery(); }
+void Recordset::FindFirst(std::string_view criteria) { impl().find(criteria, true, true); }
+void Recordset::FindNext(std::string_view criteria) { impl().find(criteria, true, false); }
+void Recordset::FindLast(std::string_view criteria) { impl().find(criteria, false, true); }
+void Recordset::FindPrevious(std::string_view criteria) { impl().find(criteria, false, false); }
+void Recordset::AddNew() { impl().addNew(); }
+void Recordset::Edit() { impl().edit(); }
+void Recordset::Update() { impl().update(); }
+void Recordset::CancelUpdate() { impl().cancelUpdate(); }
+void Recordset::Delete() { impl().remove(); }
+int Recordset::EditMode() const { return impl().editMode; }
+void Recordset::Close() {
+    if (impl_) impl_->release();
+}
+bool Recordset::isOpen() const { return impl_ && !impl_->closed && impl_->db && impl_->db->open; }
+
+Variant Field::Value() const { return rs_->value(index_); }
+void Field::setValue(const Variant& value) { rs_->setValue(index_, value); }
+std::string Field::Name() const {
+    rs_->checkOpen();
+    return rs_->fields[index_].name;
+}
+FieldType Field::Type() const {
+    rs_->checkOpen();
+    return rs_->fields[index_].shownType;
+}
+int Field::Size() const {
+    rs_->checkOpen();
+    return rs_->fields[index_].size;
+}
+bool Field::Required() const {
+    rs_->checkOpen();
+    return rs_->fields[index_].def && rs_->fields[index_].def->required;
+}
+
+}  // namespace db

@@ -1,0 +1,876 @@
+#include "platform/db/sql_functions.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/decimal_text.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/money.h"
+#include "platform/runtime/strings.h"
+
+namespace db {
+
+namespace {
+
+constexpr int kInvalidArgument = 5;
+constexpr int kInvalidUseOfNull = 94;
+
+// The texts a failing function reports; SqlFunctionErrorNumber reads them back.
+struct ErrorName {
+    int number;
+    const char* text;
+};
+constexpr ErrorName kErrors[] = {
+    {5, "Invalid procedure call or argument"},
+    {6, "Overflow"},
+    {11, "Division by zero"},
+    {13, "Type mismatch"},
+    {94, "Invalid use of Null"},
+};
+
+const char* ErrorTextOf(int number) {
+    for (const auto& e : kErrors)
+        if (e.number == number) return e.text;
+    return nullptr;
+}
+
+[[noreturn]] void Throw(int number) {
+    const char* text = ErrorTextOf(number);
+    throw rt::RuntimeError(number, text ? text : rt::RuntimeError::ErrorText(number));
+}
+
+// "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss": how the store keeps dates.
+bool IsIsoDateText(std::string_view s) {
+    auto digits = [&](size_t from, size_t count) {
+        for (size_t i = from; i < from + count; ++i)
+            if (s[i] < '0' || s[i] > '9') return false;
+        return true;
+    };
+    if (s.size() != 10 && s.size() != 19) return false;
+    if (!digits(0, 4) || s[4] != '-' || !digits(5, 2) || s[7] != '-' || !digits(8, 2)) return false;
+    if (s.size() == 19 && (s[10] != ' ' || !digits(11, 2) || s[13] != ':' || !digits(14, 2) || s[16] != ':' ||
+                           !digits(17, 2)))
+        return false;
+    return rt::FromIso(s).has_value();
+}
+
+// A number as it was read: whole numbers stay whole.
+struct Num {
+    bool whole = true;
+    int64_t i = 0;
+    double d = 0;
+    double value() const { return whole ? static_cast<double>(i) : d; }
+};
+
+Num NumFromDouble(double v) {
+    Num n;
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
+        n.i = static_cast<int64_t>(v);
+    } else {
+        n.whole = false;
+        n.d = v;
+    }
+    return n;
+}
+
+std::string TextOfDouble(double v) { return rt::CStr(v); }
+
+// The arguments of one call, read the way the dialect converts values.
+class Args {
+public:
+    Args(sqlite3_context* c, int n, sqlite3_value** v) : ctx_(c), n_(n), v_(v) {}
+
+    int count() const { return n_; }
+    int type(int i) const { return sqlite3_value_type(v_[i]); }
+    bool isNull(int i) const { return type(i) == SQLITE_NULL; }
+    bool anyNull() const {
+        for (int i = 0; i < n_; ++i)
+            if (isNull(i)) return true;
+        return false;
+    }
+    sqlite3_value* raw(int i) const { return v_[i]; }
+
+    std::string rawText(int i) const {
+        const unsigned char* t = sqlite3_value_text(v_[i]);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v_[i])))
+                 : std::string();
+    }
+
+    // The value as text (a number in its general form); nothing for Null.
+    std::optional<std::string> text(int i) const {
+        switch (type(i)) {
+            case SQLITE_NULL: return std::nullopt;
+            case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v_[i]));
+            case SQLITE_FLOAT: return TextOfDouble(sqlite3_value_double(v_[i]));
+            default: return rawText(i);
+        }
+    }
+    std::string textOrThrow(int i) const {
+        auto t = text(i);
+        if (!t) Throw(kInvalidUseOfNull);
+        return *t;
+    }
+
+    // The value as a number; a text must be numeric (13 otherwise); nothing for Null.
+    std::optional<Num> number(int i) const {
+        switch (type(i)) {
+            case SQLITE_NULL: return std::nullopt;
+            case SQLITE_INTEGER: { Num n; n.i = sqlite3_value_int64(v_[i]); return n; }
+            case SQLITE_FLOAT: return NumFromDouble(sqlite3_value_double(v_[i]));
+            default: {
+                std::string t = rawText(i);
+                if (!rt::IsNumeric(t)) Throw(rt::err::kTypeMismatch);
+                return NumFromDouble(rt::Val(t));
+            }
+        }
+    }
+    double numberOrThrow(int i) const {
+        auto n = number(i);
+        if (!n) Throw(kInvalidUseOfNull);
+        return n->value();
+    }
+    int64_t wholeOrThrow(int i) const {
+        double v = std::nearbyint(numberOrThrow(i));
+        if (!std::isfinite(v) || std::fabs(v) > 9.2e18) Throw(rt::err::kOverflow);
+        return static_cast<int64_t>(v);
+    }
+
+    // The value as a date: stored ISO text, a typed date text, or a date serial; 13 for anything else.
+    std::optional<rt::Date> date(int i) const {
+        switch (type(i)) {
+            case SQLITE_NULL: return std::nullopt;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: return rt::Date{sqlite3_value_double(v_[i])};
+            default: {
+                std::string t = rawText(i);
+                if (IsIsoDateText(t)) return rt::FromIso(t);
+                auto d = ReadDateText(t);
+                if (!d) Throw(rt::err::kTypeMismatch);
+                return d;
+            }
+        }
+    }
+
+    void resultNull() { sqlite3_result_null(ctx_); }
+    void resultInt(int64_t v) { sqlite3_result_int64(ctx_, v); }
+    void resultDouble(double v) { sqlite3_result_double(ctx_, v); }
+    void resultNum(const Num& n) { n.whole ? resultInt(n.i) : resultDouble(n.d); }
+    void resultNumber(double v) { resultNum(NumFromDouble(v)); }
+    void resultText(const std::string& s) {
+        sqlite3_result_text(ctx_, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    void resultDate(rt::Date d) { resultText(rt::ToIso(d)); }
+    void resultBool(bool b) { resultInt(b ? -1 : 0); }
+
+    // Data SQLite keeps with a constant argument between rows (a parsed pattern).
+    void* aux(int i) const { return sqlite3_get_auxdata(ctx_, i); }
+    void setAux(int i, void* data, void (*destroy)(void*)) { sqlite3_set_auxdata(ctx_, i, data, destroy); }
+
+private:
+    sqlite3_context* ctx_;
+    int n_;
+    sqlite3_value** v_;
+};
+
+using Impl = void (*)(Args&);
+
+struct Registered {
+    const char* name;
+    Impl impl;
+    int minArgs;
+    int maxArgs;
+    bool deterministic;
+};
+
+// ----- operators
+
+void Concat(Args& a) {
+    std::string out;
+    bool any = false;
+    for (int i = 0; i < a.count(); ++i) {
+        if (auto t = a.text(i)) {
+            out += *t;
+            any = true;
+        }
+    }
+    if (any) a.resultText(out);
+    else a.resultNull();
+}
+
+bool IsDateValue(Args& a, int i) { return a.type(i) == SQLITE_TEXT && IsIsoDateText(a.rawText(i)); }
+bool IsNumberValue(Args& a, int i) { return a.type(i) == SQLITE_INTEGER || a.type(i) == SQLITE_FLOAT; }
+
+Num AddNums(const Num& x, const Num& y, bool subtract) {
+    if (x.whole && y.whole) {
+        int64_t r;
+        bool overflow = subtract ? __builtin_sub_overflow(x.i, y.i, &r) : __builtin_add_overflow(x.i, y.i, &r);
+        if (!overflow) { Num n; n.i = r; return n; }
+    }
+    Num n;
+    n.whole = false;
+    n.d = subtract ? x.value() - y.value() : x.value() + y.value();
+    return n;
+}
+
+void Add(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    const bool da = IsDateValue(a, 0), db = IsDateValue(a, 1);
+    if (da && db) return a.resultDate(rt::Date{a.date(0)->serial + a.date(1)->serial});
+    if (da && IsNumberValue(a, 1)) return a.resultDate(rt::Date{a.date(0)->serial + a.number(1)->value()});
+    if (db && IsNumberValue(a, 0)) return a.resultDate(rt::Date{a.date(1)->serial + a.number(0)->value()});
+    if (a.type(0) == SQLITE_TEXT && a.type(1) == SQLITE_TEXT) return a.resultText(a.rawText(0) + a.rawText(1));
+    a.resultNum(AddNums(*a.number(0), *a.number(1), false));
+}
+
+void Subtract(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    const bool da = IsDateValue(a, 0), db = IsDateValue(a, 1);
+    if (da && db) return a.resultNumber(a.date(0)->serial - a.date(1)->serial);
+    if (da && IsNumberValue(a, 1)) return a.resultDate(rt::Date{a.date(0)->serial - a.number(1)->value()});
+    a.resultNum(AddNums(*a.number(0), *a.number(1), true));
+}
+
+void Divide(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    double y = a.numberOrThrow(1);
+    if (y == 0) Throw(rt::err::kDivisionByZero);
+    a.resultDouble(a.numberOrThrow(0) / y);
+}
+
+int64_t WholeForDivision(Args& a, int i) {
+    double v = std::nearbyint(a.numberOrThrow(i));
+    if (!std::isfinite(v) || std::fabs(v) > 2147483647.0) Throw(rt::err::kOverflow);
+    return static_cast<int64_t>(v);
+}
+
+void IntDivide(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    int64_t x = WholeForDivision(a, 0), y = WholeForDivision(a, 1);
+    if (y == 0) Throw(rt::err::kDivisionByZero);
+    a.resultInt(x / y);
+}
+
+void Modulo(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    int64_t x = WholeForDivision(a, 0), y = WholeForDivision(a, 1);
+    if (y == 0) Throw(rt::err::kDivisionByZero);
+    a.resultInt(x % y);
+}
+
+void Power(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    double x = a.numberOrThrow(0), y = a.numberOrThrow(1);
+    double r = std::pow(x, y);
+    if (std::isnan(r)) Throw(kInvalidArgument);
+    if (std::isinf(r)) Throw(rt::err::kOverflow);
+    a.resultNumber(r);
+}
+
+// ----- LIKE with the dialect's wildcards, ignoring case
+
+std::u32string CodePoints(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += cp;
+        i += static_cast<size_t>(len);
+    }
+    return out;
+}
+
+struct PatternItem {
+    enum Kind { Literal, AnyOne, Digit, AnyRun, Class } kind = Literal;
+    char32_t ch = 0;
+    bool negated = false;
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+
+    bool matches(char32_t c) const {
+        switch (kind) {
+            case Literal: return c == ch;
+            case AnyOne: return true;
+            case Digit: return c >= '0' && c <= '9';
+            case Class: {
+                bool in = false;
+                for (auto [lo, hi] : ranges)
+                    if (c >= lo && c <= hi) in = true;
+                return in != negated;
+            }
+            case AnyRun: return true;
+        }
+        return false;
+    }
+};
+
+std::vector<PatternItem> ParsePattern(const std::u32string& p) {
+    std::vector<PatternItem> items;
+    for (size_t i = 0; i < p.size(); ++i) {
+        PatternItem it;
+        it.kind = PatternItem::Literal;
+        char32_t c = p[i];
+        if (c == '*') {
+            it.kind = PatternItem::AnyRun;
+        } else if (c == '?') {
+            it.kind = PatternItem::AnyOne;
+        } else if (c == '#') {
+            it.kind = PatternItem::Digit;
+        } else if (c == '[') {
+            size_t close = p.find(U']', i + 1);
+            if (close == std::u32string::npos) Throw(kInvalidArgument);
+            size_t j = i + 1;
+            it.kind = PatternItem::Class;
+            if (j < close && p[j] == '!') {
+                it.negated = true;
+                ++j;
+            }
+            if (j == close) {  // "[]" matches nothing and takes no character
+                i = close;
+                continue;
+            }
+            while (j < close) {
+                char32_t lo = p[j];
+                if (j + 2 < close && p[j + 1] == '-') {
+                    char32_t hi = p[j + 2];
+                    if (hi < lo) Throw(kInvalidArgument);
+                    it.ranges.push_back({lo, hi});
+                    j += 3;
+                } else {
+                    it.ranges.push_back({lo, lo});
+                    ++j;
+                }
+            }
+            i = close;
+        } else {
+            it.ch = c;
+        }
+        items.push_back(std::move(it));
+    }
+    return items;
+}
+
+// Every item but * takes one character, so the usual backtracking over the last * is exact.
+bool MatchPattern(const std::u32string& s, const std::vector<PatternItem>& p) {
+    size_t si = 0, pi = 0, starP = std::string::npos, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi].kind == PatternItem::AnyRun) {
+            starP = pi++;
+            starS = si;
+        } else if (pi < p.size() && p[pi].matches(s[si])) {
+            ++si;
+            ++pi;
+        } else if (starP != std::string::npos) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi].kind == PatternItem::AnyRun) ++pi;
+    return pi == p.size();
+}
+
+using Pattern = std::vector<PatternItem>;
+
+void Like(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    auto value = CodePoints(rt::UCase(*a.text(0)));
+    // A constant pattern is read once per statement.
+    if (auto* kept = static_cast<const Pattern*>(a.aux(1))) return a.resultInt(MatchPattern(value, *kept) ? 1 : 0);
+    auto pattern = std::make_unique<Pattern>(ParsePattern(CodePoints(rt::UCase(*a.text(1)))));
+    bool match = MatchPattern(value, *pattern);
+    a.setAux(1, pattern.release(), [](void* p) { delete static_cast<Pattern*>(p); });
+    a.resultInt(match ? 1 : 0);
+}
+
+// ----- text
+
+void Left(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultText(rt::Left(*a.text(0), a.wholeOrThrow(1)));
+}
+void Right(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultText(rt::Right(*a.text(0), a.wholeOrThrow(1)));
+}
+void Mid(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    if (a.count() == 3 && !a.isNull(2)) a.resultText(rt::Mid(*a.text(0), a.wholeOrThrow(1), a.wholeOrThrow(2)));
+    else a.resultText(rt::Mid(*a.text(0), a.wholeOrThrow(1)));
+}
+void Len(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultInt(rt::Len(*a.text(0)));
+}
+template <std::string (*F)(std::string_view)>
+void TextMap(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultText(F(*a.text(0)));
+}
+void Space(Args& a) { a.resultText(rt::Space(a.wholeOrThrow(0))); }
+void StringOf(Args& a) {
+    if (a.isNull(1)) return a.resultNull();
+    int64_t count = a.wholeOrThrow(0);
+    if (IsNumberValue(a, 1)) a.resultText(rt::String(count, static_cast<int>(a.wholeOrThrow(1))));
+    else a.resultText(rt::String(count, a.rawText(1)));
+}
+void Replace(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultText(rt::Replace(*a.text(0), a.textOrThrow(1), a.textOrThrow(2)));
+}
+// Text compares of the dialect ignore case.
+void InStr(Args& a) {
+    int first = a.count() == 3 ? 1 : 0;
+    if (a.isNull(first) || a.isNull(first + 1)) return a.resultNull();
+    int64_t start = first ? a.wholeOrThrow(0) : 1;
+    a.resultInt(rt::InStr(start, rt::UCase(*a.text(first)), rt::UCase(*a.text(first + 1))));
+}
+void StrComp(Args& a) {
+    if (a.isNull(0) || a.isNull(1)) return a.resultNull();
+    bool binary = a.count() == 3 && !a.isNull(2) && a.wholeOrThrow(2) == 0;
+    std::string x = rt::ToAnsi(*a.text(0)), y = rt::ToAnsi(*a.text(1));
+    if (!binary) {
+        x = rt::ToAnsi(rt::UCase(*a.text(0)));
+        y = rt::ToAnsi(rt::UCase(*a.text(1)));
+    }
+    int c = x.compare(y);
+    a.resultInt(c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+void StrReverse(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    std::string s = *a.text(0), out;
+    for (size_t i = s.size(); i > 0;) {
+        size_t start = i - 1;
+        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        out += s.substr(start, i - start);
+        i = start;
+    }
+    a.resultText(out);
+}
+void Chr(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    int64_t code = a.wholeOrThrow(0);
+    if (code < 0 || code > 255) Throw(kInvalidArgument);
+    a.resultText(rt::Chr(static_cast<int>(code)));
+}
+void Asc(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultInt(rt::Asc(*a.text(0)));
+}
+void Str(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    Num n = *a.number(0);
+    a.resultText(n.whole ? rt::StrWhole(n.i) : rt::Str(n.d));
+}
+void Format(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    std::string mask = a.count() > 1 && !a.isNull(1) ? *a.text(1) : std::string();
+    switch (a.type(0)) {
+        case SQLITE_INTEGER: return a.resultText(rt::FormatWhole(sqlite3_value_int64(a.raw(0)), mask));
+        case SQLITE_FLOAT: return a.resultText(rt::Format(sqlite3_value_double(a.raw(0)), mask));
+        default: {
+            std::string t = a.rawText(0);
+            if (IsIsoDateText(t)) return a.resultText(rt::Format(*rt::FromIso(t), mask));
+            return a.resultText(rt::Format(std::string_view(t), mask));
+        }
+    }
+}
+
+// ----- numbers and conversions
+
+void Val(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    if (IsNumberValue(a, 0)) return a.resultNum(*a.number(0));
+    a.resultNumber(rt::Val(a.rawText(0)));
+}
+void CStr(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultText(*a.text(0));
+}
+void CCur(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    double v = a.numberOrThrow(0);
+    if (!std::isfinite(v) || std::fabs(v) > 922337203685477.0) Throw(rt::err::kOverflow);
+    a.resultDouble(Money::fromDouble(v).toDouble());
+}
+void CDbl(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultDouble(a.numberOrThrow(0));
+}
+void CSng(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    double v = a.numberOrThrow(0);
+    if (std::fabs(v) > std::numeric_limits<float>::max()) Throw(rt::err::kOverflow);
+    // The nearest single, shown with its 7 significant digits.
+    a.resultDouble(std::strtod(rt::CStr(static_cast<float>(v)).c_str(), nullptr));
+}
+void CLng(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultInt(rt::CLng(a.numberOrThrow(0)));
+}
+void CInt(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultInt(rt::CInt(a.numberOrThrow(0)));
+}
+void CByte(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    double v = std::nearbyint(a.numberOrThrow(0));
+    if (!(v >= 0 && v <= 255)) Throw(rt::err::kOverflow);
+    a.resultInt(static_cast<int64_t>(v));
+}
+void CBool(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    if (a.type(0) == SQLITE_TEXT) {
+        std::string t = rt::UCase(rt::Trim(a.rawText(0)));
+        if (t == "TRUE") return a.resultBool(true);
+        if (t == "FALSE") return a.resultBool(false);
+    }
+    a.resultBool(a.numberOrThrow(0) != 0);
+}
+void CDate(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultDate(*a.date(0));
+}
+void Int(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    Num n = *a.number(0);
+    if (n.whole) return a.resultNum(n);
+    a.resultNumber(std::floor(n.d));
+}
+void Fix(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    Num n = *a.number(0);
+    if (n.whole) return a.resultNum(n);
+    a.resultNumber(std::trunc(n.d));
+}
+void Abs(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    Num n = *a.number(0);
+    if (n.whole && n.i != std::numeric_limits<int64_t>::min()) {
+        n.i = n.i < 0 ? -n.i : n.i;
+        return a.resultNum(n);
+    }
+    a.resultNumber(std::fabs(n.value()));
+}
+void Sgn(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    double v = a.numberOrThrow(0);
+    a.resultInt(v > 0 ? 1 : v < 0 ? -1 : 0);
+}
+// Halves go to the even neighbour, on the value's 15 significant digits (so 2.675 is a real half).
+void Round(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    int64_t places = a.count() > 1 && !a.isNull(1) ? a.wholeOrThrow(1) : 0;
+    if (places < 0 || places > 22) Throw(kInvalidArgument);
+    Num n = *a.number(0);
+    if (n.whole) return a.resultNum(n);
+    rt::detail::Decimal d = rt::detail::ToDecimal(n.d);
+    if (d.isZero()) return a.resultInt(0);
+    const int64_t keep = d.point + places;  // digits kept
+    if (keep >= static_cast<int64_t>(d.digits.size())) return a.resultNum(n);
+    std::string digits = keep > 0 ? d.digits.substr(0, static_cast<size_t>(keep)) : std::string();
+    bool up = false;
+    if (keep >= 0) {
+        char first = d.digits[static_cast<size_t>(keep)];
+        bool restZero = d.digits.find_first_not_of('0', static_cast<size_t>(keep) + 1) == std::string::npos;
+        int last = digits.empty() ? 0 : digits.back() - '0';
+        up = first > '5' || (first == '5' && (!restZero || last % 2 == 1));
+    }
+    // Value of the kept digits, plus one unit in the last kept place when rounding up.
+    std::string text = "0." + (digits.empty() ? std::string("0") : digits) + "e" + std::to_string(d.point);
+    double v = std::strtod(text.c_str(), nullptr);
+    if (up) v += std::pow(10.0, -static_cast<double>(places));
+    if (d.negative) v = -v;
+    if (places == 0) return a.resultNumber(v);
+    a.resultDouble(std::strtod(rt::CStr(v).c_str(), nullptr));
+}
+void Sqr(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    double v = a.numberOrThrow(0);
+    if (v < 0) Throw(kInvalidArgument);
+    a.resultNumber(std::sqrt(v));
+}
+void IsNumeric(Args& a) {
+    if (a.isNull(0)) return a.resultBool(false);
+    if (IsNumberValue(a, 0)) return a.resultBool(true);
+    a.resultBool(rt::IsNumeric(a.rawText(0)));
+}
+void IsDate(Args& a) {
+    if (a.type(0) != SQLITE_TEXT) return a.resultBool(false);
+    std::string t = a.rawText(0);
+    a.resultBool(IsIsoDateText(t) || ReadDateText(t).has_value());
+}
+
+// ----- dates
+
+void DateNow(Args& a) { a.resultDate(rt::Today()); }
+void Now(Args& a) { a.resultDate(rt::Now()); }
+void TimeNow(Args& a) { a.resultDate(rt::Time()); }
+
+template <int (*F)(rt::Date)>
+void DatePartOf(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultInt(F(*a.date(0)));
+}
+void Weekday(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    int first = a.count() > 1 && !a.isNull(1) ? static_cast<int>(a.wholeOrThrow(1)) : 1;
+    a.resultInt(rt::Weekday(*a.date(0), first));
+}
+void DateValue(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultDate(rt::DateValue(*a.date(0)));
+}
+void TimeValue(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    a.resultDate(rt::TimeValue(*a.date(0)));
+}
+int ToInt(int64_t v) {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) Throw(rt::err::kOverflow);
+    return static_cast<int>(v);
+}
+void DateSerial(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    a.resultDate(rt::DateSerial(ToInt(a.wholeOrThrow(0)), ToInt(a.wholeOrThrow(1)), ToInt(a.wholeOrThrow(2))));
+}
+void TimeSerial(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    a.resultDate(rt::TimeSerial(ToInt(a.wholeOrThrow(0)), ToInt(a.wholeOrThrow(1)), ToInt(a.wholeOrThrow(2))));
+}
+void DateAdd(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    a.resultDate(rt::DateAdd(a.textOrThrow(0), a.numberOrThrow(1), *a.date(2)));
+}
+void DateDiff(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    a.resultInt(rt::DateDiff(a.textOrThrow(0), *a.date(1), *a.date(2)));
+}
+void DatePart(Args& a) {
+    if (a.anyNull()) return a.resultNull();
+    std::string iv = rt::LCase(a.textOrThrow(0));
+    rt::Date d = *a.date(1);
+    if (iv == "yyyy") return a.resultInt(rt::Year(d));
+    if (iv == "q") return a.resultInt((rt::Month(d) - 1) / 3 + 1);
+    if (iv == "m") return a.resultInt(rt::Month(d));
+    if (iv == "y")
+        return a.resultInt(static_cast<int64_t>(std::floor(d.serial) - rt::DateSerial(rt::Year(d), 1, 1).serial) + 1);
+    if (iv == "d") return a.resultInt(rt::Day(d));
+    if (iv == "w") return a.resultInt(rt::Weekday(d));
+    if (iv == "ww") return a.resultInt(rt::DateDiff("ww", rt::DateSerial(rt::Year(d), 1, 1), d) + 1);
+    if (iv == "h") return a.resultInt(rt::Hour(d));
+    if (iv == "n") return a.resultInt(rt::Minute(d));
+    if (iv == "s") return a.resultInt(rt::Second(d));
+    Throw(kInvalidArgument);
+}
+
+const Registered kScalars[] = {
+    {"pos_concat", Concat, 1, 127, true},
+    {"pos_add", Add, 2, 2, true},
+    {"pos_sub", Subtract, 2, 2, true},
+    {"pos_div", Divide, 2, 2, true},
+    {"pos_idiv", IntDivide, 2, 2, true},
+    {"pos_mod", Modulo, 2, 2, true},
+    {"pos_pow", Power, 2, 2, true},
+    {"pos_like", Like, 2, 2, true},
+    {"pos_left", Left, 2, 2, true},
+    {"pos_right", Right, 2, 2, true},
+    {"pos_mid", Mid, 2, 3, true},
+    {"pos_len", Len, 1, 1, true},
+    {"pos_ucase", TextMap<rt::UCase>, 1, 1, true},
+    {"pos_lcase", TextMap<rt::LCase>, 1, 1, true},
+    {"pos_trim", TextMap<rt::Trim>, 1, 1, true},
+    {"pos_ltrim", TextMap<rt::LTrim>, 1, 1, true},
+    {"pos_rtrim", TextMap<rt::RTrim>, 1, 1, true},
+    {"pos_space", Space, 1, 1, true},
+    {"pos_string", StringOf, 2, 2, true},
+    {"pos_replace", Replace, 3, 3, true},
+    {"pos_instr", InStr, 2, 3, true},
+    {"pos_strcomp", StrComp, 2, 3, true},
+    {"pos_strreverse", StrReverse, 1, 1, true},
+    {"pos_chr", Chr, 1, 1, true},
+    {"pos_asc", Asc, 1, 1, true},
+    {"pos_str", Str, 1, 1, true},
+    {"pos_format", Format, 1, 2, true},
+    {"pos_val", Val, 1, 1, true},
+    {"pos_cstr", CStr, 1, 1, true},
+    {"pos_ccur", CCur, 1, 1, true},
+    {"pos_cdbl", CDbl, 1, 1, true},
+    {"pos_csng", CSng, 1, 1, true},
+    {"pos_clng", CLng, 1, 1, true},
+    {"pos_cint", CInt, 1, 1, true},
+    {"pos_cbyte", CByte, 1, 1, true},
+    {"pos_cbool", CBool, 1, 1, true},
+    {"pos_cdate", CDate, 1, 1, true},
+    {"pos_int", Int, 1, 1, true},
+    {"pos_fix", Fix, 1, 1, true},
+    {"pos_abs", Abs, 1, 1, true},
+    {"pos_sgn", Sgn, 1, 1, true},
+    {"pos_round", Round, 1, 2, true},
+    {"pos_sqr", Sqr, 1, 1, true},
+    {"pos_isnumeric", IsNumeric, 1, 1, true},
+    {"pos_isdate", IsDate, 1, 1, true},
+    {"pos_date", DateNow, 0, 0, false},
+    {"pos_now", Now, 0, 0, false},
+    {"pos_time", TimeNow, 0, 0, false},
+    {"pos_year", DatePartOf<rt::Year>, 1, 1, true},
+    {"pos_month", DatePartOf<rt::Month>, 1, 1, true},
+    {"pos_day", DatePartOf<rt::Day>, 1, 1, true},
+    {"pos_hour", DatePartOf<rt::Hour>, 1, 1, true},
+    {"pos_minute", DatePartOf<rt::Minute>, 1, 1, true},
+    {"pos_second", DatePartOf<rt::Second>, 1, 1, true},
+    {"pos_weekday", Weekday, 1, 2, true},
+    {"pos_datevalue", DateValue, 1, 1, true},
+    {"pos_timevalue", TimeValue, 1, 1, true},
+    {"pos_dateserial", DateSerial, 3, 3, true},
+    {"pos_timeserial", TimeSerial, 3, 3, true},
+    {"pos_dateadd", DateAdd, 3, 3, true},
+    {"pos_datediff", DateDiff, 3, 3, true},
+    {"pos_datepart", DatePart, 2, 2, true},
+};
+
+void CallScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const auto* fn = static_cast<const Registered*>(sqlite3_user_data(ctx));
+    try {
+        if (argc < fn->minArgs || argc > fn->maxArgs) Throw(kInvalidArgument);
+        Args a(ctx, argc, argv);
+        fn->impl(a);
+    } catch (const rt::RuntimeError& e) {
+        sqlite3_result_error(ctx, e.description().c_str(), -1);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// ----- aggregates
+
+// First and Last: the value of the first or last row the query reads.
+struct KeptValue {
+    sqlite3_value* value;
+};
+
+template <bool kLast>
+void KeepStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* k = static_cast<KeptValue*>(sqlite3_aggregate_context(ctx, sizeof(KeptValue)));
+    if (!k) return sqlite3_result_error_nomem(ctx);
+    if (k->value && !kLast) return;
+    sqlite3_value* copy = sqlite3_value_dup(argv[0]);
+    if (!copy) return sqlite3_result_error_nomem(ctx);
+    sqlite3_value_free(k->value);
+    k->value = copy;
+}
+
+void KeepFinal(sqlite3_context* ctx) {
+    auto* k = static_cast<KeptValue*>(sqlite3_aggregate_context(ctx, 0));
+    if (!k || !k->value) return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, k->value);
+    sqlite3_value_free(k->value);
+    k->value = nullptr;
+}
+
+// StDev, StDevP, Var, VarP over the non-Null values (Welford's running mean).
+struct Spread {
+    int64_t n;
+    double mean;
+    double m2;
+};
+
+void SpreadStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* s = static_cast<Spread*>(sqlite3_aggregate_context(ctx, sizeof(Spread)));
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    double x;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        std::string t(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+        if (!rt::IsNumeric(t)) return sqlite3_result_error(ctx, ErrorTextOf(rt::err::kTypeMismatch), -1);
+        x = rt::Val(t);
+    } else {
+        x = sqlite3_value_double(argv[0]);
+    }
+    s->n += 1;
+    double delta = x - s->mean;
+    s->mean += delta / static_cast<double>(s->n);
+    s->m2 += delta * (x - s->mean);
+}
+
+template <bool kPopulation, bool kRoot>
+void SpreadFinal(sqlite3_context* ctx) {
+    auto* s = static_cast<Spread*>(sqlite3_aggregate_context(ctx, 0));
+    int64_t divisor = s ? (kPopulation ? s->n : s->n - 1) : 0;
+    if (!s || divisor <= 0) return sqlite3_result_null(ctx);
+    double v = s->m2 / static_cast<double>(divisor);
+    sqlite3_result_double(ctx, kRoot ? std::sqrt(v) : v);
+}
+
+}  // namespace
+
+void RegisterSqlFunctions(sqlite3* connection) {
+    for (const auto& f : kScalars) {
+        // None has side effects; only the clock functions change from call to call.
+        int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        int rc = sqlite3_create_function_v2(connection, f.name, -1, flags, const_cast<Registered*>(&f), CallScalar,
+                                            nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) throw rt::RuntimeError(rc, sqlite3_errmsg(connection));
+    }
+    struct Aggregate {
+        const char* name;
+        void (*step)(sqlite3_context*, int, sqlite3_value**);
+        void (*final)(sqlite3_context*);
+    };
+    const Aggregate aggregates[] = {
+        {"pos_first", KeepStep<false>, KeepFinal},
+        {"pos_last", KeepStep<true>, KeepFinal},
+        {"pos_stdev", SpreadStep, SpreadFinal<false, true>},
+        {"pos_stdevp", SpreadStep, SpreadFinal<true, true>},
+        {"pos_var", SpreadStep, SpreadFinal<false, false>},
+        {"pos_varp", SpreadStep, SpreadFinal<true, false>},
+    };
+    for (const auto& g : aggregates) {
+        int rc = sqlite3_create_function_v2(connection, g.name, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
+                                            g.step, g.final, nullptr);
+        if (rc != SQLITE_OK) throw rt::RuntimeError(rc, sqlite3_errmsg(connection));
+    }
+}
+
+std::optional<rt::Date> ReadDateText(std::string_view text) {
+    if (auto d = rt::ParseDate(text)) return d;
+    // A first number that cannot be a month is the day: "13/12/2026" reads as 13 Dec 2026.
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t a = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    size_t aEnd = i;
+    if (aEnd == a || aEnd - a > 2 || i >= text.size() || (text[i] != '/' && text[i] != '-' && text[i] != '.'))
+        return std::nullopt;
+    char sep = text[i++];
+    size_t b = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == b || i - b > 2) return std::nullopt;
+    int first = std::atoi(std::string(text.substr(a, aEnd - a)).c_str());
+    int second = std::atoi(std::string(text.substr(b, i - b)).c_str());
+    if (first <= 12 || second > 12) return std::nullopt;
+    std::string swapped = std::string(text.substr(b, i - b)) + sep + std::string(text.substr(a, aEnd - a)) +
+                          std::string(text.substr(i));
+    return rt::ParseDate(swapped);
+}
+
+int SqlFunctionErrorNumber(std::string_view message) {
+    for (const auto& e : kErrors)
+        if (message == e.text) return e.number;
+    return 0;
+}
+
+}  // namespace db

@@ -1,0 +1,1263 @@
+#include "platform/db/sql_translate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/sql_functions.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+
+namespace db {
+
+namespace {
+
+// Error numbers of the translator.
+constexpr int kSyntaxError = 3075;
+constexpr int kUndefinedFunction = 3085;
+constexpr int kNotAStatement = 3129;
+constexpr int kTextAfterStatement = 3142;
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tokens
+
+enum class Tok { End, Word, Name, String, Number, Date, Param, Op };
+
+struct Token {
+    Tok type = Tok::End;
+    std::string text;  // Word: as written; Name: inside the brackets; String: the value; Date: ISO text
+    size_t pos = 0;    // offset in the source
+};
+
+bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
+
+[[noreturn]] void Fail(int number, std::string text) { throw rt::RuntimeError(number, std::move(text)); }
+
+std::string Snippet(std::string_view src, size_t from) {
+    std::string_view s = src.substr(std::min(from, src.size()));
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    if (s.size() > 80) {
+        size_t cut = 80;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        return std::string(s.substr(0, cut)) + "...";
+    }
+    return std::string(s);
+}
+
+std::vector<Token> Tokenize(std::string_view src) {
+    std::vector<Token> out;
+    size_t i = 0;
+    const size_t n = src.size();
+    auto syntax = [&](size_t at) {
+        Fail(kSyntaxError, "Syntax error in query expression '" + Snippet(src, at) + "'.");
+    };
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(src[i]);
+        if (std::isspace(c)) { ++i; continue; }
+        Token t;
+        t.pos = i;
+        if (c == '[') {
+            size_t end = src.find(']', i + 1);
+            if (end == std::string_view::npos || end == i + 1) syntax(i);
+            t.type = Tok::Name;
+            t.text = std::string(src.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else if (c == '\'' || c == '"') {
+            char q = static_cast<char>(c);
+            std::string value;
+            size_t j = i + 1;
+            for (;;) {
+                if (j >= n) syntax(i);
+                if (src[j] == q) {
+                    if (j + 1 < n && src[j + 1] == q) { value += q; j += 2; continue; }
+                    break;
+                }
+                value += src[j++];
+            }
+            t.type = Tok::String;
+            t.text = std::move(value);
+            i = j + 1;
+        } else if (c == '#') {
+            size_t end = src.find('#', i + 1);
+            if (end == std::string_view::npos) syntax(i);
+            auto d = ReadDateText(src.substr(i + 1, end - i - 1));
+            if (!d)
+                Fail(kSyntaxError, "Syntax error in date in query expression '" +
+                                       std::string(src.substr(i, end - i + 1)) + "'.");
+            t.type = Tok::Date;
+            t.text = rt::ToIso(*d);
+            i = end + 1;
+        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(src[i + 1])))) {
+            size_t j = i;
+            while (j < n && std::isdigit(static_cast<unsigned char>(src[j]))) ++j;
+            if (j < n && src[j] == '.') {
+                ++j;
+                while (j < n && std::isdigit(static_cast<unsigned char>(src[j]))) ++j;
+            }
+            if (j < n && (src[j] == 'e' || src[j] == 'E')) {
+                size_t k = j + 1;
+                if (k < n && (src[k] == '+' || src[k] == '-')) ++k;
+                if (k < n && std::isdigit(static_cast<unsigned char>(src[k]))) {
+                    j = k;
+                    while (j < n && std::isdigit(static_cast<unsigned char>(src[j]))) ++j;
+                }
+            }
+            if (j < n && IsWordChar(static_cast<unsigned char>(src[j]))) syntax(i);
+            t.type = Tok::Number;
+            t.text = std::string(src.substr(i, j - i));
+            i = j;
+        } else if (c == '?' || ((c == ':' || c == '@') && i + 1 < n &&
+                                IsWordStart(static_cast<unsigned char>(src[i + 1])))) {
+            // A parameter the caller binds: ?, ?NNN, :name, @name.
+            size_t j = i + 1;
+            if (c == '?')
+                while (j < n && std::isdigit(static_cast<unsigned char>(src[j]))) ++j;
+            else
+                while (j < n && IsWordChar(static_cast<unsigned char>(src[j]))) ++j;
+            t.type = Tok::Param;
+            t.text = std::string(src.substr(i, j - i));
+            i = j;
+        } else if (IsWordStart(c)) {
+            size_t j = i;
+            while (j < n && IsWordChar(static_cast<unsigned char>(src[j]))) ++j;
+            if (j < n && src[j] == '$') ++j;  // Left$, Mid$ …
+            t.type = Tok::Word;
+            t.text = std::string(src.substr(i, j - i));
+            i = j;
+        } else {
+            static const char* const kTwo[] = {"<=", ">=", "<>"};
+            t.type = Tok::Op;
+            bool two = false;
+            for (const char* op : kTwo) {
+                if (src.substr(i, 2) == op) { t.text = op; i += 2; two = true; break; }
+            }
+            if (!two) {
+                if (std::string_view("=<>+-*/\\^&(),.!;").find(static_cast<char>(c)) == std::string_view::npos)
+                    syntax(i);
+                t.text = std::string(1, static_cast<char>(c));
+                ++i;
+            }
+        }
+        out.push_back(std::move(t));
+    }
+    Token end;
+    end.type = Tok::End;
+    end.pos = n;
+    out.push_back(end);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+struct Expr;
+using ExprP = std::unique_ptr<Expr>;
+
+enum class EK {
+    Number, String, Date, Bool, Null, Param, Column, Call, Unary, Binary, Like, Between, In, IsNull, Exists, SubQuery
+};
+
+struct Expr {
+    EK kind;
+    std::string text;                // number text, text value, ISO date, function or operator name
+    std::vector<std::string> parts;  // a column's qualified name ("*" may end it)
+    std::vector<ExprP> args;         // operands, arguments, IN list
+    bool negated = false;            // NOT LIKE, NOT BETWEEN, NOT IN, IS NOT NULL
+    std::string sub;                 // a translated subquery (IN, EXISTS, scalar)
+    int boolValue = 0;
+    int height = 1;                  // levels of operands below and including this one
+};
+
+ExprP Make(EK kind, std::string text = {}) {
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->text = std::move(text);
+    return e;
+}
+
+// SQLite's binding strengths, loosest first.
+enum Prec { kOr = 1, kAnd, kNot, kEq, kRel, kBit, kAdd, kMul, kConcat, kUnary, kCollate, kPrimary };
+
+struct Out {
+    std::string text;
+    int prec = kPrimary;
+    bool boolean = false;  // a truth value 1/0 as SQLite gives it
+    bool column = false;   // a plain column reference
+    bool number = false;   // a numeric literal
+};
+
+std::string Wrap(const Out& o, int minPrec) { return o.prec < minPrec ? "(" + o.text + ")" : o.text; }
+
+// A truth value used as a value becomes -1/0, as the dialect gives it.
+Out Value(Out o) {
+    if (!o.boolean) return o;
+    Out v;
+    v.text = "-(" + o.text + ")";
+    v.prec = kUnary;
+    return v;
+}
+
+std::string QuoteText(std::string_view s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+std::string QuoteName(std::string_view name) {
+    if (name == "*") return "*";
+    return "[" + std::string(name) + "]";
+}
+
+// Functions: the dialect's name, what SQLite runs, and how many arguments it takes.
+struct FunctionDef {
+    const char* name;
+    const char* sql;
+    int minArgs;
+    int maxArgs;
+};
+
+constexpr FunctionDef kFunctions[] = {
+    // Text.
+    {"LEFT", "pos_left", 2, 2}, {"RIGHT", "pos_right", 2, 2}, {"MID", "pos_mid", 2, 3},
+    {"LEN", "pos_len", 1, 1}, {"UCASE", "pos_ucase", 1, 1}, {"LCASE", "pos_lcase", 1, 1},
+    {"TRIM", "pos_trim", 1, 1}, {"LTRIM", "pos_ltrim", 1, 1}, {"RTRIM", "pos_rtrim", 1, 1},
+    {"SPACE", "pos_space", 1, 1}, {"STRING", "pos_string", 2, 2}, {"REPLACE", "pos_replace", 3, 3},
+    {"INSTR", "pos_instr", 2, 3}, {"STRCOMP", "pos_strcomp", 2, 3}, {"STRREVERSE", "pos_strreverse", 1, 1},
+    {"CHR", "pos_chr", 1, 1}, {"ASC", "pos_asc", 1, 1}, {"STR", "pos_str", 1, 1},
+    {"FORMAT", "pos_format", 1, 2},
+    // Numbers and conversions.
+    {"VAL", "pos_val", 1, 1}, {"CSTR", "pos_cstr", 1, 1}, {"CCUR", "pos_ccur", 1, 1},
+    {"CDBL", "pos_cdbl", 1, 1}, {"CSNG", "pos_csng", 1, 1}, {"CLNG", "pos_clng", 1, 1},
+    {"CINT", "pos_cint", 1, 1}, {"CBYTE", "pos_cbyte", 1, 1}, {"CBOOL", "pos_cbool", 1, 1},
+    {"CDATE", "pos_cdate", 1, 1}, {"CVDATE", "pos_cdate", 1, 1}, {"INT", "pos_int", 1, 1},
+    {"FIX", "pos_fix", 1, 1}, {"ABS", "pos_abs", 1, 1}, {"SGN", "pos_sgn", 1, 1},
+    {"ROUND", "pos_round", 1, 2}, {"SQR", "pos_sqr", 1, 1}, {"ISNUMERIC", "pos_isnumeric", 1, 1},
+    {"ISDATE", "pos_isdate", 1, 1},
+    // Dates.
+    {"DATE", "pos_date", 0, 0}, {"NOW", "pos_now", 0, 0}, {"TIME", "pos_time", 0, 0},
+    {"YEAR", "pos_year", 1, 1}, {"MONTH", "pos_month", 1, 1}, {"DAY", "pos_day", 1, 1},
+    {"HOUR", "pos_hour", 1, 1}, {"MINUTE", "pos_minute", 1, 1}, {"SECOND", "pos_second", 1, 1},
+    {"WEEKDAY", "pos_weekday", 1, 2}, {"DATEVALUE", "pos_datevalue", 1, 1},
+    {"TIMEVALUE", "pos_timevalue", 1, 1}, {"DATESERIAL", "pos_dateserial", 3, 3},
+    {"TIMESERIAL", "pos_timeserial", 3, 3}, {"DATEADD", "pos_dateadd", 3, 3},
+    {"DATEDIFF", "pos_datediff", 3, 3}, {"DATEPART", "pos_datepart", 2, 2},
+    // Aggregates.
+    {"SUM", "SUM", 1, 1}, {"AVG", "AVG", 1, 1}, {"MIN", "MIN", 1, 1}, {"MAX", "MAX", 1, 1},
+    {"COUNT", "COUNT", 1, 1}, {"FIRST", "pos_first", 1, 1}, {"LAST", "pos_last", 1, 1},
+    {"STDEV", "pos_stdev", 1, 1}, {"STDEVP", "pos_stdevp", 1, 1}, {"VAR", "pos_var", 1, 1},
+    {"VARP", "pos_varp", 1, 1},
+};
+
+const FunctionDef* FindFunction(const std::string& upperName) {
+    for (const auto& f : kFunctions)
+        if (upperName == f.name) return &f;
+    return nullptr;
+}
+
+// Words that end an expression or start a clause; they are never column names unless bracketed.
+bool IsReserved(const std::string& u) {
+    static const char* const kWords[] = {
+        "SELECT", "DISTINCT", "DISTINCTROW", "TOP", "PERCENT", "FROM", "WHERE", "GROUP", "BY", "HAVING",
+        "ORDER", "ASC", "DESC", "AS", "INTO", "IN", "INSERT", "VALUES", "UPDATE", "SET", "DELETE",
+        "INNER", "LEFT", "RIGHT", "OUTER", "JOIN", "ON", "UNION", "AND", "OR", "NOT", "XOR", "EQV",
+        "IMP", "MOD", "LIKE", "BETWEEN", "IS", "NULL", "TRUE", "FALSE", "YES", "NO", "EXISTS", "ALL",
+        "WITH"};
+    for (const char* w : kWords)
+        if (u == w) return true;
+    return false;
+}
+
+// A LIKE pattern of the dialect: * any run, ? one character, # one digit, [a-z] / [!a-z] classes.
+// Gives the equivalent SQLite LIKE pattern when the pattern uses no # and no real class (both ignore
+// case); an empty result means the pattern needs pos_like.
+bool ToSqliteLike(const std::string& pattern, std::string& like, bool& escaped) {
+    like.clear();
+    escaped = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char c = pattern[i];
+        if (c == '*') { like += '%'; continue; }
+        if (c == '?') { like += '_'; continue; }
+        if (c == '#') return false;
+        if (c == '[') {
+            // [*] [?] [#] [[] stand for the character itself; anything else is a real class.
+            if (i + 2 < pattern.size() && pattern[i + 2] == ']' &&
+                std::string_view("*?#[").find(pattern[i + 1]) != std::string_view::npos) {
+                c = pattern[i + 1];
+                i += 2;
+            } else {
+                return false;
+            }
+        }
+        if (c == '%' || c == '_' || c == '\\') {
+            like += '\\';
+            escaped = true;
+        }
+        like += c;
+    }
+    return true;
+}
+
+class Parser {
+public:
+    explicit Parser(std::string_view src) : src_(src), toks_(Tokenize(src)) {}
+
+    std::string Statement() {
+        std::string out;
+        if (IsWord("SELECT")) out = Select(true);
+        else if (IsWord("INSERT")) out = Insert();
+        else if (IsWord("UPDATE")) out = Update();
+        else if (IsWord("DELETE")) out = Delete();
+        else
+            Fail(kNotAStatement,
+                 "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.");
+        if (Peek().type != Tok::End && !IsOp(";")) SyntaxError();
+        while (IsOp(";")) Next();
+        if (Peek().type != Tok::End)
+            Fail(kTextAfterStatement, "Characters found after end of SQL statement.");
+        return out;
+    }
+
+    std::string Criteria() {
+        if (Peek().type == Tok::End) SyntaxError();
+        ExprP e = Expression();
+        if (Peek().type != Tok::End) SyntaxError();
+        return Print(*e).text;
+    }
+
+private:
+    // ----- token helpers
+    const Token& Peek(size_t ahead = 0) const { return toks_[std::min(pos_ + ahead, toks_.size() - 1)]; }
+    const Token& Next() { const Token& t = toks_[pos_]; if (pos_ + 1 < toks_.size()) ++pos_; return t; }
+    bool IsWord(const char* w, size_t ahead = 0) const {
+        const Token& t = Peek(ahead);
+        return t.type == Tok::Word && Upper(t.text) == w;
+    }
+    bool IsOp(const char* op, size_t ahead = 0) const {
+        const Token& t = Peek(ahead);
+        return t.type == Tok::Op && t.text == op;
+    }
+    bool AcceptWord(const char* w) { if (IsWord(w)) { Next(); return true; } return false; }
+    bool AcceptOp(const char* op) { if (IsOp(op)) { Next(); return true; } return false; }
+    void ExpectWord(const char* w) { if (!AcceptWord(w)) SyntaxError(); }
+    void ExpectOp(const char* op) { if (!AcceptOp(op)) SyntaxError(); }
+
+    [[noreturn]] void SyntaxError() const {
+        size_t at = exprStart_ != std::string::npos ? exprStart_
+                    : lastExprStart_ != std::string::npos ? lastExprStart_
+                                                          : Peek().pos;
+        std::string snippet = Snippet(src_, at);
+        if (snippet.empty() || (Peek().type == Tok::End && exprStart_ == std::string::npos))
+            Fail(kSyntaxError, "Syntax error in query. Incomplete query clause.");
+        Fail(kSyntaxError, "Syntax error (missing operator) in query expression '" + snippet + "'.");
+    }
+
+    // A name: a bracketed name or a word that is not reserved.
+    bool AtName() const {
+        const Token& t = Peek();
+        return t.type == Tok::Name || (t.type == Tok::Word && !IsReserved(Upper(t.text)));
+    }
+    std::string NameText() {
+        if (!AtName()) SyntaxError();
+        return Next().text;
+    }
+
+    // Nesting deep enough to exhaust the stack is refused; SQLite would refuse it anyway.
+    struct Depth {
+        explicit Depth(Parser& p) : p_(p) {
+            if (++p_.depth_ > kMaxDepth)
+                Fail(kSyntaxError, "Query expression is too complex.");
+        }
+        ~Depth() { --p_.depth_; }
+        Parser& p_;
+    };
+    static constexpr int kMaxDepth = 200;
+
+    // ----- expressions, the dialect's binding from loosest: Imp, Eqv, Xor, Or, And, Not, comparisons,
+    // &, + -, Mod, \, * /, unary -, ^.
+    ExprP Expression() {
+        Depth guard(*this);
+        size_t saved = exprStart_;
+        if (exprStart_ == std::string::npos) exprStart_ = lastExprStart_ = Peek().pos;
+        ExprP e = Imp();
+        exprStart_ = saved;
+        return e;
+    }
+    // Long chains (a AND b AND …) grow the tree without nesting the parser; their height is bounded
+    // as SQLite bounds it, so printing and freeing the tree stay within the stack.
+    static constexpr int kMaxHeight = 500;
+    static ExprP Checked(ExprP e) {
+        int h = 0;
+        for (const auto& a : e->args) h = std::max(h, a->height);
+        e->height = h + 1;
+        if (e->height > kMaxHeight) Fail(kSyntaxError, "Query expression is too complex.");
+        return e;
+    }
+    ExprP Binary(const char* op, ExprP l, ExprP r) {
+        ExprP e = Make(EK::Binary, op);
+        e->args.push_back(std::move(l));
+        e->args.push_back(std::move(r));
+        return Checked(std::move(e));
+    }
+    ExprP Imp() {
+        ExprP l = Eqv();
+        while (AcceptWord("IMP")) l = Binary("IMP", std::move(l), Eqv());
+        return l;
+    }
+    ExprP Eqv() {
+        ExprP l = Xor();
+        while (AcceptWord("EQV")) l = Binary("EQV", std::move(l), Xor());
+        return l;
+    }
+    ExprP Xor() {
+        ExprP l = Or();
+        while (AcceptWord("XOR")) l = Binary("XOR", std::move(l), Or());
+        return l;
+    }
+    ExprP Or() {
+        ExprP l = And();
+        while (AcceptWord("OR")) l = Binary("OR", std::move(l), And());
+        return l;
+    }
+    ExprP And() {
+        ExprP l = Not();
+        while (AcceptWord("AND")) l = Binary("AND", std::move(l), Not());
+        return l;
+    }
+    ExprP Not() {
+        Depth guard(*this);
+        if (AcceptWord("NOT")) {
+            ExprP e = Make(EK::Unary, "NOT");
+            e->args.push_back(Not());
+            return e;
+        }
+        return Comparison();
+    }
+    ExprP Comparison() {
+        ExprP l = Concat();
+        for (;;) {
+            const Token& t = Peek();
+            if (t.type == Tok::Op && (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" ||
+                                      t.text == "<=" || t.text == ">=")) {
+                std::string op = Next().text;
+                l = Binary(op.c_str(), std::move(l), Concat());
+                continue;
+            }
+            bool negated = false;
+            if (IsWord("NOT") && (IsWord("LIKE", 1) || IsWord("BETWEEN", 1) || IsWord("IN", 1))) {
+                Next();
+                negated = true;
+            }
+            if (AcceptWord("LIKE")) {
+                ExprP e = Make(EK::Like);
+                e->negated = negated;
+                e->args.push_back(std::move(l));
+                e->args.push_back(Concat());
+                l = Checked(std::move(e));
+            } else if (AcceptWord("BETWEEN")) {
+                ExprP e = Make(EK::Between);
+                e->negated = negated;
+                e->args.push_back(std::move(l));
+                e->args.push_back(Concat());
+                ExpectWord("AND");
+                e->args.push_back(Concat());
+                l = Checked(std::move(e));
+            } else if (AcceptWord("IN")) {
+                ExprP e = Make(EK::In);
+                e->negated = negated;
+                e->args.push_back(std::move(l));
+                ExpectOp("(");
+                if (IsWord("SELECT")) {
+                    e->sub = Select(false);
+                } else {
+                    do e->args.push_back(Expression());
+                    while (AcceptOp(","));
+                }
+                ExpectOp(")");
+                l = Checked(std::move(e));
+            } else if (!negated && AcceptWord("IS")) {
+                ExprP e = Make(EK::IsNull);
+                e->negated = AcceptWord("NOT");
+                ExpectWord("NULL");
+                e->args.push_back(std::move(l));
+                l = Checked(std::move(e));
+            } else {
+                if (negated) SyntaxError();
+                return l;
+            }
+        }
+    }
+    ExprP Concat() {
+        ExprP l = Additive();
+        while (AcceptOp("&")) l = Binary("&", std::move(l), Additive());
+        return l;
+    }
+    ExprP Additive() {
+        ExprP l = Modulo();
+        for (;;) {
+            if (AcceptOp("+")) l = Binary("+", std::move(l), Modulo());
+            else if (AcceptOp("-")) l = Binary("-", std::move(l), Modulo());
+            else return l;
+        }
+    }
+    ExprP Modulo() {
+        ExprP l = IntDivide();
+        while (AcceptWord("MOD")) l = Binary("MOD", std::move(l), IntDivide());
+        return l;
+    }
+    ExprP IntDivide() {
+        ExprP l = Multiplicative();
+        while (AcceptOp("\\")) l = Binary("\\", std::move(l), Multiplicative());
+        return l;
+    }
+    ExprP Multiplicative() {
+        ExprP l = Unary();
+        for (;;) {
+            if (AcceptOp("*")) l = Binary("*", std::move(l), Unary());
+            else if (AcceptOp("/")) l = Binary("/", std::move(l), Unary());
+            else return l;
+        }
+    }
+    ExprP Unary() {
+        Depth guard(*this);
+        if (AcceptOp("-")) {
+            ExprP e = Make(EK::Unary, "-");
+            e->args.push_back(Unary());
+            return e;
+        }
+        if (AcceptOp("+")) return Unary();
+        return Power();
+    }
+    ExprP Power() {
+        ExprP l = Primary();
+        while (AcceptOp("^")) {
+            ExprP r;
+            if (AcceptOp("-")) {
+                r = Make(EK::Unary, "-");
+                r->args.push_back(Primary());
+            } else {
+                r = Primary();
+            }
+            l = Binary("^", std::move(l), std::move(r));
+        }
+        return l;
+    }
+    ExprP Column() {
+        ExprP e = Make(EK::Column);
+        e->parts.push_back(Next().text);
+        while (IsOp(".") || IsOp("!")) {
+            Next();
+            if (IsOp("*")) {
+                Next();
+                e->parts.push_back("*");
+                break;
+            }
+            e->parts.push_back(NameText());
+        }
+        return e;
+    }
+    ExprP Primary() {
+        const Token& t = Peek();
+        switch (t.type) {
+            case Tok::Number: return Make(EK::Number, Next().text);
+            case Tok::String: return Make(EK::String, Next().text);
+            case Tok::Date: return Make(EK::Date, Next().text);
+            case Tok::Param: return Make(EK::Param, Next().text);
+            case Tok::Name: return Column();
+            case Tok::Op:
+                if (AcceptOp("(")) {
+                    ExprP e;
+                    if (IsWord("SELECT")) {
+                        e = Make(EK::SubQuery);
+                        e->sub = Select(false);
+                    } else {
+                        e = Expression();
+                    }
+                    ExpectOp(")");
+                    return e;
+                }
+                SyntaxError();
+            case Tok::Word: {
+                std::string u = Upper(t.text);
+                // A function, also where its name is a keyword elsewhere (Left, Right, Asc).
+                std::string fn = !u.empty() && u.back() == '$' ? u.substr(0, u.size() - 1) : u;
+                if (IsOp("(", 1) && (!IsReserved(u) || FindFunction(fn) || u == "EXISTS")) return Call();
+                if (u == "TRUE" || u == "YES" || u == "FALSE" || u == "NO") {
+                    Next();
+                    ExprP e = Make(EK::Bool);
+                    e->boolValue = (u == "TRUE" || u == "YES") ? -1 : 0;
+                    return e;
+                }
+                if (u == "NULL") { Next(); return Make(EK::Null); }
+                if (IsReserved(u)) SyntaxError();
+                return Column();
+            }
+            case Tok::End: SyntaxError();
+        }
+        SyntaxError();
+    }
+    ExprP Call() {
+        std::string written = Next().text;
+        std::string u = Upper(written);
+        if (!u.empty() && u.back() == '$') u.pop_back();
+        if (u == "EXISTS") {
+            ExpectOp("(");
+            if (!IsWord("SELECT")) SyntaxError();
+            ExprP e = Make(EK::Exists);
+            e->sub = Select(false);
+            ExpectOp(")");
+            return e;
+        }
+        ExprP e = Make(EK::Call, u);
+        ExpectOp("(");
+        if (u == "COUNT" && IsOp("*") && IsOp(")", 1)) {
+            Next();
+            e->text = "COUNT*";
+        } else if (!IsOp(")")) {
+            do e->args.push_back(Expression());
+            while (AcceptOp(","));
+        }
+        ExpectOp(")");
+        const int n = static_cast<int>(e->args.size());
+        if (u == "IIF" || u == "NZ" || u == "SWITCH" || u == "CHOOSE" || u == "ISNULL") {
+            bool ok = (u == "IIF" && n == 3) || (u == "NZ" && (n == 1 || n == 2)) ||
+                      (u == "SWITCH" && n >= 2 && n % 2 == 0) || (u == "CHOOSE" && n >= 2) ||
+                      (u == "ISNULL" && n == 1);
+            if (!ok) Fail(kSyntaxError, "Wrong number of arguments used with function in query expression '" +
+                                            written + "'.");
+            return e;
+        }
+        if (e->text == "COUNT*") return e;
+        const FunctionDef* f = FindFunction(u);
+        if (!f) Fail(kUndefinedFunction, "Undefined function '" + written + "' in expression.");
+        if (n < f->minArgs || n > f->maxArgs)
+            Fail(kSyntaxError, "Wrong number of arguments used with function in query expression '" + written +
+                                   "'.");
+        return e;
+    }
+
+    // ----- printing as SQLite text
+    Out Print(const Expr& e) {
+        Out o;
+        switch (e.kind) {
+            case EK::Number: o.text = e.text; o.number = true; return o;
+            case EK::String: o.text = QuoteText(e.text); return o;
+            case EK::Date: o.text = QuoteText(e.text); return o;
+            case EK::Bool: o.text = e.boolValue ? "-1" : "0"; o.number = true; return o;
+            case EK::Null: o.text = "NULL"; return o;
+            case EK::Param: o.text = e.text; return o;
+            case EK::Column: {
+                for (size_t i = 0; i < e.parts.size(); ++i) {
+                    if (i) o.text += '.';
+                    o.text += QuoteName(e.parts[i]);
+                }
+                o.column = true;
+                return o;
+            }
+            case EK::SubQuery: o.text = "(" + e.sub + ")"; return o;
+            case EK::Exists: o.text = "EXISTS (" + e.sub + ")"; o.boolean = true; return o;
+            case EK::Call: return PrintCall(e);
+            case EK::Unary: {
+                if (e.text == "NOT") {
+                    o.text = "NOT " + Wrap(Print(*e.args[0]), kNot);
+                    o.prec = kNot;
+                    o.boolean = true;
+                    return o;
+                }
+                Out x = Value(Print(*e.args[0]));
+                std::string inner = Wrap(x, kUnary);
+                if (!inner.empty() && inner[0] == '-') inner = "(" + inner + ")";
+                o.text = "-" + inner;
+                o.prec = kUnary;
+                o.number = x.number;
+                return o;
+            }
+            case EK::Like: return PrintLike(e);
+            case EK::Between: {
+                Out x = Value(Print(*e.args[0]));
+                Out lo = Value(Print(*e.args[1]));
+                Out hi = Value(Print(*e.args[2]));
+                o.text = Wrap(x, kBit);
+                if (!x.column && !x.number && !lo.column && !lo.number && !hi.column && !hi.number)
+                    o.text = Wrap(x, kCollate) + " COLLATE NOCASE";
+                o.text += e.negated ? " NOT BETWEEN " : " BETWEEN ";
+                o.text += Wrap(lo, kBit) + " AND " + Wrap(hi, kBit);
+                o.prec = kEq;
+                o.boolean = true;
+                return o;
+            }
+            case EK::In: {
+                Out x = Value(Print(*e.args[0]));
+                bool allNumbers = !e.args.empty() && e.sub.empty();
+                std::string list;
+                for (size_t i = 1; i < e.args.size(); ++i) {
+                    Out item = Value(Print(*e.args[i]));
+                    allNumbers = allNumbers && item.number;
+                    if (i > 1) list += ", ";
+                    list += item.text;
+                }
+                if (!e.sub.empty()) list = e.sub;
+                o.text = (x.column || x.number || allNumbers) ? Wrap(x, kBit) : Wrap(x, kCollate) + " COLLATE NOCASE";
+                o.text += e.negated ? " NOT IN (" : " IN (";
+                o.text += list + ")";
+                o.prec = kEq;
+                o.boolean = true;
+                return o;
+            }
+            case EK::IsNull: {
+                o.text = Wrap(Value(Print(*e.args[0])), kBit) + (e.negated ? " IS NOT NULL" : " IS NULL");
+                o.prec = kEq;
+                o.boolean = true;
+                return o;
+            }
+            case EK::Binary: return PrintBinary(e);
+        }
+        return o;
+    }
+
+    Out PrintBinary(const Expr& e) {
+        const std::string& op = e.text;
+        Out o;
+        if (op == "AND" || op == "OR") {
+            int p = op == "AND" ? kAnd : kOr;
+            o.text = Wrap(Print(*e.args[0]), p) + " " + op + " " + Wrap(Print(*e.args[1]), p);
+            o.prec = p;
+            o.boolean = true;
+            return o;
+        }
+        if (op == "XOR" || op == "EQV") {
+            // Truth of each side compared; Null stays Null.
+            o.text = "(" + Wrap(Print(*e.args[0]), kBit) + " <> 0) " + (op == "XOR" ? "<>" : "=") + " (" +
+                     Wrap(Print(*e.args[1]), kBit) + " <> 0)";
+            o.prec = kEq;
+            o.boolean = true;
+            return o;
+        }
+        if (op == "IMP") {
+            o.text = "NOT " + Wrap(Print(*e.args[0]), kNot) + " OR " + Wrap(Print(*e.args[1]), kOr + 1);
+            o.prec = kOr;
+            o.boolean = true;
+            return o;
+        }
+        if (op == "&") {
+            // A chain a & b & c is one call.
+            std::vector<const Expr*> items;
+            CollectConcat(e, items);
+            std::vector<std::string> parts;
+            for (const Expr* item : items) parts.push_back(Value(Print(*item)).text);
+            // A function takes at most 127 arguments: long chains nest.
+            constexpr size_t kPerCall = 100;
+            while (parts.size() > kPerCall) {
+                std::string head = JoinCall("pos_concat", parts.begin(), parts.begin() + kPerCall);
+                parts.erase(parts.begin() + 1, parts.begin() + kPerCall);
+                parts[0] = head;
+            }
+            o.text = JoinCall("pos_concat", parts.begin(), parts.end());
+            return o;
+        }
+        Out l = Value(Print(*e.args[0]));
+        Out r = Value(Print(*e.args[1]));
+        if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+            o.text = Wrap(l, kBit) + " " + op + " ";
+            // Text compares ignore case: columns carry NOCASE; computed values get it here.
+            if (!l.column && !r.column && !l.number && !r.number && r.text != "NULL")
+                o.text += Wrap(r, kCollate) + " COLLATE NOCASE";
+            else
+                o.text += Wrap(r, kBit);
+            o.prec = (op == "=" || op == "<>") ? kEq : kRel;
+            o.boolean = true;
+            return o;
+        }
+        if (op == "+" || op == "-") {
+            if (l.number && r.number) {
+                o.text = Wrap(l, kAdd) + " " + op + " " + Wrap(r, kAdd + 1);
+                o.prec = kAdd;
+                o.number = true;
+                return o;
+            }
+            // Dates plus or minus days, date minus date, text plus text: the functions decide by value.
+            o.text = std::string(op == "+" ? "pos_add(" : "pos_sub(") + l.text + ", " + r.text + ")";
+            return o;
+        }
+        if (op == "*") {
+            o.text = Wrap(l, kMul) + " * " + Wrap(r, kMul + 1);
+            o.prec = kMul;
+            return o;
+        }
+        const char* fn = op == "/" ? "pos_div(" : op == "\\" ? "pos_idiv(" : op == "MOD" ? "pos_mod(" : "pos_pow(";
+        o.text = std::string(fn) + l.text + ", " + r.text + ")";
+        return o;
+    }
+
+    static std::string JoinCall(const char* name, std::vector<std::string>::const_iterator from,
+                                std::vector<std::string>::const_iterator to) {
+        std::string out = std::string(name) + "(";
+        for (auto it = from; it != to; ++it) {
+            if (it != from) out += ", ";
+            out += *it;
+        }
+        return out + ")";
+    }
+
+    static void CollectConcat(const Expr& e, std::vector<const Expr*>& items) {
+        if (e.kind == EK::Binary && e.text == "&") {
+            CollectConcat(*e.args[0], items);
+            CollectConcat(*e.args[1], items);
+        } else {
+            items.push_back(&e);
+        }
+    }
+
+    Out PrintLike(const Expr& e) {
+        Out x = Value(Print(*e.args[0]));
+        Out o;
+        o.boolean = true;
+        const Expr& pat = *e.args[1];
+        std::string like;
+        bool escaped = false;
+        if (pat.kind == EK::String && ToSqliteLike(pat.text, like, escaped)) {
+            o.text = Wrap(x, kBit) + (e.negated ? " NOT LIKE " : " LIKE ") + QuoteText(like);
+            if (escaped) o.text += " ESCAPE '\\'";
+            o.prec = kEq;
+            return o;
+        }
+        o.text = "pos_like(" + x.text + ", " + Value(Print(pat)).text + ")";
+        if (e.negated) {
+            o.text = "NOT " + o.text;
+            o.prec = kNot;
+        }
+        return o;
+    }
+
+    Out PrintCall(const Expr& e) {
+        Out o;
+        const std::string& u = e.text;
+        auto arg = [&](size_t i) { return Value(Print(*e.args[i])).text; };
+        if (u == "COUNT*") { o.text = "COUNT(*)"; return o; }
+        if (u == "IIF") {
+            o.text = "CASE WHEN " + Print(*e.args[0]).text + " THEN " + arg(1) + " ELSE " + arg(2) + " END";
+            return o;
+        }
+        if (u == "NZ") {
+            o.text = "IFNULL(" + arg(0) + ", " + (e.args.size() > 1 ? arg(1) : std::string("''")) + ")";
+            return o;
+        }
+        if (u == "SWITCH") {
+            o.text = "CASE";
+            for (size_t i = 0; i + 1 < e.args.size(); i += 2)
+                o.text += " WHEN " + Print(*e.args[i]).text + " THEN " + arg(i + 1);
+            o.text += " END";
+            return o;
+        }
+        if (u == "CHOOSE") {
+            o.text = "CASE pos_fix(" + arg(0) + ")";
+            for (size_t i = 1; i < e.args.size(); ++i)
+                o.text += " WHEN " + std::to_string(i) + " THEN " + arg(i);
+            o.text += " END";
+            return o;
+        }
+        if (u == "ISNULL") {
+            o.text = Wrap(Value(Print(*e.args[0])), kBit) + " IS NULL";
+            o.prec = kEq;
+            o.boolean = true;
+            return o;
+        }
+        const FunctionDef* f = FindFunction(u);
+        o.text = std::string(f->sql) + "(";
+        for (size_t i = 0; i < e.args.size(); ++i) {
+            if (i) o.text += ", ";
+            o.text += arg(i);
+        }
+        o.text += ")";
+        return o;
+    }
+
+    std::string ValueText(const Expr& e) { return Value(Print(e)).text; }
+
+    // Sorting and grouping on a computed text ignore case as they do on a column.
+    // A whole number from 1 up names a column of the result, as SQLite reads it; any other constant
+    // (True, 0, -1) sorts or groups nothing, so it goes in as an expression SQLite does not take for one.
+    std::string SortTerm(const Expr& e) {
+        Out term = Value(Print(e));
+        if (term.number) {
+            bool position = term.text.find_first_not_of("0123456789") == std::string::npos &&
+                            term.text.find_first_not_of('0') != std::string::npos;
+            return position ? term.text : "CAST(" + term.text + " AS NUMERIC)";
+        }
+        return term.column ? term.text : Wrap(term, kCollate) + " COLLATE NOCASE";
+    }
+    std::string ConditionText(const Expr& e) { return Print(e).text; }
+
+    // ----- statements
+    struct Core {
+        std::string text;       // SELECT … (without ORDER BY)
+        std::string into;       // SELECT … INTO target
+        std::string top;        // TOP n
+        bool percent = false;
+    };
+
+    Core SelectCore(bool allowInto) {
+        Core c;
+        ExpectWord("SELECT");
+        c.text = "SELECT ";
+        bool distinctRow = false;
+        if (AcceptWord("DISTINCT")) c.text += "DISTINCT ";
+        else if (AcceptWord("DISTINCTROW")) distinctRow = true;
+        else AcceptWord("ALL");
+        if (AcceptWord("TOP")) {
+            if (Peek().type != Tok::Number) SyntaxError();
+            c.top = Next().text;
+            c.percent = AcceptWord("PERCENT");
+            if (!c.percent && c.top.find_first_of(".eE") != std::string::npos) SyntaxError();
+        }
+        // The select list.
+        bool first = true;
+        do {
+            if (!first) c.text += ", ";
+            first = false;
+            if (AcceptOp("*")) {
+                c.text += "*";
+                continue;
+            }
+            ExprP item = Expression();
+            c.text += ValueText(*item);
+            if (AcceptWord("AS")) {
+                if (Peek().type == Tok::String) c.text += " AS " + QuoteName(Next().text);
+                else c.text += " AS " + QuoteName(NameText());
+            }
+        } while (AcceptOp(","));
+        if (AcceptWord("INTO")) {
+            if (!allowInto) SyntaxError();
+            c.into = NameText();
+            if (IsWord("IN")) SyntaxError();
+        }
+        if (AcceptWord("FROM")) {
+            joined_ = false;
+            c.text += " FROM " + FromList();
+            // Whole rows of one table are distinct already; over a join, rows repeated by the join go.
+            if (distinctRow && joined_) c.text.insert(7, "DISTINCT ");
+        }
+        if (AcceptWord("WHERE")) c.text += " WHERE " + ConditionText(*Expression());
+        if (IsWord("GROUP")) {
+            Next();
+            ExpectWord("BY");
+            c.text += " GROUP BY ";
+            bool f = true;
+            do {
+                if (!f) c.text += ", ";
+                f = false;
+                c.text += SortTerm(*Expression());
+            } while (AcceptOp(","));
+        }
+        if (AcceptWord("HAVING")) c.text += " HAVING " + ConditionText(*Expression());
+        return c;
+    }
+
+    static std::string Limit(const Core& c, const std::string& body) {
+        if (c.top.empty()) return "";
+        if (!c.percent) return " LIMIT " + c.top;
+        // n percent of the rows, rounded up: (count * n + 99) / 100 in whole numbers.
+        std::string digits = c.top;
+        int64_t scale = 100;
+        size_t dot = digits.find('.');
+        if (dot != std::string::npos) {
+            std::string frac = digits.substr(dot + 1);
+            digits = digits.substr(0, dot) + frac;
+            for (size_t i = 0; i < frac.size(); ++i) scale *= 10;
+        }
+        size_t nz = digits.find_first_not_of('0');
+        digits = nz == std::string::npos ? "0" : digits.substr(nz);
+        return " LIMIT (SELECT (COUNT(*) * " + digits + " + " + std::to_string(scale - 1) + ") / " +
+               std::to_string(scale) + " FROM (" + body + "))";
+    }
+
+    std::string Select(bool allowInto) {
+        Depth guard(*this);
+        std::vector<Core> cores;
+        std::vector<std::string> joiners;
+        cores.push_back(SelectCore(allowInto));
+        while (AcceptWord("UNION")) {
+            joiners.push_back(AcceptWord("ALL") ? " UNION ALL " : " UNION ");
+            bool paren = AcceptOp("(");
+            cores.push_back(SelectCore(false));
+            if (paren) ExpectOp(")");
+        }
+        std::string order;
+        if (IsWord("ORDER")) {
+            Next();
+            ExpectWord("BY");
+            order = " ORDER BY ";
+            bool f = true;
+            do {
+                if (!f) order += ", ";
+                f = false;
+                order += SortTerm(*Expression());
+                if (AcceptWord("DESC")) order += " DESC";
+                else if (AcceptWord("ASC")) order += " ASC";
+            } while (AcceptOp(","));
+        }
+        if (IsWord("WITH") && IsWord("OWNERACCESS", 1) && IsWord("OPTION", 2)) {
+            Next(); Next(); Next();
+        }
+        std::string out;
+        if (cores.size() == 1) {
+            out = cores[0].text + order + Limit(cores[0], cores[0].text);
+        } else {
+            for (size_t i = 0; i < cores.size(); ++i) {
+                if (i) out += joiners[i - 1];
+                if (cores[i].top.empty()) out += cores[i].text;
+                else out += "SELECT * FROM (" + cores[i].text + Limit(cores[i], cores[i].text) + ")";
+            }
+            out += order;
+        }
+        if (!cores[0].into.empty()) out = "CREATE TABLE " + QuoteName(cores[0].into) + " AS " + out;
+        return out;
+    }
+
+    std::string TableName() {
+        std::string name = NameText();
+        if (IsWord("IN")) SyntaxError();  // another database file: never reached from here
+        return QuoteName(name);
+    }
+
+    std::string Alias() {
+        if (AcceptWord("AS")) return " AS " + QuoteName(NameText());
+        if (AtName()) return " AS " + QuoteName(NameText());
+        return "";
+    }
+
+    std::string TableTerm() {
+        Depth guard(*this);
+        if (AcceptOp("(")) {
+            std::string t;
+            if (IsWord("SELECT")) {
+                t = "(" + Select(false) + ")";
+                ExpectOp(")");
+                return t + Alias();
+            }
+            t = "(" + JoinedTables() + ")";
+            ExpectOp(")");
+            return t;
+        }
+        std::string t = TableName();
+        return t + Alias();
+    }
+
+    std::string JoinedTables() {
+        std::string t = TableTerm();
+        for (;;) {
+            std::string join;
+            if (AcceptWord("INNER")) join = " INNER JOIN ";
+            else if (AcceptWord("LEFT")) { AcceptWord("OUTER"); join = " LEFT JOIN "; }
+            else if (AcceptWord("RIGHT")) { AcceptWord("OUTER"); join = " RIGHT JOIN "; }
+            else return t;
+            ExpectWord("JOIN");
+            t += join + TableTerm();
+            joined_ = true;
+            ExpectWord("ON");
+            t += " ON " + ConditionText(*Expression());
+        }
+    }
+
+    std::string FromList() {
+        std::string out = JoinedTables();
+        while (AcceptOp(",")) {
+            out += ", " + JoinedTables();
+            joined_ = true;
+        }
+        return out;
+    }
+
+    std::string Insert() {
+        ExpectWord("INSERT");
+        ExpectWord("INTO");
+        std::string out = "INSERT INTO " + TableName();
+        if (AcceptOp("(")) {
+            out += " (";
+            bool f = true;
+            do {
+                if (!f) out += ", ";
+                f = false;
+                out += ColumnTarget();
+            } while (AcceptOp(","));
+            ExpectOp(")");
+            out += ")";
+        }
+        if (AcceptWord("VALUES")) {
+            ExpectOp("(");
+            out += " VALUES (";
+            bool f = true;
+            do {
+                if (!f) out += ", ";
+                f = false;
+                out += ValueText(*Expression());
+            } while (AcceptOp(","));
+            ExpectOp(")");
+            out += ")";
+        } else if (IsWord("SELECT")) {
+            out += " " + Select(false);
+        } else {
+            SyntaxError();
+        }
+        return out;
+    }
+
+    // A column written as a target (INSERT's list): a qualifier is dropped, SQLite names the column alone.
+    std::string ColumnTarget() {
+        std::string name = NameText();
+        while (AcceptOp(".") || AcceptOp("!")) name = NameText();
+        return QuoteName(name);
+    }
+
+    // The tables of an UPDATE or DELETE: one table, or tables joined with INNER JOIN (parenthesised as
+    // the dialect writes them). SQLite takes such a join as a list of tables and their conditions.
+    struct Targets {
+        std::vector<std::string> names;      // each table's real name
+        std::vector<std::string> qualifiers; // the name its columns are qualified with: alias or name
+        std::vector<std::string> refs;       // "[name]" or "[name] AS [alias]"
+        std::vector<std::string> conditions; // the ON conditions
+    };
+
+    void InnerJoinTerm(Targets& t) {
+        Depth guard(*this);
+        if (AcceptOp("(")) {
+            InnerJoins(t);
+            ExpectOp(")");
+            return;
+        }
+        std::string name = NameText();
+        if (IsWord("IN")) SyntaxError();
+        std::string alias;
+        if (AcceptWord("AS") || (AtName() && !IsWord("SET"))) alias = NameText();
+        t.names.push_back(name);
+        t.qualifiers.push_back(alias.empty() ? name : alias);
+        t.refs.push_back(QuoteName(name) + (alias.empty() ? "" : " AS " + QuoteName(alias)));
+    }
+
+    void InnerJoins(Targets& t) {
+        InnerJoinTerm(t);
+        for (;;) {
+            if (IsWord("LEFT") || IsWord("RIGHT") || IsOp(","))
+                Fail(kSyntaxError, "Syntax error: only tables joined with INNER JOIN can be changed together.");
+            if (!AcceptWord("INNER")) return;
+            ExpectWord("JOIN");
+            InnerJoinTerm(t);
+            ExpectWord("ON");
+            t.conditions.push_back(ConditionText(*Expression()));
+        }
+    }
+
+    // The join conditions and the statement's own WHERE, as one WHERE clause.
+    static std::string WhereOf(const Targets& t, const std::string& where) {
+        std::vector<std::string> parts = t.conditions;
+        if (!where.empty()) parts.push_back(where);
+        if (parts.empty()) return "";
+        if (parts.size() == 1) return " WHERE " + parts[0];
+        std::string out = " WHERE ";
+        for (size_t i = 0; i < parts.size(); ++i) out += (i ? " AND (" : "(") + parts[i] + ")";
+        return out;
+    }
+
+    int FindQualifier(const Targets& t, const std::string& qualifier) const {
+        for (size_t i = 0; i < t.qualifiers.size(); ++i)
+            if (Upper(t.qualifiers[i]) == Upper(qualifier)) return static_cast<int>(i);
+        return -1;
+    }
+
+    std::string Update() {
+        ExpectWord("UPDATE");
+        AcceptWord("DISTINCTROW");
+        Targets t;
+        InnerJoins(t);
+        ExpectWord("SET");
+        // SQLite changes one table: the first; the others only feed values and conditions.
+        std::string sets;
+        bool f = true;
+        do {
+            if (!f) sets += ", ";
+            f = false;
+            std::string qualifier;
+            std::string column = NameText();
+            while (AcceptOp(".") || AcceptOp("!")) {
+                qualifier = column;
+                column = NameText();
+            }
+            if (!qualifier.empty() && t.refs.size() > 1 && FindQualifier(t, qualifier) != 0)
+                Fail(kSyntaxError, "Syntax error in UPDATE statement: only the first of joined tables can be changed.");
+            sets += QuoteName(column);
+            ExpectOp("=");
+            sets += " = " + ValueText(*Expression());
+        } while (AcceptOp(","));
+        std::string where;
+        if (AcceptWord("WHERE")) where = ConditionText(*Expression());
+        std::string out = "UPDATE " + t.refs[0] + " SET " + sets;
+        if (t.refs.size() > 1) {
+            out += " FROM ";
+            for (size_t i = 1; i < t.refs.size(); ++i) out += (i > 1 ? ", " : "") + t.refs[i];
+        }
+        return out + WhereOf(t, where);
+    }
+
+    std::string Delete() {
+        ExpectWord("DELETE");
+        AcceptWord("DISTINCTROW");
+        // DELETE *, DELETE t.* and DELETE t name what FROM names again; over a join, t.* names the table
+        // whose rows go.
+        std::string target;
+        if (!IsWord("FROM") && !AcceptOp("*")) {
+            target = NameText();
+            if (AcceptOp(".") || AcceptOp("!")) ExpectOp("*");
+        }
+        ExpectWord("FROM");
+        Targets t;
+        InnerJoins(t);
+        std::string where;
+        if (AcceptWord("WHERE")) where = ConditionText(*Expression());
+        if (t.refs.size() == 1) {
+            if (t.qualifiers[0] != t.names[0]) SyntaxError();  // an alias on the one table
+            return "DELETE FROM " + t.refs[0] + WhereOf(t, where);
+        }
+        int which = target.empty() ? 0 : FindQualifier(t, target);
+        if (which < 0)
+            Fail(kSyntaxError, "Syntax error in DELETE statement: '" + target + "' is not one of its tables.");
+        std::string from;
+        for (size_t i = 0; i < t.refs.size(); ++i) from += (i ? ", " : "") + t.refs[i];
+        return "DELETE FROM " + QuoteName(t.names[static_cast<size_t>(which)]) + " WHERE rowid IN (SELECT " +
+               QuoteName(t.qualifiers[static_cast<size_t>(which)]) + ".rowid FROM " + from + WhereOf(t, where) + ")";
+    }
+
+    std::string_view src_;
+    std::vector<Token> toks_;
+    size_t pos_ = 0;
+    size_t exprStart_ = std::string::npos;      // the expression being read, for error texts
+    size_t lastExprStart_ = std::string::npos;  // the last one read
+    int depth_ = 0;
+    bool joined_ = false;  // the FROM list just read joins tables
+};
+
+}  // namespace
+
+std::string TranslateSql(std::string_view sql) {
+    Parser p(sql);
+    return p.Statement();
+}
+
+std::string TranslateCriteria(std::string_view criteria) {
+    Parser p(criteria);
+    return p.Criteria();
+}
+
+}  // namespace db

@@ -1,0 +1,318 @@
+// Copies, restores, compaction and checks of whole databases.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "platform/db/db_errors.h"
+#include "platform/db/internal.h"
+#include "platform/db/store_ops.h"
+#include "platform/db/target.h"
+
+namespace db::detail {
+
+Target Classify(std::string_view path) {
+    Target t;
+    t.given = std::string(path);
+    t.resolved = ResolveDbPath(path);
+    t.folder = Folder(t.resolved);
+    t.file = FileName(t.resolved);
+    struct stat sb;
+    t.folderExists = ::stat(t.folder.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+    if (const DatabaseDef* def = FindShared(t.file)) {
+        if (t.folderExists) {
+            if (auto store = StoreIn(t.folder)) {
+                t.shared = true;
+                t.def = def;
+                t.store = *store;
+                t.logical = Lower(def->fileName);
+            }
+        }
+    }
+    t.exists = t.shared || (::stat(t.resolved.c_str(), &sb) == 0 && S_ISREG(sb.st_mode));
+    t.lockPath = (t.shared ? t.store : t.resolved) + "-lock";
+    t.key = t.shared ? DatabaseKey(t.logical) : DatabaseKey("~file");
+    return t;
+}
+
+namespace {
+
+// A plain connection for whole-database work, waiting on locks up to the bound.
+struct RawConn {
+    sqlite3* db = nullptr;
+    RawConn(const std::string& path, int flags, std::chrono::milliseconds wait = StatementWait()) {
+        int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+            Fail(rc == SQLITE_CANTOPEN ? err::kOutOfHandles : err::kDatabaseDamaged, path);
+        }
+        sqlite3_busy_timeout(db, int(wait.count()));
+        ConfigureConnection(db);
+    }
+    ~RawConn() { sqlite3_close_v2(db); }
+    void exec(const std::string& sql) { RawExec(db, sql); }
+    void attach(const std::string& path, const std::string& schema) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, ("ATTACH DATABASE ?1 AS " + schema).c_str(), -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+        int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) Fail(err::kDatabaseDamaged, path);
+    }
+};
+
+void SyncFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::string ColumnList(const TableDef& t) {
+    std::string out;
+    for (size_t i = 0; i < t.fields.size(); ++i) out += (i ? ", " : "") + Quote(t.fields[i].name);
+    return out;
+}
+
+void CopySequences(RawConn& c, const std::string& to, const std::string& from) {
+    // Keeps the AutoNumber counters; files without such tables have no sequence table.
+    try {
+        c.exec("INSERT OR REPLACE INTO " + to + ".sqlite_sequence (name, seq) SELECT s.name, s.seq FROM " + from +
+               ".sqlite_sequence AS s WHERE s.name IN (SELECT name FROM " + to + ".sqlite_master WHERE type='table')");
+    } catch (const rt::RuntimeError&) {
+    }
+}
+
+// The tables of a logical database as the store holds them.
+std::vector<const FileTable*> LogicalTables(const FileCatalog& cat, const DatabaseDef& def) {
+    std::vector<const FileTable*> out;
+    for (const TableDef& t : def.tables) {
+        auto it = cat.find(t.name);
+        if (it != cat.end()) out.push_back(&it->second);
+    }
+    return out;
+}
+
+// A copy of a standalone file by SQLite's online backup: consistent, page for page.
+void BackupFile(const std::string& from, const std::string& to, bool create) {
+    RawConn src(from, SQLITE_OPEN_READONLY);
+    RawConn dst(to, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), BeginWait());
+    sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", src.db, "main");
+    if (!b) Fail(err::kReserved, sqlite3_errmsg(dst.db));
+    auto deadline = std::chrono::steady_clock::now() + BeginWait();
+    int rc;
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) Fail(err::kUpdateLocked, "another station", "Admin");
+        if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT) Fail(err::kDatabaseDamaged, from);
+        Fail(err::kDiskError);
+    }
+}
+
+void NeedDatabaseFile(const Target& t) {
+    if (!t.folderExists) Fail(err::kPathNotValid, t.given);
+    if (!t.exists) Fail(err::kFileNotFound, t.given);
+    if (t.shared) return;
+    bool readable = false;
+    if (!IsSqliteFile(t.resolved, &readable)) Fail(readable ? err::kDatabaseDamaged : err::kOutOfHandles, t.given);
+}
+
+// Replaces `to` with the finished temporary file `temp` (any stale journal of the old file goes first).
+void PutInPlace(const std::string& temp, const std::string& to) {
+    SyncFile(temp);
+    ::unlink((to + "-journal").c_str());
+    if (::rename(temp.c_str(), to.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        throw rt::RuntimeError(rt::err::kPermissionDenied);
+    }
+    SyncFile(Folder(to));
+}
+
+}  // namespace
+
+void CopyOut(std::string_view source, std::string_view destination) {
+    Target src = Classify(source);
+    NeedDatabaseFile(src);
+    Target dst = Classify(destination);
+    if (!dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (dst.shared) {
+        if (src.shared) {
+            // Onto another shared name: through a standalone copy.
+            std::string temp = dst.folder + "/~copy-" + std::to_string(::getpid()) + ".tmp";
+            CopyOut(source, temp);
+            try {
+                CopyIn(temp, destination);
+            } catch (...) {
+                ::unlink(temp.c_str());
+                throw;
+            }
+            ::unlink(temp.c_str());
+            return;
+        }
+        CopyIn(source, destination);
+        return;
+    }
+    if (src.resolved == dst.resolved) return;
+    // The source must not be held exclusively elsewhere; our shared hold keeps it so while we copy.
+    LockFile srcLock(src.lockPath);
+    if (!srcLock.lockShared(src.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    if (dst.exists) {
+        LockFile dstLock(dst.lockPath);
+        if (dstLock.heldElsewhere(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    }
+    std::string temp = dst.resolved + ".new-" + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    ::unlink((temp + "-journal").c_str());
+    try {
+        if (!src.shared) {
+            BackupFile(src.resolved, temp, true);
+        } else {
+            RawConn c(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            c.exec("PRAGMA auto_vacuum=INCREMENTAL");
+            c.exec("PRAGMA journal_mode=DELETE");
+            c.exec("PRAGMA synchronous=FULL");
+            c.attach(src.store, "src");
+            c.exec("BEGIN");
+            // One read transaction over the store for the whole copy: a recording that commits meanwhile
+            // is in the copy whole or not at all.
+            c.exec("SELECT count(*) FROM src.sqlite_master");
+            FileCatalog cat = LoadCatalog(c.db, "src");
+            CreateDefinitionTables(c.db, "main");
+            int order = 0;
+            for (const FileTable* t : LogicalTables(cat, *src.def)) {
+                std::string cols = ColumnList(t->def);
+                CreateTable(c.db, "main", src.logical, t->def, order++, [&] {
+                    c.exec("INSERT INTO main." + Quote(t->def.name) + " (" + cols + ") SELECT " + cols + " FROM src." +
+                           Quote(t->def.name) + " ORDER BY rowid");
+                });
+            }
+            CopySequences(c, "main", "src");
+            c.exec("COMMIT");
+            c.exec("DETACH DATABASE src");
+        }
+    } catch (...) {
+        ::unlink(temp.c_str());
+        ::unlink((temp + "-journal").c_str());
+        throw;
+    }
+    PutInPlace(temp, dst.resolved);
+}
+
+void CopyIn(std::string_view copy, std::string_view destination) {
+    Target from = Classify(copy);
+    if (from.shared) {
+        CopyOut(copy, destination);
+        return;
+    }
+    if (!from.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (!from.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    bool readable = false;
+    if (!IsSqliteFile(from.resolved, &readable)) Fail(readable ? err::kDatabaseDamaged : err::kOutOfHandles, from.given);
+    Target dst = Classify(destination);
+    if (!dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (!dst.shared && !dst.exists) {
+        CopyOut(copy, destination);
+        return;
+    }
+    // Nobody else may have the database open while it is replaced (as a file in use could not be).
+    LockFile lock(dst.lockPath);
+    if (!lock.lockExclusive(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+
+    RawConn c(dst.shared ? dst.store : dst.resolved, SQLITE_OPEN_READWRITE, BeginWait());
+    c.attach(from.resolved, "cp");
+    FileCatalog theirs = LoadCatalog(c.db, "cp");
+    FileCatalog ours = LoadCatalog(c.db, "main");
+    std::vector<const FileTable*> tables;
+    if (dst.shared) tables = LogicalTables(ours, *dst.def);
+    else
+        for (auto& [n, t] : ours) tables.push_back(&t);
+    // Only a copy of this very database may replace it: the same tables with the same fields.
+    bool same = theirs.size() == tables.size();
+    for (const FileTable* t : tables) {
+        auto it = theirs.find(t->def.name);
+        if (it == theirs.end() || it->second.def.fields.size() != t->def.fields.size()) {
+            same = false;
+            break;
+        }
+        for (const FieldDef& f : t->def.fields) {
+            bool found = false;
+            for (const FieldDef& g : it->second.def.fields) found = found || IEquals(f.name, g.name);
+            if (!found) same = false;
+        }
+    }
+    if (!same) {
+        c.exec("DETACH DATABASE cp");
+        throw rt::RuntimeError(err::kDatabaseDamaged,
+                               "'" + from.given + "' is not a copy of '" + dst.given + "'; nothing was replaced.");
+    }
+    c.exec("BEGIN IMMEDIATE");
+    try {
+        for (const FileTable* t : tables) {
+            std::string cols = ColumnList(t->def);
+            c.exec("DELETE FROM main." + Quote(t->def.name));
+            c.exec("INSERT INTO main." + Quote(t->def.name) + " (" + cols + ") SELECT " + cols + " FROM cp." +
+                   Quote(t->def.name) + " ORDER BY rowid");
+        }
+        CopySequences(c, "main", "cp");
+        c.exec("COMMIT");
+    } catch (...) {
+        RawExec(c.db, "ROLLBACK");
+        c.exec("DETACH DATABASE cp");
+        throw;
+    }
+    c.exec("DETACH DATABASE cp");
+}
+
+void Compact(std::string_view source, std::string_view destination) {
+    Target src = Classify(source);
+    NeedDatabaseFile(src);
+    if (src.shared) {
+        // Never a full rewrite of the store while stations use it: give free pages back to the disk.
+        RawConn c(src.store, SQLITE_OPEN_READWRITE, BeginWait());
+        c.exec("PRAGMA incremental_vacuum");
+        return;
+    }
+    Target dst = Classify(destination);
+    if (!dst.folderExists) Fail(err::kPathNotValid, destination);
+    if (dst.exists) Fail(err::kDatabaseExists);
+    LockFile lock(src.lockPath);
+    if (!lock.lockExclusive(src.key)) Fail(err::kFileInUse, source);
+    RawConn c(src.resolved, SQLITE_OPEN_READWRITE);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(c.db, "VACUUM INTO ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, dst.resolved.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        ::unlink(dst.resolved.c_str());
+        if ((rc & 0xFF) == SQLITE_BUSY) Fail(err::kFileInUse, source);
+        if ((rc & 0xFF) == SQLITE_FULL) Fail(err::kDiskFull);
+        Fail(err::kDatabaseDamaged, source);
+    }
+    SyncFile(dst.resolved);
+}
+
+void Repair(std::string_view path) {
+    Target t = Classify(path);
+    NeedDatabaseFile(t);
+    RawConn c(t.shared ? t.store : t.resolved, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c.db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        Fail(err::kDatabaseDamaged, path);
+    }
+    int rc = sqlite3_step(st);
+    bool ok = rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    if (!ok) Fail(err::kDatabaseDamaged, path);
+}
+
+}  // namespace db::detail

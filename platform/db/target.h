@@ -1,0 +1,28 @@
+// What a caller's path names: a logical database in a store, or a plain file (internal).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/db/schema.h"
+
+namespace db::detail {
+
+struct Target {
+    std::string given;
+    std::string resolved;
+    std::string folder;
+    std::string file;
+    bool folderExists = false;
+    bool exists = false;
+    bool shared = false;             // a registered shared name in a folder that holds store.db
+    const DatabaseDef* def = nullptr;
+    std::string store;               // the store file
+    std::string logical;             // lower-case shared name
+    std::string lockPath;
+    std::string key;                 // its database lock key
+};
+
+Target Classify(std::string_view path);
+
+}  // namespace db::detail

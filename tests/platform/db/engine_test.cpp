@@ -1,0 +1,373 @@
+// The object model over one process: opening, seeks and moves, edits, types, SQL, transactions.
+#include <sqlite3.h>
+
+#include "tests/platform/db/fixture.h"
+
+namespace {
+
+using dbtest::AddProduct;
+using dbtest::ErrorOf;
+using dbtest::StoreTest;
+
+class Products : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        d = ws.OpenDatabase(data + "products.mdb");
+        rs = d.OpenRecordset("product1", db::dbOpenTable);
+        // Codes in a mixed case, a repeating SKU and a NULL SKU.
+        AddProduct(rs, "B200", "S2", Money::fromCents(250), 2);
+        AddProduct(rs, "a100", "S1", Money::fromCents(199), 1);
+        AddProduct(rs, "C300", "S2", Money::fromCents(1000), 1);
+        AddProduct(rs, "d400", "S2", Money::parse("0.0125").value(), 2);
+        rs.AddNew();
+        rs.Fields("Product Code").setValue("E500");
+        rs.Update();
+    }
+    db::Database d;
+    db::Recordset rs;
+};
+
+TEST_F(StoreTest, OpenDatabaseNeverCreatesAndNamesWhatIsWrong) {
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "nofolder/products.mdb"); }), 3044);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "missing.mdb"); }), 3024);
+    EXPECT_FALSE(std::filesystem::exists(data + "missing.mdb"));
+    testsupport::TempDir plain;
+    testsupport::WriteBytes(plain.path() / "products.mdb", "not a database\r\n");
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(plain.str() + "/products.mdb"); }), 3049);
+    // A shared name in a folder with a store opens the logical database, whatever the case.
+    db::Database p = ws.OpenDatabase(data + "PRODUCTS.MDB");
+    EXPECT_TRUE(p.isShared());
+    EXPECT_FALSE(std::filesystem::exists(data + "products.mdb"));
+    try {
+        ws.OpenDatabase(data + "missing.mdb");
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.description(), "Couldn't find file '" + data + "missing.mdb'.");
+    }
+}
+
+TEST_F(Products, SeekOnATextIndexIgnoresCaseAndFindsTheFirstOfRepeatingKeys) {
+    rs.setIndex("Product Code");
+    rs.Seek("=", {"A100"});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("Product Code").toText(), "a100");
+    EXPECT_EQ(rs("Standard Price").toMoney(), Money::fromCents(199));
+    rs.Seek("=", {"zzz"});
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(rs("Product Code").toText(), "a100");  // the record stays
+
+    rs.setIndex("SKU");
+    rs.Seek("=", {"s2"});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("Product Code").toText(), "B200");  // first added of the three
+    rs.MoveNext();
+    EXPECT_EQ(rs("Product Code").toText(), "C300");
+
+    struct Case {
+        const char* op;
+        const char* key;
+        const char* found;  // nullptr: no match
+    } cases[] = {{">=", "S15", "B200"}, {">", "S1", "B200"}, {">=", "s1", "a100"}, {"<", "S2", "a100"},
+                 {"<=", "S2", "d400"},  {"<", "S1", "E500"}, {">", "S2", nullptr}};
+    for (const Case& c : cases) {
+        rs.Seek(c.op, {c.key});
+        EXPECT_EQ(rs.NoMatch(), c.found == nullptr) << c.op << c.key;
+        if (c.found) {
+            EXPECT_EQ(rs("Product Code").toText(), c.found) << c.op << c.key;
+        }
+    }
+
+    rs.setIndex("Shelf Code");
+    rs.Seek("=", {2, "D400"});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("Product Code").toText(), "d400");
+    rs.Seek(">=", {2});
+    EXPECT_EQ(rs("Product Code").toText(), "B200");
+    EXPECT_EQ(ErrorOf([&] { rs.setIndex("No Such"); }), 3800);
+}
+
+TEST_F(Products, MovesFollowTheIndexAndBookmarksSurvive) {
+    rs.setIndex("SKU");
+    std::vector<std::string> order;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) order.push_back(rs("Product Code").toText());
+    // NULL first, then S1, then the S2 rows in the order they came.
+    EXPECT_EQ(order, (std::vector<std::string>{"E500", "a100", "B200", "C300", "d400"}));
+    EXPECT_EQ(ErrorOf([&] { rs.MoveNext(); }), 3021);
+    rs.MovePrevious();
+    EXPECT_EQ(rs("Product Code").toText(), "d400");
+    std::vector<std::string> back;
+    for (; !rs.Bof(); rs.MovePrevious()) back.push_back(rs("Product Code").toText());
+    EXPECT_EQ(back, (std::vector<std::string>{"d400", "C300", "B200", "a100", "E500"}));
+
+    rs.Seek("=", {"S2"});
+    std::string mark = rs.Bookmark();
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    rs.MoveNext();
+    rs.MoveNext();
+    EXPECT_EQ(rs("Product Code").toText(), "d400");
+    rs.setBookmark(mark);
+    EXPECT_EQ(rs("Product Code").toText(), "B200");
+    rs.Move(2);
+    EXPECT_EQ(rs("Product Code").toText(), "d400");
+    EXPECT_EQ(rs.RecordCount(), 5);
+    rs.setAbsolutePosition(1);
+    EXPECT_EQ(rs("Product Code").toText(), "a100");
+    EXPECT_EQ(ErrorOf([&] { rs.setBookmark("not one"); }), 3159);
+
+    db::Recordset c = rs.Clone();
+    c.MoveLast();
+    EXPECT_EQ(c("Product Code").toText(), "d400");
+    EXPECT_EQ(rs("Product Code").toText(), "a100");
+}
+
+TEST_F(Products, EditBufferUpdateCancelAndDelete) {
+    rs.setIndex("Product Code");
+    rs.Seek("=", {"C300"});
+    rs.Edit();
+    rs.Fields("Description One").setValue("Widget");
+    EXPECT_EQ(rs.EditMode(), db::dbEditInProgress);
+    rs.CancelUpdate();
+    EXPECT_TRUE(rs("Description One").IsNull());
+    rs.Edit();
+    rs.Fields("Description One").setValue("Widget");
+    rs.Update();
+    EXPECT_EQ(rs("Description One").toText(), "Widget");
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Description One").setValue("x"); }), 3020);
+
+    rs.AddNew();
+    rs.Fields("Product Code").setValue("c300");  // a duplicate in another case
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), 3022);
+    rs.CancelUpdate();
+    rs.AddNew();
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), 3314);  // Product Code is required
+    rs.CancelUpdate();
+
+    rs.Seek("=", {"C300"});
+    rs.Delete();
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Product Code").Value(); }), 3167);
+    rs.MoveNext();
+    EXPECT_EQ(rs("Product Code").toText(), "d400");
+    EXPECT_EQ(rs.RecordCount(), 4);
+}
+
+TEST_F(Products, TypesNullsAndSizesOnEveryWrite) {
+    rs.setIndex("Product Code");
+    rs.Seek("=", {"a100"});
+    rs.Edit();
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Description One").setValue(std::string(31, 'x')); }), 3163);
+    rs.Fields("Description One").setValue(std::string(30, 'x'));
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Tax Code").setValue("abc"); }), 3421);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Shelf").setValue(300); }), 3421);
+    rs.Fields("SKU").setValue("");
+    rs.Fields("Notes").setValue(db::Variant());
+    rs.Fields("Food Stamp").setValue(true);
+    rs.Fields("Last Sold").setValue("12-13-2026");
+    rs.Fields("Standard Price").setValue(Money::parse("12.3456").value());
+    rs.Update();
+
+    EXPECT_EQ(rs("SKU").kind(), db::VarKind::Text);
+    EXPECT_EQ(rs("SKU").toText(), "");
+    EXPECT_TRUE(rs("Notes").IsNull());
+    EXPECT_EQ(rs("Food Stamp").kind(), db::VarKind::Boolean);
+    EXPECT_EQ(rs("Food Stamp").toInt(), -1);
+    EXPECT_EQ(rs("Last Sold").kind(), db::VarKind::Date);
+    EXPECT_EQ(rs("Last Sold").toDate(), rt::MakeDate(2026, 12, 13));
+    EXPECT_EQ(rs("Standard Price").kind(), db::VarKind::Currency);
+    EXPECT_EQ(rs("Standard Price").toMoney(), Money::parse("12.3456").value());
+
+    // SQL writes meet the same checks, and dates and Yes/No values written as text and numbers are kept
+    // as dates and -1/0.
+    d.Execute("UPDATE [product1] SET [Last Sold] = '1/2/2027', [Food Stamp] = 1 WHERE [Product Code] = 'C300'");
+    rs.Seek("=", {"C300"});
+    EXPECT_EQ(rs("Last Sold").toDate(), rt::MakeDate(2027, 1, 2));
+    EXPECT_EQ(rs("Food Stamp").toInt(), -1);
+    EXPECT_EQ(ErrorOf([&] { d.Execute("UPDATE [product1] SET [Description One] = '" + std::string(31, 'y') + "'"); }), 3163);
+    EXPECT_EQ(ErrorOf([&] { d.Execute("UPDATE [product1] SET [Tax Code] = 40000", db::dbFailOnError); }), 3421);
+    EXPECT_EQ(ErrorOf([&] { d.Execute("UPDATE [product1] SET [Last Sold] = 'someday'"); }), 3421);
+    EXPECT_EQ(ErrorOf([&] {
+                  d.Execute("UPDATE [product1] SET [Description One] = '" + std::string(31, 'y') + "'", db::dbTypedByUser);
+              }),
+              3421);
+    // All or nothing: no row took the long text.
+    db::Recordset q = d.OpenRecordset("SELECT count(*) AS n FROM [product1] WHERE Len([Description One]) > 30",
+                                      db::dbOpenSnapshot);
+    EXPECT_EQ(q("n").toLong(), 0);
+
+    db::Recordset n = d.OpenRecordset("SELECT count(*) AS n FROM [product1] WHERE [SKU] IS NULL", db::dbOpenSnapshot);
+    EXPECT_EQ(n("n").toLong(), 1);  // E500 only: a100's "" is not NULL
+    db::Recordset e = d.OpenRecordset("SELECT count(*) AS n FROM [product1] WHERE [SKU] = ''", db::dbOpenSnapshot);
+    EXPECT_EQ(e("n").toLong(), 1);
+
+    db::TableDef def = d.TableDef("PRODUCT1");
+    EXPECT_EQ(def.fields[2].name, "Description One");
+    EXPECT_EQ(rs.Fields("Description One").Size(), 30);
+    EXPECT_EQ(rs.Fields(3).Type(), db::FieldType::Currency);
+    EXPECT_EQ(rs.Fields("standard price").Name(), "Standard Price");
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Nope"); }), 3265);
+    EXPECT_EQ(ErrorOf([&] { d.TableDef("Nope"); }), 3265);
+}
+
+TEST_F(Products, DynasetsOverOneTableUpdateAndSnapshotsDoNot) {
+    db::Recordset dy =
+        d.OpenRecordset("SELECT [Product Code], [Standard Price] FROM [product1] WHERE [SKU] = 's2' ORDER BY [Product Code] DESC");
+    EXPECT_TRUE(dy.Updatable());
+    EXPECT_EQ(dy.RecordCount(), 3);
+    EXPECT_EQ(dy("Product Code").toText(), "d400");
+    dy.MoveNext();
+    dy.Edit();
+    dy.Fields("Standard Price").setValue(Money::fromWhole(11));
+    dy.Update();
+    dy.AddNew();
+    dy.Fields("Product Code").setValue("F600");
+    dy.Update();
+    EXPECT_EQ(dy.RecordCount(), 4);
+    dy.setBookmark(dy.LastModified());
+    EXPECT_EQ(dy("Product Code").toText(), "F600");
+
+    dy.FindFirst("[Product Code] = 'b200'");
+    ASSERT_FALSE(dy.NoMatch());
+    EXPECT_EQ(dy("Product Code").toText(), "B200");
+    dy.FindPrevious("[Standard Price] > 5");
+    ASSERT_FALSE(dy.NoMatch());
+    EXPECT_EQ(dy("Product Code").toText(), "C300");
+    EXPECT_EQ(dy("Standard Price").toMoney(), Money::fromWhole(11));
+    dy.Delete();
+    dy.MoveNext();
+    EXPECT_EQ(dy("Product Code").toText(), "B200");
+
+    db::Recordset snap = d.OpenRecordset(
+        "SELECT p.[Product Code], q.[Qty A] FROM [product1] AS p LEFT JOIN [product2] AS q ON p.[Product Code] = q.[Product Code] ORDER BY p.[Product Code]");
+    EXPECT_FALSE(snap.Updatable());
+    EXPECT_EQ(ErrorOf([&] { snap.Edit(); }), 3027);
+    snap.FindFirst("[Product Code] = 'E500'");
+    ASSERT_FALSE(snap.NoMatch());
+    EXPECT_EQ(snap.AbsolutePosition(), 3);
+    snap.FindNext("[Product Code] = 'E500'");
+    EXPECT_TRUE(snap.NoMatch());
+
+    rs.setIndex("Product Code");
+    rs.FindFirst("[Standard Price] > 2");
+    EXPECT_EQ(rs("Product Code").toText(), "B200");
+    rs.FindNext("[Standard Price] > 2");  // C300 is gone
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(rs("Product Code").toText(), "B200");
+    rs.FindLast("[Standard Price] < 2");
+    EXPECT_EQ(rs("Product Code").toText(), "d400");
+    EXPECT_EQ(ErrorOf([&] { rs.FindFirst("[No Such Field] = 1"); }), 3070);
+
+    db::Recordset empty = d.OpenRecordset("SELECT * FROM [product2]", db::dbOpenDynaset);
+    EXPECT_TRUE(empty.Bof() && empty.Eof());
+    EXPECT_EQ(ErrorOf([&] { empty.MoveFirst(); }), 3021);
+    EXPECT_EQ(ErrorOf([&] { d.OpenRecordset("SELECT * FROM [product1]", db::dbOpenTable); }), 3219);
+}
+
+TEST_F(StoreTest, SqlIsConfinedToItsLogicalDatabase) {
+    db::Database c = ws.OpenDatabase(data + "customer.mdb");
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(ErrorOf([&] { c.Execute("DELETE FROM [product1]"); }), 3078);
+    EXPECT_EQ(ErrorOf([&] { c.OpenRecordset("SELECT * FROM [product1]"); }), 3078);
+    EXPECT_EQ(ErrorOf([&] { c.OpenRecordset("product1"); }), 3078);
+    EXPECT_EQ(ErrorOf([&] {
+                  c.OpenRecordset("SELECT count(*) FROM customer WHERE EXISTS (SELECT 1 FROM product2)");
+              }),
+              3078);
+    EXPECT_EQ(ErrorOf([&] { c.OpenRecordset("SELECT * FROM [sqlite_master]"); }), 3078);
+    EXPECT_EQ(ErrorOf([&] { c.Execute("UPDATE [customer] SET [Balance] = 1; DELETE FROM [customer]"); }), 3142);
+    for (const char* typed : {"PRAGMA writable_schema = 1", "ATTACH DATABASE 'x.db' AS x", "DETACH DATABASE main"})
+        EXPECT_NE(ErrorOf([&] { c.Execute(typed, db::dbTypedByUser); }), 0) << typed;
+    // A record source typed by a user reads only.
+    c.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES ('C1', 'Smith')");
+    db::Recordset q = c.OpenRecordset("SELECT * FROM [customer]", db::dbOpenDynaset, db::dbTypedByUser);
+    EXPECT_FALSE(q.Updatable());
+    EXPECT_EQ(q("Balance").toMoney(), Money());  // the field's default
+    EXPECT_NE(ErrorOf([&] { c.OpenRecordset("DELETE FROM [customer]", db::dbOpenDynaset, db::dbTypedByUser); }), 0);
+    EXPECT_EQ(c.RecordsAffected(), 1);
+    p.Execute("INSERT INTO [product1] ([Product Code]) VALUES ('X')");
+}
+
+TEST_F(StoreTest, TransactionsCoverEveryDatabaseOfTheWorkspace) {
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    db::CreateDatabaseFile(data + "scratch.mdb", dbtest::Scratch());
+    db::Database s = ws.OpenDatabase(data + "scratch.mdb");
+    auto count = [&](db::Database& db, const std::string& table) {
+        return db.OpenRecordset("SELECT count(*) AS n FROM [" + table + "]", db::dbOpenSnapshot)("n").toLong();
+    };
+    EXPECT_FALSE(db::InAnyTransaction());
+    ws.BeginTrans();
+    EXPECT_TRUE(db::InAnyTransaction());
+    EXPECT_EQ(ErrorOf([&] { ws.BeginTrans(); }), 3003);
+    p.Execute("INSERT INTO [product1] ([Product Code]) VALUES ('T1')");
+    db::Recordset hr = h.OpenRecordset("History");
+    hr.AddNew();
+    hr.Fields("Transaction Number").setValue("000001");
+    hr.Update();
+    s.Execute("INSERT INTO [Work] ([Key]) VALUES (1)");
+    ws.Rollback();
+    EXPECT_FALSE(db::InAnyTransaction());
+    EXPECT_EQ(count(p, "product1"), 0);
+    EXPECT_EQ(count(h, "History"), 0);
+    EXPECT_EQ(count(s, "Work"), 0);
+    ws.BeginTrans();
+    p.Execute("INSERT INTO [product1] ([Product Code]) VALUES ('T1')");
+    s.Execute("INSERT INTO [Work] ([Key]) VALUES (1)");
+    ws.CommitTrans();
+    EXPECT_EQ(count(p, "product1"), 1);
+    EXPECT_EQ(count(s, "Work"), 1);
+    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), 3034);
+    s.Close();
+    EXPECT_EQ(ErrorOf([&] { s.Execute("DELETE FROM [Work]"); }), 3420);
+}
+
+TEST_F(StoreTest, ReadOnlyOpensAndEarlyBeginTrans) {
+    {
+        db::Database r = ws.OpenDatabase(data + "customer.mdb", false, true);
+        EXPECT_EQ(ErrorOf([&] { r.Execute("DELETE FROM [customer]"); }), 3027);
+        db::Recordset rs = r.OpenRecordset("customer");
+        EXPECT_FALSE(rs.Updatable());
+        EXPECT_EQ(ErrorOf([&] { rs.AddNew(); }), 3027);
+    }
+    // BeginTrans before any database is open covers the first one opened.
+    ws.BeginTrans();
+    db::Database c = ws.OpenDatabase(data + "customer.mdb");
+    c.Execute("INSERT INTO [customer] ([Customer Code]) VALUES ('Z1')");
+    ws.Rollback();
+    EXPECT_EQ(c.OpenRecordset("customer").RecordCount(), 0);
+    db::DBEngine::Idle(db::dbRefreshCache);
+    EXPECT_EQ(ErrorOf([] { db::DBEngine::Workspaces(1); }), 3265);
+}
+
+TEST_F(StoreTest, ManyRecordsetsStayOpenWithoutHoldingTheStore) {
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    db::Recordset t = p.OpenRecordset("product1");
+    for (int i = 0; i < 50; ++i) AddProduct(t, "P" + std::to_string(i), "S", Money::fromWhole(i));
+    std::vector<db::Recordset> open;
+    for (int i = 0; i < 2000; ++i) open.push_back(p.OpenRecordset(i % 2 ? "product1" : "SELECT * FROM product1"));
+    // Another connection writes freely while they are open.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.str().append("/store.db").c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM product2; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(open.back().RecordCount(), 50);
+}
+
+TEST(Variant, KindsAndConversions) {
+    EXPECT_TRUE(db::Variant().IsNull());
+    EXPECT_FALSE(db::Variant("") .IsNull());
+    EXPECT_NE(db::Variant(), db::Variant(""));
+    EXPECT_EQ(db::Variant(" 42 ").toLong(), 42);
+    EXPECT_EQ(db::Variant(2.5).toLong(), 2);  // half to even
+    EXPECT_EQ(db::Variant(3.5).toInt(), 4);
+    EXPECT_EQ(ErrorOf([] { db::Variant("abc").toLong(); }), 13);
+    EXPECT_EQ(ErrorOf([] { db::Variant(70000).toInt(); }), 6);
+    EXPECT_EQ(ErrorOf([] { db::Variant().toText(); }), 94);
+    EXPECT_EQ(db::Variant(true).toText(), "True");
+    EXPECT_EQ(db::Variant(Money::parse("1.50").value()).toText(), "1.5");
+    EXPECT_EQ(db::Variant(rt::MakeDate(2026, 3, 7)).toText(), "3/7/2026");
+    EXPECT_EQ(db::Variant("3/7/2026").toDate(), rt::MakeDate(2026, 3, 7));
+    EXPECT_EQ(db::Variant(0.1).toMoney(), Money::parse("0.1").value());
+    EXPECT_EQ(db::Variant(Money::fromWhole(2)), db::Variant(2));
+    EXPECT_EQ(db::Variant().textOr(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Whole-database work through the file facade and the workspace: copies, restores, sizes, listings,
+// compaction and checks.
+#include <filesystem>
+
+#include "platform/db/dbfiles.h"
+#include "tests/platform/db/fixture.h"
+
+namespace {
+
+using dbtest::ErrorOf;
+using dbtest::StoreTest;
+
+class StoreFiles : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+        for (int r = 0; r < 5; ++r)
+            s.Execute("INSERT INTO [sales] ([Record], [Current]) VALUES (" + std::to_string(r) + ", " +
+                      std::to_string(r * 10) + ".25)");
+        s.Close();
+        std::filesystem::create_directory(dir.path() / "archives");
+    }
+    int64_t Rows(const std::string& path, const std::string& table) {
+        db::Database d = ws.OpenDatabase(path);
+        return d.OpenRecordset("SELECT count(*) AS n FROM [" + table + "]", db::dbOpenSnapshot)("n").toLong();
+    }
+};
+
+TEST_F(StoreFiles, CopyOfASharedDatabaseOpensStandaloneAndRestoresIt) {
+    std::string archive = data + "archives/2026.mdb";
+    db::CopyFile(data + "Sales.mdb", archive);
+    db::Database a = ws.OpenDatabase(archive);
+    EXPECT_FALSE(a.isShared());
+    db::Recordset rs = a.OpenRecordset("sales");
+    rs.setIndex("Record");
+    rs.Seek("=", {3});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("Current").toMoney(), Money::parse("30.25").value());
+    EXPECT_EQ(rs.RecordCount(), 5);
+    EXPECT_EQ(a.TableDefs().size(), 1u);  // only the sales database's tables
+    a.Close();
+
+    db::Database s = ws.OpenDatabase(data + "sales.mdb");
+    s.Execute("DELETE FROM [sales] WHERE [Record] > 1");
+    EXPECT_EQ(s.OpenRecordset("SELECT count(*) AS n FROM sales", db::dbOpenSnapshot)("n").toLong(), 2);
+    // While this handle has it open the restore is refused, as a file in use was.
+    EXPECT_EQ(ErrorOf([&] { db::CopyFile(archive, data + "Sales.mdb"); }), 70);
+    s.Close();
+    db::CopyFile(archive, data + "SALES.MDB");
+    EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 5);
+
+    // The store's sales and the archive's sales, open side by side in one workspace, stay apart.
+    {
+        db::Database live = ws.OpenDatabase(data + "Sales.mdb");
+        db::Database old = ws.OpenDatabase(archive);
+        live.Execute("DELETE FROM [sales] WHERE [Record] = 0");
+        EXPECT_EQ(old.OpenRecordset("SELECT count(*) AS n FROM [sales]", db::dbOpenSnapshot)("n").toLong(), 5);
+        EXPECT_EQ(live.OpenRecordset("SELECT count(*) AS n FROM [sales]", db::dbOpenSnapshot)("n").toLong(), 4);
+        old.Execute("DELETE FROM [sales] WHERE [Record] = 4");
+        EXPECT_EQ(old.OpenRecordset("sales").RecordCount(), 4);
+        EXPECT_EQ(live.OpenRecordset("sales").RecordCount(), 4);
+        live.Close();
+        old.Close();
+    }
+    db::CopyFile(data + "archives/2026.mdb", data + "Sales.mdb");
+    EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 4);
+
+    // A copy of another database never replaces this one.
+    db::CopyFile(data + "customer.mdb", data + "backup.MDB");
+    EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "backup.MDB", data + "Sales.mdb"); }), 3049);
+    EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 4);
+
+    // The workspace's own copy does the same as the facade's.
+    ws.CopyDatabase(data + "Sales.mdb", data + "archives/again.mdb");
+    EXPECT_EQ(Rows(data + "archives/again.mdb", "sales"), 4);
+    EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "Sales.mdb", data + "nofolder/x.mdb"); }), 76);
+}
+
+TEST_F(StoreFiles, SharedNamesLookLikeFilesButCannotBeDeletedOrRenamed) {
+    EXPECT_TRUE(db::IsSharedDatabase(data + "products.mdb"));
+    EXPECT_TRUE(db::FileExists(data + "Products.MDB"));
+    EXPECT_GT(db::FileLength(data + "products.mdb"), 0);
+    EXPECT_GT(db::FileLength(data + "Sales.mdb"), 0);
+    EXPECT_FALSE(std::filesystem::exists(data + "Sales.mdb"));
+    auto names = db::ListFiles(dir.str(), "*.mdb");
+    EXPECT_EQ(names, (std::vector<std::string>{"customer.mdb", "history.mdb", "products.mdb", "Sales.mdb",
+                                               "taction.mdb"}));
+    EXPECT_EQ(ErrorOf([&] { db::DeleteFile(data + "Sales.mdb"); }), 70);
+    EXPECT_EQ(ErrorOf([&] { db::RenameFile(data + "Sales.mdb", data + "old.mdb"); }), 70);
+    EXPECT_EQ(ErrorOf([&] { db::FileLength(data + "nothere.mdb"); }), 53);
+    EXPECT_EQ(ErrorOf([&] { db::FileLength(data + "nofolder/products.mdb"); }), 76);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "nofolder/products.mdb"); }), 3044);
+
+    // Compaction of a shared name gives free pages back; nothing is written at the target.
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    s.Execute("DELETE FROM sales");
+    ws.CompactDatabase(data + "Sales.mdb", data + "temp.mdb");
+    EXPECT_FALSE(std::filesystem::exists(data + "temp.mdb"));
+    ws.RepairDatabase(data + "Sales.mdb");
+}
+
+TEST_F(StoreFiles, StandaloneFilesCompactCopyAndRefuseWhileOpen) {
+    std::string scratch = data + "scratch.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    EXPECT_EQ(ErrorOf([&] { db::CreateDatabaseFile(scratch, dbtest::Scratch()); }), 58);
+    db::Database s = ws.OpenDatabase(scratch);
+    s.Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'one')");
+    // Open here: compaction and deletion are refused until it is closed.
+    EXPECT_EQ(ErrorOf([&] { ws.CompactDatabase(scratch, data + "temp.mdb"); }), 3045);
+    EXPECT_EQ(ErrorOf([&] { db::DeleteFile(scratch); }), 70);
+    db::CopyFile(scratch, data + "copy.mdb");  // a consistent copy while open
+    s.Close();
+    ws.CompactDatabase(scratch, data + "temp.mdb");
+    EXPECT_EQ(ErrorOf([&] { ws.CompactDatabase(scratch, data + "temp.mdb"); }), 3204);
+    db::DeleteFile(scratch);
+    db::RenameFile(data + "temp.mdb", scratch);
+    EXPECT_EQ(Rows(scratch, "Work"), 1);
+    EXPECT_EQ(Rows(data + "copy.mdb", "Work"), 1);
+    ws.RepairDatabase(scratch);
+
+    testsupport::WriteBytes(dir.path() / "broken.mdb", std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f'));
+    EXPECT_EQ(ErrorOf([&] { ws.RepairDatabase(data + "broken.mdb"); }), 3049);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "broken.mdb"); }), 3049);
+}
+
+}  // namespace

@@ -1,0 +1,588 @@
+// The SQL translator and the functions it calls: what the suite and its users write, the SQLite text it
+// becomes, and what that text does on a small database.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/sql_functions.h"
+#include "platform/db/sql_translate.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+
+namespace {
+
+struct Case {
+    const char* input;
+    const char* expected;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Statements as the suite builds them and as users type them.
+
+const Case kStatements[] = {
+    // Look-ups and lists.
+    {"SELECT * FROM [Gift] WHERE [Redeemed]=0 ORDER BY [Certificate SN]",
+     "SELECT * FROM [Gift] WHERE [Redeemed] = 0 ORDER BY [Certificate SN]"},
+    {"SELECT * FROM [Receipt] ORDER  BY [Transaction]", "SELECT * FROM [Receipt] ORDER BY [Transaction]"},
+    {"SELECT * FROM [OpenTran] ORDER BY [Transaction Number]",
+     "SELECT * FROM [OpenTran] ORDER BY [Transaction Number]"},
+    {"SELECT * FROM [Customer] WHERE left([Last Name], 3) = 'SMI' ORDER BY [Last Name]",
+     "SELECT * FROM [Customer] WHERE pos_left([Last Name], 3) = 'SMI' COLLATE NOCASE ORDER BY [Last Name]"},
+    {"SELECT * FROM [Receive] WHERE [Customer Code] = 'O''BRIEN'",
+     "SELECT * FROM [Receive] WHERE [Customer Code] = 'O''BRIEN'"},
+    {"SELECT * FROM [Rent] ORDER BY [Last Name], [First Name]",
+     "SELECT * FROM [Rent] ORDER BY [Last Name], [First Name]"},
+    {"SELECT * FROM [receive] WHERE [Customer Code]>='A' AND [Customer Code]<='M' ORDER BY [Customer Code], "
+     "[Transaction Date]",
+     "SELECT * FROM [receive] WHERE [Customer Code] >= 'A' AND [Customer Code] <= 'M' ORDER BY [Customer Code], "
+     "[Transaction Date]"},
+    {"SELECT [Customer Code], [Last Name], [First Name], [Company] FROM [customer] ORDER BY [Company]",
+     "SELECT [Customer Code], [Last Name], [First Name], [Company] FROM [customer] ORDER BY [Company]"},
+    {"select [Customer Code],[Last Name],[sort code] from [Customer] WHERE [Sort Code]='VIP'",
+     "SELECT [Customer Code], [Last Name], [sort code] FROM [Customer] WHERE [Sort Code] = 'VIP'"},
+    {"SELECT * FROM [POSQuery] WHERE [DBTable Ref] =  5 ORDER BY [Query Name]",
+     "SELECT * FROM [POSQuery] WHERE [DBTable Ref] = 5 ORDER BY [Query Name]"},
+    {"SELECT * FROM [PO] WHERE [PO Number]= '1213001' AND [Quantity Ordered] > 0 ORDER BY [Open Indexed]",
+     "SELECT * FROM [PO] WHERE [PO Number] = '1213001' AND [Quantity Ordered] > 0 ORDER BY [Open Indexed]"},
+    // A vertical bar spliced in by character code, as the quoting helpers do.
+    {"SELECT * FROM [product1] WHERE [Department]= 'A' & chr(124) & 'B' AND [Consignment Sales] > 0 "
+     "ORDER BY [Product Code]",
+     "SELECT * FROM [product1] WHERE [Department] = pos_concat('A', pos_chr(124), 'B') AND [Consignment Sales] > 0 "
+     "ORDER BY [Product Code]"},
+    // Clearing old rows with a two-digit-year date literal.
+    {"DELETE from [Receipt] where [Date] <= #12/13/26#", "DELETE FROM [Receipt] WHERE [Date] <= '2026-12-13'"},
+    {"DELETE from [Transaction Log] where [Transaction Date] <= #1/5/99#",
+     "DELETE FROM [Transaction Log] WHERE [Transaction Date] <= '1999-01-05'"},
+    {"DELETE from [Receive] where [Customer Code] = 'C1' AND [Transaction Date] <= #6/30/29#",
+     "DELETE FROM [Receive] WHERE [Customer Code] = 'C1' AND [Transaction Date] <= '2029-06-30'"},
+    {"DELETE from [Receive] where [Customer Code] = 'C1' AND [Transaction] = '000123'",
+     "DELETE FROM [Receive] WHERE [Customer Code] = 'C1' AND [Transaction] = '000123'"},
+    {"Delete From [QBImport] Where [Exported]='E' or [Exported]='e'",
+     "DELETE FROM [QBImport] WHERE [Exported] = 'E' OR [Exported] = 'e'"},
+    {"DELETE from [PRODUCT1]", "DELETE FROM [PRODUCT1]"},
+    {"DELETE * FROM [working]", "DELETE FROM [working]"},
+    {"DELETE [Receive].* FROM [Receive] WHERE [Charge] = 0", "DELETE FROM [Receive] WHERE [Charge] = 0"},
+    // Updates.
+    {"UPDATE [PO] SET [Derived] = [Cost Per Item] * [Quantity Ordered] Where [PO Number] = '1213001'",
+     "UPDATE [PO] SET [Derived] = [Cost Per Item] * [Quantity Ordered] WHERE [PO Number] = '1213001'"},
+    {"UPDATE [PRODUCT1] SET [Bar Code Labels] = 0 ", "UPDATE [PRODUCT1] SET [Bar Code Labels] = 0"},
+    {"UPDATE [PO] SET [Quantity Received] = 0 Where [PO Number] = '1213001'",
+     "UPDATE [PO] SET [Quantity Received] = 0 WHERE [PO Number] = '1213001'"},
+    {"UPDATE [Product1] SET [Product Code] = Left([Product Code], 3) & '-' & Mid([Product Code], 4), "
+     "[Description One] = UCase([Description One])",
+     "UPDATE [Product1] SET [Product Code] = pos_concat(pos_left([Product Code], 3), '-', pos_mid([Product Code], 4)), "
+     "[Description One] = pos_ucase([Description One])"},
+    {"UPDATE [Product1] SET [Product1].[Retail Price] = [Retail Price] * 1.1, [Taxable] = Yes "
+     "WHERE [Vendor Code] = \"ABC\"",
+     "UPDATE [Product1] SET [Retail Price] = [Retail Price] * 1.1, [Taxable] = -1 WHERE [Vendor Code] = 'ABC'"},
+    // Changes over joined tables.
+    {"UPDATE [Product1] INNER JOIN [Vendors] AS v ON [Product1].[Vendor Code] = v.[Vendor Code] "
+     "SET [Product1].[Cost] = v.[Cost], [Order Qty] = 0 WHERE v.[Active] = Yes",
+     "UPDATE [Product1] SET [Cost] = [v].[Cost], [Order Qty] = 0 FROM [Vendors] AS [v] "
+     "WHERE ([Product1].[Vendor Code] = [v].[Vendor Code]) AND ([v].[Active] = -1)"},
+    {"DELETE [Receive].* FROM [Receive] INNER JOIN [Customer] ON [Receive].[Customer Code] = "
+     "[Customer].[Customer Code] WHERE [Customer].[Company] IS NULL",
+     "DELETE FROM [Receive] WHERE rowid IN (SELECT [Receive].rowid FROM [Receive], [Customer] "
+     "WHERE ([Receive].[Customer Code] = [Customer].[Customer Code]) AND ([Customer].[Company] IS NULL))"},
+    // Inserts.
+    {"INSERT INTO [Receive] ([Customer Code], [Charge]) VALUES ('C1', 10.5)",
+     "INSERT INTO [Receive] ([Customer Code], [Charge]) VALUES ('C1', 10.5)"},
+    {"INSERT INTO [Archive] SELECT * FROM [Receive] WHERE [Transaction Date] < #1/1/2026#",
+     "INSERT INTO [Archive] SELECT * FROM [Receive] WHERE [Transaction Date] < '2026-01-01'"},
+    // The record form's find: "text", numbers, -1 for Yes, #date#.
+    {"SELECT * FROM [Product1]  WHERE [Description One] =\"smith\" AND [Retail Price] >=5 AND [Taxable] <>-1 "
+     "AND [Last Sold] =#12/13/2026# ",
+     "SELECT * FROM [Product1] WHERE [Description One] = 'smith' AND [Retail Price] >= 5 AND [Taxable] <> -1 "
+     "AND [Last Sold] = '2026-12-13'"},
+    // Typed queries.
+    {"SELECT TOP 10 * FROM [Product1] ORDER BY [Retail Price] DESC",
+     "SELECT * FROM [Product1] ORDER BY [Retail Price] DESC LIMIT 10"},
+    {"SELECT TOP 25 PERCENT [Product Code] FROM [Product1] ORDER BY [Product Code]",
+     "SELECT [Product Code] FROM [Product1] ORDER BY [Product Code] LIMIT (SELECT (COUNT(*) * 25 + 99) / 100 "
+     "FROM (SELECT [Product Code] FROM [Product1]))"},
+    {"SELECT DISTINCTROW [Last Name] FROM [Customer]", "SELECT [Last Name] FROM [Customer]"},
+    {"SELECT DISTINCT [Last Name] FROM Customer", "SELECT DISTINCT [Last Name] FROM [Customer]"},
+    {"SELECT DISTINCTROW [Customer].* FROM [Customer] INNER JOIN [Receive] ON [Customer].[Customer Code] = "
+     "[Receive].[Customer Code]",
+     "SELECT DISTINCT [Customer].* FROM [Customer] INNER JOIN [Receive] ON [Customer].[Customer Code] = "
+     "[Receive].[Customer Code]"},
+    {"SELECT * INTO [Product Backup] FROM [Product1]", "CREATE TABLE [Product Backup] AS SELECT * FROM [Product1]"},
+    {"SELECT Count(*) FROM [Gift] WHERE [Redeemed] = False;",
+     "SELECT COUNT(*) FROM [Gift] WHERE [Redeemed] = 0"},
+    {"SELECT [Qty] Mod 2, [Qty] \\ 3, [Qty] / 4, 2 ^ 3, 1 + 2 FROM [t]",
+     "SELECT pos_mod([Qty], 2), pos_idiv([Qty], 3), pos_div([Qty], 4), pos_pow(2, 3), 1 + 2 FROM [t]"},
+    {"SELECT [First Name] & \" \" & [Last Name] AS Name FROM Customer",
+     "SELECT pos_concat([First Name], ' ', [Last Name]) AS [Name] FROM [Customer]"},
+    {"SELECT [Qty] > 5 AS Big, Not [Taxable] FROM [t]", "SELECT -([Qty] > 5) AS [Big], -(NOT [Taxable]) FROM [t]"},
+    {"SELECT IIf([Qty] > 0, 'In', 'Out'), Nz([Company], [Last Name]), Nz([Company]) FROM [t]",
+     "SELECT CASE WHEN [Qty] > 0 THEN 'In' ELSE 'Out' END, IFNULL([Company], [Last Name]), IFNULL([Company], '') "
+     "FROM [t]"},
+    {"SELECT [Customer Code], Sum([Charge]) - Sum([Payment]) AS Balance FROM [Receive] GROUP BY [Customer Code] "
+     "HAVING Sum([Charge]) > 0",
+     "SELECT [Customer Code], pos_sub(SUM([Charge]), SUM([Payment])) AS [Balance] FROM [Receive] "
+     "GROUP BY [Customer Code] HAVING SUM([Charge]) > 0"},
+    {"SELECT First([Product Code]), Last([Product Code]), Avg([Qty]) FROM [Product1]",
+     "SELECT pos_first([Product Code]), pos_last([Product Code]), AVG([Qty]) FROM [Product1]"},
+    {"SELECT c.[Last Name], [Receive]![Charge] FROM [Customer] AS c INNER JOIN [Receive] ON c.[Customer Code] = "
+     "[Receive].[Customer Code]",
+     "SELECT [c].[Last Name], [Receive].[Charge] FROM [Customer] AS [c] INNER JOIN [Receive] ON "
+     "[c].[Customer Code] = [Receive].[Customer Code]"},
+    {"SELECT * FROM ([a] INNER JOIN [b] ON [a].[x] = [b].[x]) LEFT OUTER JOIN [c] ON [b].[y] = [c].[y]",
+     "SELECT * FROM ([a] INNER JOIN [b] ON [a].[x] = [b].[x]) LEFT JOIN [c] ON [b].[y] = [c].[y]"},
+    {"SELECT [a] FROM [x] UNION SELECT [a] FROM [y] ORDER BY [a]",
+     "SELECT [a] FROM [x] UNION SELECT [a] FROM [y] ORDER BY [a]"},
+    {"SELECT * FROM [Customer] ORDER BY Left$([Last Name], 1), [First Name] DESC",
+     "SELECT * FROM [Customer] ORDER BY pos_left([Last Name], 1) COLLATE NOCASE, [First Name] DESC"},
+    {"SELECT Left([Last Name], 1), Count(*) FROM [Customer] GROUP BY Left([Last Name], 1)",
+     "SELECT pos_left([Last Name], 1), COUNT(*) FROM [Customer] GROUP BY pos_left([Last Name], 1) COLLATE NOCASE"},
+    {"SELECT * FROM [Customer] WHERE [Customer Code] IN (SELECT [Customer Code] FROM [Receive] WHERE [Charge] > 100)",
+     "SELECT * FROM [Customer] WHERE [Customer Code] IN (SELECT [Customer Code] FROM [Receive] WHERE [Charge] > 100)"},
+};
+
+TEST(SqlTranslate, Statements) {
+    for (const auto& c : kStatements) EXPECT_EQ(db::TranslateSql(c.input), c.expected) << c.input;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Criteria (FindFirst, filters) and the expression rules.
+
+const Case kCriteria[] = {
+    {"[Customer Code] = 'C''1'", "[Customer Code] = 'C''1'"},
+    {"[Query Name] = 'Startup 0'", "[Query Name] = 'Startup 0'"},
+    {"[Transaction] = \"000123\"", "[Transaction] = '000123'"},
+    {"[Customer Code] = 'O' & chr(39) & 'Brien'", "[Customer Code] = pos_concat('O', pos_chr(39), 'Brien')"},
+    {"[Vendor Code] = 'A' & chr(124) & 'B' AND [Order Qty] > 0", "[Vendor Code] = pos_concat('A', pos_chr(124), 'B') AND [Order Qty] > 0"},
+    {"[Description One] LIKE 'wid*'", "[Description One] LIKE 'wid%'"},
+    {"[Description One] LIKE '*wid*'", "[Description One] LIKE '%wid%'"},
+    {"[Description One] LIKE 'a?c'", "[Description One] LIKE 'a_c'"},
+    {"[Description One] LIKE '*50%*'", "[Description One] LIKE '%50\\%%' ESCAPE '\\'"},
+    {"[Description One] LIKE 'x[*]_'", "[Description One] LIKE 'x*\\_' ESCAPE '\\'"},
+    {"[Product Code] LIKE '[a-c]#*'", "pos_like([Product Code], '[a-c]#*')"},
+    {"[Product Code] NOT LIKE '[!0-9]*'", "NOT pos_like([Product Code], '[!0-9]*')"},
+    {"[Product Code] LIKE [Pattern] & '*'", "pos_like([Product Code], pos_concat([Pattern], '*'))"},
+    {"[Taxable] = True OR [Taxable] = No", "[Taxable] = -1 OR [Taxable] = 0"},
+    {"[Last Sold] IS NULL AND [Qty] BETWEEN 1 AND 5", "[Last Sold] IS NULL AND [Qty] BETWEEN 1 AND 5"},
+    {"[Dept] IN ('A', \"B\") AND [Dept] NOT IN ('C') AND [Memo] IS NOT NULL",
+     "[Dept] IN ('A', 'B') AND [Dept] NOT IN ('C') AND [Memo] IS NOT NULL"},
+    {"NOT [Redeemed]", "NOT [Redeemed]"},
+    {"Not [a] = 1 And Not ([b] = 2 Or [c] = 3)", "NOT [a] = 1 AND NOT ([b] = 2 OR [c] = 3)"},
+    {"[a] = 1 Xor [b] = 2", "(([a] = 1) <> 0) <> (([b] = 2) <> 0)"},
+    {"[a] Or [b] And [c]", "[a] OR [b] AND [c]"},
+    {"([a] Or [b]) And [c]", "([a] OR [b]) AND [c]"},
+    {"[Customer]![Last Name] = 'X'", "[Customer].[Last Name] = 'X'"},
+    {"Company = 'X' AND Qty > 0", "[Company] = 'X' AND [Qty] > 0"},
+    {"[Date Due] < Date() - 30", "[Date Due] < pos_sub(pos_date(), 30)"},
+    {"[Total] = [Price] * [Qty] + 1", "[Total] = pos_add([Price] * [Qty], 1)"},
+    {"[x] = - -5", "[x] = -(-5)"},
+    {"[x] = -2 ^ 2", "[x] = -pos_pow(2, 2)"},
+    {"[x] = 'a' & 1 + 2", "[x] = pos_concat('a', 1 + 2)"},
+    {"UCase([Last Name]) = 'SMITH'", "pos_ucase([Last Name]) = 'SMITH' COLLATE NOCASE"},
+    {"Left([a], 1) BETWEEN 'a' AND 'c'", "pos_left([a], 1) COLLATE NOCASE BETWEEN 'a' AND 'c'"},
+    {"Trim([a]) IN ('x', 'y')", "pos_trim([a]) COLLATE NOCASE IN ('x', 'y')"},
+    {"Len([a]) > 3", "pos_len([a]) > 3"},
+    {"IsNull([Company]) Or [Company] = ''", "[Company] IS NULL OR [Company] = ''"},
+    {"Switch([a] = 1, 'one', [a] = 2, 'two') = 'one'",
+     "CASE WHEN [a] = 1 THEN 'one' WHEN [a] = 2 THEN 'two' END = 'one' COLLATE NOCASE"},
+    {"Choose([a], 'x', 'y') = 'y'", "CASE pos_fix([a]) WHEN 1 THEN 'x' WHEN 2 THEN 'y' END = 'y' COLLATE NOCASE"},
+    {"EXISTS (SELECT * FROM [Receive] WHERE [Receive].[Customer Code] = [Customer].[Customer Code])",
+     "EXISTS (SELECT * FROM [Receive] WHERE [Receive].[Customer Code] = [Customer].[Customer Code])"},
+    // Parameters that the caller binds stay as written.
+    {"[Customer Code] = ? AND Left([Last Name], 3) = :prefix AND [Qty] > ?2",
+     "[Customer Code] = ? AND pos_left([Last Name], 3) = :prefix COLLATE NOCASE AND [Qty] > ?2"},
+    // Date literals: US order, two-digit years in the 1930-2029 window, times, names, ISO.
+    {"[d] = #12/13/2026 10:30 PM#", "[d] = '2026-12-13 22:30:00'"},
+    {"[d] = #12-13-2026 10:30:15#", "[d] = '2026-12-13 10:30:15'"},
+    {"[d] = #2026-12-13#", "[d] = '2026-12-13'"},
+    {"[d] = #13-Dec-26#", "[d] = '2026-12-13'"},
+    {"[d] = #Dec 13, 2026#", "[d] = '2026-12-13'"},
+    {"[d] = #1/1/00#", "[d] = '2000-01-01'"},
+    {"[d] = #12/31/29#", "[d] = '2029-12-31'"},
+    {"[d] = #1/1/30#", "[d] = '1930-01-01'"},
+    {"[d] = #13/12/2026#", "[d] = '2026-12-13'"},
+    {"[t] = #10:30#", "[t] = '1899-12-30 10:30:00'"},
+};
+
+TEST(SqlTranslate, Criteria) {
+    for (const auto& c : kCriteria) EXPECT_EQ(db::TranslateCriteria(c.input), c.expected) << c.input;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the translator refuses, with the number the callers show.
+
+struct Refusal {
+    const char* input;
+    int number;
+    bool criteria = false;
+};
+
+const Refusal kRefusals[] = {
+    {"", 3129},
+    {"DROP TABLE [Customer]", 3129},
+    {"PRAGMA writable_schema = 1", 3129},
+    {"ATTACH DATABASE 'x.db' AS x", 3129},
+    {"SELECT * FROM [a]; DELETE FROM [a]", 3142},
+    {"SELECT * FROM [a] WHERE [x] = 'abc", 3075},
+    {"SELECT * FROM [a] WHERE [x] = \"abc", 3075},
+    {"SELECT * FROM [a WHERE [x] = 1", 3075},
+    {"SELECT * FROM [a] WHERE [x] = #13/45/2026#", 3075},
+    {"SELECT * FROM [a] WHERE [x] = #12/13/2026", 3075},
+    {"SELECT * FROM [Vendors] WHERE [Vendor] = ABC Company", 3075},
+    {"SELECT * FROM [a] WHERE", 3075},
+    {"SELECT * FROM [a] WHERE [x] = 1 /* note */", 3075},
+    {"SELECT * FROM [a] IN 'c:\\other.mdb'", 3075},
+    {"SELECT * FROM [a] WHERE Left([x]) = 'a'", 3075},
+    {"SELECT * FROM [a] WHERE IIf([x], 1) = 1", 3075},
+    {"UPDATE [a] INNER JOIN [b] ON [a].[x] = [b].[x] SET [b].[y] = 1", 3075},
+    {"UPDATE [a] LEFT JOIN [b] ON [a].[x] = [b].[x] SET [a].[y] = 1", 3075},
+    {"DELETE [c].* FROM [a] INNER JOIN [b] ON [a].[x] = [b].[x]", 3075},
+    {"DELETE FROM [a] AS x WHERE [x].[y] = 1", 3075},
+    {"SELECT * FROM [a] WHERE load_extension('evil.so') = 1", 3085},
+    {"SELECT sqlite_version()", 3085},
+    {"SELECT * FROM [a] WHERE pos_left([x], 1) = 'a'", 3085},
+    {"SELECT FROM ([a])", 3075},
+    {"", 3075, true},
+    {"[x] = 1 [y] = 2", 3075, true},
+    {"[x] = 1; DELETE FROM [a]", 3075, true},
+    {"[x] LIKE", 3075, true},
+};
+
+TEST(SqlTranslate, Refusals) {
+    for (const auto& r : kRefusals) {
+        try {
+            if (r.criteria) db::TranslateCriteria(r.input);
+            else db::TranslateSql(r.input);
+            ADD_FAILURE() << "accepted: " << r.input;
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), r.number) << r.input << " -> " << e.description();
+        }
+    }
+}
+
+TEST(SqlTranslate, SyntaxErrorNamesTheExpression) {
+    try {
+        db::TranslateSql("SELECT * FROM [Vendors] WHERE [Vendor] = ABC Company");
+        FAIL();
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.description(), "Syntax error (missing operator) in query expression '[Vendor] = ABC Company'.");
+    }
+}
+
+// Damaged or hostile text gives an error number, never a crash: every cut-off statement, and nesting
+// or chains deep enough to exhaust the stack.
+TEST(SqlTranslate, DamagedTextGivesAnErrorNumber) {
+    auto refusedOrTaken = [](const std::string& sql) {
+        try {
+            db::TranslateSql(sql);
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_GE(e.number(), 3000) << sql;
+        }
+    };
+    for (const auto& c : kStatements) {
+        std::string s = c.input;
+        for (size_t n = 0; n <= s.size(); ++n) refusedOrTaken(s.substr(0, n));
+    }
+    auto repeat = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    for (const std::string& deep : {"SELECT " + repeat("(", 20000) + "1", "SELECT " + repeat("NOT ", 20000) + "1",
+                                    "SELECT " + repeat("-", 20000) + "1",
+                                    "SELECT * FROM [a] WHERE [a] = 1" + repeat(" AND [a] = 1", 20000),
+                                    "SELECT 'x'" + repeat(" & 'x'", 20000)}) {
+        try {
+            db::TranslateSql(deep);
+            ADD_FAILURE() << "accepted " << deep.substr(0, 40);
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 3075);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Translated SQL run on a small database.
+
+class SqlFunctions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+        db::RegisterSqlFunctions(db_);
+        rt::SetClock(rt::MakeDate(2026, 12, 13, 10, 30, 0));
+        Exec(R"(
+            CREATE TABLE [Customer] ([Customer Code] TEXT COLLATE NOCASE, [Last Name] TEXT COLLATE NOCASE,
+                                     [First Name] TEXT COLLATE NOCASE, [Company] TEXT COLLATE NOCASE);
+            INSERT INTO [Customer] VALUES ('C1', 'Smith', 'Ann', NULL), ('C2', 'smithers', 'Bob', 'Acme'),
+                                          ('C3', 'Jones', NULL, 'Jones|Co'), ('C4', 'O''Brien', 'Pat', NULL);
+            CREATE TABLE [Receipt] ([Transaction] TEXT COLLATE NOCASE, [Date] TEXT);
+            INSERT INTO [Receipt] VALUES ('000001', '1999-01-05'), ('000002', '2026-12-12'),
+                                         ('000003', '2026-12-13'), ('000004', '2026-12-13 10:00:00'),
+                                         ('000005', '2026-12-14');
+            CREATE TABLE [Product1] ([Product Code] TEXT COLLATE NOCASE, [Description One] TEXT COLLATE NOCASE,
+                                     [Retail Price] REAL, [Taxable] INTEGER, [Qty] INTEGER);
+            INSERT INTO [Product1] VALUES ('A100', 'Widget 50% off', 9.99, -1, 5), ('b200', 'Gadget', 12.5, 0, 0),
+                                          ('C3', 'Widget', 1, -1, 12), ('x*1', 'Star', 2, 0, NULL);
+            CREATE TABLE [Receive] ([Customer Code] TEXT COLLATE NOCASE, [Charge] REAL, [Payment] REAL);
+            INSERT INTO [Receive] VALUES ('C1', 10, 0), ('C1', 0, 4), ('C2', 5, 5);
+        )");
+    }
+    void TearDown() override {
+        rt::ResetClock();
+        sqlite3_close(db_);
+    }
+
+    void Exec(const std::string& sql) {
+        char* err = nullptr;
+        int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+        std::string message = err ? err : "";
+        sqlite3_free(err);
+        ASSERT_EQ(rc, SQLITE_OK) << message << "\n" << sql;
+    }
+
+    // Runs the translation of `sql`; each row as its columns joined by "|", Null as "NULL".
+    std::vector<std::string> Rows(const std::string& sql, bool criteriaOnly = false) {
+        std::string text = criteriaOnly ? "SELECT [Product Code] FROM [Product1] WHERE " + db::TranslateCriteria(sql) +
+                                              " ORDER BY [Product Code]"
+                                        : db::TranslateSql(sql);
+        std::vector<std::string> rows;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, text.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db_) << "\n" << text;
+            return rows;
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                if (i) row += "|";
+                const unsigned char* v = sqlite3_column_text(st, i);
+                row += v ? reinterpret_cast<const char*>(v) : "NULL";
+            }
+            rows.push_back(row);
+        }
+        if (rc != SQLITE_DONE) {
+            lastError_ = sqlite3_errmsg(db_);
+            rows.push_back("ERROR " + std::to_string(db::SqlFunctionErrorNumber(lastError_)));
+        }
+        sqlite3_finalize(st);
+        return rows;
+    }
+    std::string One(const std::string& expression) {
+        auto rows = Rows("SELECT " + expression);
+        return rows.size() == 1 ? rows[0] : "(" + std::to_string(rows.size()) + " rows)";
+    }
+
+    using Rowset = std::vector<std::string>;
+    sqlite3* db_ = nullptr;
+    std::string lastError_;
+};
+
+TEST_F(SqlFunctions, ComputedTextComparesIgnoreCase) {
+    EXPECT_EQ(Rows("SELECT [Customer Code] FROM [Customer] WHERE left([Last Name], 3) = 'SMI' ORDER BY [Last Name]"),
+              (Rowset{"C1", "C2"}));
+    EXPECT_EQ(Rows("SELECT [Product Code] FROM [Product1] ORDER BY Left([Product Code], 1)"),
+              (Rowset{"A100", "b200", "C3", "x*1"}));
+    EXPECT_EQ(Rows("SELECT [Customer Code] FROM [Customer] WHERE [Customer Code] = 'c4' AND [Last Name] = \"o'brien\""),
+              (Rowset{"C4"}));
+}
+
+TEST_F(SqlFunctions, GroupsOnComputedTextIgnoreCase) {
+    EXPECT_EQ(Rows("SELECT Count(*) FROM [Customer] GROUP BY Left([Last Name], 1) ORDER BY 1"),
+              (Rowset{"1", "1", "2"}));
+}
+
+TEST_F(SqlFunctions, ParametersAreBound) {
+    std::string sql = db::TranslateSql("SELECT [Customer Code] FROM [Customer] WHERE Left([Last Name], ?) = ? "
+                                       "ORDER BY [Customer Code]");
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    sqlite3_bind_int(st, 1, 5);
+    sqlite3_bind_text(st, 2, "SMITH", -1, SQLITE_STATIC);
+    Rowset codes;
+    while (sqlite3_step(st) == SQLITE_ROW) codes.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    EXPECT_EQ(codes, (Rowset{"C1", "C2"}));
+}
+
+TEST_F(SqlFunctions, ClearingByCutOffDate) {
+    Rows("DELETE from [Receipt] where [Date] <= #12/13/26#");
+    // A row later on the cut-off day itself stays, as a date-and-time compare gives.
+    EXPECT_EQ(Rows("SELECT [Transaction] FROM [Receipt] ORDER BY [Date]"), (Rowset{"000004", "000005"}));
+}
+
+TEST_F(SqlFunctions, ConcatenationSkipsNullAndBarsComeByCode) {
+    EXPECT_EQ(Rows("SELECT [Last Name] & ', ' & [First Name] FROM [Customer] WHERE [Company] = 'jones' & chr(124) & 'co'"),
+              (Rowset{"Jones, "}));
+    EXPECT_EQ(Rows("SELECT [Customer Code] FROM [Customer] WHERE [Last Name] = 'O' & chr(39) & 'brien'"),
+              (Rowset{"C4"}));
+    EXPECT_EQ(One("Null & Null"), "NULL");
+    EXPECT_EQ(One("'a' & 1.5 & 7 & Null"), "a1.57");
+    // Longer chains than one call can take.
+    std::string chain = "'x'";
+    for (int i = 0; i < 300; ++i) chain += " & 'x'";
+    EXPECT_EQ(One(chain), std::string(301, 'x'));
+}
+
+TEST_F(SqlFunctions, LikePatterns) {
+    EXPECT_EQ(Rows("[Description One] LIKE 'widget*'", true), (Rowset{"A100", "C3"}));
+    EXPECT_EQ(Rows("[Description One] LIKE '*50%*'", true), (Rowset{"A100"}));
+    EXPECT_EQ(Rows("[Description One] LIKE '*5_%*'", true), (Rowset{}));
+    EXPECT_EQ(Rows("[Product Code] LIKE '[a-b]###'", true), (Rowset{"A100", "b200"}));
+    EXPECT_EQ(Rows("[Product Code] LIKE '[!a-b]*'", true), (Rowset{"C3", "x*1"}));
+    EXPECT_EQ(Rows("[Product Code] LIKE 'X[*]#'", true), (Rowset{"x*1"}));
+    EXPECT_EQ(Rows("[Product Code] NOT LIKE '?#*'", true), (Rowset{"x*1"}));
+    EXPECT_EQ(Rows("[Product Code] LIKE 'c' & '*'", true), (Rowset{"C3"}));
+}
+
+TEST_F(SqlFunctions, TopAndPercent) {
+    EXPECT_EQ(Rows("SELECT TOP 2 [Product Code] FROM [Product1] ORDER BY [Retail Price] DESC"),
+              (Rowset{"b200", "A100"}));
+    // 26 percent of four rows is 1.04 rows: rounded up to two.
+    EXPECT_EQ(Rows("SELECT TOP 26 PERCENT [Product Code] FROM [Product1] ORDER BY [Product Code]"),
+              (Rowset{"A100", "b200"}));
+    EXPECT_EQ(Rows("SELECT TOP 12.5 PERCENT [Product Code] FROM [Product1] ORDER BY [Product Code] DESC"),
+              (Rowset{"x*1"}));
+}
+
+TEST_F(SqlFunctions, SelectIntoAndDeleteStar) {
+    Rows("SELECT [Product Code], [Qty] INTO [Product Backup] FROM [Product1] WHERE [Taxable] = Yes");
+    EXPECT_EQ(Rows("SELECT [Product Code], [Qty] FROM [Product Backup] ORDER BY [Qty]"), (Rowset{"A100|5", "C3|12"}));
+    Rows("DELETE [Product Backup].* FROM [Product Backup] WHERE [Qty] > 10");
+    Rows("DELETE * FROM [Customer]");
+    EXPECT_EQ(Rows("SELECT Count(*) FROM [Product Backup]"), (Rowset{"1"}));
+    EXPECT_EQ(Rows("SELECT Count(*) FROM [Customer]"), (Rowset{"0"}));
+}
+
+TEST_F(SqlFunctions, TruthValuesAreMinusOne) {
+    EXPECT_EQ(Rows("SELECT [Product Code], [Taxable] = True, Not [Taxable], [Qty] > 6 FROM [Product1] "
+                   "WHERE [Taxable] = Yes ORDER BY [Product Code]"),
+              (Rowset{"A100|-1|0|0", "C3|-1|0|-1"}));
+    EXPECT_EQ(Rows("SELECT [Product Code] FROM [Product1] WHERE [Taxable] = -1 Xor [Qty] > 10"), (Rowset{"A100"}));
+    EXPECT_EQ(Rows("SELECT [Product Code] FROM [Product1] WHERE Not [Taxable] AND [Qty] IS NOT NULL"),
+              (Rowset{"b200"}));
+}
+
+TEST_F(SqlFunctions, Arithmetic) {
+    EXPECT_EQ(One("7 / 2, 7 \\ 2, 7 Mod 3, -7 Mod 3, 2 ^ 10, 5.5 \\ 1, 6.5 Mod 4, 1 + 2 * 3, 'a' + 'b', '2' + 3"),
+              "3.5|3|1|-1|1024|6|2|7|ab|5");
+    EXPECT_EQ(Rows("SELECT [Customer Code], Sum([Charge]) - Sum([Payment]) FROM [Receive] GROUP BY [Customer Code]"),
+              (Rowset{"C1|6", "C2|0"}));
+    Rows("UPDATE [Product1] SET [Retail Price] = CCur([Retail Price] * 1.1) WHERE [Product Code] = 'a100'");
+    EXPECT_EQ(Rows("SELECT [Retail Price] FROM [Product1] WHERE [Product Code] = 'A100'"), (Rowset{"10.989"}));
+}
+
+TEST_F(SqlFunctions, DatesFromTheClock) {
+    EXPECT_EQ(One("Date(), Now(), Date() - 30, Date() + 1, #12/13/2026# - #12/1/2026#, Year(#12/13/26#)"),
+              "2026-12-13|2026-12-13 10:30:00|2026-11-13|2026-12-14|12|2026");
+    EXPECT_EQ(Rows("SELECT [Transaction] FROM [Receipt] WHERE [Date] >= Date() - 1 AND [Date] < Date() + 1 "
+                   "ORDER BY [Transaction]"),
+              (Rowset{"000002", "000003", "000004"}));
+    EXPECT_EQ(Rows("SELECT [Transaction] FROM [Receipt] WHERE DateValue([Date]) = Date()"),
+              (Rowset{"000003", "000004"}));
+}
+
+TEST_F(SqlFunctions, JoinsUnionsAndAggregates) {
+    EXPECT_EQ(Rows("SELECT c.[Last Name], Sum(r.[Charge]) AS Charged FROM ([Customer] AS c INNER JOIN [Receive] r "
+                   "ON c.[Customer Code] = r.[Customer Code]) GROUP BY c.[Last Name] ORDER BY c.[Last Name]"),
+              (Rowset{"Smith|10.0", "smithers|5.0"}));
+    EXPECT_EQ(Rows("SELECT DISTINCTROW [Customer].* FROM [Customer] INNER JOIN [Receive] ON [Customer].[Customer Code] "
+                   "= [Receive].[Customer Code] ORDER BY [Customer].[Customer Code]"),
+              (Rowset{"C1|Smith|Ann|NULL", "C2|smithers|Bob|Acme"}));
+    EXPECT_EQ(Rows("SELECT [Customer Code] FROM [Customer] WHERE [Customer Code] NOT IN (SELECT [Customer Code] "
+                   "FROM [Receive]) UNION SELECT 'Z' ORDER BY 1"),
+              (Rowset{"C3", "C4", "Z"}));
+    EXPECT_EQ(Rows("SELECT First([Product Code]), Last([Product Code]), Sum([Qty]), Count([Qty]), Count(*), "
+                   "Max([Description One]) FROM [Product1]"),
+              (Rowset{"A100|x*1|17|3|4|Widget 50% off"}));
+    EXPECT_EQ(One("IIf(1 > 2, 'a', 'b'), Nz(Null, 'z'), Nz(Null), IsNull(Null), Switch(1 = 2, 'a', 2 = 2, 'b'), "
+                  "Choose(2.7, 'a', 'b', 'c')"),
+              "b|z||-1|b|b");
+}
+
+TEST_F(SqlFunctions, ChangesOverJoinedTables) {
+    Rows("UPDATE [Receive] AS r INNER JOIN [Customer] AS c ON r.[Customer Code] = c.[Customer Code] "
+         "SET r.[Payment] = r.[Charge] * 2 WHERE c.[Company] = 'ACME'");
+    EXPECT_EQ(Rows("SELECT [Customer Code], [Payment] FROM [Receive] ORDER BY [Customer Code], [Charge]"),
+              (Rowset{"C1|4.0", "C1|0.0", "C2|10.0"}));
+    Rows("DELETE [Receive].* FROM ([Receive] INNER JOIN [Customer] ON [Receive].[Customer Code] = "
+         "[Customer].[Customer Code]) WHERE [Customer].[First Name] = 'ann' AND [Charge] > 0");
+    EXPECT_EQ(Rows("SELECT [Customer Code], [Charge] FROM [Receive] ORDER BY [Customer Code]"),
+              (Rowset{"C1|0.0", "C2|5.0"}));
+}
+
+TEST_F(SqlFunctions, WrittenTextKeepsItsQuotes) {
+    Rows("UPDATE [Customer] SET [Company] = \"O'Neil \"\"Co\"\"\" WHERE [Customer Code] = 'C1'");
+    EXPECT_EQ(Rows("SELECT [Company] FROM [Customer] WHERE [Customer Code] = 'C1'"), (Rowset{"O'Neil \"Co\""}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The registered functions, through the translator.
+
+const Case kFunctions[] = {
+    {"Left('abcdef', 2)", "ab"},
+    {"Right('abcdef', 2)", "ef"},
+    {"Mid('abcdef', 2, 3)", "bcd"},
+    {"Mid('abcdef', 3)", "cdef"},
+    {"Mid('abc', 5)", ""},
+    {"Left(12345, 2)", "12"},
+    {"Len('h\xC3\xA9llo')", "5"},
+    {"Len(Null)", "NULL"},
+    {"UCase('\xC3\xA9""a')", "\xC3\x89""A"},
+    {"LCase('\xC3\x80""B')", "\xC3\xA0""b"},
+    {"Trim('  x  ') & '|' & LTrim('  x ') & '|' & RTrim(' x  ')", "x|x |"
+                                                                   " x"},
+    {"Val('12.5abc')", "12.5"},
+    {"Val(' 1 2')", "12"},
+    {"Val('abc')", "0"},
+    {"Str(5)", " 5"},
+    {"Str(-2.5)", "-2.5"},
+    {"Chr(233)", "\xC3\xA9"},
+    {"Chr(128)", "\xE2\x82\xAC"},
+    {"Asc('\xC3\xA9')", "233"},
+    {"InStr('Hello', 'L')", "3"},
+    {"InStr(4, 'Hello', 'l')", "4"},
+    {"InStr('Hello', 'z')", "0"},
+    {"Replace('a-b-c', '-', '+')", "a+b+c"},
+    {"Space(3) & '|'", "   |"},
+    {"String(3, 'xy')", "xxx"},
+    {"StrComp('abc', 'ABC'), StrComp('abc', 'ABC', 0), StrComp('a', 'b')", "0|1|-1"},
+    {"StrReverse('abc')", "cba"},
+    {"Format(1234.5, '#,##0.00')", "1,234.50"},
+    {"Format(0, '#########.00')", ".00"},
+    {"Format(#12/13/2026#, 'mm-dd-yyyy')", "12-13-2026"},
+    {"Format(7.25)", "7.25"},
+    {"CCur(1.23456), CCur(2.00005), CCur('3.5')", "1.2346|2.0|3.5"},
+    {"CLng(2.5), CLng(3.5), CInt(-2.5), CByte(255.4)", "2|4|-2|255"},
+    {"Int(-2.5), Fix(-2.5), Int(7), Abs(-3), Sgn(-0.5), Sqr(16)", "-3|-2|7|3|-1|4"},
+    {"Round(2.5), Round(3.5), Round(2.675, 2), Round(-1.005, 2), Round(1.23456, 3)", "2|4|2.68|-1.0|1.235"},
+    {"CDbl('1.5'), CStr(7.0), CStr(0.1 + 0.2), CBool('True'), CBool(0), CBool(5)", "1.5|7|0.3|-1|0|-1"},
+    {"IsNumeric('12'), IsNumeric('x'), IsNumeric(Null), IsDate('12/13/2026'), IsDate('x')", "-1|0|0|-1|0"},
+    {"Year(#12/13/2026#), Month(#12/13/2026#), Day(#12/13/2026#)", "2026|12|13"},
+    {"Hour(#10:30:15 PM#), Minute(#10:30:15 PM#), Second(#10:30:15 PM#)", "22|30|15"},
+    {"Weekday(#12/13/2026#), Weekday(#12/13/2026#, 2)", "1|7"},
+    {"DateSerial(2026, 13, 1), TimeSerial(10, 30, 0)", "2027-01-01|1899-12-30 10:30:00"},
+    {"DateValue('12/13/2026 10:30 PM'), TimeValue('12/13/2026 10:30 PM')", "2026-12-13|1899-12-30 22:30:00"},
+    {"DateValue('2026-12-13 22:30:00'), CDate('12/13/26')", "2026-12-13|2026-12-13"},
+    {"DateAdd('m', 1, #1/31/2026#), DateAdd('d', -1, '2026-03-01')", "2026-02-28|2026-02-28"},
+    {"DateDiff('d', #12/1/2026#, #12/13/2026#), DateDiff('yyyy', #12/31/2025#, #1/1/2026#)", "12|1"},
+    {"DatePart('q', #12/13/2026#), DatePart('y', #2/1/2026#), DatePart('w', #12/13/2026#)", "4|32|1"},
+};
+
+TEST_F(SqlFunctions, Functions) {
+    for (const auto& c : kFunctions) EXPECT_EQ(One(c.input), c.expected) << c.input;
+}
+
+TEST_F(SqlFunctions, FunctionFailuresCarryTheirNumbers) {
+    const struct {
+        const char* expression;
+        int number;
+    } cases[] = {
+        {"Chr(300)", 5},        {"Mid('abc', 0)", 5}, {"1 / 0", 11},         {"5 Mod 0", 11},
+        {"CLng('abc')", 13},    {"'abc' - 1", 13},    {"CInt(40000)", 6},    {"Year('not a date')", 13},
+        {"Left('abc', -1)", 5}, {"Asc('')", 5},       {"'x' LIKE '[z-a]'", 5},
+    };
+    for (const auto& c : cases) EXPECT_EQ(One(c.expression), "ERROR " + std::to_string(c.number)) << c.expression;
+}
+
+}  // namespace
