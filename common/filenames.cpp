@@ -1,0 +1,167 @@
+#include "common/filenames.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace common {
+
+namespace {
+
+using P = FilePlace;
+using K = FileKind;
+
+std::vector<FileName> BuildTable() {
+    return {
+        // Folders.
+        {fn::DataFolder, P::ProgramFolder, K::Folder, "the shared data folder on the machine that holds the data"},
+        {fn::StationFolder, P::ProgramFolder, K::Folder, "the station's own files (the same folder as the data folder on the data machine)"},
+        {fn::Archives, P::RootFolder, K::Folder, "year archives of the sales totals"},
+        {fn::PosBackup, P::RootFolder, K::Folder, "where the A/R backup dialog starts"},
+        {fn::Backup, P::ProgramFolder, K::Folder, "where the register's backup dialog starts"},
+        {fn::Reports, P::ProgramFolder, K::Folder, "the grid window's column-width files"},
+        {fn::Images, P::ProgramFolder, K::Folder, "logos, key pictures, product pictures and slides"},
+
+        // The store and the databases.
+        {fn::Store, P::DataFolder, K::Store, "the shared databases in one SQLite file"},
+        {fn::Products, P::DataFolder, K::Database, "product1 and product2"},
+        {fn::Kits, P::DataFolder, K::Database, "Kits"},
+        {fn::Gift, P::DataFolder, K::Database, "Gift"},
+        {fn::Customer, P::DataFolder, K::Database, "customer, Rent, layaway, receive"},
+        {fn::History, P::DataFolder, K::Database, "History"},
+        {fn::SerialNo, P::DataFolder, K::Database, "serialno"},
+        {fn::TaxExempt, P::DataFolder, K::Database, "taxexempt"},
+        {fn::Employee, P::DataFolder, K::Database, "employee"},
+        {fn::OpenTran, P::DataFolder, K::Database, "OpenTran"},
+        {fn::Drawers, P::DataFolder, K::Database, "Drawers"},
+        {fn::QBImport, P::DataFolder, K::Database, "QBImport"},
+        {fn::Receipt, P::DataFolder, K::Database, "Receipt"},
+        {fn::Sales, P::DataFolder, K::Database, "sales"},
+        {fn::TransactionLog, P::DataFolder, K::Database, "Transaction Log"},
+        {fn::PaidOut, P::DataFolder, K::Database, "PaidOut"},
+        {fn::POSQuery, P::DataFolder, K::Database, "POSQuery"},
+        {fn::PO, P::DataFolder, K::Database, "PO"},
+        {fn::Info, P::DataFolder, K::Database, "info"},
+        {fn::Vendor, P::DataFolder, K::Database, "vendor"},
+        {fn::Consign, P::DataFolder, K::Database, "consign"},
+        {fn::PKeys, P::StationFolder, K::Database, "Programmable Key Matrix, the touch register's product keys"},
+        {fn::InvData, P::DataFolder, K::Database, "working, the data integrator's scratch table"},
+
+        {"<database>-lock", P::DataFolder, K::State, "the database layer's lock file beside a database or the store"},
+
+        // Copies and work files.
+        {fn::GridBackup, P::DataFolder, K::Backup, "the database last backed up from a grid window"},
+        {fn::CompactWork, P::CurrentFolder, K::Backup, "target of a compaction"},
+        {fn::CompactKept, P::CurrentFolder, K::Backup, "previous state of the last compacted database"},
+        {fn::ProductsCopy, P::DataFolder, K::Backup, "the data integrator's copy of the products database"},
+
+        // Settings.
+        {fn::StationSettings, P::StationFolder, K::Settings, "station settings: data mode, server path, retries, colours"},
+        {fn::SysDef, P::DataFolder, K::Settings, "settings cells, level cells, close options"},
+        {fn::LocalDef, P::StationFolder, K::Settings, "the station's overrides of settings cells"},
+        {fn::Tax, P::DataFolder, K::Settings, "the three taxes"},
+        {fn::Misc, P::DataFolder, K::Settings, "drawer cash, common city, captions, pole lines, tender names"},
+        {fn::Captions, P::DataFolder, K::Settings, "receipt captions"},
+        {fn::Fonts, P::StationFolder, K::Settings, "receipt font"},
+        {fn::Charge, P::StationFolder, K::Settings, "card-processing settings"},
+        {fn::TouchDefs, P::StationFolder, K::Settings, "touch key colours and display options"},
+        {fn::Monitor, P::StationFolder, K::Settings, "customer display settings"},
+        {fn::SptData, P::DataFolder, K::Settings, "purchase-order counter and address offsets"},
+        {fn::QBVendor, P::DataFolder, K::Settings, "accounting export vendor names"},
+        {fn::GridDefs, P::ProgramFolder, K::Settings, "grid display preferences"},
+        {fn::QwikProd, P::StationFolder, K::Settings, "quick product window options"},
+        {fn::LabelSettings, P::StationFolder, K::Settings, "label program settings"},
+        {fn::ReportOptions, P::DataFolder, K::Settings, "inventory comparison report options"},
+        {fn::EData, P::DataFolder, K::Settings, "copied by the backup"},
+        {fn::DeviceMap, P::StationFolder, K::Settings, "device for a port name"},
+        {fn::DrawerCodes, P::StationFolder, K::Settings, "character codes that open the drawer"},
+        {fn::CutCodes, P::StationFolder, K::Settings, "paper-cut codes (kept by the user, not sent)"},
+        {"width<n>.wdt", P::ReportsFolder, K::Settings, "column widths of grid table n"},
+
+        // State.
+        {fn::Numbers, P::DataFolder, K::State, "transaction numbers, register-open word, last close date"},
+        {"TF<block>.TVY", P::DataFolder, K::State, "past-transaction journal of a block"},
+        {"TF<block>.NDX", P::DataFolder, K::State, "journal index of a block"},
+        {fn::LastReceipt, P::StationFolder, K::State, "last receipt text"},
+        {fn::LastSlip, P::StationFolder, K::State, "last charge slip text"},
+
+        // Markers.
+        {fn::ServerMarker, P::DataFolder, K::Marker, "this machine holds the data when it is not empty"},
+        {fn::NetId, P::DataFolder, K::Marker, "the network setup finds the data folder by it"},
+        {fn::PcChargeRunning, P::CardFolder, K::Marker, "PC-Charge is not running when not empty"},
+        {fn::MultiChargeRunning, P::CardFolder, K::Marker, "MultiCharge is running when not empty"},
+
+        // Logs and reports.
+        {fn::AuditLog, P::DataFolder, K::Log, "the registers' audit log"},
+        {fn::MasterSalesReport, P::DataFolder, K::Report, "master sales report of every close"},
+        {fn::InventoryReport, P::DataFolder, K::Report, "inventory comparison report"},
+        {fn::PriceLog, P::DataFolder, K::Log, "price update log"},
+        {fn::CostLog, P::DataFolder, K::Log, "cost update log"},
+        {fn::InventoryLog, P::DataFolder, K::Log, "inventory replace log"},
+        {fn::AddLog, P::DataFolder, K::Log, "inventory add log"},
+        {fn::SubtractLog, P::DataFolder, K::Log, "inventory subtract log"},
+
+        // Exchange files.
+        {"<request>.INP", P::CardFolder, K::Exchange, "fixed-record card request"},
+        {"<request>.OUT", P::CardFolder, K::Exchange, "fixed-record card answer"},
+        {"<request>.PRO", P::CardFolder, K::Exchange, "card program's work file"},
+        {"<station>_<hhmmss>.REQ", P::CardFolder, K::Exchange, "one-line card request"},
+        {"<station>_<hhmmss>.ANS", P::CardFolder, K::Exchange, "one-line card answer"},
+        {fn::CardRequestCopy, P::DataFolder, K::Exchange, "copy of the last fixed-record card request"},
+        {fn::GridExport, P::DataFolder, K::Exchange, "grid window's comma-delimited export"},
+        {"RCPT40<letter>.TXT", P::DataFolder, K::Exchange, "statement text of the tape receipt"},
+        {"RCPT80<letter>.TXT", P::DataFolder, K::Exchange, "statement text of the tractor and laser receipts"},
+        {"<chosen>.iif", P::ChosenByUser, K::Exchange, "accounting program's import file"},
+        {"<chosen>.plx", P::ChosenByUser, K::Exchange, "30-up label page"},
+        {"<chosen>.v80", P::ChosenByUser, K::Exchange, "80-up label page"},
+        {fn::CompanyInfo, P::CurrentFolder, K::Exchange, "company information shown by the label program"},
+        {"PRODUCTS.<DBF|TVY>", P::OldDataFolder, K::Exchange, "older family's products"},
+        {"CUSTOMER.<DBF|TVY>", P::OldDataFolder, K::Exchange, "older family's customers"},
+        {"EMPLOYEE.<DBF|TVY>", P::OldDataFolder, K::Exchange, "older family's employees"},
+        {"LAYAWAY.<DBF|TVY>", P::OldDataFolder, K::Exchange, "older family's layaways"},
+        {"RECEIVE.<DBF|TVY>", P::OldDataFolder, K::Exchange, "older family's receivables"},
+        {fn::OldSales, P::OldDataFolder, K::Exchange, "older family's sales totals"},
+
+        // Pictures and help.
+        {fn::TapeLogo, P::ImagesFolder, K::Picture, "tape receipt logo (under the root folder)"},
+        {fn::LaserLogo, P::ImagesFolder, K::Picture, "laser receipt logo (under the root folder)"},
+        {fn::DisplayOpen, P::ImagesFolder, K::Picture, "customer display while open"},
+        {fn::DisplayClosed, P::ImagesFolder, K::Picture, "customer display while closed"},
+        {"Slide<n>.bmp", P::ImagesFolder, K::Picture, "customer display slides"},
+        {fn::NoPicture, P::ImagesFolder, K::Picture, "shown for a missing product picture"},
+        {fn::RegisterHelp, P::ProgramFolder, K::Help, "help of the registers and the back office"},
+        {fn::LabelHelp, P::ProgramFolder, K::Help, "help of the label program"},
+        {fn::IntegratorHelp, P::ProgramFolder, K::Help, "help of the data integrator"},
+    };
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+const std::vector<FileName>& FileNames() {
+    static const std::vector<FileName> table = BuildTable();
+    return table;
+}
+
+const FileName* FindFileName(std::string_view name) {
+    for (const FileName& f : FileNames()) {
+        if (SameNoCase(f.name, name)) return &f;
+    }
+    return nullptr;
+}
+
+std::string JournalFile(int block) { return "TF" + std::to_string(block) + ".TVY"; }
+std::string JournalIndex(int block) { return "TF" + std::to_string(block) + ".NDX"; }
+std::string GridWidths(int table) { return "width" + std::to_string(table) + ".wdt"; }
+
+std::string ReceiptStatement(int width, char letter) {
+    return "RCPT" + std::to_string(width) + std::string(1, letter) + ".TXT";
+}
+
+std::string Slide(int number) { return "Slide" + std::to_string(number) + ".bmp"; }
+
+}  // namespace common

@@ -1,0 +1,231 @@
+#include "store/maker.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/filenames.h"
+#include "platform/db/create.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/errors.h"
+#include "store/catalogue.h"
+#include "store/sample.h"
+
+namespace store {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fn = common::fn;
+
+// A work folder beside the final files, removed with whatever is left in it.
+class WorkFolder {
+public:
+    WorkFolder(const fs::path& parent, const std::string& prefix) {
+        path_ = parent / (prefix + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+        if (!fs::create_directory(path_, ec) || ec) {
+            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + path_.string() + ".");
+        }
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+constexpr const char* kStoreWork = "store.db.work-";
+constexpr const char* kKeysWork = "pkeys.mdb.work-";
+
+// The name in `folder` that matches `name` ignoring case, or `name` itself when there is none.
+fs::path Existing(const fs::path& folder, std::string_view name) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (files::SameName(entry.path().filename().string(), name)) return entry.path();
+    }
+    return folder / std::string(name);
+}
+
+bool Exists(const fs::path& folder, std::string_view name) {
+    std::error_code ec;
+    return fs::exists(Existing(folder, name), ec);
+}
+
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Puts a finished file in place without ever replacing one that is there: false when one is. A file
+// system without hard links gets a rename after a look, which only two makers racing could defeat.
+bool LinkInto(const fs::path& made, const fs::path& target) {
+    if (::link(made.c_str(), target.c_str()) != 0) {
+        int e = errno;
+        if (e == EEXIST) return false;
+        if (e != EPERM && e != EOPNOTSUPP && e != ENOSYS) {
+            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot put " + target.string() + " in place.");
+        }
+        std::error_code ec;
+        if (fs::exists(target, ec)) return false;
+        fs::rename(made, target, ec);
+        if (ec) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot put " + target.string() + " in place.");
+    }
+    SyncFolder(target.parent_path());
+    return true;
+}
+
+void MakeFolder(const fs::path& folder) {
+    if (fs::exists(Existing(folder.parent_path(), folder.filename().string()))) return;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + folder.string() + ".");
+}
+
+// Folders the programs expect: "archives" and "posbakup" beside the data folder (under the root),
+// "Backup", "reports" and "images" under the program folder.
+void MakeProgramFolders(const fs::path& programFolder, bool withRootFolders) {
+    if (withRootFolders) {
+        MakeFolder(programFolder / std::string(fn::Archives));
+        MakeFolder(programFolder / std::string(fn::PosBackup));
+    }
+    MakeFolder(programFolder / std::string(fn::Backup));
+    MakeFolder(programFolder / std::string(fn::Reports));
+    MakeFolder(programFolder / std::string(fn::Images));
+}
+
+// A marker file that is missing or empty gets the text, written in the work folder and moved in whole;
+// one with content is kept.
+void WriteMarker(const fs::path& folder, std::string_view name, const std::string& text, const fs::path& work) {
+    fs::path file = Existing(folder, name);
+    std::error_code ec;
+    if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) return;
+    fs::path temp = work / std::string(name);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+    }
+    fs::rename(temp, file, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+    }
+}
+
+const db::DatabaseDef& Def(std::string_view fileName) { return *FindDatabase(fileName); }
+
+// Builds a standalone database in the work folder (filled by `fill`) and links it in as `target`,
+// unless a file of that name is there already. True when it was laid.
+bool LayStandalone(const fs::path& workFolder, const fs::path& targetFolder, std::string_view fileName,
+                   const std::function<void(db::Workspace&, const std::string&)>& fill) {
+    if (Exists(targetFolder, fileName)) return false;
+    fs::path made = workFolder / std::string(fileName);
+    db::CreateDatabaseFile(made.string(), Def(fileName));
+    if (fill) {
+        db::Workspace ws;
+        fill(ws, made.string());
+    }
+    return LinkInto(made, targetFolder / std::string(fileName));
+}
+
+// Work folders left by makers that were stopped: those whose process is gone. A maker that is still
+// running keeps its own.
+void RemoveStaleWork(const fs::path& folder, std::string_view prefix) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+        bool running = pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+        if (!running) fs::remove_all(entry.path(), ec);
+    }
+}
+
+fs::path ResolveFolder(const std::string& folder) {
+    std::string resolved = files::ResolvePath(folder);
+    while (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+    return fs::path(resolved);
+}
+
+}  // namespace
+
+void RegisterWithLayer() { db::RegisterSharedDatabases(SharedDatabases()); }
+
+bool holds_store(const std::string& dataFolder) {
+    fs::path folder = ResolveFolder(dataFolder);
+    std::error_code ec;
+    return fs::is_directory(folder, ec) && Exists(folder, fn::Store);
+}
+
+void make_data_folder(const std::string& dataFolder, Contents contents) {
+    fs::path folder = ResolveFolder(dataFolder);
+    if (holds_store(folder.string())) {
+        throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
+    }
+    MakeFolder(folder);
+    RegisterWithLayer();
+    // A maker that was stopped half-way leaves only its work folder: nothing of it is in use.
+    RemoveStaleWork(folder, kStoreWork);
+    WorkFolder work(folder, kStoreWork);
+    const bool sample = contents == Contents::Sample;
+
+    db::CreateStore(work.path().string());
+    {
+        db::Workspace ws;
+        detail::FillNewStore(ws, work.path().string());
+        if (sample) detail::FillSampleStore(ws, work.path().string());
+    }
+
+    // On the machine that holds the data the station folder is the data folder: the product keys of
+    // its register live beside the store.
+    LayStandalone(work.path(), folder, fn::PKeys, [sample](db::Workspace& ws, const std::string& path) {
+        detail::FillProductKeys(ws, path, sample);
+    });
+    LayStandalone(work.path(), folder, fn::InvData, nullptr);
+
+    WriteMarker(folder, fn::ServerMarker, "This machine holds the data of the store.\r\n", work.path());
+    WriteMarker(folder, fn::NetId, "Data folder of the store.\r\n", work.path());
+    MakeProgramFolders(folder.parent_path(), true);
+
+    // Last, the store itself: while it is missing the folder holds no store, and a new run starts over.
+    if (!LinkInto(work.path() / std::string(fn::Store), Existing(folder, fn::Store))) {
+        throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
+    }
+}
+
+bool make_station_folder(const std::string& programFolder) {
+    fs::path program = ResolveFolder(programFolder);
+    MakeFolder(program);
+    fs::path station = Existing(program, fn::StationFolder);
+    MakeFolder(station);
+    MakeProgramFolders(program, false);
+    if (Exists(station, fn::PKeys)) return false;
+    RemoveStaleWork(station, kKeysWork);
+    WorkFolder work(station, kKeysWork);
+    return LayStandalone(work.path(), station, fn::PKeys, [](db::Workspace& ws, const std::string& path) {
+        detail::FillProductKeys(ws, path, false);
+    });
+}
+
+}  // namespace store

@@ -1,0 +1,79 @@
+// makestore: lays a store for installing on a store's server, or a register station's program folder.
+//
+//   makestore FOLDER               an empty store in the data folder FOLDER (a new installation)
+//   makestore --sample FOLDER      the sample store, ready to ring up a sale
+//   makestore --station FOLDER     the program folder of a station that reaches its data over the network
+//   --if-missing                   a data folder that already holds a store is left as it is (exit 0)
+//
+// A data folder that already holds a store is never touched. Exit codes: 0 done, 1 the folder already
+// holds a store, 2 wrong arguments, 3 the store could not be laid.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/errors.h"
+#include "store/maker.h"
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: makestore [--sample] [--if-missing] DATA_FOLDER\n"
+                 "       makestore --station PROGRAM_FOLDER\n"
+                 "Lays an empty store (or with --sample the sample store) in DATA_FOLDER, the \"posdata\"\n"
+                 "folder under the program folder of the machine that holds the data; with --station the\n"
+                 "POSDATA folder of a register station that reaches its data over the network.\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool sample = false, station = false, ifMissing = false;
+    std::vector<std::string> folders;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--sample") {
+            sample = true;
+        } else if (a == "--station") {
+            station = true;
+        } else if (a == "--if-missing") {
+            ifMissing = true;
+        } else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage();
+        } else {
+            folders.push_back(a);
+        }
+    }
+    if (folders.size() != 1 || (station && sample)) return Usage();
+    const std::string& folder = folders[0];
+    try {
+        if (station) {
+            if (store::make_station_folder(folder)) {
+                std::cout << "Station folder laid under " << folder << ".\n";
+            } else {
+                std::cout << "The product keys under " << folder << " were already there and are kept.\n";
+            }
+            return 0;
+        }
+        store::make_data_folder(folder, sample ? store::Contents::Sample : store::Contents::Empty);
+        std::cout << (sample ? "Sample store" : "Empty store") << " laid in " << folder << ".\n";
+        return 0;
+    } catch (const store::StoreExists& e) {
+        if (ifMissing) {
+            std::cout << "The folder " << folder << " already holds a store; it is left as it is.\n";
+            return 0;
+        }
+        std::cerr << e.what() << "\n";
+        return 1;
+    } catch (const rt::RuntimeError& e) {
+        std::cerr << "The store could not be laid: " << e.description() << " (error " << e.number() << ")\n";
+        return 3;
+    } catch (const std::exception& e) {
+        std::cerr << "The store could not be laid: " << e.what() << "\n";
+        return 3;
+    }
+}

@@ -1,0 +1,273 @@
+#include "store/sample.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/filenames.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/money.h"
+#include "store/catalogue.h"
+#include "store/passwords.h"
+
+namespace store::detail {
+
+namespace {
+
+namespace fn = common::fn;
+
+using Values = std::vector<std::pair<const char*, db::Variant>>;
+
+std::string In(const std::string& folder, std::string_view file) { return folder + "/" + std::string(file); }
+
+// Adds one row with the given fields; every other field takes its default.
+void Add(db::Recordset& rs, const Values& values) {
+    rs.AddNew();
+    for (const auto& [name, value] : values) rs.Fields(name).setValue(value);
+    rs.Update();
+}
+
+db::Variant Amount(const char* text) { return db::Variant(*Money::parse(text)); }
+db::Variant Short(int n) { return db::Variant(static_cast<int16_t>(n)); }
+db::Variant Yes(bool on) { return db::Variant(on); }
+
+struct Product {
+    const char* code;
+    const char* description1;
+    const char* description2;
+    const char* unit;
+    const char* department;
+    const char* sku;
+    int taxCode;
+    int typeCode;
+    const char* price;
+    const char* cost;
+    const char* inventory;
+    bool serial = false;
+    bool foodStamp = false;
+    const char* kit = "";          // "K" kitted, "C" carry-along
+    const char* bulkCode = "";
+    const char* bulkQty = "0";
+    const char* promoPrice = "0";
+    bool promo = false;
+};
+
+// Departments are numbers, as the management reports group them.
+const Product kProducts[] = {
+    {"1001", "Coffee Mug", "Stoneware, 12 oz", "EA", "1", "", 1, 0, "8.99", "3.50", "24"},
+    {"1002", "Notebook", "College ruled, 100 sheets", "EA", "1", "012345678905", 1, 0, "3.49", "1.20", "60"},
+    {"1003", "Ballpoint Pens", "Blue, box of 10", "BX", "1", "", 1, 0, "4.99", "1.75", "40"},
+    {"1004", "Desk Lamp", "LED, adjustable arm", "EA", "1", "", 1, 0, "24.99", "11.00", "12", false, false, "", "",
+     "0", "19.99", true},
+    {"1005", "Batteries AA", "Alkaline, 4-pack", "PK", "1", "", 1, 0, "5.49", "2.10", "36"},
+    {"2001", "Cola, 12 oz Can", "", "EA", "2", "", 1, 0, "0.75", "0.30", "6", false, true, "", "2002", "12"},
+    {"2002", "Cola, 12-Pack", "", "PK", "2", "", 1, 0, "6.99", "3.20", "10", false, true},
+    {"2003", "Bread, Whole Wheat", "24 oz loaf", "EA", "2", "", 0, 0, "2.79", "1.10", "15", false, true},
+    {"2004", "Bananas", "", "LB", "2", "", 0, 0, "0.59", "0.22", "50", false, true},
+    {"3001", "Camp Stove", "Two-burner, propane", "EA", "3", "", 1, 0, "49.99", "24.00", "6", false, false, "C"},
+    {"3002", "Fuel Canister", "Propane, 16 oz", "EA", "3", "", 1, 0, "5.99", "2.40", "30"},
+    {"3003", "Lighter", "Long reach", "EA", "3", "", 1, 0, "1.99", "0.60", "40"},
+    {"3004", "Tent, 2 Person", "Dome, with fly", "EA", "3", "", 1, 0, "89.99", "42.00", "5"},
+    {"3005", "Sleeping Bag", "Rated 20 F", "EA", "3", "", 1, 0, "39.99", "17.50", "8"},
+    {"3010", "Camping Bundle", "Tent and sleeping bag", "EA", "3", "", 1, 0, "119.99", "59.50", "0", false, false,
+     "K"},
+    {"4001", "Carpet Cleaner", "Rental, per day", "DY", "4", "", 1, 2, "29.99", "0", "1"},
+    {"5001", "Gift Certificate", "", "EA", "5", "", 0, 4, "25.00", "0", "0"},
+    {"6001", "Cordless Drill", "18 V, with charger", "EA", "6", "", 1, 0, "79.99", "38.00", "4", true},
+    {"7001", "Gift Wrapping", "Per package", "EA", "7", "", 0, 1, "3.00", "0", "0"},
+    {"8001", "Payment on Account", "", "", "8", "", 0, 3, "0", "0", "0"},
+    {"9001", "Delivery Charge", "Local delivery", "", "9", "", 0, 5, "10.00", "0", "0"},
+};
+
+void FillProducts(db::Database& products) {
+    db::Recordset p1 = products.OpenRecordset("product1", db::dbOpenTable);
+    db::Recordset p2 = products.OpenRecordset("product2", db::dbOpenTable);
+    for (const Product& p : kProducts) {
+        Values v = {
+            {"Product Code", p.code},
+            {"Description One", p.description1},
+            {"Description Two", p.description2},
+            {"Sales Unit", p.unit},
+            {"Department", p.department},
+            {"Vendor Code", p.typeCode == 0 ? "ACME" : ""},
+            {"SKU", p.sku},
+            {"Tax Code", Short(p.taxCode)},
+            {"Type Code", Short(p.typeCode)},
+            {"Standard Price", Amount(p.price)},
+            {"List Price", Amount(p.price)},
+            {"Promotional Price", Amount(p.promoPrice)},
+            {"Promotional O/R", Yes(p.promo)},
+            {"Current Cost", Amount(p.cost)},
+            {"Average Cost", Amount(p.cost)},
+            {"Standard Sales Qty", Amount("1")},
+            {"Inventory Qty", Amount(p.inventory)},
+            {"Serial Number", Yes(p.serial)},
+            {"Food Stamp", Yes(p.foodStamp)},
+            {"Kitted/Carry Along", p.kit},
+            {"Bulk Product Code", p.bulkCode},
+            {"Bulk Brkdwn Qty", Amount(p.bulkQty)},
+            {"Commission Code", Short(p.serial ? 1 : 0)},
+        };
+        if (p.typeCode == 0) {
+            v.push_back({"Reorder Point", Amount("2")});
+            v.push_back({"Reorder Up To", Amount("12")});
+            v.push_back({"Order In Qty Of", db::Variant(1)});
+        }
+        Add(p1, v);
+        Values levels = {{"Product Code", p.code}};
+        if (std::string(p.code) == "1003") {
+            // Quantity breaks at 5 and 10, and a price for each customer price code.
+            levels.push_back({"Qty A", Amount("5")});
+            levels.push_back({"Qty A Price", Amount("4.49")});
+            levels.push_back({"Qty B", Amount("10")});
+            levels.push_back({"Qty B Price", Amount("3.99")});
+            levels.push_back({"Customer A Price", Amount("4.50")});
+            levels.push_back({"Customer B Price", Amount("4.25")});
+            levels.push_back({"Customer C Price", Amount("4.00")});
+            levels.push_back({"Customer D Price", Amount("3.75")});
+            levels.push_back({"Customer E Price", Amount("3.50")});
+        }
+        Add(p2, levels);
+    }
+}
+
+void FillKits(db::Database& kits) {
+    db::Recordset rs = kits.OpenRecordset("Kits", db::dbOpenTable);
+    // A carry-along product brings its components onto the sale; a kitted product is sold as one line
+    // and takes its components out of inventory.
+    Add(rs, {{"Product Code", "3001"}, {"Show Kit", Short(0)}, {"Product 1", "3002"}, {"Qty 1", Amount("2")},
+             {"Product 2", "3003"}, {"Qty 2", Amount("1")}});
+    Add(rs, {{"Product Code", "3010"}, {"Show Kit", Short(-1)}, {"Product 1", "3004"}, {"Qty 1", Amount("1")},
+             {"Product 2", "3005"}, {"Qty 2", Amount("1")}});
+}
+
+void FillCustomers(db::Database& customers) {
+    db::Recordset rs = customers.OpenRecordset("customer", db::dbOpenTable);
+    Add(rs, {{"Customer Code", "C1001"}, {"Last Name", "Smith"}, {"First Name", "Jane"},
+             {"Address", "12 Elm Street"}, {"City", "Springfield"}, {"State", "IL"}, {"Postal Code", "62701"},
+             {"Phone", "217-555-0142"}, {"Heading Code", "MAIN"}, {"Auto Tax Code", Yes(false)},
+             {"Tax Code", Short(9)}, {"Price Code", "S"}, {"Credit Limit", Amount("500.00")}});
+    Add(rs, {{"Customer Code", "C1002"}, {"Last Name", "Baker"}, {"First Name", "Tom"},
+             {"Company", "Baker's Hardware"}, {"Address", "400 Mill Road"}, {"City", "Springfield"},
+             {"State", "IL"}, {"Postal Code", "62704"}, {"Phone", "217-555-0187"}, {"Heading Code", "MAIN"},
+             {"Auto Tax Code", Yes(false)}, {"Tax Code", Short(9)}, {"Price Code", "A"},
+             {"Credit Limit", Amount("0")}});
+
+    // Jane Smith's account: a balance brought forward and a payment, 125.00 owing.
+    db::Recordset ar = customers.OpenRecordset("receive", db::dbOpenTable);
+    rt::Date today = rt::Today();
+    Add(ar, {{"Customer Code", "C1001"}, {"Last Name", "Smith"}, {"First Name", "Jane"},
+             {"Transaction Date", db::Variant(rt::DateAdd("d", -30, today))}, {"Payment", Amount("0")},
+             {"Charge", Amount("150.00")}, {"Reference", "Balance Forward"}, {"Transaction", ""}});
+    Add(ar, {{"Customer Code", "C1001"}, {"Last Name", "Smith"}, {"First Name", "Jane"},
+             {"Transaction Date", db::Variant(rt::DateAdd("d", -10, today))}, {"Payment", Amount("25.00")},
+             {"Charge", Amount("0")}, {"Reference", "Payment"}, {"Transaction", ""}});
+}
+
+void FillEmployees(db::Database& employees) {
+    db::Recordset rs = employees.OpenRecordset("employee", db::dbOpenTable);
+    Add(rs, {{"Employee ID", kManagerId}, {"Password", HashPassword(kManagerPassword)},
+             {"Receipt Name", "Manager"}, {"Level", Short(99)}, {"Last Name", "Manager"},
+             {"Product Com Percent", db::Variant(0.0)}, {"Service Com Percent", db::Variant(0.0)}});
+    Add(rs, {{"Employee ID", kCashierId}, {"Password", HashPassword(kCashierPassword)},
+             {"Receipt Name", "Cashier"}, {"Level", Short(1)}, {"Last Name", "Cashier"},
+             {"Product Com Percent", db::Variant(2.0)}, {"Service Com Percent", db::Variant(1.0)}});
+}
+
+void FillDocuments(db::Database& info, db::Database& vendors) {
+    db::Recordset rs = info.OpenRecordset("info", db::dbOpenTable);
+    Add(rs, {{"Heading Code", "MAIN"}, {"Line 1", "Selvo Sample Store"}, {"Line 2", "100 Main Street"},
+             {"Line 3", "Springfield, IL 62701"}, {"Line 4", "(217) 555-0100"}});
+    db::Recordset v = vendors.OpenRecordset("vendor", db::dbOpenTable);
+    Add(v, {{"Vendor Code", "ACME"}, {"Heading Code", "MAIN"}, {"Company Name", "Acme Supply Co."},
+            {"Contact", "Order Desk"}, {"Address 1", "9 Industrial Park"}, {"City", "Peoria"}, {"State", "IL"},
+            {"Postal Code", "61602"}});
+}
+
+struct KeyPage {
+    int page;
+    const char* label;
+    std::vector<const char*> codes;
+};
+
+const KeyPage kPages[] = {
+    {1, "Office", {"1001", "1002", "1003", "1004", "1005"}},
+    {2, "Grocery", {"2001", "2002", "2003", "2004"}},
+    {3, "Camping", {"3001", "3010", "3002", "3003", "3004", "3005"}},
+    {4, "Services", {"4001", "5001", "6001", "7001", "8001", "9001"}},
+};
+
+const char* LabelOf(const std::string& code) {
+    for (const Product& p : kProducts) {
+        if (code == p.code) return p.description1;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string KeyPosition(int number) {
+    if (number >= 1 && number <= 24) return "Page 0, key for page " + std::to_string(number);
+    if (number >= 25 && number <= 27) return "Page 0, product key " + std::to_string(number - 24);
+    int page = (number - 4) / 24;
+    int key = (number - 4) % 24 + 1;
+    return "Page " + std::to_string(page) + ", key " + std::to_string(key);
+}
+
+// Every database is opened before the transaction begins, so that all of them are in it.
+void FillNewStore(db::Workspace& ws, const std::string& folder) {
+    db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
+    ws.BeginTrans();
+    db::Recordset rs = sales.OpenRecordset("sales", db::dbOpenTable);
+    for (int row = 0; row < kSalesRows; ++row) Add(rs, {{"Record", Short(row)}, {"Current", Amount("0")}});
+    rs.Close();
+    ws.CommitTrans();
+    sales.Close();
+}
+
+void FillSampleStore(db::Workspace& ws, const std::string& folder) {
+    db::Database products = ws.OpenDatabase(In(folder, fn::Products));
+    db::Database kits = ws.OpenDatabase(In(folder, fn::Kits));
+    db::Database customers = ws.OpenDatabase(In(folder, fn::Customer));
+    db::Database employees = ws.OpenDatabase(In(folder, fn::Employee));
+    db::Database info = ws.OpenDatabase(In(folder, fn::Info));
+    db::Database vendors = ws.OpenDatabase(In(folder, fn::Vendor));
+    ws.BeginTrans();
+    FillProducts(products);
+    FillKits(kits);
+    FillCustomers(customers);
+    FillEmployees(employees);
+    FillDocuments(info, vendors);
+    ws.CommitTrans();
+    for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors}) d->Close();
+}
+
+void FillProductKeys(db::Workspace& ws, const std::string& path, bool sample) {
+    std::vector<std::string> label(kProductKeyRows + 1), code(kProductKeyRows + 1);
+    if (sample) {
+        const char* mainKeys[] = {"1001", "2001", "7001"};
+        for (int k = 0; k < 3; ++k) code[25 + k] = mainKeys[k];
+        for (const KeyPage& p : kPages) {
+            label[p.page] = p.label;
+            int first = 24 * p.page + 4;
+            for (size_t k = 0; k < p.codes.size(); ++k) code[first + static_cast<int>(k)] = p.codes[k];
+        }
+        for (int n = 25; n <= kProductKeyRows; ++n) {
+            if (!code[n].empty()) label[n] = LabelOf(code[n]);
+        }
+    }
+    db::Database keys = ws.OpenDatabase(path);
+    ws.BeginTrans();
+    db::Recordset rs = keys.OpenRecordset("Programmable Key Matrix", db::dbOpenTable);
+    for (int n = 1; n <= kProductKeyRows; ++n) {
+        Add(rs, {{"Number", db::Variant(n)}, {"Position", KeyPosition(n)}, {"Key Label", label[n]},
+                 {"icon", ""}, {"Product Code", code[n]}});
+    }
+    rs.Close();
+    ws.CommitTrans();
+    keys.Close();
+}
+
+}  // namespace store::detail
