@@ -1,0 +1,69 @@
+#include "register/core/samplesettings.h"
+
+#include "common/filenames.h"
+#include "platform/files/handle.h"
+#include "register/core/settingsfiles.h"
+#include "register/core/sysdef.h"
+
+namespace {
+
+std::string In(const std::string& folder, std::string_view name) {
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder + std::string(name);
+    return folder + "/" + std::string(name);
+}
+
+void WriteCells(const std::string& path, std::initializer_list<std::pair<int64_t, uint8_t>> cells) {
+    std::string bytes = SysDefFile::Blank();
+    for (auto [position, value] : cells) bytes[static_cast<size_t>(position - 1)] = static_cast<char>(value);
+    auto f = files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Exclusive, files::Create::IfMissing);
+    f.truncate(0);
+    f.writeAt(0, bytes);
+    f.sync();
+    f.close();
+}
+
+}  // namespace
+
+void WriteSampleSettings(const std::string& dataFolder, const std::string& stationFolder) {
+    WriteCells(In(dataFolder, common::fn::SysDef), {
+                                                 {SysDefCell::RequireCashierId, 1},
+                                                 {SysDefCell::NotifyZeroInventory, 1},
+                                                 {SysDefCell::TrySku, 1},
+                                                 {SysDefCell::AuditLogOn, 1},
+                                             });
+    WriteCells(In(stationFolder, common::fn::LocalDef), {
+                                                      {SysDefCell::TapeCopies, 1},
+                                                      {SysDefCell::TractorCopies, 1},
+                                                      {SysDefCell::LaserCopies, 1},
+                                                  });
+
+    TaxTableRecord tax = DefaultTaxTable();
+    tax.Rate1 = 7.25f;
+    tax.On1 = 1;
+    WriteTaxFile(In(dataFolder, common::fn::Tax), tax);
+
+    MiscTextRecord misc;
+    misc.DrawerCash = Money::fromWhole(100);
+    misc.NewCustomerCredit = Money::fromWhole(500);
+    misc.CommonCity = "Springfield";
+    misc.CommonState = "IL";
+    misc.CommonZip = "62701";
+    misc.OpenText1Caption = "Birthday:";
+    misc.OpenText2Caption = "Referred By:";
+    misc.PoleLine1 = "Welcome to";
+    misc.PoleLine2 = "Maple Street Goods";
+    misc.UserTender1 = "Store Credit:";
+    misc.UserTender2 = "Voucher:";
+    misc.UserTender3 = "User defined:";
+    WriteMiscFile(In(dataFolder, common::fn::Misc), misc);
+
+    std::array<std::string, 10> captions{};
+    captions[1] = "Maple Street Goods";
+    captions[2] = "418 Maple Street";
+    captions[3] = "Springfield, IL 62701";
+    captions[4] = "(217) 555-0142";
+    captions[7] = "OPEN TRANSACTION";
+    captions[8] = "Thank you for shopping with us!";
+    captions[9] = "Returns within 30 days with receipt.";
+    WriteCaptionsFile(In(dataFolder, common::fn::Captions), captions);
+}

@@ -1,0 +1,321 @@
+// The register's shared state: the one open transaction (lines, header, totals, tender amounts), the
+// settings read at start-up, the values that modal windows hand back, and the records of the customer,
+// product and cashier of the moment. One RegisterState per running register, passed by reference to the
+// windows and procedures that use it; a fresh object holds zeros and empty texts, as at program start.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/station.h"
+#include "platform/devices/help.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/money.h"
+#include "register/core/dbhandles.h"
+#include "register/core/enums.h"
+
+// Limits of a transaction.
+inline constexpr int kMaxLines = 250;
+inline constexpr int kScratchLine = 251;  // the line the posting and receipt procedures fill for themselves
+inline constexpr int kLineSlots = 252;    // slots 0 to 251; slot 0 is never a line
+
+// Every running total, line amount and typed amount lies between these, inclusive.
+inline const Money kLowestAmount = Money::fromWhole(-999999);
+inline const Money kHighestAmount = Money::fromCents(999999999);
+
+template <typename T>
+using LineArray = std::array<T, kLineSlots>;
+
+// The lines of the open transaction: parallel arrays, slot i of each belonging to line i.
+struct SaleLineRecord {
+    LineArray<std::string> ProductCode{};
+    LineArray<std::string> DescriptionOne{};  // at most 25 characters
+    LineArray<int16_t> TaxCode{};             // TaxCode
+    LineArray<std::string> SalesUnit{};       // at most 2 characters
+    LineArray<Money> Price{};                 // unit price after the per-unit dollar discount
+    LineArray<int16_t> PriceLevel{};          // PriceLevel
+    LineArray<Money> Quantity{};              // negative for a returned, traded-in or exchanged item
+    LineArray<Money> DollarDiscount{};        // per unit, already taken off Price
+    LineArray<double> PercentDiscount{};      // a fraction: 0.1 is 10 percent
+    LineArray<std::string> DescriptionTwo{};  // at most 25 characters
+    LineArray<int16_t> LineFlags{};           // LineFlag bits
+    LineArray<std::string> SerialNumber{};    // serial number, or a gift certificate's number
+    LineArray<int16_t> TypeCode{};            // LineType
+
+    // Clears slot i in every array.
+    void clearSlot(int i);
+    // Copies slot `from` over slot `to` in every array.
+    void copySlot(int from, int to);
+    // Swaps two slots across every array.
+    void swapSlots(int a, int b);
+};
+
+struct TransHeaderRecord {
+    int16_t LineCount = 0;     // 0 to 250
+    int16_t CurrentLine = 0;   // the highlighted line; 0 none; 251 while a posting step uses the scratch line
+    int16_t SalesReturn = 0;   // non-zero (-1 or 1) while the whole transaction is a return
+    int16_t VoidMode = 0;      // 0 none, 1 void last, 2 void and restore last, 3 void a past one
+    int16_t Stored = 0;        // 1 when the tender window stored the transaction as an open one
+    int16_t Recalled = 0;      // 1 when the transaction was recalled from the open transactions
+    int16_t FoodStampMode = 0; // 0 none, 1 all qualified, 2 mixed, 3 food-stamp return
+    int16_t NontaxableSet = 0; // TaxSet
+    int16_t ExemptSet = 0;     // TaxSet
+    Money ManualTax1, ManualTax2, ManualTax3;
+    int16_t Layaway = 0;       // -1 while the transaction is a layaway
+    std::string CommissionId;
+    Money TransDollarDiscount;
+    float TransPercentDiscount = 0;  // a percentage: 10 is 10 percent; wins over the dollar discount
+    std::string RecordTime;
+};
+
+struct TransTotalsRecord {
+    Money SaleTotal;
+    Money TaxTotal;
+    Money Tax1, Tax2, Tax3;
+    Money Taxable1, Taxable2, Taxable3;
+    Money Exempt1, Exempt2, Exempt3;
+    Money DiscountAmount;
+    Money ReturnsTotal;
+    Money PaymentsTotal;
+    // Filled by the sale-recording step, not by the totals.
+    Money ServiceSales, RentalSales, GiftCertSales, SpecialCharges;
+
+    Money GrandTotal() const { return SaleTotal + TaxTotal; }
+};
+
+struct TenderStateRecord {
+    std::array<Money, 12> Amount{};           // by TenderSlot
+    std::array<std::string, 12> Names{};      // by TenderSlot
+    Money Tendered;
+    Money ChangeDue;
+    std::array<Money, 13> DrawerTotals{};     // by TenderSlot; 12 cash paid out
+    std::array<std::string, 11> Comments{};   // keyboard register: a comment of up to 18 characters a slot
+    int16_t GiftCertCount = 0;
+    int16_t PrinterFailed = 0;
+    int16_t SkipReverseFeed = 0;
+    std::array<std::string, 12> SummaryText{};
+    std::array<std::string, 12> SummaryAmount{};
+    int16_t SummaryShown = 0;
+};
+
+struct FoodStampTotalsRecord {
+    Money Returned, Received, Qualified, NonQualified;
+    Money Tax1, Tax2, Tax3, TaxTotal;
+    Money Taxable1, Taxable2, Taxable3;
+    Money NonQualifiedTax;
+    Money CoinChange;
+};
+
+struct CurrentCustomerRecord {
+    std::string CustomerCode;
+    int16_t Identified = 0;  // -1 while a customer is identified for the transaction
+    std::string FirstName, LastName, Company, Address, City, State, PostalCode, Phone;
+    int16_t AutoTaxCode = 0;
+    std::string TaxNumber;
+    std::string PriceCode;   // "S", or "A" to "E"
+    int16_t TaxCode = 0;     // 0 to 8, 9 none
+    Money CreditLimit;
+    Money Balance;
+};
+
+struct CurrentProductRecord {
+    std::string ProductCode;
+    std::string DescriptionOne;
+    std::string SalesUnit;
+    int16_t TaxCode = 0;
+    Money StandardPrice;
+    int16_t PromotionalOR = 0;
+    Money PromotionalPrice;
+    int16_t CommissionCode = 0;
+    std::string Location;
+    int16_t KitOrCarryAlong = 0;  // 1 kitted ("K"), -1 carry-along ("C")
+    Money QtyA, QtyB, QtyC, QtyD, QtyE;
+    Money QtyAPrice, QtyBPrice, QtyCPrice, QtyDPrice, QtyEPrice;
+    Money CustomerAPrice, CustomerBPrice, CustomerCPrice, CustomerDPrice, CustomerEPrice;
+    Money CurrentCost;
+    Money BulkInventoryQty;
+};
+
+struct CashierRecord {
+    std::string EmployeeId;  // "No Match" after a look-up that found nothing
+    std::string Password;
+    std::string ReceiptName;
+    int16_t Level = 0;
+    int16_t OverrideLevel = 0;
+};
+
+// The contents of the station file Sdata.tvy, in file order.
+struct StationSettingsRecord {
+    int16_t ServerMode = 0;           // 1: this machine holds the data
+    std::string ServerPath;           // the data folder as this station reaches it, ending in "\"
+    int32_t RetryCount = 0;           // retry allowance of the lock-retry rule
+    int32_t TextColour = 0;
+    int32_t BoxBackColour = 0;
+    int32_t BoxTextColour = 0;
+    int32_t FocusColour = 0;
+    rt::Date RentalDue;               // its time of day is the rentals' due time
+    int16_t RentalTime = 0;           // days to a rental's due date
+    int16_t RentalKeep = 0;           // -1: the due time is the time of recording
+    int32_t CustomerDisplayBackColour = 0;
+    int32_t CustomerDisplayTextColour = 0;
+    int32_t CustomerDisplayFrameColour = 0;
+    int16_t Layout800 = 0;
+    int16_t CustomerDisplaySwitch = 0;
+    std::string PrinterDevice;
+    std::string PrinterPort;
+};
+
+// The settings cells and levels of sysdef.tvy and Localdef.tvy, and the names and captions shown.
+struct SettingsRecord {
+    std::array<uint8_t, 251> Cells{};       // cell n at index n; index 0 unused
+    std::array<uint8_t, 51> AuthLevels{};   // level of guarded function k at index k; 0 switches protection
+    std::array<std::string, 14> PriceLevelNames{};
+    std::array<std::string, 8> TaxSetNames{};
+    std::array<std::string, 10> Captions{}; // receipt caption lines 1 to 9
+    // Working copies that the settings windows edit before they save.
+    std::array<uint8_t, 251> EditCells{};
+    std::array<std::string, 10> EditCaptions{};
+
+    uint8_t cell(int n) const { return Cells.at(static_cast<size_t>(n)); }
+};
+
+// The values that modal windows and steps hand back to their callers.
+struct DialogExchangeRecord {
+    int16_t DialogResult = 0;
+    int16_t LookupMode = 0;
+    std::string LookupResult;
+    std::array<std::string, 5> ProdSelCodes{};
+    int16_t PostFailed = 0;            // 1 when a database or posting step failed or was cancelled
+    std::string BulkInfoText;
+    int16_t KeypadPriceMode = 0;       // 0: the quantity keypad asks for a quantity, else for a price
+    Money LookupAmount;                // face value of the gift certificate chosen in the look-up
+    int16_t LookupPending = 0;         // 1 while the product list is hidden by its Search
+    int16_t Confirmed = 0;             // -1 when a line or transaction window was confirmed
+    std::string DialogMessage;
+    int16_t LetterCase = 0;            // 0 or 32
+    Money ChargeAmount;                // the amount handed to the card entry
+    int16_t AskPrice = 0;
+};
+
+// The transaction numbers and the journal name.
+struct NumberingRecord {
+    int16_t Sequence = 0;
+    int16_t Block = 0;
+    int16_t JournalBlocks = 0;
+    int16_t RegisterOpen = 0;
+    std::string NdataDate;      // mm-dd-yyyy
+    std::string JournalName;    // "TF" + block
+    std::string NumberText;     // "000000"
+    int16_t PastSequence = 0, PastBlock = 0;
+    int16_t LastSequence = -1, LastBlock = 0;  // -1: no last transaction
+    int16_t SavedSequence = 0, SavedBlock = 0, SavedRegisterOpen = 0;
+    std::string SavedDate;
+};
+
+// The contents of misc32.tvy.
+struct MiscTextRecord {
+    Money DrawerCash;
+    Money NewCustomerCredit;
+    std::string CommonCity, CommonState, CommonZip;
+    std::string OpenText1Caption, OpenText2Caption;
+    std::string PoleLine1, PoleLine2;
+    std::string UserTender1, UserTender2, UserTender3;
+};
+
+// The contents of Fonts.tvy.
+struct FontSettingsRecord {
+    std::string FontName;
+    float FontSize = 0;
+};
+
+// The contents of charge.tvy.
+struct ChargeSettingsRecord {
+    std::string SlipPrinter;
+    std::string SlipPort;
+    std::string ProgramFolder;
+    std::string BaseName;
+    std::string ProcessorCode;
+    std::array<std::string, 5> SlipHeadings{};
+    std::string MerchantNumber;
+    int16_t SlipCopies = 0;
+    std::string ResultText;
+    int16_t ResultTest = 0;
+    int16_t SlipMasking = 0;
+};
+
+// The contents of tax.tvy.
+struct TaxTableRecord {
+    float Rate1 = 0, Rate2 = 0, Rate3 = 0;  // percent
+    int16_t Rounding1 = 0, Rounding2 = 0, Rounding3 = 0;  // TaxRounding
+    int16_t Method2 = 0, Method3 = 0;
+    std::string Name1, Name2, Name3;
+    Money Limit1, Limit2, Limit3;
+    int16_t DiscountTaxSet = 0;  // coded like TaxCode 0 to 7
+    int16_t On1 = 0, On2 = 0, On3 = 0;
+};
+
+// The touch keys' settings (touchdef.tvy).
+struct TouchSettingsRecord {
+    int32_t LetterKeyColour = 0xFF8080;
+    int32_t FunctionKeyColour = 0xFF00FF;
+    int32_t PageZeroKeyColour = 0x8080FF;
+    int32_t PageKeyColour = 0x8080FF;
+    int16_t DisplayMode = 0;
+    int16_t KeyPage = 0;
+    int16_t ReturnToPageZero = 0;
+    int16_t DisplayCycle = 0;
+    int16_t MousePointer = 2;
+};
+
+// What the start-up's readers learn for windows that are built later.
+struct WindowHintsRecord {
+    // The sales window's tax caption and amount are enabled only while a tax is switched on.
+    bool TaxLabelsEnabled = true;
+};
+
+// What the settings loaders remember between loads.
+struct SettingsHealthRecord {
+    // The station cells of the last good read of Localdef.tvy (0 until one succeeds).
+    std::array<uint8_t, 251> StationCells{};
+    bool StationFileWarned = false;
+    bool SharedFileWarned = false;
+    // Sdata.tvy existed with content but could not be read: it is not written back at shutdown.
+    bool StationFileUnreadable = false;
+};
+
+struct RegisterState;
+
+// A file of the station's own folder (AppPath + "\POSDATA\" + name) and of the data folder.
+std::string StationFilePath(const RegisterState& st, std::string_view name);
+std::string DataFilePath(const RegisterState& st, std::string_view name);
+
+struct RegisterState {
+    SaleLineRecord SaleLine;
+    TransHeaderRecord TransHeader;
+    TransTotalsRecord TransTotals;
+    TenderStateRecord TenderState;
+    FoodStampTotalsRecord FoodStampTotals;
+    CurrentCustomerRecord CurrentCustomer;
+    CurrentProductRecord CurrentProduct;
+    CashierRecord Cashier;
+    StationRecord Station;
+    StationSettingsRecord StationSettings;
+    SettingsRecord Settings;
+    DialogExchangeRecord DialogExchange;
+    NumberingRecord Numbering;
+    MiscTextRecord MiscText;
+    FontSettingsRecord FontSettings;
+    ChargeSettingsRecord ChargeSettings;
+    TaxTableRecord TaxTable;
+    TouchSettingsRecord TouchSettings;
+    DbHandlesRecord DbHandles;
+    WindowHintsRecord WindowHints;
+    SettingsHealthRecord SettingsHealth;
+
+    dev::Help Help;                     // the program's help file (HelpInit and the help calls)
+
+    std::string DrawerOpenString;       // characters that open the drawer for drawer method 19
+    int16_t OpenTransactionReceipt = 0; // 1 while an open transaction's receipt is to be composed
+};

@@ -1,0 +1,125 @@
+#include "register/core/sysdef.h"
+
+#include "common/damagedfile.h"
+#include "common/filenames.h"
+#include "platform/files/handle.h"
+#include "platform/runtime/errors.h"
+#include "platform/ui/prompts.h"
+#include "register/core/lockretry.h"
+
+namespace SysDefFile {
+
+std::string Blank() {
+    std::string bytes(static_cast<size_t>(Size), '\0');
+    bytes[MarkerPosition - 1] = static_cast<char>(Marker & 0xFF);
+    bytes[MarkerPosition] = static_cast<char>((Marker >> 8) & 0xFF);
+    return bytes;
+}
+
+bool HasMarker(std::string_view bytes) {
+    if (static_cast<int64_t>(bytes.size()) < MarkerPosition + 1) return false;
+    const auto lo = static_cast<uint8_t>(bytes[MarkerPosition - 1]);
+    const auto hi = static_cast<uint8_t>(bytes[MarkerPosition]);
+    return static_cast<int16_t>(lo | (hi << 8)) == Marker;
+}
+
+}  // namespace SysDefFile
+
+namespace {
+
+uint8_t ByteAt(const std::string& bytes, int64_t position) {
+    return static_cast<uint8_t>(bytes[static_cast<size_t>(position - 1)]);
+}
+
+enum class ReadResult { Ok, Damaged, Cancelled, Failed };
+
+// Opens a settings file of positioned cells, creates it when missing or empty, and gives its bytes.
+// A file without the marker is left as it is.
+ReadResult ReadCellsFile(RegisterState& st, const std::string& path, files::Share share, const std::string* tag,
+                         std::string& bytes, std::string& problem) {
+    try {
+        files::FileHandle fh;
+        auto open = [&] {
+            fh = files::FileHandle::Open(path, files::Access::ReadWrite, share, files::Create::IfMissing);
+        };
+        if (tag) {
+            if (RetryFileStatement(st, *tag, open) == RetryOutcome::Cancelled) return ReadResult::Cancelled;
+        } else {
+            open();
+        }
+        bytes = fh.readAll();
+        if (bytes.empty()) {
+            bytes = SysDefFile::Blank();
+            fh.writeAt(0, bytes);
+            fh.sync();
+        }
+        fh.close();
+        if (!SysDefFile::HasMarker(bytes)) {
+            problem = static_cast<int64_t>(bytes.size()) < SysDefFile::Size
+                          ? "it is " + std::to_string(bytes.size()) + " bytes long instead of 30000"
+                          : "its marker is missing";
+            return ReadResult::Damaged;
+        }
+        return ReadResult::Ok;
+    } catch (const rt::RuntimeError& e) {
+        problem = e.description() + " (error " + std::to_string(e.number()) + ")";
+        return ReadResult::Failed;
+    }
+}
+
+}  // namespace
+
+bool GetSystemDefaults(RegisterState& st, int16_t mode) {
+    const int first = mode == 1 ? 51 : 1;
+    const std::string path = st.Station.DataPath + std::string(common::fn::SysDef);
+    const std::string tag = "  (Get System Defaults)";
+    std::string bytes, problem;
+    const ReadResult r = ReadCellsFile(st, path, files::Share::Exclusive, &tag, bytes, problem);
+    if (r != ReadResult::Ok) {
+        if (mode == 0) {
+            if (r == ReadResult::Damaged || r == ReadResult::Failed)
+                ReportDamagedFile(path, problem, "The register cannot start without its settings and will close.",
+                                  RegisterTitle(st));
+            return false;
+        }
+        // A reload that fails keeps the cells in effect; one warning per run is enough.
+        if (r != ReadResult::Cancelled && !st.SettingsHealth.SharedFileWarned) {
+            st.SettingsHealth.SharedFileWarned = true;
+            ReportDamagedFile(path, problem, "The register goes on with the settings it read before.",
+                              RegisterTitle(st));
+        }
+        return true;
+    }
+    for (int n = first; n <= SysDefCell::LastCell; ++n) st.Settings.Cells[static_cast<size_t>(n)] = ByteAt(bytes, n);
+    if (mode == 0) {
+        for (int k = 0; k <= 50; ++k)
+            st.Settings.AuthLevels[static_cast<size_t>(k)] = ByteAt(bytes, SysDefFile::LevelBase + k);
+    }
+    InLocalDefaults(st, mode == 0);
+    return true;
+}
+
+void InLocalDefaults(RegisterState& st, bool startUp) {
+    const std::string path = StationFilePath(st, common::fn::LocalDef);
+    std::string bytes, problem;
+    const ReadResult r = ReadCellsFile(st, path, files::Share::Default, nullptr, bytes, problem);
+    auto& kept = st.SettingsHealth.StationCells;
+    if (r == ReadResult::Ok) {
+        for (int n = 1; n <= SysDefCell::LastCell; ++n)
+            if (SysDefCell::FromStationFile(n)) kept[static_cast<size_t>(n)] = ByteAt(bytes, n);
+        st.SettingsHealth.StationFileWarned = false;
+    } else if (startUp) {
+        kept.fill(0);
+        ReportDamagedFile(path, problem,
+                          "The station's own settings (pole display, cash drawer, card program, receipts) are "
+                          "off until it is repaired.",
+                          RegisterTitle(st));
+        st.SettingsHealth.StationFileWarned = true;
+    } else if (!st.SettingsHealth.StationFileWarned) {
+        st.SettingsHealth.StationFileWarned = true;
+        ReportDamagedFile(path, problem, "The register goes on with the station settings it read before.",
+                          RegisterTitle(st));
+    }
+    for (int n = 1; n <= SysDefCell::LastCell; ++n)
+        if (SysDefCell::FromStationFile(n)) st.Settings.Cells[static_cast<size_t>(n)] = kept[static_cast<size_t>(n)];
+}

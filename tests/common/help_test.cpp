@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "common/contextids.h"
+#include "common/damagedfile.h"
+#include "common/stationname.h"
+#include "platform/ui/testing.h"
+#include "tests/support/support.h"
+
+TEST(Help, CallsOpenTheProgramsHelpOrSayNoneIsInstalled) {
+    testsupport::TempDir dir;
+    std::vector<std::string> opened;
+    dev::Help help([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    ui::test::PromptScript prompts;
+    HelpInit(help, dir.str());
+    prompts.ExpectBox().icon(ui::Icon::Information).title("Selvo\u00ae Cash Register");
+    HelpContents(help, "Selvo\u00ae Cash Register");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_NE(prompts.shown().at(0).text.find("SELVO.html"), std::string::npos);
+
+    testsupport::WriteBytes(dir / "selvo.html", "<html></html>");
+    HelpContents(help);
+    HelpSearch(help);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], dir / "selvo.html");
+    HelpWindowPos(help, 374, 1, 650, 1023);
+    EXPECT_EQ(help.placement().x, 374);
+    EXPECT_EQ(help.placement().height, 1023);
+    HelpQuit(help);
+}
+
+TEST(StationName, FillsBothNames) {
+    StationRecord s;
+    GetStationName(s);
+    EXPECT_FALSE(s.ComputerName.empty());
+    EXPECT_LE(s.ComputerName.size(), 15u);
+    EXPECT_EQ(s.StationName, s.ComputerName);
+}
+
+TEST(DamagedFile, OneReportForEveryFile) {
+    ui::test::PromptScript prompts;
+    prompts.ExpectBox("/data/x.tvy is damaged: its marker is missing.  It has been left as it is.\n\nGoing on.")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly)
+        .title("T");
+    ReportDamagedFile("/data/x.tvy", "its marker is missing", "Going on.", "T");
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/ui/testing.h"
+#include "register/core/sysdef.h"
+
+namespace {
+
+std::string CellsFile(std::initializer_list<std::pair<int64_t, uint8_t>> bytes) {
+    std::string f = SysDefFile::Blank();
+    for (auto [pos, value] : bytes) f[static_cast<size_t>(pos - 1)] = static_cast<char>(value);
+    return f;
+}
+
+class SysDef : public ::testing::Test {
+protected:
+    RegisterFolders folders;
+    RegisterState st;
+    ui::test::PromptScript prompts;
+    void SetUp() override { folders.prepare(st); }
+};
+
+TEST_F(SysDef, MissingFilesAreCreatedAndEverythingIsOff) {
+    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    const std::string shared = folders.read("sysdef.tvy");
+    ASSERT_EQ(shared.size(), 30000u);
+    EXPECT_EQ(static_cast<uint8_t>(shared[29998]), 0xBC);
+    EXPECT_EQ(static_cast<uint8_t>(shared[29999]), 0x04);
+    EXPECT_EQ(shared.find_first_not_of('\0'), 29998u);
+    EXPECT_EQ(folders.read("Localdef.tvy"), shared);
+    for (auto c : st.Settings.Cells) EXPECT_EQ(c, 0);
+    for (auto l : st.Settings.AuthLevels) EXPECT_EQ(l, 0);
+}
+
+TEST_F(SysDef, EmptyFileIsCreated) {
+    folders.write("sysdef.tvy", "");
+    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    EXPECT_EQ(folders.read("sysdef.tvy"), SysDefFile::Blank());
+}
+
+TEST_F(SysDef, StationFileOverridesEvenWithZeros) {
+    folders.write("sysdef.tvy", CellsFile({{SysDefCell::PoleType, 5}, {SysDefCell::TrySku, 1}, {50, 9}, {51, 7},
+                                           {29500, 1}, {29500 + 42, 30}, {29500 + 51, 99}}));
+    folders.write("Localdef.tvy", CellsFile({{SysDefCell::TrySku, 4}, {SysDefCell::DrawerType, 19}, {250, 3}}));
+    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    EXPECT_EQ(st.Settings.cell(SysDefCell::PoleType), 0);    // 5 in the shared file, 0 in the station file
+    EXPECT_EQ(st.Settings.cell(SysDefCell::TrySku), 1);      // a shared cell: the station's copy is ignored
+    EXPECT_EQ(st.Settings.cell(50), 9);
+    EXPECT_EQ(st.Settings.cell(51), 0);
+    EXPECT_EQ(st.Settings.cell(SysDefCell::DrawerType), 19);
+    EXPECT_EQ(st.Settings.cell(250), 3);
+    EXPECT_EQ(st.Settings.AuthLevels[AuthFunction::ProtectionOn], 1);
+    EXPECT_EQ(st.Settings.AuthLevels[AuthFunction::QuickInventory], 30);
+}
+
+TEST_F(SysDef, ReloadKeepsLevelsAndLowCellsButRestoresStationCells) {
+    folders.write("sysdef.tvy", CellsFile({{1, 1}, {SysDefCell::TrySku, 1}, {60, 2}, {29500, 1}}));
+    folders.write("Localdef.tvy", CellsFile({{SysDefCell::PoleType, 2}, {SysDefCell::TenderF12, 4}, {62, 1}}));
+    ASSERT_TRUE(GetSystemDefaults(st, 0));
+
+    // Changes in memory, and new contents of both files.
+    st.Settings.Cells[SysDefCell::NoDeletePrompt] = 1;
+    st.Settings.Cells[SysDefCell::PoleType] = 9;
+    st.Settings.Cells[SysDefCell::TenderF12] = 9;
+    st.Settings.Cells[62] = 9;
+    st.Settings.Cells[140] = 9;
+    folders.write("sysdef.tvy", CellsFile({{1, 3}, {SysDefCell::TrySku, 0}, {60, 5}, {140, 1}, {29500, 0}}));
+    folders.write("Localdef.tvy", CellsFile({{SysDefCell::PoleType, 3}, {SysDefCell::TenderF12, 5}, {62, 2}}));
+
+    ASSERT_TRUE(GetSystemDefaults(st, 1));
+    EXPECT_EQ(st.Settings.cell(1), 1);
+    EXPECT_EQ(st.Settings.cell(SysDefCell::TrySku), 1);
+    EXPECT_EQ(st.Settings.cell(SysDefCell::NoDeletePrompt), 1);
+    EXPECT_EQ(st.Settings.AuthLevels[0], 1);
+    EXPECT_EQ(st.Settings.cell(SysDefCell::PoleType), 3);
+    EXPECT_EQ(st.Settings.cell(SysDefCell::TenderF12), 5);
+    EXPECT_EQ(st.Settings.cell(62), 2);
+    EXPECT_EQ(st.Settings.cell(60), 0);   // a station cell: the shared file's 5 is not in effect
+    EXPECT_EQ(st.Settings.cell(140), 0);
+}
+
+TEST_F(SysDef, DamagedSharedFileIsLeftAndStartUpEnds) {
+    std::string damaged = CellsFile({{SysDefCell::RequireCashierId, 1}, {29500, 5}});
+    damaged[29998] = 0;  // no marker
+    folders.write("sysdef.tvy", damaged);
+    prompts.ExpectBox().title("Selvo\u00ae Cash Register").icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    EXPECT_FALSE(GetSystemDefaults(st, 0));
+    EXPECT_EQ(folders.read("sysdef.tvy"), damaged);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_NE(prompts.shown()[0].text.find("is damaged: its marker is missing."), std::string::npos);
+    EXPECT_NE(prompts.shown()[0].text.find("will close"), std::string::npos);
+}
+
+TEST_F(SysDef, ShortSharedFileIsLeftToo) {
+    folders.write("sysdef.tvy", std::string(100, '\1'));
+    prompts.ExpectBox();
+    EXPECT_FALSE(GetSystemDefaults(st, 0));
+    EXPECT_EQ(folders.read("sysdef.tvy"), std::string(100, '\1'));
+    EXPECT_NE(prompts.shown()[0].text.find("100 bytes long instead of 30000"), std::string::npos);
+}
+
+TEST_F(SysDef, FailedReloadKeepsTheCellsAndWarnsOnce) {
+    folders.write("sysdef.tvy", CellsFile({{SysDefCell::RequireCashierId, 1}, {29500, 5}, {100, 2}}));
+    folders.write("Localdef.tvy", CellsFile({{100, 2}}));
+    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    folders.write("sysdef.tvy", "broken");
+    prompts.ExpectBox();
+    EXPECT_TRUE(GetSystemDefaults(st, 1));
+    EXPECT_TRUE(GetSystemDefaults(st, 1));
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(st.Settings.cell(SysDefCell::RequireCashierId), 1);
+    EXPECT_EQ(st.Settings.cell(100), 2);
+    EXPECT_EQ(st.Settings.AuthLevels[0], 5);
+    EXPECT_EQ(folders.read("sysdef.tvy"), "broken");
+}
+
+TEST_F(SysDef, DamagedStationFileIsNeverOverwritten) {
+    folders.write("sysdef.tvy", CellsFile({{SysDefCell::RequireCashierId, 1}, {100, 7}}));
+    const std::string good = CellsFile({{SysDefCell::DrawerType, 19}, {100, 2}});
+    folders.write("Localdef.tvy", good);
+    // At start-up a damaged station file gives zeros for the station cells only, with a warning.
+    folders.write("Localdef.tvy", "x");
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
+    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    EXPECT_EQ(st.Settings.cell(SysDefCell::RequireCashierId), 1);
+    EXPECT_EQ(st.Settings.cell(100), 0);
+    EXPECT_EQ(folders.read("Localdef.tvy"), "x");
+
+    // Repaired, then damaged again: a reload keeps the last good station cells and warns once.
+    folders.write("Localdef.tvy", good);
+    ASSERT_TRUE(GetSystemDefaults(st, 1));
+    EXPECT_EQ(st.Settings.cell(SysDefCell::DrawerType), 19);
+    folders.write("Localdef.tvy", good.substr(0, 29000));
+    prompts.ExpectBox();
+    ASSERT_TRUE(GetSystemDefaults(st, 1));
+    ASSERT_TRUE(GetSystemDefaults(st, 1));
+    EXPECT_EQ(st.Settings.cell(SysDefCell::DrawerType), 19);
+    EXPECT_EQ(st.Settings.cell(100), 2);
+    EXPECT_EQ(folders.read("Localdef.tvy"), good.substr(0, 29000));
+}
+
+}  // namespace
