@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/runtime/errors.h"
+#include "register/core/samplesettings.h"
 #include "store/maker.h"
 
 namespace {
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         store::make_data_folder(folder, sample ? store::Contents::Sample : store::Contents::Empty);
+        // A configured store's settings files: the sample register signs on, taxes and prints captions.
+        // On the machine that holds the data, the station folder and the data folder are one folder.
+        if (sample) WriteSampleSettings(folder, folder);
         std::cout << (sample ? "Sample store" : "Empty store") << " laid in " << folder << ".\n";
         return 0;
     } catch (const store::StoreExists& e) {

@@ -494,3 +494,18 @@ TEST(MakeStoreProgram, RefusesAFolderWithAStoreUnlessAskedToKeepIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MakeStoreProgram, SampleStoreComesWithItsSettingsFiles) {
+    testsupport::TempDir root;
+    std::string data = root / "posdata";
+    std::string cmd = std::string(MAKESTORE_PROGRAM) + " --sample '" + data + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The register reads these at start-up; the empty store has none of them.
+    for (const char* name : {"sysdef.tvy", "tax.tvy", "misc32.tvy", "captions.tvy", "Localdef.tvy"})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(data) / name)) << name;
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(data) / "sysdef.tvy"), 30000u);
+}
+
+}  // namespace
