@@ -1,0 +1,133 @@
+#include "register/core/customer.h"
+
+#include <cctype>
+
+#include "common/fieldhelpers.h"
+#include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
+#include "platform/ui/prompts.h"
+#include "register/core/dbretry.h"
+#include "register/core/lockretry.h"
+#include "register/core/opendb.h"
+
+namespace {
+
+int16_t ToInt16(const db::Variant& v) { return static_cast<int16_t>(NullToZero(v).toLong()); }
+Money ToMoney(const db::Variant& v) { return NullToZero(v).toMoney(); }
+
+void CloseQuietly(db::Recordset& rs) {
+    try {
+        if (rs.isOpen()) {
+            if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+            rs.Close();
+        }
+    } catch (...) {
+    }
+}
+
+bool SameCode(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void getcustomer(RegisterState& st) {
+    CurrentCustomerRecord& c = st.CurrentCustomer;
+    db::Recordset& rs = st.DbHandles.Customer;
+    try {
+        rs = st.DbHandles.CustomerDb.OpenRecordset("customer", db::dbOpenTable);
+        rs.setIndex("Customer Code");
+        rs.Seek("=", {c.CustomerCode});
+        if (rs.NoMatch()) {
+            c.Identified = 0;
+            c.CustomerCode = "";
+            CloseQuietly(rs);
+            return;
+        }
+        c.FirstName = NullToText(rs("First Name"));
+        c.LastName = NullToText(rs("Last Name"));
+        c.Company = NullToText(rs("Company"));
+        c.Address = NullToText(rs("Address"));
+        c.City = NullToText(rs("City"));
+        c.State = NullToText(rs("State"));
+        c.PostalCode = NullToText(rs("Postal Code"));
+        c.Phone = NullToText(rs("Phone"));
+        c.AutoTaxCode = ToInt16(rs("Auto Tax Code"));
+        c.TaxNumber = NullToText(rs("Tax Number"));
+        c.PriceCode = NullToText(rs("Price Code"));
+        c.TaxCode = ToInt16(rs("Tax Code"));
+        c.CreditLimit = ToMoney(rs("Credit Limit"));
+    } catch (const rt::RuntimeError& e) {
+        // The customer cannot be read: the transaction goes on without one rather than with a half-read
+        // record.
+        CloseQuietly(rs);
+        ui::MsgBox("The customer's record could not be read:\n" + e.description(), ui::vbOKOnly + ui::vbExclamation,
+                   RegisterTitle(st));
+        c.Identified = 0;
+        c.CustomerCode = "";
+        return;
+    }
+    CloseQuietly(rs);
+    if (st.Settings.cell(SysDefCell::UseCreditLimit) == 1) c.Balance = getbalance(st);
+}
+
+Money getbalance(RegisterState& st) {
+    Money balance;
+    if (!OpenDb(st, DbNumber::Customer)) return balance;
+    const std::string code = st.CurrentCustomer.CustomerCode;
+    db::Recordset rows;
+    try {
+        // Found through the index: the code never becomes part of an SQL text.
+        rows = st.DbHandles.CustomerDb.OpenRecordset("receive", db::dbOpenTable, db::dbReadOnly);
+        rows.setIndex("Customer Code");
+        rows.Seek("=", {code});
+        if (!rows.NoMatch()) {
+            for (; !rows.Eof() && SameCode(NullToText(rows("Customer Code")), code); rows.MoveNext())
+                balance += ToMoney(rows("Charge")) - ToMoney(rows("Payment"));
+        }
+    } catch (const rt::RuntimeError& e) {
+        CloseQuietly(rows);
+        ui::MsgBox("The customer's account balance could not be read:\n" + e.description(),
+                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+        return Money();
+    }
+    CloseQuietly(rows);
+    return balance;
+}
+
+void getandputnotes(RegisterState& st, int16_t mode, std::string& notes) {
+    db::Recordset& rs = st.DbHandles.Customer;
+    DbStepRule rule(st, "  (getandputnotes)", "In Sub getandputnotes.  ERROR: ", nullptr, false);
+    auto wayOut = [&] {
+        st.DialogExchange.PostFailed = 1;
+        CloseQuietly(rs);
+    };
+    bool found = false;
+    if (!rule.Step([&] {
+            rs = st.DbHandles.CustomerDb.OpenRecordset("customer", db::dbOpenTable);
+            rs.setIndex("Customer Code");
+            rs.Seek("=", {st.CurrentCustomer.CustomerCode});
+            found = !rs.NoMatch();
+        }))
+        return wayOut();
+    if (!found) {
+        CloseQuietly(rs);
+        return;
+    }
+    if (mode == 0) {
+        if (!rule.Step([&] { notes = NullToText(rs("Notes")); })) return wayOut();
+    } else {
+        const bool ok = rule.Step([&] {
+            if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+            rs.Edit();
+            rs.Fields("Notes").setValue(notes);
+            rs.Update();
+        });
+        if (!ok) return wayOut();
+    }
+    CloseQuietly(rs);
+}

@@ -1,0 +1,23 @@
+// The customer of the transaction: loading the CurrentCustomer record, the customer's notes and the
+// account balance, from customer.mdb (database 4).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime/money.h"
+#include "register/core/state.h"
+
+// Loads the record of CurrentCustomer.CustomerCode from table customer (database 4 open). A code no
+// longer there drops the identification (Identified 0, code ""); the other fields keep their values.
+// With settings cell 32 at 1 the balance is loaded too.
+void getcustomer(RegisterState& st);
+
+// Mode 0 copies the customer's "Notes" into `notes`; any other mode writes `notes` into the row. A code
+// not in the table reads and writes nothing. Locked rows follow the database form of the lock-retry
+// rule; a failure sets DialogExchange.PostFailed to 1.
+void getandputnotes(RegisterState& st, int16_t mode, std::string& notes);
+
+// The account balance of CurrentCustomer.CustomerCode: the charges less the payments of its rows in
+// table receive (0 when it has none). Opens database 4.
+Money getbalance(RegisterState& st);

@@ -1,0 +1,73 @@
+#include "register/core/dbretry.h"
+
+#include <QCoreApplication>
+
+#include "platform/db/db_errors.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/waits.h"
+#include "platform/ui/prompts.h"
+#include "register/core/lockretry.h"
+
+bool PostingNotes::ShowAll() {
+    bool retry = false;
+    std::vector<Box> shown;
+    shown.swap(boxes);
+    for (const Box& b : shown) {
+        if (b.beep) ui::Beep();
+        const int answer = ui::MsgBox(b.text, b.flags, b.title);
+        if (b.offersRetry && answer == ui::vbRetry) retry = true;
+    }
+    return retry;
+}
+
+std::string DbErrorText(const std::string& description, const std::string& leadIn, int number,
+                        bool blankBeforeNumber) {
+    return description + "\n" + leadIn + (blankBeforeNumber ? " " : "") + std::to_string(number) + ")";
+}
+
+DbStepRule::DbStepRule(RegisterState& st, std::string tag, std::string leadIn, PostingNotes* notes,
+                       bool blankBeforeNumber)
+    : st_(st), tag_(std::move(tag)), leadIn_(std::move(leadIn)), notes_(notes),
+      blankBeforeNumber_(blankBeforeNumber) {}
+
+bool DbStepRule::Step(const std::function<void()>& step) {
+    failedError_ = 0;
+    for (;;) {
+        try {
+            step();
+            return true;
+        } catch (const rt::RuntimeError& e) {
+            const std::string title = RegisterTitle(st_);
+            if (!db::IsLockError(e.number())) {
+                failedError_ = e.number();
+                PostingNotes::Box box{DbErrorText(e.description(), leadIn_, e.number(), blankBeforeNumber_),
+                                      ui::vbOKOnly + ui::vbInformation, title, true, false};
+                if (notes_) {
+                    notes_->Keep(std::move(box));
+                } else {
+                    ui::Beep();
+                    ui::MsgBox(box.text, box.flags, box.title);
+                }
+                return false;
+            }
+            ++count_;
+            if (count_ < st_.StationSettings.RetryCount) {
+                rt::RegisterWait();
+                continue;
+            }
+            PostingNotes::Box box{e.description() + tag_, ui::vbRetryCancel + ui::vbCritical, title, false, true};
+            if (notes_) {
+                // Inside a transaction: the caller rolls back first, then asks.
+                failedError_ = e.number();
+                notes_->Keep(std::move(box));
+                return false;
+            }
+            if (ui::MsgBox(box.text, box.flags, box.title) != ui::vbRetry) {
+                failedError_ = e.number();
+                return false;
+            }
+            count_ = 0;
+            QCoreApplication::processEvents();
+        }
+    }
+}

@@ -1,0 +1,465 @@
+#include "register/core/signon.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/fieldhelpers.h"
+#include "common/posboth.h"
+#include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
+#include "register/core/audit.h"
+#include "register/core/lockretry.h"
+#include "register/core/opendb.h"
+#include "store/passwords.h"
+
+namespace {
+
+constexpr const char* kNoMatch = "No Match";
+
+void CloseQuietly(db::Recordset& rs) {
+    try {
+        if (rs.isOpen()) rs.Close();
+    } catch (...) {
+    }
+}
+
+// A click on a label puts the focus in a box.
+class FocusOnClick : public QObject {
+public:
+    FocusOnClick(QWidget* box, QObject* parent) : QObject(parent), box_(box) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) box_->setFocus();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* box_;
+};
+
+std::string Text(const QLineEdit* box) { return box->text().toStdString(); }
+
+void Colour(QPushButton* b, int32_t colour) {
+    b->setStyleSheet(QString("background-color: %1;").arg(ui::ToQColor(colour).name()));
+}
+
+QPushButton* Key(QWidget* parent, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setFocusPolicy(Qt::NoFocus);  // the boxes keep the focus while keys are touched
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The employee record of an ID, or "not found" (nullopt) — a read failure counts as not found.
+struct EmployeeRow {
+    std::string passwordHash, receiptName;
+    int16_t level = 0;
+};
+
+std::optional<EmployeeRow> FindEmployee(RegisterState& st, const std::string& id) {
+    db::Recordset& rs = st.DbHandles.Employee;
+    std::optional<EmployeeRow> row;
+    try {
+        rs.Seek("=", {id});
+        if (!rs.NoMatch()) {
+            EmployeeRow r;
+            r.passwordHash = NullToText(rs("Password"));
+            r.receiptName = NullToText(rs("Receipt Name"));
+            const int64_t level = NullToZero(rs("Level")).toInt64();
+            r.level = level < INT16_MIN || level > INT16_MAX ? int16_t{0} : static_cast<int16_t>(level);
+            row = r;
+        }
+    } catch (const rt::RuntimeError& e) {
+        ui::MsgBox("The employee's record could not be read:\n" + e.description(), ui::vbOKOnly + ui::vbCritical,
+                   RegisterTitle(st));
+    }
+    CloseQuietly(rs);
+    return row;
+}
+
+}  // namespace
+
+void getcashier(RegisterState& st) {
+    CashierRecord& c = st.Cashier;
+    const std::optional<EmployeeRow> row = FindEmployee(st, c.EmployeeId);
+    if (!row) {
+        ui::MsgBox("Employee ID not found for:\r" + c.EmployeeId, ui::vbOKOnly + ui::vbCritical, RegisterTitle(st));
+        c.EmployeeId = kNoMatch;
+        return;
+    }
+    c.Password = row->passwordHash;
+    c.ReceiptName = row->receiptName;
+    c.Level = row->level;
+}
+
+void checkemployeeid(RegisterState& st) {
+    std::string& id = st.TransHeader.CommissionId;
+    if (!FindEmployee(st, id)) {
+        ui::MsgBox("Employee ID not found for:\r" + id, ui::vbOKOnly + ui::vbInformation, RegisterTitle(st));
+        id = kNoMatch;
+    }
+}
+
+// ---- password -------------------------------------------------------------------------------------------
+
+password::password(RegisterState& st, QWidget* parent)
+    : ui::Dialog(parent), st_(st), mode_(st.DialogExchange.DialogResult) {
+    setObjectName("password");
+    KeyPreview = true;
+
+    static const char* captions[] = {"Register Locked", "Identify Cashier", "Switch Cashier", "Manager OverRide",
+                                     "Selvo\u00ae Cash Register"};
+    const bool endsProgram = mode_ == SignOnMode::RegisterLocked || mode_ == SignOnMode::StartUp;
+    setWindowTitle(mode_ >= 0 && mode_ <= 4 ? QString::fromUtf8(captions[mode_]) : QString());
+
+    Label1 = new QLabel("Identification Required", this);
+    Label2 = new QLabel("Enter User ID:", this);
+    Label3 = new QLabel("Enter Password:", this);
+    Text1 = new QLineEdit(this);
+    Text1->setMaxLength(11);
+    Text2 = new QLineEdit(this);
+    Text2->setMaxLength(10);
+    Text2->setEchoMode(QLineEdit::Password);
+    Command1 = new QPushButton("&OK", this);
+    Command2 = new QPushButton(endsProgram ? "E&xit" : "&Cancel", this);
+    Command3 = new QPushButton("&Erase", this);
+    for (QPushButton* b : {Command1, Command2, Command3}) b->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    for (int d = 0; d <= 9; ++d) {
+        Digit[static_cast<size_t>(d)] = Key(this, QString::number(d));
+        QObject::connect(Digit[static_cast<size_t>(d)], &QPushButton::clicked, this,
+                         [this, d] { typeKey(std::to_string(d)); });
+    }
+    KeyPoint = Key(this, ".");
+    KeyMinus = Key(this, "-");
+    KeyPrevious = Key(this, "\u25b2");
+    KeyNext = Key(this, "\u25bc");
+    KeyLeft = Key(this, "\u25c0");
+    KeyRight = Key(this, "\u25b6");
+    KeyBack = Key(this, "<<");
+    QObject::connect(KeyPoint, &QPushButton::clicked, this, [this] { typeKey("."); });
+    QObject::connect(KeyMinus, &QPushButton::clicked, this, [this] { typeKey("-"); });
+    QObject::connect(KeyBack, &QPushButton::clicked, this, [this] { typeKey("\b"); });
+    QObject::connect(KeyPrevious, &QPushButton::clicked, this, [this] {
+        activeBox()->setFocus();
+        ui::DoEvents();
+        TabFocus(0);
+    });
+    QObject::connect(KeyNext, &QPushButton::clicked, this, [this] {
+        activeBox()->setFocus();
+        ui::DoEvents();
+        TabFocus(1);
+    });
+    QObject::connect(KeyLeft, &QPushButton::clicked, this, [this] {
+        activeBox()->setFocus();
+        activeBox()->cursorBackward(false);
+    });
+    QObject::connect(KeyRight, &QPushButton::clicked, this, [this] {
+        activeBox()->setFocus();
+        activeBox()->cursorForward(false);
+    });
+    for (int i = 0; i < 26; ++i) {
+        const std::string letter(1, static_cast<char>('A' + i));
+        Letter[static_cast<size_t>(i)] = Key(this, QString::fromStdString(letter));
+        QObject::connect(Letter[static_cast<size_t>(i)], &QPushButton::clicked, this,
+                         [this, letter] { typeKey(letter); });
+    }
+    const int keypad[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, -1, -2}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int k = keypad[r][c];
+            grid->addWidget(k >= 0 ? Digit[static_cast<size_t>(k)] : (k == -1 ? KeyPoint : KeyMinus), r, c);
+        }
+    grid->addWidget(KeyPrevious, 0, 3);
+    grid->addWidget(KeyNext, 1, 3);
+    grid->addWidget(KeyLeft, 2, 3);
+    grid->addWidget(KeyRight, 3, 3);
+    auto* letters = new QGridLayout;
+    for (int i = 0; i < 26; ++i) letters->addWidget(Letter[static_cast<size_t>(i)], i / 9, i % 9);
+    letters->addWidget(KeyBack, 2, 8);
+
+    auto* form = new QGridLayout;
+    form->addWidget(Label2, 0, 0);
+    form->addWidget(Text1, 0, 1);
+    form->addWidget(Label3, 1, 0);
+    form->addWidget(Text2, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command3);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(Label1);
+    top->addLayout(form);
+    top->addLayout(buttons);
+    top->addLayout(grid);
+    top->addLayout(letters);
+
+    for (QPushButton* b : Digit) Colour(b, st_.TouchSettings.LetterKeyColour);
+    Colour(KeyPoint, st_.TouchSettings.LetterKeyColour);
+    for (QPushButton* b : Letter) Colour(b, st_.TouchSettings.LetterKeyColour);
+    for (QPushButton* b : {KeyMinus, KeyPrevious, KeyNext, KeyLeft, KeyRight, KeyBack})
+        Colour(b, st_.TouchSettings.FunctionKeyColour);
+
+    ui::On(Text1).GotFocus = [this] {
+        ActiveBox = 1;
+        colourBox(Text1, true);
+    };
+    ui::On(Text1).LostFocus = [this] {
+        FirstEnterPending = 0;
+        colourBox(Text1, false);
+    };
+    ui::On(Text2).GotFocus = [this] {
+        ActiveBox = 2;
+        colourBox(Text2, true);
+    };
+    ui::On(Text2).LostFocus = [this] { colourBox(Text2, false); };
+    auto* labelClick = new FocusOnClick(Text1, this);
+    for (QLabel* l : {Label1, Label2, Label3}) l->installEventFilter(labelClick);
+
+    QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    QObject::connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+
+    SavedEmployeeId = st_.Cashier.EmployeeId;
+    SavedLevel = st_.Cashier.Level;
+    SavedReceiptName = st_.Cashier.ReceiptName;
+    CenterFullScreen(*this, 0);
+    Text1->setFocus();
+}
+
+password::~password() {
+    // No typed password outlives the window.
+    Text2->clear();
+}
+
+QLineEdit* password::activeBox() const { return ActiveBox == 2 ? Text2 : Text1; }
+
+void password::colourBox(QLineEdit* box, bool focused) {
+    const QColor back = focused ? ui::ToQColor(st_.StationSettings.FocusColour) : QColor(Qt::white);
+    const QColor fore = focused ? QColor(Qt::black) : ui::ToQColor(st_.StationSettings.TextColour);
+    box->setStyleSheet(QString("background-color: %1; color: %2;").arg(back.name(), fore.name()));
+}
+
+void password::typeKey(const std::string& text) {
+    QLineEdit* box = activeBox();
+    box->setFocus();
+    ui::DoEvents();
+    if (text == "\b")
+        box->backspace();
+    else
+        box->insert(QString::fromStdString(text));
+}
+
+void password::restoreSaved() {
+    st_.Cashier.EmployeeId = SavedEmployeeId;
+    st_.Cashier.ReceiptName = SavedReceiptName;
+    st_.Cashier.Level = SavedLevel;
+    st_.Cashier.Password.clear();
+}
+
+void password::Form_KeyPress(int& KeyAscii) {
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        Command1_Click();
+    } else if (KeyAscii == 27) {
+        KeyAscii = 0;
+        Command2_Click();
+    }
+}
+
+void password::Form_KeyDown(int& KeyCode, int /*Shift*/) {
+    if (KeyCode == 38) {
+        KeyCode = 0;
+        TabFocus(0);
+    } else if (KeyCode == 40) {
+        KeyCode = 0;
+        TabFocus(1);
+    } else if (KeyCode == 116) {
+        KeyCode = 0;
+        Command3_Click();
+    }
+}
+
+void password::Command3_Click() {
+    activeBox()->clear();
+    activeBox()->setFocus();
+}
+
+void password::Command1_Click() {
+    if (FirstEnterPending == 1) {
+        Text2->setFocus();
+        FirstEnterPending = 0;
+        ui::DoEvents();
+        return;
+    }
+    CashierRecord& c = st_.Cashier;
+    c.EmployeeId = rt::UCase(rt::Trim(Text(Text1)));
+    if (!OpenDb(st_, DbNumber::Employee)) {
+        // Without the employee table nobody signs on: the cashier of before stays.
+        restoreSaved();
+        return;
+    }
+    getcashier(st_);
+    if (c.EmployeeId == kNoMatch) return;
+
+    std::string typed = Text(Text2);
+    const bool match = store::PasswordMatches(c.Password, typed);
+    std::fill(typed.begin(), typed.end(), '\0');
+    c.Password.clear();
+    if (!match) {
+        ui::MsgBox("Invalid Password", ui::vbOKOnly + ui::vbCritical, "Access Denied");
+        Text2->clear();  // typed again: no wrong entry stays in the box
+        Text2->setFocus();
+        return;
+    }
+    Text2->clear();
+    if (c.Level > 99 || c.Level < 0) c.Level = 0;
+    if (mode_ == SignOnMode::ManagerOverride) {
+        AuditLog(st_, AuditEvent::ManagerOverride);
+        c.OverrideLevel = c.Level;
+        restoreSaved();
+    } else if (mode_ == SignOnMode::StartUp) {
+        AuditLog(st_, AuditEvent::CashierIdentified);
+    }
+    outcome_ = SignOnOutcome::SignedOn;
+    accept();
+}
+
+void password::Command2_Click() {
+    AuditLog(st_, AuditEvent::IdentificationFailed);
+    Text2->clear();
+    if (mode_ == SignOnMode::RegisterLocked || mode_ == SignOnMode::StartUp) {
+        st_.Cashier.Password.clear();
+        outcome_ = SignOnOutcome::EndProgram;
+    } else {
+        restoreSaved();
+        outcome_ = SignOnOutcome::Cancelled;
+    }
+    reject();
+}
+
+SignOnOutcome ShowSignOn(RegisterState& st, int16_t mode, QWidget* parent) {
+    st.DialogExchange.DialogResult = mode;
+    password window(st, parent);
+    ui::RunModal(window);
+    return window.outcome();
+}
+
+// ---- ID -------------------------------------------------------------------------------------------------
+
+ID::ID(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+    setObjectName("ID");
+    KeyPreview = true;
+    setWindowTitle(QString::fromStdString(RegisterTitle(st)));
+    Label1 = new QLabel("Enter Employee ID:", this);
+    Text1 = new QLineEdit(QString::fromStdString(st.TransHeader.CommissionId), this);
+    Command1 = new QPushButton("&OK", this);
+    Command2 = new QPushButton("&Cancel", this);
+    Command3 = new QPushButton("&Erase", this);
+    for (QPushButton* b : {Command1, Command2, Command3}) b->setAutoDefault(false);
+    for (int d = 0; d <= 9; ++d) {
+        Digit[static_cast<size_t>(d)] = Key(this, QString::number(d));
+        QObject::connect(Digit[static_cast<size_t>(d)], &QPushButton::clicked, this,
+                         [this, d] { typeKey(std::to_string(d)); });
+    }
+    KeyPoint = Key(this, ".");
+    KeyMinus = Key(this, "-");
+    KeySpace = Key(this, "SPACE");
+    KeyBack = Key(this, "<<");
+    KeyLeft = Key(this, "\u25c0");
+    KeyRight = Key(this, "\u25b6");
+    QObject::connect(KeyPoint, &QPushButton::clicked, this, [this] { typeKey("."); });
+    QObject::connect(KeyMinus, &QPushButton::clicked, this, [this] { typeKey("-"); });
+    QObject::connect(KeySpace, &QPushButton::clicked, this, [this] { typeKey(" "); });
+    QObject::connect(KeyBack, &QPushButton::clicked, this, [this] { typeKey("\b"); });
+    QObject::connect(KeyLeft, &QPushButton::clicked, this, [this] { Text1->cursorBackward(false); });
+    QObject::connect(KeyRight, &QPushButton::clicked, this, [this] { Text1->cursorForward(false); });
+    for (int i = 0; i < 26; ++i) {
+        const std::string letter(1, static_cast<char>('A' + i));
+        Letter[static_cast<size_t>(i)] = Key(this, QString::fromStdString(letter));
+        QObject::connect(Letter[static_cast<size_t>(i)], &QPushButton::clicked, this,
+                         [this, letter] { typeKey(letter); });
+    }
+    for (QPushButton* b : Digit) Colour(b, st_.TouchSettings.LetterKeyColour);
+    for (QPushButton* b : Letter) Colour(b, st_.TouchSettings.LetterKeyColour);
+    Colour(KeyPoint, st_.TouchSettings.LetterKeyColour);
+    for (QPushButton* b : {KeyMinus, KeyLeft, KeyRight, KeySpace, KeyBack})
+        Colour(b, st_.TouchSettings.FunctionKeyColour);
+
+    auto* keys = new QGridLayout;
+    for (int d = 0; d <= 9; ++d) keys->addWidget(Digit[static_cast<size_t>(d)], 0, d);
+    for (int i = 0; i < 26; ++i) keys->addWidget(Letter[static_cast<size_t>(i)], 1 + i / 10, i % 10);
+    keys->addWidget(KeyPoint, 3, 6);
+    keys->addWidget(KeyMinus, 3, 7);
+    keys->addWidget(KeySpace, 3, 8);
+    keys->addWidget(KeyBack, 3, 9);
+    keys->addWidget(KeyLeft, 4, 0);
+    keys->addWidget(KeyRight, 4, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command3);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(Label1);
+    top->addWidget(Text1);
+    top->addLayout(buttons);
+    top->addLayout(keys);
+
+    QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    QObject::connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    CenterFullScreen(*this, 0);
+    Text1->setFocus();
+}
+
+void ID::typeKey(const std::string& text) {
+    Text1->setFocus();
+    ui::DoEvents();
+    if (text == "\b")
+        Text1->backspace();
+    else
+        Text1->insert(QString::fromStdString(text));
+}
+
+void ID::Form_KeyPress(int& KeyAscii) {
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        Command1_Click();
+    } else if (KeyAscii == 27) {
+        KeyAscii = 0;
+        Command2_Click();
+    }
+}
+
+void ID::Form_KeyDown(int& KeyCode, int /*Shift*/) {
+    if (KeyCode == 116) {
+        KeyCode = 0;
+        Command3_Click();
+    }
+}
+
+void ID::Command1_Click() {
+    std::string& id = st_.TransHeader.CommissionId;
+    id = rt::Trim(Text(Text1));
+    if (id.empty()) return;
+    if (!OpenDb(st_, DbNumber::Employee)) return;
+    checkemployeeid(st_);
+    if (id != kNoMatch) accept();
+}
+
+void ID::Command2_Click() { reject(); }
+
+void ID::Command3_Click() {
+    Text1->clear();
+    Text1->setFocus();
+}

@@ -1,0 +1,117 @@
+// Sign-on: the employee look-ups, the sign-on window `password` (start-up sign-on, register locked,
+// identify cashier, switch cashier, manager override) and the commission-ID window `ID`.
+//
+// Passwords are kept in the employee table as salted hashes of the trimmed, upper-cased text; the
+// window compares what is typed against the hash and keeps no clear text after the check.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/form.h"
+#include "register/core/state.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Looks Cashier.EmployeeId up in DbHandles.Employee (open, by OPENFILE 8): fills the password hash,
+// receipt name and level, or shows "Employee ID not found for:" and sets the ID to "No Match". Closes
+// the table either way.
+void getcashier(RegisterState& st);
+// The same look-up for TransHeader.CommissionId; changes nothing when found.
+void checkemployeeid(RegisterState& st);
+
+// How the sign-on window ended.
+enum class SignOnOutcome {
+    SignedOn,    // an employee signed on (or a manager's override was granted)
+    Cancelled,   // Cancel in modes 1 to 3: the cashier of before is back
+    EndProgram,  // Exit in modes 0 and 4: the caller closes the sales screen and ends the program
+};
+
+class password : public ui::Dialog {
+public:
+    // The mode (SignOnMode) is read from st.DialogExchange.DialogResult, where the opener put it.
+    password(RegisterState& st, QWidget* parent = nullptr);
+    ~password() override;
+
+    SignOnOutcome outcome() const { return outcome_; }
+    int16_t mode() const { return mode_; }
+
+    // Controls.
+    QLabel* Label1 = nullptr;   // "Identification Required"
+    QLabel* Label2 = nullptr;   // "Enter User ID:"
+    QLabel* Label3 = nullptr;   // "Enter Password:"
+    QLineEdit* Text1 = nullptr; // employee ID
+    QLineEdit* Text2 = nullptr; // password
+    QPushButton* Command1 = nullptr;  // "&OK"
+    QPushButton* Command2 = nullptr;  // "E&xit" or "&Cancel"
+    QPushButton* Command3 = nullptr;  // "&Erase"
+    std::array<QPushButton*, 10> Digit{};
+    QPushButton* KeyPoint = nullptr;
+    QPushButton* KeyMinus = nullptr;
+    QPushButton* KeyPrevious = nullptr;
+    QPushButton* KeyNext = nullptr;
+    QPushButton* KeyLeft = nullptr;
+    QPushButton* KeyRight = nullptr;
+    std::array<QPushButton*, 26> Letter{};
+    QPushButton* KeyBack = nullptr;   // "<<"
+
+    // The window's shared state for one opening.
+    std::string SavedEmployeeId;
+    int16_t SavedLevel = 0;
+    std::string SavedReceiptName;
+    int16_t FirstEnterPending = 1;
+    int16_t ActiveBox = 1;
+
+    void Command1_Click();  // OK
+    void Command2_Click();  // Cancel / Exit
+    void Command3_Click();  // Erase
+    void Form_KeyDown(int& KeyCode, int Shift) override;
+    void Form_KeyPress(int& KeyAscii) override;
+
+private:
+    QLineEdit* activeBox() const;
+    void typeKey(const std::string& text);
+    void restoreSaved();
+    void colourBox(QLineEdit* box, bool focused);
+
+    RegisterState& st_;
+    int16_t mode_;
+    SignOnOutcome outcome_ = SignOnOutcome::Cancelled;
+};
+
+// Opens the sign-on window modally in a mode and tells how it ended.
+SignOnOutcome ShowSignOn(RegisterState& st, int16_t mode, QWidget* parent = nullptr);
+
+class ID : public ui::Dialog {
+public:
+    ID(RegisterState& st, QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;         // "Enter Employee ID:"
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command1 = nullptr;  // "&OK"
+    QPushButton* Command2 = nullptr;  // "&Cancel"
+    QPushButton* Command3 = nullptr;  // "&Erase"
+    std::array<QPushButton*, 10> Digit{};
+    QPushButton* KeyPoint = nullptr;
+    QPushButton* KeyMinus = nullptr;
+    QPushButton* KeySpace = nullptr;
+    QPushButton* KeyBack = nullptr;
+    QPushButton* KeyLeft = nullptr;
+    QPushButton* KeyRight = nullptr;
+    std::array<QPushButton*, 26> Letter{};
+
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Form_KeyDown(int& KeyCode, int Shift) override;
+    void Form_KeyPress(int& KeyAscii) override;
+
+private:
+    void typeKey(const std::string& text);
+    RegisterState& st_;
+};

@@ -1,0 +1,78 @@
+#include "register/tender/openTran.h"
+
+#include "platform/db/dao.h"
+#include "platform/runtime/dates.h"
+#include "platform/ui/prompts.h"
+#include "register/core/lockretry.h"
+
+std::string DuplicateOpenTransactionText() {
+    return std::string("Another user on the network has completed or deleted this open transaction.  ") +
+           "  This transaction will not be recorded and  must be aborted to prevent duplicate transaction numbers.";
+}
+
+void putWO(RegisterState& st, int16_t mode, PostingNotes* notes) {
+    db::Recordset& rs = st.DbHandles.OpenTran;
+    DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ", notes);
+    auto closeTable = [&] {
+        try {
+            if (rs.isOpen()) {
+                if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+                rs.Close();
+            }
+        } catch (...) {
+        }
+    };
+    auto wayOut = [&] {
+        st.DialogExchange.PostFailed = 1;
+        closeTable();
+    };
+    if (mode != OpenTranMode::Store && mode != OpenTranMode::Delete && mode != OpenTranMode::CloseRecorded) {
+        closeTable();
+        return;
+    }
+
+    const std::string key = st.Numbering.NumberText;
+    bool found = false;
+    if (!rule.Step([&] {
+            rs.Seek("=", {key});
+            found = !rs.NoMatch();
+        }))
+        return wayOut();
+
+    if (mode == OpenTranMode::Store) {
+        const bool ok = rule.Step([&] {
+            if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+            // Sought again on a repeat: another station may have added or removed the row meanwhile.
+            rs.Seek("=", {key});
+            if (rs.NoMatch())
+                rs.AddNew();
+            else
+                rs.Edit();
+            rs.Fields("Transaction Number").setValue(key);
+            rs.Fields("Customer Code").setValue(st.CurrentCustomer.CustomerCode);
+            rs.Fields("Last Name").setValue(st.CurrentCustomer.LastName);
+            rs.Fields("First Name").setValue(st.CurrentCustomer.FirstName);
+            rs.Fields("Date Opened").setValue(rt::Today());
+            rs.Update();
+        });
+        if (!ok) return wayOut();
+        closeTable();
+        return;
+    }
+
+    if (!found) {
+        if (mode == OpenTranMode::CloseRecorded) {
+            PostingNotes::Box box{DuplicateOpenTransactionText(), ui::vbOKOnly + ui::vbCritical,
+                                  "Duplicate Transaction Numbers", false, false};
+            if (notes)
+                notes->Keep(std::move(box));
+            else
+                ui::MsgBox(box.text, box.flags, box.title);
+            return wayOut();
+        }
+        closeTable();
+        return;
+    }
+    if (!rule.Step([&] { rs.Delete(); })) return wayOut();
+    closeTable();
+}

@@ -1,0 +1,119 @@
+#include "register/tender/translog.h"
+
+#include <cstdio>
+
+#include "common/filenames.h"
+#include "platform/db/dao.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/strings.h"
+#include "register/core/numbering.h"
+
+namespace {
+
+std::string Trimmed(const std::string& s) { return rt::Trim(s); }
+
+std::string TimeText(rt::Date now) {
+    const rt::DateParts p = rt::SplitDate(now);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+    return buf;
+}
+
+bool IsVoid(const RegisterState& st) { return st.TransHeader.VoidMode != 0; }
+
+}  // namespace
+
+std::string TransactionLogNumber(const RegisterState& st, int16_t kind) {
+    if (kind == TransLogKind::NotUsed) return Trimmed(st.Numbering.NumberText) + " (Not Used)";
+    if (kind == TransLogKind::OpenClose) return Trimmed(st.Numbering.NumberText) + " (Open/Close)";
+    if (IsVoid(st)) return TransNumber(st.Numbering.PastBlock, st.Numbering.PastSequence) + " (Void)";
+    if (st.TransHeader.SalesReturn != 0) return Trimmed(st.Numbering.NumberText) + " (Return)";
+    return Trimmed(st.Numbering.NumberText);
+}
+
+void puttransactionlog(RegisterState& st, int16_t kind, PostingNotes* notes) {
+    const bool shortRow = kind == TransLogKind::NotUsed || kind == TransLogKind::OpenClose;
+    const std::string number = TransactionLogNumber(st, kind);
+    if (!shortRow && IsVoid(st)) st.TransHeader.RecordTime = TimeText(rt::Now());
+
+    DbHandlesRecord& h = st.DbHandles;
+    DbStepRule rule(st, "  (puttransactionlog)", "In Sub puttransactionlog.  ERROR: ", notes);
+    auto wayOut = [&] {
+        st.DialogExchange.PostFailed = 1;
+        try {
+            if (h.TransactionLog.isOpen()) {
+                if (h.TransactionLog.EditMode() != db::dbEditNone) h.TransactionLog.CancelUpdate();
+                h.TransactionLog.Close();
+            }
+        } catch (...) {
+        }
+    };
+
+    const std::string path = st.Station.DataPath + std::string(common::fn::TransactionLog);
+    if (!rule.Step([&] { h.TActionDb = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return wayOut();
+    if (!rule.Step([&] { h.TransactionLog = h.TActionDb.OpenRecordset("Transaction Log", db::dbOpenTable); }))
+        return wayOut();
+
+    if (st.TransHeader.FoodStampMode == 0) {
+        st.FoodStampTotals.TaxTotal = Money();
+        st.FoodStampTotals.Tax1 = Money();
+        st.FoodStampTotals.Tax2 = Money();
+        st.FoodStampTotals.Tax3 = Money();
+    }
+
+    const bool ok = rule.Step([&] {
+        db::Recordset& rs = h.TransactionLog;
+        if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+        rs.AddNew();
+        auto set = [&](const char* field, const db::Variant& v) { rs.Fields(field).setValue(v); };
+        set("Transaction Number", number);
+        set("Transaction Date", rt::Today());
+        if (shortRow) {
+            set("Cashier ID", st.Cashier.EmployeeId);
+        } else {
+            const TransTotalsRecord& t = st.TransTotals;
+            const FoodStampTotalsRecord& f = st.FoodStampTotals;
+            const Money S = t.SaleTotal, T = t.TaxTotal, FT = f.TaxTotal, P = t.PaymentsTotal, G = t.GiftCertSales,
+                        V = t.ServiceSales, R = t.RentalSales, X = t.SpecialCharges;
+            const bool sale = !IsVoid(st) && st.TransHeader.SalesReturn == 0;
+            const bool foodStamps = st.TransHeader.FoodStampMode != 0;
+            // A return or a void carries the figures of a sale, negated.
+            auto sign = [&](Money m) { return sale ? m : -m; };
+            set("Transaction Time", st.TransHeader.RecordTime);
+            if (sale)
+                set("Transaction Total", S + T - FT);
+            else
+                set("Transaction Total", foodStamps ? -S : -(S + T));
+            set("Sales Total", sign(S - P - G));
+            set("Product Sales", sign(S - V - R - P - G - X));
+            set("Service Sales", sign(V));
+            set("Rentals", sign(R));
+            set("Special Charges", sign(X));
+            if (sale) {
+                set("Total Tax Collected", T - FT);
+                set("Tax 1 Collected", t.Tax1 - f.Tax1);
+                set("Tax 2 Collected", t.Tax2 - f.Tax2);
+                set("Tax 3 Collected", t.Tax3 - f.Tax3);
+            } else if (foodStamps) {
+                for (const char* field : {"Total Tax Collected", "Tax 1 Collected", "Tax 2 Collected", "Tax 3 Collected"})
+                    set(field, Money());
+            } else {
+                set("Total Tax Collected", -T);
+                set("Tax 1 Collected", -t.Tax1);
+                set("Tax 2 Collected", -t.Tax2);
+                set("Tax 3 Collected", -t.Tax3);
+            }
+            set("Payment on Account", sign(P));
+            set("Sale of Gift Cert", sign(G));
+            set("Customer Code", st.CurrentCustomer.CustomerCode);
+            set("Cashier ID", st.Cashier.EmployeeId);
+            set("Computer Name", st.Station.ComputerName);
+        }
+        rs.Update();
+    });
+    if (!ok) return wayOut();
+    try {
+        h.TransactionLog.Close();
+    } catch (...) {
+    }
+}
