@@ -488,6 +488,54 @@ void Format(Args& a) {
     }
 }
 
+// FormatNumber, FormatCurrency, FormatPercent: grouped thousands, `digits` decimals (2 when left out);
+// a negative amount has a minus sign, in parentheses for FormatCurrency.
+template <int kKind>
+void FormatFixed(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    int64_t digits = a.count() > 1 && !a.isNull(1) ? a.wholeOrThrow(1) : 2;
+    if (digits < 0 || digits > 15) Throw(kInvalidArgument);
+    std::string mask = kKind == 1 ? "$#,##0" : "#,##0";
+    if (digits > 0) mask += "." + std::string(static_cast<size_t>(digits), '0');
+    if (kKind == 2) mask += "%";
+    if (kKind == 1) mask += ";(" + mask + ")";  // as the Currency format shows a negative amount
+    a.resultText(rt::Format(a.numberOrThrow(0), mask));
+}
+void MonthName(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    int64_t m = a.wholeOrThrow(0);
+    if (m < 1 || m > 12) Throw(kInvalidArgument);
+    bool brief = a.count() > 1 && !a.isNull(1) && a.numberOrThrow(1) != 0;
+    a.resultText(rt::Format(rt::DateSerial(2000, static_cast<int>(m), 1), brief ? "mmm" : "mmmm"));
+}
+void WeekdayName(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    int64_t d = a.wholeOrThrow(0);
+    bool brief = a.count() > 1 && !a.isNull(1) && a.numberOrThrow(1) != 0;
+    int64_t first = a.count() > 2 && !a.isNull(2) ? a.wholeOrThrow(2) : 1;
+    if (d < 1 || d > 7 || first < 0 || first > 7) Throw(kInvalidArgument);
+    if (first == 0) first = 1;
+    // 2 Jan 2000 was a Sunday.
+    int64_t sundayBased = (d - 1 + first - 1) % 7;
+    a.resultText(rt::Format(rt::DateSerial(2000, 1, 2 + static_cast<int>(sundayBased)), brief ? "ddd" : "dddd"));
+}
+template <int kBase>
+void Radix(Args& a) {
+    if (a.isNull(0)) return a.resultNull();
+    double v = std::nearbyint(a.numberOrThrow(0));
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) Throw(rt::err::kOverflow);
+    auto n = static_cast<int64_t>(v);
+    // Negative values show their 32-bit two's complement (16-bit when they fit), as the platform does.
+    uint64_t u = n >= 0 ? static_cast<uint64_t>(n)
+                        : (n >= -32768 ? static_cast<uint64_t>(n) & 0xFFFFu : static_cast<uint64_t>(n) & 0xFFFFFFFFu);
+    std::string out;
+    do {
+        out.insert(out.begin(), "0123456789ABCDEF"[u % kBase]);
+        u /= kBase;
+    } while (u);
+    a.resultText(out);
+}
+
 // ----- numbers and conversions
 
 void Val(Args& a) {
@@ -703,6 +751,13 @@ const Registered kScalars[] = {
     {"pos_asc", Asc, 1, 1, true},
     {"pos_str", Str, 1, 1, true},
     {"pos_format", Format, 1, 2, true},
+    {"pos_formatnumber", FormatFixed<0>, 1, 2, true},
+    {"pos_formatcurrency", FormatFixed<1>, 1, 2, true},
+    {"pos_formatpercent", FormatFixed<2>, 1, 2, true},
+    {"pos_monthname", MonthName, 1, 2, true},
+    {"pos_weekdayname", WeekdayName, 1, 3, true},
+    {"pos_hex", Radix<16>, 1, 1, true},
+    {"pos_oct", Radix<8>, 1, 1, true},
     {"pos_val", Val, 1, 1, true},
     {"pos_cstr", CStr, 1, 1, true},
     {"pos_ccur", CCur, 1, 1, true},

@@ -20,6 +20,7 @@ constexpr int kSyntaxError = 3075;
 constexpr int kUndefinedFunction = 3085;
 constexpr int kNotAStatement = 3129;
 constexpr int kTextAfterStatement = 3142;
+constexpr int kUnknownTable = 3078;
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -238,7 +239,10 @@ constexpr FunctionDef kFunctions[] = {
     {"SPACE", "pos_space", 1, 1}, {"STRING", "pos_string", 2, 2}, {"REPLACE", "pos_replace", 3, 3},
     {"INSTR", "pos_instr", 2, 3}, {"STRCOMP", "pos_strcomp", 2, 3}, {"STRREVERSE", "pos_strreverse", 1, 1},
     {"CHR", "pos_chr", 1, 1}, {"ASC", "pos_asc", 1, 1}, {"STR", "pos_str", 1, 1},
-    {"FORMAT", "pos_format", 1, 2},
+    {"FORMAT", "pos_format", 1, 2}, {"FORMATNUMBER", "pos_formatnumber", 1, 2},
+    {"FORMATCURRENCY", "pos_formatcurrency", 1, 2}, {"FORMATPERCENT", "pos_formatpercent", 1, 2},
+    {"MONTHNAME", "pos_monthname", 1, 2}, {"WEEKDAYNAME", "pos_weekdayname", 1, 3}, {"HEX", "pos_hex", 1, 1},
+    {"OCT", "pos_oct", 1, 1},
     // Numbers and conversions.
     {"VAL", "pos_val", 1, 1}, {"CSTR", "pos_cstr", 1, 1}, {"CCUR", "pos_ccur", 1, 1},
     {"CDBL", "pos_cdbl", 1, 1}, {"CSNG", "pos_csng", 1, 1}, {"CLNG", "pos_clng", 1, 1},
@@ -1027,11 +1031,19 @@ private:
         return out;
     }
 
-    std::string TableName() {
+    // SQLite's own tables and table functions (sqlite_schema, pragma_database_list, dbstat …) are no
+    // tables of any database here.
+    std::string TableNameText() {
         std::string name = NameText();
+        std::string u = Upper(name);
+        if (u.rfind("SQLITE_", 0) == 0 || u.rfind("PRAGMA_", 0) == 0 || u == "DBSTAT" || u == "JSON_EACH" ||
+            u == "JSON_TREE")
+            Fail(kUnknownTable, "The database engine cannot find the input table or query '" + name +
+                                    "'. Make sure it exists and that its name is spelled correctly.");
         if (IsWord("IN")) SyntaxError();  // another database file: never reached from here
-        return QuoteName(name);
+        return name;
     }
+    std::string TableName() { return QuoteName(TableNameText()); }
 
     std::string Alias() {
         if (AcceptWord("AS")) return " AS " + QuoteName(NameText());
@@ -1138,8 +1150,7 @@ private:
             ExpectOp(")");
             return;
         }
-        std::string name = NameText();
-        if (IsWord("IN")) SyntaxError();
+        std::string name = TableNameText();
         std::string alias;
         if (AcceptWord("AS") || (AtName() && !IsWord("SET"))) alias = NameText();
         t.names.push_back(name);

@@ -153,7 +153,8 @@ const Case kCriteria[] = {
     {"[Query Name] = 'Startup 0'", "[Query Name] = 'Startup 0'"},
     {"[Transaction] = \"000123\"", "[Transaction] = '000123'"},
     {"[Customer Code] = 'O' & chr(39) & 'Brien'", "[Customer Code] = pos_concat('O', pos_chr(39), 'Brien')"},
-    {"[Vendor Code] = 'A' & chr(124) & 'B' AND [Order Qty] > 0", "[Vendor Code] = pos_concat('A', pos_chr(124), 'B') AND [Order Qty] > 0"},
+    {"[Vendor Code] = 'A' & chr(124) & 'B' AND [Order Qty] > 0",
+     "[Vendor Code] = pos_concat('A', pos_chr(124), 'B') AND [Order Qty] > 0"},
     {"[Description One] LIKE 'wid*'", "[Description One] LIKE 'wid%'"},
     {"[Description One] LIKE '*wid*'", "[Description One] LIKE '%wid%'"},
     {"[Description One] LIKE 'a?c'", "[Description One] LIKE 'a_c'"},
@@ -242,6 +243,11 @@ const Refusal kRefusals[] = {
     {"SELECT sqlite_version()", 3085},
     {"SELECT * FROM [a] WHERE pos_left([x], 1) = 'a'", 3085},
     {"SELECT FROM ([a])", 3075},
+    {"SELECT * FROM sqlite_master", 3078},
+    {"SELECT * FROM [pragma_database_list]", 3078},
+    {"SELECT * FROM [a] WHERE [x] IN (SELECT [name] FROM [sqlite_schema])", 3078},
+    {"DELETE FROM [sqlite_sequence]", 3078},
+    {"SELECT * FROM dbstat", 3078},
     {"", 3075, true},
     {"[x] = 1 [y] = 2", 3075, true},
     {"[x] = 1; DELETE FROM [a]", 3075, true},
@@ -283,9 +289,9 @@ TEST(SqlTranslate, DamagedTextGivesAnErrorNumber) {
         std::string s = c.input;
         for (size_t n = 0; n <= s.size(); ++n) refusedOrTaken(s.substr(0, n));
     }
-    auto repeat = [](const std::string& piece, int times) {
+    auto repeat = [](const std::string& unit, int times) {
         std::string out;
-        for (int i = 0; i < times; ++i) out += piece;
+        for (int i = 0; i < times; ++i) out += unit;
         return out;
     };
     for (const std::string& deep : {"SELECT " + repeat("(", 20000) + "1", "SELECT " + repeat("NOT ", 20000) + "1",
@@ -362,8 +368,8 @@ protected:
             rows.push_back(row);
         }
         if (rc != SQLITE_DONE) {
-            lastError_ = sqlite3_errmsg(db_);
-            rows.push_back("ERROR " + std::to_string(db::SqlFunctionErrorNumber(lastError_)));
+            // A failing function: its error number, as the layer reads it from the message.
+            rows.push_back("ERROR " + std::to_string(db::SqlFunctionErrorNumber(sqlite3_errmsg(db_))));
         }
         sqlite3_finalize(st);
         return rows;
@@ -375,7 +381,6 @@ protected:
 
     using Rowset = std::vector<std::string>;
     sqlite3* db_ = nullptr;
-    std::string lastError_;
 };
 
 TEST_F(SqlFunctions, ComputedTextComparesIgnoreCase) {
@@ -412,7 +417,8 @@ TEST_F(SqlFunctions, ClearingByCutOffDate) {
 }
 
 TEST_F(SqlFunctions, ConcatenationSkipsNullAndBarsComeByCode) {
-    EXPECT_EQ(Rows("SELECT [Last Name] & ', ' & [First Name] FROM [Customer] WHERE [Company] = 'jones' & chr(124) & 'co'"),
+    EXPECT_EQ(Rows("SELECT [Last Name] & ', ' & [First Name] FROM [Customer] "
+                   "WHERE [Company] = 'jones' & chr(124) & 'co'"),
               (Rowset{"Jones, "}));
     EXPECT_EQ(Rows("SELECT [Customer Code] FROM [Customer] WHERE [Last Name] = 'O' & chr(39) & 'brien'"),
               (Rowset{"C4"}));
@@ -552,6 +558,10 @@ const Case kFunctions[] = {
     {"Format(0, '#########.00')", ".00"},
     {"Format(#12/13/2026#, 'mm-dd-yyyy')", "12-13-2026"},
     {"Format(7.25)", "7.25"},
+    {"FormatNumber(1234.567), FormatCurrency(-1234.5), FormatPercent(0.125, 1), FormatNumber(2, 0)",
+     "1,234.57|($1,234.50)|12.5%|2"},
+    {"MonthName(12), MonthName(2, True), WeekdayName(1), WeekdayName(1, True, 2)", "December|Feb|Sunday|Mon"},
+    {"Hex(255), Hex(-1), Oct(8)", "FF|FFFF|10"},
     {"CCur(1.23456), CCur(2.00005), CCur('3.5')", "1.2346|2.0|3.5"},
     {"CLng(2.5), CLng(3.5), CInt(-2.5), CByte(255.4)", "2|4|-2|255"},
     {"Int(-2.5), Fix(-2.5), Int(7), Abs(-3), Sgn(-0.5), Sqr(16)", "-3|-2|7|3|-1|4"},
@@ -580,7 +590,7 @@ TEST_F(SqlFunctions, FunctionFailuresCarryTheirNumbers) {
     } cases[] = {
         {"Chr(300)", 5},        {"Mid('abc', 0)", 5}, {"1 / 0", 11},         {"5 Mod 0", 11},
         {"CLng('abc')", 13},    {"'abc' - 1", 13},    {"CInt(40000)", 6},    {"Year('not a date')", 13},
-        {"Left('abc', -1)", 5}, {"Asc('')", 5},       {"'x' LIKE '[z-a]'", 5},
+        {"Left('abc', -1)", 5}, {"Asc('')", 5},       {"'x' LIKE '[z-a]'", 5}, {"Left('abc', Null)", 94},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.expression), "ERROR " + std::to_string(c.number)) << c.expression;
 }
