@@ -29,8 +29,8 @@ void RegisterSqlFunctions(sqlite3* connection);
 std::optional<rt::Date> ReadDateText(std::string_view text);
 
 // The error number behind a failure that one of the registered functions reported (the message of the
-// failed statement): 5 invalid argument, 6 overflow, 11 division by zero, 13 type mismatch; 0 when the
-// message is not one of theirs.
+// failed statement): 5 invalid argument, 6 overflow, 11 division by zero, 13 type mismatch, 94 Null
+// where a value is needed; 0 when the message is not one of theirs.
 int SqlFunctionErrorNumber(std::string_view message);
 
 }  // namespace db

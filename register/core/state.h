@@ -15,6 +15,7 @@
 #include "platform/runtime/money.h"
 #include "register/core/dbhandles.h"
 #include "register/core/enums.h"
+#include "register/core/windowhooks.h"
 
 // Limits of a transaction.
 inline constexpr int kMaxLines = 250;
@@ -315,6 +316,7 @@ struct RegisterState {
     SettingsHealthRecord SettingsHealth;
 
     dev::Help Help;                     // the program's help file (HelpInit and the help calls)
+    RegisterWindowHooks Window;         // what the procedures ask of the sales window (filled by the window)
 
     std::string DrawerOpenString;       // characters that open the drawer for drawer method 19
     int16_t OpenTransactionReceipt = 0; // 1 while an open transaction's receipt is to be composed

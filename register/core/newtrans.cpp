@@ -1,0 +1,70 @@
+#include "register/core/newtrans.h"
+
+#include "platform/runtime/format.h"
+#include "register/core/rights.h"
+#include "register/core/settingsfiles.h"
+#include "register/core/sysdef.h"
+
+void NewTransaction(RegisterState& st, int16_t mode) {
+    auto& w = st.Window;
+    if (mode == 0) {
+        auto& c = st.CurrentCustomer;
+        c.CustomerCode.clear();
+        c.FirstName.clear();
+        c.LastName.clear();
+        c.TaxNumber.clear();
+        c.Identified = 0;
+        c.AutoTaxCode = 0;
+        c.Balance = Money();
+        c.CreditLimit = Money();
+
+        auto& h = st.TransHeader;
+        h.SalesReturn = 0;
+        h.NontaxableSet = 0;
+        h.ExemptSet = 0;
+        h.Layaway = 0;
+        h.ManualTax1 = h.ManualTax2 = h.ManualTax3 = Money();
+        h.TransDollarDiscount = Money();
+        h.TransPercentDiscount = 0;
+        h.CommissionId.clear();
+        h.Stored = 0;
+        h.Recalled = 0;
+
+        // Settings changed for one transaction do not outlive it unless the store keeps them.
+        if (st.Settings.cell(SysDefCell::KeepReceiptChanges) == 0) {
+            GetSystemDefaults(st, 1);
+            InInvoiceLines(st);
+        }
+        st.Cashier.OverrideLevel = 0;
+        if (CheckAuthorization(st, AuthFunction::ProductInfo, 1) != 0 && w.HideProductInformation)
+            w.HideProductInformation();
+    }
+
+    auto& h = st.TransHeader;
+    h.CurrentLine = 0;
+    h.VoidMode = 0;
+    h.FoodStampMode = 0;
+    st.CurrentProduct.CommissionCode = 0;
+    for (int i = 0; i < kLineSlots; ++i) st.SaleLine.clearSlot(i);
+    st.TenderState.Amount.fill(Money());
+
+    const int oldCount = h.LineCount;
+    if (w.ClearLines) w.ClearLines(oldCount);
+    h.LineCount = 0;
+    st.TransTotals.SaleTotal = Money();
+    st.TransTotals.TaxTotal = Money();
+
+    if (w.ShowTotals) {
+        TotalTexts zero;
+        zero.SubTotal = zero.Tax = zero.Total = rt::Format(Money(), st.Station.MoneyFormat);
+        zero.QuantityTotal = "(Quantity Total: " + rt::Format(Money(), st.Station.QuantityFormat) + ")";
+        w.ShowTotals(zero);
+    }
+    if (w.UpdateProductBox) w.UpdateProductBox();
+    if (w.UpdateTransBox) w.UpdateTransBox();
+    if (w.PoleDisplay) {
+        w.PoleDisplay(8, Money());
+        w.PoleDisplay(7, Money());
+    }
+    if (w.SetMousePointer) w.SetMousePointer(st.TouchSettings.MousePointer);
+}
