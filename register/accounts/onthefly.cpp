@@ -1,0 +1,567 @@
+#include "register/accounts/onthefly.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <iterator>
+
+#include "common/posboth.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
+#include "register/core/dbretry.h"
+#include "register/core/enums.h"
+#include "register/core/lockretry.h"
+#include "register/core/totals.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr const char* kPriceMask = "#########.00";
+constexpr const char* kDepartment = "On-The-Fly";
+
+// The number a cleaned or shown text stands for. Cleaned texts are plain numbers of at most 14
+// characters, so Val cannot fail on them; anything else reads as 0.
+Money AmountOf(const std::string& text) {
+    try {
+        return Money::fromDouble(rt::Val(text));
+    } catch (const rt::RuntimeError&) {
+        return Money();
+    }
+}
+
+std::string Left(const std::string& text, int n) { return QString::fromStdString(text).left(n).toStdString(); }
+
+const char* const kTaxItems[8] = {"0-Nontaxable",     "1-Tax 1",          "2-Tax 2",          "3-Tax 3",
+                                  "4-Tax 1 & Tax 2",  "5-Tax 1 & Tax 3",  "6-Tax 2 & Tax 3",  "7-Tax 1, Tax 2, & Tax 3"};
+const char* const kTypeItems[6] = {"0-Product", "1-Service",          "2-Rental",
+                                   "3-Payment", "4-Gift Certificate", "5-Special Charge"};
+
+}  // namespace
+
+Money FinishOnTheFlyPrice(std::string& boxText) {
+    std::string t = boxText;
+    CleanMoneyText(t);
+    std::string shown = rt::Format(AmountOf(t), kPriceMask);
+    Money price = AmountOf(shown);
+    price = NumberCheck(price);
+    if (price.isNegative()) {
+        ui::MsgBox(std::string("Negative prices are not allowed.  To enter a negative amount into a transaction, ") +
+                       "first enter the quantity as negative, then adjust to the desired price.",
+                   ui::vbOKOnly + ui::vbInformation, "Negative Price");
+        price = Money();
+    }
+    boxText = price.isZero() ? std::string("0.00") : rt::Format(price, kPriceMask);
+    return price;
+}
+
+Money FinishOnTheFlyQuantity(const RegisterState& st, std::string& boxText) {
+    std::string t = boxText;
+    CleanMoneyText(t);
+    Money quantity = AmountOf(t);
+    quantity = NumberCheck(quantity);
+    if (quantity.isNegative() && st.Settings.cell(SysDefCell::NoNegativeQty) != 0) {
+        ui::MsgBox("System Options are set to disallow negative quantities.", ui::vbOKOnly + ui::vbInformation,
+                   "Negative Quantity");
+        quantity = Money();
+    }
+    boxText = rt::Format(quantity, st.Station.QuantityFormat);
+    // Only the decimals shown are kept. The quantity masks carry no thousands separators; the cleaning
+    // drops any that a mask might add.
+    std::string back = boxText;
+    CleanMoneyText(back);
+    return AmountOf(back);
+}
+
+bool AddOnTheFlyProduct(RegisterState& st, const OnTheFlyEntry& e) {
+    const std::string code = st.CurrentProduct.ProductCode;
+    const std::string one = Left(e.DescriptionOne, 25);
+    const std::string two = Left(e.DescriptionTwo, 25);
+    const std::string unit = Left(e.SalesUnit, 2);
+    const int line = st.TransHeader.CurrentLine;
+    if (line < 1 || line > kMaxLines) {
+        st.DialogExchange.PostFailed = 1;
+        return false;
+    }
+
+    // The row first: when it cannot be written, the line and CurrentProduct stay as they were.
+    DbStepRule rule(st, "  (on-th-fly-1)", "In On-the-fly-1.  ERROR: ");
+    bool written = false;
+    {
+        ui::Hourglass busy;
+        written = rule.Step([&] {
+            db::Recordset& t = st.DbHandles.Product1;
+            try {
+                t.AddNew();
+                t.Fields("Product Code").setValue(code);
+                t.Fields("Description One").setValue(one);
+                t.Fields("Description Two").setValue(two);
+                t.Fields("Sales Unit").setValue(unit);
+                t.Fields("Tax Code").setValue(e.TaxCode);
+                t.Fields("Type Code").setValue(e.TypeCode);
+                t.Fields("Standard Price").setValue(e.Price);
+                t.Fields("Standard Sales Qty").setValue(Money::fromWhole(1));
+                t.Fields("Department").setValue(kDepartment);
+                if (e.TypeCode == LineType::Rental) t.Fields("Inventory Qty").setValue(Money::fromWhole(1));
+                t.Fields("Serial Number").setValue(e.SerialNumbered);
+                t.Fields("Food Stamp").setValue(e.FoodStamp);
+                t.Update();
+            } catch (...) {
+                try {
+                    if (t.isOpen() && t.EditMode() != 0) t.CancelUpdate();
+                } catch (const rt::RuntimeError&) {
+                }
+                throw;
+            }
+        });
+    }
+    if (st.Window.SetMousePointer) st.Window.SetMousePointer(st.TouchSettings.MousePointer);
+    if (!written) {
+        st.DialogExchange.PostFailed = 1;
+        return false;
+    }
+
+    const auto l = static_cast<size_t>(line);
+    auto& lines = st.SaleLine;
+    lines.PriceLevel[l] = PriceLevel::Standard;
+    st.CurrentProduct.StandardPrice = e.Price;
+    lines.Quantity[l] = e.Quantity;
+    st.CurrentProduct.TaxCode = e.TaxCode;
+    lines.TypeCode[l] = e.TypeCode;
+    st.CurrentProduct.DescriptionOne = one;
+    lines.DescriptionTwo[l] = two;
+    st.CurrentProduct.SalesUnit = unit;
+    int16_t flags = LineFlag::AvailabilityWarned;
+    if (e.SerialNumbered) flags |= LineFlag::SerialNumber;
+    if (e.FoodStamp) flags |= LineFlag::FoodStamp;
+    lines.LineFlags[l] = flags;
+    return true;
+}
+
+// ---- the window ----------------------------------------------------------------------------------------
+
+Onthefly::Onthefly(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+    setObjectName("Onthefly");
+    setWindowTitle("On-The-Fly");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    KeyPreview = true;
+    ui::Resize(*this, 9600, 6720);
+
+    Label1 = new QLabel(this);
+    QFont title = Label1->font();
+    title.setPointSize(12);
+    title.setBold(true);
+    title.setItalic(true);
+    Label1->setFont(title);
+    Label1->setAlignment(Qt::AlignCenter);
+    ui::Move(*Label1, 120, 60, 9360, 360);
+
+    auto caption = [](QWidget* parent, const char* text, int left, int top, int width) {
+        auto* l = new QLabel(text, parent);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        ui::Move(*l, left, top, width, 360);
+        return l;
+    };
+    auto textBox = [](QWidget* parent, const char* name, int left, int top, int width) {
+        auto* t = new QLineEdit(parent);
+        t->setObjectName(name);
+        ui::Move(*t, left, top, width, 360);
+        return t;
+    };
+
+    SSFrame1 = new ui::Frame3D("Required Entries:", this);
+    ui::Move(*SSFrame1, 120, 480, 4560, 2520);
+    caption(SSFrame1, "Price:", 60, 360, 1380);
+    Text1 = textBox(SSFrame1, "Text1", 1500, 360, 1500);
+    caption(SSFrame1, "Tax Code:", 60, 900, 1380);
+    Combo1 = new QComboBox(SSFrame1);
+    Combo1->setObjectName("Combo1");
+    for (const char* item : kTaxItems) Combo1->addItem(item);
+    ui::Move(*Combo1, 1500, 900, 2940, 360);
+    caption(SSFrame1, "Type Code:", 60, 1440, 1380);
+    Combo2 = new QComboBox(SSFrame1);
+    Combo2->setObjectName("Combo2");
+    for (const char* item : kTypeItems) Combo2->addItem(item);
+    ui::Move(*Combo2, 1500, 1440, 2940, 360);
+    caption(SSFrame1, "Quantity:", 60, 1980, 1380);
+    Text2 = textBox(SSFrame1, "Text2", 1500, 1980, 1500);
+
+    SSFrame2 = new ui::Frame3D("Optional Entries:", this);
+    ui::Move(*SSFrame2, 4788, 480, 4692, 2520);
+    caption(SSFrame2, "Description 1:", 60, 360, 1380);
+    Text3 = textBox(SSFrame2, "Text3", 1500, 360, 3060);
+    caption(SSFrame2, "Description 2:", 60, 840, 1380);
+    Text4 = textBox(SSFrame2, "Text4", 1500, 840, 3060);
+    caption(SSFrame2, "Unit:", 60, 1320, 1380);
+    Text5 = textBox(SSFrame2, "Text5", 1500, 1320, 600);
+    SSCheck2 = new ui::Check3D("&Serial Numbered Item  (F9)", SSFrame2);
+    ui::Move(*SSCheck2, 600, 1800, 3900, 300);
+    SSCheck1 = new ui::Check3D("&Food Stamp Item  (F10)", SSFrame2);
+    ui::Move(*SSCheck1, 600, 2130, 3900, 300);
+
+    auto button = [this](const char* text, int left) {
+        auto* b = new ui::ColorButton(text, this);
+        b->setAutoDefault(false);
+        ui::Move(*b, left, 3120, 1440, 540);
+        return b;
+    };
+    command1 = button("&OK", 2280);
+    command2 = button("&Cancel", 3960);
+    command3 = button("&Erase", 5640);
+
+    auto panel = [this](const std::string& text) {
+        auto* p = new ui::Panel3D(this);
+        p->setCaption(text);
+        p->setAlignment(ui::kAlignLeft);
+        p->hide();
+        return p;
+    };
+    SSPanel1 = panel(std::string("Tax Codes.....\n") + "0 - Nontaxable Item\n" + "1 - Apply Tax 1 Only\n" +
+                     "2 - Apply Tax 2 Only \n" + "3 - Apply Tax 3 Only\n" + "4 - Apply Tax 1 and 2\n" +
+                     "5 - Apply Tax 1 and 3\n" + "6 - Apply Tax 2 and 3\n" + "7 - Apply Tax 1, 2, 3");
+    SSPanel2 = panel(std::string("Type Codes...\n") + "0 - Product\n" + "1 - Service\n" + "2 - Rental\n" +
+                     "3 - Payment\n" + "4 - Gift Certificate\n" + "5 - Special Charge");
+
+    auto key = [this](const std::string& text, int left, int top, int width) {
+        auto* b = new ui::ColorButton(text, this);
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        ui::Move(*b, left, top, width, 600);
+        return b;
+    };
+    constexpr int kKey = 630;
+    constexpr int kTop = 3840;
+    for (int i = 0; i < 26; ++i) {
+        const int row = i < 10 ? 0 : i < 19 ? 1 : 2;
+        const int col = row == 0 ? i : row == 1 ? i - 10 : i - 19;
+        Letters1[static_cast<size_t>(i)] =
+            key(std::string(1, static_cast<char>('A' + i)), 120 + row * 210 + col * kKey, kTop + row * kKey, 600);
+    }
+    Letters1[26] = key("SPACE", 120 + 630, kTop + 3 * kKey, 3120);
+    Letters1[27] = key("<<", 120 + 630 + 3150, kTop + 3 * kKey, 1230);
+    for (int i = 0; i < 28; ++i)
+        QObject::connect(Letters1[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Letters1_Click(i); });
+    const char* keys[16] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "^", "v", "<", ">"};
+    struct Place {
+        int col, row;
+    };
+    const Place places[16] = {{0, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1}, {2, 1}, {0, 0},
+                              {1, 0}, {2, 0}, {1, 3}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3}};
+    for (int i = 0; i < 16; ++i) {
+        auto* b = key(keys[i], 6840 + places[i].col * kKey, kTop + places[i].row * kKey, 600);
+        QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
+        Tnumber1[static_cast<size_t>(i)] = b;
+    }
+    Tnumber1[12]->setToolTip("Previous box");
+    Tnumber1[13]->setToolTip("Next box");
+    Tnumber1[14]->setToolTip("Cursor left");
+    Tnumber1[15]->setToolTip("Cursor right");
+
+    // Tab order: the seven boxes first, then the check boxes and the buttons.
+    QWidget* order[] = {Text1, Combo1, Combo2, Text2, Text3, Text4, Text5, SSCheck2, SSCheck1, command1, command2, command3};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+
+    ui::On(Text1).GotFocus = [this] { Text1_GotFocus(); };
+    ui::On(Combo1).GotFocus = [this] { Combo1_GotFocus(); };
+    ui::On(Combo1).LostFocus = [this] { Combo1_LostFocus(); };
+    ui::On(Combo2).GotFocus = [this] { Combo2_GotFocus(); };
+    ui::On(Combo2).LostFocus = [this] { Combo2_LostFocus(); };
+    ui::On(Text2).GotFocus = [this] { Text2_GotFocus(); };
+    ui::On(Text3).GotFocus = [this] { text3_GotFocus(); };
+    ui::On(Text3).LostFocus = [this] { text3_LostFocus(); };
+    ui::On(Text4).GotFocus = [this] { text4_GotFocus(); };
+    ui::On(Text4).LostFocus = [this] { text4_LostFocus(); };
+    ui::On(Text5).GotFocus = [this] { text5_GotFocus(); };
+    ui::On(Text5).LostFocus = [this] { text5_LostFocus(); };
+    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
+    QObject::connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
+    QObject::connect(SSCheck1, &QAbstractButton::clicked, this, [this] { SSCheck1_Click(); });
+    QObject::connect(SSCheck2, &QAbstractButton::clicked, this, [this] { SSCheck2_Click(); });
+    QObject::connect(Combo2, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (loaded_) Combo2_Click();
+    });
+}
+
+void Onthefly::Form_Load() {
+    // 1.
+    ::CenterFullScreen(*this, parentWidget() ? ui::Top(*parentWidget()->window()) : 0);
+    // 2.
+    Price = Money();
+    Quantity = Money::fromWhole(1);
+    FieldState = 0;
+    st_.DialogExchange.DialogResult = 1;
+    // 3. The help panels cover the optional entries.
+    SSPanel1->hide();
+    SSPanel2->hide();
+    ui::Move(*SSPanel1, 4788, 548, 4692, 2400);
+    ui::Move(*SSPanel2, 4788, 612, 4692, 2340);
+    SSPanel1->raise();
+    SSPanel2->raise();
+    // 4.
+    Label1->setText(Q("Entering Product:  " + st_.CurrentProduct.ProductCode));
+    // 5. A tax code cell outside 0 to 7 falls back on nontaxable.
+    const int tax = st_.Settings.cell(SysDefCell::OtfTaxCode);
+    Combo1->setCurrentIndex(tax >= 0 && tax <= 7 ? tax : 0);
+    Combo2->setCurrentIndex(0);
+    // 6.
+    Text2->setText(Q(rt::Format(Money::fromWhole(1), st_.Station.QuantityFormat)));
+    Text1->setText("0.00");
+    // 7.
+    SSCheck1->setVisible(st_.Settings.cell(SysDefCell::UseFoodStamps) != 0);
+    // 8.
+    const long letter = st_.TouchSettings.LetterKeyColour;
+    const long function = st_.TouchSettings.FunctionKeyColour;
+    for (int i = 0; i < 16; ++i) Tnumber1[static_cast<size_t>(i)]->setBackColor(i <= 10 ? letter : function);
+    for (int i = 0; i < 28; ++i) Letters1[static_cast<size_t>(i)]->setBackColor(i <= 25 ? letter : function);
+    for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5}) normalColours(box);
+    loaded_ = true;
+    Text1->setFocus();
+}
+
+void Onthefly::Form_Activate() {
+    if (!loaded_) Form_Load();
+    if (FieldState == 0) {
+        Text1->setFocus();
+        // The window system may not hand the focus over while the window is inactive: the price box is
+        // entered all the same.
+        if (QApplication::focusWidget() != Text1) Text1_GotFocus();
+    }
+}
+
+QWidget* Onthefly::fieldBox(int state) const {
+    switch (state) {
+        case 1: return Text1;
+        case 2: return Combo1;
+        case 3: return Combo2;
+        case 4: return Text2;
+        case 5: return Text3;
+        case 6: return Text4;
+        case 7: return Text5;
+        default: return nullptr;
+    }
+}
+
+void Onthefly::focusColours(QLineEdit* box) {
+    box->setStyleSheet(Q("QLineEdit { color: #000000; background-color: " + ui::ColorName(st_.StationSettings.FocusColour) +
+                         "; }"));
+}
+
+void Onthefly::normalColours(QLineEdit* box) {
+    box->setStyleSheet(Q("QLineEdit { color: " + ui::ColorName(st_.StationSettings.TextColour) +
+                         "; background-color: #ffffff; }"));
+}
+
+void Onthefly::losttext1() {
+    std::string t = Text1->text().toStdString();
+    Price = FinishOnTheFlyPrice(t);
+    Text1->setText(Q(t));
+    normalColours(Text1);
+}
+
+void Onthefly::losttext2() {
+    std::string t = Text2->text().toStdString();
+    Quantity = FinishOnTheFlyQuantity(st_, t);
+    Text2->setText(Q(t));
+    normalColours(Text2);
+}
+
+void Onthefly::finishPending() {
+    if (FieldState == 1) losttext1();
+    else if (FieldState == 4) losttext2();
+}
+
+void Onthefly::Text1_GotFocus() {
+    if (FieldState == 4) losttext2();
+    FieldState = 1;
+    if (Text1->text() == "0.00") Text1->clear();
+    focusColours(Text1);
+}
+
+void Onthefly::Combo1_GotFocus() {
+    finishPending();
+    FieldState = 2;
+    SSPanel1->show();
+    SSPanel1->raise();
+}
+
+void Onthefly::Combo1_LostFocus() { SSPanel1->hide(); }
+
+void Onthefly::Combo2_Click() {
+    if (Combo2->currentIndex() == LineType::GiftCertificate) Combo1->setCurrentIndex(0);
+}
+
+void Onthefly::Combo2_GotFocus() {
+    finishPending();
+    FieldState = 3;
+    SSPanel2->show();
+    SSPanel2->raise();
+}
+
+void Onthefly::Combo2_LostFocus() { SSPanel2->hide(); }
+
+void Onthefly::Text2_GotFocus() {
+    if (FieldState == 1) losttext1();
+    FieldState = 4;
+    focusColours(Text2);
+}
+
+void Onthefly::text3_GotFocus() {
+    finishPending();
+    FieldState = 5;
+    focusColours(Text3);
+}
+void Onthefly::text3_LostFocus() { normalColours(Text3); }
+
+void Onthefly::text4_GotFocus() {
+    finishPending();
+    FieldState = 6;
+    focusColours(Text4);
+}
+void Onthefly::text4_LostFocus() { normalColours(Text4); }
+
+void Onthefly::text5_GotFocus() {
+    finishPending();
+    FieldState = 7;
+    focusColours(Text5);
+}
+void Onthefly::text5_LostFocus() { normalColours(Text5); }
+
+void Onthefly::SSCheck1_Click() { refocus(); }
+void Onthefly::SSCheck2_Click() { refocus(); }
+
+void Onthefly::refocus() {
+    if (QWidget* box = fieldBox(FieldState)) box->setFocus();
+    ui::DoEvents();
+}
+
+void Onthefly::command1_Click() {
+    // 1.
+    finishPending();
+    // 2.
+    if (Price.isZero() || Quantity.isZero()) {
+        const int answer = ui::MsgBox("Price and/or Quantity are zero!   Enter Item Anyway?",
+                                      ui::vbYesNoCancel + ui::vbQuestion, RegisterTitle(st_));
+        if (answer != ui::vbYes) return;
+    }
+    // 3. and 4.
+    OnTheFlyEntry e;
+    e.Price = Price;
+    e.Quantity = Quantity;
+    e.TaxCode = static_cast<int16_t>(std::max(0, Combo1->currentIndex()));
+    e.TypeCode = static_cast<int16_t>(std::max(0, Combo2->currentIndex()));
+    e.DescriptionOne = Text3->text().toStdString();
+    e.DescriptionTwo = Text4->text().toStdString();
+    e.SalesUnit = Text5->text().toStdString();
+    e.SerialNumbered = SSCheck2->value() == 1;
+    e.FoodStamp = SSCheck1->value() == 1;
+    if (AddOnTheFlyProduct(st_, e)) {
+        // 5. and 6.
+        st_.DialogExchange.DialogResult = 0;
+        done(QDialog::Accepted);
+        return;
+    }
+    // The row could not be written: the box has been shown; the sales screen takes the line back.
+    done(QDialog::Rejected);
+}
+
+void Onthefly::Command2_Click() { done(QDialog::Rejected); }
+
+void Onthefly::command3_Click() {
+    if (QLineEdit* box = qobject_cast<QLineEdit*>(fieldBox(FieldState))) box->clear();
+    refocus();
+}
+
+void Onthefly::Form_KeyDown(int& KeyCode, int Shift) {
+    (void)Shift;
+    switch (KeyCode) {
+        case ui::vbKeyUp:
+            KeyCode = 0;
+            TabFocus(0);
+            break;
+        case ui::vbKeyDown:
+            KeyCode = 0;
+            TabFocus(1);
+            break;
+        case ui::vbKeyF5:
+            command3_Click();  // the key goes on to the control
+            break;
+        case ui::vbKeyF9:
+            KeyCode = 0;
+            SSCheck2->setValue(SSCheck2->value() == 1 ? 0 : 1);
+            break;
+        case ui::vbKeyF10:
+            KeyCode = 0;
+            SSCheck1->setValue(SSCheck1->value() == 1 ? 0 : 1);
+            break;
+        case ui::vbKeyReturn:
+            KeyCode = 0;
+            command1->setFocus();
+            ui::DoEvents();
+            command1_Click();
+            break;
+        case ui::vbKeyEscape:
+            KeyCode = 0;
+            command2->setFocus();
+            ui::DoEvents();
+            Command2_Click();
+            break;
+        default: break;
+    }
+}
+
+void Onthefly::Form_KeyPress(int& KeyAscii) {
+    // Enter and Escape are handled as keys; their characters go no further.
+    if (KeyAscii == 13 || KeyAscii == 27) KeyAscii = 0;
+}
+
+void Onthefly::Tnumber1_Click(int index) {
+    if (index < 0 || index > 15) return;
+    refocus();
+    QWidget* target = fieldBox(FieldState);
+    if (index <= 9) {
+        ui::SendChar(target, std::string(1, static_cast<char>('0' + index)));
+    } else if (index == 10) {
+        ui::SendChar(target, ".");
+    } else if (index == 11) {
+        ui::SendChar(target, "-");
+    } else if (index == 12 || index == 13) {
+        TabFocus(index == 12 ? 0 : 1);
+    } else {
+        ui::SendKey(target, index == 14 ? ui::vbKeyLeft : ui::vbKeyRight);
+    }
+}
+
+void Onthefly::Letters1_Click(int index) {
+    if (index < 0 || index > 27) return;
+    QWidget* target = fieldBox(FieldState);
+    if (index == 27) {
+        refocus();
+        if (qobject_cast<QLineEdit*>(target)) ui::SendKey(target, ui::vbKeyBack);
+        return;
+    }
+    if (FieldState >= 1 && FieldState <= 4) {
+        // Letters have no place in the price, the quantity or the lists.
+        if (target) target->setFocus();
+        return;
+    }
+    refocus();
+    if (!target) return;
+    ui::SendChar(target, index <= 25 ? std::string(1, static_cast<char>('A' + index)) : std::string(" "));
+}
+
+bool ShowOnthefly(RegisterState& st, QWidget* owner) {
+    Onthefly w(st, owner);
+    w.Form_Load();
+    ui::RunModal(w);
+    return st.DialogExchange.DialogResult == 0;
+}

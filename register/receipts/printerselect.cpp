@@ -1,0 +1,37 @@
+#include "register/receipts/printerselect.h"
+
+#include "platform/runtime/errors.h"
+#include "platform/ui/prompts.h"
+
+namespace {
+
+// True when a printer of the list matched and became the current one.
+bool Search(RegisterState& st, prn::Printer& printer) {
+    for (const prn::PrinterInfo& p : printer.Printers()) {
+        if (p.deviceName == st.StationSettings.PrinterDevice && p.port == st.StationSettings.PrinterPort) {
+            printer.SetCurrent(p);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void SelectPrinter(RegisterState& st, prn::Printer& printer) {
+    // The second search runs on the current printer's own name and port; should it fail as well, the
+    // current printer simply stays (a search that keeps failing must not ask for ever).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Search(st, printer);
+            return;
+        } catch (const std::exception&) {
+            if (attempt > 0) return;
+            ui::MsgBox("Printer Driver: " + st.StationSettings.PrinterDevice + " on  " + st.StationSettings.PrinterPort +
+                           " NOT FOUND!",
+                       ui::vbCritical, "Printer Changed");
+            st.StationSettings.PrinterDevice = printer.DeviceName();
+            st.StationSettings.PrinterPort = printer.Port();
+        }
+    }
+}

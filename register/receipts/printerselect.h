@@ -1,0 +1,11 @@
+// Choosing the receipt printer among the installed ones.
+#pragma once
+
+#include "platform/print/printer.h"
+#include "register/core/state.h"
+
+// Makes the installed printer whose device name and port are StationSettings.PrinterDevice and
+// StationSettings.PrinterPort the printer object's current printer. When none matches, the current
+// printer stays, without a message. An error while the list is searched shows "Printer Changed",
+// adopts the current printer's name and port into StationSettings (memory only) and searches once more.
+void SelectPrinter(RegisterState& st, prn::Printer& printer);

@@ -1,0 +1,153 @@
+// The sales window CR of the touch register: its start-up (Form_Load) and shutdown (Form_Unload), the
+// line grid, the information boxes, the layout for the screen and the touch display mode, the colours
+// and greying of the touch keys, and the product-key pages.
+//
+//   RegisterState st;
+//   CR cr(st, env);
+//   if (!cr.Form_Load()) return 0;   // the program ends (what it told the cashier has been shown)
+//   app.exec();                      // closing the window runs Form_Unload
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/print/printer.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/textgrid.h"
+#include "register/core/state.h"
+#include "register/receipts/devices.h"
+#include "register/sales/touchdefs.h"
+
+class QAction;
+
+// What the register's start-up takes from the program around it.
+struct RegisterEnvironment {
+    // The program folder (the folder of the executable).
+    std::string ProgramFolder;
+    // Makes the printer object; unset: the system's printers.
+    std::function<std::unique_ptr<prn::Printer>()> MakePrinter;
+    // Unloads the splash window (once the ports are open).
+    std::function<void()> CloseSplash;
+};
+
+// The title of the start-up's boxes and the caption of the sales window for a day.
+inline constexpr const char* kRegisterBoxTitle = "Selvo\u00ae Cash Register";
+std::string SalesWindowCaption(rt::Date day);
+
+class CR : public ui::MainWindow {
+public:
+    CR(RegisterState& st, RegisterEnvironment env, QWidget* parent = nullptr);
+    ~CR() override;
+
+    // The start-up sequence. True when the register is up and waits for the first entry; false when
+    // the program is to end (the window has been unloaded where the sequence says so).
+    bool Form_Load();
+    // The shutdown: station and touch settings written, pole display cleared, help closed, files and
+    // ports closed. Runs once; later calls do nothing.
+    void Form_Unload();
+    bool unloaded() const { return unloaded_; }
+    // The step of the start-up that stopped it (0 when none did).
+    int failedStep() const { return failedStep_; }
+
+    // Line grid and information boxes.
+    void showit();
+    void moveline(int direction);
+    void redisplaylines();
+    void Grid1_Click();
+    void updateproductbox();
+    void updatetransbox();
+    void setcolors(int mode);
+    void greykeys(int grey);
+    void sizeadjust();
+    void placeframes();
+    void SysInfo1_DisplayChanged();
+
+    // Product keys.
+    void getpkeys();
+    void PButton_Click(int index);
+    void Tnumber1_Click(int index);
+    void Letters1_Click(int index);
+    void command1_Click();
+    // The command buttons across the top (1 to 11) and the display cycle of the touch keys.
+    void vaBtn_Click(int index);
+    void vaBtn10_Click();
+
+    // Runs the entry box's Enter processing; the product keys call it after putting a code into Text1.
+    std::function<void()> EnterHandler;
+    // Runs a command key (its key code, no modifier), as the command buttons do.
+    std::function<void(int keyCode)> CommandKeyHandler;
+
+    // The devices held for the run.
+    StationDevices& devices() { return *devices_; }
+    TouchFileHealth TouchHealth;
+
+    // Window-level values.
+    int GridRowHeight = 0;
+    std::string ExtendedFormat;
+    std::array<std::string, 27> PKeyCodes{};
+
+    // Controls.
+    QWidget* Body = nullptr;
+    ui::Panel3D* Panel3D1 = nullptr;
+    std::array<ui::ColorButton*, 12> vaBtn{};  // 1 to 11
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label25 = nullptr;  // banner: sales return, or the cashier
+    QLabel* Image1 = nullptr;   // product-information indicator
+    QLabel* Image2 = nullptr;   // beside the sales-return banner
+    ui::TextGrid* Grid1 = nullptr;
+    ui::Frame3D* SSFrame1 = nullptr;
+    ui::Frame3D* SSFrame2 = nullptr;
+    ui::Frame3D* SSFrame3 = nullptr;
+    QLabel *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr, *Label13 = nullptr, *Label14 = nullptr;
+    QLabel *Label15 = nullptr, *Label17 = nullptr, *Label18 = nullptr, *Label19 = nullptr, *Label20 = nullptr,
+           *Label26 = nullptr;
+    QLabel *Label16 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label24 = nullptr;
+    QLabel *Label1 = nullptr, *Label21 = nullptr, *Label22 = nullptr, *Label23 = nullptr;
+    QLabel *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;  // "Subtotal:", "Tax:", "Total:"
+    QLabel *Label2 = nullptr, *Label6 = nullptr, *label7 = nullptr, *Label30 = nullptr;
+    ui::Frame3D* Frame1 = nullptr;  // "Printing...."
+    QLabel* Label27 = nullptr;
+    QFrame* Frame2 = nullptr;       // the touch menu panel
+    ui::ColorButton* Command1 = nullptr;
+    QFrame* Frame3 = nullptr;       // letter keys
+    std::array<ui::ColorButton*, 39> Letters1{};
+    QFrame* Frame4 = nullptr;       // number-column keys
+    std::array<ui::ColorButton*, 10> Tnumber1{};
+    QFrame* Frame5 = nullptr;       // product keys
+    std::array<ui::ColorButton*, 28> PButton{};
+    // Menu items whose state the information boxes keep (placed in the menus by the menu bar).
+    std::array<QAction*, 12> mnuoptionarray{};
+    std::array<QAction*, 13> menuviewarray{};
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void build();
+    // Fills the state's window hooks with this window's procedures (and empties them when it goes).
+    void connectWindowHooks();
+    void EnsureGridRow(int line);
+    void drawRow(int row, bool withReadBack);
+    void colourLetterKeys();
+    // The start-up's steps after the settings are read; false when the program is to end.
+    bool startUpWindow();
+    bool endOfDayPrompt();
+    // A window of a later part that a step would open.
+    void notBuiltYet(const std::string& what);
+    void placeButtonsColumn();
+
+    RegisterState& st_;
+    RegisterEnvironment env_;
+    std::unique_ptr<StationDevices> devices_;
+    std::unique_ptr<ui::DisplayWatch> displayWatch_;
+    bool unloaded_ = false;
+    int failedStep_ = 0;
+};

@@ -1,0 +1,496 @@
+// The sales window's screen: line grid, information boxes, layout, colours and the touch keys.
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QPixmap>
+#include <cmath>
+
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
+#include "register/core/names.h"
+#include "register/receipts/pole.h"
+#include "register/sales/cr.h"
+#include "register/sales/keypages.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+struct GridColumn {
+    const char* header;
+    double share;
+    int alignment;
+};
+constexpr GridColumn kColumns[6] = {
+    {"No.", 0.07, ui::kAlignCenter},         {"Product Code", 0.19, ui::kAlignLeft},
+    {"Product Description", 0.35, ui::kAlignLeft}, {"Quantity", 0.13, ui::kAlignRight},
+    {"Price", 0.13, ui::kAlignRight},        {"Extended", 0.13, ui::kAlignRight},
+};
+
+void SetFore(QWidget* w, long colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, ui::ToQColor(colour));
+    p.setColor(QPalette::Text, ui::ToQColor(colour));
+    w->setPalette(p);
+}
+
+size_t At(int i) { return static_cast<size_t>(i); }
+
+}  // namespace
+
+// ---- the line grid --------------------------------------------------------------------------------------
+
+void CR::drawRow(int row, bool withReadBack) {
+    RegisterState& s = st_;
+    auto& L = s.SaleLine;
+    const size_t i = At(row);
+    Grid1->setRow(row);
+    Grid1->setCol(0);
+    Grid1->setText(rt::Format(row, "###"));
+    Grid1->setCol(1);
+    Grid1->setText(L.ProductCode[i]);
+    Grid1->setCol(2);
+    Grid1->setText(L.DescriptionOne[i]);
+    Grid1->setCol(3);
+    Grid1->setText(rt::Format(L.Quantity[i], s.Station.QuantityFormat));
+    if (withReadBack) {
+        // The stored quantity takes the rounding of the quantity format: what is shown is what is sold.
+        L.Quantity[i] = Money::fromDouble(rt::Val(Grid1->text()));
+    }
+    Grid1->setCol(4);
+    Grid1->setText(rt::Format(L.Price[i], "#########.00 "));
+    Grid1->setCol(5);
+    Grid1->setText(rt::Format(L.Price[i] * L.Quantity[i], ExtendedFormat));
+}
+
+void CR::showit() {
+    const int L = st_.TransHeader.CurrentLine;
+    Grid1->setSelection(L, 0, L, 5);
+    Grid1->setHighlight(true);
+    Grid1->setRow(L);
+    Grid1->setRowHeight(L, GridRowHeight);
+    drawRow(L, true);
+}
+
+void CR::moveline(int direction) {
+    const int L = st_.TransHeader.CurrentLine;
+    const int M = direction == 0 ? L + 1 : L - 1;
+    st_.SaleLine.swapSlots(L, M);
+    drawRow(M, false);
+}
+
+void CR::redisplaylines() {
+    RegisterState& s = st_;
+    auto& h = s.TransHeader;
+    for (int i = h.CurrentLine; i <= h.LineCount - 1; ++i) {
+        s.SaleLine.copySlot(i + 1, i);
+        drawRow(i, false);
+    }
+    // The vacated slot is emptied whole, so that nothing of the deleted line (its serial number, a
+    // kit component's unit) can come back on the next line entered there.
+    if (h.LineCount >= 1 && h.LineCount < kLineSlots) s.SaleLine.clearSlot(h.LineCount);
+    h.LineCount = static_cast<int16_t>(h.LineCount - 1);
+    if (h.CurrentLine > 1) h.CurrentLine = static_cast<int16_t>(h.CurrentLine - 1);
+    Grid1->setSelection(h.CurrentLine, 0, h.CurrentLine, 5);
+    Grid1->setHighlight(true);
+    PoleDisplay(s, *devices_, PoleKind::Clear, Money());
+}
+
+void CR::Grid1_Click() {
+    auto& h = st_.TransHeader;
+    const int r = Grid1->row();
+    Grid1->setSelection(r, 0, r, 5);
+    if (r <= 0) {
+        Text1->setFocus();
+        return;
+    }
+    Grid1->setRow(r);
+    h.CurrentLine = static_cast<int16_t>(r);
+    if (h.LineCount == 0) {
+        Grid1->setHighlight(false);
+    } else {
+        if (r > h.LineCount) {
+            Grid1->setSelection(h.LineCount, 0, h.LineCount, 5);
+            h.CurrentLine = h.LineCount;
+            Grid1->setHighlight(true);
+        }
+        updateproductbox();
+    }
+    Text1->setFocus();
+}
+
+// ---- information boxes ----------------------------------------------------------------------------------
+
+void CR::updateproductbox() {
+    RegisterState& s = st_;
+    const auto& h = s.TransHeader;
+    const size_t L = At(std::clamp<int>(h.CurrentLine, 0, kLineSlots - 1));
+    const auto& line = s.SaleLine;
+    if (h.Layaway == -1) {
+        Label19->setText("Transaction");
+    } else {
+        Label19->setText((line.LineFlags[L] & LineFlag::Layaway) ? "Item" : "No");
+    }
+    if (h.LineCount == 0) {
+        for (QLabel* l : {Label15, Label17, Label18, Label26, Label20}) l->clear();
+        return;
+    }
+    Label20->setText(line.DollarDiscount[L] > Money() ? Q(rt::Format(line.PercentDiscount[L], "##0.0%")) : "None");
+    const int level = std::clamp<int>(line.PriceLevel[L], 0, 13);
+    Label15->setText(Q(s.Settings.PriceLevelNames[At(level)]));
+    Label17->setText(QString::number(line.TaxCode[L]));
+    Label18->setText(Q(line.SalesUnit[L]));
+    Label26->setText((line.LineFlags[L] & LineFlag::FoodStamp) && s.Settings.cell(SysDefCell::UseFoodStamps) != 0 ? "FS"
+                                                                                                                    : "");
+}
+
+void CR::updatetransbox() {
+    RegisterState& s = st_;
+    const auto& h = s.TransHeader;
+    // 1.
+    BuildTaxSetNames(s.Settings, s.TaxTable);
+    // 2, 3.
+    mnuoptionarray[7]->setEnabled(false);
+    if (h.SalesReturn != 0) {
+        Label25->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        Label25->setText("Sales Return Transaction");
+        Image2->show();
+        if (s.Settings.cell(SysDefCell::ReturnsOffCommissions) != 0) mnuoptionarray[7]->setEnabled(true);
+    } else if (!s.Cashier.EmployeeId.empty()) {
+        Image2->hide();
+        Label25->setAlignment(Qt::AlignCenter);
+        Label25->setText(Q(s.Cashier.ReceiptName));
+    } else {
+        Label25->clear();
+        Image2->hide();
+    }
+    // 4.
+    mnuoptionarray[6]->setChecked(h.SalesReturn != 0);
+    mnuoptionarray[9]->setChecked(h.Layaway != 0);
+    // 5.
+    Label1->setText(Q(s.Numbering.NumberText));
+    Label16->setText(h.Recalled != 0 ? "Open Transaction #:" : "Last Transaction #:");
+    // 6.
+    const bool identified = s.CurrentCustomer.Identified == -1;
+    Label21->setText(identified ? Q(s.CurrentCustomer.CustomerCode) : "Not Identified");
+    for (int i : {9, 10, 11}) menuviewarray[At(i)]->setEnabled(identified);
+    // 7. The touch menu closes.
+    Frame2->hide();
+    // 8.
+    if (h.TransDollarDiscount > Money()) {
+        Label22->setText(Q(rt::Format(h.TransDollarDiscount, s.Station.MoneyFormat)));
+    } else if (h.TransPercentDiscount > 0) {
+        Label22->setText(Q(rt::Format(static_cast<double>(h.TransPercentDiscount) / 100.0, "##0.00%")));
+    } else {
+        Label22->setText("None");
+    }
+    // 9.
+    std::string tax;
+    const auto& names = s.Settings.TaxSetNames;
+    auto setName = [&](int set) -> std::string { return set >= 0 && set < 8 ? names[At(set)] : std::string(); };
+    if (h.NontaxableSet != 0 && !setName(h.NontaxableSet).empty()) tax += "NT" + setName(h.NontaxableSet) + "  ";
+    if (h.ExemptSet != 0 && !setName(h.ExemptSet).empty()) tax += "TE" + setName(h.ExemptSet) + "  ";
+    if (!h.ManualTax1.isZero() || !h.ManualTax2.isZero() || !h.ManualTax3.isZero()) {
+        tax += "MT";
+        if (!h.ManualTax1.isZero()) tax += "1";
+        if (!h.ManualTax2.isZero()) tax += "2";
+        if (!h.ManualTax3.isZero()) tax += "3";
+    }
+    if (tax.empty()) tax = s.CurrentCustomer.AutoTaxCode == 0 ? "Default" : "Customer";
+    Label23->setText(Q(tax));
+    // 10.
+    setWindowTitle(Q(SalesWindowCaption(rt::Today())));
+}
+
+// ---- colours --------------------------------------------------------------------------------------------
+
+void CR::colourLetterKeys() {
+    const auto& t = st_.TouchSettings;
+    for (int i = 0; i < 39; ++i) {
+        Letters1[At(i)]->setBackColor(i == 26 || i == 27 ? t.FunctionKeyColour : t.LetterKeyColour);
+    }
+}
+
+void CR::setcolors(int) {
+    const auto& ss = st_.StationSettings;
+    Text1->setStyleSheet(Q("QLineEdit { color: " + ui::ColorName(ss.BoxTextColour) +
+                           "; background-color: " + ui::ColorName(ss.BoxBackColour) + "; }"));
+    Grid1->setForeColor(ss.TextColour);
+    for (QLabel* l : {Label1, Label2, Label6, label7, Label15, Label17, Label18, Label19, Label20, Label21, Label22,
+                      Label23, Label26}) {
+        SetFore(l, ss.TextColour);
+    }
+    for (auto* b : Tnumber1) b->setBackColor(st_.TouchSettings.FunctionKeyColour);
+    colourLetterKeys();
+}
+
+void CR::greykeys(int grey) {
+    const auto& t = st_.TouchSettings;
+    if (grey != 0) {
+        for (auto* b : Tnumber1) b->setBackColor(ui::vbButtonFace);
+        if (t.DisplayMode == 2) {
+            for (auto* b : PButton) b->setBackColor(ui::vbButtonFace);
+        } else {
+            for (auto* b : Letters1) b->setBackColor(ui::vbButtonFace);
+        }
+        return;
+    }
+    for (auto* b : Tnumber1) b->setBackColor(t.FunctionKeyColour);
+    if (t.DisplayMode != 2) {
+        colourLetterKeys();
+    } else {
+        const long c = t.KeyPage != 0 ? t.PageKeyColour : t.PageZeroKeyColour;
+        for (auto* b : PButton) b->setBackColor(c);
+    }
+}
+
+// ---- layout ---------------------------------------------------------------------------------------------
+
+void CR::sizeadjust() {
+    RegisterState& s = st_;
+    auto& t = s.TouchSettings;
+    // 1, 2.
+    int winLeft = ui::Left(*this), winTop = ui::Top(*this);
+    int winHeight = 8600;
+    if (s.Station.ScreenHeight <= 600) {
+        winLeft = static_cast<int>(std::lround(static_cast<double>(ui::ScreenWidth() - 12000))) / 2;
+        winTop = 0;
+        winHeight = 8980;
+    }
+    ui::Move(*this, winLeft, winTop, 12000, winHeight);
+    // 3.
+    const int gridLeft = 160, gridTop = 1140, frameWidth = 3400, frameHeight = 1340;
+    const int f1 = gridLeft + 292, f2 = f1 + 3580, f3 = f2 + 3580;
+    int gridHeight = 0, framesTop = 0;
+    // 4.
+    if (t.DisplayMode == 0) {
+        s.Station.GridShown = 13;
+        s.Station.GridLastRow = 14;
+        s.Station.GridRows = 15;
+        s.Station.GridRowsPlusOne = 16;
+        gridHeight = 4228;
+        framesTop = 5460;
+        ui::Move(*Frame3, ui::Left(*Frame3), 6830, 10600, 1060);
+    } else {
+        s.Station.GridShown = 8;
+        s.Station.GridLastRow = 9;
+        s.Station.GridRows = 10;
+        s.Station.GridRowsPlusOne = 11;
+        gridHeight = 2428;
+        framesTop = 3660;
+    }
+    Grid1->setWidthTwips(10600);
+    ui::Move(*Grid1, gridLeft, gridTop, 10600, gridHeight);
+    ui::Move(*SSFrame1, f1, framesTop, frameWidth, frameHeight);
+    ui::Move(*SSFrame2, f2, framesTop, frameWidth, frameHeight);
+    ui::Move(*SSFrame3, f3, framesTop, frameWidth, frameHeight);
+    bool keysPage = false;
+    if (t.DisplayMode == 1) {
+        ui::Move(*Frame3, ui::Left(*Frame3), 5070, 10600, 2820);
+    } else if (t.DisplayMode != 0) {
+        ui::Move(*Frame5, 160, 5070, 10600, 2820);
+        Frame3->hide();
+        Frame5->show();
+        Tnumber1[8]->show();
+        Tnumber1[9]->show();
+        Tnumber1[2]->hide();
+        Tnumber1[3]->hide();
+        getpkeys();
+        keysPage = true;
+    }
+    // 5.
+    if (!keysPage) {
+        Frame5->hide();
+        Frame3->show();
+        Tnumber1[2]->show();
+        Tnumber1[3]->show();
+        Tnumber1[8]->hide();
+        Tnumber1[9]->hide();
+    }
+    // 6. Below a task bar at the top of the screen.
+    const int workTop = ui::WorkArea().top();
+    if (workTop > ui::Top(*this)) ui::Move(*this, ui::Left(*this), workTop);
+    // 7.
+    Grid1->setRows(s.Station.GridRows);
+    Grid1->setRow(0);
+    // 8.
+    GridRowHeight = RoundEven(static_cast<double>(gridHeight) / s.Station.GridRowsPlusOne);
+    for (int r = 1; r <= s.Station.GridLastRow && r < Grid1->rows(); ++r) Grid1->setRowHeight(r, GridRowHeight);
+    // 9.
+    for (int c = 0; c < 6; ++c) {
+        Grid1->setFixedAlignment(c, ui::kAlignCenter);
+        Grid1->setTextMatrix(0, c, kColumns[c].header);
+        Grid1->setColAlignment(c, kColumns[c].alignment);
+        Grid1->setColWidth(c, RoundEven(kColumns[c].share * Grid1->widthTwips()));
+    }
+    // 10.
+    ui::DoEvents();
+}
+
+void CR::placeframes() {
+    ui::Move(*Frame3, 160, ui::Top(*Frame3));
+    ui::Move(*Frame4, 10890, 670);
+    ui::Move(*Frame2, 520, 0);
+}
+
+// ---- product keys ---------------------------------------------------------------------------------------
+
+void CR::getpkeys() {
+    RegisterState& s = st_;
+    auto& t = s.TouchSettings;
+    const int page = std::clamp<int>(t.KeyPage, 0, kLastKeyPage);
+    long c = 0;
+    try {
+        if (page > 0) {
+            c = t.PageKeyColour;
+            PButton[kUpKey]->setBackColor(c);
+            PButton[kUpKey]->show();
+            for (int k = 24; k < 27; ++k) PButton[At(k)]->hide();
+        } else {
+            c = t.PageZeroKeyColour;
+            for (int k = 24; k < 27; ++k) PButton[At(k)]->show();
+            PButton[kUpKey]->hide();
+        }
+    } catch (const std::exception& e) {
+        ui::Beep();
+        ui::MsgBox(std::string(e.what()) + "\nError: 0 Occurred in Sub getpkeys.", ui::vbCritical, kRegisterBoxTitle);
+        return;
+    }
+    const int first = KeyPageFirstRow(page);
+    for (int k = 0; k < KeyPageRowCount(page); ++k) {
+        const std::optional<KeyRow> row = ReadKeyRow(s, first + k);
+        if (!row) {
+            ui::MsgBox("Structure of the PKEYS.MDB database has been altered.", ui::vbCritical, kRegisterBoxTitle);
+            return;
+        }
+        ui::ColorButton* b = PButton[At(k)];
+        b->setBackColor(c);
+        b->setCaption(row->Label);
+        b->setToolTip(Q(row->Label));
+        if (!row->Icon.empty()) {
+            const QString file = Q(s.Station.AppPath + "/images/" + row->Icon);
+            QPixmap picture(file);
+            if (!picture.isNull()) b->setPicture(picture);
+        } else {
+            b->setPicture(QPixmap());
+        }
+        PKeyCodes[At(k)] = row->ProductCode;
+    }
+}
+
+void CR::PButton_Click(int index) {
+    auto& t = st_.TouchSettings;
+    Text1->setFocus();
+    auto enter = [this](const std::string& code) {
+        Text1->setText(Q(code));
+        if (EnterHandler) EnterHandler();
+    };
+    if (t.KeyPage > 0) {
+        if (index == kUpKey) {
+            t.KeyPage = 0;
+            getpkeys();
+            return;
+        }
+        if (index < 0 || index >= kPageKeys) return;
+        if (PKeyCodes[At(index)].empty()) {
+            ui::Beep();
+            return;
+        }
+        enter(PKeyCodes[At(index)]);
+        if (t.ReturnToPageZero == 1) {
+            t.KeyPage = 0;
+            getpkeys();
+        }
+        return;
+    }
+    if (index >= kPageKeys && index < kPageKeys + kMainProductKeys) {
+        enter(PKeyCodes[At(index)]);
+        return;
+    }
+    if (index >= 0 && index < kPageKeys) {
+        t.KeyPage = static_cast<int16_t>(index + 1);
+        getpkeys();
+    }
+}
+
+void CR::Tnumber1_Click(int index) {
+    Text1->setFocus();
+    switch (index) {
+    case 4: Text1->insert("="); break;
+    case 5: Text1->insert("$"); break;
+    case 6: Text1->insert("-"); break;
+    case 7: Text1->clear(); break;
+    case 2: Text1->cursorBackward(false); break;
+    case 3: Text1->cursorForward(false); break;
+    case 0:  // Up and Down move the highlight through the command keys
+    case 1:
+        if (CommandKeyHandler) CommandKeyHandler(index == 0 ? 38 : 40);
+        break;
+    default: break;  // "+ 1" and "- 1" belong to the entry box's quantity entry
+    }
+}
+
+void CR::Letters1_Click(int index) {
+    Text1->setFocus();
+    if (index >= 0 && index < 26) {
+        Text1->insert(QString(QChar('A' + index)));
+    } else if (index == 26) {
+        Text1->insert(" ");
+    } else if (index == 27) {
+        Text1->backspace();
+    } else if (index == 28) {
+        Text1->insert(".");
+    } else if (index >= 29 && index <= 38) {
+        Text1->insert(QString(QChar('0' + (index - 29))));
+    }
+}
+
+// ---- what the register's procedures ask of the window ---------------------------------------------------
+
+void CR::EnsureGridRow(int line) {
+    const RegisterState& s = st_;
+    if (line < 1) return;
+    while (Grid1->rows() <= line) Grid1->addItem("", -1);
+    if (line > s.Station.GridShown && s.Station.GridShown > 0) Grid1->setTopRow(line - s.Station.GridShown);
+}
+
+void CR::connectWindowHooks() {
+    RegisterWindowHooks& w = st_.Window;
+    w.FocusEntryBox = [this] { Text1->setFocus(); };
+    w.ClearEntryBox = [this] { Text1->clear(); };
+    w.ShowTotals = [this](const TotalTexts& t) {
+        Label2->setText(Q(t.SubTotal));
+        Label6->setText(Q(t.Tax));
+        label7->setText(Q(t.Total));
+        Label30->setText(Q(t.QuantityTotal));
+    };
+    w.ClearLines = [this](int oldLineCount) {
+        for (int r = 1; r <= oldLineCount && r < Grid1->rows(); ++r) {
+            for (int c = 0; c < 6; ++c) Grid1->setTextMatrix(r, c, "");
+        }
+        if (st_.Station.GridRows > 0) Grid1->setRows(st_.Station.GridRows);
+        Grid1->setTopRow(1);
+        Grid1->setHighlight(false);
+        for (QLabel* l : {Label15, Label17, Label18, Label19, Label20}) l->clear();
+    };
+    w.HideProductInformation = [this] { Image1->hide(); };
+    w.SetMousePointer = [this](int pointer) {
+        ui::SetMousePointer(pointer == ui::vbHourglass ? ui::vbHourglass : ui::vbDefault);
+        if (pointer != ui::vbHourglass) setCursor(pointer == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
+    };
+    w.UpdateProductBox = [this] { updateproductbox(); };
+    w.UpdateTransBox = [this] { updatetransbox(); };
+    w.ShowLine = [this] {
+        EnsureGridRow(st_.TransHeader.CurrentLine);
+        showit();
+    };
+    w.EnsureGridRow = [this](int line) { EnsureGridRow(line); };
+    w.PoleDisplay = [this](int mode, Money amount) {
+        PoleDisplay(st_, *devices_, static_cast<int16_t>(mode), amount);
+    };
+}

@@ -1,0 +1,252 @@
+#include "register/sales/crqty.h"
+
+#include <QCloseEvent>
+#include <memory>
+
+#include "common/posboth.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/modal.h"
+#include "register/core/enums.h"
+#include "register/core/totals.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr int kMaxKeypadText = 14;
+
+// The leading number of a typed text as money. A number too large for any amount (an exponent typed from
+// the keyboard) is kept beyond the limits, so that the range check reports it.
+Money LeadingAmount(const std::string& text) {
+    const Money beyond = Money::fromWhole(100000000000000LL);
+    double v = 0;
+    try {
+        v = rt::Val(text);
+    } catch (const rt::RuntimeError&) {
+        return text.find('-') != std::string::npos ? -beyond : beyond;
+    }
+    if (v > 1e14) return beyond;
+    if (v < -1e14) return -beyond;
+    return Money::fromDouble(v);
+}
+
+void SetTextColour(QWidget* w, long colour) {
+    w->setStyleSheet(Q(std::string(w->metaObject()->className()) + " { color: " + ui::ColorName(colour) + "; }"));
+}
+
+}  // namespace
+
+KeypadTexts KeypadCaptions(int16_t priceMode, int16_t typeCode) {
+    if (priceMode == 0) return {"Enter Quantity:", "Quantity is Zero"};
+    if (typeCode == LineType::Payment) return {"Enter Payment:", "Amount of Payment"};
+    if (typeCode == LineType::GiftCertificate) return {"Gift Certificate Amount:", "Face Value of Gift Certificate"};
+    return {"Enter Price:", "Sales Price is Zero"};
+}
+
+KeypadOutcome KeypadOK(RegisterState& st, std::string& text) {
+    if (rt::Len(text) > kMaxKeypadText) {
+        text.clear();
+        return KeypadOutcome::Erased;
+    }
+    if (text.empty()) return KeypadOutcome::Ignored;
+    std::string t = text;
+    if (!t.empty() && t.front() == '$') t.erase(0, 1);
+    Money amount = LeadingAmount(t);
+    const Money value = NumberCheck(amount);
+    if (value.isZero() && rt::Len(t) > 4) return KeypadOutcome::StayOpen;
+
+    const int line = st.TransHeader.CurrentLine;
+    if (line < 1 || line >= kLineSlots) return KeypadOutcome::StayOpen;
+    const auto l = static_cast<size_t>(line);
+    if (st.DialogExchange.KeypadPriceMode != 0) {
+        st.SaleLine.Price[l] = value;
+    } else {
+        if (value.isNegative() && st.Settings.cell(SysDefCell::NoNegativeQty) != 0) return KeypadOutcome::StayOpen;
+        st.SaleLine.Quantity[l] = value;
+    }
+    text.clear();
+    st.DialogExchange.Confirmed = -1;
+    return KeypadOutcome::Stored;
+}
+
+CRQty::CRQty(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+    setObjectName("CRQty");
+    setWindowTitle("Quantity");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    ui::Resize(*this, 4740, 6000);
+
+    auto label = [this](int top, int points, bool bold) {
+        auto* l = new QLabel(this);
+        QFont f = l->font();
+        f.setPointSize(points);
+        f.setBold(bold);
+        l->setFont(f);
+        ui::Move(*l, 150, top, 4440, 330);
+        return l;
+    };
+    Label1 = label(120, 11, true);
+    Label2 = label(450, 11, false);
+    Label3 = label(840, 12, true);
+    Label3->setText("Enter Quantity:");
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName("Text1");
+    QFont big = Text1->font();
+    big.setPointSize(16);
+    Text1->setFont(big);
+    ui::Move(*Text1, 150, 1200, 4440, 480);
+    ui::On(Text1).KeyPress = [this](int& KeyAscii) { Text1_KeyPress(KeyAscii); };
+    ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) { Text1_KeyDown(KeyCode, Shift); };
+
+    // The pad: 7 8 9 << / 4 5 6 - / 1 2 3 . / 0.
+    const char* captions[13] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "<<", "-"};
+    struct Place {
+        int col, row, span;
+    };
+    const Place places[13] = {{0, 3, 2}, {0, 2, 1}, {1, 2, 1}, {2, 2, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1},
+                              {0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 2, 1}, {3, 0, 1}, {3, 1, 1}};
+    for (int i = 0; i < 13; ++i) {
+        auto* b = new ui::ColorButton(captions[i], this);
+        QFont f = b->font();
+        f.setPointSize(14);
+        f.setBold(true);
+        b->setFont(f);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        const Place& p = places[i];
+        ui::Move(*b, 150 + p.col * 1110, 1800 + p.row * 840, 1080 * p.span + 30 * (p.span - 1), 810);
+        QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
+        Tnumber1[static_cast<size_t>(i)] = b;
+    }
+
+    auto button = [this](const char* caption, int left) {
+        auto* b = new ui::ColorButton(caption, this);
+        b->setAutoDefault(false);
+        ui::Move(*b, left, 5250, 1440, 600);
+        return b;
+    };
+    command1 = button("&OK", 150);
+    command2 = button("&Cancel", 1650);
+    command3 = button("&Erase", 3150);
+    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
+    QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
+    QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
+}
+
+void CRQty::Form_Activate() {
+    stored_ = false;
+    const int line = st_.TransHeader.CurrentLine;
+    const bool hasLine = line >= 1 && line < kLineSlots;
+    const auto l = static_cast<size_t>(hasLine ? line : 0);
+    // 1. Prompt and caption.
+    const KeypadTexts t = KeypadCaptions(st_.DialogExchange.KeypadPriceMode, st_.SaleLine.TypeCode[l]);
+    Label3->setText(Q(t.prompt));
+    setWindowTitle(Q(t.caption));
+    // 2. Colours, the emptied box and the line.
+    const long text = st_.StationSettings.TextColour;
+    SetTextColour(Text1, text);
+    SetTextColour(Label1, text);
+    SetTextColour(Label2, text);
+    Text1->clear();
+    Label1->setText(Q(hasLine ? st_.SaleLine.ProductCode[l] : std::string()));
+    Label2->setText(Q(hasLine ? st_.SaleLine.DescriptionOne[l] : std::string()));
+    // 3. Key colours.
+    for (int i = 0; i < 13; ++i)
+        Tnumber1[static_cast<size_t>(i)]->setBackColor(i <= 10 ? st_.TouchSettings.LetterKeyColour
+                                                               : st_.TouchSettings.FunctionKeyColour);
+    Text1->setFocus();
+}
+
+void CRQty::command1_Click() {
+    std::string text = Text1->text().toStdString();
+    switch (KeypadOK(st_, text)) {
+        case KeypadOutcome::Erased:
+            Text1->clear();
+            Text1->setFocus();
+            return;
+        case KeypadOutcome::Ignored:
+        case KeypadOutcome::StayOpen:
+            Text1->setFocus();
+            return;
+        case KeypadOutcome::Stored:
+            Text1->clear();
+            stored_ = true;
+            done(QDialog::Accepted);
+            return;
+    }
+}
+
+void CRQty::command2_Click() {
+    Text1->clear();
+    done(QDialog::Rejected);
+}
+
+void CRQty::command3_Click() {
+    Text1->clear();
+    Text1->setFocus();
+}
+
+void CRQty::Tnumber1_Click(int index) {
+    if (index < 0 || index > 12) return;
+    Text1->setFocus();
+    if (index <= 9) {
+        ui::SendChar(Text1, std::string(1, static_cast<char>('0' + index)));
+    } else if (index == 10) {
+        ui::SendChar(Text1, ".");
+    } else if (index == 11) {
+        ui::SendKey(Text1, ui::vbKeyBack);
+    } else {
+        ui::SendChar(Text1, "-");
+    }
+}
+
+void CRQty::Text1_KeyPress(int& KeyAscii) {
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        command1_Click();
+    } else if (KeyAscii == 27) {
+        KeyAscii = 0;
+        command2_Click();
+    }
+}
+
+void CRQty::Text1_KeyDown(int& KeyCode, int Shift) {
+    (void)Shift;
+    if (KeyCode == ui::vbKeyF5) command3_Click();
+}
+
+void CRQty::closeEvent(QCloseEvent* e) {
+    // The close box: nothing is stored, and the keypad is made afresh next time.
+    Text1->clear();
+    unloaded_ = true;
+    ui::Dialog::closeEvent(e);
+}
+
+CRQty* LoadCRQty(RegisterState& st, QWidget* owner) {
+    if (owner) {
+        if (auto* k = owner->findChild<CRQty*>("CRQty", Qt::FindDirectChildrenOnly)) {
+            if (&k->state() == &st && !k->unloaded()) return k;
+            delete k;
+        }
+    }
+    auto* k = new CRQty(st, owner);
+    ::CenterFullScreen(*k, owner ? ui::Top(*owner->window()) : 0);
+    return k;
+}
+
+bool ShowCRQty(RegisterState& st, QWidget* owner) {
+    if (!owner) {
+        std::unique_ptr<CRQty> k(LoadCRQty(st, nullptr));
+        ui::RunModal(*k);
+        return k->stored();
+    }
+    CRQty* k = LoadCRQty(st, owner);
+    ui::RunModal(*k);
+    const bool stored = k->stored();
+    if (k->unloaded()) delete k;
+    return stored;
+}

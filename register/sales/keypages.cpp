@@ -1,0 +1,34 @@
+#include "register/sales/keypages.h"
+
+#include "common/fieldhelpers.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+
+int KeyPageFirstRow(int page) { return page <= 0 ? 1 : 24 * page + 4; }
+
+int KeyPageRowCount(int page) { return page <= 0 ? kPageKeys + kMainProductKeys : kPageKeys; }
+
+std::optional<KeyRow> ReadKeyRow(RegisterState& st, int number) {
+    db::Recordset& t = st.DbHandles.PKeys;
+    try {
+        t.Seek("=", {db::Variant(number)});
+        if (t.NoMatch()) return std::nullopt;
+    } catch (const rt::RuntimeError&) {
+        return std::nullopt;
+    }
+    KeyRow row;
+    // Each field on its own: a field that cannot be read leaves that part of the key as it was.
+    try {
+        row.Label = t("Key Label").textOr("");
+    } catch (const rt::RuntimeError&) {
+    }
+    try {
+        row.Icon = rt::Trim(NullToText(t("icon")));
+    } catch (const rt::RuntimeError&) {
+    }
+    try {
+        row.ProductCode = rt::Trim(NullToText(t("Product Code")));
+    } catch (const rt::RuntimeError&) {
+    }
+    return row;
+}

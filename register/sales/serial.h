@@ -1,0 +1,60 @@
+// The serial-number window `serial`: a keypad with letters that asks for the serial number of a
+// serialised item, or the number of a gift certificate, on the current line (TransHeader.CurrentLine).
+// OK writes SaleLine.SerialNumber (the first 25 characters, blanks round them dropped); Cancel and the
+// close box leave the line's number as it was. The window checks nothing about the number: whether a
+// gift certificate's number is free is the caller's check once it has closed.
+//
+// Entry point for callers:
+//   ShowSerial(st, crWindow);   // modal; made for this showing and gone afterwards
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <array>
+#include <string>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "register/core/state.h"
+
+inline constexpr int kSerialNumberLength = 25;
+
+// The serial number OK stores for a typed text: its first 25 characters, blanks off both ends.
+std::string SerialNumberOf(const std::string& typed);
+// The window's caption for the line's kind.
+std::string SerialCaption(int16_t typeCode);
+
+class serial : public ui::Dialog {
+public:
+    explicit serial(RegisterState& st, QWidget* parent = nullptr);
+
+    void Form_Activate() override;
+    void vaBtn1_Click();  // OK
+    void vaBtn2_Click();  // Cancel
+    void vaBtn3_Click();  // Erase
+    void Letters1_Click(int index);
+    void Tnumber1_Click(int index);
+    void Text1_KeyPress(int& KeyAscii);
+    void Text1_KeyDown(int& KeyCode, int Shift);
+
+    // True when OK stored the number.
+    bool stored() const { return stored_; }
+
+    QLabel* Label1 = nullptr;  // product code of the line
+    QLabel* Label2 = nullptr;  // description one of the line
+    QLabel* Label3 = nullptr;  // "Enter Serial Number:"
+    QLineEdit* Text1 = nullptr;
+    std::array<ui::ColorButton*, 28> Letters1{};  // 0-25 "A"-"Z", 26 "SPACE", 27 "<<"
+    std::array<ui::ColorButton*, 14> Tnumber1{};  // 0-9 digits, 10 ".", 11 "-", 12 cursor left, 13 right
+    ui::ColorButton* vaBtn1 = nullptr;             // "&OK"
+    ui::ColorButton* vaBtn2 = nullptr;             // "&Cancel"
+    ui::ColorButton* vaBtn3 = nullptr;             // "&Erase"
+
+private:
+    RegisterState& st_;
+    bool stored_ = false;
+};
+
+// Shows the serial-number window modally for the current line. True when a number (possibly empty) was
+// stored; false after Cancel or the close box.
+bool ShowSerial(RegisterState& st, QWidget* owner = nullptr);

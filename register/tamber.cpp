@@ -1,0 +1,28 @@
+// tamber: the touch-screen register. It starts on its splash window, which refuses a second copy on the
+// machine, and runs the sales window's start-up on the data folder beside the program
+// (<program folder>/posdata, or the server path of a station's Sdata.tvy). It reads no command line.
+#include <QApplication>
+#include <filesystem>
+
+#include "register/core/state.h"
+#include "register/sales/imagefrm.h"
+#include "store/maker.h"
+
+int main(int argc, char** argv) {
+    // The program folder is the folder of the executable.
+    std::error_code ec;
+    std::string programFolder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    if (ec || programFolder.empty()) programFolder = std::filesystem::absolute(argv[0]).parent_path().string();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Selvo\u00ae Cash Register");
+
+    store::RegisterWithLayer();
+    RegisterState st;
+    RegisterEnvironment env;
+    env.ProgramFolder = programFolder;
+    imagefrm splash(st, env);
+    if (!splash.Form_Load()) return 0;
+    QApplication::setQuitOnLastWindowClosed(true);
+    return app.exec();
+}

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <QLabel>
+
+#include "platform/db/dao.h"
+#include "platform/devices/instance.h"
+#include "platform/runtime/format.h"
+#include "register/core/settingsfiles.h"
+#include "register/sales/imagefrm.h"
+#include "tests/register/sales/fixture.h"
+
+namespace {
+
+using StartUp = SalesStore;
+
+TEST_F(StartUp, ReachesTheSignOnAndTheSalesScreenOfToday) {
+    expectSignOn();
+    CR cr(st, env());
+    ASSERT_TRUE(cr.Form_Load());
+    EXPECT_EQ(cr.windowTitle().toStdString(), "Selvo\u00ae POS Cash Register    (13 Dec 2026)");
+    EXPECT_TRUE(cr.isVisible());
+    EXPECT_EQ(st.Cashier.EmployeeId, "CASH");
+    EXPECT_EQ(cr.Label25->text().toStdString(), st.Cashier.ReceiptName);
+    EXPECT_EQ(st.StationSettings.ServerMode, 1);
+    EXPECT_EQ(st.Station.DataPath, app + "\\posdata\\");
+    EXPECT_EQ(st.Station.RootPath, app);
+    EXPECT_EQ(st.Numbering.LastSequence, -1);
+    EXPECT_EQ(st.Station.QuantityFormat, "########0.00 ");
+    EXPECT_EQ(cr.Label30->text().toStdString(), "(Quantity Total: 0.00 )");
+    EXPECT_EQ(cr.label7->text().toStdString(), "$0.00");
+    EXPECT_EQ(cr.Label21->text().toStdString(), "Not Identified");
+    EXPECT_EQ(cr.Label23->text().toStdString(), "Default");
+    EXPECT_EQ(st.Settings.PriceLevelNames[12], "OverRide  ");
+    EXPECT_EQ(st.TenderState.Names[11], "FOOD STAMP");
+    EXPECT_TRUE(cr.Frame3->isVisible());
+    EXPECT_FALSE(cr.Frame5->isVisible());
+    // This station's drawer row was made at start-up, with nothing in it yet.
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file("Drawers.mdb"));
+    db::Recordset rs = d.OpenRecordset("Drawers", db::dbOpenTable);
+    rs.setIndex("Computer Name");
+    rs.Seek("=", {db::Variant(st.Station.ComputerName)});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("Cash").toMoney(), Money());
+    d.Close();
+    cr.Form_Unload();
+}
+
+TEST_F(StartUp, ExitAtTheSignOnUnloadsAndEnds) {
+    modals.Expect("password", [](QDialog& d) { static_cast<password&>(d).Command2_Click(); });
+    CR cr(st, env());
+    EXPECT_FALSE(cr.Form_Load());
+    EXPECT_TRUE(cr.unloaded());
+    EXPECT_FALSE(cr.isVisible());
+}
+
+TEST_F(StartUp, AnEmptyServerMarkerMakesAStationThatUsesItsServerPath) {
+    write("server.ini", "");
+    StationSettingsRecord s;
+    s.ServerPath = data + "/";
+    s.RetryCount = 3;
+    WriteStationFile(file("Sdata.tvy"), s);
+    expectSignOn();
+    CR cr(st, env());
+    ASSERT_TRUE(cr.Form_Load());
+    EXPECT_EQ(st.StationSettings.ServerMode, 0);
+    EXPECT_EQ(st.Station.DataPath, data + "/");
+    cr.Form_Unload();
+}
+
+TEST_F(StartUp, AStationWithoutAServerPathIsToldToSetOneAndEnds) {
+    write("server.ini", "");
+    StationSettingsRecord s;
+    s.ServerPath = "   ";
+    s.RetryCount = 3;
+    WriteStationFile(file("Sdata.tvy"), s);
+    const std::string before = read("Sdata.tvy");
+    const std::string touch = "255\r\n255\r\n255\r\n255\r\n2\r\n1\r\n1\r\n0\r\n";
+    write("touchdef.tvy", touch);
+    prompts.ExpectBox("\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.")
+        .icon(ui::Icon::Critical)
+        .title("Selvo\u00ae Cash Register");
+    CR cr(st, env());
+    EXPECT_FALSE(cr.Form_Load());
+    EXPECT_TRUE(cr.unloaded());
+    EXPECT_EQ(prompts.beeps(), 1);
+    EXPECT_EQ(read("Sdata.tvy"), before);
+    EXPECT_EQ(read("touchdef.tvy"), touch);  // never read in this run, so never written
+}
+
+struct ScreenCase {
+    int height;
+    bool accepted;
+};
+class ScreenHeights : public SalesStore, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ScreenHeights, OnlyTheHeightIsTested) {
+    const ScreenCase c = GetParam();
+    screens->change(Pixels(640, c.height));
+    if (c.accepted) {
+        expectSignOn();
+    } else {
+        prompts.ExpectBox("Touch screen resolution must be at least 800 by 600.").icon(ui::Icon::Critical);
+    }
+    CR cr(st, env());
+    EXPECT_EQ(cr.Form_Load(), c.accepted);
+    EXPECT_EQ(st.Station.ScreenHeight, c.height);
+    if (c.accepted) cr.Form_Unload();
+}
+INSTANTIATE_TEST_SUITE_P(Pixels, ScreenHeights, ::testing::Values(ScreenCase{480, false}, ScreenCase{481, true}));
+
+// A pseudo-terminal stands in for the pole display's serial port.
+class Pty {
+public:
+    Pty() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pty");
+        slave_ = ptsname(master_);
+    }
+    ~Pty() { close(master_); }
+    const std::string& slave() const { return slave_; }
+    std::string Read(size_t count) {
+        std::string got;
+        while (got.size() < count) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0) break;
+            char buf[512];
+            ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+TEST_F(StartUp, ThePoleDisplayIsClearedAndShowsItsIdleTextThenClearedAtShutdown) {
+    Pty pty;
+    write("platform.ini", "[ports]\nCOM2=" + pty.slave() + "\n");
+    stationCells({{SysDefCell::PoleType, 3}, {SysDefCell::PolePort, 2}, {SysDefCell::PoleSettings, 2}});
+    expectSignOn();
+    CR cr(st, env());
+    ASSERT_TRUE(cr.Form_Load());
+    EXPECT_EQ(cr.devices().MSComm2.Settings(), "4800,N,8,1");
+    const std::string expected = std::string("\x0c", 1) + std::string("\x1b\x5f\x00", 3) + "\x0c" + "Welcome to" +
+                                 "\x0b" + "\x0a" + "Maple Street Goods";
+    EXPECT_EQ(pty.Read(expected.size()), expected);
+    cr.Form_Unload();
+    EXPECT_EQ(pty.Read(1), "\x0c");
+    EXPECT_FALSE(cr.devices().MSComm2.PortOpen());
+}
+
+struct PortCase {
+    const char* name;
+    int port;  // the pole port number (cell 24)
+    bool mapped;
+    const char* message;
+};
+class PortFailures : public SalesStore, public ::testing::WithParamInterface<PortCase> {};
+
+// A port that cannot be used stops the start-up with a message: the register never runs half-started.
+TEST_P(PortFailures, StopTheStartUpWithAMessage) {
+    const PortCase c = GetParam();
+    if (c.mapped) write("platform.ini", "[ports]\nCOM3=" + data + "/no-such-device\n");
+    stationCells({{SysDefCell::PoleType, 1}, {SysDefCell::PolePort, c.port}});
+    auto& box = prompts.ExpectBox().icon(c.port == 0 ? ui::Icon::Critical : ui::Icon::Exclamation);
+    if (*c.message) box.text(c.message);
+    CR cr(st, env());
+    EXPECT_FALSE(cr.Form_Load());
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    if (!*c.message) {
+        EXPECT_EQ(prompts.shown()[0].text.rfind("The register could not start: step 38", 0), 0u);
+    }
+    EXPECT_EQ(cr.failedStep(), 38);
+    EXPECT_TRUE(cr.unloaded());
+    EXPECT_TRUE(modals.history().empty());  // no sign-on: the sales screen was never usable
+}
+INSTANTIATE_TEST_SUITE_P(
+    Pole, PortFailures,
+    ::testing::Values(
+        PortCase{"InUseOrMissing", 3, true,
+                 "It appears that both the Pole Display and Cash Drawer may have been assigned to the same serial port "
+                 "(or another application is using an assigned serial port).  Correct the settings in Selvo Office's "
+                 "'Equipment Setup' and then restart."},
+        PortCase{"NumberZero", 0, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartUp, ShutdownWritesTheStationFileAndTheTouchSettingsWhole) {
+    expectSignOn();
+    CR cr(st, env());
+    ASSERT_TRUE(cr.Form_Load());
+    st.TouchSettings.DisplayMode = 1;
+    st.StationSettings.RetryCount = 7;
+    cr.Form_Unload();
+    EXPECT_EQ(read("touchdef.tvy"), "16744576\r\n16711935\r\n8421631\r\n8421631\r\n1\r\n0\r\n0\r\n2\r\n");
+    RegisterState again;
+    again.Station.AppPath = app;
+    InStationFile(again, [] { return prn::PrinterInfo{}; });
+    EXPECT_EQ(again.StationSettings.RetryCount, 7);
+    EXPECT_EQ(again.StationSettings.PrinterDevice, "Receipt");
+}
+
+TEST_F(StartUp, ARecalledTransactionOnTheScreenKeepsTheStationFile) {
+    expectSignOn();
+    CR cr(st, env());
+    ASSERT_TRUE(cr.Form_Load());
+    st.TransHeader.Recalled = 1;
+    cr.Form_Unload();
+    EXPECT_FALSE(std::filesystem::exists(file("Sdata.tvy")));
+}
+
+struct DayCase {
+    const char* name;
+    int answer;
+    bool goesOn;
+};
+class EndOfDay : public SalesStore, public ::testing::WithParamInterface<DayCase> {};
+
+// The sample store's rights let the cashier go on without closing the day.
+TEST_P(EndOfDay, AnUnclosedDayAsksFirst) {
+    const DayCase c = GetParam();
+    // Yesterday's numbers, the register still open.
+    std::string ndata = std::string(100, '\0');
+    ndata[8] = 3;
+    ndata[12] = 1;
+    const std::string date = "12-12-2026";
+    ndata.replace(16, 10, date);
+    ndata[98] = static_cast<char>(1212 & 0xff);
+    ndata[99] = static_cast<char>(1212 >> 8);
+    write("Ndata.tvy", ndata);
+    expectSignOn();
+    prompts.ExpectBox("The system indicates that the previous day's sales have not been closed/cleared.  Do you wish "
+                      "to close the register now?\r\rPress Yes to Close, No to Continue, or Cancel to Exit.")
+        .buttons(ui::vbYesNoCancel)
+        .icon(ui::Icon::Question)
+        .answer(c.answer);
+    if (c.answer == ui::vbYes) prompts.ExpectBox().icon(ui::Icon::Information);
+    CR cr(st, env());
+    EXPECT_EQ(cr.Form_Load(), c.goesOn);
+    EXPECT_EQ(cr.unloaded(), !c.goesOn);
+    if (c.goesOn) cr.Form_Unload();
+}
+INSTANTIATE_TEST_SUITE_P(Answers, EndOfDay,
+                         ::testing::Values(DayCase{"Yes", ui::vbYes, true}, DayCase{"No", ui::vbNo, true},
+                                           DayCase{"Cancel", ui::vbCancel, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+POS_TEST_CHILD(hold_register_lock) {
+    auto lock = dev::InstanceLock::TryAcquire("Selvo", args.at(0));
+    testsupport::ChildSay(lock ? "held" : "refused");
+    testsupport::ChildHear();
+    return 0;
+}
+
+TEST_F(StartUp, ASecondRegisterOnTheMachineIsRefused) {
+    const std::string locks = (tmp.path() / "locks").string();
+    std::filesystem::create_directories(locks);
+    testsupport::Child other("hold_register_lock", {locks});
+    ASSERT_EQ(other.readLine(), "held");
+    prompts.ExpectBox("Selvo POS Cash Register is already running.")
+        .icon(ui::Icon::Information)
+        .title("Selvo Point of Sale");
+    imagefrm splash(st, env(), locks);
+    EXPECT_FALSE(splash.Form_Load());
+    EXPECT_EQ(splash.register_window(), nullptr);
+    other.writeLine("done");
+    other.wait();
+}
+
+TEST_F(StartUp, TheSplashLoadsTheRegisterAndGoesAway) {
+    const std::string locks = (tmp.path() / "locks").string();
+    std::filesystem::create_directories(locks);
+    expectSignOn();
+    imagefrm splash(st, env(), locks);
+    ASSERT_TRUE(splash.Form_Load());
+    EXPECT_FALSE(splash.isVisible());
+    ASSERT_NE(splash.register_window(), nullptr);
+    EXPECT_TRUE(splash.register_window()->isVisible());
+    splash.register_window()->Form_Unload();
+}
+
+}  // namespace
