@@ -1,0 +1,74 @@
+// The "Transaction Discount" window `Tdiscount`: one discount for the whole open transaction, a percentage
+// (TransHeader.TransPercentDiscount, 5 is five percent) or a dollar amount (TransHeader.TransDollarDiscount);
+// after OK at most one of the two is non-zero. ComputeTotals turns it into TransTotals.DiscountAmount.
+// Opened from the transaction options window (transo.h), which checks the right to give discounts:
+//
+//   ShowTdiscount(st, parent);   // OK: the discount stored, DialogExchange.Confirmed -1
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime/money.h"
+#include "platform/ui/form.h"
+#include "register/core/state.h"
+
+// ---- the checks, without the window ----
+
+// A typed percentage: a text of more than 8 characters is 0; the leading number, in single precision; above
+// 100 or below 0 it is 0 (no message). Shown as "##0.0000".
+struct DiscountPercentEntry {
+    float percent = 0;
+    std::string text;
+};
+DiscountPercentEntry CheckDiscountPercent(std::string text);
+
+// A typed dollar amount: cleaned ("$" and thousands commas go), range-checked (NumberCheck's box outside
+// the limits, then 0), a negative amount 0. Shown as "########0.00".
+struct DiscountDollarEntry {
+    Money amount;
+    std::string text;
+};
+DiscountDollarEntry CheckDiscountDollar(std::string text);
+
+// ---- the window ----
+
+class Tdiscount : public ui::Dialog {
+public:
+    explicit Tdiscount(RegisterState& st, QWidget* parent = nullptr);
+
+    // Working values and the active box (1 the percentage, 2 the dollar amount, 0 none yet).
+    float WorkPercent = 0;
+    Money WorkDollar;
+    int16_t ActiveBox = 0;
+
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
+    QLineEdit* Text1 = nullptr;  // percentage
+    QLineEdit* Text2 = nullptr;  // dollar amount
+    std::array<QPushButton*, 16> Tnumber1{};
+    QPushButton* command1 = nullptr;  // "&OK"
+    QPushButton* command2 = nullptr;  // "&Cancel"
+    QPushButton* command3 = nullptr;  // "&Erase"
+
+    void Form_Activate() override;
+    void Form_KeyDown(int& KeyCode, int Shift) override;
+    void Form_KeyPress(int& KeyAscii) override;
+    void command1_Click();
+    void command2_Click();
+    void command3_Click();
+    void Tnumber1_Click(int index);
+    void checkpercent();
+    void checkdollar();
+
+private:
+    void boxGotFocus(int n);
+    QLineEdit* activeBox() const { return ActiveBox == 1 ? Text1 : Text2; }
+    RegisterState& st_;
+};
+
+// Opens the window modally; true when closed with OK.
+bool ShowTdiscount(RegisterState& st, QWidget* parent = nullptr);
