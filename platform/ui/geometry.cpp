@@ -1,5 +1,7 @@
 #include "platform/ui/geometry.h"
 
+#include <QLayout>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
@@ -127,7 +129,12 @@ void NotifyDisplayChange() {
 // ---- windows and controls ----
 
 namespace {
-QRect Outer(const QWidget& w) { return w.isWindow() ? w.frameGeometry() : w.geometry(); }
+// A window laid out by a layout gets its size only when the layout runs; measuring one that was never
+// shown would centre it by its first, too small size. Running the layout first grows it to its size.
+QRect Outer(const QWidget& w) {
+    if (!w.isVisible() && w.layout()) const_cast<QWidget&>(w).layout()->activate();
+    return w.isWindow() ? w.frameGeometry() : w.geometry();
+}
 QSize FrameExtra(const QWidget& w) {
     if (!w.isWindow()) return QSize(0, 0);
     return w.frameGeometry().size() - w.geometry().size();

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,21 @@ TEST(Screens, CenterFormHalvesTheDifference) {
     ui::CenterForm(w);
     EXPECT_EQ(ui::Left(w), 3000);
     EXPECT_EQ(ui::Top(w), 3000);
+}
+
+// A window sized by its layout and never shown yet is centred by the size it will show at.
+TEST(Screens, CenterFormMeasuresALaidOutWindowBeforeItIsShown) {
+    ui::ScopedScreens s({Screen(800, 600)});
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* inner = new QWidget;
+    inner->setMinimumSize(700, 520);  // more than a new window's first size
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(inner);
+    ui::CenterForm(w);
+    EXPECT_EQ(ui::Width(w), 700 * 15);
+    EXPECT_EQ(ui::Left(w), 50 * 15);
+    EXPECT_EQ(ui::Top(w), 40 * 15);
 }
 
 // The charge-card window (9810 x 7650 twips) on a 480-pixel screen whose work area is 450 pixels.
