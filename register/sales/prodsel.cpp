@@ -1,0 +1,301 @@
+#include "register/sales/prodsel.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "common/posboth.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/modal.h"
+#include "register/accounts/lookupp.h"
+
+namespace {
+
+size_t U(int i) { return static_cast<size_t>(i); }
+
+ui::ColorButton* TouchKey(QWidget* parent, const QString& caption) {
+    auto* b = new ui::ColorButton(caption.toStdString(), parent);
+    b->setFocusPolicy(Qt::NoFocus);  // the search box keeps the focus while keys are touched
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton* Command(QWidget* parent, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setAutoDefault(false);  // Enter is the window's own key
+    return b;
+}
+
+}  // namespace
+
+int16_t StartingLookupMode(uint8_t cell) {
+    switch (cell) {
+        case 1: return -4;
+        case 2: return -5;
+        case 3: return -6;
+        default: return -3;
+    }
+}
+
+std::string LookupModeCaption(int16_t mode) {
+    switch (mode) {
+        case -4: return "Lookup by Product Description";
+        case -5: return "Lookup by Product SKU";
+        case -6: return "Lookup by Product Open Indexed";
+        default: return "Lookup by Product Code";
+    }
+}
+
+ProdSel::ProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent)
+    : ui::Dialog(parent), st_(st), entryBox_(entryBox) {
+    setObjectName("ProdSel");
+    KeyPreview = true;
+    setWindowTitle("Product Lookup ");
+
+    Text2 = new QLineEdit(this);
+    Label2 = new QLabel("Enter Search Characters:", this);
+    Label3 = new QLabel("Enter 1 or more characters to position lookup table,", this);
+    Label5 = new QLabel("then press ENTER.", this);
+    Label4 = new QLabel(this);
+    QFont bold = Label4->font();
+    bold.setBold(true);
+    Label4->setFont(bold);
+    command3 = Command(this, "LookUp by Product &Code");
+    command4 = Command(this, "LookUp by Product &Description");
+    command5 = Command(this, "LookUp by &SKU");
+    command6 = Command(this, "LookUp by Open Indexed");
+    command1 = Command(this, "&OK");
+    command2 = Command(this, "&Cancel");
+    command7 = Command(this, "&Erase");
+    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
+    QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
+    QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
+    QObject::connect(command4, &QPushButton::clicked, this, [this] { command4_Click(); });
+    QObject::connect(command5, &QPushButton::clicked, this, [this] { command5_Click(); });
+    QObject::connect(command6, &QPushButton::clicked, this, [this] { command6_Click(); });
+    QObject::connect(command7, &QPushButton::clicked, this, [this] { command7_Click(); });
+
+    for (int i = 0; i < 28; ++i) {
+        const QString caption = i < 26 ? QString(QChar('A' + i)) : (i == 26 ? QString("SPACE") : QString("<<"));
+        Letters1[U(i)] = TouchKey(this, caption);
+        QObject::connect(Letters1[U(i)], &QPushButton::clicked, this, [this, i] { Letters1_Click(i); });
+    }
+    for (int i = 0; i < 14; ++i) {
+        static const char* extra[] = {".", "-", "\u25c0", "\u25b6"};
+        const QString caption = i < 10 ? QString::number(i) : QString::fromUtf8(extra[i - 10]);
+        Tnumber1[U(i)] = TouchKey(this, caption);
+        QObject::connect(Tnumber1[U(i)], &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
+    }
+
+    auto* search = new QGridLayout;
+    search->addWidget(Label2, 0, 0);
+    search->addWidget(Text2, 0, 1);
+    search->addWidget(command7, 0, 2);
+    search->addWidget(Label3, 1, 0, 1, 3);
+    search->addWidget(Label5, 2, 0, 1, 3);
+    search->addWidget(Label4, 3, 0, 1, 3);
+    auto* modes = new QGridLayout;
+    modes->addWidget(command3, 0, 0);
+    modes->addWidget(command4, 0, 1);
+    modes->addWidget(command5, 1, 0);
+    modes->addWidget(command6, 1, 1);
+    auto* answer = new QHBoxLayout;
+    answer->addStretch();
+    answer->addWidget(command1);
+    answer->addWidget(command2);
+    auto* letters = new QGridLayout;
+    for (int i = 0; i < 28; ++i) letters->addWidget(Letters1[U(i)], i / 10, i % 10);
+    auto* numbers = new QGridLayout;
+    const int pad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 11}, {0, 10, -1, -1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (pad[r][c] >= 0) numbers->addWidget(Tnumber1[U(pad[r][c])], r, c);
+    auto* keys = new QHBoxLayout;
+    keys->addLayout(letters, 3);
+    keys->addLayout(numbers, 1);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(search);
+    top->addLayout(modes);
+    top->addLayout(answer);
+    top->addLayout(keys);
+
+    Form_Load();
+}
+
+ProdSel::~ProdSel() { dropList(); }
+
+void ProdSel::Form_Load() {
+    adjustSize();
+    ::CenterFullScreen(static_cast<QWidget&>(*this), 0);
+}
+
+void ProdSel::Form_Activate() {
+    if (closing_) return;
+    // 1. The station's text colour in the search box.
+    Text2->setStyleSheet(QString("color: %1;").arg(ui::ToQColor(st_.StationSettings.TextColour).name()));
+    // 2. The starting mode.
+    chooseMode(StartingLookupMode(st_.Settings.cell(SysDefCell::DefaultLookup)));
+    // 3. What the entry box holds becomes the search text.
+    if (entryBox_ && !entryBox_->text().isEmpty()) {
+        Text2->setText(entryBox_->text());
+        Text2->selectAll();
+    } else {
+        Text2->clear();
+    }
+    // 4. No codes handed back yet.
+    for (std::string& c : st_.DialogExchange.ProdSelCodes) c.clear();
+    // 5. The touch keys' colours.
+    for (int i = 0; i < 14; ++i)
+        Tnumber1[U(i)]->setBackColor(i <= 10 ? st_.TouchSettings.LetterKeyColour : st_.TouchSettings.FunctionKeyColour);
+    for (int i = 0; i < 28; ++i)
+        Letters1[U(i)]->setBackColor(i <= 25 ? st_.TouchSettings.LetterKeyColour : st_.TouchSettings.FunctionKeyColour);
+    Text2->setFocus();
+}
+
+void ProdSel::chooseMode(int16_t mode) {
+    st_.DialogExchange.LookupMode = mode;
+    Label4->setText(QString::fromStdString(LookupModeCaption(mode)));
+    Text2->setFocus();
+}
+
+void ProdSel::command3_Click() { chooseMode(-3); }
+void ProdSel::command4_Click() { chooseMode(-4); }
+void ProdSel::command5_Click() { chooseMode(-5); }
+void ProdSel::command6_Click() { chooseMode(-6); }
+
+void ProdSel::command7_Click() {
+    Text2->clear();
+    Text2->setFocus();
+}
+
+void ProdSel::command1_Click() {
+    // What was typed in the entry box has become the search text.
+    if (entryBox_) entryBox_->clear();
+    st_.DialogExchange.LookupResult = Text2->text().toStdString();
+    showList();
+}
+
+void ProdSel::command2_Click() {
+    if (st_.DialogExchange.LookupPending == 1 && list_) {
+        // The list that Search hid comes back as it was, with its tags.
+        st_.DialogExchange.LookupPending = 0;
+        st_.DialogExchange.LookupMode = listMode_;
+        st_.DialogExchange.LookupResult = listText_;
+        list_->resumeAsItWas();
+        showList();
+        return;
+    }
+    st_.DialogExchange.LookupPending = 0;
+    closing_ = true;
+    dropList();
+    QDialog::done(QDialog::Rejected);
+}
+
+void ProdSel::showList() {
+    if (!list_) {
+        list_ = std::make_unique<lookupP>(st_, this);
+        // The list's end closes the chooser too, so control goes straight back to its opener.
+        list_->Terminated = [this] {
+            closing_ = true;
+            QDialog::done(QDialog::Accepted);
+        };
+    }
+    st_.DialogExchange.LookupPending = 0;  // shown: no longer hidden
+    listMode_ = st_.DialogExchange.LookupMode;
+    listText_ = st_.DialogExchange.LookupResult;
+    ui::RunModal(*list_);
+    if (list_ && list_->unloaded()) list_.reset();
+}
+
+void ProdSel::dropList() {
+    if (!list_) return;
+    list_.reset();
+    st_.DialogExchange.LookupPending = 0;
+}
+
+void ProdSel::Form_KeyDown(int& KeyCode, int /*Shift*/) {
+    switch (KeyCode) {
+        case ui::vbKeyF3: KeyCode = 0; command3_Click(); break;
+        case ui::vbKeyF4: KeyCode = 0; command4_Click(); break;
+        case ui::vbKeyF6: KeyCode = 0; command5_Click(); break;
+        case ui::vbKeyF7: KeyCode = 0; command6_Click(); break;
+        case ui::vbKeyF5: KeyCode = 0; command7_Click(); break;
+        case ui::vbKeyEscape: KeyCode = 0; command2_Click(); break;
+        default: break;
+    }
+}
+
+void ProdSel::Form_KeyPress(int& KeyAscii) {
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        command1_Click();
+    } else if (KeyAscii == 27) {
+        KeyAscii = 0;
+    }
+}
+
+void ProdSel::Letters1_Click(int index) {
+    Text2->setFocus();
+    if (index >= 0 && index <= 25)
+        ui::SendChar(Text2, std::string(1, static_cast<char>(index + 65)));
+    else if (index == 26)
+        ui::SendChar(Text2, " ");
+    else if (index == 27)
+        ui::SendKey(Text2, ui::vbKeyBack);
+}
+
+void ProdSel::Tnumber1_Click(int index) {
+    Text2->setFocus();
+    ui::DoEvents();
+    if (index >= 0 && index <= 9)
+        ui::SendChar(Text2, std::to_string(index));
+    else if (index == 10)
+        ui::SendChar(Text2, ".");
+    else if (index == 11)
+        ui::SendChar(Text2, "-");
+    else if (index == 12)
+        ui::SendKey(Text2, ui::vbKeyLeft);
+    else if (index == 13)
+        ui::SendKey(Text2, ui::vbKeyRight);
+}
+
+void ProdSel::reject() {
+    // Esc is the window's own key; what reaches here is a close from outside: the chooser goes and
+    // hands nothing back.
+    if (closing_) {
+        QDialog::reject();
+        return;
+    }
+    closing_ = true;
+    dropList();
+    for (std::string& c : st_.DialogExchange.ProdSelCodes) c.clear();
+    QDialog::done(QDialog::Rejected);
+}
+
+void ProdSel::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    reject();
+}
+
+void ShowProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent, bool singleProduct) {
+    st.DialogExchange.DialogResult = singleProduct ? 1 : 0;
+    ProdSel chooser(st, entryBox, parent);
+    ui::RunModal(chooser);
+}
+
+int EnterHandedBackCodes(RegisterState& st, QLineEdit* entryBox, const std::function<void()>& enter) {
+    // Taken first: entering a line may open windows that use the slots again.
+    const std::array<std::string, 5> codes = st.DialogExchange.ProdSelCodes;
+    int entered = 0;
+    for (const std::string& code : codes) {
+        if (code.empty()) continue;
+        if (entryBox) entryBox->setText(QString::fromStdString(code));
+        if (enter) enter();
+        ui::DoEvents();
+        ++entered;
+    }
+    return entered;
+}
