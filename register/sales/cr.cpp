@@ -33,6 +33,8 @@
 #include "register/payments/drawers.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printerselect.h"
+#include "register/sales/crqty.h"
+#include "register/sales/entrywindows.h"
 #include "register/sales/keypages.h"
 
 namespace {
@@ -86,6 +88,8 @@ CR::CR(RegisterState& st, RegisterEnvironment env, QWidget* parent)
     devices_ = std::make_unique<StationDevices>();
     build();
     connectWindowHooks();
+    // The keypad and the serial-number window that a carry-along kit asks for its components.
+    InstallEntryWindows(st_, this);
 }
 
 CR::~CR() { st_.Window = RegisterWindowHooks{}; }
@@ -133,20 +137,13 @@ void CR::build() {
     ui::Move(*Image1, 10000, 690, 420, 420);
     Image1->hide();
 
-    ui::On(Text1).KeyPress = [this](int& KeyAscii) {
-        if (KeyAscii != 13) return;
-        KeyAscii = 0;
-        if (EnterHandler) {
-            EnterHandler();
-        } else {
-            notBuiltYet("Entering lines");
-        }
-    };
-    ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) {
-        if (KeyCode == 123 && Shift == 0) {  // F12: the display cycle
-            KeyCode = 0;
-            vaBtn10_Click();
-        }
+    ui::On(Text1).KeyPress = [this](int& KeyAscii) { Text1_KeyPress(KeyAscii); };
+    ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) { Text1_KeyDown(KeyCode, Shift); };
+    ui::On(Text1).GotFocus = [this] { Text1_GotFocus(); };
+    EnterHandler = [this] { Text1_Click(); };
+    CommandKeyHandler = [this](int keyCode) {
+        int k = keyCode;
+        Text1_KeyDown(k, 0);
     };
 
     Grid1 = new ui::TextGrid(Body);
@@ -281,9 +278,14 @@ void CR::build() {
         mnuoptionarray[static_cast<size_t>(i)] = new QAction(text, this);
         mnuoptionarray[static_cast<size_t>(i)]->setCheckable(i != 7);
     }
-    const std::pair<int, const char*> views[] = {
-        {9, "Customer Lay&aways"}, {10, "Customer Account &Transactions"}, {11, "Customer &Rented"}};
+    const std::pair<int, const char*> views[] = {{4, "Product I&nformation (Next)"},
+                                                 {5, "&Product Information (Always)"},
+                                                 {9, "Customer Lay&aways"},
+                                                 {10, "Customer Account &Transactions"},
+                                                 {11, "Customer &Rented"}};
     for (auto [i, text] : views) menuviewarray[static_cast<size_t>(i)] = new QAction(text, this);
+    menuviewarray[4]->setCheckable(true);
+    menuviewarray[5]->setCheckable(true);
 
     displayWatch_ = std::make_unique<ui::DisplayWatch>([this] { SysInfo1_DisplayChanged(); });
 }
@@ -454,7 +456,8 @@ bool CR::startUpWindow() {
         TestTaxFile(s);
         InTaxFile(s);
         InMiscInfo(s);
-        // 26: the quantity keypad window joins the program with its own part.
+        // 26. The quantity keypad, kept for the whole run.
+        LoadCRQty(s, this);
         // 27.
         step = 27;
         show();

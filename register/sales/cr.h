@@ -41,6 +41,12 @@ struct RegisterEnvironment {
 inline constexpr const char* kRegisterBoxTitle = "Selvo\u00ae Cash Register";
 std::string SalesWindowCaption(rt::Date day);
 
+// Why the total key needs an identified customer ("" when none is identified for no reason, or one is):
+// "(Layaway)" for a layaway transaction, "(Tax Exempt)" for an exemption (tax 3 counting from a whole
+// unit, rounded half to even) unless settings cell 38 waives it, else the first line that is a layaway
+// item, serial-numbered, a rental or a payment on account.
+std::string CustomerReason(const RegisterState& st);
+
 class CR : public ui::MainWindow {
 public:
     CR(RegisterState& st, RegisterEnvironment env, QWidget* parent = nullptr);
@@ -79,10 +85,31 @@ public:
     void vaBtn_Click(int index);
     void vaBtn10_Click();
 
+    // The entry box: Enter processing (a product code, "=" quantity, "$" price, "XXYZ" command number, or
+    // an empty box for the product chooser), Escape, the refresh when the focus comes back after a
+    // window that confirmed a change, and the command keys.
+    void Text1_Click();
+    void Text1_KeyPress(int& KeyAscii);
+    void Text1_GotFocus();
+    void Text1_KeyDown(int& KeyCode, int Shift);
+    // The command keys.
+    void deleteRow();      // F5, Shift+Delete: the highlighted line
+    void abortTransaction();  // Ctrl/Alt + F5 or Delete
+    void totalKey();       // F8
+    void productLookup();  // F9 and an empty Enter: the chooser, then its codes entered one by one
+    // Takes line `line` back without asking (a line that failed a check, a kit that would not fit).
+    void removeLine(int line);
+
     // Runs the entry box's Enter processing; the product keys call it after putting a code into Text1.
+    // Text1_Click unless a caller puts another in its place.
     std::function<void()> EnterHandler;
-    // Runs a command key (its key code, no modifier), as the command buttons do.
+    // Runs a command key (its key code, no modifier), as the command buttons do: Text1_KeyDown unless a
+    // caller puts another in its place.
     std::function<void(int keyCode)> CommandKeyHandler;
+
+    // The tender window that the total key opens once the transaction has its number. Unset until the
+    // tender window is built: a box says so and the number taken is given back, as a cancelled tender does.
+    std::function<void()> TenderWindow;
 
     // The devices held for the run.
     StationDevices& devices() { return *devices_; }
@@ -126,6 +153,9 @@ public:
     std::array<QAction*, 12> mnuoptionarray{};
     std::array<QAction*, 13> menuviewarray{};
 
+    // A modal window this window opened has closed: the entry box's refresh.
+    void Form_Activate() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -143,6 +173,26 @@ private:
     // A window of a later part that a step would open.
     void notBuiltYet(const std::string& what);
     void placeButtonsColumn();
+    // Line entry (lineentry.cpp).
+    void enterQuantity(const std::string& text);
+    void enterPrice(const std::string& text);
+    void enterProduct(const std::string& text);
+    // The road of a new line after the look-up; false when the line was taken back.
+    void newLineRoad(int line);
+    void availabilityWarning();
+    void closingStep(bool pole);
+    // A modal window of the entry box, with the touch keys greyed around it.
+    void askKeypad(int16_t priceMode);
+    void askSerial();
+    // Command keys (commandkeys.cpp).
+    void lineUp(int Shift);
+    void lineDown(int Shift);
+    void pageUp();
+    void pageDown();
+    void afterMove();
+    // A procedure reported that the register must not go on (its message has been shown): the window
+    // unloads and the program ends.
+    void stopRegister();
 
     RegisterState& st_;
     RegisterEnvironment env_;

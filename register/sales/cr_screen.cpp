@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/runtime/format.h"
@@ -431,7 +432,18 @@ void CR::Tnumber1_Click(int index) {
     case 1:
         if (CommandKeyHandler) CommandKeyHandler(index == 0 ? 38 : 40);
         break;
-    default: break;  // "+ 1" and "- 1" belong to the entry box's quantity entry
+    case 8:  // "+ 1" and "- 1": the current line's quantity one up or down, entered as "="
+    case 9: {
+        const auto& h = st_.TransHeader;
+        if (h.LineCount < 1 || h.CurrentLine < 1 || h.CurrentLine > h.LineCount) break;
+        const Money q = st_.SaleLine.Quantity[At(h.CurrentLine)] + Money::fromWhole(index == 8 ? 1 : -1);
+        std::string number = rt::Str(q);
+        number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
+        Text1->setText(Q("=" + number));
+        if (EnterHandler) EnterHandler();
+        break;
+    }
+    default: break;
     }
 }
 
@@ -490,6 +502,7 @@ void CR::connectWindowHooks() {
         showit();
     };
     w.EnsureGridRow = [this](int line) { EnsureGridRow(line); };
+    w.DeleteRow = [this](int line) { removeLine(line); };
     w.PoleDisplay = [this](int mode, Money amount) {
         PoleDisplay(st_, *devices_, static_cast<int16_t>(mode), amount);
     };

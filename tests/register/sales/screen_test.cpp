@@ -300,9 +300,9 @@ TEST_F(Screen, MoreThanEightLinesKeepTheGridAsItIs) {
 }
 
 TEST_F(Screen, AButtonOfAWindowNotBuiltYetSaysSo) {
-    prompts.ExpectBox("The tender window is not built into this version of the register yet.")
+    prompts.ExpectBox("Recalling a transaction is not built into this version of the register yet.")
         .icon(ui::Icon::Information);
-    cr->vaBtn_Click(8);
+    cr->vaBtn_Click(6);
     int command = 0;
     cr->CommandKeyHandler = [&](int key) { command = key; };
     cr->vaBtn_Click(8);
