@@ -140,6 +140,7 @@ void CR::build() {
     ui::On(Text1).KeyPress = [this](int& KeyAscii) { Text1_KeyPress(KeyAscii); };
     ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) { Text1_KeyDown(KeyCode, Shift); };
     ui::On(Text1).GotFocus = [this] { Text1_GotFocus(); };
+    Text1->installEventFilter(this);
     EnterHandler = [this] { Text1_Click(); };
     CommandKeyHandler = [this](int keyCode) {
         int k = keyCode;
@@ -653,6 +654,15 @@ void CR::Form_Unload() {
 void CR::closeEvent(QCloseEvent* e) {
     Form_Unload();
     e->accept();
+}
+
+bool CR::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Text1 && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && EnterHandler) {
+        EnterHandler();
+        return false;
+    }
+    return ui::MainWindow::eventFilter(watched, e);
 }
 
 void CR::mousePressEvent(QMouseEvent* e) {

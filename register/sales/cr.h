@@ -158,6 +158,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // A click into the entry box runs its Enter processing on what it holds.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:

@@ -142,6 +142,7 @@ void CR::enterQuantity(const std::string& text) {
     RegisterState& s = st_;
     auto& h = s.TransHeader;
     if (h.LineCount < 1) return closingStep(false);
+    if (h.CurrentLine < 1 || h.CurrentLine > h.LineCount) h.CurrentLine = h.LineCount;
     if (text == "=") {
         askKeypad(0);
         return closingStep(true);
@@ -166,6 +167,7 @@ void CR::enterQuantity(const std::string& text) {
 void CR::enterPrice(const std::string& text) {
     RegisterState& s = st_;
     auto& h = s.TransHeader;
+    if (h.LineCount >= 1 && (h.CurrentLine < 1 || h.CurrentLine > h.LineCount)) h.CurrentLine = h.LineCount;
     const size_t l = Slot(h.CurrentLine);
     // A payment on account takes its amount without the right to change prices.
     if (s.SaleLine.TypeCode[l] != LineType::Payment &&

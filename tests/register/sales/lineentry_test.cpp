@@ -3,6 +3,9 @@
 // gift certificates, serial numbers, carry-along kits, products made on the fly, and deleting lines.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include "common/filenames.h"
 #include "register/accounts/onthefly.h"
 #include "tests/register/sales/till.h"
@@ -11,6 +14,15 @@ namespace {
 
 using till::M;
 using till::Till;
+
+void click(QWidget* w) {
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
 
 TEST_F(Till, ACodeASkuAndAProductKeyEachRingUpALineWithTheTotalsAndBoxes) {
     enter("1001");
@@ -150,6 +162,51 @@ TEST_F(Till, TheTwoHundredAndFiftyFirstLineIsRefused) {
     EXPECT_EQ(lines(), 250);
     EXPECT_EQ(st.TransHeader.CurrentLine, 250);
     EXPECT_EQ(cr->Text1->text().toStdString(), "");
+}
+
+TEST_F(Till, ACarryAlongThatWouldPassTheLimitIsTakenBackWhole) {
+    for (int i = 1; i <= 248; ++i) {
+        st.SaleLine.ProductCode[static_cast<size_t>(i)] = "1005";
+        st.SaleLine.Quantity[static_cast<size_t>(i)] = M("1");
+        st.SaleLine.Price[static_cast<size_t>(i)] = M("1");
+    }
+    st.TransHeader.LineCount = st.TransHeader.CurrentLine = 248;
+    // 3001 and its two components would make 251 lines.
+    prompts.ExpectBox("Transactions are limited to 250 line items.");
+    enter("3001");
+    EXPECT_EQ(lines(), 248);
+    EXPECT_EQ(code(249), "");
+    EXPECT_EQ(code(250), "");
+}
+
+TEST_F(Till, ARentalRecordedAsOutIsTakenBackWhenTheCashierCancels) {
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(common::fn::Products)));
+        d.Execute("UPDATE product1 SET [Inventory Qty] = 0 WHERE [Product Code] = '4001'");
+        d.Close();
+    }
+    enter("1001");
+    prompts.ExpectBox(
+                "4001 is recorded as being already rented out.  Press OK to update records and rent the item in this "
+                "transaction.  Press Cancel to cancel rental of this item.")
+        .answer(ui::vbCancel);
+    enter("4001");
+    EXPECT_EQ(lines(), 1);
+    prompts.ExpectBox(
+                "4001 is recorded as being already rented out.  Press OK to update records and rent the item in this "
+                "transaction.  Press Cancel to cancel rental of this item.")
+        .answer(ui::vbOK);
+    enter("4001");
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(code(2), "4001");
+}
+
+TEST_F(Till, AGiftCertificateTakenBackInAReturnWaitsForItsList) {
+    st.TransHeader.SalesReturn = -1;
+    prompts.ExpectBox("The list of gift certificates is not built into this version of the register yet.");
+    enter("5001");
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(st.DialogExchange.LookupMode, -7);
 }
 
 TEST_F(Till, AGiftCertificateNumberIsTakenOnce) {
@@ -327,6 +384,17 @@ TEST_F(Till, TheTouchKeysPlusAndMinusOneChangeTheQuantity) {
     cr->Tnumber1_Click(9);
     EXPECT_EQ(qty(1), M("2"));
     EXPECT_EQ(cell(1, 3), "2.00 ");
+}
+
+TEST_F(Till, AClickIntoTheBoxEntersWhatItHolds) {
+    ui::TypeText(cr->Text1, "1002");
+    click(cr->Text1);
+    ASSERT_EQ(lines(), 1);
+    EXPECT_EQ(code(1), "1002");
+    // An empty box: the product chooser.
+    modals.Expect("ProdSel", [](QDialog&) { ui::SendKey(nullptr, ui::vbKeyEscape); });
+    click(cr->Text1);
+    EXPECT_EQ(lines(), 1);
 }
 
 TEST_F(Till, EscapeEmptiesTheBoxAndOnAnEmptyBoxAsksToExit) {
