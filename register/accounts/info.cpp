@@ -16,6 +16,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
+#include "register/accounts/touchdialog.h"
 #include "register/core/dbretry.h"
 #include "register/core/lockretry.h"
 #include "register/core/lookup.h"
@@ -39,17 +40,6 @@ std::string StoredNotes(const QString& box) {
     text.replace("\r\n", "\n");
     text.replace("\n", "\r\n");
     return text.toStdString();
-}
-
-// A caption that wraps inside its button when it does not fit on one line.
-void WrapCaption(ui::ColorButton* button) {
-    auto* label = new QLabel(button->text(), button);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setGeometry(button->rect().adjusted(2, 2, -2, -2));
-    button->setAccessibleName(button->text());
-    button->setText(QString());
 }
 
 }  // namespace
@@ -158,16 +148,11 @@ info::info(RegisterState& st, std::string entryText, QWidget* parent)
     setFixedSize(size());
 
     Label2 = new QLabel(this);
-    QFont boldItalic = Label2->font();
-    boldItalic.setBold(true);
-    boldItalic.setItalic(true);
-    Label2->setFont(boldItalic);
+    touch::SetFont(Label2, 0, true, true);
     ui::Move(*Label2, 120, 60, 5400, 330);
 
     List1 = new QListWidget(this);
-    QFont bold = List1->font();
-    bold.setBold(true);
-    List1->setFont(bold);
+    touch::SetFont(List1, 0, true);
     ui::Move(*List1, 120, 420, 5640, 3900);
 
     Label1 = new QLabel("Notes:  (PageDown/PageUp to Enter/Exit Notes)", this);
@@ -200,7 +185,7 @@ info::info(RegisterState& st, std::string entryText, QWidget* parent)
     ui::Move(*vaBtn1[1], 7800, 3600, 1680, 600);
     ui::Resize(*vaBtn1[2], 1680, 600);
     ui::Resize(*vaBtn1[3], 1680, 600);
-    for (size_t i : {2, 3}) WrapCaption(vaBtn1[i]);
+    for (size_t i : {2, 3}) touch::WrapCaption(vaBtn1[i]);
 
     Form_Load();
 }

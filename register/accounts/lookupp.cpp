@@ -14,6 +14,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
+#include "register/accounts/touchdialog.h"
 #include "register/core/rights.h"
 
 namespace {
@@ -32,17 +33,6 @@ constexpr int kHiddenBySearch = 2;
 size_t U(int i) { return static_cast<size_t>(i); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// A caption that wraps inside a narrow button, as the picture buttons showed theirs.
-void WrapCaption(ui::ColorButton* button) {
-    auto* label = new QLabel(button->text(), button);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setGeometry(button->rect().adjusted(2, 2, -2, -2));
-    button->setAccessibleName(button->text());
-    button->setText(QString());
-}
 
 }  // namespace
 
@@ -246,7 +236,7 @@ lookupP::lookupP(RegisterState& st, QWidget* parent) : ui::Dialog(parent), Pager
     ui::Move(*vaBtn1[6], 5520, 5040, 1000, 900);
     ui::Move(*vaBtn1[7], 6600, 5040, 1000, 900);
     ui::Move(*vaBtn1[8], 7680, 5040, 1000, 900);
-    for (size_t i : {2, 3, 7}) WrapCaption(vaBtn1[i]);
+    for (size_t i : {2, 3, 7}) touch::WrapCaption(vaBtn1[i]);
 
     Picture1 = new QLabel(this);
     Picture1->setFocusPolicy(Qt::StrongFocus);

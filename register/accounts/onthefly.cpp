@@ -13,6 +13,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
+#include "register/accounts/touchdialog.h"
 #include "register/core/dbretry.h"
 #include "register/core/enums.h"
 #include "register/core/lockretry.h"
@@ -154,11 +155,7 @@ Onthefly::Onthefly(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_
     ui::Resize(*this, 9600, 6720);
 
     Label1 = new QLabel(this);
-    QFont title = Label1->font();
-    title.setPointSize(12);
-    title.setBold(true);
-    title.setItalic(true);
-    Label1->setFont(title);
+    touch::SetFont(Label1, 12, true, true);
     Label1->setAlignment(Qt::AlignCenter);
     ui::Move(*Label1, 120, 60, 9360, 360);
 
@@ -228,28 +225,13 @@ Onthefly::Onthefly(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_
     SSPanel2 = panel(std::string("Type Codes...\n") + "0 - Product\n" + "1 - Service\n" + "2 - Rental\n" +
                      "3 - Payment\n" + "4 - Gift Certificate\n" + "5 - Special Charge");
 
-    auto key = [this](const std::string& text, int left, int top, int width) {
-        auto* b = new ui::ColorButton(text, this);
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        ui::Move(*b, left, top, width, 600);
-        return b;
-    };
     constexpr int kKey = 630;
     constexpr int kTop = 3840;
-    for (int i = 0; i < 26; ++i) {
-        const int row = i < 10 ? 0 : i < 19 ? 1 : 2;
-        const int col = row == 0 ? i : row == 1 ? i - 10 : i - 19;
-        Letters1[static_cast<size_t>(i)] =
-            key(std::string(1, static_cast<char>('A' + i)), 120 + row * 210 + col * kKey, kTop + row * kKey, 600);
-    }
-    Letters1[26] = key("SPACE", 120 + 630, kTop + 3 * kKey, 3120);
-    Letters1[27] = key("<<", 120 + 630 + 3150, kTop + 3 * kKey, 1230);
-    for (int i = 0; i < 28; ++i)
+    for (int i = 0; i < 28; ++i) {
+        Letters1[static_cast<size_t>(i)] = touch::BoldKey(this, touch::LetterCaption(i), 0);
         QObject::connect(Letters1[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Letters1_Click(i); });
+    }
+    touch::PlaceLetterKeys(Letters1, {120, kTop, kKey, 210, 600, 600, 3120, 1230, 30});
     const char* keys[16] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "^", "v", "<", ">"};
     struct Place {
         int col, row;
@@ -257,7 +239,8 @@ Onthefly::Onthefly(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_
     const Place places[16] = {{0, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1}, {2, 1}, {0, 0},
                               {1, 0}, {2, 0}, {1, 3}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3}};
     for (int i = 0; i < 16; ++i) {
-        auto* b = key(keys[i], 6840 + places[i].col * kKey, kTop + places[i].row * kKey, 600);
+        ui::ColorButton* b = touch::BoldKey(this, keys[i], 0);
+        ui::Move(*b, 6840 + places[i].col * kKey, kTop + places[i].row * kKey, 600, 600);
         QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
         Tnumber1[static_cast<size_t>(i)] = b;
     }
@@ -267,8 +250,7 @@ Onthefly::Onthefly(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_
     Tnumber1[15]->setToolTip("Cursor right");
 
     // Tab order: the seven boxes first, then the check boxes and the buttons.
-    QWidget* order[] = {Text1, Combo1, Combo2, Text2, Text3, Text4, Text5, SSCheck2, SSCheck1, command1, command2, command3};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    touch::TabChain({Text1, Combo1, Combo2, Text2, Text3, Text4, Text5, SSCheck2, SSCheck1, command1, command2, command3});
 
     ui::On(Text1).GotFocus = [this] { Text1_GotFocus(); };
     ui::On(Combo1).GotFocus = [this] { Combo1_GotFocus(); };
@@ -319,11 +301,9 @@ void Onthefly::Form_Load() {
     // 7.
     SSCheck1->setVisible(st_.Settings.cell(SysDefCell::UseFoodStamps) != 0);
     // 8.
-    const long letter = st_.TouchSettings.LetterKeyColour;
-    const long function = st_.TouchSettings.FunctionKeyColour;
-    for (int i = 0; i < 16; ++i) Tnumber1[static_cast<size_t>(i)]->setBackColor(i <= 10 ? letter : function);
-    for (int i = 0; i < 28; ++i) Letters1[static_cast<size_t>(i)]->setBackColor(i <= 25 ? letter : function);
-    for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5}) normalColours(box);
+    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings);
+    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings);
+    for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5}) touch::PaintBox(box, st_, false);
     loaded_ = true;
     Text1->setFocus();
 }
@@ -351,28 +331,18 @@ QWidget* Onthefly::fieldBox(int state) const {
     }
 }
 
-void Onthefly::focusColours(QLineEdit* box) {
-    box->setStyleSheet(Q("QLineEdit { color: #000000; background-color: " + ui::ColorName(st_.StationSettings.FocusColour) +
-                         "; }"));
-}
-
-void Onthefly::normalColours(QLineEdit* box) {
-    box->setStyleSheet(Q("QLineEdit { color: " + ui::ColorName(st_.StationSettings.TextColour) +
-                         "; background-color: #ffffff; }"));
-}
-
 void Onthefly::losttext1() {
     std::string t = Text1->text().toStdString();
     Price = FinishOnTheFlyPrice(t);
     Text1->setText(Q(t));
-    normalColours(Text1);
+    touch::PaintBox(Text1, st_, false);
 }
 
 void Onthefly::losttext2() {
     std::string t = Text2->text().toStdString();
     Quantity = FinishOnTheFlyQuantity(st_, t);
     Text2->setText(Q(t));
-    normalColours(Text2);
+    touch::PaintBox(Text2, st_, false);
 }
 
 void Onthefly::finishPending() {
@@ -384,7 +354,7 @@ void Onthefly::Text1_GotFocus() {
     if (FieldState == 4) losttext2();
     FieldState = 1;
     if (Text1->text() == "0.00") Text1->clear();
-    focusColours(Text1);
+    touch::PaintBox(Text1, st_, true);
 }
 
 void Onthefly::Combo1_GotFocus() {
@@ -412,29 +382,29 @@ void Onthefly::Combo2_LostFocus() { SSPanel2->hide(); }
 void Onthefly::Text2_GotFocus() {
     if (FieldState == 1) losttext1();
     FieldState = 4;
-    focusColours(Text2);
+    touch::PaintBox(Text2, st_, true);
 }
 
 void Onthefly::text3_GotFocus() {
     finishPending();
     FieldState = 5;
-    focusColours(Text3);
+    touch::PaintBox(Text3, st_, true);
 }
-void Onthefly::text3_LostFocus() { normalColours(Text3); }
+void Onthefly::text3_LostFocus() { touch::PaintBox(Text3, st_, false); }
 
 void Onthefly::text4_GotFocus() {
     finishPending();
     FieldState = 6;
-    focusColours(Text4);
+    touch::PaintBox(Text4, st_, true);
 }
-void Onthefly::text4_LostFocus() { normalColours(Text4); }
+void Onthefly::text4_LostFocus() { touch::PaintBox(Text4, st_, false); }
 
 void Onthefly::text5_GotFocus() {
     finishPending();
     FieldState = 7;
-    focusColours(Text5);
+    touch::PaintBox(Text5, st_, true);
 }
-void Onthefly::text5_LostFocus() { normalColours(Text5); }
+void Onthefly::text5_LostFocus() { touch::PaintBox(Text5, st_, false); }
 
 void Onthefly::SSCheck1_Click() { refocus(); }
 void Onthefly::SSCheck2_Click() { refocus(); }
@@ -483,15 +453,8 @@ void Onthefly::command3_Click() {
 
 void Onthefly::Form_KeyDown(int& KeyCode, int Shift) {
     (void)Shift;
+    if (touch::ArrowKeys(KeyCode)) return;
     switch (KeyCode) {
-        case ui::vbKeyUp:
-            KeyCode = 0;
-            TabFocus(0);
-            break;
-        case ui::vbKeyDown:
-            KeyCode = 0;
-            TabFocus(1);
-            break;
         case ui::vbKeyF5:
             command3_Click();  // the key goes on to the control
             break;
@@ -505,15 +468,11 @@ void Onthefly::Form_KeyDown(int& KeyCode, int Shift) {
             break;
         case ui::vbKeyReturn:
             KeyCode = 0;
-            command1->setFocus();
-            ui::DoEvents();
-            command1_Click();
+            touch::Press({command1, [this] { command1_Click(); }});
             break;
         case ui::vbKeyEscape:
             KeyCode = 0;
-            command2->setFocus();
-            ui::DoEvents();
-            Command2_Click();
+            touch::Press({command2, [this] { Command2_Click(); }});
             break;
         default: break;
     }
@@ -528,12 +487,8 @@ void Onthefly::Tnumber1_Click(int index) {
     if (index < 0 || index > 15) return;
     refocus();
     QWidget* target = fieldBox(FieldState);
-    if (index <= 9) {
-        ui::SendChar(target, std::string(1, static_cast<char>('0' + index)));
-    } else if (index == 10) {
-        ui::SendChar(target, ".");
-    } else if (index == 11) {
-        ui::SendChar(target, "-");
+    if (index <= 11) {
+        touch::TypeDigit(target, index);
     } else if (index == 12 || index == 13) {
         TabFocus(index == 12 ? 0 : 1);
     } else {
@@ -555,8 +510,7 @@ void Onthefly::Letters1_Click(int index) {
         return;
     }
     refocus();
-    if (!target) return;
-    ui::SendChar(target, index <= 25 ? std::string(1, static_cast<char>('A' + index)) : std::string(" "));
+    if (target) touch::TypeLetter(target, index);
 }
 
 bool ShowOnthefly(RegisterState& st, QWidget* owner) {

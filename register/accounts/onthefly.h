@@ -115,8 +115,6 @@ private:
     QWidget* fieldBox(int state) const;
     // Finishes the price (state 1) or quantity (state 4) entry that is pending.
     void finishPending();
-    void focusColours(QLineEdit* box);
-    void normalColours(QLineEdit* box);
 
     RegisterState& st_;
     bool loaded_ = false;

@@ -6,12 +6,13 @@
 #include "common/posboth.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
-#include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
+#include "register/accounts/touchdialog.h"
 #include "register/core/enums.h"
 #include "register/core/totals.h"
+#include "register/sales/entrywindows.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ Money LeadingAmount(const std::string& text) {
     if (v > 1e14) return beyond;
     if (v < -1e14) return -beyond;
     return Money::fromDouble(v);
-}
-
-void SetTextColour(QWidget* w, long colour) {
-    w->setStyleSheet(Q(std::string(w->metaObject()->className()) + " { color: " + ui::ColorName(colour) + "; }"));
 }
 
 }  // namespace
@@ -79,26 +76,12 @@ CRQty::CRQty(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     ui::Resize(*this, 4740, 6000);
 
-    auto label = [this](int top, int points, bool bold) {
-        auto* l = new QLabel(this);
-        QFont f = l->font();
-        f.setPointSize(points);
-        f.setBold(bold);
-        l->setFont(f);
-        ui::Move(*l, 150, top, 4440, 330);
-        return l;
-    };
-    Label1 = label(120, 11, true);
-    Label2 = label(450, 11, false);
-    Label3 = label(840, 12, true);
+    const LineEntryHead head = MakeLineEntryHead(this, 4440);
+    Label1 = head.code;
+    Label2 = head.description;
+    Label3 = head.prompt;
     Label3->setText("Enter Quantity:");
-
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName("Text1");
-    QFont big = Text1->font();
-    big.setPointSize(16);
-    Text1->setFont(big);
-    ui::Move(*Text1, 150, 1200, 4440, 480);
+    Text1 = head.box;
     ui::On(Text1).KeyPress = [this](int& KeyAscii) { Text1_KeyPress(KeyAscii); };
     ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) { Text1_KeyDown(KeyCode, Shift); };
 
@@ -110,28 +93,16 @@ CRQty::CRQty(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     const Place places[13] = {{0, 3, 2}, {0, 2, 1}, {1, 2, 1}, {2, 2, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1},
                               {0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 2, 1}, {3, 0, 1}, {3, 1, 1}};
     for (int i = 0; i < 13; ++i) {
-        auto* b = new ui::ColorButton(captions[i], this);
-        QFont f = b->font();
-        f.setPointSize(14);
-        f.setBold(true);
-        b->setFont(f);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
+        ui::ColorButton* b = touch::BoldKey(this, captions[i], 14);
         const Place& p = places[i];
         ui::Move(*b, 150 + p.col * 1110, 1800 + p.row * 840, 1080 * p.span + 30 * (p.span - 1), 810);
         QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
         Tnumber1[static_cast<size_t>(i)] = b;
     }
 
-    auto button = [this](const char* caption, int left) {
-        auto* b = new ui::ColorButton(caption, this);
-        b->setAutoDefault(false);
-        ui::Move(*b, left, 5250, 1440, 600);
-        return b;
-    };
-    command1 = button("&OK", 150);
-    command2 = button("&Cancel", 1650);
-    command3 = button("&Erase", 3150);
+    command1 = EntryCommandButton(this, "&OK", 150, 5250);
+    command2 = EntryCommandButton(this, "&Cancel", 1650, 5250);
+    command3 = EntryCommandButton(this, "&Erase", 3150, 5250);
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
     QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
@@ -139,25 +110,15 @@ CRQty::CRQty(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
 
 void CRQty::Form_Activate() {
     stored_ = false;
-    const int line = st_.TransHeader.CurrentLine;
-    const bool hasLine = line >= 1 && line < kLineSlots;
-    const auto l = static_cast<size_t>(hasLine ? line : 0);
     // 1. Prompt and caption.
-    const KeypadTexts t = KeypadCaptions(st_.DialogExchange.KeypadPriceMode, st_.SaleLine.TypeCode[l]);
+    const KeypadTexts t =
+        KeypadCaptions(st_.DialogExchange.KeypadPriceMode, st_.SaleLine.TypeCode[EntryLineSlot(st_)]);
     Label3->setText(Q(t.prompt));
     setWindowTitle(Q(t.caption));
     // 2. Colours, the emptied box and the line.
-    const long text = st_.StationSettings.TextColour;
-    SetTextColour(Text1, text);
-    SetTextColour(Label1, text);
-    SetTextColour(Label2, text);
-    Text1->clear();
-    Label1->setText(Q(hasLine ? st_.SaleLine.ProductCode[l] : std::string()));
-    Label2->setText(Q(hasLine ? st_.SaleLine.DescriptionOne[l] : std::string()));
+    ShowLineEntryHead(st_, {Label1, Label2, Label3, Text1});
     // 3. Key colours.
-    for (int i = 0; i < 13; ++i)
-        Tnumber1[static_cast<size_t>(i)]->setBackColor(i <= 10 ? st_.TouchSettings.LetterKeyColour
-                                                               : st_.TouchSettings.FunctionKeyColour);
+    touch::ColourKeys(Tnumber1, 13, 10, st_.TouchSettings);
     Text1->setFocus();
 }
 
@@ -205,13 +166,7 @@ void CRQty::Tnumber1_Click(int index) {
 }
 
 void CRQty::Text1_KeyPress(int& KeyAscii) {
-    if (KeyAscii == 13) {
-        KeyAscii = 0;
-        command1_Click();
-    } else if (KeyAscii == 27) {
-        KeyAscii = 0;
-        command2_Click();
-    }
+    touch::EnterEscape(KeyAscii, {nullptr, [this] { command1_Click(); }}, {nullptr, [this] { command2_Click(); }});
 }
 
 void CRQty::Text1_KeyDown(int& KeyCode, int Shift) {

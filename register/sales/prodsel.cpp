@@ -7,27 +7,14 @@
 #include <vector>
 
 #include "common/posboth.h"
-#include "platform/ui/colors.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "register/accounts/lookupp.h"
+#include "register/accounts/touchdialog.h"
 
 namespace {
 
 size_t U(int i) { return static_cast<size_t>(i); }
-
-ui::ColorButton* TouchKey(QWidget* parent, const QString& caption) {
-    auto* b = new ui::ColorButton(caption.toStdString(), parent);
-    b->setFocusPolicy(Qt::NoFocus);  // the search box keeps the focus while keys are touched
-    b->setAutoDefault(false);
-    return b;
-}
-
-QPushButton* Command(QWidget* parent, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setAutoDefault(false);  // Enter is the window's own key
-    return b;
-}
 
 }  // namespace
 
@@ -60,16 +47,14 @@ ProdSel::ProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent)
     Label3 = new QLabel("Enter 1 or more characters to position lookup table,", this);
     Label5 = new QLabel("then press ENTER.", this);
     Label4 = new QLabel(this);
-    QFont bold = Label4->font();
-    bold.setBold(true);
-    Label4->setFont(bold);
-    command3 = Command(this, "LookUp by Product &Code");
-    command4 = Command(this, "LookUp by Product &Description");
-    command5 = Command(this, "LookUp by &SKU");
-    command6 = Command(this, "LookUp by Open Indexed");
-    command1 = Command(this, "&OK");
-    command2 = Command(this, "&Cancel");
-    command7 = Command(this, "&Erase");
+    touch::SetFont(Label4, 0, true);
+    command3 = touch::CommandButton(this, "LookUp by Product &Code");
+    command4 = touch::CommandButton(this, "LookUp by Product &Description");
+    command5 = touch::CommandButton(this, "LookUp by &SKU");
+    command6 = touch::CommandButton(this, "LookUp by Open Indexed");
+    command1 = touch::CommandButton(this, "&OK");
+    command2 = touch::CommandButton(this, "&Cancel");
+    command7 = touch::CommandButton(this, "&Erase");
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
     QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
@@ -79,14 +64,13 @@ ProdSel::ProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent)
     QObject::connect(command7, &QPushButton::clicked, this, [this] { command7_Click(); });
 
     for (int i = 0; i < 28; ++i) {
-        const QString caption = i < 26 ? QString(QChar('A' + i)) : (i == 26 ? QString("SPACE") : QString("<<"));
-        Letters1[U(i)] = TouchKey(this, caption);
+        Letters1[U(i)] = touch::TouchKey(this, touch::LetterCaption(i));
         QObject::connect(Letters1[U(i)], &QPushButton::clicked, this, [this, i] { Letters1_Click(i); });
     }
     for (int i = 0; i < 14; ++i) {
         static const char* extra[] = {".", "-", "\u25c0", "\u25b6"};
         const QString caption = i < 10 ? QString::number(i) : QString::fromUtf8(extra[i - 10]);
-        Tnumber1[U(i)] = TouchKey(this, caption);
+        Tnumber1[U(i)] = touch::TouchKey(this, caption.toStdString());
         QObject::connect(Tnumber1[U(i)], &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
     }
 
@@ -135,7 +119,7 @@ void ProdSel::Form_Load() {
 void ProdSel::Form_Activate() {
     if (closing_) return;
     // 1. The station's text colour in the search box.
-    Text2->setStyleSheet(QString("color: %1;").arg(ui::ToQColor(st_.StationSettings.TextColour).name()));
+    touch::PaintText(Text2, st_.StationSettings.TextColour);
     // 2. The starting mode.
     chooseMode(StartingLookupMode(st_.Settings.cell(SysDefCell::DefaultLookup)));
     // 3. What the entry box holds becomes the search text.
@@ -148,10 +132,8 @@ void ProdSel::Form_Activate() {
     // 4. No codes handed back yet.
     for (std::string& c : st_.DialogExchange.ProdSelCodes) c.clear();
     // 5. The touch keys' colours.
-    for (int i = 0; i < 14; ++i)
-        Tnumber1[U(i)]->setBackColor(i <= 10 ? st_.TouchSettings.LetterKeyColour : st_.TouchSettings.FunctionKeyColour);
-    for (int i = 0; i < 28; ++i)
-        Letters1[U(i)]->setBackColor(i <= 25 ? st_.TouchSettings.LetterKeyColour : st_.TouchSettings.FunctionKeyColour);
+    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings);
+    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings);
     Text2->setFocus();
 }
 
@@ -239,27 +221,13 @@ void ProdSel::Form_KeyPress(int& KeyAscii) {
 
 void ProdSel::Letters1_Click(int index) {
     Text2->setFocus();
-    if (index >= 0 && index <= 25)
-        ui::SendChar(Text2, std::string(1, static_cast<char>(index + 65)));
-    else if (index == 26)
-        ui::SendChar(Text2, " ");
-    else if (index == 27)
-        ui::SendKey(Text2, ui::vbKeyBack);
+    touch::TypeLetter(Text2, index);
 }
 
 void ProdSel::Tnumber1_Click(int index) {
     Text2->setFocus();
     ui::DoEvents();
-    if (index >= 0 && index <= 9)
-        ui::SendChar(Text2, std::to_string(index));
-    else if (index == 10)
-        ui::SendChar(Text2, ".");
-    else if (index == 11)
-        ui::SendChar(Text2, "-");
-    else if (index == 12)
-        ui::SendKey(Text2, ui::vbKeyLeft);
-    else if (index == 13)
-        ui::SendKey(Text2, ui::vbKeyRight);
+    touch::TypeDigit(Text2, index);
 }
 
 void ProdSel::reject() {

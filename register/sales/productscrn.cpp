@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "common/posboth.h"
 #include "platform/runtime/errors.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
+#include "register/accounts/touchdialog.h"
 #include "register/core/messages.h"
 #include "register/core/pricing.h"
 #include "register/core/rights.h"
@@ -50,11 +52,8 @@ AdjustedQuantity AdjustQuantity(std::string text, const std::string& quantityFor
 }
 
 AdjustedPrice AdjustPrice(std::string text, Money previous) {
-    CleanMoneyText(text);
-    const std::string shown = rt::Format(adjustpad::MoneyValue(text), kPriceMask);
-    Money value = adjustpad::MoneyValue(shown);
     AdjustedPrice r;
-    r.price = NumberCheck(value);
+    r.price = adjustpad::CheckedAmount(std::move(text), kPriceMask);
     if (r.price.isNegative()) {
         r.price = previous;
         r.negative = true;
@@ -89,11 +88,8 @@ LineDiscount DiscountFromPercent(std::string text, Money price) {
 }
 
 LineDiscount DiscountFromDollar(std::string text, Money price) {
-    CleanMoneyText(text);
-    const std::string shown = rt::Format(adjustpad::MoneyValue(text), kPriceMask);
-    Money value = adjustpad::MoneyValue(shown);
     LineDiscount d;
-    d.dollar = NumberCheck(value);
+    d.dollar = adjustpad::CheckedAmount(std::move(text), kPriceMask);
     if (d.dollar > Money() && d.dollar > price) {
         d.dollar = Money();
         d.exceedsPrice = true;
@@ -169,18 +165,12 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
         "4 - Apply Tax 1 and 2\n5 - Apply Tax 1 and 3\n6 - Apply Tax 2 and 3\n7 - Apply Tax 1, 2, 3\n"
         "8 - Tax Exempt 1, 2, 3");
     SSPanel1->setAlignment(ui::kAlignLeft);
-    command1 = new QPushButton("&OK", this);
-    command2 = new QPushButton("&Cancel", this);
-    command3 = new QPushButton("&Erase", this);
-    for (QPushButton* b : {command1, command2, command3}) b->setAutoDefault(false);
-    for (int i = 0; i < 16; ++i) {
-        Tnumber1[static_cast<size_t>(i)] = adjustpad::PadKey(this, adjustpad::PadCaption(i, true));
-        QObject::connect(Tnumber1[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                         [this, i] { Tnumber1_Click(i); });
-    }
+    command1 = touch::CommandButton(this, "&OK");
+    command2 = touch::CommandButton(this, "&Cancel");
+    command3 = touch::CommandButton(this, "&Erase");
+    QGridLayout* pad = adjustpad::MakePad(this, Tnumber1, true, [this](int i) { Tnumber1_Click(i); });
     for (int i = 0; i < 28; ++i) {
-        const QString caption = i < 26 ? QString(QChar('A' + i)) : (i == 26 ? QString("SPACE") : QString("<<"));
-        Letters1[static_cast<size_t>(i)] = adjustpad::PadKey(this, caption);
+        Letters1[static_cast<size_t>(i)] = touch::PadKey(this, QString::fromStdString(touch::LetterCaption(i)));
         QObject::connect(Letters1[static_cast<size_t>(i)], &QPushButton::clicked, this,
                          [this, i] { Letters1_Click(i); });
     }
@@ -210,10 +200,6 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
     buttons->addWidget(command1);
     buttons->addWidget(command2);
     buttons->addWidget(command3);
-    auto* pad = new QGridLayout;
-    const int keypad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 14}, {0, 10, 11, 15}};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) pad->addWidget(Tnumber1[static_cast<size_t>(keypad[r][c])], r, c);
     auto* letters = new QGridLayout;
     for (int i = 0; i < 28; ++i) letters->addWidget(Letters1[static_cast<size_t>(i)], i / 10, i % 10);
     auto* keys = new QHBoxLayout;
@@ -229,19 +215,18 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
     top->addLayout(buttons);
     top->addLayout(keys);
 
-    QWidget* order[] = {Text2, Text1, Combo1, Text3, Text4, Text7, Text8, Text5, Text6,
-                        SSCheck1, SSCheck2, command1, command2, command3};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    touch::TabChain({Text2, Text1, Combo1, Text3, Text4, Text7, Text8, Text5, Text6, SSCheck1, SSCheck2, command1,
+                     command2, command3});
 
     for (int box = 1; box <= 9; ++box) {
         QWidget* c = boxControl(box);
         ui::On(c).GotFocus = [this, box] { boxGotFocus(box); };
     }
     for (QLineEdit* t : {Text3, Text4, Text7, Text8})
-        ui::On(t).LostFocus = [this, t] { adjustpad::PaintBox(t, st_, false); };
+        ui::On(t).LostFocus = [this, t] { touch::PaintBox(t, st_, false); };
     ui::On(Combo1).LostFocus = [this] {
         SSPanel1->hide();
-        adjustpad::PaintText(Combo1, st_.StationSettings.TextColour);
+        touch::PaintText(Combo1, st_.StationSettings.TextColour);
     };
     QObject::connect(Text2, &QLineEdit::textChanged, this, [this](const QString& t) { priceTextChanged(t); });
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
@@ -301,11 +286,9 @@ void productscrn::setcolors() {
                        static_cast<QWidget*>(Text7), static_cast<QWidget*>(Text8), static_cast<QWidget*>(Label1),
                        static_cast<QWidget*>(Combo1), static_cast<QWidget*>(SSCheck1),
                        static_cast<QWidget*>(SSCheck2)})
-        adjustpad::PaintText(w, text);
-    const int32_t letter = st_.TouchSettings.LetterKeyColour;
-    const int32_t function = st_.TouchSettings.FunctionKeyColour;
-    for (int i = 0; i < 16; ++i) adjustpad::PaintKey(Tnumber1[static_cast<size_t>(i)], i <= 10 ? letter : function);
-    for (int i = 0; i < 28; ++i) adjustpad::PaintKey(Letters1[static_cast<size_t>(i)], i < 26 ? letter : function);
+        touch::PaintText(w, text);
+    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings);
+    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings);
 }
 
 void productscrn::Form_Activate() {
@@ -390,7 +373,7 @@ void productscrn::boxGotFocus(int box) {
     const bool returning = ActiveBox == box;  // the focus came back from a check box or a button
     if ((ActiveBox == 1 || ActiveBox == 2 || ActiveBox == 5 || ActiveBox == 6) && !returning) runLeaving(ActiveBox);
     ActiveBox = static_cast<int16_t>(box);
-    adjustpad::PaintBox(boxControl(box), st_, true);
+    touch::PaintBox(boxControl(box), st_, true);
     if (returning) return;
     switch (box) {
         case 1:
@@ -440,7 +423,7 @@ void productscrn::leaveqty() {
     adjustpad::SetText(Text1, q.text);
     WorkQuantity = q.quantity;
     previewprice();
-    adjustpad::PaintBox(Text1, st_, false);
+    touch::PaintBox(Text1, st_, false);
 }
 
 void productscrn::leaveprice() {
@@ -449,31 +432,28 @@ void productscrn::leaveprice() {
     adjustpad::SetText(Text2, p.text);
     if (p.negative) mbox(3);
     if (adjustpad::Text(Text2) != PriceTextAtFocus) WorkPriceLevel = PriceLevel::OverRide;
-    adjustpad::PaintBox(Text2, st_, false);
+    touch::PaintBox(Text2, st_, false);
     showprice();
 }
 
 void productscrn::leavepercent() {
-    const LineDiscount d = DiscountFromPercent(adjustpad::Text(Text5), WorkPrice);
-    WorkPercentDiscount = d.percent;
-    WorkDollarDiscount = d.dollar;
-    adjustpad::SetText(Text6, d.dollarText);
-    adjustpad::SetText(Text5, d.percentText);
-    previewprice();
-    showprice();
-    adjustpad::PaintBox(Text5, st_, false);
+    takeDiscount(DiscountFromPercent(adjustpad::Text(Text5), WorkPrice), Text5);
 }
 
 void productscrn::leavedollar() {
     const LineDiscount d = DiscountFromDollar(adjustpad::Text(Text6), WorkPrice);
     if (d.exceedsPrice) mbox(1);
+    takeDiscount(d, Text6);
+}
+
+void productscrn::takeDiscount(const LineDiscount& d, QLineEdit* left) {
     WorkDollarDiscount = d.dollar;
     WorkPercentDiscount = d.percent;
     adjustpad::SetText(Text6, d.dollarText);
     adjustpad::SetText(Text5, d.percentText);
     previewprice();
     showprice();
-    adjustpad::PaintBox(Text6, st_, false);
+    touch::PaintBox(left, st_, false);
 }
 
 void productscrn::previewprice() {
@@ -593,22 +573,14 @@ void productscrn::Letters1_Click(int index) {
     }
     focusbox();
     const bool textBox = ActiveBox == 3 || ActiveBox == 4 || ActiveBox == 7 || ActiveBox == 8;
-    if (!textBox) return;
-    ui::SendChar(nullptr, index < 26 ? std::string(1, static_cast<char>('A' + index)) : std::string(" "));
+    if (textBox) touch::TypeLetter(nullptr, index);
 }
 
 void productscrn::SSCheck_Click() { focusbox(); }
 
 void productscrn::Form_KeyDown(int& KeyCode, int /*Shift*/) {
+    if (touch::ArrowKeys(KeyCode)) return;
     switch (KeyCode) {
-        case ui::vbKeyUp:
-            KeyCode = 0;
-            TabFocus(0);
-            break;
-        case ui::vbKeyDown:
-            KeyCode = 0;
-            TabFocus(1);
-            break;
         case ui::vbKeyF5:
             KeyCode = 0;
             command3_Click();
@@ -633,24 +605,13 @@ void productscrn::Form_KeyDown(int& KeyCode, int /*Shift*/) {
 }
 
 void productscrn::Form_KeyPress(int& KeyAscii) {
-    if (KeyAscii == 13) {
-        KeyAscii = 0;
-        command1->setFocus();
-        ui::DoEvents();
-        command1_Click();
-    } else if (KeyAscii == 27) {
-        KeyAscii = 0;
-        command2->setFocus();
-        ui::DoEvents();
-        Command2_Click();
-    }
+    touch::EnterEscape(KeyAscii, {command1, [this] { command1_Click(); }}, {command2, [this] { Command2_Click(); }});
 }
 
 bool ShowProductscrn(RegisterState& st, QWidget* parent) {
     const int line = st.TransHeader.CurrentLine;
     if (line < 1 || line > st.TransHeader.LineCount) return false;
-    productscrn window(st, parent);
-    return ui::RunModal(window) == QDialog::Accepted;
+    return touch::ShowModal<productscrn>(st, parent);
 }
 
 void AdjustHighlightedLine(RegisterState& st, QWidget* parent, const std::function<void(int)>& greykeys) {

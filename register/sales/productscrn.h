@@ -154,6 +154,8 @@ public:
 private:
     void boxGotFocus(int box);
     void runLeaving(int box);
+    // The discount a discount box was left with: the working values, both boxes, the price shown again.
+    void takeDiscount(const LineDiscount& d, QLineEdit* left);
     void priceTextChanged(const QString& text);
     void showWorkPrice();
     size_t slot() const;

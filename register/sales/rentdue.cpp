@@ -1,8 +1,6 @@
 #include "register/sales/rentdue.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "common/posboth.h"
 #include "platform/runtime/format.h"
@@ -10,6 +8,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
+#include "register/accounts/touchdialog.h"
 #include "register/core/totals.h"
 #include "register/sales/adjustpad.h"
 
@@ -32,7 +31,7 @@ RentalTimeEntry CheckRentalTime(const std::string& text) {
     return e;
 }
 
-Rental::Rental(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+Rental::Rental(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(parent), st_(st) {
     setObjectName("Rental");
     KeyPreview = true;
     setWindowTitle("Set Rental Due Date/Time");
@@ -42,15 +41,6 @@ Rental::Rental(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     Text1 = new QLineEdit(this);
     Text2 = new QLineEdit(this);
     SSCheck1 = new ui::Check3D("Time Due Equals Current Time (F3)", this);
-    command1 = new QPushButton("&OK", this);
-    command2 = new QPushButton("&Cancel", this);
-    command3 = new QPushButton("&Erase", this);
-    for (QPushButton* b : {command1, command2, command3}) b->setAutoDefault(false);
-    for (int i = 0; i < 16; ++i) {
-        Tnumber1[static_cast<size_t>(i)] = adjustpad::PadKey(this, adjustpad::PadCaption(i, false));
-        QObject::connect(Tnumber1[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                         [this, i] { Tnumber1_Click(i); });
-    }
     auto* form = new QGridLayout;
     form->addWidget(Image1, 0, 0, 3, 1);
     form->addWidget(Label1, 0, 1);
@@ -58,44 +48,24 @@ Rental::Rental(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     form->addWidget(Label2, 1, 1);
     form->addWidget(Text2, 1, 2);
     form->addWidget(SSCheck1, 2, 1, 1, 2);
-    auto* pad = new QGridLayout;
-    const int keypad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 14}, {0, 10, 11, 15}};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) pad->addWidget(Tnumber1[static_cast<size_t>(keypad[r][c])], r, c);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(command1);
-    buttons->addWidget(command2);
-    buttons->addWidget(command3);
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(form);
-    top->addLayout(pad);
-    top->addLayout(buttons);
-    setTabOrder(Text1, Text2);
-    setTabOrder(Text2, SSCheck1);
-    setTabOrder(SSCheck1, command1);
-    setTabOrder(command1, command2);
-    setTabOrder(command2, command3);
+    makePad(form);
+    touch::TabChain({Text1, Text2, SSCheck1, command1, command2, command3});
     ui::On(Text1).GotFocus = [this] { boxGotFocus(1); };
     ui::On(Text2).GotFocus = [this] { boxGotFocus(2); };
-    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
-    QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
-    QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
     ::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
 }
 
 void Rental::Form_Activate() {
     const int32_t text = st_.StationSettings.TextColour;
-    adjustpad::PaintText(Text1, text);
-    adjustpad::PaintText(Text2, text);
-    adjustpad::PaintText(SSCheck1, text);
+    touch::PaintText(Text1, text);
+    touch::PaintText(Text2, text);
+    touch::PaintText(SSCheck1, text);
     SSCheck1->setValue(st_.StationSettings.RentalKeep != 0 ? 1 : 0);
     WorkTime = st_.StationSettings.RentalDue;
     WorkDays = st_.StationSettings.RentalTime;
     adjustpad::SetText(Text1, rt::Format(WorkTime, "hh:mm AMPM"));
     adjustpad::SetText(Text2, rt::Format(WorkDays, "###0"));
-    for (int i = 0; i <= 15; ++i)
-        adjustpad::PaintKey(Tnumber1[static_cast<size_t>(i)],
-                            i <= 10 ? st_.TouchSettings.LetterKeyColour : st_.TouchSettings.FunctionKeyColour);
+    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings);
     Text1->setFocus();
 }
 
@@ -105,21 +75,21 @@ void Rental::boxGotFocus(int n) {
     if (n == 2 && ActiveBox == 1) checktime();
     ActiveBox = static_cast<int16_t>(n);
     if (n == 2 && !returning && adjustpad::MoneyValue(rt::Trim(adjustpad::Text(Text2))).isZero()) Text2->clear();
-    adjustpad::PaintBox(activeBox(), st_, true);
+    touch::PaintBox(activeBox(), st_, true);
 }
 
 void Rental::checkdays() {
     const RentalDaysEntry e = CheckRentalDays(adjustpad::Text(Text2));
     WorkDays = e.days;
     adjustpad::SetText(Text2, e.text);
-    adjustpad::PaintBox(Text2, st_, false);
+    touch::PaintBox(Text2, st_, false);
 }
 
 void Rental::checktime() {
     const RentalTimeEntry e = CheckRentalTime(adjustpad::Text(Text1));
     WorkTime = e.time;
     adjustpad::SetText(Text1, e.text);
-    adjustpad::PaintBox(Text1, st_, false);
+    touch::PaintBox(Text1, st_, false);
 }
 
 void Rental::command1_Click() {
@@ -133,48 +103,17 @@ void Rental::command1_Click() {
     accept();
 }
 
-void Rental::command2_Click() { reject(); }
+void Rental::command3_Click() { adjustpad::EraseBox(activeBox()); }
 
-void Rental::command3_Click() {
-    QLineEdit* box = activeBox();
-    box->setFocus();
-    box->clear();
-}
+void Rental::Tnumber1_Click(int index) { adjustpad::PadInto(activeBox(), index, false); }
 
-void Rental::Tnumber1_Click(int index) {
-    activeBox()->setFocus();
-    ui::DoEvents();
-    adjustpad::PadAction(index, false);
-}
-
-void Rental::Form_KeyDown(int& KeyCode, int /*Shift*/) {
-    if (KeyCode == ui::vbKeyUp) {
-        KeyCode = 0;
-        TabFocus(0);
-    } else if (KeyCode == ui::vbKeyDown) {
-        KeyCode = 0;
-        TabFocus(1);
-    } else if (KeyCode == ui::vbKeyF3) {
+void Rental::Form_KeyDown(int& KeyCode, int Shift) {
+    if (KeyCode == ui::vbKeyF3) {
         KeyCode = 0;
         SSCheck1->setValue(SSCheck1->value() != 0 ? 0 : 1);
+        return;
     }
+    adjustpad::PadWindow::Form_KeyDown(KeyCode, Shift);
 }
 
-void Rental::Form_KeyPress(int& KeyAscii) {
-    if (KeyAscii == 13) {
-        KeyAscii = 0;
-        command1->setFocus();
-        ui::DoEvents();
-        command1_Click();
-    } else if (KeyAscii == 27) {
-        KeyAscii = 0;
-        command2->setFocus();
-        ui::DoEvents();
-        command2_Click();
-    }
-}
-
-bool ShowRental(RegisterState& st, QWidget* parent) {
-    Rental w(st, parent);
-    return ui::RunModal(w) == QDialog::Accepted;
-}
+bool ShowRental(RegisterState& st, QWidget* parent) { return touch::ShowModal<Rental>(st, parent); }

@@ -20,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "register/core/state.h"
+#include "register/sales/adjustpad.h"
 
 // ---- the checks, without the window ----
 
@@ -41,7 +42,7 @@ RentalTimeEntry CheckRentalTime(const std::string& text);
 
 // ---- the window ----
 
-class Rental : public ui::Dialog {
+class Rental : public adjustpad::PadWindow {
 public:
     explicit Rental(RegisterState& st, QWidget* parent = nullptr);
 
@@ -55,18 +56,13 @@ public:
     QLineEdit* Text1 = nullptr;  // "Time Due:"
     QLineEdit* Text2 = nullptr;  // "Days Before Due:"
     ui::Check3D* SSCheck1 = nullptr;  // "Time Due Equals Current Time (F3)"
-    std::array<QPushButton*, 16> Tnumber1{};
-    QPushButton* command1 = nullptr;  // "&OK"
-    QPushButton* command2 = nullptr;  // "&Cancel"
-    QPushButton* command3 = nullptr;  // "&Erase"
 
     void Form_Activate() override;
+    // F3 switches SSCheck1; the other keys as in every pad window.
     void Form_KeyDown(int& KeyCode, int Shift) override;
-    void Form_KeyPress(int& KeyAscii) override;
-    void command1_Click();
-    void command2_Click();
-    void command3_Click();
-    void Tnumber1_Click(int index);
+    void command1_Click() override;
+    void command3_Click() override;
+    void Tnumber1_Click(int index) override;
     void checkdays();
     void checktime();
 

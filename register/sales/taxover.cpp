@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "common/posboth.h"
 #include "platform/runtime/format.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
+#include "register/accounts/touchdialog.h"
 #include "register/core/totals.h"
 #include "register/sales/adjustpad.h"
 
@@ -93,11 +95,8 @@ void ApplyManualTaxes(TransHeaderRecord& h, Money tax1, Money tax2, Money tax3) 
 }
 
 ManualTaxEntry CheckManualTax(std::string text, bool noNegative) {
-    CleanMoneyText(text);
-    const std::string shown = rt::Format(adjustpad::MoneyValue(text), kTaxMask);
-    Money value = adjustpad::MoneyValue(shown);
     ManualTaxEntry e;
-    e.amount = NumberCheck(value);
+    e.amount = adjustpad::CheckedAmount(std::move(text), kTaxMask);
     if (e.amount.isNegative() && noNegative) e.amount = Money();
     e.text = rt::Format(e.amount, kTaxMask);
     return e;
@@ -117,9 +116,8 @@ TaxSetWindow::TaxSetWindow(RegisterState& st, bool exempt, QWidget* parent)
     Label1 = new QLabel(QString::fromStdString("Check the boxes for taxes that are to be " +
                                                std::string(exempt ? "Exempt." : "Nontaxable.")),
                         this);
-    command1 = new QPushButton("&OK", this);
-    command2 = new QPushButton("&Cancel", this);
-    for (QPushButton* b : {command1, command2}) b->setAutoDefault(false);
+    command1 = touch::CommandButton(this, "&OK");
+    command2 = touch::CommandButton(this, "&Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(command1);
     buttons->addWidget(command2);
@@ -179,17 +177,7 @@ void TaxSetWindow::Form_KeyDown(int& KeyCode, int /*Shift*/) {
 }
 
 void TaxSetWindow::Form_KeyPress(int& KeyAscii) {
-    if (KeyAscii == 13) {
-        KeyAscii = 0;
-        command1->setFocus();
-        ui::DoEvents();
-        command1_Click();
-    } else if (KeyAscii == 27) {
-        KeyAscii = 0;
-        command2->setFocus();
-        ui::DoEvents();
-        command2_Click();
-    }
+    touch::EnterEscape(KeyAscii, {command1, [this] { command1_Click(); }}, {command2, [this] { command2_Click(); }});
 }
 
 void TaxSetWindow::command1_Click() {
@@ -205,7 +193,7 @@ void TaxSetWindow::command2_Click() { reject(); }
 
 // ---- Taxmanl ----
 
-Taxmanl::Taxmanl(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+Taxmanl::Taxmanl(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(parent), st_(st) {
     setObjectName("Taxmanl");
     KeyPreview = true;
     setWindowTitle("Manual Tax OverRide");
@@ -215,15 +203,6 @@ Taxmanl::Taxmanl(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     Text1 = new QLineEdit(this);
     Text2 = new QLineEdit(this);
     Text3 = new QLineEdit(this);
-    command1 = new QPushButton("&OK", this);
-    command2 = new QPushButton("&Cancel", this);
-    command3 = new QPushButton("&Erase", this);
-    for (QPushButton* b : {command1, command2, command3}) b->setAutoDefault(false);
-    for (int i = 0; i < 16; ++i) {
-        Tnumber1[static_cast<size_t>(i)] = adjustpad::PadKey(this, adjustpad::PadCaption(i, false));
-        QObject::connect(Tnumber1[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                         [this, i] { Tnumber1_Click(i); });
-    }
     auto* form = new QGridLayout;
     form->addWidget(Label1, 0, 0);
     form->addWidget(Text1, 0, 1);
@@ -231,34 +210,16 @@ Taxmanl::Taxmanl(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     form->addWidget(Text2, 1, 1);
     form->addWidget(Label3, 2, 0);
     form->addWidget(Text3, 2, 1);
-    auto* pad = new QGridLayout;
-    const int keypad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 14}, {0, 10, 11, 15}};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) pad->addWidget(Tnumber1[static_cast<size_t>(keypad[r][c])], r, c);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(command1);
-    buttons->addWidget(command2);
-    buttons->addWidget(command3);
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(form);
-    top->addLayout(pad);
-    top->addLayout(buttons);
-    setTabOrder(Text1, Text2);
-    setTabOrder(Text2, Text3);
-    setTabOrder(Text3, command1);
-    setTabOrder(command1, command2);
-    setTabOrder(command2, command3);
+    makePad(form);
+    touch::TabChain({Text1, Text2, Text3, command1, command2, command3});
     for (int n = 1; n <= 3; ++n) ui::On(box(n)).GotFocus = [this, n] { boxGotFocus(n); };
-    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
-    QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
-    QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
     ::CenterFullScreen(*this, MainTop(parent));
 }
 
 QLineEdit* Taxmanl::box(int n) const { return n == 1 ? Text1 : (n == 2 ? Text2 : Text3); }
 
 void Taxmanl::Form_Activate() {
-    for (int n = 1; n <= 3; ++n) adjustpad::PaintText(box(n), st_.StationSettings.TextColour);
+    for (int n = 1; n <= 3; ++n) touch::PaintText(box(n), st_.StationSettings.TextColour);
     const auto& t = st_.TaxTable;
     const int16_t on[3] = {t.On1, t.On2, t.On3};
     QLabel* labels[3] = {Label1, Label2, Label3};
@@ -269,9 +230,7 @@ void Taxmanl::Form_Activate() {
     const auto& h = st_.TransHeader;
     Work = {h.ManualTax1, h.ManualTax2, h.ManualTax3};
     for (int n = 1; n <= 3; ++n) adjustpad::SetText(box(n), rt::Format(Work[static_cast<size_t>(n - 1)], kTaxMask));
-    for (int i = 0; i <= 13; ++i)
-        adjustpad::PaintKey(Tnumber1[static_cast<size_t>(i)],
-                            i <= 10 ? st_.TouchSettings.LetterKeyColour : st_.TouchSettings.FunctionKeyColour);
+    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings);
     for (int n = 1; n <= 3; ++n) {
         if (box(n)->isEnabled()) {
             box(n)->setFocus();
@@ -283,7 +242,7 @@ void Taxmanl::Form_Activate() {
 void Taxmanl::boxGotFocus(int n) {
     if (ActiveBox != 0 && ActiveBox != n) checktax(ActiveBox);
     ActiveBox = static_cast<int16_t>(n);
-    adjustpad::PaintBox(box(n), st_, true);
+    touch::PaintBox(box(n), st_, true);
     if (box(n)->text() == "0.00") box(n)->clear();
 }
 
@@ -293,7 +252,7 @@ void Taxmanl::checktax(int n) {
         CheckManualTax(adjustpad::Text(box(n)), st_.Settings.cell(SysDefCell::NoNegativeQty) != 0);
     Work[static_cast<size_t>(n - 1)] = e.amount;
     adjustpad::SetText(box(n), e.text);
-    adjustpad::PaintBox(box(n), st_, false);
+    touch::PaintBox(box(n), st_, false);
 }
 
 void Taxmanl::command1_Click() {
@@ -303,58 +262,20 @@ void Taxmanl::command1_Click() {
     accept();
 }
 
-void Taxmanl::command2_Click() { reject(); }
-
 void Taxmanl::command3_Click() {
     QLineEdit* b = box(ActiveBox == 1 ? 1 : (ActiveBox == 2 ? 2 : 3));
     if (!b->isEnabled()) return;
-    b->setFocus();
-    b->clear();
+    adjustpad::EraseBox(b);
 }
 
 void Taxmanl::Tnumber1_Click(int index) {
     QLineEdit* b = box(ActiveBox == 1 ? 1 : (ActiveBox == 2 ? 2 : 3));
     if (!b->isEnabled()) return;
-    b->setFocus();
-    ui::DoEvents();
-    adjustpad::PadAction(index, false);
+    adjustpad::PadInto(b, index, false);
 }
 
-void Taxmanl::Form_KeyDown(int& KeyCode, int /*Shift*/) {
-    if (KeyCode == ui::vbKeyUp) {
-        KeyCode = 0;
-        TabFocus(0);
-    } else if (KeyCode == ui::vbKeyDown) {
-        KeyCode = 0;
-        TabFocus(1);
-    }
-}
+bool ShowTaxX(RegisterState& st, QWidget* parent) { return touch::ShowModal<TaxX>(st, parent); }
 
-void Taxmanl::Form_KeyPress(int& KeyAscii) {
-    if (KeyAscii == 13) {
-        KeyAscii = 0;
-        command1->setFocus();
-        ui::DoEvents();
-        command1_Click();
-    } else if (KeyAscii == 27) {
-        KeyAscii = 0;
-        command2->setFocus();
-        ui::DoEvents();
-        command2_Click();
-    }
-}
+bool ShowTaxNon(RegisterState& st, QWidget* parent) { return touch::ShowModal<TaxNon>(st, parent); }
 
-bool ShowTaxX(RegisterState& st, QWidget* parent) {
-    TaxX w(st, parent);
-    return ui::RunModal(w) == QDialog::Accepted;
-}
-
-bool ShowTaxNon(RegisterState& st, QWidget* parent) {
-    TaxNon w(st, parent);
-    return ui::RunModal(w) == QDialog::Accepted;
-}
-
-bool ShowTaxmanl(RegisterState& st, QWidget* parent) {
-    Taxmanl w(st, parent);
-    return ui::RunModal(w) == QDialog::Accepted;
-}
+bool ShowTaxmanl(RegisterState& st, QWidget* parent) { return touch::ShowModal<Taxmanl>(st, parent); }

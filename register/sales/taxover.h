@@ -20,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "register/core/state.h"
+#include "register/sales/adjustpad.h"
 
 // ---- the rules, without the windows ----
 
@@ -90,7 +91,7 @@ public:
     explicit TaxNon(RegisterState& st, QWidget* parent = nullptr) : TaxSetWindow(st, false, parent) {}
 };
 
-class Taxmanl : public ui::Dialog {
+class Taxmanl : public adjustpad::PadWindow {
 public:
     explicit Taxmanl(RegisterState& st, QWidget* parent = nullptr);
 
@@ -100,18 +101,11 @@ public:
 
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
     QLineEdit *Text1 = nullptr, *Text2 = nullptr, *Text3 = nullptr;
-    std::array<QPushButton*, 16> Tnumber1{};
-    QPushButton* command1 = nullptr;  // "&OK"
-    QPushButton* command2 = nullptr;  // "&Cancel"
-    QPushButton* command3 = nullptr;  // "&Erase"
 
     void Form_Activate() override;
-    void Form_KeyDown(int& KeyCode, int Shift) override;
-    void Form_KeyPress(int& KeyAscii) override;
-    void command1_Click();
-    void command2_Click();
-    void command3_Click();
-    void Tnumber1_Click(int index);
+    void command1_Click() override;
+    void command3_Click() override;
+    void Tnumber1_Click(int index) override;
     // Validates box n (1 to 3): checktax1 to checktax3.
     void checktax(int n);
 

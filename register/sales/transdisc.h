@@ -16,6 +16,7 @@
 #include "platform/runtime/money.h"
 #include "platform/ui/form.h"
 #include "register/core/state.h"
+#include "register/sales/adjustpad.h"
 
 // ---- the checks, without the window ----
 
@@ -37,7 +38,7 @@ DiscountDollarEntry CheckDiscountDollar(std::string text);
 
 // ---- the window ----
 
-class Tdiscount : public ui::Dialog {
+class Tdiscount : public adjustpad::PadWindow {
 public:
     explicit Tdiscount(RegisterState& st, QWidget* parent = nullptr);
 
@@ -49,18 +50,11 @@ public:
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
     QLineEdit* Text1 = nullptr;  // percentage
     QLineEdit* Text2 = nullptr;  // dollar amount
-    std::array<QPushButton*, 16> Tnumber1{};
-    QPushButton* command1 = nullptr;  // "&OK"
-    QPushButton* command2 = nullptr;  // "&Cancel"
-    QPushButton* command3 = nullptr;  // "&Erase"
 
     void Form_Activate() override;
-    void Form_KeyDown(int& KeyCode, int Shift) override;
-    void Form_KeyPress(int& KeyAscii) override;
-    void command1_Click();
-    void command2_Click();
-    void command3_Click();
-    void Tnumber1_Click(int index);
+    void command1_Click() override;
+    void command3_Click() override;
+    void Tnumber1_Click(int index) override;
     void checkpercent();
     void checkdollar();
 

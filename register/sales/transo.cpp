@@ -10,8 +10,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
+#include "register/accounts/touchdialog.h"
 #include "register/core/rights.h"
-#include "register/sales/adjustpad.h"
 #include "register/sales/taxover.h"
 #include "register/sales/transdisc.h"
 
@@ -51,12 +51,9 @@ TransO::TransO(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     vaBtn2 = new ui::ColorButton("Tax Exempt Transaction", this);
     vaBtn6 = new ui::ColorButton("Manual Tax OverRide", this);
     vaBtn5 = new ui::ColorButton("Transaction Discount", this);
-    command1 = new QPushButton("&OK", this);
-    command2 = new QPushButton("&Cancel", this);
-    for (QPushButton* b : {static_cast<QPushButton*>(vaBtn1), static_cast<QPushButton*>(vaBtn2),
-                           static_cast<QPushButton*>(vaBtn3), static_cast<QPushButton*>(vaBtn4),
-                           static_cast<QPushButton*>(vaBtn5), static_cast<QPushButton*>(vaBtn6), command1, command2})
-        b->setAutoDefault(false);
+    command1 = touch::CommandButton(this, "&OK");
+    command2 = touch::CommandButton(this, "&Cancel");
+    for (QPushButton* b : {vaBtn1, vaBtn2, vaBtn3, vaBtn4, vaBtn5, vaBtn6}) b->setAutoDefault(false);
 
     auto* frame = new QGridLayout(Frame1);
     frame->addWidget(vaBtn3, 0, 0);
@@ -86,7 +83,7 @@ TransO::TransO(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
 }
 
 void TransO::Form_Activate() {
-    adjustpad::PaintText(Frame1, st_.StationSettings.TextColour);
+    touch::PaintText(Frame1, st_.StationSettings.TextColour);
     Check1->setValue(st_.TransHeader.SalesReturn != 0 ? 1 : 0);
     Check2->setValue(st_.TransHeader.Layaway != 0 ? 1 : 0);
     Check1->setEnabled(CheckAuthorization(st_, AuthFunction::SalesReturn, 1) == 0);
@@ -157,13 +154,8 @@ void TransO::Form_KeyDown(int& KeyCode, int /*Shift*/) {
 }
 
 void TransO::Form_KeyPress(int& KeyAscii) {
-    if (KeyAscii == 13) {
-        KeyAscii = 0;
-        command1_Click();
-    } else if (KeyAscii == 27) {
-        KeyAscii = 0;
-        command2_Click();
-    }
+    // The switches are the window's only entries: nothing to leave before OK or Cancel.
+    touch::EnterEscape(KeyAscii, {nullptr, [this] { command1_Click(); }}, {nullptr, [this] { command2_Click(); }});
 }
 
 void ShowTransO(RegisterState& st, QWidget* parent) {
