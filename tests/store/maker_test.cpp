@@ -90,12 +90,12 @@ TEST_F(Stores, HoldExactlyTheCataloguedTablesFieldsAndIndexes) {
     }
 }
 
-TEST_F(Stores, HoldTheTablesTheProgramsOpen) {
+void ExpectTheTablesTheProgramsOpen(const std::string& folder) {
     store::RegisterWithLayer();
     std::set<std::string> tables;
     db::Workspace ws;
     for (const auto& def : store::SharedDatabases()) {
-        db::Database d = ws.OpenDatabase(In(Empty(), def.fileName));
+        db::Database d = ws.OpenDatabase(In(folder, def.fileName), false, true);
         for (const auto& t : d.TableDefs()) tables.insert(t.name);
     }
     for (const char* t : {"product1", "product2", "Kits", "customer", "receive", "layaway", "Rent", "employee",
@@ -103,12 +103,23 @@ TEST_F(Stores, HoldTheTablesTheProgramsOpen) {
                           "Transaction Log", "Receipt", "PaidOut", "PO", "vendor", "info", "consign", "POSQuery"}) {
         EXPECT_TRUE(tables.count(t)) << t;
     }
-    db::Database products = ws.OpenDatabase(In(Empty(), common::fn::Products));
+    db::Database products = ws.OpenDatabase(In(folder, common::fn::Products), false, true);
     db::Recordset p1 = products.OpenRecordset("product1");
     for (const char* f : {"Product Code", "SKU", "Description One", "Kitted/Carry Along", "Standard Price",
                           "Inventory Qty", "Bulk Brkdwn Qty", "Promotional O/R"}) {
         EXPECT_EQ(p1.Fields(f).Name(), f);
     }
+    db::Database sales = ws.OpenDatabase(In(folder, common::fn::Sales), false, true);
+    EXPECT_EQ(sales.OpenRecordset("SELECT count(*) AS n FROM [sales]", db::dbOpenSnapshot)("n").toLong(),
+              store::kSalesRows);
+}
+
+TEST_F(Stores, HoldTheTablesTheProgramsOpen) { ExpectTheTablesTheProgramsOpen(Empty()); }
+
+// The build lays the sample store beside the programs; it holds the same tables, read where it lies.
+TEST(BuiltStore, SampleStoreBesideTheProgramsHoldsTheTablesTheProgramsOpen) {
+    ASSERT_TRUE(fs::exists(In(BUILT_DATA_DIR, "store.db"))) << BUILT_DATA_DIR;
+    ExpectTheTablesTheProgramsOpen(BUILT_DATA_DIR);
 }
 
 TEST_F(Stores, SalesTotalsHaveRowsZeroTo117AtZero) {

@@ -82,6 +82,19 @@ TEST_F(StoreFiles, SharedNamesLookLikeFilesButCannotBeDeletedOrRenamed) {
     EXPECT_TRUE(db::FileExists(data + "Products.MDB"));
     EXPECT_GT(db::FileLength(data + "products.mdb"), 0);
     EXPECT_GT(db::FileLength(data + "Sales.mdb"), 0);
+    // The size is the database's own share of the store: rows added to one leave another's size alone.
+    const int64_t products = db::FileLength(data + "products.mdb");
+    const int64_t customers = db::FileLength(data + "customer.mdb");
+    {
+        db::Database p = ws.OpenDatabase(data + "products.mdb");
+        db::Recordset rs = p.OpenRecordset("product1");
+        for (int i = 0; i < 500; ++i) dbtest::AddProduct(rs, "G" + std::to_string(i), "S", Money::fromWhole(i));
+        p.Close();
+    }
+    EXPECT_GT(db::FileLength(data + "products.mdb"), products);
+    EXPECT_EQ(db::FileLength(data + "customer.mdb"), customers);
+    EXPECT_LT(db::FileLength(data + "products.mdb"),
+              static_cast<int64_t>(std::filesystem::file_size(data + "store.db")));
     EXPECT_FALSE(std::filesystem::exists(data + "Sales.mdb"));
     auto names = db::ListFiles(dir.str(), "*.mdb");
     EXPECT_EQ(names, (std::vector<std::string>{"customer.mdb", "history.mdb", "products.mdb", "Sales.mdb",

@@ -70,11 +70,17 @@ TEST_F(StoreTest, DenyReadOfOneTableKeepsOtherStationsFromReadingIt) {
 }
 
 TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
+    db::CopyFile(data + "products.mdb", data + "earlier.MDB");
     {
         Child ex("hold", {data + "products.mdb", "exclusive"});
         ASSERT_EQ(ex.readLine(), "ok");
         EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb"); }), 3045);
+        // Neither a copy out nor a restore gets past another station's exclusive hold.
         EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "products.mdb", data + "backup.MDB"); }), 70);
+        EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(data + "products.mdb", data + "direct.MDB"); }), 70);
+        EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "earlier.MDB", data + "products.mdb"); }), 70);
+        EXPECT_FALSE(std::filesystem::exists(data + "backup.MDB"));
+        EXPECT_FALSE(std::filesystem::exists(data + "direct.MDB"));
         db::Database other = ws.OpenDatabase(data + "customer.mdb");  // the rest of the store is free
         EXPECT_EQ(Count(other, "customer"), 0);
         ex.writeLine("go");

@@ -204,4 +204,37 @@ TEST_F(Sequential, AFullDiskIsReportedAsDiskFull) {
     t.Close(1);
 }
 
+// The procedures put the error's own text in their boxes: each failure carries the platform's words.
+TEST_F(Sequential, EachFailureCarriesThePlatformsText) {
+    put("\"Sales Tax\",abc\r\n");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int number;
+        const char* text;
+    } cases[] = {
+        {"missing file", [&] { t.Open(path("none.txt"), Mode::Input, 2); }, 53, "File not found"},
+        {"missing folder", [&] { t.Open(dir / "nofolder/x.txt", Mode::Output, 2); }, 76, "Path not found"},
+        {"drive letter", [&] { t.Open("c:\\pos\\x.txt", Mode::Input, 2); }, 76, "Path not found"},
+        {"empty name", [&] { t.Open("", Mode::Input, 2); }, 52, "Bad file name or number"},
+        {"number not open", [&] { t.InputText(9); }, 52, "Bad file name or number"},
+        {"text into a number", [&] { t.Open(path(), Mode::Input, 3); t.InputText(3); t.InputMoney(3); }, 13,
+         "Type mismatch"},
+        {"past the end", [&] { put("", "empty.txt"); t.Open(path("empty.txt"), Mode::Input, 5); t.InputText(5); }, 62,
+         "Input past end of file"},
+        {"full disk", [&] { t.Open("/dev/full", Mode::Output, 4); t.Print(4, {"anything"}); }, 61, "Disk full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.act();
+            ADD_FAILURE() << "no error";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_EQ(e.description(), c.text);
+            EXPECT_EQ(rt::RuntimeError::ErrorText(c.number), c.text);
+        }
+    }
+}
+
 }  // namespace

@@ -83,10 +83,17 @@ TEST_F(SignOn, AWrongPasswordKeepsTheWindowOpenUntilTheRightOne) {
     EXPECT_EQ(st.Cashier.EmployeeId, "CASH");
 }
 
-TEST_F(SignOn, LevelsAboveNinetyNineSignOnAsZeroAndAnEmptyPasswordNeedsAnEmptyBox) {
+TEST_F(SignOn, LevelsAboveNinetyNineSignOnAsZeroAndAnEmptyOrNullPasswordNeedsAnEmptyBox) {
     Answer("big", "x");
     ShowSignOn(st, SignOnMode::StartUp);
     EXPECT_EQ(st.Cashier.Level, 0);
+    // A Null password field means no password, as an empty one does.
+    f.AddRow("employee.mdb", "employee",
+             {{"Employee ID", "NULLPW"}, {"Password", db::Variant()}, {"Level", 4}, {"Receipt Name", "Nil"}});
+    Answer("nullpw", "");
+    EXPECT_EQ(ShowSignOn(st, SignOnMode::StartUp), SignOnOutcome::SignedOn);
+    EXPECT_EQ(st.Cashier.EmployeeId, "NULLPW");
+    EXPECT_EQ(st.Cashier.Level, 4);
     Answer("nopw", "");
     EXPECT_EQ(ShowSignOn(st, SignOnMode::StartUp), SignOnOutcome::SignedOn);
     EXPECT_EQ(st.Cashier.EmployeeId, "NOPW");
