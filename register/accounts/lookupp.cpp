@@ -183,10 +183,12 @@ lookupP::lookupP(RegisterState& st, QWidget* parent) : ui::Dialog(parent), Pager
     };
     Label1 = label("", 0, 2280);
     Label2 = label("Description:", 2280, 4770);
-    Label3 = label("Price:", 7050, 810);
-    Label4 = label("On Hand:", 7860, 810);
+    // "On Hand:" is wider than its column: it runs on over the empty space above the scroll column,
+    // clear of "Price:".
+    Label3 = label("Price:", 7050, 780);
+    Label4 = label("On Hand:", 7890, 1500);
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     auto box = [this](int left, int top, int width, bool right) {
         auto* b = new QLineEdit(this);

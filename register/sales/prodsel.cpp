@@ -90,16 +90,27 @@ ProdSel::ProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent)
     answer->addStretch();
     answer->addWidget(command1);
     answer->addWidget(command2);
+    // Every key the same touch size whatever its caption; SPACE takes two places.
+    constexpr int kKeyWidth = 38, kKeyHeight = 32, kKeyGap = 4;
+    for (QPushButton* key : Letters1) key->setFixedSize(kKeyWidth, kKeyHeight);
+    for (QPushButton* key : Tnumber1) key->setFixedSize(kKeyWidth, kKeyHeight);
+    Letters1[26]->setFixedWidth(2 * kKeyWidth + kKeyGap);
     auto* letters = new QGridLayout;
-    for (int i = 0; i < 28; ++i) letters->addWidget(Letters1[U(i)], i / 10, i % 10);
+    letters->setSpacing(kKeyGap);
+    for (int i = 0; i < 26; ++i) letters->addWidget(Letters1[U(i)], i / 10, i % 10);
+    letters->addWidget(Letters1[26], 2, 6, 1, 2);
+    letters->addWidget(Letters1[27], 2, 8);
     auto* numbers = new QGridLayout;
+    numbers->setSpacing(kKeyGap);
     const int pad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 11}, {0, 10, -1, -1}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             if (pad[r][c] >= 0) numbers->addWidget(Tnumber1[U(pad[r][c])], r, c);
     auto* keys = new QHBoxLayout;
-    keys->addLayout(letters, 3);
-    keys->addLayout(numbers, 1);
+    keys->addLayout(letters);
+    keys->addSpacing(3 * kKeyGap);
+    keys->addLayout(numbers);
+    keys->addStretch();
     auto* top = new QVBoxLayout(this);
     top->addLayout(search);
     top->addLayout(modes);

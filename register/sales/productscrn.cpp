@@ -126,6 +126,12 @@ bool StoreLineEdits(RegisterState& st, int line, const LineEdits& e) {
 
 // ---- the window ----
 
+namespace {
+constexpr int kKeyWidth = 44;
+constexpr int kKeyHeight = 30;
+constexpr int kKeyGap = 4;
+}  // namespace
+
 productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     setObjectName("productscrn");
     KeyPreview = true;
@@ -200,11 +206,22 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
     buttons->addWidget(command1);
     buttons->addWidget(command2);
     buttons->addWidget(command3);
+    // Fourteen keys across must fit an 800-pixel screen: the keys take a touch size of their own rather
+    // than the width their captions would ask; SPACE takes two places.
+    for (QPushButton* key : Letters1) key->setFixedSize(kKeyWidth, kKeyHeight);
+    for (QPushButton* key : Tnumber1) key->setFixedSize(kKeyWidth, kKeyHeight);
+    Letters1[26]->setFixedWidth(2 * kKeyWidth + kKeyGap);
     auto* letters = new QGridLayout;
-    for (int i = 0; i < 28; ++i) letters->addWidget(Letters1[static_cast<size_t>(i)], i / 10, i % 10);
+    letters->setSpacing(kKeyGap);
+    for (int i = 0; i < 26; ++i) letters->addWidget(Letters1[static_cast<size_t>(i)], i / 10, i % 10);
+    letters->addWidget(Letters1[26], 2, 6, 1, 2);
+    letters->addWidget(Letters1[27], 2, 8);
+    pad->setSpacing(kKeyGap);
     auto* keys = new QHBoxLayout;
     keys->addLayout(letters);
+    keys->addSpacing(2 * kKeyGap);
     keys->addLayout(pad);
+    keys->addStretch();
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1);
     top->addLayout(form);

@@ -35,30 +35,33 @@ struct CommandKeys : Till {
 };
 
 TEST_F(CommandKeys, PageDownWithEightLinesShown) {
-    st.TouchSettings.DisplayMode = 1;
-    cr->sizeadjust();
-    ASSERT_EQ(st.Station.GridShown, 8);
-    ringUp(20);
-    st.TransHeader.CurrentLine = 3;
-    cr->Grid1->setTopRow(1);
-    key(ui::vbKeyPageDown);
-    EXPECT_EQ(current(), 9);
-    EXPECT_EQ(cr->Grid1->topRow(), 1);
-    key(ui::vbKeyPageDown);
-    EXPECT_EQ(current(), 17);
-    EXPECT_EQ(cr->Grid1->topRow(), 9);
-    key(ui::vbKeyPageDown);
-    EXPECT_EQ(current(), 20);
-    EXPECT_EQ(cr->Grid1->topRow(), 12);
-    EXPECT_TRUE(cr->Grid1->isHighlighted(20, 1));
-    key(ui::vbKeyPageUp);
-    EXPECT_EQ(current(), 12);
-    key(ui::vbKeyHome, ui::vbCtrlMask);
-    EXPECT_EQ(current(), 1);
-    EXPECT_EQ(cr->Grid1->topRow(), 1);
-    key(ui::vbKeyEnd, ui::vbCtrlMask);
-    EXPECT_EQ(current(), 20);
-    EXPECT_EQ(cr->Grid1->topRow(), 12);
+    for (int16_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        st.TouchSettings.DisplayMode = mode;
+        cr->sizeadjust();
+        ASSERT_EQ(st.Station.GridShown, 8);
+        ringUp(20);
+        st.TransHeader.CurrentLine = 3;
+        cr->Grid1->setTopRow(1);
+        key(ui::vbKeyPageDown);
+        EXPECT_EQ(current(), 9);
+        EXPECT_EQ(cr->Grid1->topRow(), 1);
+        key(ui::vbKeyPageDown);
+        EXPECT_EQ(current(), 17);
+        EXPECT_EQ(cr->Grid1->topRow(), 9);
+        key(ui::vbKeyPageDown);
+        EXPECT_EQ(current(), 20);
+        EXPECT_EQ(cr->Grid1->topRow(), 12);
+        EXPECT_TRUE(cr->Grid1->isHighlighted(20, 1));
+        key(ui::vbKeyPageUp);
+        EXPECT_EQ(current(), 12);
+        key(ui::vbKeyHome, ui::vbCtrlMask);
+        EXPECT_EQ(current(), 1);
+        EXPECT_EQ(cr->Grid1->topRow(), 1);
+        key(ui::vbKeyEnd, ui::vbCtrlMask);
+        EXPECT_EQ(current(), 20);
+        EXPECT_EQ(cr->Grid1->topRow(), 12);
+    }
 }
 
 TEST_F(CommandKeys, ArrowsStopAtTheEndsAndWithShiftMoveTheLine) {
