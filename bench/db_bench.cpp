@@ -7,27 +7,21 @@
 // Run: build/bench/db_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_store.h"
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 
 namespace {
 
-constexpr int kProducts = 200000;
+using benchstore::ProductCode;
 
-std::string Code(int i) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "P%07d", i);
-    return buf;
-}
+constexpr int kProducts = 200000;
 
 db::FieldDef F(const char* name, db::FieldType type, int size = 0) {
     db::FieldDef f;
@@ -37,11 +31,8 @@ db::FieldDef F(const char* name, db::FieldType type, int size = 0) {
     return f;
 }
 
-struct Store {
-    std::string dir;
-    Store() {
-        dir = (std::filesystem::temp_directory_path() / ("db_bench_" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
+struct Store : benchstore::TempFolder {
+    Store() : TempFolder("db_bench") {
         std::filesystem::create_directories(dir);
         using T = db::FieldType;
         std::vector<db::DatabaseDef> dbs;
@@ -71,28 +62,22 @@ struct Store {
         }
         db::RegisterSharedDatabases(dbs);
         db::CreateStore(dir);
-        sqlite3* h = nullptr;
-        sqlite3_open((dir + "/store.db").c_str(), &h);
-        db::PrepareConnection(h);  // the store's checks call the layer's date conversion
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h,
-                           "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Description One\", \"Standard Price\", "
-                           "\"Inventory Qty\", \"Tax Code\") VALUES (?, ?, 'Product description', ?, 10, 1)",
-                           -1, &st, nullptr);
-        for (int i = 0; i < kProducts; ++i) {
-            std::string c = Code(i);
-            sqlite3_bind_text(st, 1, c.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, c.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 3, (i % 5000) / 100.0);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
+        benchstore::FillStore(dir + "/store.db", [](sqlite3* h) {
+            sqlite3_stmt* st = benchstore::Prepare(
+                h,
+                "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Description One\", \"Standard Price\", "
+                "\"Inventory Qty\", \"Tax Code\") VALUES (?, ?, 'Product description', ?, 10, 1)");
+            for (int i = 0; i < kProducts; ++i) {
+                std::string c = ProductCode(i);
+                sqlite3_bind_text(st, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, c.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(st, 3, (i % 5000) / 100.0);
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+        });
     }
-    ~Store() { std::filesystem::remove_all(dir); }
 };
 
 Store& TheStore() {
@@ -109,7 +94,7 @@ void BM_SeekLayer(benchmark::State& state) {
     std::mt19937 rng(1);
     Money sum;
     for (auto _ : state) {
-        rs.Seek("=", {Code(int(rng() % kProducts))});
+        rs.Seek("=", {ProductCode(int(rng() % kProducts))});
         sum += rs.Fields("Standard Price").Value().toMoney();
     }
     benchmark::DoNotOptimize(sum);
@@ -117,30 +102,15 @@ void BM_SeekLayer(benchmark::State& state) {
 BENCHMARK(BM_SeekLayer);
 
 void BM_SeekBare(benchmark::State& state) {
-    Store& s = TheStore();
-    sqlite3* h = nullptr;
-    sqlite3_open_v2((s.dir + "/store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT rowid, * FROM product1 WHERE \"Product Code\" = ? ORDER BY \"Product Code\", rowid LIMIT 1",
-                       -1, &st, nullptr);
+    benchstore::BareStatement bare(
+        TheStore().dir + "/store.db",
+        "SELECT rowid, * FROM product1 WHERE \"Product Code\" = ? ORDER BY \"Product Code\", rowid LIMIT 1");
     std::mt19937 rng(1);
     double sum = 0;
-    for (auto _ : state) {
-        std::string c = Code(int(rng() % kProducts));
-        sqlite3_bind_text(st, 1, c.c_str(), int(c.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_double(st, 6);
-        sqlite3_reset(st);
-    }
+    for (auto _ : state) sum += bare.lookUp(ProductCode(int(rng() % kProducts)), 6);
     benchmark::DoNotOptimize(sum);
-    sqlite3_finalize(st);
-    sqlite3_close(h);
 }
 BENCHMARK(BM_SeekBare);
-
-void ReportMedian(benchmark::State& state, std::vector<double>& ms) {
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
-}
 
 void BM_Commit11Layer(benchmark::State& state) {
     Store& s = TheStore();
@@ -154,12 +124,10 @@ void BM_Commit11Layer(benchmark::State& state) {
         dbs.push_back(ws.OpenDatabase(s.dir + "/db" + std::to_string(i) + ".mdb"));
         tables.push_back(dbs.back().OpenRecordset("t" + std::to_string(i)));
     }
-    std::vector<double> ms;
     int n = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    benchstore::TimeEachCall(state, [&] {
         ws.BeginTrans();
-        product.Seek("=", {Code(n % kProducts)});
+        product.Seek("=", {ProductCode(n % kProducts)});
         product.Edit();
         product.Fields("Inventory Qty").setValue(product("Inventory Qty").toMoney() - Money::fromWhole(1));
         product.Update();
@@ -172,10 +140,8 @@ void BM_Commit11Layer(benchmark::State& state) {
             t.Update();
         }
         ws.CommitTrans();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         ++n;
-    }
-    ReportMedian(state, ms);
+    });
 }
 BENCHMARK(BM_Commit11Layer)->Iterations(300);
 
@@ -197,12 +163,10 @@ void BM_Commit11Bare(benchmark::State& state) {
         sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
         ins.push_back(st);
     }
-    std::vector<double> ms;
     int n = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    benchstore::TimeEachCall(state, [&] {
         sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        std::string c = Code(n % kProducts);
+        std::string c = ProductCode(n % kProducts);
         sqlite3_bind_text(upd, 1, c.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(upd);
         sqlite3_reset(upd);
@@ -213,10 +177,8 @@ void BM_Commit11Bare(benchmark::State& state) {
             sqlite3_reset(st);
         }
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         ++n;
-    }
-    ReportMedian(state, ms);
+    });
     for (auto* st : ins) sqlite3_finalize(st);
     sqlite3_finalize(upd);
     sqlite3_close(h);

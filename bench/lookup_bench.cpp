@@ -6,87 +6,52 @@
 // Run: build/bench/lookup_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/db/create.h"
+#include "bench/bench_store.h"
 #include "platform/db/dao.h"
 #include "register/accounts/lookupp.h"
 #include "register/core/opendb.h"
 #include "register/core/state.h"
-#include "store/maker.h"
 
 namespace {
 
-constexpr int kProducts = 200000;
+using benchstore::Numbered;
 
-std::string Numbered(const char* prefix, unsigned n) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%s%07u", prefix, n);
-    return buf;
-}
+constexpr int kProducts = 200000;
 
 const char* const kWords[] = {"Bolt", "Cable", "Drill", "Enamel", "Filter", "Gasket", "Hinge", "Insulation",
                               "Jack", "Knob", "Lamp", "Mallet", "Nail", "Oil", "Pliers", "Quartz"};
 
-void Exec(sqlite3* h, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(h, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        sqlite3_free(error);
-        std::exit(1);
+// 200,000 products whose four keys are in four different orders.
+void AddProducts(sqlite3* h) {
+    sqlite3_stmt* p1 = benchstore::Prepare(
+        h,
+        "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Open Indexed\", \"Description One\", "
+        "\"Description Two\", \"Standard Price\", \"Inventory Qty\") VALUES (?, ?, ?, ?, 'More', ?, 10)");
+    for (unsigned i = 0; i < kProducts; ++i) {
+        const std::string code = Numbered("P", i);
+        const std::string sku = Numbered("S", (i * 7919u) % kProducts);
+        const std::string open = Numbered("O", (i * 104729u) % kProducts);
+        const std::string description =
+            std::string(kWords[(i * 31u) % 16]) + " " + Numbered("", (i * 15485863u) % kProducts);
+        sqlite3_bind_text(p1, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p1, 2, sku.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p1, 3, open.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p1, 4, description.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(p1, 5, 1 + (i % 5000) / 100.0);
+        sqlite3_step(p1);
+        sqlite3_reset(p1);
     }
+    sqlite3_finalize(p1);
 }
 
-// An empty store with 200,000 products whose four keys are in four different orders.
-struct Store {
-    std::string dir;
-    std::string data;
-    Store() {
-        dir = (std::filesystem::temp_directory_path() / ("lookup_bench_" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        data = dir + "/app/posdata";
-        store::RegisterWithLayer();
-        store::make_data_folder(data);
-        sqlite3* h = nullptr;
-        sqlite3_open((data + "/store.db").c_str(), &h);
-        db::PrepareConnection(h);
-        Exec(h, "BEGIN");
-        sqlite3_stmt* p1 = nullptr;
-        sqlite3_prepare_v2(h,
-                           "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Open Indexed\", \"Description One\", "
-                           "\"Description Two\", \"Standard Price\", \"Inventory Qty\") VALUES (?, ?, ?, ?, 'More', ?, 10)",
-                           -1, &p1, nullptr);
-        for (unsigned i = 0; i < kProducts; ++i) {
-            const std::string code = Numbered("P", i);
-            const std::string sku = Numbered("S", (i * 7919u) % kProducts);
-            const std::string open = Numbered("O", (i * 104729u) % kProducts);
-            const std::string description =
-                std::string(kWords[(i * 31u) % 16]) + " " + Numbered("", (i * 15485863u) % kProducts);
-            sqlite3_bind_text(p1, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(p1, 2, sku.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(p1, 3, open.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(p1, 4, description.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(p1, 5, 1 + (i % 5000) / 100.0);
-            sqlite3_step(p1);
-            sqlite3_reset(p1);
-        }
-        sqlite3_finalize(p1);
-        Exec(h, "COMMIT");
-        sqlite3_close(h);
-    }
-    ~Store() { std::filesystem::remove_all(dir); }
-};
-
-Store& TheStore() {
-    static Store s;
+benchstore::DataFolderStore& TheStore() {
+    static benchstore::DataFolderStore s("lookup_bench", AddProducts);
     return s;
 }
 
@@ -110,7 +75,7 @@ struct Register {
     RegisterState st;
     bool open = false;
     Register() {
-        Store& s = TheStore();
+        benchstore::DataFolderStore& s = TheStore();
         st.Station.AppPath = s.dir + "/app";
         st.Station.DataPath = s.data + "/";
         st.Station.QuantityFormat = "########0.00 ";
@@ -119,12 +84,9 @@ struct Register {
     ~Register() { st.DbHandles = DbHandlesRecord{}; }
 };
 
-void Report(benchmark::State& state, std::vector<double>& ms) {
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
-}
-
-void BM_LookupSearch(benchmark::State& state) {
+// Runs `body` on the look-up list of a register with the products open, in the benchmark's index order
+// (its argument); `body` has the list and the look-up mode.
+void WithPager(benchmark::State& state, const std::function<void(ProductPager&, int)>& body) {
     Register r;
     if (!r.open) {
         state.SkipWithError("products did not open");
@@ -133,37 +95,24 @@ void BM_LookupSearch(benchmark::State& state) {
     const int mode = -static_cast<int>(state.range(0));
     ProductPager pager(r.st);
     pager.setMode(static_cast<int16_t>(mode));
-    const std::vector<std::string> texts = Texts(mode, 1000);
-    std::vector<double> ms;
-    size_t n = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        pager.seekproducts(texts[n++ % texts.size()], 0);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
+    body(pager, mode);
     benchmark::DoNotOptimize(pager.Rows);
-    Report(state, ms);
+}
+
+void BM_LookupSearch(benchmark::State& state) {
+    WithPager(state, [&](ProductPager& pager, int mode) {
+        const std::vector<std::string> texts = Texts(mode, 1000);
+        size_t n = 0;
+        benchstore::TimeEachCall(state, [&] { pager.seekproducts(texts[n++ % texts.size()], 0); });
+    });
 }
 BENCHMARK(BM_LookupSearch)->DenseRange(3, 6)->Unit(benchmark::kMillisecond);
 
 void BM_LookupPageDown(benchmark::State& state) {
-    Register r;
-    if (!r.open) {
-        state.SkipWithError("products did not open");
-        return;
-    }
-    const int mode = -static_cast<int>(state.range(0));
-    ProductPager pager(r.st);
-    pager.setMode(static_cast<int16_t>(mode));
-    pager.seekproducts(Texts(mode, 1)[0], 0);
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        pager.seekproducts("", 1);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    benchmark::DoNotOptimize(pager.Rows);
-    Report(state, ms);
+    WithPager(state, [&](ProductPager& pager, int mode) {
+        pager.seekproducts(Texts(mode, 1)[0], 0);
+        benchstore::TimeEachCall(state, [&] { pager.seekproducts("", 1); });
+    });
 }
 BENCHMARK(BM_LookupPageDown)->DenseRange(3, 6)->Unit(benchmark::kMillisecond);
 

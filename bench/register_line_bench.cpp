@@ -7,105 +7,63 @@
 // Run: build/bench/register_line_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/db/create.h"
+#include "bench/bench_store.h"
 #include "platform/db/dao.h"
 #include "register/core/lookup.h"
 #include "register/core/opendb.h"
 #include "register/core/pricing.h"
 #include "register/core/state.h"
 #include "register/core/totals.h"
-#include "store/maker.h"
 
 namespace {
+
+using benchstore::Prepare;
+using benchstore::ProductCode;
 
 constexpr int kProducts = 200000;
 constexpr int kLines = 50;
 
-std::string Code(int i) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "P%07d", i);
-    return buf;
-}
-
-void Exec(sqlite3* h, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(h, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        sqlite3_free(error);
-        std::exit(1);
-    }
-}
-
-sqlite3_stmt* Prepare(sqlite3* h, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(h));
-        std::exit(1);
-    }
-    return st;
-}
-
-// An empty store with 200,000 products, every fifth with quantity breaks and customer prices.
-struct Store {
-    std::string dir;
-    std::string data;
-    Store() {
-        dir = (std::filesystem::temp_directory_path() / ("register_line_bench_" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        data = dir + "/app/posdata";
-        store::RegisterWithLayer();
-        store::make_data_folder(data);
-        sqlite3* h = nullptr;
-        sqlite3_open((data + "/store.db").c_str(), &h);
-        db::PrepareConnection(h);
-        Exec(h, "BEGIN");
-        sqlite3_stmt* p1 = Prepare(h,
-                                   "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Description One\", "
-                                   "\"Description Two\", \"Sales Unit\", \"Standard Price\", \"Current Cost\", "
-                                   "\"Standard Sales Qty\", \"Inventory Qty\", \"Tax Code\", \"Type Code\") "
-                                   "VALUES (?, ?, 'Product description', 'More', 'EA', ?, ?, 1, 10, ?, 0)");
-        sqlite3_stmt* p2 = Prepare(h,
-                                   "INSERT INTO product2 (\"Product Code\", \"Qty A\", \"Qty A Price\", \"Qty B\", "
-                                   "\"Qty B Price\", \"Customer B Price\") VALUES (?, 5, ?, 10, ?, -0.15)");
-        for (int i = 0; i < kProducts; ++i) {
-            const std::string c = Code(i);
-            const std::string sku = "S" + c;
-            const double price = 1 + (i % 5000) / 100.0;
-            sqlite3_bind_text(p1, 1, c.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(p1, 2, sku.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(p1, 3, price);
-            sqlite3_bind_double(p1, 4, price / 2);
-            sqlite3_bind_int(p1, 5, 1 + i % 7);
-            sqlite3_step(p1);
-            sqlite3_reset(p1);
-            if (i % 5 == 0) {
-                sqlite3_bind_text(p2, 1, c.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(p2, 2, price * 0.95);
-                sqlite3_bind_double(p2, 3, price * 0.9);
-                sqlite3_step(p2);
-                sqlite3_reset(p2);
-            }
+// 200,000 products, every fifth with quantity breaks and customer prices.
+void AddProducts(sqlite3* h) {
+    sqlite3_stmt* p1 = Prepare(h,
+                               "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Description One\", "
+                               "\"Description Two\", \"Sales Unit\", \"Standard Price\", \"Current Cost\", "
+                               "\"Standard Sales Qty\", \"Inventory Qty\", \"Tax Code\", \"Type Code\") "
+                               "VALUES (?, ?, 'Product description', 'More', 'EA', ?, ?, 1, 10, ?, 0)");
+    sqlite3_stmt* p2 = Prepare(h,
+                               "INSERT INTO product2 (\"Product Code\", \"Qty A\", \"Qty A Price\", \"Qty B\", "
+                               "\"Qty B Price\", \"Customer B Price\") VALUES (?, 5, ?, 10, ?, -0.15)");
+    for (int i = 0; i < kProducts; ++i) {
+        const std::string c = ProductCode(i);
+        const std::string sku = "S" + c;
+        const double price = 1 + (i % 5000) / 100.0;
+        sqlite3_bind_text(p1, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p1, 2, sku.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(p1, 3, price);
+        sqlite3_bind_double(p1, 4, price / 2);
+        sqlite3_bind_int(p1, 5, 1 + i % 7);
+        sqlite3_step(p1);
+        sqlite3_reset(p1);
+        if (i % 5 == 0) {
+            sqlite3_bind_text(p2, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(p2, 2, price * 0.95);
+            sqlite3_bind_double(p2, 3, price * 0.9);
+            sqlite3_step(p2);
+            sqlite3_reset(p2);
         }
-        sqlite3_finalize(p1);
-        sqlite3_finalize(p2);
-        Exec(h, "COMMIT");
-        sqlite3_close(h);
     }
-    ~Store() { std::filesystem::remove_all(dir); }
-};
+    sqlite3_finalize(p1);
+    sqlite3_finalize(p2);
+}
 
-Store& TheStore() {
-    static Store s;
+benchstore::DataFolderStore& TheStore() {
+    static benchstore::DataFolderStore s("register_line_bench", AddProducts);
     return s;
 }
 
@@ -114,12 +72,12 @@ std::vector<std::string> Codes(size_t n) {
     std::mt19937 rng(1);
     std::vector<std::string> codes;
     codes.reserve(n);
-    for (size_t i = 0; i < n; ++i) codes.push_back(Code(int(rng() % kProducts)));
+    for (size_t i = 0; i < n; ++i) codes.push_back(ProductCode(int(rng() % kProducts)));
     return codes;
 }
 
 void BM_ScanLine(benchmark::State& state) {
-    Store& s = TheStore();
+    benchstore::DataFolderStore& s = TheStore();
     RegisterState st;
     st.Station.AppPath = s.dir + "/app";
     st.Station.DataPath = s.data + "/";
@@ -163,38 +121,23 @@ void BM_ScanLine(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         ring(codes[n++ % codes.size()]);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(benchstore::MsSince(t0));
         --st.TransHeader.LineCount;
     }
     benchmark::DoNotOptimize(shown);
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
+    benchstore::ReportMedian(state, ms);
     st.DbHandles = DbHandlesRecord{};
 }
 BENCHMARK(BM_ScanLine);
 
 void BM_BareLookup(benchmark::State& state) {
-    Store& s = TheStore();
-    sqlite3* h = nullptr;
-    sqlite3_open_v2((s.data + "/store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* st = Prepare(h, "SELECT rowid, * FROM product1 WHERE \"Product Code\" = ?");
+    benchstore::BareStatement bare(TheStore().data + "/store.db",
+                                   "SELECT rowid, * FROM product1 WHERE \"Product Code\" = ?");
     const std::vector<std::string> codes = Codes(100000);
-    std::vector<double> ms;
     size_t n = 0;
     double sum = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const std::string& c = codes[n++ % codes.size()];
-        sqlite3_bind_text(st, 1, c.c_str(), int(c.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_double(st, 12);
-        sqlite3_reset(st);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
+    benchstore::TimeEachCall(state, [&] { sum += bare.lookUp(codes[n++ % codes.size()], 12); });
     benchmark::DoNotOptimize(sum);
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
-    sqlite3_finalize(st);
-    sqlite3_close(h);
 }
 BENCHMARK(BM_BareLookup);
 

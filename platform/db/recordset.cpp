@@ -73,6 +73,87 @@ std::optional<std::string> WithRowid(const std::string& sql) {
 
 bool HasWord(const std::string& upperSql, const char* word) { return upperSql.find(word) != std::string::npos; }
 
+// Dynaset and snapshot: how many records the recordset holds.
+size_t HeldCount(const RecordsetImpl& r) { return r.keyed ? r.keys.size() : r.rows.size(); }
+
+// Dynaset and snapshot: makes record p (below HeldCount) the current one.
+void LandAt(RecordsetImpl& r, size_t p) {
+    r.pos = p;
+    if (r.keyed) r.readRowid(r.keys[p]);
+    else r.setFromSnapshot();
+}
+
+// Reads the row of a row id into the current row and its row id; false (and nothing changed) when the
+// table has no such row. The caller lands on it.
+bool LoadByRowid(RecordsetImpl& r, int64_t rid) {
+    Stmt& st = r.db->prepare("SELECT " + r.columnList() + " FROM " + r.db->qualified(r.table) + " WHERE rowid = ?");
+    st.bindInt(1, rid);
+    bool found = r.db->step(st);
+    if (found) {
+        r.rowid = rid;
+        r.loadRow(st, 1);
+    }
+    st.reset();
+    return found;
+}
+
+// MoveFirst and MoveLast: the first or last record, or BOF and EOF both when there is none.
+void MoveToEnd(RecordsetImpl& r, bool last) {
+    r.checkOpen();
+    r.editMode = dbEditNone;
+    if (r.type == dbOpenTable) {
+        if (!r.fetch("", {}, last)) r.bof = r.eof = true;
+        return;
+    }
+    size_t count = HeldCount(r);
+    if (count == 0) {
+        r.bof = r.eof = true;
+        return;
+    }
+    LandAt(r, last ? count - 1 : 0);
+}
+
+// MoveNext (forward) and MovePrevious: the record after (before) the current one, or EOF (BOF) past the
+// end; from BOF (EOF) the first (last) record. After a Delete the record that took the deleted one's
+// place is the next one.
+void Step(RecordsetImpl& r, bool forward) {
+    r.checkOpen();
+    bool& ahead = forward ? r.eof : r.bof;   // the end moved towards
+    bool& behind = forward ? r.bof : r.eof;  // the end moved away from
+    if (ahead) Fail(err::kNoCurrentRecord);
+    r.editMode = dbEditNone;
+    if (behind) {
+        MoveToEnd(r, !forward);
+        if (behind) ahead = true;
+        return;
+    }
+    if (r.type == dbOpenTable) {
+        if (!r.fetchStep(forward)) {
+            ahead = true;
+            r.deleted = false;
+        }
+        return;
+    }
+    const bool wasDeleted = r.deleted;
+    r.deleted = false;
+    if (!forward) {
+        if (r.pos == 0) {
+            r.bof = true;
+            return;
+        }
+        LandAt(r, r.pos - 1);
+        return;
+    }
+    size_t count = HeldCount(r);
+    size_t to = wasDeleted ? r.pos : r.pos + 1;
+    if (to >= count) {
+        r.pos = count;
+        r.eof = true;
+        return;
+    }
+    LandAt(r, to);
+}
+
 }  // namespace
 
 Variant ConvertForField(const Variant& v, const FieldInfo& f) {
@@ -382,13 +463,8 @@ bool RecordsetImpl::fetchStep(bool forward) {
 }
 
 void RecordsetImpl::readRowid(int64_t rid) {
-    std::string sql = "SELECT " + columnList() + " FROM " + db->qualified(table) + " WHERE rowid = ?";
-    Stmt& st = db->prepare(sql);
-    st.bindInt(1, rid);
-    bool found = db->step(st);
+    bool found = LoadByRowid(*this, rid);
     rowid = rid;
-    if (found) loadRow(st, 1);
-    st.reset();
     landOnRow();
     deleted = !found;
 }
@@ -406,94 +482,13 @@ void RecordsetImpl::needRow() const {
 
 // ---- moving --------------------------------------------------------------------------------------------
 
-void RecordsetImpl::first() {
-    checkOpen();
-    editMode = dbEditNone;
-    if (type == dbOpenTable) {
-        if (!fetch("", {}, false)) bof = eof = true;
-        return;
-    }
-    size_t count = keyed ? keys.size() : rows.size();
-    if (count == 0) {
-        bof = eof = true;
-        return;
-    }
-    pos = 0;
-    if (keyed) readRowid(keys[0]);
-    else setFromSnapshot();
-}
+void RecordsetImpl::first() { MoveToEnd(*this, false); }
 
-void RecordsetImpl::last() {
-    checkOpen();
-    editMode = dbEditNone;
-    if (type == dbOpenTable) {
-        if (!fetch("", {}, true)) bof = eof = true;
-        return;
-    }
-    size_t count = keyed ? keys.size() : rows.size();
-    if (count == 0) {
-        bof = eof = true;
-        return;
-    }
-    pos = count - 1;
-    if (keyed) readRowid(keys[pos]);
-    else setFromSnapshot();
-}
+void RecordsetImpl::last() { MoveToEnd(*this, true); }
 
-void RecordsetImpl::next() {
-    checkOpen();
-    if (eof) Fail(err::kNoCurrentRecord);
-    editMode = dbEditNone;
-    if (bof) {
-        first();
-        if (bof) eof = true;
-        return;
-    }
-    if (type == dbOpenTable) {
-        if (!fetchStep(true)) {
-            eof = true;
-            deleted = false;
-        }
-        return;
-    }
-    size_t count = keyed ? keys.size() : rows.size();
-    size_t to = deleted ? pos : pos + 1;
-    deleted = false;
-    if (to >= count) {
-        pos = count;
-        eof = true;
-        return;
-    }
-    pos = to;
-    if (keyed) readRowid(keys[pos]);
-    else setFromSnapshot();
-}
+void RecordsetImpl::next() { Step(*this, true); }
 
-void RecordsetImpl::previous() {
-    checkOpen();
-    if (bof) Fail(err::kNoCurrentRecord);
-    editMode = dbEditNone;
-    if (eof) {
-        last();
-        if (eof) bof = true;
-        return;
-    }
-    if (type == dbOpenTable) {
-        if (!fetchStep(false)) {
-            bof = true;
-            deleted = false;
-        }
-        return;
-    }
-    deleted = false;
-    if (pos == 0) {
-        bof = true;
-        return;
-    }
-    --pos;
-    if (keyed) readRowid(keys[pos]);
-    else setFromSnapshot();
-}
+void RecordsetImpl::previous() { Step(*this, false); }
 
 void RecordsetImpl::move(int64_t n) {
     checkOpen();
@@ -504,7 +499,7 @@ void RecordsetImpl::move(int64_t n) {
     }
     if (!onRow()) Fail(err::kNoCurrentRecord);
     if (type != dbOpenTable) {
-        size_t count = keyed ? keys.size() : rows.size();
+        size_t count = HeldCount(*this);
         int64_t to = int64_t(pos) + n - (deleted && n > 0 ? 1 : 0);
         deleted = false;
         editMode = dbEditNone;
@@ -518,9 +513,7 @@ void RecordsetImpl::move(int64_t n) {
             pos = count;
             return;
         }
-        pos = size_t(to);
-        if (keyed) readRowid(keys[pos]);
-        else setFromSnapshot();
+        LandAt(*this, size_t(to));
         return;
     }
     for (int64_t i = 0; i < (n > 0 ? n : -n) && onRow(); ++i) n > 0 ? next() : previous();
@@ -635,7 +628,7 @@ void RecordsetImpl::find(std::string_view criteria, bool forward, bool fromEnd) 
             }
             return;
         }
-        size_t count = keyed ? keys.size() : rows.size();
+        size_t count = HeldCount(*this);
         std::vector<bool> match(count, false);
         if (keyed) {
             std::unordered_set<int64_t> ids;
@@ -663,9 +656,7 @@ void RecordsetImpl::find(std::string_view criteria, bool forward, bool fromEnd) 
         else start = forward ? int64_t(pos) + (deleted ? 0 : 1) : int64_t(pos) - 1;
         for (int64_t i = start; i >= 0 && i < int64_t(count); i += forward ? 1 : -1)
             if (match[size_t(i)]) {
-                pos = size_t(i);
-                if (keyed) readRowid(keys[pos]);
-                else setFromSnapshot();
+                LandAt(*this, size_t(i));
                 noMatch = false;
                 return;
             }
@@ -679,7 +670,7 @@ void RecordsetImpl::find(std::string_view criteria, bool forward, bool fromEnd) 
 
 int64_t RecordsetImpl::recordCount() {
     checkOpen();
-    if (type != dbOpenTable) return int64_t(keyed ? keys.size() : rows.size());
+    if (type != dbOpenTable) return int64_t(HeldCount(*this));
     Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table));
     db->step(st);
     int64_t n = st.columnInt(0);
@@ -709,11 +700,8 @@ void RecordsetImpl::setAbsolutePosition(int64_t p) {
         if (!fetch("", {}, false, p)) Fail(err::kInvalidArgument);
         return;
     }
-    size_t count = keyed ? keys.size() : rows.size();
-    if (size_t(p) >= count) Fail(err::kInvalidArgument);
-    pos = size_t(p);
-    if (keyed) readRowid(keys[pos]);
-    else setFromSnapshot();
+    if (size_t(p) >= HeldCount(*this)) Fail(err::kInvalidArgument);
+    LandAt(*this, size_t(p));
 }
 
 std::string RecordsetImpl::bookmark() const {
@@ -738,17 +726,8 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
     long long rid = std::strtoll(b.c_str(), &end, 10);
     if (*end) Fail(err::kInvalidBookmark);
     if (type == dbOpenTable) {
-        std::string sql = "SELECT " + columnList() + " FROM " + db->qualified(table) + " WHERE rowid = ?";
-        Stmt& st = db->prepare(sql);
-        st.bindInt(1, rid);
-        bool found = db->step(st);
-        if (found) {
-            rowid = st.columnInt(0);
-            loadRow(st, 1);
-            landOnRow();
-        }
-        st.reset();
-        if (!found) Fail(err::kRecordDeleted);
+        if (!LoadByRowid(*this, rid)) Fail(err::kRecordDeleted);
+        landOnRow();
         return;
     }
     auto it = std::find(keys.begin(), keys.end(), rid);

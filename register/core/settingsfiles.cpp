@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <filesystem>
+#include <functional>
+#include <variant>
 #include <vector>
 
 #include "common/damagedfile.h"
@@ -57,16 +59,21 @@ void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t) {
     t.On3 = f.InputInt16(n);
 }
 
+// The 18 items of tax.tvy in file order.
+std::vector<files::Value> TaxItems(const TaxTableRecord& tax) {
+    return {tax.Rate1,     tax.Rate2,     tax.Rate3,     tax.Rounding1, tax.Rounding2, tax.Rounding3,
+            tax.Method2,   tax.Method3,   tax.Name1,     tax.Name2,     tax.Name3,     tax.Limit1,
+            tax.Limit2,    tax.Limit3,    tax.DiscountTaxSet, tax.On1,  tax.On2,       tax.On3};
+}
+
 // The bytes of tax.tvy: every item on a line of its own, numbers in their printed form (" 7.25 "),
 // names as they stand.
 std::string TaxFileBytes(const TaxTableRecord& tax) {
     std::string out;
-    auto number = [&](const files::Value& v) { out += files::PrintNumberText(v) + "\r\n"; };
-    for (float r : {tax.Rate1, tax.Rate2, tax.Rate3}) number(r);
-    for (int16_t v : {tax.Rounding1, tax.Rounding2, tax.Rounding3, tax.Method2, tax.Method3}) number(v);
-    for (const std::string* name : {&tax.Name1, &tax.Name2, &tax.Name3}) out += rt::ToAnsi(*name) + "\r\n";
-    for (Money m : {tax.Limit1, tax.Limit2, tax.Limit3}) number(m);
-    for (int16_t v : {tax.DiscountTaxSet, tax.On1, tax.On2, tax.On3}) number(v);
+    for (const files::Value& v : TaxItems(tax)) {
+        const auto* name = std::get_if<std::string>(&v.storage());
+        out += (name ? rt::ToAnsi(*name) : files::PrintNumberText(v)) + "\r\n";
+    }
     return out;
 }
 
@@ -76,6 +83,41 @@ RetryOutcome OpenStoreFile(RegisterState& st, files::FileTable& t, int n, const 
     files::OpenOptions o;
     o.share = files::Share::Exclusive;
     return RetryFileStatement(st, tag, [&] { t.Open(path, files::Mode::Input, n, o); });
+}
+
+using FileBody = std::function<void(files::FileTable& t, int n)>;
+
+// Reads a store file of the data folder (see OpenStoreFile) through `read`. True when it was read
+// through and closed; on a failure it is closed and what was read so far stays.
+bool ReadStoreFile(RegisterState& st, const std::string& path, const std::string& tag, const FileBody& read) {
+    files::FileTable t;
+    const int n = 1;
+    try {
+        if (OpenStoreFile(st, t, n, path, tag) != RetryOutcome::Done) return false;
+        read(t, n);
+        t.Close(n);
+        return true;
+    } catch (const rt::RuntimeError&) {
+        t.CloseAll();
+        return false;
+    }
+}
+
+// Writes a whole file anew through `write`; on a failure the file keeps what it had and the error goes on.
+void ReplaceFile(const std::string& path, files::Share share, const FileBody& write) {
+    files::FileTable t;
+    const int n = 1;
+    files::OpenOptions o;
+    o.share = share;
+    o.replaceWhole = true;
+    try {
+        t.Open(path, files::Mode::Output, n, o);
+        write(t, n);
+        t.Close(n);
+    } catch (const rt::RuntimeError&) {
+        if (t.IsOpen(n)) t.Abandon(n);
+        throw;
+    }
 }
 
 void PrintLine(files::FileTable& t, int n, const files::Value& v) { t.Print(n, {files::PrintItem(v)}); }
@@ -148,12 +190,7 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
 }
 
 void WriteStationFile(const std::string& path, const StationSettingsRecord& s) {
-    files::FileTable t;
-    const int n = 1;
-    files::OpenOptions o;
-    o.replaceWhole = true;
-    try {
-        t.Open(path, files::Mode::Output, n, o);
+    ReplaceFile(path, files::Share::Default, [&](files::FileTable& t, int n) {
         const std::vector<files::Value> items = {
             s.ServerMode,  s.ServerPath,   s.RetryCount, s.TextColour, s.BoxBackColour, s.BoxTextColour,
             s.FocusColour, s.RentalDue,    s.RentalTime, s.RentalKeep, s.CustomerDisplayBackColour,
@@ -161,11 +198,7 @@ void WriteStationFile(const std::string& path, const StationSettingsRecord& s) {
             s.PrinterDevice, s.PrinterPort,
         };
         for (const auto& item : items) t.Write(n, {item});
-        t.Close(n);
-    } catch (const rt::RuntimeError&) {
-        if (t.IsOpen(n)) t.Abandon(n);
-        throw;
-    }
+    });
 }
 
 void OutStationFile(RegisterState& st) {
@@ -185,23 +218,9 @@ TaxTableRecord DefaultTaxTable() {
 }
 
 void WriteTaxFile(const std::string& path, const TaxTableRecord& tax) {
-    files::FileTable t;
-    const int n = 1;
-    files::OpenOptions o;
-    o.share = files::Share::Exclusive;
-    o.replaceWhole = true;
-    try {
-        t.Open(path, files::Mode::Output, n, o);
-        for (float r : {tax.Rate1, tax.Rate2, tax.Rate3}) PrintLine(t, n, r);
-        for (int16_t v : {tax.Rounding1, tax.Rounding2, tax.Rounding3, tax.Method2, tax.Method3}) PrintLine(t, n, v);
-        for (const std::string* name : {&tax.Name1, &tax.Name2, &tax.Name3}) PrintLine(t, n, *name);
-        for (Money m : {tax.Limit1, tax.Limit2, tax.Limit3}) PrintLine(t, n, m);
-        for (int16_t v : {tax.DiscountTaxSet, tax.On1, tax.On2, tax.On3}) PrintLine(t, n, v);
-        t.Close(n);
-    } catch (const rt::RuntimeError&) {
-        if (t.IsOpen(n)) t.Abandon(n);
-        throw;
-    }
+    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
+        for (const files::Value& v : TaxItems(tax)) PrintLine(t, n, v);
+    });
 }
 
 void TestTaxFile(RegisterState& st) {
@@ -254,25 +273,17 @@ void TestTaxFile(RegisterState& st) {
 }
 
 void InTaxFile(RegisterState& st) {
-    const std::string path = DataFilePath(st, common::fn::Tax);
-    files::FileTable t;
-    const int n = 1;
     auto& tax = st.TaxTable;
-    try {
-        if (OpenStoreFile(st, t, n, path, "  (Sub: InTaxFile)") == RetryOutcome::Done) {
-            // Starting from the defaults, a damaged file gives what it holds and the defaults the rest.
-            TaxTableRecord read = DefaultTaxTable();
+    // Starting from the defaults, a damaged file gives what it holds and the defaults the rest.
+    TaxTableRecord read = DefaultTaxTable();
+    if (ReadStoreFile(st, DataFilePath(st, common::fn::Tax), "  (Sub: InTaxFile)", [&](files::FileTable& t, int n) {
             try {
                 ReadTaxItems(t, n, read);
             } catch (const rt::RuntimeError& e) {
                 if (!IsDamage(e.number())) throw;
             }
-            t.Close(n);
-            tax = read;
-        }
-    } catch (const rt::RuntimeError&) {
-        t.CloseAll();
-    }
+        }))
+        tax = read;
     if (tax.On1 == 0) tax.Rate1 = 0;
     if (tax.On2 == 0) tax.Rate2 = 0;
     if (tax.On3 == 0) tax.Rate3 = 0;
@@ -283,44 +294,26 @@ void InTaxFile(RegisterState& st) {
 }
 
 void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
-    files::FileTable t;
-    const int n = 1;
-    files::OpenOptions o;
-    o.share = files::Share::Exclusive;
-    o.replaceWhole = true;
-    try {
-        t.Open(path, files::Mode::Output, n, o);
+    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
         PrintLine(t, n, m.DrawerCash);
         PrintLine(t, n, m.NewCustomerCredit);
         for (const std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
                                      &m.OpenText2Caption, &m.PoleLine1, &m.PoleLine2, &m.UserTender1,
                                      &m.UserTender2, &m.UserTender3})
             PrintLine(t, n, *s);
-        t.Close(n);
-    } catch (const rt::RuntimeError&) {
-        if (t.IsOpen(n)) t.Abandon(n);
-        throw;
-    }
+    });
 }
 
 void InMiscInfo(RegisterState& st) {
-    const std::string path = DataFilePath(st, common::fn::Misc);
-    files::FileTable t;
-    const int n = 1;
     auto& m = st.MiscText;
-    try {
-        if (OpenStoreFile(st, t, n, path, "  (Sub: InMiscInfo)") == RetryOutcome::Done) {
-            m.DrawerCash = t.InputMoney(n);
-            m.NewCustomerCredit = t.InputMoney(n);
-            for (std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
-                                   &m.OpenText2Caption, &m.PoleLine1, &m.PoleLine2, &m.UserTender1, &m.UserTender2,
-                                   &m.UserTender3})
-                *s = t.LineInput(n);
-            t.Close(n);
-        }
-    } catch (const rt::RuntimeError&) {
-        t.CloseAll();
-    }
+    ReadStoreFile(st, DataFilePath(st, common::fn::Misc), "  (Sub: InMiscInfo)", [&](files::FileTable& t, int n) {
+        m.DrawerCash = t.InputMoney(n);
+        m.NewCustomerCredit = t.InputMoney(n);
+        for (std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
+                               &m.OpenText2Caption, &m.PoleLine1, &m.PoleLine2, &m.UserTender1, &m.UserTender2,
+                               &m.UserTender3})
+            *s = t.LineInput(n);
+    });
     auto caption = [](std::string& c, const char* empty) {
         c = rt::Trim(c);
         if (c.empty()) c = empty;
@@ -341,19 +334,9 @@ void InMiscInfo(RegisterState& st) {
 }
 
 void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions) {
-    files::FileTable t;
-    const int n = 1;
-    files::OpenOptions o;
-    o.share = files::Share::Exclusive;
-    o.replaceWhole = true;
-    try {
-        t.Open(path, files::Mode::Output, n, o);
+    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
         for (size_t i = 1; i <= 9; ++i) PrintLine(t, n, captions[i]);
-        t.Close(n);
-    } catch (const rt::RuntimeError&) {
-        if (t.IsOpen(n)) t.Abandon(n);
-        throw;
-    }
+    });
 }
 
 void InInvoiceLines(RegisterState& st) {
@@ -361,16 +344,9 @@ void InInvoiceLines(RegisterState& st) {
     const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     for (auto& c : st.Settings.Captions) c.clear();
-    files::FileTable t;
-    const int n = 1;
-    try {
-        if (OpenStoreFile(st, t, n, path, "  (Sub: InInvoiceLines)") == RetryOutcome::Done) {
-            for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
-            t.Close(n);
-        }
-    } catch (const rt::RuntimeError&) {
-        t.CloseAll();
-    }
+    ReadStoreFile(st, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
+        for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
+    });
     if (gui) QGuiApplication::restoreOverrideCursor();
 }
 

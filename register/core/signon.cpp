@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "common/fieldhelpers.h"
 #include "common/posboth.h"
@@ -57,6 +58,72 @@ QPushButton* Key(QWidget* parent, const QString& caption) {
     b->setFocusPolicy(Qt::NoFocus);  // the boxes keep the focus while keys are touched
     b->setAutoDefault(false);
     return b;
+}
+
+using TypeFn = std::function<void(const std::string&)>;
+
+// A key that types `text` (a backspace for "\b") through `type`.
+QPushButton* TypingKey(QWidget* parent, const QString& caption, const std::string& text, const TypeFn& type) {
+    QPushButton* b = Key(parent, caption);
+    QObject::connect(b, &QPushButton::clicked, parent, [type, text] { type(text); });
+    return b;
+}
+
+// The touch keys both windows have: the digits, the letters, the point, the minus and the backspace type
+// through `type`; the arrows left and right are made here and wired by the window. Digits, letters and
+// the point take the letter-key colour; the minus, the arrows and the backspace the function-key colour.
+template <class Window>
+void MakeTouchKeys(Window& w, const RegisterState& st, const TypeFn& type) {
+    for (size_t d = 0; d <= 9; ++d) w.Digit[d] = TypingKey(&w, QString::number(d), std::to_string(d), type);
+    for (size_t i = 0; i < 26; ++i) {
+        const std::string letter(1, static_cast<char>('A' + i));
+        w.Letter[i] = TypingKey(&w, QString::fromStdString(letter), letter, type);
+    }
+    w.KeyPoint = TypingKey(&w, ".", ".", type);
+    w.KeyMinus = TypingKey(&w, "-", "-", type);
+    w.KeyBack = TypingKey(&w, "<<", "\b", type);
+    w.KeyLeft = Key(&w, "\u25c0");
+    w.KeyRight = Key(&w, "\u25b6");
+    for (QPushButton* b : w.Digit) Colour(b, st.TouchSettings.LetterKeyColour);
+    for (QPushButton* b : w.Letter) Colour(b, st.TouchSettings.LetterKeyColour);
+    Colour(w.KeyPoint, st.TouchSettings.LetterKeyColour);
+    for (QPushButton* b : {w.KeyMinus, w.KeyLeft, w.KeyRight, w.KeyBack}) Colour(b, st.TouchSettings.FunctionKeyColour);
+}
+
+// OK, Cancel and Erase in a row, each to its click handler.
+template <class Window>
+QHBoxLayout* CommandRow(Window& w) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : {w.Command1, w.Command2, w.Command3}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    QObject::connect(w.Command1, &QPushButton::clicked, &w, [&w] { w.Command1_Click(); });
+    QObject::connect(w.Command2, &QPushButton::clicked, &w, [&w] { w.Command2_Click(); });
+    QObject::connect(w.Command3, &QPushButton::clicked, &w, [&w] { w.Command3_Click(); });
+    return row;
+}
+
+// Enter is OK and Escape is Cancel; the key is used up.
+template <class Window>
+void EnterOrEscape(Window& w, int& KeyAscii) {
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        w.Command1_Click();
+    } else if (KeyAscii == 27) {
+        KeyAscii = 0;
+        w.Command2_Click();
+    }
+}
+
+// A touch key's text into a box: typed at the cursor, or "\b" for a backspace.
+void TypeInto(QLineEdit* box, const std::string& text) {
+    box->setFocus();
+    ui::DoEvents();
+    if (text == "\b")
+        box->backspace();
+    else
+        box->insert(QString::fromStdString(text));
 }
 
 // The employee record of an ID, or "not found" (nullopt) — a read failure counts as not found.
@@ -132,24 +199,12 @@ password::password(RegisterState& st, QWidget* parent)
     Command1 = new QPushButton("&OK", this);
     Command2 = new QPushButton(endsProgram ? "E&xit" : "&Cancel", this);
     Command3 = new QPushButton("&Erase", this);
-    for (QPushButton* b : {Command1, Command2, Command3}) b->setAutoDefault(false);
 
-    auto* grid = new QGridLayout;
-    for (int d = 0; d <= 9; ++d) {
-        Digit[static_cast<size_t>(d)] = Key(this, QString::number(d));
-        QObject::connect(Digit[static_cast<size_t>(d)], &QPushButton::clicked, this,
-                         [this, d] { typeKey(std::to_string(d)); });
-    }
-    KeyPoint = Key(this, ".");
-    KeyMinus = Key(this, "-");
+    MakeTouchKeys(*this, st_, [this](const std::string& text) { typeKey(text); });
     KeyPrevious = Key(this, "\u25b2");
     KeyNext = Key(this, "\u25bc");
-    KeyLeft = Key(this, "\u25c0");
-    KeyRight = Key(this, "\u25b6");
-    KeyBack = Key(this, "<<");
-    QObject::connect(KeyPoint, &QPushButton::clicked, this, [this] { typeKey("."); });
-    QObject::connect(KeyMinus, &QPushButton::clicked, this, [this] { typeKey("-"); });
-    QObject::connect(KeyBack, &QPushButton::clicked, this, [this] { typeKey("\b"); });
+    Colour(KeyPrevious, st_.TouchSettings.FunctionKeyColour);
+    Colour(KeyNext, st_.TouchSettings.FunctionKeyColour);
     QObject::connect(KeyPrevious, &QPushButton::clicked, this, [this] {
         activeBox()->setFocus();
         ui::DoEvents();
@@ -168,12 +223,8 @@ password::password(RegisterState& st, QWidget* parent)
         activeBox()->setFocus();
         activeBox()->cursorForward(false);
     });
-    for (int i = 0; i < 26; ++i) {
-        const std::string letter(1, static_cast<char>('A' + i));
-        Letter[static_cast<size_t>(i)] = Key(this, QString::fromStdString(letter));
-        QObject::connect(Letter[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                         [this, letter] { typeKey(letter); });
-    }
+
+    auto* grid = new QGridLayout;
     const int keypad[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, -1, -2}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c) {
@@ -193,22 +244,12 @@ password::password(RegisterState& st, QWidget* parent)
     form->addWidget(Text1, 0, 1);
     form->addWidget(Label3, 1, 0);
     form->addWidget(Text2, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1);
     top->addLayout(form);
-    top->addLayout(buttons);
+    top->addLayout(CommandRow(*this));
     top->addLayout(grid);
     top->addLayout(letters);
-
-    for (QPushButton* b : Digit) Colour(b, st_.TouchSettings.LetterKeyColour);
-    Colour(KeyPoint, st_.TouchSettings.LetterKeyColour);
-    for (QPushButton* b : Letter) Colour(b, st_.TouchSettings.LetterKeyColour);
-    for (QPushButton* b : {KeyMinus, KeyPrevious, KeyNext, KeyLeft, KeyRight, KeyBack})
-        Colour(b, st_.TouchSettings.FunctionKeyColour);
 
     ui::On(Text1).GotFocus = [this] {
         ActiveBox = 1;
@@ -225,10 +266,6 @@ password::password(RegisterState& st, QWidget* parent)
     ui::On(Text2).LostFocus = [this] { colourBox(Text2, false); };
     auto* labelClick = new FocusOnClick(Text1, this);
     for (QLabel* l : {Label1, Label2, Label3}) l->installEventFilter(labelClick);
-
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    QObject::connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
     SavedEmployeeId = st_.Cashier.EmployeeId;
     SavedLevel = st_.Cashier.Level;
@@ -250,15 +287,7 @@ void password::colourBox(QLineEdit* box, bool focused) {
     box->setStyleSheet(QString("background-color: %1; color: %2;").arg(back.name(), fore.name()));
 }
 
-void password::typeKey(const std::string& text) {
-    QLineEdit* box = activeBox();
-    box->setFocus();
-    ui::DoEvents();
-    if (text == "\b")
-        box->backspace();
-    else
-        box->insert(QString::fromStdString(text));
-}
+void password::typeKey(const std::string& text) { TypeInto(activeBox(), text); }
 
 void password::restoreSaved() {
     st_.Cashier.EmployeeId = SavedEmployeeId;
@@ -267,15 +296,7 @@ void password::restoreSaved() {
     st_.Cashier.Password.clear();
 }
 
-void password::Form_KeyPress(int& KeyAscii) {
-    if (KeyAscii == 13) {
-        KeyAscii = 0;
-        Command1_Click();
-    } else if (KeyAscii == 27) {
-        KeyAscii = 0;
-        Command2_Click();
-    }
-}
+void password::Form_KeyPress(int& KeyAscii) { EnterOrEscape(*this, KeyAscii); }
 
 void password::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     if (KeyCode == 38) {
@@ -366,35 +387,11 @@ ID::ID(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     Command1 = new QPushButton("&OK", this);
     Command2 = new QPushButton("&Cancel", this);
     Command3 = new QPushButton("&Erase", this);
-    for (QPushButton* b : {Command1, Command2, Command3}) b->setAutoDefault(false);
-    for (int d = 0; d <= 9; ++d) {
-        Digit[static_cast<size_t>(d)] = Key(this, QString::number(d));
-        QObject::connect(Digit[static_cast<size_t>(d)], &QPushButton::clicked, this,
-                         [this, d] { typeKey(std::to_string(d)); });
-    }
-    KeyPoint = Key(this, ".");
-    KeyMinus = Key(this, "-");
-    KeySpace = Key(this, "SPACE");
-    KeyBack = Key(this, "<<");
-    KeyLeft = Key(this, "\u25c0");
-    KeyRight = Key(this, "\u25b6");
-    QObject::connect(KeyPoint, &QPushButton::clicked, this, [this] { typeKey("."); });
-    QObject::connect(KeyMinus, &QPushButton::clicked, this, [this] { typeKey("-"); });
-    QObject::connect(KeySpace, &QPushButton::clicked, this, [this] { typeKey(" "); });
-    QObject::connect(KeyBack, &QPushButton::clicked, this, [this] { typeKey("\b"); });
+    MakeTouchKeys(*this, st_, [this](const std::string& text) { typeKey(text); });
+    KeySpace = TypingKey(this, "SPACE", " ", [this](const std::string& text) { typeKey(text); });
+    Colour(KeySpace, st_.TouchSettings.FunctionKeyColour);
     QObject::connect(KeyLeft, &QPushButton::clicked, this, [this] { Text1->cursorBackward(false); });
     QObject::connect(KeyRight, &QPushButton::clicked, this, [this] { Text1->cursorForward(false); });
-    for (int i = 0; i < 26; ++i) {
-        const std::string letter(1, static_cast<char>('A' + i));
-        Letter[static_cast<size_t>(i)] = Key(this, QString::fromStdString(letter));
-        QObject::connect(Letter[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                         [this, letter] { typeKey(letter); });
-    }
-    for (QPushButton* b : Digit) Colour(b, st_.TouchSettings.LetterKeyColour);
-    for (QPushButton* b : Letter) Colour(b, st_.TouchSettings.LetterKeyColour);
-    Colour(KeyPoint, st_.TouchSettings.LetterKeyColour);
-    for (QPushButton* b : {KeyMinus, KeyLeft, KeyRight, KeySpace, KeyBack})
-        Colour(b, st_.TouchSettings.FunctionKeyColour);
 
     auto* keys = new QGridLayout;
     for (int d = 0; d <= 9; ++d) keys->addWidget(Digit[static_cast<size_t>(d)], 0, d);
@@ -405,41 +402,19 @@ ID::ID(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     keys->addWidget(KeyBack, 3, 9);
     keys->addWidget(KeyLeft, 4, 0);
     keys->addWidget(KeyRight, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1);
     top->addWidget(Text1);
-    top->addLayout(buttons);
+    top->addLayout(CommandRow(*this));
     top->addLayout(keys);
 
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    QObject::connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     CenterFullScreen(*this, 0);
     Text1->setFocus();
 }
 
-void ID::typeKey(const std::string& text) {
-    Text1->setFocus();
-    ui::DoEvents();
-    if (text == "\b")
-        Text1->backspace();
-    else
-        Text1->insert(QString::fromStdString(text));
-}
+void ID::typeKey(const std::string& text) { TypeInto(Text1, text); }
 
-void ID::Form_KeyPress(int& KeyAscii) {
-    if (KeyAscii == 13) {
-        KeyAscii = 0;
-        Command1_Click();
-    } else if (KeyAscii == 27) {
-        KeyAscii = 0;
-        Command2_Click();
-    }
-}
+void ID::Form_KeyPress(int& KeyAscii) { EnterOrEscape(*this, KeyAscii); }
 
 void ID::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     if (KeyCode == 116) {

@@ -1,0 +1,139 @@
+// What the benchmark programs share: a store built in a temporary folder on the local disk, the product
+// codes they fill it with and look up, and the median time per call.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/create.h"
+#include "store/maker.h"
+
+namespace benchstore {
+
+// Runs a statement; a failure ends the program with the statement and SQLite's message, since a
+// benchmark on a half-built store measures nothing.
+inline void Exec(sqlite3* h, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
+        sqlite3_free(error);
+        std::exit(1);
+    }
+}
+
+// Prepares a statement; a failure ends the program as Exec does.
+inline sqlite3_stmt* Prepare(sqlite3* h, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(h));
+        std::exit(1);
+    }
+    return st;
+}
+
+// A prefix and a number of seven digits: "P0000042".
+inline std::string Numbered(const char* prefix, unsigned n) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%07u", prefix, n);
+    return buf;
+}
+
+// The product code of product i.
+inline std::string ProductCode(int i) { return Numbered("P", static_cast<unsigned>(i)); }
+
+// A folder of the program's own under the temporary folder ("<name>_<pid>"), emptied when made and
+// removed with everything in it at the end.
+struct TempFolder {
+    std::string dir;
+    explicit TempFolder(const std::string& name)
+        : dir((std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))).string()) {
+        std::filesystem::remove_all(dir);
+    }
+    ~TempFolder() { std::filesystem::remove_all(dir); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+// Opens the store file as the layer does (its SQL functions, which the store's checks call), runs `fill`
+// in one transaction and closes the file.
+inline void FillStore(const std::string& storeFile, const std::function<void(sqlite3*)>& fill) {
+    sqlite3* h = nullptr;
+    sqlite3_open(storeFile.c_str(), &h);
+    db::PrepareConnection(h);
+    Exec(h, "BEGIN");
+    fill(h);
+    Exec(h, "COMMIT");
+    sqlite3_close(h);
+}
+
+// An empty store of the register in a folder of its own: the data folder "<dir>/app/posdata" as a new
+// installation has it, with `fill` run on its store file.
+struct DataFolderStore : TempFolder {
+    std::string data = dir + "/app/posdata";
+    DataFolderStore(const std::string& name, const std::function<void(sqlite3*)>& fill) : TempFolder(name) {
+        store::RegisterWithLayer();
+        store::make_data_folder(data);
+        FillStore(data + "/store.db", fill);
+    }
+};
+
+// A bare SQLite connection to a store file (none of the layer in between) with one prepared statement,
+// both released at the end.
+struct BareStatement {
+    sqlite3* h = nullptr;
+    sqlite3_stmt* st = nullptr;
+    BareStatement(const std::string& storeFile, const char* sql) {
+        sqlite3_open_v2(storeFile.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        st = Prepare(h, sql);
+    }
+    ~BareStatement() {
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+    BareStatement(const BareStatement&) = delete;
+    BareStatement& operator=(const BareStatement&) = delete;
+
+    // The product row of a code: its column `column` as a number, 0 when there is no such row.
+    double lookUp(const std::string& code, int column) {
+        double value = 0;
+        sqlite3_bind_text(st, 1, code.c_str(), int(code.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_double(st, column);
+        sqlite3_reset(st);
+        return value;
+    }
+};
+
+// The milliseconds since t0.
+inline double MsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Reports the median of the times as the "median_ms" counter.
+inline void ReportMedian(benchmark::State& state, std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
+}
+
+// Runs `call` once an iteration, each call timed on its own, and reports the median.
+template <class Call>
+void TimeEachCall(benchmark::State& state, Call&& call) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        call();
+        ms.push_back(MsSince(t0));
+    }
+    ReportMedian(state, ms);
+}
+
+}  // namespace benchstore
