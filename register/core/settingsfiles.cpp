@@ -87,19 +87,22 @@ RetryOutcome OpenStoreFile(RegisterState& st, files::FileTable& t, int n, const 
 
 using FileBody = std::function<void(files::FileTable& t, int n)>;
 
-// Reads a store file of the data folder (see OpenStoreFile) through `read`. True when it was read
-// through and closed; on a failure it is closed and what was read so far stays.
-bool ReadStoreFile(RegisterState& st, const std::string& path, const std::string& tag, const FileBody& read) {
+enum class StoreRead { Read, Cancelled, Failed };
+
+// Reads a store file of the data folder (see OpenStoreFile) through `read`. Read when it was read
+// through and closed; Cancelled when the file stayed held and the box was answered Cancel; Failed on
+// any other failure. Either way the file is closed and what was read so far stays.
+StoreRead ReadStoreFile(RegisterState& st, const std::string& path, const std::string& tag, const FileBody& read) {
     files::FileTable t;
     const int n = 1;
     try {
-        if (OpenStoreFile(st, t, n, path, tag) != RetryOutcome::Done) return false;
+        if (OpenStoreFile(st, t, n, path, tag) != RetryOutcome::Done) return StoreRead::Cancelled;
         read(t, n);
         t.Close(n);
-        return true;
+        return StoreRead::Read;
     } catch (const rt::RuntimeError&) {
         t.CloseAll();
-        return false;
+        return StoreRead::Failed;
     }
 }
 
@@ -223,14 +226,14 @@ void WriteTaxFile(const std::string& path, const TaxTableRecord& tax) {
     });
 }
 
-void TestTaxFile(RegisterState& st) {
+bool TestTaxFile(RegisterState& st) {
     const std::string path = DataFilePath(st, common::fn::Tax);
     const std::string tag = "  (Sub: TestTaxFile)";
     files::FileTable t;
     const int n = 1;
     bool create = false;
     try {
-        if (OpenStoreFile(st, t, n, path, tag) == RetryOutcome::Cancelled) return;
+        if (OpenStoreFile(st, t, n, path, tag) == RetryOutcome::Cancelled) return false;
         if (t.Lof(n) == 0) {
             create = true;
         } else {
@@ -248,42 +251,45 @@ void TestTaxFile(RegisterState& st) {
                                                                     : "an item is not of its kind",
                               "The taxes are taken from it as far as it goes; the rest keep their defaults.",
                               RegisterTitle(st));
-            return;
+            return true;
         } else {
             ui::MsgBox("Warning--unexpected error #" + rt::Str(e.number()) + " occurred: " + e.description(),
                        ui::vbOKOnly + ui::vbExclamation, "Warning Message");
-            return;
+            return true;
         }
     }
-    if (!create) return;
+    if (!create) return true;
     try {
         // Created under the file's own lock, and only while it is still missing or empty, so that a file
         // the back office wrote in the meantime is never replaced by the defaults.
-        RetryFileStatement(st, tag, [&] {
+        const auto createIfStillEmpty = [&] {
             auto f = files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Exclusive,
                                              files::Create::IfMissing);
             if (f.size() != 0) return;
             f.writeAt(0, TaxFileBytes(DefaultTaxTable()));
             f.sync();
-        });
+        };
+        if (RetryFileStatement(st, tag, createIfStillEmpty) == RetryOutcome::Cancelled) return false;
     } catch (const rt::RuntimeError& e) {
         ui::MsgBox("Warning--unexpected error #" + rt::Str(e.number()) + " occurred: " + e.description(),
                    ui::vbOKOnly + ui::vbExclamation, "Warning Message");
     }
+    return true;
 }
 
-void InTaxFile(RegisterState& st) {
+bool InTaxFile(RegisterState& st) {
     auto& tax = st.TaxTable;
     // Starting from the defaults, a damaged file gives what it holds and the defaults the rest.
     TaxTableRecord read = DefaultTaxTable();
-    if (ReadStoreFile(st, DataFilePath(st, common::fn::Tax), "  (Sub: InTaxFile)", [&](files::FileTable& t, int n) {
+    const StoreRead outcome =
+        ReadStoreFile(st, DataFilePath(st, common::fn::Tax), "  (Sub: InTaxFile)", [&](files::FileTable& t, int n) {
             try {
                 ReadTaxItems(t, n, read);
             } catch (const rt::RuntimeError& e) {
                 if (!IsDamage(e.number())) throw;
             }
-        }))
-        tax = read;
+        });
+    if (outcome == StoreRead::Read) tax = read;
     if (tax.On1 == 0) tax.Rate1 = 0;
     if (tax.On2 == 0) tax.Rate2 = 0;
     if (tax.On3 == 0) tax.Rate3 = 0;
@@ -291,6 +297,7 @@ void InTaxFile(RegisterState& st) {
     if (tax.On1 != 0 && rt::Trim(tax.Name1).empty()) tax.Name1 = "Tax One";
     if (tax.On2 != 0 && rt::Trim(tax.Name2).empty()) tax.Name2 = "Tax Two";
     if (tax.On3 != 0 && rt::Trim(tax.Name3).empty()) tax.Name3 = "Tax Three";
+    return outcome != StoreRead::Cancelled;
 }
 
 void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
@@ -304,9 +311,10 @@ void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
     });
 }
 
-void InMiscInfo(RegisterState& st) {
+bool InMiscInfo(RegisterState& st) {
     auto& m = st.MiscText;
-    ReadStoreFile(st, DataFilePath(st, common::fn::Misc), "  (Sub: InMiscInfo)", [&](files::FileTable& t, int n) {
+    const StoreRead outcome =
+        ReadStoreFile(st, DataFilePath(st, common::fn::Misc), "  (Sub: InMiscInfo)", [&](files::FileTable& t, int n) {
         m.DrawerCash = t.InputMoney(n);
         m.NewCustomerCredit = t.InputMoney(n);
         for (std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
@@ -331,6 +339,7 @@ void InMiscInfo(RegisterState& st) {
     m.CommonCity = rt::Left(m.CommonCity, 20);
     m.CommonState = rt::Left(m.CommonState, 5);
     m.CommonZip = rt::Left(m.CommonZip, 15);
+    return outcome != StoreRead::Cancelled;
 }
 
 void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions) {
@@ -339,15 +348,16 @@ void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10
     });
 }
 
-void InInvoiceLines(RegisterState& st) {
+bool InInvoiceLines(RegisterState& st) {
     const std::string path = DataFilePath(st, common::fn::Captions);
     const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     for (auto& c : st.Settings.Captions) c.clear();
-    ReadStoreFile(st, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
+    const StoreRead outcome = ReadStoreFile(st, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
         for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
     });
     if (gui) QGuiApplication::restoreOverrideCursor();
+    return outcome != StoreRead::Cancelled;
 }
 
 void InFontsFile(RegisterState& st) {

@@ -26,17 +26,21 @@ void DefaultColors(RegisterState& st);
 
 // The tax setup as a new store has it: tax 1 named "Sales Tax", everything else 0, every tax off.
 TaxTableRecord DefaultTaxTable();
+// The four readers of the store files below return false only when the file stayed held by another
+// station and the box was answered Cancel (the reader then goes on as it does after a failed read);
+// callers that cannot do without the file stop there.
+//
 // Checks that tax.tvy reads completely: a missing or empty file is created with the defaults; a damaged
 // one is reported and left as it is.
-void TestTaxFile(RegisterState& st);
+bool TestTaxFile(RegisterState& st);
 // Reads tax.tvy into TaxTable. Items a damaged file does not give take their defaults. Then: a tax
 // switched off gets rate 0, a tax switched on without a name is "Tax One", "Tax Two" or "Tax Three",
 // and the sales window's tax labels are enabled only when some tax is on.
-void InTaxFile(RegisterState& st);
+bool InTaxFile(RegisterState& st);
 // Reads misc32.tvy into MiscText and names the three user-defined tenders.
-void InMiscInfo(RegisterState& st);
+bool InMiscInfo(RegisterState& st);
 // Reads the nine lines of captions.tvy into Settings.Captions 1 to 9.
-void InInvoiceLines(RegisterState& st);
+bool InInvoiceLines(RegisterState& st);
 // Reads Fonts.tvy: "Courier New" and size 12 where the file gives nothing usable.
 void InFontsFile(RegisterState& st);
 // Reads charge.tvy into ChargeSettings.

@@ -76,6 +76,10 @@ const char* StepName(int step) {
     }
 }
 
+std::string HeldFileText(std::string_view file) {
+    return std::string(file) + " is in use by another station and was not read.";
+}
+
 }  // namespace
 
 std::string SalesWindowCaption(rt::Date day) {
@@ -453,10 +457,11 @@ bool CR::startUpWindow() {
         Text1->clear();
         placeframes();
         // 25.
+        // 25. Store files that stayed held by another station (the cashier answered Cancel) stop the
+        // start-up: the register does not sell without its taxes and store texts.
         step = 25;
-        TestTaxFile(s);
-        InTaxFile(s);
-        InMiscInfo(s);
+        if (!TestTaxFile(s) || !InTaxFile(s)) throw std::runtime_error(HeldFileText(common::fn::Tax));
+        if (!InMiscInfo(s)) throw std::runtime_error(HeldFileText(common::fn::Misc));
         // 26. The quantity keypad, kept for the whole run.
         LoadCRQty(s, this);
         // 27.
@@ -495,7 +500,7 @@ bool CR::startUpWindow() {
         SetTenderNames(s.TenderState);
         // 36.
         step = 36;
-        InInvoiceLines(s);
+        if (!InInvoiceLines(s)) throw std::runtime_error(HeldFileText(common::fn::Captions));
         // 37.
         step = 37;
         if (devices_->Printer) SelectPrinter(s, *devices_->Printer);
@@ -562,6 +567,7 @@ bool CR::startUpWindow() {
             ui::MsgBox("Selvo Cash Register, Selvo Office, or Code Name: Vixel is already running!  That program must "
                        "be terminated before this one may be started.  ",
                        ui::vbExclamation, kTitle);
+            Form_Unload();
             return false;
         }
         if (e.number() == dev::serr::kCannotOpen) {

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <QLabel>
+#include <optional>
 
 #include "platform/db/dao.h"
 #include "platform/devices/instance.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/waits.h"
 #include "register/core/settingsfiles.h"
 #include "register/sales/imagefrm.h"
 #include "tests/register/sales/fixture.h"
@@ -189,6 +192,87 @@ INSTANTIATE_TEST_SUITE_P(
                  "(or another application is using an assigned serial port).  Correct the settings in Selvo Office's "
                  "'Equipment Setup' and then restart."},
         PortCase{"NumberZero", 0, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Holds a store file exclusively, as another station reading it would, until told to let go.
+POS_TEST_CHILD(hold_store_file) {
+    auto held = files::FileHandle::Open(args.at(0), files::Access::Read, files::Share::Exclusive,
+                                        files::Create::MustExist);
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    return 0;
+}
+
+struct StepCase {
+    const char* name;
+    int step;
+    const char* heldFile;  // a store file another station holds all along, or ""
+    const char* lockBox;   // the reader's Retry/Cancel box, answered Cancel
+    const char* message;   // what the cashier reads last
+};
+class FailingSteps : public SalesStore, public ::testing::WithParamInterface<StepCase> {};
+
+// A step that fails on the way to the sign-on reports itself, unloads the window (writing the station
+// and touch settings as every unload does) and ends: nobody gets to the sales screen unsigned.
+TEST_P(FailingSteps, ReportTheStepUnloadAndEnd) {
+    const StepCase c = GetParam();
+    std::optional<testsupport::Child> other;
+    if (*c.heldFile) {
+        other.emplace("hold_store_file", std::vector<std::string>{file(c.heldFile)});
+        ASSERT_EQ(other->readLine(), "held");
+        prompts.ExpectBox(c.lockBox)
+            .icon(ui::Icon::Critical)
+            .buttons(ui::vbRetryCancel)
+            .title("Selvo\u00ae Cash Register")
+            .answer(ui::vbCancel);
+    } else {
+        // The cash drawer's serial port names a device that is not there.
+        write("platform.ini", "[ports]\nCOM3=" + data + "/no-such-device\n");
+        stationCells({{SysDefCell::DrawerType, 1}, {SysDefCell::DrawerPort, 3}});
+    }
+    int quietWaits = 0;
+    rt::ScopedWaitHook hook([&](int64_t) { ++quietWaits; });
+    prompts.ExpectBox(c.message)
+        .icon(*c.heldFile ? ui::Icon::Critical : ui::Icon::Exclamation)
+        .title("Selvo\u00ae Cash Register");
+    ASSERT_FALSE(std::filesystem::exists(file("Sdata.tvy")));
+    ASSERT_FALSE(std::filesystem::exists(file("touchdef.tvy")));
+
+    CR cr(st, env());
+    EXPECT_FALSE(cr.Form_Load());
+
+    ASSERT_EQ(prompts.shown().size(), *c.heldFile ? 2u : 1u);
+    if (*c.heldFile) {
+        EXPECT_EQ(quietWaits, 1003);  // the station's allowance of 3, then the box
+    }
+    EXPECT_EQ(cr.failedStep(), c.step);
+    EXPECT_TRUE(modals.history().empty());  // the sign-on never showed
+    EXPECT_TRUE(cr.unloaded());
+    EXPECT_FALSE(cr.isVisible());
+    EXPECT_TRUE(std::filesystem::exists(file("Sdata.tvy")));
+    EXPECT_TRUE(std::filesystem::exists(file("touchdef.tvy")));
+    EXPECT_FALSE(cr.devices().MSComm1.PortOpen());
+    if (other) {
+        other->writeLine("done");
+        EXPECT_EQ(other->wait(), 0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, FailingSteps,
+    ::testing::Values(
+        StepCase{"TaxFileHeld", 25, "tax.tvy", "Permission denied  (Sub: TestTaxFile)",
+                 "The register could not start: step 25 (tax and store texts) failed.\n"
+                 "tax.tvy is in use by another station and was not read."},
+        StepCase{"StoreTextsHeld", 25, "misc32.tvy", "Permission denied  (Sub: InMiscInfo)",
+                 "The register could not start: step 25 (tax and store texts) failed.\n"
+                 "misc32.tvy is in use by another station and was not read."},
+        StepCase{"ReceiptLinesHeld", 36, "captions.tvy", "Permission denied  (Sub: InInvoiceLines)",
+                 "The register could not start: step 36 (invoice lines) failed.\n"
+                 "captions.tvy is in use by another station and was not read."},
+        StepCase{"DrawerPortMissing", 40, "", "",
+                 "It appears that both the Pole Display and Cash Drawer may have been assigned to the same serial "
+                 "port (or another application is using an assigned serial port).  Correct the settings in Selvo "
+                 "Office's 'Equipment Setup' and then restart."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartUp, ShutdownWritesTheStationFileAndTheTouchSettingsWhole) {
