@@ -163,42 +163,42 @@ std::optional<std::string> ScriptedPrompts::doFolder(const std::string& title, c
     return fileDialog(PromptKind::Folder, r);
 }
 
-std::optional<PrinterChoice> ScriptedPrompts::doPrinter(const PrinterChoice& current) {
+// A chooser dialog (printer, font, colour): the script's answer, the current choice when the script
+// answers OK without one, or nothing on Cancel or an unexpected dialog; recorded with the chosen text.
+template <typename Choice, typename Answer, typename Text>
+std::optional<Choice> ScriptedPrompts::choose(PromptKind kind, const Choice& current, std::string defaultText,
+                                              Answer answerOf, Text textOf) {
     ShownPrompt p;
-    p.kind = PromptKind::Printer;
-    p.defaultText = current.printerName;
+    p.kind = kind;
+    p.defaultText = std::move(defaultText);
     auto e = take(p);
-    std::optional<PrinterChoice> r;
-    if (e && !e->cancel_) r = e->printer_ ? *e->printer_ : current;
+    std::optional<Choice> r;
+    if (e && !e->cancel_) r = answerOf(*e) ? *answerOf(*e) : current;
     p.cancelled = !r;
-    if (r) p.textAnswer = r->printerName;
+    if (r) p.textAnswer = textOf(*r);
     record(p);
     return r;
+}
+
+std::optional<PrinterChoice> ScriptedPrompts::doPrinter(const PrinterChoice& current) {
+    return choose(
+        PromptKind::Printer, current, current.printerName,
+        [](const ExpectedPrompt& e) -> const std::optional<PrinterChoice>& { return e.printer_; },
+        [](const PrinterChoice& c) { return c.printerName; });
 }
 
 std::optional<FontChoice> ScriptedPrompts::doFont(const FontChoice& current) {
-    ShownPrompt p;
-    p.kind = PromptKind::Font;
-    p.defaultText = current.name;
-    auto e = take(p);
-    std::optional<FontChoice> r;
-    if (e && !e->cancel_) r = e->font_ ? *e->font_ : current;
-    p.cancelled = !r;
-    if (r) p.textAnswer = r->name;
-    record(p);
-    return r;
+    return choose(
+        PromptKind::Font, current, current.name,
+        [](const ExpectedPrompt& e) -> const std::optional<FontChoice>& { return e.font_; },
+        [](const FontChoice& c) { return c.name; });
 }
 
 std::optional<long> ScriptedPrompts::doColor(long current) {
-    ShownPrompt p;
-    p.kind = PromptKind::Color;
-    auto e = take(p);
-    std::optional<long> r;
-    if (e && !e->cancel_) r = e->color_ ? *e->color_ : current;
-    p.cancelled = !r;
-    if (r) p.textAnswer = std::to_string(*r);
-    record(p);
-    return r;
+    return choose(
+        PromptKind::Color, current, std::string(),
+        [](const ExpectedPrompt& e) -> const std::optional<long>& { return e.color_; },
+        [](long c) { return std::to_string(c); });
 }
 
 }  // namespace ui

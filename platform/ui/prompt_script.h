@@ -117,6 +117,9 @@ private:
     // failure, when the prompt was not expected.
     std::optional<ExpectedPrompt> take(ShownPrompt& shown);
     void record(const ShownPrompt& shown) { shown_.push_back(shown); }
+    template <typename Choice, typename Answer, typename Text>
+    std::optional<Choice> choose(PromptKind kind, const Choice& current, std::string defaultText, Answer answerOf,
+                                 Text textOf);
     std::optional<std::string> fileDialog(PromptKind kind, const FileDialogRequest& request);
 
     FailureFn fail_;
