@@ -98,9 +98,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             return;
         case RegisterKey::F3:
             KeyCode = 0;
-            greykeys(1);
-            notBuiltYet(s.CurrentCustomer.Identified == -1 ? "The customer manager" : "The customer selection");
-            greykeys(0);
+            notBuiltYetGreyed(s.CurrentCustomer.Identified == -1 ? "The customer manager" : "The customer selection");
             return;
         case RegisterKey::F4:
             KeyCode = 0;
@@ -111,9 +109,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
         case RegisterKey::F6:
             KeyCode = 0;
             s.DialogExchange.DialogResult = 0;
-            greykeys(1);
-            notBuiltYet("Recalling a transaction");
-            greykeys(0);
+            notBuiltYetGreyed("Recalling a transaction");
             return;
         case RegisterKey::F7:
             KeyCode = 0;
@@ -130,9 +126,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
         case RegisterKey::F11:
             KeyCode = 0;
             s.DialogExchange.DialogResult = 1;
-            greykeys(1);
-            notBuiltYet("The card window");
-            greykeys(0);
+            notBuiltYetGreyed("The card window");
             return;
         case RegisterKey::F12:
             KeyCode = 0;

@@ -602,9 +602,7 @@ bool CR::endOfDayPrompt() {
                                   ui::vbYesNoCancel + ui::vbQuestion, kTitle);
     if (answer == ui::vbYes) {
         if (CheckAuthorization(s, AuthFunction::CloseRegister, 0) == 0) {
-            greykeys(1);
-            notBuiltYet("Closing the registers");
-            greykeys(0);
+            notBuiltYetGreyed("Closing the registers");
             if (s.Numbering.RegisterOpen != 0 && CheckAuthorization(s, AuthFunction::BypassCloseWarning, 1) != 0)
                 return false;
             return true;
@@ -617,6 +615,13 @@ bool CR::endOfDayPrompt() {
 
 void CR::notBuiltYet(const std::string& what) {
     ui::MsgBox(what + " is not built into this version of the register yet.", ui::vbInformation, kTitle);
+}
+
+// Where a window of its own would open over the dimmed keys.
+void CR::notBuiltYetGreyed(const std::string& what) {
+    greykeys(1);
+    notBuiltYet(what);
+    greykeys(0);
 }
 
 // ---- shutdown -------------------------------------------------------------------------------------------

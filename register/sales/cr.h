@@ -174,6 +174,7 @@ private:
     bool endOfDayPrompt();
     // A window of a later part that a step would open.
     void notBuiltYet(const std::string& what);
+    void notBuiltYetGreyed(const std::string& what);
     void placeButtonsColumn();
     // Line entry (lineentry.cpp).
     void enterQuantity(const std::string& text);
