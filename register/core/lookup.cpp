@@ -31,6 +31,32 @@ bool SeekProduct(db::Recordset& p, const std::string& code) {
     return !p.NoMatch();
 }
 
+// Puts the product table back on its usual index, "Product Code", whatever happens on the way.
+struct ProductIndexBack {
+    db::Recordset& p;
+    explicit ProductIndexBack(db::Recordset& table) : p(table) {}
+    ProductIndexBack(const ProductIndexBack&) = delete;
+    ProductIndexBack& operator=(const ProductIndexBack&) = delete;
+    ~ProductIndexBack() {
+        try {
+            if (p.Index() != "Product Code") p.setIndex("Product Code");
+        } catch (...) {
+        }
+    }
+};
+
+// The product table at `code`: by product code, then, with settings cell 46 at 1, by SKU, when the table
+// is left on the "SKU" index. False, with the table on "Product Code", when neither finds it.
+bool FindProduct(RegisterState& st, const std::string& code) {
+    db::Recordset& p = st.DbHandles.Product1;
+    if (SeekProduct(p, code)) return true;
+    if (st.Settings.cell(SysDefCell::TrySku) != 1) return false;
+    p.setIndex("SKU");
+    if (SeekProduct(p, code)) return true;
+    p.setIndex("Product Code");
+    return false;
+}
+
 // The bulk pack a product names, and how many of the product one pack holds.
 struct BulkPack {
     std::string code;
@@ -77,30 +103,12 @@ void getproduct(RegisterState& st, std::string& code, int16_t mode) {
     db::Recordset& p = st.DbHandles.Product1;
     auto& cp = st.CurrentProduct;
 
-    p.Seek("=", {code});
-    if (p.NoMatch()) {
-        if (st.Settings.cell(SysDefCell::TrySku) != 1) {
-            code = "1";
-            return;
-        }
-        p.setIndex("SKU");
-        p.Seek("=", {code});
-        if (p.NoMatch()) {
-            code = "1";
-            p.setIndex("Product Code");
-            return;
-        }
+    if (!FindProduct(st, code)) {
+        code = "1";
+        return;
     }
-    // From here the table stands on the product; it goes back to its usual index whatever happens.
-    struct IndexBack {
-        db::Recordset& p;
-        ~IndexBack() {
-            try {
-                if (p.Index() != "Product Code") p.setIndex("Product Code");
-            } catch (...) {
-            }
-        }
-    } back{p};
+    // From here the table stands on the product.
+    const ProductIndexBack back{p};
 
     cp.ProductCode = Text(p, "Product Code");
     cp.DescriptionOne = Text(p, "Description One");
@@ -270,9 +278,16 @@ bool ExplodeKit(RegisterState& st, std::string& code) {
     }
     closeKits();
 
+    // Only the components that are products become lines, so only they count toward the line limit.
+    int products = 0;
+    for (const Component& c : components) {
+        const ProductIndexBack back{st.DbHandles.Product1};  // a SKU find leaves the "SKU" index
+        if (FindProduct(st, c.code)) ++products;
+    }
+
     auto& h = st.TransHeader;
     auto& w = st.Window;
-    if (h.LineCount + static_cast<int>(components.size()) > kMaxLines) {
+    if (h.LineCount + products > kMaxLines) {
         const int carryAlong = h.CurrentLine;
         RegisterMessage(st, RegisterMessageCode::LineLimit);
         if (w.DeleteRow) {
@@ -286,6 +301,8 @@ bool ExplodeKit(RegisterState& st, std::string& code) {
 
     auto& lines = st.SaleLine;
     for (const Component& c : components) {
+        // Only a code made a product by another station since the count can find the transaction full.
+        if (h.LineCount >= kMaxLines) break;
         code = c.code;
         st.CurrentProduct.ProductCode = c.code;
         ++h.LineCount;

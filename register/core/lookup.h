@@ -32,10 +32,11 @@ int16_t RentalAvailable(RegisterState& st);
 void CheckGiftSN(RegisterState& st, std::string& number);
 
 // Adds the component lines of the carry-along product `code` (upper case, trimmed) after the carry-along
-// line, the current line. The kit table is open (database 2) and is closed afterwards. When the filled
-// component slots would take the transaction past 250 lines, message 1 is shown, the carry-along line is
-// taken back and no component is added. Returns false when the carry-along line was taken back or the
-// transaction was aborted on its limits; `code` holds the last component code afterwards.
+// line, the current line. The kit table is open (database 2) and is closed afterwards. Components that
+// are not products are skipped without a message; when those that are would take the transaction past 250
+// lines, message 1 is shown, the carry-along line is taken back and no component is added. Returns false
+// when the carry-along line was taken back or the transaction was aborted on its limits; `code` holds the
+// last component code afterwards.
 bool ExplodeKit(RegisterState& st, std::string& code);
 
 // Takes line `line` out of the arrays: the lines after it move up one, the last slot is cleared, the count

@@ -98,6 +98,8 @@ protected:
                   {"Qty 1", Money()},
                   {"Product 2", "SVC"},
                   {"Qty 2", Money::fromWhole(-2)}});
+        f.AddRow(kits, "Kits",
+                 {{"Product Code", "BYSKU"}, {"Product 1", "0001234"}, {"Product 2", "SVC"}, {"Product 3", "NOPE"}});
         product("HUGE", {{"Standard Price", M("6000000")}});
         f.AddRow(kits, "Kits",
                  {{"Product Code", "BIG"},
@@ -407,6 +409,32 @@ TEST_F(ProductLookup, CarryAlongKitThatWouldPass250LinesIsTakenBack) {
     code = "TRIO";
     EXPECT_FALSE(ExplodeKit(st, code));
     EXPECT_EQ(deleted, 248);
+}
+
+TEST_F(ProductLookup, CarryAlongKitCountsOnlyTheComponentsThatAreProducts) {
+    // BUNDLE names WIDGET, NOPE (not a product, nor a SKU) and SVC: two lines, which fit after 248.
+    st.Settings.Cells[SysDefCell::TrySku] = 1;
+    st.TransHeader.LineCount = 247;
+    for (int i = 1; i <= 247; ++i) st.SaleLine.ProductCode[static_cast<size_t>(i)] = "SVC";
+    ASSERT_EQ(RingUp("BUNDLE"), "");  // line 248
+    ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
+    std::string code = "BUNDLE";
+    EXPECT_TRUE(ExplodeKit(st, code));
+    EXPECT_EQ(st.TransHeader.LineCount, 250);
+    EXPECT_EQ(st.SaleLine.ProductCode[248], "BUNDLE");
+    EXPECT_EQ(st.SaleLine.ProductCode[249], "WIDGET");
+    EXPECT_EQ(st.SaleLine.ProductCode[250], "SVC");
+    EXPECT_EQ(st.DbHandles.Product1.Index(), "Product Code");
+
+    // A component found by its SKU counts as a product: one line more than there is room for.
+    st.TransHeader.LineCount = 248;
+    ASSERT_EQ(RingUp("BUNDLE"), "");  // line 249
+    ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
+    prompts.ExpectBox("Transactions are limited to 250 line items.");
+    code = "BYSKU";
+    EXPECT_FALSE(ExplodeKit(st, code));
+    EXPECT_EQ(st.TransHeader.LineCount, 248);
+    EXPECT_EQ(st.DbHandles.Product1.Index(), "Product Code");
 }
 
 TEST_F(ProductLookup, TaxCodesForTheCustomerAndBack) {
