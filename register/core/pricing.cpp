@@ -7,6 +7,8 @@
 
 namespace {
 
+const Money kOneCent = Money::fromCents(1);
+
 Money Amount(const db::Recordset& rs, std::string_view field) { return NullToZero(rs(field)).toMoney(); }
 
 size_t CurrentSlot(const RegisterState& st) {
@@ -16,6 +18,14 @@ size_t CurrentSlot(const RegisterState& st) {
 }
 
 }  // namespace
+
+Money PriceBeforeDiscount(Money price, Money dollarDiscount) {
+    return dollarDiscount > kOneCent ? price + dollarDiscount : price;
+}
+
+Money PriceAfterDiscount(Money priceBefore, Money dollarDiscount) {
+    return dollarDiscount > kOneCent ? priceBefore - dollarDiscount : priceBefore;
+}
 
 void getprices(RegisterState& st) {
     const std::string& code = st.SaleLine.ProductCode[CurrentSlot(st)];

@@ -16,6 +16,12 @@ void getprices(RegisterState& st);
 // unchanged.
 void Determineprice(RegisterState& st);
 
+// The unit price before the dollar discount of a line priced `price` with that per-unit discount, and back.
+// A line keeps its price net of its dollar discount only when that discount is above 0.01: a discount of
+// 0.01 or less is kept on the line but never taken off its price.
+Money PriceBeforeDiscount(Money price, Money dollarDiscount);
+Money PriceAfterDiscount(Money priceBefore, Money dollarDiscount);
+
 // The price that a negative stored customer price `v` encodes, with f = -v: f < 1 takes f off the
 // standard price (and writes the line's percent and dollar discounts when the standard price is not 0);
 // f = 1 is the current cost; f > 1 is the current cost plus the fraction of f as a mark-up.

@@ -35,10 +35,10 @@ struct SaleLineRecord {
     LineArray<std::string> DescriptionOne{};  // at most 25 characters
     LineArray<int16_t> TaxCode{};             // TaxCode
     LineArray<std::string> SalesUnit{};       // at most 2 characters
-    LineArray<Money> Price{};                 // unit price after the per-unit dollar discount
+    LineArray<Money> Price{};                 // unit price after the per-unit dollar discount, if above 0.01
     LineArray<int16_t> PriceLevel{};          // PriceLevel
     LineArray<Money> Quantity{};              // negative for a returned, traded-in or exchanged item
-    LineArray<Money> DollarDiscount{};        // per unit, already taken off Price
+    LineArray<Money> DollarDiscount{};        // per unit; taken off Price only above 0.01 (PriceBeforeDiscount)
     LineArray<double> PercentDiscount{};      // a fraction: 0.1 is 10 percent
     LineArray<std::string> DescriptionTwo{};  // at most 25 characters
     LineArray<int16_t> LineFlags{};           // LineFlag bits

@@ -15,6 +15,7 @@
 #include "register/core/messages.h"
 #include "register/core/newtrans.h"
 #include "register/core/numbering.h"
+#include "register/core/pricing.h"
 
 namespace {
 
@@ -187,9 +188,10 @@ int16_t ComputeTotals(RegisterState& st, int16_t mode) {
             lines.TaxCode[s] = 0;
         }
         const int16_t code = lines.TaxCode[s];
-        // The line's dollar discount is per unit: the whole quantity's discount goes back to a tax that
-        // applies to discounts.
-        const Money lineDiscount = RoundCentsOf(lines.DollarDiscount[s], lines.Quantity[s]);
+        // The line's dollar discount is per unit: what it took off the price, for the whole quantity, goes
+        // back to a tax that applies to discounts. A discount of a cent or less never came off the price.
+        const Money takenOff = PriceBeforeDiscount(lines.Price[s], lines.DollarDiscount[s]) - lines.Price[s];
+        const Money lineDiscount = RoundCentsOf(takenOff, lines.Quantity[s]);
         for (int k = 1; k <= 3; ++k) {
             if (!TaxCode::Includes(code, k)) continue;
             *taxable[k] += amount;

@@ -24,21 +24,12 @@ namespace {
 
 constexpr const char* kPriceMask = "#########.00";
 constexpr const char* kPercentMask = "##0.0000#######";
-const Money kOneCent = Money::fromCents(1);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
 // ---- the checks ----
-
-Money PriceBeforeDiscount(Money price, Money dollarDiscount) {
-    return dollarDiscount > kOneCent ? price + dollarDiscount : price;
-}
-
-Money PriceAfterDiscount(Money priceBefore, Money dollarDiscount) {
-    return dollarDiscount > kOneCent ? priceBefore - dollarDiscount : priceBefore;
-}
 
 AdjustedQuantity AdjustQuantity(std::string text, const std::string& quantityFormat) {
     CleanMoneyText(text);

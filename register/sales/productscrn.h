@@ -29,11 +29,6 @@
 
 // ---- the checks of the window, without the window ----
 
-// The unit price before the dollar discount of a line priced `price` with that discount, and back: a
-// discount of 0.01 or less is kept on the line but never taken off its price.
-Money PriceBeforeDiscount(Money price, Money dollarDiscount);
-Money PriceAfterDiscount(Money priceBefore, Money dollarDiscount);
-
 // A typed quantity: cleaned, range-checked (NumberCheck's box outside the limits, then 0), shown in the
 // quantity format and read back from what is shown, so it takes the format's decimals.
 struct AdjustedQuantity {

@@ -216,6 +216,38 @@ TEST_F(TransactionTotals, LineDiscountsAddedBackForTheWholeQuantity) {
     EXPECT_EQ(st.TransTotals.Taxable1, M("27.00"));
 }
 
+// Only what a line's dollar discount took off its price goes back to a tax that applies to discounts: a
+// discount of a cent or less is kept on the line but never came off the price.
+struct AddedBackCase {
+    const char* price;  // after the discount, as the line keeps it
+    const char* quantity;
+    const char* dollarDiscount;
+    const char* taxable1;
+    const char* tax1;  // 6.35 %, half up
+};
+
+TEST_F(TransactionTotals, LineDiscountAddedBackOnlyWhereItCameOffThePrice) {
+    const AddedBackCase cases[] = {
+        {"24.95", "100", "0.01", "2495.00", "158.43"},  // 15843.25 cents; not 2,496.00
+        {"9.99", "2", "0.01", "19.98", "1.27"},         // 126.873 cents
+        {"9.98", "1.5", "0.02", "15.00", "0.95"},       // 14.97 + 0.03 added back; 95.25 cents
+        {"9.00", "-2", "1.00", "-20.00", "-1.27"},      // a return of discounted goods: -18.00 - 2.00
+    };
+    st.TaxTable.Rate1 = 6.35f;
+    st.TaxTable.DiscountTaxSet = TaxCode::Tax1;
+    const int i = Line("0", "0", TaxCode::Tax1);
+    const auto s = static_cast<size_t>(i);
+    for (const AddedBackCase& c : cases) {
+        SCOPED_TRACE(std::string(c.price) + " x " + c.quantity + " less " + c.dollarDiscount);
+        st.SaleLine.Price[s] = M(c.price);
+        st.SaleLine.Quantity[s] = M(c.quantity);
+        st.SaleLine.DollarDiscount[s] = M(c.dollarDiscount);
+        ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+        EXPECT_EQ(st.TransTotals.Taxable1, M(c.taxable1));
+        EXPECT_EQ(st.TransTotals.Tax1, M(c.tax1));
+    }
+}
+
 TEST_F(TransactionTotals, PaymentLinesAreNeitherTaxedNorDiscounted) {
     Line("20.00", "1", TaxCode::Nontaxable);
     const int pay = Line("50.00", "1", TaxCode::Tax1, LineType::Payment);
