@@ -105,6 +105,11 @@ Money RoundCentsOf(Money a, Money b) {
     return Money::fromCents(static_cast<int64_t>(cents));
 }
 
+Money LineAmount(const SaleLineRecord& lines, int line) {
+    const auto s = static_cast<size_t>(line);
+    return RoundCentsOf(lines.Price[s], lines.Quantity[s]);
+}
+
 Money RoundCents(Money& amount) {
     if (amount < -kRoundLimit || amount > kRoundLimit) {
         amount = Money();
@@ -178,7 +183,7 @@ int16_t ComputeTotals(RegisterState& st, int16_t mode) {
             CheckLimits(st, amount, status);
             if (status != 0) return 1;
         }
-        amount = RoundCentsOf(lines.Price[s], lines.Quantity[s]);
+        amount = LineAmount(lines, i);
         if (amount.isNegative()) t.ReturnsTotal += amount.abs();
         t.SaleTotal += amount;
         if (!checkAndRound(t.SaleTotal)) return 1;

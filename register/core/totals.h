@@ -28,6 +28,11 @@ void CheckLimits(RegisterState& st, Money& amount, int16_t& status);
 Money NumberCheck(Money& amount);
 inline Money NumberCheck(Money&& amount) { return NumberCheck(amount); }
 
+// The amount of line `line`: its unit price times its quantity, the exact product rounded once to the cent
+// (0.0033 x 1.5 is 0.00, not 0.0050 shown as .01). The totals, the line grid and the pole display take a
+// line's amount from here, and so must the receipts and the posting: then they always agree.
+Money LineAmount(const SaleLineRecord& lines, int line);
+
 // Recomputes TransTotals from the lines and the header (TotalsMode: 99 food-stamp lines only, 98 all lines
 // quietly, below 98 all lines shown on the window). Returns 1 when a line amount or a total left the limits
 // and the transaction was aborted (the totals are then left as they were), else 0.

@@ -12,6 +12,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 #include "register/core/names.h"
+#include "register/core/totals.h"
 #include "register/receipts/pole.h"
 #include "register/sales/cr.h"
 #include "register/sales/keypages.h"
@@ -66,7 +67,7 @@ void CR::drawRow(int row, bool withReadBack) {
     Grid1->setCol(4);
     Grid1->setText(rt::Format(L.Price[i], "#########.00 "));
     Grid1->setCol(5);
-    Grid1->setText(rt::Format(L.Price[i] * L.Quantity[i], ExtendedFormat));
+    Grid1->setText(rt::Format(LineAmount(L, row), ExtendedFormat));
 }
 
 void CR::showit() {

@@ -386,8 +386,7 @@ void CR::closingStep(bool pole) {
     RegisterState& s = st_;
     const auto& h = s.TransHeader;
     if (pole && h.LineCount >= 1 && h.CurrentLine >= 1 && h.CurrentLine <= h.LineCount) {
-        const size_t l = Slot(h.CurrentLine);
-        PoleDisplay(s, *devices_, PoleKind::CurrentLine, RoundCentsOf(s.SaleLine.Price[l], s.SaleLine.Quantity[l]));
+        PoleDisplay(s, *devices_, PoleKind::CurrentLine, LineAmount(s.SaleLine, h.CurrentLine));
     }
     Text1->clear();
     Text1->setFocus();

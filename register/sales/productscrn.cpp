@@ -632,6 +632,5 @@ void AdjustHighlightedLine(RegisterState& st, QWidget* parent, const std::functi
     if (greykeys) greykeys(0);
     const int line = st.TransHeader.CurrentLine;
     if (line < 1 || line >= kLineSlots) return;
-    const auto l = static_cast<size_t>(line);
-    if (st.Window.PoleDisplay) st.Window.PoleDisplay(1, st.SaleLine.Quantity[l] * st.SaleLine.Price[l]);
+    if (st.Window.PoleDisplay) st.Window.PoleDisplay(1, LineAmount(st.SaleLine, line));
 }

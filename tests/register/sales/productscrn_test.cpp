@@ -466,6 +466,13 @@ TEST_F(LineAdjust, TheF7CommandAsksForALineAndShowsTheLineOnThePole) {
     ASSERT_EQ(pole.size(), 1u);
     EXPECT_EQ(pole[0].first, 1);
     EXPECT_EQ(pole[0].second, M("7.50"));
+
+    // The pole shows the line's amount as the grid and the totals count it: 0.0033 x 1.5 is 0.00.
+    Line("0.0033", "0", "1.5", PriceLevel::OverRide);
+    modals.Expect("productscrn", [](QDialog&) { ui::SendKeys("{ESC}"); });
+    AdjustHighlightedLine(st, nullptr, [&](int g) { grey.push_back(g); });
+    ASSERT_EQ(pole.size(), 2u);
+    EXPECT_EQ(pole[1].second, Money());
 }
 
 // A quantity change re-prices the line through the price decision: here a quantity break.

@@ -8,6 +8,7 @@
 #include "platform/ui/modal.h"
 #include "register/core/names.h"
 #include "register/core/opendb.h"
+#include "register/core/totals.h"
 #include "tests/register/sales/fixture.h"
 
 namespace {
@@ -60,6 +61,33 @@ TEST_F(Screen, ALineIsDrawnWithTheQuantityItIsSoldAt) {
     EXPECT_EQ(cell(2, 3), "2 ");
     EXPECT_EQ(cell(2, 4), ".00 ");
     EXPECT_EQ(st.SaleLine.Quantity[2], Money::fromWhole(2));
+}
+
+TEST_F(Screen, TheGridShowsTheAmountsTheSubtotalAddsUp) {
+    // Each amount is the exact product rounded once to the cent, in the grid as in the totals.
+    struct Row {
+        double quantity, price;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {1.5, 0.0033, ".00  "},  // 0.00495: not .01
+        {3, 0.3333, "1.00  "},   // 0.9999
+        {1, 1.2345, "1.23  "},
+        {1, 0.005, ".01  "},     // half a cent, away from zero
+        {-1.5, 0.0033, ".00  "},
+    };
+    int count = 0;
+    for (const Row& r : rows) {
+        ++count;
+        addLine(count, std::to_string(1000 + count), r.quantity, r.price);
+    }
+    for (int line = 1; line <= count; ++line) {
+        st.TransHeader.CurrentLine = static_cast<int16_t>(line);
+        cr->showit();
+        EXPECT_EQ(cell(line, 5), rows[line - 1].shown) << "line " << line;
+    }
+    ASSERT_EQ(ComputeTotals(st, TotalsMode::Display), 0);
+    EXPECT_EQ(cr->Label2->text(), "$2.24");
 }
 
 TEST_F(Screen, DeletingALineClosesUpTheRowsAndEmptiesTheVacatedSlot) {
