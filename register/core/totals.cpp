@@ -110,6 +110,15 @@ Money LineAmount(const SaleLineRecord& lines, int line) {
     return RoundCentsOf(lines.Price[s], lines.Quantity[s]);
 }
 
+Money GoodsTotal(const RegisterState& st) {
+    const auto& lines = st.SaleLine;
+    const int count = std::min<int>(st.TransHeader.LineCount, kMaxLines);
+    Money goods;
+    for (int i = 1; i <= count; ++i)
+        if (lines.TypeCode[static_cast<size_t>(i)] != LineType::Payment) goods += LineAmount(lines, i);
+    return goods;
+}
+
 Money RoundCents(Money& amount) {
     if (amount < -kRoundLimit || amount > kRoundLimit) {
         amount = Money();
@@ -217,13 +226,15 @@ int16_t ComputeTotals(RegisterState& st, int16_t mode) {
     for (int k = 1; k <= 3; ++k)
         if (TaxCode::Includes(discountSet, k)) *taxable[k] += discountSum[k];
 
-    // 4. The transaction discount; payments on account are never discounted.
+    // 4. The transaction discount, taken from the goods only: payments on account are never discounted, and
+    // a dollar discount never comes to more than the goods (their lines may have gone since it was given).
+    const Money goods = t.SaleTotal - t.PaymentsTotal;
     if (h.TransPercentDiscount > 0) {
-        t.DiscountAmount = Money::fromCents(PercentCents(t.SaleTotal - t.PaymentsTotal, h.TransPercentDiscount, 5000));
+        t.DiscountAmount = Money::fromCents(PercentCents(goods, h.TransPercentDiscount, 5000));
         t.SaleTotal -= t.DiscountAmount;
     } else if (h.TransDollarDiscount > Money()) {
-        t.SaleTotal -= h.TransDollarDiscount;
-        t.DiscountAmount = h.TransDollarDiscount;
+        t.DiscountAmount = std::min(h.TransDollarDiscount, std::max(goods, Money()));
+        t.SaleTotal -= t.DiscountAmount;
     }
 
     // 5. The discount goes first to the part of the sale a tax does not cover, then lowers its base.

@@ -33,9 +33,14 @@ inline Money NumberCheck(Money&& amount) { return NumberCheck(amount); }
 // line's amount from here, and so must the receipts and the posting: then they always agree.
 Money LineAmount(const SaleLineRecord& lines, int line);
 
+// The goods of the open transaction: the amounts of its lines that are not payments on account. The
+// transaction discount is taken from these only.
+Money GoodsTotal(const RegisterState& st);
+
 // Recomputes TransTotals from the lines and the header (TotalsMode: 99 food-stamp lines only, 98 all lines
 // quietly, below 98 all lines shown on the window). Returns 1 when a line amount or a total left the limits
-// and the transaction was aborted (the totals are then left as they were), else 0.
+// and the transaction was aborted (the totals are then left as they were), else 0. The transaction
+// discount comes off the goods only: a percentage of them, or a dollar amount up to what they come to.
 int16_t ComputeTotals(RegisterState& st, int16_t mode);
 
 // The lines take the identified customer's tax code (with settings cell 33 on, only the lines whose

@@ -10,6 +10,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
 #include "register/accounts/touchdialog.h"
 #include "register/core/totals.h"
 #include "register/sales/adjustpad.h"
@@ -36,10 +37,14 @@ DiscountPercentEntry CheckDiscountPercent(std::string text) {
     return e;
 }
 
-DiscountDollarEntry CheckDiscountDollar(std::string text) {
+DiscountDollarEntry CheckDiscountDollar(std::string text, Money goods) {
     DiscountDollarEntry e;
     e.amount = adjustpad::CheckedAmount(std::move(text), kDollarMask);
     if (e.amount.isNegative()) e.amount = Money();
+    if (e.amount > goods && e.amount > Money()) {
+        e.amount = Money();
+        e.exceedsGoods = true;
+    }
     e.text = rt::Format(e.amount, kDollarMask);
     return e;
 }
@@ -104,8 +109,14 @@ void Tdiscount::checkpercent() {
     touch::PaintBox(Text1, st_, false);
 }
 
-void Tdiscount::checkdollar() {
-    const DiscountDollarEntry e = CheckDiscountDollar(adjustpad::Text(Text2));
+bool Tdiscount::checkdollar() {
+    const Money goods = GoodsTotal(st_);
+    const DiscountDollarEntry e = CheckDiscountDollar(adjustpad::Text(Text2), goods);
+    if (e.exceedsGoods) {
+        ui::MsgBox("Discount can not exceed the merchandise in this sale (" + rt::Format(goods, kDollarMask) +
+                       ").  Payments on account are not discounted.",
+                   ui::vbOKOnly + ui::vbCritical, "Discount Exceeds Sale");
+    }
     WorkDollar = e.amount;
     if (WorkDollar > Money()) {
         WorkPercent = 0;
@@ -113,13 +124,17 @@ void Tdiscount::checkdollar() {
     }
     adjustpad::SetText(Text2, e.text);
     touch::PaintBox(Text2, st_, false);
+    return !e.exceedsGoods;
 }
 
 void Tdiscount::command1_Click() {
-    if (ActiveBox == 1)
+    if (ActiveBox == 1) {
         checkpercent();
-    else
-        checkdollar();
+    } else if (!checkdollar()) {
+        // A refused amount is not taken as no discount: the window stays open for another.
+        Text2->setFocus();
+        return;
+    }
     st_.TransHeader.TransPercentDiscount = WorkPercent;
     st_.TransHeader.TransDollarDiscount = WorkDollar;
     st_.DialogExchange.Confirmed = -1;

@@ -29,12 +29,15 @@ struct DiscountPercentEntry {
 DiscountPercentEntry CheckDiscountPercent(std::string text);
 
 // A typed dollar amount: cleaned ("$" and thousands commas go), range-checked (NumberCheck's box outside
-// the limits, then 0), a negative amount 0. Shown as "########0.00".
+// the limits, then 0), a negative amount 0. Shown as "########0.00". The discount comes off the goods
+// only (GoodsTotal: payments on account are never discounted): an amount above `goods` is refused, 0 with
+// `exceedsGoods` set (the window then says so).
 struct DiscountDollarEntry {
     Money amount;
     std::string text;
+    bool exceedsGoods = false;
 };
-DiscountDollarEntry CheckDiscountDollar(std::string text);
+DiscountDollarEntry CheckDiscountDollar(std::string text, Money goods);
 
 // ---- the window ----
 
@@ -56,7 +59,8 @@ public:
     void command3_Click() override;
     void Tnumber1_Click(int index) override;
     void checkpercent();
-    void checkdollar();
+    // False when the amount was refused as larger than the goods (the box has said so; the amount is 0).
+    bool checkdollar();
 
 private:
     void boxGotFocus(int n);

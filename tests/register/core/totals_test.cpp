@@ -132,16 +132,47 @@ TEST_F(TransactionTotals, PercentDiscountTakesTheTypedPercentage) {
 }
 
 TEST_F(TransactionTotals, DollarDiscountLargerThanTheSale) {
+    // The goods may have gone since the discount was given: it takes them all and no more.
     Line("20.00", "1", TaxCode::Tax1);
     Line("5.00", "1", TaxCode::Tax2);
     st.TaxTable.Rate2 = 1;
     st.TransHeader.TransDollarDiscount = M("40.00");
     ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("-15.00"));
-    EXPECT_EQ(st.TransTotals.DiscountAmount, M("40.00"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, Money());
+    EXPECT_EQ(st.TransTotals.DiscountAmount, M("25.00"));
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
     EXPECT_EQ(st.TransTotals.Taxable2, Money());
     EXPECT_EQ(st.TransTotals.TaxTotal, Money());
+    EXPECT_EQ(st.TransHeader.TransDollarDiscount, M("40.00"));  // as given
+}
+
+// A dollar discount comes off the goods only, as a percentage does: a payment on account is collected in
+// full, whatever the discount.
+struct GoodsDiscountCase {
+    const char* dollar;
+    const char* discount;
+    const char* sale;
+    const char* taxable1;
+};
+
+TEST_F(TransactionTotals, DollarDiscountNeverEatsIntoAPaymentOnAccount) {
+    const GoodsDiscountCase cases[] = {
+        {"25.00", "19.99", "50.00", "0.00"},  // 19.99 of goods, 50.00 of credit: 50.00 is collected
+        {"19.99", "19.99", "50.00", "0.00"},
+        {"5.00", "5.00", "64.99", "14.99"},
+    };
+    Line("19.99", "1", TaxCode::Tax1);
+    Line("50.00", "1", TaxCode::Nontaxable, LineType::Payment);
+    for (const GoodsDiscountCase& c : cases) {
+        SCOPED_TRACE(c.dollar);
+        st.TransHeader.TransDollarDiscount = M(c.dollar);
+        ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+        EXPECT_EQ(st.TransTotals.DiscountAmount, M(c.discount));
+        EXPECT_EQ(st.TransTotals.SaleTotal, M(c.sale));
+        EXPECT_EQ(st.TransTotals.PaymentsTotal, M("50.00"));
+        EXPECT_EQ(st.TransTotals.Taxable1, M(c.taxable1));
+    }
+    EXPECT_EQ(GoodsTotal(st), M("19.99"));
 }
 
 TEST_F(TransactionTotals, MinimumTaxedAmount) {

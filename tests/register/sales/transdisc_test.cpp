@@ -46,22 +46,30 @@ TEST(DiscountChecks, Percentages) {
 TEST(DiscountChecks, DollarAmounts) {
     struct Case {
         const char* text;
+        const char* goods;
         const char* amount;
         const char* shown;
+        bool exceedsGoods;
     };
-    for (const Case& c : std::vector<Case>{{"10", "10.00", "10.00"},
-                                           {"$1,234.50", "1234.50", "1234.50"},
-                                           {"-5", "0", "0.00"},
-                                           {"2.345", "2.35", "2.35"},
-                                           {"", "0", "0.00"}}) {
-        SCOPED_TRACE(c.text);
-        const DiscountDollarEntry e = CheckDiscountDollar(c.text);
+    for (const Case& c : std::vector<Case>{{"10", "5000", "10.00", "10.00", false},
+                                           {"$1,234.50", "5000", "1234.50", "1234.50", false},
+                                           {"-5", "5000", "0", "0.00", false},
+                                           {"2.345", "5000", "2.35", "2.35", false},
+                                           {"", "5000", "0", "0.00", false},
+                                           {"19.99", "19.99", "19.99", "19.99", false},
+                                           {"25", "19.99", "0", "0.00", true},
+                                           {"20.00", "19.99", "0", "0.00", true},
+                                           {"0.01", "0", "0", "0.00", true},
+                                           {"0", "0", "0", "0.00", false}}) {
+        SCOPED_TRACE(std::string(c.text) + " on goods of " + c.goods);
+        const DiscountDollarEntry e = CheckDiscountDollar(c.text, M(c.goods));
         EXPECT_EQ(e.amount, M(c.amount));
         EXPECT_EQ(e.text, c.shown);
+        EXPECT_EQ(e.exceedsGoods, c.exceedsGoods);
     }
     ui::test::PromptScript prompts;
     prompts.ExpectBox().title("Illegal Numeric Expression").icon(ui::Icon::Critical);
-    EXPECT_EQ(CheckDiscountDollar("10000000").amount, Money());
+    EXPECT_EQ(CheckDiscountDollar("10000000", M("99999999")).amount, Money());
 }
 
 TEST(RentalChecks, DaysAndTimes) {
@@ -106,6 +114,14 @@ struct DiscountWindow : ::testing::Test {
     RegisterState st;
     ui::test::PromptScript prompts;
     ui::test::ModalScript modals;
+    DiscountWindow() { Line("19.99", LineType::Product); }  // goods the discounts can come off
+    void Line(const char* price, int16_t type) {
+        const auto i = static_cast<size_t>(++st.TransHeader.LineCount);
+        st.SaleLine.ProductCode[i] = "P" + std::to_string(i);
+        st.SaleLine.Price[i] = M(price);
+        st.SaleLine.Quantity[i] = Money::fromWhole(1);
+        st.SaleLine.TypeCode[i] = type;
+    }
 };
 
 TEST_F(DiscountWindow, APercentReplacesADollarAmountAndBack) {
@@ -160,6 +176,25 @@ TEST_F(DiscountWindow, OutOfRangePercentagesBecomeZeroAndCancelKeepsTheDiscount)
     EXPECT_TRUE(ShowTdiscount(st));
     EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0.0f);
     EXPECT_EQ(st.TransHeader.TransDollarDiscount, Money());
+}
+
+TEST_F(DiscountWindow, ADollarAmountAboveTheGoodsIsRefusedAndAPaymentOnAccountIsNotGoods) {
+    Line("50.00", LineType::Payment);
+    prompts.ExpectBox("Discount can not exceed the merchandise in this sale (19.99).  Payments on account are not "
+                      "discounted.")
+        .title("Discount Exceeds Sale")
+        .icon(ui::Icon::Critical);
+    modals.Expect("Tdiscount", [](QDialog& d) {
+        auto& w = static_cast<Tdiscount&>(d);
+        ui::SendKeys("{DOWN}25~");
+        // Refused: the window stays open, with the dollar box emptied for another amount.
+        EXPECT_EQ(w.WorkDollar, Money());
+        EXPECT_EQ(w.Text2->text(), "");
+        ui::SendKeys("19.99~");
+    });
+    EXPECT_TRUE(ShowTdiscount(st));
+    EXPECT_EQ(st.TransHeader.TransDollarDiscount, M("19.99"));
+    EXPECT_EQ(st.DialogExchange.Confirmed, -1);
 }
 
 struct RentalWindow : ::testing::Test {
