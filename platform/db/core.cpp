@@ -296,8 +296,8 @@ void Stmt::bind(int index, const Variant& value, std::optional<FieldType> as) {
         throw;
     }
 }
-void Stmt::bindAll(const std::vector<Variant>& values, int first) {
-    for (size_t i = 0; i < values.size(); ++i) bind(first + int(i), values[i]);
+void Stmt::bindAll(const std::vector<Variant>& values) {
+    for (size_t i = 0; i < values.size(); ++i) bind(int(i) + 1, values[i]);
 }
 void Stmt::bindInt(int index, int64_t value) { sqlite3_bind_int64(st_, index, value); }
 void Stmt::bindText(int index, std::string_view value) {

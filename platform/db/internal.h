@@ -72,7 +72,7 @@ public:
 
     void bind(int index, const Variant& value, std::optional<FieldType> as = std::nullopt);
     // A caller's values for the parameters 1, 2, … each as its own kind (see BindValue).
-    void bindAll(const std::vector<Variant>& values, int first = 1);
+    void bindAll(const std::vector<Variant>& values);
     void bindInt(int index, int64_t value);
     void bindText(int index, std::string_view value);
     void bindNull(int index);
