@@ -16,6 +16,7 @@
 #include "bench/bench_store.h"
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
+#include "platform/db/sql_text.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void BM_Commit11Bare(benchmark::State& state) {
     std::vector<sqlite3_stmt*> ins;
     for (int i = 1; i <= 10; ++i) {
         sqlite3_stmt* st = nullptr;
-        std::string sql = "INSERT INTO t" + std::to_string(i) +
+        std::string sql = "INSERT INTO " + db::SqlName("t" + std::to_string(i)) +
                           " (\"Transaction Number\", \"Amount\", \"When\", \"Station\") VALUES (?, 19.99, "
                           "'2026-12-13 10:30:00', 'STATION1')";
         sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);

@@ -202,6 +202,10 @@ void BindValue(sqlite3_stmt* st, int index, const Variant& v, std::optional<Fiel
 
 // ---- errors --------------------------------------------------------------------------------------------
 
+void CheckValueCount(int parameters, const std::vector<Variant>& values) {
+    if (size_t(parameters) != values.size()) Fail(err::kTooFewParameters, std::to_string(parameters));
+}
+
 void ThrowSqlite(Conn* conn, int rc, const Scope* scope, LockUse use, std::string_view what) {
     sqlite3* h = conn ? conn->db() : nullptr;
     int ext = h ? sqlite3_extended_errcode(h) : rc;
@@ -291,6 +295,9 @@ void Stmt::bind(int index, const Variant& value, std::optional<FieldType> as) {
         if (e.number() == 13 || e.number() == 6) Fail(err::kConversion);
         throw;
     }
+}
+void Stmt::bindAll(const std::vector<Variant>& values) {
+    for (size_t i = 0; i < values.size(); ++i) bind(int(i) + 1, values[i]);
 }
 void Stmt::bindInt(int index, int64_t value) { sqlite3_bind_int64(st_, index, value); }
 void Stmt::bindText(int index, std::string_view value) {

@@ -13,6 +13,18 @@
 //   db::Recordset q = d.OpenRecordset("SELECT * FROM [customer] ORDER BY [Last Name]", db::dbOpenDynaset);
 //   for (q.MoveFirst(); !q.Eof(); q.MoveNext()) ...
 //
+// Values. SQL text never holds a value: it holds ? where a value goes, and the values follow in order.
+//   d.OpenRecordset("SELECT * FROM [receive] WHERE [Customer Code] = ? AND [Date] >= ?", {code, since});
+//   d.Execute("UPDATE [customer] SET [Balance] = ? WHERE [Customer Code] = ?", {balance, code});
+//   q.FindFirst("[Last Name] LIKE ?", {"Sm*"});
+// A ? outside quotes is a parameter (inside a quoted LIKE pattern it is the one-character wildcard).
+// Texts, numbers, Money, Boolean, Null and dates bind as themselves: a date as a date (compared as stored
+// dates compare), Null as Null (so "= ?" with Null matches nothing, as the engine has it), a text as it
+// is, apostrophes and wildcards included (LIKE ? takes the value as the pattern). A count of values that
+// differs from the statement's gives 3061 ("Too few parameters. Expected n.", n the statement's count).
+// A dynaset or snapshot keeps its values: Requery runs the query again with them. Names and the rare
+// literal that cannot be bound go through db::SqlName and db::SqlLiteral (sql_text.h).
+//
 // Files. OpenDatabase never creates a file. A file name registered as shared (create.h) in a folder that
 // holds store.db opens that logical database: a Database scoped to its tables. Any other path is a
 // standalone SQLite file. Missing file 3024, missing folder 3044, not a database 3049.
@@ -65,6 +77,10 @@ void ResetWaitBounds();
 // True while any workspace of this process has a transaction open (it then holds the store's write lock:
 // no box may wait for a person meanwhile).
 bool InAnyTransaction();
+// True while this process holds a table deny-read (dbDenyRead) or a database exclusively (an exclusive
+// OpenDatabase, or a copy or compaction under way): other stations cannot read it, so no box may wait
+// for a person meanwhile either.
+bool InAnyDenyRead();
 
 // Recordset types.
 inline constexpr int dbOpenTable = 1;
@@ -160,11 +176,12 @@ public:
     // Re-runs the query (dynasets and snapshots take in others' changes); to the first record.
     void Requery();
 
-    // Criteria as a WHERE clause body in the desktop dialect ("[Customer Code] = 'C1'").
-    void FindFirst(std::string_view criteria);
-    void FindNext(std::string_view criteria);
-    void FindLast(std::string_view criteria);
-    void FindPrevious(std::string_view criteria);
+    // Criteria as a WHERE clause body in the desktop dialect ("[Customer Code] = ?") with the values of
+    // its parameters.
+    void FindFirst(std::string_view criteria, const std::vector<Variant>& values = {});
+    void FindNext(std::string_view criteria, const std::vector<Variant>& values = {});
+    void FindLast(std::string_view criteria, const std::vector<Variant>& values = {});
+    void FindPrevious(std::string_view criteria, const std::vector<Variant>& values = {});
 
     void AddNew();        // an edit buffer with the fields' defaults
     void Edit();          // an edit buffer with the current record as it stands now
@@ -188,11 +205,21 @@ public:
     Database() = default;  // nothing open (3420 on use)
 
     // A table name opens table-type by default, SQL text a dynaset. dbOpenTable on SQL gives 3219;
-    // options: dbDenyRead (table-type), dbReadOnly, dbTypedByUser.
+    // options: dbDenyRead (table-type), dbReadOnly, dbTypedByUser. SQL with ? takes its values.
     Recordset OpenRecordset(std::string_view source, int type = -1, int options = 0);
+    Recordset OpenRecordset(std::string_view sql, const std::vector<Variant>& values, int type = -1, int options = 0);
+    // (A braced list is values, never a type: OpenRecordset(sql, {5}) binds 5.)
+    Recordset OpenRecordset(std::string_view sql, std::initializer_list<Variant> values, int type = -1,
+                            int options = 0) {
+        return OpenRecordset(sql, std::vector<Variant>(values), type, options);
+    }
     // One action statement in the desktop dialect, all or nothing (with or without dbFailOnError): a
     // failure on any row leaves every row as it was and throws. A SELECT gives 3065.
     void Execute(std::string_view sql, int options = 0);
+    void Execute(std::string_view sql, const std::vector<Variant>& values, int options = 0);
+    void Execute(std::string_view sql, std::initializer_list<Variant> values, int options = 0) {
+        Execute(sql, std::vector<Variant>(values), options);
+    }
     int64_t RecordsAffected() const;
 
     std::string Name() const;  // the path it was opened with

@@ -48,6 +48,9 @@ const char* Template(int number) {
         case 3078:
             return "The database engine cannot find the input table or query '|'. Make sure it exists and that its "
                    "name is spelled correctly.";
+        case 3125:
+            return "'|' isn't a valid name. Make sure that it doesn't include invalid characters or punctuation and "
+                   "that it isn't too long.";
         case 3129: return "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.";
         case 3142: return "Characters found after end of SQL statement.";
         case 3159: return "Not a valid bookmark.";

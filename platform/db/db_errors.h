@@ -38,6 +38,7 @@ inline constexpr int kSyntaxInQuery = 3075;
 inline constexpr int kSyntaxInCriteria = 3077;
 inline constexpr int kUnknownTable = 3078;
 inline constexpr int kNotUpdatableQuery = 3073;
+inline constexpr int kInvalidName = 3125;
 inline constexpr int kInvalidSqlStatement = 3129;
 inline constexpr int kTextAfterStatement = 3142;
 inline constexpr int kInvalidBookmark = 3159;

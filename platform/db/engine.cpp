@@ -291,14 +291,19 @@ std::string Unbracket(std::string_view s) {
 
 }  // namespace
 
-void Database::Execute(std::string_view sql, int options) {
+void Database::Execute(std::string_view sql, int options) { Execute(sql, std::vector<Variant>(), options); }
+
+void Database::Execute(std::string_view sql, const std::vector<Variant>& values, int options) {
     DatabaseImpl& d = impl();
     bool user = options & dbTypedByUser;
-    std::string translated = ToSqlite(sql);
+    int parameters = 0;
+    std::string translated = ToSqlite(sql, parameters);
+    CheckValueCount(parameters, values);
     // Callers' statements vary; they are prepared each time rather than kept.
     std::unique_ptr<Stmt> owned = d.make(translated, user ? Scope::Mode::User : Scope::Mode::Code, false);
     Stmt& st = *owned;
     if (sqlite3_stmt_readonly(st.handle())) Fail(3065);
+    st.bindAll(values);
     d.checkDenyRead(st);
     int before = sqlite3_total_changes(d.conn->db());
     st.step(LockUse::Write);
@@ -326,6 +331,10 @@ void Database::Execute(std::string_view sql, int options) {
 }
 
 Recordset Database::OpenRecordset(std::string_view source, int type, int options) {
+    return OpenRecordset(source, std::vector<Variant>(), type, options);
+}
+
+Recordset Database::OpenRecordset(std::string_view source, const std::vector<Variant>& values, int type, int options) {
     DatabaseImpl& d = impl();
     auto rs = std::make_shared<RecordsetImpl>();
     rs->db = impl_;
@@ -335,6 +344,7 @@ Recordset Database::OpenRecordset(std::string_view source, int type, int options
     const FileTable* t = d.findTable(name);
     bool user = options & dbTypedByUser;
     if (t && !user) {
+        CheckValueCount(0, values);
         rs->type = type == -1 ? dbOpenTable : type;
         rs->openTable(*t);
     } else {
@@ -349,7 +359,10 @@ Recordset Database::OpenRecordset(std::string_view source, int type, int options
         if (type == dbOpenTable) Fail(err::kInvalidOperation);
         rs->type = user ? dbOpenSnapshot : (type == -1 ? dbOpenDynaset : type);
         if (rs->type == dbOpenForwardOnly) rs->type = dbOpenSnapshot;
-        if (rs->sqliteSql.empty()) rs->sqliteSql = ToSqlite(source);
+        int parameters = 0;
+        if (rs->sqliteSql.empty()) rs->sqliteSql = ToSqlite(source, parameters);
+        CheckValueCount(parameters, values);
+        rs->values = values;
         rs->openQuery(user);
     }
     d.recordsets.erase(std::remove_if(d.recordsets.begin(), d.recordsets.end(),

@@ -71,6 +71,8 @@ public:
     Stmt& operator=(const Stmt&) = delete;
 
     void bind(int index, const Variant& value, std::optional<FieldType> as = std::nullopt);
+    // A caller's values for the parameters 1, 2, … each as its own kind (see BindValue).
+    void bindAll(const std::vector<Variant>& values);
     void bindInt(int index, int64_t value);
     void bindText(int index, std::string_view value);
     void bindNull(int index);
@@ -97,6 +99,9 @@ private:
 Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as);
 // Binds a value for a field of the given type (dates as ISO text, booleans -1/0, money as a number).
 void BindValue(sqlite3_stmt* st, int index, const Variant& v, std::optional<FieldType> as);
+
+// 3061 when a caller gives another number of values than the statement's parameters.
+void CheckValueCount(int parameters, const std::vector<Variant>& values);
 
 // Throws the layer's error for a failed SQLite call.
 [[noreturn]] void ThrowSqlite(Conn* conn, int rc, const Scope* scope, LockUse use, std::string_view what = {});
@@ -166,8 +171,11 @@ public:
 
 private:
     bool set(const std::string& key, short type);
+    // Keeps the process's count of exclusive locks (db::InAnyDenyRead) in step with this file's.
+    void noteExclusive(const std::string& key, bool held);
     int fd_ = -1;
     std::string path_;
+    std::set<std::string> exclusive_;  // the keys held exclusively here
 };
 std::string DatabaseKey(std::string_view name);
 std::string TableKey(std::string_view name);

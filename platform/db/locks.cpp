@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
 
+#include "platform/db/dao.h"
 #include "platform/db/internal.h"
 
 namespace db::detail {
@@ -28,6 +30,8 @@ off_t Offset(const std::string& key) {
 std::mutex gHeldMutex;
 std::map<std::string, int> gHeld;  // "lockpath\ntable" -> count
 
+std::atomic<int> gExclusiveHeld{0};  // exclusive locks this process holds, over every lock file
+
 }  // namespace
 
 std::string DatabaseKey(std::string_view name) { return "d:" + Lower(name); }
@@ -39,7 +43,12 @@ LockFile::LockFile(const std::string& path) : path_(path) {
 }
 
 LockFile::~LockFile() {
+    gExclusiveHeld -= int(exclusive_.size());
     if (fd_ >= 0) ::close(fd_);
+}
+
+void LockFile::noteExclusive(const std::string& key, bool held) {
+    if (held ? exclusive_.insert(key).second : exclusive_.erase(key) > 0) gExclusiveHeld += held ? 1 : -1;
 }
 
 bool LockFile::set(const std::string& key, short type) {
@@ -58,9 +67,20 @@ bool LockFile::set(const std::string& key, short type) {
     return true;
 }
 
-bool LockFile::lockShared(const std::string& key) { return set(key, F_RDLCK); }
-bool LockFile::lockExclusive(const std::string& key) { return set(key, F_WRLCK); }
-void LockFile::unlock(const std::string& key) { set(key, F_UNLCK); }
+bool LockFile::lockShared(const std::string& key) {
+    if (!set(key, F_RDLCK)) return false;
+    noteExclusive(key, false);
+    return true;
+}
+bool LockFile::lockExclusive(const std::string& key) {
+    if (!set(key, F_WRLCK)) return false;
+    noteExclusive(key, true);
+    return true;
+}
+void LockFile::unlock(const std::string& key) {
+    set(key, F_UNLCK);
+    noteExclusive(key, false);
+}
 
 bool LockFile::heldExclusivelyElsewhere(const std::string& key) {
     if (fd_ < 0) return false;
@@ -98,3 +118,9 @@ bool HeldDenyReadHere(const std::string& lockPath, const std::string& table) {
 }
 
 }  // namespace db::detail
+
+namespace db {
+
+bool InAnyDenyRead() { return detail::gExclusiveHeld.load() > 0; }
+
+}  // namespace db

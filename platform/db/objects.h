@@ -79,6 +79,7 @@ public:
     bool denyRead = false;
     std::string source;      // table name or SQL as given
     std::string sqliteSql;   // translated SQL (dynaset, snapshot)
+    std::vector<Variant> values;  // the values of its parameters, bound again on every run
     std::string table;       // the table rows come from (table-type, updatable dynaset)
     const FileTable* ft = nullptr;
     std::vector<FieldInfo> fields;
@@ -120,7 +121,7 @@ public:
     void previous();
     void move(int64_t n);
     void seek(std::string_view op, const std::vector<Variant>& keys);
-    void find(std::string_view criteria, bool forward, bool fromEnd);
+    void find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd);
     void setIndex(std::string_view name);
     int64_t recordCount();
     int64_t absolutePosition();

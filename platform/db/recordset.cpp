@@ -247,6 +247,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
     auto stOwned = d.make(sqliteSql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
     Stmt& st = *stOwned;
     if (!sqlite3_stmt_readonly(st.handle())) Fail(err::kInvalidOperation);
+    st.bindAll(values);
     int n = st.columnCount();
     std::string upper = sqliteSql;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -287,6 +288,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
             try {
                 auto ksOwned = d.make(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
                 Stmt& ks = *ksOwned;
+                ks.bindAll(values);
                 keys.clear();
                 while (d.step(ks)) keys.push_back(ks.columnInt(0));
                 ks.reset();
@@ -596,19 +598,23 @@ void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals) 
     noMatch = !found;
 }
 
-void RecordsetImpl::find(std::string_view criteria, bool forward, bool fromEnd) {
+void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd) {
     checkOpen();
     editMode = dbEditNone;
     std::string crit;
+    int parameters = 0;
     try {
-        crit = CriteriaToSqlite(criteria);
+        crit = CriteriaToSqlite(criteria, parameters);
     } catch (const rt::RuntimeError&) {
         Fail(err::kSyntaxInCriteria);
     }
+    CheckValueCount(parameters, values);
     bool restart = fromEnd || !onRow();
     try {
+        // The criteria come first in every statement below: their values take the numbers 1 to n.
         if (type == dbOpenTable) {
             Params params;
+            for (const Variant& v : values) params.emplace_back(v, std::nullopt);
             std::string where = "(" + crit + ")";
             if (!restart) {
                 std::vector<Variant> key = currentKey();
@@ -634,6 +640,7 @@ void RecordsetImpl::find(std::string_view criteria, bool forward, bool fromEnd) 
             std::unordered_set<int64_t> ids;
             auto stOwned = db->make("SELECT rowid FROM " + db->qualified(table) + " WHERE (" + crit + ")", Scope::Mode::Code, false);
             Stmt& st = *stOwned;
+            st.bindAll(values);
             while (db->step(st)) ids.insert(st.columnInt(0));
             st.reset();
             for (size_t i = 0; i < count; ++i) match[i] = ids.count(keys[i]) > 0;
@@ -643,12 +650,15 @@ void RecordsetImpl::find(std::string_view criteria, bool forward, bool fromEnd) 
                 bool text = fields[i].shownType == FieldType::Text || fields[i].shownType == FieldType::Memo;
                 sub += (i ? ", ?" : "?") + std::string(text ? " COLLATE NOCASE" : "") + " AS " + Quote(fields[i].name);
             }
-            auto stOwned = db->make("SELECT 1 FROM (" + sub + ") WHERE (" + crit + ")", Scope::Mode::Code, false);
+            auto stOwned = db->make("SELECT CASE WHEN (" + crit + ") THEN 1 ELSE 0 END FROM (" + sub + ")",
+                                    Scope::Mode::Code, false);
             Stmt& st = *stOwned;
+            st.bindAll(values);
             for (size_t r = 0; r < count; ++r) {
-                for (size_t i = 0; i < fields.size(); ++i) st.bind(int(i) + 1, rows[r][i], fields[i].type);
-                match[r] = db->step(st);
-                st.reset();
+                for (size_t i = 0; i < fields.size(); ++i)
+                    st.bind(parameters + int(i) + 1, rows[r][i], fields[i].type);
+                match[r] = db->step(st) && st.columnInt(0) == 1;
+                sqlite3_reset(st.handle());  // the criteria's values stay bound
             }
         }
         int64_t start;
@@ -920,10 +930,18 @@ Recordset Recordset::Clone() const {
 }
 
 void Recordset::Requery() { impl().requery(); }
-void Recordset::FindFirst(std::string_view criteria) { impl().find(criteria, true, true); }
-void Recordset::FindNext(std::string_view criteria) { impl().find(criteria, true, false); }
-void Recordset::FindLast(std::string_view criteria) { impl().find(criteria, false, true); }
-void Recordset::FindPrevious(std::string_view criteria) { impl().find(criteria, false, false); }
+void Recordset::FindFirst(std::string_view criteria, const std::vector<Variant>& values) {
+    impl().find(criteria, values, true, true);
+}
+void Recordset::FindNext(std::string_view criteria, const std::vector<Variant>& values) {
+    impl().find(criteria, values, true, false);
+}
+void Recordset::FindLast(std::string_view criteria, const std::vector<Variant>& values) {
+    impl().find(criteria, values, false, true);
+}
+void Recordset::FindPrevious(std::string_view criteria, const std::vector<Variant>& values) {
+    impl().find(criteria, values, false, false);
+}
 void Recordset::AddNew() { impl().addNew(); }
 void Recordset::Edit() { impl().edit(); }
 void Recordset::Update() { impl().update(); }

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,25 @@ inline std::string ToSqlite(std::string_view sql) {
     return ::db::TranslateSql(sql);
 #else
     return std::string(sql);
+#endif
+}
+
+// The same, with the number of values the text takes.
+inline std::string ToSqlite(std::string_view sql, int& parameters) {
+#ifdef POS_DB_HAS_TRANSLATOR
+    return ::db::TranslateSql(sql, parameters);
+#else
+    parameters = int(std::count(sql.begin(), sql.end(), '?'));
+    return std::string(sql);
+#endif
+}
+
+inline std::string CriteriaToSqlite(std::string_view criteria, int& parameters) {
+#ifdef POS_DB_HAS_TRANSLATOR
+    return ::db::TranslateCriteria(criteria, parameters);
+#else
+    parameters = int(std::count(criteria.begin(), criteria.end(), '?'));
+    return std::string(criteria);
 #endif
 }
 

@@ -37,6 +37,7 @@ struct Token {
     Tok type = Tok::End;
     std::string text;  // Word: as written; Name: inside the brackets; String: the value; Date: ISO text
     size_t pos = 0;    // offset in the source
+    int param = -1;    // Param: which parameter of the source it is, from 0
 };
 
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
@@ -57,6 +58,7 @@ std::string Snippet(std::string_view src, size_t from) {
 
 std::vector<Token> Tokenize(std::string_view src) {
     std::vector<Token> out;
+    int params = 0;
     size_t i = 0;
     const size_t n = src.size();
     auto syntax = [&](size_t at) {
@@ -127,6 +129,7 @@ std::vector<Token> Tokenize(std::string_view src) {
                 while (j < n && IsWordChar(static_cast<unsigned char>(src[j]))) ++j;
             t.type = Tok::Param;
             t.text = std::string(src.substr(i, j - i));
+            t.param = params++;
             i = j;
         } else if (IsWordStart(c)) {
             size_t j = i;
@@ -319,7 +322,14 @@ class Parser {
 public:
     explicit Parser(std::string_view src) : src_(src), toks_(Tokenize(src)) {}
 
-    std::string Statement() {
+    // The parameters the translated text takes: SQLite's highest parameter number in it.
+    int parameters() const { return parameters_; }
+
+    std::string Statement() { return Placed(Whole()); }
+    std::string Criteria() { return Placed(Condition()); }
+
+private:
+    std::string Whole() {
         std::string out;
         if (IsWord("SELECT")) out = Select(true);
         else if (IsWord("INSERT")) out = Insert();
@@ -335,14 +345,86 @@ public:
         return out;
     }
 
-    std::string Criteria() {
+    std::string Condition() {
         if (Peek().type == Tok::End) SyntaxError();
         ExprP e = Expression();
         if (Peek().type != Tok::End) SyntaxError();
         return Print(*e).text;
     }
 
-private:
+    // ----- parameters
+    // While printing, each parameter is a mark naming its place in the source (parameters are never
+    // quoted, so a mark cannot meet text that looks like one). Placed() puts the parameters back as
+    // written when the translation holds each once and in the source's order, as almost every statement
+    // does; SQLite then numbers them as the caller wrote them. A translation that repeats part of the
+    // statement (TOP n PERCENT counts the rows of its own query) or moves one (the join of an UPDATE or
+    // DELETE goes after its SET) gets every parameter as ?N, N the number SQLite gives it in the source,
+    // so the caller's values still go where the caller wrote them.
+    static constexpr char kMarkOpen = '\x01', kMarkClose = '\x02';
+    static std::string ParamMark(int param) { return kMarkOpen + std::to_string(param) + kMarkClose; }
+
+    std::string Placed(const std::string& text) {
+        // The source's parameters in order, with SQLite's numbers: ? takes the next number, ?NNN its own,
+        // :name and @name the next number the first time the name comes.
+        std::vector<std::string> written;
+        std::vector<int> number;
+        std::vector<std::pair<std::string, int>> names;
+        int highest = 0;
+        for (const Token& t : toks_) {
+            if (t.type != Tok::Param) continue;
+            int n = 0;
+            if (t.text == "?") {
+                n = ++highest;
+            } else if (t.text[0] == '?') {
+                n = t.text.size() > 7 ? 999999 : std::stoi(t.text.substr(1));
+            } else {
+                for (const auto& [name, k] : names)
+                    if (name == t.text) n = k;
+                if (!n) names.emplace_back(t.text, n = ++highest);
+            }
+            highest = std::max(highest, n);
+            written.push_back(t.text);
+            number.push_back(n);
+        }
+        parameters_ = highest;
+        if (written.empty()) return text;
+        std::vector<std::pair<size_t, size_t>> marks;  // offset and length of each mark
+        std::vector<int> order;
+        // Marks stand outside quoted text and bracketed names, which may hold any character.
+        for (size_t at = 0; at < text.size(); ++at) {
+            char c = text[at];
+            if (c == '\'') {
+                for (++at; at < text.size(); ++at) {
+                    if (text[at] != '\'') continue;
+                    if (at + 1 < text.size() && text[at + 1] == '\'') {
+                        ++at;  // '' is a quote inside the text
+                        continue;
+                    }
+                    break;
+                }
+            } else if (c == '[') {
+                at = std::min(text.find(']', at), text.size());
+            } else if (c == kMarkOpen) {
+                size_t close = text.find(kMarkClose, at);
+                marks.emplace_back(at, close - at + 1);
+                order.push_back(std::stoi(text.substr(at + 1, close - at - 1)));
+                at = close;
+            }
+        }
+        bool asWritten = order.size() == written.size();
+        for (size_t k = 0; asWritten && k < order.size(); ++k) asWritten = order[k] == int(k);
+        std::string out;
+        size_t from = 0;
+        for (size_t k = 0; k < marks.size(); ++k) {
+            out.append(text, from, marks[k].first - from);
+            size_t p = size_t(order[k]);
+            out += asWritten ? written[p] : "?" + std::to_string(number[p]);
+            from = marks[k].first + marks[k].second;
+        }
+        out.append(text, from, std::string::npos);
+        return out;
+    }
+
     // ----- token helpers
     const Token& Peek(size_t ahead = 0) const { return toks_[std::min(pos_ + ahead, toks_.size() - 1)]; }
     const Token& Next() { const Token& t = toks_[pos_]; if (pos_ + 1 < toks_.size()) ++pos_; return t; }
@@ -579,7 +661,7 @@ private:
             case Tok::Number: return Make(EK::Number, Next().text);
             case Tok::String: return Make(EK::String, Next().text);
             case Tok::Date: return Make(EK::Date, Next().text);
-            case Tok::Param: return Make(EK::Param, Next().text);
+            case Tok::Param: return Make(EK::Param, ParamMark(Next().param));
             case Tok::Name: return Column();
             case Tok::Op:
                 if (AcceptOp("(")) {
@@ -1252,6 +1334,7 @@ private:
 
     std::string_view src_;
     std::vector<Token> toks_;
+    int parameters_ = 0;
     size_t pos_ = 0;
     size_t exprStart_ = std::string::npos;      // the expression being read, for error texts
     size_t lastExprStart_ = std::string::npos;  // the last one read
@@ -1262,13 +1345,27 @@ private:
 }  // namespace
 
 std::string TranslateSql(std::string_view sql) {
+    int parameters = 0;
+    return TranslateSql(sql, parameters);
+}
+
+std::string TranslateSql(std::string_view sql, int& parameters) {
     Parser p(sql);
-    return p.Statement();
+    std::string out = p.Statement();
+    parameters = p.parameters();
+    return out;
 }
 
 std::string TranslateCriteria(std::string_view criteria) {
+    int parameters = 0;
+    return TranslateCriteria(criteria, parameters);
+}
+
+std::string TranslateCriteria(std::string_view criteria, int& parameters) {
     Parser p(criteria);
-    return p.Criteria();
+    std::string out = p.Criteria();
+    parameters = p.parameters();
+    return out;
 }
 
 }  // namespace db

@@ -209,6 +209,43 @@ TEST(SqlTranslate, Criteria) {
     for (const auto& c : kCriteria) EXPECT_EQ(db::TranslateCriteria(c.input), c.expected) << c.input;
 }
 
+// How many values a text takes, and where its parameters land.
+TEST(SqlTranslate, ParametersAreCountedAndKeepTheirPlaces) {
+    struct Counted {
+        const char* input;
+        int parameters;
+        const char* expected;  // nullptr: the criteria (no statement), expected as the input
+    } cases[] = {
+        {"[a] = ? AND [b] > ?", 2, nullptr},
+        // A ? in quoted text (a LIKE pattern) or in a bracketed name is no parameter.
+        {"[a] LIKE 'x?z' AND [b] = ?", 1, "[a] LIKE 'x_z' AND [b] = ?"},
+        {"[a] LIKE \"x?\" & ? AND [Why?] = 1", 1, "pos_like([a], pos_concat('x?', ?)) AND [Why?] = 1"},
+        {"[a] = 'What?'", 0, nullptr},
+        // SQLite's numbering: ?N its own number, a name the next number the first time it comes.
+        {"[a] = ? AND [b] = :code AND [c] = ?3 AND [d] = :code", 3, nullptr},
+        {"[a] = ?2", 2, nullptr},
+    };
+    for (const Counted& c : cases) {
+        int n = -1;
+        EXPECT_EQ(db::TranslateCriteria(c.input, n), c.expected ? c.expected : c.input);
+        EXPECT_EQ(n, c.parameters) << c.input;
+    }
+    // A statement that repeats its query (TOP n PERCENT) or moves a part (the join of an UPDATE goes after
+    // its SET) numbers every parameter as the source has it.
+    int n = -1;
+    EXPECT_EQ(db::TranslateSql("SELECT TOP 50 PERCENT [a] FROM [t] WHERE [b] > ?", n),
+              "SELECT [a] FROM [t] WHERE [b] > ?1 LIMIT (SELECT (COUNT(*) * 50 + 99) / 100 FROM "
+              "(SELECT [a] FROM [t] WHERE [b] > ?1))");
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(db::TranslateSql("UPDATE [t] INNER JOIN [u] ON [t].[k] = [u].[k] AND [u].[q] > ? SET [t].[a] = ? "
+                               "WHERE [t].[b] = :b",
+                               n),
+              "UPDATE [t] SET [a] = ?2 FROM [u] WHERE ([t].[k] = [u].[k] AND [u].[q] > ?1) AND ([t].[b] = ?3)");
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(db::TranslateSql("SELECT * FROM [t]", n), "SELECT * FROM [t]");
+    EXPECT_EQ(n, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // What the translator refuses, with the number the callers show.
 
