@@ -367,25 +367,29 @@ INSTANTIATE_TEST_SUITE_P(Answers, EndOfDay,
                          [](const auto& info) { return std::string(info.param.name); });
 
 POS_TEST_CHILD(hold_register_lock) {
-    auto lock = dev::InstanceLock::TryAcquire("Selvo", args.at(0));
+    auto lock = dev::InstanceLock::TryAcquire(args.at(1), args.at(0));
     testsupport::ChildSay(lock ? "held" : "refused");
     testsupport::ChildHear();
     return 0;
 }
 
+// Another copy of this register is "already running"; the keyboard register, which takes the same
+// lock while its sales window is up, "is running".
 TEST_F(StartUp, ASecondRegisterOnTheMachineIsRefused) {
-    const std::string locks = (tmp.path() / "locks").string();
-    std::filesystem::create_directories(locks);
-    testsupport::Child other("hold_register_lock", {locks});
-    ASSERT_EQ(other.readLine(), "held");
-    prompts.ExpectBox("Selvo POS Cash Register is already running.")
-        .icon(ui::Icon::Information)
-        .title("Selvo Point of Sale");
-    imagefrm splash(st, env(), locks);
-    EXPECT_FALSE(splash.Form_Load());
-    EXPECT_EQ(splash.register_window(), nullptr);
-    other.writeLine("done");
-    other.wait();
+    const std::pair<const char*, const char*> cases[] = {{"tamber", "Selvo POS Cash Register is already running."},
+                                                         {"Selvo", "Selvo POS Cash Register is running."}};
+    for (const auto& [holder, text] : cases) {
+        const std::string locks = (tmp.path() / ("locks-" + std::string(holder))).string();
+        std::filesystem::create_directories(locks);
+        testsupport::Child other("hold_register_lock", {locks, holder});
+        ASSERT_EQ(other.readLine(), "held");
+        prompts.ExpectBox(text).icon(ui::Icon::Information).title("Selvo Point of Sale");
+        imagefrm splash(st, env(), locks);
+        EXPECT_FALSE(splash.Form_Load());
+        EXPECT_EQ(splash.register_window(), nullptr);
+        other.writeLine("done");
+        other.wait();
+    }
 }
 
 TEST_F(StartUp, TheSplashLoadsTheRegisterAndGoesAway) {
