@@ -94,6 +94,23 @@ TEST_F(StartUp, AStationWithoutAServerPathIsToldToSetOneAndEnds) {
     EXPECT_EQ(read("touchdef.tvy"), touch);  // never read in this run, so never written
 }
 
+// A station whose server path leads nowhere is told that the data folder cannot be reached, and ends.
+TEST_F(StartUp, AStationWhoseDataFolderCannotBeReachedIsToldSoAndEnds) {
+    write("server.ini", "");
+    StationSettingsRecord s;
+    s.ServerPath = app + "/server/posdata/";
+    s.RetryCount = 3;
+    WriteStationFile(file("Sdata.tvy"), s);
+    prompts.ExpectBox("The data folder " + app + "/server/posdata/ cannot be reached.\n\nUse Selvo's Network Setup "
+                      "Program to establish the Path to the Server/Data Files.\n\nThe register will now close.")
+        .icon(ui::Icon::Critical)
+        .title("Selvo\u00ae Cash Register");
+    CR cr(st, env());
+    EXPECT_FALSE(cr.Form_Load());
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_TRUE(modals.history().empty());
+}
+
 struct ScreenCase {
     int height;
     bool accepted;
