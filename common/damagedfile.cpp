@@ -1,5 +1,7 @@
 #include "common/damagedfile.h"
 
+#include "platform/files/folders.h"
+#include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 
 std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence) {
@@ -11,4 +13,17 @@ std::string DamagedFileText(const std::string& file, const std::string& problem,
 void ReportDamagedFile(const std::string& file, const std::string& problem, const std::string& consequence,
                        const std::string& title) {
     ui::MsgBox(DamagedFileText(file, problem, consequence), ui::vbOKOnly + ui::vbExclamation, title);
+}
+
+bool FolderReachable(const std::string& folder) {
+    try {
+        return files::FolderExists(folder);
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+std::string DataFolderUnreachableText(const std::string& folder) {
+    return "The data folder " + folder + " cannot be reached.\n\n"
+           "Use Selvo's Network Setup Program to establish the Path to the Server/Data Files.";
 }

@@ -11,3 +11,10 @@ void ReportDamagedFile(const std::string& file, const std::string& problem, cons
 
 // The text of that report.
 std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence);
+
+// A folder that cannot be reached is not a damaged file. FolderReachable: whether `folder` exists here as
+// a folder (a drive letter or a server share never does on this machine).
+bool FolderReachable(const std::string& folder);
+// "The data folder <folder> cannot be reached." and, after two line feeds, the network-setup hint
+// "Use Selvo's Network Setup Program to establish the Path to the Server/Data Files.".
+std::string DataFolderUnreachableText(const std::string& folder);

@@ -1,20 +1,24 @@
 #include "store/passwords.h"
 
-#include <cctype>
 #include <stdexcept>
 
 #include <sodium.h>
+
+#include "platform/runtime/strings.h"
 
 namespace store {
 
 namespace {
 
+// Trimmed of blanks and upper-cased as the runtime's UCase does it: every letter of Windows-1252
+// ("é" and "É", "œ" and "Œ") folds, not only A to Z.
 std::string Normalise(std::string_view text) {
     size_t b = text.find_first_not_of(' ');
     if (b == std::string_view::npos) return "";
     size_t e = text.find_last_not_of(' ');
-    std::string s(text.substr(b, e - b + 1));
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string trimmed(text.substr(b, e - b + 1));
+    std::string s = rt::UCase(trimmed);
+    sodium_memzero(trimmed.data(), trimmed.size());
     return s;
 }
 

@@ -1,5 +1,7 @@
-// Employee passwords as the store keeps them: a salted hash of the trimmed, upper-cased text, so that
-// an entry matches whatever its case or the blanks around it, and the clear text is never stored.
+// Employee passwords as the store keeps them: a salted hash of the trimmed text upper-cased as the
+// runtime's UCase does it (the letters of Windows-1252, accented ones included; the hash is of its UTF-8
+// bytes), so that an entry matches whatever its case or the blanks around it, and the clear text is
+// never stored.
 #pragma once
 
 #include <string>

@@ -33,8 +33,39 @@ std::string InstanceLock::LockFolder() {
     return "/tmp";
 }
 
+namespace {
+
+std::string LockPath(std::string_view program, const std::string& folder) {
+    return folder + "/pos-" + InstanceLock::LockName(program) + ".lock";
+}
+
+// The holder's name in its lock file, in place of the last holder's. A lock file this user may only
+// read keeps what it names.
+void RecordHolder(int fd, std::string_view program) {
+    const std::string line = std::string(program) + "\n";
+    if (::ftruncate(fd, 0) != 0) return;
+    if (::pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) (void)::ftruncate(fd, 0);
+}
+
+}  // namespace
+
+std::string InstanceLock::Holder(std::string_view program, const std::string& folder) {
+    const std::string path = LockPath(program, folder);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return "";
+    char buf[64];
+    const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+    ::close(fd);
+    if (n <= 0) return "";
+    std::string name(buf, static_cast<size_t>(n));
+    const size_t end = name.find('\n');
+    if (end == std::string::npos) return "";  // cut short: not a whole name
+    name.resize(end);
+    return name;
+}
+
 std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(std::string_view program, const std::string& folder) {
-    std::string path = folder + "/pos-" + LockName(program) + ".lock";
+    std::string path = LockPath(program, folder);
     // Not inherited by programs started later (a viewer outliving us must not keep the lock), and never
     // through a symbolic link planted in a shared folder.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -53,6 +84,7 @@ std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(std::string_view program,
         if (e == EWOULDBLOCK) return nullptr;
         throw rt::RuntimeError(rt::err::kPathFileAccess, "The lock file " + path + " cannot be locked: " + std::strerror(e));
     }
+    RecordHolder(fd, program);
     return std::unique_ptr<InstanceLock>(new InstanceLock(fd, path));
 }
 

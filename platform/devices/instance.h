@@ -1,7 +1,8 @@
 // One copy of each program per machine: a program holds an advisory lock on a lock file of its own
 // for as long as it runs, and a second copy that cannot take the lock is refused. The two registers
-// share one lock, so only one register runs on a station. The lock goes with the process, also when
-// it is killed.
+// share one lock, so only one register runs on a station; the lock file names the program that holds
+// it, so that a refused copy can tell which one runs. The lock goes with the process, also when it is
+// killed.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,10 @@ public:
     // `folder` (default: LockFolder()). nullptr when another copy holds it. Throws rt::RuntimeError 75
     // when the lock file cannot be made at all.
     static std::unique_ptr<InstanceLock> TryAcquire(std::string_view program, const std::string& folder = LockFolder());
+
+    // The program that last took the lock of `program` in `folder`, as it named itself ("Selvo" for the
+    // keyboard register while it holds the registers' lock); "" when the lock file names none.
+    static std::string Holder(std::string_view program, const std::string& folder = LockFolder());
 
     // The lock's name for a program: "register" for both registers, else the program's name in lower case.
     static std::string LockName(std::string_view program);

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "common/fieldhelpers.h"
+#include "common/pictures.h"
 #include "common/posboth.h"
 #include "platform/db/dao.h"
-#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -117,22 +117,7 @@ std::vector<std::string> InfoLines(RegisterState& st, const InfoProductValues& v
 }
 
 std::string InfoPicturePath(const RegisterState& st, const std::string& name) {
-    const std::string trimmed = rt::Trim(name);
-    if (trimmed.empty() || trimmed.find(':') != std::string::npos) return "";
-    // A name is a file of the images folder (or of a folder in it), never a way out of it.
-    size_t start = 0;
-    while (start <= trimmed.size()) {
-        const size_t end = trimmed.find_first_of("\\/", start);
-        const std::string part = trimmed.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "..") return "";
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    try {
-        return files::ResolvePath(st.Station.RootPath + "\\images\\" + trimmed);
-    } catch (const rt::RuntimeError&) {
-        return "";
-    }
+    return ImagesPicturePath(st.Station.RootPath, name);
 }
 
 // ---- info -----------------------------------------------------------------------------------------------

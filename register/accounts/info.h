@@ -55,7 +55,7 @@ std::string InfoTypeName(int16_t typeCode);
 std::vector<std::string> InfoLines(RegisterState& st, const InfoProductValues& v);
 
 // The picture file of a product: RootPath + "\images\" + name on this machine; "" for a blank name or
-// one that would leave the images folder.
+// one that would leave the program folder of the machine that holds the data (ImagesPicturePath).
 std::string InfoPicturePath(const RegisterState& st, const std::string& name);
 
 class info : public ui::Dialog {

@@ -77,10 +77,13 @@ bool Whole(const std::string& image) {
 }
 
 [[noreturn]] void StopFailed(RegisterState& st, const rt::RuntimeError& e) {
-    ui::MsgBox("The transaction-number file " + std::string(common::fn::Numbers) +
-                   " could not be read or written:\n" + e.description() + " (Error " + std::to_string(e.number()) +
-                   ")\n\nThe register will now close.",
-               ui::vbOKOnly + ui::vbCritical, RegisterTitle(st));
+    // The folder gone (a server that cannot be reached) is said as such, not as a fault of the file.
+    const std::string what = FolderReachable(st.Station.DataPath)
+                                 ? "The transaction-number file " + std::string(common::fn::Numbers) +
+                                       " could not be read or written:\n" + e.description() + " (Error " +
+                                       std::to_string(e.number()) + ")"
+                                 : DataFolderUnreachableText(st.Station.DataPath);
+    ui::MsgBox(what + "\n\nThe register will now close.", ui::vbOKOnly + ui::vbCritical, RegisterTitle(st));
     throw RegisterStop("Ndata.tvy failed: " + e.description());
 }
 

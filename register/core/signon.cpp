@@ -16,6 +16,7 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 #include "register/core/audit.h"
@@ -116,6 +117,18 @@ void EnterOrEscape(Window& w, int& KeyAscii) {
     }
 }
 
+// The top of the register window that a sign-on or ID window opens over (twips): the outermost window
+// of its opener, which is the sales window also when a dialog of it opens the sign-on. 0 without one.
+int RegisterWindowTop(const QWidget* opener) {
+    if (!opener) return 0;
+    const QWidget* w = opener->window();
+    while (w->parentWidget()) w = w->parentWidget()->window();
+    return ui::Top(*w);
+}
+
+// The password box shows "*" for each character typed; the style sheet that colours the box keeps it.
+constexpr const char* kPasswordCharacter = "lineedit-password-character: 42;";
+
 // A touch key's text into a box: typed at the cursor, or "\b" for a backspace.
 void TypeInto(QLineEdit* box, const std::string& text) {
     box->setFocus();
@@ -196,6 +209,7 @@ password::password(RegisterState& st, QWidget* parent)
     Text2 = new QLineEdit(this);
     Text2->setMaxLength(10);
     Text2->setEchoMode(QLineEdit::Password);
+    Text2->setStyleSheet(kPasswordCharacter);
     Command1 = new QPushButton("&OK", this);
     Command2 = new QPushButton(endsProgram ? "E&xit" : "&Cancel", this);
     Command3 = new QPushButton("&Erase", this);
@@ -270,7 +284,7 @@ password::password(RegisterState& st, QWidget* parent)
     SavedEmployeeId = st_.Cashier.EmployeeId;
     SavedLevel = st_.Cashier.Level;
     SavedReceiptName = st_.Cashier.ReceiptName;
-    CenterFullScreen(*this, 0);
+    ::CenterFullScreen(*this, RegisterWindowTop(parent));
     Text1->setFocus();
 }
 
@@ -284,7 +298,7 @@ QLineEdit* password::activeBox() const { return ActiveBox == 2 ? Text2 : Text1; 
 void password::colourBox(QLineEdit* box, bool focused) {
     const QColor back = focused ? ui::ToQColor(st_.StationSettings.FocusColour) : QColor(Qt::white);
     const QColor fore = focused ? QColor(Qt::black) : ui::ToQColor(st_.StationSettings.TextColour);
-    box->setStyleSheet(QString("background-color: %1; color: %2;").arg(back.name(), fore.name()));
+    box->setStyleSheet(QString("background-color: %1; color: %2; %3").arg(back.name(), fore.name(), kPasswordCharacter));
 }
 
 void password::typeKey(const std::string& text) { TypeInto(activeBox(), text); }
@@ -339,8 +353,7 @@ void password::Command1_Click() {
     c.Password.clear();
     if (!match) {
         ui::MsgBox("Invalid Password", ui::vbOKOnly + ui::vbCritical, "Access Denied");
-        Text2->clear();  // typed again: no wrong entry stays in the box
-        Text2->setFocus();
+        Text2->setFocus();  // the entry stays, to be corrected or erased
         return;
     }
     Text2->clear();
@@ -408,7 +421,7 @@ ID::ID(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     top->addLayout(CommandRow(*this));
     top->addLayout(keys);
 
-    CenterFullScreen(*this, 0);
+    ::CenterFullScreen(*this, RegisterWindowTop(parent));
     Text1->setFocus();
 }
 

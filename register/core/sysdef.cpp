@@ -76,17 +76,24 @@ bool GetSystemDefaults(RegisterState& st, int16_t mode) {
     std::string bytes, problem;
     const ReadResult r = ReadCellsFile(st, path, files::Share::Exclusive, &tag, bytes, problem);
     if (r != ReadResult::Ok) {
+        const std::string consequence = mode == 0 ? "The register cannot start without its settings and will close."
+                                                  : "The register goes on with the settings it read before.";
+        // A file that could not be opened in a folder that cannot be reached is not damaged.
+        auto report = [&] {
+            if (r == ReadResult::Failed && !FolderReachable(st.Station.DataPath))
+                ui::MsgBox(DataFolderUnreachableText(st.Station.DataPath) + "\n\n" + consequence,
+                           ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+            else
+                ReportDamagedFile(path, problem, consequence, RegisterTitle(st));
+        };
         if (mode == 0) {
-            if (r == ReadResult::Damaged || r == ReadResult::Failed)
-                ReportDamagedFile(path, problem, "The register cannot start without its settings and will close.",
-                                  RegisterTitle(st));
+            if (r == ReadResult::Damaged || r == ReadResult::Failed) report();
             return false;
         }
         // A reload that fails keeps the cells in effect; one warning per run is enough.
         if (r != ReadResult::Cancelled && !st.SettingsHealth.SharedFileWarned) {
             st.SettingsHealth.SharedFileWarned = true;
-            ReportDamagedFile(path, problem, "The register goes on with the settings it read before.",
-                              RegisterTitle(st));
+            report();
         }
         return true;
     }

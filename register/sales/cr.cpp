@@ -55,13 +55,20 @@ QLabel* MakeLabel(QWidget* parent, const std::string& text, int left, int top, i
     return l;
 }
 
-const char* StepName(int step) {
+std::string HeldFileText(std::string_view file) {
+    return std::string(file) + " is in use by another station and was not read.";
+}
+
+}  // namespace
+
+std::string StartUpStepName(int step) {
     switch (step) {
     case 21: return "colours of the sales screen";
     case 22: return "screen size";
     case 23: return "product keys (pkeys.mdb)";
     case 24: return "layout of the sales screen";
     case 25: return "tax and store texts";
+    case 26: return "quantity keypad";
     case 27: return "showing the sales screen";
     case 29: case 30: case 31: case 32: case 33: return "information boxes";
     case 34: case 35: return "names of price levels and tenders";
@@ -75,12 +82,6 @@ const char* StepName(int step) {
     default: return "start-up";
     }
 }
-
-std::string HeldFileText(std::string_view file) {
-    return std::string(file) + " is in use by another station and was not read.";
-}
-
-}  // namespace
 
 std::string SalesWindowCaption(rt::Date day) {
     return "Selvo\u00ae POS Cash Register    (" + rt::Format(day, "d mmm yyyy") + ")";
@@ -456,13 +457,13 @@ bool CR::startUpWindow() {
         ::CenterForm(static_cast<QWidget&>(*this));
         Text1->clear();
         placeframes();
-        // 25.
         // 25. Store files that stayed held by another station (the cashier answered Cancel) stop the
         // start-up: the register does not sell without its taxes and store texts.
         step = 25;
         if (!TestTaxFile(s) || !InTaxFile(s)) throw std::runtime_error(HeldFileText(common::fn::Tax));
         if (!InMiscInfo(s)) throw std::runtime_error(HeldFileText(common::fn::Misc));
         // 26. The quantity keypad, kept for the whole run.
+        step = 26;
         LoadCRQty(s, this);
         // 27.
         step = 27;
@@ -498,9 +499,13 @@ bool CR::startUpWindow() {
         step = 34;
         SetPriceLevelNames(s.Settings);
         SetTenderNames(s.TenderState);
-        // 36.
+        // 36. The receipt heading and footer lines only: held by another station, the register goes on
+        // without them (each new transaction reads them again).
         step = 36;
-        if (!InInvoiceLines(s)) throw std::runtime_error(HeldFileText(common::fn::Captions));
+        if (!InInvoiceLines(s))
+            ui::MsgBox(HeldFileText(common::fn::Captions) + "\n\nReceipts are printed without their heading and "
+                                                            "footer lines until it can be read.",
+                       ui::vbExclamation, kTitle);
         // 37.
         step = 37;
         if (devices_->Printer) SelectPrinter(s, *devices_->Printer);
@@ -578,7 +583,7 @@ bool CR::startUpWindow() {
             Form_Unload();
             return false;
         }
-        ui::MsgBox("The register could not start: step " + std::to_string(step) + " (" + StepName(step) +
+        ui::MsgBox("The register could not start: step " + std::to_string(step) + " (" + StartUpStepName(step) +
                        ") failed.\n" + e.description() + " (error " + std::to_string(e.number()) + ")",
                    ui::vbCritical, kTitle);
         Form_Unload();
@@ -586,7 +591,7 @@ bool CR::startUpWindow() {
     } catch (const std::exception& e) {
         failedStep_ = step;
         ui::SetMousePointer(ui::vbDefault);
-        ui::MsgBox("The register could not start: step " + std::to_string(step) + " (" + StepName(step) +
+        ui::MsgBox("The register could not start: step " + std::to_string(step) + " (" + StartUpStepName(step) +
                        ") failed.\n" + e.what(),
                    ui::vbCritical, kTitle);
         Form_Unload();
@@ -688,18 +693,6 @@ void CR::vaBtn_Click(int index) {
     Text1->setFocus();
     // The key each button stands for: F2 to F9 (F8 is the tender), then the display cycle and Enter.
     static const int kKeyCodes[12] = {0, 0, 113, 114, 115, 116, 117, 118, 119, 120, 123, 13};
-    static const char* kWhat[12] = {"",
-                                    "",
-                                    "The touch menu",
-                                    "The customer selection",
-                                    "The transaction options",
-                                    "Deleting a line",
-                                    "Recalling a transaction",
-                                    "The line adjustment window",
-                                    "The tender window",
-                                    "The product lookup chooser",
-                                    "",
-                                    "Entering lines"};
     if (index < 1 || index > 11) return;
     if (index == 1) {
         HelpContents(st_.Help, kTitle);
@@ -709,16 +702,12 @@ void CR::vaBtn_Click(int index) {
         vaBtn10_Click();
         return;
     }
-    if (index == 11 && EnterHandler) {
+    if (index == 11) {
         EnterHandler();
         Text1->clear();
         return;
     }
-    if (index != 11 && CommandKeyHandler) {
-        CommandKeyHandler(kKeyCodes[index]);
-        return;
-    }
-    notBuiltYet(kWhat[index]);
+    CommandKeyHandler(kKeyCodes[index]);
 }
 
 void CR::vaBtn10_Click() {

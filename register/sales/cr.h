@@ -40,6 +40,8 @@ struct RegisterEnvironment {
 // The title of the start-up's boxes and the caption of the sales window for a day.
 inline constexpr const char* kRegisterBoxTitle = "Selvo\u00ae Cash Register";
 std::string SalesWindowCaption(rt::Date day);
+// The name the start-up's failure box gives a step from 21 on ("quantity keypad" for step 26).
+std::string StartUpStepName(int step);
 
 // Why the total key needs an identified customer ("" when none is identified for no reason, or one is):
 // "(Layaway)" for a layaway transaction, "(Tax Exempt)" for an exemption (tax 3 counting from a whole

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/pictures.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
@@ -360,7 +361,7 @@ void CR::getpkeys() {
         }
     } catch (const std::exception& e) {
         ui::Beep();
-        ui::MsgBox(std::string(e.what()) + "\nError: 0 Occurred in Sub getpkeys.", ui::vbCritical, kRegisterBoxTitle);
+        ui::MsgBox(KeyPageErrorText(e), ui::vbCritical, kRegisterBoxTitle);
         return;
     }
     const int first = KeyPageFirstRow(page);
@@ -374,13 +375,11 @@ void CR::getpkeys() {
         b->setBackColor(c);
         b->setCaption(row->Label);
         b->setToolTip(Q(row->Label));
-        if (!row->Icon.empty()) {
-            const QString file = Q(s.Station.AppPath + "/images/" + row->Icon);
-            QPixmap picture(file);
-            if (!picture.isNull()) b->setPicture(picture);
-        } else {
-            b->setPicture(QPixmap());
-        }
+        // A picture that cannot be loaded leaves the key without one, never with the last page's.
+        QPixmap picture;
+        const std::string pictureFile = ImagesPicturePath(s.Station.AppPath, row->Icon);
+        if (!pictureFile.empty()) picture.load(Q(pictureFile));
+        b->setPicture(picture);
         PKeyCodes[At(k)] = row->ProductCode;
     }
 }

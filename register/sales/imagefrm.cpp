@@ -4,12 +4,14 @@
 
 #include "common/posboth.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
 namespace {
 constexpr const char* kSplashTitle = "Selvo Point of Sale";
+constexpr const char* kProgram = "tamber";  // this register's name in the registers' lock
 }
 
 imagefrm::imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockFolder)
@@ -46,15 +48,18 @@ imagefrm::~imagefrm() = default;
 bool imagefrm::Form_Load() {
     // 1. One register per machine (the keyboard register shares the lock).
     try {
-        lock_ = dev::InstanceLock::TryAcquire("tamber", lockFolder_);
+        lock_ = dev::InstanceLock::TryAcquire(kProgram, lockFolder_);
     } catch (const rt::RuntimeError&) {
         lock_.reset();
     }
+    // 2. The keyboard register's sales window is found through the same lock: both registers take it,
+    // and the lock file names the one that holds it.
     if (!lock_) {
-        ui::MsgBox("Selvo POS Cash Register is already running.", ui::vbInformation, kSplashTitle);
+        const bool otherRegister = rt::UCase(dev::InstanceLock::Holder(kProgram, lockFolder_)) == "SELVO";
+        ui::MsgBox(otherRegister ? "Selvo POS Cash Register is running." : "Selvo POS Cash Register is already running.",
+                   ui::vbInformation, kSplashTitle);
         return false;
     }
-    // 2. A sales window of today is found through the same lock: both registers take it.
     // 3.
     ::CenterFullScreen(static_cast<QWidget&>(*this), 0);
     show();

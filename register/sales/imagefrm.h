@@ -16,8 +16,9 @@ public:
     imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockFolder = dev::InstanceLock::LockFolder());
     ~imagefrm() override;
 
-    // Refuses a second copy ("Selvo POS Cash Register is already running."), shows the splash and runs
-    // the sales window's start-up. True when the register is up; false when the program is to end.
+    // Refuses a second copy ("Selvo POS Cash Register is already running.") and the keyboard register's
+    // running beside it ("Selvo POS Cash Register is running."), shows the splash and runs the sales
+    // window's start-up. True when the register is up; false when the program is to end.
     bool Form_Load();
 
     // The sales window once loaded.

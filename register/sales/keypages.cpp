@@ -1,5 +1,7 @@
 #include "register/sales/keypages.h"
 
+#include <new>
+
 #include "common/fieldhelpers.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -31,4 +33,12 @@ std::optional<KeyRow> ReadKeyRow(RegisterState& st, int number) {
     } catch (const rt::RuntimeError&) {
     }
     return row;
+}
+
+std::string KeyPageErrorText(const std::exception& e) {
+    if (const auto* r = dynamic_cast<const rt::RuntimeError*>(&e))
+        return r->description() + "\nError: " + std::to_string(r->number()) + " Occurred in Sub getpkeys.";
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return rt::RuntimeError::ErrorText(7) + "\nError: 7 Occurred in Sub getpkeys.";
+    return std::string(e.what()) + "\nOccurred in Sub getpkeys.";
 }

@@ -3,6 +3,7 @@
 // 24p + 4 to 24p + 27 (24 product keys).
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -26,3 +27,8 @@ struct KeyRow {
 
 // Seeks row `number` in DbHandles.PKeys. Nothing when the row is missing or the table cannot be read.
 std::optional<KeyRow> ReadKeyRow(RegisterState& st, int number);
+
+// The box text of a failure while a page's keys are coloured and shown: the error's text, a line break,
+// "Error: " with its number (7 for running out of memory) and " Occurred in Sub getpkeys."; a failure
+// that has no number says only where it occurred.
+std::string KeyPageErrorText(const std::exception& e);

@@ -366,6 +366,19 @@ TEST(Passwords, MatchWhateverTheCaseAndBlanks) {
     EXPECT_FALSE(store::PasswordMatches("SECRET7", "SECRET7"));
 }
 
+// The letters of Windows-1252 fold as the runtime's UCase folds them, so an accented password matches
+// whatever the case it is typed in; letters without a capital stay as they are.
+TEST(Passwords, AccentedLettersMatchWhateverTheirCase) {
+    struct Case { const char* stored; const char* typed; bool match; } cases[] = {
+        {"caf\u00e9", "CAF\u00c9", true},        {"CAF\u00c9", "caf\u00e9", true},
+        {"\u0153uvre \u00ff", "\u0152UVRE \u0178", true},  {"\u0161\u017e", "\u0160\u017d", true},
+        {"caf\u00e9", "CAFE", false},            {"stra\u00dfe", "STRASSE", false},
+        {"stra\u00dfe", "STRA\u00dfE", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(store::PasswordMatches(store::HashPassword(c.stored), c.typed), c.match) << c.stored << " / " << c.typed;
+}
+
 // ---- the sample store --------------------------------------------------------------------------------
 
 TEST_F(Stores, SampleProductIsFoundByCodeAndBySku) {

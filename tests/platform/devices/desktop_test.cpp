@@ -119,6 +119,25 @@ TEST(OneCopy, SecondCopyIsRefusedWhileTheFirstRuns) {
     EXPECT_NE(dev::InstanceLock::TryAcquire("tamber", locks.str()), nullptr);
 }
 
+// The lock file names the program that holds the lock, so that the registers can tell each other apart.
+TEST(OneCopy, TheLockNamesItsHolder) {
+    testsupport::TempDir locks;
+    EXPECT_EQ(dev::InstanceLock::Holder("tamber", locks.str()), "");
+    {
+        testsupport::Child keyboard("run_program", {"Selvo", locks.str()});
+        ASSERT_EQ(keyboard.readLine(), "running");
+        EXPECT_EQ(dev::InstanceLock::TryAcquire("tamber", locks.str()), nullptr);
+        EXPECT_EQ(dev::InstanceLock::Holder("tamber", locks.str()), "Selvo");
+        EXPECT_EQ(dev::InstanceLock::Holder("office", locks.str()), "");
+        keyboard.writeLine("end");
+        keyboard.wait();
+    }
+    auto touch = dev::InstanceLock::TryAcquire("tamber", locks.str());
+    ASSERT_NE(touch, nullptr);
+    EXPECT_EQ(dev::InstanceLock::Holder("Selvo", locks.str()), "tamber");  // the last holder's name is gone
+    EXPECT_EQ(testsupport::ReadBytes(locks / "pos-register.lock"), "tamber\n");
+}
+
 TEST(OneCopy, LockNames) {
     EXPECT_EQ(dev::InstanceLock::LockName("tamber"), "register");
     EXPECT_EQ(dev::InstanceLock::LockName("Selvo"), "register");

@@ -122,7 +122,9 @@ TEST_F(InfoStore, TypeNamesAndPictureNames) {
     for (const auto& [code, name] : types) EXPECT_EQ(InfoTypeName(code), name) << code;
     EXPECT_EQ(InfoPicturePath(st, "  "), "");
     EXPECT_EQ(InfoPicturePath(st, "..\\..\\etc\\passwd"), "");
-    EXPECT_EQ(InfoPicturePath(st, "pics/../../x.bmp"), "");
+    EXPECT_EQ(InfoPicturePath(st, "pics/../../x.bmp"), app + "/x.bmp");  // still under the program folder
+    EXPECT_EQ(InfoPicturePath(st, "pics/../../../x.bmp"), "");
+    EXPECT_EQ(InfoPicturePath(st, "\\\\server\\x.bmp"), "");
     EXPECT_EQ(InfoPicturePath(st, "c:\\x.bmp"), "");
     EXPECT_EQ(InfoPicturePath(st, "pics\\a.bmp"), app + "/images/pics/a.bmp");
 }

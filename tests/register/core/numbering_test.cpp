@@ -88,6 +88,16 @@ TEST_F(Numbers, AFileGoneBeforeATakeStopsTheRegisterInsteadOfHandingOutANumber) 
     EXPECT_FALSE(std::filesystem::exists(f.dataFile("Ndata.tvy")));
 }
 
+TEST_F(Numbers, ADataFolderThatCannotBeReachedIsSaidAsSuchAndEndsTheRegister) {
+    st.Station.DataPath = f.app + "/gone/";
+    prompts.ExpectBox("The data folder " + f.app + "/gone/ cannot be reached.\n\nUse Selvo's Network Setup Program "
+                      "to establish the Path to the Server/Data Files.\n\nThe register will now close.")
+        .icon(ui::Icon::Critical)
+        .title("Selvo\u00ae Cash Register");
+    EXPECT_THROW(FromDisk(st), RegisterStop);
+    EXPECT_FALSE(std::filesystem::exists(f.app + "/gone"));
+}
+
 TEST_F(Numbers, GiveBackOnlyWhenNoOtherStationTookANumberSince) {
     f.write("Ndata.tvy", NdataBytes(40, 0, 3, 0, "12-12-2026"));
     RegisterState a, b;

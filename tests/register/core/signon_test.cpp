@@ -1,6 +1,7 @@
 // Sign-on windows offscreen, the rights check and the audit log (exact bytes; four processes at once).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "platform/files/handle.h"
 #include "platform/runtime/waits.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/testing.h"
@@ -26,7 +28,8 @@ protected:
         st.Station.ComputerName = "REG1";
         st.Settings.Cells[SysDefCell::AuditLogOn] = 1;
         struct Emp { const char* id; const char* pw; int level; const char* name; } emps[] = {
-            {"CASH", "Abc1", 3, "Pat"}, {"MGR", "4321", 9, "Boss"}, {"BIG", "x", 150, "Big"}, {"NOPW", "", 2, "Free"}};
+            {"CASH", "Abc1", 3, "Pat"}, {"MGR", "4321", 9, "Boss"}, {"BIG", "x", 150, "Big"}, {"NOPW", "", 2, "Free"},
+            {"ACC", "caf\u00e9", 4, "Acc"}};
         for (const Emp& e : emps)
             f.AddRow("employee.mdb", "employee",
                      {{"Employee ID", e.id}, {"Password", store::HashPassword(e.pw)}, {"Level", e.level},
@@ -81,6 +84,68 @@ TEST_F(SignOn, AWrongPasswordKeepsTheWindowOpenUntilTheRightOne) {
     });
     EXPECT_EQ(ShowSignOn(st, SignOnMode::SwitchCashier), SignOnOutcome::SignedOn);
     EXPECT_EQ(st.Cashier.EmployeeId, "CASH");
+}
+
+// Each character of the password box shows as "*"; a wrong password stays in the box, which has the
+// focus, to be corrected.
+TEST_F(SignOn, PasswordShowsStarsAndAWrongOneStaysInTheBoxWithTheFocus) {
+    prompts.ExpectBox("Invalid Password").title("Access Denied").icon(ui::Icon::Critical);
+    modals.Expect("password", [](QDialog& d) {
+        auto& w = static_cast<password&>(d);
+        w.Text1->setText("CASH");
+        w.FirstEnterPending = 0;
+        w.Text2->setFocus();
+        ui::DoEvents();
+        for (char c : std::string("ABD")) ui::Click(w.Letter[static_cast<size_t>(c - 'A')]);
+        ui::Click(w.Digit[1]);
+        EXPECT_EQ(w.Text2->displayText(), "****");
+        EXPECT_EQ(w.Text1->displayText(), "CASH");
+        w.Command1_Click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.Text2->text(), "ABD1");
+        EXPECT_EQ(w.Text2->displayText(), "****");
+        EXPECT_EQ(QApplication::focusWidget(), w.Text2);
+        ui::Click(w.KeyBack);
+        ui::Click(w.KeyBack);
+        ui::Click(w.Letter['C' - 'A']);
+        ui::Click(w.Digit[1]);
+        EXPECT_EQ(w.Text2->displayText(), "****");
+        w.Command1_Click();
+    });
+    EXPECT_EQ(ShowSignOn(st, SignOnMode::IdentifyCashier), SignOnOutcome::SignedOn);
+    EXPECT_EQ(st.Cashier.EmployeeId, "CASH");
+}
+
+// Accented letters fold as the runtime folds them: "caf\u00e9" signs on typed as "CAF\u00c9".
+TEST_F(SignOn, AccentedPasswordLettersMatchWhateverTheirCase) {
+    Answer("acc", "CAF\u00c9");
+    EXPECT_EQ(ShowSignOn(st, SignOnMode::StartUp), SignOnOutcome::SignedOn);
+    EXPECT_EQ(st.Cashier.EmployeeId, "ACC");
+    prompts.ExpectBox("Invalid Password");
+    Answer("acc", "CAFE", [](password& w) { w.Command2_Click(); });
+    EXPECT_EQ(ShowSignOn(st, SignOnMode::IdentifyCashier), SignOnOutcome::Cancelled);
+}
+
+// On a screen lower than the window, the sign-on and commission-ID windows open 80 twips below the
+// register window's top, also when a dialog over the register window opens them. (To the pixel, and
+// within the few pixels a window's frame adds once it has been shown.)
+TEST_F(SignOn, WindowsTallerThanTheScreenOpenBelowTheRegisterWindowsTop) {
+    ui::ScopedScreens screen({{QRect(0, 0, 640, 120), QRect(0, 0, 640, 120), "screen"}});
+    QWidget main;
+    ui::Move(main, 300, 3000, 6000, 1500);
+    QDialog over(&main);
+    for (QWidget* opener : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&over)}) {
+        modals.Expect("password", [](QDialog& d) {
+            EXPECT_NEAR(ui::Top(d), 3080, 45);
+            static_cast<password&>(d).Command2_Click();
+        });
+        ShowSignOn(st, SignOnMode::IdentifyCashier, opener);
+        ID id(st, opener);
+        EXPECT_NEAR(ui::Top(id), 3080, 45);
+    }
+    // Without a register window the fall-back is the top of the screen, + 80.
+    ID alone(st);
+    EXPECT_NEAR(ui::Top(alone), 80, 45);
 }
 
 TEST_F(SignOn, LevelsAboveNinetyNineSignOnAsZeroAndAnEmptyOrNullPasswordNeedsAnEmptyBox) {

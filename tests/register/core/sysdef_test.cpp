@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fixture.h"
 #include "platform/ui/testing.h"
 #include "register/core/sysdef.h"
@@ -89,6 +91,28 @@ TEST_F(SysDef, DamagedSharedFileIsLeftAndStartUpEnds) {
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_NE(prompts.shown()[0].text.find("is damaged: its marker is missing."), std::string::npos);
     EXPECT_NE(prompts.shown()[0].text.find("will close"), std::string::npos);
+}
+
+// A data folder that is gone (or a drive or share this machine does not reach) is said as such, at
+// start-up and on a reload; nothing calls the settings file damaged.
+TEST_F(SysDef, ADataFolderThatCannotBeReachedIsNotADamagedFile) {
+    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    const std::string hint = "\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.";
+    for (const std::string& folder : {folders.app + "/gone/posdata/", std::string("\\\\server\\selvo\\posdata\\"),
+                                      std::string("f:\\selvo\\posdata\\")}) {
+        st.Station.DataPath = folder;
+        st.SettingsHealth.SharedFileWarned = false;
+        prompts.ExpectBox("The data folder " + folder + " cannot be reached." + hint +
+                          "\n\nThe register goes on with the settings it read before.")
+            .icon(ui::Icon::Exclamation)
+            .title("Selvo\u00ae Cash Register");
+        EXPECT_TRUE(GetSystemDefaults(st, 1));
+        prompts.ExpectBox("The data folder " + folder + " cannot be reached." + hint +
+                          "\n\nThe register cannot start without its settings and will close.")
+            .icon(ui::Icon::Exclamation);
+        EXPECT_FALSE(GetSystemDefaults(st, 0));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folders.app + "/gone"));
 }
 
 TEST_F(SysDef, ShortSharedFileIsLeftToo) {

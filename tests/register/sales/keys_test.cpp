@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <filesystem>
+
 #include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
 #include "register/core/opendb.h"
 #include "register/sales/keypages.h"
 #include "register/sales/touchcolor.h"
@@ -94,6 +98,49 @@ TEST_F(Keys, AMissingRowIsReportedAndTheKeysAfterItKeepWhatTheyShowed) {
     cr->getpkeys();
     EXPECT_EQ(cr->PKeyCodes[3], "3003");  // row 79, before the missing one
     EXPECT_EQ(cr->PButton[10]->caption(), before);
+}
+
+// Icons are found whatever their case on disk, also through ".." inside the program folder; a key whose
+// picture cannot be loaded shows none, not the picture the key had on the page before.
+TEST_F(Keys, KeyPicturesGoThroughThePathResolverAndOneThatFailsClearsTheKey) {
+    std::filesystem::create_directories(app + "/images");
+    QImage mug(8, 8, QImage::Format_RGB32);
+    mug.fill(Qt::red);
+    ASSERT_TRUE(mug.save(QString::fromStdString(app + "/images/mug.bmp"), "BMP"));
+    write("../images/broken.bmp", "not a picture");
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file("pkeys.mdb"));
+        const std::pair<int, const char*> icons[] = {{76, "MUG.BMP"},     {77, "..\\Images\\Mug.bmp"},
+                                                     {78, "..\\..\\mug.bmp"}, {100, "broken.bmp"},
+                                                     {101, "gone.bmp"},   {102, "  "}};
+        db::Recordset rs = d.OpenRecordset("Programmable Key Matrix", db::dbOpenTable);
+        rs.setIndex("Number");
+        for (auto [number, icon] : icons) {
+            rs.Seek("=", {db::Variant(number)});
+            ASSERT_FALSE(rs.NoMatch());
+            rs.Edit();
+            rs.Fields("icon").setValue(db::Variant(std::string(icon)));
+            rs.Update();
+        }
+        rs.Close();
+        d.Close();
+    }
+    OpenDb(st, DbNumber::PKeys);
+    st.TouchSettings.KeyPage = 3;
+    cr->getpkeys();
+    EXPECT_TRUE(cr->PButton[0]->hasPicture());
+    EXPECT_TRUE(cr->PButton[1]->hasPicture());
+    EXPECT_FALSE(cr->PButton[2]->hasPicture());  // out of the program folder
+    st.TouchSettings.KeyPage = 4;
+    cr->getpkeys();
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(cr->PButton[k]->hasPicture()) << k;
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST(KeyPageErrors, TheBoxNamesTheErrorNumber) {
+    EXPECT_EQ(KeyPageErrorText(rt::RuntimeError(76)), "Path not found\nError: 76 Occurred in Sub getpkeys.");
+    EXPECT_EQ(KeyPageErrorText(std::bad_alloc()), "Out of memory\nError: 7 Occurred in Sub getpkeys.");
+    EXPECT_EQ(KeyPageErrorText(std::runtime_error("No key")), "No key\nOccurred in Sub getpkeys.");
 }
 
 // ---- touchdef.tvy --------------------------------------------------------------------------------------

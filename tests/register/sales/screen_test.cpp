@@ -337,4 +337,23 @@ TEST_F(Screen, AButtonOfAWindowNotBuiltYetSaysSo) {
     EXPECT_EQ(command, 119);
 }
 
+// Every command button runs its key through the window's command keys (which say themselves what is
+// not built yet); the buttons have no list of their own.
+TEST_F(Screen, TheCommandButtonsRunTheirKeys) {
+    std::vector<int> keys;
+    int enters = 0;
+    cr->CommandKeyHandler = [&](int key) { keys.push_back(key); };
+    cr->EnterHandler = [&] { ++enters; };
+    for (int b = 2; b <= 9; ++b) cr->vaBtn_Click(b);
+    EXPECT_EQ(keys, (std::vector<int>{113, 114, 115, 116, 117, 118, 119, 120}));
+    cr->Text1->setText("1001");
+    cr->vaBtn_Click(11);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(cr->Text1->text(), "");
+    cr->vaBtn_Click(0);
+    cr->vaBtn_Click(12);
+    EXPECT_EQ(keys.size(), 8u);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 }  // namespace

@@ -94,6 +94,23 @@ TEST_F(StartUp, AStationWithoutAServerPathIsToldToSetOneAndEnds) {
     EXPECT_EQ(read("touchdef.tvy"), touch);  // never read in this run, so never written
 }
 
+// A station whose server path leads nowhere is told that the data folder cannot be reached, and ends.
+TEST_F(StartUp, AStationWhoseDataFolderCannotBeReachedIsToldSoAndEnds) {
+    write("server.ini", "");
+    StationSettingsRecord s;
+    s.ServerPath = app + "/server/posdata/";
+    s.RetryCount = 3;
+    WriteStationFile(file("Sdata.tvy"), s);
+    prompts.ExpectBox("The data folder " + app + "/server/posdata/ cannot be reached.\n\nUse Selvo's Network Setup "
+                      "Program to establish the Path to the Server/Data Files.\n\nThe register will now close.")
+        .icon(ui::Icon::Critical)
+        .title("Selvo\u00ae Cash Register");
+    CR cr(st, env());
+    EXPECT_FALSE(cr.Form_Load());
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_TRUE(modals.history().empty());
+}
+
 struct ScreenCase {
     int height;
     bool accepted;
@@ -266,14 +283,45 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"StoreTextsHeld", 25, "misc32.tvy", "Permission denied  (Sub: InMiscInfo)",
                  "The register could not start: step 25 (tax and store texts) failed.\n"
                  "misc32.tvy is in use by another station and was not read."},
-        StepCase{"ReceiptLinesHeld", 36, "captions.tvy", "Permission denied  (Sub: InInvoiceLines)",
-                 "The register could not start: step 36 (invoice lines) failed.\n"
-                 "captions.tvy is in use by another station and was not read."},
         StepCase{"DrawerPortMissing", 40, "", "",
                  "It appears that both the Pole Display and Cash Drawer may have been assigned to the same serial "
                  "port (or another application is using an assigned serial port).  Correct the settings in Selvo "
                  "Office's 'Equipment Setup' and then restart."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The failure box names each step by what it does; the quantity keypad is step 26 of its own.
+TEST(StartUpSteps, EachStepHasItsName) {
+    const std::pair<int, const char*> names[] = {{23, "product keys (pkeys.mdb)"},
+                                                 {25, "tax and store texts"},
+                                                 {26, "quantity keypad"},
+                                                 {27, "showing the sales screen"},
+                                                 {36, "invoice lines"},
+                                                 {42, "cashier sign-on"}};
+    for (const auto& [step, name] : names) EXPECT_EQ(StartUpStepName(step), name) << step;
+}
+
+// The receipt lines are only receipt lines: held by another station all along, the register warns and
+// starts without them.
+TEST_F(StartUp, ReceiptLinesHeldByAnotherStationAreLeftOutWithAWarning) {
+    testsupport::Child other("hold_store_file", {file("captions.tvy")});
+    ASSERT_EQ(other.readLine(), "held");
+    rt::ScopedWaitHook quiet([](int64_t) {});
+    prompts.ExpectBox("Permission denied  (Sub: InInvoiceLines)").buttons(ui::vbRetryCancel).answer(ui::vbCancel);
+    prompts.ExpectBox("captions.tvy is in use by another station and was not read.\n\nReceipts are printed without "
+                      "their heading and footer lines until it can be read.")
+        .icon(ui::Icon::Exclamation)
+        .title("Selvo\u00ae Cash Register");
+    expectSignOn();
+    CR cr(st, env());
+    EXPECT_TRUE(cr.Form_Load());
+    EXPECT_EQ(cr.failedStep(), 0);
+    EXPECT_TRUE(cr.isVisible());
+    EXPECT_EQ(st.Cashier.EmployeeId, "CASH");
+    for (const std::string& line : st.Settings.Captions) EXPECT_EQ(line, "");
+    cr.Form_Unload();
+    other.writeLine("done");
+    EXPECT_EQ(other.wait(), 0);
+}
 
 TEST_F(StartUp, ShutdownWritesTheStationFileAndTheTouchSettingsWhole) {
     expectSignOn();
@@ -336,25 +384,29 @@ INSTANTIATE_TEST_SUITE_P(Answers, EndOfDay,
                          [](const auto& info) { return std::string(info.param.name); });
 
 POS_TEST_CHILD(hold_register_lock) {
-    auto lock = dev::InstanceLock::TryAcquire("Selvo", args.at(0));
+    auto lock = dev::InstanceLock::TryAcquire(args.at(1), args.at(0));
     testsupport::ChildSay(lock ? "held" : "refused");
     testsupport::ChildHear();
     return 0;
 }
 
+// Another copy of this register is "already running"; the keyboard register, which takes the same
+// lock while its sales window is up, "is running".
 TEST_F(StartUp, ASecondRegisterOnTheMachineIsRefused) {
-    const std::string locks = (tmp.path() / "locks").string();
-    std::filesystem::create_directories(locks);
-    testsupport::Child other("hold_register_lock", {locks});
-    ASSERT_EQ(other.readLine(), "held");
-    prompts.ExpectBox("Selvo POS Cash Register is already running.")
-        .icon(ui::Icon::Information)
-        .title("Selvo Point of Sale");
-    imagefrm splash(st, env(), locks);
-    EXPECT_FALSE(splash.Form_Load());
-    EXPECT_EQ(splash.register_window(), nullptr);
-    other.writeLine("done");
-    other.wait();
+    const std::pair<const char*, const char*> cases[] = {{"tamber", "Selvo POS Cash Register is already running."},
+                                                         {"Selvo", "Selvo POS Cash Register is running."}};
+    for (const auto& [holder, text] : cases) {
+        const std::string locks = (tmp.path() / ("locks-" + std::string(holder))).string();
+        std::filesystem::create_directories(locks);
+        testsupport::Child other("hold_register_lock", {locks, holder});
+        ASSERT_EQ(other.readLine(), "held");
+        prompts.ExpectBox(text).icon(ui::Icon::Information).title("Selvo Point of Sale");
+        imagefrm splash(st, env(), locks);
+        EXPECT_FALSE(splash.Form_Load());
+        EXPECT_EQ(splash.register_window(), nullptr);
+        other.writeLine("done");
+        other.wait();
+    }
 }
 
 TEST_F(StartUp, TheSplashLoadsTheRegisterAndGoesAway) {
