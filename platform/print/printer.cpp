@@ -59,8 +59,10 @@ Printer::~Printer() {
 
 void Printer::SetCurrent(const PrinterInfo& info) {
     if (open_) EndDoc();
+    // The new printer's back end first: when it cannot be made, the current printer stays as it was.
+    std::unique_ptr<Backend> backend = factory_ ? factory_(info) : nullptr;
     info_ = info;
-    if (factory_) backend_ = factory_(info_);
+    if (factory_) backend_ = std::move(backend);
 }
 
 void Printer::SetFontSize(double size) {

@@ -41,7 +41,8 @@ public:
     // --- the printers
     const std::vector<PrinterInfo>& Printers() const { return printers_; }
     void SetPrinters(std::vector<PrinterInfo> printers) { printers_ = std::move(printers); }
-    // Makes `info` the current printer. An open document is ended (delivered) first.
+    // Makes `info` the current printer. An open document is ended (delivered) first. When the printer's
+    // back end cannot be made, the error passes to the caller and the current printer stays.
     void SetCurrent(const PrinterInfo& info);
     const PrinterInfo& Current() const { return info_; }
     const std::string& DeviceName() const { return info_.deviceName; }

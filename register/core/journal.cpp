@@ -328,8 +328,15 @@ void TFILE(RegisterState& st, int16_t mode, bool forVoid) {
 bool MarkJournalVoided(RegisterState& st, int block, int sequence) {
     const std::string ndxPath = st.Station.DataPath + common::JournalIndex(block);
     try {
-        FileHandle x = FileHandle::Open(ndxPath, Access::Write, Share::Default, Create::MustExist);
+        // Opened without a sharing request, but a journal read or write of another station holds the
+        // index exclusively for a moment: wait for it as the journal itself does.
+        FileHandle x;
+        const RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+            x = FileHandle::Open(ndxPath, Access::Write, Share::Default, Create::MustExist);
+        });
+        if (opened == RetryOutcome::Cancelled) return false;
         x.writeAt(static_cast<int64_t>(JournalSlot(sequence) - 1) * 4, Int32Bytes(-1));
+        x.close();
         return true;
     } catch (const rt::RuntimeError&) {
         return false;

@@ -21,6 +21,8 @@ int JournalSlot(int sequence);
 // The lines of one journal record for the transaction in memory (CR LF after each), as written.
 std::string JournalRecordText(const RegisterState& st);
 
-// Marks a journalled number voided in its block's index (the void posting's mark). False when the
-// index cannot be written.
-bool MarkJournalVoided(RegisterState& st, int block, int sequence);
+// Marks a journalled number voided in its block's index (the void posting's mark). An index held by
+// another station follows the file form of the lock-retry rule ("  (TFILE)"). False when the mark was
+// not written (Cancel in that box, a missing index, a disk error): the caller tells the cashier that the
+// number is not marked voided, since it could otherwise be voided or returned again.
+[[nodiscard]] bool MarkJournalVoided(RegisterState& st, int block, int sequence);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
 #include "register/core/journal.h"
 #include "register/core/numbering.h"
@@ -256,6 +257,62 @@ TEST(JournalCrash, AKilledWriterLeavesEverySlotOnAWholeRecord) {
         ++read;
     }
     EXPECT_GT(read, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The void mark while another station holds the index, as its journal read or write does (the child
+// HoldFile of the lock-retry tests holds a file exclusively until told to let go).
+class VoidMarkHeld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.prepare(st);
+        st.TransHeader.LineCount = 1;
+        st.SaleLine.ProductCode[1] = "P1";
+        st.Numbering.Sequence = 12;
+        TFILE(st, 1);
+        ASSERT_EQ(IndexRecord(f.read("TF0.NDX"), 12), 1);
+    }
+    RegisterFolders f;
+    RegisterState st;
+    ui::test::PromptScript prompts;
+};
+
+TEST_F(VoidMarkHeld, WaitsQuietlyUntilTheOtherStationLetsGoThenMarks) {
+    testsupport::Child other("HoldFile", {f.dataFile("TF0.NDX")});
+    ASSERT_EQ(other.readLine(), "held");
+    int waits = 0;
+    rt::ScopedWaitHook hook([&](int64_t) {
+        if (++waits == 2) {
+            other.writeLine("go");
+            EXPECT_EQ(other.readLine(), "released");
+        }
+    });
+    EXPECT_TRUE(MarkJournalVoided(st, 0, 12));
+    EXPECT_GE(waits, 2);
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(IndexRecord(f.read("TF0.NDX"), 12), -1);
+}
+
+TEST_F(VoidMarkHeld, StillHeldAfterTheQuietRetriesAsksAndCancelReportsTheMarkNotWritten) {
+    testsupport::Child other("HoldFile", {f.dataFile("TF0.NDX")});
+    ASSERT_EQ(other.readLine(), "held");
+    int waits = 0;
+    rt::ScopedWaitHook hook([&](int64_t) { ++waits; });
+    prompts.ExpectBox("Permission denied  (TFILE)")
+        .title("Selvo\u00ae Cash Register")
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbRetry);
+    prompts.ExpectBox("Permission denied  (TFILE)").answer(ui::vbCancel);
+    EXPECT_FALSE(MarkJournalVoided(st, 0, 12));
+    EXPECT_EQ(waits, 2 * 1003);  // allowance 3: 1,003 quiet retries in each series
+    EXPECT_EQ(prompts.shown().size(), 2u);
+    other.writeLine("go");
+    EXPECT_EQ(other.readLine(), "released");
+    EXPECT_EQ(IndexRecord(f.read("TF0.NDX"), 12), 1);  // untouched: the number still reads back
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ protected:
 
 Money M(const db::Variant& v) { return v.toMoney(); }
 
+// The box of a recording refused because another station finished the open transaction first.
+const char* const kDuplicateOpenTransaction =
+    "Another user on the network has completed or deleted this open transaction.    This transaction will not be "
+    "recorded and  must be aborted to prevent duplicate transaction numbers.";
+
 TEST_F(TenderStore, SaleReturnAndVoidRowsCarryTheirNumbersAndFigures) {
     Sale123();
     puttransactionlog(st, TransLogKind::Transaction);
@@ -238,7 +243,7 @@ TEST_F(OpenTransactions, ClosingARowAnotherStationRemovedRefusesTheRecording) {
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(st.DialogExchange.PostFailed, 0);
 
-    prompts.ExpectBox(DuplicateOpenTransactionText())
+    prompts.ExpectBox(kDuplicateOpenTransaction)
         .title("Duplicate Transaction Numbers")
         .icon(ui::Icon::Critical)
         .buttons(ui::vbOKOnly);
@@ -256,7 +261,7 @@ TEST_F(OpenTransactions, InsideTheRecordingTheBoxWaitsForTheRollback) {
     ws.Rollback();
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     ASSERT_EQ(notes.boxes.size(), 1u);
-    prompts.ExpectBox(DuplicateOpenTransactionText()).title("Duplicate Transaction Numbers");
+    prompts.ExpectBox(kDuplicateOpenTransaction).title("Duplicate Transaction Numbers");
     EXPECT_FALSE(notes.ShowAll());
     EXPECT_TRUE(notes.empty());
 }
@@ -265,6 +270,33 @@ TEST_F(OpenTransactions, DeletingAMissingRowIsNoError) {
     st.Numbering.NumberText = "000203";
     Put(OpenTranMode::Delete);
     EXPECT_EQ(st.DialogExchange.PostFailed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Station A takes 000041; other stations then take a thousand numbers, so the file shows 001041: the
+// same sequence one past A's, in the next block. The number is not A's to give back.
+TEST_F(TenderStore, AGiveBackAfterAThousandTakesElsewhereIsLoggedNotUsed) {
+    RegisterState b;
+    b.Station = st.Station;
+    b.StationSettings = st.StationSettings;
+    b.Cashier.EmployeeId = "MGR";
+    FromDisk(st);
+    FromDisk(b);
+    for (int i = 0; i < 40; ++i) BumpTNum(b, BumpMode::Take, nullptr);
+    BumpTNum(st, BumpMode::Take, TransactionLogRows());
+    ASSERT_EQ(st.Numbering.NumberText, "000041");
+    for (int i = 0; i < 1000; ++i) BumpTNum(b, BumpMode::Take, nullptr);
+    ASSERT_EQ(b.Numbering.NumberText, "001041");
+    BumpTNum(st, BumpMode::GiveBack, TransactionLogRows());
+    auto rows = LogRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["Transaction Number"].toText(), "000041 (Not Used)");
+    EXPECT_EQ(rows[0]["Cashier ID"].toText(), "CASH");
+    FromDisk(st);
+    EXPECT_EQ(st.Numbering.NumberText, "001041");  // the file keeps the other stations' number
 }
 
 }  // namespace

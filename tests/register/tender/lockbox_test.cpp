@@ -1,0 +1,115 @@
+// The tender's database procedures while another station holds the store's write lock: the lock box
+// with the procedure's own tag, and Cancel fails the posting without writing anything.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/db/dao.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/waits.h"
+#include "platform/ui/testing.h"
+#include "register/core/opendb.h"
+#include "register/tender/openTran.h"
+#include "register/tender/translog.h"
+#include "store/maker.h"
+#include "tests/support/support.h"
+
+// Another station in the middle of its recording: it holds the store's write lock until told to let go.
+POS_TEST_CHILD(tender_store_writer) {
+    store::RegisterWithLayer();
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database d = ws.OpenDatabase(args.at(0));
+    ws.BeginTrans();
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    ws.Rollback();
+    d.Close();
+    return 0;
+}
+
+namespace {
+
+class TenderLocked : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = (tmp.path() / "app" / "posdata").string();
+        store::RegisterWithLayer();
+        store::make_data_folder(data);
+        st.Station.AppPath = (tmp.path() / "app").string();
+        st.Station.DataPath = data + "/";
+        st.Station.ComputerName = "REG1";
+        st.StationSettings.RetryCount = 3;
+        st.Cashier.EmployeeId = "CASH";
+        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
+    }
+    void TearDown() override {
+        db::ResetWaitBounds();
+        rt::ResetClock();
+        st.DbHandles = DbHandlesRecord{};
+    }
+
+    // Starts the other station and shortens the layer's own wait for the lock.
+    void HoldTheStore() {
+        other.emplace("tender_store_writer", std::vector<std::string>{data + "/TACTION.mdb"});
+        ASSERT_EQ(other->readLine(), "held");
+        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    }
+    void LetGo() {
+        other->writeLine("go");
+        EXPECT_EQ(other->wait(), 0);
+        db::ResetWaitBounds();
+    }
+    int Rows(const std::string& file, const std::string& table) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + file);
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [" + table + "]", db::dbOpenSnapshot);
+        int n = 0;
+        for (; !rs.Eof(); rs.MoveNext()) ++n;
+        d.Close();
+        return n;
+    }
+
+    testsupport::TempDir tmp;
+    std::string data;
+    RegisterState st;
+    std::optional<testsupport::Child> other;
+    rt::ScopedWaitHook quiet{[](int64_t) {}};
+    ui::test::PromptScript prompts;
+};
+
+TEST_F(TenderLocked, TransactionLogRowShowsItsTagAndCancelFailsThePosting) {
+    st.Numbering.NumberText = "000125";
+    HoldTheStore();
+    prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'."
+                      "  (puttransactionlog)")
+        .title("Selvo\u00ae Cash Register")
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    puttransactionlog(st, TransLogKind::NotUsed);
+    EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+    EXPECT_FALSE(st.DbHandles.TransactionLog.isOpen());
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    LetGo();
+    EXPECT_EQ(Rows("TACTION.mdb", "Transaction Log"), 0);
+}
+
+TEST_F(TenderLocked, OpenTransactionRowShowsItsTagAndCancelFailsThePosting) {
+    st.Numbering.NumberText = "000200";
+    st.CurrentCustomer.CustomerCode = "C1";
+    ASSERT_TRUE(OpenDb(st, DbNumber::OpenTran));
+    HoldTheStore();
+    prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'."
+                      "  (putWO)")
+        .title("Selvo\u00ae Cash Register")
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    putWO(st, OpenTranMode::Store);
+    EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+    EXPECT_FALSE(st.DbHandles.OpenTran.isOpen());
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    LetGo();
+    EXPECT_EQ(Rows("OPENTRAN.mdb", "OpenTran"), 0);
+}
+
+}  // namespace
