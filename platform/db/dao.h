@@ -25,6 +25,8 @@
 // (BEGIN IMMEDIATE: the write lock at once) covers every database of the workspace. A nested BeginTrans
 // fails with 3003. A standalone file whose table names another open file already uses, or one opened while
 // a transaction runs, gets a connection of its own and is not part of the workspace's transactions.
+// BeginTrans with no database open fails with 3219 (open the databases first): a transaction begins when
+// asked or fails when asked, never later.
 //
 // Waiting. One store file is one lock, so the layer waits out the short locks other stations hold:
 // statements and the commit wait up to kStatementWait, BeginTrans up to kBeginTransWait. Past the bound

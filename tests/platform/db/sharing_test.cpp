@@ -243,6 +243,25 @@ TEST_F(Waiting, BeginTransPastTheBoundGivesALockNumber) {
     EXPECT_EQ(s.OpenRecordset("sales")("Current").toMoney(), Money::fromWhole(6));
 }
 
+// A transaction begins when asked or fails when asked. Asked with no database open, while another station
+// holds the store, it fails at once: it is not put off to the first open, where its BEGIN would fail past
+// the bound and leave the station's writes committing one by one.
+TEST_F(Waiting, BeginTransWithNoDatabaseOpenFailsWhenAskedEvenWhileTheStoreIsHeld) {
+    db::SetWaitBounds(std::chrono::milliseconds(200), std::chrono::milliseconds(600));
+    Child w("long_writer", {data});
+    ASSERT_EQ(w.readLine(), "holding");
+    EXPECT_EQ(ErrorOf([&] { ws.BeginTrans(); }), 3219);
+    EXPECT_FALSE(ws.InTransaction());
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    EXPECT_EQ(s.OpenRecordset("sales")("Current").toMoney(), Money());
+    w.writeLine("commit");
+    EXPECT_EQ(w.readLine(), "done");
+    ws.BeginTrans();
+    s.Execute("UPDATE [sales] SET [Current] = 6");
+    ws.Rollback();
+    EXPECT_EQ(s.OpenRecordset("sales")("Current").toMoney(), Money::fromWhole(5));
+}
+
 // Writes a product1 row and its product2 row in one transaction, again and again, until killed.
 POS_TEST_CHILD(pair_writer) {
     db::RegisterSharedDatabases(dbtest::Catalogue());
