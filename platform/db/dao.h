@@ -232,7 +232,9 @@ public:
     // Integrity check; 3049 when the file is damaged.
     void RepairDatabase(std::string_view path);
     // A consistent standalone copy of one logical or standalone database (tables, indexes, rows) at
-    // destination, replacing what is there; refused with 70 while another holds the database exclusively.
+    // destination, replacing what is there; refused with 70 while another holds the database exclusively,
+    // and with 3204 onto a shared name or the store's own files (a copy never changes a live store; a
+    // restore is db::RestoreDatabase).
     void CopyDatabase(std::string_view source, std::string_view destination);
 
 private:

@@ -78,7 +78,7 @@ TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
         // Neither a copy out nor a restore gets past another station's exclusive hold.
         EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "products.mdb", data + "backup.MDB"); }), 70);
         EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(data + "products.mdb", data + "direct.MDB"); }), 70);
-        EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "earlier.MDB", data + "products.mdb"); }), 70);
+        EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "earlier.MDB", data + "products.mdb"); }), 70);
         EXPECT_FALSE(std::filesystem::exists(data + "backup.MDB"));
         EXPECT_FALSE(std::filesystem::exists(data + "direct.MDB"));
         db::Database other = ws.OpenDatabase(data + "customer.mdb");  // the rest of the store is free
@@ -97,11 +97,11 @@ TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
         EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb", true); }), 3045);
         // A copy out is fine while others work; a copy in is not.
         db::CopyFile(data + "products.mdb", data + "backup.MDB");
-        EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "backup.MDB", data + "products.mdb"); }), 70);
+        EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "backup.MDB", data + "products.mdb"); }), 70);
         sh.writeLine("go");
         sh.wait();
     }
-    db::CopyFile(data + "backup.MDB", data + "products.mdb");
+    db::RestoreDatabase(data + "backup.MDB", data + "products.mdb");
 }
 
 // ---- waiting -------------------------------------------------------------------------------------------
