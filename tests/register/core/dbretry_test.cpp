@@ -1,11 +1,13 @@
 // The database form of the lock-retry rule: quiet retries, the box with the tag, Retry and Cancel, other
 // errors, and boxes kept for after the rollback inside a transaction.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/runtime/errors.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
 #include "register/core/dbretry.h"
+#include "tests/register/core/store_fixture.h"
 
 namespace {
 
@@ -80,6 +82,28 @@ TEST_F(DbRule, InsideATransactionTheBoxesAreKeptForAfterTheRollback) {
     EXPECT_TRUE(prompts.shown().empty());
     prompts.ExpectBox("Couldn't save; currently locked.  (puttransactionlog)").answer(ui::vbRetry);
     EXPECT_TRUE(notes.ShowAll());  // Retry: the caller runs its database work again from BeginTrans
+}
+
+// Every test program's main connects the prompt service's guard to the database layer: a box shown
+// while this process holds the store's write lock fails the test that shows it.
+TEST(StoreLock, ABoxWhileThisProcessHoldsTheStoresWriteLockFailsTheTest) {
+    RegisterStore f;
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database d = ws.OpenDatabase(f.dataFile("employee.mdb"));
+    ws.BeginTrans();
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            prompts.ExpectBox("Couldn't save; currently locked.  (putWO)").answer(ui::vbCancel);
+            ui::MsgBox("Couldn't save; currently locked.  (putWO)", ui::vbRetryCancel + ui::vbCritical);
+        },
+        "shown while this process holds the store's write lock");
+    ws.Rollback();
+    d.Close();
+    ui::test::PromptScript prompts;
+    prompts.ExpectBox("Couldn't save; currently locked.  (putWO)").answer(ui::vbCancel);
+    ui::MsgBox("Couldn't save; currently locked.  (putWO)", ui::vbRetryCancel + ui::vbCritical);
+    EXPECT_FALSE(prompts.shown()[0].whileBusy);
 }
 
 }  // namespace
