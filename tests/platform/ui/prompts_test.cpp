@@ -151,10 +151,12 @@ protected:
     std::optional<std::string> doFolder(const std::string&, const std::string&) override { return "/tmp"; }
 };
 
+#ifdef NDEBUG
 std::vector<std::string>* gLog = nullptr;
 void KeepLog(QtMsgType, const QMessageLogContext&, const QString& m) {
     if (gLog) gLog->push_back(m.toStdString());
 }
+#endif
 
 TEST(ProgramPrompts, ABoxUnderTheStoreLockIsLoggedAndShownOnlyOnceTheLockIsLetGo) {
     bool locked = true;
