@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "platform/db/dao.h"
+#include "platform/ui/prompts.h"
 #include "register/core/state.h"
 #include "register/sales/imagefrm.h"
 #include "store/maker.h"
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Selvo\u00ae Cash Register");
+    // No box waits for a person while this register holds the store's write lock: one that comes then
+    // is logged with its caller and shown once the lock is let go (a debug build aborts).
+    ui::PromptService::setBusyCheck(&db::InAnyTransaction);
 
     store::RegisterWithLayer();
     RegisterState st;

@@ -37,6 +37,8 @@
 // (BEGIN IMMEDIATE: the write lock at once) covers every database of the workspace. A nested BeginTrans
 // fails with 3003. A standalone file whose table names another open file already uses, or one opened while
 // a transaction runs, gets a connection of its own and is not part of the workspace's transactions.
+// BeginTrans with no database open fails with 3219 (open the databases first): a transaction begins when
+// asked or fails when asked, never later.
 //
 // Waiting. One store file is one lock, so the layer waits out the short locks other stations hold:
 // statements and the commit wait up to kStatementWait, BeginTrans up to kBeginTransWait. Past the bound
@@ -257,7 +259,9 @@ public:
     // Integrity check; 3049 when the file is damaged.
     void RepairDatabase(std::string_view path);
     // A consistent standalone copy of one logical or standalone database (tables, indexes, rows) at
-    // destination, replacing what is there; refused with 70 while another holds the database exclusively.
+    // destination, replacing what is there; refused with 70 while another holds the database exclusively,
+    // and with 3204 onto a shared name or the store's own files (a copy never changes a live store; a
+    // restore is db::RestoreDatabase).
     void CopyDatabase(std::string_view source, std::string_view destination);
 
 private:

@@ -109,4 +109,8 @@ bool IsLockError(int number) {
            number == err::kTableLocked;
 }
 
+bool IsWaitedLockError(int number) {
+    return number == err::kSaveLocked || number == err::kChangeConflict || number == err::kUpdateLocked;
+}
+
 }  // namespace db

@@ -4,6 +4,7 @@
 //   db::Fail(3024, path)        throws "Couldn't find file '<path>'."
 //   db::ErrorText(3022)         the text alone, for messages built by callers
 //   db::IsLockError(e.number()) true for 3186, 3197, 3260 and 3262: the conflicts callers retry
+//   db::IsWaitedLockError(n)    true for 3186, 3197 and 3260: the layer has already waited them out
 #pragma once
 
 #include <string>
@@ -68,5 +69,8 @@ std::string ErrorText(int number, std::string_view a1 = {}, std::string_view a2 
 
 // The record and table lock conflicts that callers retry after a random wait.
 bool IsLockError(int number);
+// The lock numbers the layer gives only once it has waited its bound for the store (3186, 3197, 3260):
+// a caller's quiet retries of them would multiply that wait. 3262 (a table held deny-read) comes at once.
+bool IsWaitedLockError(int number);
 
 }  // namespace db

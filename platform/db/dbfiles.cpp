@@ -74,11 +74,9 @@ void CopyFile(std::string_view source, std::string_view destination) {
     Target dst = FileTarget(destination);
     if (!src.folderExists || !dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
-    if (src.shared || dst.shared || IsDatabaseFile(src)) {
-        AsFileError([&] {
-            if (dst.shared && !src.shared) CopyIn(source, destination);
-            else CopyOut(source, destination);
-        });
+    RefuseCopyOntoStore(dst, rt::err::kPathFileAccess);
+    if (src.shared || IsDatabaseFile(src)) {
+        AsFileError([&] { CopyOut(source, destination); });
         return;
     }
     if (dst.exists && OpenElsewhere(dst)) throw rt::RuntimeError(rt::err::kPermissionDenied);
@@ -86,6 +84,14 @@ void CopyFile(std::string_view source, std::string_view destination) {
     std::filesystem::copy_file(src.resolved, dst.resolved, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) throw rt::RuntimeError(ec == std::errc::permission_denied ? rt::err::kPermissionDenied
                                                                       : rt::err::kPathFileAccess);
+}
+
+void RestoreDatabase(std::string_view copy, std::string_view destination) {
+    Target from = FileTarget(copy);
+    Target dst = FileTarget(destination);
+    if (!from.folderExists || !dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (!from.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    AsFileError([&] { CopyIn(copy, destination); });
 }
 
 int64_t FileLength(std::string_view path) {

@@ -2,13 +2,15 @@
 // (backups, the year archive, the grid's table backup and its rollback), measure it, list it in a file
 // dialog, delete or rename it. Call these instead of the plain file operations for any path that may be
 // a database; on a shared name (a registered file name in a folder holding store.db) they act on that
-// logical database, on anything else on the file itself.
+// logical database, on anything else on the file itself. A copy never changes a live store: putting a
+// database back from its copy is a restore, a call of its own.
 //
 //   db::CopyFile(data + "Sales.mdb", archive)    a consistent standalone copy of the sales database
-//   db::CopyFile(data + "backup.MDB", data + "products.mdb")   restores products from its copy
+//   db::RestoreDatabase(data + "backup.MDB", data + "products.mdb")   puts products back from its copy
 //   db::FileLength(data + "receipt.mdb")          the receipt database's share of the store, in bytes
 //
-// Errors as the file statements give them: 53 file not found, 76 path not found, 70 in use, 58 exists.
+// Errors as the file statements give them: 53 file not found, 76 path not found, 70 in use, 58 exists,
+// 75 for a copy onto the store.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +24,18 @@ namespace db {
 bool IsSharedDatabase(std::string_view path);
 
 // FileCopy. From a shared name: CopyDatabase (consistent while stations work; 70 only while another
-// holds the database exclusively). Onto a shared name: restores that logical database from the copy,
-// atomically, after checking the copy holds its tables (3049 otherwise); 70 while any other handle or
-// station has it open. A standalone database file is copied with SQLite's online backup (consistent),
-// and replacing one that another holds open gives 70. Other files are copied byte for byte.
+// holds the database exclusively). A standalone database file is copied with SQLite's online backup
+// (consistent), and replacing one that another holds open gives 70. Other files are copied byte for
+// byte. Onto a shared name, or onto the store file or a file of its own beside it: refused with 75 and a
+// text that says so; nothing is written.
 void CopyFile(std::string_view source, std::string_view destination);
+
+// Puts a database back from a standalone copy of it. Onto a shared name: that logical database's tables
+// are replaced, atomically, after checking the copy holds its tables with their fields (3049 otherwise,
+// nothing replaced); 70 while any other handle or station has the database open. Onto a standalone
+// database file the same, for the whole file; onto a missing file it writes the copy there. Onto the
+// store file or a file of its own beside it: refused with 3204.
+void RestoreDatabase(std::string_view copy, std::string_view destination);
 
 // FileLen: a shared name gives the pages its tables and indexes take in the store.
 int64_t FileLength(std::string_view path);

@@ -51,10 +51,6 @@ std::shared_ptr<Conn> WorkspaceImpl::connection(const std::string& path, std::st
     if (!conn) {
         conn = std::make_shared<Conn>(path);
         *schema = conn->acquire(path);
-        if (pendingBegin) {
-            pendingBegin = false;
-            TransactionStatement(*conn, "BEGIN IMMEDIATE", LockUse::Begin);
-        }
         return conn;
     }
     *schema = conn->acquire(path);
@@ -191,19 +187,18 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
 }
 
 void Workspace::BeginTrans() {
-    if (impl_->pendingBegin || (impl_->conn && impl_->conn->inTransaction())) Fail(err::kTooManyTransactions);
-    if (!impl_->conn) {
-        impl_->pendingBegin = true;
-        return;
-    }
+    // The transaction takes the store's write lock now or not at all: with no database open there is
+    // nothing to lock, and a BEGIN put off to the first open could fail there and leave the caller's
+    // writes outside any transaction.
+    if (!impl_->conn)
+        throw rt::RuntimeError(err::kInvalidOperation,
+                               ErrorText(err::kInvalidOperation) + " No database is open in this workspace: open "
+                               "the databases first, then begin the transaction.");
+    if (impl_->conn->inTransaction()) Fail(err::kTooManyTransactions);
     TransactionStatement(*impl_->conn, "BEGIN IMMEDIATE", LockUse::Begin);
 }
 
 void Workspace::CommitTrans() {
-    if (impl_->pendingBegin) {
-        impl_->pendingBegin = false;
-        return;
-    }
     if (!impl_->conn || !impl_->conn->inTransaction()) Fail(err::kCommitWithoutBegin);
     TransactionStatement(*impl_->conn, "COMMIT", LockUse::Commit);
     impl_->conn->detachUnused();
@@ -211,10 +206,6 @@ void Workspace::CommitTrans() {
 }
 
 void Workspace::Rollback() {
-    if (impl_->pendingBegin) {
-        impl_->pendingBegin = false;
-        return;
-    }
     if (!impl_->conn || !impl_->conn->inTransaction()) Fail(err::kCommitWithoutBegin);
     TransactionStatement(*impl_->conn, "ROLLBACK", LockUse::Write);
     impl_->conn->detachUnused();
@@ -222,7 +213,7 @@ void Workspace::Rollback() {
 }
 
 bool Workspace::InTransaction() const {
-    return impl_->pendingBegin || (impl_->conn && impl_->conn->inTransaction());
+    return impl_->conn && impl_->conn->inTransaction();
 }
 
 void Workspace::CompactDatabase(std::string_view source, std::string_view destination) {

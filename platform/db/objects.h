@@ -16,7 +16,6 @@ namespace db::detail {
 
 struct WorkspaceImpl {
     std::shared_ptr<Conn> conn;  // attached: every file the workspace opened (where it could be)
-    bool pendingBegin = false;   // BeginTrans before any database was open
     std::shared_ptr<Conn> connection(const std::string& path, std::string* schema);
     void dropIfIdle();
 };

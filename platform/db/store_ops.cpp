@@ -37,6 +37,20 @@ Target Classify(std::string_view path) {
     return t;
 }
 
+bool PartOfLiveStore(const Target& t) {
+    if (t.shared) return true;
+    if (!t.folderExists || !StoreIn(t.folder)) return false;
+    // The store file itself and the files beside it that belong to it (its lock file, its journal).
+    const std::string_view name = t.file;
+    return IEquals(name.substr(0, 8), kStoreFile) && (name.size() == 8 || name[8] == '-');
+}
+
+void RefuseCopyOntoStore(const Target& t, int number) {
+    if (!PartOfLiveStore(t)) return;
+    throw rt::RuntimeError(number, "'" + t.given + "' is part of the store in use: a copy never replaces it. "
+                                   "To put a database back from its copy, restore it.");
+}
+
 namespace {
 
 // A plain connection for whole-database work, waiting on locks up to the bound.
@@ -143,23 +157,7 @@ void CopyOut(std::string_view source, std::string_view destination) {
     NeedDatabaseFile(src);
     Target dst = Classify(destination);
     if (!dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
-    if (dst.shared) {
-        if (src.shared) {
-            // Onto another shared name: through a standalone copy.
-            std::string temp = dst.folder + "/~copy-" + std::to_string(::getpid()) + ".tmp";
-            CopyOut(source, temp);
-            try {
-                CopyIn(temp, destination);
-            } catch (...) {
-                ::unlink(temp.c_str());
-                throw;
-            }
-            ::unlink(temp.c_str());
-            return;
-        }
-        CopyIn(source, destination);
-        return;
-    }
+    RefuseCopyOntoStore(dst, err::kDatabaseExists);
     if (src.resolved == dst.resolved) return;
     // The source must not be held exclusively elsewhere; our shared hold keeps it so while we copy.
     LockFile srcLock(src.lockPath);
@@ -208,16 +206,30 @@ void CopyOut(std::string_view source, std::string_view destination) {
 
 void CopyIn(std::string_view copy, std::string_view destination) {
     Target from = Classify(copy);
+    Target dst = Classify(destination);
+    if (!dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    // The store's own files are never put back as a whole: only its logical databases are restored.
+    if (!dst.shared && PartOfLiveStore(dst))
+        throw rt::RuntimeError(err::kDatabaseExists, "'" + dst.given + "' is part of the store in use: only the "
+                                                     "store's databases are restored, each by its own name.");
     if (from.shared) {
-        CopyOut(copy, destination);
+        // From another logical database: through a standalone copy of it.
+        NeedDatabaseFile(from);
+        std::string temp = dst.folder + "/~copy-" + std::to_string(::getpid()) + ".tmp";
+        CopyOut(copy, temp);
+        try {
+            CopyIn(temp, destination);
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+        ::unlink(temp.c_str());
         return;
     }
     if (!from.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     if (!from.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
     bool readable = false;
     if (!IsSqliteFile(from.resolved, &readable)) Fail(readable ? err::kDatabaseDamaged : err::kOutOfHandles, from.given);
-    Target dst = Classify(destination);
-    if (!dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     if (!dst.shared && !dst.exists) {
         CopyOut(copy, destination);
         return;

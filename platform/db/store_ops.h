@@ -7,9 +7,11 @@ namespace db::detail {
 
 void Compact(std::string_view source, std::string_view destination);
 void Repair(std::string_view path);
-// A consistent standalone copy of a logical or standalone database at destination.
+// A consistent standalone copy of a logical or standalone database at destination. A destination that
+// is part of a store (a shared name, the store file or a file of its own beside it) is refused with
+// 3204: a copy never changes a live store.
 void CopyOut(std::string_view source, std::string_view destination);
-// Puts a standalone copy back as a logical or standalone database, after checking it is a copy of it.
+// Restores: puts a copy back as a logical or standalone database, after checking it is a copy of it.
 void CopyIn(std::string_view copy, std::string_view destination);
 
 }  // namespace db::detail

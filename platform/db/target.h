@@ -24,5 +24,9 @@ struct Target {
 };
 
 Target Classify(std::string_view path);
+// True for a shared name, and for the store file of a folder and the files of its own beside it.
+bool PartOfLiveStore(const Target& t);
+// Throws `number` with a clear text when the target is part of a live store (a copy may not go there).
+void RefuseCopyOntoStore(const Target& t, int number);
 
 }  // namespace db::detail

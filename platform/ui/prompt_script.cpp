@@ -64,10 +64,13 @@ ExpectedPrompt& ScriptedPrompts::ExpectFont() { return expected_.emplace_back(Pr
 ExpectedPrompt& ScriptedPrompts::ExpectColor() { return expected_.emplace_back(PromptKind::Color); }
 ExpectedPrompt& ScriptedPrompts::ExpectFolder() { return expected_.emplace_back(PromptKind::Folder); }
 
-void ScriptedPrompts::onBusyPrompt(PromptKind kind, const std::string& text) {
+bool ScriptedPrompts::onBusyPrompt(PromptKind kind, const std::string&, const std::string& text,
+                                   const Caller& caller) {
     busyNow_ = true;
     fail_(PromptKindName(kind) + " " + Quote(text) +
-          " shown while this process holds the store's write lock: no box may wait for a person then");
+          " shown while this process holds the store's write lock: no box may wait for a person then (from " +
+          caller.file_name() + ":" + std::to_string(caller.line()) + ")");
+    return true;
 }
 
 std::optional<ExpectedPrompt> ScriptedPrompts::take(ShownPrompt& shown) {

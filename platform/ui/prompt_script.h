@@ -110,7 +110,9 @@ protected:
     std::optional<FontChoice> doFont(const FontChoice& current) override;
     std::optional<long> doColor(long current) override;
     std::optional<std::string> doFolder(const std::string& title, const std::string& start) override;
-    void onBusyPrompt(PromptKind kind, const std::string& text) override;
+    // Fails the test, and lets the prompt go on as scripted.
+    bool onBusyPrompt(PromptKind kind, const std::string& title, const std::string& text,
+                      const Caller& caller) override;
 
 private:
     // The next expectation when it is of this prompt's kind (checked against it); nullopt, and a

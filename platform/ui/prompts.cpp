@@ -13,6 +13,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/runtime/errors.h"
@@ -109,76 +112,131 @@ std::function<bool()>& BusyCheck() {
 [[noreturn]] void Cancelled() { throw rt::RuntimeError(rt::err::kCancel); }
 }  // namespace
 
+PromptService::PromptService() = default;
 PromptService::~PromptService() = default;
 
-void PromptService::setBusyCheck(std::function<bool()> check) { BusyCheck() = std::move(check); }
+std::function<bool()> PromptService::setBusyCheck(std::function<bool()> check) {
+    std::function<bool()> previous = std::move(BusyCheck());
+    BusyCheck() = std::move(check);
+    return previous;
+}
 
 bool PromptService::busy() { return BusyCheck() && BusyCheck()(); }
 
 std::string PromptService::defaultTitle() { return QCoreApplication::applicationName().toStdString(); }
 
-void PromptService::onBusyPrompt(PromptKind, const std::string&) {}
+bool PromptService::onBusyPrompt(PromptKind kind, const std::string& title, const std::string& text,
+                                 const Caller& caller) {
+#ifdef NDEBUG
+    const char* outcome = kind == PromptKind::MessageBox ? "put off until the lock is let go" : "cancelled";
+#else
+    const char* outcome = "aborting (debug build)";
+#endif
+    qWarning("Programming error: %s shown while this process holds the store's write lock, from %s:%u (%s): "
+             "\"%s\" \"%s\"; %s",
+             PromptKindName(kind).c_str(), caller.file_name(), static_cast<unsigned>(caller.line()),
+             caller.function_name(), title.c_str(), text.c_str(), outcome);
+#ifndef NDEBUG
+    std::abort();
+#endif
+    return false;
+}
 
-int PromptService::MsgBox(const std::string& prompt, int flags, const std::string& title) {
-    if (busy()) onBusyPrompt(PromptKind::MessageBox, prompt);
+bool PromptService::mayShow(PromptKind kind, const std::string& title, const std::string& text,
+                            const Caller& caller) {
+    if (busy()) return onBusyPrompt(kind, title, text, caller);
+    showPutOff();
+    return true;
+}
+
+void PromptService::putOff(const BoxRequest& box) {
+    putOff_.push_back(box);
+    armPutOff(0);
+}
+
+void PromptService::armPutOff(int delayMs) {
+    // Without an event loop the boxes wait for the next prompt after the lock.
+    if (timerOwner_ || !QCoreApplication::instance()) return;
+    timerOwner_ = std::make_unique<QObject>();
+    QTimer::singleShot(delayMs, timerOwner_.get(), [this] {
+        timerOwner_.release()->deleteLater();
+        if (!showPutOff()) armPutOff(20);
+    });
+}
+
+bool PromptService::showPutOff() {
+    if (putOff_.empty()) return true;
+    if (busy()) return false;
+    std::vector<BoxRequest> boxes;
+    boxes.swap(putOff_);
+    for (const BoxRequest& box : boxes) doMsgBox(box);
+    return true;
+}
+
+int PromptService::MsgBox(const std::string& prompt, int flags, const std::string& title, Caller caller) {
     BoxRequest box{prompt, title.empty() ? defaultTitle() : title, flags, DecodeFlags(flags)};
+    if (!mayShow(PromptKind::MessageBox, box.title, prompt, caller)) {
+        putOff(box);
+        return box.style.safeAnswer;
+    }
     return doMsgBox(box);
 }
 
 std::string PromptService::InputBox(const std::string& prompt, const std::string& title,
-                                    const std::string& defaultText) {
-    if (busy()) onBusyPrompt(PromptKind::InputBox, prompt);
-    auto r = doInputBox(prompt, title.empty() ? defaultTitle() : title, defaultText);
+                                    const std::string& defaultText, Caller caller) {
+    const std::string shownTitle = title.empty() ? defaultTitle() : title;
+    if (!mayShow(PromptKind::InputBox, shownTitle, prompt, caller)) return std::string();
+    auto r = doInputBox(prompt, shownTitle, defaultText);
     return r ? *r : std::string();
 }
 
 void PromptService::Beep() { doBeep(); }
 
-std::string PromptService::ShowOpen(const FileDialogRequest& request) {
-    if (busy()) onBusyPrompt(PromptKind::Open, request.title);
+std::string PromptService::ShowOpen(const FileDialogRequest& request, Caller caller) {
+    if (!mayShow(PromptKind::Open, request.title, request.title, caller)) Cancelled();
     auto r = doOpen(request);
     if (!r || r->empty()) Cancelled();
     return *r;
 }
 
-std::string PromptService::ShowSave(const FileDialogRequest& request) {
-    if (busy()) onBusyPrompt(PromptKind::Save, request.title);
+std::string PromptService::ShowSave(const FileDialogRequest& request, Caller caller) {
+    if (!mayShow(PromptKind::Save, request.title, request.title, caller)) Cancelled();
     FileDialogRequest ask = request;
     for (;;) {
         auto r = doSave(ask);
         if (!r || r->empty()) Cancelled();
         if (!request.overwritePrompt || !QFileInfo::exists(QString::fromStdString(*r))) return *r;
         const std::string title = request.title.empty() ? std::string("Save As") : request.title;
-        if (MsgBox(*r + " already exists.\nDo you want to replace it?", vbYesNo + vbExclamation, title) ==
+        if (MsgBox(*r + " already exists.\nDo you want to replace it?", vbYesNo + vbExclamation, title, caller) ==
             vbYes)
             return *r;
         ask.fileName = *r;
     }
 }
 
-PrinterChoice PromptService::ShowPrinter(const PrinterChoice& current) {
-    if (busy()) onBusyPrompt(PromptKind::Printer, current.printerName);
+PrinterChoice PromptService::ShowPrinter(const PrinterChoice& current, Caller caller) {
+    if (!mayShow(PromptKind::Printer, "", current.printerName, caller)) Cancelled();
     auto r = doPrinter(current);
     if (!r) Cancelled();
     return *r;
 }
 
-FontChoice PromptService::ShowFont(const FontChoice& current) {
-    if (busy()) onBusyPrompt(PromptKind::Font, current.name);
+FontChoice PromptService::ShowFont(const FontChoice& current, Caller caller) {
+    if (!mayShow(PromptKind::Font, "", current.name, caller)) Cancelled();
     auto r = doFont(current);
     if (!r) Cancelled();
     return *r;
 }
 
-long PromptService::ShowColor(long current) {
-    if (busy()) onBusyPrompt(PromptKind::Color, "");
+long PromptService::ShowColor(long current, Caller caller) {
+    if (!mayShow(PromptKind::Color, "", "", caller)) Cancelled();
     auto r = doColor(current);
     if (!r) Cancelled();
     return *r;
 }
 
-std::string PromptService::ShowFolder(const std::string& title, const std::string& startFolder) {
-    if (busy()) onBusyPrompt(PromptKind::Folder, title);
+std::string PromptService::ShowFolder(const std::string& title, const std::string& startFolder, Caller caller) {
+    if (!mayShow(PromptKind::Folder, title, title, caller)) Cancelled();
     auto r = doFolder(title, startFolder);
     if (!r || r->empty()) Cancelled();
     return *r;
@@ -367,10 +425,6 @@ std::optional<std::string> QtPromptService::doFolder(const std::string& title, c
     return dir.toStdString();
 }
 
-void QtPromptService::onBusyPrompt(PromptKind kind, const std::string& text) {
-    qWarning("%s shown while the store is locked: %s", PromptKindName(kind).c_str(), text.c_str());
-}
-
 // ---- the current service ----
 
 namespace {
@@ -418,12 +472,13 @@ ScopedPromptService::ScopedPromptService(PromptService& service) : previous_(Cur
 
 ScopedPromptService::~ScopedPromptService() { Current() = previous_; }
 
-int MsgBox(const std::string& prompt, int flags, const std::string& title) {
-    return Prompts().MsgBox(prompt, flags, title);
+int MsgBox(const std::string& prompt, int flags, const std::string& title, Caller caller) {
+    return Prompts().MsgBox(prompt, flags, title, caller);
 }
 
-std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) {
-    return Prompts().InputBox(prompt, title, defaultText);
+std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
+                     Caller caller) {
+    return Prompts().InputBox(prompt, title, defaultText, caller);
 }
 
 void Beep() { Prompts().Beep(); }

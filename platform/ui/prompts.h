@@ -12,9 +12,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
+
+class QObject;
 
 namespace ui {
 
@@ -92,33 +96,43 @@ struct FontChoice {
 enum class PromptKind { MessageBox, InputBox, Open, Save, Printer, Font, Color, Folder };
 std::string PromptKindName(PromptKind kind);
 
+// Every prompt takes, as its last argument, the place it is called from (filled in by the compiler):
+// a prompt shown while the store is locked is reported with it.
+using Caller = std::source_location;
+
 class PromptService {
 public:
+    PromptService();
     virtual ~PromptService();
 
     // A message box; the answer is one of vbOK ... vbNo. An empty title gives the program's title.
-    int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
+    int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "",
+               Caller caller = Caller::current());
     // An input box; Cancel gives "".
     std::string InputBox(const std::string& prompt, const std::string& title = "",
-                         const std::string& defaultText = "");
+                         const std::string& defaultText = "", Caller caller = Caller::current());
     void Beep();
 
     // Common dialogs. Cancel throws rt::RuntimeError 32755 (rt::err::kCancel).
-    std::string ShowOpen(const FileDialogRequest& request);
+    std::string ShowOpen(const FileDialogRequest& request, Caller caller = Caller::current());
     // Save: when the chosen file exists and request.overwritePrompt is set, asks
     // "<file> already exists.\nDo you want to replace it?" (Yes/No, exclamation) through MsgBox;
     // No asks for the file again.
-    std::string ShowSave(const FileDialogRequest& request);
-    PrinterChoice ShowPrinter(const PrinterChoice& current);
-    FontChoice ShowFont(const FontChoice& current);
-    long ShowColor(long current);
-    std::string ShowFolder(const std::string& title, const std::string& startFolder);
+    std::string ShowSave(const FileDialogRequest& request, Caller caller = Caller::current());
+    PrinterChoice ShowPrinter(const PrinterChoice& current, Caller caller = Caller::current());
+    FontChoice ShowFont(const FontChoice& current, Caller caller = Caller::current());
+    long ShowColor(long current, Caller caller = Caller::current());
+    std::string ShowFolder(const std::string& title, const std::string& startFolder,
+                           Caller caller = Caller::current());
 
-    // The hook that says whether this process holds the store's write lock. No box may wait for a
-    // person then; a test's service fails the test when a prompt comes while it returns true. One
-    // check for the whole process, kept when the current service is swapped.
-    static void setBusyCheck(std::function<bool()> check);
+    // The hook that says whether this process holds the store's write lock (every program and test
+    // program sets it to db::InAnyTransaction). No box may wait for a person then: a test's service fails
+    // the test; in a program it is a programming error (onBusyPrompt below). One check for the whole
+    // process, kept when the current service is swapped. Returns the check it replaces.
+    static std::function<bool()> setBusyCheck(std::function<bool()> check);
     static bool busy();
+    // The message boxes this service put off while the store was locked (shown once it is let go).
+    std::size_t putOffCount() const { return putOff_.size(); }
 
     // The title of a box whose title is empty: the application's name.
     static std::string defaultTitle();
@@ -141,8 +155,24 @@ protected:
     virtual std::optional<FontChoice> doFont(const FontChoice& current) = 0;
     virtual std::optional<long> doColor(long current) = 0;
     virtual std::optional<std::string> doFolder(const std::string& title, const std::string& start) = 0;
-    // A prompt came while busy() is true.
-    virtual void onBusyPrompt(PromptKind kind, const std::string& text);
+    // A prompt came while busy() is true. True: show it now (a test's script, which fails the test).
+    // The program's rule: the prompt is logged to stderr with its caller, kind, title and text; a debug
+    // build then aborts. Otherwise nothing waits under the lock: a message box is put off until the lock
+    // is let go (its call returns the box's safe answer at once: Cancel, else No, else Abort, else OK,
+    // so that the caller takes its way out and rolls back), and any other prompt is answered Cancel.
+    virtual bool onBusyPrompt(PromptKind kind, const std::string& title, const std::string& text,
+                              const Caller& caller);
+
+private:
+    // True when the prompt may show now; first shows the boxes put off earlier once the lock is gone.
+    bool mayShow(PromptKind kind, const std::string& title, const std::string& text, const Caller& caller);
+    // Keeps a box for after the lock, and a timer that looks for the lock's end from the event loop.
+    void putOff(const BoxRequest& box);
+    void armPutOff(int delayMs);
+    // Shows the boxes put off, in their order, when the lock is let go (false: still locked).
+    bool showPutOff();
+    std::vector<BoxRequest> putOff_;
+    std::unique_ptr<QObject> timerOwner_;  // the pending timer goes with the service
 };
 
 // The real boxes and dialogs of Qt, parented on the active window.
@@ -158,7 +188,6 @@ protected:
     std::optional<FontChoice> doFont(const FontChoice& current) override;
     std::optional<long> doColor(long current) override;
     std::optional<std::string> doFolder(const std::string& title, const std::string& start) override;
-    void onBusyPrompt(PromptKind kind, const std::string& text) override;
 };
 
 // The current service of the process: the Qt one unless replaced. Under the offscreen platform of the
@@ -185,9 +214,10 @@ private:
 };
 
 // Shorthands on the current service.
-int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
+int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "",
+           Caller caller = Caller::current());
 std::string InputBox(const std::string& prompt, const std::string& title = "",
-                     const std::string& defaultText = "");
+                     const std::string& defaultText = "", Caller caller = Caller::current());
 void Beep();
 
 }  // namespace ui

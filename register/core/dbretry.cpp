@@ -51,7 +51,9 @@ bool DbStepRule::Step(const std::function<void()>& step) {
                 return false;
             }
             ++count_;
-            if (count_ < st_.StationSettings.RetryCount) {
+            // 3186, 3197 and 3260 come only after the database layer waited its bound for the store:
+            // quiet retries would multiply that wait, so they go straight to the box.
+            if (!db::IsWaitedLockError(e.number()) && count_ < st_.StationSettings.RetryCount) {
                 rt::RegisterWait();
                 continue;
             }

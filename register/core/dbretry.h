@@ -1,9 +1,10 @@
-// The register's rule for database rows and tables that another station holds: the engine's lock
-// errors (3186, 3197, 3260, and 3262 for a table held deny-read) count a conflict; while the count stays
-// below the station's retry allowance the step is repeated after a short random wait; then a box with
-// the error's text and the procedure's tag offers Retry (count back to 0) and Cancel. Any other error
-// beeps and shows the error with the procedure's lead-in ("In Sub putWO.  ERROR: "), and the procedure
-// takes its way out.
+// The register's rule for database rows and tables that another station holds. The database layer
+// itself waits out the store's lock up to its bound before it gives 3186, 3197 or 3260, so those go
+// straight to a box with the error's text and the procedure's tag, which offers Retry (the step again)
+// and Cancel. A table held deny-read (3262) comes at once: it counts a conflict, and while the count
+// stays below the station's retry allowance the step is repeated after a short random wait before the
+// box shows (Retry sets the count back to 0). Any other error beeps and shows the error with the
+// procedure's lead-in ("In Sub putWO.  ERROR: "), and the procedure takes its way out.
 //
 // Inside a database transaction no box may wait (the whole store is locked): a rule given a
 // PostingNotes keeps its boxes there instead, and the caller shows them after its rollback.

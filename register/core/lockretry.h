@@ -1,7 +1,9 @@
 // The register's rule for data-folder files that another station holds (error 70): the failing
 // statement is repeated after a short random wait while the conflict count stays below the station's
 // retry allowance + 1001; then a box with the error's text and the procedure's tag offers Retry (a new
-// series of quiet retries) and Cancel.
+// series of quiet retries) and Cancel. A file open fails at once while another holds the file, so the
+// quiet retries are the whole wait; the database's lock numbers, which the database layer gives only
+// after its own wait, follow the database form (dbretry.h) instead.
 #pragma once
 
 #include <functional>

@@ -327,9 +327,14 @@ TEST_F(StoreTest, ReadOnlyOpensAndEarlyBeginTrans) {
         EXPECT_FALSE(rs.Updatable());
         EXPECT_EQ(ErrorOf([&] { rs.AddNew(); }), 3027);
     }
-    // BeginTrans before any database is open covers the first one opened.
-    ws.BeginTrans();
+    // BeginTrans before any database is open has nothing to lock: it fails when asked, and leaves no
+    // transaction behind for a later write to slip out of.
+    EXPECT_EQ(ErrorOf([&] { ws.BeginTrans(); }), 3219);
+    EXPECT_FALSE(ws.InTransaction());
+    EXPECT_FALSE(db::InAnyTransaction());
     db::Database c = ws.OpenDatabase(data + "customer.mdb");
+    EXPECT_EQ(ErrorOf([&] { ws.Rollback(); }), 3034);
+    ws.BeginTrans();
     c.Execute("INSERT INTO [customer] ([Customer Code]) VALUES ('Z1')");
     ws.Rollback();
     EXPECT_EQ(c.OpenRecordset("customer").RecordCount(), 0);

@@ -45,9 +45,9 @@ TEST_F(StoreFiles, CopyOfASharedDatabaseOpensStandaloneAndRestoresIt) {
     s.Execute("DELETE FROM [sales] WHERE [Record] > 1");
     EXPECT_EQ(s.OpenRecordset("SELECT count(*) AS n FROM sales", db::dbOpenSnapshot)("n").toLong(), 2);
     // While this handle has it open the restore is refused, as a file in use was.
-    EXPECT_EQ(ErrorOf([&] { db::CopyFile(archive, data + "Sales.mdb"); }), 70);
+    EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(archive, data + "Sales.mdb"); }), 70);
     s.Close();
-    db::CopyFile(archive, data + "SALES.MDB");
+    db::RestoreDatabase(archive, data + "SALES.MDB");
     EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 5);
 
     // The store's sales and the archive's sales, open side by side in one workspace, stay apart.
@@ -63,18 +63,60 @@ TEST_F(StoreFiles, CopyOfASharedDatabaseOpensStandaloneAndRestoresIt) {
         live.Close();
         old.Close();
     }
-    db::CopyFile(data + "archives/2026.mdb", data + "Sales.mdb");
+    db::RestoreDatabase(data + "archives/2026.mdb", data + "Sales.mdb");
     EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 4);
 
     // A copy of another database never replaces this one.
     db::CopyFile(data + "customer.mdb", data + "backup.MDB");
-    EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "backup.MDB", data + "Sales.mdb"); }), 3049);
+    EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "backup.MDB", data + "Sales.mdb"); }), 3049);
     EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 4);
 
     // The workspace's own copy does the same as the facade's.
     ws.CopyDatabase(data + "Sales.mdb", data + "archives/again.mdb");
     EXPECT_EQ(Rows(data + "archives/again.mdb", "sales"), 4);
     EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "Sales.mdb", data + "nofolder/x.mdb"); }), 76);
+}
+
+// A copy never changes a live store: onto a shared name, onto the store file or a file of its own, the
+// facade's copy and the workspace's copy are refused with a text that says why, and nothing is written.
+TEST_F(StoreFiles, ACopyOntoTheStoreIsRefusedAndChangesNothing) {
+    std::string archive = data + "archives/2026.mdb";
+    db::CopyFile(data + "Sales.mdb", archive);
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    s.Execute("DELETE FROM [sales] WHERE [Record] > 1");
+    s.Close();
+    testsupport::WriteBytes(dir.path() / "notes.txt", "plain text");
+    const std::uintmax_t storeBytes = std::filesystem::file_size(data + "store.db");
+    auto copyError = [](auto&& copy) {
+        try {
+            copy();
+        } catch (const rt::RuntimeError& e) {
+            return std::to_string(e.number()) + " " + e.description();
+        }
+        return std::string("no error");
+    };
+    const std::string refused = " is part of the store in use: a copy never replaces it. "
+                                "To put a database back from its copy, restore it.";
+    EXPECT_EQ(copyError([&] { db::CopyFile(archive, data + "Sales.mdb"); }), "75 '" + data + "Sales.mdb'" + refused);
+    EXPECT_EQ(copyError([&] { ws.CopyDatabase(archive, data + "SALES.MDB"); }), "3204 '" + data + "SALES.MDB'" + refused);
+    EXPECT_EQ(copyError([&] { db::CopyFile(data + "products.mdb", data + "Sales.mdb"); }),
+              "75 '" + data + "Sales.mdb'" + refused);
+    EXPECT_EQ(copyError([&] { ws.CopyDatabase(data + "customer.mdb", data + "Sales.mdb"); }),
+              "3204 '" + data + "Sales.mdb'" + refused);
+    for (const char* own : {"store.db", "STORE.DB", "store.db-lock", "store.db-journal"}) {
+        EXPECT_EQ(ErrorOf([&] { db::CopyFile(archive, data + own); }), 75) << own;
+        EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "notes.txt", data + own); }), 75) << own;
+        EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(data + "products.mdb", data + own); }), 3204) << own;
+        EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(archive, data + own); }), 3204) << own;
+    }
+    EXPECT_EQ(std::filesystem::file_size(data + "store.db"), storeBytes);
+    EXPECT_FALSE(std::filesystem::exists(data + "store.db-journal"));
+    EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 2);
+    // A standalone copy beside the store is no part of it; putting the database back is the restore.
+    db::CopyFile(archive, data + "Sales-copy.mdb");
+    EXPECT_EQ(Rows(data + "Sales-copy.mdb", "sales"), 5);
+    db::RestoreDatabase(data + "Sales-copy.mdb", data + "Sales.mdb");
+    EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 5);
 }
 
 TEST_F(StoreFiles, SharedNamesLookLikeFilesButCannotBeDeletedOrRenamed) {

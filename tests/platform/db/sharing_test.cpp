@@ -78,7 +78,7 @@ TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
         // Neither a copy out nor a restore gets past another station's exclusive hold.
         EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "products.mdb", data + "backup.MDB"); }), 70);
         EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(data + "products.mdb", data + "direct.MDB"); }), 70);
-        EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "earlier.MDB", data + "products.mdb"); }), 70);
+        EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "earlier.MDB", data + "products.mdb"); }), 70);
         EXPECT_FALSE(std::filesystem::exists(data + "backup.MDB"));
         EXPECT_FALSE(std::filesystem::exists(data + "direct.MDB"));
         db::Database other = ws.OpenDatabase(data + "customer.mdb");  // the rest of the store is free
@@ -97,11 +97,11 @@ TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
         EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb", true); }), 3045);
         // A copy out is fine while others work; a copy in is not.
         db::CopyFile(data + "products.mdb", data + "backup.MDB");
-        EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "backup.MDB", data + "products.mdb"); }), 70);
+        EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "backup.MDB", data + "products.mdb"); }), 70);
         sh.writeLine("go");
         sh.wait();
     }
-    db::CopyFile(data + "backup.MDB", data + "products.mdb");
+    db::RestoreDatabase(data + "backup.MDB", data + "products.mdb");
 }
 
 // ---- waiting -------------------------------------------------------------------------------------------
@@ -241,6 +241,25 @@ TEST_F(Waiting, BeginTransPastTheBoundGivesALockNumber) {
     s.Execute("UPDATE [sales] SET [Current] = 6");
     ws.CommitTrans();
     EXPECT_EQ(s.OpenRecordset("sales")("Current").toMoney(), Money::fromWhole(6));
+}
+
+// A transaction begins when asked or fails when asked. Asked with no database open, while another station
+// holds the store, it fails at once: it is not put off to the first open, where its BEGIN would fail past
+// the bound and leave the station's writes committing one by one.
+TEST_F(Waiting, BeginTransWithNoDatabaseOpenFailsWhenAskedEvenWhileTheStoreIsHeld) {
+    db::SetWaitBounds(std::chrono::milliseconds(200), std::chrono::milliseconds(600));
+    Child w("long_writer", {data});
+    ASSERT_EQ(w.readLine(), "holding");
+    EXPECT_EQ(ErrorOf([&] { ws.BeginTrans(); }), 3219);
+    EXPECT_FALSE(ws.InTransaction());
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    EXPECT_EQ(s.OpenRecordset("sales")("Current").toMoney(), Money());
+    w.writeLine("commit");
+    EXPECT_EQ(w.readLine(), "done");
+    ws.BeginTrans();
+    s.Execute("UPDATE [sales] SET [Current] = 6");
+    ws.Rollback();
+    EXPECT_EQ(s.OpenRecordset("sales")("Current").toMoney(), Money::fromWhole(5));
 }
 
 // Writes a product1 row and its product2 row in one transaction, again and again, until killed.

@@ -107,7 +107,7 @@ TEST(PromptScript, DifferencesAndUnmetExpectationsFail) {
 
 TEST(PromptScript, BoxWhileTheStoreIsLockedFails) {
     bool locked = true;
-    ui::PromptService::setBusyCheck([&] { return locked; });
+    auto previous = ui::PromptService::setBusyCheck([&] { return locked; });
     EXPECT_NONFATAL_FAILURE(
         {
             ui::test::PromptScript prompts;
@@ -122,7 +122,102 @@ TEST(PromptScript, BoxWhileTheStoreIsLockedFails) {
         ui::MsgBox("Disk full.");
         EXPECT_FALSE(prompts.shown()[0].whileBusy);
     }
-    ui::PromptService::setBusyCheck(nullptr);
+    ui::PromptService::setBusyCheck(previous);
+}
+
+// The program's rule for a prompt while the store is locked (the real service's): a programming error,
+// logged with its caller; nothing waits under the lock. A box is put off until the lock is let go and its
+// call gets the box's safe answer; other prompts are cancelled. A debug build aborts instead.
+class RecordingPrompts : public ui::PromptService {
+public:
+    std::vector<std::string> boxes;
+    int inputs = 0;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        boxes.push_back(box.title + ": " + box.text);
+        return box.style.defaultButton;
+    }
+    std::optional<std::string> doInputBox(const std::string&, const std::string&, const std::string&) override {
+        ++inputs;
+        return "typed";
+    }
+    void doBeep() override {}
+    std::optional<std::string> doOpen(const ui::FileDialogRequest&) override { return "/tmp/x"; }
+    std::optional<std::string> doSave(const ui::FileDialogRequest&) override { return "/tmp/x"; }
+    std::optional<ui::PrinterChoice> doPrinter(const ui::PrinterChoice& c) override { return c; }
+    std::optional<ui::FontChoice> doFont(const ui::FontChoice& c) override { return c; }
+    std::optional<long> doColor(long c) override { return c; }
+    std::optional<std::string> doFolder(const std::string&, const std::string&) override { return "/tmp"; }
+};
+
+#ifdef NDEBUG
+std::vector<std::string>* gLog = nullptr;
+void KeepLog(QtMsgType, const QMessageLogContext&, const QString& m) {
+    if (gLog) gLog->push_back(m.toStdString());
+}
+#endif
+
+TEST(ProgramPrompts, ABoxUnderTheStoreLockIsLoggedAndShownOnlyOnceTheLockIsLetGo) {
+    bool locked = true;
+    auto previous = ui::PromptService::setBusyCheck([&] { return locked; });
+    RecordingPrompts svc;
+#ifndef NDEBUG
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(svc.MsgBox("Disk full.", ui::vbOKOnly, "Selvo"), "Programming error: message box shown while");
+#else
+    std::vector<std::string> log;
+    gLog = &log;
+    QtMessageHandler before = qInstallMessageHandler(&KeepLog);
+    const int line = __LINE__ + 1;
+    EXPECT_EQ(svc.MsgBox("Couldn't update.  (putWO)", ui::vbRetryCancel + ui::vbCritical, "Selvo"), ui::vbCancel);
+    EXPECT_EQ(svc.MsgBox("Record the sale anyway?", ui::vbYesNo, "Selvo"), ui::vbNo);
+    EXPECT_EQ(svc.InputBox("Amount:", "Selvo", "0"), "");
+    try {
+        svc.ShowOpen(Titled("Open"));
+        ADD_FAILURE() << "the open dialog was not cancelled";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), rt::err::kCancel);
+    }
+    qInstallMessageHandler(before);
+    gLog = nullptr;
+    EXPECT_TRUE(svc.boxes.empty());
+    EXPECT_EQ(svc.inputs, 0);
+    EXPECT_EQ(svc.putOffCount(), 2u);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].rfind("Programming error: message box shown while this process holds the store's write lock, "
+                           "from ", 0), 0u);
+    EXPECT_NE(log[0].find("prompts_test.cpp:" + std::to_string(line) + " ("), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("\"Selvo\" \"Couldn't update.  (putWO)\"; put off until the lock is let go"),
+              std::string::npos) << log[0];
+    EXPECT_NE(log[2].find("input box shown while"), std::string::npos);
+    EXPECT_NE(log[2].find("; cancelled"), std::string::npos);
+    EXPECT_NE(log[3].find("open dialog shown while"), std::string::npos);
+
+    // Let go: they show from the event loop, in their order, once.
+    locked = false;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(svc.boxes, (std::vector<std::string>{"Selvo: Couldn't update.  (putWO)", "Selvo: Record the sale anyway?"}));
+    EXPECT_EQ(svc.putOffCount(), 0u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(svc.boxes.size(), 2u);
+
+    // While the lock stays, the event loop keeps them; a box put off comes before the next one shown
+    // after the lock.
+    locked = true;
+    gLog = &log;
+    before = qInstallMessageHandler(&KeepLog);
+    svc.MsgBox("First.", ui::vbOKOnly, "Selvo");
+    qInstallMessageHandler(before);
+    gLog = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(svc.boxes.size(), 2u);
+    locked = false;
+    svc.MsgBox("Second.", ui::vbOKOnly, "Selvo");
+    EXPECT_EQ(svc.boxes, (std::vector<std::string>{"Selvo: Couldn't update.  (putWO)", "Selvo: Record the sale anyway?",
+                                                   "Selvo: First.", "Selvo: Second."}));
+#endif
+    ui::PromptService::setBusyCheck(previous);
 }
 
 TEST(PromptScript, InputBoxGivesTheTypedTextOrEmptyOnCancel) {

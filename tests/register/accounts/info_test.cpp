@@ -256,7 +256,7 @@ TEST_F(InfoStore, NotesHeldByAnotherStationAreRetriedAndCancelKeepsTheWindowAndT
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.Text1->toPlainText().toStdString(), "Chipped");
         EXPECT_EQ(st.DialogExchange.PostFailed, 1);
-        EXPECT_EQ(waits, 2);  // quiet retries within the station's allowance of 3
+        EXPECT_EQ(waits, 0);  // the layer waited its bound already: no quiet retries on top
         other.writeLine("go");
         other.wait();
         db::ResetWaitBounds();

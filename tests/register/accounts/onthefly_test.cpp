@@ -210,7 +210,7 @@ TEST_F(OnTheFlyStore, AStationHoldingTheStoreIsRetriedThenCancelDropsTheLine) {
         ASSERT_EQ(prompts.shown().size(), 1u);
         const std::string& box = prompts.shown()[0].text;
         EXPECT_EQ(box.substr(box.size() - 15), "  (on-th-fly-1)");
-        EXPECT_EQ(waits, 2);  // quiet retries within the station's allowance of 3
+        EXPECT_EQ(waits, 0);  // the layer waited its bound already: no quiet retries on top
         EXPECT_EQ(st.DialogExchange.PostFailed, 1);
         EXPECT_EQ(st.SaleLine.LineFlags[2], 0);
         other.writeLine("go");

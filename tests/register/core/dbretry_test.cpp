@@ -1,11 +1,13 @@
 // The database form of the lock-retry rule: quiet retries, the box with the tag, Retry and Cancel, other
 // errors, and boxes kept for after the rollback inside a transaction.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/runtime/errors.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
 #include "register/core/dbretry.h"
+#include "tests/register/core/store_fixture.h"
 
 namespace {
 
@@ -18,21 +20,47 @@ protected:
     ui::test::PromptScript prompts;
 };
 
-TEST_F(DbRule, LocksAreRetriedQuietlyThenRetryStartsANewSeriesAndCancelGivesUp) {
+TEST_F(DbRule, ATableHeldDenyReadIsRetriedQuietlyThenRetryStartsANewSeriesAndCancelGivesUp) {
     DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ");
     int tries = 0;
-    prompts.ExpectBox("Could not update; currently locked.  (putWO)")
+    prompts.ExpectBox("Couldn't lock table 'OpenTran'.  (putWO)")
         .buttons(ui::vbRetryCancel)
         .icon(ui::Icon::Critical)
         .answer(ui::vbRetry);
     prompts.ExpectBox().answer(ui::vbCancel);
     EXPECT_FALSE(rule.Step([&] {
         ++tries;
-        throw rt::RuntimeError(3260, "Could not update; currently locked.");
+        throw rt::RuntimeError(3262, "Couldn't lock table 'OpenTran'.");
     }));
     EXPECT_EQ(tries, 6);  // two quiet retries after each box: the allowance of 3 counts the first try
     EXPECT_EQ(waits, 4);
-    EXPECT_EQ(rule.failedError(), 3260);
+    EXPECT_EQ(rule.failedError(), 3262);
+}
+
+// The layer gives these only after waiting out the store's lock up to its bound: a quiet retry would
+// wait that long again, so each goes straight to the box, whatever the allowance.
+TEST_F(DbRule, LockNumbersTheLayerWaitedOutGoStraightToTheBox) {
+    st.StationSettings.RetryCount = 10;
+    for (int number : {3260, 3186, 3197}) {
+        SCOPED_TRACE(number);
+        DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ");
+        int tries = 0;
+        prompts.ExpectBox("Locked.  (putWO)").buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbRetry);
+        prompts.ExpectBox("Locked.  (putWO)").answer(ui::vbCancel);
+        EXPECT_FALSE(rule.Step([&] {
+            ++tries;
+            throw rt::RuntimeError(number, "Locked.");
+        }));
+        EXPECT_EQ(tries, 2);  // the first try, then the one that Retry asked for
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(rule.failedError(), number);
+        int after = 0;
+        prompts.ExpectBox("Locked.  (putWO)").answer(ui::vbRetry);
+        EXPECT_TRUE(rule.Step([&] {
+            if (++after == 1) throw rt::RuntimeError(number, "Locked.");
+        }));
+        EXPECT_EQ(after, 2);
+    }
 }
 
 TEST_F(DbRule, OtherErrorsBeepAndShowTheLeadIn) {
@@ -49,11 +77,33 @@ TEST_F(DbRule, InsideATransactionTheBoxesAreKeptForAfterTheRollback) {
     PostingNotes notes;
     DbStepRule rule(st, "  (puttransactionlog)", "In Sub puttransactionlog.  ERROR: ", &notes);
     EXPECT_FALSE(rule.Step([] { throw rt::RuntimeError(3186, "Couldn't save; currently locked."); }));
-    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(waits, 0);  // the layer waited already
     ASSERT_EQ(notes.boxes.size(), 1u);
     EXPECT_TRUE(prompts.shown().empty());
     prompts.ExpectBox("Couldn't save; currently locked.  (puttransactionlog)").answer(ui::vbRetry);
     EXPECT_TRUE(notes.ShowAll());  // Retry: the caller runs its database work again from BeginTrans
+}
+
+// Every test program's main connects the prompt service's guard to the database layer: a box shown
+// while this process holds the store's write lock fails the test that shows it.
+TEST(StoreLock, ABoxWhileThisProcessHoldsTheStoresWriteLockFailsTheTest) {
+    RegisterStore f;
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database d = ws.OpenDatabase(f.dataFile("employee.mdb"));
+    ws.BeginTrans();
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::test::PromptScript prompts;
+            prompts.ExpectBox("Couldn't save; currently locked.  (putWO)").answer(ui::vbCancel);
+            ui::MsgBox("Couldn't save; currently locked.  (putWO)", ui::vbRetryCancel + ui::vbCritical);
+        },
+        "shown while this process holds the store's write lock");
+    ws.Rollback();
+    d.Close();
+    ui::test::PromptScript prompts;
+    prompts.ExpectBox("Couldn't save; currently locked.  (putWO)").answer(ui::vbCancel);
+    ui::MsgBox("Couldn't save; currently locked.  (putWO)", ui::vbRetryCancel + ui::vbCritical);
+    EXPECT_FALSE(prompts.shown()[0].whileBusy);
 }
 
 }  // namespace
