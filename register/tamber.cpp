@@ -18,9 +18,10 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Selvo\u00ae Cash Register");
-    // No box waits for a person while this register holds the store's write lock: one that comes then
+    // No box waits for a person while this register holds the store's write lock or keeps a table from
+    // the other stations (deny-read, exclusive): one that comes then
     // is logged with its caller and shown once the lock is let go (a debug build aborts).
-    ui::PromptService::setBusyCheck(&db::InAnyTransaction);
+    ui::PromptService::setBusyCheck(&db::HoldsStoreFromOthers);
 
     store::RegisterWithLayer();
     RegisterState st;

@@ -83,6 +83,8 @@ bool InAnyTransaction();
 // OpenDatabase, or a copy or compaction under way): other stations cannot read it, so no box may wait
 // for a person meanwhile either.
 bool InAnyDenyRead();
+// Either of the two: what the prompt service's guard asks before a box may wait for a person.
+inline bool HoldsStoreFromOthers() { return InAnyTransaction() || InAnyDenyRead(); }
 
 // Recordset types.
 inline constexpr int dbOpenTable = 1;

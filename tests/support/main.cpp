@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     // A box while this process holds the store's write lock fails the test that shows it.
-    ui::PromptService::setBusyCheck(&db::InAnyTransaction);
+    ui::PromptService::setBusyCheck(&db::HoldsStoreFromOthers);
     int code = 0;
     if (testsupport::MaybeRunChild(argc, argv, &code)) return code;
     ::testing::InitGoogleTest(&argc, argv);
