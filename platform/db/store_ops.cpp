@@ -74,6 +74,8 @@ struct RawConn {
         sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
         int rc = sqlite3_step(st);
         sqlite3_finalize(st);
+        // Attaching reads the schema: a store that stayed busy past the wait is locked, not damaged.
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) Fail(err::kUpdateLocked, "another station", "Admin");
         if (rc != SQLITE_DONE) Fail(err::kDatabaseDamaged, path);
     }
 };

@@ -1,5 +1,6 @@
 // Two real processes on one data folder: deny-read and exclusive opens, copies and restores refused
 // while held, waiting for the store, and crash safety under SIGKILL.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -274,6 +275,31 @@ POS_TEST_CHILD(pair_writer) {
         p.Execute("INSERT INTO [product2] ([Product Code]) VALUES ('Q" + std::to_string(i) + "')");
         ws.CommitTrans();
     }
+}
+
+// Keeps every reader out of store.db (a commit in progress holds it so) until told to let go.
+POS_TEST_CHILD(store_exclusive) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2((args[0] + "store.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    ChildSay(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK ? "held" : "refused");
+    ChildHear();
+    sqlite3_close_v2(raw);
+    return 0;
+}
+
+TEST_F(StoreTest, ACopyThatCannotReadTheBusyStoreIsALockNotADamagedDatabase) {
+    db::SetWaitBounds(std::chrono::milliseconds(200), std::chrono::milliseconds(600));
+    Child holder("store_exclusive", {data});
+    ASSERT_EQ(holder.readLine(), "held");
+    // The file facade calls it a file in use, the engine a locked database; never a damaged one.
+    EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "products.mdb", data + "copy.mdb"); }), 70);
+    EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(data + "products.mdb", data + "copy.mdb"); }), 3260);
+    EXPECT_FALSE(std::filesystem::exists(data + "copy.mdb"));
+    holder.writeLine("go");
+    holder.wait();
+    db::ResetWaitBounds();
+    db::CopyFile(data + "products.mdb", data + "copy.mdb");
+    EXPECT_TRUE(std::filesystem::exists(data + "copy.mdb"));
 }
 
 TEST_F(StoreTest, ACopyTakenWhileAStationRecordsIsNeverTorn) {
