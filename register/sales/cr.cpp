@@ -660,9 +660,30 @@ void CR::Form_Unload() {
         if (w != this && w->isVisible() && !w->inherits("QMenu")) w->close();
     }
     hide();
+    // 7. No window of the program is left: the program ends. Hidden before it is closed, this window
+    // would not end the event loop by closing; a start-up that stops returns before the loop runs.
+    QCoreApplication::quit();
 }
 
+bool CR::mayLoseTransaction() {
+    return st_.TransHeader.LineCount <= 0 ||
+           ui::MsgBox("Exit Selvo Cash Register? - Current Transaction Will Be Lost!", ui::vbYesNoCancel + ui::vbQuestion,
+                      kTitle) == ui::vbYes;
+}
+
+bool CR::FileExit() {
+    if (!mayLoseTransaction()) return false;
+    Form_Unload();
+    ui::DoEvents();
+    return true;
+}
+
+// The title bar's close is the File menu's Exit: a sale in progress is lost only when the cashier says so.
 void CR::closeEvent(QCloseEvent* e) {
+    if (!unloaded_ && !mayLoseTransaction()) {
+        e->ignore();
+        return;
+    }
     Form_Unload();
     e->accept();
 }

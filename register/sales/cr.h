@@ -56,8 +56,13 @@ public:
     // the program is to end (the window has been unloaded where the sequence says so).
     bool Form_Load();
     // The shutdown: station and touch settings written, pole display cleared, help closed, files and
-    // ports closed. Runs once; later calls do nothing.
+    // ports closed, every window unloaded, and the program's event loop ended. Runs once; later calls do
+    // nothing.
     void Form_Unload();
+    // The File menu's Exit: with lines in the transaction, the cashier is asked whether they may be lost
+    // (anything but Yes keeps the register); then the window unloads and the program ends. False when
+    // the register stays.
+    bool FileExit();
     bool unloaded() const { return unloaded_; }
     // The step of the start-up that stopped it (0 when none did).
     int failedStep() const { return failedStep_; }
@@ -193,6 +198,9 @@ private:
     void pageUp();
     void pageDown();
     void afterMove();
+    // Asks "Exit Selvo Cash Register? - Current Transaction Will Be Lost!" when the transaction has lines;
+    // true when it has none or the cashier answers Yes.
+    bool mayLoseTransaction();
     // A procedure reported that the register must not go on (its message has been shown): the window
     // unloads and the program ends.
     void stopRegister();
