@@ -467,7 +467,11 @@ void CR::Letters1_Click(int index) {
 void CR::EnsureGridRow(int line) {
     const RegisterState& s = st_;
     if (line < 1) return;
-    while (Grid1->rows() <= line) Grid1->addItem("", -1);
+    // A new row has the line rows' height before the grid scrolls to it.
+    while (Grid1->rows() <= line) {
+        Grid1->addItem("", -1);
+        if (GridRowHeight > 0) Grid1->setRowHeight(Grid1->rows() - 1, GridRowHeight);
+    }
     if (line > s.Station.GridShown && s.Station.GridShown > 0) Grid1->setTopRow(line - s.Station.GridShown);
 }
 

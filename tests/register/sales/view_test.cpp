@@ -1,0 +1,55 @@
+// The sales screen as a cashier sees it: what the grid shows once it scrolls, the product keys'
+// captions, and the window on the screen.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWindow>
+
+#include "register/core/newtrans.h"
+#include "tests/register/sales/till.h"
+
+namespace {
+
+using till::Till;
+
+// What the window shows of a widget (its pixels on the screen) against the widget drawn afresh.
+bool ShownAsDrawn(QWidget& w) {
+    const QPoint at = w.mapTo(w.window(), QPoint(0, 0));
+    const QImage shown = w.window()->windowHandle()->screen()->grabWindow(w.window()->winId(), at.x(), at.y(),
+                                                                          w.width(), w.height()).toImage();
+    const QImage fresh = w.grab().toImage();
+    return shown.convertToFormat(QImage::Format_RGB32) == fresh.convertToFormat(QImage::Format_RGB32);
+}
+
+// Once the lines outgrow the grid, the line just entered shows whole at the bottom and the Extended
+// column stays clear of the scroll bar, with the keypad hidden (13 lines before it scrolls) and shown (8).
+TEST_F(Till, AScrolledGridShowsTheNewLineWholeAndTheExtendedColumnBesideTheScrollBar) {
+    for (int keys : {0, 1}) {
+        SCOPED_TRACE(keys ? "keypad" : "no keypad");
+        if (keys) {
+            NewTransaction(st, 0);
+            cr->vaBtn10_Click();
+        }
+        ASSERT_EQ(st.TouchSettings.DisplayMode, keys);
+        const int count = st.Station.GridShown + 3;
+        for (int i = 0; i < count; ++i) {
+            enter("1001");
+            ui::DoEvents();
+        }
+        ASSERT_EQ(lines(), count);
+        auto* g = cr->Grid1;
+        QWidget* view = g->viewport();
+        ASSERT_TRUE(g->verticalScrollBar()->isVisible());
+        const QRect current = g->visualItemRect(g->item(count - 1, 0));
+        EXPECT_GE(current.top(), 0);
+        EXPECT_LE(current.bottom(), view->height() - 1) << "the new line is cut at the bottom of the grid";
+        EXPECT_LE(g->columnViewportPosition(5) + g->columnWidth(5), view->width()) << "Extended under the scroll bar";
+        EXPECT_TRUE(ShownAsDrawn(*view)) << "the grid shows rows that it no longer holds there";
+        EXPECT_EQ(cell(count, 5), "8.99  ");
+    }
+}
+
+}  // namespace
