@@ -249,6 +249,7 @@ void CR::build() {
     for (int i = 0; i < 28; ++i) {
         auto* b = new ui::ColorButton("", Frame5);
         b->setFocusPolicy(Qt::NoFocus);
+        b->setWordWrap(true);
         if (i < 24) {
             ui::Move(*b, kKeyLefts[i % 8], kKeyTops[i / 8], 1125, 820);
         } else if (i < 27) {

@@ -53,3 +53,28 @@ TEST_F(Till, AScrolledGridShowsTheNewLineWholeAndTheExtendedColumnBesideTheScrol
 }
 
 }  // namespace
+
+namespace {
+
+// Every product key shows its whole caption, on as many lines as it needs, each within the key.
+TEST_F(Till, ProductKeyCaptionsWrapInsideTheKeys) {
+    cr->vaBtn10_Click();
+    cr->vaBtn10_Click();
+    ASSERT_EQ(st.TouchSettings.DisplayMode, 2);
+    for (int page : {0, 3}) {
+        SCOPED_TRACE(page);
+        if (page) cr->PButton_Click(page - 1);
+        ui::DoEvents();
+        for (ui::ColorButton* key : cr->PButton) {
+            if (!key->isVisible() || key->caption().empty()) continue;
+            SCOPED_TRACE(key->caption());
+            const QStringList shown = key->text().split('\n');
+            // Broken at blanks, or inside a word that alone is wider than the key.
+            EXPECT_EQ(shown.join("").remove(' ').toStdString(), QString::fromStdString(key->caption()).remove(' ').toStdString());
+            for (const QString& line : shown) EXPECT_LE(key->fontMetrics().horizontalAdvance(line), key->width() - 4);
+        }
+    }
+    EXPECT_EQ(cr->PButton[1]->text().toStdString(), "Camping\nBundle");
+}
+
+}  // namespace
