@@ -193,17 +193,19 @@ void CR::build() {
     Label24 = fixed(SSFrame2, "Tax:", 3);
     Label23 = value(SSFrame2, 3);
 
+    // The totals frame is narrower than the other two: its amounts end inside it.
+    const int amountW = kTotalsFrameWidth - 2 * 90 - labelW;
     Label3 = fixed(SSFrame3, "Subtotal:", 0);
-    Label2 = MakeLabel(SSFrame3, "", 90 + labelW, 120, valueW, rowH, Qt::AlignRight | Qt::AlignVCenter);
+    Label2 = MakeLabel(SSFrame3, "", 90 + labelW, 120, amountW, rowH, Qt::AlignRight | Qt::AlignVCenter);
     Label4 = fixed(SSFrame3, "Tax:", 1);
-    Label6 = MakeLabel(SSFrame3, "", 90 + labelW, 120 + rowH, valueW, rowH, Qt::AlignRight | Qt::AlignVCenter);
+    Label6 = MakeLabel(SSFrame3, "", 90 + labelW, 120 + rowH, amountW, rowH, Qt::AlignRight | Qt::AlignVCenter);
     Label5 = fixed(SSFrame3, "Total:", 2);
-    label7 = MakeLabel(SSFrame3, "", 90 + labelW, 120 + 2 * rowH, valueW, rowH, Qt::AlignRight | Qt::AlignVCenter);
+    label7 = MakeLabel(SSFrame3, "", 90 + labelW, 120 + 2 * rowH, amountW, rowH, Qt::AlignRight | Qt::AlignVCenter);
     QFont totalFont = label7->font();
     totalFont.setBold(true);
     label7->setFont(totalFont);
     Label5->setFont(totalFont);
-    Label30 = MakeLabel(SSFrame3, "", 90, 120 + 4 * rowH, labelW + valueW, rowH, Qt::AlignRight | Qt::AlignVCenter);
+    Label30 = MakeLabel(SSFrame3, "", 90, 120 + 4 * rowH, labelW + amountW, rowH, Qt::AlignRight | Qt::AlignVCenter);
     for (ui::Frame3D* f : {SSFrame1, SSFrame2, SSFrame3}) f->setFocusPolicy(Qt::NoFocus);
 
     // The "Printing...." notice.
@@ -469,6 +471,9 @@ bool CR::startUpWindow() {
         step = 27;
         show();
         ui::DoEvents();
+        // Shown, the window has its frame: its outer size (and its place on a small screen) of step 24
+        // is set again with it, so that it fits the screen and keeps its size when the layout changes.
+        placeWindow();
         Text1->setFocus();
         ui::SetMousePointer(ui::vbDefault);
         setCursor(s.TouchSettings.MousePointer == 2 ? Qt::CrossCursor : Qt::ArrowCursor);

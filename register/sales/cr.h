@@ -37,6 +37,11 @@ struct RegisterEnvironment {
     std::function<void()> CloseSplash;
 };
 
+// The left edge of the right-hand key column, and the width of the totals frame, which ends before it
+// (twips).
+inline constexpr int kKeyColumnLeft = 10890;
+inline constexpr int kTotalsFrameWidth = kKeyColumnLeft - 60 - 7612;
+
 // The title of the start-up's boxes and the caption of the sales window for a day.
 inline constexpr const char* kRegisterBoxTitle = "Selvo\u00ae Cash Register";
 std::string SalesWindowCaption(rt::Date day);
@@ -77,6 +82,9 @@ public:
     void setcolors(int mode);
     void greykeys(int grey);
     void sizeadjust();
+    // The window's size and place of sizeadjust (its outer size, frame included, which is known only
+    // once the window is shown).
+    void placeWindow();
     void placeframes();
     void SysInfo1_DisplayChanged();
 

@@ -78,3 +78,37 @@ TEST_F(Till, ProductKeyCaptionsWrapInsideTheKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sales window on the screen: it fits the screen whole from the start, keeps its size when the Keys
+// button changes the keypad, and its totals frame stays clear of the right-hand key column.
+struct Fit : Till, ::testing::WithParamInterface<std::pair<int, int>> {
+    void SetUp() override {
+        screens->change(Pixels(GetParam().first, GetParam().second));
+        Till::SetUp();
+    }
+};
+
+TEST_P(Fit, TheWindowFitsTheScreenAndKeepsItsLayout) {
+    const auto [width, height] = GetParam();
+    ui::DoEvents();
+    const QRect frame = cr->frameGeometry(), inside = cr->geometry();
+    EXPECT_GE(frame.left(), 0);
+    EXPECT_GE(frame.top(), 0);
+    EXPECT_LE(frame.right(), width - 1) << "width " << frame.width();
+    EXPECT_LE(frame.bottom(), height - 1) << "height " << frame.height();
+    for (int mode : {1, 2, 0}) {
+        cr->vaBtn10_Click();
+        ASSERT_EQ(st.TouchSettings.DisplayMode, mode);
+        EXPECT_EQ(cr->geometry(), inside) << "display mode " << mode;
+        EXPECT_EQ(cr->frameGeometry(), frame) << "display mode " << mode;
+    }
+    EXPECT_LT(cr->SSFrame3->geometry().right(), cr->Frame4->geometry().left()) << "totals under the key column";
+    for (QLabel* amount : {cr->Label2, cr->Label6, cr->label7, cr->Label30})
+        EXPECT_LE(amount->geometry().right(), cr->SSFrame3->width() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Fit, ::testing::Values(std::pair{800, 600}, std::pair{1024, 768}));
+
+}  // namespace
