@@ -666,7 +666,7 @@ void CR::Form_Unload() {
         if (w != this && w->isVisible() && !w->inherits("QMenu")) w->close();
     }
     hide();
-    // 7. No window of the program is left: the program ends. Hidden before it is closed, this window
+    // No window of the program is left: the program ends. Hidden before it is closed, this window
     // would not end the event loop by closing; a start-up that stops returns before the loop runs.
     QCoreApplication::quit();
 }

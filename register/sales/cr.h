@@ -37,8 +37,8 @@ struct RegisterEnvironment {
     std::function<void()> CloseSplash;
 };
 
-// The left edge of the right-hand key column, and the width of the totals frame, which ends before it
-// (twips).
+// The left edge of the right-hand key column, and the width of the totals frame (left at 7612), which
+// ends before it (twips).
 inline constexpr int kKeyColumnLeft = 10890;
 inline constexpr int kTotalsFrameWidth = kKeyColumnLeft - 60 - 7612;
 
@@ -82,9 +82,6 @@ public:
     void setcolors(int mode);
     void greykeys(int grey);
     void sizeadjust();
-    // The window's size and place of sizeadjust (its outer size, frame included, which is known only
-    // once the window is shown).
-    void placeWindow();
     void placeframes();
     void SysInfo1_DisplayChanged();
 
@@ -189,6 +186,9 @@ private:
     void notBuiltYet(const std::string& what);
     void notBuiltYetGreyed(const std::string& what);
     void placeButtonsColumn();
+    // The window's size and place of sizeadjust (its outer size, frame included, which is known only
+    // once the window is shown).
+    void placeWindow();
     // Line entry (lineentry.cpp).
     void enterQuantity(const std::string& text);
     void enterPrice(const std::string& text);
