@@ -471,9 +471,11 @@ bool CR::startUpWindow() {
         step = 27;
         show();
         ui::DoEvents();
-        // Shown, the window has its frame: its outer size (and its place on a small screen) of step 24
-        // is set again with it, so that it fits the screen and keeps its size when the layout changes.
-        placeWindow();
+        // Shown (and framed, or once framed), the window's outer size (and its place on a small screen)
+        // of step 24 is set again with its frame, so that it fits the screen and keeps its size when the
+        // layout changes.
+        placeOnFrame_ = true;
+        placeWhenFramed();
         Text1->setFocus();
         ui::SetMousePointer(ui::vbDefault);
         setCursor(s.TouchSettings.MousePointer == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
@@ -692,6 +694,22 @@ void CR::closeEvent(QCloseEvent* e) {
     }
     Form_Unload();
     e->accept();
+}
+
+void CR::placeWhenFramed() {
+    if (!placeOnFrame_ || unloaded_ || !isVisible() || frameGeometry().size() == geometry().size()) return;
+    placeOnFrame_ = false;
+    placeWindow();
+}
+
+void CR::moveEvent(QMoveEvent* e) {
+    ui::MainWindow::moveEvent(e);
+    placeWhenFramed();
+}
+
+void CR::resizeEvent(QResizeEvent* e) {
+    ui::MainWindow::resizeEvent(e);
+    placeWhenFramed();
 }
 
 bool CR::eventFilter(QObject* watched, QEvent* e) {

@@ -168,6 +168,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The window manager frames the window some time after it is shown: its size is set again then.
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     // A click into the entry box runs its Enter processing on what it holds.
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -187,8 +190,10 @@ private:
     void notBuiltYetGreyed(const std::string& what);
     void placeButtonsColumn();
     // The window's size and place of sizeadjust (its outer size, frame included, which is known only
-    // once the window is shown).
+    // once the window is shown and framed).
     void placeWindow();
+    // At start-up: placeWindow once more, as soon as the shown window has its frame.
+    void placeWhenFramed();
     // Line entry (lineentry.cpp).
     void enterQuantity(const std::string& text);
     void enterPrice(const std::string& text);
@@ -218,5 +223,6 @@ private:
     std::unique_ptr<StationDevices> devices_;
     std::unique_ptr<ui::DisplayWatch> displayWatch_;
     bool unloaded_ = false;
+    bool placeOnFrame_ = false;
     int failedStep_ = 0;
 };
