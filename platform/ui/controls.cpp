@@ -24,7 +24,10 @@ Qt::Alignment QtAlignment(int alignment, Qt::Alignment vertical) {
 // ---- ColorButton ----
 
 ColorButton::ColorButton(const std::string& caption, QWidget* parent)
-    : QPushButton(QString::fromStdString(caption), parent), caption_(caption), back_(vbButtonFace), fore_(vbButtonText) {
+    : QPushButton(QString::fromStdString(caption), parent),
+      caption_(caption),
+      back_(vbButtonFace),
+      fore_(vbButtonText) {
     restyle();
 }
 

@@ -165,7 +165,8 @@ void TextGrid::fitLastColumn() {
     if (last < 1 || set == 0) return;
     int others = 0;
     for (int c = 0; c < last; ++c) others += columnWidth(c);
-    const int width = std::max(horizontalHeader()->minimumSectionSize(), std::min(tw(set), viewport()->width() - others));
+    const int room = viewport()->width() - others;
+    const int width = std::max(horizontalHeader()->minimumSectionSize(), std::min(tw(set), room));
     if (columnWidth(last) != width) setColumnWidth(last, width);
 }
 

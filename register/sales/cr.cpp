@@ -675,8 +675,8 @@ void CR::Form_Unload() {
 
 bool CR::mayLoseTransaction() {
     return st_.TransHeader.LineCount <= 0 ||
-           ui::MsgBox("Exit Selvo Cash Register? - Current Transaction Will Be Lost!", ui::vbYesNoCancel + ui::vbQuestion,
-                      kTitle) == ui::vbYes;
+           ui::MsgBox("Exit Selvo Cash Register? - Current Transaction Will Be Lost!",
+                      ui::vbYesNoCancel + ui::vbQuestion, kTitle) == ui::vbYes;
 }
 
 bool CR::FileExit() {

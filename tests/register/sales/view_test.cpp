@@ -70,7 +70,8 @@ TEST_F(Till, ProductKeyCaptionsWrapInsideTheKeys) {
             SCOPED_TRACE(key->caption());
             const QStringList shown = key->text().split('\n');
             // Broken at blanks, or inside a word that alone is wider than the key.
-            EXPECT_EQ(shown.join("").remove(' ').toStdString(), QString::fromStdString(key->caption()).remove(' ').toStdString());
+            const QString caption = QString::fromStdString(key->caption());
+            EXPECT_EQ(shown.join("").remove(' ').toStdString(), QString(caption).remove(' ').toStdString());
             for (const QString& line : shown) EXPECT_LE(key->fontMetrics().horizontalAdvance(line), key->width() - 4);
         }
     }
