@@ -24,12 +24,71 @@ Qt::Alignment QtAlignment(int alignment, Qt::Alignment vertical) {
 // ---- ColorButton ----
 
 ColorButton::ColorButton(const std::string& caption, QWidget* parent)
-    : QPushButton(QString::fromStdString(caption), parent), back_(vbButtonFace), fore_(vbButtonText) {
+    : QPushButton(QString::fromStdString(caption), parent),
+      caption_(caption),
+      back_(vbButtonFace),
+      fore_(vbButtonText) {
     restyle();
 }
 
-void ColorButton::setCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
-std::string ColorButton::caption() const { return text().toStdString(); }
+void ColorButton::setCaption(const std::string& caption) {
+    caption_ = caption;
+    showCaption();
+}
+std::string ColorButton::caption() const { return wrap_ ? caption_ : text().toStdString(); }
+
+void ColorButton::setWordWrap(bool on) {
+    wrap_ = on;
+    showCaption();
+}
+
+void ColorButton::resizeEvent(QResizeEvent* e) {
+    QPushButton::resizeEvent(e);
+    if (wrap_) showCaption();
+}
+
+void ColorButton::changeEvent(QEvent* e) {
+    QPushButton::changeEvent(e);
+    if (wrap_ && e->type() == QEvent::FontChange) showCaption();
+}
+
+void ColorButton::showCaption() {
+    const QString caption = QString::fromStdString(caption_);
+    if (!wrap_) {
+        setText(caption);
+        return;
+    }
+    // The room inside the 2-pixel border (the style sheet gives no padding) with a pixel to spare on
+    // each side, less a picture beside the caption.
+    int room = width() - 2 * (2 + 1);
+    if (hasPicture()) room -= iconSize().width() + 4;
+    setText(WrapText(caption, fontMetrics(), std::max(room, fontMetrics().averageCharWidth())));
+}
+
+QString WrapText(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    auto fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= width; };
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + ' ' + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty()) lines << line;
+        line.clear();
+        // A word wider than a line: as many characters on each line as fit.
+        for (const QChar c : word) {
+            if (!line.isEmpty() && !fits(line + c)) {
+                lines << line;
+                line.clear();
+            }
+            line += c;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join('\n');
+}
 
 void ColorButton::setBackColor(long color) {
     back_ = color;
@@ -44,6 +103,7 @@ void ColorButton::setForeColor(long color) {
 void ColorButton::setPicture(const QPixmap& picture) {
     setIcon(QIcon(picture));
     if (!picture.isNull()) setIconSize(picture.size());
+    if (wrap_) showCaption();
 }
 
 void ColorButton::restyle() {

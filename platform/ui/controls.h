@@ -46,6 +46,9 @@ public:
     explicit ColorButton(const std::string& caption = "", QWidget* parent = nullptr);
     void setCaption(const std::string& caption);
     std::string caption() const;
+    // A caption wider than the button shows on as many lines as it needs, broken at blanks (a word
+    // longer than a line is broken inside), instead of being cut at both ends.
+    void setWordWrap(bool on);
     void setBackColor(long color);
     void setForeColor(long color);
     long backColor() const { return back_; }
@@ -53,11 +56,22 @@ public:
     void setPicture(const QPixmap& picture);
     bool hasPicture() const { return !icon().isNull(); }
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
 private:
     void restyle();
+    void showCaption();
+    std::string caption_;
+    bool wrap_ = false;
     long back_;
     long fore_;
 };
+
+// A text broken into lines of at most `width` pixels in the font: at blanks, and inside a word only
+// where the word alone is wider than a line.
+QString WrapText(const QString& text, const QFontMetrics& metrics, int width);
 
 // A 3-D panel: a bevelled area with a caption, its colours and font.
 class Panel3D : public QFrame {

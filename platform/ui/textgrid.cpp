@@ -149,6 +149,25 @@ void TextGrid::setColWidth(int col, int twips) {
     checkCol(col);
     colWidth_[static_cast<std::size_t>(col)] = twips;
     setColumnWidth(col, tw(twips));
+    fitLastColumn();
+}
+
+void TextGrid::updateGeometries() {
+    QTableWidget::updateGeometries();
+    fitLastColumn();
+}
+
+// Columns that fill the grid's width leave room for the frame and for the vertical scroll bar when it
+// comes: the last one gives way, so that none of its text goes under the bar.
+void TextGrid::fitLastColumn() {
+    const int last = columnCount() - 1;
+    const int set = colWidth_.empty() ? 0 : colWidth_[static_cast<std::size_t>(last)];
+    if (last < 1 || set == 0) return;
+    int others = 0;
+    for (int c = 0; c < last; ++c) others += columnWidth(c);
+    const int room = viewport()->width() - others;
+    const int width = std::max(horizontalHeader()->minimumSectionSize(), std::min(tw(set), room));
+    if (columnWidth(last) != width) setColumnWidth(last, width);
 }
 
 int TextGrid::colWidth(int col) const {
@@ -188,6 +207,9 @@ void TextGrid::alignColumn(int col) {
 void TextGrid::setTopRow(int row) {
     if (row < 1 || row >= std::max(2, rows())) BadIndex();
     topRow_ = row;
+    // The scroll range takes the rows added since the last layout first: set before, the value would be
+    // cut to the old range and a new last row would show half below the grid.
+    updateGeometries();
     if (rowCount() > 0) verticalScrollBar()->setValue(row - 1);
     if (QTableWidgetItem* it = item(row - 1, 0)) scrollToItem(it, QAbstractItemView::PositionAtTop);
 }

@@ -73,7 +73,11 @@ public:
 
     std::function<void()> Click;
 
+protected:
+    void updateGeometries() override;
+
 private:
+    void fitLastColumn();
     void checkRow(int row) const;
     void checkCol(int col) const;
     QTableWidgetItem* cell(int row, int col);

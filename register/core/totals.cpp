@@ -184,6 +184,8 @@ int16_t ComputeTotals(RegisterState& st, int16_t mode) {
             RegisterMessage(st, RegisterMessageCode::ReturnWithDiscount);
             h.TransDollarDiscount = Money();
             h.TransPercentDiscount = 0;
+            // The transaction box stops showing the discount as the totals drop it.
+            if (st.Window.UpdateTransBox) st.Window.UpdateTransBox();
         }
         // The line amount, exact to the cent (a four-decimal price times a four-decimal quantity).
         Money amount = lines.Price[s] * lines.Quantity[s];

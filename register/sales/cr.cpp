@@ -194,17 +194,19 @@ void CR::build() {
     Label24 = fixed(SSFrame2, "Tax:", 3);
     Label23 = value(SSFrame2, 3);
 
+    // The totals frame is narrower than the other two: its amounts end inside it.
+    const int amountW = kTotalsFrameWidth - 2 * 90 - labelW;
     Label3 = fixed(SSFrame3, "Subtotal:", 0);
-    Label2 = MakeLabel(SSFrame3, "", 90 + labelW, 120, valueW, rowH, Qt::AlignRight | Qt::AlignVCenter);
+    Label2 = MakeLabel(SSFrame3, "", 90 + labelW, 120, amountW, rowH, Qt::AlignRight | Qt::AlignVCenter);
     Label4 = fixed(SSFrame3, "Tax:", 1);
-    Label6 = MakeLabel(SSFrame3, "", 90 + labelW, 120 + rowH, valueW, rowH, Qt::AlignRight | Qt::AlignVCenter);
+    Label6 = MakeLabel(SSFrame3, "", 90 + labelW, 120 + rowH, amountW, rowH, Qt::AlignRight | Qt::AlignVCenter);
     Label5 = fixed(SSFrame3, "Total:", 2);
-    label7 = MakeLabel(SSFrame3, "", 90 + labelW, 120 + 2 * rowH, valueW, rowH, Qt::AlignRight | Qt::AlignVCenter);
+    label7 = MakeLabel(SSFrame3, "", 90 + labelW, 120 + 2 * rowH, amountW, rowH, Qt::AlignRight | Qt::AlignVCenter);
     QFont totalFont = label7->font();
     totalFont.setBold(true);
     label7->setFont(totalFont);
     Label5->setFont(totalFont);
-    Label30 = MakeLabel(SSFrame3, "", 90, 120 + 4 * rowH, labelW + valueW, rowH, Qt::AlignRight | Qt::AlignVCenter);
+    Label30 = MakeLabel(SSFrame3, "", 90, 120 + 4 * rowH, labelW + amountW, rowH, Qt::AlignRight | Qt::AlignVCenter);
     for (ui::Frame3D* f : {SSFrame1, SSFrame2, SSFrame3}) f->setFocusPolicy(Qt::NoFocus);
 
     // The "Printing...." notice.
@@ -250,6 +252,7 @@ void CR::build() {
     for (int i = 0; i < 28; ++i) {
         auto* b = new ui::ColorButton("", Frame5);
         b->setFocusPolicy(Qt::NoFocus);
+        b->setWordWrap(true);
         if (i < 24) {
             ui::Move(*b, kKeyLefts[i % 8], kKeyTops[i / 8], 1125, 820);
         } else if (i < 27) {
@@ -469,6 +472,11 @@ bool CR::startUpWindow() {
         step = 27;
         show();
         ui::DoEvents();
+        // Shown (and framed, or once framed), the window's outer size (and its place on a small screen)
+        // of step 24 is set again with its frame, so that it fits the screen and keeps its size when the
+        // layout changes.
+        placeOnFrame_ = true;
+        placeWhenFramed();
         Text1->setFocus();
         ui::SetMousePointer(ui::vbDefault);
         setCursor(s.TouchSettings.MousePointer == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
@@ -665,11 +673,48 @@ void CR::Form_Unload() {
         if (w != this && w->isVisible() && !w->inherits("QMenu")) w->close();
     }
     hide();
+    // No window of the program is left: the program ends. Hidden before it is closed, this window
+    // would not end the event loop by closing; a start-up that stops returns before the loop runs.
+    QCoreApplication::quit();
 }
 
+bool CR::mayLoseTransaction() {
+    return st_.TransHeader.LineCount <= 0 ||
+           ui::MsgBox("Exit Selvo Cash Register? - Current Transaction Will Be Lost!",
+                      ui::vbYesNoCancel + ui::vbQuestion, kTitle) == ui::vbYes;
+}
+
+bool CR::FileExit() {
+    if (!mayLoseTransaction()) return false;
+    Form_Unload();
+    ui::DoEvents();
+    return true;
+}
+
+// The title bar's close is the File menu's Exit: a sale in progress is lost only when the cashier says so.
 void CR::closeEvent(QCloseEvent* e) {
+    if (!unloaded_ && !mayLoseTransaction()) {
+        e->ignore();
+        return;
+    }
     Form_Unload();
     e->accept();
+}
+
+void CR::placeWhenFramed() {
+    if (!placeOnFrame_ || unloaded_ || !isVisible() || frameGeometry().size() == geometry().size()) return;
+    placeOnFrame_ = false;
+    placeWindow();
+}
+
+void CR::moveEvent(QMoveEvent* e) {
+    ui::MainWindow::moveEvent(e);
+    placeWhenFramed();
+}
+
+void CR::resizeEvent(QResizeEvent* e) {
+    ui::MainWindow::resizeEvent(e);
+    placeWhenFramed();
 }
 
 bool CR::eventFilter(QObject* watched, QEvent* e) {

@@ -37,6 +37,11 @@ struct RegisterEnvironment {
     std::function<void()> CloseSplash;
 };
 
+// The left edge of the right-hand key column, and the width of the totals frame (left at 7612), which
+// ends before it (twips).
+inline constexpr int kKeyColumnLeft = 10890;
+inline constexpr int kTotalsFrameWidth = kKeyColumnLeft - 60 - 7612;
+
 // The title of the start-up's boxes and the caption of the sales window for a day.
 inline constexpr const char* kRegisterBoxTitle = "Selvo\u00ae Cash Register";
 std::string SalesWindowCaption(rt::Date day);
@@ -58,8 +63,13 @@ public:
     // the program is to end (the window has been unloaded where the sequence says so).
     bool Form_Load();
     // The shutdown: station and touch settings written, pole display cleared, help closed, files and
-    // ports closed. Runs once; later calls do nothing.
+    // ports closed, every window unloaded, and the program's event loop ended. Runs once; later calls do
+    // nothing.
     void Form_Unload();
+    // The File menu's Exit: with lines in the transaction, the cashier is asked whether they may be lost
+    // (anything but Yes keeps the register); then the window unloads and the program ends. False when
+    // the register stays.
+    bool FileExit();
     bool unloaded() const { return unloaded_; }
     // The step of the start-up that stopped it (0 when none did).
     int failedStep() const { return failedStep_; }
@@ -160,6 +170,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The window manager frames the window some time after it is shown: its size is set again then.
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     // A click into the entry box runs its Enter processing on what it holds.
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -178,6 +191,11 @@ private:
     void notBuiltYet(const std::string& what);
     void notBuiltYetGreyed(const std::string& what);
     void placeButtonsColumn();
+    // The window's size and place of sizeadjust (its outer size, frame included, which is known only
+    // once the window is shown and framed).
+    void placeWindow();
+    // At start-up: placeWindow once more, as soon as the shown window has its frame.
+    void placeWhenFramed();
     // Line entry (lineentry.cpp).
     void enterQuantity(const std::string& text);
     void enterPrice(const std::string& text);
@@ -195,6 +213,9 @@ private:
     void pageUp();
     void pageDown();
     void afterMove();
+    // Asks "Exit Selvo Cash Register? - Current Transaction Will Be Lost!" when the transaction has lines;
+    // true when it has none or the cashier answers Yes.
+    bool mayLoseTransaction();
     // A procedure reported that the register must not go on (its message has been shown): the window
     // unloads and the program ends.
     void stopRegister();
@@ -204,5 +225,6 @@ private:
     std::unique_ptr<StationDevices> devices_;
     std::unique_ptr<ui::DisplayWatch> displayWatch_;
     bool unloaded_ = false;
+    bool placeOnFrame_ = false;
     int failedStep_ = 0;
 };

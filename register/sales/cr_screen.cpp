@@ -254,18 +254,26 @@ void CR::greykeys(int grey) {
 
 // ---- layout ---------------------------------------------------------------------------------------------
 
-void CR::sizeadjust() {
-    RegisterState& s = st_;
-    auto& t = s.TouchSettings;
+void CR::placeWindow() {
     // 1, 2.
     int winLeft = ui::Left(*this), winTop = ui::Top(*this);
     int winHeight = 8600;
-    if (s.Station.ScreenHeight <= 600) {
+    if (st_.Station.ScreenHeight <= 600) {
         winLeft = static_cast<int>(std::lround(static_cast<double>(ui::ScreenWidth() - 12000))) / 2;
         winTop = 0;
         winHeight = 8980;
     }
     ui::Move(*this, winLeft, winTop, 12000, winHeight);
+    // 6. Below a task bar at the top of the screen.
+    const int workTop = ui::WorkArea().top();
+    if (workTop > ui::Top(*this)) ui::Move(*this, ui::Left(*this), workTop);
+}
+
+void CR::sizeadjust() {
+    RegisterState& s = st_;
+    auto& t = s.TouchSettings;
+    // 1, 2 and 6.
+    placeWindow();
     // 3.
     const int gridLeft = 160, gridTop = 1140, frameWidth = 3400, frameHeight = 1340;
     const int f1 = gridLeft + 292, f2 = f1 + 3580, f3 = f2 + 3580;
@@ -291,7 +299,7 @@ void CR::sizeadjust() {
     ui::Move(*Grid1, gridLeft, gridTop, 10600, gridHeight);
     ui::Move(*SSFrame1, f1, framesTop, frameWidth, frameHeight);
     ui::Move(*SSFrame2, f2, framesTop, frameWidth, frameHeight);
-    ui::Move(*SSFrame3, f3, framesTop, frameWidth, frameHeight);
+    ui::Move(*SSFrame3, f3, framesTop, kTotalsFrameWidth, frameHeight);
     bool keysPage = false;
     if (t.DisplayMode == 1) {
         ui::Move(*Frame3, ui::Left(*Frame3), 5070, 10600, 2820);
@@ -315,9 +323,6 @@ void CR::sizeadjust() {
         Tnumber1[8]->hide();
         Tnumber1[9]->hide();
     }
-    // 6. Below a task bar at the top of the screen.
-    const int workTop = ui::WorkArea().top();
-    if (workTop > ui::Top(*this)) ui::Move(*this, ui::Left(*this), workTop);
     // 7.
     Grid1->setRows(s.Station.GridRows);
     Grid1->setRow(0);
@@ -337,7 +342,7 @@ void CR::sizeadjust() {
 
 void CR::placeframes() {
     ui::Move(*Frame3, 160, ui::Top(*Frame3));
-    ui::Move(*Frame4, 10890, 670);
+    ui::Move(*Frame4, kKeyColumnLeft, 670);
     ui::Move(*Frame2, 520, 0);
 }
 
@@ -467,7 +472,11 @@ void CR::Letters1_Click(int index) {
 void CR::EnsureGridRow(int line) {
     const RegisterState& s = st_;
     if (line < 1) return;
-    while (Grid1->rows() <= line) Grid1->addItem("", -1);
+    // A new row has the line rows' height before the grid scrolls to it.
+    while (Grid1->rows() <= line) {
+        Grid1->addItem("", -1);
+        if (GridRowHeight > 0) Grid1->setRowHeight(Grid1->rows() - 1, GridRowHeight);
+    }
     if (line > s.Station.GridShown && s.Station.GridShown > 0) Grid1->setTopRow(line - s.Station.GridShown);
 }
 

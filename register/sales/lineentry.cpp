@@ -65,14 +65,7 @@ void CR::Text1_KeyPress(int& KeyAscii) {
     if (ui::MsgBox("Exit Cash Register?", ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, kRegisterBoxTitle) !=
         ui::vbYes)
         return;
-    // The File menu's Exit.
-    if (st_.TransHeader.LineCount > 0 &&
-        ui::MsgBox("Exit Selvo Cash Register? - Current Transaction Will Be Lost!", ui::vbYesNoCancel + ui::vbQuestion,
-                   kRegisterBoxTitle) != ui::vbYes)
-        return;
-    Form_Unload();
-    ui::DoEvents();
-    close();
+    FileExit();
 }
 
 void CR::Form_Activate() { Text1_GotFocus(); }

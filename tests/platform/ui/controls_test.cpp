@@ -240,3 +240,37 @@ TEST(Controls, MenusToolbarStatusBarClipboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// Captions are broken at blanks into lines that fit; only a word wider than a line is broken inside.
+TEST(Controls, WrappedCaptionsBreakAtBlanksAndInsideOnlyTooLongWords) {
+    const QFontMetrics m(QApplication::font());
+    const int w = m.horizontalAdvance("Camping");
+    struct Case {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"Camping Bundle", "Camping\nBundle"},
+        {"Cola", "Cola"},
+        {"  Cola  Can ", "Cola Can"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::WrapText(c.text, m, w).toStdString(), c.shown) << c.text;
+    // A word wider than the line: each line as full as it fits, the letters all kept in order.
+    const QStringList lines = ui::WrapText("CampingCampingX", m, w).split('\n');
+    EXPECT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.join("").toStdString(), "CampingCampingX");
+    for (const QString& line : lines) EXPECT_LE(m.horizontalAdvance(line), w);
+
+    ui::ColorButton b("Camping Bundle");
+    b.show();
+    b.resize(w + 10, 40);
+    b.setWordWrap(true);
+    EXPECT_EQ(b.text().toStdString(), "Camping\nBundle");
+    EXPECT_EQ(b.caption(), "Camping Bundle");
+    b.resize(4 * w, 40);
+    EXPECT_EQ(b.text().toStdString(), "Camping Bundle");
+}
+
+}  // namespace

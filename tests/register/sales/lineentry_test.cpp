@@ -410,3 +410,28 @@ TEST_F(Till, EscapeEmptiesTheBoxAndOnAnEmptyBoxAsksToExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A return line takes the transaction discount off: the transaction box stops showing it with the totals.
+TEST_F(Till, AReturnLineDropsTheTransactionDiscountFromTheTransactionBoxToo) {
+    enter("1001");
+    for (bool dollars : {false, true}) {
+        SCOPED_TRACE(dollars ? "dollars" : "percent");
+        st.SaleLine.Quantity[1] = M("1");
+        if (dollars)
+            st.TransHeader.TransDollarDiscount = M("5");
+        else
+            st.TransHeader.TransPercentDiscount = 10;
+        cr->updatetransbox();
+        ASSERT_EQ(cr->Label22->text().toStdString(), dollars ? "$5.00" : "10.00%");
+        prompts.ExpectBox("A negative quantity (trade-in/exchange/return) and a Transaction Discount may not be used "
+                          "in the same transaction.  The Transaction Discount has been deleted.");
+        enter("=-1");
+        EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0);
+        EXPECT_EQ(st.TransHeader.TransDollarDiscount, Money());
+        EXPECT_EQ(cr->Label22->text().toStdString(), "None");
+    }
+}
+
+}  // namespace
