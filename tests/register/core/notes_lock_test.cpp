@@ -9,19 +9,10 @@
 #include "platform/ui/testing.h"
 #include "register/core/customer.h"
 #include "tests/register/core/store_fixture.h"
+#include "tests/support/store_holder.h"
 
 // Another station in the middle of its recording: it holds the store's write lock until told to let go.
-POS_TEST_CHILD(core_store_writer) {
-    store::RegisterWithLayer();
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    db::Database d = ws.OpenDatabase(args.at(0));
-    ws.BeginTrans();
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    ws.Rollback();
-    d.Close();
-    return 0;
-}
+POS_TEST_CHILD(core_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
 
 namespace {
 

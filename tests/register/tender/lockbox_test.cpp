@@ -11,41 +11,20 @@
 #include "register/core/opendb.h"
 #include "register/tender/openTran.h"
 #include "register/tender/translog.h"
-#include "store/maker.h"
+#include "tests/register/tender/fixture.h"
+#include "tests/support/store_holder.h"
 #include "tests/support/support.h"
 
 // Another station in the middle of its recording: it holds the store's write lock until told to let go.
-POS_TEST_CHILD(tender_store_writer) {
-    store::RegisterWithLayer();
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    db::Database d = ws.OpenDatabase(args.at(0));
-    ws.BeginTrans();
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    ws.Rollback();
-    d.Close();
-    return 0;
-}
+POS_TEST_CHILD(tender_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
 
 namespace {
 
-class TenderLocked : public ::testing::Test {
+class TenderLocked : public TenderStoreTest {
 protected:
-    void SetUp() override {
-        data = (tmp.path() / "app" / "posdata").string();
-        store::RegisterWithLayer();
-        store::make_data_folder(data);
-        st.Station.AppPath = (tmp.path() / "app").string();
-        st.Station.DataPath = data + "/";
-        st.Station.ComputerName = "REG1";
-        st.StationSettings.RetryCount = 3;
-        st.Cashier.EmployeeId = "CASH";
-        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
-    }
     void TearDown() override {
         db::ResetWaitBounds();
-        rt::ResetClock();
-        st.DbHandles = DbHandlesRecord{};
+        TenderStoreTest::TearDown();
     }
 
     // Starts the other station and shortens the layer's own wait for the lock.
@@ -68,12 +47,8 @@ protected:
         return n;
     }
 
-    testsupport::TempDir tmp;
-    std::string data;
-    RegisterState st;
     std::optional<testsupport::Child> other;
     rt::ScopedWaitHook quiet{[](int64_t) {}};
-    ui::test::PromptScript prompts;
 };
 
 TEST_F(TenderLocked, TransactionLogRowShowsItsTagAndCancelFailsThePosting) {

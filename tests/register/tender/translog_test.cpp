@@ -10,29 +10,12 @@
 #include "register/core/opendb.h"
 #include "register/tender/openTran.h"
 #include "register/tender/translog.h"
-#include "store/maker.h"
-#include "tests/support/support.h"
+#include "tests/register/tender/fixture.h"
 
 namespace {
 
-class TenderStore : public ::testing::Test {
+class TenderStore : public TenderStoreTest {
 protected:
-    void SetUp() override {
-        data = (tmp.path() / "app" / "posdata").string();
-        store::RegisterWithLayer();
-        store::make_data_folder(data);
-        st.Station.AppPath = (tmp.path() / "app").string();
-        st.Station.DataPath = data + "/";
-        st.Station.ComputerName = "REG1";
-        st.StationSettings.RetryCount = 3;
-        st.Cashier.EmployeeId = "CASH";
-        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
-    }
-    void TearDown() override {
-        rt::ResetClock();
-        st.DbHandles = DbHandlesRecord{};
-    }
-
     // Every row of the log, in the order written.
     std::vector<std::map<std::string, db::Variant>> LogRows() {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/TACTION.mdb");
@@ -57,10 +40,6 @@ protected:
         st.CurrentCustomer.CustomerCode = "C1";
     }
 
-    testsupport::TempDir tmp;
-    std::string data;
-    RegisterState st;
-    ui::test::PromptScript prompts;
 };
 
 Money M(const db::Variant& v) { return v.toMoney(); }

@@ -1,0 +1,37 @@
+// The tender tests' store: an empty store in a temporary folder, station REG1, cashier CASH, three
+// retries, and the clock at 13 Dec 2026 14:05:09.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/runtime/dates.h"
+#include "platform/ui/testing.h"
+#include "register/core/state.h"
+#include "store/maker.h"
+#include "tests/support/support.h"
+
+class TenderStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = (tmp.path() / "app" / "posdata").string();
+        store::RegisterWithLayer();
+        store::make_data_folder(data);
+        st.Station.AppPath = (tmp.path() / "app").string();
+        st.Station.DataPath = data + "/";
+        st.Station.ComputerName = "REG1";
+        st.StationSettings.RetryCount = 3;
+        st.Cashier.EmployeeId = "CASH";
+        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
+    }
+    void TearDown() override {
+        rt::ResetClock();
+        st.DbHandles = DbHandlesRecord{};
+    }
+
+    testsupport::TempDir tmp;
+    std::string data;
+    RegisterState st;
+    ui::test::PromptScript prompts;
+};
