@@ -199,7 +199,7 @@ void info::Form_Activate() {
     } catch (const rt::RuntimeError& e) {
         // The product could not be read: said, and nothing is entered.
         ui::Beep();
-        ui::MsgBox(DbErrorText(e.description(), "In Sub INFO, Form_Activate.  ERROR: ", e.number(), true),
+        ui::MsgBox(suite::DbErrorText(e.description(), "In Sub INFO, Form_Activate.  ERROR: ", e.number(), true),
                    ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
         leave();
     }
@@ -406,7 +406,7 @@ void info::vaBtn1_Click(int index) {
                 showproduct();
             } catch (const rt::RuntimeError& e) {
                 ui::Beep();
-                ui::MsgBox(DbErrorText(e.description(), kActionLeadIn, e.number(), true),
+                ui::MsgBox(suite::DbErrorText(e.description(), kActionLeadIn, e.number(), true),
                            ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
                 st_.DialogExchange.PostFailed = 1;
             }

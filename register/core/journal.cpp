@@ -189,7 +189,7 @@ void ReadJournal(RegisterState& st, bool forVoid) {
     const std::string ndxPath = st.Station.DataPath + common::JournalIndex(n.PastBlock);
     try {
         FileHandle tvy, ndx;
-        const RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
             FileHandle t = FileHandle::Open(tvyPath, Access::Read, Share::Exclusive, Create::MustExist);
             FileHandle x;
             try {
@@ -200,7 +200,7 @@ void ReadJournal(RegisterState& st, bool forVoid) {
             tvy = std::move(t);
             ndx = std::move(x);
         });
-        if (opened == RetryOutcome::Cancelled) {
+        if (opened == suite::RetryOutcome::Cancelled) {
             st.DialogExchange.DialogResult = -1;
             return;
         }
@@ -228,13 +228,13 @@ void WriteJournal(RegisterState& st) {
     std::string failure;
     try {
         FileHandle tvy, ndx;
-        const RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
             FileHandle x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
             FileHandle t = FileHandle::Open(tvyPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
             ndx = std::move(x);
             tvy = std::move(t);
         });
-        if (opened == RetryOutcome::Cancelled) {
+        if (opened == suite::RetryOutcome::Cancelled) {
             failure = "The journal files were in use by another station.";
         } else {
             if (ndx.size() == 0) ndx.writeAt(0, std::string(kIndexRecords * 4, '\0'));
@@ -331,10 +331,10 @@ bool MarkJournalVoided(RegisterState& st, int block, int sequence) {
         // Opened without a sharing request, but a journal read or write of another station holds the
         // index exclusively for a moment: wait for it as the journal itself does.
         FileHandle x;
-        const RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
             x = FileHandle::Open(ndxPath, Access::Write, Share::Default, Create::MustExist);
         });
-        if (opened == RetryOutcome::Cancelled) return false;
+        if (opened == suite::RetryOutcome::Cancelled) return false;
         x.writeAt(static_cast<int64_t>(JournalSlot(sequence) - 1) * 4, Int32Bytes(-1));
         x.close();
         return true;

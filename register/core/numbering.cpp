@@ -92,7 +92,7 @@ FileHandle OpenHeld(RegisterState& st, const std::string& tag, Access access, Sh
     const std::string path = NdataPath(st);
     FileHandle h;
     if (RetryFileStatement(st, tag, [&] { h = FileHandle::Open(path, access, share, create); }) ==
-        RetryOutcome::Cancelled)
+        suite::RetryOutcome::Cancelled)
         throw RegisterStop("Ndata.tvy held by another station; cancelled");
     return h;
 }

@@ -29,7 +29,6 @@
 #include "register/core/rights.h"
 #include "register/core/settingsfiles.h"
 #include "register/core/signon.h"
-#include "register/core/sysdef.h"
 #include "register/payments/drawers.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printerselect.h"

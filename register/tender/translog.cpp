@@ -31,7 +31,7 @@ std::string TransactionLogNumber(const RegisterState& st, int16_t kind) {
     return Trimmed(st.Numbering.NumberText);
 }
 
-void puttransactionlog(RegisterState& st, int16_t kind, PostingNotes* notes) {
+void puttransactionlog(RegisterState& st, int16_t kind, suite::PostingNotes* notes) {
     const bool shortRow = kind == TransLogKind::NotUsed || kind == TransLogKind::OpenClose;
     const std::string number = TransactionLogNumber(st, kind);
     if (!shortRow && IsVoid(st)) st.TransHeader.RecordTime = TimeText(rt::Now());

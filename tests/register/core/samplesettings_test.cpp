@@ -5,7 +5,6 @@
 #include "register/core/names.h"
 #include "register/core/samplesettings.h"
 #include "register/core/settingsfiles.h"
-#include "register/core/sysdef.h"
 
 TEST(SampleSettings, ARegisterReadsAConfiguredStore) {
     RegisterFolders folders;

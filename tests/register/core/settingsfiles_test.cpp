@@ -135,7 +135,7 @@ TEST_F(SettingsFiles, MissingTaxFileIsCreatedWithTheDefaults) {
     EXPECT_FALSE(st.WindowHints.TaxLabelsEnabled);
     EXPECT_TRUE(prompts.shown().empty());
     // The writer of a new store gives the same bytes.
-    WriteTaxFile(folders.dataFile("tax2.tvy"), DefaultTaxTable());
+    suite::WriteTaxFile(folders.dataFile("tax2.tvy"), suite::DefaultTaxTable());
     EXPECT_EQ(folders.read("tax2.tvy"), kDefaultTaxFile);
 }
 
@@ -146,7 +146,7 @@ TEST_F(SettingsFiles, EmptyTaxFileIsCreatedToo) {
 }
 
 TEST_F(SettingsFiles, TaxSwitchesAndNames) {
-    TaxTableRecord t = DefaultTaxTable();
+    TaxTableRecord t = suite::DefaultTaxTable();
     t.Rate1 = 7.25f;
     t.Rate2 = 1.5f;
     t.Rate3 = 2.0f;
@@ -159,7 +159,7 @@ TEST_F(SettingsFiles, TaxSwitchesAndNames) {
     t.On1 = 1;
     t.On2 = 1;
     t.On3 = 0;
-    WriteTaxFile(folders.dataFile("tax.tvy"), t);
+    suite::WriteTaxFile(folders.dataFile("tax.tvy"), t);
     const std::string written = folders.read("tax.tvy");
     EXPECT_EQ(written.substr(0, 8), " 7.25 \r\n");
     TestTaxFile(st);
@@ -228,7 +228,7 @@ TEST_F(SettingsFiles, MiscTexts) {
     m.UserTender1 = "Layaway";
     m.UserTender2 = "";
     m.UserTender3 = "Voucher:";
-    WriteMiscFile(folders.dataFile("misc32.tvy"), m);
+    suite::WriteMiscFile(folders.dataFile("misc32.tvy"), m);
     InMiscInfo(st);
     const auto& r = st.MiscText;
     EXPECT_EQ(r.DrawerCash, Money::fromWhole(150));
@@ -265,7 +265,7 @@ TEST_F(SettingsFiles, Captions) {
 
     std::array<std::string, 10> lines{};
     for (size_t i = 1; i <= 9; ++i) lines[i] = "Line " + std::to_string(i);
-    WriteCaptionsFile(folders.dataFile("captions.tvy"), lines);
+    suite::WriteCaptionsFile(folders.dataFile("captions.tvy"), lines);
     InInvoiceLines(st);
     EXPECT_EQ(st.Settings.Captions[9], "Line 9");
 }

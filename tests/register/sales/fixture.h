@@ -16,7 +16,7 @@
 #include "register/core/samplesettings.h"
 #include "register/core/signon.h"
 #include "register/core/state.h"
-#include "register/core/sysdef.h"
+#include "register/core/settingsfiles.h"
 #include "register/sales/cr.h"
 #include "store/maker.h"
 #include "tests/support/support.h"
@@ -62,7 +62,7 @@ struct SalesStore : ::testing::Test {
 
     // Station cells of Localdef.tvy (the rest 0).
     void stationCells(std::initializer_list<std::pair<int, int>> cells) {
-        std::string bytes = SysDefFile::Blank();
+        std::string bytes = suite::SysDefFile::Blank();
         for (auto [n, v] : cells) bytes[static_cast<size_t>(n - 1)] = static_cast<char>(v);
         write("Localdef.tvy", bytes);
     }
