@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/contextids.h"
+#include "common/datafolder.h"
 #include "common/filenames.h"
 #include "common/posboth.h"
 #include "common/stationname.h"
@@ -341,26 +342,11 @@ bool CR::Form_Load() {
         return devices_->Printer ? devices_->Printer->Current() : prn::PrinterInfo{};
     });
     try {
-        // 5. A server marker with content makes this machine the one that holds the data.
-        int64_t n = 0;
-        skip([&] { n = files::FileLen(s.Station.AppPath + "\\posdata\\" + std::string(common::fn::ServerMarker)); });
-        s.StationSettings.ServerMode = n != 0 ? 1 : 0;
-        // 6.
-        if (s.StationSettings.ServerMode == 1) {
-            s.Station.DataPath = s.Station.AppPath + "\\posdata\\";
-        } else {
-            s.Station.DataPath = s.StationSettings.ServerPath;
-            if (rt::Trim(s.Station.DataPath).empty()) {
-                ui::Beep();
-                ui::MsgBox("\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.",
-                           ui::vbCritical, kTitle);
-                ui::SetMousePointer(ui::vbDefault);
-                return unloadAndEnd();
-            }
+        // 5, 6, 7. The data folder: a station without one ends the program (the message has been shown).
+        if (!suite::FindDataFolder(s)) {
+            ui::SetMousePointer(ui::vbDefault);
+            return unloadAndEnd();
         }
-        // 7.
-        s.Station.RootPath = s.Station.DataPath.size() > 9 ? s.Station.DataPath.substr(0, s.Station.DataPath.size() - 9)
-                                                           : std::string();
         // 8. The transaction numbers: a failure here ends the program (the message has been shown).
         FromDisk(s);
         // 9. The products.
