@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "tests/common/fixture.h"
+#include "common/settingsfiles.h"
+#include "common/sysdef.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
-#include "common/settingsfiles.h"
-#include "common/sysdef.h"
+#include "tests/common/fixture.h"
 
 // Holds a file exclusively, as another station reading it would, until told to let go.
 POS_TEST_CHILD(HoldFile) {

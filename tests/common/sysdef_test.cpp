@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "tests/common/fixture.h"
-#include "platform/ui/testing.h"
 #include "common/settingsfiles.h"
 #include "common/sysdef.h"
+#include "platform/ui/testing.h"
+#include "tests/common/fixture.h"
 
 namespace {
 

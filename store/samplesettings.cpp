@@ -1,8 +1,9 @@
-#include "register/core/samplesettings.h"
+#include "store/samplesettings.h"
 
 #include "common/filenames.h"
+#include "common/settingsfiles.h"
+#include "common/sysdef.h"
 #include "platform/files/handle.h"
-#include "register/core/settingsfiles.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ void WriteCells(const std::string& path, std::initializer_list<std::pair<int64_t
 }
 
 }  // namespace
+
+namespace store {
 
 void WriteSampleSettings(const std::string& dataFolder, const std::string& stationFolder) {
     WriteCells(In(dataFolder, common::fn::SysDef), {
@@ -66,3 +69,5 @@ void WriteSampleSettings(const std::string& dataFolder, const std::string& stati
     captions[9] = "Returns within 30 days with receipt.";
     suite::WriteCaptionsFile(In(dataFolder, common::fn::Captions), captions);
 }
+
+}  // namespace store
