@@ -60,7 +60,7 @@ std::string TaxFileBytes(const TaxTableRecord& tax) {
 }
 
 // Opens a store file of the data folder exclusively for reading, under the lock-retry rule.
-suite::RetryOutcome OpenStoreFile(SuiteState& st, const RetryLimits& limits, files::FileTable& t, int n,
+RetryOutcome OpenStoreFile(SuiteState& st, const RetryLimits& limits, files::FileTable& t, int n,
                            const std::string& path, const std::string& tag) {
     files::OpenOptions o;
     o.share = files::Share::Exclusive;
@@ -78,7 +78,7 @@ StoreRead ReadStoreFile(SuiteState& st, const RetryLimits& limits, const std::st
     files::FileTable t;
     const int n = 1;
     try {
-        if (OpenStoreFile(st, limits, t, n, path, tag) != suite::RetryOutcome::Done) return StoreRead::Cancelled;
+        if (OpenStoreFile(st, limits, t, n, path, tag) != RetryOutcome::Done) return StoreRead::Cancelled;
         read(t, n);
         t.Close(n);
         return StoreRead::Read;
@@ -132,7 +132,7 @@ bool TestTaxFile(SuiteState& st, const RetryLimits& limits) {
     const int n = 1;
     bool create = false;
     try {
-        if (OpenStoreFile(st, limits, t, n, path, tag) == suite::RetryOutcome::Cancelled) return false;
+        if (OpenStoreFile(st, limits, t, n, path, tag) == RetryOutcome::Cancelled) return false;
         if (t.Lof(n) == 0) {
             create = true;
         } else {
@@ -168,7 +168,7 @@ bool TestTaxFile(SuiteState& st, const RetryLimits& limits) {
             f.writeAt(0, TaxFileBytes(DefaultTaxTable()));
             f.sync();
         };
-        if (RetryFileStatement(st, limits, tag, createIfStillEmpty) == suite::RetryOutcome::Cancelled) return false;
+        if (RetryFileStatement(st, limits, tag, createIfStillEmpty) == RetryOutcome::Cancelled) return false;
     } catch (const rt::RuntimeError& e) {
         ui::MsgBox("Warning--unexpected error #" + rt::Str(e.number()) + " occurred: " + e.description(),
                    ui::vbOKOnly + ui::vbExclamation, "Warning Message");
@@ -181,7 +181,8 @@ bool InTaxFile(SuiteState& st, const RetryLimits& limits) {
     // Starting from the defaults, a damaged file gives what it holds and the defaults the rest.
     TaxTableRecord read = DefaultTaxTable();
     const StoreRead outcome =
-        ReadStoreFile(st, limits, DataFilePath(st, common::fn::Tax), "  (Sub: InTaxFile)", [&](files::FileTable& t, int n) {
+        ReadStoreFile(st, limits, DataFilePath(st, common::fn::Tax), "  (Sub: InTaxFile)",
+                      [&](files::FileTable& t, int n) {
             try {
                 ReadTaxItems(t, n, read);
             } catch (const rt::RuntimeError& e) {
@@ -212,7 +213,8 @@ void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
 bool InMiscInfo(SuiteState& st, const RetryLimits& limits) {
     auto& m = st.MiscText;
     const StoreRead outcome =
-        ReadStoreFile(st, limits, DataFilePath(st, common::fn::Misc), "  (Sub: InMiscInfo)", [&](files::FileTable& t, int n) {
+        ReadStoreFile(st, limits, DataFilePath(st, common::fn::Misc), "  (Sub: InMiscInfo)",
+                      [&](files::FileTable& t, int n) {
         m.DrawerCash = t.InputMoney(n);
         m.NewCustomerCredit = t.InputMoney(n);
         for (std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
@@ -245,7 +247,8 @@ bool InInvoiceLines(SuiteState& st, const RetryLimits& limits) {
     const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     for (auto& c : st.Settings.Captions) c.clear();
-    const StoreRead outcome = ReadStoreFile(st, limits, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
+    const StoreRead outcome =
+        ReadStoreFile(st, limits, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
         for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
     });
     if (gui) QGuiApplication::restoreOverrideCursor();

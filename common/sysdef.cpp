@@ -43,7 +43,7 @@ ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::s
             fh = files::FileHandle::Open(path, files::Access::ReadWrite, share, files::Create::IfMissing);
         };
         if (tag) {
-            if (RetryFileStatement(st, limits, *tag, open) == suite::RetryOutcome::Cancelled) return ReadResult::Cancelled;
+            if (RetryFileStatement(st, limits, *tag, open) == RetryOutcome::Cancelled) return ReadResult::Cancelled;
         } else {
             open();
         }

@@ -69,7 +69,7 @@ bool Whole(const std::string& image) {
                                 : GetInt16(image, NdataCell::Marker) != NdataCell::MarkerValue
                                     ? "it does not carry the mark of a transaction-number file"
                                     : "its transaction number is out of range";
-    ReportDamagedFile(std::string(common::fn::Numbers), problem,
+    suite::ReportDamagedFile(std::string(common::fn::Numbers), problem,
                       "Transaction numbers cannot be taken from it without giving out numbers twice.  "
                       "Restore the file from a backup.  The register will now close.",
                       RegisterTitle(st));
@@ -78,11 +78,11 @@ bool Whole(const std::string& image) {
 
 [[noreturn]] void StopFailed(RegisterState& st, const rt::RuntimeError& e) {
     // The folder gone (a server that cannot be reached) is said as such, not as a fault of the file.
-    const std::string what = FolderReachable(st.Station.DataPath)
+    const std::string what = suite::FolderReachable(st.Station.DataPath)
                                  ? "The transaction-number file " + std::string(common::fn::Numbers) +
                                        " could not be read or written:\n" + e.description() + " (Error " +
                                        std::to_string(e.number()) + ")"
-                                 : DataFolderUnreachableText(st.Station.DataPath);
+                                 : suite::DataFolderUnreachableText(st.Station.DataPath);
     ui::MsgBox(what + "\n\nThe register will now close.", ui::vbOKOnly + ui::vbCritical, RegisterTitle(st));
     throw RegisterStop("Ndata.tvy failed: " + e.description());
 }

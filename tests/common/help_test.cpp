@@ -45,5 +45,5 @@ TEST(DamagedFile, OneReportForEveryFile) {
         .icon(ui::Icon::Exclamation)
         .buttons(ui::vbOKOnly)
         .title("T");
-    ReportDamagedFile("/data/x.tvy", "its marker is missing", "Going on.", "T");
+    suite::ReportDamagedFile("/data/x.tvy", "its marker is missing", "Going on.", "T");
 }
