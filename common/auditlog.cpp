@@ -15,7 +15,7 @@ namespace suite {
 void AppendToAuditLog(SuiteState& st, const RetryLimits& limits, const std::string& block) {
     // The whole block goes in one write under the exclusive hold, so blocks of stations never mix.
     const std::string bytes = rt::ToAnsi(block);
-    const std::string path = st.Station.DataPath + std::string(common::fn::AuditLog);
+    const std::string path = st.Station.DataPath + std::string(suite::fn::AuditLog);
     // Inside a database transaction the whole store is locked, and no box may wait for a person: a log
     // still held after the quiet retries gives the event up there.
     const bool storeLocked = ui::PromptService::busy() || db::DBEngine::Workspaces(0).InTransaction();

@@ -13,7 +13,7 @@ bool FindDataFolder(SuiteState& st) {
     // A server marker with content makes this machine the one that holds the data.
     int64_t n = 0;
     try {
-        n = files::FileLen(st.Station.AppPath + "\\posdata\\" + std::string(common::fn::ServerMarker));
+        n = files::FileLen(st.Station.AppPath + "\\posdata\\" + std::string(suite::fn::ServerMarker));
     } catch (const std::exception&) {
     }
     st.StationSettings.ServerMode = n != 0 ? 1 : 0;

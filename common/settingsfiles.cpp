@@ -126,7 +126,7 @@ void WriteTaxFile(const std::string& path, const TaxTableRecord& tax) {
 }
 
 bool TestTaxFile(SuiteState& st, const RetryLimits& limits) {
-    const std::string path = DataFilePath(st, common::fn::Tax);
+    const std::string path = DataFilePath(st, suite::fn::Tax);
     const std::string tag = "  (Sub: TestTaxFile)";
     files::FileTable t;
     const int n = 1;
@@ -181,7 +181,7 @@ bool InTaxFile(SuiteState& st, const RetryLimits& limits) {
     // Starting from the defaults, a damaged file gives what it holds and the defaults the rest.
     TaxTableRecord read = DefaultTaxTable();
     const StoreRead outcome =
-        ReadStoreFile(st, limits, DataFilePath(st, common::fn::Tax), "  (Sub: InTaxFile)",
+        ReadStoreFile(st, limits, DataFilePath(st, suite::fn::Tax), "  (Sub: InTaxFile)",
                       [&](files::FileTable& t, int n) {
             try {
                 ReadTaxItems(t, n, read);
@@ -213,7 +213,7 @@ void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
 bool InMiscInfo(SuiteState& st, const RetryLimits& limits) {
     auto& m = st.MiscText;
     const StoreRead outcome =
-        ReadStoreFile(st, limits, DataFilePath(st, common::fn::Misc), "  (Sub: InMiscInfo)",
+        ReadStoreFile(st, limits, DataFilePath(st, suite::fn::Misc), "  (Sub: InMiscInfo)",
                       [&](files::FileTable& t, int n) {
         m.DrawerCash = t.InputMoney(n);
         m.NewCustomerCredit = t.InputMoney(n);
@@ -243,7 +243,7 @@ void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10
 }
 
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits) {
-    const std::string path = DataFilePath(st, common::fn::Captions);
+    const std::string path = DataFilePath(st, suite::fn::Captions);
     const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     for (auto& c : st.Settings.Captions) c.clear();
@@ -260,7 +260,7 @@ void InFontsFile(SuiteState& st) {
     const int n = 1;
     auto& f = st.FontSettings;
     try {
-        t.Open(StationFilePath(st, common::fn::Fonts), files::Mode::Input, n);
+        t.Open(StationFilePath(st, suite::fn::Fonts), files::Mode::Input, n);
         f.FontName = t.LineInput(n);
         f.FontSize = t.InputSingle(n);
         t.Close(n);
@@ -282,7 +282,7 @@ void InChargeFile(SuiteState& st) {
         c.ResultTest = 0;
     };
     try {
-        t.Open(StationFilePath(st, common::fn::Charge), files::Mode::Input, n);
+        t.Open(StationFilePath(st, suite::fn::Charge), files::Mode::Input, n);
         c.SlipPrinter = t.LineInput(n);
         c.SlipPort = t.LineInput(n);
         c.ProgramFolder = t.LineInput(n);
@@ -312,7 +312,7 @@ void InOpenFile(SuiteState& st) {
     files::FileTable t;
     const int n = 1;
     try {
-        t.Open(StationFilePath(st, common::fn::DrawerCodes), files::Mode::Input, n);
+        t.Open(StationFilePath(st, suite::fn::DrawerCodes), files::Mode::Input, n);
         for (auto& code : codes) code = t.InputInt16(n);
     } catch (const rt::RuntimeError&) {
     }

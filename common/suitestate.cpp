@@ -5,7 +5,7 @@
 namespace suite {
 
 std::string StationFilePath(const SuiteState& st, std::string_view name) {
-    return st.Station.AppPath + "\\" + std::string(common::fn::StationFolder) + "\\" + std::string(name);
+    return st.Station.AppPath + "\\" + std::string(suite::fn::StationFolder) + "\\" + std::string(name);
 }
 
 std::string DataFilePath(const SuiteState& st, std::string_view name) {

@@ -71,7 +71,7 @@ ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::s
 
 bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode) {
     const int first = mode == 1 ? 51 : 1;
-    const std::string path = st.Station.DataPath + std::string(common::fn::SysDef);
+    const std::string path = st.Station.DataPath + std::string(suite::fn::SysDef);
     const std::string tag = "  (Get System Defaults)";
     std::string bytes, problem;
     const ReadResult r = ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, bytes, problem);
@@ -107,7 +107,7 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode) 
 }
 
 void InLocalDefaults(SuiteState& st, bool startUp) {
-    const std::string path = StationFilePath(st, common::fn::LocalDef);
+    const std::string path = StationFilePath(st, suite::fn::LocalDef);
     std::string bytes, problem;
     const ReadResult r = ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, bytes, problem);
     auto& kept = st.SettingsHealth.StationCells;

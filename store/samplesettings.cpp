@@ -27,13 +27,13 @@ void WriteCells(const std::string& path, std::initializer_list<std::pair<int64_t
 namespace store {
 
 void WriteSampleSettings(const std::string& dataFolder, const std::string& stationFolder) {
-    WriteCells(In(dataFolder, common::fn::SysDef), {
+    WriteCells(In(dataFolder, suite::fn::SysDef), {
                                                  {SysDefCell::RequireCashierId, 1},
                                                  {SysDefCell::NotifyZeroInventory, 1},
                                                  {SysDefCell::TrySku, 1},
                                                  {SysDefCell::AuditLogOn, 1},
                                              });
-    WriteCells(In(stationFolder, common::fn::LocalDef), {
+    WriteCells(In(stationFolder, suite::fn::LocalDef), {
                                                       {SysDefCell::TapeCopies, 1},
                                                       {SysDefCell::TractorCopies, 1},
                                                       {SysDefCell::LaserCopies, 1},
@@ -42,7 +42,7 @@ void WriteSampleSettings(const std::string& dataFolder, const std::string& stati
     TaxTableRecord tax = suite::DefaultTaxTable();
     tax.Rate1 = 7.25f;
     tax.On1 = 1;
-    suite::WriteTaxFile(In(dataFolder, common::fn::Tax), tax);
+    suite::WriteTaxFile(In(dataFolder, suite::fn::Tax), tax);
 
     MiscTextRecord misc;
     misc.DrawerCash = Money::fromWhole(100);
@@ -57,7 +57,7 @@ void WriteSampleSettings(const std::string& dataFolder, const std::string& stati
     misc.UserTender1 = "Store Credit:";
     misc.UserTender2 = "Voucher:";
     misc.UserTender3 = "User defined:";
-    suite::WriteMiscFile(In(dataFolder, common::fn::Misc), misc);
+    suite::WriteMiscFile(In(dataFolder, suite::fn::Misc), misc);
 
     std::array<std::string, 10> captions{};
     captions[1] = "Maple Street Goods";
@@ -67,7 +67,7 @@ void WriteSampleSettings(const std::string& dataFolder, const std::string& stati
     captions[7] = "OPEN TRANSACTION";
     captions[8] = "Thank you for shopping with us!";
     captions[9] = "Returns within 30 days with receipt.";
-    suite::WriteCaptionsFile(In(dataFolder, common::fn::Captions), captions);
+    suite::WriteCaptionsFile(In(dataFolder, suite::fn::Captions), captions);
 }
 
 }  // namespace store

@@ -185,8 +185,8 @@ void ReadJournal(RegisterState& st, bool forVoid) {
         st.DialogExchange.DialogResult = -1;
         return;
     }
-    const std::string tvyPath = st.Station.DataPath + common::JournalFile(n.PastBlock);
-    const std::string ndxPath = st.Station.DataPath + common::JournalIndex(n.PastBlock);
+    const std::string tvyPath = st.Station.DataPath + suite::JournalFile(n.PastBlock);
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(n.PastBlock);
     try {
         FileHandle tvy, ndx;
         const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
@@ -222,8 +222,8 @@ void WriteJournal(RegisterState& st) {
     NumberingRecord& n = st.Numbering;
     const int block = st.TransHeader.Recalled != 0 ? n.PastBlock : n.Block;
     const int slot = JournalSlot(n.Sequence);
-    const std::string tvyPath = st.Station.DataPath + common::JournalFile(block);
-    const std::string ndxPath = st.Station.DataPath + common::JournalIndex(block);
+    const std::string tvyPath = st.Station.DataPath + suite::JournalFile(block);
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
     const std::string record = JournalRecordText(st);
     std::string failure;
     try {
@@ -326,7 +326,7 @@ void TFILE(RegisterState& st, int16_t mode, bool forVoid) {
 }
 
 bool MarkJournalVoided(RegisterState& st, int block, int sequence) {
-    const std::string ndxPath = st.Station.DataPath + common::JournalIndex(block);
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
     try {
         // Opened without a sharing request, but a journal read or write of another station holds the
         // index exclusively for a moment: wait for it as the journal itself does.

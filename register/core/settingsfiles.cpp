@@ -44,7 +44,7 @@ void DefaultColors(RegisterState& st) {
 }
 
 void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
-    const std::string path = suite::StationFilePath(st, common::fn::StationSettings);
+    const std::string path = suite::StationFilePath(st, suite::fn::StationSettings);
     auto& s = st.StationSettings;
     files::FileTable t;
     const int n = 1;
@@ -108,7 +108,7 @@ void OutStationFile(RegisterState& st) {
     if (st.Numbering.JournalBlocks == 0) return;
     if (st.SettingsHealth.StationFileUnreadable) return;
     try {
-        WriteStationFile(suite::StationFilePath(st, common::fn::StationSettings), st.StationSettings);
+        WriteStationFile(suite::StationFilePath(st, suite::fn::StationSettings), st.StationSettings);
     } catch (const rt::RuntimeError&) {
         // Nothing written; the file keeps what it had.
     }

@@ -331,7 +331,7 @@ bool CR::Form_Load() {
     // 2.
     ui::SetMousePointer(ui::vbHourglass);
     // 3.
-    GetStationName(s.Station);
+    suite::GetStationName(s.Station);
     // 4. The printer object first: a station file that names no printer takes the current one.
     try {
         devices_->Printer = env_.MakePrinter ? env_.MakePrinter() : prn::MakeSystemPrinter();
@@ -377,8 +377,8 @@ bool CR::Form_Load() {
         // 14, 15.
         skip([&] { InFontsFile(s); });
         skip([&] {
-            HelpInit(s.Help, s.Station.AppPath);
-            HelpWindowPos(s.Help, 374, 1, 650, 1023);
+            suite::HelpInit(s.Help, s.Station.AppPath);
+            suite::HelpWindowPos(s.Help, 374, 1, 650, 1023);
         });
         // 16, 17, 18.
         setWindowState(Qt::WindowNoState);
@@ -439,14 +439,14 @@ bool CR::startUpWindow() {
         // 24.
         step = 24;
         sizeadjust();
-        ::CenterForm(static_cast<QWidget&>(*this));
+        suite::CenterForm(static_cast<QWidget&>(*this));
         Text1->clear();
         placeframes();
         // 25. Store files that stayed held by another station (the cashier answered Cancel) stop the
         // start-up: the register does not sell without its taxes and store texts.
         step = 25;
-        if (!TestTaxFile(s) || !InTaxFile(s)) throw std::runtime_error(HeldFileText(common::fn::Tax));
-        if (!InMiscInfo(s)) throw std::runtime_error(HeldFileText(common::fn::Misc));
+        if (!TestTaxFile(s) || !InTaxFile(s)) throw std::runtime_error(HeldFileText(suite::fn::Tax));
+        if (!InMiscInfo(s)) throw std::runtime_error(HeldFileText(suite::fn::Misc));
         // 26. The quantity keypad, kept for the whole run.
         step = 26;
         LoadCRQty(s, this);
@@ -488,7 +488,7 @@ bool CR::startUpWindow() {
         // without them (each new transaction reads them again).
         step = 36;
         if (!InInvoiceLines(s))
-            ui::MsgBox(HeldFileText(common::fn::Captions) + "\n\nReceipts are printed without their heading and "
+            ui::MsgBox(HeldFileText(suite::fn::Captions) + "\n\nReceipts are printed without their heading and "
                                                             "footer lines until it can be read.",
                        ui::vbExclamation, kTitle);
         // 37.
@@ -633,7 +633,7 @@ void CR::Form_Unload() {
     PoleDisplay(s, *devices_, PoleKind::Clear, Money());
     // 4.
     try {
-        HelpQuit(s.Help);
+        suite::HelpQuit(s.Help);
     } catch (const std::exception&) {
     }
     // 5. The ports; the program's files are closed by their own procedures.
@@ -680,7 +680,7 @@ void CR::vaBtn_Click(int index) {
     static const int kKeyCodes[12] = {0, 0, 113, 114, 115, 116, 117, 118, 119, 120, 123, 13};
     if (index < 1 || index > 11) return;
     if (index == 1) {
-        HelpContents(st_.Help, kTitle);
+        suite::HelpContents(st_.Help, kTitle);
         return;
     }
     if (index == 10) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string TouchPath(const RegisterState& st) { return StationFilePath(st, common::fn::TouchDefs); }
+std::string TouchPath(const RegisterState& st) { return StationFilePath(st, suite::fn::TouchDefs); }
 
 int64_t SizeOf(const std::string& path) {
     try {

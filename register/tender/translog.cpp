@@ -49,7 +49,7 @@ void puttransactionlog(RegisterState& st, int16_t kind, suite::PostingNotes* not
         }
     };
 
-    const std::string path = st.Station.DataPath + std::string(common::fn::TransactionLog);
+    const std::string path = st.Station.DataPath + std::string(suite::fn::TransactionLog);
     if (!rule.Step([&] { h.TActionDb = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return wayOut();
     if (!rule.Step([&] { h.TransactionLog = h.TActionDb.OpenRecordset("Transaction Log", db::dbOpenTable); }))
         return wayOut();
