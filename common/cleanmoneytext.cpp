@@ -5,6 +5,8 @@
 #include "platform/runtime/money.h"
 #include "platform/runtime/strings.h"
 
+namespace suite {
+
 void CleanMoneyText(std::string& text) {
     if (rt::Len(text) > 14) {
         text = "0";
@@ -26,3 +28,5 @@ void CleanMoneyText(std::string& text) {
     }
     text = "0";
 }
+
+}  // namespace suite

@@ -2,6 +2,8 @@
 
 #include "platform/ui/prompts.h"
 
+namespace suite {
+
 namespace {
 
 void Say(const dev::Help& help, dev::HelpStatus status, const std::string& title) {
@@ -22,3 +24,5 @@ void HelpContents(dev::Help& help, const std::string& title) { Say(help, help.He
 void HelpSearch(dev::Help& help, const std::string& title) { Say(help, help.HelpSearch(), title); }
 
 void HelpWindowPos(dev::Help& help, int x, int y, int width, int height) { help.HelpWindowPos(x, y, width, height); }
+
+}  // namespace suite

@@ -7,6 +7,8 @@
 
 #include "platform/devices/help.h"
 
+namespace suite {
+
 inline constexpr const char* kRegisterHelpFile = "SELVO.HLP";
 
 // Keeps the program folder and the help file; the help window's placement starts at 256, 256, 512, 512.
@@ -19,3 +21,5 @@ void HelpContents(dev::Help& help, const std::string& title = "");
 void HelpSearch(dev::Help& help, const std::string& title = "");
 // Where the help window goes, in help coordinates of 0 to 1023 across and down the screen.
 void HelpWindowPos(dev::Help& help, int x, int y, int width, int height);
+
+}  // namespace suite

@@ -4,6 +4,8 @@
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 
+namespace suite {
+
 std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence) {
     std::string text = file + " is damaged: " + problem + ".  It has been left as it is.";
     if (!consequence.empty()) text += "\n\n" + consequence;
@@ -27,3 +29,5 @@ std::string DataFolderUnreachableText(const std::string& folder) {
     return "The data folder " + folder + " cannot be reached.\n\n"
            "Use Selvo's Network Setup Program to establish the Path to the Server/Data Files.";
 }
+
+}  // namespace suite

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace suite {
+
 // Shows "<file> is damaged: <problem>.  It has been left as it is." followed by the consequence, with
 // the exclamation icon and an OK button.
 void ReportDamagedFile(const std::string& file, const std::string& problem, const std::string& consequence,
@@ -18,3 +20,5 @@ bool FolderReachable(const std::string& folder);
 // "The data folder <folder> cannot be reached." and, after two line feeds, the network-setup hint
 // "Use Selvo's Network Setup Program to establish the Path to the Server/Data Files.".
 std::string DataFolderUnreachableText(const std::string& folder);
+
+}  // namespace suite

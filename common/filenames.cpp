@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace common {
+namespace suite {
 
 namespace {
 
@@ -164,4 +164,4 @@ std::string ReceiptStatement(int width, char letter) {
 
 std::string Slide(int number) { return "Slide" + std::to_string(number) + ".bmp"; }
 
-}  // namespace common
+}  // namespace suite

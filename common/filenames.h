@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace common {
+namespace suite {
 
 // Where a file lies.
 enum class FilePlace {
@@ -160,4 +160,4 @@ std::string GridWidths(int table);                 // "width3.wdt"
 std::string ReceiptStatement(int width, char letter);  // width 40 or 80: "RCPT40A.TXT", "RCPT80C.TXT"
 std::string Slide(int number);                     // "Slide1.bmp"
 
-}  // namespace common
+}  // namespace suite

@@ -5,6 +5,8 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 
+namespace suite {
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -20,10 +22,12 @@ std::string ImagesPicturePath(const std::string& programFolder, const std::strin
         std::string root = programFolder.empty() ? std::string("/") : files::ResolvePath(programFolder);
         if (root.back() != '/') root += '/';
         const std::string path =
-            files::ResolvePath(programFolder + "\\" + std::string(common::fn::Images) + "\\" + trimmed);
+            files::ResolvePath(programFolder + "\\" + std::string(suite::fn::Images) + "\\" + trimmed);
         if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0) return "";
         return path;
     } catch (const rt::RuntimeError&) {
         return "";
     }
 }
+
+}  // namespace suite

@@ -5,6 +5,8 @@
 #include "common/posboth.h"
 #include "platform/ui/geometry.h"
 
+namespace suite {
+
 void CenterForm(QWidget& window) { ui::CenterForm(window); }
 
 void CenterFullScreen(QWidget& window, int mainTop) { ui::CenterFullScreen(window, mainTop); }
@@ -22,3 +24,5 @@ void TabFocus(int mode) {
                     mode == 1 ? Qt::NoModifier : Qt::ShiftModifier);
     QApplication::sendEvent(focus, &press);
 }
+
+}  // namespace suite

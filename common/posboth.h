@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+class QWidget;
+
+namespace suite {
+
 // The text with every apostrophe doubled, for use inside an SQL literal in apostrophes.
 std::string SqlQuote(std::string_view text);
 
@@ -11,8 +15,6 @@ std::string SqlQuote(std::string_view text);
 // becomes "0"; commas go, one leading "$" goes; a numeric text stays; otherwise its leading number is
 // taken ("12abc" gives "12"), and "0" when there is none.
 void CleanMoneyText(std::string& text);
-
-class QWidget;
 
 // Centres a window on the screen.
 void CenterForm(QWidget& window);
@@ -23,3 +25,5 @@ void CenterFullScreen(QWidget& window, int mainTop);
 void CenterAtCRTop(QWidget& window, int mainTop);
 // Moves the focus as Tab (mode 1) or Shift+Tab (mode 0) would; other modes do nothing.
 void TabFocus(int mode);
+
+}  // namespace suite

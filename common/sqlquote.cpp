@@ -1,5 +1,7 @@
 #include "common/posboth.h"
 
+namespace suite {
+
 std::string SqlQuote(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 4);
@@ -9,3 +11,5 @@ std::string SqlQuote(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace suite

@@ -3,6 +3,10 @@
 
 #include "common/station.h"
 
+namespace suite {
+
 // Fills Station.ComputerName and Station.StationName with this machine's name (capitals, at most 15
 // characters).
 void GetStationName(StationRecord& station);
+
+}  // namespace suite

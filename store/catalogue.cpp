@@ -565,7 +565,7 @@ TableDef Working() {
 }
 
 std::vector<DatabaseDef> Build() {
-    namespace fn = common::fn;
+    namespace fn = suite::fn;
     std::vector<DatabaseDef> all = {
         Shared(fn::Products, {Product1(), Product2()}),
         Shared(fn::Kits, {Kits()}),

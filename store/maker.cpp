@@ -26,7 +26,7 @@ namespace store {
 namespace {
 
 namespace fs = std::filesystem;
-namespace fn = common::fn;
+namespace fn = suite::fn;
 
 // A work folder beside the final files, removed with whatever is left in it.
 class WorkFolder {

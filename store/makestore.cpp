@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/runtime/errors.h"
-#include "register/core/samplesettings.h"
 #include "store/maker.h"
+#include "store/samplesettings.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         store::make_data_folder(folder, sample ? store::Contents::Sample : store::Contents::Empty);
         // A configured store's settings files: the sample register signs on, taxes and prints captions.
         // On the machine that holds the data, the station folder and the data folder are one folder.
-        if (sample) WriteSampleSettings(folder, folder);
+        if (sample) store::WriteSampleSettings(folder, folder);
         std::cout << (sample ? "Sample store" : "Empty store") << " laid in " << folder << ".\n";
         return 0;
     } catch (const store::StoreExists& e) {

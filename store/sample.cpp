@@ -16,7 +16,7 @@ namespace store::detail {
 
 namespace {
 
-namespace fn = common::fn;
+namespace fn = suite::fn;
 
 using Values = std::vector<std::pair<const char*, db::Variant>>;
 

@@ -28,9 +28,9 @@ constexpr const char* kActionLeadIn = "In Sub INFO, vaBTN1-Click.  ERROR: ";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string Text(const db::Recordset& rs, std::string_view field) { return NullToText(rs(field)); }
-Money Amount(const db::Recordset& rs, std::string_view field) { return NullToZero(rs(field)).toMoney(); }
-int16_t Whole(const db::Recordset& rs, std::string_view field) { return NullToZero(rs(field)).toInt(); }
+std::string Text(const db::Recordset& rs, std::string_view field) { return suite::NullToText(rs(field)); }
+Money Amount(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toMoney(); }
+int16_t Whole(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toInt(); }
 
 std::string YesNo(bool yes) { return yes ? "Yes" : "No"; }
 
@@ -117,7 +117,7 @@ std::vector<std::string> InfoLines(RegisterState& st, const InfoProductValues& v
 }
 
 std::string InfoPicturePath(const RegisterState& st, const std::string& name) {
-    return ImagesPicturePath(st.Station.RootPath, name);
+    return suite::ImagesPicturePath(st.Station.RootPath, name);
 }
 
 // ---- info -----------------------------------------------------------------------------------------------
@@ -178,7 +178,7 @@ info::info(RegisterState& st, std::string entryText, QWidget* parent)
 info::~info() = default;
 
 void info::Form_Load() {
-    ::CenterFullScreen(static_cast<QWidget&>(*this), 0);
+    suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
     // Close, then the two alternates, one below the other.
     for (size_t i = 2; i <= 3; ++i) {
         const QWidget& above = *vaBtn1[i - 1];
@@ -199,7 +199,7 @@ void info::Form_Activate() {
     } catch (const rt::RuntimeError& e) {
         // The product could not be read: said, and nothing is entered.
         ui::Beep();
-        ui::MsgBox(DbErrorText(e.description(), "In Sub INFO, Form_Activate.  ERROR: ", e.number(), true),
+        ui::MsgBox(suite::DbErrorText(e.description(), "In Sub INFO, Form_Activate.  ERROR: ", e.number(), true),
                    ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
         leave();
     }
@@ -406,7 +406,7 @@ void info::vaBtn1_Click(int index) {
                 showproduct();
             } catch (const rt::RuntimeError& e) {
                 ui::Beep();
-                ui::MsgBox(DbErrorText(e.description(), kActionLeadIn, e.number(), true),
+                ui::MsgBox(suite::DbErrorText(e.description(), kActionLeadIn, e.number(), true),
                            ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
                 st_.DialogExchange.PostFailed = 1;
             }

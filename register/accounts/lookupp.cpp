@@ -61,15 +61,15 @@ void ProductPager::setMode(int16_t mode) {
 LookupRow ProductPager::readRow(bool blankBetween) const {
     const db::Recordset& p = st_.DbHandles.Product1;
     LookupRow r;
-    r.Code = NullToText(p("Product Code"));
-    r.IndexKey = NullToText(p(KeyField));
+    r.Code = suite::NullToText(p("Product Code"));
+    r.IndexKey = suite::NullToText(p(KeyField));
     r.Key = Mode == -4 ? r.Code : r.IndexKey;
-    const std::string one = NullToText(p("Description One"));
-    const std::string two = NullToText(p("Description Two"));
+    const std::string one = suite::NullToText(p("Description One"));
+    const std::string two = suite::NullToText(p("Description Two"));
     r.Descriptions = blankBetween ? one + " " + two : one + two;
-    r.Price = rt::Format(NullToZero(p("Standard Price")).toMoney(), "#########.00 ");
+    r.Price = rt::Format(suite::NullToZero(p("Standard Price")).toMoney(), "#########.00 ");
     if (CheckAuthorization(st_, AuthFunction::ShowInventoryCost, 1) == 0)
-        r.OnHand = rt::Format(NullToZero(p("Inventory Qty")).toMoney(), st_.Station.QuantityFormat);
+        r.OnHand = rt::Format(suite::NullToZero(p("Inventory Qty")).toMoney(), st_.Station.QuantityFormat);
     return r;
 }
 
@@ -257,7 +257,7 @@ lookupP::~lookupP() {
 }
 
 void lookupP::Form_Load() {
-    ::CenterFullScreen(static_cast<QWidget&>(*this), 0);
+    suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
     for (int i = 0; i < kLookupRows; ++i) colourRow(i, false);
     // Page Up and Page Down in the station's text colour (their captions are the wrapped labels).
     const QString text = QString("color: %1;").arg(ui::ToQColor(st_.StationSettings.TextColour).name());

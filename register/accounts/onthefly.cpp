@@ -47,7 +47,7 @@ const char* const kTypeItems[6] = {"0-Product", "1-Service",          "2-Rental"
 
 Money FinishOnTheFlyPrice(std::string& boxText) {
     std::string t = boxText;
-    CleanMoneyText(t);
+    suite::CleanMoneyText(t);
     std::string shown = rt::Format(AmountOf(t), kPriceMask);
     Money price = AmountOf(shown);
     price = NumberCheck(price);
@@ -63,7 +63,7 @@ Money FinishOnTheFlyPrice(std::string& boxText) {
 
 Money FinishOnTheFlyQuantity(const RegisterState& st, std::string& boxText) {
     std::string t = boxText;
-    CleanMoneyText(t);
+    suite::CleanMoneyText(t);
     Money quantity = AmountOf(t);
     quantity = NumberCheck(quantity);
     if (quantity.isNegative() && st.Settings.cell(SysDefCell::NoNegativeQty) != 0) {
@@ -75,7 +75,7 @@ Money FinishOnTheFlyQuantity(const RegisterState& st, std::string& boxText) {
     // Only the decimals shown are kept. The quantity masks carry no thousands separators; the cleaning
     // drops any that a mask might add.
     std::string back = boxText;
-    CleanMoneyText(back);
+    suite::CleanMoneyText(back);
     return AmountOf(back);
 }
 
@@ -276,7 +276,7 @@ Onthefly::Onthefly(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_
 
 void Onthefly::Form_Load() {
     // 1.
-    ::CenterFullScreen(*this, parentWidget() ? ui::Top(*parentWidget()->window()) : 0);
+    suite::CenterFullScreen(*this, parentWidget() ? ui::Top(*parentWidget()->window()) : 0);
     // 2.
     Price = Money();
     Quantity = Money::fromWhole(1);
@@ -490,7 +490,7 @@ void Onthefly::Tnumber1_Click(int index) {
     if (index <= 11) {
         touch::TypeDigit(target, index);
     } else if (index == 12 || index == 13) {
-        TabFocus(index == 12 ? 0 : 1);
+        suite::TabFocus(index == 12 ? 0 : 1);
     } else {
         ui::SendKey(target, index == 14 ? ui::vbKeyLeft : ui::vbKeyRight);
     }

@@ -112,7 +112,7 @@ bool ArrowKeys(int& KeyCode) {
     if (KeyCode != ui::vbKeyUp && KeyCode != ui::vbKeyDown) return false;
     const int mode = KeyCode == ui::vbKeyUp ? 0 : 1;
     KeyCode = 0;
-    TabFocus(mode);
+    suite::TabFocus(mode);
     return true;
 }
 

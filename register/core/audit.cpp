@@ -1,15 +1,9 @@
 #include "register/core/audit.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 
-#include "common/filenames.h"
-#include "platform/db/dao.h"
-#include "platform/files/handle.h"
-#include "platform/files/retry.h"
+#include "common/auditlog.h"
 #include "platform/files/values.h"
-#include "platform/runtime/ansi.h"
-#include "platform/runtime/errors.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "register/core/lockretry.h"
@@ -100,38 +94,6 @@ std::string AuditBlockText(const RegisterState& st, int16_t code, rt::Date now) 
 void AuditLog(RegisterState& st, int16_t code) {
     if (st.Settings.cell(SysDefCell::AuditLogOn) == 0) return;
     ui::SetMousePointer(ui::vbHourglass);
-    // The whole block goes in one write under the exclusive hold, so blocks of stations never mix.
-    const std::string block = rt::ToAnsi(AuditBlockText(st, code, rt::Now()));
-    const std::string path = st.Station.DataPath + std::string(common::fn::AuditLog);
-    // Inside a database transaction the whole store is locked, and no box may wait for a person: a log
-    // still held after the quiet retries gives the event up there.
-    const bool storeLocked = ui::PromptService::busy() || db::DBEngine::Workspaces(0).InTransaction();
-    try {
-        files::FileHandle h;
-        bool opened = false;
-        for (;;) {
-            int64_t conflicts = 0;
-            try {
-                h = files::RetryWhileInUse(conflicts, static_cast<int64_t>(st.StationSettings.RetryCount) + 1001, [&] {
-                    return files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Exclusive,
-                                                   files::Create::IfMissing);
-                });
-                opened = true;
-                break;
-            } catch (const rt::RuntimeError& e) {
-                if (e.number() != rt::err::kPermissionDenied || storeLocked) throw;
-                if (ui::MsgBox(e.description() + "  (Audit Log)", ui::vbRetryCancel + ui::vbCritical,
-                               RegisterTitle(st)) != ui::vbRetry)
-                    break;
-                QCoreApplication::processEvents();
-            }
-        }
-        if (opened) {
-            h.writeAt(h.size(), block);
-            h.close();
-        }
-    } catch (const rt::RuntimeError&) {
-        // Any other failure gives the event up; the operation that called goes on.
-    }
+    suite::AppendToAuditLog(st, RegisterRetryLimits(st), AuditBlockText(st, code, rt::Now()));
     ui::SetMousePointer(code == AuditEvent::QuickAdjustLine ? ui::vbDefault : st.TouchSettings.MousePointer);
 }

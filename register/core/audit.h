@@ -1,5 +1,5 @@
-// The audit log: auditlog.txt in the data folder, one block of five lines per event (code 17: one
-// line), appended by every station under an exclusive hold.
+// The register's events in the audit log (common/auditlog.h): one block of five lines per event (code 17:
+// one line).
 #pragma once
 
 #include <cstdint>

@@ -12,8 +12,8 @@
 
 namespace {
 
-int16_t ToInt16(const db::Variant& v) { return static_cast<int16_t>(NullToZero(v).toLong()); }
-Money ToMoney(const db::Variant& v) { return NullToZero(v).toMoney(); }
+int16_t ToInt16(const db::Variant& v) { return static_cast<int16_t>(suite::NullToZero(v).toLong()); }
+Money ToMoney(const db::Variant& v) { return suite::NullToZero(v).toMoney(); }
 
 void CloseQuietly(db::Recordset& rs) {
     try {
@@ -48,17 +48,17 @@ void getcustomer(RegisterState& st) {
             CloseQuietly(rs);
             return;
         }
-        c.FirstName = NullToText(rs("First Name"));
-        c.LastName = NullToText(rs("Last Name"));
-        c.Company = NullToText(rs("Company"));
-        c.Address = NullToText(rs("Address"));
-        c.City = NullToText(rs("City"));
-        c.State = NullToText(rs("State"));
-        c.PostalCode = NullToText(rs("Postal Code"));
-        c.Phone = NullToText(rs("Phone"));
+        c.FirstName = suite::NullToText(rs("First Name"));
+        c.LastName = suite::NullToText(rs("Last Name"));
+        c.Company = suite::NullToText(rs("Company"));
+        c.Address = suite::NullToText(rs("Address"));
+        c.City = suite::NullToText(rs("City"));
+        c.State = suite::NullToText(rs("State"));
+        c.PostalCode = suite::NullToText(rs("Postal Code"));
+        c.Phone = suite::NullToText(rs("Phone"));
         c.AutoTaxCode = ToInt16(rs("Auto Tax Code"));
-        c.TaxNumber = NullToText(rs("Tax Number"));
-        c.PriceCode = NullToText(rs("Price Code"));
+        c.TaxNumber = suite::NullToText(rs("Tax Number"));
+        c.PriceCode = suite::NullToText(rs("Price Code"));
         c.TaxCode = ToInt16(rs("Tax Code"));
         c.CreditLimit = ToMoney(rs("Credit Limit"));
     } catch (const rt::RuntimeError& e) {
@@ -86,7 +86,7 @@ Money getbalance(RegisterState& st) {
         rows.setIndex("Customer Code");
         rows.Seek("=", {code});
         if (!rows.NoMatch()) {
-            for (; !rows.Eof() && SameCode(NullToText(rows("Customer Code")), code); rows.MoveNext())
+            for (; !rows.Eof() && SameCode(suite::NullToText(rows("Customer Code")), code); rows.MoveNext())
                 balance += ToMoney(rows("Charge")) - ToMoney(rows("Payment"));
         }
     } catch (const rt::RuntimeError& e) {
@@ -119,7 +119,7 @@ void getandputnotes(RegisterState& st, int16_t mode, std::string& notes) {
         return;
     }
     if (mode == 0) {
-        if (!rule.Step([&] { notes = NullToText(rs("Notes")); })) return wayOut();
+        if (!rule.Step([&] { notes = suite::NullToText(rs("Notes")); })) return wayOut();
     } else {
         const bool ok = rule.Step([&] {
             if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();

@@ -185,11 +185,11 @@ void ReadJournal(RegisterState& st, bool forVoid) {
         st.DialogExchange.DialogResult = -1;
         return;
     }
-    const std::string tvyPath = st.Station.DataPath + common::JournalFile(n.PastBlock);
-    const std::string ndxPath = st.Station.DataPath + common::JournalIndex(n.PastBlock);
+    const std::string tvyPath = st.Station.DataPath + suite::JournalFile(n.PastBlock);
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(n.PastBlock);
     try {
         FileHandle tvy, ndx;
-        const RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
             FileHandle t = FileHandle::Open(tvyPath, Access::Read, Share::Exclusive, Create::MustExist);
             FileHandle x;
             try {
@@ -200,7 +200,7 @@ void ReadJournal(RegisterState& st, bool forVoid) {
             tvy = std::move(t);
             ndx = std::move(x);
         });
-        if (opened == RetryOutcome::Cancelled) {
+        if (opened == suite::RetryOutcome::Cancelled) {
             st.DialogExchange.DialogResult = -1;
             return;
         }
@@ -222,19 +222,19 @@ void WriteJournal(RegisterState& st) {
     NumberingRecord& n = st.Numbering;
     const int block = st.TransHeader.Recalled != 0 ? n.PastBlock : n.Block;
     const int slot = JournalSlot(n.Sequence);
-    const std::string tvyPath = st.Station.DataPath + common::JournalFile(block);
-    const std::string ndxPath = st.Station.DataPath + common::JournalIndex(block);
+    const std::string tvyPath = st.Station.DataPath + suite::JournalFile(block);
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
     const std::string record = JournalRecordText(st);
     std::string failure;
     try {
         FileHandle tvy, ndx;
-        const RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
             FileHandle x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
             FileHandle t = FileHandle::Open(tvyPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
             ndx = std::move(x);
             tvy = std::move(t);
         });
-        if (opened == RetryOutcome::Cancelled) {
+        if (opened == suite::RetryOutcome::Cancelled) {
             failure = "The journal files were in use by another station.";
         } else {
             if (ndx.size() == 0) ndx.writeAt(0, std::string(kIndexRecords * 4, '\0'));
@@ -326,15 +326,15 @@ void TFILE(RegisterState& st, int16_t mode, bool forVoid) {
 }
 
 bool MarkJournalVoided(RegisterState& st, int block, int sequence) {
-    const std::string ndxPath = st.Station.DataPath + common::JournalIndex(block);
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
     try {
         // Opened without a sharing request, but a journal read or write of another station holds the
         // index exclusively for a moment: wait for it as the journal itself does.
         FileHandle x;
-        const RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
             x = FileHandle::Open(ndxPath, Access::Write, Share::Default, Create::MustExist);
         });
-        if (opened == RetryOutcome::Cancelled) return false;
+        if (opened == suite::RetryOutcome::Cancelled) return false;
         x.writeAt(static_cast<int64_t>(JournalSlot(sequence) - 1) * 4, Int32Bytes(-1));
         x.close();
         return true;

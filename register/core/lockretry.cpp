@@ -1,29 +1,15 @@
 #include "register/core/lockretry.h"
 
-#include <QCoreApplication>
+#include "platform/runtime/waits.h"
 
-#include "platform/files/retry.h"
-#include "platform/runtime/errors.h"
-#include "platform/ui/prompts.h"
+std::string RegisterTitle(const RegisterState& st) { return suite::BoxTitle(st); }
 
-std::string RegisterTitle(const RegisterState& st) {
-    return st.Station.MessageTitle.empty() ? std::string("Selvo\u00ae Cash Register") : st.Station.MessageTitle;
+suite::RetryLimits RegisterRetryLimits(const RegisterState& st) {
+    const int64_t allowance = st.StationSettings.RetryCount;
+    return {allowance + 1001, allowance, rt::kRegisterWaitMin, rt::kRegisterWaitMax};
 }
 
-RetryOutcome RetryFileStatement(RegisterState& st, const std::string& tag,
-                                const std::function<void()>& statement) {
-    int64_t count = 0;
-    for (;;) {
-        try {
-            files::RetryWhileInUse(count, static_cast<int64_t>(st.StationSettings.RetryCount) + 1001, statement);
-            return RetryOutcome::Done;
-        } catch (const rt::RuntimeError& e) {
-            if (e.number() != rt::err::kPermissionDenied) throw;
-            const int answer = ui::MsgBox(e.description() + tag, ui::vbRetryCancel + ui::vbCritical,
-                                          RegisterTitle(st));
-            if (answer != ui::vbRetry) return RetryOutcome::Cancelled;
-            count = 0;
-            QCoreApplication::processEvents();
-        }
-    }
+suite::RetryOutcome RetryFileStatement(RegisterState& st, const std::string& tag,
+                                       const std::function<void()>& statement) {
+    return suite::RetryFileStatement(st, RegisterRetryLimits(st), tag, statement);
 }

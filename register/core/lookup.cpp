@@ -14,10 +14,10 @@ namespace {
 
 constexpr int kKitSlots = 16;
 
-std::string Text(const db::Recordset& rs, std::string_view field) { return NullToText(rs(field)); }
-Money Amount(const db::Recordset& rs, std::string_view field) { return NullToZero(rs(field)).toMoney(); }
-int16_t Whole(const db::Recordset& rs, std::string_view field) { return NullToZero(rs(field)).toInt(); }
-bool YesNo(const db::Recordset& rs, std::string_view field) { return NullToZero(rs(field)).toBool(); }
+std::string Text(const db::Recordset& rs, std::string_view field) { return suite::NullToText(rs(field)); }
+Money Amount(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toMoney(); }
+int16_t Whole(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toInt(); }
+bool YesNo(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toBool(); }
 
 size_t CurrentSlot(const RegisterState& st) {
     const int line = st.TransHeader.CurrentLine;

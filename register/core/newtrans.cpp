@@ -3,7 +3,6 @@
 #include "platform/runtime/format.h"
 #include "register/core/rights.h"
 #include "register/core/settingsfiles.h"
-#include "register/core/sysdef.h"
 
 void NewTransaction(RegisterState& st, int16_t mode) {
     auto& w = st.Window;

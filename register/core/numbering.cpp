@@ -19,7 +19,7 @@ using files::Create;
 using files::FileHandle;
 using files::Share;
 
-std::string NdataPath(const RegisterState& st) { return st.Station.DataPath + std::string(common::fn::Numbers); }
+std::string NdataPath(const RegisterState& st) { return st.Station.DataPath + std::string(suite::fn::Numbers); }
 
 int16_t GetInt16(const std::string& image, int position) {
     const auto i = static_cast<size_t>(position - 1);
@@ -69,7 +69,7 @@ bool Whole(const std::string& image) {
                                 : GetInt16(image, NdataCell::Marker) != NdataCell::MarkerValue
                                     ? "it does not carry the mark of a transaction-number file"
                                     : "its transaction number is out of range";
-    ReportDamagedFile(std::string(common::fn::Numbers), problem,
+    suite::ReportDamagedFile(std::string(suite::fn::Numbers), problem,
                       "Transaction numbers cannot be taken from it without giving out numbers twice.  "
                       "Restore the file from a backup.  The register will now close.",
                       RegisterTitle(st));
@@ -78,11 +78,11 @@ bool Whole(const std::string& image) {
 
 [[noreturn]] void StopFailed(RegisterState& st, const rt::RuntimeError& e) {
     // The folder gone (a server that cannot be reached) is said as such, not as a fault of the file.
-    const std::string what = FolderReachable(st.Station.DataPath)
-                                 ? "The transaction-number file " + std::string(common::fn::Numbers) +
+    const std::string what = suite::FolderReachable(st.Station.DataPath)
+                                 ? "The transaction-number file " + std::string(suite::fn::Numbers) +
                                        " could not be read or written:\n" + e.description() + " (Error " +
                                        std::to_string(e.number()) + ")"
-                                 : DataFolderUnreachableText(st.Station.DataPath);
+                                 : suite::DataFolderUnreachableText(st.Station.DataPath);
     ui::MsgBox(what + "\n\nThe register will now close.", ui::vbOKOnly + ui::vbCritical, RegisterTitle(st));
     throw RegisterStop("Ndata.tvy failed: " + e.description());
 }
@@ -92,7 +92,7 @@ FileHandle OpenHeld(RegisterState& st, const std::string& tag, Access access, Sh
     const std::string path = NdataPath(st);
     FileHandle h;
     if (RetryFileStatement(st, tag, [&] { h = FileHandle::Open(path, access, share, create); }) ==
-        RetryOutcome::Cancelled)
+        suite::RetryOutcome::Cancelled)
         throw RegisterStop("Ndata.tvy held by another station; cancelled");
     return h;
 }
@@ -247,12 +247,12 @@ void KillTFile(RegisterState& st) {
         n.Block = static_cast<int16_t>(n.Block + 1);
         if (n.Block >= 1000) n.Block = 0;
         SetNames(st);
-        KillQuietly(st.Station.DataPath + common::JournalFile(n.Block));
-        KillQuietly(st.Station.DataPath + common::JournalIndex(n.Block));
+        KillQuietly(st.Station.DataPath + suite::JournalFile(n.Block));
+        KillQuietly(st.Station.DataPath + suite::JournalIndex(n.Block));
         int oldest = n.Block - (n.JournalBlocks + 1);
         if (oldest < 0) oldest += 1000;
-        KillQuietly(st.Station.DataPath + common::JournalFile(oldest));
-        KillQuietly(st.Station.DataPath + common::JournalIndex(oldest));
+        KillQuietly(st.Station.DataPath + suite::JournalFile(oldest));
+        KillQuietly(st.Station.DataPath + suite::JournalIndex(oldest));
     }
     TransNumberText(st);
 }

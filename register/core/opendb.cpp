@@ -24,7 +24,7 @@ struct NumberedDatabase {
 
 const NumberedDatabase& Numbered(int number) {
     using H = DbHandlesRecord;
-    namespace fn = common::fn;
+    namespace fn = suite::fn;
     static const std::vector<NumberedDatabase> databases = {
         {fn::Products, &H::ProductsDb, {{"product1", "Product Code", &H::Product1}, {"product2", "Product Code", &H::Product2}}},
         {fn::Kits, &H::KitsDb, {{"Kits", "Product Code", &H::Kits}}},
@@ -45,7 +45,7 @@ const NumberedDatabase& Numbered(int number) {
 }  // namespace
 
 std::string DbPath(const RegisterState& st, int16_t number) {
-    if (number == DbNumber::PKeys) return st.Station.AppPath + "\\posdata\\" + std::string(common::fn::PKeys);
+    if (number == DbNumber::PKeys) return st.Station.AppPath + "\\posdata\\" + std::string(suite::fn::PKeys);
     return st.Station.DataPath + std::string(Numbered(number).file);
 }
 

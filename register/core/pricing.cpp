@@ -9,7 +9,7 @@ namespace {
 
 const Money kOneCent = Money::fromCents(1);
 
-Money Amount(const db::Recordset& rs, std::string_view field) { return NullToZero(rs(field)).toMoney(); }
+Money Amount(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toMoney(); }
 
 size_t CurrentSlot(const RegisterState& st) {
     const int line = st.TransHeader.CurrentLine;
@@ -35,7 +35,7 @@ void getprices(RegisterState& st) {
     if (p1.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
     auto& cp = st.CurrentProduct;
     const Money standard = Amount(p1, "Standard Price");
-    const int16_t promotionalOR = NullToZero(p1("Promotional O/R")).toInt();
+    const int16_t promotionalOR = suite::NullToZero(p1("Promotional O/R")).toInt();
     const Money promotional = Amount(p1, "Promotional Price");
     const Money cost = Amount(p1, "Current Cost");
     cp.StandardPrice = standard;

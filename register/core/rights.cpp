@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/ui/prompts.h"
+#include "common/rights.h"
+
+namespace {
+constexpr int16_t kRegisterLastFunction = 50;
+}
 
 int16_t CheckAuthorization(RegisterState& st, int16_t function, int16_t quiet) {
-    const auto& levels = st.Settings.AuthLevels;
-    if (function < 0 || static_cast<size_t>(function) >= levels.size()) return 1;
-    if (levels[AuthFunction::ProtectionOn] == 0) return 0;
-    const int16_t level = std::max(st.Cashier.OverrideLevel, st.Cashier.Level);
-    const int required = levels[static_cast<size_t>(function)];
-    if (level >= required) return 0;
-    if (quiet == 0)
-        ui::MsgBox("Required Authorization Level = " + std::to_string(required), ui::vbOKOnly + ui::vbCritical,
-                   "Access Denied");
-    return 1;
+    if (function < 0 || function > kRegisterLastFunction) return 1;
+    return suite::CheckAuthorization(st, std::max(st.Cashier.OverrideLevel, st.Cashier.Level), function, quiet);
 }

@@ -1,5 +1,5 @@
-// The rights check of the guarded functions (AuthFunction 1 to 42; byte 0 of Settings.AuthLevels
-// switches protection on).
+// The register's use of the rights rule (common/rights.h): the level is the cashier's, or the override
+// level a manager gave, whichever is higher; the register reads the levels of functions 0 to 50.
 #pragma once
 
 #include <cstdint>

@@ -1,22 +1,15 @@
 #include "register/core/settingsfiles.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <filesystem>
-#include <functional>
-#include <variant>
 #include <vector>
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "platform/files/filetable.h"
 #include "platform/files/paths.h"
-#include "platform/files/handle.h"
-#include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
-#include "platform/ui/prompts.h"
 #include "register/core/lockretry.h"
 
 namespace {
@@ -31,99 +24,6 @@ int64_t FileSize(const std::string& path) {
         return -1;
     }
 }
-
-bool IsDamage(int number) {
-    return number == rt::err::kInputPastEnd || number == rt::err::kTypeMismatch || number == rt::err::kOverflow;
-}
-
-// Reads the 18 items of tax.tvy in file order, each straight into its place, so that a file that ends
-// early or holds an item of the wrong kind leaves the items before it read.
-void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t) {
-    t.Rate1 = f.InputSingle(n);
-    t.Rate2 = f.InputSingle(n);
-    t.Rate3 = f.InputSingle(n);
-    t.Rounding1 = f.InputInt16(n);
-    t.Rounding2 = f.InputInt16(n);
-    t.Rounding3 = f.InputInt16(n);
-    t.Method2 = f.InputInt16(n);
-    t.Method3 = f.InputInt16(n);
-    t.Name1 = f.LineInput(n);
-    t.Name2 = f.LineInput(n);
-    t.Name3 = f.LineInput(n);
-    t.Limit1 = f.InputMoney(n);
-    t.Limit2 = f.InputMoney(n);
-    t.Limit3 = f.InputMoney(n);
-    t.DiscountTaxSet = f.InputInt16(n);
-    t.On1 = f.InputInt16(n);
-    t.On2 = f.InputInt16(n);
-    t.On3 = f.InputInt16(n);
-}
-
-// The 18 items of tax.tvy in file order.
-std::vector<files::Value> TaxItems(const TaxTableRecord& tax) {
-    return {tax.Rate1,     tax.Rate2,     tax.Rate3,     tax.Rounding1, tax.Rounding2, tax.Rounding3,
-            tax.Method2,   tax.Method3,   tax.Name1,     tax.Name2,     tax.Name3,     tax.Limit1,
-            tax.Limit2,    tax.Limit3,    tax.DiscountTaxSet, tax.On1,  tax.On2,       tax.On3};
-}
-
-// The bytes of tax.tvy: every item on a line of its own, numbers in their printed form (" 7.25 "),
-// names as they stand.
-std::string TaxFileBytes(const TaxTableRecord& tax) {
-    std::string out;
-    for (const files::Value& v : TaxItems(tax)) {
-        const auto* name = std::get_if<std::string>(&v.storage());
-        out += (name ? rt::ToAnsi(*name) : files::PrintNumberText(v)) + "\r\n";
-    }
-    return out;
-}
-
-// Opens a store file of the data folder exclusively for reading, under the lock-retry rule.
-RetryOutcome OpenStoreFile(RegisterState& st, files::FileTable& t, int n, const std::string& path,
-                           const std::string& tag) {
-    files::OpenOptions o;
-    o.share = files::Share::Exclusive;
-    return RetryFileStatement(st, tag, [&] { t.Open(path, files::Mode::Input, n, o); });
-}
-
-using FileBody = std::function<void(files::FileTable& t, int n)>;
-
-enum class StoreRead { Read, Cancelled, Failed };
-
-// Reads a store file of the data folder (see OpenStoreFile) through `read`. Read when it was read
-// through and closed; Cancelled when the file stayed held and the box was answered Cancel; Failed on
-// any other failure. Either way the file is closed and what was read so far stays.
-StoreRead ReadStoreFile(RegisterState& st, const std::string& path, const std::string& tag, const FileBody& read) {
-    files::FileTable t;
-    const int n = 1;
-    try {
-        if (OpenStoreFile(st, t, n, path, tag) != RetryOutcome::Done) return StoreRead::Cancelled;
-        read(t, n);
-        t.Close(n);
-        return StoreRead::Read;
-    } catch (const rt::RuntimeError&) {
-        t.CloseAll();
-        return StoreRead::Failed;
-    }
-}
-
-// Writes a whole file anew through `write`; on a failure the file keeps what it had and the error goes on.
-void ReplaceFile(const std::string& path, files::Share share, const FileBody& write) {
-    files::FileTable t;
-    const int n = 1;
-    files::OpenOptions o;
-    o.share = share;
-    o.replaceWhole = true;
-    try {
-        t.Open(path, files::Mode::Output, n, o);
-        write(t, n);
-        t.Close(n);
-    } catch (const rt::RuntimeError&) {
-        if (t.IsOpen(n)) t.Abandon(n);
-        throw;
-    }
-}
-
-void PrintLine(files::FileTable& t, int n, const files::Value& v) { t.Print(n, {files::PrintItem(v)}); }
 
 }  // namespace
 
@@ -144,7 +44,7 @@ void DefaultColors(RegisterState& st) {
 }
 
 void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
-    const std::string path = StationFilePath(st, common::fn::StationSettings);
+    const std::string path = suite::StationFilePath(st, suite::fn::StationSettings);
     auto& s = st.StationSettings;
     files::FileTable t;
     const int n = 1;
@@ -182,9 +82,9 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
         if (FileSize(path) > 0) {
             st.SettingsHealth.StationFileUnreadable = true;
             std::string problem = e.number() == rt::err::kInputPastEnd ? "it ends before its 17 items"
-                                  : IsDamage(e.number())              ? "an item is not of its kind"
+                                  : suite::IsDamage(e.number())              ? "an item is not of its kind"
                                                                       : e.description();
-            ReportDamagedFile(path, problem,
+            suite::ReportDamagedFile(path, problem,
                               "The register runs with default station settings and will not write this file "
                               "back.",
                               RegisterTitle(st));
@@ -193,7 +93,7 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
 }
 
 void WriteStationFile(const std::string& path, const StationSettingsRecord& s) {
-    ReplaceFile(path, files::Share::Default, [&](files::FileTable& t, int n) {
+    suite::ReplaceFile(path, files::Share::Default, [&](files::FileTable& t, int n) {
         const std::vector<files::Value> items = {
             s.ServerMode,  s.ServerPath,   s.RetryCount, s.TextColour, s.BoxBackColour, s.BoxTextColour,
             s.FocusColour, s.RentalDue,    s.RentalTime, s.RentalKeep, s.CustomerDisplayBackColour,
@@ -208,221 +108,32 @@ void OutStationFile(RegisterState& st) {
     if (st.Numbering.JournalBlocks == 0) return;
     if (st.SettingsHealth.StationFileUnreadable) return;
     try {
-        WriteStationFile(StationFilePath(st, common::fn::StationSettings), st.StationSettings);
+        WriteStationFile(suite::StationFilePath(st, suite::fn::StationSettings), st.StationSettings);
     } catch (const rt::RuntimeError&) {
         // Nothing written; the file keeps what it had.
     }
 }
 
-TaxTableRecord DefaultTaxTable() {
-    TaxTableRecord t;
-    t.Name1 = "Sales Tax";
-    return t;
+bool GetSystemDefaults(RegisterState& st, int16_t mode) {
+    return suite::GetSystemDefaults(st, RegisterRetryLimits(st), mode);
 }
 
-void WriteTaxFile(const std::string& path, const TaxTableRecord& tax) {
-    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
-        for (const files::Value& v : TaxItems(tax)) PrintLine(t, n, v);
-    });
-}
-
-bool TestTaxFile(RegisterState& st) {
-    const std::string path = DataFilePath(st, common::fn::Tax);
-    const std::string tag = "  (Sub: TestTaxFile)";
-    files::FileTable t;
-    const int n = 1;
-    bool create = false;
-    try {
-        if (OpenStoreFile(st, t, n, path, tag) == RetryOutcome::Cancelled) return false;
-        if (t.Lof(n) == 0) {
-            create = true;
-        } else {
-            TaxTableRecord work = DefaultTaxTable();
-            ReadTaxItems(t, n, work);
-        }
-        t.Close(n);
-    } catch (const rt::RuntimeError& e) {
-        t.CloseAll();
-        if (e.number() == rt::err::kFileNotFound) {
-            create = true;
-        } else if (IsDamage(e.number())) {
-            ReportDamagedFile(path,
-                              e.number() == rt::err::kInputPastEnd ? "it ends before its 18 items"
-                                                                    : "an item is not of its kind",
-                              "The taxes are taken from it as far as it goes; the rest keep their defaults.",
-                              RegisterTitle(st));
-            return true;
-        } else {
-            ui::MsgBox("Warning--unexpected error #" + rt::Str(e.number()) + " occurred: " + e.description(),
-                       ui::vbOKOnly + ui::vbExclamation, "Warning Message");
-            return true;
-        }
-    }
-    if (!create) return true;
-    try {
-        // Created under the file's own lock, and only while it is still missing or empty, so that a file
-        // the back office wrote in the meantime is never replaced by the defaults.
-        const auto createIfStillEmpty = [&] {
-            auto f = files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Exclusive,
-                                             files::Create::IfMissing);
-            if (f.size() != 0) return;
-            f.writeAt(0, TaxFileBytes(DefaultTaxTable()));
-            f.sync();
-        };
-        if (RetryFileStatement(st, tag, createIfStillEmpty) == RetryOutcome::Cancelled) return false;
-    } catch (const rt::RuntimeError& e) {
-        ui::MsgBox("Warning--unexpected error #" + rt::Str(e.number()) + " occurred: " + e.description(),
-                   ui::vbOKOnly + ui::vbExclamation, "Warning Message");
-    }
-    return true;
-}
+bool TestTaxFile(RegisterState& st) { return suite::TestTaxFile(st, RegisterRetryLimits(st)); }
 
 bool InTaxFile(RegisterState& st) {
-    auto& tax = st.TaxTable;
-    // Starting from the defaults, a damaged file gives what it holds and the defaults the rest.
-    TaxTableRecord read = DefaultTaxTable();
-    const StoreRead outcome =
-        ReadStoreFile(st, DataFilePath(st, common::fn::Tax), "  (Sub: InTaxFile)", [&](files::FileTable& t, int n) {
-            try {
-                ReadTaxItems(t, n, read);
-            } catch (const rt::RuntimeError& e) {
-                if (!IsDamage(e.number())) throw;
-            }
-        });
-    if (outcome == StoreRead::Read) tax = read;
-    if (tax.On1 == 0) tax.Rate1 = 0;
-    if (tax.On2 == 0) tax.Rate2 = 0;
-    if (tax.On3 == 0) tax.Rate3 = 0;
+    const bool read = suite::InTaxFile(st, RegisterRetryLimits(st));
+    const auto& tax = st.TaxTable;
     st.WindowHints.TaxLabelsEnabled = !(tax.On1 == 0 && tax.On2 == 0 && tax.On3 == 0);
-    if (tax.On1 != 0 && rt::Trim(tax.Name1).empty()) tax.Name1 = "Tax One";
-    if (tax.On2 != 0 && rt::Trim(tax.Name2).empty()) tax.Name2 = "Tax Two";
-    if (tax.On3 != 0 && rt::Trim(tax.Name3).empty()) tax.Name3 = "Tax Three";
-    return outcome != StoreRead::Cancelled;
-}
-
-void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
-    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
-        PrintLine(t, n, m.DrawerCash);
-        PrintLine(t, n, m.NewCustomerCredit);
-        for (const std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
-                                     &m.OpenText2Caption, &m.PoleLine1, &m.PoleLine2, &m.UserTender1,
-                                     &m.UserTender2, &m.UserTender3})
-            PrintLine(t, n, *s);
-    });
+    return read;
 }
 
 bool InMiscInfo(RegisterState& st) {
-    auto& m = st.MiscText;
-    const StoreRead outcome =
-        ReadStoreFile(st, DataFilePath(st, common::fn::Misc), "  (Sub: InMiscInfo)", [&](files::FileTable& t, int n) {
-        m.DrawerCash = t.InputMoney(n);
-        m.NewCustomerCredit = t.InputMoney(n);
-        for (std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
-                               &m.OpenText2Caption, &m.PoleLine1, &m.PoleLine2, &m.UserTender1, &m.UserTender2,
-                               &m.UserTender3})
-            *s = t.LineInput(n);
-    });
-    auto caption = [](std::string& c, const char* empty) {
-        c = rt::Trim(c);
-        if (c.empty()) c = empty;
-        if (c.back() != ':') c += ':';
-    };
-    caption(m.OpenText1Caption, "Open Text 1:");
-    caption(m.OpenText2Caption, "Open Text 2:");
-    std::string* labels[3] = {&m.UserTender1, &m.UserTender2, &m.UserTender3};
-    for (int i = 0; i < 3; ++i) {
-        std::string& label = *labels[i];
-        caption(label, "User defined:");
+    const bool read = suite::InMiscInfo(st, RegisterRetryLimits(st));
+    const std::string* labels[3] = {&st.MiscText.UserTender1, &st.MiscText.UserTender2, &st.MiscText.UserTender3};
+    for (int i = 0; i < 3; ++i)
         st.TenderState.Names[static_cast<size_t>(TenderSlot::UserDefined1 + i)] =
-            rt::UCase(rt::Left(label, rt::Len(label) - 1));
-    }
-    m.CommonCity = rt::Left(m.CommonCity, 20);
-    m.CommonState = rt::Left(m.CommonState, 5);
-    m.CommonZip = rt::Left(m.CommonZip, 15);
-    return outcome != StoreRead::Cancelled;
+            rt::UCase(rt::Left(*labels[i], rt::Len(*labels[i]) - 1));
+    return read;
 }
 
-void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions) {
-    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
-        for (size_t i = 1; i <= 9; ++i) PrintLine(t, n, captions[i]);
-    });
-}
-
-bool InInvoiceLines(RegisterState& st) {
-    const std::string path = DataFilePath(st, common::fn::Captions);
-    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    for (auto& c : st.Settings.Captions) c.clear();
-    const StoreRead outcome = ReadStoreFile(st, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
-        for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
-    });
-    if (gui) QGuiApplication::restoreOverrideCursor();
-    return outcome != StoreRead::Cancelled;
-}
-
-void InFontsFile(RegisterState& st) {
-    files::FileTable t;
-    const int n = 1;
-    auto& f = st.FontSettings;
-    try {
-        t.Open(StationFilePath(st, common::fn::Fonts), files::Mode::Input, n);
-        f.FontName = t.LineInput(n);
-        f.FontSize = t.InputSingle(n);
-        t.Close(n);
-    } catch (const rt::RuntimeError&) {
-        t.CloseAll();
-    }
-    f.FontName = rt::Trim(f.FontName);
-    if (f.FontName.empty()) f.FontName = "Courier New";
-    if (f.FontSize < 2 || f.FontSize > 20) f.FontSize = 12;
-}
-
-void InChargeFile(RegisterState& st) {
-    files::FileTable t;
-    const int n = 1;
-    auto& c = st.ChargeSettings;
-    auto giveUp = [&] {
-        t.CloseAll();
-        c.ResultText.clear();
-        c.ResultTest = 0;
-    };
-    try {
-        t.Open(StationFilePath(st, common::fn::Charge), files::Mode::Input, n);
-        c.SlipPrinter = t.LineInput(n);
-        c.SlipPort = t.LineInput(n);
-        c.ProgramFolder = t.LineInput(n);
-        c.BaseName = t.LineInput(n);
-        (void)t.LineInput(n);
-        c.ProcessorCode = t.LineInput(n);
-        for (auto& h : c.SlipHeadings) h = t.LineInput(n);
-        c.MerchantNumber = t.LineInput(n);
-        c.SlipCopies = t.InputInt16(n);
-        c.ResultText = t.LineInput(n);
-        c.ResultTest = t.InputInt16(n);
-    } catch (const rt::RuntimeError&) {
-        giveUp();
-        return;
-    }
-    try {
-        c.SlipMasking = t.InputInt16(n);
-    } catch (const rt::RuntimeError&) {
-        // An older file without the masking line keeps the value it had.
-    }
-    t.CloseAll();
-    c.ResultText = rt::UCase(rt::Trim(c.ResultText));
-}
-
-void InOpenFile(RegisterState& st) {
-    int16_t codes[6] = {-1, -1, -1, -1, -1, -1};
-    files::FileTable t;
-    const int n = 1;
-    try {
-        t.Open(StationFilePath(st, common::fn::DrawerCodes), files::Mode::Input, n);
-        for (auto& code : codes) code = t.InputInt16(n);
-    } catch (const rt::RuntimeError&) {
-    }
-    t.CloseAll();
-    // A code above 255 has no character and adds nothing.
-    for (int16_t code : codes)
-        if (code >= 0 && code <= 255) st.DrawerOpenString += rt::Chr(code);
-}
+bool InInvoiceLines(RegisterState& st) { return suite::InInvoiceLines(st, RegisterRetryLimits(st)); }

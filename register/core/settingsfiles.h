@@ -1,12 +1,14 @@
-// The small settings files the register reads at start-up. The station's own files lie in
-// Station.AppPath + "\POSDATA\": Sdata.tvy (data folder, retry allowance, colours, rentals, receipt
-// printer), Fonts.tvy, charge.tvy and open.txt. The store's lie in the data folder and are held
-// exclusively while read: tax.tvy, misc32.tvy and captions.tvy.
+// The register's settings files: its station file Sdata.tvy (data folder, retry allowance, colours,
+// rentals, receipt printer) in Station.AppPath + "\\POSDATA\\", and the register's use of the suite's
+// readers (common/settingsfiles.h, sysdef.h) with its own retry limits and what only the register keeps:
+// the tax labels' hint and the names of the user-defined tenders.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "common/settingsfiles.h"
+#include "common/sysdef.h"
 #include "platform/print/printers.h"
 #include "register/core/state.h"
 
@@ -24,32 +26,13 @@ void OutStationFile(RegisterState& st);
 // The seven colours' defaults.
 void DefaultColors(RegisterState& st);
 
-// The tax setup as a new store has it: tax 1 named "Sales Tax", everything else 0, every tax off.
-TaxTableRecord DefaultTaxTable();
-// The four readers of the store files below return false only when the file stayed held by another
-// station and the box was answered Cancel (the reader then goes on as it does after a failed read);
-// callers that cannot do without the file stop there.
-//
-// Checks that tax.tvy reads completely: a missing or empty file is created with the defaults; a damaged
-// one is reported and left as it is.
-bool TestTaxFile(RegisterState& st);
-// Reads tax.tvy into TaxTable. Items a damaged file does not give take their defaults. Then: a tax
-// switched off gets rate 0, a tax switched on without a name is "Tax One", "Tax Two" or "Tax Three",
-// and the sales window's tax labels are enabled only when some tax is on.
-bool InTaxFile(RegisterState& st);
-// Reads misc32.tvy into MiscText and names the three user-defined tenders.
-bool InMiscInfo(RegisterState& st);
-// Reads the nine lines of captions.tvy into Settings.Captions 1 to 9.
-bool InInvoiceLines(RegisterState& st);
-// Reads Fonts.tvy: "Courier New" and size 12 where the file gives nothing usable.
-void InFontsFile(RegisterState& st);
-// Reads charge.tvy into ChargeSettings.
-void InChargeFile(RegisterState& st);
-// Appends to DrawerOpenString the characters whose codes open.txt holds (up to six).
-void InOpenFile(RegisterState& st);
-
-// Writers of the store's files, for a new or sample store. Each file is replaced whole.
-void WriteTaxFile(const std::string& path, const TaxTableRecord& tax);
-void WriteMiscFile(const std::string& path, const MiscTextRecord& misc);
-void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions);
 void WriteStationFile(const std::string& path, const StationSettingsRecord& s);
+
+// The suite's readers with the register's retry limits (see common/settingsfiles.h and sysdef.h).
+bool GetSystemDefaults(RegisterState& st, int16_t mode);
+bool TestTaxFile(RegisterState& st);
+// ... and the sales window's tax labels are enabled only when some tax is on.
+bool InTaxFile(RegisterState& st);
+// ... and names the three user-defined tenders after their captions.
+bool InMiscInfo(RegisterState& st);
+bool InInvoiceLines(RegisterState& st);

@@ -152,9 +152,9 @@ std::optional<EmployeeRow> FindEmployee(RegisterState& st, const std::string& id
         rs.Seek("=", {id});
         if (!rs.NoMatch()) {
             EmployeeRow r;
-            r.passwordHash = NullToText(rs("Password"));
-            r.receiptName = NullToText(rs("Receipt Name"));
-            const int64_t level = NullToZero(rs("Level")).toInt64();
+            r.passwordHash = suite::NullToText(rs("Password"));
+            r.receiptName = suite::NullToText(rs("Receipt Name"));
+            const int64_t level = suite::NullToZero(rs("Level")).toInt64();
             r.level = level < INT16_MIN || level > INT16_MAX ? int16_t{0} : static_cast<int16_t>(level);
             row = r;
         }
@@ -222,12 +222,12 @@ password::password(RegisterState& st, QWidget* parent)
     QObject::connect(KeyPrevious, &QPushButton::clicked, this, [this] {
         activeBox()->setFocus();
         ui::DoEvents();
-        TabFocus(0);
+        suite::TabFocus(0);
     });
     QObject::connect(KeyNext, &QPushButton::clicked, this, [this] {
         activeBox()->setFocus();
         ui::DoEvents();
-        TabFocus(1);
+        suite::TabFocus(1);
     });
     QObject::connect(KeyLeft, &QPushButton::clicked, this, [this] {
         activeBox()->setFocus();
@@ -284,7 +284,7 @@ password::password(RegisterState& st, QWidget* parent)
     SavedEmployeeId = st_.Cashier.EmployeeId;
     SavedLevel = st_.Cashier.Level;
     SavedReceiptName = st_.Cashier.ReceiptName;
-    ::CenterFullScreen(*this, RegisterWindowTop(parent));
+    suite::CenterFullScreen(*this, RegisterWindowTop(parent));
     Text1->setFocus();
 }
 
@@ -315,10 +315,10 @@ void password::Form_KeyPress(int& KeyAscii) { EnterOrEscape(*this, KeyAscii); }
 void password::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     if (KeyCode == 38) {
         KeyCode = 0;
-        TabFocus(0);
+        suite::TabFocus(0);
     } else if (KeyCode == 40) {
         KeyCode = 0;
-        TabFocus(1);
+        suite::TabFocus(1);
     } else if (KeyCode == 116) {
         KeyCode = 0;
         Command3_Click();
@@ -421,7 +421,7 @@ ID::ID(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     top->addLayout(CommandRow(*this));
     top->addLayout(keys);
 
-    ::CenterFullScreen(*this, RegisterWindowTop(parent));
+    suite::CenterFullScreen(*this, RegisterWindowTop(parent));
     Text1->setFocus();
 }
 

@@ -2,16 +2,6 @@
 
 #include <utility>
 
-#include "common/filenames.h"
-
-std::string StationFilePath(const RegisterState& st, std::string_view name) {
-    return st.Station.AppPath + "\\" + std::string(common::fn::StationFolder) + "\\" + std::string(name);
-}
-
-std::string DataFilePath(const RegisterState& st, std::string_view name) {
-    return st.Station.DataPath + std::string(name);
-}
-
 void SaleLineRecord::clearSlot(int i) {
     const auto s = static_cast<size_t>(i);
     ProductCode.at(s).clear();

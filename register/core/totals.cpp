@@ -35,7 +35,7 @@ std::optional<int16_t> ProductTaxCode(RegisterState& st, const std::string& code
         db::Recordset& p = st.DbHandles.Product1;
         p.Seek("=", {code});
         if (p.NoMatch()) return std::nullopt;
-        return NullToZero(p("Tax Code")).toInt();
+        return suite::NullToZero(p("Tax Code")).toInt();
     } catch (const rt::RuntimeError&) {
         return std::nullopt;
     }

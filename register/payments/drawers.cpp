@@ -33,7 +33,7 @@ void ReopenTable(RegisterState& st) {
 
 }  // namespace
 
-void DrawerSave(RegisterState& st, int16_t mode, PostingNotes* notes) {
+void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
     db::Recordset& t = st.DbHandles.Drawers;
     auto& totals = st.TenderState.DrawerTotals;
     DbStepRule rule(st, "  (drawersave)", "In Sub DrawerSave.  ERROR: ", notes);
@@ -82,7 +82,7 @@ void DrawerSave(RegisterState& st, int16_t mode, PostingNotes* notes) {
     CloseQuietly(t);
 }
 
-void DrawersClear(RegisterState& st, PostingNotes* notes) {
+void DrawersClear(RegisterState& st, suite::PostingNotes* notes) {
     db::Recordset& t = st.DbHandles.Drawers;
     DbStepRule rule(st, "  (DrawersClear)", "In Sub DrawersClear.  ERROR: ", notes);
     auto fail = [&] {
@@ -126,7 +126,7 @@ bool DrawerChange(RegisterState& st, const std::function<void(std::array<Money, 
     }
     db::Workspace ws = db::DBEngine::Workspaces(0);
     for (;;) {
-        PostingNotes notes;
+        suite::PostingNotes notes;
         st.DialogExchange.PostFailed = 0;
         bool begun = false;
         try {

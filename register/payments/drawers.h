@@ -35,11 +35,11 @@ extern const std::array<const char*, 13> kDrawerColumns;
 // amounts into the row, adding it when missing. Expects DbHandles.Drawers open (OPENFILE 10) and closes
 // it on every way out. A failure sets DialogExchange.PostFailed to 1; with `notes` (inside a database
 // transaction) its boxes are kept there instead of shown.
-void DrawerSave(RegisterState& st, int16_t mode, PostingNotes* notes = nullptr);
+void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
 
 // Resets every station's row: cash MiscText.DrawerCash, everything else 0. Expects DbHandles.Drawers
 // open and closes it. A failure sets DialogExchange.PostFailed to 1. An empty table is no failure.
-void DrawersClear(RegisterState& st, PostingNotes* notes = nullptr);
+void DrawersClear(RegisterState& st, suite::PostingNotes* notes = nullptr);
 
 // Loads this station's row, applies `change` to TenderState.DrawerTotals and writes it back, all in
 // one database transaction of the default workspace. A lock or other failure rolls back, shows its box

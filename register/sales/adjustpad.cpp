@@ -61,8 +61,8 @@ void PadAction(int index, bool minusKey) {
             else
                 ui::SendKey(nullptr, ui::vbKeyBack);
             break;
-        case 12: TabFocus(0); break;
-        case 13: TabFocus(1); break;
+        case 12: suite::TabFocus(0); break;
+        case 13: suite::TabFocus(1); break;
         case 14: ui::SendKey(nullptr, ui::vbKeyLeft); break;
         case 15: ui::SendKey(nullptr, ui::vbKeyRight); break;
         default: break;
@@ -96,7 +96,7 @@ void EraseBox(QLineEdit* box) {
 }
 
 Money CheckedAmount(std::string text, const char* mask) {
-    CleanMoneyText(text);
+    suite::CleanMoneyText(text);
     const std::string shown = rt::Format(MoneyValue(text), mask);
     Money value = MoneyValue(shown);
     return NumberCheck(value);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/contextids.h"
+#include "common/datafolder.h"
 #include "common/filenames.h"
 #include "common/posboth.h"
 #include "common/stationname.h"
@@ -29,7 +30,6 @@
 #include "register/core/rights.h"
 #include "register/core/settingsfiles.h"
 #include "register/core/signon.h"
-#include "register/core/sysdef.h"
 #include "register/payments/drawers.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printerselect.h"
@@ -334,7 +334,7 @@ bool CR::Form_Load() {
     // 2.
     ui::SetMousePointer(ui::vbHourglass);
     // 3.
-    GetStationName(s.Station);
+    suite::GetStationName(s.Station);
     // 4. The printer object first: a station file that names no printer takes the current one.
     try {
         devices_->Printer = env_.MakePrinter ? env_.MakePrinter() : prn::MakeSystemPrinter();
@@ -345,26 +345,11 @@ bool CR::Form_Load() {
         return devices_->Printer ? devices_->Printer->Current() : prn::PrinterInfo{};
     });
     try {
-        // 5. A server marker with content makes this machine the one that holds the data.
-        int64_t n = 0;
-        skip([&] { n = files::FileLen(s.Station.AppPath + "\\posdata\\" + std::string(common::fn::ServerMarker)); });
-        s.StationSettings.ServerMode = n != 0 ? 1 : 0;
-        // 6.
-        if (s.StationSettings.ServerMode == 1) {
-            s.Station.DataPath = s.Station.AppPath + "\\posdata\\";
-        } else {
-            s.Station.DataPath = s.StationSettings.ServerPath;
-            if (rt::Trim(s.Station.DataPath).empty()) {
-                ui::Beep();
-                ui::MsgBox("\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.",
-                           ui::vbCritical, kTitle);
-                ui::SetMousePointer(ui::vbDefault);
-                return unloadAndEnd();
-            }
+        // 5, 6, 7. The data folder: a station without one ends the program (the message has been shown).
+        if (!suite::FindDataFolder(s)) {
+            ui::SetMousePointer(ui::vbDefault);
+            return unloadAndEnd();
         }
-        // 7.
-        s.Station.RootPath = s.Station.DataPath.size() > 9 ? s.Station.DataPath.substr(0, s.Station.DataPath.size() - 9)
-                                                           : std::string();
         // 8. The transaction numbers: a failure here ends the program (the message has been shown).
         FromDisk(s);
         // 9. The products.
@@ -395,8 +380,8 @@ bool CR::Form_Load() {
         // 14, 15.
         skip([&] { InFontsFile(s); });
         skip([&] {
-            HelpInit(s.Help, s.Station.AppPath);
-            HelpWindowPos(s.Help, 374, 1, 650, 1023);
+            suite::HelpInit(s.Help, s.Station.AppPath);
+            suite::HelpWindowPos(s.Help, 374, 1, 650, 1023);
         });
         // 16, 17, 18.
         setWindowState(Qt::WindowNoState);
@@ -457,14 +442,14 @@ bool CR::startUpWindow() {
         // 24.
         step = 24;
         sizeadjust();
-        ::CenterForm(static_cast<QWidget&>(*this));
+        suite::CenterForm(static_cast<QWidget&>(*this));
         Text1->clear();
         placeframes();
         // 25. Store files that stayed held by another station (the cashier answered Cancel) stop the
         // start-up: the register does not sell without its taxes and store texts.
         step = 25;
-        if (!TestTaxFile(s) || !InTaxFile(s)) throw std::runtime_error(HeldFileText(common::fn::Tax));
-        if (!InMiscInfo(s)) throw std::runtime_error(HeldFileText(common::fn::Misc));
+        if (!TestTaxFile(s) || !InTaxFile(s)) throw std::runtime_error(HeldFileText(suite::fn::Tax));
+        if (!InMiscInfo(s)) throw std::runtime_error(HeldFileText(suite::fn::Misc));
         // 26. The quantity keypad, kept for the whole run.
         step = 26;
         LoadCRQty(s, this);
@@ -511,7 +496,7 @@ bool CR::startUpWindow() {
         // without them (each new transaction reads them again).
         step = 36;
         if (!InInvoiceLines(s))
-            ui::MsgBox(HeldFileText(common::fn::Captions) + "\n\nReceipts are printed without their heading and "
+            ui::MsgBox(HeldFileText(suite::fn::Captions) + "\n\nReceipts are printed without their heading and "
                                                             "footer lines until it can be read.",
                        ui::vbExclamation, kTitle);
         // 37.
@@ -656,7 +641,7 @@ void CR::Form_Unload() {
     PoleDisplay(s, *devices_, PoleKind::Clear, Money());
     // 4.
     try {
-        HelpQuit(s.Help);
+        suite::HelpQuit(s.Help);
     } catch (const std::exception&) {
     }
     // 5. The ports; the program's files are closed by their own procedures.
@@ -740,7 +725,7 @@ void CR::vaBtn_Click(int index) {
     static const int kKeyCodes[12] = {0, 0, 113, 114, 115, 116, 117, 118, 119, 120, 123, 13};
     if (index < 1 || index > 11) return;
     if (index == 1) {
-        HelpContents(st_.Help, kTitle);
+        suite::HelpContents(st_.Help, kTitle);
         return;
     }
     if (index == 10) {

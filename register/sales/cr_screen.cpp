@@ -382,7 +382,7 @@ void CR::getpkeys() {
         b->setToolTip(Q(row->Label));
         // A picture that cannot be loaded leaves the key without one, never with the last page's.
         QPixmap picture;
-        const std::string pictureFile = ImagesPicturePath(s.Station.AppPath, row->Icon);
+        const std::string pictureFile = suite::ImagesPicturePath(s.Station.AppPath, row->Icon);
         if (!pictureFile.empty()) picture.load(Q(pictureFile));
         b->setPicture(picture);
         PKeyCodes[At(k)] = row->ProductCode;

@@ -189,7 +189,7 @@ CRQty* LoadCRQty(RegisterState& st, QWidget* owner) {
         }
     }
     auto* k = new CRQty(st, owner);
-    ::CenterFullScreen(*k, owner ? ui::Top(*owner->window()) : 0);
+    suite::CenterFullScreen(*k, owner ? ui::Top(*owner->window()) : 0);
     return k;
 }
 

@@ -61,7 +61,7 @@ bool imagefrm::Form_Load() {
         return false;
     }
     // 3.
-    ::CenterFullScreen(static_cast<QWidget&>(*this), 0);
+    suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
     show();
     ui::DoEvents();
     RegisterEnvironment env = env_;

@@ -25,11 +25,11 @@ std::optional<KeyRow> ReadKeyRow(RegisterState& st, int number) {
     } catch (const rt::RuntimeError&) {
     }
     try {
-        row.Icon = rt::Trim(NullToText(t("icon")));
+        row.Icon = rt::Trim(suite::NullToText(t("icon")));
     } catch (const rt::RuntimeError&) {
     }
     try {
-        row.ProductCode = rt::Trim(NullToText(t("Product Code")));
+        row.ProductCode = rt::Trim(suite::NullToText(t("Product Code")));
     } catch (const rt::RuntimeError&) {
     }
     return row;

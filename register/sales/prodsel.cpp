@@ -124,7 +124,7 @@ ProdSel::~ProdSel() { dropList(); }
 
 void ProdSel::Form_Load() {
     adjustSize();
-    ::CenterFullScreen(static_cast<QWidget&>(*this), 0);
+    suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
 }
 
 void ProdSel::Form_Activate() {

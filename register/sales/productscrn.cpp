@@ -32,7 +32,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // ---- the checks ----
 
 AdjustedQuantity AdjustQuantity(std::string text, const std::string& quantityFormat) {
-    CleanMoneyText(text);
+    suite::CleanMoneyText(text);
     Money value = adjustpad::MoneyValue(text);
     value = NumberCheck(value);
     AdjustedQuantity r;
@@ -245,7 +245,7 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
 
     // Loading: the legend waits beside the tax list until the list has the focus.
     SSPanel1->hide();
-    ::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
+    suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
 }
 
 size_t productscrn::slot() const {

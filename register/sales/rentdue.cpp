@@ -13,7 +13,7 @@
 #include "register/sales/adjustpad.h"
 
 RentalDaysEntry CheckRentalDays(std::string text) {
-    CleanMoneyText(text);
+    suite::CleanMoneyText(text);
     const std::string shown = rt::Format(adjustpad::MoneyValue(text), "#####0");
     Money value = adjustpad::MoneyValue(rt::Trim(shown));
     value = NumberCheck(value);
@@ -52,7 +52,7 @@ Rental::Rental(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(parent
     touch::TabChain({Text1, Text2, SSCheck1, command1, command2, command3});
     ui::On(Text1).GotFocus = [this] { boxGotFocus(1); };
     ui::On(Text2).GotFocus = [this] { boxGotFocus(2); };
-    ::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
+    suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
 }
 
 void Rental::Form_Activate() {

@@ -127,7 +127,7 @@ void serial::Text1_KeyDown(int& KeyCode, int Shift) {
 
 bool ShowSerial(RegisterState& st, QWidget* owner) {
     serial w(st, owner);
-    ::CenterFullScreen(w, owner ? ui::Top(*owner->window()) : 0);
+    suite::CenterFullScreen(w, owner ? ui::Top(*owner->window()) : 0);
     ui::RunModal(w);
     return w.stored();
 }

@@ -129,7 +129,7 @@ TaxSetWindow::TaxSetWindow(RegisterState& st, bool exempt, QWidget* parent)
     top->addLayout(buttons);
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
-    ::CenterFullScreen(*this, MainTop(parent));
+    suite::CenterFullScreen(*this, MainTop(parent));
 }
 
 void TaxSetWindow::Form_Activate() {
@@ -213,7 +213,7 @@ Taxmanl::Taxmanl(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(pare
     makePad(form);
     touch::TabChain({Text1, Text2, Text3, command1, command2, command3});
     for (int n = 1; n <= 3; ++n) ui::On(box(n)).GotFocus = [this, n] { boxGotFocus(n); };
-    ::CenterFullScreen(*this, MainTop(parent));
+    suite::CenterFullScreen(*this, MainTop(parent));
 }
 
 QLineEdit* Taxmanl::box(int n) const { return n == 1 ? Text1 : (n == 2 ? Text2 : Text3); }

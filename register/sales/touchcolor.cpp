@@ -54,7 +54,7 @@ void touchcolor::paintSample(int i) {
 }
 
 void touchcolor::Form_Load() {
-    ::CenterForm(static_cast<QWidget&>(*this));
+    suite::CenterForm(static_cast<QWidget&>(*this));
     const auto& t = st_.TouchSettings;
     SampleColour = {t.LetterKeyColour, t.FunctionKeyColour, t.PageZeroKeyColour, t.PageKeyColour};
     for (int i = 0; i < 4; ++i) paintSample(i);

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string TouchPath(const RegisterState& st) { return StationFilePath(st, common::fn::TouchDefs); }
+std::string TouchPath(const RegisterState& st) { return StationFilePath(st, suite::fn::TouchDefs); }
 
 int64_t SizeOf(const std::string& path) {
     try {
@@ -69,7 +69,7 @@ void gettouchdefs(RegisterState& st, TouchFileHealth& health) {
                                     : e.number() == rt::err::kTypeMismatch || e.number() == rt::err::kOverflow
                                         ? "an item is not a number"
                                         : e.description();
-        ReportDamagedFile(path, problem,
+        suite::ReportDamagedFile(path, problem,
                           "The touch keys use what could be read and the defaults for the rest; the file is "
                           "written again only when the touch options are saved.",
                           RegisterTitle(st));

@@ -70,7 +70,7 @@ Tdiscount::Tdiscount(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(
     touch::TabChain({Text1, Text2, command1, command2, command3});
     ui::On(Text1).GotFocus = [this] { boxGotFocus(1); };
     ui::On(Text2).GotFocus = [this] { boxGotFocus(2); };
-    ::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
+    suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
 }
 
 void Tdiscount::Form_Activate() {

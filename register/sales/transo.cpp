@@ -79,7 +79,7 @@ TransO::TransO(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     QObject::connect(vaBtn6, &QPushButton::clicked, this, [this] { vaBtn6_Click(); });
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
-    ::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
+    suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
 }
 
 void TransO::Form_Activate() {

@@ -10,7 +10,7 @@ std::string DuplicateOpenTransactionText() {
            "  This transaction will not be recorded and  must be aborted to prevent duplicate transaction numbers.";
 }
 
-void putWO(RegisterState& st, int16_t mode, PostingNotes* notes) {
+void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
     db::Recordset& rs = st.DbHandles.OpenTran;
     DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ", notes);
     auto closeTable = [&] {
@@ -62,7 +62,7 @@ void putWO(RegisterState& st, int16_t mode, PostingNotes* notes) {
 
     if (!found) {
         if (mode == OpenTranMode::CloseRecorded) {
-            PostingNotes::Box box{DuplicateOpenTransactionText(), ui::vbOKOnly + ui::vbCritical,
+            suite::PostingNotes::Box box{DuplicateOpenTransactionText(), ui::vbOKOnly + ui::vbCritical,
                                   "Duplicate Transaction Numbers", false, false};
             if (notes)
                 notes->Keep(std::move(box));

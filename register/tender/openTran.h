@@ -19,7 +19,7 @@ inline constexpr int16_t CloseRecorded = 2;
 // already has, reports "Duplicate Transaction Numbers". Failures set DialogExchange.PostFailed to 1.
 // The table is closed on every way out. Inside the recording's database transaction pass `notes`: its
 // boxes are kept there and shown by the caller after the rollback.
-void putWO(RegisterState& st, int16_t mode, PostingNotes* notes = nullptr);
+void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
 
 // The text of the box for a recalled open transaction that another station recorded or deleted.
 std::string DuplicateOpenTransactionText();

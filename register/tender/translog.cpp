@@ -31,7 +31,7 @@ std::string TransactionLogNumber(const RegisterState& st, int16_t kind) {
     return Trimmed(st.Numbering.NumberText);
 }
 
-void puttransactionlog(RegisterState& st, int16_t kind, PostingNotes* notes) {
+void puttransactionlog(RegisterState& st, int16_t kind, suite::PostingNotes* notes) {
     const bool shortRow = kind == TransLogKind::NotUsed || kind == TransLogKind::OpenClose;
     const std::string number = TransactionLogNumber(st, kind);
     if (!shortRow && IsVoid(st)) st.TransHeader.RecordTime = TimeText(rt::Now());
@@ -49,7 +49,7 @@ void puttransactionlog(RegisterState& st, int16_t kind, PostingNotes* notes) {
         }
     };
 
-    const std::string path = st.Station.DataPath + std::string(common::fn::TransactionLog);
+    const std::string path = st.Station.DataPath + std::string(suite::fn::TransactionLog);
     if (!rule.Step([&] { h.TActionDb = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return wayOut();
     if (!rule.Step([&] { h.TransactionLog = h.TActionDb.OpenRecordset("Transaction Log", db::dbOpenTable); }))
         return wayOut();

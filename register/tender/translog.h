@@ -13,7 +13,7 @@
 // Appends the row of a kind (TransLogKind; any other value is written as kind 0). On failure sets
 // DialogExchange.PostFailed to 1. Inside the recording's database transaction pass `notes`: its boxes
 // are kept there and shown by the caller after the rollback.
-void puttransactionlog(RegisterState& st, int16_t kind, PostingNotes* notes = nullptr);
+void puttransactionlog(RegisterState& st, int16_t kind, suite::PostingNotes* notes = nullptr);
 
 // The "Transaction Number" text of the row puttransactionlog writes for a kind.
 std::string TransactionLogNumber(const RegisterState& st, int16_t kind);

@@ -23,7 +23,7 @@ TEST(CleanMoneyText, TypedAmounts) {
     };
     for (const auto& c : cases) {
         std::string t = c.typed;
-        CleanMoneyText(t);
+        suite::CleanMoneyText(t);
         EXPECT_EQ(t, c.clean) << "typed: " << c.typed;
     }
 }

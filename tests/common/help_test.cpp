@@ -14,26 +14,26 @@ TEST(Help, CallsOpenTheProgramsHelpOrSayNoneIsInstalled) {
         return true;
     });
     ui::test::PromptScript prompts;
-    HelpInit(help, dir.str());
+    suite::HelpInit(help, dir.str());
     prompts.ExpectBox().icon(ui::Icon::Information).title("Selvo\u00ae Cash Register");
-    HelpContents(help, "Selvo\u00ae Cash Register");
+    suite::HelpContents(help, "Selvo\u00ae Cash Register");
     EXPECT_TRUE(opened.empty());
     EXPECT_NE(prompts.shown().at(0).text.find("SELVO.html"), std::string::npos);
 
     testsupport::WriteBytes(dir / "selvo.html", "<html></html>");
-    HelpContents(help);
-    HelpSearch(help);
+    suite::HelpContents(help);
+    suite::HelpSearch(help);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], dir / "selvo.html");
-    HelpWindowPos(help, 374, 1, 650, 1023);
+    suite::HelpWindowPos(help, 374, 1, 650, 1023);
     EXPECT_EQ(help.placement().x, 374);
     EXPECT_EQ(help.placement().height, 1023);
-    HelpQuit(help);
+    suite::HelpQuit(help);
 }
 
 TEST(StationName, FillsBothNames) {
     StationRecord s;
-    GetStationName(s);
+    suite::GetStationName(s);
     EXPECT_FALSE(s.ComputerName.empty());
     EXPECT_LE(s.ComputerName.size(), 15u);
     EXPECT_EQ(s.StationName, s.ComputerName);
@@ -45,5 +45,5 @@ TEST(DamagedFile, OneReportForEveryFile) {
         .icon(ui::Icon::Exclamation)
         .buttons(ui::vbOKOnly)
         .title("T");
-    ReportDamagedFile("/data/x.tvy", "its marker is missing", "Going on.", "T");
+    suite::ReportDamagedFile("/data/x.tvy", "its marker is missing", "Going on.", "T");
 }

@@ -35,11 +35,11 @@ TEST(Pictures, NamesResolveInTheImagesFolderAndNeverLeaveTheProgramFolder) {
         {"//server/share/x.bmp", ""},
         {"   ", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(ImagesPicturePath(app, c.name), c.path) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(suite::ImagesPicturePath(app, c.name), c.path) << c.name;
     // The program folder as the register keeps it, in Windows form with any case, gives the same.
-    EXPECT_EQ(ImagesPicturePath(app + "\\", "..\\logos\\shop.bmp"), app + "/logos/shop.bmp");
-    EXPECT_EQ(ImagesPicturePath(tmp.str() + "\\APP", "mug.bmp"), app + "/images/mug.bmp");
-    EXPECT_EQ(ImagesPicturePath(tmp.str() + "\\APP", "..\\..\\x.bmp"), "");
+    EXPECT_EQ(suite::ImagesPicturePath(app + "\\", "..\\logos\\shop.bmp"), app + "/logos/shop.bmp");
+    EXPECT_EQ(suite::ImagesPicturePath(tmp.str() + "\\APP", "mug.bmp"), app + "/images/mug.bmp");
+    EXPECT_EQ(suite::ImagesPicturePath(tmp.str() + "\\APP", "..\\..\\x.bmp"), "");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(Placement, CenterAtTheMainWindowsTop) {
     ui::ScopedScreens screens({Screen(800, 600, 570)});
     QDialog d;
     ui::Move(d, 0, 0, 6000, 3000);
-    CenterAtCRTop(d, 450);
+    suite::CenterAtCRTop(d, 450);
     EXPECT_EQ(ui::Left(d), (12000 - 6000) / 2);
     EXPECT_EQ(ui::Top(d), 450);
 }
@@ -25,7 +25,7 @@ TEST(Placement, CenterForm) {
     ui::ScopedScreens screens({Screen(800, 600, 570)});
     QDialog d;
     ui::Move(d, 0, 0, 6000, 3000);
-    CenterForm(d);
+    suite::CenterForm(d);
     EXPECT_EQ(ui::Left(d), 3000);
     EXPECT_EQ(ui::Top(d), 3000);
 }
@@ -44,12 +44,12 @@ TEST(Placement, TabFocusMovesBothWaysAndIgnoresOtherModes) {
     b->setFocus();
     QApplication::processEvents();
     if (QApplication::focusWidget() != b) GTEST_SKIP() << "no focus on this platform";
-    TabFocus(1);
+    suite::TabFocus(1);
     EXPECT_EQ(QApplication::focusWidget(), c);
-    TabFocus(0);
-    TabFocus(0);
+    suite::TabFocus(0);
+    suite::TabFocus(0);
     EXPECT_EQ(QApplication::focusWidget(), a);
-    TabFocus(2);
+    suite::TabFocus(2);
     EXPECT_EQ(QApplication::focusWidget(), a);
 }
 

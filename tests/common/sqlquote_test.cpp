@@ -3,9 +3,9 @@
 #include "common/posboth.h"
 
 TEST(SqlQuote, DoublesEveryApostrophe) {
-    EXPECT_EQ(SqlQuote("O'Brien"), "O''Brien");
-    EXPECT_EQ(SqlQuote("Smith"), "Smith");
-    EXPECT_EQ(SqlQuote(""), "");
-    EXPECT_EQ(SqlQuote("''"), "''''");
-    EXPECT_EQ(SqlQuote("a'b'c'"), "a''b''c''");
+    EXPECT_EQ(suite::SqlQuote("O'Brien"), "O''Brien");
+    EXPECT_EQ(suite::SqlQuote("Smith"), "Smith");
+    EXPECT_EQ(suite::SqlQuote(""), "");
+    EXPECT_EQ(suite::SqlQuote("''"), "''''");
+    EXPECT_EQ(suite::SqlQuote("a'b'c'"), "a''b''c''");
 }

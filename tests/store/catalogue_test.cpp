@@ -171,7 +171,7 @@ TEST(Catalogue, EveryTableIsWellFormed) {
     std::set<std::string> files;
     for (const auto& d : store::Catalogue()) {
         EXPECT_TRUE(files.insert(Lower(d.fileName)).second) << d.fileName;
-        EXPECT_EQ(d.shared, d.place == db::Place::DataFolder && d.fileName != common::fn::InvData) << d.fileName;
+        EXPECT_EQ(d.shared, d.place == db::Place::DataFolder && d.fileName != suite::fn::InvData) << d.fileName;
         for (const auto& t : d.tables) {
             SCOPED_TRACE(d.fileName + " " + t.name);
             std::set<std::string> names;
@@ -272,14 +272,14 @@ TEST(Catalogue, LongestValuesFitTheirFields) {
 
 TEST(FileNames, NameEveryDatabaseOnceWithItsSpelling) {
     for (const auto& d : store::Catalogue()) {
-        const common::FileName* f = common::FindFileName(d.fileName);
+        const suite::FileName* f = suite::FindFileName(d.fileName);
         ASSERT_NE(f, nullptr) << d.fileName;
         EXPECT_EQ(f->name, d.fileName);
-        EXPECT_EQ(f->kind, common::FileKind::Database);
-        EXPECT_EQ(f->place == common::FilePlace::StationFolder, d.place == db::Place::StationFolder) << d.fileName;
+        EXPECT_EQ(f->kind, suite::FileKind::Database);
+        EXPECT_EQ(f->place == suite::FilePlace::StationFolder, d.place == db::Place::StationFolder) << d.fileName;
     }
     std::set<std::string> seen;
-    for (const auto& f : common::FileNames()) {
+    for (const auto& f : suite::FileNames()) {
         bool fresh = seen.insert(Lower(std::string(f.name))).second;
         // The data folder and the station folder share a name: on the data machine they are one folder.
         if (Lower(std::string(f.name)) != "posdata") {
@@ -287,17 +287,17 @@ TEST(FileNames, NameEveryDatabaseOnceWithItsSpelling) {
         }
         EXPECT_FALSE(f.use.empty()) << f.name;
     }
-    EXPECT_EQ(common::FindFileName("SYSDEF.TVY")->name, "sysdef.tvy");
-    EXPECT_EQ(common::FindFileName("nothing.tvy"), nullptr);
+    EXPECT_EQ(suite::FindFileName("SYSDEF.TVY")->name, "sysdef.tvy");
+    EXPECT_EQ(suite::FindFileName("nothing.tvy"), nullptr);
 }
 
 TEST(FileNames, BuildNumberedNames) {
-    EXPECT_EQ(common::JournalFile(0), "TF0.TVY");
-    EXPECT_EQ(common::JournalIndex(17), "TF17.NDX");
-    EXPECT_EQ(common::GridWidths(3), "width3.wdt");
-    EXPECT_EQ(common::ReceiptStatement(40, 'A'), "RCPT40A.TXT");
-    EXPECT_EQ(common::ReceiptStatement(80, 'Z'), "RCPT80Z.TXT");
-    EXPECT_EQ(common::Slide(12), "Slide12.bmp");
+    EXPECT_EQ(suite::JournalFile(0), "TF0.TVY");
+    EXPECT_EQ(suite::JournalIndex(17), "TF17.NDX");
+    EXPECT_EQ(suite::GridWidths(3), "width3.wdt");
+    EXPECT_EQ(suite::ReceiptStatement(40, 'A'), "RCPT40A.TXT");
+    EXPECT_EQ(suite::ReceiptStatement(80, 'Z'), "RCPT80Z.TXT");
+    EXPECT_EQ(suite::Slide(12), "Slide12.bmp");
 }
 
 }  // namespace

@@ -103,13 +103,13 @@ void ExpectTheTablesTheProgramsOpen(const std::string& folder) {
                           "Transaction Log", "Receipt", "PaidOut", "PO", "vendor", "info", "consign", "POSQuery"}) {
         EXPECT_TRUE(tables.count(t)) << t;
     }
-    db::Database products = ws.OpenDatabase(In(folder, common::fn::Products), false, true);
+    db::Database products = ws.OpenDatabase(In(folder, suite::fn::Products), false, true);
     db::Recordset p1 = products.OpenRecordset("product1");
     for (const char* f : {"Product Code", "SKU", "Description One", "Kitted/Carry Along", "Standard Price",
                           "Inventory Qty", "Bulk Brkdwn Qty", "Promotional O/R"}) {
         EXPECT_EQ(p1.Fields(f).Name(), f);
     }
-    db::Database sales = ws.OpenDatabase(In(folder, common::fn::Sales), false, true);
+    db::Database sales = ws.OpenDatabase(In(folder, suite::fn::Sales), false, true);
     EXPECT_EQ(sales.OpenRecordset("SELECT count(*) AS n FROM [sales]", db::dbOpenSnapshot)("n").toLong(),
               store::kSalesRows);
 }
@@ -124,7 +124,7 @@ TEST(BuiltStore, SampleStoreBesideTheProgramsHoldsTheTablesTheProgramsOpen) {
 
 TEST_F(Stores, SalesTotalsHaveRowsZeroTo117AtZero) {
     db::Workspace ws;
-    db::Database d = ws.OpenDatabase(In(Empty(), common::fn::Sales));
+    db::Database d = ws.OpenDatabase(In(Empty(), suite::fn::Sales));
     db::Recordset rs = d.OpenRecordset("sales", db::dbOpenTable);
     rs.setIndex("Record");
     int expected = 0;
@@ -138,7 +138,7 @@ TEST_F(Stores, SalesTotalsHaveRowsZeroTo117AtZero) {
 
 TEST_F(Stores, ProductKeysHoldRowsOneTo603) {
     db::Workspace ws;
-    db::Database d = ws.OpenDatabase(In(Empty(), common::fn::PKeys));
+    db::Database d = ws.OpenDatabase(In(Empty(), suite::fn::PKeys));
     EXPECT_FALSE(d.isShared());
     db::Recordset rs = d.OpenRecordset("Programmable Key Matrix", db::dbOpenTable);
     rs.setIndex("Number");
@@ -166,7 +166,7 @@ TEST(KeyPositions, NameThePageAndTheKey) {
 
 TEST_F(Stores, ScratchDatabaseHoldsWorking) {
     db::Workspace ws;
-    db::Database d = ws.OpenDatabase(In(Empty(), common::fn::InvData));
+    db::Database d = ws.OpenDatabase(In(Empty(), suite::fn::InvData));
     db::Recordset rs = d.OpenRecordset("working", db::dbOpenTable);
     rs.setIndex("Item Number");
     EXPECT_EQ(rs.RecordCount(), 0);
@@ -208,7 +208,7 @@ TEST(Maker, NeverTouchesAFolderThatHoldsAStore) {
     store::make_data_folder(data);
     {
         db::Workspace ws;
-        db::Database d = ws.OpenDatabase(In(data, common::fn::Products));
+        db::Database d = ws.OpenDatabase(In(data, suite::fn::Products));
         db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
         rs.AddNew();
         rs.Fields("Product Code").setValue(Variant("KEEP"));
@@ -222,7 +222,7 @@ TEST(Maker, NeverTouchesAFolderThatHoldsAStore) {
     EXPECT_THROW(store::make_data_folder(root / "POSDATA"), store::StoreExists);
     EXPECT_FALSE(fs::exists(fs::path(data) / "server.ini")) << "nothing is laid into a folder with a store";
     db::Workspace ws;
-    db::Database d = ws.OpenDatabase(In(data, common::fn::Products));
+    db::Database d = ws.OpenDatabase(In(data, suite::fn::Products));
     db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
     EXPECT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs("Product Code").toText(), "KEEP");
@@ -273,9 +273,9 @@ TEST(Maker, AKilledRunLeavesNoHalfStore) {
         }
         if (store::holds_store(data)) {
             db::Workspace ws;
-            db::Database d = ws.OpenDatabase(In(data, common::fn::Sales));
+            db::Database d = ws.OpenDatabase(In(data, suite::fn::Sales));
             EXPECT_EQ(d.OpenRecordset("sales").RecordCount(), store::kSalesRows) << delayMs;
-            db::Database e = ws.OpenDatabase(In(data, common::fn::Employee));
+            db::Database e = ws.OpenDatabase(In(data, suite::fn::Employee));
             EXPECT_EQ(e.OpenRecordset("employee").RecordCount(), 2) << delayMs;
         } else {
             store::make_data_folder(data, store::Contents::Sample);
@@ -400,7 +400,7 @@ TEST_F(Stores, SampleProductIsFoundByCodeAndBySku) {
 
 TEST_F(Stores, SampleHasEveryKindOfProductASaleMeets) {
     db::Workspace ws;
-    db::Database d = ws.OpenDatabase(In(Sample(), common::fn::Products));
+    db::Database d = ws.OpenDatabase(In(Sample(), suite::fn::Products));
     auto count = [&](const std::string& where) {
         db::Recordset q = d.OpenRecordset("SELECT * FROM [product1] WHERE " + where, db::dbOpenSnapshot);
         return q.Eof() ? 0 : (q.MoveLast(), q.RecordCount());
@@ -430,7 +430,7 @@ TEST_F(Stores, SampleHasEveryKindOfProductASaleMeets) {
     EXPECT_LT(p2("Qty B Price").toMoney(), p2("Qty A Price").toMoney());
     for (const char* c : {"Customer A Price", "Customer E Price"}) EXPECT_GT(p2(c).toMoney(), Money()) << c;
 
-    db::Database k = ws.OpenDatabase(In(Sample(), common::fn::Kits));
+    db::Database k = ws.OpenDatabase(In(Sample(), suite::fn::Kits));
     db::Recordset kits = k.OpenRecordset("Kits", db::dbOpenTable);
     ASSERT_EQ(kits.RecordCount(), 2);
     db::Recordset p1 = d.OpenRecordset("product1", db::dbOpenTable);
@@ -444,7 +444,7 @@ TEST_F(Stores, SampleHasEveryKindOfProductASaleMeets) {
         }
     }
 
-    db::Database keys = ws.OpenDatabase(In(Sample(), common::fn::PKeys));
+    db::Database keys = ws.OpenDatabase(In(Sample(), suite::fn::PKeys));
     db::Recordset rs = keys.OpenRecordset("Programmable Key Matrix", db::dbOpenTable);
     rs.setIndex("Number");
     rs.Seek("=", {Variant(1)});
@@ -463,7 +463,7 @@ TEST_F(Stores, SampleHasEveryKindOfProductASaleMeets) {
 
 TEST_F(Stores, SampleCustomersAndEmployees) {
     db::Workspace ws;
-    db::Database c = ws.OpenDatabase(In(Sample(), common::fn::Customer));
+    db::Database c = ws.OpenDatabase(In(Sample(), suite::fn::Customer));
     db::Recordset customer = c.OpenRecordset("customer", db::dbOpenTable);
     EXPECT_EQ(customer.RecordCount(), 2);
     customer.setIndex("Customer Code");
@@ -475,7 +475,7 @@ TEST_F(Stores, SampleCustomersAndEmployees) {
         db::dbOpenSnapshot);
     EXPECT_EQ(balance("Balance").toMoney(), Money::fromWhole(125));
 
-    db::Database e = ws.OpenDatabase(In(Sample(), common::fn::Employee));
+    db::Database e = ws.OpenDatabase(In(Sample(), suite::fn::Employee));
     db::Recordset emp = e.OpenRecordset("employee", db::dbOpenTable);
     emp.setIndex("Employee ID");
     struct Who {
@@ -513,7 +513,7 @@ TEST(MakeStoreProgram, RefusesAFolderWithAStoreUnlessAskedToKeepIt) {
     // The empty store stays empty: the sample was not laid over it.
     store::RegisterWithLayer();
     db::Workspace ws;
-    db::Database d = ws.OpenDatabase(In(data, common::fn::Products));
+    db::Database d = ws.OpenDatabase(In(data, suite::fn::Products));
     EXPECT_EQ(d.OpenRecordset("product1").RecordCount(), 0);
 }
 

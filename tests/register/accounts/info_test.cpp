@@ -162,7 +162,7 @@ TEST_F(InfoStore, OneTypedCharacterIsAskedForOnCloseAndCancelKeepsTheWindowAndTh
         ui::SendKey(nullptr, ui::vbKeyEscape);
     });
     EXPECT_EQ(r, -1);
-    EXPECT_EQ(NullToText(product2("1001", "Notes")), "");
+    EXPECT_EQ(suite::NullToText(product2("1001", "Notes")), "");
 }
 
 TEST_F(InfoStore, TheTitleBarCloseAsksTooAndKeepsTheResult) {
@@ -244,7 +244,7 @@ TEST_F(InfoStore, NotesHeldByAnotherStationAreRetriedAndCancelKeepsTheWindowAndT
     int waits = 0;
     rt::ScopedWaitHook hook([&](int64_t) { ++waits; });
     db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
-    testsupport::Child other("info_holding_station", {data + "/" + std::string(common::fn::Products)});
+    testsupport::Child other("info_holding_station", {data + "/" + std::string(suite::fn::Products)});
     ASSERT_EQ(other.readLine(), "ok");
     prompts.ExpectBox("Save changes to Product Notes?").answer(ui::vbYes);
     prompts.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);

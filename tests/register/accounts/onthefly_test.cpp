@@ -114,7 +114,7 @@ protected:
     void SetUp() override {
         f.prepare(st);
         st.Station.QuantityFormat = "########0.00 ";
-        f.AddRow(std::string(common::fn::Products), "product1",
+        f.AddRow(std::string(suite::fn::Products), "product1",
                  {{"Product Code", "TAKEN"}, {"Standard Sales Qty", Money::fromWhole(1)}});
         ASSERT_TRUE(OpenDb(st, DbNumber::Products));
         // The sales screen's part: a new line made current for the typed code.
@@ -203,7 +203,7 @@ TEST_F(OnTheFlyStore, AStationHoldingTheStoreIsRetriedThenCancelDropsTheLine) {
     OnTheFlyEntry e;
     e.Price = M("2");
     {
-        testsupport::Child other("writing_station", {f.dataFile(std::string(common::fn::Products))});
+        testsupport::Child other("writing_station", {f.dataFile(std::string(suite::fn::Products))});
         ASSERT_EQ(other.readLine(), "ok");
         prompts.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
         EXPECT_FALSE(AddOnTheFlyProduct(st, e));

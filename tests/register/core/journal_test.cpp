@@ -4,11 +4,23 @@
 
 #include <filesystem>
 
+#include "platform/files/handle.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
 #include "register/core/journal.h"
 #include "register/core/numbering.h"
 #include "tests/register/core/fixture.h"
+
+// Holds a file exclusively, as another station reading it would, until told to let go.
+POS_TEST_CHILD(HoldFile) {
+    auto held = files::FileHandle::Open(args.at(0), files::Access::Read, files::Share::Exclusive,
+                                        files::Create::MustExist);
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    held.close();
+    testsupport::ChildSay("released");
+    return 0;
+}
 
 namespace {
 

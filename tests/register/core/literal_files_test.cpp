@@ -57,7 +57,7 @@ TEST_F(LiteralFiles, TaxSetupItemsInFileOrder) {
     EXPECT_TRUE(prompts.shown().empty());
 
     // The writer puts the same items back in the same places.
-    WriteTaxFile(f.dataFile("written.tvy"), t);
+    suite::WriteTaxFile(f.dataFile("written.tvy"), t);
     EXPECT_EQ(f.read("written.tvy"), bytes);
 }
 
@@ -87,7 +87,7 @@ TEST_F(LiteralFiles, StoreTextItemsInFileOrder) {
     MiscTextRecord raw = m;
     raw.OpenText2Caption = "Spouse";
     raw.UserTender2 = "Store Credit";
-    WriteMiscFile(f.dataFile("written.tvy"), raw);
+    suite::WriteMiscFile(f.dataFile("written.tvy"), raw);
     EXPECT_EQ(f.read("written.tvy"), bytes);
 }
 

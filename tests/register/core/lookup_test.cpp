@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override {
         f.prepare(st);
-        const std::string products(common::fn::Products);
+        const std::string products(suite::fn::Products);
         auto product = [&](const std::string& code, Fields more) {
             Fields row = {{"Product Code", code},
                           {"Description One", code + " one"},
@@ -75,7 +75,7 @@ protected:
                   {"Qty A Price", M("8.99")},
                   {"Customer B Price", M("-0.15")}});
 
-        const std::string kits(common::fn::Kits);
+        const std::string kits(suite::fn::Kits);
         f.AddRow(kits, "Kits",
                  {{"Product Code", "BUNDLE"},
                   {"Product 2", " widget "},
@@ -109,7 +109,7 @@ protected:
                   {"Qty 2", Money::fromWhole(1)},
                   {"Product 3", "SVC"},
                   {"Qty 3", Money::fromWhole(1)}});
-        f.AddRow(std::string(common::fn::Gift), "Gift", {{"Certificate SN", "G-100"}, {"Face Value", M("25")}});
+        f.AddRow(std::string(suite::fn::Gift), "Gift", {{"Certificate SN", "G-100"}, {"Face Value", M("25")}});
 
         ASSERT_TRUE(OpenDb(st, DbNumber::Products));
         ASSERT_TRUE(OpenDb(st, DbNumber::Gift));

@@ -9,7 +9,7 @@
 #include "platform/runtime/errors.h"
 #include "platform/ui/testing.h"
 #include "register/core/newtrans.h"
-#include "register/core/sysdef.h"
+#include "register/core/settingsfiles.h"
 
 namespace {
 

@@ -3,14 +3,13 @@
 #include "fixture.h"
 #include "platform/ui/testing.h"
 #include "register/core/names.h"
-#include "register/core/samplesettings.h"
 #include "register/core/settingsfiles.h"
-#include "register/core/sysdef.h"
+#include "store/samplesettings.h"
 
 TEST(SampleSettings, ARegisterReadsAConfiguredStore) {
     RegisterFolders folders;
     ui::test::PromptScript prompts;
-    WriteSampleSettings(folders.data, folders.data);
+    store::WriteSampleSettings(folders.data, folders.data);
     RegisterState st;
     folders.prepare(st);
     ASSERT_TRUE(GetSystemDefaults(st, 0));

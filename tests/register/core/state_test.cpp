@@ -9,7 +9,7 @@ TEST(State, FreshStateIsEmpty) {
     EXPECT_EQ(st.SaleLine.ProductCode.size(), 252u);
     EXPECT_TRUE(st.SaleLine.Price[251].isZero());
     EXPECT_EQ(st.Settings.Cells.size(), 251u);
-    EXPECT_EQ(st.Settings.AuthLevels.size(), 51u);
+    EXPECT_EQ(st.Settings.AuthLevels.size(), 101u);
     EXPECT_EQ(st.TenderState.DrawerTotals.size(), 13u);
     EXPECT_EQ(st.Numbering.LastSequence, -1);
     EXPECT_EQ(st.TouchSettings.MousePointer, 2);

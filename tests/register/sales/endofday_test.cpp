@@ -2,7 +2,7 @@
 // to close the registers or to go on without closing them.
 #include <gtest/gtest.h>
 
-#include "register/core/sysdef.h"
+#include "register/core/settingsfiles.h"
 #include "tests/register/sales/fixture.h"
 
 namespace {
@@ -24,7 +24,7 @@ TEST_P(EndOfDayRights, ARefusedCashierEnds) {
     const RefusalCase c = GetParam();
     std::string sysdef = read("sysdef.tvy");
     auto level = [&](int function, int required) {
-        sysdef[static_cast<size_t>(SysDefFile::LevelBase + function - 1)] = static_cast<char>(required);
+        sysdef[static_cast<size_t>(suite::SysDefFile::LevelBase + function - 1)] = static_cast<char>(required);
     };
     level(AuthFunction::ProtectionOn, 1);
     level(AuthFunction::CloseRegister, c.closeLevel);

@@ -13,12 +13,12 @@
 #include "platform/runtime/dates.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/testing.h"
-#include "register/core/samplesettings.h"
+#include "register/core/settingsfiles.h"
 #include "register/core/signon.h"
 #include "register/core/state.h"
-#include "register/core/sysdef.h"
 #include "register/sales/cr.h"
 #include "store/maker.h"
+#include "store/samplesettings.h"
 #include "tests/support/support.h"
 
 inline std::vector<ui::ScreenInfo> Pixels(int width, int height) {
@@ -40,7 +40,7 @@ struct SalesStore : ::testing::Test {
         app = (tmp.path() / "app").string();
         data = (tmp.path() / "app" / "posdata").string();
         store::make_data_folder(data, store::Contents::Sample);
-        WriteSampleSettings(data, data);
+        store::WriteSampleSettings(data, data);
         screens = std::make_unique<ui::ScopedScreens>(Pixels(1024, 768));
     }
     ~SalesStore() override { rt::ResetClock(); }
@@ -62,7 +62,7 @@ struct SalesStore : ::testing::Test {
 
     // Station cells of Localdef.tvy (the rest 0).
     void stationCells(std::initializer_list<std::pair<int, int>> cells) {
-        std::string bytes = SysDefFile::Blank();
+        std::string bytes = suite::SysDefFile::Blank();
         for (auto [n, v] : cells) bytes[static_cast<size_t>(n - 1)] = static_cast<char>(v);
         write("Localdef.tvy", bytes);
     }

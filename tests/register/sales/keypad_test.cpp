@@ -178,7 +178,7 @@ protected:
 
     void SetUp() override {
         f.prepare(st);
-        const std::string products(common::fn::Products);
+        const std::string products(suite::fn::Products);
         auto product = [&](const std::string& code, std::vector<std::pair<std::string, db::Variant>> more) {
             std::vector<std::pair<std::string, db::Variant>> row = {
                 {"Product Code", code}, {"Description One", code + " one"}, {"Standard Sales Qty", Money::fromWhole(1)}};
@@ -188,7 +188,7 @@ protected:
         product("BENCH", {{"Kitted/Carry Along", "C"}, {"Standard Price", M("100")}});
         product("NUT", {{"Standard Price", M("0.25")}});
         product("SAW", {{"Standard Price", M("40")}, {"Serial Number", true}});
-        f.AddRow(std::string(common::fn::Kits), "Kits",
+        f.AddRow(std::string(suite::fn::Kits), "Kits",
                  {{"Product Code", "BENCH"},
                   {"Product 1", "NUT"},
                   {"Qty 1", Money()},

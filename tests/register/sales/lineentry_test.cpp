@@ -181,7 +181,7 @@ TEST_F(Till, ACarryAlongThatWouldPassTheLimitIsTakenBackWhole) {
 
 TEST_F(Till, ARentalRecordedAsOutIsTakenBackWhenTheCashierCancels) {
     {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(common::fn::Products)));
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::Products)));
         d.Execute("UPDATE product1 SET [Inventory Qty] = 0 WHERE [Product Code] = '4001'");
         d.Close();
     }
@@ -228,7 +228,7 @@ TEST_F(Till, AGiftCertificateNumberIsTakenOnce) {
 }
 
 TEST_F(Till, ACertificateSoldBeforeTakesTheOnlyLineBackAndKeepsTheCustomer) {
-    addRow(common::fn::Gift, "Gift", {{"Certificate SN", "GC9"}, {"Face Value", M("25")}});
+    addRow(suite::fn::Gift, "Gift", {{"Certificate SN", "GC9"}, {"Face Value", M("25")}});
     st.CurrentCustomer.Identified = -1;
     st.CurrentCustomer.CustomerCode = "C1001";
     st.TransHeader.Layaway = -1;
@@ -269,10 +269,10 @@ TEST_F(Till, ACarryAlongKitBringsItsComponentsAskingAQuantityAndASerialNumber) {
     EXPECT_EQ(st.TransHeader.CurrentLine, 3);
 
     // A kit of its own: a component without a quantity and one with a serial number.
-    addRow(common::fn::Products, "product1",
+    addRow(suite::fn::Products, "product1",
            {{"Product Code", "3020"}, {"Description One", "Workshop Set"}, {"Standard Price", M("10")},
             {"Standard Sales Qty", M("1")}, {"Inventory Qty", M("5")}, {"Kitted/Carry Along", "C"}});
-    addRow(common::fn::Kits, "Kits",
+    addRow(suite::fn::Kits, "Kits",
            {{"Product Code", "3020"}, {"Product 1", "1005"}, {"Qty 1", Money()}, {"Product 2", "6001"},
             {"Qty 2", M("1")}});
     keypad("3");
@@ -286,13 +286,13 @@ TEST_F(Till, ACarryAlongKitBringsItsComponentsAskingAQuantityAndASerialNumber) {
 }
 
 TEST_F(Till, ALineThatFailsHalfWayIsTakenBackWhole) {
-    addRow(common::fn::Products, "product1",
+    addRow(suite::fn::Products, "product1",
            {{"Product Code", "ZQ1"}, {"Description One", "Loose nails"}, {"Standard Price", M("1")},
             {"Standard Sales Qty", Money()}, {"Inventory Qty", M("50")}});
     enter("1001");
     // While the keypad asks for the quantity another station deletes the product: pricing it fails.
     modals.Expect("CRQty", [this](QDialog& d) {
-        db::Database db = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(common::fn::Products)));
+        db::Database db = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::Products)));
         db.Execute("DELETE FROM product1 WHERE [Product Code] = 'ZQ1'");
         db.Close();
         auto& w = static_cast<CRQty&>(d);

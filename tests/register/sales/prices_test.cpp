@@ -78,7 +78,7 @@ protected:
     // Adds the product under a new code and opens the products again.
     std::string Add(const Product& p) {
         const std::string code = "P" + std::to_string(++next);
-        const std::string products(common::fn::Products);
+        const std::string products(suite::fn::Products);
         st.DbHandles = DbHandlesRecord{};
         f.AddRow(products, "product1",
                  {{"Product Code", code},

@@ -480,11 +480,11 @@ struct LineAdjustStore : LineAdjust {
     RegisterStore f;
     LineAdjustStore() {
         f.prepare(st);
-        f.AddRow(std::string(common::fn::Products), "product1",
+        f.AddRow(std::string(suite::fn::Products), "product1",
                  {{"Product Code", std::string("HOSE")},
                   {"Standard Price", M("10.00")},
                   {"Standard Sales Qty", Money::fromWhole(1)}});
-        f.AddRow(std::string(common::fn::Products), "product2",
+        f.AddRow(std::string(suite::fn::Products), "product2",
                  {{"Product Code", std::string("HOSE")}, {"Qty A", M("5")}, {"Qty A Price", M("8.00")}});
         EXPECT_TRUE(OpenDb(st, DbNumber::Products));
     }

@@ -143,7 +143,7 @@ TEST_F(TenderStore, LogThatCannotBeOpenedFailsThePostingWithTheProceduresBox) {
 TEST_F(TenderStore, ARowWrittenInsideTheRecordingGoesWithItsRollback) {
     Sale123();
     db::Workspace ws = db::DBEngine::Workspaces(0);
-    PostingNotes notes;
+    suite::PostingNotes notes;
     db::Database keep = ws.OpenDatabase(data + "/TACTION.mdb");
     ws.BeginTrans();
     puttransactionlog(st, TransLogKind::Transaction, &notes);
@@ -188,7 +188,7 @@ protected:
         d.Close();
         return n;
     }
-    void Put(int16_t mode, PostingNotes* notes = nullptr) {
+    void Put(int16_t mode, suite::PostingNotes* notes = nullptr) {
         ASSERT_TRUE(OpenDb(st, DbNumber::OpenTran));
         putWO(st, mode, notes);
         EXPECT_FALSE(st.DbHandles.OpenTran.isOpen());
@@ -233,7 +233,7 @@ TEST_F(OpenTransactions, ClosingARowAnotherStationRemovedRefusesTheRecording) {
 TEST_F(OpenTransactions, InsideTheRecordingTheBoxWaitsForTheRollback) {
     st.Numbering.NumberText = "000202";
     db::Workspace ws = db::DBEngine::Workspaces(0);
-    PostingNotes notes;
+    suite::PostingNotes notes;
     ASSERT_TRUE(OpenDb(st, DbNumber::OpenTran));
     ws.BeginTrans();
     putWO(st, OpenTranMode::CloseRecorded, &notes);  // no box here: the store is locked

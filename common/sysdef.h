@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "register/core/state.h"
+#include "common/lockretry.h"
+#include "common/suitestate.h"
+
+namespace suite {
 
 // The layout of sysdef.tvy and Localdef.tvy (1-based byte positions).
 namespace SysDefFile {
@@ -30,9 +33,11 @@ bool HasMarker(std::string_view bytes);
 // A missing or empty file is created; a damaged one is reported and left untouched. Returns false only
 // at start-up (mode 0) when the shared file could not be read (damaged, unreadable, or Cancel on a held
 // file): the message has been shown and the program must end. A failed reload keeps the cells in memory.
-bool GetSystemDefaults(RegisterState& st, int16_t mode);
+bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode);
 
 // Reads the station cells (23 to 29, 40 to 44, 51 to 250) from Localdef.tvy over Settings.Cells.
 // A missing or empty file is created with every cell 0. A damaged or unreadable file is reported and
 // left as it is: at start-up the station cells become 0; on a reload they keep the last good read.
-void InLocalDefaults(RegisterState& st, bool startUp = false);
+void InLocalDefaults(SuiteState& st, bool startUp);
+
+}  // namespace suite

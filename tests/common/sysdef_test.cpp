@@ -2,28 +2,29 @@
 
 #include <filesystem>
 
-#include "fixture.h"
+#include "common/settingsfiles.h"
+#include "common/sysdef.h"
 #include "platform/ui/testing.h"
-#include "register/core/sysdef.h"
+#include "tests/common/fixture.h"
 
 namespace {
 
 std::string CellsFile(std::initializer_list<std::pair<int64_t, uint8_t>> bytes) {
-    std::string f = SysDefFile::Blank();
+    std::string f = suite::SysDefFile::Blank();
     for (auto [pos, value] : bytes) f[static_cast<size_t>(pos - 1)] = static_cast<char>(value);
     return f;
 }
 
 class SysDef : public ::testing::Test {
 protected:
-    RegisterFolders folders;
-    RegisterState st;
+    SuiteFolders folders;
+    suite::SuiteState st;
     ui::test::PromptScript prompts;
     void SetUp() override { folders.prepare(st); }
 };
 
 TEST_F(SysDef, MissingFilesAreCreatedAndEverythingIsOff) {
-    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
     const std::string shared = folders.read("sysdef.tvy");
     ASSERT_EQ(shared.size(), 30000u);
     EXPECT_EQ(static_cast<uint8_t>(shared[29998]), 0xBC);
@@ -36,15 +37,15 @@ TEST_F(SysDef, MissingFilesAreCreatedAndEverythingIsOff) {
 
 TEST_F(SysDef, EmptyFileIsCreated) {
     folders.write("sysdef.tvy", "");
-    ASSERT_TRUE(GetSystemDefaults(st, 0));
-    EXPECT_EQ(folders.read("sysdef.tvy"), SysDefFile::Blank());
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
+    EXPECT_EQ(folders.read("sysdef.tvy"), suite::SysDefFile::Blank());
 }
 
 TEST_F(SysDef, StationFileOverridesEvenWithZeros) {
     folders.write("sysdef.tvy", CellsFile({{SysDefCell::PoleType, 5}, {SysDefCell::TrySku, 1}, {50, 9}, {51, 7},
                                            {29500, 1}, {29500 + 42, 30}, {29500 + 51, 99}}));
     folders.write("Localdef.tvy", CellsFile({{SysDefCell::TrySku, 4}, {SysDefCell::DrawerType, 19}, {250, 3}}));
-    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
     EXPECT_EQ(st.Settings.cell(SysDefCell::PoleType), 0);    // 5 in the shared file, 0 in the station file
     EXPECT_EQ(st.Settings.cell(SysDefCell::TrySku), 1);      // a shared cell: the station's copy is ignored
     EXPECT_EQ(st.Settings.cell(50), 9);
@@ -58,7 +59,7 @@ TEST_F(SysDef, StationFileOverridesEvenWithZeros) {
 TEST_F(SysDef, ReloadKeepsLevelsAndLowCellsButRestoresStationCells) {
     folders.write("sysdef.tvy", CellsFile({{1, 1}, {SysDefCell::TrySku, 1}, {60, 2}, {29500, 1}}));
     folders.write("Localdef.tvy", CellsFile({{SysDefCell::PoleType, 2}, {SysDefCell::TenderF12, 4}, {62, 1}}));
-    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
 
     // Changes in memory, and new contents of both files.
     st.Settings.Cells[SysDefCell::NoDeletePrompt] = 1;
@@ -69,7 +70,7 @@ TEST_F(SysDef, ReloadKeepsLevelsAndLowCellsButRestoresStationCells) {
     folders.write("sysdef.tvy", CellsFile({{1, 3}, {SysDefCell::TrySku, 0}, {60, 5}, {140, 1}, {29500, 0}}));
     folders.write("Localdef.tvy", CellsFile({{SysDefCell::PoleType, 3}, {SysDefCell::TenderF12, 5}, {62, 2}}));
 
-    ASSERT_TRUE(GetSystemDefaults(st, 1));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 1));
     EXPECT_EQ(st.Settings.cell(1), 1);
     EXPECT_EQ(st.Settings.cell(SysDefCell::TrySku), 1);
     EXPECT_EQ(st.Settings.cell(SysDefCell::NoDeletePrompt), 1);
@@ -86,7 +87,7 @@ TEST_F(SysDef, DamagedSharedFileIsLeftAndStartUpEnds) {
     damaged[29998] = 0;  // no marker
     folders.write("sysdef.tvy", damaged);
     prompts.ExpectBox().title("Selvo\u00ae Cash Register").icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
-    EXPECT_FALSE(GetSystemDefaults(st, 0));
+    EXPECT_FALSE(suite::GetSystemDefaults(st, StationLimits(st), 0));
     EXPECT_EQ(folders.read("sysdef.tvy"), damaged);
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_NE(prompts.shown()[0].text.find("is damaged: its marker is missing."), std::string::npos);
@@ -96,7 +97,7 @@ TEST_F(SysDef, DamagedSharedFileIsLeftAndStartUpEnds) {
 // A data folder that is gone (or a drive or share this machine does not reach) is said as such, at
 // start-up and on a reload; nothing calls the settings file damaged.
 TEST_F(SysDef, ADataFolderThatCannotBeReachedIsNotADamagedFile) {
-    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
     const std::string hint = "\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.";
     for (const std::string& folder : {folders.app + "/gone/posdata/", std::string("\\\\server\\selvo\\posdata\\"),
                                       std::string("f:\\selvo\\posdata\\")}) {
@@ -106,11 +107,11 @@ TEST_F(SysDef, ADataFolderThatCannotBeReachedIsNotADamagedFile) {
                           "\n\nThe register goes on with the settings it read before.")
             .icon(ui::Icon::Exclamation)
             .title("Selvo\u00ae Cash Register");
-        EXPECT_TRUE(GetSystemDefaults(st, 1));
+        EXPECT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 1));
         prompts.ExpectBox("The data folder " + folder + " cannot be reached." + hint +
                           "\n\nThe register cannot start without its settings and will close.")
             .icon(ui::Icon::Exclamation);
-        EXPECT_FALSE(GetSystemDefaults(st, 0));
+        EXPECT_FALSE(suite::GetSystemDefaults(st, StationLimits(st), 0));
     }
     EXPECT_FALSE(std::filesystem::exists(folders.app + "/gone"));
 }
@@ -118,7 +119,7 @@ TEST_F(SysDef, ADataFolderThatCannotBeReachedIsNotADamagedFile) {
 TEST_F(SysDef, ShortSharedFileIsLeftToo) {
     folders.write("sysdef.tvy", std::string(100, '\1'));
     prompts.ExpectBox();
-    EXPECT_FALSE(GetSystemDefaults(st, 0));
+    EXPECT_FALSE(suite::GetSystemDefaults(st, StationLimits(st), 0));
     EXPECT_EQ(folders.read("sysdef.tvy"), std::string(100, '\1'));
     EXPECT_NE(prompts.shown()[0].text.find("100 bytes long instead of 30000"), std::string::npos);
 }
@@ -126,11 +127,11 @@ TEST_F(SysDef, ShortSharedFileIsLeftToo) {
 TEST_F(SysDef, FailedReloadKeepsTheCellsAndWarnsOnce) {
     folders.write("sysdef.tvy", CellsFile({{SysDefCell::RequireCashierId, 1}, {29500, 5}, {100, 2}}));
     folders.write("Localdef.tvy", CellsFile({{100, 2}}));
-    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
     folders.write("sysdef.tvy", "broken");
     prompts.ExpectBox();
-    EXPECT_TRUE(GetSystemDefaults(st, 1));
-    EXPECT_TRUE(GetSystemDefaults(st, 1));
+    EXPECT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 1));
+    EXPECT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 1));
     EXPECT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(st.Settings.cell(SysDefCell::RequireCashierId), 1);
     EXPECT_EQ(st.Settings.cell(100), 2);
@@ -145,19 +146,19 @@ TEST_F(SysDef, DamagedStationFileIsNeverOverwritten) {
     // At start-up a damaged station file gives zeros for the station cells only, with a warning.
     folders.write("Localdef.tvy", "x");
     prompts.ExpectBox().icon(ui::Icon::Exclamation);
-    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
     EXPECT_EQ(st.Settings.cell(SysDefCell::RequireCashierId), 1);
     EXPECT_EQ(st.Settings.cell(100), 0);
     EXPECT_EQ(folders.read("Localdef.tvy"), "x");
 
     // Repaired, then damaged again: a reload keeps the last good station cells and warns once.
     folders.write("Localdef.tvy", good);
-    ASSERT_TRUE(GetSystemDefaults(st, 1));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 1));
     EXPECT_EQ(st.Settings.cell(SysDefCell::DrawerType), 19);
     folders.write("Localdef.tvy", good.substr(0, 29000));
     prompts.ExpectBox();
-    ASSERT_TRUE(GetSystemDefaults(st, 1));
-    ASSERT_TRUE(GetSystemDefaults(st, 1));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 1));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 1));
     EXPECT_EQ(st.Settings.cell(SysDefCell::DrawerType), 19);
     EXPECT_EQ(st.Settings.cell(100), 2);
     EXPECT_EQ(folders.read("Localdef.tvy"), good.substr(0, 29000));

@@ -9,4 +9,8 @@
 // Writes sysdef.tvy, tax.tvy, misc32.tvy and captions.tvy into the data folder and Localdef.tvy into
 // the station's folder (the two may be one folder). Existing files are replaced. Throws
 // rt::RuntimeError when a file cannot be written.
+namespace store {
+
 void WriteSampleSettings(const std::string& dataFolder, const std::string& stationFolder);
+
+}  // namespace store

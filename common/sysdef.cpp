@@ -1,12 +1,12 @@
-#include "register/core/sysdef.h"
+#include "common/sysdef.h"
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
-#include "register/core/lockretry.h"
 
+namespace suite {
 namespace SysDefFile {
 
 std::string Blank() {
@@ -34,16 +34,16 @@ uint8_t ByteAt(const std::string& bytes, int64_t position) {
 enum class ReadResult { Ok, Damaged, Cancelled, Failed };
 
 // Opens a settings file of positioned cells, creates it when missing or empty, and gives its bytes.
-// A file without the marker is left as it is.
-ReadResult ReadCellsFile(RegisterState& st, const std::string& path, files::Share share, const std::string* tag,
-                         std::string& bytes, std::string& problem) {
+// A file without the marker is left as it is. With a tag, the open follows the lock-retry rule.
+ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::string& path, files::Share share,
+                         const std::string* tag, std::string& bytes, std::string& problem) {
     try {
         files::FileHandle fh;
         auto open = [&] {
             fh = files::FileHandle::Open(path, files::Access::ReadWrite, share, files::Create::IfMissing);
         };
         if (tag) {
-            if (RetryFileStatement(st, *tag, open) == RetryOutcome::Cancelled) return ReadResult::Cancelled;
+            if (RetryFileStatement(st, limits, *tag, open) == RetryOutcome::Cancelled) return ReadResult::Cancelled;
         } else {
             open();
         }
@@ -69,12 +69,12 @@ ReadResult ReadCellsFile(RegisterState& st, const std::string& path, files::Shar
 
 }  // namespace
 
-bool GetSystemDefaults(RegisterState& st, int16_t mode) {
+bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode) {
     const int first = mode == 1 ? 51 : 1;
-    const std::string path = st.Station.DataPath + std::string(common::fn::SysDef);
+    const std::string path = st.Station.DataPath + std::string(suite::fn::SysDef);
     const std::string tag = "  (Get System Defaults)";
     std::string bytes, problem;
-    const ReadResult r = ReadCellsFile(st, path, files::Share::Exclusive, &tag, bytes, problem);
+    const ReadResult r = ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, bytes, problem);
     if (r != ReadResult::Ok) {
         const std::string consequence = mode == 0 ? "The register cannot start without its settings and will close."
                                                   : "The register goes on with the settings it read before.";
@@ -82,9 +82,9 @@ bool GetSystemDefaults(RegisterState& st, int16_t mode) {
         auto report = [&] {
             if (r == ReadResult::Failed && !FolderReachable(st.Station.DataPath))
                 ui::MsgBox(DataFolderUnreachableText(st.Station.DataPath) + "\n\n" + consequence,
-                           ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+                           ui::vbOKOnly + ui::vbExclamation, BoxTitle(st));
             else
-                ReportDamagedFile(path, problem, consequence, RegisterTitle(st));
+                ReportDamagedFile(path, problem, consequence, BoxTitle(st));
         };
         if (mode == 0) {
             if (r == ReadResult::Damaged || r == ReadResult::Failed) report();
@@ -106,10 +106,10 @@ bool GetSystemDefaults(RegisterState& st, int16_t mode) {
     return true;
 }
 
-void InLocalDefaults(RegisterState& st, bool startUp) {
-    const std::string path = StationFilePath(st, common::fn::LocalDef);
+void InLocalDefaults(SuiteState& st, bool startUp) {
+    const std::string path = StationFilePath(st, suite::fn::LocalDef);
     std::string bytes, problem;
-    const ReadResult r = ReadCellsFile(st, path, files::Share::Default, nullptr, bytes, problem);
+    const ReadResult r = ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, bytes, problem);
     auto& kept = st.SettingsHealth.StationCells;
     if (r == ReadResult::Ok) {
         for (int n = 1; n <= SysDefCell::LastCell; ++n)
@@ -120,13 +120,15 @@ void InLocalDefaults(RegisterState& st, bool startUp) {
         ReportDamagedFile(path, problem,
                           "The station's own settings (pole display, cash drawer, card program, receipts) are "
                           "off until it is repaired.",
-                          RegisterTitle(st));
+                          BoxTitle(st));
         st.SettingsHealth.StationFileWarned = true;
     } else if (!st.SettingsHealth.StationFileWarned) {
         st.SettingsHealth.StationFileWarned = true;
         ReportDamagedFile(path, problem, "The register goes on with the station settings it read before.",
-                          RegisterTitle(st));
+                          BoxTitle(st));
     }
     for (int n = 1; n <= SysDefCell::LastCell; ++n)
         if (SysDefCell::FromStationFile(n)) st.Settings.Cells[static_cast<size_t>(n)] = kept[static_cast<size_t>(n)];
 }
+
+}  // namespace suite

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "common/settingsfiles.h"
+#include "common/sysdef.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
-#include "register/core/settingsfiles.h"
-#include "register/core/sysdef.h"
+#include "tests/common/fixture.h"
 
 // Holds a file exclusively, as another station reading it would, until told to let go.
 POS_TEST_CHILD(HoldFile) {
@@ -22,15 +22,15 @@ namespace {
 
 class HeldFile : public ::testing::Test {
 protected:
-    RegisterFolders folders;
-    RegisterState st;
+    SuiteFolders folders;
+    suite::SuiteState st;
     ui::test::PromptScript prompts;
     void SetUp() override {
         folders.prepare(st);
-        TaxTableRecord t = DefaultTaxTable();
+        TaxTableRecord t = suite::DefaultTaxTable();
         t.Rate1 = 7.25f;
         t.On1 = 1;
-        WriteTaxFile(folders.dataFile("tax.tvy"), t);
+        suite::WriteTaxFile(folders.dataFile("tax.tvy"), t);
     }
 };
 
@@ -46,10 +46,9 @@ TEST_F(HeldFile, ReaderWaitsAndRetriesUntilReleased) {
             EXPECT_EQ(other.readLine(), "released");
         }
     });
-    InTaxFile(st);
+    suite::InTaxFile(st, StationLimits(st));
     EXPECT_GE(waits, 2);
     EXPECT_FLOAT_EQ(st.TaxTable.Rate1, 7.25f);
-    EXPECT_TRUE(st.WindowHints.TaxLabelsEnabled);
     EXPECT_TRUE(prompts.shown().empty());
     EXPECT_EQ(other.wait(), 0);
 }
@@ -64,11 +63,10 @@ TEST_F(HeldFile, BoxAfterTheQuietRetriesThenCancel) {
         .icon(ui::Icon::Critical)
         .buttons(ui::vbRetryCancel)
         .answer(ui::vbCancel);
-    InTaxFile(st);
+    suite::InTaxFile(st, StationLimits(st));
     EXPECT_EQ(waits, 1003);  // allowance 3: 1,003 quiet retries
     // Cancel goes on without the file: nothing read, every tax off.
     EXPECT_EQ(st.TaxTable.On1, 0);
-    EXPECT_FALSE(st.WindowHints.TaxLabelsEnabled);
     other.writeLine("go");
     EXPECT_EQ(other.readLine(), "released");
 }
@@ -85,24 +83,24 @@ TEST_F(HeldFile, RetryStartsANewSeries) {
         }
     });
     prompts.ExpectBox("Permission denied  (Sub: TestTaxFile)").answer(ui::vbRetry);
-    TestTaxFile(st);
+    suite::TestTaxFile(st, StationLimits(st));
     EXPECT_EQ(waits, 1010);
     EXPECT_EQ(prompts.shown().size(), 1u);
 }
 
 TEST_F(HeldFile, SettingsCellsHeldAtStartUpAndOnReload) {
-    ASSERT_TRUE(GetSystemDefaults(st, 0));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
     st.Settings.Cells[SysDefCell::TrySku] = 1;
     st.Settings.Cells[100] = 2;
     testsupport::Child other("HoldFile", {folders.dataFile("sysdef.tvy")});
     ASSERT_EQ(other.readLine(), "held");
     rt::ScopedWaitHook hook([](int64_t) {});
     prompts.ExpectBox("Permission denied  (Get System Defaults)").answer(ui::vbCancel);
-    EXPECT_TRUE(GetSystemDefaults(st, 1));  // a reload cancelled keeps the cells
+    EXPECT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 1));  // a reload cancelled keeps the cells
     EXPECT_EQ(st.Settings.cell(SysDefCell::TrySku), 1);
     EXPECT_EQ(st.Settings.cell(100), 2);
     prompts.ExpectBox("Permission denied  (Get System Defaults)").answer(ui::vbCancel);
-    EXPECT_FALSE(GetSystemDefaults(st, 0));  // at start-up Cancel ends the program
+    EXPECT_FALSE(suite::GetSystemDefaults(st, StationLimits(st), 0));  // at start-up Cancel ends the program
     other.writeLine("go");
     EXPECT_EQ(other.readLine(), "released");
 }

@@ -1,27 +1,29 @@
 // The database form of the lock-retry rule: quiet retries, the box with the tag, Retry and Cancel, other
 // errors, and boxes kept for after the rollback inside a transaction.
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "common/dbretry.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
-#include "register/core/dbretry.h"
-#include "tests/register/core/store_fixture.h"
+#include "tests/common/fixture.h"
 
 namespace {
 
 class DbRule : public ::testing::Test {
 protected:
-    void SetUp() override { st.StationSettings.RetryCount = 3; }
-    RegisterState st;
+    void SetUp() override {
+        st.StationSettings.RetryCount = 3;
+        st.ProgramTitle = "Selvo\u00ae Cash Register";
+    }
+    suite::SuiteState st;
     int waits = 0;
     rt::ScopedWaitHook hook{[this](int64_t) { ++waits; }};
     ui::test::PromptScript prompts;
 };
 
 TEST_F(DbRule, ATableHeldDenyReadIsRetriedQuietlyThenRetryStartsANewSeriesAndCancelGivesUp) {
-    DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ");
+    suite::DbStepRule rule(st, StationLimits(st), "  (putWO)", "In Sub putWO.  ERROR: ");
     int tries = 0;
     prompts.ExpectBox("Couldn't lock table 'OpenTran'.  (putWO)")
         .buttons(ui::vbRetryCancel)
@@ -43,7 +45,7 @@ TEST_F(DbRule, LockNumbersTheLayerWaitedOutGoStraightToTheBox) {
     st.StationSettings.RetryCount = 10;
     for (int number : {3260, 3186, 3197}) {
         SCOPED_TRACE(number);
-        DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ");
+        suite::DbStepRule rule(st, StationLimits(st), "  (putWO)", "In Sub putWO.  ERROR: ");
         int tries = 0;
         prompts.ExpectBox("Locked.  (putWO)").buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbRetry);
         prompts.ExpectBox("Locked.  (putWO)").answer(ui::vbCancel);
@@ -64,46 +66,26 @@ TEST_F(DbRule, LockNumbersTheLayerWaitedOutGoStraightToTheBox) {
 }
 
 TEST_F(DbRule, OtherErrorsBeepAndShowTheLeadIn) {
-    DbStepRule withBlank(st, "  (putWO)", "In Sub putWO.  ERROR: ");
+    suite::DbStepRule withBlank(st, StationLimits(st), "  (putWO)", "In Sub putWO.  ERROR: ");
     prompts.ExpectBox("No current record.\nIn Sub putWO.  ERROR:  3021)").icon(ui::Icon::Information).buttons(ui::vbOKOnly);
     EXPECT_FALSE(withBlank.Step([] { throw rt::RuntimeError(3021, "No current record."); }));
-    DbStepRule plain(st, "  (getandputnotes)", "In Sub getandputnotes.  ERROR: ", nullptr, false);
+    suite::DbStepRule plain(st, StationLimits(st), "  (getandputnotes)", "In Sub getandputnotes.  ERROR: ", nullptr,
+                            false);
     prompts.ExpectBox("No current record.\nIn Sub getandputnotes.  ERROR: 3021)");
     EXPECT_FALSE(plain.Step([] { throw rt::RuntimeError(3021, "No current record."); }));
     EXPECT_EQ(waits, 0);
 }
 
 TEST_F(DbRule, InsideATransactionTheBoxesAreKeptForAfterTheRollback) {
-    PostingNotes notes;
-    DbStepRule rule(st, "  (puttransactionlog)", "In Sub puttransactionlog.  ERROR: ", &notes);
+    suite::PostingNotes notes;
+    suite::DbStepRule rule(st, StationLimits(st), "  (puttransactionlog)", "In Sub puttransactionlog.  ERROR: ",
+                           &notes);
     EXPECT_FALSE(rule.Step([] { throw rt::RuntimeError(3186, "Couldn't save; currently locked."); }));
     EXPECT_EQ(waits, 0);  // the layer waited already
     ASSERT_EQ(notes.boxes.size(), 1u);
     EXPECT_TRUE(prompts.shown().empty());
     prompts.ExpectBox("Couldn't save; currently locked.  (puttransactionlog)").answer(ui::vbRetry);
     EXPECT_TRUE(notes.ShowAll());  // Retry: the caller runs its database work again from BeginTrans
-}
-
-// Every test program's main connects the prompt service's guard to the database layer: a box shown
-// while this process holds the store's write lock fails the test that shows it.
-TEST(StoreLock, ABoxWhileThisProcessHoldsTheStoresWriteLockFailsTheTest) {
-    RegisterStore f;
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    db::Database d = ws.OpenDatabase(f.dataFile("employee.mdb"));
-    ws.BeginTrans();
-    EXPECT_NONFATAL_FAILURE(
-        {
-            ui::test::PromptScript prompts;
-            prompts.ExpectBox("Couldn't save; currently locked.  (putWO)").answer(ui::vbCancel);
-            ui::MsgBox("Couldn't save; currently locked.  (putWO)", ui::vbRetryCancel + ui::vbCritical);
-        },
-        "shown while this process holds the store's write lock");
-    ws.Rollback();
-    d.Close();
-    ui::test::PromptScript prompts;
-    prompts.ExpectBox("Couldn't save; currently locked.  (putWO)").answer(ui::vbCancel);
-    ui::MsgBox("Couldn't save; currently locked.  (putWO)", ui::vbRetryCancel + ui::vbCritical);
-    EXPECT_FALSE(prompts.shown()[0].whileBusy);
 }
 
 }  // namespace

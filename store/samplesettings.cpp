@@ -1,9 +1,9 @@
-#include "register/core/samplesettings.h"
+#include "store/samplesettings.h"
 
 #include "common/filenames.h"
+#include "common/settingsfiles.h"
+#include "common/sysdef.h"
 #include "platform/files/handle.h"
-#include "register/core/settingsfiles.h"
-#include "register/core/sysdef.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::string In(const std::string& folder, std::string_view name) {
 }
 
 void WriteCells(const std::string& path, std::initializer_list<std::pair<int64_t, uint8_t>> cells) {
-    std::string bytes = SysDefFile::Blank();
+    std::string bytes = suite::SysDefFile::Blank();
     for (auto [position, value] : cells) bytes[static_cast<size_t>(position - 1)] = static_cast<char>(value);
     auto f = files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Exclusive, files::Create::IfMissing);
     f.truncate(0);
@@ -24,23 +24,25 @@ void WriteCells(const std::string& path, std::initializer_list<std::pair<int64_t
 
 }  // namespace
 
+namespace store {
+
 void WriteSampleSettings(const std::string& dataFolder, const std::string& stationFolder) {
-    WriteCells(In(dataFolder, common::fn::SysDef), {
+    WriteCells(In(dataFolder, suite::fn::SysDef), {
                                                  {SysDefCell::RequireCashierId, 1},
                                                  {SysDefCell::NotifyZeroInventory, 1},
                                                  {SysDefCell::TrySku, 1},
                                                  {SysDefCell::AuditLogOn, 1},
                                              });
-    WriteCells(In(stationFolder, common::fn::LocalDef), {
+    WriteCells(In(stationFolder, suite::fn::LocalDef), {
                                                       {SysDefCell::TapeCopies, 1},
                                                       {SysDefCell::TractorCopies, 1},
                                                       {SysDefCell::LaserCopies, 1},
                                                   });
 
-    TaxTableRecord tax = DefaultTaxTable();
+    TaxTableRecord tax = suite::DefaultTaxTable();
     tax.Rate1 = 7.25f;
     tax.On1 = 1;
-    WriteTaxFile(In(dataFolder, common::fn::Tax), tax);
+    suite::WriteTaxFile(In(dataFolder, suite::fn::Tax), tax);
 
     MiscTextRecord misc;
     misc.DrawerCash = Money::fromWhole(100);
@@ -55,7 +57,7 @@ void WriteSampleSettings(const std::string& dataFolder, const std::string& stati
     misc.UserTender1 = "Store Credit:";
     misc.UserTender2 = "Voucher:";
     misc.UserTender3 = "User defined:";
-    WriteMiscFile(In(dataFolder, common::fn::Misc), misc);
+    suite::WriteMiscFile(In(dataFolder, suite::fn::Misc), misc);
 
     std::array<std::string, 10> captions{};
     captions[1] = "Maple Street Goods";
@@ -65,5 +67,7 @@ void WriteSampleSettings(const std::string& dataFolder, const std::string& stati
     captions[7] = "OPEN TRANSACTION";
     captions[8] = "Thank you for shopping with us!";
     captions[9] = "Returns within 30 days with receipt.";
-    WriteCaptionsFile(In(dataFolder, common::fn::Captions), captions);
+    suite::WriteCaptionsFile(In(dataFolder, suite::fn::Captions), captions);
 }
+
+}  // namespace store

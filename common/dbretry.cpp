@@ -1,4 +1,4 @@
-#include "register/core/dbretry.h"
+#include "common/dbretry.h"
 
 #include <QCoreApplication>
 
@@ -6,7 +6,8 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/prompts.h"
-#include "register/core/lockretry.h"
+
+namespace suite {
 
 bool PostingNotes::ShowAll() {
     bool retry = false;
@@ -25,9 +26,9 @@ std::string DbErrorText(const std::string& description, const std::string& leadI
     return description + "\n" + leadIn + (blankBeforeNumber ? " " : "") + std::to_string(number) + ")";
 }
 
-DbStepRule::DbStepRule(RegisterState& st, std::string tag, std::string leadIn, PostingNotes* notes,
-                       bool blankBeforeNumber)
-    : st_(st), tag_(std::move(tag)), leadIn_(std::move(leadIn)), notes_(notes),
+DbStepRule::DbStepRule(SuiteState& st, const RetryLimits& limits, std::string tag, std::string leadIn,
+                       PostingNotes* notes, bool blankBeforeNumber)
+    : st_(st), limits_(limits), tag_(std::move(tag)), leadIn_(std::move(leadIn)), notes_(notes),
       blankBeforeNumber_(blankBeforeNumber) {}
 
 bool DbStepRule::Step(const std::function<void()>& step) {
@@ -37,7 +38,7 @@ bool DbStepRule::Step(const std::function<void()>& step) {
             step();
             return true;
         } catch (const rt::RuntimeError& e) {
-            const std::string title = RegisterTitle(st_);
+            const std::string title = BoxTitle(st_);
             if (!db::IsLockError(e.number())) {
                 failedError_ = e.number();
                 PostingNotes::Box box{DbErrorText(e.description(), leadIn_, e.number(), blankBeforeNumber_),
@@ -53,8 +54,8 @@ bool DbStepRule::Step(const std::function<void()>& step) {
             ++count_;
             // 3186, 3197 and 3260 come only after the database layer waited its bound for the store:
             // quiet retries would multiply that wait, so they go straight to the box.
-            if (!db::IsWaitedLockError(e.number()) && count_ < st_.StationSettings.RetryCount) {
-                rt::RegisterWait();
+            if (!db::IsWaitedLockError(e.number()) && count_ < limits_.tableConflicts) {
+                rt::RandomWait(limits_.minWait, limits_.maxWait);
                 continue;
             }
             PostingNotes::Box box{e.description() + tag_, ui::vbRetryCancel + ui::vbCritical, title, false, true};
@@ -73,3 +74,5 @@ bool DbStepRule::Step(const std::function<void()>& step) {
         }
     }
 }
+
+}  // namespace suite

@@ -1,0 +1,325 @@
+#include "common/settingsfiles.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <functional>
+#include <variant>
+#include <vector>
+
+#include "common/damagedfile.h"
+#include "common/filenames.h"
+#include "platform/files/filetable.h"
+#include "platform/files/handle.h"
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+
+namespace suite {
+namespace {
+
+// Reads the 18 items of tax.tvy in file order, each straight into its place, so that a file that ends
+// early or holds an item of the wrong kind leaves the items before it read.
+void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t) {
+    t.Rate1 = f.InputSingle(n);
+    t.Rate2 = f.InputSingle(n);
+    t.Rate3 = f.InputSingle(n);
+    t.Rounding1 = f.InputInt16(n);
+    t.Rounding2 = f.InputInt16(n);
+    t.Rounding3 = f.InputInt16(n);
+    t.Method2 = f.InputInt16(n);
+    t.Method3 = f.InputInt16(n);
+    t.Name1 = f.LineInput(n);
+    t.Name2 = f.LineInput(n);
+    t.Name3 = f.LineInput(n);
+    t.Limit1 = f.InputMoney(n);
+    t.Limit2 = f.InputMoney(n);
+    t.Limit3 = f.InputMoney(n);
+    t.DiscountTaxSet = f.InputInt16(n);
+    t.On1 = f.InputInt16(n);
+    t.On2 = f.InputInt16(n);
+    t.On3 = f.InputInt16(n);
+}
+
+// The 18 items of tax.tvy in file order.
+std::vector<files::Value> TaxItems(const TaxTableRecord& tax) {
+    return {tax.Rate1,     tax.Rate2,     tax.Rate3,     tax.Rounding1, tax.Rounding2, tax.Rounding3,
+            tax.Method2,   tax.Method3,   tax.Name1,     tax.Name2,     tax.Name3,     tax.Limit1,
+            tax.Limit2,    tax.Limit3,    tax.DiscountTaxSet, tax.On1,  tax.On2,       tax.On3};
+}
+
+// The bytes of tax.tvy: every item on a line of its own, numbers in their printed form (" 7.25 "),
+// names as they stand.
+std::string TaxFileBytes(const TaxTableRecord& tax) {
+    std::string out;
+    for (const files::Value& v : TaxItems(tax)) {
+        const auto* name = std::get_if<std::string>(&v.storage());
+        out += (name ? rt::ToAnsi(*name) : files::PrintNumberText(v)) + "\r\n";
+    }
+    return out;
+}
+
+// Opens a store file of the data folder exclusively for reading, under the lock-retry rule.
+RetryOutcome OpenStoreFile(SuiteState& st, const RetryLimits& limits, files::FileTable& t, int n,
+                           const std::string& path, const std::string& tag) {
+    files::OpenOptions o;
+    o.share = files::Share::Exclusive;
+    return RetryFileStatement(st, limits, tag, [&] { t.Open(path, files::Mode::Input, n, o); });
+}
+
+
+enum class StoreRead { Read, Cancelled, Failed };
+
+// Reads a store file of the data folder (see OpenStoreFile) through `read`. Read when it was read
+// through and closed; Cancelled when the file stayed held and the box was answered Cancel; Failed on
+// any other failure. Either way the file is closed and what was read so far stays.
+StoreRead ReadStoreFile(SuiteState& st, const RetryLimits& limits, const std::string& path, const std::string& tag,
+                        const FileBody& read) {
+    files::FileTable t;
+    const int n = 1;
+    try {
+        if (OpenStoreFile(st, limits, t, n, path, tag) != RetryOutcome::Done) return StoreRead::Cancelled;
+        read(t, n);
+        t.Close(n);
+        return StoreRead::Read;
+    } catch (const rt::RuntimeError&) {
+        t.CloseAll();
+        return StoreRead::Failed;
+    }
+}
+
+void PrintLine(files::FileTable& t, int n, const files::Value& v) { t.Print(n, {files::PrintItem(v)}); }
+
+}  // namespace
+
+bool IsDamage(int number) {
+    return number == rt::err::kInputPastEnd || number == rt::err::kTypeMismatch || number == rt::err::kOverflow;
+}
+
+void ReplaceFile(const std::string& path, files::Share share, const FileBody& write) {
+    files::FileTable t;
+    const int n = 1;
+    files::OpenOptions o;
+    o.share = share;
+    o.replaceWhole = true;
+    try {
+        t.Open(path, files::Mode::Output, n, o);
+        write(t, n);
+        t.Close(n);
+    } catch (const rt::RuntimeError&) {
+        if (t.IsOpen(n)) t.Abandon(n);
+        throw;
+    }
+}
+
+
+TaxTableRecord DefaultTaxTable() {
+    TaxTableRecord t;
+    t.Name1 = "Sales Tax";
+    return t;
+}
+
+void WriteTaxFile(const std::string& path, const TaxTableRecord& tax) {
+    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
+        for (const files::Value& v : TaxItems(tax)) PrintLine(t, n, v);
+    });
+}
+
+bool TestTaxFile(SuiteState& st, const RetryLimits& limits) {
+    const std::string path = DataFilePath(st, suite::fn::Tax);
+    const std::string tag = "  (Sub: TestTaxFile)";
+    files::FileTable t;
+    const int n = 1;
+    bool create = false;
+    try {
+        if (OpenStoreFile(st, limits, t, n, path, tag) == RetryOutcome::Cancelled) return false;
+        if (t.Lof(n) == 0) {
+            create = true;
+        } else {
+            TaxTableRecord work = DefaultTaxTable();
+            ReadTaxItems(t, n, work);
+        }
+        t.Close(n);
+    } catch (const rt::RuntimeError& e) {
+        t.CloseAll();
+        if (e.number() == rt::err::kFileNotFound) {
+            create = true;
+        } else if (IsDamage(e.number())) {
+            ReportDamagedFile(path,
+                              e.number() == rt::err::kInputPastEnd ? "it ends before its 18 items"
+                                                                    : "an item is not of its kind",
+                              "The taxes are taken from it as far as it goes; the rest keep their defaults.",
+                              BoxTitle(st));
+            return true;
+        } else {
+            ui::MsgBox("Warning--unexpected error #" + rt::Str(e.number()) + " occurred: " + e.description(),
+                       ui::vbOKOnly + ui::vbExclamation, "Warning Message");
+            return true;
+        }
+    }
+    if (!create) return true;
+    try {
+        // Created under the file's own lock, and only while it is still missing or empty, so that a file
+        // the back office wrote in the meantime is never replaced by the defaults.
+        const auto createIfStillEmpty = [&] {
+            auto f = files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Exclusive,
+                                             files::Create::IfMissing);
+            if (f.size() != 0) return;
+            f.writeAt(0, TaxFileBytes(DefaultTaxTable()));
+            f.sync();
+        };
+        if (RetryFileStatement(st, limits, tag, createIfStillEmpty) == RetryOutcome::Cancelled) return false;
+    } catch (const rt::RuntimeError& e) {
+        ui::MsgBox("Warning--unexpected error #" + rt::Str(e.number()) + " occurred: " + e.description(),
+                   ui::vbOKOnly + ui::vbExclamation, "Warning Message");
+    }
+    return true;
+}
+
+bool InTaxFile(SuiteState& st, const RetryLimits& limits) {
+    auto& tax = st.TaxTable;
+    // Starting from the defaults, a damaged file gives what it holds and the defaults the rest.
+    TaxTableRecord read = DefaultTaxTable();
+    const StoreRead outcome =
+        ReadStoreFile(st, limits, DataFilePath(st, suite::fn::Tax), "  (Sub: InTaxFile)",
+                      [&](files::FileTable& t, int n) {
+            try {
+                ReadTaxItems(t, n, read);
+            } catch (const rt::RuntimeError& e) {
+                if (!IsDamage(e.number())) throw;
+            }
+        });
+    if (outcome == StoreRead::Read) tax = read;
+    if (tax.On1 == 0) tax.Rate1 = 0;
+    if (tax.On2 == 0) tax.Rate2 = 0;
+    if (tax.On3 == 0) tax.Rate3 = 0;
+    if (tax.On1 != 0 && rt::Trim(tax.Name1).empty()) tax.Name1 = "Tax One";
+    if (tax.On2 != 0 && rt::Trim(tax.Name2).empty()) tax.Name2 = "Tax Two";
+    if (tax.On3 != 0 && rt::Trim(tax.Name3).empty()) tax.Name3 = "Tax Three";
+    return outcome != StoreRead::Cancelled;
+}
+
+void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
+    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
+        PrintLine(t, n, m.DrawerCash);
+        PrintLine(t, n, m.NewCustomerCredit);
+        for (const std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
+                                     &m.OpenText2Caption, &m.PoleLine1, &m.PoleLine2, &m.UserTender1,
+                                     &m.UserTender2, &m.UserTender3})
+            PrintLine(t, n, *s);
+    });
+}
+
+bool InMiscInfo(SuiteState& st, const RetryLimits& limits) {
+    auto& m = st.MiscText;
+    const StoreRead outcome =
+        ReadStoreFile(st, limits, DataFilePath(st, suite::fn::Misc), "  (Sub: InMiscInfo)",
+                      [&](files::FileTable& t, int n) {
+        m.DrawerCash = t.InputMoney(n);
+        m.NewCustomerCredit = t.InputMoney(n);
+        for (std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
+                               &m.OpenText2Caption, &m.PoleLine1, &m.PoleLine2, &m.UserTender1, &m.UserTender2,
+                               &m.UserTender3})
+            *s = t.LineInput(n);
+    });
+    auto caption = [](std::string& c, const char* empty) {
+        c = rt::Trim(c);
+        if (c.empty()) c = empty;
+        if (c.back() != ':') c += ':';
+    };
+    caption(m.OpenText1Caption, "Open Text 1:");
+    caption(m.OpenText2Caption, "Open Text 2:");
+    for (std::string* label : {&m.UserTender1, &m.UserTender2, &m.UserTender3}) caption(*label, "User defined:");
+    m.CommonCity = rt::Left(m.CommonCity, 20);
+    m.CommonState = rt::Left(m.CommonState, 5);
+    m.CommonZip = rt::Left(m.CommonZip, 15);
+    return outcome != StoreRead::Cancelled;
+}
+
+void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions) {
+    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
+        for (size_t i = 1; i <= 9; ++i) PrintLine(t, n, captions[i]);
+    });
+}
+
+bool InInvoiceLines(SuiteState& st, const RetryLimits& limits) {
+    const std::string path = DataFilePath(st, suite::fn::Captions);
+    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    for (auto& c : st.Settings.Captions) c.clear();
+    const StoreRead outcome =
+        ReadStoreFile(st, limits, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
+        for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
+    });
+    if (gui) QGuiApplication::restoreOverrideCursor();
+    return outcome != StoreRead::Cancelled;
+}
+
+void InFontsFile(SuiteState& st) {
+    files::FileTable t;
+    const int n = 1;
+    auto& f = st.FontSettings;
+    try {
+        t.Open(StationFilePath(st, suite::fn::Fonts), files::Mode::Input, n);
+        f.FontName = t.LineInput(n);
+        f.FontSize = t.InputSingle(n);
+        t.Close(n);
+    } catch (const rt::RuntimeError&) {
+        t.CloseAll();
+    }
+    f.FontName = rt::Trim(f.FontName);
+    if (f.FontName.empty()) f.FontName = "Courier New";
+    if (f.FontSize < 2 || f.FontSize > 20) f.FontSize = 12;
+}
+
+void InChargeFile(SuiteState& st) {
+    files::FileTable t;
+    const int n = 1;
+    auto& c = st.ChargeSettings;
+    auto giveUp = [&] {
+        t.CloseAll();
+        c.ResultText.clear();
+        c.ResultTest = 0;
+    };
+    try {
+        t.Open(StationFilePath(st, suite::fn::Charge), files::Mode::Input, n);
+        c.SlipPrinter = t.LineInput(n);
+        c.SlipPort = t.LineInput(n);
+        c.ProgramFolder = t.LineInput(n);
+        c.BaseName = t.LineInput(n);
+        (void)t.LineInput(n);
+        c.ProcessorCode = t.LineInput(n);
+        for (auto& h : c.SlipHeadings) h = t.LineInput(n);
+        c.MerchantNumber = t.LineInput(n);
+        c.SlipCopies = t.InputInt16(n);
+        c.ResultText = t.LineInput(n);
+        c.ResultTest = t.InputInt16(n);
+    } catch (const rt::RuntimeError&) {
+        giveUp();
+        return;
+    }
+    try {
+        c.SlipMasking = t.InputInt16(n);
+    } catch (const rt::RuntimeError&) {
+        // An older file without the masking line keeps the value it had.
+    }
+    t.CloseAll();
+    c.ResultText = rt::UCase(rt::Trim(c.ResultText));
+}
+
+void InOpenFile(SuiteState& st) {
+    int16_t codes[6] = {-1, -1, -1, -1, -1, -1};
+    files::FileTable t;
+    const int n = 1;
+    try {
+        t.Open(StationFilePath(st, suite::fn::DrawerCodes), files::Mode::Input, n);
+        for (auto& code : codes) code = t.InputInt16(n);
+    } catch (const rt::RuntimeError&) {
+    }
+    t.CloseAll();
+    // A code above 255 has no character and adds nothing.
+    for (int16_t code : codes)
+        if (code >= 0 && code <= 255) st.DrawerOpenString += rt::Chr(code);
+}
+
+}  // namespace suite

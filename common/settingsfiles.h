@@ -1,0 +1,55 @@
+// The small settings files that the programs read at start-up. The station's own files lie in
+// Station.AppPath + "\POSDATA\": Fonts.tvy, charge.tvy and open.txt (the register's Sdata.tvy is read by
+// register/core/settingsfiles.h). The store's lie in the data folder and are held
+// exclusively while read: tax.tvy, misc32.tvy and captions.tvy.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "common/lockretry.h"
+#include "common/suitestate.h"
+#include "platform/files/filetable.h"
+
+namespace suite {
+
+
+// Whether a read error means the file holds what it should not: it ends early (62), an item is not of
+// its kind (13) or out of range (6).
+bool IsDamage(int number);
+// Writes a whole settings file anew through `write`, opened with `share`; on a failure the file keeps
+// what it had and the error goes on.
+using FileBody = std::function<void(files::FileTable& t, int n)>;
+void ReplaceFile(const std::string& path, files::Share share, const FileBody& write);
+
+// The tax setup as a new store has it: tax 1 named "Sales Tax", everything else 0, every tax off.
+TaxTableRecord DefaultTaxTable();
+// The four readers of the store files below return false only when the file stayed held by another
+// station and the box was answered Cancel (the reader then goes on as it does after a failed read);
+// callers that cannot do without the file stop there.
+//
+// Checks that tax.tvy reads completely: a missing or empty file is created with the defaults; a damaged
+// one is reported and left as it is.
+bool TestTaxFile(SuiteState& st, const RetryLimits& limits);
+// Reads tax.tvy into TaxTable. Items a damaged file does not give take their defaults. Then: a tax
+// switched off gets rate 0, and a tax switched on without a name is "Tax One", "Tax Two" or "Tax Three".
+bool InTaxFile(SuiteState& st, const RetryLimits& limits);
+// Reads misc32.tvy into MiscText: the captions end in ":" ("Open Text 1:", "Open Text 2:" and
+// "User defined:" when empty), the common city, state and zip are cut to 20, 5 and 15 characters.
+bool InMiscInfo(SuiteState& st, const RetryLimits& limits);
+// Reads the nine lines of captions.tvy into Settings.Captions 1 to 9.
+bool InInvoiceLines(SuiteState& st, const RetryLimits& limits);
+// Reads Fonts.tvy: "Courier New" and size 12 where the file gives nothing usable.
+void InFontsFile(SuiteState& st);
+// Reads charge.tvy into ChargeSettings.
+void InChargeFile(SuiteState& st);
+// Appends to DrawerOpenString the characters whose codes open.txt holds (up to six).
+void InOpenFile(SuiteState& st);
+
+// Writers of the store's files, for a new or sample store. Each file is replaced whole.
+void WriteTaxFile(const std::string& path, const TaxTableRecord& tax);
+void WriteMiscFile(const std::string& path, const MiscTextRecord& misc);
+void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions);
+
+}  // namespace suite

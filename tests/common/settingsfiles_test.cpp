@@ -1,0 +1,245 @@
+// The store's and the station's small settings files as the suite reads and writes them: tax.tvy,
+// misc32.tvy, captions.tvy, Fonts.tvy, charge.tvy and open.txt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/settingsfiles.h"
+#include "platform/ui/testing.h"
+#include "tests/common/fixture.h"
+
+namespace {
+
+class SettingsFiles : public ::testing::Test {
+protected:
+    SuiteFolders folders;
+    suite::SuiteState st;
+    ui::test::PromptScript prompts;
+    void SetUp() override { folders.prepare(st); }
+};
+
+const char* const kDefaultTaxFile =
+    " 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\nSales Tax\r\n\r\n\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
+
+TEST_F(SettingsFiles, MissingTaxFileIsCreatedWithTheDefaults) {
+    suite::TestTaxFile(st, StationLimits(st));
+    EXPECT_EQ(folders.read("tax.tvy"), kDefaultTaxFile);
+    suite::InTaxFile(st, StationLimits(st));
+    EXPECT_EQ(st.TaxTable.Name1, "Sales Tax");
+    EXPECT_EQ(st.TaxTable.Name2, "");
+    EXPECT_EQ(st.TaxTable.On1, 0);
+    EXPECT_TRUE(prompts.shown().empty());
+    // The writer of a new store gives the same bytes.
+    suite::WriteTaxFile(folders.dataFile("tax2.tvy"), suite::DefaultTaxTable());
+    EXPECT_EQ(folders.read("tax2.tvy"), kDefaultTaxFile);
+}
+
+TEST_F(SettingsFiles, EmptyTaxFileIsCreatedToo) {
+    folders.write("tax.tvy", "");
+    suite::TestTaxFile(st, StationLimits(st));
+    EXPECT_EQ(folders.read("tax.tvy"), kDefaultTaxFile);
+}
+
+TEST_F(SettingsFiles, TaxSwitchesAndNames) {
+    TaxTableRecord t = suite::DefaultTaxTable();
+    t.Rate1 = 7.25f;
+    t.Rate2 = 1.5f;
+    t.Rate3 = 2.0f;
+    t.Rounding2 = 1;
+    t.Method3 = 2;
+    t.Name1 = "State";
+    t.Name2 = "   ";
+    t.Limit1 = Money::fromCents(99);
+    t.DiscountTaxSet = 4;
+    t.On1 = 1;
+    t.On2 = 1;
+    t.On3 = 0;
+    suite::WriteTaxFile(folders.dataFile("tax.tvy"), t);
+    const std::string written = folders.read("tax.tvy");
+    EXPECT_EQ(written.substr(0, 8), " 7.25 \r\n");
+    suite::TestTaxFile(st, StationLimits(st));
+    EXPECT_EQ(folders.read("tax.tvy"), written);
+    suite::InTaxFile(st, StationLimits(st));
+    EXPECT_FLOAT_EQ(st.TaxTable.Rate1, 7.25f);
+    EXPECT_FLOAT_EQ(st.TaxTable.Rate2, 1.5f);
+    EXPECT_EQ(st.TaxTable.Rate3, 0.0f);  // off: no rate in memory, while the file keeps it
+    EXPECT_EQ(st.TaxTable.Name1, "State");
+    EXPECT_EQ(st.TaxTable.Name2, "Tax Two");
+    EXPECT_EQ(st.TaxTable.Name3, "");
+    EXPECT_EQ(st.TaxTable.Rounding2, 1);
+    EXPECT_EQ(st.TaxTable.Method3, 2);
+    EXPECT_EQ(st.TaxTable.Limit1, Money::fromCents(99));
+    EXPECT_EQ(st.TaxTable.DiscountTaxSet, 4);
+    EXPECT_EQ(folders.read("tax.tvy"), written);
+}
+
+TEST_F(SettingsFiles, DamagedTaxFileKeepsWhatItHolds) {
+    // Distinct rates, then the file ends in the middle of the rounding items.
+    const std::string damaged = " 7.25 \r\n 1.5 \r\n 2 \r\n 1 \r\n";
+    folders.write("tax.tvy", damaged);
+    prompts.ExpectBox().icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    suite::TestTaxFile(st, StationLimits(st));
+    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy is damaged: it ends before its 18 items."),
+              std::string::npos);
+    EXPECT_EQ(folders.read("tax.tvy"), damaged);
+    suite::InTaxFile(st, StationLimits(st));
+    EXPECT_FLOAT_EQ(st.TaxTable.Rate1, 0.0f);  // every tax is off (the default), so no rates in memory
+    EXPECT_EQ(st.TaxTable.Rounding1, 1);
+    EXPECT_EQ(st.TaxTable.Name1, "Sales Tax");
+    EXPECT_EQ(folders.read("tax.tvy"), damaged);
+}
+
+TEST_F(SettingsFiles, TaxItemOfTheWrongKind) {
+    std::string bad = kDefaultTaxFile;
+    bad.replace(bad.find(" 0 \r\nSales"), 3, "abc");
+    bad.replace(0, 3, " 3 ");
+    folders.write("tax.tvy", bad);
+    prompts.ExpectBox();
+    suite::TestTaxFile(st, StationLimits(st));
+    EXPECT_NE(prompts.shown().at(0).text.find("an item is not of its kind"), std::string::npos);
+    EXPECT_EQ(folders.read("tax.tvy"), bad);
+}
+
+TEST_F(SettingsFiles, UnexpectedTaxError) {
+    st.Station.DataPath = folders.data + "/missing/folder/";
+    prompts.ExpectBox("Warning--unexpected error # 76 occurred: Path not found")
+        .title("Warning Message")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    suite::TestTaxFile(st, StationLimits(st));
+}
+
+TEST_F(SettingsFiles, MiscTexts) {
+    MiscTextRecord m;
+    m.DrawerCash = Money::fromWhole(150);
+    m.NewCustomerCredit = Money::fromCents(50025);
+    m.CommonCity = "Abcdefghijklmnopqrstuvwxy";  // 25 characters
+    m.CommonState = "  TX   ";
+    m.CommonZip = "12345-6789-0000-1111";
+    m.OpenText1Caption = "  Birthday  ";
+    m.OpenText2Caption = "";
+    m.PoleLine1 = "Welcome";
+    m.UserTender1 = "Layaway";
+    m.UserTender2 = "";
+    m.UserTender3 = "Voucher:";
+    suite::WriteMiscFile(folders.dataFile("misc32.tvy"), m);
+    suite::InMiscInfo(st, StationLimits(st));
+    const auto& r = st.MiscText;
+    EXPECT_EQ(r.DrawerCash, Money::fromWhole(150));
+    EXPECT_EQ(r.NewCustomerCredit, Money::fromCents(50025));
+    EXPECT_EQ(r.CommonCity, "Abcdefghijklmnopqrst");
+    EXPECT_EQ(r.CommonState, "  TX ");
+    EXPECT_EQ(r.CommonZip, "12345-6789-0000");
+    EXPECT_EQ(r.OpenText1Caption, "Birthday:");
+    EXPECT_EQ(r.OpenText2Caption, "Open Text 2:");
+    EXPECT_EQ(r.PoleLine1, "Welcome");
+    EXPECT_EQ(r.UserTender1, "Layaway:");
+    EXPECT_EQ(r.UserTender2, "User defined:");
+    EXPECT_EQ(r.UserTender3, "Voucher:");
+}
+
+TEST_F(SettingsFiles, MissingMiscFileGivesTheCaptions) {
+    suite::InMiscInfo(st, StationLimits(st));
+    EXPECT_EQ(st.MiscText.OpenText1Caption, "Open Text 1:");
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(SettingsFiles, Captions) {
+    folders.write("captions.tvy", "Corner Store\r\n12 Main St\r\n\r\nPhone 555-0100\r\n");
+    st.Settings.Captions[9] = "old";
+    suite::InInvoiceLines(st, StationLimits(st));
+    EXPECT_EQ(st.Settings.Captions[1], "Corner Store");
+    EXPECT_EQ(st.Settings.Captions[2], "12 Main St");
+    EXPECT_EQ(st.Settings.Captions[3], "");
+    EXPECT_EQ(st.Settings.Captions[4], "Phone 555-0100");
+    EXPECT_EQ(st.Settings.Captions[9], "");  // lines the file does not have stay empty
+
+    std::array<std::string, 10> lines{};
+    for (size_t i = 1; i <= 9; ++i) lines[i] = "Line " + std::to_string(i);
+    suite::WriteCaptionsFile(folders.dataFile("captions.tvy"), lines);
+    suite::InInvoiceLines(st, StationLimits(st));
+    EXPECT_EQ(st.Settings.Captions[9], "Line 9");
+}
+
+TEST_F(SettingsFiles, Fonts) {
+    struct Case {
+        const char* file;
+        const char* name;
+        float size;
+    };
+    const Case cases[] = {
+        {"Arial\r\n 2 \r\n", "Arial", 2},
+        {"Arial\r\n20\r\n", "Arial", 20},
+        {"Arial\r\n1.5\r\n", "Arial", 12},
+        {"Arial\r\n24\r\n", "Arial", 12},
+        {"   \r\n10\r\n", "Courier New", 10},
+        {"Lucida Console\r\nbig\r\n", "Lucida Console", 12},
+    };
+    for (const auto& c : cases) {
+        suite::SuiteState s;
+        folders.prepare(s);
+        folders.write("Fonts.tvy", c.file);
+        suite::InFontsFile(s);
+        EXPECT_EQ(s.FontSettings.FontName, c.name) << c.file;
+        EXPECT_EQ(s.FontSettings.FontSize, c.size) << c.file;
+    }
+    std::filesystem::remove(folders.dataFile("Fonts.tvy"));
+    suite::InFontsFile(st);
+    EXPECT_EQ(st.FontSettings.FontName, "Courier New");
+    EXPECT_EQ(st.FontSettings.FontSize, 12);
+}
+
+TEST_F(SettingsFiles, ChargeFile) {
+    std::string lines = "Default to Receipt Printer\r\nCOM2\r\nC:\\PCCW\\\r\nUSER1\r\nPC-Charge\r\nPROC\r\n"
+                        "H1\r\nH2\r\nH3\r\nH4\r\nH5\r\n123456789012\r\n2\r\n  approved \r\n1\r\n";
+    folders.write("charge.tvy", lines);
+    suite::InChargeFile(st);
+    const auto& c = st.ChargeSettings;
+    EXPECT_EQ(c.SlipPrinter, "Default to Receipt Printer");
+    EXPECT_EQ(c.ProgramFolder, "C:\\PCCW\\");
+    EXPECT_EQ(c.ProcessorCode, "PROC");
+    EXPECT_EQ(c.SlipHeadings[4], "H5");
+    EXPECT_EQ(c.MerchantNumber, "123456789012");
+    EXPECT_EQ(c.SlipCopies, 2);
+    EXPECT_EQ(c.ResultText, "APPROVED");
+    EXPECT_EQ(c.ResultTest, 1);
+    EXPECT_EQ(c.SlipMasking, 0);  // only 15 lines
+
+    folders.write("charge.tvy", lines + "3\r\n");
+    suite::InChargeFile(st);
+    EXPECT_EQ(st.ChargeSettings.SlipMasking, 3);
+
+    // Short of the result lines: no result text, no test; the rest as read.
+    folders.write("charge.tvy", lines.substr(0, lines.find("  approved")));
+    suite::InChargeFile(st);
+    EXPECT_EQ(st.ChargeSettings.ResultText, "");
+    EXPECT_EQ(st.ChargeSettings.ResultTest, 0);
+    EXPECT_EQ(st.ChargeSettings.SlipCopies, 2);
+}
+
+TEST_F(SettingsFiles, OpenCodes) {
+    struct Case {
+        const char* file;
+        std::string codes;
+    };
+    const Case cases[] = {
+        {"27,112,0,50,250\r\n", std::string("\x1b\x70\x00\x32", 4) + "\xc3\xba"},  // 250 is "ú"
+        {"7\r\n-1\r\n7\r\n", "\a\a"},
+        {"27, 112, 48, 55, 121, 1, 99\r\n", "\x1b\x70\x30\x37\x79\x01"},  // at most six
+        {"27,x,50\r\n", "\x1b"},
+        {"300,65\r\n", "A"},  // a code with no character adds nothing
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        suite::SuiteState s;
+        folders.prepare(s);
+        folders.write("open.txt", c.file);
+        suite::InOpenFile(s);
+        EXPECT_EQ(s.DrawerOpenString, c.codes) << c.file;
+    }
+    std::filesystem::remove(folders.dataFile("open.txt"));
+    suite::InOpenFile(st);
+    EXPECT_EQ(st.DrawerOpenString, "");
+}
+
+}  // namespace
