@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +22,39 @@
 #include "register/core/pricing.h"
 #include "register/core/state.h"
 #include "register/core/totals.h"
+
+namespace {
+
+// The sales screen of the run: the totals are kept; a scan asks nothing else of the window, and a call to
+// anything else ends the run.
+class TotalsScreen final : public SalesScreen {
+public:
+    std::string shown;
+    void ShowTotals(const TotalTexts& t) override { shown = t.Total; }
+    [[noreturn]] static void unexpected(const char* what) {
+        std::fprintf(stderr, "register_line_bench: the scan asked the window for %s\n", what);
+        std::abort();
+    }
+    void FocusEntryBox() override { unexpected("FocusEntryBox"); }
+    void ClearEntryBox() override { unexpected("ClearEntryBox"); }
+    void EnterLine() override { unexpected("EnterLine"); }
+    void CommandKey(int) override { unexpected("CommandKey"); }
+    void ClearLines(int) override { unexpected("ClearLines"); }
+    void HideProductInformation() override { unexpected("HideProductInformation"); }
+    void SetMousePointer(int) override { unexpected("SetMousePointer"); }
+    void greykeys(int) override { unexpected("greykeys"); }
+    void updateproductbox() override { unexpected("updateproductbox"); }
+    void updatetransbox() override { unexpected("updatetransbox"); }
+    void ShowLine() override { unexpected("ShowLine"); }
+    void EnsureGridRow(int) override { unexpected("EnsureGridRow"); }
+    void removeLine(int) override { unexpected("removeLine"); }
+    void ShowOnPole(int, Money) override { unexpected("ShowOnPole"); }
+    void AskQuantity() override { unexpected("AskQuantity"); }
+    void AskSerial() override { unexpected("AskSerial"); }
+    void OpenTender() override { unexpected("OpenTender"); }
+};
+
+}  // namespace
 
 namespace {
 
@@ -90,8 +125,8 @@ void BM_ScanLine(benchmark::State& state) {
     st.TransHeader.TransPercentDiscount = 5;
     st.CurrentCustomer.Identified = -1;
     st.CurrentCustomer.PriceCode = "B";
-    std::string shown;
-    st.Window.ShowTotals = [&](const TotalTexts& t) { shown = t.Total; };
+    TotalsScreen screen;
+    const std::string& shown = screen.shown;
     if (!OpenDb(st, DbNumber::Products)) {
         state.SkipWithError("products did not open");
         return;
@@ -110,7 +145,7 @@ void BM_ScanLine(benchmark::State& state) {
         st.SaleLine.SalesUnit[l] = st.CurrentProduct.SalesUnit;
         Determineprice(st);
         st.SaleLine.TaxCode[l] = st.CurrentProduct.TaxCode;
-        ComputeTotals(st, TotalsMode::Display);
+        ComputeTotals(st, screen, TotalsMode::Display);
     };
     const std::vector<std::string> start = Codes(kLines - 1);
     for (const std::string& c : start) ring(c);

@@ -79,7 +79,7 @@ Money FinishOnTheFlyQuantity(const RegisterState& st, std::string& boxText) {
     return AmountOf(back);
 }
 
-bool AddOnTheFlyProduct(RegisterState& st, const OnTheFlyEntry& e) {
+bool AddOnTheFlyProduct(RegisterState& st, SalesScreen& screen, const OnTheFlyEntry& e) {
     const std::string code = st.CurrentProduct.ProductCode;
     const std::string one = Left(e.DescriptionOne, 25);
     const std::string two = Left(e.DescriptionTwo, 25);
@@ -121,7 +121,7 @@ bool AddOnTheFlyProduct(RegisterState& st, const OnTheFlyEntry& e) {
             }
         });
     }
-    if (st.Window.SetMousePointer) st.Window.SetMousePointer(st.TouchSettings.MousePointer);
+    screen.SetMousePointer(st.TouchSettings.MousePointer);
     if (!written) {
         st.DialogExchange.PostFailed = 1;
         return false;
@@ -146,7 +146,8 @@ bool AddOnTheFlyProduct(RegisterState& st, const OnTheFlyEntry& e) {
 
 // ---- the window ----------------------------------------------------------------------------------------
 
-Onthefly::Onthefly(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+Onthefly::Onthefly(RegisterState& st, SalesScreen& screen, QWidget* parent)
+    : ui::Dialog(parent), st_(st), screen_(screen) {
     setObjectName("Onthefly");
     setWindowTitle("On-The-Fly");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
@@ -434,7 +435,7 @@ void Onthefly::command1_Click() {
     e.SalesUnit = Text5->text().toStdString();
     e.SerialNumbered = SSCheck2->value() == 1;
     e.FoodStamp = SSCheck1->value() == 1;
-    if (AddOnTheFlyProduct(st_, e)) {
+    if (AddOnTheFlyProduct(st_, screen_, e)) {
         // 5. and 6.
         st_.DialogExchange.DialogResult = 0;
         done(QDialog::Accepted);
@@ -513,8 +514,8 @@ void Onthefly::Letters1_Click(int index) {
     if (target) touch::TypeLetter(target, index);
 }
 
-bool ShowOnthefly(RegisterState& st, QWidget* owner) {
-    Onthefly w(st, owner);
+bool ShowOnthefly(RegisterState& st, SalesScreen& screen, QWidget* owner) {
+    Onthefly w(st, screen, owner);
     w.Form_Load();
     ui::RunModal(w);
     return st.DialogExchange.DialogResult == 0;

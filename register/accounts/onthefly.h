@@ -5,7 +5,7 @@
 //
 // Entry point for the sales screen, once it has made the new line current (TransHeader.CurrentLine) and
 // put the typed code, trimmed, into CurrentProduct.ProductCode:
-//   if (ShowOnthefly(st, crWindow)) {   // DialogExchange.DialogResult is 0
+//   if (ShowOnthefly(st, cr, &cr)) {   // DialogExchange.DialogResult is 0
 //       // copy CurrentProduct.ProductCode, DescriptionOne, SalesUnit and TaxCode into the line, run the
 //       // price decision, and ask for the serial number when the line carries LineFlag::SerialNumber
 //   } else {
@@ -23,6 +23,7 @@
 #include "platform/runtime/money.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "register/core/salesscreen.h"
 #include "register/core/state.h"
 
 // Finishing the price box: the typed text cleaned as a money amount and shown with two decimals. An
@@ -50,11 +51,12 @@ struct OnTheFlyEntry {
 // (price level 0, quantity, kind, description two, flags with LineFlag::AvailabilityWarned). When the row
 // cannot be written nothing of the state changes except DialogExchange.PostFailed, which becomes 1;
 // returns false then.
-bool AddOnTheFlyProduct(RegisterState& st, const OnTheFlyEntry& entry);
+// The screen's mouse pointer goes back to the station's after the write.
+bool AddOnTheFlyProduct(RegisterState& st, SalesScreen& screen, const OnTheFlyEntry& entry);
 
 class Onthefly : public ui::Dialog {
 public:
-    explicit Onthefly(RegisterState& st, QWidget* parent = nullptr);
+    Onthefly(RegisterState& st, SalesScreen& screen, QWidget* parent = nullptr);
 
     void Form_Load();
     void Form_Activate() override;
@@ -117,9 +119,10 @@ private:
     void finishPending();
 
     RegisterState& st_;
+    SalesScreen& screen_;
     bool loaded_ = false;
 };
 
 // Loads the window for CurrentProduct.ProductCode and the current line and shows it modally. True when OK
 // wrote the product (DialogExchange.DialogResult is then 0; otherwise it stays 1).
-bool ShowOnthefly(RegisterState& st, QWidget* owner = nullptr);
+bool ShowOnthefly(RegisterState& st, SalesScreen& screen, QWidget* owner = nullptr);

@@ -249,7 +249,7 @@ void TakeBackLine(RegisterState& st, int line) {
     if (h.CurrentLine > h.LineCount) h.CurrentLine = h.LineCount;
 }
 
-bool ExplodeKit(RegisterState& st, std::string& code) {
+bool ExplodeKit(RegisterState& st, SalesScreen& screen, std::string& code) {
     db::Recordset& kits = st.DbHandles.Kits;
     auto closeKits = [&] {
         try {
@@ -286,16 +286,10 @@ bool ExplodeKit(RegisterState& st, std::string& code) {
     }
 
     auto& h = st.TransHeader;
-    auto& w = st.Window;
     if (h.LineCount + products > kMaxLines) {
         const int carryAlong = h.CurrentLine;
-        RegisterMessage(st, RegisterMessageCode::LineLimit);
-        if (w.DeleteRow) {
-            w.DeleteRow(carryAlong);
-        } else {
-            TakeBackLine(st, carryAlong);
-            ComputeTotals(st, TotalsMode::Display);
-        }
+        RegisterMessage(st, screen, RegisterMessageCode::LineLimit);
+        screen.removeLine(carryAlong);
         return false;
     }
 
@@ -325,7 +319,7 @@ bool ExplodeKit(RegisterState& st, std::string& code) {
             h.CurrentLine = h.LineCount;
             continue;
         }
-        if (w.EnsureGridRow) w.EnsureGridRow(h.CurrentLine);
+        screen.EnsureGridRow(h.CurrentLine);
         lines.ProductCode[l] = st.CurrentProduct.ProductCode;
         lines.DescriptionOne[l] = st.CurrentProduct.DescriptionOne;
         lines.SalesUnit[l] = st.CurrentProduct.SalesUnit;
@@ -333,14 +327,14 @@ bool ExplodeKit(RegisterState& st, std::string& code) {
             lines.Quantity[l] = c.quantity;
         } else {
             st.DialogExchange.KeypadPriceMode = 0;
-            if (w.AskQuantity) w.AskQuantity();
+            screen.AskQuantity();
         }
         Determineprice(st);
         lines.TaxCode[l] = st.CurrentProduct.TaxCode;
-        if (w.ShowLine) w.ShowLine();
-        if (ComputeTotals(st, TotalsMode::Display) != 0) return false;
-        if (w.UpdateProductBox) w.UpdateProductBox();
-        if ((lines.LineFlags[l] & LineFlag::SerialNumber) && w.AskSerial) w.AskSerial();
+        screen.ShowLine();
+        if (ComputeTotals(st, screen, TotalsMode::Display) != 0) return false;
+        screen.updateproductbox();
+        if (lines.LineFlags[l] & LineFlag::SerialNumber) screen.AskSerial();
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "register/core/salesscreen.h"
 #include "register/core/state.h"
 
 // Looks `code` up by product code and, when settings cell 46 is 1, by SKU. Found: CurrentProduct is
@@ -34,10 +35,10 @@ void CheckGiftSN(RegisterState& st, std::string& number);
 // Adds the component lines of the carry-along product `code` (upper case, trimmed) after the carry-along
 // line, the current line. The kit table is open (database 2) and is closed afterwards. Components that
 // are not products are skipped without a message; when those that are would take the transaction past 250
-// lines, message 1 is shown, the carry-along line is taken back and no component is added. Returns false
-// when the carry-along line was taken back or the transaction was aborted on its limits; `code` holds the
-// last component code afterwards.
-bool ExplodeKit(RegisterState& st, std::string& code);
+// lines, message 1 is shown, the carry-along line is taken back (the screen's removeLine) and no component
+// is added. Returns false when the carry-along line was taken back or the transaction was aborted on its
+// limits; `code` holds the last component code afterwards.
+bool ExplodeKit(RegisterState& st, SalesScreen& screen, std::string& code);
 
 // Takes line `line` out of the arrays: the lines after it move up one, the last slot is cleared, the count
 // and the current line go down. The window's delete-row command does this and redraws.

@@ -61,12 +61,12 @@ void ShowRentedOut(RegisterState& st) {
     if (answer == ui::vbCancel) st.DialogExchange.BulkInfoText = "Cancel";
 }
 
-void ShowMessage(RegisterState& st, int16_t code) {
+void ShowMessage(RegisterState& st, SalesScreen& screen, int16_t code) {
     using namespace RegisterMessageCode;
     switch (code) {
     case LineLimit:
         Box(st, "Transactions are limited to 250 line items.", ui::vbOKOnly + ui::vbInformation);
-        if (st.Window.ClearEntryBox) st.Window.ClearEntryBox();
+        screen.ClearEntryBox();
         break;
     case NoProduct:
         Box(st, "A Product must first be entered into the transaction!", ui::vbOKOnly + ui::vbExclamation);
@@ -121,15 +121,15 @@ void ShowMessage(RegisterState& st, int16_t code) {
 
 }  // namespace
 
-void RegisterMessage(RegisterState& st, int16_t code) {
+void RegisterMessage(RegisterState& st, SalesScreen& screen, int16_t code) {
     try {
-        ShowMessage(st, code);
+        ShowMessage(st, screen, code);
     } catch (const std::exception&) {
         // A failure inside a message ends it silently.
     }
     QCoreApplication::processEvents();
     try {
-        if (st.Window.FocusEntryBox) st.Window.FocusEntryBox();
+        screen.FocusEntryBox();
     } catch (const std::exception&) {
         // The entry box may not take the focus (the window is hidden): the message is still done.
     }

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "register/core/salesscreen.h"
 #include "register/core/state.h"
 
 // Shows standard message `code` (RegisterMessageCode 1 to 12; another code shows nothing), then lets
 // pending events run, gives the entry box the focus and lets them run again. Code 1 also empties the
 // entry box; code 9 marks the current line warned and is shown once a line; code 10 leaves "Cancel" in
 // DialogExchange.BulkInfoText when the rental is refused or cancelled.
-void RegisterMessage(RegisterState& st, int16_t code);
+void RegisterMessage(RegisterState& st, SalesScreen& screen, int16_t code);
 
 // The box of a step of the entry box that failed with error `number`; `description` is the error's own
 // text when the caller has it (otherwise the platform's text for the number).

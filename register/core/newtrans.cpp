@@ -4,8 +4,7 @@
 #include "register/core/rights.h"
 #include "register/core/settingsfiles.h"
 
-void NewTransaction(RegisterState& st, int16_t mode) {
-    auto& w = st.Window;
+void NewTransaction(RegisterState& st, SalesScreen& screen, int16_t mode) {
     if (mode == 0) {
         auto& c = st.CurrentCustomer;
         c.CustomerCode.clear();
@@ -35,8 +34,7 @@ void NewTransaction(RegisterState& st, int16_t mode) {
             InInvoiceLines(st);
         }
         st.Cashier.OverrideLevel = 0;
-        if (CheckAuthorization(st, AuthFunction::ProductInfo, 1) != 0 && w.HideProductInformation)
-            w.HideProductInformation();
+        if (CheckAuthorization(st, AuthFunction::ProductInfo, 1) != 0) screen.HideProductInformation();
     }
 
     auto& h = st.TransHeader;
@@ -48,22 +46,18 @@ void NewTransaction(RegisterState& st, int16_t mode) {
     st.TenderState.Amount.fill(Money());
 
     const int oldCount = h.LineCount;
-    if (w.ClearLines) w.ClearLines(oldCount);
+    screen.ClearLines(oldCount);
     h.LineCount = 0;
     st.TransTotals.SaleTotal = Money();
     st.TransTotals.TaxTotal = Money();
 
-    if (w.ShowTotals) {
-        TotalTexts zero;
-        zero.SubTotal = zero.Tax = zero.Total = rt::Format(Money(), st.Station.MoneyFormat);
-        zero.QuantityTotal = "(Quantity Total: " + rt::Format(Money(), st.Station.QuantityFormat) + ")";
-        w.ShowTotals(zero);
-    }
-    if (w.UpdateProductBox) w.UpdateProductBox();
-    if (w.UpdateTransBox) w.UpdateTransBox();
-    if (w.PoleDisplay) {
-        w.PoleDisplay(8, Money());
-        w.PoleDisplay(7, Money());
-    }
-    if (w.SetMousePointer) w.SetMousePointer(st.TouchSettings.MousePointer);
+    TotalTexts zero;
+    zero.SubTotal = zero.Tax = zero.Total = rt::Format(Money(), st.Station.MoneyFormat);
+    zero.QuantityTotal = "(Quantity Total: " + rt::Format(Money(), st.Station.QuantityFormat) + ")";
+    screen.ShowTotals(zero);
+    screen.updateproductbox();
+    screen.updatetransbox();
+    screen.ShowOnPole(8, Money());
+    screen.ShowOnPole(7, Money());
+    screen.SetMousePointer(st.TouchSettings.MousePointer);
 }

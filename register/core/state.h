@@ -15,7 +15,6 @@
 #include "platform/runtime/money.h"
 #include "register/core/dbhandles.h"
 #include "register/core/enums.h"
-#include "register/core/windowhooks.h"
 
 // Limits of a transaction.
 inline constexpr int kMaxLines = 250;
@@ -201,7 +200,6 @@ struct RegisterState : suite::SuiteState {
     WindowHintsRecord WindowHints;
 
     dev::Help Help;                     // the program's help file (HelpInit and the help calls)
-    RegisterWindowHooks Window;         // what the procedures ask of the sales window (filled by the window)
 
     int16_t OpenTransactionReceipt = 0; // 1 while an open transaction's receipt is to be composed
 };

@@ -130,12 +130,12 @@ Money RoundCents(Money& amount) {
 
 bool InsideLimits(Money amount) { return amount >= kLowestAmount && amount <= kHighestAmount; }
 
-void CheckLimits(RegisterState& st, Money& amount, int16_t& status) {
+void CheckLimits(RegisterState& st, SalesScreen& screen, Money& amount, int16_t& status) {
     status = 0;
     if (InsideLimits(amount)) return;
-    RegisterMessage(st, RegisterMessageCode::LimitsExceeded);
+    RegisterMessage(st, screen, RegisterMessageCode::LimitsExceeded);
     FromDisk(st);
-    NewTransaction(st, 0);
+    NewTransaction(st, screen, 0);
     status = 1;
 }
 
@@ -146,7 +146,7 @@ Money NumberCheck(Money& amount) {
     return Money();
 }
 
-int16_t ComputeTotals(RegisterState& st, int16_t mode) {
+int16_t ComputeTotals(RegisterState& st, SalesScreen& screen, int16_t mode) {
     auto& t = st.TransTotals;
     auto& h = st.TransHeader;
     auto& lines = st.SaleLine;
@@ -168,7 +168,7 @@ int16_t ComputeTotals(RegisterState& st, int16_t mode) {
     // A total is checked against the limits (an abort ends the run at once) and rounded.
     auto checkAndRound = [&](Money& m) {
         int16_t status = 0;
-        CheckLimits(st, m, status);
+        CheckLimits(st, screen, m, status);
         if (status != 0) return false;
         RoundCents(m);
         return true;
@@ -181,17 +181,17 @@ int16_t ComputeTotals(RegisterState& st, int16_t mode) {
         const auto s = static_cast<size_t>(i);
         if (mode == TotalsMode::FoodStampOnly && (lines.LineFlags[s] & LineFlag::FoodStamp) == 0) continue;
         if (lines.Quantity[s].isNegative() && (h.TransDollarDiscount > Money() || h.TransPercentDiscount > 0)) {
-            RegisterMessage(st, RegisterMessageCode::ReturnWithDiscount);
+            RegisterMessage(st, screen, RegisterMessageCode::ReturnWithDiscount);
             h.TransDollarDiscount = Money();
             h.TransPercentDiscount = 0;
             // The transaction box stops showing the discount as the totals drop it.
-            if (st.Window.UpdateTransBox) st.Window.UpdateTransBox();
+            screen.updatetransbox();
         }
         // The line amount, exact to the cent (a four-decimal price times a four-decimal quantity).
         Money amount = lines.Price[s] * lines.Quantity[s];
         {
             int16_t status = 0;
-            CheckLimits(st, amount, status);
+            CheckLimits(st, screen, amount, status);
             if (status != 0) return 1;
         }
         amount = LineAmount(lines, i);
@@ -312,11 +312,11 @@ int16_t ComputeTotals(RegisterState& st, int16_t mode) {
     if (!checkAndRound(t.SaleTotal)) return 1;
     Money grand = t.SaleTotal + t.TaxTotal;
     int16_t status = 0;
-    CheckLimits(st, grand, status);
+    CheckLimits(st, screen, grand, status);
     if (status != 0) return 1;
 
     // 12. On the window.
-    if (mode < TotalsMode::Quiet && st.Window.ShowTotals) {
+    if (mode < TotalsMode::Quiet) {
         Money quantity;
         for (int i = 1; i <= count; ++i) quantity += lines.Quantity[static_cast<size_t>(i)];
         TotalTexts texts;
@@ -324,7 +324,7 @@ int16_t ComputeTotals(RegisterState& st, int16_t mode) {
         texts.Tax = rt::Format(t.TaxTotal, st.Station.MoneyFormat);
         texts.Total = rt::Format(grand, st.Station.MoneyFormat);
         texts.QuantityTotal = "(Quantity Total: " + rt::Format(quantity, st.Station.QuantityFormat) + ")";
-        st.Window.ShowTotals(texts);
+        screen.ShowTotals(texts);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/runtime/money.h"
+#include "register/core/salesscreen.h"
 #include "register/core/state.h"
 
 // Money rounded to cents half away from zero, stored back into `amount` and returned. An amount below
@@ -21,7 +22,7 @@ bool InsideLimits(Money amount);
 
 // Status 0 when `amount` lies inside the limits. Otherwise shows message 8, re-reads the numbering file,
 // clears the whole transaction (NewTransaction 0) and sets status 1: the caller stops at once.
-void CheckLimits(RegisterState& st, Money& amount, int16_t& status);
+void CheckLimits(RegisterState& st, SalesScreen& screen, Money& amount, int16_t& status);
 
 // A typed amount or quantity: returned unchanged inside the limits; otherwise the "Illegal Numeric
 // Expression" box is shown and 0 returned.
@@ -41,7 +42,7 @@ Money GoodsTotal(const RegisterState& st);
 // quietly, below 98 all lines shown on the window). Returns 1 when a line amount or a total left the limits
 // and the transaction was aborted (the totals are then left as they were), else 0. The transaction
 // discount comes off the goods only: a percentage of them, or a dollar amount up to what they come to.
-int16_t ComputeTotals(RegisterState& st, int16_t mode);
+int16_t ComputeTotals(RegisterState& st, SalesScreen& screen, int16_t mode);
 
 // The lines take the identified customer's tax code (with settings cell 33 on, only the lines whose
 // product is taxable); the tax sets and manual taxes are cleared.

@@ -113,7 +113,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             return;
         case RegisterKey::F7:
             KeyCode = 0;
-            AdjustHighlightedLine(s, this, [this](int grey) { greykeys(grey); });
+            AdjustHighlightedLine(s, *this, this);
             return;
         case RegisterKey::F8:
             KeyCode = 0;
@@ -218,7 +218,7 @@ void CR::productLookup() {
     ShowProdSel(st_, Text1, this);
     greykeys(0);
     // Each code runs through the entry box's Enter, in order, before the next is put in.
-    EnterHandedBackCodes(st_, Text1, EnterHandler);
+    EnterHandedBackCodes(st_, Text1, [this] { EnterLine(); });
 }
 
 // ---- the total key --------------------------------------------------------------------------------------
@@ -253,7 +253,7 @@ void CR::totalKey() {
     // 1.
     s.DialogExchange.DialogMessage.clear();
     if (h.LineCount == 0) {
-        RegisterMessage(s, RegisterMessageCode::NoProduct);
+        RegisterMessage(s, *this, RegisterMessageCode::NoProduct);
         return;
     }
     // 2. The first line that needs the buyer's identification is announced.
@@ -266,7 +266,7 @@ void CR::totalKey() {
         PoleDisplay(s, *devices_, PoleKind::Idle, Money());
         s.MiscText.PoleLine1 = line1;
         s.MiscText.PoleLine2 = line2;
-        RegisterMessage(s, RegisterMessageCode::IdRequired);
+        RegisterMessage(s, *this, RegisterMessageCode::IdRequired);
         PoleDisplay(s, *devices_, PoleKind::Clear, Money());
         break;
     }
@@ -302,7 +302,7 @@ void CR::totalKey() {
     greykeys(1);
     try {
         if (!identified && (rule == 1 || !s.DialogExchange.BulkInfoText.empty())) {
-            RegisterMessage(s, RegisterMessageCode::CustomerRequired);
+            RegisterMessage(s, *this, RegisterMessageCode::CustomerRequired);
         } else if (!identified && rule == 2 &&
                    ui::MsgBox("Customer has not been identified.  Do you want to identify the customer?", ui::vbYesNo,
                               kRegisterBoxTitle) == ui::vbYes) {
@@ -310,19 +310,19 @@ void CR::totalKey() {
         } else {
             const bool take = h.Recalled == 0;
             if (take) BumpTNum(s, BumpMode::Take, nullptr);
-            if (TenderWindow) {
-                TenderWindow();
-            } else {
-                // Until the tender window comes, the sale goes back as a cancelled tender leaves it.
-                notBuiltYet("The tender window");
-                if (take) BumpTNum(s, BumpMode::GiveBack, TransactionLogRows());
-            }
+            OpenTender();
         }
     } catch (...) {
         greykeys(0);
         throw;
     }
     greykeys(0);
+}
+
+void CR::OpenTender() {
+    // Until the tender window comes, the sale goes back as a cancelled tender leaves it.
+    notBuiltYet("The tender window");
+    if (st_.TransHeader.Recalled == 0) BumpTNum(st_, BumpMode::GiveBack, TransactionLogRows());
 }
 
 // ---- deleting lines and the transaction ----------------------------------------------------------------
@@ -333,7 +333,7 @@ void CR::deleteRow() {
     const auto& g = s.Station;
     // 1.
     if (h.LineCount == 0) {
-        RegisterMessage(s, RegisterMessageCode::NothingToDelete);
+        RegisterMessage(s, *this, RegisterMessageCode::NothingToDelete);
         return;
     }
     // 2.
@@ -346,7 +346,7 @@ void CR::deleteRow() {
         if (Grid1->rows() > 1) Grid1->removeItem(1);
         if (g.GridRows > 0) Grid1->setRows(g.GridRows);
         Grid1->setHighlight(false);
-        NewTransaction(s, 1);
+        NewTransaction(s, *this, 1);
         AuditLog(s, AuditEvent::DeletedAllLines);
     } else {
         // 4.
@@ -359,7 +359,7 @@ void CR::deleteRow() {
         redisplaylines();
         Grid1->setTopRow(T >= 2 ? T - 1 : 1);
         Grid1->setRows(R);
-        ComputeTotals(s, TotalsMode::Display);
+        ComputeTotals(s, *this, TotalsMode::Display);
     }
     // 5.
     if (h.CurrentLine < g.GridRows) {
@@ -382,7 +382,7 @@ void CR::abortTransaction() {
     if (ui::MsgBox("Delete/Abort current Transaction?", ui::vbYesNo + ui::vbQuestion, kRegisterBoxTitle) != ui::vbYes)
         return;
     FromDisk(s);
-    NewTransaction(s, 0);
+    NewTransaction(s, *this, 0);
     AuditLog(s, AuditEvent::AbortedTransaction);
 }
 

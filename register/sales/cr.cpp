@@ -34,7 +34,6 @@
 #include "register/receipts/pole.h"
 #include "register/receipts/printerselect.h"
 #include "register/sales/crqty.h"
-#include "register/sales/entrywindows.h"
 #include "register/sales/keypages.h"
 
 namespace {
@@ -92,12 +91,9 @@ CR::CR(RegisterState& st, RegisterEnvironment env, QWidget* parent)
     setObjectName("CR");
     devices_ = std::make_unique<StationDevices>();
     build();
-    connectWindowHooks();
-    // The keypad and the serial-number window that a carry-along kit asks for its components.
-    InstallEntryWindows(st_, this);
 }
 
-CR::~CR() { st_.Window = RegisterWindowHooks{}; }
+CR::~CR() = default;
 
 // ---- the window's controls -----------------------------------------------------------------------------
 
@@ -146,11 +142,6 @@ void CR::build() {
     ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) { Text1_KeyDown(KeyCode, Shift); };
     ui::On(Text1).GotFocus = [this] { Text1_GotFocus(); };
     Text1->installEventFilter(this);
-    EnterHandler = [this] { Text1_Click(); };
-    CommandKeyHandler = [this](int keyCode) {
-        int k = keyCode;
-        Text1_KeyDown(k, 0);
-    };
 
     Grid1 = new ui::TextGrid(Body);
     Grid1->setObjectName("Grid1");
@@ -704,8 +695,8 @@ void CR::resizeEvent(QResizeEvent* e) {
 
 bool CR::eventFilter(QObject* watched, QEvent* e) {
     if (watched == Text1 && e->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && EnterHandler) {
-        EnterHandler();
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        EnterLine();
         return false;
     }
     return ui::MainWindow::eventFilter(watched, e);
@@ -733,11 +724,11 @@ void CR::vaBtn_Click(int index) {
         return;
     }
     if (index == 11) {
-        EnterHandler();
+        EnterLine();
         Text1->clear();
         return;
     }
-    CommandKeyHandler(kKeyCodes[index]);
+    CommandKey(kKeyCodes[index]);
 }
 
 void CR::vaBtn10_Click() {

@@ -21,6 +21,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/textgrid.h"
+#include "register/core/salesscreen.h"
 #include "register/core/state.h"
 #include "register/receipts/devices.h"
 #include "register/sales/touchdefs.h"
@@ -54,7 +55,8 @@ std::string StartUpStepName(int step);
 // item, serial-numbered, a rental or a payment on account.
 std::string CustomerReason(const RegisterState& st);
 
-class CR : public ui::MainWindow {
+// The sales window is the screen the register's procedures draw on (SalesScreen).
+class CR : public ui::MainWindow, public SalesScreen {
 public:
     CR(RegisterState& st, RegisterEnvironment env, QWidget* parent = nullptr);
     ~CR() override;
@@ -79,10 +81,10 @@ public:
     void moveline(int direction);
     void redisplaylines();
     void Grid1_Click();
-    void updateproductbox();
-    void updatetransbox();
+    void updateproductbox() override;
+    void updatetransbox() override;
     void setcolors(int mode);
-    void greykeys(int grey);
+    void greykeys(int grey) override;
     void sizeadjust();
     void placeframes();
     void SysInfo1_DisplayChanged();
@@ -110,18 +112,27 @@ public:
     void totalKey();       // F8
     void productLookup();  // F9 and an empty Enter: the chooser, then its codes entered one by one
     // Takes line `line` back without asking (a line that failed a check, a kit that would not fit).
-    void removeLine(int line);
+    void removeLine(int line) override;
 
-    // Runs the entry box's Enter processing; the product keys call it after putting a code into Text1.
-    // Text1_Click unless a caller puts another in its place.
-    std::function<void()> EnterHandler;
-    // Runs a command key (its key code, no modifier), as the command buttons do: Text1_KeyDown unless a
-    // caller puts another in its place.
-    std::function<void(int keyCode)> CommandKeyHandler;
-
-    // The tender window that the total key opens once the transaction has its number. Unset until the
-    // tender window is built: a box says so and the number taken is given back, as a cancelled tender does.
-    std::function<void()> TenderWindow;
+    // The rest of what the procedures ask of the window (SalesScreen).
+    // Text1_Click; the product keys call it after putting a code into Text1.
+    void EnterLine() override;
+    // Text1_KeyDown with no modifier.
+    void CommandKey(int keyCode) override;
+    // Until the tender window is built, a box says so and the number taken is given back, as a cancelled
+    // tender does.
+    void OpenTender() override;
+    void FocusEntryBox() override;
+    void ClearEntryBox() override;
+    void ShowTotals(const TotalTexts& texts) override;
+    void ClearLines(int oldLineCount) override;
+    void HideProductInformation() override;
+    void SetMousePointer(int pointer) override;
+    void ShowLine() override;
+    void EnsureGridRow(int line) override;
+    void ShowOnPole(int mode, Money amount) override;
+    void AskQuantity() override;
+    void AskSerial() override;
 
     // The devices held for the run.
     StationDevices& devices() { return *devices_; }
@@ -179,9 +190,6 @@ protected:
 
 private:
     void build();
-    // Fills the state's window hooks with this window's procedures (and empties them when it goes).
-    void connectWindowHooks();
-    void EnsureGridRow(int line);
     void drawRow(int row, bool withReadBack);
     void colourLetterKeys();
     // The start-up's steps after the settings are read; false when the program is to end.

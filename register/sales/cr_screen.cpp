@@ -16,6 +16,8 @@
 #include "register/core/totals.h"
 #include "register/receipts/pole.h"
 #include "register/sales/cr.h"
+#include "register/sales/crqty.h"
+#include "register/sales/serial.h"
 #include "register/sales/keypages.h"
 
 namespace {
@@ -394,7 +396,7 @@ void CR::PButton_Click(int index) {
     Text1->setFocus();
     auto enter = [this](const std::string& code) {
         Text1->setText(Q(code));
-        if (EnterHandler) EnterHandler();
+        EnterLine();
     };
     if (t.KeyPage > 0) {
         if (index == kUpKey) {
@@ -435,7 +437,7 @@ void CR::Tnumber1_Click(int index) {
     case 3: Text1->cursorForward(false); break;
     case 0:  // Up and Down move the highlight through the command keys
     case 1:
-        if (CommandKeyHandler) CommandKeyHandler(index == 0 ? 38 : 40);
+        CommandKey(index == 0 ? 38 : 40);
         break;
     case 8:  // "+ 1" and "- 1": the current line's quantity one up or down, entered as "="
     case 9: {
@@ -445,7 +447,7 @@ void CR::Tnumber1_Click(int index) {
         std::string number = rt::Str(q);
         number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
         Text1->setText(Q("=" + number));
-        if (EnterHandler) EnterHandler();
+        EnterLine();
         break;
     }
     default: break;
@@ -480,39 +482,47 @@ void CR::EnsureGridRow(int line) {
     if (line > s.Station.GridShown && s.Station.GridShown > 0) Grid1->setTopRow(line - s.Station.GridShown);
 }
 
-void CR::connectWindowHooks() {
-    RegisterWindowHooks& w = st_.Window;
-    w.FocusEntryBox = [this] { Text1->setFocus(); };
-    w.ClearEntryBox = [this] { Text1->clear(); };
-    w.ShowTotals = [this](const TotalTexts& t) {
-        Label2->setText(Q(t.SubTotal));
-        Label6->setText(Q(t.Tax));
-        label7->setText(Q(t.Total));
-        Label30->setText(Q(t.QuantityTotal));
-    };
-    w.ClearLines = [this](int oldLineCount) {
-        for (int r = 1; r <= oldLineCount && r < Grid1->rows(); ++r) {
-            for (int c = 0; c < 6; ++c) Grid1->setTextMatrix(r, c, "");
-        }
-        if (st_.Station.GridRows > 0) Grid1->setRows(st_.Station.GridRows);
-        Grid1->setTopRow(1);
-        Grid1->setHighlight(false);
-        for (QLabel* l : {Label15, Label17, Label18, Label19, Label20}) l->clear();
-    };
-    w.HideProductInformation = [this] { Image1->hide(); };
-    w.SetMousePointer = [this](int pointer) {
-        ui::SetMousePointer(pointer == ui::vbHourglass ? ui::vbHourglass : ui::vbDefault);
-        if (pointer != ui::vbHourglass) setCursor(pointer == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
-    };
-    w.UpdateProductBox = [this] { updateproductbox(); };
-    w.UpdateTransBox = [this] { updatetransbox(); };
-    w.ShowLine = [this] {
-        EnsureGridRow(st_.TransHeader.CurrentLine);
-        showit();
-    };
-    w.EnsureGridRow = [this](int line) { EnsureGridRow(line); };
-    w.DeleteRow = [this](int line) { removeLine(line); };
-    w.PoleDisplay = [this](int mode, Money amount) {
-        PoleDisplay(st_, *devices_, static_cast<int16_t>(mode), amount);
-    };
+void CR::FocusEntryBox() { Text1->setFocus(); }
+void CR::ClearEntryBox() { Text1->clear(); }
+
+void CR::EnterLine() { Text1_Click(); }
+
+void CR::CommandKey(int keyCode) {
+    int k = keyCode;
+    Text1_KeyDown(k, 0);
 }
+
+void CR::ShowTotals(const TotalTexts& t) {
+    Label2->setText(Q(t.SubTotal));
+    Label6->setText(Q(t.Tax));
+    label7->setText(Q(t.Total));
+    Label30->setText(Q(t.QuantityTotal));
+}
+
+void CR::ClearLines(int oldLineCount) {
+    for (int r = 1; r <= oldLineCount && r < Grid1->rows(); ++r) {
+        for (int c = 0; c < 6; ++c) Grid1->setTextMatrix(r, c, "");
+    }
+    if (st_.Station.GridRows > 0) Grid1->setRows(st_.Station.GridRows);
+    Grid1->setTopRow(1);
+    Grid1->setHighlight(false);
+    for (QLabel* l : {Label15, Label17, Label18, Label19, Label20}) l->clear();
+}
+
+void CR::HideProductInformation() { Image1->hide(); }
+
+void CR::SetMousePointer(int pointer) {
+    ui::SetMousePointer(pointer == ui::vbHourglass ? ui::vbHourglass : ui::vbDefault);
+    if (pointer != ui::vbHourglass) setCursor(pointer == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void CR::ShowLine() {
+    EnsureGridRow(st_.TransHeader.CurrentLine);
+    showit();
+}
+
+void CR::ShowOnPole(int mode, Money amount) { PoleDisplay(st_, *devices_, static_cast<int16_t>(mode), amount); }
+
+// A carry-along kit opens both windows without greying the touch keys.
+void CR::AskQuantity() { ShowCRQty(st_, this); }
+void CR::AskSerial() { ShowSerial(st_, this); }

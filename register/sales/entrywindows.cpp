@@ -2,22 +2,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QWidget>
 
 #include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"
 #include "register/accounts/touchdialog.h"
-#include "register/sales/crqty.h"
-#include "register/sales/serial.h"
-
-void InstallEntryWindows(RegisterState& st, QWidget* owner) {
-    // The owner may go before the state's hooks are emptied: the hooks then open windows of their own.
-    QPointer<QWidget> keeper(owner);
-    RegisterState* s = &st;
-    st.Window.AskQuantity = [s, keeper] { ShowCRQty(*s, keeper.data()); };
-    st.Window.AskSerial = [s, keeper] { ShowSerial(*s, keeper.data()); };
-}
 
 LineEntryHead MakeLineEntryHead(QWidget* window, int width) {
     auto label = [window, width](int top, int points, bool bold) {

@@ -1,10 +1,6 @@
-// The line-entry windows behind the register's procedures: the quantity keypad and the serial-number
-// window that a carry-along kit opens for its components (ExplodeKit's hooks AskQuantity and AskSerial).
-//
-//   CR cr(st, env);                     // the sales window fills its own hooks first
-//   InstallEntryWindows(st, &cr);       // then these two
-//
-// The kit opens both windows without greying the touch keys.
+// What the line-entry windows share: the quantity keypad CRQty and the serial-number window, which the
+// sales window opens for a line (and for a carry-along kit's components, SalesScreen's AskQuantity and
+// AskSerial).
 #pragma once
 
 #include <cstddef>
@@ -15,13 +11,6 @@
 class QLabel;
 class QLineEdit;
 class QWidget;
-
-// Fills st.Window.AskQuantity (the keypad for the current line in DialogExchange.KeypadPriceMode) and
-// st.Window.AskSerial (the serial-number window for the current line). `owner` is the sales window, which
-// keeps the keypad; nullptr gives windows of their own.
-void InstallEntryWindows(RegisterState& st, QWidget* owner = nullptr);
-
-// ---- what the two windows share ----
 
 // The head of a line-entry window `width` wide: the line's product code (bold) and description one over
 // the prompt (bold, larger) and the entry box (large).

@@ -54,7 +54,7 @@ std::optional<Money> TypedAmount(const std::string& text) {
 void CR::Text1_KeyPress(int& KeyAscii) {
     if (KeyAscii == 13) {
         KeyAscii = 0;
-        if (EnterHandler) EnterHandler();
+        EnterLine();
         return;
     }
     if (KeyAscii != 27) return;
@@ -81,7 +81,7 @@ void CR::Text1_GotFocus() {
             EnsureGridRow(h.CurrentLine);
             showit();
         }
-        if (ComputeTotals(s, TotalsMode::Display) != 0) return;
+        if (ComputeTotals(s, *this, TotalsMode::Display) != 0) return;
         updateproductbox();
         updatetransbox();
         availabilityWarning();
@@ -103,7 +103,7 @@ void CR::Text1_Click() {
         if (StartsWith(text, "XXYZ")) {
             int key = static_cast<int>(std::nearbyint(rt::Val(text.substr(text.size() - 3))));
             Text1->clear();
-            if (CommandKeyHandler) CommandKeyHandler(key);
+            CommandKey(key);
             return;
         }
         // 3. Nothing typed: the product chooser; its codes come back through this processing.
@@ -151,7 +151,7 @@ void CR::enterQuantity(const std::string& text) {
     s.SaleLine.Quantity[l] = RoundCents(q);
     Determineprice(s);
     showit();
-    if (ComputeTotals(s, TotalsMode::Display) != 0) return closingStep(false);
+    if (ComputeTotals(s, *this, TotalsMode::Display) != 0) return closingStep(false);
     updateproductbox();
     availabilityWarning();
     closingStep(true);
@@ -177,7 +177,7 @@ void CR::enterPrice(const std::string& text) {
     s.SaleLine.DollarDiscount[l] = Money();
     s.SaleLine.PercentDiscount[l] = 0;
     showit();
-    if (ComputeTotals(s, TotalsMode::Display) != 0) return closingStep(false);
+    if (ComputeTotals(s, *this, TotalsMode::Display) != 0) return closingStep(false);
     updateproductbox();
     closingStep(true);
 }
@@ -206,7 +206,7 @@ void CR::enterProduct(const std::string& text) {
     // 4. The line limit.
     if (h.LineCount + 1 > kMaxLines) {
         h.LineCount = kMaxLines;
-        RegisterMessage(s, RegisterMessageCode::LineLimit);
+        RegisterMessage(s, *this, RegisterMessageCode::LineLimit);
         return;
     }
     ++h.LineCount;
@@ -234,7 +234,7 @@ void CR::enterProduct(const std::string& text) {
             CheckAuthorization(s, AuthFunction::AddOnTheFly, 0) == 0) {
             s.DialogExchange.DialogResult = 0;
             greykeys(1);
-            made = ShowOnthefly(s, this);
+            made = ShowOnthefly(s, *this, this);
             greykeys(0);
             ui::DoEvents();
             made = made && s.DialogExchange.DialogResult == 0;
@@ -287,13 +287,13 @@ void CR::newLineRoad(int line) {
     // 11.
     L.TaxCode[l] = s.CurrentProduct.TaxCode;
     showit();
-    if (ComputeTotals(s, 1) != 0) return closingStep(false);
+    if (ComputeTotals(s, *this, 1) != 0) return closingStep(false);
     updateproductbox();
     // 12.
     availabilityWarning();
     // 13. A rental whose item is out.
     if (RentalAvailable(s) == 0) {
-        RegisterMessage(s, RegisterMessageCode::RentedOut);
+        RegisterMessage(s, *this, RegisterMessageCode::RentedOut);
         if (s.DialogExchange.BulkInfoText == "Cancel") {
             removeLine(line);
             return closingStep(true);
@@ -323,7 +323,7 @@ void CR::newLineRoad(int line) {
         L.Price[l] = s.DialogExchange.LookupAmount;
         if (earlierCertificate(L.SerialNumber[l])) return alreadySelected();
         showit();
-        if (ComputeTotals(s, TotalsMode::Display) != 0) return closingStep(false);
+        if (ComputeTotals(s, *this, TotalsMode::Display) != 0) return closingStep(false);
         updateproductbox();
         return closingStep(true);
     }
@@ -343,14 +343,14 @@ void CR::newLineRoad(int line) {
             int16_t db = DbNumber::Gift;
             OPENFILE(s, db);
             if (db == DbNumber::Cancelled) {
-                RegisterMessage(s, RegisterMessageCode::GiftDbMissing);
+                RegisterMessage(s, *this, RegisterMessageCode::GiftDbMissing);
                 removeLine(line);
                 return closingStep(false);
             }
             std::string check = rt::UCase(number);
             CheckGiftSN(s, check);
             if (check != "OKSN") {
-                RegisterMessage(s, RegisterMessageCode::GiftCertSold);
+                RegisterMessage(s, *this, RegisterMessageCode::GiftCertSold);
                 removeLine(line);
                 return closingStep(false);
             }
@@ -362,7 +362,7 @@ void CR::newLineRoad(int line) {
         OPENFILE(s, db);
         if (db != DbNumber::Cancelled) {
             std::string kit = rt::UCase(rt::Trim(L.ProductCode[l]));
-            ExplodeKit(s, kit);
+            ExplodeKit(s, *this, kit);
         }
     }
     closingStep(true);
@@ -372,7 +372,7 @@ void CR::availabilityWarning() {
     RegisterState& s = st_;
     const auto& h = s.TransHeader;
     if (h.CurrentLine < 1 || h.CurrentLine > h.LineCount) return;
-    if (AvailableQty(s) != 0) RegisterMessage(s, RegisterMessageCode::NotAvailable);
+    if (AvailableQty(s) != 0) RegisterMessage(s, *this, RegisterMessageCode::NotAvailable);
 }
 
 void CR::closingStep(bool pole) {

@@ -9,7 +9,7 @@
 //   cr.greykeys(1);
 //   ShowProdSel(st, cr.Text1, &cr);                 // DialogExchange.DialogResult = 0 is set for you
 //   cr.greykeys(0);
-//   EnterHandedBackCodes(st, cr.Text1, cr.EnterHandler);   // the lines, tagged ones first
+//   EnterHandedBackCodes(st, cr.Text1, [&] { cr.EnterLine(); });   // the lines, tagged ones first
 #pragma once
 
 #include <QDialog>

@@ -622,15 +622,15 @@ bool ShowProductscrn(RegisterState& st, QWidget* parent) {
     return touch::ShowModal<productscrn>(st, parent);
 }
 
-void AdjustHighlightedLine(RegisterState& st, QWidget* parent, const std::function<void(int)>& greykeys) {
+void AdjustHighlightedLine(RegisterState& st, SalesScreen& screen, QWidget* parent) {
     if (st.TransHeader.LineCount < 1) {
-        RegisterMessage(st, RegisterMessageCode::NoProduct);
+        RegisterMessage(st, screen, RegisterMessageCode::NoProduct);
         return;
     }
-    if (greykeys) greykeys(1);
+    screen.greykeys(1);
     ShowProductscrn(st, parent);
-    if (greykeys) greykeys(0);
+    screen.greykeys(0);
     const int line = st.TransHeader.CurrentLine;
     if (line < 1 || line >= kLineSlots) return;
-    if (st.Window.PoleDisplay) st.Window.PoleDisplay(1, LineAmount(st.SaleLine, line));
+    screen.ShowOnPole(1, LineAmount(st.SaleLine, line));
 }

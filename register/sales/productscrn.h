@@ -25,6 +25,7 @@
 #include "platform/runtime/money.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "register/core/salesscreen.h"
 #include "register/core/state.h"
 
 // ---- the checks of the window, without the window ----
@@ -163,7 +164,6 @@ private:
 bool ShowProductscrn(RegisterState& st, QWidget* parent = nullptr);
 
 // The F7 command: with no lines the register's message 2 ("A Product must first be entered into the
-// transaction!"); otherwise the window, with greykeys(1) before and greykeys(0) after it (when given), then
-// PoleDisplay mode 1 with the current line's quantity × price (through the state's window hooks).
-void AdjustHighlightedLine(RegisterState& st, QWidget* parent = nullptr,
-                           const std::function<void(int)>& greykeys = {});
+// transaction!"); otherwise the window, with the screen's greykeys(1) before and greykeys(0) after it, then
+// PoleDisplay mode 1 with the current line's quantity × price. `parent` owns the window (the sales window).
+void AdjustHighlightedLine(RegisterState& st, SalesScreen& screen, QWidget* parent = nullptr);

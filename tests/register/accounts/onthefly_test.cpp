@@ -11,6 +11,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
 #include "register/core/opendb.h"
+#include "tests/register/core/fake_screen.h"
 #include "tests/register/core/store_fixture.h"
 
 namespace {
@@ -110,9 +111,11 @@ protected:
     RegisterStore f;
     RegisterState st;
     ui::test::PromptScript prompts;
+    FakeScreen screen;  // the mouse pointer goes back to the station's after each write
 
     void SetUp() override {
         f.prepare(st);
+        EXPECT_CALL(screen, SetMousePointer(::testing::_)).Times(::testing::AnyNumber());
         st.Station.QuantityFormat = "########0.00 ";
         f.AddRow(std::string(suite::fn::Products), "product1",
                  {{"Product Code", "TAKEN"}, {"Standard Sales Qty", Money::fromWhole(1)}});
@@ -143,7 +146,7 @@ TEST_F(OnTheFlyStore, AddsTheProductInItsDepartmentAndFillsTheLine) {
     e.SalesUnit = "EAC";
     e.SerialNumbered = true;
     st.SaleLine.PriceLevel[2] = PriceLevel::OverRide;
-    ASSERT_TRUE(AddOnTheFlyProduct(st, e));
+    ASSERT_TRUE(AddOnTheFlyProduct(st, screen, e));
 
     db::Recordset& r = Row("NEW1");
     ASSERT_FALSE(r.NoMatch());
@@ -174,7 +177,7 @@ TEST_F(OnTheFlyStore, AddsTheProductInItsDepartmentAndFillsTheLine) {
     st.CurrentProduct.ProductCode = "NEW2";
     e.TypeCode = LineType::Service;
     e.FoodStamp = true;
-    ASSERT_TRUE(AddOnTheFlyProduct(st, e));
+    ASSERT_TRUE(AddOnTheFlyProduct(st, screen, e));
     EXPECT_TRUE(Row("NEW2")("Inventory Qty").moneyOr(Money()).isZero());  // the field's default
     EXPECT_EQ(Row("NEW2")("Food Stamp").toLong(), -1);
 }
@@ -186,7 +189,7 @@ TEST_F(OnTheFlyStore, ARowThatCannotBeWrittenChangesNothing) {
     prompts.ExpectBox().icon(ui::Icon::Information);
     OnTheFlyEntry e;
     e.Price = M("1");
-    EXPECT_FALSE(AddOnTheFlyProduct(st, e));
+    EXPECT_FALSE(AddOnTheFlyProduct(st, screen, e));
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_NE(prompts.shown()[0].text.find("In On-the-fly-1.  ERROR: "), std::string::npos);
     EXPECT_EQ(prompts.beeps(), 1);
@@ -206,7 +209,7 @@ TEST_F(OnTheFlyStore, AStationHoldingTheStoreIsRetriedThenCancelDropsTheLine) {
         testsupport::Child other("writing_station", {f.dataFile(std::string(suite::fn::Products))});
         ASSERT_EQ(other.readLine(), "ok");
         prompts.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
-        EXPECT_FALSE(AddOnTheFlyProduct(st, e));
+        EXPECT_FALSE(AddOnTheFlyProduct(st, screen, e));
         ASSERT_EQ(prompts.shown().size(), 1u);
         const std::string& box = prompts.shown()[0].text;
         EXPECT_EQ(box.substr(box.size() - 15), "  (on-th-fly-1)");
@@ -218,7 +221,7 @@ TEST_F(OnTheFlyStore, AStationHoldingTheStoreIsRetriedThenCancelDropsTheLine) {
     }
     db::ResetWaitBounds();
     st.DialogExchange.PostFailed = 0;
-    EXPECT_TRUE(AddOnTheFlyProduct(st, e));
+    EXPECT_TRUE(AddOnTheFlyProduct(st, screen, e));
     EXPECT_FALSE(Row("NEW1").NoMatch());
     EXPECT_TRUE(Row("HELD").NoMatch());
 }
@@ -255,7 +258,7 @@ TEST_F(OnTheFlyStore, CashierMakesAGiftCertificateProductWithTheKeys) {
         ui::SendKey(w.Text3, ui::vbKeyF10);  // turns the hidden food-stamp box over all the same
         ui::SendKey(w.Text3, ui::vbKeyReturn);
     });
-    EXPECT_TRUE(ShowOnthefly(st));
+    EXPECT_TRUE(ShowOnthefly(st, screen));
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
     EXPECT_EQ(st.SaleLine.TypeCode[2], LineType::GiftCertificate);
     EXPECT_EQ(st.SaleLine.LineFlags[2], LineFlag::AvailabilityWarned | LineFlag::FoodStamp);
@@ -289,7 +292,7 @@ TEST_F(OnTheFlyStore, ArrowKeysMoveBetweenBoxesAndEachEntryIsFinishedOnLeaving) 
         EXPECT_EQ(w.Quantity, Money());
         w.close();  // the close box is Cancel
     });
-    EXPECT_FALSE(ShowOnthefly(st));
+    EXPECT_FALSE(ShowOnthefly(st, screen));
     EXPECT_TRUE(Row("NEW1").NoMatch());
 }
 
@@ -306,7 +309,7 @@ TEST_F(OnTheFlyStore, AZeroPriceAsksAndEscapeLeavesNothing) {
         EXPECT_EQ(w.Text1->text().toStdString(), "0.00");
         ui::SendKey(w.Text1, ui::vbKeyEscape);
     });
-    EXPECT_FALSE(ShowOnthefly(st));
+    EXPECT_FALSE(ShowOnthefly(st, screen));
     EXPECT_EQ(st.DialogExchange.DialogResult, 1);
     EXPECT_TRUE(Row("NEW1").NoMatch());
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/testing.h"
 #include "register/core/opendb.h"
 #include "register/core/totals.h"
+#include "tests/register/core/fake_screen.h"
 #include "tests/register/core/store_fixture.h"
 
 namespace {
@@ -24,9 +25,21 @@ protected:
     RegisterStore f;
     RegisterState st;
     ui::test::PromptScript prompts;
+    FakeScreen screen;
+
+    // Message 1 empties the entry box, then the window takes line `line` back as its delete-row command
+    // does (arrays and totals).
+    void expectTakenBack(int line) {
+        EXPECT_CALL(screen, ClearEntryBox());
+        EXPECT_CALL(screen, removeLine(line)).WillOnce([this](int l) {
+            TakeBackLine(st, l);
+            ComputeTotals(st, screen, TotalsMode::Display);
+        });
+    }
 
     void SetUp() override {
         f.prepare(st);
+        AllowDrawing(screen);
         const std::string products(suite::fn::Products);
         auto product = [&](const std::string& code, Fields more) {
             Fields row = {{"Product Code", code},
@@ -313,12 +326,13 @@ TEST_F(ProductLookup, GiftCertificateNumbers) {
 
 TEST_F(ProductLookup, CarryAlongKitAddsItsComponents) {
     int shown = 0;
-    st.Window.ShowLine = [&] { ++shown; };
+    EXPECT_CALL(screen, ShowLine()).WillRepeatedly([&] { ++shown; });
+    EXPECT_CALL(screen, AskSerial());  // WIDGET carries a serial number
     st.Settings.Cells[SysDefCell::TrySku] = 1;
     ASSERT_EQ(RingUp("BUNDLE"), "");
     ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
     std::string code = "BUNDLE";
-    EXPECT_TRUE(ExplodeKit(st, code));
+    EXPECT_TRUE(ExplodeKit(st, screen, code));
     EXPECT_EQ(code, "SVC");
     ASSERT_EQ(st.TransHeader.LineCount, 3);  // slot 1 empty, slot 3 not a product
     EXPECT_EQ(st.TransHeader.CurrentLine, 3);
@@ -337,20 +351,20 @@ TEST_F(ProductLookup, CarryAlongKitAddsItsComponents) {
 
 TEST_F(ProductLookup, CarryAlongKitAsksForMissingQuantitiesAndSerialNumbers) {
     std::vector<std::string> asked;
-    st.Window.AskQuantity = [&] {
+    EXPECT_CALL(screen, AskQuantity()).WillRepeatedly([&] {
         const auto l = static_cast<size_t>(st.TransHeader.CurrentLine);
         asked.push_back("quantity " + st.SaleLine.ProductCode[l] + " mode " +
                         std::to_string(st.DialogExchange.KeypadPriceMode));
         st.SaleLine.Quantity[l] = Money::fromWhole(4);
-    };
-    st.Window.AskSerial = [&] {
+    });
+    EXPECT_CALL(screen, AskSerial()).WillRepeatedly([&] {
         asked.push_back("serial " + st.SaleLine.ProductCode[static_cast<size_t>(st.TransHeader.CurrentLine)]);
-    };
+    });
     st.DialogExchange.KeypadPriceMode = 1;
     ASSERT_EQ(RingUp("BUNDLE"), "");
     ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
     std::string code = "ASKING";
-    EXPECT_TRUE(ExplodeKit(st, code));
+    EXPECT_TRUE(ExplodeKit(st, screen, code));
     // A negative slot quantity is kept while negative quantities are allowed.
     std::vector<std::string> expected = {"quantity WIDGET mode 0", "serial WIDGET"};
     EXPECT_EQ(asked, expected);
@@ -363,7 +377,7 @@ TEST_F(ProductLookup, CarryAlongKitAsksForMissingQuantitiesAndSerialNumbers) {
     st.Settings.Cells[SysDefCell::NoNegativeQty] = 1;
     ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
     code = "ASKING";
-    EXPECT_TRUE(ExplodeKit(st, code));
+    EXPECT_TRUE(ExplodeKit(st, screen, code));
     expected = {"quantity WIDGET mode 0", "serial WIDGET", "quantity SVC mode 0"};
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(st.TransHeader.LineCount, 5);
@@ -374,44 +388,48 @@ TEST_F(ProductLookup, CarryAlongKitStopsWhenTheTransactionIsAborted) {
     ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
     prompts.ExpectBox("Exceeded System Limits -- This Transaction will be aborted.");
     std::string code = "BIG";
-    EXPECT_FALSE(ExplodeKit(st, code));
+    EXPECT_FALSE(ExplodeKit(st, screen, code));
     EXPECT_EQ(code, "HUGE");  // the third component was never added
     EXPECT_EQ(st.TransHeader.LineCount, 0);
     EXPECT_EQ(st.SaleLine.ProductCode[2], "");
 }
 
 TEST_F(ProductLookup, CarryAlongKitThatWouldPass250LinesIsTakenBack) {
+    EXPECT_CALL(screen, AskSerial()).Times(::testing::AnyNumber());  // WIDGET's number
     st.TransHeader.LineCount = 248;
     for (int i = 1; i <= 248; ++i) st.SaleLine.ProductCode[static_cast<size_t>(i)] = "SVC";
     ASSERT_EQ(RingUp("TRIO"), "");  // line 249
     ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
     prompts.ExpectBox("Transactions are limited to 250 line items.").icon(ui::Icon::Information);
+    expectTakenBack(249);
     std::string code = "TRIO";
-    EXPECT_FALSE(ExplodeKit(st, code));
+    EXPECT_FALSE(ExplodeKit(st, screen, code));
     EXPECT_EQ(st.TransHeader.LineCount, 248);
     EXPECT_EQ(st.SaleLine.ProductCode[249], "");
     EXPECT_EQ(st.SaleLine.ProductCode[250], "");
     EXPECT_FALSE(st.DbHandles.Kits.isOpen());
 
-    // The window's delete-row command takes it back when there is a window.
+    // The window's delete-row command takes it back.
     int deleted = 0;
-    st.Window.DeleteRow = [&](int line) { deleted = line; };
+    EXPECT_CALL(screen, ClearEntryBox());
+    EXPECT_CALL(screen, removeLine(248)).WillOnce([&](int line) { deleted = line; });
     st.TransHeader.LineCount = 246;
     ASSERT_EQ(RingUp("TRIO"), "");  // line 247: 247 + 3 = 250 fits
     ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
     code = "TRIO";
-    EXPECT_TRUE(ExplodeKit(st, code));
+    EXPECT_TRUE(ExplodeKit(st, screen, code));
     EXPECT_EQ(st.TransHeader.LineCount, 250);
     st.TransHeader.LineCount = 247;
     ASSERT_EQ(RingUp("TRIO"), "");  // line 248
     ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
     prompts.ExpectBox("Transactions are limited to 250 line items.");
     code = "TRIO";
-    EXPECT_FALSE(ExplodeKit(st, code));
+    EXPECT_FALSE(ExplodeKit(st, screen, code));
     EXPECT_EQ(deleted, 248);
 }
 
 TEST_F(ProductLookup, CarryAlongKitCountsOnlyTheComponentsThatAreProducts) {
+    EXPECT_CALL(screen, AskSerial()).Times(::testing::AnyNumber());  // WIDGET's number
     // BUNDLE names WIDGET, NOPE (not a product, nor a SKU) and SVC: two lines, which fit after 248.
     st.Settings.Cells[SysDefCell::TrySku] = 1;
     st.TransHeader.LineCount = 247;
@@ -419,7 +437,7 @@ TEST_F(ProductLookup, CarryAlongKitCountsOnlyTheComponentsThatAreProducts) {
     ASSERT_EQ(RingUp("BUNDLE"), "");  // line 248
     ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
     std::string code = "BUNDLE";
-    EXPECT_TRUE(ExplodeKit(st, code));
+    EXPECT_TRUE(ExplodeKit(st, screen, code));
     EXPECT_EQ(st.TransHeader.LineCount, 250);
     EXPECT_EQ(st.SaleLine.ProductCode[248], "BUNDLE");
     EXPECT_EQ(st.SaleLine.ProductCode[249], "WIDGET");
@@ -431,8 +449,9 @@ TEST_F(ProductLookup, CarryAlongKitCountsOnlyTheComponentsThatAreProducts) {
     ASSERT_EQ(RingUp("BUNDLE"), "");  // line 249
     ASSERT_TRUE(OpenDb(st, DbNumber::Kits));
     prompts.ExpectBox("Transactions are limited to 250 line items.");
+    expectTakenBack(249);
     code = "BYSKU";
-    EXPECT_FALSE(ExplodeKit(st, code));
+    EXPECT_FALSE(ExplodeKit(st, screen, code));
     EXPECT_EQ(st.TransHeader.LineCount, 248);
     EXPECT_EQ(st.DbHandles.Product1.Index(), "Product Code");
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/testing.h"
 #include "register/core/newtrans.h"
 #include "register/core/settingsfiles.h"
+#include "tests/register/core/fake_screen.h"
 
 namespace {
 
@@ -20,13 +21,14 @@ protected:
     RegisterFolders folders;
     RegisterState st;
     ui::test::PromptScript prompts;
+    FakeScreen screen;
     int focused = 0;
     int cleared = 0;
 
     void SetUp() override {
         folders.prepare(st);
-        st.Window.FocusEntryBox = [this] { ++focused; };
-        st.Window.ClearEntryBox = [this] { ++cleared; };
+        EXPECT_CALL(screen, FocusEntryBox()).WillRepeatedly([this] { ++focused; });
+        EXPECT_CALL(screen, ClearEntryBox()).WillRepeatedly([this] { ++cleared; });
         st.TransHeader.LineCount = 1;
         st.TransHeader.CurrentLine = 1;
         st.SaleLine.ProductCode[1] = "WIDGET   ";
@@ -62,28 +64,28 @@ TEST_F(RegisterMessages, StandardMessages) {
     };
     for (const PlainMessage& m : cases) {
         prompts.ExpectBox(m.text).title(kTitle).icon(m.icon).buttons(ui::vbOKOnly);
-        RegisterMessage(st, m.code);
+        RegisterMessage(st, screen, m.code);
     }
     prompts.ExpectBox("THIS PURCHASE REQUIRES THAT YOU CHECK THE CUSTOMER'S IDENTIFICATION!")
         .title("ID REQUIRED")
         .icon(ui::Icon::Critical)
         .buttons(ui::vbOKOnly);
-    RegisterMessage(st, RegisterMessageCode::IdRequired);
+    RegisterMessage(st, screen, RegisterMessageCode::IdRequired);
     EXPECT_EQ(focused, 10);
     EXPECT_EQ(cleared, 1);  // only the line limit empties the entry box
 }
 
 TEST_F(RegisterMessages, UnknownCodeShowsNothingButFocusesTheEntryBox) {
-    RegisterMessage(st, 13);
-    RegisterMessage(st, 0);
+    RegisterMessage(st, screen, 13);
+    RegisterMessage(st, screen, 0);
     EXPECT_TRUE(prompts.shown().empty());
     EXPECT_EQ(focused, 2);
 }
 
 TEST_F(RegisterMessages, EntryBoxThatCannotTakeTheFocusIsIgnored) {
-    st.Window.FocusEntryBox = [] { throw rt::RuntimeError(5); };
+    EXPECT_CALL(screen, FocusEntryBox()).WillRepeatedly([] { throw rt::RuntimeError(5); });
     prompts.ExpectBox("Nothing to Delete!");
-    RegisterMessage(st, RegisterMessageCode::NothingToDelete);
+    RegisterMessage(st, screen, RegisterMessageCode::NothingToDelete);
 }
 
 TEST_F(RegisterMessages, NotAvailableIsShownOnceALine) {
@@ -91,10 +93,10 @@ TEST_F(RegisterMessages, NotAvailableIsShownOnceALine) {
     prompts.ExpectBox("WIDGET is not available in this quantity. \rCurrent Inventory:  38")
         .icon(ui::Icon::Exclamation)
         .title(kTitle);
-    RegisterMessage(st, RegisterMessageCode::NotAvailable);
+    RegisterMessage(st, screen, RegisterMessageCode::NotAvailable);
     EXPECT_TRUE(st.SaleLine.LineFlags[1] & LineFlag::AvailabilityWarned);
     st.SaleLine.Quantity[1] = Money::fromWhole(50);
-    RegisterMessage(st, RegisterMessageCode::NotAvailable);  // not again for the same line
+    RegisterMessage(st, screen, RegisterMessageCode::NotAvailable);  // not again for the same line
     EXPECT_EQ(prompts.shown().size(), 1u);
 
     // A second line: a rental, and a cashier who may not see inventory.
@@ -103,14 +105,14 @@ TEST_F(RegisterMessages, NotAvailableIsShownOnceALine) {
     st.SaleLine.ProductCode[2] = "TUX";
     st.SaleLine.TypeCode[2] = LineType::Rental;
     prompts.ExpectBox("TUX is rented.");
-    RegisterMessage(st, RegisterMessageCode::NotAvailable);
+    RegisterMessage(st, screen, RegisterMessageCode::NotAvailable);
     st.SaleLine.TypeCode[2] = LineType::Product;
     st.SaleLine.LineFlags[2] = 0;
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
     st.Settings.AuthLevels[AuthFunction::ShowInventoryCost] = 5;
     st.Cashier.Level = 2;
     prompts.ExpectBox("TUX is not available in this quantity. ");
-    RegisterMessage(st, RegisterMessageCode::NotAvailable);
+    RegisterMessage(st, screen, RegisterMessageCode::NotAvailable);
 }
 
 TEST_F(RegisterMessages, RentedOut) {
@@ -118,10 +120,10 @@ TEST_F(RegisterMessages, RentedOut) {
         "WIDGET is recorded as being already rented out.  Press OK to update records and rent the item in this "
         "transaction.  Press Cancel to cancel rental of this item.";
     prompts.ExpectBox(ask).icon(ui::Icon::Exclamation).buttons(ui::vbOKCancel).answer(ui::vbOK);
-    RegisterMessage(st, RegisterMessageCode::RentedOut);
+    RegisterMessage(st, screen, RegisterMessageCode::RentedOut);
     EXPECT_EQ(st.DialogExchange.BulkInfoText, "");
     prompts.ExpectBox(ask).answer(ui::vbCancel);
-    RegisterMessage(st, RegisterMessageCode::RentedOut);
+    RegisterMessage(st, screen, RegisterMessageCode::RentedOut);
     EXPECT_EQ(st.DialogExchange.BulkInfoText, "Cancel");
 
     // Without the right the cashier is told, not asked.
@@ -134,7 +136,7 @@ TEST_F(RegisterMessages, RentedOut) {
             "it has been turned in.")
         .icon(ui::Icon::Critical)
         .buttons(ui::vbOKOnly);
-    RegisterMessage(st, RegisterMessageCode::RentedOut);
+    RegisterMessage(st, screen, RegisterMessageCode::RentedOut);
     EXPECT_EQ(st.DialogExchange.BulkInfoText, "Cancel");
 }
 
@@ -157,22 +159,31 @@ protected:
     RegisterState st;
     ui::test::PromptScript prompts;
     std::vector<std::string> calls;
+    FakeScreen screen;
 
     void SetUp() override {
         folders.prepare(st);
         st.Station.MoneyFormat = "0.00";
         st.Station.QuantityFormat = "0";
         st.TouchSettings.MousePointer = 2;
-        auto& w = st.Window;
-        w.ClearLines = [this](int old) { calls.push_back("ClearLines " + std::to_string(old)); };
-        w.ShowTotals = [this](const TotalTexts& t) {
+        using ::testing::_;
+        EXPECT_CALL(screen, ClearLines(_)).WillRepeatedly([this](int old) {
+            calls.push_back("ClearLines " + std::to_string(old));
+        });
+        EXPECT_CALL(screen, ShowTotals(_)).WillRepeatedly([this](const TotalTexts& t) {
             calls.push_back("ShowTotals " + t.SubTotal + " " + t.Tax + " " + t.Total + " " + t.QuantityTotal);
-        };
-        w.UpdateProductBox = [this] { calls.push_back("UpdateProductBox"); };
-        w.UpdateTransBox = [this] { calls.push_back("UpdateTransBox"); };
-        w.PoleDisplay = [this](int mode, Money) { calls.push_back("PoleDisplay " + std::to_string(mode)); };
-        w.SetMousePointer = [this](int p) { calls.push_back("SetMousePointer " + std::to_string(p)); };
-        w.HideProductInformation = [this] { calls.push_back("HideProductInformation"); };
+        });
+        EXPECT_CALL(screen, updateproductbox()).WillRepeatedly([this] { calls.push_back("UpdateProductBox"); });
+        EXPECT_CALL(screen, updatetransbox()).WillRepeatedly([this] { calls.push_back("UpdateTransBox"); });
+        EXPECT_CALL(screen, ShowOnPole(_, _)).WillRepeatedly([this](int mode, Money) {
+            calls.push_back("PoleDisplay " + std::to_string(mode));
+        });
+        EXPECT_CALL(screen, SetMousePointer(_)).WillRepeatedly([this](int p) {
+            calls.push_back("SetMousePointer " + std::to_string(p));
+        });
+        EXPECT_CALL(screen, HideProductInformation()).WillRepeatedly([this] {
+            calls.push_back("HideProductInformation");
+        });
 
         // A transaction in progress: two lines, a customer, options, a tender amount.
         st.TransHeader.LineCount = 2;
@@ -197,7 +208,7 @@ protected:
 };
 
 TEST_F(NewTransactionReset, LinesOnlyKeepsTheCustomerAndOptions) {
-    NewTransaction(st, 1);
+    NewTransaction(st, screen, 1);
     EXPECT_EQ(st.TransHeader.LineCount, 0);
     EXPECT_EQ(st.TransHeader.CurrentLine, 0);
     EXPECT_EQ(st.SaleLine.SerialNumber[2], "");  // nothing reaches the next line in this slot
@@ -217,7 +228,7 @@ TEST_F(NewTransactionReset, LinesOnlyKeepsTheCustomerAndOptions) {
 }
 
 TEST_F(NewTransactionReset, FullResetDropsCustomerOptionsAndOverride) {
-    NewTransaction(st, 0);
+    NewTransaction(st, screen, 0);
     EXPECT_EQ(st.TransHeader.LineCount, 0);
     EXPECT_EQ(st.CurrentCustomer.CustomerCode, "");
     EXPECT_EQ(st.CurrentCustomer.Identified, 0);
@@ -235,26 +246,26 @@ TEST_F(NewTransactionReset, ProductInformationEndsWithTheOverride) {
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
     st.Settings.AuthLevels[AuthFunction::ProductInfo] = 5;
     st.Cashier.Level = 5;
-    NewTransaction(st, 0);
+    NewTransaction(st, screen, 0);
     EXPECT_EQ(calls.front(), "ClearLines 2");  // the cashier's own level allows it
     calls.clear();
     st.Cashier.Level = 2;
     st.Cashier.OverrideLevel = 9;
-    NewTransaction(st, 0);
+    NewTransaction(st, screen, 0);
     EXPECT_EQ(calls.front(), "HideProductInformation");
 }
 
 TEST_F(NewTransactionReset, SettingsOfOneTransactionAreReloadedUnlessKept) {
     ASSERT_TRUE(GetSystemDefaults(st, 0));  // makes the settings files: every cell 0
     st.Settings.Cells[100] = 7;
-    NewTransaction(st, 0);
+    NewTransaction(st, screen, 0);
     EXPECT_EQ(st.Settings.Cells[100], 0);
     st.Settings.Cells[100] = 7;
     st.Settings.Cells[SysDefCell::KeepReceiptChanges] = 1;
-    NewTransaction(st, 0);
+    NewTransaction(st, screen, 0);
     EXPECT_EQ(st.Settings.Cells[100], 7);
     st.Settings.Cells[SysDefCell::KeepReceiptChanges] = 0;
-    NewTransaction(st, 1);  // lines only: no reload
+    NewTransaction(st, screen, 1);  // lines only: no reload
     EXPECT_EQ(st.Settings.Cells[100], 7);
 }
 

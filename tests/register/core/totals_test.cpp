@@ -1,11 +1,13 @@
 #include "register/core/totals.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "tests/register/core/fake_screen.h"
 #include "platform/ui/testing.h"
 
 namespace {
@@ -20,12 +22,14 @@ protected:
     RegisterState st;
     ui::test::PromptScript prompts;
     std::vector<TotalTexts> shown;
+    FakeScreen screen;
 
     void SetUp() override {
         folders.prepare(st);
         st.Station.MoneyFormat = "0.00";
         st.Station.QuantityFormat = "0.##";
-        st.Window.ShowTotals = [this](const TotalTexts& t) { shown.push_back(t); };
+        AllowDrawing(screen);
+        EXPECT_CALL(screen, ShowTotals(::testing::_)).WillRepeatedly([this](const TotalTexts& t) { shown.push_back(t); });
         st.TaxTable.Rate1 = 7.25f;
     }
     // Appends a line; returns its number.
@@ -72,7 +76,7 @@ TEST_F(TransactionTotals, TaxRoundingMethods) {
         st.TaxTable.Rate1 = c.rate;
         st.TaxTable.Rounding1 = c.rounding;
         Line(c.taxable, "1", TaxCode::Tax1);
-        ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+        ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
         EXPECT_EQ(st.TransTotals.Tax1, M(c.tax));
         EXPECT_EQ(st.TransTotals.TaxTotal, M(c.tax));
     }
@@ -111,7 +115,7 @@ TEST_F(TransactionTotals, TransactionDiscountSpreadsOverTheUntaxedPartFirst) {
         SCOPED_TRACE(std::to_string(c.percent) + " % with discount tax set " + std::to_string(c.discountTaxSet));
         st.TransHeader.TransPercentDiscount = c.percent;
         st.TaxTable.DiscountTaxSet = c.discountTaxSet;
-        ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+        ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
         EXPECT_EQ(st.TransTotals.DiscountAmount, M(c.discount));
         EXPECT_EQ(st.TransTotals.SaleTotal, M(c.sale));
         EXPECT_EQ(st.TransTotals.Taxable1, M(c.taxable1));
@@ -122,12 +126,12 @@ TEST_F(TransactionTotals, PercentDiscountTakesTheTypedPercentage) {
     // 33.3 % typed; as a float it is 33.2999992...: 0.03 × 33.3 = 0.999 cents rounds to 1 cent.
     Line("0.03", "1", TaxCode::Nontaxable);
     st.TransHeader.TransPercentDiscount = 33.3f;
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.DiscountAmount, M("0.01"));
     // 15 % of 0.10 is 1.5 cents: half up to 2 cents.
     st.SaleLine.Price[1] = M("0.10");
     st.TransHeader.TransPercentDiscount = 15;
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.DiscountAmount, M("0.02"));
 }
 
@@ -137,7 +141,7 @@ TEST_F(TransactionTotals, DollarDiscountLargerThanTheSale) {
     Line("5.00", "1", TaxCode::Tax2);
     st.TaxTable.Rate2 = 1;
     st.TransHeader.TransDollarDiscount = M("40.00");
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, Money());
     EXPECT_EQ(st.TransTotals.DiscountAmount, M("25.00"));
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
@@ -166,7 +170,7 @@ TEST_F(TransactionTotals, DollarDiscountNeverEatsIntoAPaymentOnAccount) {
     for (const GoodsDiscountCase& c : cases) {
         SCOPED_TRACE(c.dollar);
         st.TransHeader.TransDollarDiscount = M(c.dollar);
-        ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+        ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
         EXPECT_EQ(st.TransTotals.DiscountAmount, M(c.discount));
         EXPECT_EQ(st.TransTotals.SaleTotal, M(c.sale));
         EXPECT_EQ(st.TransTotals.PaymentsTotal, M("50.00"));
@@ -178,11 +182,11 @@ TEST_F(TransactionTotals, DollarDiscountNeverEatsIntoAPaymentOnAccount) {
 TEST_F(TransactionTotals, MinimumTaxedAmount) {
     st.TaxTable.Limit1 = M("20.00");
     Line("20.00", "1", TaxCode::Tax1);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
     EXPECT_EQ(st.TransTotals.Tax1, Money());
     st.SaleLine.Price[1] = M("20.01");
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.Taxable1, M("20.01"));
     EXPECT_EQ(st.TransTotals.Tax1, M("1.45"));  // 145.0725 cents: taxed on the whole amount
 }
@@ -192,7 +196,7 @@ TEST_F(TransactionTotals, TaxOnTaxWithManualFirstTax) {
     st.TaxTable.Method2 = 1;
     st.TransHeader.ManualTax1 = M("1.00");
     Line("10.00", "1", TaxCode::Tax1And2);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.Taxable2, M("11.00"));
     EXPECT_EQ(st.TransTotals.Tax2, M("1.10"));
     EXPECT_EQ(st.TransTotals.Tax1, M("1.00"));
@@ -204,7 +208,7 @@ TEST_F(TransactionTotals, ThirdTaxOnBothTaxes) {
     st.TaxTable.Rate3 = 10;
     st.TaxTable.Method3 = 2;
     Line("100.00", "1", TaxCode::AllThree);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.Tax1, M("7.25"));
     EXPECT_EQ(st.TransTotals.Tax2, M("2.00"));
     EXPECT_EQ(st.TransTotals.Taxable3, M("109.25"));
@@ -215,13 +219,13 @@ TEST_F(TransactionTotals, ExemptAndNontaxableSets) {
     st.TaxTable.Rate2 = 1;
     Line("10.00", "1", TaxCode::Tax1And2);
     Line("4.00", "1", TaxCode::Exempt);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.Exempt1, M("4.00"));
     EXPECT_EQ(st.TransTotals.Exempt2, M("4.00"));
     EXPECT_EQ(st.TransTotals.Exempt3, Money());  // tax 3 has no rate
 
     st.TransHeader.ExemptSet = TaxSet::Tax1;
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.Exempt1, M("10.00"));
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
     EXPECT_EQ(st.TransTotals.Tax1, Money());
@@ -229,7 +233,7 @@ TEST_F(TransactionTotals, ExemptAndNontaxableSets) {
 
     // Nontaxable first: a tax that is both ends with nothing exempt.
     st.TransHeader.NontaxableSet = TaxSet::Tax1;
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.Exempt1, Money());
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
 }
@@ -239,11 +243,11 @@ TEST_F(TransactionTotals, LineDiscountsAddedBackForTheWholeQuantity) {
     const int i = Line("9.00", "3", TaxCode::Tax1);
     st.SaleLine.DollarDiscount[static_cast<size_t>(i)] = M("1.00");
     st.TaxTable.DiscountTaxSet = TaxCode::Tax1;
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, M("27.00"));
     EXPECT_EQ(st.TransTotals.Taxable1, M("30.00"));
     st.TaxTable.DiscountTaxSet = 0;
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.Taxable1, M("27.00"));
 }
 
@@ -273,7 +277,7 @@ TEST_F(TransactionTotals, LineDiscountAddedBackOnlyWhereItCameOffThePrice) {
         st.SaleLine.Price[s] = M(c.price);
         st.SaleLine.Quantity[s] = M(c.quantity);
         st.SaleLine.DollarDiscount[s] = M(c.dollarDiscount);
-        ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+        ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
         EXPECT_EQ(st.TransTotals.Taxable1, M(c.taxable1));
         EXPECT_EQ(st.TransTotals.Tax1, M(c.tax1));
     }
@@ -283,7 +287,7 @@ TEST_F(TransactionTotals, PaymentLinesAreNeitherTaxedNorDiscounted) {
     Line("20.00", "1", TaxCode::Nontaxable);
     const int pay = Line("50.00", "1", TaxCode::Tax1, LineType::Payment);
     st.TransHeader.TransPercentDiscount = 10;
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.SaleLine.TaxCode[static_cast<size_t>(pay)], 0);
     EXPECT_EQ(st.TransTotals.PaymentsTotal, M("50.00"));
     EXPECT_EQ(st.TransTotals.DiscountAmount, M("2.00"));
@@ -302,7 +306,7 @@ TEST_F(TransactionTotals, ReturnDeletesTheTransactionDiscount) {
             "same transaction.  The Transaction Discount has been deleted.")
         .title("Selvo\u00ae Cash Register")
         .icon(ui::Icon::Exclamation);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0);
     EXPECT_EQ(st.TransHeader.TransDollarDiscount, Money());
     EXPECT_EQ(st.TransTotals.DiscountAmount, Money());
@@ -311,23 +315,38 @@ TEST_F(TransactionTotals, ReturnDeletesTheTransactionDiscount) {
     EXPECT_EQ(st.TransTotals.Tax1, M("1.09"));  // 108.75 cents
 }
 
+// The window's parts are not optional: a procedure that asks the screen for something the test did not
+// expect fails the test. Here the transaction box, redrawn as the discount goes.
+TEST_F(TransactionTotals, AScreenCallTheTestDidNotExpectFailsIt) {
+    FakeScreen told;
+    EXPECT_CALL(told, FocusEntryBox());  // after the message
+    Line("20.00", "1", TaxCode::Tax1);
+    Line("5.00", "-1", TaxCode::Tax1);
+    st.TransHeader.TransPercentDiscount = 10;
+    prompts.ExpectBox(
+        "A negative quantity (trade-in/exchange/return) and a Transaction Discount may not be used in the "
+        "same transaction.  The Transaction Discount has been deleted.");
+    EXPECT_NONFATAL_FAILURE(ComputeTotals(st, told, TotalsMode::Quiet), "Function call: updatetransbox()");
+    EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0);
+}
+
 TEST_F(TransactionTotals, LineAmountsExactToTheCent) {
     // 0.0033 × 1.5 = 0.00495: to the cent 0.00, although four decimals would make it 0.0050.
     Line("0.0033", "1.5", TaxCode::Nontaxable);
     Line("1.2345", "1", TaxCode::Nontaxable);  // 1.2345 to the cent is 1.23 (half away: 1.2345 < 1.235)
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, M("1.23"));
 }
 
 TEST_F(TransactionTotals, FoodStampOnlyCountsFoodStampLinesAndShowsNothing) {
     Line("10.00", "1", TaxCode::Tax1);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::FoodStampOnly), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::FoodStampOnly), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, Money());
     EXPECT_EQ(st.TransTotals.TaxTotal, Money());
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
     st.SaleLine.LineFlags[1] = LineFlag::FoodStamp;
     Line("3.00", "1", TaxCode::Nontaxable);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::FoodStampOnly), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::FoodStampOnly), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, M("10.00"));
     EXPECT_TRUE(shown.empty());
 }
@@ -335,13 +354,13 @@ TEST_F(TransactionTotals, FoodStampOnlyCountsFoodStampLinesAndShowsNothing) {
 TEST_F(TransactionTotals, DisplayShowsTheTotalsAndTheQuantity) {
     Line("10.00", "2", TaxCode::Tax1);
     Line("1.50", "0.5", TaxCode::Nontaxable);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Display), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Display), 0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].SubTotal, "20.75");
     EXPECT_EQ(shown[0].Tax, "1.45");
     EXPECT_EQ(shown[0].Total, "22.20");
     EXPECT_EQ(shown[0].QuantityTotal, "(Quantity Total: 2.5)");
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(shown.size(), 1u);
 }
 
@@ -351,7 +370,7 @@ TEST_F(TransactionTotals, LineBeyondTheLimitsAbortsTheTransaction) {
     Line("10.00", "1", TaxCode::Tax1);
     Line("5000000.00", "2", TaxCode::Tax1);  // 10,000,000.00
     prompts.ExpectBox(kLimitsText).title("Selvo\u00ae Cash Register").icon(ui::Icon::Critical);
-    EXPECT_EQ(ComputeTotals(st, TotalsMode::Display), 1);
+    EXPECT_EQ(ComputeTotals(st, screen, TotalsMode::Display), 1);
     EXPECT_EQ(st.TransHeader.LineCount, 0);
     EXPECT_EQ(st.SaleLine.Price[2], Money());
     EXPECT_EQ(st.CurrentCustomer.CustomerCode, "");
@@ -362,16 +381,16 @@ TEST_F(TransactionTotals, LineBeyondTheLimitsAbortsTheTransaction) {
 
 TEST_F(TransactionTotals, RunningTotalBeyondTheLimitsAbortsAtTheLineThatPassesIt) {
     Line("9999999.99", "1", TaxCode::Nontaxable);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, M("9999999.99"));
     Line("0.01", "1", TaxCode::Nontaxable);
     prompts.ExpectBox(kLimitsText);
-    EXPECT_EQ(ComputeTotals(st, TotalsMode::Quiet), 1);
+    EXPECT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 1);
     EXPECT_EQ(st.TransHeader.LineCount, 0);
     // The grand total counts too: the sale fits, with the tax it does not.
     Line("9999999.00", "1", TaxCode::Tax1);
     prompts.ExpectBox(kLimitsText);
-    EXPECT_EQ(ComputeTotals(st, TotalsMode::Quiet), 1);
+    EXPECT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 1);
     EXPECT_EQ(st.TransHeader.LineCount, 0);
 }
 

@@ -37,10 +37,9 @@ TEST_F(Checkout, TagsInBoxesZeroAndTwoAreRungUpThroughTheEntryBoxInTheirOrder) {
         ui::SendKey(nullptr, ui::vbKeyReturn);  // 1005 picked
     });
     // The entry box's Enter sees each code as it is entered: the slots are read before it runs.
-    auto enterLine = cr->EnterHandler;
-    cr->EnterHandler = [&] {
+    cr->onEnter = [&] {
         if (handed[0].empty()) handed = st.DialogExchange.ProdSelCodes;
-        enterLine();
+        cr->CR::EnterLine();
     };
     ui::TypeText(cr->Text1, "1001");
     key(ui::vbKeyF9);
@@ -70,7 +69,7 @@ TEST_F(Checkout, ATaxThreeExemptionAsksForACustomerOnlyFromMoreThanHalfAUnit) {
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
     ASSERT_EQ(st.CurrentCustomer.Identified, 0);
     int tenders = 0;
-    cr->TenderWindow = [&] { ++tenders; };
+    cr->onTender = [&] { ++tenders; };
 
     enter("1001");
     ASSERT_EQ(lines(), 1);

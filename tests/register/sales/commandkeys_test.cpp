@@ -28,7 +28,7 @@ struct CommandKeys : Till {
             st.SaleLine.ProductCode[static_cast<size_t>(i)] = "L" + std::to_string(i);
             st.SaleLine.Quantity[static_cast<size_t>(i)] = M("1");
             st.TransHeader.LineCount = st.TransHeader.CurrentLine = static_cast<int16_t>(i);
-            st.Window.ShowLine();
+            cr->ShowLine();
         }
     }
     int current() const { return st.TransHeader.CurrentLine; }
@@ -134,7 +134,7 @@ TEST_F(CommandKeys, TheTotalKeyTakesTheNextNumberUnlessTheSaleWasRecalled) {
     const std::string before = st.Numbering.NumberText;
     std::string atTender;
     int tenders = 0;
-    cr->TenderWindow = [&] {
+    cr->onTender = [&] {
         atTender = st.Numbering.NumberText;
         ++tenders;
     };

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QRect>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,4 +78,18 @@ struct SalesStore : ::testing::Test {
             w.Command1_Click();
         });
     }
+};
+
+// The sales window with its own Enter, command keys and tender opening watched: a test that sets one of
+// these sees the calls in place of what the window would run (the window's own runs while it is unset).
+class WatchedCR : public CR {
+public:
+    using CR::CR;
+    std::function<void()> onEnter;
+    std::function<void(int)> onCommandKey;
+    std::function<void()> onTender;
+
+    void EnterLine() override { onEnter ? onEnter() : CR::EnterLine(); }
+    void CommandKey(int keyCode) override { onCommandKey ? onCommandKey(keyCode) : CR::CommandKey(keyCode); }
+    void OpenTender() override { onTender ? onTender() : CR::OpenTender(); }
 };

@@ -15,6 +15,7 @@
 #include "register/core/opendb.h"
 #include "register/sales/entrywindows.h"
 #include "register/sales/serial.h"
+#include "tests/register/core/fake_screen.h"
 #include "tests/register/core/store_fixture.h"
 
 namespace {
@@ -168,16 +169,20 @@ TEST_F(KeypadWindow, ARefusedAmountStaysForCorrectionAndCancelStoresNothing) {
 }
 
 // A carry-along kit on a real store: its components open the keypad for a quantity of 0 and the serial
-// window for a serial-numbered product, through the hooks the entry windows fill.
+// window for a serial-numbered product, opened as the sales window opens them for the kit.
 class KitEntryWindows : public ::testing::Test {
 protected:
     RegisterStore f;
     RegisterState st;
     ui::test::PromptScript prompts;
     ui::test::ModalScript modals;
+    FakeScreen screen;
 
     void SetUp() override {
         f.prepare(st);
+        AllowDrawing(screen);
+        EXPECT_CALL(screen, AskQuantity()).WillRepeatedly([this] { ShowCRQty(st); });
+        EXPECT_CALL(screen, AskSerial()).WillRepeatedly([this] { ShowSerial(st); });
         const std::string products(suite::fn::Products);
         auto product = [&](const std::string& code, std::vector<std::pair<std::string, db::Variant>> more) {
             std::vector<std::pair<std::string, db::Variant>> row = {
@@ -195,7 +200,6 @@ protected:
                   {"Product 3", "SAW"},
                   {"Qty 3", Money::fromWhole(1)}});
         ASSERT_TRUE(OpenDb(st, DbNumber::Products));
-        InstallEntryWindows(st);
         // The carry-along line, as the entry box leaves it.
         st.TransHeader.LineCount = st.TransHeader.CurrentLine = 1;
         std::string code = "BENCH";
@@ -222,7 +226,7 @@ TEST_F(KitEntryWindows, AComponentOfQuantityZeroAsksTheKeypadAndOneWithASerialNu
         ui::SendKey(w.Text1, ui::vbKeyReturn);
     });
     std::string code = "BENCH";
-    EXPECT_TRUE(ExplodeKit(st, code));
+    EXPECT_TRUE(ExplodeKit(st, screen, code));
     ASSERT_EQ(st.TransHeader.LineCount, 3);
     EXPECT_EQ(st.SaleLine.ProductCode[2], "NUT");
     EXPECT_EQ(st.SaleLine.Quantity[2], M("12"));
@@ -237,7 +241,7 @@ TEST_F(KitEntryWindows, CancelledWindowsLeaveTheComponentsAsTheyCame) {
     modals.Expect("CRQty", [](QDialog& d) { ui::SendKey(static_cast<CRQty&>(d).Text1, ui::vbKeyEscape); });
     modals.Expect("serial", [](QDialog& d) { ui::SendKey(static_cast<serial&>(d).Text1, ui::vbKeyEscape); });
     std::string code = "BENCH";
-    EXPECT_TRUE(ExplodeKit(st, code));
+    EXPECT_TRUE(ExplodeKit(st, screen, code));
     ASSERT_EQ(st.TransHeader.LineCount, 3);
     EXPECT_EQ(st.SaleLine.Quantity[2], M("1"));  // the component's standard quantity
     EXPECT_EQ(st.SaleLine.SerialNumber[3], "");

@@ -14,14 +14,14 @@
 namespace {
 
 struct Keys : SalesStore {
-    std::unique_ptr<CR> cr;
+    std::unique_ptr<WatchedCR> cr;
     std::vector<std::string> entered;
     Keys() {
         st.Station.AppPath = app;
         st.Station.DataPath = data + "/";
         st.StationSettings.RetryCount = 3;
-        cr = std::make_unique<CR>(st, env());
-        cr->EnterHandler = [this] { entered.push_back(cr->Text1->text().toStdString()); };
+        cr = std::make_unique<WatchedCR>(st, env());
+        cr->onEnter = [this] { entered.push_back(cr->Text1->text().toStdString()); };
         EXPECT_TRUE(OpenDb(st, DbNumber::PKeys));
     }
     std::string label(int number) {

@@ -18,6 +18,7 @@
 #include "register/core/pricing.h"
 #include "register/core/totals.h"
 #include "register/sales/productscrn.h"
+#include "tests/register/core/fake_screen.h"
 #include "tests/register/core/store_fixture.h"
 
 namespace {
@@ -172,6 +173,7 @@ struct LineAdjust : ::testing::Test {
     RegisterState st;
     ui::test::PromptScript prompts;
     ui::test::ModalScript modals;
+    FakeScreen screen;
 
     LineAdjust() {
         st.Station.QuantityFormat = "########0.00 ";
@@ -453,15 +455,20 @@ TEST_F(LineAdjust, TouchKeysTypeIntoTheActiveBox) {
 TEST_F(LineAdjust, TheF7CommandAsksForALineAndShowsTheLineOnThePole) {
     std::vector<std::pair<int, Money>> pole;
     std::vector<int> grey;
-    st.Window.PoleDisplay = [&](int mode, Money amount) { pole.emplace_back(mode, amount); };
+    using ::testing::_;
+    EXPECT_CALL(screen, ShowOnPole(_, _)).WillRepeatedly([&](int mode, Money amount) {
+        pole.emplace_back(mode, amount);
+    });
+    EXPECT_CALL(screen, greykeys(_)).WillRepeatedly([&](int g) { grey.push_back(g); });
+    EXPECT_CALL(screen, FocusEntryBox());  // after the message
     prompts.ExpectBox("A Product must first be entered into the transaction!");
-    AdjustHighlightedLine(st, nullptr, [&](int g) { grey.push_back(g); });
+    AdjustHighlightedLine(st, screen);
     EXPECT_TRUE(pole.empty());
     EXPECT_TRUE(grey.empty());
 
     Line("2.50", "0", "3", PriceLevel::OverRide);
     modals.Expect("productscrn", [](QDialog&) { ui::SendKeys("{ESC}"); });
-    AdjustHighlightedLine(st, nullptr, [&](int g) { grey.push_back(g); });
+    AdjustHighlightedLine(st, screen);
     EXPECT_EQ(grey, (std::vector<int>{1, 0}));
     ASSERT_EQ(pole.size(), 1u);
     EXPECT_EQ(pole[0].first, 1);
@@ -470,7 +477,7 @@ TEST_F(LineAdjust, TheF7CommandAsksForALineAndShowsTheLineOnThePole) {
     // The pole shows the line's amount as the grid and the totals count it: 0.0033 x 1.5 is 0.00.
     Line("0.0033", "0", "1.5", PriceLevel::OverRide);
     modals.Expect("productscrn", [](QDialog&) { ui::SendKeys("{ESC}"); });
-    AdjustHighlightedLine(st, nullptr, [&](int g) { grey.push_back(g); });
+    AdjustHighlightedLine(st, screen);
     ASSERT_EQ(pole.size(), 2u);
     EXPECT_EQ(pole[1].second, Money());
 }
@@ -494,7 +501,7 @@ struct LineAdjustStore : LineAdjust {
 TEST_F(LineAdjustStore, AQuantityChangeRepricesTheLineAndTheTotalsFollow) {
     Line("10.00", "0", "1", PriceLevel::Standard);
     st.SaleLine.ProductCode[1] = "HOSE";
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, M("10.00"));
     EXPECT_TRUE(Open([](productscrn& w) {
         Focus(w.Text1);
@@ -509,7 +516,7 @@ TEST_F(LineAdjustStore, AQuantityChangeRepricesTheLineAndTheTotalsFollow) {
     EXPECT_EQ(st.SaleLine.Quantity[1], M("6"));
     EXPECT_EQ(st.SaleLine.Price[1], M("8.00"));
     EXPECT_EQ(st.SaleLine.PriceLevel[1], PriceLevel::QuantityA);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, M("48.00"));
 
     // With a dollar discount on the line the price stays; the preview never touches the line itself.

@@ -15,7 +15,7 @@ namespace {
 
 // The sales window laid out on the sample store, without the start-up around it.
 struct Screen : SalesStore {
-    std::unique_ptr<CR> cr;
+    std::unique_ptr<WatchedCR> cr;
     Screen() {
         st.Station.AppPath = app;
         st.Station.DataPath = data + "/";
@@ -24,7 +24,7 @@ struct Screen : SalesStore {
         st.Station.QuantityFormat = "########0.00 ";
         st.Station.MoneyFormat = "$########0.00";
         SetPriceLevelNames(st.Settings);
-        cr = std::make_unique<CR>(st, env());
+        cr = std::make_unique<WatchedCR>(st, env());
         cr->ExtendedFormat = "#########.00  ";
         OpenDb(st, DbNumber::PKeys);
         cr->sizeadjust();
@@ -86,7 +86,7 @@ TEST_F(Screen, TheGridShowsTheAmountsTheSubtotalAddsUp) {
         cr->showit();
         EXPECT_EQ(cell(line, 5), rows[line - 1].shown) << "line " << line;
     }
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Display), 0);
+    ASSERT_EQ(ComputeTotals(st, *cr, TotalsMode::Display), 0);
     EXPECT_EQ(cr->Label2->text(), "$2.24");
 }
 
@@ -332,7 +332,7 @@ TEST_F(Screen, AButtonOfAWindowNotBuiltYetSaysSo) {
         .icon(ui::Icon::Information);
     cr->vaBtn_Click(6);
     int command = 0;
-    cr->CommandKeyHandler = [&](int key) { command = key; };
+    cr->onCommandKey = [&](int key) { command = key; };
     cr->vaBtn_Click(8);
     EXPECT_EQ(command, 119);
 }
@@ -342,8 +342,8 @@ TEST_F(Screen, AButtonOfAWindowNotBuiltYetSaysSo) {
 TEST_F(Screen, TheCommandButtonsRunTheirKeys) {
     std::vector<int> keys;
     int enters = 0;
-    cr->CommandKeyHandler = [&](int key) { keys.push_back(key); };
-    cr->EnterHandler = [&] { ++enters; };
+    cr->onCommandKey = [&](int key) { keys.push_back(key); };
+    cr->onEnter = [&] { ++enters; };
     for (int b = 2; b <= 9; ++b) cr->vaBtn_Click(b);
     EXPECT_EQ(keys, (std::vector<int>{113, 114, 115, 116, 117, 118, 119, 120}));
     cr->Text1->setText("1001");

@@ -18,12 +18,12 @@ namespace till {
 inline Money M(const char* text) { return *Money::parse(text); }
 
 struct Till : SalesStore {
-    std::unique_ptr<CR> cr;
+    std::unique_ptr<WatchedCR> cr;
     std::vector<int> commands;  // command keys that reached the dispatcher
 
     void SetUp() override {
         expectSignOn();
-        cr = std::make_unique<CR>(st, env());
+        cr = std::make_unique<WatchedCR>(st, env());
         ASSERT_TRUE(cr->Form_Load());
     }
     void TearDown() override {
@@ -37,7 +37,7 @@ struct Till : SalesStore {
         ui::SendKey(cr->Text1, ui::vbKeyReturn);
     }
     void recordCommands() {
-        cr->CommandKeyHandler = [this](int key) { commands.push_back(key); };
+        cr->onCommandKey = [this](int key) { commands.push_back(key); };
     }
     // The keypad answers with a typed amount.
     void keypad(const std::string& typed) {

@@ -14,6 +14,7 @@
 #include "register/sales/taxover.h"
 #include "register/sales/transdisc.h"
 #include "register/sales/transo.h"
+#include "tests/register/core/fake_screen.h"
 
 namespace {
 
@@ -137,8 +138,10 @@ struct TransOptions : ::testing::Test {
     RegisterState st;
     ui::test::PromptScript prompts;
     ui::test::ModalScript modals;
+    FakeScreen screen;
 
     TransOptions() {
+        AllowDrawing(screen);
         st.TaxTable.Rate1 = 6.0f;
         st.TaxTable.On1 = 1;
         st.TaxTable.Rate2 = 1.5f;
@@ -314,7 +317,7 @@ TEST_F(TransOptions, ANegativeManualTaxFollowsSettingsCellFour) {
 
 // A return of the whole sale, exempt from tax 2, with 10 % off: the totals take each in turn.
 TEST_F(TransOptions, TheTotalsFollowTheOptions) {
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, M("15.00"));
     EXPECT_EQ(st.TransTotals.TaxTotal, M("1.05"));  // 6 % of 15 + 1.5 % of 10
 
@@ -325,14 +328,14 @@ TEST_F(TransOptions, TheTotalsFollowTheOptions) {
     Expect<TransO>("TransO", [](TransO&) { ui::SendKeys("{F7}"); });
     Expect<TaxX>("TaxX", [](TaxX&) { ui::SendKeys("{F2}~"); });
     ShowTransO(st);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.TaxTotal, M("0.90"));
     EXPECT_EQ(st.TransTotals.Exempt2, M("10.00"));
 
     Expect<TransO>("TransO", [](TransO&) { ui::SendKeys("{F9}"); });
     Expect<Tdiscount>("Tdiscount", [](Tdiscount&) { ui::SendKeys("10~"); });
     ShowTransO(st);
-    ASSERT_EQ(ComputeTotals(st, TotalsMode::Quiet), 0);
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.DiscountAmount, M("1.50"));
     EXPECT_EQ(st.TransTotals.SaleTotal, M("13.50"));
 }

@@ -30,7 +30,7 @@ TEST_F(Till, AScrolledGridShowsTheNewLineWholeAndTheExtendedColumnBesideTheScrol
     for (int keys : {0, 1}) {
         SCOPED_TRACE(keys ? "keypad" : "no keypad");
         if (keys) {
-            NewTransaction(st, 0);
+            NewTransaction(st, *cr, 0);
             cr->vaBtn10_Click();
         }
         ASSERT_EQ(st.TouchSettings.DisplayMode, keys);
