@@ -247,13 +247,12 @@ std::string CustomerReason(const RegisterState& s) {
     return {};
 }
 
-void CR::totalKey() {
-    RegisterState& s = st_;
+void TotalKey(RegisterState& s, SalesScreen& screen) {
     auto& h = s.TransHeader;
     // 1.
     s.DialogExchange.DialogMessage.clear();
     if (h.LineCount == 0) {
-        RegisterMessage(s, *this, RegisterMessageCode::NoProduct);
+        RegisterMessage(s, screen, RegisterMessageCode::NoProduct);
         return;
     }
     // 2. The first line that needs the buyer's identification is announced.
@@ -262,12 +261,12 @@ void CR::totalKey() {
         const std::string line1 = s.MiscText.PoleLine1, line2 = s.MiscText.PoleLine2;
         s.MiscText.PoleLine1 = "    ID  Required";
         s.MiscText.PoleLine2.clear();
-        PoleDisplay(s, *devices_, PoleKind::Clear, Money());
-        PoleDisplay(s, *devices_, PoleKind::Idle, Money());
+        screen.ShowOnPole(PoleKind::Clear, Money());
+        screen.ShowOnPole(PoleKind::Idle, Money());
         s.MiscText.PoleLine1 = line1;
         s.MiscText.PoleLine2 = line2;
-        RegisterMessage(s, *this, RegisterMessageCode::IdRequired);
-        PoleDisplay(s, *devices_, PoleKind::Clear, Money());
+        RegisterMessage(s, screen, RegisterMessageCode::IdRequired);
+        screen.ShowOnPole(PoleKind::Clear, Money());
         break;
     }
     // 3. A return that would take back a type 1 commission.
@@ -299,25 +298,27 @@ void CR::totalKey() {
     // 7, 8, 9.
     const bool identified = s.CurrentCustomer.Identified != 0;
     const int rule = s.Settings.cell(SysDefCell::IdentifyCustomer);
-    greykeys(1);
+    screen.greykeys(1);
     try {
         if (!identified && (rule == 1 || !s.DialogExchange.BulkInfoText.empty())) {
-            RegisterMessage(s, *this, RegisterMessageCode::CustomerRequired);
+            RegisterMessage(s, screen, RegisterMessageCode::CustomerRequired);
         } else if (!identified && rule == 2 &&
                    ui::MsgBox("Customer has not been identified.  Do you want to identify the customer?", ui::vbYesNo,
                               kRegisterBoxTitle) == ui::vbYes) {
-            notBuiltYet("The customer selection");
+            NotBuiltYet("The customer selection");
         } else {
             const bool take = h.Recalled == 0;
             if (take) BumpTNum(s, BumpMode::Take, nullptr);
-            OpenTender();
+            screen.OpenTender();
         }
     } catch (...) {
-        greykeys(0);
+        screen.greykeys(0);
         throw;
     }
-    greykeys(0);
+    screen.greykeys(0);
 }
+
+void CR::totalKey() { TotalKey(st_, *this); }
 
 void CR::OpenTender() {
     // Until the tender window comes, the sale goes back as a cancelled tender leaves it.

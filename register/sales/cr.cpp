@@ -602,9 +602,11 @@ bool CR::endOfDayPrompt() {
     return false;
 }
 
-void CR::notBuiltYet(const std::string& what) {
+void NotBuiltYet(const std::string& what) {
     ui::MsgBox(what + " is not built into this version of the register yet.", ui::vbInformation, kTitle);
 }
+
+void CR::notBuiltYet(const std::string& what) { NotBuiltYet(what); }
 
 // Where a window of its own would open over the dimmed keys.
 void CR::notBuiltYetGreyed(const std::string& what) {

@@ -55,6 +55,16 @@ std::string StartUpStepName(int step);
 // item, serial-numbered, a rental or a payment on account.
 std::string CustomerReason(const RegisterState& st);
 
+// The total key (F8): with no lines message 2; the identification warning for a line that needs it (on the
+// pole too); the checks of a return's commission and of rentals, payments and gift certificates of zero;
+// then, with the tender amounts cleared, a customer asked for where the transaction needs one, or the next
+// transaction number taken (unless the sale was recalled) and the screen's tender window opened, the touch
+// keys greyed meanwhile.
+void TotalKey(RegisterState& st, SalesScreen& screen);
+
+// The box for a window or function that a later version of the register brings.
+void NotBuiltYet(const std::string& what);
+
 // The sales window is the screen the register's procedures draw on (SalesScreen).
 class CR : public ui::MainWindow, public SalesScreen {
 public:

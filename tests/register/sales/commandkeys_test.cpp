@@ -9,10 +9,12 @@
 #include "register/accounts/info.h"
 #include "register/accounts/lookupp.h"
 #include "register/core/numbering.h"
+#include "register/receipts/pole.h"
 #include "register/sales/prodsel.h"
 #include "register/sales/productscrn.h"
 #include "register/sales/transdisc.h"
 #include "register/sales/transo.h"
+#include "tests/register/core/fake_screen.h"
 #include "tests/register/sales/till.h"
 
 namespace {
@@ -257,6 +259,70 @@ TEST_F(CommandKeys, F4SwitchesTheTransactionAndItsDiscountAndTheScreenFollows) {
     cr->vaBtn_Click(4);
     EXPECT_NE(st.TransHeader.SalesReturn, 0);
     EXPECT_EQ(cr->Label25->text().toStdString(), "Sales Return Transaction");
+}
+
+
+// The total key as a procedure on a screen that expects exactly what it is told, without the window.
+struct TotalKeyOnAScreen : ::testing::Test {
+    RegisterState st;
+    ui::test::PromptScript prompts;
+    FakeScreen screen;
+    ::testing::InSequence inOrder;
+
+    void line(int16_t type, const char* quantity, int16_t flags = 0) {
+        const int i = ++st.TransHeader.LineCount;
+        st.TransHeader.CurrentLine = static_cast<int16_t>(i);
+        st.SaleLine.ProductCode[static_cast<size_t>(i)] = "L" + std::to_string(i);
+        st.SaleLine.TypeCode[static_cast<size_t>(i)] = type;
+        st.SaleLine.Quantity[static_cast<size_t>(i)] = M(quantity);
+        st.SaleLine.LineFlags[static_cast<size_t>(i)] = flags;
+    }
+};
+
+TEST_F(TotalKeyOnAScreen, WithoutLinesOnlyTheMessage) {
+    prompts.ExpectBox("A Product must first be entered into the transaction!");
+    EXPECT_CALL(screen, FocusEntryBox());
+    TotalKey(st, screen);
+}
+
+TEST_F(TotalKeyOnAScreen, ARentalOfNothingStopsBeforeTheKeysAreGreyed) {
+    line(LineType::Rental, "0");
+    st.TenderState.Amount[TenderSlot::Cash] = M("5");
+    prompts.ExpectBox(
+        "A rental, payment, or gift certificate quantitity is zero or less.   Please process returns of these items "
+        "as 'Sales Returns'.");
+    TotalKey(st, screen);
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M("5"));
+}
+
+TEST_F(TotalKeyOnAScreen, ACustomerRequiredIsAskedForOverGreyedKeysAndNoTenderOpens) {
+    line(LineType::Product, "1", LineFlag::SerialNumber);
+    EXPECT_CALL(screen, greykeys(1));
+    prompts.ExpectBox("This transaction requires that the customer be identified.  \r(Serial Number)");
+    EXPECT_CALL(screen, FocusEntryBox());
+    EXPECT_CALL(screen, greykeys(0));
+    TotalKey(st, screen);
+}
+
+// A recalled sale keeps its number: the tender opens without the numbering file.
+TEST_F(TotalKeyOnAScreen, AnIdentificationLineIsAnnouncedOnThePoleThenTheTenderOpens) {
+    line(LineType::Product, "1", LineFlag::IdRequired);
+    st.TransHeader.Recalled = 1;
+    st.MiscText.PoleLine1 = "Welcome";
+    std::string poleText;
+    EXPECT_CALL(screen, ShowOnPole(PoleKind::Clear, Money()));
+    EXPECT_CALL(screen, ShowOnPole(PoleKind::Idle, Money())).WillOnce([&](int, Money) {
+        poleText = st.MiscText.PoleLine1;
+    });
+    prompts.ExpectBox("THIS PURCHASE REQUIRES THAT YOU CHECK THE CUSTOMER'S IDENTIFICATION!").title("ID REQUIRED");
+    EXPECT_CALL(screen, FocusEntryBox());
+    EXPECT_CALL(screen, ShowOnPole(PoleKind::Clear, Money()));
+    EXPECT_CALL(screen, greykeys(1));
+    EXPECT_CALL(screen, OpenTender());
+    EXPECT_CALL(screen, greykeys(0));
+    TotalKey(st, screen);
+    EXPECT_EQ(poleText, "    ID  Required");
+    EXPECT_EQ(st.MiscText.PoleLine1, "Welcome");
 }
 
 }  // namespace
