@@ -378,14 +378,15 @@ void CR::removeLine(int line) {
     deleteRow();
 }
 
-void CR::abortTransaction() {
-    RegisterState& s = st_;
+void AbortTransaction(RegisterState& s, SalesScreen& screen) {
     if (ui::MsgBox("Delete/Abort current Transaction?", ui::vbYesNo + ui::vbQuestion, kRegisterBoxTitle) != ui::vbYes)
         return;
     FromDisk(s);
-    NewTransaction(s, *this, 0);
+    NewTransaction(s, screen, 0);
     AuditLog(s, AuditEvent::AbortedTransaction);
 }
+
+void CR::abortTransaction() { AbortTransaction(st_, *this); }
 
 void CR::stopRegister() {
     Form_Unload();

@@ -62,6 +62,10 @@ std::string CustomerReason(const RegisterState& st);
 // keys greyed meanwhile.
 void TotalKey(RegisterState& st, SalesScreen& screen);
 
+// Ctrl/Alt + F5 or Delete: asked first; Yes re-reads the numbering file, clears the whole transaction
+// (NewTransaction 0) and writes the abort to the audit log.
+void AbortTransaction(RegisterState& st, SalesScreen& screen);
+
 // The box for a window or function that a later version of the register brings.
 void NotBuiltYet(const std::string& what);
 

@@ -325,4 +325,14 @@ TEST_F(TotalKeyOnAScreen, AnIdentificationLineIsAnnouncedOnThePoleThenTheTenderO
     EXPECT_EQ(st.MiscText.PoleLine1, "Welcome");
 }
 
+// The abort, on the same screen: only Yes touches the sale or the window.
+struct AbortOnAScreen : TotalKeyOnAScreen {};
+
+TEST_F(AbortOnAScreen, AnsweredNoLeavesTheSaleAndTheScreen) {
+    line(LineType::Product, "1");
+    prompts.ExpectBox("Delete/Abort current Transaction?").answer(ui::vbNo);
+    AbortTransaction(st, screen);
+    EXPECT_EQ(st.TransHeader.LineCount, 1);
+}
+
 }  // namespace
