@@ -146,8 +146,9 @@ Money Money::operator/(Money o) const {
 Money Money::times(double factor) const {
     // The factor is taken at its shortest decimal text, then multiplied exactly.
     Money f = fromDouble(factor);
-    char buf[64];
+    char buf[512];  // room for the fixed text of any double (1E308, 4.9E-324)
     auto res = std::to_chars(buf, buf + sizeof buf, factor, std::chars_format::fixed);
+    if (res.ec != std::errc()) throw rt::RuntimeError(rt::err::kOverflow);
     std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
     auto dot = text.find('.');
     size_t decimals = dot == std::string_view::npos ? 0 : text.size() - dot - 1;

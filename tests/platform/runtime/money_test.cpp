@@ -78,6 +78,13 @@ TEST(Money, TinyDoublesAreZeroAndHugeFactorsDoNotReadPastTheText) {
         EXPECT_EQ(Money::fromDouble(tiny).raw(), 0) << tiny;
     EXPECT_EQ(Money::fromDouble(0.00005000001).raw(), 1);
     EXPECT_EQ(M("100").times(1e-70), Money());
+    EXPECT_EQ(M("100").times(4.9e-324), Money());
+    try {
+        (void)M("100").times(1e300);
+        ADD_FAILURE() << "a product beyond the type gave a value";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), rt::err::kOverflow);
+    }
 }
 
 TEST(Money, RoundingAbsAndNegationBeyondTheTypeAreOverflows) {
