@@ -237,7 +237,9 @@ void ThrowSqlite(Conn* conn, int rc, const Scope* scope, LockUse use, std::strin
     }
     if (prim == SQLITE_CONSTRAINT) Fail(err::kConversion);
     if (int n = FunctionErrorNumber(msg)) Fail(n);
-    if (prim == SQLITE_NOTADB || prim == SQLITE_CORRUPT) Fail(err::kDatabaseDamaged, what);
+    // A damaged file is named by its path, never by the statement that met the damage.
+    if (prim == SQLITE_NOTADB || prim == SQLITE_CORRUPT)
+        Fail(err::kDatabaseDamaged, conn ? std::string_view(conn->fileOf(scope ? scope->schema : "main")) : what);
     if (prim == SQLITE_CANTOPEN) Fail(err::kFileNotFound, what);
     if (prim == SQLITE_FULL) Fail(err::kDiskFull);
     if (prim == SQLITE_IOERR) Fail(err::kDiskError);
@@ -420,16 +422,29 @@ Conn::Conn(const std::string& path) : path_(path) {
         db_ = nullptr;
         Fail(rc == SQLITE_CANTOPEN ? err::kOutOfHandles : err::kDatabaseDamaged, path);
     }
-    sqlite3_busy_handler(db_, &BusyWait, this);
-    sqlite3_set_authorizer(db_, &Authorize, this);
-    ConfigureConnection(db_);
-    exec("PRAGMA main.journal_mode=DELETE", LockUse::Read);
-    exec("PRAGMA main.synchronous=FULL", LockUse::Read);
-    File f;
-    f.path = path;
-    f.schema = "main";
-    f.tables = tableNames("main");
-    files_[path] = f;
+    // The destructor does not run for a constructor that throws: the handle (and its file) is closed here.
+    try {
+        sqlite3_busy_handler(db_, &BusyWait, this);
+        sqlite3_set_authorizer(db_, &Authorize, this);
+        ConfigureConnection(db_);
+        exec("PRAGMA main.journal_mode=DELETE", LockUse::Read);
+        exec("PRAGMA main.synchronous=FULL", LockUse::Read);
+        File f;
+        f.path = path;
+        f.schema = "main";
+        f.tables = tableNames("main");
+        files_[path] = f;
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+const std::string& Conn::fileOf(std::string_view schema) const {
+    for (const auto& [path, f] : files_)
+        if (IEquals(f.schema, schema)) return f.path;
+    return path_;
 }
 
 NameSet Conn::tableNames(const std::string& schema) {

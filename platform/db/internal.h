@@ -118,6 +118,8 @@ public:
     sqlite3* db() const { return db_; }
     // Runs internal SQL with no result rows (pragmas, ATTACH, BEGIN ...), waiting up to the bound.
     void exec(const std::string& sql, LockUse use = LockUse::Write, std::chrono::milliseconds bound = {});
+    // The file attached as `schema` (the connection's own file for "main" or a schema not attached).
+    const std::string& fileOf(std::string_view schema) const;
     void setDeadline(std::chrono::milliseconds bound);
 
     // The schema that holds this file (attaching it when needed); empty when it cannot be attached here

@@ -1061,6 +1061,9 @@ private:
         size_t dot = digits.find('.');
         if (dot != std::string::npos) {
             std::string frac = digits.substr(dot + 1);
+            frac.erase(frac.find_last_not_of('0') + 1);
+            // The scale stays within a whole number: 100 times ten to the sixteenth at most.
+            if (frac.size() > 16) throw rt::RuntimeError(rt::err::kOverflow);
             digits = digits.substr(0, dot) + frac;
             for (size_t i = 0; i < frac.size(); ++i) scale *= 10;
         }

@@ -166,7 +166,11 @@ rt::Date ItemToDate(const InputItem& item) {
         Mismatch();
     }
     if (auto d = rt::ParseDate(item.text)) return *d;
-    if (auto v = ParseNumber(item.text)) return rt::Date{*v};
+    if (auto v = ParseNumber(item.text)) {
+        // A number beyond the dates the platform has (1 Jan 100 to 31 Dec 9999) is no date.
+        if (!(*v > -657435.0 && *v < 2958466.0)) throw rt::RuntimeError(rt::err::kOverflow);
+        return rt::Date{*v};
+    }
     Mismatch();
 }
 

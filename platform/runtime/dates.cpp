@@ -61,7 +61,17 @@ Date MakeDate(int year, int month, int day, int hour, int minute, int second) {
 
 Date FromParts(const DateParts& p) { return MakeDate(p.year, p.month, p.day, p.hour, p.minute, p.second); }
 
+namespace {
+
+void CheckRange(Date d) {
+    // The platform's dates run from 1 Jan 100 to 31 Dec 9999.
+    if (!(d.serial > -657435.0 && d.serial < 2958466.0)) throw RuntimeError(err::kInvalidCall);
+}
+
+}  // namespace
+
 DateParts SplitDate(Date date) {
+    CheckRange(date);
     double s = date.serial;
     double whole = std::trunc(s);
     double frac = std::fabs(s - whole);
@@ -114,11 +124,6 @@ std::optional<Date> FromIso(std::string_view text) {
 // ---- weekdays, intervals ------------------------------------------------------------------------------
 
 namespace {
-
-void CheckRange(Date d) {
-    // The platform's dates run from 1 Jan 100 to 31 Dec 9999.
-    if (!(d.serial > -657435.0 && d.serial < 2958466.0)) throw RuntimeError(err::kInvalidCall);
-}
 
 // The day of a date as a whole serial, after the time is rounded to the second as SplitDate does.
 int64_t DayNumber(Date d) {

@@ -27,7 +27,8 @@ Date DateSerial(int year, int month, int day);
 Date TimeSerial(int hour, int minute, int second);
 Date MakeDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 Date FromParts(const DateParts& p);
-// The parts of a date, the time rounded to the nearest second.
+// The parts of a date, the time rounded to the nearest second. A serial outside 1 Jan 100 to 31 Dec 9999
+// (or not a number) throws rt::RuntimeError 5, as do the functions below that take a date apart.
 DateParts SplitDate(Date d);
 
 int Year(Date d);

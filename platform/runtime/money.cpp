@@ -51,38 +51,36 @@ std::optional<Money> Money::parse(std::string_view text) {
         negative = text[0] == '-';
         ++i;
     }
-    i128 whole = 0;
-    int digits = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        whole = whole * 10 + (text[i] - '0');
-        if (whole > (i128)std::numeric_limits<int64_t>::max()) return std::nullopt;
-    }
-    i128 frac = 0;  // in units of 10^-fracDigits
-    int fracDigits = 0;
+    const auto isDigit = [&](size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    const size_t wholeBegin = i;
+    while (isDigit(i)) ++i;
+    const std::string_view wholeText = text.substr(wholeBegin, i - wholeBegin);
+    std::string_view fracText;
     if (i < text.size() && text[i] == '.') {
-        ++i;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-            if (fracDigits < 30) {
-                frac = frac * 10 + (text[i] - '0');
-                ++fracDigits;
-            }
-        }
+        const size_t fracBegin = ++i;
+        while (isDigit(i)) ++i;
+        fracText = text.substr(fracBegin, i - fracBegin);
     }
-    if (i != text.size() || digits == 0) return std::nullopt;
-    i128 scaled;
-    if (fracDigits <= 4) {
-        i128 f = frac;
-        for (int k = fracDigits; k < 4; ++k) f *= 10;
-        scaled = whole * kScale + f;
-    } else {
-        i128 p = 1;
-        for (int k = 4; k < fracDigits; ++k) p *= 10;
-        i128 total = whole * kScale * p + frac;
-        scaled = DivRoundEven(total, p);
+    if (i != text.size() || (wholeText.empty() && fracText.empty())) return std::nullopt;
+
+    // The text is a number: from here a value beyond the type is an overflow, never a wrapped amount.
+    constexpr i128 kLimit = (i128)std::numeric_limits<int64_t>::max() + 1;  // largest magnitude (negative)
+    i128 scaled = 0;
+    for (char c : wholeText) {
+        scaled = scaled * 10 + (c - '0');
+        if (scaled > kLimit) throw rt::RuntimeError(rt::err::kOverflow);
+    }
+    for (size_t k = 0; k < 4; ++k) scaled = scaled * 10 + (k < fracText.size() ? fracText[k] - '0' : 0);
+    // Decimals past the fourth round ties to even: only the fifth digit and whether any later one is
+    // set decide it.
+    if (fracText.size() > 4) {
+        const int fifth = fracText[4] - '0';
+        const bool beyond = fracText.find_first_not_of('0', 5) != std::string_view::npos;
+        if (fifth > 5 || (fifth == 5 && (beyond || scaled % 2 != 0))) ++scaled;
     }
     if (negative) scaled = -scaled;
     if (scaled > std::numeric_limits<int64_t>::max() || scaled < std::numeric_limits<int64_t>::min())
-        return std::nullopt;
+        throw rt::RuntimeError(rt::err::kOverflow);
     return Money(static_cast<int64_t>(scaled));
 }
 
@@ -91,11 +89,17 @@ Money Money::fromDouble(double value) {
     constexpr double kMax = 9.2e14;
     if (value >= kMax) return Money(std::numeric_limits<int64_t>::max());
     if (value <= -kMax) return Money(std::numeric_limits<int64_t>::min());
+    // Below half the smallest step the value rounds to zero (the half itself is a tie, to even zero);
+    // the fixed text of a smaller value would run to hundreds of digits.
+    if (std::fabs(value) < 0.00005) return Money();
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec != std::errc()) return Money();
     auto parsed = parse(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
     return parsed ? *parsed : Money();
 }
+
+void Money::throwOverflow() { throw rt::RuntimeError(rt::err::kOverflow); }
 
 std::string Money::toString() const {
     i128 v = raw_;
@@ -124,7 +128,10 @@ Money Money::roundedTo(int decimals) const {
     if (decimals < 0) decimals = 0;
     int64_t step = 1;
     for (int k = decimals; k < 4; ++k) step *= 10;
-    return Money(DivRoundAway(raw_, step) * step);
+    const i128 rounded = (i128)DivRoundAway(raw_, step) * step;
+    if (rounded > std::numeric_limits<int64_t>::max() || rounded < std::numeric_limits<int64_t>::min())
+        throwOverflow();
+    return Money(static_cast<int64_t>(rounded));
 }
 
 Money Money::roundedToCents() const { return roundedTo(2); }
@@ -139,8 +146,9 @@ Money Money::operator/(Money o) const {
 Money Money::times(double factor) const {
     // The factor is taken at its shortest decimal text, then multiplied exactly.
     Money f = fromDouble(factor);
-    char buf[64];
+    char buf[512];  // room for the fixed text of any double (1E308, 4.9E-324)
     auto res = std::to_chars(buf, buf + sizeof buf, factor, std::chars_format::fixed);
+    if (res.ec != std::errc()) throw rt::RuntimeError(rt::err::kOverflow);
     std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
     auto dot = text.find('.');
     size_t decimals = dot == std::string_view::npos ? 0 : text.size() - dot - 1;

@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@ public:
     // exactly 0.1000 and 2.00005 a tie); NaN gives 0, out of range clamps to the limits of the type.
     static Money fromDouble(double value);
     // Plain decimal text: blanks round it, an optional sign, digits with an optional point ("12", "-0.5",
-    // ".25", "7."). More than four decimals round ties to even. Anything else gives nothing.
+    // ".25", "7."). More than four decimals round ties to even. Anything else gives nothing; a number
+    // beyond the type throws rt::RuntimeError 6 (overflow).
     static std::optional<Money> parse(std::string_view text);
 
     constexpr int64_t raw() const { return raw_; }
@@ -34,14 +36,19 @@ public:
 
     // Half away from zero to whole cents (0.005 -> 0.01, -0.005 -> -0.01).
     Money roundedToCents() const;
-    // Half away from zero to the given number of decimals (0 to 4).
+    // Half away from zero to the given number of decimals (0 to 4); beyond the type throws
+    // rt::RuntimeError 6.
     Money roundedTo(int decimals) const;
 
     constexpr bool isZero() const { return raw_ == 0; }
     constexpr bool isNegative() const { return raw_ < 0; }
-    constexpr Money abs() const { return Money(raw_ < 0 ? -raw_ : raw_); }
+    // The smallest value has no positive counterpart: its abs and negation throw rt::RuntimeError 6.
+    constexpr Money abs() const { return raw_ < 0 ? -*this : *this; }
 
-    constexpr Money operator-() const { return Money(-raw_); }
+    constexpr Money operator-() const {
+        if (raw_ == std::numeric_limits<int64_t>::min()) throwOverflow();
+        return Money(-raw_);
+    }
     constexpr Money operator+(Money o) const { return Money(raw_ + o.raw_); }
     constexpr Money operator-(Money o) const { return Money(raw_ - o.raw_); }
     Money& operator+=(Money o) { raw_ += o.raw_; return *this; }
@@ -59,6 +66,7 @@ public:
 
 private:
     constexpr explicit Money(int64_t raw) : raw_(raw) {}
+    [[noreturn]] static void throwOverflow();
     int64_t raw_ = 0;
 };
 

@@ -1,15 +1,18 @@
 #include "register/core/journal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "platform/files/handle.h"
 #include "platform/files/values.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "register/core/lockretry.h"
@@ -106,11 +109,20 @@ public:
         if (v < -32768 || v > 32767) throw BadRecord{};
         return static_cast<int16_t>(v);
     }
+    // An amount outside the transaction limits was never written by a register: the record is damaged.
     Money Amount() {
         const std::string line = Next();
-        if (std::optional<Money> m = Money::parse(line)) return *m;
-        if (std::optional<double> v = files::ParseNumber(line)) return Money::fromDouble(*v);
-        throw BadRecord{};
+        std::optional<Money> m;
+        try {
+            m = Money::parse(line);
+            if (!m) {
+                const std::optional<double> v = files::ParseNumber(line);
+                if (v && std::fabs(*v) < 1e12) m = Money::fromDouble(*v);
+            }
+        } catch (const rt::RuntimeError&) {  // beyond the type
+        }
+        if (!m || *m < kLowestAmount || *m > kHighestAmount) throw BadRecord{};
+        return *m;
     }
 
 private:
@@ -214,6 +226,11 @@ void ReadJournal(RegisterState& st, bool forVoid) {
     } catch (const rt::RuntimeError&) {
         st.DialogExchange.DialogResult = -1;
     } catch (const BadRecord&) {
+        suite::ReportDamagedFile(suite::JournalFile(n.PastBlock),
+                                 "the record of transaction " +
+                                     rt::Format(static_cast<double>(n.PastBlock * 1000 + n.PastSequence), "000000") +
+                                     " cannot be read",
+                                 "The transaction cannot be recalled from the journal.", RegisterTitle(st));
         st.DialogExchange.DialogResult = -1;
     }
 }

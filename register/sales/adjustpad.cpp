@@ -26,7 +26,10 @@ void SetText(QLineEdit* box, const std::string& text) {
 }
 
 Money MoneyValue(std::string_view text) {
-    if (auto m = Money::parse(text)) return *m;
+    try {
+        if (auto m = Money::parse(text)) return *m;
+    } catch (const rt::RuntimeError&) {  // beyond the type: taken as a number below, as before
+    }
     try {
         const double v = rt::Val(text);
         if (std::isfinite(v)) return Money::fromDouble(v);

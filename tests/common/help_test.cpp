@@ -47,3 +47,16 @@ TEST(DamagedFile, OneReportForEveryFile) {
         .title("T");
     suite::ReportDamagedFile("/data/x.tvy", "its marker is missing", "Going on.", "T");
 }
+
+TEST(DamagedFile, APathIsShownWithOneKindOfSeparator) {
+    struct Case { const char* given; const char* shown; } cases[] = {
+        {"/tmp/pos/app\\POSDATA\\Sdata.tvy", "/tmp/pos/app/POSDATA/Sdata.tvy"},
+        {"/srv/pos\\posdata/sysdef.tvy", "/srv/pos/posdata/sysdef.tvy"},
+        {"/srv/pos/posdata/tax.tvy", "/srv/pos/posdata/tax.tvy"},
+        {"C:\\POS\\POSDATA\\Sdata.tvy", "C:\\POS\\POSDATA\\Sdata.tvy"},
+        {"TF0.TVY", "TF0.TVY"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(suite::DamagedFileText(c.given, "p", ""), std::string(c.shown) + " is damaged: p.  It has been left as it is.")
+            << c.given;
+}

@@ -46,6 +46,68 @@ TEST_F(StoreTest, OpenDatabaseNeverCreatesAndNamesWhatIsWrong) {
     }
 }
 
+// Open descriptors of this process.
+size_t OpenFds() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST_F(StoreTest, ADamagedFileIsNamedAndEveryFailedOpenLetsGoOfIt) {
+    const std::string damaged = std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f');
+    testsupport::TempDir plain, store;
+    testsupport::WriteBytes(plain.path() / "broken.mdb", damaged);
+    testsupport::WriteBytes(store.path() / "store.db", damaged);
+    struct Case { std::string open, file; } cases[] = {
+        {plain.str() + "/broken.mdb", plain.str() + "/broken.mdb"},
+        {store.str() + "/products.mdb", store.str() + "/store.db"},
+    };
+    for (const Case& c : cases) {
+        (void)ErrorOf([&] { ws.OpenDatabase(c.open); });  // the first may load what stays loaded
+        const size_t before = OpenFds();
+        for (int i = 0; i < 20; ++i) {
+            try {
+                ws.OpenDatabase(c.open);
+                ADD_FAILURE() << c.open << " opened";
+            } catch (const rt::RuntimeError& e) {
+                EXPECT_EQ(e.number(), 3049) << c.open;
+                EXPECT_EQ(e.description(), "Can't open database '" + c.file +
+                                               "'. It may not be a database that your application recognizes, or "
+                                               "the file may be corrupt.");
+            }
+        }
+        EXPECT_EQ(OpenFds(), before) << c.open;
+    }
+}
+
+TEST_F(StoreTest, DamageMetByAStatementNamesTheFileNotTheStatement) {
+    const std::string scratch = data + "scratch.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    {
+        db::Database s = ws.OpenDatabase(scratch);
+        for (int i = 0; i < 400; ++i)
+            s.Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (" + std::to_string(i) + ", '" +
+                      std::string(40, 'x') + "')");
+        s.Close();
+    }
+    // The last pages of rows are overwritten: the file opens, its rows cannot be read.
+    std::string bytes = testsupport::ReadBytes(scratch);
+    ASSERT_GT(bytes.size(), 6 * 4096u);
+    for (size_t i = bytes.size() - 3 * 4096; i < bytes.size(); ++i) bytes[i] = '\x7f';
+    testsupport::WriteBytes(scratch, bytes);
+    db::Database s = ws.OpenDatabase(scratch);
+    try {
+        db::Recordset r = s.OpenRecordset("SELECT [Key], [Text] FROM [Work] WHERE [Key] > 5", db::dbOpenSnapshot);
+        while (!r.Eof()) r.MoveNext();
+        ADD_FAILURE() << "the rows were read";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 3049);
+        EXPECT_EQ(e.description(), "Can't open database '" + scratch +
+                                       "'. It may not be a database that your application recognizes, or the file "
+                                       "may be corrupt.");
+    }
+}
+
 TEST_F(Products, SeekOnATextIndexIgnoresCaseAndFindsTheFirstOfRepeatingKeys) {
     rs.setIndex("Product Code");
     rs.Seek("=", {"A100"});

@@ -525,6 +525,26 @@ TEST_F(SqlFunctions, DatesFromTheClock) {
               (Rowset{"000003", "000004"}));
 }
 
+TEST_F(SqlFunctions, DatesAndPercentsBeyondTheirRangeAreErrors) {
+    for (const char* expression : {"Date() + 3000000", "Date() - 3000000", "3000000 + Date()", "#12/31/9999# + 1",
+                                   "#1/1/100# - 1"})
+        EXPECT_EQ(One(expression), "ERROR 5") << expression;
+    EXPECT_EQ(One("#12/30/9999# + 1, Date() + 1"), "9999-12-31|2026-12-14");
+    for (const char* sql : {"SELECT TOP 12.50000000000000000001 PERCENT [Product Code] FROM [Product1]",
+                            "SELECT TOP 1.0000000000000000000000000000001 PERCENT [Product Code] FROM [Product1]"}) {
+        try {
+            Rows(sql);
+            ADD_FAILURE() << sql << " ran";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), rt::err::kOverflow) << sql;
+        }
+    }
+    // Zeros past the last digit of a percent are no digits.
+    EXPECT_EQ(Rows("SELECT TOP 12.5000000000000000000000 PERCENT [Product Code] FROM [Product1] ORDER BY "
+                   "[Product Code] DESC"),
+              (Rowset{"x*1"}));
+}
+
 TEST_F(SqlFunctions, JoinsUnionsAndAggregates) {
     EXPECT_EQ(Rows("SELECT c.[Last Name], Sum(r.[Charge]) AS Charged FROM ([Customer] AS c INNER JOIN [Receive] r "
                    "ON c.[Customer Code] = r.[Customer Code]) GROUP BY c.[Last Name] ORDER BY c.[Last Name]"),

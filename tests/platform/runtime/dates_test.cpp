@@ -182,4 +182,20 @@ TEST(Dates, TheClockCanBeSetAndReset) {
     EXPECT_LT(timer, 86400.0);
 }
 
+TEST(Dates, SerialsBeyondTheCalendarAreInvalidCalls) {
+    for (double serial : {1e20, -1e20, 2958466.0, -657435.0, 1e308, std::nan("")}) {
+        for (auto f : {+[](rt::Date d) { (void)rt::SplitDate(d); }, +[](rt::Date d) { (void)rt::ToIso(d); },
+                       +[](rt::Date d) { (void)rt::Year(d); }}) {
+            try {
+                f(rt::Date{serial});
+                ADD_FAILURE() << serial << " was taken apart";
+            } catch (const rt::RuntimeError& e) {
+                EXPECT_EQ(e.number(), rt::err::kInvalidCall) << serial;
+            }
+        }
+    }
+    EXPECT_EQ(rt::ToIso(rt::Date{2958465.5}), "9999-12-31 12:00:00");
+    EXPECT_EQ(rt::ToIso(rt::Date{-657434.0}), "0100-01-01");
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "platform/runtime/errors.h"
 #include "platform/runtime/money.h"
 
@@ -43,6 +46,68 @@ TEST(Money, ConvertsFromDoublesAtTheirDecimalValue) {
     EXPECT_EQ(Money::fromDouble(-7.25).toString(), "-7.25");
     EXPECT_EQ(M("9.99").times(0.1), M("0.999"));
     EXPECT_EQ(M("100").times(0.0825), M("8.25"));
+}
+
+TEST(Money, ManyDecimalsRoundAndAValueBeyondTheTypeIsAnOverflow) {
+    const std::string eights30(30, '8');
+    struct Case { std::string in; const char* out; } cases[] = {
+        {"888888888." + eights30 + "41", "888888888.8889"},
+        {"-888888888." + eights30, "-888888888.8889"},
+        {"922337203685477.5807" + std::string(40, '0'), "922337203685477.5807"},
+        {"-922337203685477.5808", "-922337203685477.5808"},
+        {"1.00005" + std::string(40, '0'), "1"},                    // a tie, to even
+        {"1.00005" + std::string(40, '0') + "1", "1.0001"},         // just past the tie
+        {"0." + std::string(60, '0') + "9", "0"},
+        {"12.3456" + std::string(50, '9'), "12.3457"},
+    };
+    for (auto& c : cases) EXPECT_EQ(M(c.in.c_str()).toString(), c.out) << c.in;
+    for (std::string over : {std::string("922337203685477.5808"), std::string("-922337203685477.5809"),
+                             std::string("922337203685477.58075"), std::string("99999999999999999999.5"),
+                             std::string(40, '9'), "1" + std::string(30, '0') + "." + eights30}) {
+        try {
+            (void)Money::parse(over);
+            ADD_FAILURE() << over << " gave a value";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), rt::err::kOverflow) << over;
+        }
+    }
+}
+
+TEST(Money, TinyDoublesAreZeroAndHugeFactorsDoNotReadPastTheText) {
+    for (double tiny : {1e-70, -1e-70, 1e-47, 4.9e-324, 1e-300, 0.00004999, -0.00005})
+        EXPECT_EQ(Money::fromDouble(tiny).raw(), 0) << tiny;
+    EXPECT_EQ(Money::fromDouble(0.00005000001).raw(), 1);
+    EXPECT_EQ(M("100").times(1e-70), Money());
+    EXPECT_EQ(M("100").times(4.9e-324), Money());
+    try {
+        (void)M("100").times(1e300);
+        ADD_FAILURE() << "a product beyond the type gave a value";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), rt::err::kOverflow);
+    }
+}
+
+TEST(Money, RoundingAbsAndNegationBeyondTheTypeAreOverflows) {
+    const Money top = Money::fromRaw(std::numeric_limits<int64_t>::max());
+    const Money bottom = Money::fromRaw(std::numeric_limits<int64_t>::min());
+    const auto overflows = [](auto f, const char* what) {
+        try {
+            f();
+            ADD_FAILURE() << what << " gave a value";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), rt::err::kOverflow) << what;
+        }
+    };
+    overflows([&] { (void)top.roundedTo(0); }, "top to 0 places");
+    overflows([&] { (void)top.roundedTo(1); }, "top to 1 place");
+    overflows([&] { (void)bottom.roundedTo(0); }, "bottom to 0 places");
+    EXPECT_EQ(top.roundedToCents().toString(), "922337203685477.58");
+    overflows([&] { (void)bottom.abs(); }, "abs of bottom");
+    overflows([&] { (void)-bottom; }, "negated bottom");
+    EXPECT_EQ(top.roundedTo(4), top);
+    EXPECT_EQ((-top).abs(), top);
+    EXPECT_EQ(Money::fromRaw(std::numeric_limits<int64_t>::max() - 9999).roundedTo(0).raw(),
+              std::numeric_limits<int64_t>::max() - 5807);
 }
 
 }  // namespace

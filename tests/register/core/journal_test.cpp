@@ -201,6 +201,40 @@ TEST_F(Journal, MissingNeverWrittenAndVoidedNumbersReadAsNotFoundOrVoided) {
     EXPECT_EQ(Read(0, 20, false).DialogExchange.DialogResult, -1);
 }
 
+TEST_F(Journal, ARecordWithAnAmountOutsideTheLimitsIsReportedDamagedAndNotRead) {
+    Fill(st, 3);
+    st.Numbering.Sequence = 12;
+    TFILE(st, 1);
+    const std::string good = f.read("TF0.TVY");
+    // The eighth line of a record is the first manual tax.
+    const auto withTax = [&](const std::string& amount) {
+        size_t at = 0;
+        for (int i = 0; i < 7; ++i) at = good.find("\r\n", at) + 2;
+        return good.substr(0, at) + amount + good.substr(good.find("\r\n", at));
+    };
+    struct Case { std::string amount; bool damaged; } cases[] = {
+        {"9999999.99", false}, {"-999999", false}, {"10000000", true}, {"9999999.9901", true},
+        {"-999999.01", true}, {"888888888." + std::string(30, '8') + "41", true},
+        {"922337203685477.5808", true}, {"1E+300", true}, {"-1E+20", true},
+    };
+    for (const Case& c : cases) {
+        f.write("TF0.TVY", withTax(c.amount));
+        if (c.damaged) {
+            prompts.ExpectBox()
+                .text("TF0.TVY is damaged: the record of transaction 000012 cannot be read.  It has been left as "
+                      "it is.\n\nThe transaction cannot be recalled from the journal.")
+                .icon(ui::Icon::Exclamation);
+        }
+        const RegisterState r = Read(0, 12, false);
+        EXPECT_EQ(r.DialogExchange.DialogResult, c.damaged ? -1 : 0) << c.amount;
+        if (!c.damaged) {
+            EXPECT_EQ(r.TransHeader.ManualTax1, *Money::parse(c.amount)) << c.amount;
+        }
+        prompts.verify();
+    }
+    EXPECT_EQ(f.read("TF0.TVY"), withTax("-1E+20"));  // left as it is
+}
+
 TEST_F(Journal, ARecalledTransactionGoesToTheBlockOfItsOwnNumber) {
     Fill(st, 2);
     st.TransHeader.Recalled = 1;

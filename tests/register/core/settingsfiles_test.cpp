@@ -122,6 +122,29 @@ TEST_F(SettingsFiles, UnreadableStationFileIsNotWrittenBack) {
     EXPECT_EQ(folders.read("Sdata.tvy"), partial);
 }
 
+TEST_F(SettingsFiles, AStationFileWithADateBeyondTheCalendarIsDamagedAndNotWrittenBack) {
+    for (const char* due : {"1E20", "-1E20", "2958466", "-657435", "1E+308"}) {
+        const std::string file = std::string("0\r\n\"\\\\SERVER\\posdata\\\"\r\n5\r\n1\r\n2\r\n3\r\n4\r\n") + due +
+                                 "\r\n0\r\n0\r\n0\r\n65280\r\n155\r\n0\r\n0\r\n\"Receipts\"\r\n\"COM1\"\r\n";
+        folders.write("Sdata.tvy", file);
+        prompts.ExpectBox().icon(ui::Icon::Exclamation);
+        RegisterState r;
+        folders.prepare(r);
+        InStationFile(r, TestPrinter);
+        prompts.verify();
+        ASSERT_FALSE(prompts.shown().empty());
+        EXPECT_NE(prompts.shown().back().text.find(
+                      "Sdata.tvy is damaged: an item is not of its kind.  It has been left as it is.\n\nThe register "
+                      "runs with default station settings and will not write this file back."),
+                  std::string::npos);
+        EXPECT_TRUE(r.SettingsHealth.StationFileUnreadable) << due;
+        EXPECT_EQ(r.StationSettings.ServerPath, "\\\\SERVER\\posdata\\") << due;  // read before the date
+        r.Numbering.JournalBlocks = 3;
+        OutStationFile(r);
+        EXPECT_EQ(folders.read("Sdata.tvy"), file) << due;
+    }
+}
+
 // What the register adds to the suite's readers: the sales window's tax labels and the user-defined
 // tenders' names.
 TEST_F(SettingsFiles, TheRegistersReadersEnableTheTaxLabelsAndNameTheTenders) {
