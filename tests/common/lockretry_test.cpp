@@ -6,17 +6,10 @@
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
 #include "tests/common/fixture.h"
+#include "tests/support/file_holder.h"
 
 // Holds a file exclusively, as another station reading it would, until told to let go.
-POS_TEST_CHILD(HoldFile) {
-    auto held = files::FileHandle::Open(args.at(0), files::Access::Read, files::Share::Exclusive,
-                                        files::Create::MustExist);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    held.close();
-    testsupport::ChildSay("released");
-    return 0;
-}
+POS_TEST_CHILD(HoldFile) { return testsupport::HoldFileExclusively(args.at(0)); }
 
 namespace {
 

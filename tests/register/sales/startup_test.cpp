@@ -15,6 +15,7 @@
 #include "register/core/settingsfiles.h"
 #include "register/sales/imagefrm.h"
 #include "tests/register/sales/fixture.h"
+#include "tests/support/file_holder.h"
 
 namespace {
 
@@ -212,13 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Holds a store file exclusively, as another station reading it would, until told to let go.
-POS_TEST_CHILD(hold_store_file) {
-    auto held = files::FileHandle::Open(args.at(0), files::Access::Read, files::Share::Exclusive,
-                                        files::Create::MustExist);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    return 0;
-}
+POS_TEST_CHILD(hold_store_file) { return testsupport::HoldFileExclusively(args.at(0)); }
 
 struct StepCase {
     const char* name;
