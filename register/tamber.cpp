@@ -17,14 +17,15 @@ int main(int argc, char** argv) {
     if (ec || programFolder.empty()) programFolder = std::filesystem::absolute(argv[0]).parent_path().string();
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Selvo\u00ae Cash Register");
+    RegisterState st;
+    SetRegisterBuild(st, RegisterBuild::Touch);
+    QApplication::setApplicationName(QString::fromStdString(RegisterTitle(st)));
     // No box waits for a person while this register holds the store's write lock or keeps a table from
     // the other stations (deny-read, exclusive): one that comes then
     // is logged with its caller and shown once the lock is let go (a debug build aborts).
     ui::PromptService::setBusyCheck(&db::HoldsStoreFromOthers);
 
     store::RegisterWithLayer();
-    RegisterState st;
     RegisterEnvironment env;
     env.ProgramFolder = programFolder;
     imagefrm splash(st, env);

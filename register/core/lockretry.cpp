@@ -2,8 +2,6 @@
 
 #include "platform/runtime/waits.h"
 
-std::string RegisterTitle(const RegisterState& st) { return suite::BoxTitle(st); }
-
 suite::RetryLimits RegisterRetryLimits(const RegisterState& st) {
     const int64_t allowance = st.StationSettings.RetryCount;
     return {allowance + 1001, allowance, rt::kRegisterWaitMin, rt::kRegisterWaitMax};

@@ -9,9 +9,6 @@
 #include "common/lockretry.h"
 #include "register/core/state.h"
 
-// Title of the register's message boxes.
-std::string RegisterTitle(const RegisterState& st);
-
 // The register's limits, from the station's retry allowance.
 suite::RetryLimits RegisterRetryLimits(const RegisterState& st);
 

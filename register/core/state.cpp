@@ -52,3 +52,14 @@ void SaleLineRecord::swapSlots(int a, int b) {
     std::swap(SerialNumber[x], SerialNumber[y]);
     std::swap(TypeCode[x], TypeCode[y]);
 }
+
+RegisterState::RegisterState() { ProgramTitle = RegisterTitle(*this); }
+
+std::string RegisterTitle(const RegisterState& st) {
+    return st.Build == RegisterBuild::Keyboard ? "Selvo\u00ae POS Cash Register" : "Selvo\u00ae Cash Register";
+}
+
+void SetRegisterBuild(RegisterState& st, RegisterBuild build) {
+    st.Build = build;
+    st.ProgramTitle = RegisterTitle(st);
+}

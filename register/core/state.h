@@ -183,8 +183,14 @@ struct WindowHintsRecord {
     bool TaxLabelsEnabled = true;
 };
 
+// The two builds of the register: the touch register (tamber) and the keyboard register (Selvo). Each program
+// sets its build once, at start, through SetRegisterBuild.
+enum class RegisterBuild : int16_t { Touch, Keyboard };
+
 struct RegisterState : suite::SuiteState {
-    RegisterState() { ProgramTitle = "Selvo\u00ae Cash Register"; }
+    RegisterState();
+
+    RegisterBuild Build = RegisterBuild::Touch;
 
     SaleLineRecord SaleLine;
     TransHeaderRecord TransHeader;
@@ -203,3 +209,9 @@ struct RegisterState : suite::SuiteState {
 
     int16_t OpenTransactionReceipt = 0; // 1 while an open transaction's receipt is to be composed
 };
+
+// The title of the register's message boxes: "Selvo® Cash Register" in the touch build, "Selvo® POS Cash
+// Register" in the keyboard build. The only source of that title.
+std::string RegisterTitle(const RegisterState& st);
+// Sets the build and, with it, the title that the suite core's boxes take (SuiteState::ProgramTitle).
+void SetRegisterBuild(RegisterState& st, RegisterBuild build);

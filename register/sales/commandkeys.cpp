@@ -275,7 +275,7 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
         const int answer = ui::MsgBox(
             "This sales return needs an employee ID to adjust a Type 1 Commission granted on the original sale.  "
             "Select 'Yes' to cancel Tender, or 'No' to ignor Type 1 commissions for this return.",
-            ui::vbYesNoCancel + ui::vbInformation, kRegisterBoxTitle);
+            ui::vbYesNoCancel + ui::vbInformation, RegisterTitle(s));
         if (answer != ui::vbNo) return;
     }
     // 4.
@@ -286,7 +286,7 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
             s.SaleLine.Quantity[l] <= Money()) {
             ui::MsgBox("A rental, payment, or gift certificate quantitity is zero or less.   Please process returns of "
                        "these items as 'Sales Returns'.",
-                       ui::vbInformation, kRegisterBoxTitle);
+                       ui::vbInformation, RegisterTitle(s));
             return;
         }
     }
@@ -304,8 +304,8 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
             RegisterMessage(s, screen, RegisterMessageCode::CustomerRequired);
         } else if (!identified && rule == 2 &&
                    ui::MsgBox("Customer has not been identified.  Do you want to identify the customer?", ui::vbYesNo,
-                              kRegisterBoxTitle) == ui::vbYes) {
-            NotBuiltYet("The customer selection");
+                              RegisterTitle(s)) == ui::vbYes) {
+            NotBuiltYet(s, "The customer selection");
         } else {
             const bool take = h.Recalled == 0;
             if (take) BumpTNum(s, BumpMode::Take, nullptr);
@@ -339,7 +339,7 @@ void CR::deleteRow() {
     }
     // 2.
     if (s.Settings.cell(SysDefCell::NoDeletePrompt) == 0 &&
-        ui::MsgBox("Delete highlighted Item?", ui::vbYesNo + ui::vbQuestion, kRegisterBoxTitle) != ui::vbYes)
+        ui::MsgBox("Delete highlighted Item?", ui::vbYesNo + ui::vbQuestion, RegisterTitle(st_)) != ui::vbYes)
         return;
     if (h.CurrentLine < 1 || h.CurrentLine > h.LineCount) h.CurrentLine = h.LineCount;
     if (h.LineCount == 1) {
@@ -379,7 +379,7 @@ void CR::removeLine(int line) {
 }
 
 void AbortTransaction(RegisterState& s, SalesScreen& screen) {
-    if (ui::MsgBox("Delete/Abort current Transaction?", ui::vbYesNo + ui::vbQuestion, kRegisterBoxTitle) != ui::vbYes)
+    if (ui::MsgBox("Delete/Abort current Transaction?", ui::vbYesNo + ui::vbQuestion, RegisterTitle(s)) != ui::vbYes)
         return;
     FromDisk(s);
     NewTransaction(s, screen, 0);

@@ -40,7 +40,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr const char* kTitle = kRegisterBoxTitle;
 
 // Product-key places (twips): three rows of eight, and the column at the right.
 constexpr int kKeyLefts[8] = {135, 1328, 2520, 3713, 4905, 6098, 7290, 8483};
@@ -320,7 +319,7 @@ bool CR::Form_Load() {
     std::string app = env_.ProgramFolder;
     if (!app.empty() && (app.back() == '\\' || app.back() == '/') && app.size() > 1) app.pop_back();
     s.Station.AppPath = app;
-    s.Station.MessageTitle = kTitle;
+    s.Station.MessageTitle = RegisterTitle(s);
     devices_ = std::make_unique<StationDevices>(dev::DeviceMap::ForProgramFolder(app));
     // 2.
     ui::SetMousePointer(ui::vbHourglass);
@@ -419,7 +418,7 @@ bool CR::startUpWindow() {
         s.Station.ScreenHeight = static_cast<int32_t>(std::lround(static_cast<double>(ui::ScreenHeight()) / ui::kTwipsPerPixel));
         if (s.Station.ScreenHeight <= 480) {
             ui::Beep();
-            ui::MsgBox("Touch screen resolution must be at least 800 by 600.", ui::vbCritical, kTitle);
+            ui::MsgBox("Touch screen resolution must be at least 800 by 600.", ui::vbCritical, RegisterTitle(st_));
             ui::SetMousePointer(ui::vbDefault);
             Form_Unload();
             return false;
@@ -489,7 +488,7 @@ bool CR::startUpWindow() {
         if (!InInvoiceLines(s))
             ui::MsgBox(HeldFileText(suite::fn::Captions) + "\n\nReceipts are printed without their heading and "
                                                             "footer lines until it can be read.",
-                       ui::vbExclamation, kTitle);
+                       ui::vbExclamation, RegisterTitle(st_));
         // 37.
         step = 37;
         if (devices_->Printer) SelectPrinter(s, *devices_->Printer);
@@ -555,7 +554,7 @@ bool CR::startUpWindow() {
         if (e.number() == rt::err::kPermissionDenied) {
             ui::MsgBox("Selvo Cash Register, Selvo Office, or Code Name: Vixel is already running!  That program must "
                        "be terminated before this one may be started.  ",
-                       ui::vbExclamation, kTitle);
+                       ui::vbExclamation, RegisterTitle(st_));
             Form_Unload();
             return false;
         }
@@ -563,13 +562,13 @@ bool CR::startUpWindow() {
             ui::MsgBox(std::string("It appears that both the Pole Display and Cash Drawer may have been assigned to the ") +
                            "same serial port (or another application is using an assigned serial port).  " +
                            "Correct the settings in Selvo Office's 'Equipment Setup' and then restart.",
-                       ui::vbExclamation, kTitle);
+                       ui::vbExclamation, RegisterTitle(st_));
             Form_Unload();
             return false;
         }
         ui::MsgBox("The register could not start: step " + std::to_string(step) + " (" + StartUpStepName(step) +
                        ") failed.\n" + e.description() + " (error " + std::to_string(e.number()) + ")",
-                   ui::vbCritical, kTitle);
+                   ui::vbCritical, RegisterTitle(st_));
         Form_Unload();
         return false;
     } catch (const std::exception& e) {
@@ -577,7 +576,7 @@ bool CR::startUpWindow() {
         ui::SetMousePointer(ui::vbDefault);
         ui::MsgBox("The register could not start: step " + std::to_string(step) + " (" + StartUpStepName(step) +
                        ") failed.\n" + e.what(),
-                   ui::vbCritical, kTitle);
+                   ui::vbCritical, RegisterTitle(st_));
         Form_Unload();
         return false;
     }
@@ -588,7 +587,7 @@ bool CR::endOfDayPrompt() {
     const int answer = ui::MsgBox(std::string("The system indicates that the previous day's sales have not been closed/cleared.") +
                                       "  Do you wish to close the register now?" + "\r\r" +
                                       "Press Yes to Close, No to Continue, or Cancel to Exit.",
-                                  ui::vbYesNoCancel + ui::vbQuestion, kTitle);
+                                  ui::vbYesNoCancel + ui::vbQuestion, RegisterTitle(st_));
     if (answer == ui::vbYes) {
         if (CheckAuthorization(s, AuthFunction::CloseRegister, 0) == 0) {
             notBuiltYetGreyed("Closing the registers");
@@ -602,11 +601,11 @@ bool CR::endOfDayPrompt() {
     return false;
 }
 
-void NotBuiltYet(const std::string& what) {
-    ui::MsgBox(what + " is not built into this version of the register yet.", ui::vbInformation, kTitle);
+void NotBuiltYet(const RegisterState& st, const std::string& what) {
+    ui::MsgBox(what + " is not built into this version of the register yet.", ui::vbInformation, RegisterTitle(st));
 }
 
-void CR::notBuiltYet(const std::string& what) { NotBuiltYet(what); }
+void CR::notBuiltYet(const std::string& what) { NotBuiltYet(st_, what); }
 
 // Where a window of its own would open over the dimmed keys.
 void CR::notBuiltYetGreyed(const std::string& what) {
@@ -659,7 +658,7 @@ void CR::Form_Unload() {
 bool CR::mayLoseTransaction() {
     return st_.TransHeader.LineCount <= 0 ||
            ui::MsgBox("Exit Selvo Cash Register? - Current Transaction Will Be Lost!",
-                      ui::vbYesNoCancel + ui::vbQuestion, kTitle) == ui::vbYes;
+                      ui::vbYesNoCancel + ui::vbQuestion, RegisterTitle(st_)) == ui::vbYes;
 }
 
 bool CR::FileExit() {
@@ -718,7 +717,7 @@ void CR::vaBtn_Click(int index) {
     static const int kKeyCodes[12] = {0, 0, 113, 114, 115, 116, 117, 118, 119, 120, 123, 13};
     if (index < 1 || index > 11) return;
     if (index == 1) {
-        suite::HelpContents(st_.Help, kTitle);
+        suite::HelpContents(st_.Help, RegisterTitle(st_));
         return;
     }
     if (index == 10) {
@@ -745,7 +744,7 @@ void CR::vaBtn10_Click() {
         "You must complete or abort this transaction before the display can be changed. (Maximum 8 items.)";
     if (st_.TransHeader.LineCount > 8) {
         if (C != 0 || M == 0) {
-            if (C == 0 || C == 1) ui::MsgBox(refusal, ui::vbCritical, kTitle);
+            if (C == 0 || C == 1) ui::MsgBox(refusal, ui::vbCritical, RegisterTitle(st_));
             return;
         }
         if (M == 1) {

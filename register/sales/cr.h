@@ -44,7 +44,6 @@ inline constexpr int kKeyColumnLeft = 10890;
 inline constexpr int kTotalsFrameWidth = kKeyColumnLeft - 60 - 7612;
 
 // The title of the start-up's boxes and the caption of the sales window for a day.
-inline constexpr const char* kRegisterBoxTitle = "Selvo\u00ae Cash Register";
 std::string SalesWindowCaption(rt::Date day);
 // The name the start-up's failure box gives a step from 21 on ("quantity keypad" for step 26).
 std::string StartUpStepName(int step);
@@ -67,7 +66,7 @@ void TotalKey(RegisterState& st, SalesScreen& screen);
 void AbortTransaction(RegisterState& st, SalesScreen& screen);
 
 // The box for a window or function that a later version of the register brings.
-void NotBuiltYet(const std::string& what);
+void NotBuiltYet(const RegisterState& st, const std::string& what);
 
 // The sales window is the screen the register's procedures draw on (SalesScreen).
 class CR : public ui::MainWindow, public SalesScreen {

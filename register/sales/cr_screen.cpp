@@ -368,14 +368,14 @@ void CR::getpkeys() {
         }
     } catch (const std::exception& e) {
         ui::Beep();
-        ui::MsgBox(KeyPageErrorText(e), ui::vbCritical, kRegisterBoxTitle);
+        ui::MsgBox(KeyPageErrorText(e), ui::vbCritical, RegisterTitle(st_));
         return;
     }
     const int first = KeyPageFirstRow(page);
     for (int k = 0; k < KeyPageRowCount(page); ++k) {
         const std::optional<KeyRow> row = ReadKeyRow(s, first + k);
         if (!row) {
-            ui::MsgBox("Structure of the PKEYS.MDB database has been altered.", ui::vbCritical, kRegisterBoxTitle);
+            ui::MsgBox("Structure of the PKEYS.MDB database has been altered.", ui::vbCritical, RegisterTitle(st_));
             return;
         }
         ui::ColorButton* b = PButton[At(k)];

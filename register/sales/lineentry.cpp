@@ -62,7 +62,7 @@ void CR::Text1_KeyPress(int& KeyAscii) {
     const bool empty = Text1->text().isEmpty();
     Text1->clear();
     if (!empty) return;
-    if (ui::MsgBox("Exit Cash Register?", ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, kRegisterBoxTitle) !=
+    if (ui::MsgBox("Exit Cash Register?", ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, RegisterTitle(st_)) !=
         ui::vbYes)
         return;
     FileExit();
@@ -230,7 +230,7 @@ void CR::enterProduct(const std::string& text) {
         ui::Beep();
         const std::string question = Text1->text().toStdString() + " does not exist.\nWould you like to create it?";
         bool made = false;
-        if (ui::MsgBox(question, ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, kRegisterBoxTitle) == ui::vbYes &&
+        if (ui::MsgBox(question, ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, RegisterTitle(st_)) == ui::vbYes &&
             CheckAuthorization(s, AuthFunction::AddOnTheFly, 0) == 0) {
             s.DialogExchange.DialogResult = 0;
             greykeys(1);
@@ -306,7 +306,7 @@ void CR::newLineRoad(int line) {
         return false;
     };
     auto alreadySelected = [&] {
-        ui::MsgBox("That Gift Certificate has already been selected.", ui::vbInformation, kRegisterBoxTitle);
+        ui::MsgBox("That Gift Certificate has already been selected.", ui::vbInformation, RegisterTitle(st_));
         removeLine(line);
         closingStep(false);
     };

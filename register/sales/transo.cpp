@@ -105,7 +105,7 @@ void TransO::done(int r) {
 void TransO::switchSalesReturn() {
     if (CheckAuthorization(st_, AuthFunction::SalesReturn, 0) != 0) return;
     if (HasGiftCertificate(st_)) {
-        ui::MsgBox(kGiftCertificateReturnText, ui::vbOKOnly + ui::vbCritical, "Selvo\u00ae Cash Register");
+        ui::MsgBox(kGiftCertificateReturnText, ui::vbOKOnly + ui::vbCritical, RegisterTitle(st_));
         return;
     }
     Check1->setValue(Check1->value() != 0 ? 0 : 1);

@@ -73,3 +73,13 @@ TEST(Names, PriceLevelsAndTaxSets) {
     EXPECT_EQ(s.TaxSetNames[TaxSet::Tax1And3], "13");
     EXPECT_EQ(s.TaxSetNames[TaxSet::Tax2And3], "3");
 }
+
+TEST(RegisterBuilds, EachBuildTitlesItsBoxesAndTheSuiteCoreFollows) {
+    RegisterState st;
+    EXPECT_EQ(st.Build, RegisterBuild::Touch);
+    EXPECT_EQ(RegisterTitle(st), "Selvo\u00ae Cash Register");
+    EXPECT_EQ(suite::BoxTitle(st), "Selvo\u00ae Cash Register");
+    SetRegisterBuild(st, RegisterBuild::Keyboard);
+    EXPECT_EQ(RegisterTitle(st), "Selvo\u00ae POS Cash Register");
+    EXPECT_EQ(suite::BoxTitle(st), "Selvo\u00ae POS Cash Register");
+}
