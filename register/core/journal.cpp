@@ -12,7 +12,6 @@
 #include "platform/files/values.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
-#include "platform/runtime/format.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "register/core/lockretry.h"
@@ -228,7 +227,7 @@ void ReadJournal(RegisterState& st, bool forVoid) {
     } catch (const BadRecord&) {
         suite::ReportDamagedFile(suite::JournalFile(n.PastBlock),
                                  "the record of transaction " +
-                                     rt::Format(static_cast<double>(n.PastBlock * 1000 + n.PastSequence), "000000") +
+                                     TransNumber(n.PastBlock, n.PastSequence) +
                                      " cannot be read",
                                  "The transaction cannot be recalled from the journal.", RegisterTitle(st));
         st.DialogExchange.DialogResult = -1;

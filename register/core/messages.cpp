@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 
 #include "platform/db/db_errors.h"
-#include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 #include "register/core/lockretry.h"
+#include "register/core/numbering.h"
 #include "register/core/rights.h"
 
 namespace {
@@ -107,7 +107,7 @@ void ShowMessage(RegisterState& st, SalesScreen& screen, int16_t code) {
     case PastNotFound:
         Box(st,
             "Could not Find Past Transaction: " +
-                rt::FormatWhole(int64_t{st.Numbering.PastBlock} * 1000 + st.Numbering.PastSequence, "000000"),
+                TransNumber(st.Numbering.PastBlock, st.Numbering.PastSequence),
             ui::vbOKOnly + ui::vbExclamation);
         break;
     case IdRequired:
