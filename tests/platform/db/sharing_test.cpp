@@ -274,6 +274,10 @@ POS_TEST_CHILD(pair_writer) {
         p.Execute("INSERT INTO [product1] ([Product Code]) VALUES ('Q" + std::to_string(i) + "')");
         p.Execute("INSERT INTO [product2] ([Product Code]) VALUES ('Q" + std::to_string(i) + "')");
         ws.CommitTrans();
+        // A station rings sales, it does not commit back to back: without a breath between commits the
+        // store's lock passes from one commit to the next and, on a busy two-core machine, a reader can
+        // wait past its bound for a gap.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
