@@ -304,9 +304,10 @@ void Onthefly::Form_Load() {
     // 7.
     SSCheck1->setVisible(st_.Settings.cell(SysDefCell::UseFoodStamps) != 0);
     // 8.
-    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
-    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
-    for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5}) touch::PaintBox(box, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+    const auto& t = st_.TouchSettings;
+    touch::ColourKeys(Tnumber1, 16, 10, t.LetterKeyColour, t.FunctionKeyColour);
+    touch::ColourKeys(Letters1, 28, 25, t.LetterKeyColour, t.FunctionKeyColour);
+    for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5}) paintBox(box, false);
     loaded_ = true;
     Text1->setFocus();
 }
@@ -334,18 +335,22 @@ QWidget* Onthefly::fieldBox(int state) const {
     }
 }
 
+void Onthefly::paintBox(QWidget* box, bool focused) {
+    touch::PaintBox(box, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, focused);
+}
+
 void Onthefly::losttext1() {
     std::string t = Text1->text().toStdString();
     Price = FinishOnTheFlyPrice(t);
     Text1->setText(Q(t));
-    touch::PaintBox(Text1, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+    paintBox(Text1, false);
 }
 
 void Onthefly::losttext2() {
     std::string t = Text2->text().toStdString();
     Quantity = FinishOnTheFlyQuantity(st_, t);
     Text2->setText(Q(t));
-    touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+    paintBox(Text2, false);
 }
 
 void Onthefly::finishPending() {
@@ -357,7 +362,7 @@ void Onthefly::Text1_GotFocus() {
     if (FieldState == 4) losttext2();
     FieldState = 1;
     if (Text1->text() == "0.00") Text1->clear();
-    touch::PaintBox(Text1, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
+    paintBox(Text1, true);
 }
 
 void Onthefly::Combo1_GotFocus() {
@@ -385,29 +390,29 @@ void Onthefly::Combo2_LostFocus() { SSPanel2->hide(); }
 void Onthefly::Text2_GotFocus() {
     if (FieldState == 1) losttext1();
     FieldState = 4;
-    touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
+    paintBox(Text2, true);
 }
 
 void Onthefly::text3_GotFocus() {
     finishPending();
     FieldState = 5;
-    touch::PaintBox(Text3, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
+    paintBox(Text3, true);
 }
-void Onthefly::text3_LostFocus() { touch::PaintBox(Text3, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false); }
+void Onthefly::text3_LostFocus() { paintBox(Text3, false); }
 
 void Onthefly::text4_GotFocus() {
     finishPending();
     FieldState = 6;
-    touch::PaintBox(Text4, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
+    paintBox(Text4, true);
 }
-void Onthefly::text4_LostFocus() { touch::PaintBox(Text4, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false); }
+void Onthefly::text4_LostFocus() { paintBox(Text4, false); }
 
 void Onthefly::text5_GotFocus() {
     finishPending();
     FieldState = 7;
-    touch::PaintBox(Text5, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
+    paintBox(Text5, true);
 }
-void Onthefly::text5_LostFocus() { touch::PaintBox(Text5, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false); }
+void Onthefly::text5_LostFocus() { paintBox(Text5, false); }
 
 void Onthefly::SSCheck1_Click() { refocus(); }
 void Onthefly::SSCheck2_Click() { refocus(); }

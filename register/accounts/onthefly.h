@@ -119,6 +119,8 @@ public:
 
 private:
     void refocus();
+    // The box black on the station's focus colour, or in its text colour on white.
+    void paintBox(QWidget* box, bool focused);
     QWidget* fieldBox(int state) const;
     // Finishes the price (state 1) or quantity (state 4) entry that is pending.
     void finishPending();
