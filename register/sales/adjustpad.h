@@ -1,9 +1,8 @@
-// Pieces that the line adjustment, tax, discount and rental windows share: their 16-key pad, the window
-// built round it, box texts, and the value of a typed amount. The colours and keys of every touch window
-// are in platform/ui/touchdialog.h and touchpads.h.
+// Pieces that the line adjustment, tax, discount and rental windows share: the window built round the
+// touch build's 16-key pad, box texts, and the value of a typed amount. The colours and keys of every
+// touch window are in platform/ui/touchdialog.h and touchpads.h (the pad itself: TouchPads::numberPad).
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,7 +12,6 @@
 #include "platform/ui/form.h"
 #include "register/core/state.h"
 
-class QGridLayout;
 class QLayout;
 class QLineEdit;
 class QPushButton;
