@@ -4,6 +4,7 @@
 
 #include "common/posboth.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/keys.h"
 
 namespace suite {
 
@@ -16,13 +17,6 @@ void CenterAtCRTop(QWidget& window, int mainTop) {
     ui::Move(window, left, mainTop);
 }
 
-void TabFocus(int mode) {
-    if (mode != 0 && mode != 1) return;
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) return;
-    QKeyEvent press(QEvent::KeyPress, mode == 1 ? Qt::Key_Tab : Qt::Key_Backtab,
-                    mode == 1 ? Qt::NoModifier : Qt::ShiftModifier);
-    QApplication::sendEvent(focus, &press);
-}
+void TabFocus(int mode) { ui::TabFocus(mode); }
 
 }  // namespace suite

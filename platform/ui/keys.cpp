@@ -628,4 +628,13 @@ void Click(QAbstractButton* button) {
     if (usable()) button->click();
 }
 
+void TabFocus(int mode) {
+    if (mode != 0 && mode != 1) return;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return;
+    QKeyEvent press(QEvent::KeyPress, mode == 1 ? Qt::Key_Tab : Qt::Key_Backtab,
+                    mode == 1 ? Qt::NoModifier : Qt::ShiftModifier);
+    QApplication::sendEvent(focus, &press);
+}
+
 }  // namespace ui

@@ -108,4 +108,8 @@ void SendKeys(const std::string& keys);
 // check of the control that had it runs), then its action runs, unless it is disabled or hidden.
 void Click(QAbstractButton* button);
 
+// Moves the focus as Tab (mode 1) or Shift+Tab (mode 0) would, from the focused control; other modes do
+// nothing.
+void TabFocus(int mode);
+
 }  // namespace ui

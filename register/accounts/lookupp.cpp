@@ -14,7 +14,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
 #include "register/core/rights.h"
 
 namespace {

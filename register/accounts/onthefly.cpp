@@ -13,7 +13,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
+#include "platform/ui/touchpads.h"
 #include "register/core/dbretry.h"
 #include "register/core/enums.h"
 #include "register/core/lockretry.h"
@@ -211,7 +212,6 @@ Onthefly::Onthefly(RegisterState& st, SalesScreen& screen, QWidget* parent)
     };
     command1 = button("&OK", 2280);
     command2 = button("&Cancel", 3960);
-    command3 = button("&Erase", 5640);
 
     auto panel = [this](const std::string& text) {
         auto* p = new ui::Panel3D(this);
@@ -226,29 +226,32 @@ Onthefly::Onthefly(RegisterState& st, SalesScreen& screen, QWidget* parent)
     SSPanel2 = panel(std::string("Type Codes...\n") + "0 - Product\n" + "1 - Service\n" + "2 - Rental\n" +
                      "3 - Payment\n" + "4 - Gift Certificate\n" + "5 - Special Charge");
 
-    constexpr int kKey = 630;
-    constexpr int kTop = 3840;
-    for (int i = 0; i < 28; ++i) {
-        Letters1[static_cast<size_t>(i)] = touch::BoldKey(this, touch::LetterCaption(i), 0);
-        QObject::connect(Letters1[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Letters1_Click(i); });
+    if (st.Build == RegisterBuild::Touch) {
+        // The touch build's Erase button and its keys: the letters on the left, the number pad on the right.
+        pads_ = new touch::TouchPads(this);
+        command3 = pads_->erase(button("&Erase", 5640), [this] { command3_Click(); });
+        constexpr int kKey = 630;
+        constexpr int kTop = 3840;
+        for (int i = 0; i < 28; ++i)
+            Letters1[static_cast<size_t>(i)] =
+                pads_->boldKey(touch::LetterCaption(i), 0, [this, i] { Letters1_Click(i); });
+        touch::PlaceLetterKeys(Letters1, {120, kTop, kKey, 210, 600, 600, 3120, 1230, 30});
+        const char* keys[16] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "^", "v", "<", ">"};
+        struct Place {
+            int col, row;
+        };
+        const Place places[16] = {{0, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1}, {2, 1}, {0, 0},
+                                  {1, 0}, {2, 0}, {1, 3}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3}};
+        for (int i = 0; i < 16; ++i) {
+            ui::ColorButton* b = pads_->boldKey(keys[i], 0, [this, i] { Tnumber1_Click(i); });
+            ui::Move(*b, 6840 + places[i].col * kKey, kTop + places[i].row * kKey, 600, 600);
+            Tnumber1[static_cast<size_t>(i)] = b;
+        }
+        Tnumber1[12]->setToolTip("Previous box");
+        Tnumber1[13]->setToolTip("Next box");
+        Tnumber1[14]->setToolTip("Cursor left");
+        Tnumber1[15]->setToolTip("Cursor right");
     }
-    touch::PlaceLetterKeys(Letters1, {120, kTop, kKey, 210, 600, 600, 3120, 1230, 30});
-    const char* keys[16] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "^", "v", "<", ">"};
-    struct Place {
-        int col, row;
-    };
-    const Place places[16] = {{0, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1}, {2, 1}, {0, 0},
-                              {1, 0}, {2, 0}, {1, 3}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3}};
-    for (int i = 0; i < 16; ++i) {
-        ui::ColorButton* b = touch::BoldKey(this, keys[i], 0);
-        ui::Move(*b, 6840 + places[i].col * kKey, kTop + places[i].row * kKey, 600, 600);
-        QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
-        Tnumber1[static_cast<size_t>(i)] = b;
-    }
-    Tnumber1[12]->setToolTip("Previous box");
-    Tnumber1[13]->setToolTip("Next box");
-    Tnumber1[14]->setToolTip("Cursor left");
-    Tnumber1[15]->setToolTip("Cursor right");
 
     // Tab order: the seven boxes first, then the check boxes and the buttons.
     touch::TabChain({Text1, Combo1, Combo2, Text2, Text3, Text4, Text5, SSCheck2, SSCheck1, command1, command2, command3});
@@ -267,7 +270,6 @@ Onthefly::Onthefly(RegisterState& st, SalesScreen& screen, QWidget* parent)
     ui::On(Text5).LostFocus = [this] { text5_LostFocus(); };
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
     QObject::connect(SSCheck1, &QAbstractButton::clicked, this, [this] { SSCheck1_Click(); });
     QObject::connect(SSCheck2, &QAbstractButton::clicked, this, [this] { SSCheck2_Click(); });
     QObject::connect(Combo2, &QComboBox::currentIndexChanged, this, [this](int) {
@@ -302,9 +304,10 @@ void Onthefly::Form_Load() {
     // 7.
     SSCheck1->setVisible(st_.Settings.cell(SysDefCell::UseFoodStamps) != 0);
     // 8.
-    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings);
-    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings);
-    for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5}) touch::PaintBox(box, st_, false);
+    const auto& t = st_.TouchSettings;
+    touch::ColourKeys(Tnumber1, 16, 10, t.LetterKeyColour, t.FunctionKeyColour);
+    touch::ColourKeys(Letters1, 28, 25, t.LetterKeyColour, t.FunctionKeyColour);
+    for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5}) paintBox(box, false);
     loaded_ = true;
     Text1->setFocus();
 }
@@ -332,18 +335,22 @@ QWidget* Onthefly::fieldBox(int state) const {
     }
 }
 
+void Onthefly::paintBox(QWidget* box, bool focused) {
+    touch::PaintBox(box, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, focused);
+}
+
 void Onthefly::losttext1() {
     std::string t = Text1->text().toStdString();
     Price = FinishOnTheFlyPrice(t);
     Text1->setText(Q(t));
-    touch::PaintBox(Text1, st_, false);
+    paintBox(Text1, false);
 }
 
 void Onthefly::losttext2() {
     std::string t = Text2->text().toStdString();
     Quantity = FinishOnTheFlyQuantity(st_, t);
     Text2->setText(Q(t));
-    touch::PaintBox(Text2, st_, false);
+    paintBox(Text2, false);
 }
 
 void Onthefly::finishPending() {
@@ -355,7 +362,7 @@ void Onthefly::Text1_GotFocus() {
     if (FieldState == 4) losttext2();
     FieldState = 1;
     if (Text1->text() == "0.00") Text1->clear();
-    touch::PaintBox(Text1, st_, true);
+    paintBox(Text1, true);
 }
 
 void Onthefly::Combo1_GotFocus() {
@@ -383,29 +390,29 @@ void Onthefly::Combo2_LostFocus() { SSPanel2->hide(); }
 void Onthefly::Text2_GotFocus() {
     if (FieldState == 1) losttext1();
     FieldState = 4;
-    touch::PaintBox(Text2, st_, true);
+    paintBox(Text2, true);
 }
 
 void Onthefly::text3_GotFocus() {
     finishPending();
     FieldState = 5;
-    touch::PaintBox(Text3, st_, true);
+    paintBox(Text3, true);
 }
-void Onthefly::text3_LostFocus() { touch::PaintBox(Text3, st_, false); }
+void Onthefly::text3_LostFocus() { paintBox(Text3, false); }
 
 void Onthefly::text4_GotFocus() {
     finishPending();
     FieldState = 6;
-    touch::PaintBox(Text4, st_, true);
+    paintBox(Text4, true);
 }
-void Onthefly::text4_LostFocus() { touch::PaintBox(Text4, st_, false); }
+void Onthefly::text4_LostFocus() { paintBox(Text4, false); }
 
 void Onthefly::text5_GotFocus() {
     finishPending();
     FieldState = 7;
-    touch::PaintBox(Text5, st_, true);
+    paintBox(Text5, true);
 }
-void Onthefly::text5_LostFocus() { touch::PaintBox(Text5, st_, false); }
+void Onthefly::text5_LostFocus() { paintBox(Text5, false); }
 
 void Onthefly::SSCheck1_Click() { refocus(); }
 void Onthefly::SSCheck2_Click() { refocus(); }
@@ -457,7 +464,7 @@ void Onthefly::Form_KeyDown(int& KeyCode, int Shift) {
     if (touch::ArrowKeys(KeyCode)) return;
     switch (KeyCode) {
         case ui::vbKeyF5:
-            command3_Click();  // the key goes on to the control
+            if (pads_) pads_->EraseKey(KeyCode);  // the key goes on to the control
             break;
         case ui::vbKeyF9:
             KeyCode = 0;

@@ -26,6 +26,10 @@
 #include "register/core/salesscreen.h"
 #include "register/core/state.h"
 
+namespace touch {
+class TouchPads;
+}
+
 // Finishing the price box: the typed text cleaned as a money amount and shown with two decimals. An
 // amount outside the limits shows the range box and becomes 0; a negative one shows the "Negative Price"
 // box and becomes 0. `boxText` becomes what the box shows ("0.00" for 0); returns the price.
@@ -106,20 +110,24 @@ public:
     ui::Check3D* SSCheck1 = nullptr;  // food-stamp item (F10)
     ui::ColorButton* command1 = nullptr;
     ui::ColorButton* command2 = nullptr;
-    ui::ColorButton* command3 = nullptr;
+    ui::ColorButton* command3 = nullptr;  // "&Erase", touch build
     ui::Panel3D* SSPanel1 = nullptr;  // tax-code help
     ui::Panel3D* SSPanel2 = nullptr;  // type-code help
+    // The touch build's keys (none in the keyboard build).
     std::array<ui::ColorButton*, 16> Tnumber1{};
     std::array<ui::ColorButton*, 28> Letters1{};
 
 private:
     void refocus();
+    // The box black on the station's focus colour, or in its text colour on white.
+    void paintBox(QWidget* box, bool focused);
     QWidget* fieldBox(int state) const;
     // Finishes the price (state 1) or quantity (state 4) entry that is pending.
     void finishPending();
 
     RegisterState& st_;
     SalesScreen& screen_;
+    touch::TouchPads* pads_ = nullptr;
     bool loaded_ = false;
 };
 

@@ -35,15 +35,12 @@
 #include "register/receipts/printerselect.h"
 #include "register/sales/crqty.h"
 #include "register/sales/keypages.h"
+#include "register/sales/saleslayout.h"
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-
-// Product-key places (twips): three rows of eight, and the column at the right.
-constexpr int kKeyLefts[8] = {135, 1328, 2520, 3713, 4905, 6098, 7290, 8483};
-constexpr int kKeyTops[3] = {180, 1060, 1940};
 
 QLabel* MakeLabel(QWidget* parent, const std::string& text, int left, int top, int width, int height,
                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -86,7 +83,7 @@ std::string SalesWindowCaption(rt::Date day) {
 }
 
 CR::CR(RegisterState& st, RegisterEnvironment env, QWidget* parent)
-    : ui::MainWindow(parent), st_(st), env_(std::move(env)) {
+    : ui::MainWindow(parent), st_(st), env_(std::move(env)), layout_(MakeSalesLayout(st)) {
     setObjectName("CR");
     devices_ = std::make_unique<StationDevices>();
     build();
@@ -100,23 +97,6 @@ void CR::build() {
     Body = new QWidget(this);
     setCentralWidget(Body);
     ui::Resize(*this, 12000, 8600);
-
-    // The command buttons across the top.
-    Panel3D1 = new ui::Panel3D(Body);
-    ui::Move(*Panel3D1, 60, 30, 11190, 600);
-    const char* captions[12] = {"",        "Help",    "Menu",    "Customer", "Trnsactn", "Delete",
-                                "ReCall",  "Product", "Tender    ", "LookUp", "Keys . . .", "Enter"};
-    const int order[11] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 8};
-    int left = 45;
-    for (int k : order) {
-        auto* b = new ui::ColorButton(captions[k], Panel3D1);
-        const int width = k == 8 ? 1950 : 915;
-        ui::Move(*b, left, 45, width, 510);
-        b->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(b, &QPushButton::clicked, this, [this, k] { vaBtn_Click(k); });
-        vaBtn[static_cast<size_t>(k)] = b;
-        left += width + 10;
-    }
 
     // The entry box and the banner beside it.
     Text1 = new QLineEdit(Body);
@@ -207,68 +187,8 @@ void CR::build() {
     Label27->setFont(printingFont);
     Frame1->hide();
 
-    // The letter keys.
-    Frame3 = new QFrame(Body);
-    Frame3->setFrameShape(QFrame::NoFrame);
-    for (int i = 0; i < 39; ++i) {
-        std::string caption = i < 26 ? std::string(1, static_cast<char>('A' + i))
-                              : i == 26 ? "Space"
-                              : i == 27 ? "<<"
-                              : i == 28 ? "."
-                                        : std::string(1, static_cast<char>('0' + (i - 29)));
-        auto* b = new ui::ColorButton(caption, Frame3);
-        // The rows sit where the product keys' rows do, so that the one-row strip of the layout
-        // without a touch keypad shows the first row whole.
-        const int row = i / 13, col = i % 13;
-        ui::Move(*b, 20 + col * 812, kKeyTops[row], 790, 820);
-        b->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(b, &QPushButton::clicked, this, [this, i] { Letters1_Click(i); });
-        Letters1[static_cast<size_t>(i)] = b;
-    }
-
-    // The number column at the right.
-    Frame4 = new QFrame(Body);
-    const char* numberCaptions[10] = {"\u25b2", "\u25bc", "\u25c0", "\u25b6", "=", "$", "-", "Erase", "+ 1", "- 1"};
-    for (int i = 0; i < 10; ++i) {
-        auto* b = new ui::ColorButton(numberCaptions[i], Frame4);
-        b->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
-        Tnumber1[static_cast<size_t>(i)] = b;
-    }
-    placeButtonsColumn();
-
-    // The product keys.
-    Frame5 = new QFrame(Body);
-    for (int i = 0; i < 28; ++i) {
-        auto* b = new ui::ColorButton("", Frame5);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setWordWrap(true);
-        if (i < 24) {
-            ui::Move(*b, kKeyLefts[i % 8], kKeyTops[i / 8], 1125, 820);
-        } else if (i < 27) {
-            ui::Move(*b, 9675, kKeyTops[i - 24], 760, 820);
-            QFont small = b->font();
-            small.setPointSize(7);
-            b->setFont(small);
-        } else {
-            ui::Move(*b, 9675, 180, 760, 820);
-            b->setCaption("Up");
-        }
-        QObject::connect(b, &QPushButton::clicked, this, [this, i] { PButton_Click(i); });
-        PButton[static_cast<size_t>(i)] = b;
-    }
-    Frame5->hide();
-
-    // The touch menu panel, shown by the Menu button.
-    Frame2 = new QFrame(Body);
-    Frame2->setFrameShape(QFrame::Panel);
-    Frame2->setFrameShadow(QFrame::Raised);
-    Frame2->setAutoFillBackground(true);
-    ui::Resize(*Frame2, 3000, 900);
-    Command1 = new ui::ColorButton("Exit", Frame2);
-    ui::Move(*Command1, 1000, 240, 1000, 420);
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] { command1_Click(); });
-    Frame2->hide();
+    // The build's own controls: key panels, button bar.
+    layout_->build(*this);
 
     // The menu items the information boxes keep.
     const std::pair<int, const char*> options[] = {{6, "Sales &Return"}, {7, "Return Commission &ID"},
@@ -287,13 +207,6 @@ void CR::build() {
     menuviewarray[5]->setCheckable(true);
 
     displayWatch_ = std::make_unique<ui::DisplayWatch>([this] { SysInfo1_DisplayChanged(); });
-}
-
-void CR::placeButtonsColumn() {
-    // Keys 2 and 3 share their places with 8 and 9: the layout shows one pair or the other.
-    const int slot[10] = {0, 1, 2, 3, 4, 5, 6, 7, 2, 3};
-    ui::Resize(*Frame4, 1020, 8 * 880 + 40);
-    for (int i = 0; i < 10; ++i) ui::Move(*Tnumber1[static_cast<size_t>(i)], 20, 20 + slot[i] * 880, 980, 840);
 }
 
 // ---- start-up -------------------------------------------------------------------------------------------

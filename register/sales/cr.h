@@ -1,6 +1,7 @@
 // The sales window CR of the touch register: its start-up (Form_Load) and shutdown (Form_Unload), the
-// line grid, the information boxes, the layout for the screen and the touch display mode, the colours
-// and greying of the touch keys, and the product-key pages.
+// line grid, the information boxes, and the product-key pages. The layout for the screen and the touch
+// display mode, the colours and the greying of the touch keys are the form of its build (saleslayout.h),
+// which the window makes for the state's build when it is made.
 //
 //   RegisterState st;
 //   CR cr(st, env);
@@ -27,6 +28,7 @@
 #include "register/sales/touchdefs.h"
 
 class QAction;
+class SalesLayout;
 
 // What the register's start-up takes from the program around it.
 struct RegisterEnvironment {
@@ -96,6 +98,7 @@ public:
     void Grid1_Click();
     void updateproductbox() override;
     void updatetransbox() override;
+    // The layout, colours and greying of the register's build (SalesLayout, saleslayout.h).
     void setcolors(int mode);
     void greykeys(int grey) override;
     void sizeadjust();
@@ -204,14 +207,12 @@ protected:
 private:
     void build();
     void drawRow(int row, bool withReadBack);
-    void colourLetterKeys();
     // The start-up's steps after the settings are read; false when the program is to end.
     bool startUpWindow();
     bool endOfDayPrompt();
     // A window of a later part that a step would open.
     void notBuiltYet(const std::string& what);
     void notBuiltYetGreyed(const std::string& what);
-    void placeButtonsColumn();
     // The window's size and place of sizeadjust (its outer size, frame included, which is known only
     // once the window is shown and framed).
     void placeWindow();
@@ -243,6 +244,8 @@ private:
 
     RegisterState& st_;
     RegisterEnvironment env_;
+    // The layout of the register's build (made before the controls, which it helps to build).
+    std::unique_ptr<SalesLayout> layout_;
     std::unique_ptr<StationDevices> devices_;
     std::unique_ptr<ui::DisplayWatch> displayWatch_;
     bool unloaded_ = false;

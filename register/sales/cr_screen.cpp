@@ -19,30 +19,11 @@
 #include "register/sales/crqty.h"
 #include "register/sales/serial.h"
 #include "register/sales/keypages.h"
+#include "register/sales/saleslayout.h"
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-struct GridColumn {
-    const char* header;
-    double share;
-    int alignment;
-};
-constexpr GridColumn kColumns[6] = {
-    {"No.", 0.07, ui::kAlignCenter},         {"Product Code", 0.19, ui::kAlignLeft},
-    {"Product Description", 0.35, ui::kAlignLeft}, {"Quantity", 0.13, ui::kAlignRight},
-    {"Price", 0.13, ui::kAlignRight},        {"Extended", 0.13, ui::kAlignRight},
-};
-
-void SetFore(QWidget* w, long colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, ui::ToQColor(colour));
-    p.setColor(QPalette::Text, ui::ToQColor(colour));
-    w->setPalette(p);
-}
 
 size_t At(int i) { return static_cast<size_t>(i); }
 
@@ -212,141 +193,13 @@ void CR::updatetransbox() {
     setWindowTitle(Q(SalesWindowCaption(rt::Today())));
 }
 
-// ---- colours --------------------------------------------------------------------------------------------
+// ---- layout: the form of the register's build ------------------------------------------------------------
 
-void CR::colourLetterKeys() {
-    const auto& t = st_.TouchSettings;
-    for (int i = 0; i < 39; ++i) {
-        Letters1[At(i)]->setBackColor(i == 26 || i == 27 ? t.FunctionKeyColour : t.LetterKeyColour);
-    }
-}
-
-void CR::setcolors(int) {
-    const auto& ss = st_.StationSettings;
-    Text1->setStyleSheet(Q("QLineEdit { color: " + ui::ColorName(ss.BoxTextColour) +
-                           "; background-color: " + ui::ColorName(ss.BoxBackColour) + "; }"));
-    Grid1->setForeColor(ss.TextColour);
-    for (QLabel* l : {Label1, Label2, Label6, label7, Label15, Label17, Label18, Label19, Label20, Label21, Label22,
-                      Label23, Label26}) {
-        SetFore(l, ss.TextColour);
-    }
-    for (auto* b : Tnumber1) b->setBackColor(st_.TouchSettings.FunctionKeyColour);
-    colourLetterKeys();
-}
-
-void CR::greykeys(int grey) {
-    const auto& t = st_.TouchSettings;
-    if (grey != 0) {
-        for (auto* b : Tnumber1) b->setBackColor(ui::vbButtonFace);
-        if (t.DisplayMode == 2) {
-            for (auto* b : PButton) b->setBackColor(ui::vbButtonFace);
-        } else {
-            for (auto* b : Letters1) b->setBackColor(ui::vbButtonFace);
-        }
-        return;
-    }
-    for (auto* b : Tnumber1) b->setBackColor(t.FunctionKeyColour);
-    if (t.DisplayMode != 2) {
-        colourLetterKeys();
-    } else {
-        const long c = t.KeyPage != 0 ? t.PageKeyColour : t.PageZeroKeyColour;
-        for (auto* b : PButton) b->setBackColor(c);
-    }
-}
-
-// ---- layout ---------------------------------------------------------------------------------------------
-
-void CR::placeWindow() {
-    // 1, 2.
-    int winLeft = ui::Left(*this), winTop = ui::Top(*this);
-    int winHeight = 8600;
-    if (st_.Station.ScreenHeight <= 600) {
-        winLeft = static_cast<int>(std::lround(static_cast<double>(ui::ScreenWidth() - 12000))) / 2;
-        winTop = 0;
-        winHeight = 8980;
-    }
-    ui::Move(*this, winLeft, winTop, 12000, winHeight);
-    // 6. Below a task bar at the top of the screen.
-    const int workTop = ui::WorkArea().top();
-    if (workTop > ui::Top(*this)) ui::Move(*this, ui::Left(*this), workTop);
-}
-
-void CR::sizeadjust() {
-    RegisterState& s = st_;
-    auto& t = s.TouchSettings;
-    // 1, 2 and 6.
-    placeWindow();
-    // 3.
-    const int gridLeft = 160, gridTop = 1140, frameWidth = 3400, frameHeight = 1340;
-    const int f1 = gridLeft + 292, f2 = f1 + 3580, f3 = f2 + 3580;
-    int gridHeight = 0, framesTop = 0;
-    // 4.
-    if (t.DisplayMode == 0) {
-        s.Station.GridShown = 13;
-        s.Station.GridLastRow = 14;
-        s.Station.GridRows = 15;
-        s.Station.GridRowsPlusOne = 16;
-        gridHeight = 4228;
-        framesTop = 5460;
-        ui::Move(*Frame3, ui::Left(*Frame3), 6830, 10600, 1060);
-    } else {
-        s.Station.GridShown = 8;
-        s.Station.GridLastRow = 9;
-        s.Station.GridRows = 10;
-        s.Station.GridRowsPlusOne = 11;
-        gridHeight = 2428;
-        framesTop = 3660;
-    }
-    Grid1->setWidthTwips(10600);
-    ui::Move(*Grid1, gridLeft, gridTop, 10600, gridHeight);
-    ui::Move(*SSFrame1, f1, framesTop, frameWidth, frameHeight);
-    ui::Move(*SSFrame2, f2, framesTop, frameWidth, frameHeight);
-    ui::Move(*SSFrame3, f3, framesTop, kTotalsFrameWidth, frameHeight);
-    bool keysPage = false;
-    if (t.DisplayMode == 1) {
-        ui::Move(*Frame3, ui::Left(*Frame3), 5070, 10600, 2820);
-    } else if (t.DisplayMode != 0) {
-        ui::Move(*Frame5, 160, 5070, 10600, 2820);
-        Frame3->hide();
-        Frame5->show();
-        Tnumber1[8]->show();
-        Tnumber1[9]->show();
-        Tnumber1[2]->hide();
-        Tnumber1[3]->hide();
-        getpkeys();
-        keysPage = true;
-    }
-    // 5.
-    if (!keysPage) {
-        Frame5->hide();
-        Frame3->show();
-        Tnumber1[2]->show();
-        Tnumber1[3]->show();
-        Tnumber1[8]->hide();
-        Tnumber1[9]->hide();
-    }
-    // 7.
-    Grid1->setRows(s.Station.GridRows);
-    Grid1->setRow(0);
-    // 8.
-    GridRowHeight = RoundEven(static_cast<double>(gridHeight) / s.Station.GridRowsPlusOne);
-    for (int r = 1; r <= s.Station.GridLastRow && r < Grid1->rows(); ++r) Grid1->setRowHeight(r, GridRowHeight);
-    // 9.
-    for (int c = 0; c < 6; ++c) {
-        Grid1->setFixedAlignment(c, ui::kAlignCenter);
-        Grid1->setTextMatrix(0, c, kColumns[c].header);
-        Grid1->setColAlignment(c, kColumns[c].alignment);
-        Grid1->setColWidth(c, RoundEven(kColumns[c].share * Grid1->widthTwips()));
-    }
-    // 10.
-    ui::DoEvents();
-}
-
-void CR::placeframes() {
-    ui::Move(*Frame3, 160, ui::Top(*Frame3));
-    ui::Move(*Frame4, kKeyColumnLeft, 670);
-    ui::Move(*Frame2, 520, 0);
-}
+void CR::setcolors(int mode) { layout_->setcolors(*this, mode); }
+void CR::greykeys(int grey) { layout_->greykeys(*this, grey); }
+void CR::placeWindow() { layout_->placeWindow(*this); }
+void CR::sizeadjust() { layout_->sizeadjust(*this); }
+void CR::placeframes() { layout_->placeframes(*this); }
 
 // ---- product keys ---------------------------------------------------------------------------------------
 

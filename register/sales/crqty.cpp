@@ -9,7 +9,8 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
+#include "platform/ui/touchpads.h"
 #include "register/core/enums.h"
 #include "register/core/totals.h"
 #include "register/sales/entrywindows.h"
@@ -85,7 +86,14 @@ CRQty::CRQty(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     ui::On(Text1).KeyPress = [this](int& KeyAscii) { Text1_KeyPress(KeyAscii); };
     ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) { Text1_KeyDown(KeyCode, Shift); };
 
-    // The pad: 7 8 9 << / 4 5 6 - / 1 2 3 . / 0.
+    command1 = EntryCommandButton(this, "&OK", 150, 5250);
+    command2 = EntryCommandButton(this, "&Cancel", 1650, 5250);
+    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
+    QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
+
+    // The touch build's pad, 7 8 9 << / 4 5 6 - / 1 2 3 . / 0, and its Erase button.
+    if (st.Build != RegisterBuild::Touch) return;
+    pads_ = new touch::TouchPads(this);
     const char* captions[13] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "<<", "-"};
     struct Place {
         int col, row, span;
@@ -93,19 +101,12 @@ CRQty::CRQty(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     const Place places[13] = {{0, 3, 2}, {0, 2, 1}, {1, 2, 1}, {2, 2, 1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1},
                               {0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 2, 1}, {3, 0, 1}, {3, 1, 1}};
     for (int i = 0; i < 13; ++i) {
-        ui::ColorButton* b = touch::BoldKey(this, captions[i], 14);
+        ui::ColorButton* b = pads_->boldKey(captions[i], 14, [this, i] { Tnumber1_Click(i); });
         const Place& p = places[i];
         ui::Move(*b, 150 + p.col * 1110, 1800 + p.row * 840, 1080 * p.span + 30 * (p.span - 1), 810);
-        QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
         Tnumber1[static_cast<size_t>(i)] = b;
     }
-
-    command1 = EntryCommandButton(this, "&OK", 150, 5250);
-    command2 = EntryCommandButton(this, "&Cancel", 1650, 5250);
-    command3 = EntryCommandButton(this, "&Erase", 3150, 5250);
-    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
-    QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
-    QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
+    command3 = pads_->erase(EntryCommandButton(this, "&Erase", 3150, 5250), [this] { command3_Click(); });
 }
 
 void CRQty::Form_Activate() {
@@ -118,7 +119,7 @@ void CRQty::Form_Activate() {
     // 2. Colours, the emptied box and the line.
     ShowLineEntryHead(st_, {Label1, Label2, Label3, Text1});
     // 3. Key colours.
-    touch::ColourKeys(Tnumber1, 13, 10, st_.TouchSettings);
+    touch::ColourKeys(Tnumber1, 13, 10, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
     Text1->setFocus();
 }
 
@@ -171,7 +172,7 @@ void CRQty::Text1_KeyPress(int& KeyAscii) {
 
 void CRQty::Text1_KeyDown(int& KeyCode, int Shift) {
     (void)Shift;
-    if (KeyCode == ui::vbKeyF5) command3_Click();
+    if (pads_) pads_->EraseKey(KeyCode);
 }
 
 void CRQty::closeEvent(QCloseEvent* e) {

@@ -20,6 +20,10 @@
 #include "platform/ui/form.h"
 #include "register/core/state.h"
 
+namespace touch {
+class TouchPads;
+}
+
 // Prompt (Label3) and window caption for a keypad mode and the line's kind (SaleLine.TypeCode).
 struct KeypadTexts {
     std::string prompt;
@@ -61,6 +65,7 @@ public:
     QLabel* Label2 = nullptr;  // description one of the line
     QLabel* Label3 = nullptr;  // the prompt
     QLineEdit* Text1 = nullptr;
+    // The touch build's pad and Erase button (none in the keyboard build).
     std::array<ui::ColorButton*, 13> Tnumber1{};  // 0-9 digits, 10 ".", 11 "<<", 12 "-"
     ui::ColorButton* command1 = nullptr;           // "&OK"
     ui::ColorButton* command2 = nullptr;           // "&Cancel"
@@ -71,6 +76,7 @@ protected:
 
 private:
     RegisterState& st_;
+    touch::TouchPads* pads_ = nullptr;
     bool stored_ = false;
     bool unloaded_ = false;
 };

@@ -6,7 +6,7 @@
 
 #include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
 
 LineEntryHead MakeLineEntryHead(QWidget* window, int width) {
     auto label = [window, width](int top, int points, bool bold) {

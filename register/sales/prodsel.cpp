@@ -10,7 +10,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "register/accounts/lookupp.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
+#include "platform/ui/touchpads.h"
 
 namespace {
 
@@ -54,30 +55,16 @@ ProdSel::ProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent)
     command6 = touch::CommandButton(this, "LookUp by Open Indexed");
     command1 = touch::CommandButton(this, "&OK");
     command2 = touch::CommandButton(this, "&Cancel");
-    command7 = touch::CommandButton(this, "&Erase");
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
     QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
     QObject::connect(command4, &QPushButton::clicked, this, [this] { command4_Click(); });
     QObject::connect(command5, &QPushButton::clicked, this, [this] { command5_Click(); });
     QObject::connect(command6, &QPushButton::clicked, this, [this] { command6_Click(); });
-    QObject::connect(command7, &QPushButton::clicked, this, [this] { command7_Click(); });
-
-    for (int i = 0; i < 28; ++i) {
-        Letters1[U(i)] = touch::TouchKey(this, touch::LetterCaption(i));
-        QObject::connect(Letters1[U(i)], &QPushButton::clicked, this, [this, i] { Letters1_Click(i); });
-    }
-    for (int i = 0; i < 14; ++i) {
-        static const char* extra[] = {".", "-", "\u25c0", "\u25b6"};
-        const QString caption = i < 10 ? QString::number(i) : QString::fromUtf8(extra[i - 10]);
-        Tnumber1[U(i)] = touch::TouchKey(this, caption.toStdString());
-        QObject::connect(Tnumber1[U(i)], &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
-    }
 
     auto* search = new QGridLayout;
     search->addWidget(Label2, 0, 0);
     search->addWidget(Text2, 0, 1);
-    search->addWidget(command7, 0, 2);
     search->addWidget(Label3, 1, 0, 1, 3);
     search->addWidget(Label5, 2, 0, 1, 3);
     search->addWidget(Label4, 3, 0, 1, 3);
@@ -90,32 +77,45 @@ ProdSel::ProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent)
     answer->addStretch();
     answer->addWidget(command1);
     answer->addWidget(command2);
-    // Every key the same touch size whatever its caption; SPACE takes two places.
-    constexpr int kKeyWidth = 38, kKeyHeight = 32, kKeyGap = 4;
-    for (QPushButton* key : Letters1) key->setFixedSize(kKeyWidth, kKeyHeight);
-    for (QPushButton* key : Tnumber1) key->setFixedSize(kKeyWidth, kKeyHeight);
-    Letters1[26]->setFixedWidth(2 * kKeyWidth + kKeyGap);
-    auto* letters = new QGridLayout;
-    letters->setSpacing(kKeyGap);
-    for (int i = 0; i < 26; ++i) letters->addWidget(Letters1[U(i)], i / 10, i % 10);
-    letters->addWidget(Letters1[26], 2, 6, 1, 2);
-    letters->addWidget(Letters1[27], 2, 8);
-    auto* numbers = new QGridLayout;
-    numbers->setSpacing(kKeyGap);
-    const int pad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 11}, {0, 10, -1, -1}};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (pad[r][c] >= 0) numbers->addWidget(Tnumber1[U(pad[r][c])], r, c);
-    auto* keys = new QHBoxLayout;
-    keys->addLayout(letters);
-    keys->addSpacing(3 * kKeyGap);
-    keys->addLayout(numbers);
-    keys->addStretch();
     auto* top = new QVBoxLayout(this);
     top->addLayout(search);
     top->addLayout(modes);
     top->addLayout(answer);
-    top->addLayout(keys);
+    if (st.Build == RegisterBuild::Touch) {
+        // The touch build's Erase button beside the search box, and its keys under the buttons, every key
+        // the same touch size whatever its caption; SPACE takes two places.
+        pads_ = new touch::TouchPads(this);
+        command7 = pads_->erase(touch::CommandButton(this, "&Erase"), [this] { command7_Click(); });
+        search->addWidget(command7, 0, 2);
+        for (int i = 0; i < 28; ++i)
+            Letters1[U(i)] = pads_->key(touch::LetterCaption(i), [this, i] { Letters1_Click(i); });
+        for (int i = 0; i < 14; ++i) {
+            static const char* extra[] = {".", "-", "\u25c0", "\u25b6"};
+            const QString caption = i < 10 ? QString::number(i) : QString::fromUtf8(extra[i - 10]);
+            Tnumber1[U(i)] = pads_->key(caption.toStdString(), [this, i] { Tnumber1_Click(i); });
+        }
+        constexpr int kKeyWidth = 38, kKeyHeight = 32, kKeyGap = 4;
+        for (QPushButton* key : Letters1) key->setFixedSize(kKeyWidth, kKeyHeight);
+        for (QPushButton* key : Tnumber1) key->setFixedSize(kKeyWidth, kKeyHeight);
+        Letters1[26]->setFixedWidth(2 * kKeyWidth + kKeyGap);
+        auto* letters = new QGridLayout;
+        letters->setSpacing(kKeyGap);
+        for (int i = 0; i < 26; ++i) letters->addWidget(Letters1[U(i)], i / 10, i % 10);
+        letters->addWidget(Letters1[26], 2, 6, 1, 2);
+        letters->addWidget(Letters1[27], 2, 8);
+        auto* numbers = new QGridLayout;
+        numbers->setSpacing(kKeyGap);
+        const int pad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 11}, {0, 10, -1, -1}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (pad[r][c] >= 0) numbers->addWidget(Tnumber1[U(pad[r][c])], r, c);
+        auto* keys = new QHBoxLayout;
+        keys->addLayout(letters);
+        keys->addSpacing(3 * kKeyGap);
+        keys->addLayout(numbers);
+        keys->addStretch();
+        top->addLayout(keys);
+    }
 
     Form_Load();
 }
@@ -143,8 +143,8 @@ void ProdSel::Form_Activate() {
     // 4. No codes handed back yet.
     for (std::string& c : st_.DialogExchange.ProdSelCodes) c.clear();
     // 5. The touch keys' colours.
-    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings);
-    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings);
+    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
+    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
     Text2->setFocus();
 }
 
@@ -215,7 +215,9 @@ void ProdSel::Form_KeyDown(int& KeyCode, int /*Shift*/) {
         case ui::vbKeyF4: KeyCode = 0; command4_Click(); break;
         case ui::vbKeyF6: KeyCode = 0; command5_Click(); break;
         case ui::vbKeyF7: KeyCode = 0; command6_Click(); break;
-        case ui::vbKeyF5: KeyCode = 0; command7_Click(); break;
+        case ui::vbKeyF5:
+            if (pads_ && pads_->EraseKey(KeyCode)) KeyCode = 0;
+            break;
         case ui::vbKeyEscape: KeyCode = 0; command2_Click(); break;
         default: break;
     }

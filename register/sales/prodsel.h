@@ -27,6 +27,9 @@
 #include "register/core/state.h"
 
 class lookupP;
+namespace touch {
+class TouchPads;
+}
 
 // The chooser's modes: the mode a settings-cell-1 value starts in (0 product code, 1 description, 2 SKU,
 // 3 open indexed, anything else product code), and the caption of Label4 for a mode.
@@ -44,7 +47,9 @@ public:
     QLineEdit* Text2 = nullptr;
     QLabel *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
     QPushButton *command1 = nullptr, *command2 = nullptr, *command3 = nullptr, *command4 = nullptr,
-                *command5 = nullptr, *command6 = nullptr, *command7 = nullptr;
+                *command5 = nullptr, *command6 = nullptr;
+    // The touch build's Erase button and keys (none in the keyboard build).
+    QPushButton* command7 = nullptr;
     std::array<ui::ColorButton*, 28> Letters1{};
     std::array<ui::ColorButton*, 14> Tnumber1{};
 
@@ -76,6 +81,7 @@ private:
     void dropList();
 
     RegisterState& st_;
+    touch::TouchPads* pads_ = nullptr;
     QLineEdit* entryBox_;
     std::unique_ptr<lookupP> list_;
     bool closing_ = false;

@@ -13,7 +13,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
+#include "platform/ui/touchpads.h"
 #include "register/core/messages.h"
 #include "register/core/pricing.h"
 #include "register/core/rights.h"
@@ -164,13 +165,6 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
     SSPanel1->setAlignment(ui::kAlignLeft);
     command1 = touch::CommandButton(this, "&OK");
     command2 = touch::CommandButton(this, "&Cancel");
-    command3 = touch::CommandButton(this, "&Erase");
-    QGridLayout* pad = adjustpad::MakePad(this, Tnumber1, true, [this](int i) { Tnumber1_Click(i); });
-    for (int i = 0; i < 28; ++i) {
-        Letters1[static_cast<size_t>(i)] = touch::PadKey(this, QString::fromStdString(touch::LetterCaption(i)));
-        QObject::connect(Letters1[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                         [this, i] { Letters1_Click(i); });
-    }
 
     auto* form = new QGridLayout;
     int row = 0;
@@ -196,23 +190,6 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(command1);
     buttons->addWidget(command2);
-    buttons->addWidget(command3);
-    // Fourteen keys across must fit an 800-pixel screen: the keys take a touch size of their own rather
-    // than the width their captions would ask; SPACE takes two places.
-    for (QPushButton* key : Letters1) key->setFixedSize(kKeyWidth, kKeyHeight);
-    for (QPushButton* key : Tnumber1) key->setFixedSize(kKeyWidth, kKeyHeight);
-    Letters1[26]->setFixedWidth(2 * kKeyWidth + kKeyGap);
-    auto* letters = new QGridLayout;
-    letters->setSpacing(kKeyGap);
-    for (int i = 0; i < 26; ++i) letters->addWidget(Letters1[static_cast<size_t>(i)], i / 10, i % 10);
-    letters->addWidget(Letters1[26], 2, 6, 1, 2);
-    letters->addWidget(Letters1[27], 2, 8);
-    pad->setSpacing(kKeyGap);
-    auto* keys = new QHBoxLayout;
-    keys->addLayout(letters);
-    keys->addSpacing(2 * kKeyGap);
-    keys->addLayout(pad);
-    keys->addStretch();
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1);
     top->addLayout(form);
@@ -221,7 +198,33 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
     top->addWidget(Label14);
     top->addLayout(checks);
     top->addLayout(buttons);
-    top->addLayout(keys);
+    if (st.Build == RegisterBuild::Touch) {
+        // The touch build's keys under the buttons, and its Erase button. Fourteen keys across must fit
+        // an 800-pixel screen: the keys take a touch size of their own rather than the width their
+        // captions would ask; SPACE takes two places.
+        pads_ = new touch::TouchPads(this);
+        command3 = pads_->erase(touch::CommandButton(this, "&Erase"), [this] { command3_Click(); });
+        buttons->addWidget(command3);
+        QGridLayout* pad = pads_->numberPad(Tnumber1, true, [this](int i) { Tnumber1_Click(i); });
+        for (int i = 0; i < 28; ++i)
+            Letters1[static_cast<size_t>(i)] =
+                pads_->plainKey(QString::fromStdString(touch::LetterCaption(i)), [this, i] { Letters1_Click(i); });
+        for (QPushButton* key : Letters1) key->setFixedSize(kKeyWidth, kKeyHeight);
+        for (QPushButton* key : Tnumber1) key->setFixedSize(kKeyWidth, kKeyHeight);
+        Letters1[26]->setFixedWidth(2 * kKeyWidth + kKeyGap);
+        auto* letters = new QGridLayout;
+        letters->setSpacing(kKeyGap);
+        for (int i = 0; i < 26; ++i) letters->addWidget(Letters1[static_cast<size_t>(i)], i / 10, i % 10);
+        letters->addWidget(Letters1[26], 2, 6, 1, 2);
+        letters->addWidget(Letters1[27], 2, 8);
+        pad->setSpacing(kKeyGap);
+        auto* keys = new QHBoxLayout;
+        keys->addLayout(letters);
+        keys->addSpacing(2 * kKeyGap);
+        keys->addLayout(pad);
+        keys->addStretch();
+        top->addLayout(keys);
+    }
 
     touch::TabChain({Text2, Text1, Combo1, Text3, Text4, Text7, Text8, Text5, Text6, SSCheck1, SSCheck2, command1,
                      command2, command3});
@@ -231,7 +234,9 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
         ui::On(c).GotFocus = [this, box] { boxGotFocus(box); };
     }
     for (QLineEdit* t : {Text3, Text4, Text7, Text8})
-        ui::On(t).LostFocus = [this, t] { touch::PaintBox(t, st_, false); };
+        ui::On(t).LostFocus = [this, t] {
+            touch::PaintBox(t, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+        };
     ui::On(Combo1).LostFocus = [this] {
         SSPanel1->hide();
         touch::PaintText(Combo1, st_.StationSettings.TextColour);
@@ -239,7 +244,6 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
     QObject::connect(Text2, &QLineEdit::textChanged, this, [this](const QString& t) { priceTextChanged(t); });
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
     QObject::connect(SSCheck1, &QCheckBox::clicked, this, [this] { SSCheck_Click(); });
     QObject::connect(SSCheck2, &QCheckBox::clicked, this, [this] { SSCheck_Click(); });
 
@@ -295,8 +299,8 @@ void productscrn::setcolors() {
                        static_cast<QWidget*>(Combo1), static_cast<QWidget*>(SSCheck1),
                        static_cast<QWidget*>(SSCheck2)})
         touch::PaintText(w, text);
-    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings);
-    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings);
+    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
+    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
 }
 
 void productscrn::Form_Activate() {
@@ -381,7 +385,7 @@ void productscrn::boxGotFocus(int box) {
     const bool returning = ActiveBox == box;  // the focus came back from a check box or a button
     if ((ActiveBox == 1 || ActiveBox == 2 || ActiveBox == 5 || ActiveBox == 6) && !returning) runLeaving(ActiveBox);
     ActiveBox = static_cast<int16_t>(box);
-    touch::PaintBox(boxControl(box), st_, true);
+    touch::PaintBox(boxControl(box), st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
     if (returning) return;
     switch (box) {
         case 1:
@@ -431,7 +435,7 @@ void productscrn::leaveqty() {
     adjustpad::SetText(Text1, q.text);
     WorkQuantity = q.quantity;
     previewprice();
-    touch::PaintBox(Text1, st_, false);
+    touch::PaintBox(Text1, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 void productscrn::leaveprice() {
@@ -440,7 +444,7 @@ void productscrn::leaveprice() {
     adjustpad::SetText(Text2, p.text);
     if (p.negative) mbox(3);
     if (adjustpad::Text(Text2) != PriceTextAtFocus) WorkPriceLevel = PriceLevel::OverRide;
-    touch::PaintBox(Text2, st_, false);
+    touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
     showprice();
 }
 
@@ -461,7 +465,7 @@ void productscrn::takeDiscount(const LineDiscount& d, QLineEdit* left) {
     adjustpad::SetText(Text5, d.percentText);
     previewprice();
     showprice();
-    touch::PaintBox(left, st_, false);
+    touch::PaintBox(left, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 void productscrn::previewprice() {
@@ -570,7 +574,7 @@ void productscrn::command3_Click() {
 void productscrn::Tnumber1_Click(int index) {
     focusbox();
     if (ActiveBox == 0 && index != 12 && index != 13) return;
-    adjustpad::PadAction(index, true);
+    touch::NumberPadAction(index, true);
 }
 
 void productscrn::Letters1_Click(int index) {
@@ -590,8 +594,7 @@ void productscrn::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     if (touch::ArrowKeys(KeyCode)) return;
     switch (KeyCode) {
         case ui::vbKeyF5:
-            KeyCode = 0;
-            command3_Click();
+            if (pads_ && pads_->EraseKey(KeyCode)) KeyCode = 0;
             break;
         case ui::vbKeyF6:
             KeyCode = 0;

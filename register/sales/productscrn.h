@@ -28,6 +28,10 @@
 #include "register/core/salesscreen.h"
 #include "register/core/state.h"
 
+namespace touch {
+class TouchPads;
+}
+
 // ---- the checks of the window, without the window ----
 
 // A typed quantity: cleaned, range-checked (NumberCheck's box outside the limits, then 0), shown in the
@@ -120,6 +124,7 @@ public:
     ui::Panel3D* SSPanel1 = nullptr;  // tax-code legend
     QPushButton* command1 = nullptr;  // "&OK"
     QPushButton* command2 = nullptr;  // "&Cancel"
+    // The touch build's Erase button and keys (none in the keyboard build).
     QPushButton* command3 = nullptr;  // "&Erase"
     std::array<QPushButton*, 16> Tnumber1{};
     std::array<QPushButton*, 28> Letters1{};
@@ -157,6 +162,7 @@ private:
     size_t slot() const;
 
     RegisterState& st_;
+    touch::TouchPads* pads_ = nullptr;
     QString lastPriceText_;
 };
 

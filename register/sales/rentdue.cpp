@@ -8,7 +8,8 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
+#include "platform/ui/touchpads.h"
 #include "register/core/totals.h"
 #include "register/sales/adjustpad.h"
 
@@ -48,7 +49,7 @@ Rental::Rental(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(parent
     form->addWidget(Label2, 1, 1);
     form->addWidget(Text2, 1, 2);
     form->addWidget(SSCheck1, 2, 1, 1, 2);
-    makePad(form);
+    makePad(form, st.Build);
     touch::TabChain({Text1, Text2, SSCheck1, command1, command2, command3});
     ui::On(Text1).GotFocus = [this] { boxGotFocus(1); };
     ui::On(Text2).GotFocus = [this] { boxGotFocus(2); };
@@ -65,7 +66,7 @@ void Rental::Form_Activate() {
     WorkDays = st_.StationSettings.RentalTime;
     adjustpad::SetText(Text1, rt::Format(WorkTime, "hh:mm AMPM"));
     adjustpad::SetText(Text2, rt::Format(WorkDays, "###0"));
-    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings);
+    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
     Text1->setFocus();
 }
 
@@ -75,21 +76,21 @@ void Rental::boxGotFocus(int n) {
     if (n == 2 && ActiveBox == 1) checktime();
     ActiveBox = static_cast<int16_t>(n);
     if (n == 2 && !returning && adjustpad::MoneyValue(rt::Trim(adjustpad::Text(Text2))).isZero()) Text2->clear();
-    touch::PaintBox(activeBox(), st_, true);
+    touch::PaintBox(activeBox(), st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
 }
 
 void Rental::checkdays() {
     const RentalDaysEntry e = CheckRentalDays(adjustpad::Text(Text2));
     WorkDays = e.days;
     adjustpad::SetText(Text2, e.text);
-    touch::PaintBox(Text2, st_, false);
+    touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 void Rental::checktime() {
     const RentalTimeEntry e = CheckRentalTime(adjustpad::Text(Text1));
     WorkTime = e.time;
     adjustpad::SetText(Text1, e.text);
-    touch::PaintBox(Text1, st_, false);
+    touch::PaintBox(Text1, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 void Rental::command1_Click() {

@@ -5,7 +5,8 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
+#include "platform/ui/touchpads.h"
 #include "register/sales/entrywindows.h"
 
 namespace {
@@ -38,12 +39,19 @@ serial::serial(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     ui::On(Text1).KeyPress = [this](int& KeyAscii) { Text1_KeyPress(KeyAscii); };
     ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) { Text1_KeyDown(KeyCode, Shift); };
 
-    // Letters in three rows of ten, nine and seven, then SPACE and "<<"; digits in a block on the right.
+    vaBtn1 = EntryCommandButton(this, "&OK", 150, 5040);
+    vaBtn2 = EntryCommandButton(this, "&Cancel", 1650, 5040);
+    QObject::connect(vaBtn1, &QPushButton::clicked, this, [this] { vaBtn1_Click(); });
+    QObject::connect(vaBtn2, &QPushButton::clicked, this, [this] { vaBtn2_Click(); });
+
+    // The touch build's keys: letters in three rows of ten, nine and seven, then SPACE and "<<"; digits
+    // in a block on the right; and the Erase button.
+    if (st.Build != RegisterBuild::Touch) return;
+    pads_ = new touch::TouchPads(this);
     constexpr int kKey = 690;
-    for (int i = 0; i < 28; ++i) {
-        Letters1[static_cast<size_t>(i)] = touch::BoldKey(this, touch::LetterCaption(i), 12);
-        QObject::connect(Letters1[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Letters1_Click(i); });
-    }
+    for (int i = 0; i < 28; ++i)
+        Letters1[static_cast<size_t>(i)] =
+            pads_->boldKey(touch::LetterCaption(i), 12, [this, i] { Letters1_Click(i); });
     touch::PlaceLetterKeys(Letters1, {150, 1800, kKey, 240, 660, 660, 3420, 1350, 60});
 
     const char* digits[14] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "<", ">"};
@@ -54,20 +62,13 @@ serial::serial(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
                               {0, 0}, {1, 0}, {2, 0}, {1, 3}, {2, 3}, {0, 4}, {2, 4}};
     for (int i = 0; i < 14; ++i) {
         const Place& p = places[i];
-        ui::ColorButton* b = touch::BoldKey(this, digits[i], 12);
+        ui::ColorButton* b = pads_->boldKey(digits[i], 12, [this, i] { Tnumber1_Click(i); });
         ui::Move(*b, 7200 + p.col * kKey, 1800 + p.row * kKey, 660, 660);
-        QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
         Tnumber1[static_cast<size_t>(i)] = b;
     }
     Tnumber1[12]->setToolTip("Cursor left");
     Tnumber1[13]->setToolTip("Cursor right");
-
-    vaBtn1 = EntryCommandButton(this, "&OK", 150, 5040);
-    vaBtn2 = EntryCommandButton(this, "&Cancel", 1650, 5040);
-    vaBtn3 = EntryCommandButton(this, "&Erase", 3150, 5040);
-    QObject::connect(vaBtn1, &QPushButton::clicked, this, [this] { vaBtn1_Click(); });
-    QObject::connect(vaBtn2, &QPushButton::clicked, this, [this] { vaBtn2_Click(); });
-    QObject::connect(vaBtn3, &QPushButton::clicked, this, [this] { vaBtn3_Click(); });
+    vaBtn3 = pads_->erase(EntryCommandButton(this, "&Erase", 3150, 5040), [this] { vaBtn3_Click(); });
 }
 
 void serial::Form_Activate() {
@@ -77,8 +78,8 @@ void serial::Form_Activate() {
     // 2. Caption.
     setWindowTitle(Q(SerialCaption(st_.SaleLine.TypeCode[EntryLineSlot(st_)])));
     // 3. Key colours.
-    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings);
-    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings);
+    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
+    touch::ColourKeys(Letters1, 28, 25, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
     Text1->setFocus();
 }
 
@@ -122,7 +123,7 @@ void serial::Text1_KeyPress(int& KeyAscii) {
 
 void serial::Text1_KeyDown(int& KeyCode, int Shift) {
     (void)Shift;
-    if (KeyCode == ui::vbKeyF5) vaBtn3_Click();
+    if (pads_) pads_->EraseKey(KeyCode);
 }
 
 bool ShowSerial(RegisterState& st, QWidget* owner) {

@@ -17,6 +17,10 @@
 #include "platform/ui/form.h"
 #include "register/core/state.h"
 
+namespace touch {
+class TouchPads;
+}
+
 inline constexpr int kSerialNumberLength = 25;
 
 // The serial number OK stores for a typed text: its first 25 characters, blanks off both ends.
@@ -44,6 +48,7 @@ public:
     QLabel* Label2 = nullptr;  // description one of the line
     QLabel* Label3 = nullptr;  // "Enter Serial Number:"
     QLineEdit* Text1 = nullptr;
+    // The touch build's keys and Erase button (none in the keyboard build).
     std::array<ui::ColorButton*, 28> Letters1{};  // 0-25 "A"-"Z", 26 "SPACE", 27 "<<"
     std::array<ui::ColorButton*, 14> Tnumber1{};  // 0-9 digits, 10 ".", 11 "-", 12 cursor left, 13 right
     ui::ColorButton* vaBtn1 = nullptr;             // "&OK"
@@ -52,6 +57,7 @@ public:
 
 private:
     RegisterState& st_;
+    touch::TouchPads* pads_ = nullptr;
     bool stored_ = false;
 };
 

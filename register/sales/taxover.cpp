@@ -12,7 +12,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
+#include "platform/ui/touchpads.h"
 #include "register/core/totals.h"
 #include "register/sales/adjustpad.h"
 
@@ -210,7 +211,7 @@ Taxmanl::Taxmanl(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(pare
     form->addWidget(Text2, 1, 1);
     form->addWidget(Label3, 2, 0);
     form->addWidget(Text3, 2, 1);
-    makePad(form);
+    makePad(form, st.Build);
     touch::TabChain({Text1, Text2, Text3, command1, command2, command3});
     for (int n = 1; n <= 3; ++n) ui::On(box(n)).GotFocus = [this, n] { boxGotFocus(n); };
     suite::CenterFullScreen(*this, MainTop(parent));
@@ -230,7 +231,7 @@ void Taxmanl::Form_Activate() {
     const auto& h = st_.TransHeader;
     Work = {h.ManualTax1, h.ManualTax2, h.ManualTax3};
     for (int n = 1; n <= 3; ++n) adjustpad::SetText(box(n), rt::Format(Work[static_cast<size_t>(n - 1)], kTaxMask));
-    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings);
+    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
     for (int n = 1; n <= 3; ++n) {
         if (box(n)->isEnabled()) {
             box(n)->setFocus();
@@ -242,7 +243,7 @@ void Taxmanl::Form_Activate() {
 void Taxmanl::boxGotFocus(int n) {
     if (ActiveBox != 0 && ActiveBox != n) checktax(ActiveBox);
     ActiveBox = static_cast<int16_t>(n);
-    touch::PaintBox(box(n), st_, true);
+    touch::PaintBox(box(n), st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
     if (box(n)->text() == "0.00") box(n)->clear();
 }
 
@@ -252,7 +253,7 @@ void Taxmanl::checktax(int n) {
         CheckManualTax(adjustpad::Text(box(n)), st_.Settings.cell(SysDefCell::NoNegativeQty) != 0);
     Work[static_cast<size_t>(n - 1)] = e.amount;
     adjustpad::SetText(box(n), e.text);
-    touch::PaintBox(box(n), st_, false);
+    touch::PaintBox(box(n), st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 void Taxmanl::command1_Click() {

@@ -11,7 +11,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
-#include "register/accounts/touchdialog.h"
+#include "platform/ui/touchdialog.h"
+#include "platform/ui/touchpads.h"
 #include "register/core/totals.h"
 #include "register/sales/adjustpad.h"
 
@@ -66,7 +67,7 @@ Tdiscount::Tdiscount(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(
     form->addWidget(Label4, 1, 0, 1, 3);
     form->addWidget(Label2, 2, 0);
     form->addWidget(Text2, 2, 1);
-    makePad(form);
+    makePad(form, st.Build);
     touch::TabChain({Text1, Text2, command1, command2, command3});
     ui::On(Text1).GotFocus = [this] { boxGotFocus(1); };
     ui::On(Text2).GotFocus = [this] { boxGotFocus(2); };
@@ -80,7 +81,7 @@ void Tdiscount::Form_Activate() {
     WorkDollar = st_.TransHeader.TransDollarDiscount;
     adjustpad::SetText(Text1, rt::Format(WorkPercent, kPercentMask));
     adjustpad::SetText(Text2, rt::Format(WorkDollar, kDollarMask));
-    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings);
+    touch::ColourKeys(Tnumber1, 14, 10, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
     Text1->setFocus();
 }
 
@@ -93,7 +94,7 @@ void Tdiscount::boxGotFocus(int n) {
     }
     ActiveBox = static_cast<int16_t>(n);
     QLineEdit* box = n == 1 ? Text1 : Text2;
-    touch::PaintBox(box, st_, true);
+    touch::PaintBox(box, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
     if (n == 1 && box->text() == "0.0000") box->clear();
     if (n == 2 && box->text() == "0.00") box->clear();
 }
@@ -106,7 +107,7 @@ void Tdiscount::checkpercent() {
         adjustpad::SetText(Text2, "0.00");
     }
     adjustpad::SetText(Text1, e.text);
-    touch::PaintBox(Text1, st_, false);
+    touch::PaintBox(Text1, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 bool Tdiscount::checkdollar() {
@@ -123,7 +124,7 @@ bool Tdiscount::checkdollar() {
         adjustpad::SetText(Text1, "0.0000");
     }
     adjustpad::SetText(Text2, e.text);
-    touch::PaintBox(Text2, st_, false);
+    touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
     return !e.exceedsGoods;
 }
 

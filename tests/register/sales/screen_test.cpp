@@ -9,9 +9,24 @@
 #include "register/core/names.h"
 #include "register/core/opendb.h"
 #include "register/core/totals.h"
+#include "register/sales/saleslayout.h"
 #include "tests/register/sales/fixture.h"
 
 namespace {
+
+TEST(SalesLayoutOfABuild, TheTouchBuildHasItsFormAndTheKeyboardFormFailsLoudly) {
+    RegisterState st;
+    EXPECT_NE(dynamic_cast<TouchSalesLayout*>(MakeSalesLayout(st).get()), nullptr);
+    SetRegisterBuild(st, RegisterBuild::Keyboard);
+    try {
+        MakeSalesLayout(st);
+        ADD_FAILURE() << "the keyboard build was given a layout";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "The sales window of the keyboard register is not built into this version yet.");
+    }
+    // Never the touch form in its place: the window itself cannot be made.
+    EXPECT_THROW(CR(st, RegisterEnvironment{}), std::logic_error);
+}
 
 // The sales window laid out on the sample store, without the start-up around it.
 struct Screen : SalesStore {
