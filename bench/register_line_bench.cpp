@@ -63,6 +63,9 @@ public:
     void RemoveGridRow(int) override { unexpected("RemoveGridRow"); }
     void RedrawLinesFrom(int) override { unexpected("RedrawLinesFrom"); }
     void RestoreRowHeights(int) override { unexpected("RestoreRowHeights"); }
+    void DrawRow(int) override { unexpected("DrawRow"); }
+    void ScrollUpTo(int) override { unexpected("ScrollUpTo"); }
+    void ScrollDownTo(int) override { unexpected("ScrollDownTo"); }
     void RestoreWindow() override { unexpected("RestoreWindow"); }
     void ColourWindow() override { unexpected("ColourWindow"); }
     int ScreenHeight() override { unexpected("ScreenHeight"); }

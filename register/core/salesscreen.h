@@ -98,6 +98,14 @@ public:
     // Rows after `row` up to the grid's last standard row back to the line height.
     virtual void RestoreRowHeights(int row) = 0;
 
+    // ---- moving through the lines ----
+    // Grid row `line` drawn from its line again.
+    virtual void DrawRow(int line) = 0;
+    // The grid scrolled up to make `line` its top row when it lies above the top row; or down to make it
+    // the last row shown when it lies below the rows shown.
+    virtual void ScrollUpTo(int line) = 0;
+    virtual void ScrollDownTo(int line) = 0;
+
     // ---- start-up and stop ----
     // The window in its normal state (neither minimised nor maximised).
     virtual void RestoreWindow() = 0;

@@ -1,5 +1,6 @@
 // The sales window's command keys: the key-down handler of the entry box, which every command button,
-// product key and "XXYZ" number ends in, and the commands it runs on the lines of the transaction.
+// product key and "XXYZ" number ends in; the procedures of salesflows.h it runs on this window, and the
+// window's part in them (the grid's rows and scrolling).
 #include <algorithm>
 
 #include "platform/runtime/errors.h"
@@ -27,11 +28,11 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
         switch (KeyCode) {
         case RegisterKey::Up:
             KeyCode = 0;
-            lineUp(Shift);
+            LineUp(s, *this, Shift);
             return;
         case RegisterKey::Down:
             KeyCode = 0;
-            lineDown(Shift);
+            LineDown(s, *this, Shift);
             return;
         case RegisterKey::PageUp:
             pageUp();
@@ -130,25 +131,14 @@ void CR::afterMove() {
     updateproductbox();
 }
 
-void CR::lineUp(int Shift) {
-    auto& h = st_.TransHeader;
-    if (h.LineCount == 0) return;
-    h.CurrentLine = static_cast<int16_t>(h.CurrentLine - 1);
-    if (Shift > 0 && h.CurrentLine >= 1) moveline(0);
-    if (h.CurrentLine < 1) h.CurrentLine = 1;
-    if (h.CurrentLine < Grid1->topRow() + 1) Grid1->setTopRow(h.CurrentLine);
-    afterMove();
+void CR::DrawRow(int line) { drawRow(line, false); }
+
+void CR::ScrollUpTo(int line) {
+    if (line < Grid1->topRow() + 1) Grid1->setTopRow(line);
 }
 
-void CR::lineDown(int Shift) {
-    auto& h = st_.TransHeader;
-    if (h.LineCount == 0) return;
-    h.CurrentLine = static_cast<int16_t>(h.CurrentLine + 1);
-    if (Shift > 0 && h.CurrentLine <= h.LineCount) moveline(1);
-    if (h.CurrentLine > h.LineCount) h.CurrentLine = h.LineCount;
-    if (Grid1->topRow() + st_.Station.GridShown < h.CurrentLine)
-        Grid1->setTopRow(h.CurrentLine - st_.Station.GridShown);
-    afterMove();
+void CR::ScrollDownTo(int line) {
+    if (Grid1->topRow() + st_.Station.GridShown < line) Grid1->setTopRow(line - st_.Station.GridShown);
 }
 
 void CR::pageUp() {

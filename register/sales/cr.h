@@ -148,6 +148,9 @@ public:
     bool SignOn() override;
     void Unload() override;
     void StopRegister() override;
+    void DrawRow(int line) override;
+    void ScrollUpTo(int line) override;
+    void ScrollDownTo(int line) override;
 
     // The devices held for the run.
     StationDevices& devices() { return *devices_; }
@@ -215,8 +218,6 @@ private:
     // At start-up: placeWindow once more, as soon as the shown window has its frame.
     void placeWhenFramed();
     // Command keys (commandkeys.cpp).
-    void lineUp(int Shift);
-    void lineDown(int Shift);
     void pageUp();
     void pageDown();
     void afterMove();

@@ -82,12 +82,7 @@ void CR::showit() {
     drawRow(L, true);
 }
 
-void CR::moveline(int direction) {
-    const int L = st_.TransHeader.CurrentLine;
-    const int M = direction == 0 ? L + 1 : L - 1;
-    st_.SaleLine.swapSlots(L, M);
-    drawRow(M, false);
-}
+void CR::moveline(int direction) { MoveLine(st_, *this, direction); }
 
 void CR::redisplaylines() {
     const int from = st_.TransHeader.CurrentLine;

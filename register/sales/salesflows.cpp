@@ -184,6 +184,37 @@ void AbortTransaction(RegisterState& s, SalesScreen& screen) {
     AuditLog(s, AuditEvent::AbortedTransaction);
 }
 
+// ---- moving through the lines ----------------------------------------------------------------------------
+
+void MoveLine(RegisterState& s, SalesScreen& screen, int direction) {
+    const int L = s.TransHeader.CurrentLine;
+    const int M = direction == 0 ? L + 1 : L - 1;
+    s.SaleLine.swapSlots(L, M);
+    screen.DrawRow(M);
+}
+
+void LineUp(RegisterState& s, SalesScreen& screen, int shift) {
+    auto& h = s.TransHeader;
+    if (h.LineCount == 0) return;
+    h.CurrentLine = static_cast<int16_t>(h.CurrentLine - 1);
+    if (shift > 0 && h.CurrentLine >= 1) MoveLine(s, screen, 0);
+    if (h.CurrentLine < 1) h.CurrentLine = 1;
+    screen.ScrollUpTo(h.CurrentLine);
+    screen.showit();
+    screen.updateproductbox();
+}
+
+void LineDown(RegisterState& s, SalesScreen& screen, int shift) {
+    auto& h = s.TransHeader;
+    if (h.LineCount == 0) return;
+    h.CurrentLine = static_cast<int16_t>(h.CurrentLine + 1);
+    if (shift > 0 && h.CurrentLine <= h.LineCount) MoveLine(s, screen, 1);
+    if (h.CurrentLine > h.LineCount) h.CurrentLine = h.LineCount;
+    screen.ScrollDownTo(h.CurrentLine);
+    screen.showit();
+    screen.updateproductbox();
+}
+
 // ---- the product chooser --------------------------------------------------------------------------------
 
 void ProductLookup(RegisterState& s, SalesScreen& screen) {

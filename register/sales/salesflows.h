@@ -42,6 +42,14 @@ void CloseUpCurrentLine(RegisterState& st);
 // not fit). A line outside the transaction is left alone.
 void RemoveLine(RegisterState& st, SalesScreen& screen, int line);
 
+// Up and Down on the lines: the line before or after becomes the current one and is scrolled into view;
+// with Shift the current line goes along (it changes places with its neighbour, MoveLine).
+void LineUp(RegisterState& st, SalesScreen& screen, int shift);
+void LineDown(RegisterState& st, SalesScreen& screen, int shift);
+// The current line changes places with the line after it (direction 0) or before it (1), and the
+// neighbour's row is drawn again.
+void MoveLine(RegisterState& st, SalesScreen& screen, int direction);
+
 // F9 and an empty Enter: the product chooser over the greyed keys, then each code chosen put into the
 // entry box and entered, in order, before the next.
 void ProductLookup(RegisterState& st, SalesScreen& screen);

@@ -44,6 +44,9 @@ public:
     MOCK_METHOD(void, RemoveGridRow, (int line), (override));
     MOCK_METHOD(void, RedrawLinesFrom, (int from), (override));
     MOCK_METHOD(void, RestoreRowHeights, (int row), (override));
+    MOCK_METHOD(void, DrawRow, (int line), (override));
+    MOCK_METHOD(void, ScrollUpTo, (int line), (override));
+    MOCK_METHOD(void, ScrollDownTo, (int line), (override));
     MOCK_METHOD(void, RestoreWindow, (), (override));
     MOCK_METHOD(void, ColourWindow, (), (override));
     MOCK_METHOD(int, ScreenHeight, (), (override));

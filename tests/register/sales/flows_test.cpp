@@ -364,4 +364,54 @@ TEST_F(Flows, RemoveLineAsksNothingAndKeepsTheSetting) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
+// ---- moving through the lines ---------------------------------------------------------------------------
+
+struct MoveCase {
+    const char* name;
+    bool up;
+    int shift;
+    int from;
+    int to;
+    const char* order;  // the lines' codes after the move
+};
+struct LineMoves : ::testing::TestWithParam<MoveCase> {
+    RegisterState st;
+    FakeScreen screen;
+};
+
+// Up and Down move the highlight; with Shift the line goes along. The first and last lines stop it.
+TEST_P(LineMoves, MoveTheHighlightAndWithShiftTheLine) {
+    const MoveCase c = GetParam();
+    for (int i = 1; i <= 3; ++i) st.SaleLine.ProductCode[static_cast<size_t>(i)] = std::string(1, char('A' + i - 1));
+    st.TransHeader.LineCount = 3;
+    st.TransHeader.CurrentLine = static_cast<int16_t>(c.from);
+    const bool moves = c.shift != 0 && c.from != c.to;
+    {
+        InSequence inOrder;
+        if (moves) EXPECT_CALL(screen, DrawRow(c.from));
+        if (c.up) {
+            EXPECT_CALL(screen, ScrollUpTo(c.to));
+        } else {
+            EXPECT_CALL(screen, ScrollDownTo(c.to));
+        }
+        EXPECT_CALL(screen, showit());
+        EXPECT_CALL(screen, updateproductbox());
+    }
+    if (c.up) {
+        LineUp(st, screen, c.shift);
+    } else {
+        LineDown(st, screen, c.shift);
+    }
+    EXPECT_EQ(st.TransHeader.CurrentLine, c.to);
+    EXPECT_EQ(st.SaleLine.ProductCode[1] + st.SaleLine.ProductCode[2] + st.SaleLine.ProductCode[3], c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineMoves,
+                         ::testing::Values(MoveCase{"Down", false, 0, 1, 2, "ABC"},
+                                           MoveCase{"ShiftDown", false, 1, 1, 2, "BAC"},
+                                           MoveCase{"ShiftUp", true, 1, 3, 2, "ACB"},
+                                           MoveCase{"ShiftUpOnTheFirst", true, 1, 1, 1, "ABC"},
+                                           MoveCase{"ShiftDownOnTheLast", false, 1, 3, 3, "ABC"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
