@@ -277,6 +277,31 @@ TEST_F(Flows, AScreenCallTheFlowWasNotToldToExpectFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(EnterText(st, screen, "1001"), "Function call: showit()");
 }
 
+// The focus back in the entry box refreshes the screen only after a window that confirmed a change, and
+// only once.
+TEST_F(Flows, TheEntryBoxRefreshesOnceAfterAConfirmedChange) {
+    started();
+    {
+        NiceMock<MockSalesScreen> any;
+        ON_CALL(any, ProductInformationFirst()).WillByDefault(Return(false));
+        EnterText(st, any, "1001");
+    }
+    st.SaleLine.Quantity[1] = M("2");
+    st.DialogExchange.Confirmed = -1;
+    TotalTexts shown;
+    {
+        InSequence inOrder;
+        EXPECT_CALL(screen, ShowLine());
+        EXPECT_CALL(screen, ShowTotals(_)).WillOnce(SaveArg<0>(&shown));
+        EXPECT_CALL(screen, updateproductbox());
+        EXPECT_CALL(screen, updatetransbox());
+    }
+    EntryBoxRefresh(st, screen);
+    EXPECT_EQ(shown.SubTotal, "$17.98");
+    EXPECT_EQ(st.DialogExchange.Confirmed, 0);
+    EntryBoxRefresh(st, screen);  // nothing more: the strict screen fails on any call
+}
+
 // ---- delete row -------------------------------------------------------------------------------------------
 
 struct DeleteCase {
