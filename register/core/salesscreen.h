@@ -5,7 +5,7 @@
 //
 //   CR cr(st, env);                          // the window is the screen the procedures draw on
 //   ComputeTotals(st, cr, TotalsMode::Display);
-//   NewTransaction(st, cr, 0);
+//   EnterText(st, cr, "1001");               // the register's flows too (register/sales)
 #pragma once
 
 #include <string>
@@ -59,7 +59,8 @@ public:
     // A grid row for a line that has none yet, scrolled into view as the entry box does for a new line.
     virtual void EnsureGridRow(int line) = 0;
     // The delete-row command on a line, without its question: the line taken back whole (grid, arrays,
-    // totals).
+    // totals). The window runs the RemoveLine procedure on itself; it is here for the procedures below
+    // the sales folder (a kit's components that do not fit).
     virtual void removeLine(int line) = 0;
 
     // PoleDisplay(mode, amount) of the customer pole display.

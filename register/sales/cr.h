@@ -94,9 +94,9 @@ public:
     void vaBtn_Click(int index);
     void vaBtn10_Click();
 
-    // The entry box: Enter processing (a product code, "=" quantity, "$" price, "XXYZ" command number, or
-    // an empty box for the product chooser), Escape, the refresh when the focus comes back after a
-    // window that confirmed a change, and the command keys.
+    // The entry box: Enter processing (EnterText on the box's text: a product code, "=" quantity, "$"
+    // price, "XXYZ" command number, or an empty box for the product chooser), Escape, the refresh when the
+    // focus comes back after a window that confirmed a change (EntryBoxRefresh), and the command keys.
     void Text1_Click();
     void Text1_KeyPress(int& KeyAscii);
     void Text1_GotFocus();
