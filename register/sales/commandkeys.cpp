@@ -5,8 +5,6 @@
 
 #include "platform/runtime/errors.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/modal.h"
-#include "platform/ui/prompts.h"
 #include "register/core/fatal.h"
 #include "register/core/messages.h"
 #include "register/core/numbering.h"
