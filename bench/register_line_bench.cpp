@@ -45,6 +45,7 @@ public:
     void greykeys(int) override { unexpected("greykeys"); }
     void updateproductbox() override { unexpected("updateproductbox"); }
     void updatetransbox() override { unexpected("updatetransbox"); }
+    void showit() override { unexpected("showit"); }
     void ShowLine() override { unexpected("ShowLine"); }
     void EnsureGridRow(int) override { unexpected("EnsureGridRow"); }
     void removeLine(int) override { unexpected("removeLine"); }
@@ -52,6 +53,29 @@ public:
     void AskQuantity() override { unexpected("AskQuantity"); }
     void AskSerial() override { unexpected("AskSerial"); }
     void OpenTender() override { unexpected("OpenTender"); }
+    void SetEntryText(const std::string&) override { unexpected("SetEntryText"); }
+    void DoEvents() override { unexpected("DoEvents"); }
+    bool ProductInformationFirst() override { unexpected("ProductInformationFirst"); }
+    void ShowProductInformation(const std::string&) override { unexpected("ShowProductInformation"); }
+    bool MakeProductOnTheFly() override { unexpected("MakeProductOnTheFly"); }
+    void ChooseProducts() override { unexpected("ChooseProducts"); }
+    void RemoveOnlyGridRow() override { unexpected("RemoveOnlyGridRow"); }
+    void RemoveGridRow(int) override { unexpected("RemoveGridRow"); }
+    void RedrawLinesFrom(int) override { unexpected("RedrawLinesFrom"); }
+    void RestoreRowHeights(int) override { unexpected("RestoreRowHeights"); }
+    void DrawRow(int) override { unexpected("DrawRow"); }
+    void ScrollUpTo(int) override { unexpected("ScrollUpTo"); }
+    void ScrollDownTo(int) override { unexpected("ScrollDownTo"); }
+    void RestoreWindow() override { unexpected("RestoreWindow"); }
+    void ColourWindow() override { unexpected("ColourWindow"); }
+    int ScreenHeight() override { unexpected("ScreenHeight"); }
+    void LayOutWindow() override { unexpected("LayOutWindow"); }
+    void LoadQuantityKeypad() override { unexpected("LoadQuantityKeypad"); }
+    void ShowWindow() override { unexpected("ShowWindow"); }
+    void CloseSplash() override { unexpected("CloseSplash"); }
+    bool SignOn() override { unexpected("SignOn"); }
+    void Unload() override { unexpected("Unload"); }
+    void StopRegister() override { unexpected("StopRegister"); }
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 //
 //   CR cr(st, env);                          // the window is the screen the procedures draw on
 //   ComputeTotals(st, cr, TotalsMode::Display);
-//   NewTransaction(st, cr, 0);
+//   EnterText(st, cr, "1001");               // the register's flows too (register/sales)
 #pragma once
 
 #include <string>
@@ -24,10 +24,11 @@ class SalesScreen {
 public:
     virtual ~SalesScreen() = default;
 
-    // The entry box Text1: take the focus (a failure to do so may throw; callers that can bear it catch)
-    // and empty its text.
+    // The entry box Text1: take the focus (a failure to do so may throw; callers that can bear it catch),
+    // empty its text, and put a text into it.
     virtual void FocusEntryBox() = 0;
     virtual void ClearEntryBox() = 0;
+    virtual void SetEntryText(const std::string& text) = 0;
     // Runs the entry box's Enter processing on what the box holds (Text1_Click).
     virtual void EnterLine() = 0;
     // Runs a command key (its key code, no modifier), as the command buttons do (Text1_KeyDown).
@@ -40,7 +41,10 @@ public:
     virtual void ClearLines(int oldLineCount) = 0;
     // The View menu's two product-information checks cleared and the product picture hidden.
     virtual void HideProductInformation() = 0;
-    // The screen's mouse pointer.
+    // The screen's mouse pointer: the hourglass, or the station's pointer (TouchSettings.MousePointer: the
+    // default arrow, or 2 the cross).
+    static constexpr int HourglassPointer = 11;
+    static constexpr int DefaultPointer = 0;
     virtual void SetMousePointer(int pointer) = 0;
     // The touch keys greyed (1) while a modal window is up, and back (0).
     virtual void greykeys(int grey) = 0;
@@ -48,12 +52,15 @@ public:
     // CR.updateproductbox and CR.updatetransbox.
     virtual void updateproductbox() = 0;
     virtual void updatetransbox() = 0;
-    // The current line drawn in its grid row (CR.showit), the row made first where it has none yet.
+    // The current line drawn in its grid row and highlighted (CR.showit); ShowLine makes the row first
+    // where it has none yet.
+    virtual void showit() = 0;
     virtual void ShowLine() = 0;
     // A grid row for a line that has none yet, scrolled into view as the entry box does for a new line.
     virtual void EnsureGridRow(int line) = 0;
     // The delete-row command on a line, without its question: the line taken back whole (grid, arrays,
-    // totals).
+    // totals). The window runs the RemoveLine procedure on itself; it is here for the procedures below
+    // the sales folder (a kit's components that do not fit).
     virtual void removeLine(int line) = 0;
 
     // PoleDisplay(mode, amount) of the customer pole display.
@@ -66,4 +73,62 @@ public:
     // The tender window for a transaction that has its number; a tender that does not finish gives the
     // number back when the transaction took it (TransHeader.Recalled 0).
     virtual void OpenTender() = 0;
+
+    // Lets the window's pending events run (a window that just closed is painted away).
+    virtual void DoEvents() = 0;
+
+    // ---- a new line ----
+    // The View menu's product information before a line: when its Next or Always check is set, Next is
+    // cleared, the information indicator shows whether Always stays, and true is returned.
+    virtual bool ProductInformationFirst() = 0;
+    // The product information window for the code typed (its "Enter Product" leaves
+    // DialogExchange.DialogResult 0).
+    virtual void ShowProductInformation(const std::string& code) = 0;
+    // The window that makes the product of CurrentProduct.ProductCode on the fly; true when it was made.
+    virtual bool MakeProductOnTheFly() = 0;
+    // The product chooser; the codes chosen come back in DialogExchange.ProdSelCodes.
+    virtual void ChooseProducts() = 0;
+
+    // ---- taking a line back (the arrays are the procedure's) ----
+    // The only line's grid row emptied, the grid back to its standard row count, the highlight off.
+    virtual void RemoveOnlyGridRow() = 0;
+    // Grid row `line` taken out while more lines stay, the grid scrolled up by one row.
+    virtual void RemoveGridRow(int line) = 0;
+    // Grid rows `from` to TransHeader.LineCount drawn again, the current line highlighted.
+    virtual void RedrawLinesFrom(int from) = 0;
+    // Rows after `row` up to the grid's last standard row back to the line height.
+    virtual void RestoreRowHeights(int row) = 0;
+
+    // ---- moving through the lines ----
+    // Grid row `line` drawn from its line again.
+    virtual void DrawRow(int line) = 0;
+    // The grid scrolled up to make `line` its top row when it lies above the top row; or down to make it
+    // the last row shown when it lies below the rows shown.
+    virtual void ScrollUpTo(int line) = 0;
+    virtual void ScrollDownTo(int line) = 0;
+
+    // ---- start-up and stop ----
+    // The window in its normal state (neither minimised nor maximised).
+    virtual void RestoreWindow() = 0;
+    // The printing notice hidden and the touch keys given their colours.
+    virtual void ColourWindow() = 0;
+    // The height of the screen the window is on (pixels).
+    virtual int ScreenHeight() = 0;
+    // The window sized and placed for the screen and the touch display mode, centred, its entry box
+    // emptied.
+    virtual void LayOutWindow() = 0;
+    // The quantity keypad, loaded once for the whole run.
+    virtual void LoadQuantityKeypad() = 0;
+    // The window shown, its entry box given the focus and the pointer the station's.
+    virtual void ShowWindow() = 0;
+    // The splash window taken away (once the ports are open).
+    virtual void CloseSplash() = 0;
+    // The cashier's sign-on window at start-up; true when a cashier signed on.
+    virtual bool SignOn() = 0;
+    // The window's shutdown (CR.Form_Unload): station and touch settings written, ports closed, every
+    // window unloaded and the program's end asked for. Runs once.
+    virtual void Unload() = 0;
+    // A procedure reported that the register must not go on (its message has been shown): the window
+    // unloads and closes, and the program ends.
+    virtual void StopRegister() = 0;
 };

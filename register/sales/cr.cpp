@@ -10,29 +10,16 @@
 #include <cmath>
 
 #include "common/contextids.h"
-#include "common/datafolder.h"
-#include "common/filenames.h"
 #include "common/posboth.h"
-#include "common/stationname.h"
 #include "platform/devices/devicemap.h"
-#include "platform/files/folders.h"
 #include "platform/print/qtbackend.h"
-#include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
-#include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
-#include "register/core/fatal.h"
-#include "register/core/names.h"
-#include "register/core/numbering.h"
-#include "register/core/opendb.h"
-#include "register/core/rights.h"
 #include "register/core/settingsfiles.h"
 #include "register/core/signon.h"
-#include "register/payments/drawers.h"
 #include "register/receipts/pole.h"
-#include "register/receipts/printerselect.h"
 #include "register/sales/crqty.h"
 #include "register/sales/keypages.h"
 #include "register/sales/saleslayout.h"
@@ -50,33 +37,7 @@ QLabel* MakeLabel(QWidget* parent, const std::string& text, int left, int top, i
     return l;
 }
 
-std::string HeldFileText(std::string_view file) {
-    return std::string(file) + " is in use by another station and was not read.";
-}
-
 }  // namespace
-
-std::string StartUpStepName(int step) {
-    switch (step) {
-    case 21: return "colours of the sales screen";
-    case 22: return "screen size";
-    case 23: return "product keys (pkeys.mdb)";
-    case 24: return "layout of the sales screen";
-    case 25: return "tax and store texts";
-    case 26: return "quantity keypad";
-    case 27: return "showing the sales screen";
-    case 29: case 30: case 31: case 32: case 33: return "information boxes";
-    case 34: case 35: return "names of price levels and tenders";
-    case 36: return "invoice lines";
-    case 37: return "receipt printer";
-    case 38: case 39: return "pole display";
-    case 40: return "cash drawer port";
-    case 41: return "transaction numbers";
-    case 42: return "cashier sign-on";
-    case 43: return "end-of-day check";
-    default: return "start-up";
-    }
-}
 
 std::string SalesWindowCaption(rt::Date day) {
     return "Selvo\u00ae POS Cash Register    (" + rt::Format(day, "d mmm yyyy") + ")";
@@ -211,321 +172,64 @@ void CR::build() {
 
 // ---- start-up -------------------------------------------------------------------------------------------
 
-bool CR::Form_Load() {
-    RegisterState& s = st_;
-    failedStep_ = 0;
-    auto unloadAndEnd = [this] {
-        Form_Unload();
-        return false;
-    };
-    // Steps 5 to 20: a failing statement is passed over.
-    auto skip = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const RegisterStop&) {
-            throw;
-        } catch (const std::exception&) {
-        }
-    };
+static_assert(SalesScreen::HourglassPointer == ui::vbHourglass && SalesScreen::DefaultPointer == ui::vbDefault);
 
-    // 1. The program folder, without one trailing separator.
-    std::string app = env_.ProgramFolder;
-    if (!app.empty() && (app.back() == '\\' || app.back() == '/') && app.size() > 1) app.pop_back();
-    s.Station.AppPath = app;
-    s.Station.MessageTitle = RegisterTitle(s);
-    devices_ = std::make_unique<StationDevices>(dev::DeviceMap::ForProgramFolder(app));
-    // 2.
-    ui::SetMousePointer(ui::vbHourglass);
-    // 3.
-    suite::GetStationName(s.Station);
-    // 4. The printer object first: a station file that names no printer takes the current one.
+bool CR::Form_Load() {
+    failedStep_ = 0;
+    // The station's devices for the program folder, and the printer object first: a station file that
+    // names no printer takes the current one.
+    devices_ = std::make_unique<StationDevices>(
+        dev::DeviceMap::ForProgramFolder(StationProgramFolder(env_.ProgramFolder)));
     try {
         devices_->Printer = env_.MakePrinter ? env_.MakePrinter() : prn::MakeSystemPrinter();
     } catch (const std::exception&) {
         devices_->Printer.reset();
     }
-    InStationFile(s, [this] {
-        return devices_->Printer ? devices_->Printer->Current() : prn::PrinterInfo{};
-    });
-    try {
-        // 5, 6, 7. The data folder: a station without one ends the program (the message has been shown).
-        if (!suite::FindDataFolder(s)) {
-            ui::SetMousePointer(ui::vbDefault);
-            return unloadAndEnd();
-        }
-        // 8. The transaction numbers: a failure here ends the program (the message has been shown).
-        FromDisk(s);
-        // 9. The products.
-        s.DialogExchange.DialogResult = 0;
-        skip([&] {
-            int16_t db = DbNumber::Products;
-            OPENFILE(s, db);
-        });
-        if (s.DialogExchange.DialogResult == DbNumber::Cancelled) {
-            ui::SetMousePointer(ui::vbDefault);
-            return unloadAndEnd();
-        }
-        // 10.
-        skip([&] { gettouchdefs(s, TouchHealth); });
-        // 11. The settings cells: a shared file that cannot be read ends the program.
-        bool cells = true;
-        skip([&] { cells = GetSystemDefaults(s, 0); });
-        if (!cells) {
-            ui::SetMousePointer(ui::vbDefault);
-            return false;
-        }
-        // 12, 13. This station's drawer totals.
-        skip([&] {
-            int16_t db = DbNumber::Drawers;
-            OPENFILE(s, db);
-            if (db != DbNumber::Cancelled) DrawerSave(s, DrawerMode::Load);
-        });
-        // 14, 15.
-        skip([&] { InFontsFile(s); });
-        skip([&] {
-            suite::HelpInit(s.Help, s.Station.AppPath);
-            suite::HelpWindowPos(s.Help, 374, 1, 650, 1023);
-        });
-        // 16, 17, 18.
-        setWindowState(Qt::WindowNoState);
-        s.Station.PlatformId = 2;
-        ui::SetMousePointer(ui::vbHourglass);
-        // 19.
-        if (s.Settings.cell(SysDefCell::DrawerType) == 19) skip([&] { InOpenFile(s); });
-        // 20.
-        const int charge = s.Settings.cell(SysDefCell::ChargeProgram);
-        if (charge != 0) {
-            skip([&] { InChargeFile(s); });
-            if (charge == 1) {
-                skip([&] {
-                    if (files::FileLen(s.ChargeSettings.ProgramFolder + "Sys.PCC") > 0) {
-                        ui::Beep();
-                        ui::MsgBox("PC-Charge is not running.", ui::vbInformation, "Warning!");
-                    }
-                });
-            } else if (charge == 3) {
-                int64_t len = 0;
-                skip([&] { len = files::FileLen(s.ChargeSettings.ProgramFolder + "mcup.txt"); });
-                if (len <= 0) {
-                    ui::Beep();
-                    ui::MsgBox("MultiCharge is not running.", ui::vbInformation, "Warning!");
-                }
-            }
-        }
-    } catch (const RegisterStop&) {
-        ui::SetMousePointer(ui::vbDefault);
-        return false;
-    }
-    return startUpWindow();
+    const StartUpOutcome outcome = RegisterStartUp(st_, *this, env_.ProgramFolder, *devices_, TouchHealth);
+    failedStep_ = outcome.FailedStep;
+    return outcome.Up;
 }
 
-bool CR::startUpWindow() {
-    RegisterState& s = st_;
-    int step = 21;
-    try {
-        // 21.
-        Frame1->hide();
-        setcolors(0);
-        // 22. Only the height is tested.
-        step = 22;
-        s.Station.ScreenHeight = static_cast<int32_t>(std::lround(static_cast<double>(ui::ScreenHeight()) / ui::kTwipsPerPixel));
-        if (s.Station.ScreenHeight <= 480) {
-            ui::Beep();
-            ui::MsgBox("Touch screen resolution must be at least 800 by 600.", ui::vbCritical, RegisterTitle(st_));
-            ui::SetMousePointer(ui::vbDefault);
-            Form_Unload();
-            return false;
-        }
-        // 23. The product keys; Cancel on their open goes on without them.
-        step = 23;
-        {
-            int16_t db = DbNumber::PKeys;
-            OPENFILE(s, db);
-        }
-        // 24.
-        step = 24;
-        sizeadjust();
-        suite::CenterForm(static_cast<QWidget&>(*this));
-        Text1->clear();
-        placeframes();
-        // 25. Store files that stayed held by another station (the cashier answered Cancel) stop the
-        // start-up: the register does not sell without its taxes and store texts.
-        step = 25;
-        if (!TestTaxFile(s) || !InTaxFile(s)) throw std::runtime_error(HeldFileText(suite::fn::Tax));
-        if (!InMiscInfo(s)) throw std::runtime_error(HeldFileText(suite::fn::Misc));
-        // 26. The quantity keypad, kept for the whole run.
-        step = 26;
-        LoadCRQty(s, this);
-        // 27.
-        step = 27;
-        show();
-        ui::DoEvents();
-        // Shown (and framed, or once framed), the window's outer size (and its place on a small screen)
-        // of step 24 is set again with its frame, so that it fits the screen and keeps its size when the
-        // layout changes.
-        placeOnFrame_ = true;
-        placeWhenFramed();
-        Text1->setFocus();
-        ui::SetMousePointer(ui::vbDefault);
-        setCursor(s.TouchSettings.MousePointer == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
-        // 28: the customer selection, the product lookup chooser and the tender window join with theirs.
-        // 29.
-        step = 29;
-        switch (s.Settings.cell(SysDefCell::QtyDecimals)) {
-        case 1: s.Station.QuantityFormat = "########0 "; break;
-        case 2: s.Station.QuantityFormat = "########0.0 "; break;
-        case 3: s.Station.QuantityFormat = "########0.000 "; break;
-        default: s.Station.QuantityFormat = "########0.00 "; break;
-        }
-        // 30.
-        Label30->setText(Q("(Quantity Total: " + rt::Format(Money(), s.Station.QuantityFormat) + ")"));
-        // 31.
-        s.Station.MoneyFormat = s.Settings.cell(SysDefCell::NoDollarSigns) != 0 ? "########0.00" : "$########0.00";
-        const QString zero = Q(rt::Format(Money(), s.Station.MoneyFormat));
-        Label2->setText(zero);
-        Label6->setText(zero);
-        label7->setText(zero);
-        // 32.
-        ExtendedFormat = "#########.00  ";
-        // 33.
-        step = 33;
-        updateproductbox();
-        updatetransbox();
-        // 34, 35.
-        step = 34;
-        SetPriceLevelNames(s.Settings);
-        SetTenderNames(s.TenderState);
-        // 36. The receipt heading and footer lines only: held by another station, the register goes on
-        // without them (each new transaction reads them again).
-        step = 36;
-        if (!InInvoiceLines(s))
-            ui::MsgBox(HeldFileText(suite::fn::Captions) + "\n\nReceipts are printed without their heading and "
-                                                            "footer lines until it can be read.",
-                       ui::vbExclamation, RegisterTitle(st_));
-        // 37.
-        step = 37;
-        if (devices_->Printer) SelectPrinter(s, *devices_->Printer);
-        // 38. The pole display's port.
-        step = 38;
-        const int poleType = s.Settings.cell(SysDefCell::PoleType);
-        if (poleType != 0) {
-            devices_->MSComm2.SetCommPort(s.Settings.cell(SysDefCell::PolePort));
-            const std::string settings = PoleSettingsText(s.Settings.cell(SysDefCell::PoleSettings));
-            if (!settings.empty()) devices_->MSComm2.SetSettings(settings);
-            devices_->MSComm2.Open();
-        }
-        // 39. Cleared, then the idle text.
-        step = 39;
-        PoleDisplay(s, *devices_, PoleKind::Clear, Money());
-        if (poleType == PoleType::CD5220) devices_->MSComm2.Output(std::string("\x1b\x5f\x00", 3));
-        PoleDisplay(s, *devices_, PoleKind::Idle, Money());
-        // 40. The cash drawer's port, for the drawer methods that send on it.
-        step = 40;
-        const int drawerType = s.Settings.cell(SysDefCell::DrawerType);
-        if (drawerType == 1 || drawerType == 2 || drawerType == 9) {
-            const std::string settings = DrawerSettingsText(s.Settings.cell(SysDefCell::DrawerBaud));
-            devices_->MSComm1.SetCommPort(s.Settings.cell(SysDefCell::DrawerPort));
-            if (!settings.empty()) devices_->MSComm1.SetSettings(settings);
-            devices_->MSComm1.Open();
-        }
-        if (env_.CloseSplash) env_.CloseSplash();
-        // 41.
-        step = 41;
-        s.Numbering.LastSequence = -1;
-        // 42. The cashier signs on when the settings ask for it; the sales screen is never usable
-        // without that sign-on.
-        step = 42;
-        if (s.Settings.cell(SysDefCell::RequireCashierId) != 0 || s.Settings.cell(SysDefCell::LockBetweenTransactions) != 0 ||
-            s.Settings.AuthLevels[0] != 0) {
-            greykeys(1);
-            const SignOnOutcome outcome = ShowSignOn(s, SignOnMode::StartUp, this);
-            greykeys(0);
-            updatetransbox();
-            if (outcome != SignOnOutcome::SignedOn) {
-                Form_Unload();
-                return false;
-            }
-        }
-        // 43.
-        step = 43;
-        if (s.Numbering.NdataDate != DateText(rt::Today()) && s.Numbering.RegisterOpen != 0 &&
-            s.Settings.cell(SysDefCell::NoCloseWarning) == 0) {
-            if (!endOfDayPrompt()) {
-                Form_Unload();
-                return false;
-            }
-        }
-        return true;
-    } catch (const RegisterStop&) {
-        failedStep_ = step;
-        ui::SetMousePointer(ui::vbDefault);
-        Form_Unload();
-        return false;
-    } catch (const rt::RuntimeError& e) {
-        failedStep_ = step;
-        ui::SetMousePointer(ui::vbDefault);
-        if (e.number() == rt::err::kPermissionDenied) {
-            ui::MsgBox("Selvo Cash Register, Selvo Office, or Code Name: Vixel is already running!  That program must "
-                       "be terminated before this one may be started.  ",
-                       ui::vbExclamation, RegisterTitle(st_));
-            Form_Unload();
-            return false;
-        }
-        if (e.number() == dev::serr::kCannotOpen) {
-            ui::MsgBox(std::string("It appears that both the Pole Display and Cash Drawer may have been assigned to the ") +
-                           "same serial port (or another application is using an assigned serial port).  " +
-                           "Correct the settings in Selvo Office's 'Equipment Setup' and then restart.",
-                       ui::vbExclamation, RegisterTitle(st_));
-            Form_Unload();
-            return false;
-        }
-        ui::MsgBox("The register could not start: step " + std::to_string(step) + " (" + StartUpStepName(step) +
-                       ") failed.\n" + e.description() + " (error " + std::to_string(e.number()) + ")",
-                   ui::vbCritical, RegisterTitle(st_));
-        Form_Unload();
-        return false;
-    } catch (const std::exception& e) {
-        failedStep_ = step;
-        ui::SetMousePointer(ui::vbDefault);
-        ui::MsgBox("The register could not start: step " + std::to_string(step) + " (" + StartUpStepName(step) +
-                       ") failed.\n" + e.what(),
-                   ui::vbCritical, RegisterTitle(st_));
-        Form_Unload();
-        return false;
-    }
+void CR::RestoreWindow() { setWindowState(Qt::WindowNoState); }
+
+void CR::ColourWindow() {
+    Frame1->hide();
+    setcolors(0);
 }
 
-bool CR::endOfDayPrompt() {
-    RegisterState& s = st_;
-    const int answer = ui::MsgBox(std::string("The system indicates that the previous day's sales have not been closed/cleared.") +
-                                      "  Do you wish to close the register now?" + "\r\r" +
-                                      "Press Yes to Close, No to Continue, or Cancel to Exit.",
-                                  ui::vbYesNoCancel + ui::vbQuestion, RegisterTitle(st_));
-    if (answer == ui::vbYes) {
-        if (CheckAuthorization(s, AuthFunction::CloseRegister, 0) == 0) {
-            notBuiltYetGreyed("Closing the registers");
-            if (s.Numbering.RegisterOpen != 0 && CheckAuthorization(s, AuthFunction::BypassCloseWarning, 1) != 0)
-                return false;
-            return true;
-        }
-        return CheckAuthorization(s, AuthFunction::BypassCloseWarning, 1) == 0;
-    }
-    if (answer == ui::vbNo) return CheckAuthorization(s, AuthFunction::BypassCloseWarning, 1) == 0;
-    return false;
+int CR::ScreenHeight() {
+    return static_cast<int>(std::lround(static_cast<double>(ui::ScreenHeight()) / ui::kTwipsPerPixel));
 }
 
-void NotBuiltYet(const RegisterState& st, const std::string& what) {
-    ui::MsgBox(what + " is not built into this version of the register yet.", ui::vbInformation, RegisterTitle(st));
+void CR::LayOutWindow() {
+    sizeadjust();
+    suite::CenterForm(static_cast<QWidget&>(*this));
+    Text1->clear();
+    placeframes();
 }
 
-void CR::notBuiltYet(const std::string& what) { NotBuiltYet(st_, what); }
+void CR::LoadQuantityKeypad() { LoadCRQty(st_, this); }
 
-// Where a window of its own would open over the dimmed keys.
-void CR::notBuiltYetGreyed(const std::string& what) {
-    greykeys(1);
-    notBuiltYet(what);
-    greykeys(0);
+void CR::ShowWindow() {
+    show();
+    ui::DoEvents();
+    // Shown (and framed, or once framed), the window's outer size (and its place on a small screen) of
+    // the layout is set again with its frame, so that it fits the screen and keeps its size when the
+    // layout changes.
+    placeOnFrame_ = true;
+    placeWhenFramed();
+    Text1->setFocus();
+    ui::SetMousePointer(ui::vbDefault);
+    setCursor(st_.TouchSettings.MousePointer == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
 }
+
+void CR::CloseSplash() {
+    if (splash_) splash_->hide();
+}
+
+bool CR::SignOn() { return ShowSignOn(st_, SignOnMode::StartUp, this) == SignOnOutcome::SignedOn; }
+
+void CR::Unload() { Form_Unload(); }
 
 // ---- shutdown -------------------------------------------------------------------------------------------
 

@@ -25,6 +25,9 @@
 #include "register/core/salesscreen.h"
 #include "register/core/state.h"
 #include "register/receipts/devices.h"
+#include "register/sales/entertext.h"
+#include "register/sales/salesflows.h"
+#include "register/sales/startup.h"
 #include "register/sales/touchdefs.h"
 
 class QAction;
@@ -36,8 +39,6 @@ struct RegisterEnvironment {
     std::string ProgramFolder;
     // Makes the printer object; unset: the system's printers.
     std::function<std::unique_ptr<prn::Printer>()> MakePrinter;
-    // Unloads the splash window (once the ports are open).
-    std::function<void()> CloseSplash;
 };
 
 // The left edge of the right-hand key column, and the width of the totals frame (left at 7612), which
@@ -47,28 +48,6 @@ inline constexpr int kTotalsFrameWidth = kKeyColumnLeft - 60 - 7612;
 
 // The title of the start-up's boxes and the caption of the sales window for a day.
 std::string SalesWindowCaption(rt::Date day);
-// The name the start-up's failure box gives a step from 21 on ("quantity keypad" for step 26).
-std::string StartUpStepName(int step);
-
-// Why the total key needs an identified customer ("" when none is identified for no reason, or one is):
-// "(Layaway)" for a layaway transaction, "(Tax Exempt)" for an exemption (tax 3 counting from a whole
-// unit, rounded half to even) unless settings cell 38 waives it, else the first line that is a layaway
-// item, serial-numbered, a rental or a payment on account.
-std::string CustomerReason(const RegisterState& st);
-
-// The total key (F8): with no lines message 2; the identification warning for a line that needs it (on the
-// pole too); the checks of a return's commission and of rentals, payments and gift certificates of zero;
-// then, with the tender amounts cleared, a customer asked for where the transaction needs one, or the next
-// transaction number taken (unless the sale was recalled) and the screen's tender window opened, the touch
-// keys greyed meanwhile.
-void TotalKey(RegisterState& st, SalesScreen& screen);
-
-// Ctrl/Alt + F5 or Delete: asked first; Yes re-reads the numbering file, clears the whole transaction
-// (NewTransaction 0) and writes the abort to the audit log.
-void AbortTransaction(RegisterState& st, SalesScreen& screen);
-
-// The box for a window or function that a later version of the register brings.
-void NotBuiltYet(const RegisterState& st, const std::string& what);
 
 // The sales window is the screen the register's procedures draw on (SalesScreen).
 class CR : public ui::MainWindow, public SalesScreen {
@@ -76,9 +55,12 @@ public:
     CR(RegisterState& st, RegisterEnvironment env, QWidget* parent = nullptr);
     ~CR() override;
 
-    // The start-up sequence. True when the register is up and waits for the first entry; false when
-    // the program is to end (the window has been unloaded where the sequence says so).
+    // The start-up sequence (RegisterStartUp, on the devices this window holds). True when the register
+    // is up and waits for the first entry; false when the program is to end (the window has been unloaded
+    // where the sequence says so).
     bool Form_Load();
+    // The splash window that the start-up takes away once the ports are open (none: nothing to take away).
+    void SetSplash(QWidget* splash) { splash_ = splash; }
     // The shutdown: station and touch settings written, pole display cleared, help closed, files and
     // ports closed, every window unloaded, and the program's event loop ended. Runs once; later calls do
     // nothing.
@@ -92,7 +74,7 @@ public:
     int failedStep() const { return failedStep_; }
 
     // Line grid and information boxes.
-    void showit();
+    void showit() override;
     void moveline(int direction);
     void redisplaylines();
     void Grid1_Click();
@@ -115,14 +97,14 @@ public:
     void vaBtn_Click(int index);
     void vaBtn10_Click();
 
-    // The entry box: Enter processing (a product code, "=" quantity, "$" price, "XXYZ" command number, or
-    // an empty box for the product chooser), Escape, the refresh when the focus comes back after a
-    // window that confirmed a change, and the command keys.
+    // The entry box: Enter processing (EnterText on the box's text: a product code, "=" quantity, "$"
+    // price, "XXYZ" command number, or an empty box for the product chooser), Escape, the refresh when the
+    // focus comes back after a window that confirmed a change (EntryBoxRefresh), and the command keys.
     void Text1_Click();
     void Text1_KeyPress(int& KeyAscii);
     void Text1_GotFocus();
     void Text1_KeyDown(int& KeyCode, int Shift);
-    // The command keys.
+    // The command keys (the procedures of salesflows.h on this window).
     void deleteRow();      // F5, Shift+Delete: the highlighted line
     void abortTransaction();  // Ctrl/Alt + F5 or Delete
     void totalKey();       // F8
@@ -149,6 +131,29 @@ public:
     void ShowOnPole(int mode, Money amount) override;
     void AskQuantity() override;
     void AskSerial() override;
+    void SetEntryText(const std::string& text) override;
+    void DoEvents() override;
+    bool ProductInformationFirst() override;
+    void ShowProductInformation(const std::string& code) override;
+    bool MakeProductOnTheFly() override;
+    void ChooseProducts() override;
+    void RemoveOnlyGridRow() override;
+    void RemoveGridRow(int line) override;
+    void RedrawLinesFrom(int from) override;
+    void RestoreRowHeights(int row) override;
+    void RestoreWindow() override;
+    void ColourWindow() override;
+    int ScreenHeight() override;
+    void LayOutWindow() override;
+    void LoadQuantityKeypad() override;
+    void ShowWindow() override;
+    void CloseSplash() override;
+    bool SignOn() override;
+    void Unload() override;
+    void StopRegister() override;
+    void DrawRow(int line) override;
+    void ScrollUpTo(int line) override;
+    void ScrollDownTo(int line) override;
 
     // The devices held for the run.
     StationDevices& devices() { return *devices_; }
@@ -156,7 +161,8 @@ public:
 
     // Window-level values.
     int GridRowHeight = 0;
-    std::string ExtendedFormat;
+    // The lines' amount format.
+    std::string ExtendedFormat = "#########.00  ";
     std::array<std::string, 27> PKeyCodes{};
 
     // Controls.
@@ -207,40 +213,18 @@ protected:
 private:
     void build();
     void drawRow(int row, bool withReadBack);
-    // The start-up's steps after the settings are read; false when the program is to end.
-    bool startUpWindow();
-    bool endOfDayPrompt();
-    // A window of a later part that a step would open.
-    void notBuiltYet(const std::string& what);
-    void notBuiltYetGreyed(const std::string& what);
     // The window's size and place of sizeadjust (its outer size, frame included, which is known only
     // once the window is shown and framed).
     void placeWindow();
     // At start-up: placeWindow once more, as soon as the shown window has its frame.
     void placeWhenFramed();
-    // Line entry (lineentry.cpp).
-    void enterQuantity(const std::string& text);
-    void enterPrice(const std::string& text);
-    void enterProduct(const std::string& text);
-    // The road of a new line after the look-up; false when the line was taken back.
-    void newLineRoad(int line);
-    void availabilityWarning();
-    void closingStep(bool pole);
-    // A modal window of the entry box, with the touch keys greyed around it.
-    void askKeypad(int16_t priceMode);
-    void askSerial();
     // Command keys (commandkeys.cpp).
-    void lineUp(int Shift);
-    void lineDown(int Shift);
     void pageUp();
     void pageDown();
     void afterMove();
     // Asks "Exit Selvo Cash Register? - Current Transaction Will Be Lost!" when the transaction has lines;
     // true when it has none or the cashier answers Yes.
     bool mayLoseTransaction();
-    // A procedure reported that the register must not go on (its message has been shown): the window
-    // unloads and the program ends.
-    void stopRegister();
 
     RegisterState& st_;
     RegisterEnvironment env_;
@@ -248,6 +232,7 @@ private:
     std::unique_ptr<SalesLayout> layout_;
     std::unique_ptr<StationDevices> devices_;
     std::unique_ptr<ui::DisplayWatch> displayWatch_;
+    QWidget* splash_ = nullptr;
     bool unloaded_ = false;
     bool placeOnFrame_ = false;
     int failedStep_ = 0;

@@ -63,28 +63,13 @@ void CR::showit() {
     drawRow(L, true);
 }
 
-void CR::moveline(int direction) {
-    const int L = st_.TransHeader.CurrentLine;
-    const int M = direction == 0 ? L + 1 : L - 1;
-    st_.SaleLine.swapSlots(L, M);
-    drawRow(M, false);
-}
+void CR::moveline(int direction) { MoveLine(st_, *this, direction); }
 
 void CR::redisplaylines() {
-    RegisterState& s = st_;
-    auto& h = s.TransHeader;
-    for (int i = h.CurrentLine; i <= h.LineCount - 1; ++i) {
-        s.SaleLine.copySlot(i + 1, i);
-        drawRow(i, false);
-    }
-    // The vacated slot is emptied whole, so that nothing of the deleted line (its serial number, a
-    // kit component's unit) can come back on the next line entered there.
-    if (h.LineCount >= 1 && h.LineCount < kLineSlots) s.SaleLine.clearSlot(h.LineCount);
-    h.LineCount = static_cast<int16_t>(h.LineCount - 1);
-    if (h.CurrentLine > 1) h.CurrentLine = static_cast<int16_t>(h.CurrentLine - 1);
-    Grid1->setSelection(h.CurrentLine, 0, h.CurrentLine, 5);
-    Grid1->setHighlight(true);
-    PoleDisplay(s, *devices_, PoleKind::Clear, Money());
+    const int from = st_.TransHeader.CurrentLine;
+    CloseUpCurrentLine(st_);
+    RedrawLinesFrom(from);
+    ShowOnPole(PoleKind::Clear, Money());
 }
 
 void CR::Grid1_Click() {

@@ -64,9 +64,8 @@ bool imagefrm::Form_Load() {
     suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
     show();
     ui::DoEvents();
-    RegisterEnvironment env = env_;
-    env.CloseSplash = [this] { hide(); };
-    cr_ = std::make_unique<CR>(st_, env);
+    cr_ = std::make_unique<CR>(st_, env_);
+    cr_->SetSplash(this);
     bool up = false;
     try {
         up = cr_->Form_Load();

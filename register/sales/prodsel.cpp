@@ -267,16 +267,3 @@ void ShowProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent, bool s
     ui::RunModal(chooser);
 }
 
-int EnterHandedBackCodes(RegisterState& st, QLineEdit* entryBox, const std::function<void()>& enter) {
-    // Taken first: entering a line may open windows that use the slots again.
-    const std::array<std::string, 5> codes = st.DialogExchange.ProdSelCodes;
-    int entered = 0;
-    for (const std::string& code : codes) {
-        if (code.empty()) continue;
-        if (entryBox) entryBox->setText(QString::fromStdString(code));
-        if (enter) enter();
-        ui::DoEvents();
-        ++entered;
-    }
-    return entered;
-}

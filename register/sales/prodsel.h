@@ -9,7 +9,7 @@
 //   cr.greykeys(1);
 //   ShowProdSel(st, cr.Text1, &cr);                 // DialogExchange.DialogResult = 0 is set for you
 //   cr.greykeys(0);
-//   EnterHandedBackCodes(st, cr.Text1, [&] { cr.EnterLine(); });   // the lines, tagged ones first
+//   EnterHandedBackCodes(st, cr);                   // the lines, tagged ones first (salesflows.h)
 #pragma once
 
 #include <QDialog>
@@ -95,7 +95,3 @@ private:
 // slot 4 is filled.
 void ShowProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent = nullptr, bool singleProduct = false);
 
-// Enters the handed-back codes one after another as if typed: for slots 0 to 4 in order, each code that
-// is not empty is put into the entry box and `enter` runs (the entry box's Enter), pending events run
-// after each. Returns how many were entered.
-int EnterHandedBackCodes(RegisterState& st, QLineEdit* entryBox, const std::function<void()>& enter);

@@ -13,6 +13,8 @@
 #include "platform/ui/modal.h"
 #include "register/accounts/lookupp.h"
 #include "register/core/lookup.h"
+#include "register/sales/salesflows.h"
+#include "tests/register/core/fake_screen.h"
 #include "tests/register/accounts/products_fixture.h"
 
 namespace {
@@ -147,7 +149,12 @@ TEST_F(Chooser, TagsInBoxesZeroAndTwoAreHandedBackAndRungUpInThatOrder) {
 
     // The sales screen enters each code as if typed: the product becomes the next line.
     std::vector<std::string> typed;
-    const int entered = EnterHandedBackCodes(st, &entry, [&] {
+    FakeScreen screen;
+    EXPECT_CALL(screen, DoEvents()).Times(::testing::AnyNumber());
+    EXPECT_CALL(screen, SetEntryText(::testing::_)).WillRepeatedly([&](const std::string& code) {
+        entry.setText(QString::fromStdString(code));
+    });
+    EXPECT_CALL(screen, EnterLine()).WillRepeatedly([&] {
         typed.push_back(text(&entry));
         const int16_t line = ++st.TransHeader.LineCount;
         st.TransHeader.CurrentLine = line;
@@ -156,6 +163,7 @@ TEST_F(Chooser, TagsInBoxesZeroAndTwoAreHandedBackAndRungUpInThatOrder) {
         st.SaleLine.ProductCode[static_cast<size_t>(line)] = st.CurrentProduct.ProductCode;
         st.SaleLine.DescriptionOne[static_cast<size_t>(line)] = st.CurrentProduct.DescriptionOne;
     });
+    const int entered = EnterHandedBackCodes(st, screen);
     EXPECT_EQ(entered, 3);
     EXPECT_EQ(typed, (std::vector<std::string>{"3001", "3003", "3004"}));
     EXPECT_EQ(st.SaleLine.DescriptionOne[1], "Camp Stove");
