@@ -10,11 +10,12 @@
 #include "register/core/state.h"
 #include "store/maker.h"
 #include "tests/register/core/fixture.h"
+#include "tests/support/store_template.h"
 
 struct RegisterStore : RegisterFolders {
     RegisterStore() {
         store::RegisterWithLayer();
-        store::make_data_folder(data);
+        testsupport::CopyStore(testsupport::StoreKind::Empty, app);
     }
     // Adds a row to a table of a database of the store, field by field.
     void AddRow(const std::string& file, const std::string& table,
