@@ -2,6 +2,11 @@
 // store takes most of a second (its password hashes, its databases written and synced); copying its
 // files takes a few milliseconds.
 //
+// The sample employees' passwords are hashed again with the hash's least work and memory: the same
+// kind of salted hash that the sign-on checks, whose cost each hash carries in its text, so that a test
+// that signs on does not spend a tenth of a second in the check. The store's own tests lay their
+// stores with the maker and see its hashes.
+//
 //   testsupport::CopySampleStore(app);                                   // app/posdata holds the store
 //   testsupport::CopyStore(testsupport::StoreKind::Empty, app);
 //
@@ -19,6 +24,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sodium.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +33,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/filenames.h"
+#include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
 #include "store/maker.h"
+#include "store/sample.h"
 #include "store/samplesettings.h"
 
 namespace testsupport {
@@ -90,6 +100,25 @@ private:
     int fd_;
 };
 
+// The sample employees' password fields, hashed with the least cost. Their passwords are digits, the
+// same text when trimmed and upper-cased.
+inline void CheapSamplePasswords(const std::string& dataFolder) {
+    if (sodium_init() < 0) throw std::runtime_error("the password library cannot start");
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(dataFolder + "/" + std::string(suite::fn::Employee));
+    for (auto [id, password] : {std::pair{store::detail::kManagerId, store::detail::kManagerPassword},
+                                std::pair{store::detail::kCashierId, store::detail::kCashierPassword}}) {
+        char hash[crypto_pwhash_STRBYTES];
+        const std::string text = password;
+        if (crypto_pwhash_str(hash, text.data(), text.size(), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0) {
+            throw std::runtime_error("a sample password could not be hashed");
+        }
+        d.Execute("UPDATE [employee] SET [Password] = ? WHERE [Employee ID] = ?",
+                  {db::Variant(std::string(hash)), db::Variant(std::string(id))}, db::dbFailOnError);
+        if (d.RecordsAffected() != 1) throw std::runtime_error(std::string("the sample store has no employee ") + id);
+    }
+    d.Close();
+}
+
 }  // namespace detail
 
 // The program folder of the template for a kind of store, laid for today's date (rt::Today(), the test's
@@ -117,6 +146,7 @@ inline std::filesystem::path StoreTemplate(StoreKind kind) {
     fs::remove_all(work);
     const std::string data = (work / "posdata").string();
     store::make_data_folder(data, kind == StoreKind::Empty ? store::Contents::Empty : store::Contents::Sample);
+    if (kind != StoreKind::Empty) detail::CheapSamplePasswords(data);
     if (kind == StoreKind::Sample) store::WriteSampleSettings(data, data);
     fs::rename(work, made);
     return made;
