@@ -26,6 +26,12 @@ POS_TEST_CHILD(ask_template) {
     return 0;
 }
 
+// The cache folder named for the test's processes, and forgotten again when the test ends however it ends.
+struct CacheFolderNamed {
+    explicit CacheFolderNamed(const std::string& folder) { ::setenv("POS_TEST_STORE_CACHE", folder.c_str(), 1); }
+    ~CacheFolderNamed() { ::unsetenv("POS_TEST_STORE_CACHE"); }
+};
+
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -35,7 +41,7 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 TEST(StoreTemplate, ProcessesAskingAtOnceShareOneWholeTemplateAndAnEarlierBuildsGoes) {
     testsupport::TempDir cache;
-    ::setenv("POS_TEST_STORE_CACHE", cache.str().c_str(), 1);
+    CacheFolderNamed named(cache.str());
     const fs::path programCache =
         cache.path() / (fs::read_symlink("/proc/self/exe").filename().string() + ".stores");
     fs::create_directories(programCache / "1-2-3.000000000" / "empty-20261213" / "posdata");
@@ -52,7 +58,6 @@ TEST(StoreTemplate, ProcessesAskingAtOnceShareOneWholeTemplateAndAnEarlierBuilds
         EXPECT_EQ(child->wait(), 0);
     }
     const std::string laid = testsupport::StoreTemplate(testsupport::StoreKind::Empty).string();
-    ::unsetenv("POS_TEST_STORE_CACHE");
 
     for (const std::string& answer : answers) EXPECT_EQ(answer, laid);
     EXPECT_TRUE(store::holds_store(laid + "/posdata"));
