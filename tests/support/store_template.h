@@ -9,6 +9,7 @@
 //
 //   testsupport::CopySampleStore(app);                                   // app/posdata holds the store
 //   testsupport::CopyStore(testsupport::StoreKind::Empty, app);
+//   testsupport::CopyStore(testsupport::StoreKind::Empty, app, "employees", AddEmployees);  // finished once
 //
 // A template is a program folder as the maker leaves it ("posdata" with the store, and the maker's
 // folders beside it), kept in a cache folder "<program>.stores" beside the test program (or in the folder
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -121,15 +123,20 @@ inline void CheapSamplePasswords(const std::string& dataFolder) {
 
 }  // namespace detail
 
+// What a test program adds to a kind of store for a template of its own: rows added, files written, in
+// the data folder it is given.
+using StoreFinish = std::function<void(const std::string& dataFolder)>;
+
 // The program folder of the template for a kind of store, laid for today's date (rt::Today(), the test's
-// clock when it set one) when it is not there yet.
-inline std::filesystem::path StoreTemplate(StoreKind kind) {
+// clock when it set one) when it is not there yet. A template of the program's own has a name (one for
+// each finish) and is finished by `finish` before it is put in place.
+inline std::filesystem::path StoreTemplate(StoreKind kind, const std::string& own = "", const StoreFinish& finish = {}) {
     namespace fs = std::filesystem;
     const detail::ProgramBuild build = detail::ThisProgramBuild();
     const rt::Date today = rt::Today();
     char day[16];
     std::snprintf(day, sizeof day, "%04d%02d%02d", rt::Year(today), rt::Month(today), rt::Day(today));
-    const std::string name = std::string(detail::StoreKindName(kind)) + "-" + day;
+    const std::string name = std::string(detail::StoreKindName(kind)) + (own.empty() ? "" : "+" + own) + "-" + day;
     const fs::path keyed = build.cache / build.key;
     const fs::path made = keyed / name;
     if (fs::is_directory(made)) return made;
@@ -148,15 +155,17 @@ inline std::filesystem::path StoreTemplate(StoreKind kind) {
     store::make_data_folder(data, kind == StoreKind::Empty ? store::Contents::Empty : store::Contents::Sample);
     if (kind != StoreKind::Empty) detail::CheapSamplePasswords(data);
     if (kind == StoreKind::Sample) store::WriteSampleSettings(data, data);
+    if (finish) finish(data);
     fs::rename(work, made);
     return made;
 }
 
 // Copies the template's files into a program folder (made when missing; the names must not be there yet):
 // a store of its own for the test, with the files' exact bytes.
-inline void CopyStore(StoreKind kind, const std::filesystem::path& programFolder) {
+inline void CopyStore(StoreKind kind, const std::filesystem::path& programFolder, const std::string& own = "",
+                      const StoreFinish& finish = {}) {
     namespace fs = std::filesystem;
-    const fs::path from = StoreTemplate(kind);
+    const fs::path from = StoreTemplate(kind, own, finish);
     fs::create_directories(programFolder);
     fs::copy(from, programFolder, fs::copy_options::recursive);
 }
