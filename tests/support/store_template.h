@@ -5,7 +5,7 @@
 // The sample employees' passwords are hashed again with the hash's least work and memory: the same
 // kind of salted hash that the sign-on checks, whose cost each hash carries in its text, so that a test
 // that signs on does not spend a tenth of a second in the check. The store's own tests lay their
-// stores with the maker and see its hashes.
+// stores with the maker, or copy the sample store as the maker made it, and see its hashes.
 //
 //   testsupport::CopySampleStore(app);                                   // app/posdata holds the store
 //   testsupport::CopyStore(testsupport::StoreKind::Empty, app);
@@ -48,6 +48,7 @@ enum class StoreKind {
     Empty,       // make_data_folder(data)
     SampleData,  // make_data_folder(data, Contents::Sample): the sample databases, no settings files
     Sample,      // the sample databases and the sample settings files, as makestore --sample lays them
+    SampleAsMade,  // make_data_folder(data, Contents::Sample) as it stands, the maker's password hashes kept
 };
 
 namespace detail {
@@ -59,6 +60,7 @@ inline const char* StoreKindName(StoreKind kind) {
         case StoreKind::Empty: return "empty";
         case StoreKind::SampleData: return "sampledata";
         case StoreKind::Sample: return "sample";
+        case StoreKind::SampleAsMade: return "sampleasmade";
     }
     return "unknown";
 }
@@ -132,6 +134,8 @@ using StoreFinish = std::function<void(const std::string& dataFolder)>;
 // each finish) and is finished by `finish` before it is put in place.
 inline std::filesystem::path StoreTemplate(StoreKind kind, const std::string& own = "", const StoreFinish& finish = {}) {
     namespace fs = std::filesystem;
+    // As the maker does: the database layer knows the store's shared names, whether or not this process lays it.
+    store::RegisterWithLayer();
     const detail::ProgramBuild build = detail::ThisProgramBuild();
     const rt::Date today = rt::Today();
     char day[16];
@@ -153,7 +157,7 @@ inline std::filesystem::path StoreTemplate(StoreKind kind, const std::string& ow
     fs::remove_all(work);
     const std::string data = (work / "posdata").string();
     store::make_data_folder(data, kind == StoreKind::Empty ? store::Contents::Empty : store::Contents::Sample);
-    if (kind != StoreKind::Empty) detail::CheapSamplePasswords(data);
+    if (kind == StoreKind::SampleData || kind == StoreKind::Sample) detail::CheapSamplePasswords(data);
     if (kind == StoreKind::Sample) store::WriteSampleSettings(data, data);
     if (finish) finish(data);
     fs::rename(work, made);
