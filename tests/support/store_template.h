@@ -4,7 +4,7 @@
 //
 // The sample employees' passwords are hashed again with the hash's least work and memory: the same
 // kind of salted hash that the sign-on checks, whose cost each hash carries in its text, so that a test
-// that signs on does not spend a tenth of a second in the check. The store's own tests lay their
+// that signs on does not spend a fifth of a second in the check. The store's own tests lay their
 // stores with the maker, or copy the sample store as the maker made it, and see its hashes.
 //
 //   testsupport::CopySampleStore(app);                                   // app/posdata holds the store
