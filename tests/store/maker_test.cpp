@@ -20,6 +20,7 @@
 #include "store/passwords.h"
 #include "store/sample.h"
 #include "tests/store/longest.h"
+#include "tests/support/store_template.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -29,14 +30,15 @@ using db::Variant;
 
 std::string In(const std::string& folder, std::string_view name) { return folder + "/" + std::string(name); }
 
-// One made empty store and one made sample store, shared by the tests that only read them.
+// One made empty store and one made sample store, shared by the tests that only read them: copies of
+// what the maker made once for this test program.
 class Stores : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         emptyRoot_ = new testsupport::TempDir();
         sampleRoot_ = new testsupport::TempDir();
-        store::make_data_folder(emptyRoot_->str() + "/posdata");
-        store::make_data_folder(sampleRoot_->str() + "/posdata", store::Contents::Sample);
+        testsupport::CopyStore(testsupport::StoreKind::Empty, emptyRoot_->path());
+        testsupport::CopyStore(testsupport::StoreKind::SampleAsMade, sampleRoot_->path());
     }
     static void TearDownTestSuite() {
         delete emptyRoot_;

@@ -15,6 +15,7 @@
 #include "register/core/opendb.h"
 #include "register/core/state.h"
 #include "store/maker.h"
+#include "tests/support/store_template.h"
 #include "tests/support/support.h"
 
 struct ProductStore : ::testing::Test {
@@ -31,7 +32,9 @@ struct ProductStore : ::testing::Test {
         store::RegisterWithLayer();
         app = (tmp.path() / "app").string();
         data = (tmp.path() / "app" / "posdata").string();
-        store::make_data_folder(data, contents);
+        testsupport::CopyStore(
+            contents == store::Contents::Sample ? testsupport::StoreKind::SampleData : testsupport::StoreKind::Empty,
+            app);
         st.Station.AppPath = app;
         st.Station.DataPath = data + "/";
         st.Station.RootPath = app;

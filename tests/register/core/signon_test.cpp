@@ -21,19 +21,24 @@
 
 namespace {
 
+// The employees every sign-on test starts with; their password hashes, made with the store's full cost,
+// are made once for the test program.
+void AddEmployees(const std::string& data) {
+    struct Emp { const char* id; const char* pw; int level; const char* name; } emps[] = {
+        {"CASH", "Abc1", 3, "Pat"}, {"MGR", "4321", 9, "Boss"}, {"BIG", "x", 150, "Big"}, {"NOPW", "", 2, "Free"},
+        {"ACC", "caf\u00e9", 4, "Acc"}};
+    for (const Emp& e : emps)
+        RegisterStore::AddRowIn(data, "employee.mdb", "employee",
+                                {{"Employee ID", e.id}, {"Password", store::HashPassword(e.pw)}, {"Level", e.level},
+                                 {"Receipt Name", e.name}});
+}
+
 class SignOn : public ::testing::Test {
 protected:
     void SetUp() override {
         f.prepare(st);
         st.Station.ComputerName = "REG1";
         st.Settings.Cells[SysDefCell::AuditLogOn] = 1;
-        struct Emp { const char* id; const char* pw; int level; const char* name; } emps[] = {
-            {"CASH", "Abc1", 3, "Pat"}, {"MGR", "4321", 9, "Boss"}, {"BIG", "x", 150, "Big"}, {"NOPW", "", 2, "Free"},
-            {"ACC", "caf\u00e9", 4, "Acc"}};
-        for (const Emp& e : emps)
-            f.AddRow("employee.mdb", "employee",
-                     {{"Employee ID", e.id}, {"Password", store::HashPassword(e.pw)}, {"Level", e.level},
-                      {"Receipt Name", e.name}});
         rt::SetClock(rt::MakeDate(2026, 12, 13, 8, 5, 3));
     }
     void TearDown() override {
@@ -53,7 +58,7 @@ protected:
         });
     }
 
-    RegisterStore f;
+    RegisterStore f{"employees", AddEmployees};
     RegisterState st;
     ui::test::PromptScript prompts;
     ui::test::ModalScript modals;

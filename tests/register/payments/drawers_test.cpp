@@ -5,6 +5,7 @@
 #include "register/core/opendb.h"
 #include "register/payments/drawers.h"
 #include "store/maker.h"
+#include "tests/support/store_template.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct Drawers : ::testing::Test {
     Drawers() {
         store::RegisterWithLayer();
         data = (tmp.path() / "app" / "posdata").string();
-        store::make_data_folder(data);
+        testsupport::CopyStore(testsupport::StoreKind::Empty, tmp.path() / "app");
         st.Station.AppPath = (tmp.path() / "app").string();
         st.Station.DataPath = data + "/";
         st.StationSettings.RetryCount = 3;

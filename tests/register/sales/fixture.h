@@ -19,7 +19,7 @@
 #include "register/core/state.h"
 #include "register/sales/cr.h"
 #include "store/maker.h"
-#include "store/samplesettings.h"
+#include "tests/support/store_template.h"
 #include "tests/support/support.h"
 
 inline std::vector<ui::ScreenInfo> Pixels(int width, int height) {
@@ -40,8 +40,7 @@ struct SalesStore : ::testing::Test {
         store::RegisterWithLayer();
         app = (tmp.path() / "app").string();
         data = (tmp.path() / "app" / "posdata").string();
-        store::make_data_folder(data, store::Contents::Sample);
-        store::WriteSampleSettings(data, data);
+        testsupport::CopySampleStore(app);
         screens = std::make_unique<ui::ScopedScreens>(Pixels(1024, 768));
     }
     ~SalesStore() override { rt::ResetClock(); }

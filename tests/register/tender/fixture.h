@@ -10,6 +10,7 @@
 #include "platform/ui/testing.h"
 #include "register/core/state.h"
 #include "store/maker.h"
+#include "tests/support/store_template.h"
 #include "tests/support/support.h"
 
 class TenderStoreTest : public ::testing::Test {
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         data = (tmp.path() / "app" / "posdata").string();
         store::RegisterWithLayer();
-        store::make_data_folder(data);
+        testsupport::CopyStore(testsupport::StoreKind::Empty, tmp.path() / "app");
         st.Station.AppPath = (tmp.path() / "app").string();
         st.Station.DataPath = data + "/";
         st.Station.ComputerName = "REG1";
