@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/errors.h"
+#include "platform/ui/qtprompts.h"
 #include "platform/ui/testing.h"
 #include "tests/support/support.h"
 
