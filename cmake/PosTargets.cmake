@@ -61,9 +61,11 @@ endfunction()
 # it in. The check runs once the whole tree is configured, so a link added later is seen too.
 function(pos_forbid_links target)
   cmake_parse_arguments(ARG "" "BECAUSE" "" ${ARGN})
-  # A deferred call reads its variables when it runs: the values go in as bracket arguments now.
+  # A deferred call reads its variables when it runs: the values go in as bracket arguments now (and a
+  # deferred call's arguments are split again at semicolons).
+  string(REPLACE ";" "," because "${ARG_BECAUSE}")
   cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL
-                 _pos_check_links [[${target}]] [[${ARG_BECAUSE}]] ${ARG_UNPARSED_ARGUMENTS})")
+                 _pos_check_links [[${target}]] [[${because}]] ${ARG_UNPARSED_ARGUMENTS})")
 endfunction()
 
 # The name of a target a link item stands for: $<LINK_ONLY:x> is x, an alias its target.
