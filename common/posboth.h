@@ -16,6 +16,9 @@ std::string SqlQuote(std::string_view text);
 // taken ("12abc" gives "12"), and "0" when there is none.
 void CleanMoneyText(std::string& text);
 
+// Window placement: placement.cpp, in the common_windows library (windows only; procedures never place
+// a window).
+
 // Centres a window on the screen.
 void CenterForm(QWidget& window);
 // Centres a window on the full-screen work area; a left edge below 0 becomes 0, and a top more than 20

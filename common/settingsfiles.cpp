@@ -1,7 +1,5 @@
 #include "common/settingsfiles.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 
 namespace suite {
@@ -244,14 +243,14 @@ void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10
 
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits) {
     const std::string path = DataFilePath(st, suite::fn::Captions);
-    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    for (auto& c : st.Settings.Captions) c.clear();
-    const StoreRead outcome =
-        ReadStoreFile(st, limits, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
-        for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
-    });
-    if (gui) QGuiApplication::restoreOverrideCursor();
+    StoreRead outcome = StoreRead::Failed;
+    {
+        ui::Hourglass busy;
+        for (auto& c : st.Settings.Captions) c.clear();
+        outcome = ReadStoreFile(st, limits, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
+            for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
+        });
+    }
     return outcome != StoreRead::Cancelled;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/qtprompts.h"
 #include "register/core/state.h"
 #include "register/sales/imagefrm.h"
 #include "store/maker.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     if (ec || programFolder.empty()) programFolder = std::filesystem::absolute(argv[0]).parent_path().string();
 
     QApplication app(argc, argv);
+    // Every box and dialog of the program is Qt's.
+    ui::QtPromptService prompts;
+    ui::ScopedPromptService usePrompts(prompts);
     RegisterState st;
     SetRegisterBuild(st, RegisterBuild::Touch);
     QApplication::setApplicationName(QString::fromStdString(RegisterTitle(st)));

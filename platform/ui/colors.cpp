@@ -1,6 +1,6 @@
 #include "platform/ui/colors.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 #include <algorithm>
 
@@ -37,7 +37,7 @@ bool IsSystemColor(long value) {
 namespace {
 
 QColor SystemColor(int index) {
-    const QPalette pal = QApplication::palette();
+    const QPalette pal = QGuiApplication::palette();
     switch (index) {
         case 0x00: return pal.color(QPalette::Button);                      // scroll bars
         case 0x01: return QColor(0, 128, 128);                              // desktop

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QKeySequence>
@@ -236,41 +235,6 @@ void Timer::apply() {
 
 void Timer::fire() {
     if (OnTimer) OnTimer();
-}
-
-// ---- pointer ----
-
-namespace {
-int& PointerDepth() {
-    static int depth = 0;
-    return depth;
-}
-int& PointerSetting() {
-    static int pointer = vbDefault;
-    return pointer;
-}
-}  // namespace
-
-Hourglass::Hourglass() {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    ++PointerDepth();
-}
-
-Hourglass::~Hourglass() {
-    QApplication::restoreOverrideCursor();
-    --PointerDepth();
-}
-
-void SetMousePointer(int pointer) {
-    const bool want = pointer == vbHourglass;
-    const bool have = PointerSetting() == vbHourglass;
-    if (want && !have) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    if (!want && have) QApplication::restoreOverrideCursor();
-    PointerSetting() = want ? vbHourglass : vbDefault;
-}
-
-int MousePointer() {
-    return PointerSetting() == vbHourglass || PointerDepth() > 0 ? vbHourglass : vbDefault;
 }
 
 // ---- menus ----

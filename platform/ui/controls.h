@@ -6,7 +6,7 @@
 //   auto* f = new ui::Frame3D("Customer", this);
 //   auto* c = new ui::Check3D("Taxable", this);  c->setValue(1);
 //   ui::Timer t;  t.setInterval(500);  t.OnTimer = [&] { ... };  t.setEnabled(true);
-//   ui::Hourglass busy;                                  // the wait pointer until it goes
+//   ui::Hourglass busy;                                  // the wait pointer until it goes (cursor.h)
 //   QAction* a = ui::AddMenuItem(menu, "&Delete Line", "F5", [&] { ... });  a->setChecked(true);
 //   ui::SetClipboardText("123");
 //   auto* s = new ui::SpinButton(this);  s->SpinUp = [&] { ... };  s->SpinDown = [&] { ... };
@@ -31,6 +31,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/ui/cursor.h"
 
 namespace ui {
 
@@ -169,21 +171,6 @@ private:
     int interval_ = 0;
     bool enabled_ = true;
 };
-
-// The wait pointer while the object lives (nests).
-class Hourglass {
-public:
-    Hourglass();
-    ~Hourglass();
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-// Mouse pointers: 0 default, 11 hourglass.
-inline constexpr int vbDefault = 0;
-inline constexpr int vbHourglass = 11;
-// Sets the program's pointer (vbHourglass or vbDefault), as Screen.MousePointer did.
-void SetMousePointer(int pointer);
-int MousePointer();
 
 // A menu item: caption with "&" for its access key, a shortcut ("F5", "Ctrl+F5", "" for none) and its
 // action. Checked items become checkable.

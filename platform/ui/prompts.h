@@ -7,8 +7,9 @@
 //   std::string f = ui::Prompts().ShowOpen(r);                             // throws 32755 on Cancel
 //
 // A window reaches the service through its program's state (a PromptService& kept there); the free
-// functions use the process-wide current service, which is the real Qt one unless a ScopedPromptService
-// (a test's script, see prompt_script.h and testing.h) has replaced it.
+// functions use the process-wide current service: the one the program's main installed (the real Qt one,
+// qtprompts.h) unless a ScopedPromptService (a test's script, see prompt_script.h and testing.h) has
+// replaced it. Nothing here needs a widget: procedures ask through this header alone.
 #pragma once
 
 #include <functional>
@@ -175,24 +176,10 @@ private:
     std::unique_ptr<QObject> timerOwner_;  // the pending timer goes with the service
 };
 
-// The real boxes and dialogs of Qt, parented on the active window.
-class QtPromptService : public PromptService {
-protected:
-    int doMsgBox(const BoxRequest& box) override;
-    std::optional<std::string> doInputBox(const std::string& prompt, const std::string& title,
-                                          const std::string& defaultText) override;
-    void doBeep() override;
-    std::optional<std::string> doOpen(const FileDialogRequest& request) override;
-    std::optional<std::string> doSave(const FileDialogRequest& request) override;
-    std::optional<PrinterChoice> doPrinter(const PrinterChoice& current) override;
-    std::optional<FontChoice> doFont(const FontChoice& current) override;
-    std::optional<long> doColor(long current) override;
-    std::optional<std::string> doFolder(const std::string& title, const std::string& start) override;
-};
-
-// The current service of the process: the Qt one unless replaced. Under the offscreen platform of the
+// The current service of the process: the one installed last. Under the offscreen platform of the
 // tests, once a test failure reporter is set (testing.h sets it), a process with no script in place
-// gets a script that expects nothing: any prompt is a test failure and none ever waits.
+// gets a script that expects nothing: any prompt is a test failure and none ever waits. Anywhere else a
+// prompt with no service installed stops the program with a message (a programming error).
 PromptService& Prompts();
 
 // Where the layer reports a prompt or modal window that a test did not script (nullptr: nowhere).

@@ -4,7 +4,7 @@
 
 #include "common/auditlog.h"
 #include "platform/files/values.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 #include "register/core/lockretry.h"
 #include "register/core/numbering.h"

@@ -12,7 +12,7 @@
 #include "platform/files/values.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 #include "register/core/lockretry.h"
 #include "register/core/numbering.h"

@@ -1,5 +1,6 @@
-// Sign-on: the employee look-ups, the sign-on window `password` (start-up sign-on, register locked,
-// identify cashier, switch cashier, manager override) and the commission-ID window `ID`.
+// Sign-on: the sign-on window `password` (start-up sign-on, register locked, identify cashier, switch
+// cashier, manager override) and the commission-ID window `ID`; the employee look-ups they use are
+// procedures (employees.h).
 //
 // Passwords are kept in the employee table as salted hashes of the trimmed, upper-cased text; the
 // window compares what is typed against the hash and keeps no clear text after the check.
@@ -12,18 +13,12 @@
 #include <vector>
 
 #include "platform/ui/form.h"
+#include "register/core/employees.h"
 #include "register/core/state.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// Looks Cashier.EmployeeId up in DbHandles.Employee (open, by OPENFILE 8): fills the password hash,
-// receipt name and level, or shows "Employee ID not found for:" and sets the ID to "No Match". Closes
-// the table either way.
-void getcashier(RegisterState& st);
-// The same look-up for TransHeader.CommissionId; changes nothing when found.
-void checkemployeeid(RegisterState& st);
 
 // How the sign-on window ended.
 enum class SignOnOutcome {

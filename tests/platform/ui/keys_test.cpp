@@ -14,6 +14,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/qtprompts.h"
 #include "platform/ui/testing.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/errors.h"
+#include "platform/ui/qtprompts.h"
 #include "platform/ui/testing.h"
 #include "tests/support/support.h"
 
@@ -72,6 +73,18 @@ TEST(PromptScript, UnexpectedBoxFailsTheTestAndGetsTheSafeAnswer) {
 TEST(PromptScript, APromptWithNoScriptInPlaceFailsAndNeverWaits) {
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ui::MsgBox("Void this sale?", ui::vbYesNo), ui::vbNo), "no prompt script");
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ui::InputBox("Qty"), ""), "no prompt script");
+}
+
+// Outside a test a program installs its prompt service in main; one that forgot is stopped at its first
+// prompt with the reason, instead of a box that nobody answers or a question quietly dropped.
+TEST(ProgramPrompts, APromptWithNoServiceInstalledStopsTheProgramWithTheReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ui::SetTestFailureReporter(nullptr);
+            ui::MsgBox("Void this sale?", ui::vbYesNo);
+        },
+        "No prompt service is installed: the program's main installs one");
 }
 
 TEST(PromptScript, DifferencesAndUnmetExpectationsFail) {
