@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -140,6 +141,12 @@ Money ItemToMoney(const InputItem& item) {
     double d = ItemToDouble(item);
     if (std::fabs(d) > 922337203685477.0) throw rt::RuntimeError(rt::err::kOverflow);
     return Money::fromDouble(d);
+}
+
+float ItemToSingle(const InputItem& item) {
+    const double d = ItemToDouble(item);
+    if (std::fabs(d) > std::numeric_limits<float>::max()) throw rt::RuntimeError(rt::err::kOverflow);
+    return static_cast<float>(d);
 }
 
 namespace {

@@ -52,4 +52,38 @@ TEST(ItemConversions, NumbersFromItems) {
     EXPECT_EQ(error([] { files::ItemToBool({K::Text, "maybe"}); }), rt::err::kTypeMismatch);
 }
 
+// A single holds up to about 3.4E+38: a number past it read into a single is an overflow, never an
+// infinity that a rate or a size would carry on with.
+TEST(ItemConversions, SinglesWithinTheirRange) {
+    using K = files::InputItem::Kind;
+    struct Case {
+        const char* text;
+        float value;  // when read
+        int error;    // else
+    } cases[] = {
+        {"7.25", 7.25f, 0},
+        {"3.4E+38", 3.4e38f, 0},
+        {"-3.4E+38", -3.4e38f, 0},
+        {"1E-50", 0.0f, 0},
+        {"3.5E+38", 0, rt::err::kOverflow},
+        {"-1E+39", 0, rt::err::kOverflow},
+        {"1E+300", 0, rt::err::kOverflow},
+        {"1.5.1", 0, rt::err::kTypeMismatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int error = 0;
+        float value = 0;
+        try {
+            value = files::ItemToSingle({K::Text, c.text});
+        } catch (const rt::RuntimeError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, c.error);
+        if (!c.error) {
+            EXPECT_FLOAT_EQ(value, c.value);
+        }
+    }
+}
+
 }  // namespace
