@@ -120,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool open = false;
     fuzzsupport::Refusal([&] { open = OpenDb(st, DbNumber::PKeys); }, {});
     FUZZ_CHECK(open && prompts.boxes().empty(), "a good product-key file did not open");
-    for (int page = 0; page <= kLastKeyPage; ++page) {
+    // Page 0 (page keys and product keys), the first page of product keys and the last: every row the
+    // inputs reach, and each kind of page, at a speed that lets the fuzzer go deep.
+    for (int page : {0, 1, kLastKeyPage}) {
         const int first = KeyPageFirstRow(page);
         for (int number = first; number < first + KeyPageRowCount(page); ++number) {
             std::optional<KeyRow> key;

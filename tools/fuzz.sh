@@ -42,6 +42,8 @@ seeds=("fuzz/corpus/$target")
 [ -d "$regressions" ] && seeds+=("$regressions")
 
 export QT_QPA_PLATFORM=offscreen
+# The harnesses write their files in a temporary folder: in memory where the machine has it.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=${TMPDIR:-/dev/shm}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
