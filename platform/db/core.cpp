@@ -16,6 +16,7 @@
 #include "platform/db/internal.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/files/paths.h"
+#include "platform/runtime/ansi.h"
 
 namespace db {
 
@@ -88,9 +89,12 @@ bool IsHiddenTable(std::string_view name) {
 Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as) {
     int t = sqlite3_column_type(st, i);
     if (t == SQLITE_NULL) return Variant();
+    // Text is UTF-8 in memory. Text that another program stored in its code page (bytes that are not
+    // UTF-8) is read as Windows-1252, as a user's text file is.
     auto text = [&] {
         const unsigned char* p = sqlite3_column_text(st, i);
-        return std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st, i));
+        std::string s(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st, i));
+        return rt::IsValidUtf8(s) ? s : rt::FromAnsi(s);
     };
     bool number = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
     if (as) {
@@ -128,7 +132,7 @@ Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as) {
                 break;
             case FieldType::Text:
             case FieldType::Memo:
-                if (t == SQLITE_TEXT) return Variant(text());
+                if (t == SQLITE_TEXT || t == SQLITE_BLOB) return Variant(text());
                 break;
             case FieldType::Binary:
             case FieldType::LongBinary:

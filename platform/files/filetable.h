@@ -119,7 +119,7 @@ public:
     int32_t InputInt32(int fileNo) { return ItemToInt32(Input(fileNo)); }
     Money InputMoney(int fileNo) { return ItemToMoney(Input(fileNo)); }
     double InputDouble(int fileNo) { return ItemToDouble(Input(fileNo)); }
-    float InputSingle(int fileNo) { return static_cast<float>(ItemToDouble(Input(fileNo))); }
+    float InputSingle(int fileNo) { return ItemToSingle(Input(fileNo)); }
     rt::Date InputDate(int fileNo) { return ItemToDate(Input(fileNo)); }
     bool InputBool(int fileNo) { return ItemToBool(Input(fileNo)); }
     // Line Input #: the line without its end (CR LF, LF or CR); 62 at the end of the file.

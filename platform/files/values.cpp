@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -142,6 +143,12 @@ Money ItemToMoney(const InputItem& item) {
     return Money::fromDouble(d);
 }
 
+float ItemToSingle(const InputItem& item) {
+    const double d = ItemToDouble(item);
+    if (std::fabs(d) > std::numeric_limits<float>::max()) throw rt::RuntimeError(rt::err::kOverflow);
+    return static_cast<float>(d);
+}
+
 namespace {
 int64_t WholeNumber(const InputItem& item, int64_t lo, int64_t hi) {
     double d = ItemToDouble(item);
@@ -156,7 +163,8 @@ int32_t ItemToInt32(const InputItem& item) {
     return static_cast<int32_t>(WholeNumber(item, INT32_MIN, INT32_MAX));
 }
 
-rt::Date ItemToDate(const InputItem& item) {
+namespace {
+rt::Date ReadDate(const InputItem& item) {
     if (item.kind == InputItem::Kind::Empty) return rt::Date{};
     if (item.kind == InputItem::Kind::Hash) {
         if (auto d = rt::FromIso(item.text)) return *d;
@@ -166,12 +174,17 @@ rt::Date ItemToDate(const InputItem& item) {
         Mismatch();
     }
     if (auto d = rt::ParseDate(item.text)) return *d;
-    if (auto v = ParseNumber(item.text)) {
-        // A number beyond the dates the platform has (1 Jan 100 to 31 Dec 9999) is no date.
-        if (!(*v > -657435.0 && *v < 2958466.0)) throw rt::RuntimeError(rt::err::kOverflow);
-        return rt::Date{*v};
-    }
+    if (auto v = ParseNumber(item.text)) return rt::Date{*v};
     Mismatch();
+}
+}  // namespace
+
+rt::Date ItemToDate(const InputItem& item) {
+    const rt::Date d = ReadDate(item);
+    // A date beyond the ones the platform has (1 Jan 100 to 31 Dec 9999), as a number or a time of
+    // thousands of hours, is no date.
+    if (!(d.serial > -657435.0 && d.serial < 2958466.0)) throw rt::RuntimeError(rt::err::kOverflow);
+    return d;
 }
 
 bool ItemToBool(const InputItem& item) {

@@ -74,6 +74,8 @@ struct InputItem {
 // a whole number out of its type's range 6. An empty item is 0, "" or false.
 std::string ItemToText(const InputItem& item);
 double ItemToDouble(const InputItem& item);
+// A number beyond a single's range (about 3.4E+38) gives 6.
+float ItemToSingle(const InputItem& item);
 Money ItemToMoney(const InputItem& item);
 int16_t ItemToInt16(const InputItem& item);
 int32_t ItemToInt32(const InputItem& item);

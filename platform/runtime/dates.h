@@ -73,7 +73,8 @@ void SetClock(Date fixed);
 void SetClock(std::function<Date()> source);
 void ResetClock();
 
-// ISO text used by the store and by files ("2026-12-13 10:30:00", "2026-12-13" when the time is 0).
+// ISO text used by the store and by files ("2026-12-13 10:30:00", "2026-12-13" when the time is 0). A
+// year outside 100 to 9999 is no date.
 std::string ToIso(Date d);
 std::optional<Date> FromIso(std::string_view text);
 

@@ -54,10 +54,11 @@ void TextGrid::setRows(int rows) {
 void TextGrid::setCols(int cols) {
     if (cols < 1) BadIndex();
     const int before = columnCount();
-    setColumnCount(cols);
+    // The widths first: the new column count reaches fitLastColumn at once, through the header.
     colWidth_.resize(static_cast<std::size_t>(cols), 0);
     colAlign_.resize(static_cast<std::size_t>(cols), kAlignLeft);
     fixedAlign_.resize(static_cast<std::size_t>(cols), kAlignLeft);
+    setColumnCount(cols);
     for (int c = before; c < cols; ++c) setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     col_ = std::min(col_, cols - 1);
 }
@@ -161,8 +162,9 @@ void TextGrid::updateGeometries() {
 // comes: the last one gives way, so that none of its text goes under the bar.
 void TextGrid::fitLastColumn() {
     const int last = columnCount() - 1;
-    const int set = colWidth_.empty() ? 0 : colWidth_[static_cast<std::size_t>(last)];
-    if (last < 1 || set == 0) return;
+    if (last < 1 || static_cast<std::size_t>(last) >= colWidth_.size()) return;
+    const int set = colWidth_[static_cast<std::size_t>(last)];
+    if (set == 0) return;
     int others = 0;
     for (int c = 0; c < last; ++c) others += columnWidth(c);
     const int room = viewport()->width() - others;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,12 @@ public:
         if (!v) throw BadRecord{};
         return *v;
     }
+    // A percent a single holds (up to about 3.4E+38); past it the record is damaged.
+    float Single() {
+        const double v = Number();
+        if (std::fabs(v) > std::numeric_limits<float>::max()) throw BadRecord{};
+        return static_cast<float>(v);
+    }
     int16_t Int() {
         const double v = Number();
         if (v < -32768 || v > 32767) throw BadRecord{};
@@ -151,7 +158,7 @@ void ReadRecord(RegisterState& st, LineReader& in, bool forVoid) {
     st.CurrentCustomer.CustomerCode = in.Next();
     th.CommissionId = in.Next();
     th.TransDollarDiscount = in.Amount();
-    th.TransPercentDiscount = static_cast<float>(in.Number());
+    th.TransPercentDiscount = in.Single();
     for (int i = 0; i < kTenderSlots; ++i) st.TenderState.Amount[static_cast<size_t>(i)] = in.Amount();
     SaleLineRecord& sl = st.SaleLine;
     for (int i = 1; i <= lines; ++i) {

@@ -100,6 +100,20 @@ TEST_F(SettingsFiles, TaxItemOfTheWrongKind) {
     EXPECT_EQ(folders.read("tax.tvy"), bad);
 }
 
+// A rate beyond a single's range is damage, not an infinite rate.
+TEST_F(SettingsFiles, TaxRateBeyondASinglesRangeIsDamage) {
+    std::string bad = kDefaultTaxFile;
+    bad.replace(0, 3, "1E+39");
+    folders.write("tax.tvy", bad);
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
+    suite::TestTaxFile(st, StationLimits(st));
+    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy is damaged: an item is not of its kind."), std::string::npos);
+    EXPECT_EQ(folders.read("tax.tvy"), bad);
+    suite::InTaxFile(st, StationLimits(st));
+    EXPECT_EQ(st.TaxTable.Rate1, 0.0f);
+    EXPECT_EQ(folders.read("tax.tvy"), bad);
+}
+
 TEST_F(SettingsFiles, UnexpectedTaxError) {
     st.Station.DataPath = folders.data + "/missing/folder/";
     prompts.ExpectBox("Warning--unexpected error # 76 occurred: Path not found")

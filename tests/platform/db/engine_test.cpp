@@ -418,6 +418,30 @@ TEST_F(StoreTest, ManyRecordsetsStayOpenWithoutHoldingTheStore) {
     EXPECT_EQ(open.back().RecordCount(), 50);
 }
 
+// Another program may leave text in its code page, or bytes, in a text field: it reads as Windows-1252
+// text, UTF-8 in memory like every other text.
+TEST_F(StoreTest, TextThatIsNotUtf8ReadsAsWindows1252) {
+    const std::string path = data + "scratch.mdb";
+    db::CreateDatabaseFile(path, dbtest::Scratch());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA ignore_check_constraints = ON;"
+                           "INSERT INTO [Work] VALUES (1, 'Caf' || char(233));"  // stored as UTF-8 by SQLite
+                           "INSERT INTO [Work] VALUES (2, CAST(X'436166E9' AS TEXT));"
+                           "INSERT INTO [Work] VALUES (3, X'80205072696365');"
+                           "INSERT INTO [Work] VALUES (4, X'');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    db::Database d = ws.OpenDatabase(path);
+    db::Recordset rs = d.OpenRecordset("SELECT [Text] FROM [Work] ORDER BY [Key]", db::dbOpenSnapshot);
+    std::vector<std::string> texts;
+    for (; !rs.Eof(); rs.MoveNext()) texts.push_back(rs("Text").toText());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Caf\u00e9", "Caf\u00e9", "\u20ac Price", ""}));
+    d.Close();
+}
+
 TEST(Variant, KindsAndConversions) {
     EXPECT_TRUE(db::Variant().IsNull());
     EXPECT_FALSE(db::Variant("") .IsNull());

@@ -52,4 +52,73 @@ TEST(ItemConversions, NumbersFromItems) {
     EXPECT_EQ(error([] { files::ItemToBool({K::Text, "maybe"}); }), rt::err::kTypeMismatch);
 }
 
+// A date read from a file lies within the calendar (1 Jan 100 to 31 Dec 9999) however it is written: a
+// short year in a date literal is no date, and thousands of hours are beyond the calendar.
+TEST(ItemConversions, DatesWithinTheCalendar) {
+    using K = files::InputItem::Kind;
+    struct Case {
+        K kind;
+        const char* text;
+        double serial;  // when read
+        int error;      // else
+    } cases[] = {
+        {K::Hash, "2026-12-13 10:30:00", 46369.4375, 0},
+        {K::Hash, "10:30:00", 0.4375, 0},
+        {K::Text, "46369.5", 46369.5, 0},
+        {K::Hash, "26-12-13 10:30:00", 0, rt::err::kTypeMismatch},
+        {K::Hash, "0099-12-31", 0, rt::err::kTypeMismatch},
+        {K::Hash, "2000000000:00:00", 0, rt::err::kOverflow},
+        {K::Hash, "-80000000:00:00", 0, rt::err::kOverflow},
+        {K::Text, "1E+20", 0, rt::err::kOverflow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int error = 0;
+        rt::Date value;
+        try {
+            value = files::ItemToDate({c.kind, c.text});
+        } catch (const rt::RuntimeError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, c.error);
+        if (!c.error) {
+            EXPECT_DOUBLE_EQ(value.serial, c.serial);
+        }
+    }
+}
+
+// A single holds up to about 3.4E+38: a number past it read into a single is an overflow, never an
+// infinity that a rate or a size would carry on with.
+TEST(ItemConversions, SinglesWithinTheirRange) {
+    using K = files::InputItem::Kind;
+    struct Case {
+        const char* text;
+        float value;  // when read
+        int error;    // else
+    } cases[] = {
+        {"7.25", 7.25f, 0},
+        {"3.4E+38", 3.4e38f, 0},
+        {"-3.4E+38", -3.4e38f, 0},
+        {"1E-50", 0.0f, 0},
+        {"3.5E+38", 0, rt::err::kOverflow},
+        {"-1E+39", 0, rt::err::kOverflow},
+        {"1E+300", 0, rt::err::kOverflow},
+        {"1.5.1", 0, rt::err::kTypeMismatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int error = 0;
+        float value = 0;
+        try {
+            value = files::ItemToSingle({K::Text, c.text});
+        } catch (const rt::RuntimeError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, c.error);
+        if (!c.error) {
+            EXPECT_FLOAT_EQ(value, c.value);
+        }
+    }
+}
+
 }  // namespace

@@ -198,4 +198,12 @@ TEST(Dates, SerialsBeyondTheCalendarAreInvalidCalls) {
     EXPECT_EQ(rt::ToIso(rt::Date{-657434.0}), "0100-01-01");
 }
 
+// ISO text reads back only within the calendar: the year 26 is no date, whatever its digits say.
+TEST(Dates, IsoTextOutsideTheCalendarIsNoDate) {
+    EXPECT_EQ(rt::FromIso("0100-01-01"), rt::Date{-657434.0});
+    EXPECT_EQ(rt::FromIso("9999-12-31 12:00:00"), rt::Date{2958465.5});
+    for (const char* text : {"26-12-13 10:30:00", "0099-12-31", "10000-01-01", "-5-01-01", "2147483647-01-01"})
+        EXPECT_EQ(rt::FromIso(text), std::nullopt) << text;
+}
+
 }  // namespace

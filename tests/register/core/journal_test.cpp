@@ -228,6 +228,39 @@ TEST_F(Journal, ARecordWithAnAmountOutsideTheLimitsIsReportedDamagedAndNotRead) 
     EXPECT_EQ(f.read("TF0.TVY"), withTax("-1E+20"));  // left as it is
 }
 
+// The transaction's percent discount is a single: a number past its range is damage, not an infinite
+// discount.
+TEST_F(Journal, ATransactionPercentBeyondASinglesRangeIsDamaged) {
+    Fill(st, 1);
+    st.Numbering.Sequence = 12;
+    TFILE(st, 1);
+    const std::string good = f.read("TF0.TVY");
+    // The sixteenth line of a record is the transaction's percent discount.
+    const auto withPercent = [&](const std::string& percent) {
+        size_t at = 0;
+        for (int i = 0; i < 15; ++i) at = good.find("\r\n", at) + 2;
+        return good.substr(0, at) + percent + good.substr(good.find("\r\n", at));
+    };
+    struct Case { const char* percent; float value; bool damaged; } cases[] = {
+        {" 12.5 ", 12.5f, false}, {" 3.4E+38 ", 3.4e38f, false}, {" 1E+39 ", 0, true}, {"-1E+300 ", 0, true},
+    };
+    for (const Case& c : cases) {
+        f.write("TF0.TVY", withPercent(c.percent));
+        if (c.damaged) {
+            prompts.ExpectBox()
+                .text("TF0.TVY is damaged: the record of transaction 000012 cannot be read.  It has been left as "
+                      "it is.\n\nThe transaction cannot be recalled from the journal.")
+                .icon(ui::Icon::Exclamation);
+        }
+        const RegisterState r = Read(0, 12, false);
+        EXPECT_EQ(r.DialogExchange.DialogResult, c.damaged ? -1 : 0) << c.percent;
+        if (!c.damaged) {
+            EXPECT_FLOAT_EQ(r.TransHeader.TransPercentDiscount, c.value) << c.percent;
+        }
+        prompts.verify();
+    }
+}
+
 TEST_F(Journal, ARecalledTransactionGoesToTheBlockOfItsOwnNumber) {
     Fill(st, 2);
     st.TransHeader.Recalled = 1;
