@@ -194,17 +194,28 @@ TEST_F(Journal, MissingNeverWrittenAndVoidedNumbersReadAsNotFoundOrVoided) {
     EXPECT_EQ(Read(0, 20, false).DialogExchange.DialogResult, -1);
 }
 
+// A journal record's text with its line `index` (0-based) replaced: an item of the record made unreadable.
+std::string WithLine(const std::string& record, int index, const std::string& text) {
+    size_t at = 0;
+    for (int i = 0; i < index; ++i) at = record.find("\r\n", at) + 2;
+    return record.substr(0, at) + text + record.substr(record.find("\r\n", at));
+}
+
+// The box for transaction 12's record, which cannot be read.
+void ExpectRecord12Damaged(ui::test::PromptScript& prompts) {
+    prompts.ExpectBox()
+        .text("TF0.TVY is damaged: the record of transaction 000012 cannot be read.  It has been left as "
+              "it is.\n\nThe transaction cannot be recalled from the journal.")
+        .icon(ui::Icon::Exclamation);
+}
+
 TEST_F(Journal, ARecordWithAnAmountOutsideTheLimitsIsReportedDamagedAndNotRead) {
     Fill(st, 3);
     st.Numbering.Sequence = 12;
     TFILE(st, 1);
     const std::string good = f.read("TF0.TVY");
     // The eighth line of a record is the first manual tax.
-    const auto withTax = [&](const std::string& amount) {
-        size_t at = 0;
-        for (int i = 0; i < 7; ++i) at = good.find("\r\n", at) + 2;
-        return good.substr(0, at) + amount + good.substr(good.find("\r\n", at));
-    };
+    const auto withTax = [&](const std::string& amount) { return WithLine(good, 7, amount); };
     struct Case { std::string amount; bool damaged; } cases[] = {
         {"9999999.99", false}, {"-999999", false}, {"10000000", true}, {"9999999.9901", true},
         {"-999999.01", true}, {"888888888." + std::string(30, '8') + "41", true},
@@ -212,12 +223,7 @@ TEST_F(Journal, ARecordWithAnAmountOutsideTheLimitsIsReportedDamagedAndNotRead) 
     };
     for (const Case& c : cases) {
         f.write("TF0.TVY", withTax(c.amount));
-        if (c.damaged) {
-            prompts.ExpectBox()
-                .text("TF0.TVY is damaged: the record of transaction 000012 cannot be read.  It has been left as "
-                      "it is.\n\nThe transaction cannot be recalled from the journal.")
-                .icon(ui::Icon::Exclamation);
-        }
+        if (c.damaged) ExpectRecord12Damaged(prompts);
         const RegisterState r = Read(0, 12, false);
         EXPECT_EQ(r.DialogExchange.DialogResult, c.damaged ? -1 : 0) << c.amount;
         if (!c.damaged) {
@@ -236,22 +242,13 @@ TEST_F(Journal, ATransactionPercentBeyondASinglesRangeIsDamaged) {
     TFILE(st, 1);
     const std::string good = f.read("TF0.TVY");
     // The sixteenth line of a record is the transaction's percent discount.
-    const auto withPercent = [&](const std::string& percent) {
-        size_t at = 0;
-        for (int i = 0; i < 15; ++i) at = good.find("\r\n", at) + 2;
-        return good.substr(0, at) + percent + good.substr(good.find("\r\n", at));
-    };
+    const auto withPercent = [&](const std::string& percent) { return WithLine(good, 15, percent); };
     struct Case { const char* percent; float value; bool damaged; } cases[] = {
         {" 12.5 ", 12.5f, false}, {" 3.4E+38 ", 3.4e38f, false}, {" 1E+39 ", 0, true}, {"-1E+300 ", 0, true},
     };
     for (const Case& c : cases) {
         f.write("TF0.TVY", withPercent(c.percent));
-        if (c.damaged) {
-            prompts.ExpectBox()
-                .text("TF0.TVY is damaged: the record of transaction 000012 cannot be read.  It has been left as "
-                      "it is.\n\nThe transaction cannot be recalled from the journal.")
-                .icon(ui::Icon::Exclamation);
-        }
+        if (c.damaged) ExpectRecord12Damaged(prompts);
         const RegisterState r = Read(0, 12, false);
         EXPECT_EQ(r.DialogExchange.DialogResult, c.damaged ? -1 : 0) << c.percent;
         if (!c.damaged) {
