@@ -16,6 +16,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/touchpads.h"
 #include "register/core/audit.h"
 #include "register/core/lockretry.h"
 #include "register/core/opendb.h"
@@ -38,58 +39,55 @@ private:
 
 std::string Text(const QLineEdit* box) { return box->text().toStdString(); }
 
-void Colour(QPushButton* b, int32_t colour) {
-    b->setStyleSheet(QString("background-color: %1;").arg(ui::ToQColor(colour).name()));
-}
-
-QPushButton* Key(QWidget* parent, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setFocusPolicy(Qt::NoFocus);  // the boxes keep the focus while keys are touched
-    b->setAutoDefault(false);
-    return b;
-}
-
 using TypeFn = std::function<void(const std::string&)>;
 
-// A key that types `text` (a backspace for "\b") through `type`.
-QPushButton* TypingKey(QWidget* parent, const QString& caption, const std::string& text, const TypeFn& type) {
-    QPushButton* b = Key(parent, caption);
-    QObject::connect(b, &QPushButton::clicked, parent, [type, text] { type(text); });
-    return b;
+// A key of the pads that types `text` (a backspace for "\b") through `type`.
+QPushButton* TypingKey(touch::TouchPads& pads, const QString& caption, const std::string& text, const TypeFn& type) {
+    return pads.plainKey(caption, [type, text] { type(text); });
 }
 
-// The touch keys both windows have: the digits, the letters, the point, the minus and the backspace type
-// through `type`; the arrows left and right are made here and wired by the window. Digits, letters and
-// the point take the letter-key colour; the minus, the arrows and the backspace the function-key colour.
+// The touch keys both windows have, on their pads: the digits, the letters, the point, the minus and the
+// backspace type through `type`; the arrows left and right run `left` and `right`. Digits, letters and the
+// point take the letter-key colour; the minus, the arrows and the backspace the function-key colour.
 template <class Window>
-void MakeTouchKeys(Window& w, const RegisterState& st, const TypeFn& type) {
-    for (size_t d = 0; d <= 9; ++d) w.Digit[d] = TypingKey(&w, QString::number(d), std::to_string(d), type);
+void MakeTouchKeys(Window& w, touch::TouchPads& pads, const RegisterState& st, const TypeFn& type,
+                   std::function<void()> left, std::function<void()> right) {
+    for (size_t d = 0; d <= 9; ++d) w.Digit[d] = TypingKey(pads, QString::number(d), std::to_string(d), type);
     for (size_t i = 0; i < 26; ++i) {
         const std::string letter(1, static_cast<char>('A' + i));
-        w.Letter[i] = TypingKey(&w, QString::fromStdString(letter), letter, type);
+        w.Letter[i] = TypingKey(pads, QString::fromStdString(letter), letter, type);
     }
-    w.KeyPoint = TypingKey(&w, ".", ".", type);
-    w.KeyMinus = TypingKey(&w, "-", "-", type);
-    w.KeyBack = TypingKey(&w, "<<", "\b", type);
-    w.KeyLeft = Key(&w, "\u25c0");
-    w.KeyRight = Key(&w, "\u25b6");
-    for (QPushButton* b : w.Digit) Colour(b, st.TouchSettings.LetterKeyColour);
-    for (QPushButton* b : w.Letter) Colour(b, st.TouchSettings.LetterKeyColour);
-    Colour(w.KeyPoint, st.TouchSettings.LetterKeyColour);
-    for (QPushButton* b : {w.KeyMinus, w.KeyLeft, w.KeyRight, w.KeyBack}) Colour(b, st.TouchSettings.FunctionKeyColour);
+    w.KeyPoint = TypingKey(pads, ".", ".", type);
+    w.KeyMinus = TypingKey(pads, "-", "-", type);
+    w.KeyBack = TypingKey(pads, "<<", "\b", type);
+    w.KeyLeft = pads.plainKey("\u25c0", std::move(left));
+    w.KeyRight = pads.plainKey("\u25b6", std::move(right));
+    for (QPushButton* b : w.Digit) touch::PaintKey(b, st.TouchSettings.LetterKeyColour);
+    for (QPushButton* b : w.Letter) touch::PaintKey(b, st.TouchSettings.LetterKeyColour);
+    touch::PaintKey(w.KeyPoint, st.TouchSettings.LetterKeyColour);
+    for (QPushButton* b : {w.KeyMinus, w.KeyLeft, w.KeyRight, w.KeyBack})
+        touch::PaintKey(b, st.TouchSettings.FunctionKeyColour);
 }
 
-// OK, Cancel and Erase in a row, each to its click handler.
+// The Erase button of the touch build, made where it stands in the tab chain (after Cancel): touching
+// it, or F5, runs the window's Erase.
+template <class Window>
+QPushButton* MakeEraseButton(Window& w, touch::TouchPads& pads) {
+    return pads.erase(new QPushButton("&Erase", &w), [&w] { w.Command3_Click(); });
+}
+
+// OK and Cancel in a row, each to its click handler, and Erase after them where the window has one (the
+// pads run its click).
 template <class Window>
 QHBoxLayout* CommandRow(Window& w) {
     auto* row = new QHBoxLayout;
     for (QPushButton* b : {w.Command1, w.Command2, w.Command3}) {
+        if (!b) continue;
         b->setAutoDefault(false);
         row->addWidget(b);
     }
     QObject::connect(w.Command1, &QPushButton::clicked, &w, [&w] { w.Command1_Click(); });
     QObject::connect(w.Command2, &QPushButton::clicked, &w, [&w] { w.Command2_Click(); });
-    QObject::connect(w.Command3, &QPushButton::clicked, &w, [&w] { w.Command3_Click(); });
     return row;
 }
 
@@ -152,47 +150,6 @@ password::password(RegisterState& st, QWidget* parent)
     Text2->setStyleSheet(kPasswordCharacter);
     Command1 = new QPushButton("&OK", this);
     Command2 = new QPushButton(endsProgram ? "E&xit" : "&Cancel", this);
-    Command3 = new QPushButton("&Erase", this);
-
-    MakeTouchKeys(*this, st_, [this](const std::string& text) { typeKey(text); });
-    KeyPrevious = Key(this, "\u25b2");
-    KeyNext = Key(this, "\u25bc");
-    Colour(KeyPrevious, st_.TouchSettings.FunctionKeyColour);
-    Colour(KeyNext, st_.TouchSettings.FunctionKeyColour);
-    QObject::connect(KeyPrevious, &QPushButton::clicked, this, [this] {
-        activeBox()->setFocus();
-        ui::DoEvents();
-        suite::TabFocus(0);
-    });
-    QObject::connect(KeyNext, &QPushButton::clicked, this, [this] {
-        activeBox()->setFocus();
-        ui::DoEvents();
-        suite::TabFocus(1);
-    });
-    QObject::connect(KeyLeft, &QPushButton::clicked, this, [this] {
-        activeBox()->setFocus();
-        activeBox()->cursorBackward(false);
-    });
-    QObject::connect(KeyRight, &QPushButton::clicked, this, [this] {
-        activeBox()->setFocus();
-        activeBox()->cursorForward(false);
-    });
-
-    auto* grid = new QGridLayout;
-    const int keypad[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, -1, -2}};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) {
-            const int k = keypad[r][c];
-            grid->addWidget(k >= 0 ? Digit[static_cast<size_t>(k)] : (k == -1 ? KeyPoint : KeyMinus), r, c);
-        }
-    grid->addWidget(KeyPrevious, 0, 3);
-    grid->addWidget(KeyNext, 1, 3);
-    grid->addWidget(KeyLeft, 2, 3);
-    grid->addWidget(KeyRight, 3, 3);
-    auto* letters = new QGridLayout;
-    for (int i = 0; i < 26; ++i) letters->addWidget(Letter[static_cast<size_t>(i)], i / 9, i % 9);
-    letters->addWidget(KeyBack, 2, 8);
-
     auto* form = new QGridLayout;
     form->addWidget(Label2, 0, 0);
     form->addWidget(Text1, 0, 1);
@@ -201,9 +158,55 @@ password::password(RegisterState& st, QWidget* parent)
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1);
     top->addLayout(form);
+
+    // The touch build's keys and Erase button: the number pad with the arrows beside it, the letters
+    // under it.
+    if (st_.Build == RegisterBuild::Touch) {
+        pads_ = new touch::TouchPads(this);
+        Command3 = MakeEraseButton(*this, *pads_);
+        MakeTouchKeys(
+            *this, *pads_, st_, [this](const std::string& text) { typeKey(text); },
+            [this] {
+                activeBox()->setFocus();
+                activeBox()->cursorBackward(false);
+            },
+            [this] {
+                activeBox()->setFocus();
+                activeBox()->cursorForward(false);
+            });
+        KeyPrevious = pads_->plainKey("\u25b2", [this] {
+            activeBox()->setFocus();
+            ui::DoEvents();
+            suite::TabFocus(0);
+        });
+        KeyNext = pads_->plainKey("\u25bc", [this] {
+            activeBox()->setFocus();
+            ui::DoEvents();
+            suite::TabFocus(1);
+        });
+        touch::PaintKey(KeyPrevious, st_.TouchSettings.FunctionKeyColour);
+        touch::PaintKey(KeyNext, st_.TouchSettings.FunctionKeyColour);
+    }
     top->addLayout(CommandRow(*this));
-    top->addLayout(grid);
-    top->addLayout(letters);
+
+    if (pads_) {
+        auto* grid = new QGridLayout;
+        const int keypad[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, -1, -2}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const int k = keypad[r][c];
+                grid->addWidget(k >= 0 ? Digit[static_cast<size_t>(k)] : (k == -1 ? KeyPoint : KeyMinus), r, c);
+            }
+        grid->addWidget(KeyPrevious, 0, 3);
+        grid->addWidget(KeyNext, 1, 3);
+        grid->addWidget(KeyLeft, 2, 3);
+        grid->addWidget(KeyRight, 3, 3);
+        auto* letters = new QGridLayout;
+        for (int i = 0; i < 26; ++i) letters->addWidget(Letter[static_cast<size_t>(i)], i / 9, i % 9);
+        letters->addWidget(KeyBack, 2, 8);
+        top->addLayout(grid);
+        top->addLayout(letters);
+    }
 
     ui::On(Text1).GotFocus = [this] {
         ActiveBox = 1;
@@ -259,9 +262,8 @@ void password::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     } else if (KeyCode == 40) {
         KeyCode = 0;
         suite::TabFocus(1);
-    } else if (KeyCode == 116) {
+    } else if (pads_ && pads_->EraseKey(KeyCode)) {
         KeyCode = 0;
-        Command3_Click();
     }
 }
 
@@ -339,27 +341,35 @@ ID::ID(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     Text1 = new QLineEdit(QString::fromStdString(st.TransHeader.CommissionId), this);
     Command1 = new QPushButton("&OK", this);
     Command2 = new QPushButton("&Cancel", this);
-    Command3 = new QPushButton("&Erase", this);
-    MakeTouchKeys(*this, st_, [this](const std::string& text) { typeKey(text); });
-    KeySpace = TypingKey(this, "SPACE", " ", [this](const std::string& text) { typeKey(text); });
-    Colour(KeySpace, st_.TouchSettings.FunctionKeyColour);
-    QObject::connect(KeyLeft, &QPushButton::clicked, this, [this] { Text1->cursorBackward(false); });
-    QObject::connect(KeyRight, &QPushButton::clicked, this, [this] { Text1->cursorForward(false); });
-
-    auto* keys = new QGridLayout;
-    for (int d = 0; d <= 9; ++d) keys->addWidget(Digit[static_cast<size_t>(d)], 0, d);
-    for (int i = 0; i < 26; ++i) keys->addWidget(Letter[static_cast<size_t>(i)], 1 + i / 10, i % 10);
-    keys->addWidget(KeyPoint, 3, 6);
-    keys->addWidget(KeyMinus, 3, 7);
-    keys->addWidget(KeySpace, 3, 8);
-    keys->addWidget(KeyBack, 3, 9);
-    keys->addWidget(KeyLeft, 4, 0);
-    keys->addWidget(KeyRight, 4, 1);
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1);
     top->addWidget(Text1);
+
+    // The touch build's keys and Erase button: the digits, the letters and the rest in rows under OK.
+    if (st_.Build == RegisterBuild::Touch) {
+        pads_ = new touch::TouchPads(this);
+        Command3 = MakeEraseButton(*this, *pads_);
+        const TypeFn type = [this](const std::string& text) { typeKey(text); };
+        MakeTouchKeys(
+            *this, *pads_, st_, type, [this] { Text1->cursorBackward(false); },
+            [this] { Text1->cursorForward(false); });
+        KeySpace = TypingKey(*pads_, "SPACE", " ", type);
+        touch::PaintKey(KeySpace, st_.TouchSettings.FunctionKeyColour);
+    }
     top->addLayout(CommandRow(*this));
-    top->addLayout(keys);
+
+    if (pads_) {
+        auto* keys = new QGridLayout;
+        for (int d = 0; d <= 9; ++d) keys->addWidget(Digit[static_cast<size_t>(d)], 0, d);
+        for (int i = 0; i < 26; ++i) keys->addWidget(Letter[static_cast<size_t>(i)], 1 + i / 10, i % 10);
+        keys->addWidget(KeyPoint, 3, 6);
+        keys->addWidget(KeyMinus, 3, 7);
+        keys->addWidget(KeySpace, 3, 8);
+        keys->addWidget(KeyBack, 3, 9);
+        keys->addWidget(KeyLeft, 4, 0);
+        keys->addWidget(KeyRight, 4, 1);
+        top->addLayout(keys);
+    }
 
     suite::CenterFullScreen(*this, RegisterWindowTop(parent));
     Text1->setFocus();
@@ -370,10 +380,7 @@ void ID::typeKey(const std::string& text) { TypeInto(Text1, text); }
 void ID::Form_KeyPress(int& KeyAscii) { EnterOrEscape(*this, KeyAscii); }
 
 void ID::Form_KeyDown(int& KeyCode, int /*Shift*/) {
-    if (KeyCode == 116) {
-        KeyCode = 0;
-        Command3_Click();
-    }
+    if (pads_ && pads_->EraseKey(KeyCode)) KeyCode = 0;
 }
 
 void ID::Command1_Click() {

@@ -20,6 +20,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace touch {
+class TouchPads;
+}
+
 // How the sign-on window ended.
 enum class SignOnOutcome {
     SignedOn,    // an employee signed on (or a manager's override was granted)
@@ -44,6 +48,7 @@ public:
     QLineEdit* Text2 = nullptr; // password
     QPushButton* Command1 = nullptr;  // "&OK"
     QPushButton* Command2 = nullptr;  // "E&xit" or "&Cancel"
+    // The touch build's Erase button and keys (none in the keyboard build).
     QPushButton* Command3 = nullptr;  // "&Erase"
     std::array<QPushButton*, 10> Digit{};
     QPushButton* KeyPoint = nullptr;
@@ -75,6 +80,7 @@ private:
     void colourBox(QLineEdit* box, bool focused);
 
     RegisterState& st_;
+    touch::TouchPads* pads_ = nullptr;  // the touch build's keys, Erase button and F5
     int16_t mode_;
     SignOnOutcome outcome_ = SignOnOutcome::Cancelled;
 };
@@ -90,6 +96,7 @@ public:
     QLineEdit* Text1 = nullptr;
     QPushButton* Command1 = nullptr;  // "&OK"
     QPushButton* Command2 = nullptr;  // "&Cancel"
+    // The touch build's Erase button and keys (none in the keyboard build).
     QPushButton* Command3 = nullptr;  // "&Erase"
     std::array<QPushButton*, 10> Digit{};
     QPushButton* KeyPoint = nullptr;
@@ -109,4 +116,5 @@ public:
 private:
     void typeKey(const std::string& text);
     RegisterState& st_;
+    touch::TouchPads* pads_ = nullptr;  // the touch build's keys, Erase button and F5
 };

@@ -245,6 +245,30 @@ TEST_F(SignOn, TouchKeysTypeIntoTheBoxThatHadTheFocusLast) {
     EXPECT_EQ(st.Cashier.EmployeeId, "CASH");
 }
 
+// The arrow keys walk the boxes and buttons in each build: past Cancel comes the touch build's Erase,
+// or in the keyboard build the ID box again; Enter then signs on.
+TEST_F(SignOn, ArrowsWalkTheBoxesAndButtonsOfEachBuild) {
+    for (const RegisterBuild build : {RegisterBuild::Touch, RegisterBuild::Keyboard}) {
+        const bool touch = build == RegisterBuild::Touch;
+        SCOPED_TRACE(touch ? "touch build" : "keyboard build");
+        SetRegisterBuild(st, build);
+        modals.Expect("password", [touch](QDialog& d) {
+            auto& w = static_cast<password&>(d);
+            ui::SendKeys("cash{DOWN}abc1{DOWN}");
+            EXPECT_EQ(QApplication::focusWidget(), w.Command1);
+            ui::SendKeys("{DOWN}{DOWN}");
+            EXPECT_EQ(QApplication::focusWidget(), touch ? static_cast<QWidget*>(w.Command3) : w.Text1);
+            ui::SendKeys("{UP}");
+            EXPECT_EQ(QApplication::focusWidget(), w.Command2);
+            EXPECT_EQ(w.Text1->text(), "cash");
+            EXPECT_EQ(w.Text2->text(), "abc1");
+            ui::SendKeys("~");
+        });
+        EXPECT_EQ(ShowSignOn(st, SignOnMode::IdentifyCashier), SignOnOutcome::SignedOn);
+        EXPECT_EQ(st.Cashier.EmployeeId, "CASH");
+    }
+}
+
 TEST_F(SignOn, CommissionIdWindowChecksTheEmployee) {
     modals.Expect("ID", [](QDialog& d) {
         auto& w = static_cast<ID&>(d);

@@ -16,6 +16,7 @@
 #include "platform/ui/touchpads.h"
 #include "register/accounts/onthefly.h"
 #include "register/core/names.h"
+#include "register/core/signon.h"
 #include "register/sales/crqty.h"
 #include "register/sales/prodsel.h"
 #include "register/sales/productscrn.h"
@@ -81,6 +82,14 @@ TEST_F(KeysInEachBuild, OnlyTheTouchBuildAttachesTouchPads) {
          true},
         {"Onthefly", [](RegisterState& s, SalesScreen& screen) { ShowOnthefly(s, screen); },
          Box<Onthefly>(&Onthefly::Text3), true},
+        {"password", [](RegisterState& s, SalesScreen&) { ShowSignOn(s, SignOnMode::IdentifyCashier); },
+         Box<password>(&password::Text1), true},
+        {"ID",
+         [](RegisterState& s, SalesScreen&) {
+             ID window(s);
+             ui::RunModal(window);
+         },
+         Box<ID>(&ID::Text1), true},
     };
     // Every tax in use, so that the manual tax boxes take entries.
     st.TaxTable.On1 = st.TaxTable.On2 = st.TaxTable.On3 = 1;
