@@ -32,9 +32,7 @@ std::string Patched(std::string file, std::string_view patches) {
 
 void SystemFiles(bool shared, int mode, const std::string& bytes) {
     suite::SuiteState st;
-    st.Station.AppPath = fuzzsupport::AppFolder();
-    st.Station.DataPath = fuzzsupport::DataFolder() + "/";
-    st.StationSettings.RetryCount = 3;
+    fuzzsupport::OnTheFolders(st);
     const std::string sysdef = fuzzsupport::DataFolder() + "/sysdef.tvy";
     const std::string localdef = fuzzsupport::DataFolder() + "/Localdef.tvy";
     const std::string good = suite::SysDefFile::Blank();

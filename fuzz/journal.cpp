@@ -51,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& prompts = fuzzsupport::ThePrompts();
     prompts.Clear();
     RegisterState st;
-    st.Station.AppPath = fuzzsupport::AppFolder();
-    st.Station.DataPath = fuzzsupport::DataFolder() + "/";
-    st.StationSettings.RetryCount = 3;
+    fuzzsupport::OnTheFolders(st);
     st.Numbering.PastBlock = 0;
     st.Numbering.PastSequence = static_cast<int16_t>(sequence);
     st.DialogExchange.DialogResult = 0;

@@ -114,9 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& prompts = fuzzsupport::ThePrompts();
     prompts.Clear();
     RegisterState st;
-    st.Station.AppPath = fuzzsupport::AppFolder();
-    st.Station.DataPath = fuzzsupport::DataFolder() + "/";
-    st.StationSettings.RetryCount = 3;
+    fuzzsupport::OnTheFolders(st);
     bool open = false;
     fuzzsupport::Refusal([&] { open = OpenDb(st, DbNumber::PKeys); }, {});
     FUZZ_CHECK(open && prompts.boxes().empty(), "a good product-key file did not open");

@@ -27,9 +27,7 @@ const char* const kFiles[] = {"tax.tvy", "misc32.tvy", "captions.tvy", "Fonts.tv
 prn::PrinterInfo TestPrinter() { return {"Receipts", "usb://receipts", "", true}; }
 
 void Prepare(RegisterState& st) {
-    st.Station.AppPath = fuzzsupport::AppFolder();
-    st.Station.DataPath = fuzzsupport::DataFolder() + "/";
-    st.StationSettings.RetryCount = 3;
+    fuzzsupport::OnTheFolders(st);
     st.ProgramTitle = "Register";
 }
 

@@ -69,6 +69,13 @@ const std::string& AppFolder();
 const std::string& DataFolder();  // AppFolder() + "/posdata"
 // Empties the data folder.
 void ClearDataFolder();
+// A station's state on these folders (program folder and data folder), with three retries of a held file.
+template <class State>
+void OnTheFolders(State& st) {
+    st.Station.AppPath = AppFolder();
+    st.Station.DataPath = DataFolder() + "/";
+    st.StationSettings.RetryCount = 3;
+}
 
 void WriteBytes(const std::string& path, std::string_view bytes);
 std::string ReadBytes(const std::string& path);
