@@ -57,13 +57,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             return;
         case RegisterKey::Delete:
             if (Shift == 0) return;  // the box deletes a character
-            KeyCode = 0;
-            if (Shift & kCtrlOrAlt) {
-                abortTransaction();
-            } else {
-                deleteRow();
-            }
-            return;
+            [[fallthrough]];
         case RegisterKey::F5:
             KeyCode = 0;
             if (Shift & kCtrlOrAlt) {
