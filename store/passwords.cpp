@@ -28,13 +28,15 @@ void EnsureSodium() {
 
 }  // namespace
 
-std::string HashPassword(std::string_view clearText) {
+std::string HashPassword(std::string_view clearText, HashCost cost) {
     std::string text = Normalise(clearText);
     if (text.empty()) return "";
     EnsureSodium();
     char out[crypto_pwhash_STRBYTES];
-    int rc = crypto_pwhash_str(out, text.data(), text.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                               crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    const bool least = cost == HashCost::Least;
+    int rc = crypto_pwhash_str(out, text.data(), text.size(),
+                               least ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                               least ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE);
     sodium_memzero(text.data(), text.size());
     if (rc != 0) throw std::runtime_error("The password could not be hashed (out of memory).");
     return std::string(out);

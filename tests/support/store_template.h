@@ -25,8 +25,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sodium.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +37,7 @@
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
 #include "store/maker.h"
+#include "store/passwords.h"
 #include "store/sample.h"
 #include "store/samplesettings.h"
 
@@ -104,20 +103,14 @@ private:
     int fd_;
 };
 
-// The sample employees' password fields, hashed with the least cost. Their passwords are digits, the
-// same text when trimmed and upper-cased.
+// The sample employees' password fields, hashed with the least cost.
 inline void CheapSamplePasswords(const std::string& dataFolder) {
-    if (sodium_init() < 0) throw std::runtime_error("the password library cannot start");
     db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(dataFolder + "/" + std::string(suite::fn::Employee));
     for (auto [id, password] : {std::pair{store::detail::kManagerId, store::detail::kManagerPassword},
                                 std::pair{store::detail::kCashierId, store::detail::kCashierPassword}}) {
-        char hash[crypto_pwhash_STRBYTES];
-        const std::string text = password;
-        if (crypto_pwhash_str(hash, text.data(), text.size(), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0) {
-            throw std::runtime_error("a sample password could not be hashed");
-        }
         d.Execute("UPDATE [employee] SET [Password] = ? WHERE [Employee ID] = ?",
-                  {db::Variant(std::string(hash)), db::Variant(std::string(id))}, db::dbFailOnError);
+                  {db::Variant(store::HashPassword(password, store::HashCost::Least)), db::Variant(std::string(id))},
+                  db::dbFailOnError);
         if (d.RecordsAffected() != 1) throw std::runtime_error(std::string("the sample store has no employee ") + id);
     }
     d.Close();
