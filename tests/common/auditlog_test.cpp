@@ -9,13 +9,7 @@
 
 namespace {
 
-class AuditLogFile : public ::testing::Test {
-protected:
-    SuiteFolders folders;
-    suite::SuiteState st;
-    ui::test::PromptScript prompts;
-    void SetUp() override { folders.prepare(st); }
-};
+class AuditLogFile : public SuiteTest {};
 
 TEST_F(AuditLogFile, BlocksAreAppendedWholeInWindows1252) {
     suite::AppendToAuditLog(st, StationLimits(st), "Caf\u00e9 one\r\n");

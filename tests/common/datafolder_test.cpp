@@ -7,13 +7,7 @@
 
 namespace {
 
-class DataFolder : public ::testing::Test {
-protected:
-    SuiteFolders folders;
-    suite::SuiteState st;
-    ui::test::PromptScript prompts;
-    void SetUp() override { folders.prepare(st); }
-};
+class DataFolder : public SuiteTest {};
 
 TEST_F(DataFolder, AServerMarkerWithContentMakesThisMachineHoldTheData) {
     folders.write("server.ini", "1");

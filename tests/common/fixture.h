@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "common/lockretry.h"
 #include "common/suitestate.h"
 #include "platform/runtime/waits.h"
+#include "platform/ui/testing.h"
 #include "tests/support/support.h"
 
 struct SuiteFolders {
@@ -39,3 +42,12 @@ inline suite::RetryLimits StationLimits(const suite::SuiteState& st) {
     const int64_t allowance = st.StationSettings.RetryCount;
     return {allowance + 1001, allowance, rt::kRegisterWaitMin, rt::kRegisterWaitMax};
 }
+
+// A test on a station's fresh folders, with scripted prompts: derive a named fixture from it.
+class SuiteTest : public ::testing::Test {
+protected:
+    SuiteFolders folders;
+    suite::SuiteState st;
+    ui::test::PromptScript prompts;
+    void SetUp() override { folders.prepare(st); }
+};

@@ -13,13 +13,10 @@ POS_TEST_CHILD(HoldFile) { return testsupport::HoldFileExclusively(args.at(0)); 
 
 namespace {
 
-class HeldFile : public ::testing::Test {
+class HeldFile : public SuiteTest {
 protected:
-    SuiteFolders folders;
-    suite::SuiteState st;
-    ui::test::PromptScript prompts;
     void SetUp() override {
-        folders.prepare(st);
+        SuiteTest::SetUp();
         TaxTableRecord t = suite::DefaultTaxTable();
         t.Rate1 = 7.25f;
         t.On1 = 1;

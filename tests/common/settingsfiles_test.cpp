@@ -10,13 +10,7 @@
 
 namespace {
 
-class SettingsFiles : public ::testing::Test {
-protected:
-    SuiteFolders folders;
-    suite::SuiteState st;
-    ui::test::PromptScript prompts;
-    void SetUp() override { folders.prepare(st); }
-};
+class SettingsFiles : public SuiteTest {};
 
 const char* const kDefaultTaxFile =
     " 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\nSales Tax\r\n\r\n\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";

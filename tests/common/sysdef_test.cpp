@@ -15,13 +15,7 @@ std::string CellsFile(std::initializer_list<std::pair<int64_t, uint8_t>> bytes) 
     return f;
 }
 
-class SysDef : public ::testing::Test {
-protected:
-    SuiteFolders folders;
-    suite::SuiteState st;
-    ui::test::PromptScript prompts;
-    void SetUp() override { folders.prepare(st); }
-};
+class SysDef : public SuiteTest {};
 
 TEST_F(SysDef, MissingFilesAreCreatedAndEverythingIsOff) {
     ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
