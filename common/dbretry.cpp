@@ -39,14 +39,18 @@ bool DbStepRule::Step(const std::function<void()>& step) {
             return true;
         } catch (const rt::RuntimeError& e) {
             const std::string title = BoxTitle(st_);
-            if (!db::IsLockError(e.number())) {
+            const bool lock = form_.tableLockOnly ? e.number() == db::err::kTableLocked : db::IsLockError(e.number());
+            if (!lock) {
                 failedError_ = e.number();
-                PostingNotes::Box box{DbErrorText(e.description(), leadIn_, e.number(), blankBeforeNumber_),
-                                      ui::vbOKOnly + ui::vbInformation, title, true, false};
+                const std::string text = form_.otherText
+                                             ? form_.otherText(e.description(), e.number())
+                                             : DbErrorText(e.description(), leadIn_, e.number(), blankBeforeNumber_);
+                const int flags = form_.otherFlags >= 0 ? form_.otherFlags : ui::vbOKOnly + ui::vbInformation;
+                PostingNotes::Box box{text, flags, title, form_.otherBeep, false};
                 if (notes_) {
                     notes_->Keep(std::move(box));
                 } else {
-                    ui::Beep();
+                    if (box.beep) ui::Beep();
                     ui::MsgBox(box.text, box.flags, box.title);
                 }
                 return false;
@@ -58,13 +62,15 @@ bool DbStepRule::Step(const std::function<void()>& step) {
                 rt::RandomWait(limits_.minWait, limits_.maxWait);
                 continue;
             }
-            PostingNotes::Box box{e.description() + tag_, ui::vbRetryCancel + ui::vbCritical, title, false, true};
+            PostingNotes::Box box{e.description() + tag_, ui::vbRetryCancel + ui::vbCritical, title, form_.lockBeep,
+                                  true};
             if (notes_) {
                 // Inside a transaction: the caller rolls back first, then asks.
                 failedError_ = e.number();
                 notes_->Keep(std::move(box));
                 return false;
             }
+            if (box.beep) ui::Beep();
             if (ui::MsgBox(box.text, box.flags, box.title) != ui::vbRetry) {
                 failedError_ = e.number();
                 return false;

@@ -41,11 +41,23 @@ struct PostingNotes {
 
 class DbStepRule {
 public:
+    // Where a procedure's boxes differ from the rule's usual ones.
+    struct Form {
+        bool lockBeep = false;       // a beep before the lock box
+        bool otherBeep = true;       // a beep before the other-error box
+        bool tableLockOnly = false;  // only 3262 is a lock conflict; 3186, 3197 and 3260 are other errors
+        int otherFlags = -1;         // buttons and icon of the other-error box; -1: OK with the information icon
+        // The other-error box's text from the error's text and number; empty: the lead-in form (DbErrorText).
+        std::function<std::string(const std::string& description, int number)> otherText;
+    };
+
     // `tag` follows the error text in the lock box ("  (putWO)"); `leadIn` starts the line of the
     // other-error box ("In Sub putWO.  ERROR: "); `blankBeforeNumber` writes the error number as Str
     // does, with a blank before it. With `notes`, boxes are kept there instead of shown.
     DbStepRule(SuiteState& st, const RetryLimits& limits, std::string tag, std::string leadIn,
                PostingNotes* notes = nullptr, bool blankBeforeNumber = true);
+
+    void setForm(Form form) { form_ = std::move(form); }
 
     // Runs one step under the rule. True when it ran; false when the procedure must take its way out
     // (Cancel after a lock, or another error; the box has been shown or kept).
@@ -61,6 +73,7 @@ private:
     std::string leadIn_;
     PostingNotes* notes_;
     bool blankBeforeNumber_;
+    Form form_;
     int count_ = 0;  // one count for the whole call, not reset by later successful steps
     int failedError_ = 0;
 };

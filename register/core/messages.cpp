@@ -144,8 +144,14 @@ void ErrorBox(RegisterState& st, int16_t number, const std::string& description)
     Box(st, text, ui::vbOKOnly + ui::vbCritical);
 }
 
-void RecordChanged(RegisterState& st, int16_t code) {
+void RecordChanged(RegisterState& st, int16_t code) { RecordChanged(st, code, nullptr); }
+
+void RecordChanged(RegisterState& st, int16_t code, suite::PostingNotes* notes) {
     if (code != 1) return;
-    Box(st, "A record within this transaction has been deleted or changed by another user!",
-        ui::vbOKOnly + ui::vbExclamation);
+    const char* const text = "A record within this transaction has been deleted or changed by another user!";
+    if (notes) {
+        notes->Keep({text, ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
+        return;
+    }
+    Box(st, text, ui::vbOKOnly + ui::vbExclamation);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/dbretry.h"
 #include "register/core/salesscreen.h"
 #include "register/core/state.h"
 
@@ -21,3 +22,6 @@ void ErrorBox(RegisterState& st, int16_t number, const std::string& description 
 // Code 1: the warning that another station changed or removed a record of the transaction. Other codes:
 // nothing.
 void RecordChanged(RegisterState& st, int16_t code);
+// The same inside a database transaction: with `notes` the box is kept there, to be shown after the
+// rollback; without, it is shown.
+void RecordChanged(RegisterState& st, int16_t code, suite::PostingNotes* notes);

@@ -1,0 +1,226 @@
+#include "register/tender/sales.h"
+
+#include <functional>
+
+#include "common/fieldhelpers.h"
+#include "common/filenames.h"
+#include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
+#include "platform/runtime/errors.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+
+namespace {
+
+// Closes the table (dropping an unsaved row) and its database, ignoring every error.
+void CloseSales(RegisterState& st) {
+    DbHandlesRecord& h = st.DbHandles;
+    try {
+        if (h.Sales.isOpen()) {
+            if (h.Sales.EditMode() != db::dbEditNone) h.Sales.CancelUpdate();
+            h.Sales.Close();
+        }
+    } catch (const rt::RuntimeError&) {
+    }
+    try {
+        h.SalesDb.Close();
+    } catch (const rt::RuntimeError&) {
+    }
+    h.Sales = db::Recordset();
+    h.SalesDb = db::Database();
+}
+
+void FailPosting(RegisterState& st) {
+    st.DialogExchange.PostFailed = 1;
+    CloseSales(st);
+}
+
+std::string OpenSalesFailureText(const std::string& description, int number) {
+    return description + "\rError: " + std::to_string(number) + "Error Occurred in Sub OPENSALES.";
+}
+
+// The product sales of a transaction: its sale total less the lines that are not products.
+Money ProductSalesOf(const TransTotalsRecord& t) {
+    return t.SaleTotal - t.ServiceSales - t.RentalSales - t.PaymentsTotal - t.GiftCertSales - t.SpecialCharges;
+}
+
+constexpr int kBlocks[] = {SalesRow::DayItems, SalesRow::MonthItems, SalesRow::YearItems};
+constexpr int kTenderBlocks[] = {SalesRow::DayTenders, SalesRow::MonthTenders, SalesRow::YearTenders};
+const Money kOne = Money::fromWhole(1);
+
+// The food-stamp rows; `sign` 1 for a sale, -1 for a return or a void.
+void FoodStampChanges(const RegisterState& st, SalesTotalsArray& t, int sign) {
+    const FoodStampTotalsRecord& f = st.FoodStampTotals;
+    auto add = [&](int row, Money m) { t[row] += sign > 0 ? m : -m; };
+    const Money taxable[] = {f.Taxable1, f.Taxable2, f.Taxable3};
+    const Money tax[] = {f.Tax1, f.Tax2, f.Tax3};
+    for (int tenders : kTenderBlocks) {
+        t[tenders + TenderSlot::FoodStamps] += sign > 0 ? f.Received - f.Returned : f.Returned - f.Received;
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int block : kBlocks) {
+            add(block + SalesItem::FoodStampExempt1 + i, taxable[i]);
+            add(block + SalesItem::Taxable1 + i, -taxable[i]);
+            add(block + SalesItem::TaxCollected1 + i, -tax[i]);
+        }
+    }
+    for (int r = 0; r < 3; ++r) add(SalesRow::DayFoodStampQualified + r, f.Qualified);
+}
+
+// Opens, loads, changes, stores and closes.
+void WriteSales(RegisterState& st, suite::PostingNotes* notes, const std::function<void(SalesTotalsArray&)>& change) {
+    OpenSales(st, notes);
+    if (st.DialogExchange.PostFailed == 1) return;
+    SalesTotalsArray totals{};
+    getsales(st, totals, notes);
+    if (st.DialogExchange.PostFailed == 1) return;
+    change(totals);
+    savesales(st, totals, notes);
+    if (st.DialogExchange.PostFailed == 1) return;
+    CloseSales(st);
+}
+
+}  // namespace
+
+void OpenSales(RegisterState& st, suite::PostingNotes* notes) {
+    ui::Hourglass busy;
+    DbHandlesRecord& h = st.DbHandles;
+    // The lock box holds the error's text alone; every other error its own OK box, without beep or icon.
+    DbStepRule rule(st, "", "", notes);
+    suite::DbStepRule::Form form;
+    form.otherBeep = false;
+    form.tableLockOnly = true;
+    form.otherFlags = ui::vbOKOnly;
+    form.otherText = OpenSalesFailureText;
+    rule.setForm(form);
+    const std::string path = st.Station.DataPath + std::string(suite::fn::Sales);
+    if (!rule.Step([&] { h.SalesDb = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return FailPosting(st);
+    if (!rule.Step([&] { h.Sales = h.SalesDb.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead); }))
+        return FailPosting(st);
+    if (!rule.Step([&] { h.Sales.setIndex("Record"); })) return FailPosting(st);
+}
+
+void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes) {
+    db::Recordset& rs = st.DbHandles.Sales;
+    DbStepRule rule(st, "  (getsales)", "In Sub getsales.  ERROR: ", notes);
+    for (int r = 1; r <= SalesRow::Last; ++r) {
+        bool missing = false;
+        if (!rule.Step([&] {
+                rs.Seek("=", {db::Variant(static_cast<int16_t>(r))});
+                missing = rs.NoMatch();
+                if (!missing) totals[r] = suite::NullToZero(rs("Current")).toMoney();
+            }))
+            return FailPosting(st);
+        if (missing) {
+            // The table is let go before the message waits for the cashier.
+            FailPosting(st);
+            suite::PostingNotes::Box box{kSalesStructureMessage, ui::vbOKOnly + ui::vbCritical, RegisterTitle(st),
+                                         false, false};
+            if (notes)
+                notes->Keep(std::move(box));
+            else
+                ui::MsgBox(box.text, box.flags, box.title);
+            return;
+        }
+    }
+}
+
+void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes* notes) {
+    db::Recordset& rs = st.DbHandles.Sales;
+    DbStepRule rule(st, "  (savesales)", "In Sub savesales.  ERROR: ", notes);
+    for (int r = 1; r <= SalesRow::Last; ++r) {
+        if (!rule.Step([&] {
+                if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+                rs.Seek("=", {db::Variant(static_cast<int16_t>(r))});
+                if (rs.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
+                rs.Edit();
+                rs.Fields("Current").setValue(totals[r]);
+                rs.Update();
+            }))
+            return FailPosting(st);
+    }
+}
+
+void AddSaleToSalesTotals(const RegisterState& st, SalesTotalsArray& t) {
+    const TenderStateRecord& tender = st.TenderState;
+    const TransTotalsRecord& tt = st.TransTotals;
+    for (int tenders : kTenderBlocks) {
+        t[tenders + TenderSlot::Cash] += tender.Amount[TenderSlot::Cash] - tender.ChangeDue;
+        for (int s = TenderSlot::Check; s <= TenderSlot::GiftCertificate; ++s) t[tenders + s] += tender.Amount[s];
+    }
+    for (int block : kBlocks) {
+        t[block + SalesItem::Taxable1] += tt.Taxable1;
+        t[block + SalesItem::Taxable2] += tt.Taxable2;
+        t[block + SalesItem::Taxable3] += tt.Taxable3;
+        t[block + SalesItem::Exempt1] += tt.Exempt1;
+        t[block + SalesItem::Exempt2] += tt.Exempt2;
+        t[block + SalesItem::Exempt3] += tt.Exempt3;
+        t[block + SalesItem::TransactionDiscounts] += tt.DiscountAmount;
+        t[block + SalesItem::TransactionCount] += kOne;
+        t[block + SalesItem::TaxCollected1] += tt.Tax1;
+        t[block + SalesItem::TaxCollected2] += tt.Tax2;
+        t[block + SalesItem::TaxCollected3] += tt.Tax3;
+        t[block + SalesItem::ProductSales] += ProductSalesOf(tt);
+        t[block + SalesItem::ServiceSales] += tt.ServiceSales;
+        t[block + SalesItem::Rentals] += tt.RentalSales;
+        t[block + SalesItem::GiftCertsSold] += tt.GiftCertSales;
+        t[block + SalesItem::AccountPayments] += tt.PaymentsTotal;
+        t[block + SalesItem::Returns] += tt.ReturnsTotal;
+        t[block + SalesItem::SpecialCharges] += tt.SpecialCharges;
+    }
+    if (st.TransHeader.FoodStampMode != 0) FoodStampChanges(st, t, 1);
+}
+
+void SubtractReturnFromSalesTotals(const RegisterState& st, SalesTotalsArray& t) {
+    const TenderStateRecord& tender = st.TenderState;
+    const TransTotalsRecord& tt = st.TransTotals;
+    const bool isVoid = st.TransHeader.VoidMode != 0;
+    // A return gives back no gift certificates: their tender rows stay as they are.
+    const int lastSlot = isVoid ? TenderSlot::GiftCertificate : TenderSlot::UserDefined3;
+    for (int tenders : kTenderBlocks) {
+        for (int s = TenderSlot::Cash; s <= lastSlot; ++s) t[tenders + s] -= tender.Amount[s];
+    }
+    for (int block : kBlocks) {
+        t[block + SalesItem::Taxable1] -= tt.Taxable1;
+        t[block + SalesItem::Taxable2] -= tt.Taxable2;
+        t[block + SalesItem::Taxable3] -= tt.Taxable3;
+        t[block + SalesItem::Exempt1] -= tt.Exempt1;
+        t[block + SalesItem::Exempt2] -= tt.Exempt2;
+        t[block + SalesItem::Exempt3] -= tt.Exempt3;
+        t[block + SalesItem::TransactionDiscounts] -= tt.DiscountAmount;
+        if (isVoid) t[block + SalesItem::TransactionCount] -= kOne;
+        t[block + SalesItem::TaxCollected1] -= tt.Tax1;
+        t[block + SalesItem::TaxCollected2] -= tt.Tax2;
+        t[block + SalesItem::TaxCollected3] -= tt.Tax3;
+        t[block + SalesItem::ProductSales] -= ProductSalesOf(tt);
+        t[block + SalesItem::ServiceSales] -= tt.ServiceSales;
+        t[block + SalesItem::Rentals] -= tt.RentalSales;
+        t[block + SalesItem::GiftCertsSold] -= tt.GiftCertSales;
+        t[block + SalesItem::AccountPayments] -= tt.PaymentsTotal;
+        if (isVoid) {
+            t[block + SalesItem::Returns] -= tt.ReturnsTotal;
+            t[block + SalesItem::VoidCount] += kOne;
+        } else {
+            t[block + SalesItem::ReturnCount] += kOne;
+        }
+        t[block + SalesItem::SpecialCharges] -= tt.SpecialCharges;
+    }
+    if (!isVoid) {
+        for (int block : kBlocks) t[block + SalesItem::Returns] += tt.SaleTotal - tt.PaymentsTotal - tt.GiftCertSales;
+    }
+    if (st.TransHeader.FoodStampMode != 0) FoodStampChanges(st, t, -1);
+}
+
+void putsales(RegisterState& st, suite::PostingNotes* notes) {
+    WriteSales(st, notes, [&](SalesTotalsArray& t) { AddSaleToSalesTotals(st, t); });
+}
+
+void putreturnsales(RegisterState& st, suite::PostingNotes* notes) {
+    WriteSales(st, notes, [&](SalesTotalsArray& t) { SubtractReturnFromSalesTotals(st, t); });
+}
+
+void recordpaidout(RegisterState& st, const Money& amount, suite::PostingNotes* notes) {
+    WriteSales(st, notes, [&](SalesTotalsArray& t) {
+        for (int block : kBlocks) t[block + SalesItem::CashPaidOut] += amount;
+    });
+}
