@@ -1,0 +1,171 @@
+// The posting steps while another station holds what they need: the store's write lock (a recording under
+// way elsewhere) or the sales table deny-read (another station's sales writer). Two real processes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "platform/db/dao.h"
+#include "platform/runtime/waits.h"
+#include "platform/ui/testing.h"
+#include "register/core/opendb.h"
+#include "register/tender/custtotals.h"
+#include "register/tender/prodstats.h"
+#include "register/tender/sales.h"
+#include "tests/register/tender/posting_fixture.h"
+#include "tests/support/store_holder.h"
+#include "tests/support/support.h"
+
+// Another station in the middle of its recording.
+POS_TEST_CHILD(posting_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+
+// Another station's sales writer: the sales table held deny-read until told to let go.
+POS_TEST_CHILD(posting_sales_holder) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
+    db::Recordset rs = d.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    rs.Close();
+    d.Close();
+    return 0;
+}
+
+namespace {
+
+// A script that, when a box is answered Retry, first has the other station let go (as the cashier would
+// wait for it before pressing Retry).
+class RetryOnceLetGo : public ui::test::PromptScript {
+public:
+    std::function<void()> beforeRetry;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        const int answer = ui::test::PromptScript::doMsgBox(box);
+        if (answer == ui::vbRetry && beforeRetry) {
+            auto letGo = std::move(beforeRetry);
+            beforeRetry = nullptr;
+            letGo();
+        }
+        return answer;
+    }
+};
+
+class PostingLocked : public PostingStoreTest {
+protected:
+    void TearDown() override {
+        db::ResetWaitBounds();
+        PostingStoreTest::TearDown();
+    }
+    void Hold(const char* child, std::string_view file) {
+        other.emplace(child, std::vector<std::string>{data + "/" + std::string(file)});
+        ASSERT_EQ(other->readLine(), "held");
+        // The layer's own wait for the store, shortened (it would otherwise wait its bound out).
+        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    }
+    void LetGo() {
+        other->writeLine("go");
+        EXPECT_EQ(other->wait(), 0);
+        other.reset();
+    }
+
+    std::optional<testsupport::Child> other;
+    int waits = 0;
+    rt::ScopedWaitHook countWaits{[this](int64_t) { ++waits; }};
+};
+
+const char* const kSaveLocked = "Couldn't save; currently locked by user 'Admin' on machine 'another station'.";
+
+// A step written outside a transaction (a void from the recall menu): the layer waited its bound already,
+// so the box comes without quiet retries of its own; Cancel fails the posting, Retry once the other station
+// let go writes.
+TEST_F(PostingLocked, AWritingStepMeetsTheBoxWithItsTagAndRetryWritesOnceTheHolderLetsGo) {
+    addProduct("P1", {{"Day Qty", M("1")}});
+    addRow(suite::fn::Customer, "customer", {{"Customer Code", "C1"}});
+    st.CurrentCustomer.CustomerCode = "C1";
+    st.TransTotals.SaleTotal = M("8.00");
+    st.Numbering.NumberText = "000042";
+    struct Case {
+        const char* tag;
+        std::function<void(RegisterState&)> step;
+        std::function<Money()> written;
+    } cases[] = {
+        {"  (putproductshort)",
+         [](RegisterState& s) {
+             ProductSalesRecord ps;
+             getproductshort(s, "P1", ps);
+             ps.DayQty += M("2");
+             putproductshort(s, ps);
+         },
+         [this] { return product("P1", "Day Qty"); }},
+        {"  (getandputcust)",
+         [](RegisterState& s) {
+             ASSERT_TRUE(OpenDb(s, DbNumber::Customer));
+             getandputcust(s);
+         },
+         [this] {
+             return stored(suite::fn::Customer, "customer", "Customer Code", "C1", "Month to Date").moneyOr(Money());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const Money before = c.written();
+        for (int answer : {ui::vbCancel, ui::vbRetry}) {
+            Hold("posting_store_writer", suite::fn::Products);
+            RetryOnceLetGo script;
+            script.beforeRetry = [this] { LetGo(); };
+            script.ExpectBox(std::string(kSaveLocked) + c.tag)
+                .title("Selvo\u00ae Cash Register")
+                .icon(ui::Icon::Critical)
+                .buttons(ui::vbRetryCancel)
+                .answer(answer);
+            waits = 0;
+            st.DialogExchange.PostFailed = 0;
+            c.step(st);
+            EXPECT_EQ(waits, 0);
+            EXPECT_EQ(script.beeps(), 0);
+            if (answer == ui::vbCancel) {
+                EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+                LetGo();
+                EXPECT_EQ(c.written(), before);
+            } else {
+                EXPECT_EQ(st.DialogExchange.PostFailed, 0);
+                EXPECT_NE(c.written(), before);
+            }
+        }
+    }
+}
+
+// The sales table held deny-read: two quiet retries (an allowance of 3 counts the first try), then the
+// error's text alone with Retry and Cancel.
+TEST_F(PostingLocked, TheSalesTableHeldElsewhereIsRetriedQuietlyThenOffersRetry) {
+    st.TransTotals.SaleTotal = M("10.00");
+    st.TenderState.Amount[TenderSlot::Cash] = M("10.00");
+    for (int answer : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(answer);
+        Hold("posting_sales_holder", suite::fn::Sales);
+        RetryOnceLetGo script;
+        script.beforeRetry = [this] { LetGo(); };
+        script.ExpectBox("Couldn't lock table 'sales'; currently in use by user 'Admin' on machine 'another station'.")
+            .title("Selvo\u00ae Cash Register")
+            .icon(ui::Icon::Critical)
+            .buttons(ui::vbRetryCancel)
+            .answer(answer);
+        waits = 0;
+        st.DialogExchange.PostFailed = 0;
+        putsales(st);
+        EXPECT_EQ(waits, 2);
+        EXPECT_FALSE(st.DbHandles.Sales.isOpen());
+        EXPECT_FALSE(st.DbHandles.SalesDb.isOpen());
+        if (answer == ui::vbCancel) {
+            EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+            LetGo();
+            EXPECT_EQ(salesRows()[SalesRow::DayItems + SalesItem::TransactionCount], Money());
+        } else {
+            EXPECT_EQ(st.DialogExchange.PostFailed, 0);
+            EXPECT_EQ(salesRows()[SalesRow::DayItems + SalesItem::TransactionCount], Money::fromWhole(1));
+        }
+    }
+}
+
+}  // namespace
