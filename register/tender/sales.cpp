@@ -67,17 +67,58 @@ void FoodStampChanges(const RegisterState& st, SalesTotalsArray& t, int sign) {
     for (int r = 0; r < 3; ++r) add(SalesRow::DayFoodStampQualified + r, f.Qualified);
 }
 
-// Opens, loads, changes, stores and closes.
+// No box waits while this station holds the table deny-read: the boxes of the steps on the held table are
+// kept, in the caller's notes or here, and shown once the table is let go.
+class HeldTableNotes {
+public:
+    explicit HeldTableNotes(suite::PostingNotes* given) : given_(given) {}
+    suite::PostingNotes* keep() { return given_ ? given_ : &own_; }
+    // After the table is closed: shows what was kept here. True when a lock box was answered Retry.
+    bool ShowKept() { return given_ ? false : own_.ShowAll(); }
+
+private:
+    suite::PostingNotes* given_;
+    suite::PostingNotes own_;
+};
+
+// Opens, loads, changes, stores and closes. Called alone (no notes, no transaction running: a void posted
+// outside a recording), the figures are read and written in a transaction of their own, so that a failure
+// part way leaves none of them changed and Retry starts again from a fresh read.
 void WriteSales(RegisterState& st, suite::PostingNotes* notes, const std::function<void(SalesTotalsArray&)>& change) {
-    OpenSales(st, notes);
-    if (st.DialogExchange.PostFailed == 1) return;
-    SalesTotalsArray totals{};
-    getsales(st, totals, notes);
-    if (st.DialogExchange.PostFailed == 1) return;
-    change(totals);
-    savesales(st, totals, notes);
-    if (st.DialogExchange.PostFailed == 1) return;
-    CloseSales(st);
+    const int16_t failedBefore = st.DialogExchange.PostFailed;
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    for (;;) {
+        OpenSales(st, notes);
+        if (st.DialogExchange.PostFailed == 1) return;
+        HeldTableNotes held(notes);
+        DbStepRule rule(st, "  (savesales)", "In Sub savesales.  ERROR: ", held.keep());
+        const bool own = !notes && !db::InAnyTransaction();
+        bool begun = false;
+        bool ok = !own || (begun = rule.Step([&] { ws.BeginTrans(); }));
+        if (ok) {
+            SalesTotalsArray totals{};
+            getsales(st, totals, held.keep());
+            ok = st.DialogExchange.PostFailed != 1;
+            if (ok) {
+                change(totals);
+                savesales(st, totals, held.keep());
+                ok = st.DialogExchange.PostFailed != 1;
+            }
+        }
+        if (ok) CloseSales(st);
+        if (ok && begun) ok = rule.Step([&] { ws.CommitTrans(); });
+        if (ok) return;
+
+        FailPosting(st);
+        if (begun && db::InAnyTransaction()) {
+            try {
+                ws.Rollback();
+            } catch (const rt::RuntimeError&) {
+            }
+        }
+        if (!held.ShowKept()) return;
+        st.DialogExchange.PostFailed = failedBefore;  // Retry: nothing was written; again from a fresh read
+    }
 }
 
 }  // namespace
@@ -95,14 +136,28 @@ void OpenSales(RegisterState& st, suite::PostingNotes* notes) {
     rule.setForm(form);
     const std::string path = st.Station.DataPath + std::string(suite::fn::Sales);
     if (!rule.Step([&] { h.SalesDb = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return FailPosting(st);
-    if (!rule.Step([&] { h.Sales = h.SalesDb.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead); }))
+    // The table and its index in one step: a table held deny-read is let go again before any box shows.
+    if (!rule.Step([&] {
+            db::Recordset rs = h.SalesDb.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+            try {
+                rs.setIndex("Record");
+            } catch (const rt::RuntimeError&) {
+                rs.Close();
+                throw;
+            }
+            h.Sales = rs;
+        }))
         return FailPosting(st);
-    if (!rule.Step([&] { h.Sales.setIndex("Record"); })) return FailPosting(st);
 }
 
 void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes) {
     db::Recordset& rs = st.DbHandles.Sales;
-    DbStepRule rule(st, "  (getsales)", "In Sub getsales.  ERROR: ", notes);
+    HeldTableNotes held(notes);
+    DbStepRule rule(st, "  (getsales)", "In Sub getsales.  ERROR: ", held.keep());
+    auto fail = [&] {
+        FailPosting(st);
+        held.ShowKept();
+    };
     for (int r = 1; r <= SalesRow::Last; ++r) {
         bool missing = false;
         if (!rule.Step([&] {
@@ -110,24 +165,19 @@ void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* 
                 missing = rs.NoMatch();
                 if (!missing) totals[r] = suite::NullToZero(rs("Current")).toMoney();
             }))
-            return FailPosting(st);
+            return fail();
         if (missing) {
-            // The table is let go before the message waits for the cashier.
-            FailPosting(st);
-            suite::PostingNotes::Box box{kSalesStructureMessage, ui::vbOKOnly + ui::vbCritical, RegisterTitle(st),
-                                         false, false};
-            if (notes)
-                notes->Keep(std::move(box));
-            else
-                ui::MsgBox(box.text, box.flags, box.title);
-            return;
+            held.keep()->Keep(
+                {kSalesStructureMessage, ui::vbOKOnly + ui::vbCritical, RegisterTitle(st), false, false});
+            return fail();
         }
     }
 }
 
 void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes* notes) {
     db::Recordset& rs = st.DbHandles.Sales;
-    DbStepRule rule(st, "  (savesales)", "In Sub savesales.  ERROR: ", notes);
+    HeldTableNotes held(notes);
+    DbStepRule rule(st, "  (savesales)", "In Sub savesales.  ERROR: ", held.keep());
     for (int r = 1; r <= SalesRow::Last; ++r) {
         if (!rule.Step([&] {
                 if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
@@ -136,8 +186,11 @@ void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::Posting
                 rs.Edit();
                 rs.Fields("Current").setValue(totals[r]);
                 rs.Update();
-            }))
-            return FailPosting(st);
+            })) {
+            FailPosting(st);
+            held.ShowKept();
+            return;
+        }
     }
 }
 

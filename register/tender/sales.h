@@ -7,9 +7,10 @@
 //
 // Each writer opens the table deny-read (no other station reads or changes the figures meanwhile), loads
 // rows 1 to 117, changes them, stores them and closes the table and its database on every way out. A
-// failure sets DialogExchange.PostFailed to 1 (never back to 0). Inside the caller's database transaction
-// pass `notes`: the boxes are kept there, and the caller shows them (PostingNotes::ShowAll) after its
-// rollback.
+// failure sets DialogExchange.PostFailed to 1. Inside the caller's database transaction pass `notes`: the
+// boxes are kept there, and the caller shows them (PostingNotes::ShowAll) after its rollback. Called alone,
+// a writer reads and writes the figures in a transaction of its own and shows its boxes only once the
+// table is let go; Retry in a lock box starts it again from a fresh read.
 #pragma once
 
 #include <array>

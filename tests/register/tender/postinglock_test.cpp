@@ -168,4 +168,31 @@ TEST_F(PostingLocked, TheSalesTableHeldElsewhereIsRetriedQuietlyThenOffersRetry)
     }
 }
 
+// A sales writer called alone while another station records: its own transaction waits the layer's bound,
+// and the box comes only once the table is let go (the guard fails any box while it is held); Retry writes
+// the figures once.
+TEST_F(PostingLocked, ASalesWriterAloneAsksOnlyAfterLettingTheTableGo) {
+    for (int answer : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(answer);
+        Hold("posting_store_writer", suite::fn::Products);
+        RetryOnceLetGo script;
+        script.beforeRetry = [this] { LetGo(); };
+        script.ExpectBox().icon(ui::Icon::Critical).buttons(ui::vbRetryCancel).answer(answer);
+        st.DialogExchange.PostFailed = 0;
+        recordpaidout(st, M("25.00"));
+        EXPECT_FALSE(st.DbHandles.Sales.isOpen());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_FALSE(script.shown()[0].whileBusy);
+        EXPECT_NE(script.shown()[0].text.find("  (savesales)"), std::string::npos) << script.shown()[0].text;
+        if (answer == ui::vbCancel) {
+            EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+            LetGo();
+            EXPECT_EQ(salesRows()[SalesRow::DayItems + SalesItem::CashPaidOut], Money());
+        } else {
+            EXPECT_EQ(st.DialogExchange.PostFailed, 0);
+            EXPECT_EQ(salesRows()[SalesRow::DayItems + SalesItem::CashPaidOut], M("25.00"));
+        }
+    }
+}
+
 }  // namespace
