@@ -76,6 +76,26 @@ TEST_F(DbRule, OtherErrorsBeepAndShowTheLeadIn) {
     EXPECT_EQ(waits, 0);
 }
 
+// A procedure whose boxes differ: only a table held deny-read counts as a lock, the lock box beeps, and the
+// other-error box has its own text and buttons without a beep.
+TEST_F(DbRule, AProceduresOwnFormShapesItsBoxes) {
+    suite::DbStepRule rule(st, StationLimits(st), "", "");
+    suite::DbStepRule::Form form;
+    form.lockBeep = true;
+    form.otherBeep = false;
+    form.tableLockOnly = true;
+    form.otherFlags = ui::vbOKOnly;
+    form.otherText = [](const std::string& text, int number) { return text + "|" + std::to_string(number); };
+    rule.setForm(form);
+    prompts.ExpectBox("Locked.|3260").buttons(ui::vbOKOnly).icon(ui::Icon::None);
+    EXPECT_FALSE(rule.Step([] { throw rt::RuntimeError(3260, "Locked."); }));
+    EXPECT_EQ(prompts.beeps(), 0);
+    prompts.ExpectBox("Held.").buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
+    EXPECT_FALSE(rule.Step([] { throw rt::RuntimeError(3262, "Held."); }));
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(prompts.beeps(), 1);
+}
+
 TEST_F(DbRule, InsideATransactionTheBoxesAreKeptForAfterTheRollback) {
     suite::PostingNotes notes;
     suite::DbStepRule rule(st, StationLimits(st), "  (puttransactionlog)", "In Sub puttransactionlog.  ERROR: ",
