@@ -7,7 +7,6 @@
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
-#include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 
 namespace {
@@ -124,7 +123,6 @@ void WriteSales(RegisterState& st, suite::PostingNotes* notes, const std::functi
 }  // namespace
 
 void OpenSales(RegisterState& st, suite::PostingNotes* notes) {
-    ui::Hourglass busy;
     DbHandlesRecord& h = st.DbHandles;
     // The lock box holds the error's text alone; every other error its own OK box, without beep or icon.
     DbStepRule rule(st, "", "", notes);
