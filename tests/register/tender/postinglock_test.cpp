@@ -9,7 +9,9 @@
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
 #include "register/core/opendb.h"
+#include "register/tender/commission.h"
 #include "register/tender/custtotals.h"
+#include "register/tender/inventory.h"
 #include "register/tender/prodstats.h"
 #include "register/tender/sales.h"
 #include "tests/register/tender/posting_fixture.h"
@@ -80,8 +82,13 @@ const char* const kSaveLocked = "Couldn't save; currently locked by user 'Admin'
 // so the box comes without quiet retries of its own; Cancel fails the posting, Retry once the other station
 // let go writes.
 TEST_F(PostingLocked, AWritingStepMeetsTheBoxWithItsTagAndRetryWritesOnceTheHolderLetsGo) {
-    addProduct("P1", {{"Day Qty", M("1")}});
+    addProduct("P1", {{"Day Qty", M("1")}, {"Inventory Qty", M("10")}});
     addRow(suite::fn::Customer, "customer", {{"Customer Code", "C1"}});
+    addRow(suite::fn::Employee, "employee", {{"Employee ID", "CASH"}});
+    st.TransHeader.CurrentLine = 1;
+    st.SaleLine.ProductCode[1] = "P1";
+    st.SaleLine.Quantity[1] = M("1");
+    st.SaleLine.Price[1] = M("2.00");
     st.CurrentCustomer.CustomerCode = "C1";
     st.TransTotals.SaleTotal = M("8.00");
     st.Numbering.NumberText = "000042";
@@ -106,6 +113,19 @@ TEST_F(PostingLocked, AWritingStepMeetsTheBoxWithItsTagAndRetryWritesOnceTheHold
          [this] {
              return stored(suite::fn::Customer, "customer", "Customer Code", "C1", "Month to Date").moneyOr(Money());
          }},
+        {"  (inventoryupdate)", [](RegisterState& s) { inventoryupdate(s); },
+         [this] { return product("P1", "Inventory Qty"); }},
+        {"  (getandputemloy)",
+         [](RegisterState& s) {
+             ASSERT_TRUE(OpenDb(s, DbNumber::Employee));
+             ProductSalesRecord ps;
+             ps.CommissionCode = 1;
+             getandputemploy(s, ps);
+         },
+         [this] {
+             return stored(suite::fn::Employee, "employee", "Employee ID", "CASH", "Day Com Products")
+                 .moneyOr(Money());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -124,6 +144,8 @@ TEST_F(PostingLocked, AWritingStepMeetsTheBoxWithItsTagAndRetryWritesOnceTheHold
             c.step(st);
             EXPECT_EQ(waits, 0);
             EXPECT_EQ(script.beeps(), 0);
+            EXPECT_FALSE(st.DbHandles.Customer.isOpen());
+            EXPECT_FALSE(st.DbHandles.Employee.isOpen());
             if (answer == ui::vbCancel) {
                 EXPECT_EQ(st.DialogExchange.PostFailed, 1);
                 LetGo();
