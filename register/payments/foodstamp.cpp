@@ -59,6 +59,7 @@ Foodstamp::Foodstamp(RegisterState& st, SalesScreen& screen, QWidget* parent)
     touch::SetFont(Label13, 0, true);
     Text1 = new QLineEdit(this);
     Text1->setAlignment(Qt::AlignRight);
+    Text1->setMinimumWidth(ui::tw(1800));
     const QString notYet = "Press F2";
     Label14 = ValueLabel(this, notYet);
     Label15 = ValueLabel(this, notYet);
@@ -91,8 +92,8 @@ Foodstamp::Foodstamp(RegisterState& st, SalesScreen& screen, QWidget* parent)
     Label6->setWordWrap(true);
     Label17 = ValueLabel(SSFrame1);
     touch::SetFont(Label17, 0, true);
-    auto* frame = new QHBoxLayout(SSFrame1);
-    frame->addWidget(Label6, 1);
+    auto* frame = new QVBoxLayout(SSFrame1);
+    frame->addWidget(Label6);
     frame->addWidget(Label17);
     figures->addWidget(SSFrame1, row++, 0, 1, 2);
 
@@ -115,6 +116,7 @@ Foodstamp::Foodstamp(RegisterState& st, SalesScreen& screen, QWidget* parent)
             // Keys 12 and 13 move the caret: they wear the number pad's left and right arrows.
             const QString caption = touch::NumberPadCaption(i < 12 ? i : i + 2, false);
             Tnumber1[static_cast<size_t>(i)] = pads_->plainKey(caption, [this, i] { Tnumber1_Click(i); });
+            Tnumber1[static_cast<size_t>(i)]->setMinimumSize(ui::tw(900), ui::tw(660));
         }
         auto* pad = new QGridLayout;
         const int places[5][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, 10, 11}, {12, -1, 13}};

@@ -38,6 +38,7 @@ FSReturn::FSReturn(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(pa
         Label3[k] = new QLabel(kCaptions[i], this);
         Text1[k] = new QLineEdit(this);
         Text1[k]->setAlignment(Qt::AlignRight);
+        Text1[k]->setMinimumWidth(ui::tw(1800));
         form->addWidget(Label3[k], i + 1, 0);
         form->addWidget(Text1[k], i + 1, 1);
         ui::On(Text1[k]).GotFocus = [this, i] { Text1_GotFocus(i); };
@@ -45,6 +46,8 @@ FSReturn::FSReturn(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(pa
     }
     form->addWidget(Label2, 5, 0, 1, 2);
     makePad(form, st.Build);
+    for (QPushButton* key : Tnumber1)
+        if (key) key->setMinimumHeight(ui::tw(660));
     touch::TabChain({Text1[0], Text1[1], Text1[2], Text1[3], command1, command2, command3});
 
     // Opening.

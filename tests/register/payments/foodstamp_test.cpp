@@ -299,6 +299,37 @@ TEST_F(FoodStampSale, WithoutASalesWindowTheWindowDoesNotOpen) {
     EXPECT_THROW(ShowFoodstamp(st, &lone), std::logic_error);
 }
 
+TEST(FoodStampReturnFigures, WhatChangesHandsSettlesTheReturn) {
+    struct Case {
+        const char *cashIn, *stampsIn, *cashOut, *stampsOut;
+        const char *cash;  // the cash slot: net cash to the customer
+    };
+    for (const Case& c : std::vector<Case>{{"0", "0", "0", "12.00", "0"},
+                                           {"0", "0", "2.00", "10.00", "2.00"},
+                                           {"1.00", "0", "0", "13.00", "-1.00"},
+                                           {"0", "3.00", "15.00", "0", "15.00"}}) {
+        SCOPED_TRACE(std::string(c.cashIn) + " " + c.stampsIn + " " + c.cashOut + " " + c.stampsOut);
+        RegisterState st;
+        st.TransTotals.SaleTotal = M("12.00");
+        st.TransTotals.Taxable1 = M("12.00");
+        st.TransTotals.Tax1 = M("0.84");
+        st.TransTotals.TaxTotal = M("0.84");
+        st.TenderState.Amount[TenderSlot::GiftCertificate] = M("5.00");
+        const foodstamps::ReturnAmounts a = {M(c.cashIn), M(c.stampsIn), M(c.cashOut), M(c.stampsOut)};
+        EXPECT_EQ(foodstamps::ReturnBalance(a), M("12.00"));
+        ASSERT_TRUE(foodstamps::AcceptReturn(st, a));
+        EXPECT_EQ(st.TransHeader.FoodStampMode, 3);
+        EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M(c.cash));
+        EXPECT_EQ(st.TenderState.Amount[TenderSlot::GiftCertificate], Money());
+        EXPECT_EQ(st.FoodStampTotals.Received, M(c.stampsOut));
+        EXPECT_EQ(st.FoodStampTotals.Returned, M(c.stampsIn));
+        EXPECT_EQ(st.FoodStampTotals.Qualified, M("12.00"));
+        EXPECT_EQ(st.FoodStampTotals.Taxable1, M("12.00"));
+        EXPECT_EQ(st.FoodStampTotals.Tax1, M("0.84"));
+        EXPECT_EQ(st.FoodStampTotals.TaxTotal, M("0.84"));
+    }
+}
+
 // ---- the FSReturn window ----
 
 struct FoodStampReturn : FoodStampSale {
@@ -418,6 +449,41 @@ TEST_F(FoodStampReturn, AReturnOfNothingIsSettledAtOnce) {
     modals.Expect("FSReturn", [](QDialog&) { ui::SendKeys("~"); });
     ShowFSReturn(st, nullptr);
     EXPECT_EQ(st.TransHeader.FoodStampMode, 3);
+}
+
+// The keyboard build has no keypad and no Erase button; the keys do the rest.
+TEST_F(FoodStampReturn, TheKeyboardBuildSettlesWithTheKeys) {
+    SetRegisterBuild(st, RegisterBuild::Keyboard);
+    prompts.ExpectBox("The balance returning to customer must equal the food stamp qualified total.")
+        .title("Selvo® POS Cash Register");
+    modals.Expect("FSReturn", [](QDialog& d) {
+        auto& w = static_cast<FSReturn&>(d);
+        EXPECT_EQ(w.command3, nullptr);
+        EXPECT_EQ(w.Tnumber1[0], nullptr);
+        ui::SendKeys("{F5}~");
+        w.Text1[3]->setFocus();
+        ui::DoEvents();
+        ui::SendKeys("12~");
+    });
+    ShowFSReturn(st, nullptr);
+    EXPECT_EQ(st.TransHeader.FoodStampMode, 3);
+    EXPECT_EQ(st.FoodStampTotals.Received, M("12.00"));
+}
+
+TEST_F(FoodStampSale, TheKeyboardBuildTendersWithTheKeys) {
+    SetRegisterBuild(st, RegisterBuild::Keyboard);
+    MixedSale();
+    modals.Expect("Foodstamp", [](QDialog& d) {
+        auto& w = static_cast<Foodstamp&>(d);
+        EXPECT_EQ(w.vaBtn1, nullptr);
+        EXPECT_EQ(w.Tnumber1[0], nullptr);
+        ui::SendKeys("{F5}");  // nothing to erase with
+        EXPECT_EQ(w.Text1->text(), "11.00");
+        ui::SendKeys("{F2}~");
+    });
+    ShowFoodstamp(st, screen, nullptr);
+    EXPECT_EQ(st.TransHeader.FoodStampMode, 2);
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], M("0.63"));
 }
 
 }  // namespace
