@@ -418,6 +418,8 @@ TEST_F(FoodStampReturn, BadEntriesCountAsNothing) {
 }
 
 TEST_F(FoodStampReturn, TheFocusGoesRoundTheBoxesAndButtonsAndTheKeypadTypesIntoTheCurrentBox) {
+    st.TenderState.Amount[TenderSlot::Check] = M("4.00");
+    st.FoodStampTotals.Qualified = M("1.00");
     modals.Expect("FSReturn", [](QDialog& d) {
         auto& w = static_cast<FSReturn&>(d);
         const std::vector<QWidget*> order = {w.Text1[0], w.Text1[1], w.Text1[2], w.Text1[3],
@@ -440,7 +442,11 @@ TEST_F(FoodStampReturn, TheFocusGoesRoundTheBoxesAndButtonsAndTheKeypadTypesInto
         ui::SendKeys("{ESC}");
     });
     ShowFSReturn(st, nullptr);
+    // Cancel hands nothing back.
     EXPECT_EQ(st.TransHeader.FoodStampMode, 0);
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Check], M("4.00"));
+    EXPECT_EQ(st.FoodStampTotals.Qualified, M("1.00"));
+    EXPECT_EQ(st.FoodStampTotals.Returned, Money());
 }
 
 TEST_F(FoodStampReturn, AReturnOfNothingIsSettledAtOnce) {
