@@ -18,6 +18,7 @@
 #include "register/payments/foodstampfigures.h"
 #include "register/payments/foodstampwindows.h"
 #include "tests/register/core/fake_screen.h"
+#include "tests/register/core/fixture.h"
 
 namespace {
 
@@ -279,6 +280,20 @@ TEST_F(FoodStampSale, TheKeypadTypesIntoTheTenderedBox) {
     EXPECT_EQ(st.FoodStampTotals.Received, M("12.50"));
     EXPECT_EQ(st.FoodStampTotals.Returned, M("2.00"));
     EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], M("0.13"));
+}
+
+TEST_F(FoodStampSale, FoodStampTotalsBeyondTheLimitsAbortTheSaleAndTheWindowStaysShut) {
+    RegisterFolders folders;
+    folders.prepare(st);
+    AllowDrawing(screen);
+    Line("9500000.00", true, TaxCode::Tax1);  // with its tax beyond the limits on its own
+    Line("-999999.00", false);                // the whole sale is not
+    ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
+    prompts.ExpectBox("Exceeded System Limits -- This Transaction will be aborted.");
+    ShowFoodstamp(st, screen, nullptr);  // no window opens
+    EXPECT_EQ(st.TransHeader.LineCount, 0);
+    EXPECT_EQ(st.TransHeader.FoodStampMode, 0);
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], Money());
 }
 
 // The sales window that owns the tender window is the screen the totals belong to.
