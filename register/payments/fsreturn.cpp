@@ -73,7 +73,8 @@ void FSReturn::Form_KeyDown(int& KeyCode, int Shift) {
 
 void FSReturn::Text1_GotFocus(int index) {
     const auto& s = st_.StationSettings;
-    if (CurrentBox != index) touch::PaintBox(Text1[static_cast<size_t>(CurrentBox)], s.FocusColour, s.TextColour, false);
+    if (CurrentBox != index)
+        touch::PaintBox(Text1[static_cast<size_t>(CurrentBox)], s.FocusColour, s.TextColour, false);
     CurrentBox = static_cast<int16_t>(index);
     QLineEdit* box = Text1[static_cast<size_t>(index)];
     touch::PaintBox(box, s.FocusColour, s.TextColour, true);
