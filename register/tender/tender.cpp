@@ -456,8 +456,8 @@ void Tender::Form_KeyDown(int& KeyCode, int Shift) {
             }
             return;
         case ui::vbKeyF5:
-            vaBtn5_Click();
-            KeyCode = 0;
+            // Erase, where the touch build has it.
+            if (pads_ && pads_->EraseKey(KeyCode)) KeyCode = 0;
             return;
         case ui::vbKeyF6:
             KeyCode = 0;
