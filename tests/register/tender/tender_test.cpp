@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <filesystem>
 #include <algorithm>
 #include <functional>
 
@@ -293,6 +294,29 @@ TEST_F(TenderTill, TheFoodStampLayouts) {
     });
 }
 
+TEST_F(TenderTill, ABuiltPanelGainsTheTenderedAndChangeRowsButAReturnsDoesNot) {
+    st.Station.MoneyFormat = "$#,##0.00";
+    st.TransTotals.SaleTotal = M("47.70");
+    st.TenderState.Tendered = M("50.00");
+    st.TaxTable.On1 = st.TaxTable.On2 = st.TaxTable.On3 = 0;
+    TenderMembers m;
+    m.DialogOpen = 1;
+    ASSERT_EQ(ShowSummary(st, m).size(), 4u);  // line, "Subtotal:", line, "Total Due:"
+    EXPECT_EQ(m.DialogOpen, 0);
+    const std::vector<SummaryItem> more = ShowSummary(st, m);
+    ASSERT_EQ(more.size(), 3u);
+    EXPECT_EQ(more[0].caption + " " + more[0].amount, "Tendered: 50.00");
+    EXPECT_TRUE(more[1].line);
+    EXPECT_EQ(more[2].caption + " " + more[2].amount, "Change: $2.30");
+    EXPECT_EQ(st.TenderState.ChangeDue, M("2.30"));
+    EXPECT_EQ(more[2].top, 460 + 300 + 250 + 300 + 250 + 250 + 300);  // rows 250 apart, a line takes 300
+
+    ClearSummary(st, m);
+    st.TransHeader.SalesReturn = -1;
+    EXPECT_EQ(ShowSummary(st, m).back().caption, "Return Total:");
+    EXPECT_TRUE(ShowSummary(st, m).empty());
+}
+
 TEST_F(TenderTill, TheGiftAndFoodStampLine) {
     auto& a = st.TenderState.Amount;
     struct Case {
@@ -440,6 +464,19 @@ TEST_F(TenderTill, CancelGivesTheNumberBackAndIsAudited) {
     const std::string kept = read("Ndata.tvy");
     tender([&](Tender&) { ui::SendKeys("{ESC}"); });
     EXPECT_EQ(read("Ndata.tvy"), kept);
+}
+
+TEST_F(TenderTill, ANumberThatCannotGoBackStopsTheRegisterAfterTheWindowCloses) {
+    sale("20.00");
+    cr->show();
+    ASSERT_TRUE(cr->isVisible());
+    tender([&](Tender& t) {
+        std::filesystem::remove(file("Ndata.tvy"));
+        prompts.ExpectBox().icon(ui::Icon::Critical);
+        ui::SendKeys("{ESC}");
+        EXPECT_FALSE(t.isVisible());
+    });
+    EXPECT_FALSE(cr->isVisible());  // the sales window closed as a stopped register does
 }
 
 // OK and Cancel that let pending events run, as the real ones do, with a second key delivered meanwhile.
