@@ -1,5 +1,6 @@
 #include "register/tender/tender.h"
 
+#include <QEvent>
 #include <memory>
 #include <string>
 
@@ -96,6 +97,7 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, QWidget* parent)
 
     Panel3D1 = new ui::Panel3D(this);
     Panel3D1->setBevel(ui::Panel3D::Raised);
+    Panel3D1->installEventFilter(this);
     ui::Move(*Panel3D1, 0, 0, kWidth, kPanelHeight + 30);
     int left = 30;
     for (const FunctionButton& b : kFunctionButtons) {
@@ -631,6 +633,13 @@ void Tender::vaBtn5_Click() {
 }
 
 void Tender::Panel3D1_Click() { Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus(); }
+
+bool Tender::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel3D1 && event->type() == QEvent::MouseButtonRelease) Panel3D1_Click();
+    return ui::Dialog::eventFilter(watched, event);
+}
+
+void Tender::reject() { Command2_Click(); }
 
 void Tender::command1_Click() {
     st_.TenderState.PrinterFailed = 0;

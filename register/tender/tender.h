@@ -82,6 +82,9 @@ public:
     ui::Panel3D* Frame1 = nullptr;              // "Printing...."
 
 protected:
+    // The window's way out is Cancel, also for a close from outside.
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // F9's chooser of an unredeemed gift certificate: leaves DialogExchange.LookupResult (empty when
     // nothing was chosen) and LookupAmount.
     virtual void chooseGiftCertificate();

@@ -85,6 +85,18 @@ TEST_F(TenderTill, TheCaptionNamesTheNumberAndTodayAndAReturnChangesTheWindow) {
     });
 }
 
+TEST_F(TenderTill, TheKeyboardBuildHasNoKeypadAndNoErase) {
+    sale("50.00");
+    st.Build = RegisterBuild::Keyboard;
+    tender([&](Tender& t) {
+        for (ui::ColorButton* key : t.Tnumber1) EXPECT_EQ(key, nullptr);
+        EXPECT_EQ(t.vaBtn[5], nullptr);
+        ui::SendKeys("20{F5}{DOWN}");  // F5 erases nothing here
+        EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M("20.00"));
+        EXPECT_EQ(text(t.Label11), "$30.00");
+    });
+}
+
 TEST_F(TenderTill, ATypedAmountIsTakenWhenAnotherBoxGetsTheFocus) {
     sale("50.00");
     struct Case {
