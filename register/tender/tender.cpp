@@ -179,7 +179,8 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, QWidget* parent)
             const int i = kPadOrder[place];
             ui::ColorButton* key = pads_->boldKey(kPadCaptions[i], 14, [this, i] { Tnumber1_Click(i); });
             key->setParent(Frame2);
-            ui::Move(*key, 60 + (place % 2) * (kKeyWidth + 10), 60 + (place / 2) * kKeyHeight, kKeyWidth, kKeyHeight - 30);
+            const int keyLeft = 60 + (place % 2) * (kKeyWidth + 10), keyTop = 60 + (place / 2) * kKeyHeight;
+            ui::Move(*key, keyLeft, keyTop, kKeyWidth, kKeyHeight - 30);
             Tnumber1[static_cast<size_t>(i)] = key;
         }
         auto* erase = new ui::ColorButton("&Erase", this);

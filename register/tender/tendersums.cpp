@@ -1,7 +1,5 @@
 #include "register/tender/tendersums.h"
 
-#include <cstdlib>
-
 #include "common/enums.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/prompts.h"
