@@ -85,6 +85,7 @@ protected:
     // The window's way out is Cancel, also for a close from outside.
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    RegisterState& st() { return st_; }
     // F9's chooser of an unredeemed gift certificate: leaves DialogExchange.LookupResult (empty when
     // nothing was chosen) and LookupAmount.
     virtual void chooseGiftCertificate();

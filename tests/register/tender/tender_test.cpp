@@ -491,6 +491,56 @@ TEST_F(TenderTill, ANumberThatCannotGoBackStopsTheRegisterAfterTheWindowCloses) 
     EXPECT_FALSE(cr->isVisible());  // the sales window closed as a stopped register does
 }
 
+// The look-up list of unredeemed certificates stood in for by the next of a list of choices.
+class ChoosingTender : public Tender {
+public:
+    using Tender::Tender;
+    std::vector<std::pair<std::string, Money>> choices;
+
+protected:
+    void chooseGiftCertificate() override {
+        auto& d = st().DialogExchange;
+        EXPECT_EQ(d.LookupMode, -7);
+        EXPECT_EQ(d.LookupResult, "");
+        if (choices.empty()) return;
+        d.LookupResult = choices.front().first;
+        d.LookupAmount = choices.front().second;
+        choices.erase(choices.begin());
+    }
+};
+
+TEST_F(TenderTill, GiftCertificatesAddUpAndExactCashTakesThemOff) {
+    sale("50.00");
+    cells({{SysDefCell::EnterAfterExactCash, 1}});
+    ChoosingTender t(st, *cr, cr.get());
+    t.choices = {{"GC1", M("25")}, {"GC1", M("25")}, {"GC2", M("10")}};
+    ASSERT_TRUE(ui::ShowActive(t));
+    t.Text1[0]->setFocus();
+    ui::SendKeys("{F9}");
+    EXPECT_EQ(text(t.Label5), "Gift Certificate:");
+    EXPECT_EQ(text(t.Label6), "$25.00");
+    prompts.ExpectBox("That Gift Certificate has already been selected.");
+    ui::SendKeys("{F9}{F9}");
+    EXPECT_EQ(st.TenderState.GiftCertCount, 2);
+    EXPECT_EQ(text(t.Label6), "$35.00");
+    EXPECT_EQ(text(t.Label11), "$15.00");
+    ui::SendKeys("{F9}");  // nothing chosen
+    EXPECT_EQ(st.TenderState.GiftCertCount, 2);
+
+    ui::SendKeys("{F3}");  // exact cash with cell 9 set waits in the cash box
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::GiftCertificate], Money());
+    EXPECT_EQ(st.TenderState.GiftCertCount, 0);
+    EXPECT_EQ(text(t.Label5), "");
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M("50.00"));
+    EXPECT_EQ(text(t.Label11), "$0.00");
+
+    st.TransHeader.SalesReturn = -1;  // a return takes no certificate: a beep only
+    const int beeps = prompts.beeps();
+    ui::SendKeys("{F9}");
+    EXPECT_EQ(prompts.beeps(), beeps + 1);
+    t.hide();
+}
+
 // OK and Cancel that let pending events run, as the real ones do, with a second key delivered meanwhile.
 class SlowButtons : public Tender {
 public:
