@@ -76,6 +76,9 @@ TEST_F(TenderTill, TheCaptionNamesTheNumberAndTodayAndAReturnChangesTheWindow) {
     st.TransHeader.SalesReturn = -1;
     tender([&](Tender& t) {
         EXPECT_EQ(t.windowTitle().toStdString(), "Return Transaction Number:  000123     (13 Dec 2026)");
+        EXPECT_EQ(QApplication::focusWidget(), t.Text1[0]);  // each showing starts in the emptied cash box
+        EXPECT_EQ(text(t.Text1[0]), "");
+        EXPECT_EQ(text(t.Text1[1]), "$0.00");
         EXPECT_EQ(t.SSFrame1->caption(), "Amount Returning:");
         EXPECT_EQ(t.SSFrame3->caption(), "Return Totals:");
         EXPECT_EQ(text(t.Label3), "Returning:");
