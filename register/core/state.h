@@ -177,6 +177,12 @@ struct TouchSettingsRecord {
     int16_t MousePointer = 2;
 };
 
+// The customer display's options (Monitor.tvy).
+struct MonitorSettingsRecord {
+    // Not 0: the rows of a food-stamp transaction's summary are not handed to the customer display.
+    int16_t NoFoodStampTotals = 0;
+};
+
 // What the start-up's readers learn for windows that are built later.
 struct WindowHintsRecord {
     // The sales window's tax caption and amount are enabled only while a tax is switched on.
@@ -204,6 +210,7 @@ struct RegisterState : suite::SuiteState {
     TouchSettingsRecord TouchSettings;
     DbHandlesRecord DbHandles;
     WindowHintsRecord WindowHints;
+    MonitorSettingsRecord MonitorSettings;
 
     dev::Help Help;                     // the program's help file (HelpInit and the help calls)
 

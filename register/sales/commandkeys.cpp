@@ -11,7 +11,7 @@
 #include "register/sales/prodsel.h"
 #include "register/sales/productscrn.h"
 #include "register/sales/transo.h"
-#include "register/tender/translog.h"
+#include "register/tender/tender.h"
 #include "register/sales/cr.h"
 
 namespace {
@@ -182,11 +182,7 @@ void CR::ChooseProducts() { ShowProdSel(st_, Text1, this); }
 
 void CR::totalKey() { TotalKey(st_, *this); }
 
-void CR::OpenTender() {
-    // Until the tender window comes, the sale goes back as a cancelled tender leaves it.
-    NotBuiltYet(st_, "The tender window");
-    if (st_.TransHeader.Recalled == 0) BumpTNum(st_, BumpMode::GiveBack, TransactionLogRows());
-}
+void CR::OpenTender() { ShowTender(st_, *this, this); }
 
 void CR::deleteRow() { DeleteRow(st_, *this); }
 

@@ -174,7 +174,8 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     // 27.
     step = 27;
     screen.ShowWindow();
-    // 28: the customer selection, the product lookup chooser and the tender window join with theirs.
+    // 28: the customer selection and the product lookup chooser join with theirs; the tender window is
+    // loaded at its first showing.
     // 29.
     step = 29;
     switch (s.Settings.cell(SysDefCell::QtyDecimals)) {

@@ -162,11 +162,14 @@ TEST_F(CommandKeys, TheTotalKeyTakesTheNextNumberUnlessTheSaleWasRecalled) {
     EXPECT_EQ(read("Ndata.tvy"), ndata);
 }
 
-TEST_F(CommandKeys, WithoutTheTenderWindowTheNumberIsGivenBack) {
+TEST_F(CommandKeys, TheTenderWindowsCancelGivesTheNumberBack) {
     enter("1001");
     const std::string ndata = read("Ndata.tvy");
     st.TenderState.Amount[TenderSlot::Cash] = M("5");
-    prompts.ExpectBox("The tender window is not built into this version of the register yet.");
+    modals.Expect("Tender", [&](QDialog&) {
+        EXPECT_NE(read("Ndata.tvy"), ndata);
+        ui::SendKeys("{ESC}");
+    });
     key(ui::vbKeyF8);
     EXPECT_EQ(read("Ndata.tvy"), ndata);
     EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], Money());

@@ -1,0 +1,681 @@
+#include "register/tender/tender.h"
+
+#include <QEvent>
+#include <memory>
+#include <string>
+
+#include "common/contextids.h"
+#include "common/enums.h"
+#include "common/posboth.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/keycodes.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/touchdialog.h"
+#include "platform/ui/touchpads.h"
+#include "register/core/enums.h"
+#include "register/core/fatal.h"
+#include "register/core/rights.h"
+#include "register/payments/foodstamp.h"
+#include "register/receipts/pole.h"
+#include "register/sales/adjustpad.h"
+#include "register/sales/salesflows.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Window size and the places of its parts, in twips.
+constexpr int kWidth = 9960;
+constexpr int kHeight = 8025;
+constexpr int kPanelHeight = 585;
+constexpr int kFrameTop = 660;
+constexpr int kAmountLeft = 90, kAmountWidth = 4380, kAmountHeight = 5760;
+constexpr int kSummaryLeft = 4560, kSummaryWidth = 3060, kSummaryHeight = 4140;
+constexpr int kPadLeft = 7710, kPadWidth = 1650;
+constexpr int kKeyWidth = 760, kKeyHeight = 840;
+
+// The function buttons on the panel, left to right: index, caption and the key they press.
+struct FunctionButton {
+    int index;
+    const char* caption;
+    int key;
+};
+constexpr FunctionButton kFunctionButtons[] = {
+    {1, "Help", 0},           {2, "Balance", ui::vbKeyF2},    {3, "Cash", ui::vbKeyF3},
+    {4, "Check", ui::vbKeyF4}, {6, "Receipt", ui::vbKeyF6},   {7, "Save Trns", ui::vbKeyF7},
+    {9, "Gift Cert", ui::vbKeyF9}, {10, "Fd Stamp", ui::vbKeyF10},
+};
+
+// The tender boxes: caption and the right that must allow the box (-1 none).
+struct SlotRow {
+    const char* caption;
+    int16_t right;
+};
+constexpr SlotRow kSlots[10] = {
+    {"Cash:", -1},
+    {"Check:", AuthFunction::AcceptChecks},
+    {"VISA:", AuthFunction::AcceptCards},
+    {"MasterCard:", AuthFunction::AcceptCards},
+    {"AMEX:", AuthFunction::AcceptCards},
+    {"Discover/Novus:", AuthFunction::AcceptCards},
+    {"In-House Credit:", AuthFunction::AcceptInHouseCredit},
+    {"", AuthFunction::AcceptUserDefined1},
+    {"", AuthFunction::AcceptUserDefined2},
+    {"", AuthFunction::AcceptUserDefined3},
+};
+
+// The keypad: key index by place, two columns, rows "1" "2", "3" "4", "5" "6", "7" "8", "9" "0", "." "<<",
+// previous and next, caret left and right.
+constexpr int kPadOrder[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10, 11, 12, 13, 14, 15};
+const char* const kPadCaptions[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                      "8", "9", ".", "<<", "\u25B2", "\u25BC", "\u25C4", "\u25BA"};
+
+QLabel* MakeLabel(QWidget* parent, const std::string& text, int left, int top, int width, bool right, bool bold) {
+    auto* l = new QLabel(Q(text), parent);
+    ui::Move(*l, left, top, width, 285);
+    l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (bold) touch::SetFont(l, 0, true);
+    return l;
+}
+
+std::string PlainNumber(Money amount) { return rt::Trim(rt::Str(amount)); }
+
+}  // namespace
+
+Tender::Tender(RegisterState& st, SalesScreen& screen, QWidget* parent)
+    : ui::Dialog(parent), st_(st), screen_(screen) {
+    setObjectName("Tender");
+    KeyPreview = true;
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    ui::Resize(*this, kWidth, kHeight);
+    setFixedSize(size());
+
+    Panel3D1 = new ui::Panel3D(this);
+    Panel3D1->setBevel(ui::Panel3D::Raised);
+    Panel3D1->installEventFilter(this);
+    ui::Move(*Panel3D1, 0, 0, kWidth, kPanelHeight + 30);
+    int left = 30;
+    for (const FunctionButton& b : kFunctionButtons) {
+        auto* button = new ui::ColorButton(b.caption, Panel3D1);
+        ui::Move(*button, left, 0, 912, 588);
+        button->setAutoDefault(false);
+        const int key = b.key;
+        if (key == 0) {
+            QObject::connect(button, &QPushButton::clicked, this,
+                             [this] { suite::HelpContents(st_.Help, RegisterTitle(st_)); });
+        } else {
+            QObject::connect(button, &QPushButton::clicked, this, [this, key] { functionKey(key); });
+        }
+        vaBtn[static_cast<size_t>(b.index)] = button;
+        left += 900;
+    }
+    // Quick cash at the right end: the rounded total, "$10", "$20".
+    const int quickIndex[3] = {2, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        const int idx = quickIndex[i];
+        auto* button = new ui::ColorButton(idx == 0 ? "$10" : idx == 1 ? "$20" : "", Panel3D1);
+        ui::Move(*button, left + 60 + i * 640, 0, 630, 588);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, this, [this, idx] { Command3_Click(idx); });
+        Command3[static_cast<size_t>(idx)] = button;
+    }
+
+    SSFrame1 = new ui::Frame3D("Amount Tendered:", this);
+    ui::Move(*SSFrame1, kAmountLeft, kFrameTop, kAmountWidth, kAmountHeight);
+    Label5 = MakeLabel(SSFrame1, "", 90, 250, 2200, true, true);
+    Label6 = MakeLabel(SSFrame1, "", 2400, 250, 1800, true, true);
+    for (int i = 0; i < 10; ++i) {
+        const auto k = static_cast<size_t>(i);
+        Label1[k] = MakeLabel(SSFrame1, kSlots[i].caption, 90, 652, 2200, true, true);
+        Text1[k] = new QLineEdit(SSFrame1);
+        Text1[k]->setAlignment(Qt::AlignRight);
+        touch::SetFont(Text1[k], 0, true);
+        ui::On(Text1[k]).GotFocus = [this, i] { Text1_GotFocus(i); };
+    }
+    Label3 = MakeLabel(SSFrame1, "Tendered:", 90, 4752, 2200, true, true);
+    Label4 = MakeLabel(SSFrame1, "", 2400, 4752, 1800, true, true);
+    Label10 = MakeLabel(SSFrame1, "Due:", 90, 5162, 2200, true, true);
+    Label11 = MakeLabel(SSFrame1, "", 2400, 5162, 1800, true, true);
+
+    SSFrame3 = new ui::Frame3D("Transaction Totals:", this);
+    ui::Move(*SSFrame3, kSummaryLeft, kFrameTop, kSummaryWidth, kSummaryHeight);
+    DesArray.push_back(MakeLabel(SSFrame3, "", 72, 460, 1704, true, true));
+    AmtArray.push_back(MakeLabel(SSFrame3, "", 1836, 460, 1092, true, true));
+    auto* line = new QFrame(SSFrame3);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(2);
+    ui::Move(*line, 1944, 460, 972, 30);
+    Line1.push_back(line);
+
+    command1 = touch::CommandButton(this, "&OK");
+    command2 = touch::CommandButton(this, "&Cancel");
+    ui::Move(*command1, kSummaryLeft, kFrameTop + kSummaryHeight + 150, 1470, 700);
+    ui::Move(*command2, kSummaryLeft + 1590, kFrameTop + kSummaryHeight + 150, 1470, 700);
+    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
+    QObject::connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+
+    Label8 = MakeLabel(this, "Receipt:", kAmountLeft, kFrameTop + kAmountHeight + 150, 900, false, true);
+    Label9 = MakeLabel(this, "", kAmountLeft + 900, kFrameTop + kAmountHeight + 150, 6600, false, false);
+
+    Frame1 = new ui::Panel3D(this);
+    Frame1->setCaption("Printing....");
+    Frame1->setBevel(ui::Panel3D::Raised);
+    ui::Move(*Frame1, 1890, 1260, 3000, 900);
+    Frame1->hide();
+
+    // The touch build's keypad and Erase button.
+    if (st_.Build == RegisterBuild::Touch) {
+        pads_ = new touch::TouchPads(this);
+        Frame2 = new QFrame(this);
+        Frame2->setFrameShape(QFrame::StyledPanel);
+        ui::Move(*Frame2, kPadLeft, kFrameTop, kPadWidth, 8 * kKeyHeight + 120);
+        for (int place = 0; place < 16; ++place) {
+            const int i = kPadOrder[place];
+            ui::ColorButton* key = pads_->boldKey(kPadCaptions[i], 14, [this, i] { Tnumber1_Click(i); });
+            key->setParent(Frame2);
+            const int keyLeft = 60 + (place % 2) * (kKeyWidth + 10), keyTop = 60 + (place / 2) * kKeyHeight;
+            ui::Move(*key, keyLeft, keyTop, kKeyWidth, kKeyHeight - 30);
+            Tnumber1[static_cast<size_t>(i)] = key;
+        }
+        auto* erase = new ui::ColorButton("&Erase", this);
+        erase->setAutoDefault(false);
+        ui::Move(*erase, kSummaryLeft, kFrameTop + kSummaryHeight + 950, kSummaryWidth, 600);
+        vaBtn[5] = pads_->erase(erase, [this] { vaBtn5_Click(); });
+    }
+
+    // The tab order; hidden and disabled controls are passed over, and it wraps.
+    std::vector<QWidget*> order(Text1.begin(), Text1.end());
+    for (int i : {3, 1, 4, 2, 6, 7, 9}) order.push_back(vaBtn[static_cast<size_t>(i)]);
+    order.push_back(command1);
+    order.push_back(command2);
+    order.push_back(vaBtn[10]);
+    order.push_back(vaBtn[5]);
+    for (int i : {0, 1, 2}) order.push_back(Command3[static_cast<size_t>(i)]);
+    QWidget* previous = nullptr;
+    for (QWidget* w : order) {
+        if (!w) continue;
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+    Form_Load();
+}
+
+int Tender::cell(int n) const { return st_.Settings.cell(n); }
+
+void Tender::placeWindow(bool loading) {
+    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    const int mainTop = main ? ui::Top(*main) : 0;
+    const int height = st_.Station.ScreenHeight;
+    const int16_t layout800 = st_.StationSettings.Layout800;
+    if (loading) {
+        if (height < 481 || (height == 600 && layout800 == 1)) {
+            suite::CenterAtCRTop(*this, mainTop);
+        } else {
+            suite::CenterFullScreen(*this, mainTop);
+        }
+    } else if (height >= 600) {
+        if (layout800 == 1) suite::CenterAtCRTop(*this, mainTop);
+        if (layout800 == 0) suite::CenterFullScreen(*this, mainTop);
+    }
+}
+
+void Tender::Form_Load() {
+    setWindowTitle(Q(" Transaction Number:  " + st_.Numbering.NumberText + "     (" +
+                     rt::Format(rt::Today(), "d mmm yyyy") + ")"));
+    placeWindow(true);
+    for (int i = 0; i < 10; ++i) {
+        const auto k = static_cast<size_t>(i);
+        ui::Move(*Text1[k], 2400, 606 + 410 * i, 1800, 345);
+        ui::Move(*Label1[k], 90, 652 + 410 * i, 2200, 285);
+    }
+    if (cell(SysDefCell::UseFoodStamps) == 0) vaBtn[10]->hide();
+    Label1[7]->setText(Q(st_.MiscText.UserTender1));
+    Label1[8]->setText(Q(st_.MiscText.UserTender2));
+    Label1[9]->setText(Q(st_.MiscText.UserTender3));
+    for (QLabel* l : {Label4, Label5, Label6, Label9, Label11}) touch::PaintText(l, st_.StationSettings.TextColour);
+    // Without dollar signs the two fixed quick-cash buttons stay hidden until the next sale-mode showing.
+    if (cell(SysDefCell::NoDollarSigns) != 0) {
+        Command3[0]->hide();
+        Command3[1]->hide();
+    }
+    DesArray[0]->hide();
+    AmtArray[0]->hide();
+    Line1[0]->hide();
+}
+
+void Tender::Form_Activate() {
+    auto& d = st_.DialogExchange;
+    if (d.DialogMessage == "done") {
+        d.DialogMessage.clear();
+        return;
+    }
+    m_.Recording = 0;
+    placeWindow(false);
+
+    const bool returning = st_.TransHeader.SalesReturn != 0;
+    SSFrame1->setCaption(returning ? "Amount Returning:" : "Amount Tendered:");
+    SSFrame3->setCaption(returning ? "Return Totals:" : "Transaction Totals:");
+    vaBtn[9]->setEnabled(!returning);
+    Label10->setVisible(!returning);
+    Label11->setVisible(!returning);
+    Label3->setText(returning ? "Returning:" : "Tendered:");
+    for (ui::ColorButton* b : Command3) b->setVisible(!returning);
+    setWindowTitle(Q(std::string(returning ? "Return" : "Tendering") + " Transaction Number:  " +
+                     st_.Numbering.NumberText + "     (" + rt::Format(rt::Today(), "d mmm yyyy") + ")"));
+
+    if (m_.DialogOpen == 0) showsummary();
+    if (st_.TenderState.GiftCertCount == 0) m_.GiftCertNumbers.clear();
+    for (int i = 0; i < 10; ++i) {
+        const auto k = static_cast<size_t>(i);
+        touch::PaintBox(Text1[k], st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+        Text1[k]->setText(Q(rt::Format(st_.TenderState.Amount[k], st_.Station.MoneyFormat)));
+        Text1[k]->setEnabled(true);
+    }
+    int first = 0;
+    sumtenders(first);
+
+    const int receiptType = cell(SysDefCell::DefaultReceiptType);
+    const int copies = receiptType == 0   ? cell(SysDefCell::TapeCopies)
+                       : receiptType == 1 ? cell(SysDefCell::TractorCopies)
+                                          : cell(SysDefCell::LaserCopies);
+    if (cell(SysDefCell::PrintReceipts) == 0) {
+        Label9->setText("Receipt Printing = OFF");
+    } else {
+        const std::string& device = st_.StationSettings.PrinterDevice;
+        const std::string printer =
+            rt::Right(device, 5) == "ected" ? device : device + " on " + st_.StationSettings.PrinterPort;
+        Label9->setText(Q(std::to_string(copies) + " copy(s)  " + " (currently " + printer + ")"));
+    }
+    ui::Move(*Frame1, 1890, 1260);
+    Frame1->hide();
+
+    const Money total = st_.TransTotals.SaleTotal + st_.TransTotals.TaxTotal;
+    m_.QuickCashDollars = QuickCashDollars(total);
+    if (m_.QuickCashDollars != 0) {
+        Command3[2]->setCaption("$" + std::to_string(m_.QuickCashDollars));
+    } else {
+        Command3[2]->hide();
+    }
+
+    for (int i = 0; i < 10; ++i)
+        if (kSlots[i].right >= 0 && CheckAuthorization(st_, kSlots[i].right, 1) != 0)
+            Text1[static_cast<size_t>(i)]->setEnabled(false);
+
+    screen_.ShowOnPole(PoleKind::TotalDue,
+                       st_.TransHeader.FoodStampMode != 0 ? total - st_.FoodStampTotals.TaxTotal : total);
+    m_.ClearOnCancel = 0;
+    touch::ColourKeys(Tnumber1, 16, 10, st_.TouchSettings.LetterKeyColour, st_.TouchSettings.FunctionKeyColour);
+    Text1[0]->setFocus();
+}
+
+// ---- entering amounts ------------------------------------------------------------------------------------
+
+void Tender::Text1_GotFocus(int index) {
+    const auto cur = static_cast<size_t>(m_.CurrentSlot);
+    const int32_t focus = st_.StationSettings.FocusColour, text = st_.StationSettings.TextColour;
+    if (index != m_.CurrentSlot) {
+        touch::PaintBox(Text1[cur], focus, text, false);
+        int slot = m_.CurrentSlot;
+        sumtenders(slot);
+    }
+    m_.CurrentSlot = static_cast<int16_t>(index);
+    QLineEdit* box = Text1[static_cast<size_t>(index)];
+    touch::PaintBox(box, focus, text, true);
+    if (box->text() == "$0.00" || box->text() == "0.00") box->clear();
+}
+
+void Tender::sumtenders(int& slot) {
+    if (st_.TransHeader.FoodStampMode == 3) {
+        showSums(SumTenders(st_, -1, Money()), -1);
+        return;
+    }
+    std::string text;
+    if (slot == 99) {
+        slot = 0;
+        text = PlainNumber(st_.TenderState.Amount[TenderSlot::Cash]);
+    } else if (slot == 98) {
+        slot = 1;
+        text = PlainNumber(st_.TenderState.Amount[TenderSlot::Check]);
+    } else if (slot >= 0 && slot < 10) {
+        text = Text1[static_cast<size_t>(slot)]->text().toStdString();
+    } else {
+        showSums(SumTenders(st_, -1, Money()), -1);
+        return;
+    }
+    const Money amount = adjustpad::CheckedAmount(text, kTenderBoxMask);
+    showSums(SumTenders(st_, slot, amount), slot);
+}
+
+void Tender::showSums(const TenderSums& sums, int slot) {
+    if (slot >= 0 && slot < 10) Text1[static_cast<size_t>(slot)]->setText(Q(sums.box));
+    Label4->setText(Q(sums.tendered));
+    Label3->setText(sums.cleared ? "" : (st_.TransHeader.SalesReturn != 0 ? "Returning:" : "Tendered:"));
+    Label10->setText(Q(sums.dueCaption));
+    Label11->setText(Q(sums.due));
+    Label5->setText(Q(sums.giftCaption));
+    Label6->setText(Q(sums.gift));
+}
+
+// ---- the summary panel -----------------------------------------------------------------------------------
+
+void Tender::showsummary() {
+    if (m_.SummaryBuilt == 1 && st_.TransHeader.SalesReturn != 0) return;
+    // A fresh build starts from element 0 again; the tendered and change rows go below the rows there.
+    const int16_t mode = st_.TransHeader.FoodStampMode;
+    const bool appending = m_.SummaryBuilt == 1 && (mode == 0 || mode == 2);
+    if (!appending) removePanelControls();
+    const std::vector<SummaryItem> items = ShowSummary(st_, m_);
+    DesArray[0]->show();
+    AmtArray[0]->show();
+    Line1[0]->show();
+    const int32_t colour = st_.StationSettings.TextColour;
+    for (const SummaryItem& item : items) {
+        const auto k = static_cast<size_t>(item.index);
+        if (item.line) {
+            while (Line1.size() <= k) {
+                auto* l = new QFrame(SSFrame3);
+                l->setFrameShape(QFrame::HLine);
+                l->setFrameShadow(QFrame::Plain);
+                l->setLineWidth(2);
+                Line1.push_back(l);
+            }
+            ui::Move(*Line1[k], 1944, item.top - 15, 972, 30);
+            touch::PaintText(Line1[k], colour);
+            Line1[k]->show();
+            continue;
+        }
+        while (DesArray.size() <= k) {
+            DesArray.push_back(MakeLabel(SSFrame3, "", 72, 460, 1704, true, true));
+            AmtArray.push_back(MakeLabel(SSFrame3, "", 1836, 460, 1092, true, true));
+        }
+        ui::Move(*DesArray[k], 72, item.top);
+        ui::Move(*AmtArray[k], 1836, item.top);
+        DesArray[k]->setText(Q(item.caption));
+        AmtArray[k]->setText(Q(item.amount));
+        touch::PaintText(AmtArray[k], colour);
+        DesArray[k]->show();
+        AmtArray[k]->show();
+    }
+}
+
+void Tender::removePanelControls() {
+    DesArray[0]->hide();
+    AmtArray[0]->hide();
+    Line1[0]->hide();
+    for (size_t k = 1; k < DesArray.size(); ++k) {
+        delete DesArray[k];
+        delete AmtArray[k];
+    }
+    for (size_t k = 1; k < Line1.size(); ++k) delete Line1[k];
+    DesArray.resize(1);
+    AmtArray.resize(1);
+    Line1.resize(1);
+}
+
+void Tender::clearsummary() {
+    removePanelControls();
+    ClearSummary(st_, m_);
+}
+
+void Tender::tendermessage(int n) {
+    TenderMessage(st_, m_, n);
+    Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
+}
+
+// ---- keys ------------------------------------------------------------------------------------------------
+
+void Tender::Form_KeyDown(int& KeyCode, int Shift) {
+    (void)Shift;
+    switch (KeyCode) {
+        case ui::vbKeyUp:
+            suite::TabFocus(0);
+            KeyCode = 0;
+            return;
+        case ui::vbKeyDown:
+            suite::TabFocus(1);
+            KeyCode = 0;
+            return;
+        case ui::vbKeyF2:
+            balanceKey(KeyCode);
+            return;
+        case ui::vbKeyF3:
+        case ui::vbKeyF4:
+            if (st_.TransHeader.FoodStampMode != 0) {
+                ui::Beep();
+                KeyCode = 0;
+                return;
+            }
+            if (KeyCode == ui::vbKeyF4 && CheckAuthorization(st_, AuthFunction::AcceptChecks, 0) != 0) return;
+            {
+                const bool check = KeyCode == ui::vbKeyF4;
+                KeyCode = 0;
+                exactTender(check);
+            }
+            return;
+        case ui::vbKeyF5:
+            // Erase, where the touch build has it.
+            if (pads_ && pads_->EraseKey(KeyCode)) KeyCode = 0;
+            return;
+        case ui::vbKeyF6:
+            KeyCode = 0;
+            if (CheckAuthorization(st_, AuthFunction::ChangeDefaultReceipt, 0) != 0) return;
+            NotBuiltYet(st_, "Changing the receipt settings");
+            return;
+        case ui::vbKeyF7:
+            KeyCode = 0;
+            NotBuiltYet(st_, "Storing an open transaction");
+            return;
+        case ui::vbKeyF8:
+            KeyCode = 0;
+            return;
+        case ui::vbKeyF9:
+            giftCertificate(KeyCode);
+            return;
+        case ui::vbKeyF10:
+            foodStamps(KeyCode);
+            return;
+        case ui::vbKeyF11:
+            presetCash(KeyCode, cell(SysDefCell::TenderF11));
+            return;
+        case ui::vbKeyF12:
+            presetCash(KeyCode, cell(SysDefCell::TenderF12));
+            return;
+        default:
+            return;
+    }
+}
+
+void Tender::functionKey(int keyCode) {
+    int code = keyCode;
+    Form_KeyDown(code, 0);
+}
+
+void Tender::balanceKey(int& KeyCode) {
+    const int slot = m_.CurrentSlot;
+    const std::optional<Money> amount = BalanceFor(st_, slot);
+    if (!amount) {
+        ui::Beep();
+        KeyCode = 0;
+        return;
+    }
+    st_.TenderState.Amount[static_cast<size_t>(slot)] = *amount;
+    Text1[static_cast<size_t>(slot)]->setText(Q(PlainNumber(*amount)));
+    int s = slot;
+    sumtenders(s);
+}
+
+void Tender::exactTender(bool check) {
+    auto& t = st_.TenderState;
+    t.Amount.fill(Money());
+    for (QLineEdit* box : Text1) box->setText(Q(rt::Format(Money(), st_.Station.MoneyFormat)));
+    t.GiftCertCount = 0;
+    Label5->clear();
+    Label6->clear();
+    const Money total = st_.TransTotals.SaleTotal + st_.TransTotals.TaxTotal;
+    int slot = check ? 98 : 99;
+    t.Amount[check ? TenderSlot::Check : TenderSlot::Cash] = total;
+    sumtenders(slot);
+    if (cell(check ? SysDefCell::EnterAfterExactCheck : SysDefCell::EnterAfterExactCash) == 0) {
+        command1_Click();
+    } else {
+        Text1[check ? 1 : 0]->setFocus();
+    }
+}
+
+void Tender::presetCash(int& KeyCode, int cellValue) {
+    KeyCode = 0;
+    const PresetCash preset = PresetCashFor(cellValue);
+    if (!preset.act) return;
+    if (preset.amount) st_.TenderState.Amount[TenderSlot::Cash] = *preset.amount;
+    Text1[0]->setText(Q(PlainNumber(st_.TenderState.Amount[TenderSlot::Cash])));
+    Text1[0]->setFocus();
+    int slot = 0;
+    sumtenders(slot);
+    if (cell(SysDefCell::EnterAfterExactCash) == 0) {
+        command1_Click();
+    } else {
+        Text1[0]->setFocus();
+    }
+}
+
+void Tender::giftCertificate(int& KeyCode) {
+    if (st_.TransHeader.SalesReturn != 0) {
+        ui::Beep();
+        Text1[0]->setFocus();
+        return;
+    }
+    m_.DialogOpen = 1;
+    auto& d = st_.DialogExchange;
+    d.LookupResult.clear();
+    d.LookupMode = -7;
+    chooseGiftCertificate();
+    KeyCode = 0;
+    if (!TakeGiftCertificate(st_, m_)) return;
+    int none = -1;
+    sumtenders(none);
+}
+
+void Tender::chooseGiftCertificate() { NotBuiltYet(st_, "The gift certificate look-up"); }
+
+void Tender::foodStamps(int& KeyCode) {
+    if (cell(SysDefCell::UseFoodStamps) == 0) {
+        KeyCode = 0;
+        return;
+    }
+    const FoodStampStep step = FoodStampChecks(st_, m_);
+    if (step == FoodStampStep::Nothing) {
+        Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
+        return;
+    }
+    removePanelControls();
+    if (step == FoodStampStep::Foodstamp) {
+        ShowFoodstamp(st_, this);
+        if (st_.TransHeader.FoodStampMode == 1) command1_Click();
+    } else {
+        ShowFSReturn(st_, this);
+        if (st_.TransHeader.FoodStampMode == 3) command1_Click();
+    }
+}
+
+void Tender::Form_KeyPress(int& KeyAscii) {
+    if (m_.Recording != 0) {
+        KeyAscii = 0;
+        return;
+    }
+    if (KeyAscii != ui::vbKeyReturn && KeyAscii != ui::vbKeyEscape) return;
+    const bool ok = KeyAscii == ui::vbKeyReturn;
+    KeyAscii = 0;
+    if (keyBusy_) return;
+    keyBusy_ = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{keyBusy_};
+    ui::DoEvents();
+    if (ok) {
+        command1_Click();
+    } else {
+        Command2_Click();
+    }
+}
+
+// ---- buttons ---------------------------------------------------------------------------------------------
+
+void Tender::Tnumber1_Click(int index) {
+    if (index < 0 || index > 15) return;
+    Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
+    touch::NumberPadAction(index, false);
+}
+
+void Tender::Command3_Click(int index) {
+    const std::string text = index == 0 ? "10" : index == 1 ? "20" : std::to_string(m_.QuickCashDollars);
+    Text1[0]->setText(Q(text));
+    int slot = 0;
+    sumtenders(slot);
+    Text1[0]->setFocus();
+    ui::DoEvents();
+    if (cell(SysDefCell::EnterAfterExactCash) == 0) {
+        command1_Click();
+    } else {
+        Text1[0]->setFocus();
+    }
+}
+
+void Tender::vaBtn5_Click() {
+    QLineEdit* box = Text1[static_cast<size_t>(m_.CurrentSlot)];
+    box->setFocus();
+    box->clear();
+}
+
+void Tender::Panel3D1_Click() { Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus(); }
+
+bool Tender::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel3D1 && event->type() == QEvent::MouseButtonRelease) Panel3D1_Click();
+    return ui::Dialog::eventFilter(watched, event);
+}
+
+void Tender::reject() { Command2_Click(); }
+
+void Tender::command1_Click() {
+    st_.TenderState.PrinterFailed = 0;
+    if (m_.Recording != 0) return;
+    m_.Recording = 1;
+    int slot = m_.CurrentSlot;
+    sumtenders(slot);
+    NotBuiltYet(st_, "Recording a sale");
+    Text1[0]->setFocus();
+    m_.Recording = 0;
+}
+
+void Tender::Command2_Click() {
+    removePanelControls();
+    done(QDialog::Rejected);
+    try {
+        CancelTender(st_, screen_, m_);
+    } catch (const RegisterStop&) {
+        stop_ = std::current_exception();
+    }
+}
+
+std::exception_ptr Tender::takeStop() {
+    std::exception_ptr e = stop_;
+    stop_ = nullptr;
+    return e;
+}
+
+void ShowTender(RegisterState& st, SalesScreen& screen, QWidget* owner) {
+    std::unique_ptr<Tender> own;
+    Tender* t = owner ? owner->findChild<Tender*>("Tender", Qt::FindDirectChildrenOnly) : nullptr;
+    if (!t) {
+        t = new Tender(st, screen, owner);
+        if (!owner) own.reset(t);
+    }
+    ui::RunModal(*t);
+    if (std::exception_ptr stop = t->takeStop()) std::rethrow_exception(stop);
+}

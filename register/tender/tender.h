@@ -1,0 +1,115 @@
+// The tender window Tender: where the cashier settles the open transaction once the total key has taken
+// its number. Ten amount boxes (cash, check, four cards, in-house credit, three tenders of the store's
+// own), gift certificates and food stamps beside them, the shortcuts (balance, exact cash and check,
+// quick cash, preset cash), the tendered total with the amount due or the change, and the summary panel
+// of the transaction's totals. Sale and return mode are chosen anew at each showing.
+//
+//   ShowTender(st, screen, crWindow);   // modal; loaded at its first showing, then kept hidden
+//
+// What it computes is in tendersums.h; the window draws it. Cancel gives the transaction number back
+// (unless the transaction was recalled); a register that must stop comes back from ShowTender as the
+// RegisterStop that Cancel met.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+#include <exception>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "register/core/salesscreen.h"
+#include "register/core/state.h"
+#include "register/tender/tendersums.h"
+
+namespace touch {
+class TouchPads;
+}
+
+class Tender : public ui::Dialog {
+public:
+    Tender(RegisterState& st, SalesScreen& screen, QWidget* parent = nullptr);
+
+    void Form_Load();
+    void Form_Activate() override;
+    void Form_KeyDown(int& KeyCode, int Shift) override;
+    void Form_KeyPress(int& KeyAscii) override;
+    void Text1_GotFocus(int index);
+    void Tnumber1_Click(int index);
+    void Command3_Click(int index);
+    void vaBtn5_Click();
+    void Panel3D1_Click();
+    // OK (recording) and Cancel.
+    virtual void command1_Click();
+    virtual void Command2_Click();
+
+    // The sums, the summary panel and the messages as the window shows them.
+    void sumtenders(int& slot);
+    void showsummary();
+    void clearsummary();
+    void tendermessage(int n);
+
+    TenderMembers& members() { return m_; }
+    const TenderMembers& members() const { return m_; }
+    // The RegisterStop met by Cancel, handed to the caller of the window (empty when none); taken once.
+    std::exception_ptr takeStop();
+
+    ui::Panel3D* Panel3D1 = nullptr;
+    std::array<ui::ColorButton*, 11> vaBtn{};  // 1 to 10 as named; 8 unused
+    std::array<ui::ColorButton*, 3> Command3{}; // "$10", "$20", the rounded total
+    ui::Frame3D* SSFrame1 = nullptr;
+    ui::Frame3D* SSFrame3 = nullptr;
+    std::array<QLabel*, 10> Label1{};
+    std::array<QLineEdit*, 10> Text1{};
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    std::vector<QLabel*> DesArray;  // element 0 made with the window; the others copies of it
+    std::vector<QLabel*> AmtArray;
+    std::vector<QFrame*> Line1;
+    QFrame* Frame2 = nullptr;                   // the keypad's frame (touch build)
+    std::array<ui::ColorButton*, 16> Tnumber1{};
+    QPushButton* command1 = nullptr;            // "&OK"
+    QPushButton* command2 = nullptr;            // "&Cancel"
+    ui::Panel3D* Frame1 = nullptr;              // "Printing...."
+
+protected:
+    // The window's way out is Cancel, also for a close from outside.
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    RegisterState& st() { return st_; }
+    // F9's chooser of an unredeemed gift certificate: leaves DialogExchange.LookupResult (empty when
+    // nothing was chosen) and LookupAmount.
+    virtual void chooseGiftCertificate();
+
+private:
+    void functionKey(int keyCode);
+    void exactTender(bool check);
+    void balanceKey(int& KeyCode);
+    void presetCash(int& KeyCode, int cell);
+    void foodStamps(int& KeyCode);
+    void giftCertificate(int& KeyCode);
+    void showSums(const TenderSums& sums, int slot);
+    void placeWindow(bool loading);
+    void removePanelControls();
+    int cell(int n) const;
+
+    RegisterState& st_;
+    SalesScreen& screen_;
+    TenderMembers m_;
+    touch::TouchPads* pads_ = nullptr;
+    bool keyBusy_ = false;  // Enter or Escape is being handled
+    std::exception_ptr stop_;
+};
+
+// Shows the tender window of `owner` modally (loaded on first use and kept as its child; without an owner
+// a window of its own for this showing). A RegisterStop met by Cancel is thrown again here.
+void ShowTender(RegisterState& st, SalesScreen& screen, QWidget* owner);
