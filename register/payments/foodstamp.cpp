@@ -35,16 +35,6 @@ QLabel* Caption(QWidget* parent, const char* text, bool bold = false) {
     return l;
 }
 
-// The sales window that the food-stamp window's totals belong to: an owner of `parent`, else a top-level
-// window of the program.
-SalesScreen& SalesScreenOf(QWidget* parent) {
-    for (QWidget* w = parent; w; w = w->parentWidget())
-        if (auto* s = dynamic_cast<SalesScreen*>(w)) return *s;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = dynamic_cast<SalesScreen*>(w)) return *s;
-    throw std::logic_error("The food-stamp window opens only over the sales window.");
-}
-
 }  // namespace
 
 Foodstamp::Foodstamp(RegisterState& st, SalesScreen& screen, QWidget* parent)
@@ -232,8 +222,6 @@ void Foodstamp::Text1_KeyDown(int& KeyCode, int /*Shift*/) {
 void Foodstamp::Text1_KeyPress(int& KeyAscii) {
     touch::EnterEscape(KeyAscii, {command1, [this] { command1_Click(); }}, {command2, [this] { command2_Click(); }});
 }
-
-void ShowFoodstamp(RegisterState& st, QWidget* parent) { ShowFoodstamp(st, SalesScreenOf(parent), parent); }
 
 void ShowFoodstamp(RegisterState& st, SalesScreen& screen, QWidget* parent) {
     Foodstamp window(st, screen, parent);

@@ -575,7 +575,7 @@ void Tender::foodStamps(int& KeyCode) {
     }
     removePanelControls();
     if (step == FoodStampStep::Foodstamp) {
-        ShowFoodstamp(st_, this);
+        ShowFoodstamp(st_, screen_, this);
         if (st_.TransHeader.FoodStampMode == 1) command1_Click();
     } else {
         ShowFSReturn(st_, this);

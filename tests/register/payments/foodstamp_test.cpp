@@ -296,24 +296,6 @@ TEST_F(FoodStampSale, FoodStampTotalsBeyondTheLimitsAbortTheSaleAndTheWindowStay
     EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], Money());
 }
 
-// The sales window that owns the tender window is the screen the totals belong to.
-class OwnerScreen : public QWidget, public FakeScreen {};
-
-TEST_F(FoodStampSale, TheSalesWindowIsFoundAmongTheOwners) {
-    MixedSale();
-    OwnerScreen owner;
-    QWidget tender(&owner);
-    modals.Expect("Foodstamp", [](QDialog&) { ui::SendKeys("{ESC}"); });
-    ShowFoodstamp(st, &tender);
-    EXPECT_EQ(st.TransHeader.FoodStampMode, 0);
-}
-
-TEST_F(FoodStampSale, WithoutASalesWindowTheWindowDoesNotOpen) {
-    MixedSale();
-    QWidget lone;
-    EXPECT_THROW(ShowFoodstamp(st, &lone), std::logic_error);
-}
-
 TEST(FoodStampReturnFigures, WhatChangesHandsSettlesTheReturn) {
     struct Case {
         const char *cashIn, *stampsIn, *cashOut, *stampsOut;

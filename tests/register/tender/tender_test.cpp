@@ -437,6 +437,23 @@ TEST_F(TenderTill, FoodStampsDoNothingWhenTheStoreTakesNone) {
     });
 }
 
+TEST_F(TenderTill, F10OpensTheFoodStampWindowAndTheCoinsItAppliesShowInThePanel) {
+    cells({{SysDefCell::UseFoodStamps, 1}});
+    enter("2003");  // bread, a food-stamp item
+    enter("1001");
+    tender([&](Tender& t) {
+        modals.Expect("Foodstamp", [](QDialog&) { ui::SendKeys("3~"); });
+        ui::SendKeys("{F10}");
+        EXPECT_EQ(st.TransHeader.FoodStampMode, 2);
+        EXPECT_EQ(st.FoodStampTotals.Received, M("3.00"));
+        const Money applied = M("3.00") - st.FoodStampTotals.Qualified;
+        EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], applied);
+        EXPECT_EQ(text(t.Label5), "Fd Stmp Applied:");
+        const auto rows = panel(t);  // the panel rebuilt for the mixed sale the window left
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "Fd Stmp Received: 3.00"), rows.end());
+    });
+}
+
 // F9's chooser stands in for the look-up list of unredeemed certificates.
 struct ChosenCertificates : TenderTill {};
 
