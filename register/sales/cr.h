@@ -96,13 +96,13 @@ public:
 
     // The menus (menus.cpp): one handler a menu, given the item's position in it (separators count);
     // other code runs an item by calling its menu's handler.
-    void menufilearray_Click(int index);
-    void menuEditArray_Click(int index);
-    void mnuoptionarray_Click(int index);
-    void menuviewarray_Click(int index);
-    void securearray_Click(int index);
-    void menuParray_Click(int index);
-    void mhelparray_Click(int index);
+    virtual void menufilearray_Click(int index);
+    virtual void menuEditArray_Click(int index);
+    virtual void mnuoptionarray_Click(int index);
+    virtual void menuviewarray_Click(int index);
+    virtual void securearray_Click(int index);
+    virtual void menuParray_Click(int index);
+    virtual void mhelparray_Click(int index);
     // The touch menu panel: "Menu" and F2 show it; a heading lists its items (99: none); an item (its
     // button or its caption) hides the panel and runs the menu item of its row.
     void vaBtn2_Click();
