@@ -3,6 +3,7 @@
 // the transaction or the station is a procedure of menuitems.h; the handlers here keep the check marks,
 // open the windows and show what is not built yet.
 #include <QApplication>
+#include <algorithm>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -229,9 +230,9 @@ void CR::buildMenuPanel() {
         ui::Move(*b, h.buttonLeft, item.top, 285, 240);
         QObject::connect(b, &QPushButton::clicked, this, [this, i] { vaBtn12_Click(i); });
         vaBtn12[At(i)] = b;
-        // The caption reaches to the next column (the last to the panel's edge), on two lines where it
-        // needs them.
-        const int right = item.heading < 5 ? kHeadings[item.heading + 1].buttonLeft - 30 : kPanelWidth - 90;
+        // One heading's items show at a time: a caption may reach over the next column, short of the
+        // Exit button and of the panel's edge, on two lines where it needs them.
+        const int right = std::min(h.captionLeft + 2160, kPanelWidth - 90);
         auto* l = new PanelLabel(QString::fromUtf8(item.caption), Frame2);
         QFont f = l->font();
         f.setPointSizeF(8.25);
