@@ -11,7 +11,6 @@
 
 #include "common/contextids.h"
 #include "platform/runtime/errors.h"
-#include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
@@ -146,7 +145,6 @@ void CR::buildMenus() {
                 (this->*handler)(position);
             });
         }
-        return menu;
     };
     fill("&File",
          {{0, "&Select Printer", ""}, {1, "&Print Last Receipt", "Ctrl+P"}, {2, "View or Print Past &Receipts", ""},

@@ -11,7 +11,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/print/recording.h"
-#include "register/core/names.h"
+#include "platform/ui/colors.h"
 #include "register/core/newtrans.h"
 #include "tests/register/sales/till.h"
 
@@ -523,6 +523,96 @@ TEST_F(Till, DefaultColorsResetTheTouchKeysToo) {
     EXPECT_EQ(st.TouchSettings.PageKeyColour, 0x8080FF);
     EXPECT_TRUE(cr->TouchHealth.SavedThisRun);
     EXPECT_EQ(cr->Letters1[0]->backColor(), 0xFF8080);
+}
+
+// The items whose windows are built open them over the greyed keys; the sign-on window in the mode of its
+// Security item, and the transaction box is shown again afterwards.
+TEST_F(Till, TheBuiltWindowsOpenFromTheirItems) {
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
+    enter("1001");
+    std::vector<std::string> opened;
+    auto expect = [&](const char* window) {
+        modals.Expect(window, [&, window](QDialog& d) {
+            opened.push_back(window + std::string(" ") + std::to_string(st.DialogExchange.DialogResult));
+            EXPECT_EQ(cr->Letters1[0]->backColor(), ui::vbButtonFace) << window << ": the keys are not greyed";
+            d.reject();
+        });
+    };
+    for (int mode : {0, 1, 2, 3}) {
+        expect("password");
+        cr->securearray_Click(mode);
+    }
+    expect("info");
+    cr->menuviewarray_Click(3);
+    expect("ID");
+    cr->mnuoptionarray_Click(7);
+    expect("Rental");
+    cr->mnuoptionarray_Click(11);
+    expect("touchcolor");
+    cr->menuParray_Click(6);
+    EXPECT_EQ(opened, (std::vector<std::string>{"password 0", "password 1", "password 2", "password 3", "info -1",
+                                                "ID -1", "Rental -1", "touchcolor -1"}));
+    EXPECT_EQ(cr->Letters1[0]->backColor(), 0xFF8080);
+}
+
+// Touch options that skip the product keys in the display cycle leave the product keys when they are shown.
+TEST_F(Till, TouchOptionsLeaveTheProductKeysWhenTheCycleSkipsThem) {
+    st.TouchSettings.DisplayMode = 2;
+    cr->sizeadjust();
+    modals.Expect("touchcolor", [&](QDialog& d) {
+        st.TouchSettings.DisplayCycle = 1;
+        d.accept();
+    });
+    cr->menuParray_Click(6);
+    EXPECT_EQ(st.TouchSettings.DisplayMode, 0);
+    EXPECT_EQ(st.TouchSettings.DisplayCycle, 1);
+}
+
+// The items whose windows are not built yet say so, after their rights checks, and change nothing.
+TEST_F(Till, TheItemsNotBuiltYetSaySo) {
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
+    st.CurrentCustomer.Identified = -1;
+    using Handler = void (CR::*)(int);
+    struct Row {
+        Handler menu;
+        int position;
+        const char* what;
+    };
+    const Row rows[] = {
+        {&CR::menufilearray_Click, 0, "The printer choice"},
+        {&CR::menufilearray_Click, 1, "Printing the last receipt again"},
+        {&CR::menufilearray_Click, 2, "Viewing or printing past receipts"},
+        {&CR::menufilearray_Click, 3, "Printing the last charge slip again"},
+        {&CR::menufilearray_Click, 5, "The close of the registers"},
+        {&CR::menufilearray_Click, 7, "The backup"},
+        {&CR::mnuoptionarray_Click, 0, "The cash paid out"},
+        {&CR::mnuoptionarray_Click, 12, "The rental turn-in"},
+        {&CR::mnuoptionarray_Click, 13, "The quick inventory adjustments"},
+        {&CR::menuviewarray_Click, 1, "The drawer totals"},
+        {&CR::menuviewarray_Click, 9, "The customer's layaways"},
+        {&CR::menuviewarray_Click, 10, "The customer's account transactions"},
+        {&CR::menuviewarray_Click, 11, "The customer's rented items"},
+        {&CR::menuviewarray_Click, 13, "The list of rented items"},
+        {&CR::menuviewarray_Click, 14, "The serial numbers list"},
+        {&CR::menuParray_Click, 8, "The customer display on a second monitor"},
+        {&CR::mhelparray_Click, 3, "The About window"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        prompts.ExpectBox(std::string(r.what) + " is not built into this version of the register yet.")
+            .icon(ui::Icon::Information);
+        (cr.get()->*r.menu)(r.position);
+        prompts.verify();
+    }
+    // The touch panel's About runs the Help menu's.
+    prompts.ExpectBox("The About window is not built into this version of the register yet.");
+    cr->vaBtn12_Click(47);
+    // A refused right stops before the box.
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
+    st.Settings.AuthLevels[AuthFunction::CloseRegister] = 60;
+    prompts.ExpectBox("Required Authorization Level = 60").title("Access Denied");
+    cr->menufilearray_Click(5);
+    EXPECT_EQ(lines(), 0);
 }
 
 // With the menu bar over it, the window still shows its bottom keys whole, in every display mode.
