@@ -391,20 +391,37 @@ TEST_F(Till, OpenDrawerWithTheNoSaleReceipt) {
     EXPECT_NE(after.substr(before.size()).find("Opened Cash Drawer--NoSale\r\n"), std::string::npos);
     EXPECT_TRUE(prompts.shown().empty());
 
-    // A printer that fails aborts the job: the error box, and nothing written to the audit log.
-    recording->FailAt(2);
-    prompts.ExpectBox().icon(ui::Icon::Critical);
-    cr->mnuoptionarray_Click(15);
-    ASSERT_EQ(recording->jobs.size(), 2u);
-    EXPECT_EQ(recording->jobs[1].state, prn::RecordedJob::State::Aborted);
-    EXPECT_EQ(read(audit), after);
+    // A printer that fails at its first or a later step: the error box, nothing written to the audit log,
+    // no job left open; the next no-sale slip is a job of its own.
+    for (int failAt : {1, 2, 3}) {
+        SCOPED_TRACE(failAt);
+        const size_t jobs = recording->jobs.size();
+        const std::string logged = read(audit);
+        recording->FailAt(failAt);
+        prompts.ExpectBox().icon(ui::Icon::Critical);
+        cr->mnuoptionarray_Click(15);
+        prompts.verify();
+        EXPECT_EQ(read(audit), logged);
+        for (const prn::RecordedJob& j : recording->jobs) EXPECT_NE(j.state, prn::RecordedJob::State::Open);
+        if (recording->jobs.size() > jobs) {
+            EXPECT_EQ(recording->jobs.back().state, prn::RecordedJob::State::Aborted);
+        }
+        cr->mnuoptionarray_Click(15);
+        ASSERT_FALSE(recording->jobs.empty());
+        const prn::RecordedJob& next = recording->jobs.back();
+        EXPECT_EQ(next.state, prn::RecordedJob::State::Ended);
+        ASSERT_EQ(next.pages.size(), 1u);
+        EXPECT_EQ(prn::RenderColumns(next.pages[0]), std::string(16, ' ') + "NO SALE\n");
+    }
+    const size_t printed = recording->jobs.size();
+    const std::string audited = read(audit);
 
     // Another drawer method says it is not built yet.
     st.Settings.Cells[SysDefCell::DrawerType] = 1;
     prompts.ExpectBox("Opening the cash drawer is not built into this version of the register yet.");
     cr->mnuoptionarray_Click(15);
-    EXPECT_EQ(recording->jobs.size(), 2u);
-    EXPECT_EQ(read(audit), after);
+    EXPECT_EQ(recording->jobs.size(), printed);
+    EXPECT_EQ(read(audit), audited);
 }
 
 TEST_F(Till, RefreshTransactionNumberRereadsTheNumbersUnlessRecalled) {
