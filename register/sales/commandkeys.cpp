@@ -68,7 +68,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             return;
         case RegisterKey::F2:
             KeyCode = 0;
-            NotBuiltYet(s, "The touch menu");
+            vaBtn2_Click();
             return;
         case RegisterKey::F3:
             KeyCode = 0;

@@ -5,6 +5,9 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <cmath>
@@ -55,6 +58,7 @@ CR::~CR() = default;
 // ---- the window's controls -----------------------------------------------------------------------------
 
 void CR::build() {
+    buildMenus();
     Body = new QWidget(this);
     setCentralWidget(Body);
     ui::Resize(*this, 12000, 8600);
@@ -150,22 +154,6 @@ void CR::build() {
 
     // The build's own controls: key panels, button bar.
     layout_->build(*this);
-
-    // The menu items the information boxes keep.
-    const std::pair<int, const char*> options[] = {{6, "Sales &Return"}, {7, "Return Commission &ID"},
-                                                   {9, "Transaction &Layaway"}};
-    for (auto [i, text] : options) {
-        mnuoptionarray[static_cast<size_t>(i)] = new QAction(text, this);
-        mnuoptionarray[static_cast<size_t>(i)]->setCheckable(i != 7);
-    }
-    const std::pair<int, const char*> views[] = {{4, "Product I&nformation (Next)"},
-                                                 {5, "&Product Information (Always)"},
-                                                 {9, "Customer Lay&aways"},
-                                                 {10, "Customer Account &Transactions"},
-                                                 {11, "Customer &Rented"}};
-    for (auto [i, text] : views) menuviewarray[static_cast<size_t>(i)] = new QAction(text, this);
-    menuviewarray[4]->setCheckable(true);
-    menuviewarray[5]->setCheckable(true);
 
     displayWatch_ = std::make_unique<ui::DisplayWatch>([this] { SysInfo1_DisplayChanged(); });
 }
@@ -312,6 +300,17 @@ void CR::resizeEvent(QResizeEvent* e) {
 }
 
 bool CR::eventFilter(QObject* watched, QEvent* e) {
+    // The menus' shortcuts win over the entry box's own editing keys (Ctrl+C, Ctrl+X, Ctrl+A ...): the
+    // box does not claim a key that a menu item has.
+    if (watched == Text1 && e->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(e)->keyCombination());
+        for (QAction* m : menuBar()->actions()) {
+            if (!m->menu()) continue;
+            for (QAction* a : m->menu()->actions()) {
+                if (!a->shortcut().isEmpty() && a->shortcut() == pressed) return true;
+            }
+        }
+    }
     if (watched == Text1 && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         EnterLine();

@@ -93,6 +93,24 @@ public:
     void Tnumber1_Click(int index);
     void Letters1_Click(int index);
     void command1_Click();
+
+    // The menus (menus.cpp): one handler a menu, given the item's position in it (separators count);
+    // other code runs an item by calling its menu's handler.
+    virtual void menufilearray_Click(int index);
+    virtual void menuEditArray_Click(int index);
+    virtual void mnuoptionarray_Click(int index);
+    virtual void menuviewarray_Click(int index);
+    virtual void securearray_Click(int index);
+    virtual void menuParray_Click(int index);
+    virtual void mhelparray_Click(int index);
+    // The touch menu panel: "Menu" and F2 show it; a heading lists its items (99: none); an item (its
+    // button or its caption) hides the panel and runs the menu item of its row.
+    void vaBtn2_Click();
+    void Label29_Click(int index);
+    void vaBtn12_Click(int index);
+    void Label28_Click(int index);
+    // Makes the touch menu panel Frame2 with Command1 (the touch build's layout places it).
+    void buildMenuPanel();
     // The command buttons across the top (1 to 11) and the display cycle of the touch keys.
     void vaBtn_Click(int index);
     void vaBtn10_Click();
@@ -194,9 +212,19 @@ public:
     std::array<ui::ColorButton*, 10> Tnumber1{};
     QFrame* Frame5 = nullptr;       // product keys
     std::array<ui::ColorButton*, 28> PButton{};
-    // Menu items whose state the information boxes keep (placed in the menus by the menu bar).
-    std::array<QAction*, 12> mnuoptionarray{};
-    std::array<QAction*, 13> menuviewarray{};
+    // The menu bar's items by their positions in their menus, separators counted (menus.cpp); a position
+    // a menu does not use stays nullptr.
+    std::array<QAction*, 9> menufilearray{};
+    std::array<QAction*, 6> menuEditArray{};   // 1 to 5
+    std::array<QAction*, 16> mnuoptionarray{};
+    std::array<QAction*, 15> menuviewarray{};  // 1 to 14
+    std::array<QAction*, 6> securearray{};
+    std::array<QAction*, 14> menuParray{};     // 1 to 13
+    std::array<QAction*, 4> mhelparray{};      // contents, search, separator, About
+    // The touch menu panel Frame2: the six headings, the 48 item buttons and their captions.
+    std::array<QLabel*, 6> Label29{};
+    std::array<ui::ColorButton*, 48> vaBtn12{};
+    std::array<QLabel*, 48> Label28{};
 
     // A modal window this window opened has closed: the entry box's refresh.
     void Form_Activate() override;
@@ -212,6 +240,14 @@ protected:
 
 private:
     void build();
+    // The menu bar (menus.cpp).
+    void buildMenus();
+    // A dialog window of a menu item, opened over the greyed touch keys.
+    void greyedAround(const std::function<void()>& open);
+    // The View menu's ending: the information indicator shows while "(Next)" or "(Always)" is checked.
+    void viewEnding();
+    // The Preferences menu's customer display items 9 to 11.
+    void displayItem(int index);
     void drawRow(int row, bool withReadBack);
     // The window's size and place of sizeadjust (its outer size, frame included, which is known only
     // once the window is shown and framed).

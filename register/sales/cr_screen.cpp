@@ -150,8 +150,9 @@ void CR::updatetransbox() {
     const bool identified = s.CurrentCustomer.Identified == -1;
     Label21->setText(identified ? Q(s.CurrentCustomer.CustomerCode) : "Not Identified");
     for (int i : {9, 10, 11}) menuviewarray[At(i)]->setEnabled(identified);
-    // 7. The touch menu closes.
+    // 7. The touch menu closes, to open on its headings.
     Frame2->hide();
+    Label29_Click(99);
     // 8.
     if (h.TransDollarDiscount > Money()) {
         Label22->setText(Q(rt::Format(h.TransDollarDiscount, s.Station.MoneyFormat)));
@@ -347,7 +348,11 @@ void CR::ClearLines(int oldLineCount) {
     for (QLabel* l : {Label15, Label17, Label18, Label19, Label20}) l->clear();
 }
 
-void CR::HideProductInformation() { Image1->hide(); }
+void CR::HideProductInformation() {
+    menuviewarray[4]->setChecked(false);
+    menuviewarray[5]->setChecked(false);
+    Image1->hide();
+}
 
 void CR::SetMousePointer(int pointer) {
     ui::SetMousePointer(pointer == ui::vbHourglass ? ui::vbHourglass : ui::vbDefault);

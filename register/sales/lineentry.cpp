@@ -13,6 +13,12 @@
 // ---- the keys of the box ------------------------------------------------------------------------------
 
 void CR::Text1_KeyPress(int& KeyAscii) {
+    // While the touch menu panel shows, its Exit button is the default and the cancel button.
+    if ((KeyAscii == 13 || KeyAscii == 27) && Frame2->isVisible()) {
+        KeyAscii = 0;
+        command1_Click();
+        return;
+    }
     if (KeyAscii == 13) {
         KeyAscii = 0;
         EnterLine();
@@ -26,7 +32,7 @@ void CR::Text1_KeyPress(int& KeyAscii) {
     if (ui::MsgBox("Exit Cash Register?", ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, RegisterTitle(st_)) !=
         ui::vbYes)
         return;
-    FileExit();
+    menufilearray_Click(8);
 }
 
 void CR::Form_Activate() { Text1_GotFocus(); }

@@ -128,15 +128,7 @@ void TouchSalesLayout::build(CR& cr) {
     cr.Frame5->hide();
 
     // The touch menu panel, shown by the Menu button.
-    cr.Frame2 = new QFrame(cr.Body);
-    cr.Frame2->setFrameShape(QFrame::Panel);
-    cr.Frame2->setFrameShadow(QFrame::Raised);
-    cr.Frame2->setAutoFillBackground(true);
-    ui::Resize(*cr.Frame2, 3000, 900);
-    cr.Command1 = new ui::ColorButton("Exit", cr.Frame2);
-    ui::Move(*cr.Command1, 1000, 240, 1000, 420);
-    QObject::connect(cr.Command1, &QPushButton::clicked, &cr, [&cr] { cr.command1_Click(); });
-    cr.Frame2->hide();
+    cr.buildMenuPanel();
 }
 
 void TouchSalesLayout::placeButtonsColumn(CR& cr) {
