@@ -87,9 +87,13 @@ void OPENFILE(RegisterState& st, int16_t& number, suite::PostingNotes* notes) {
     // Opening a number again replaces its handles: none of the old ones stays behind a failed step.
     for (const NumberedTable& t : entry.tables) h.*t.handle = db::Recordset();
     const std::string path = DbPath(st, number);
-    db::Database database;
-    if (!step([&] { database = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return;
-    h.*entry.database = database;
+    // A database still open on the same file is kept: the posting opens its numbers again for every line,
+    // and only the tables need to be fresh.
+    db::Database database = h.*entry.database;
+    if (!database.isOpen() || database.Name() != path) {
+        if (!step([&] { database = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return;
+        h.*entry.database = database;
+    }
     for (const NumberedTable& t : entry.tables) {
         db::Recordset rs;
         if (!step([&] { rs = database.OpenRecordset(t.table, db::dbOpenTable); })) return;

@@ -45,14 +45,11 @@ std::string VoidedNumber(const RegisterState& st) {
     return TransNumber(st.Numbering.PastBlock, st.Numbering.PastSequence);
 }
 
-// Deletes every row of `table` whose `column` is the voided transaction's number.
-bool DeleteVoidedRows(RegisterState& st, db::Database& database, db::Recordset& rs, const std::string& table,
-                      const std::string& column, DbStepRule& rule) {
+// Deletes every row that `query` (one ? for the number) finds for the voided transaction's number.
+bool DeleteVoidedRows(RegisterState& st, db::Database& database, db::Recordset& rs, const char* query,
+                      DbStepRule& rule) {
     const std::string number = VoidedNumber(st);
-    if (!rule.Step([&] {
-            rs = database.OpenRecordset("SELECT * FROM [" + table + "] WHERE [" + column + "] = ?", {number},
-                                        db::dbOpenDynaset);
-        }))
+    if (!rule.Step([&] { rs = database.OpenRecordset(query, {number}, db::dbOpenDynaset); }))
         return false;
     for (;;) {
         bool atEnd = false;
@@ -111,7 +108,7 @@ void putserialno(RegisterState& st, suite::PostingNotes* notes) {
     db::Recordset& rs = h.SerialNo;
     DbStepRule rule(st, "  (putserialno)", "In Sub putserialno.  ERROR: ", notes);
     if (IsVoid(st)) {
-        if (!DeleteVoidedRows(st, h.SerialNoDb, rs, "serialno", "Transaction", rule)) return Fail(st, rs);
+        if (!DeleteVoidedRows(st, h.SerialNoDb, rs, "SELECT * FROM [serialno] WHERE [Transaction] = ?", rule)) return Fail(st, rs);
         CloseQuietly(rs);
         return;
     }
@@ -262,7 +259,7 @@ void putlay(RegisterState& st, suite::PostingNotes* notes) {
     db::Recordset& rs = h.Layaway;
     DbStepRule rule(st, "  (putlay)", "In Sub putlay.  ERROR: ", notes);
     if (IsVoid(st)) {
-        if (!DeleteVoidedRows(st, h.CustomerDb, rs, "layaway", "Transaction", rule)) return Fail(st, rs);
+        if (!DeleteVoidedRows(st, h.CustomerDb, rs, "SELECT * FROM [layaway] WHERE [Transaction] = ?", rule)) return Fail(st, rs);
         CloseQuietly(rs);
         return;
     }
