@@ -1,6 +1,7 @@
 // Posting a whole sale while other stations work: a database held exclusively, the store's write lock
 // held past the bound, and two stations posting at once. Real processes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,20 @@ POS_TEST_CHILD(posting2_customer_holder) {
     testsupport::ChildSay("held");
     testsupport::ChildHear();
     d.Close();
+    return 0;
+}
+
+// Another station reading the store in a long read transaction: the store's file stays shared-locked, so
+// a commit cannot finish until it lets go.
+POS_TEST_CHILD(posting2_store_reader) {
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(args.at(0).c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 2;
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
     return 0;
 }
 
@@ -160,6 +175,42 @@ TEST_F(RecordingLocked, ABeginTransPastTheBoundShowsItsBoxAndCancelWritesNothing
         db::ResetWaitBounds();
         EXPECT_EQ(Dump(), before);
         EXPECT_FALSE(db::DBEngine::Workspaces(0).InTransaction());
+    }
+}
+
+// A commit that cannot finish is an error no step traps: the recording is rolled back before its box, and
+// Retry once the reader let go records the sale once; Cancel leaves everything as before.
+TEST_F(RecordingLocked, ACommitThatCannotFinishRollsBackBeforeItsBox) {
+    for (int answer : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(answer);
+        const std::string before = Dump();
+        other.emplace("posting2_store_reader", std::vector<std::string>{data + "/store.db"});
+        ASSERT_EQ(other->readLine(), "held");
+        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+        RetryOnceLetGo script;
+        script.beforeRetry = [this] {
+            LetGo();
+            db::ResetWaitBounds();
+        };
+        script.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(answer);
+        const bool posted = Post();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_FALSE(script.shown()[0].whileBusy);
+        const std::string& text = script.shown()[0].text;
+        EXPECT_EQ(text.substr(text.size() - std::string("  (CommitTrans)").size()), "  (CommitTrans)");
+        if (answer == ui::vbCancel) {
+            EXPECT_FALSE(posted);
+            LetGo();
+            db::ResetWaitBounds();
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(AuditText(), "");
+        } else {
+            EXPECT_TRUE(posted);
+            EXPECT_EQ(Count(suite::fn::TransactionLog,
+                            "SELECT COUNT(*) AS n FROM [Transaction Log] WHERE [Transaction Number] = ?", {"004012"}),
+                      1);
+            EXPECT_NE(AuditText(), "");
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/ui/testing.h"
+#include "register/core/audit.h"
 #include "register/tender/records.h"
 #include "register/tender/recordsale.h"
 #include "register/tender/voidsale.h"
@@ -142,7 +143,9 @@ TEST_F(Recording, AVoidOfAPastTransactionAnsweredNoLeavesTheDrawerWritesAudit13A
     EXPECT_CALL(screen, ClearLines(::testing::_)).Times(1);  // NewTransaction 0
     ASSERT_TRUE(VoidTransaction(st, screen));
     EXPECT_EQ(Drawer(TenderSlot::Cash), cash);
-    EXPECT_NE(AuditText().substr(audit.size()).find("Void"), std::string::npos);
+    const std::string added = AuditText().substr(audit.size());
+    EXPECT_NE(added.find(AuditEventText(st, AuditEvent::VoidNotAdjusted)), std::string::npos) << added;
+    EXPECT_EQ(added.find(AuditEventText(st, AuditEvent::VoidAdjusted)), std::string::npos) << added;
     EXPECT_EQ(IndexRecord(12), -1);
     EXPECT_EQ(st.DialogExchange.PostFailed, 0);
 }
