@@ -56,7 +56,7 @@ std::string OpenFailureText(const std::string& description, int number) {
     return text;
 }
 
-void OPENFILE(RegisterState& st, int16_t& number) {
+void OPENFILE(RegisterState& st, int16_t& number, suite::PostingNotes* notes) {
     if (number < DbNumber::Products || number > DbNumber::PKeys) return;
     const NumberedDatabase& entry = Numbered(number);
     DbHandlesRecord& h = st.DbHandles;
@@ -68,10 +68,14 @@ void OPENFILE(RegisterState& st, int16_t& number) {
                 fn();
                 return true;
             } catch (const rt::RuntimeError& e) {
-                ui::Beep();
-                const int answer = ui::MsgBox(OpenFailureText(e.description(), e.number()),
-                                              ui::vbRetryCancel + ui::vbCritical, RegisterTitle(st));
-                if (answer == ui::vbRetry) continue;
+                const std::string text = OpenFailureText(e.description(), e.number());
+                const int flags = ui::vbRetryCancel + ui::vbCritical;
+                if (notes) {
+                    notes->Keep({text, flags, RegisterTitle(st), true, true});
+                } else {
+                    ui::Beep();
+                    if (ui::MsgBox(text, flags, RegisterTitle(st)) == ui::vbRetry) continue;
+                }
                 number = DbNumber::Cancelled;
                 st.DialogExchange.DialogResult = DbNumber::Cancelled;
                 st.DialogExchange.PostFailed = 1;
@@ -83,9 +87,13 @@ void OPENFILE(RegisterState& st, int16_t& number) {
     // Opening a number again replaces its handles: none of the old ones stays behind a failed step.
     for (const NumberedTable& t : entry.tables) h.*t.handle = db::Recordset();
     const std::string path = DbPath(st, number);
-    db::Database database;
-    if (!step([&] { database = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return;
-    h.*entry.database = database;
+    // A database still open on the same file is kept: the posting opens its numbers again for every line,
+    // and only the tables need to be fresh.
+    db::Database database = h.*entry.database;
+    if (!database.isOpen() || database.Name() != path) {
+        if (!step([&] { database = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return;
+        h.*entry.database = database;
+    }
     for (const NumberedTable& t : entry.tables) {
         db::Recordset rs;
         if (!step([&] { rs = database.OpenRecordset(t.table, db::dbOpenTable); })) return;
@@ -94,9 +102,9 @@ void OPENFILE(RegisterState& st, int16_t& number) {
     }
 }
 
-bool OpenDb(RegisterState& st, int16_t number) {
+bool OpenDb(RegisterState& st, int16_t number, suite::PostingNotes* notes) {
     int16_t n = number;
-    OPENFILE(st, n);
+    OPENFILE(st, n, notes);
     return n == number;
 }
 

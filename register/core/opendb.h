@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "common/dbretry.h"
 #include "register/core/state.h"
 
 // Opens database `number` with its tables and indexes into st.DbHandles; a number outside 1 to 12 does
 // nothing. A failing step shows the failure box (Retry repeats the step, as often as asked); Cancel sets
 // `number`, DialogExchange.DialogResult to 99 and DialogExchange.PostFailed to 1, and the handles
-// already set stay set.
-void OPENFILE(RegisterState& st, int16_t& number);
+// already set stay set. Inside a database transaction pass `notes`: no box waits then; the failure box
+// is kept there (its Retry becomes the caller's Retry of the whole transaction) and the open fails as if
+// cancelled.
+void OPENFILE(RegisterState& st, int16_t& number, suite::PostingNotes* notes = nullptr);
 // For callers that pass a constant: true when the database is open (false after Cancel).
-bool OpenDb(RegisterState& st, int16_t number);
+bool OpenDb(RegisterState& st, int16_t number, suite::PostingNotes* notes = nullptr);
 
 // Closes the open tables and databases (failures ignored), then opens the products again.
 void CloseAll(RegisterState& st);

@@ -31,7 +31,13 @@ public:
     // Remembers the record the table is on (none when it has no current record).
     bool RememberEntry() {
         return rule_.Step([&] {
-            if (rs_.AbsolutePosition() >= 0) entry_ = rs_.Bookmark();
+            // Without a current record there is no entry to come back to. (Not AbsolutePosition: it counts
+            // the rows before the record, a scan of the table on every line.)
+            try {
+                entry_ = rs_.Bookmark();
+            } catch (const rt::RuntimeError& e) {
+                if (e.number() != db::err::kNoCurrentRecord) throw;
+            }
         });
     }
     // Seeks `code`; false (without a failure) when it is not there.

@@ -1,0 +1,363 @@
+#include "register/tender/recordsale.h"
+
+#include <utility>
+
+#include "common/enums.h"
+#include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
+#include "platform/runtime/errors.h"
+#include "platform/ui/prompts.h"
+#include "register/core/audit.h"
+#include "register/core/opendb.h"
+#include "register/core/totals.h"
+#include "register/payments/drawers.h"
+#include "register/tender/commission.h"
+#include "register/tender/custtotals.h"
+#include "register/tender/inventory.h"
+#include "register/tender/prodstats.h"
+#include "register/tender/records.h"
+#include "register/tender/sales.h"
+#include "register/tender/translog.h"
+
+namespace {
+
+bool Failed(const RegisterState& st) { return st.DialogExchange.PostFailed == 1; }
+
+// Negates a line's quantity for as long as it lives: put back on every way out, a thrown error included.
+class NegatedQuantity {
+public:
+    NegatedQuantity(RegisterState& st, int line, bool active) : st_(st), line_(line), active_(active) {
+        if (active_) st_.SaleLine.Quantity[line_] = -st_.SaleLine.Quantity[line_];
+    }
+    ~NegatedQuantity() {
+        if (active_) st_.SaleLine.Quantity[line_] = -st_.SaleLine.Quantity[line_];
+    }
+    NegatedQuantity(const NegatedQuantity&) = delete;
+    NegatedQuantity& operator=(const NegatedQuantity&) = delete;
+
+private:
+    RegisterState& st_;
+    int line_;
+    bool active_;
+};
+
+// The kit step works through the scratch line; the line number, code and quantity come back on every way
+// out.
+class KitLineKept {
+public:
+    KitLineKept(RegisterState& st, int line)
+        : st_(st), line_(line), code_(st.SaleLine.ProductCode[line]), quantity_(st.SaleLine.Quantity[line]) {}
+    ~KitLineKept() {
+        st_.TransHeader.CurrentLine = static_cast<int16_t>(line_);
+        st_.SaleLine.ProductCode[line_] = code_;
+        st_.SaleLine.Quantity[line_] = quantity_;
+    }
+    KitLineKept(const KitLineKept&) = delete;
+    KitLineKept& operator=(const KitLineKept&) = delete;
+    const std::string& code() const { return code_; }
+    const Money& quantity() const { return quantity_; }
+
+private:
+    RegisterState& st_;
+    int line_;
+    std::string code_;
+    Money quantity_;
+};
+
+bool Open(RegisterState& st, PostingRun& run, int16_t number) { return OpenDb(st, number, &run.notes); }
+
+void AddTo(Money& sum, const RegisterState& st, int line) {
+    sum = RoundCents(sum + st.SaleLine.Price[line] * st.SaleLine.Quantity[line]);
+}
+
+// One line of either loop. False when the loop must stop.
+bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract) {
+    suite::PostingNotes* notes = &run.notes;
+    SaleLineRecord& l = st.SaleLine;
+    TransTotalsRecord& t = st.TransTotals;
+    const bool isVoid = st.TransHeader.VoidMode != 0;
+    st.TransHeader.CurrentLine = static_cast<int16_t>(line);
+
+    ProductSalesRecord ps;
+    getproductshort(st, l.ProductCode[line], ps, notes);
+    if (Failed(st)) return false;
+    ChangeProductSales(st, ps, line, subtract);
+    putproductshort(st, ps, notes);
+    if (Failed(st)) return false;
+
+    const int16_t type = l.TypeCode[line];
+    switch (type) {
+    case LineType::Service:
+        AddTo(t.ServiceSales, st, line);
+        if (l.LineFlags[line] & LineFlag::SerialNumber) {
+            if (!Open(st, run, DbNumber::SerialNo)) return false;
+            putserialno(st, notes);
+            if (Failed(st)) return false;
+        }
+        break;
+    case LineType::Rental: {
+        AddTo(t.RentalSales, st, line);
+        if (isVoid) {
+            // The item may have come back and gone out to another customer since: then the void leaves the
+            // rental and the stock as they are.
+            if (!Open(st, run, DbNumber::Customer)) return false;
+            const bool held = RentHeldByAnother(st, notes);
+            if (Failed(st)) return false;
+            if (!held) {
+                inventoryzero(st, notes);
+                if (Failed(st)) return false;
+            }
+        } else {
+            inventoryzero(st, notes);
+            if (Failed(st)) return false;
+        }
+        if (!Open(st, run, DbNumber::Customer)) return false;
+        putrent(st, notes);
+        if (Failed(st)) return false;
+        break;
+    }
+    case LineType::Payment: {
+        AddTo(t.PaymentsTotal, st, line);
+        if (!Open(st, run, DbNumber::Customer)) return false;
+        const Money a = RoundCents(l.Price[line] * l.Quantity[line]);
+        putreceive(st, subtract ? -a : a, Money(), notes);
+        if (Failed(st)) return false;
+        break;
+    }
+    case LineType::GiftCertificate:
+        AddTo(t.GiftCertSales, st, line);
+        if (subtract) l.SerialNumber[kScratchLine] = l.SerialNumber[line];
+        if (!Open(st, run, DbNumber::Gift)) return false;
+        putgift(st, subtract ? GiftPostMode::Redeem : GiftPostMode::Sell, notes);
+        if (Failed(st)) return false;
+        break;
+    case LineType::SpecialCharge:
+        AddTo(t.SpecialCharges, st, line);
+        break;
+    default:
+        if (st.CurrentProduct.KitOrCarryAlong != 1) {
+            {
+                NegatedQuantity negated(st, line, subtract);
+                inventoryupdate(st, notes);
+            }
+            if (Failed(st)) return false;
+        }
+        if ((l.LineFlags[line] & LineFlag::Layaway) || st.TransHeader.Layaway == -1) {
+            if (!Open(st, run, DbNumber::Customer)) return false;
+            putlay(st, notes);
+            if (Failed(st)) return false;
+        }
+        if (l.LineFlags[line] & LineFlag::SerialNumber) {
+            if (!Open(st, run, DbNumber::SerialNo)) return false;
+            putserialno(st, notes);
+            if (Failed(st)) return false;
+        }
+        break;
+    }
+
+    // History of an identified customer.
+    if (st.Settings.cell(SysDefCell::RecordCustomerHistory) != 0 && st.CurrentCustomer.Identified == -1) {
+        NegatedQuantity negated(st, line, subtract);
+        if (!Open(st, run, DbNumber::History)) return false;
+        puthistory(st, notes);
+        if (Failed(st)) return false;
+    }
+
+    // A kit's components through the scratch line.
+    if (type <= LineType::Service && st.CurrentProduct.KitOrCarryAlong == 1) {
+        KitLineKept kept(st, line);
+        st.TransHeader.CurrentLine = kScratchLine;
+        if (Open(st, run, DbNumber::Kits)) putkit(st, kept.code(), subtract ? -kept.quantity() : kept.quantity(), notes);
+        if (Failed(st)) return false;
+    }
+
+    if (type == LineType::SpecialCharge || type <= LineType::Rental) {
+        const int16_t taxCode = l.TaxCode[line];
+        if (taxCode != 0 && (taxCode == TaxCode::Exempt || st.TransHeader.ExemptSet != 0)) {
+            if (!Open(st, run, DbNumber::TaxExempt)) return false;
+            puttaxX(st, notes);
+            if (Failed(st)) return false;
+        }
+        const bool commission = subtract ? ps.CommissionCode != 0
+                                         : l.Quantity[line] > Money() && ps.CommissionCode != 0;
+        if (commission) {
+            NegatedQuantity negated(st, line, subtract);
+            if (!Open(st, run, DbNumber::Employee)) return false;
+            getandputemploy(st, ps, notes);
+            if (Failed(st)) return false;
+        }
+    }
+    return true;
+}
+
+void PostLines(RegisterState& st, PostingRun& run, bool subtract) {
+    TransTotalsRecord& t = st.TransTotals;
+    t.ServiceSales = t.RentalSales = t.PaymentsTotal = t.GiftCertSales = t.SpecialCharges = Money();
+    const int n = st.TransHeader.LineCount;
+    for (int line = 1; line <= n; ++line)
+        if (!PostLine(st, run, line, subtract)) return;
+    st.TransHeader.CurrentLine = static_cast<int16_t>(n + 1);
+}
+
+void ForgetUnidentifiedCustomer(RegisterState& st) {
+    CurrentCustomerRecord& c = st.CurrentCustomer;
+    if (c.Identified != 0) return;
+    c.CustomerCode.clear();
+    c.LastName.clear();
+    c.FirstName.clear();
+}
+
+// Steps 5 and 6 of both chains: the customer's totals and the credit tender on account.
+bool PostCustomer(RegisterState& st, PostingRun& run, bool subtract) {
+    if (st.CurrentCustomer.Identified == -1) {
+        if (!Open(st, run, DbNumber::Customer)) return false;
+        getandputcust(st, &run.notes);
+        if (Failed(st)) return false;
+    }
+    const Money credit = st.TenderState.Amount[TenderSlot::InHouseCredit];
+    if (credit > Money()) {
+        if (!Open(st, run, DbNumber::Customer)) return false;
+        putreceive(st, Money(), subtract ? -credit : credit, &run.notes);
+        if (Failed(st)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void postlines(RegisterState& st, PostingRun& run) { PostLines(st, run, false); }
+void postreturnlines(RegisterState& st, PostingRun& run) { PostLines(st, run, true); }
+
+void putdrawertotals(RegisterState& st, PostingRun& run) {
+    if (!Open(st, run, DbNumber::Drawers)) return;
+    DrawerSave(st, DrawerMode::Load, &run.notes);
+    // A row that could not be read is not written back over.
+    if (Failed(st)) return;
+    std::array<Money, 13>& d = st.TenderState.DrawerTotals;
+    const TenderStateRecord& ts = st.TenderState;
+    const FoodStampTotalsRecord& fs = st.FoodStampTotals;
+    const bool sale = st.TransHeader.SalesReturn == 0 && st.TransHeader.VoidMode == 0;
+    if (sale) {
+        d[0] = d[0] + ts.Amount[0] - ts.ChangeDue;
+        for (int slot = 1; slot <= 10; ++slot) d[slot] = d[slot] + ts.Amount[slot];
+        if (st.TransHeader.FoodStampMode != 0) d[11] = d[11] + fs.Received - fs.Returned;
+    } else {
+        for (int slot = 0; slot <= 10; ++slot) d[slot] = d[slot] - ts.Amount[slot];
+        if (st.TransHeader.FoodStampMode != 0) d[11] = d[11] + fs.Returned - fs.Received;
+    }
+    if (!Open(st, run, DbNumber::Drawers)) return;
+    DrawerSave(st, DrawerMode::Write, &run.notes);
+}
+
+void recordsale(RegisterState& st, PostingRun& run) {
+    ForgetUnidentifiedCustomer(st);
+    postlines(st, run);
+    if (Failed(st)) return;
+    putsales(st, &run.notes);
+    if (Failed(st)) return;
+    puttransactionlog(st, TransLogKind::Transaction, &run.notes);
+    if (Failed(st)) return;
+    if (!PostCustomer(st, run, false)) return;
+    run.auditEvents.push_back(AuditEvent::SaleRecorded);
+    const int count = st.TenderState.GiftCertCount;
+    for (int i = 0; i < count; ++i) {
+        st.SaleLine.SerialNumber[kScratchLine] =
+            static_cast<size_t>(i) < run.giftCertNumbers.size() ? run.giftCertNumbers[static_cast<size_t>(i)] : std::string();
+        if (!Open(st, run, DbNumber::Gift)) return;
+        putgift(st, GiftPostMode::Redeem, &run.notes);
+        if (Failed(st)) return;
+    }
+    putdrawertotals(st, run);
+}
+
+void controlreturning(RegisterState& st, PostingRun& run) {
+    ForgetUnidentifiedCustomer(st);
+    postreturnlines(st, run);
+    if (Failed(st)) return;
+    putreturnsales(st, &run.notes);
+    if (Failed(st)) return;
+    puttransactionlog(st, TransLogKind::Transaction, &run.notes);
+    if (Failed(st)) return;
+    if (!PostCustomer(st, run, true)) return;
+    const int16_t voidMode = st.TransHeader.VoidMode;
+    if (voidMode == 0) run.auditEvents.push_back(AuditEvent::SalesReturn);
+    if (st.TenderState.Amount[TenderSlot::GiftCertificate] > Money() && voidMode != 0) {
+        if (!Open(st, run, DbNumber::Gift)) return;
+        putgift(st, GiftPostMode::VoidRedemptions, &run.notes);
+        if (Failed(st)) return;
+    }
+    if (voidMode != 3 || run.adjustDrawer) putdrawertotals(st, run);
+}
+
+bool BeginRecording(RegisterState& st) {
+    for (;;) {
+        db::DBEngine::Idle(db::dbRefreshCache);
+        // The products database stays open across the transaction, as the register keeps it.
+        if (!st.DbHandles.ProductsDb.isOpen() && !OpenDb(st, DbNumber::Products)) {
+            st.DialogExchange.PostFailed = 1;
+            return false;
+        }
+        try {
+            db::DBEngine::Workspaces(0).BeginTrans();
+            return true;
+        } catch (const rt::RuntimeError& e) {
+            // Nothing is held: the box may wait for the cashier.
+            if (ui::MsgBox(e.description() + "  (BeginTrans)", ui::vbRetryCancel + ui::vbCritical,
+                           RegisterTitle(st)) == ui::vbRetry)
+                continue;
+            st.DialogExchange.PostFailed = 1;
+            return false;
+        }
+    }
+}
+
+void RollbackRecording(RegisterState& st) {
+    DbHandlesRecord& h = st.DbHandles;
+    for (db::Recordset* rs : {&h.Product1, &h.Product2}) {
+        try {
+            if (rs->isOpen() && rs->EditMode() != db::dbEditNone) rs->CancelUpdate();
+        } catch (const rt::RuntimeError&) {
+        }
+    }
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    try {
+        if (ws.InTransaction()) ws.Rollback();
+    } catch (const rt::RuntimeError&) {
+    }
+}
+
+bool PostRecording(RegisterState& st, PostingRun& run) {
+    for (;;) {
+        st.DialogExchange.PostFailed = 0;
+        run.notes = {};
+        run.auditEvents.clear();
+        if (!BeginRecording(st)) return false;
+        bool thrown = false;
+        try {
+            if (st.TransHeader.VoidMode == 0 && st.TransHeader.SalesReturn == 0)
+                recordsale(st, run);
+            else
+                controlreturning(st, run);
+            if (!Failed(st)) db::DBEngine::Workspaces(0).CommitTrans();
+        } catch (const rt::RuntimeError& e) {
+            // An error no step traps (a failed commit among them): the recording is rolled back.
+            thrown = true;
+            st.DialogExchange.PostFailed = 1;
+            const bool lock = db::IsLockError(e.number());
+            run.notes.Keep({lock ? e.description() + "  (CommitTrans)" : e.description(),
+                            lock ? ui::vbRetryCancel + ui::vbCritical : ui::vbOKOnly + ui::vbCritical,
+                            RegisterTitle(st), false, lock});
+        }
+        if (!Failed(st) && !thrown) {
+            for (int16_t event : run.auditEvents) AuditLog(st, event);
+            run.auditEvents.clear();
+            return true;
+        }
+        RollbackRecording(st);
+        run.auditEvents.clear();
+        if (!run.notes.ShowAll()) {
+            st.DialogExchange.PostFailed = 1;
+            return false;
+        }
+    }
+}

@@ -1,0 +1,61 @@
+// Posting a whole transaction: every line into the product statistics, stock and line records, the
+// transaction into the sales totals, the transaction log, the customer's totals and account, the
+// certificates and this station's drawer totals, in a fixed order that stops at the first failure
+// (DialogExchange.PostFailed 1).
+//
+// The OK button of the tender window posts a sale or a sales return with one call, all or nothing:
+//
+//   st.DialogExchange.PostFailed = 0;
+//   PostingRun run;
+//   run.giftCertNumbers = certificatesTendered;   // one per TenderState.GiftCertCount, in order
+//   if (PostRecording(st, run)) { ... the transaction is recorded: commonexit ... }
+//   else { ... "Transaction was NOT RECORDED!" ... }
+//
+// PostRecording runs DBEngine::Idle(dbRefreshCache), BeginTrans, recordsale or controlreturning and
+// CommitTrans. No box waits while the store is held: a failing step keeps its boxes in run.notes, and
+// PostRecording shows them after the rollback; a lock box answered Retry runs the database part again
+// from Idle. The audit events (10 sale recorded, 11 sales return) are written only after the commit.
+//
+// The pieces, for a caller that composes its own transaction: recordsale and controlreturning post the
+// chain inside it (steps after the chain that leave the database, the journal mark and the void's box,
+// belong to the caller: see voidsale.h); postlines and postreturnlines are their line loops;
+// putdrawertotals adds or subtracts the tenders in this station's drawer row.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "register/core/dbretry.h"
+#include "register/core/state.h"
+
+struct PostingRun {
+    suite::PostingNotes notes;                 // boxes of the failing step, shown after the rollback
+    std::vector<int16_t> auditEvents;          // to be written after the commit, in order
+    std::vector<std::string> giftCertNumbers;  // the certificates tendered in a sale, in the order taken
+    bool adjustDrawer = true;                  // a void of a past transaction: the cashier's answer
+};
+
+// Posts the current transaction as a sale.
+void recordsale(RegisterState& st, PostingRun& run);
+// Posts the current transaction as a sales return (TransHeader.SalesReturn set, VoidMode 0) or as a void
+// (VoidMode 1 to 3), up to and including the drawer totals (a void of a past transaction changes them
+// only when run.adjustDrawer).
+void controlreturning(RegisterState& st, PostingRun& run);
+// The line loops. TransHeader.CurrentLine is left one past the last line, or at the failing line; every
+// line's code and quantity are as before on every way out, a thrown error included.
+void postlines(RegisterState& st, PostingRun& run);
+void postreturnlines(RegisterState& st, PostingRun& run);
+// Loads this station's drawer row, adds (sale) or subtracts (return, void) the tenders and writes it.
+void putdrawertotals(RegisterState& st, PostingRun& run);
+
+// The database transaction of a recording: Idle, the products database kept open, then BeginTrans.
+// A BeginTrans that fails shows its box at once (it holds no lock): the error's text and
+// "  (BeginTrans)", Retry and Cancel. True when the transaction runs; false after Cancel, with
+// DialogExchange.PostFailed 1 and nothing written.
+bool BeginRecording(RegisterState& st);
+// Rolls the open transaction back (failures ignored) and drops what the steps left open.
+void RollbackRecording(RegisterState& st);
+
+// Posts the sale or sales return held in `st` in one database transaction (see above). True when it
+// was committed; false after a failure that was not retried (PostFailed 1, nothing written).
+bool PostRecording(RegisterState& st, PostingRun& run);

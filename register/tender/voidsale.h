@@ -1,0 +1,23 @@
+// Voiding a recorded transaction, the recall menu's void commands: the whole void in one database
+// transaction, all or nothing.
+//
+//   st.TransHeader.VoidMode = 1;            // 1 void last, 2 void and restore last, 3 void a past one
+//   st.Numbering.PastBlock = ...; st.Numbering.PastSequence = ...;
+//   ... the transaction read back from the journal, its totals recomputed ...
+//   st.DialogExchange.PostFailed = 0;
+//   VoidTransaction(st, screen);
+//
+// Mode 3 first asks whether the drawer totals follow the void. Then DBEngine::Idle(dbRefreshCache),
+// BeginTrans, the return chain (controlreturning: lines, sales totals, log, customer, account,
+// redemptions, drawer row read and written inside), the journal index mark (record 1000 for sequence
+// 0), and the commit; a failed commit puts the index record back. Only after the commit: audit event 6
+// (drawer adjusted) or 13, the box "Transaction nnnnnn Voided" and NewTransaction 0 unless mode 2. On a
+// failure: rollback, then the kept boxes; Retry runs the void again from Idle (without the drawer
+// question); otherwise PostFailed stays 1 and nothing is written.
+#pragma once
+
+#include "register/core/salesscreen.h"
+#include "register/core/state.h"
+
+// True when the void was recorded.
+bool VoidTransaction(RegisterState& st, SalesScreen& screen);
