@@ -22,6 +22,20 @@ void CloseKits(RegisterState& st) {
 std::string Text(const db::Recordset& rs, const std::string& field) { return suite::NullToText(rs(field)); }
 db::Variant Number(const db::Recordset& rs, const std::string& field) { return suite::NullToZero(rs(field)); }
 
+// The list amount, before rounding to cents, of `quantity` of the product SavingsLine has just looked
+// up, for an amount of 0 or above.
+Money UnsignedListAmount(const RegisterState& st, Money quantity, Money amount) {
+    const Money atListPrice = quantity * st.SaleLine.Price[kScratch];
+    if (atListPrice > amount) return atListPrice;
+    double discount = st.SaleLine.PercentDiscount[kScratch];
+    if (discount > 1) discount /= 100;  // kept as a whole percentage
+    if (discount <= 0 || discount >= 1) return amount;
+    // The one step in double precision: the standard price grossed up by the discount.
+    const Money price = Money::fromDouble(st.SaleLine.DollarDiscount[kScratch].toDouble() / (1 - discount));
+    const Money grossedUp = quantity * price;
+    return grossedUp > amount ? grossedUp : amount;
+}
+
 }  // namespace
 
 std::string IsKitShown(RegisterState& st, const std::string& code) {
@@ -96,25 +110,18 @@ std::vector<KitComponentLine> KitBlock(RegisterState& st, int line) {
 Money ListAmount(RegisterState& st, int line, Money& listTotal) {
     const auto s = static_cast<size_t>(line);
     const Money amount = LineAmount(st.SaleLine, line);
-    const Money quantity = st.SaleLine.Quantity[s];
     Money list = amount;
     const int16_t type = st.SaleLine.TypeCode[s];
     if (type != LineType::Payment && type != LineType::GiftCertificate) {
         st.SaleLine.ProductCode[kScratch] = st.SaleLine.ProductCode[s];
         SavingsLine(st);
-        list = quantity * st.SaleLine.Price[kScratch];
-        if (list <= amount) {
-            double discount = st.SaleLine.PercentDiscount[kScratch];
-            if (discount > 1) discount /= 100;
-            if (discount <= 0 || discount >= 1) {
-                list = amount;
-            } else {
-                // The one step in double precision: the standard price grossed up by the discount.
-                const Money price = Money::fromDouble(st.SaleLine.DollarDiscount[kScratch].toDouble() / (1 - discount));
-                list = quantity * price;
-                if (list <= amount) list = amount;
-            }
-        }
+        // A line that gives money back (a return, an exchange, a negative price) lists as the same line
+        // sold, with the sign turned: its list amount is as far above its amount in size as a sale's, so
+        // that it takes back the savings its sale gave and never shows a refund as money saved.
+        const bool refund = amount.isNegative();
+        list = UnsignedListAmount(st, refund ? -st.SaleLine.Quantity[s] : st.SaleLine.Quantity[s],
+                                  refund ? -amount : amount);
+        if (refund) list = -list;
     }
     RoundCents(list);
     listTotal += list;

@@ -68,8 +68,8 @@ std::vector<KitComponentLine> KitBlock(RegisterState& st, int line);
 // (0 at the start of the receipt). A payment on account or gift certificate lists at its amount. Another
 // line lists at quantity x "List Price" when that is above its amount; otherwise, with a list discount d
 // strictly between 0 and 1 (a whole percentage above 1 is taken as d / 100), at quantity x "Standard
-// Price" / (1 - d) when that is above its amount; otherwise at its amount. Looks the product up through
-// SavingsLine.
+// Price" / (1 - d) when that is above its amount; otherwise at its amount. A line whose amount is below
+// 0 (a return) lists as the same line sold, with the sign turned. Looks the product up through SavingsLine.
 Money ListAmount(RegisterState& st, int line, Money& listTotal);
 
 // The savings summary of a list-price format: LIST PRICE (the list total), YOUR PRICE (the sale total)

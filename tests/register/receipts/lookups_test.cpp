@@ -100,6 +100,10 @@ TEST_F(ReceiptLookups, AListAmountIsNeverBelowTheLinesAmount) {
         // 0.001 / 0.8 is 0.00125: the price is 0.0012, so 10,000 list at 12.00 (not 13.00).
         {"grossed-up price rounds halves to even", true, "0", "0.001", 0.2, "10000", "0.0001", LineType::Product, "12.00"},
         {"rounded to cents at the end", true, "0.3333", "0", 0, "3", "0.30", LineType::Service, "1.00"},
+        {"return below list price", true, "12.00", "10.00", 0, "-2", "10.00", LineType::Product, "-24.00"},
+        {"return without list price", true, "0", "10.00", 0, "-2", "10.00", LineType::Product, "-20.00"},
+        {"return grossed up", true, "0", "10.00", 0.2, "-2", "10.00", LineType::Product, "-25.00"},
+        {"negative price", true, "0", "10.00", 0, "1", "-5.00", LineType::Service, "-5.00"},
         {"payment on account", true, "12.00", "10.00", 0.2, "2", "10.00", LineType::Payment, "20.00"},
         {"gift certificate", true, "12.00", "10.00", 0.2, "2", "10.00", LineType::GiftCertificate, "20.00"},
     };
@@ -117,6 +121,39 @@ TEST_F(ReceiptLookups, AListAmountIsNeverBelowTheLinesAmount) {
         EXPECT_EQ(listTotal, M("100.00") + M(c.expected));
     }
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// A returned item takes back the savings its sale gave; a refund alone never reads as money saved.
+TEST_F(ReceiptLookups, ARefundIsNeverShownAsMoneySaved) {
+    addProduct("LISTED", {{"List Price", M("12.00")}});
+    addProduct("PLAIN", {{"Standard Price", M("10.00")}});
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> lines;  // product and quantity, at 10.00
+        const char* listTotal;
+        const char* saved;  // "" when no summary is printed
+    } cases[] = {
+        {"sale", {{"LISTED", "2"}}, "24.00", "4.00"},
+        {"sale and its return", {{"LISTED", "2"}, {"LISTED", "-2"}}, "0.00", ""},
+        {"sale and the return of one", {{"LISTED", "2"}, {"LISTED", "-1"}}, "12.00", "2.00"},
+        {"return without list price", {{"PLAIN", "-2"}}, "-20.00", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Money listTotal, saleTotal;
+        int line = 0;
+        for (const auto& [code, qty] : c.lines) {
+            setLine(++line, code, qty, "10.00");
+            ListAmount(st, line, listTotal);
+            saleTotal += M(qty) * M("10.00");
+        }
+        EXPECT_EQ(listTotal, M(c.listTotal));
+        const auto summary = SavingsFigures(listTotal, saleTotal);
+        EXPECT_EQ(summary.has_value(), *c.saved != 0);
+        if (summary && *c.saved != 0) {
+            EXPECT_EQ(summary->YouSaved, M(c.saved));
+        }
+    }
 }
 
 TEST_F(ReceiptLookups, APaymentOrGiftCertificateListsWithoutLookingTheProductUp) {
