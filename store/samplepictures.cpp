@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 #include "common/filenames.h"
 #include "platform/files/paths.h"
@@ -74,7 +75,8 @@ std::string SamplePicture(int width, int height, const std::string& text, int sc
         int left = (width - static_cast<int>(line.size()) * 6 * scale + scale) / 2;
         for (char c : line) {
             auto g = Glyphs().find(c);
-            if (g != Glyphs().end()) {
+            if (g == Glyphs().end()) throw std::invalid_argument(std::string("no letter drawn for '") + c + "'");
+            {
                 for (int row = 0; row < 7; ++row)
                     for (int col = 0; col < 5; ++col) {
                         if (!(g->second[static_cast<size_t>(row)] & (0x10 >> col))) continue;

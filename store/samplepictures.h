@@ -14,7 +14,8 @@ namespace store {
 void WriteSamplePictures(const std::string& programFolder);
 
 // One picture as BMP bytes: `text` in capitals (letters, digits and blanks) drawn centred in blocks of
-// `scale` pixels, on a plain background. Colours are 0xRRGGBB.
+// `scale` pixels, on a plain background. Colours are 0xRRGGBB. A character it has no letter for throws
+// std::invalid_argument.
 std::string SamplePicture(int width, int height, const std::string& text, int scale, uint32_t ink, uint32_t paper);
 
 }  // namespace store
