@@ -45,6 +45,7 @@ public:
     void EnsureGridRow(int) override { unexpected("EnsureGridRow"); }
     void removeLine(int) override { unexpected("removeLine"); }
     void ShowOnPole(int, Money) override { unexpected("ShowOnPole"); }
+    void ShowIdRequired(bool) override { unexpected("ShowIdRequired"); }
     void AskQuantity() override { unexpected("AskQuantity"); }
     void AskSerial() override { unexpected("AskSerial"); }
     void OpenTender() override { unexpected("OpenTender"); }

@@ -8,12 +8,14 @@
 // A data folder that already holds a store is never touched. Exit codes: 0 done, 1 the folder already
 // holds a store, 2 wrong arguments, 3 the store could not be laid.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
+#include "store/samplepictures.h"
 #include "store/samplesettings.h"
 
 namespace {
@@ -63,7 +65,13 @@ int main(int argc, char** argv) {
         store::make_data_folder(folder, sample ? store::Contents::Sample : store::Contents::Empty);
         // A configured store's settings files: the sample register signs on, taxes and prints captions.
         // On the machine that holds the data, the station folder and the data folder are one folder.
-        if (sample) store::WriteSampleSettings(folder, folder);
+        if (sample) {
+            store::WriteSampleSettings(folder, folder);
+            // The pictures go to the program folder, the data folder's parent.
+            std::filesystem::path data = std::filesystem::path(folder).lexically_normal();
+            if (data.filename().empty()) data = data.parent_path();
+            store::WriteSamplePictures(data.parent_path().string());
+        }
         std::cout << (sample ? "Sample store" : "Empty store") << " laid in " << folder << ".\n";
         return 0;
     } catch (const store::StoreExists& e) {

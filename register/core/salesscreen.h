@@ -65,6 +65,9 @@ public:
 
     // PoleDisplay(mode, amount) of the customer pole display.
     virtual void ShowOnPole(int mode, Money amount) = 0;
+    // The "ID Required" label of the customer display on the second monitor shown or hidden (nothing
+    // while that display is not loaded).
+    virtual void ShowIdRequired(bool shown) = 0;
 
     // The modal windows a carry-along kit opens for a component: the quantity keypad CRQty (with
     // DialogExchange.KeypadPriceMode set) for the current line, and the serial-number window.

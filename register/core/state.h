@@ -177,8 +177,13 @@ struct TouchSettingsRecord {
     int16_t MousePointer = 2;
 };
 
-// The customer display's options (Monitor.tvy).
+// The customer display's options (Monitor.tvy) that the rest of the register reads; the display window
+// keeps its message, colours and intervals for itself. Read again each time the window loads.
 struct MonitorSettingsRecord {
+    // 1: the display never shows the sale and runs the slide show all the time.
+    int16_t SlideShowOnly = 0;
+    // 1: the display's title is receipt caption line 1 with the date.
+    int16_t TitleFromReceipt = 0;
     // Not 0: the rows of a food-stamp transaction's summary are not handed to the customer display.
     int16_t NoFoodStampTotals = 0;
 };

@@ -16,7 +16,7 @@ struct StationDevices {
     dev::SerialPort MSComm2;  // pole display
     // The printer object; nullptr until the register's start-up gives it one.
     std::unique_ptr<prn::Printer> Printer;
-    // Refreshes the second-monitor customer display (MultiMonitorDisplay); unset while that window
-    // is not built into the program.
+    // Refreshes the second-monitor customer display (MultiMonitorDisplay): set by that window (Multimon)
+    // while it is loaded, empty otherwise.
     std::function<void()> MultiMonitorDisplay;
 };

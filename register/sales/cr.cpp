@@ -22,6 +22,7 @@
 #include "platform/ui/prompts.h"
 #include "register/core/settingsfiles.h"
 #include "register/core/signon.h"
+#include "register/receipts/multimon.h"
 #include "register/receipts/pole.h"
 #include "register/sales/crqty.h"
 #include "register/sales/keypages.h"
@@ -53,7 +54,10 @@ CR::CR(RegisterState& st, RegisterEnvironment env, QWidget* parent)
     build();
 }
 
-CR::~CR() = default;
+CR::~CR() {
+    // The customer display goes first: its unload resets this window's menu items.
+    delete multimon_.data();
+}
 
 // ---- the window's controls -----------------------------------------------------------------------------
 

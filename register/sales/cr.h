@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/ui/textgrid.h"
 #include "register/core/salesscreen.h"
 #include "register/core/state.h"
+#include "register/receipts/customerdisplay.h"
 #include "register/receipts/devices.h"
 #include "register/sales/entertext.h"
 #include "register/sales/salesflows.h"
@@ -31,6 +33,7 @@
 #include "register/sales/touchdefs.h"
 
 class QAction;
+class Multimon;
 class SalesLayout;
 
 // What the register's start-up takes from the program around it.
@@ -50,7 +53,7 @@ inline constexpr int kTotalsFrameWidth = kKeyColumnLeft - 60 - 7612;
 std::string SalesWindowCaption(rt::Date day);
 
 // The sales window is the screen the register's procedures draw on (SalesScreen).
-class CR : public ui::MainWindow, public SalesScreen {
+class CR : public ui::MainWindow, public SalesScreen, public CustomerDisplayMenu {
 public:
     CR(RegisterState& st, RegisterEnvironment env, QWidget* parent = nullptr);
     ~CR() override;
@@ -147,6 +150,7 @@ public:
     void ShowLine() override;
     void EnsureGridRow(int line) override;
     void ShowOnPole(int mode, Money amount) override;
+    void ShowIdRequired(bool shown) override;
     void AskQuantity() override;
     void AskSerial() override;
     void SetEntryText(const std::string& text) override;
@@ -172,6 +176,15 @@ public:
     void DrawRow(int line) override;
     void ScrollUpTo(int line) override;
     void ScrollDownTo(int line) override;
+
+    // The customer display on the second monitor (Preferences items 8 to 11, menus.cpp): the check marks
+    // it reads, and the items' state once it has closed.
+    bool ShowOpenChecked() const override;
+    bool ShowClosedChecked() const override;
+    bool SlideShowChecked() const override;
+    void CustomerDisplayClosed() override;
+    // The display window while it is loaded, else nullptr.
+    Multimon* customerDisplay() const;
 
     // The devices held for the run.
     StationDevices& devices() { return *devices_; }
@@ -246,7 +259,9 @@ private:
     void greyedAround(const std::function<void()>& open);
     // The View menu's ending: the information indicator shows while "(Next)" or "(Always)" is checked.
     void viewEnding();
-    // The Preferences menu's customer display items 9 to 11.
+    // The Preferences menu's customer display items: 8 switches the display on or off, 9 to 11 choose
+    // what it shows between sales.
+    void showSecondMonitor();
     void displayItem(int index);
     void drawRow(int row, bool withReadBack);
     // The window's size and place of sizeadjust (its outer size, frame included, which is known only
@@ -268,6 +283,8 @@ private:
     std::unique_ptr<SalesLayout> layout_;
     std::unique_ptr<StationDevices> devices_;
     std::unique_ptr<ui::DisplayWatch> displayWatch_;
+    // Deletes itself when it closes.
+    QPointer<Multimon> multimon_;
     QWidget* splash_ = nullptr;
     bool unloaded_ = false;
     bool placeOnFrame_ = false;

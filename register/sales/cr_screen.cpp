@@ -16,6 +16,7 @@
 #include "register/core/totals.h"
 #include "register/receipts/pole.h"
 #include "register/sales/cr.h"
+#include "register/receipts/multimon.h"
 #include "register/sales/crqty.h"
 #include "register/sales/serial.h"
 #include "register/sales/keypages.h"
@@ -365,6 +366,10 @@ void CR::ShowLine() {
 }
 
 void CR::ShowOnPole(int mode, Money amount) { PoleDisplay(st_, *devices_, static_cast<int16_t>(mode), amount); }
+
+void CR::ShowIdRequired(bool shown) {
+    if (Multimon* display = customerDisplay()) display->Label5->setVisible(shown);
+}
 
 // A carry-along kit opens both windows without greying the touch keys.
 void CR::AskQuantity() { ShowCRQty(st_, this); }

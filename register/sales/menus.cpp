@@ -19,6 +19,7 @@
 #include "register/core/fatal.h"
 #include "register/core/rights.h"
 #include "register/core/signon.h"
+#include "register/receipts/multimon.h"
 #include "register/sales/cr.h"
 #include "register/sales/menuitems.h"
 #include "register/sales/rentdue.h"
@@ -498,6 +499,38 @@ void CR::securearray_Click(int index) {
     }
 }
 
+Multimon* CR::customerDisplay() const { return multimon_ && multimon_->loaded() ? multimon_.data() : nullptr; }
+
+bool CR::ShowOpenChecked() const { return menuParray[9]->isChecked(); }
+bool CR::ShowClosedChecked() const { return menuParray[10]->isChecked(); }
+bool CR::SlideShowChecked() const { return menuParray[11]->isChecked(); }
+
+void CR::CustomerDisplayClosed() {
+    for (int i : {8, 9, 10, 11}) menuParray[At(i)]->setChecked(false);
+    for (int i : {9, 10, 11}) menuParray[At(i)]->setEnabled(false);
+}
+
+void CR::showSecondMonitor() {
+    RegisterState& s = st_;
+    QAction* me = menuParray[8];
+    me->setChecked(!me->isChecked());
+    if (me->isChecked()) {
+        if (!customerDisplay()) {
+            multimon_ = new Multimon(s, *devices_, *this, this);
+            multimon_->Form_Load();
+        }
+        QApplication::processEvents();
+        if (Multimon* display = customerDisplay()) display->MultiMonitorDisplay();
+        s.Station.CustomerDisplayOn = 1;
+        for (int i : {9, 10, 11}) menuParray[At(i)]->setEnabled(true);
+    } else {
+        if (multimon_) multimon_->close();
+        s.Station.CustomerDisplayOn = 0;
+        for (int i : {9, 10, 11}) menuParray[At(i)]->setEnabled(false);
+    }
+    Label29_Click(4);
+}
+
 void CR::displayItem(int index) {
     RegisterState& s = st_;
     QAction* open = menuParray[9];
@@ -521,6 +554,7 @@ void CR::displayItem(int index) {
             closed->setChecked(false);
         }
     }
+    if (Multimon* display = customerDisplay()) display->MultiMonitorDisplay();
 }
 
 void CR::menuParray_Click(int index) {
@@ -554,7 +588,7 @@ void CR::menuParray_Click(int index) {
                 if (t.DisplayMode == 2) getpkeys();
                 break;
             }
-            case 8: NotBuiltYet(s, "The customer display on a second monitor"); return;
+            case 8: showSecondMonitor(); return;
             case 9:
             case 10:
             case 11: displayItem(index); break;

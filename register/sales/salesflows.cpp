@@ -63,6 +63,8 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
     // 2. The first line that needs the buyer's identification is announced.
     for (int i = 1; i <= h.LineCount && i < kLineSlots; ++i) {
         if (!(s.SaleLine.LineFlags[static_cast<size_t>(i)] & LineFlag::IdRequired)) continue;
+        const bool onMonitor = s.Station.CustomerDisplayOn == 1;
+        if (onMonitor) screen.ShowIdRequired(true);
         const std::string line1 = s.MiscText.PoleLine1, line2 = s.MiscText.PoleLine2;
         s.MiscText.PoleLine1 = "    ID  Required";
         s.MiscText.PoleLine2.clear();
@@ -71,6 +73,7 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
         s.MiscText.PoleLine1 = line1;
         s.MiscText.PoleLine2 = line2;
         RegisterMessage(s, screen, RegisterMessageCode::IdRequired);
+        if (onMonitor) screen.ShowIdRequired(false);
         screen.ShowOnPole(PoleKind::Clear, Money());
         break;
     }

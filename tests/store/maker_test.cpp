@@ -18,6 +18,7 @@
 #include "store/catalogue.h"
 #include "store/maker.h"
 #include "store/passwords.h"
+#include "store/samplepictures.h"
 #include "store/sample.h"
 #include "tests/store/longest.h"
 #include "tests/support/store_template.h"
@@ -532,6 +533,26 @@ TEST(MakeStoreProgram, SampleStoreComesWithItsSettingsFiles) {
     for (const char* name : {"sysdef.tvy", "tax.tvy", "misc32.tvy", "captions.tvy", "Localdef.tvy"})
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(data) / name)) << name;
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(data) / "sysdef.tvy"), 30000u);
+    // The customer display's pictures and the receipt logos, in the program folder's images.
+    for (const char* name :
+         {"open.bmp", "closed.bmp", "Slide1.bmp", "Slide2.bmp", "Slide3.bmp", "poslogo.bmp", "logo.bmp"}) {
+        const std::string bytes = testsupport::ReadBytes(root.path() / "images" / name);
+        EXPECT_EQ(bytes.substr(0, 2), "BM") << name;
+        EXPECT_GT(bytes.size(), 54u) << name;
+    }
+}
+
+TEST(SamplePictures, AreBitmapsOfTheirSizeAndAPictureThereIsKept) {
+    // 3 x 2 pixels: rows of 9 bytes padded to 12, bottom row first, blue green red.
+    const std::string bmp = store::SamplePicture(3, 2, "", 1, 0, 0x102030);
+    ASSERT_EQ(bmp.size(), 54u + 24u);
+    EXPECT_EQ(bmp.substr(54, 12), std::string("\x30\x20\x10\x30\x20\x10\x30\x20\x10\0\0\0", 12));
+    testsupport::TempDir root;
+    std::filesystem::create_directories(root.path() / "images");
+    testsupport::WriteBytes(root.path() / "images" / "open.bmp", "mine");
+    store::WriteSamplePictures(root.str());
+    EXPECT_EQ(testsupport::ReadBytes(root.path() / "images" / "open.bmp"), "mine");
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "images" / "closed.bmp"));
 }
 
 }  // namespace

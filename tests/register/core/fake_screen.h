@@ -31,6 +31,7 @@ public:
     MOCK_METHOD(void, EnsureGridRow, (int line), (override));
     MOCK_METHOD(void, removeLine, (int line), (override));
     MOCK_METHOD(void, ShowOnPole, (int mode, Money amount), (override));
+    MOCK_METHOD(void, ShowIdRequired, (bool shown), (override));
     MOCK_METHOD(void, AskQuantity, (), (override));
     MOCK_METHOD(void, AskSerial, (), (override));
     MOCK_METHOD(void, OpenTender, (), (override));

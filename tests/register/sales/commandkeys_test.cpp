@@ -328,6 +328,24 @@ TEST_F(TotalKeyOnAScreen, AnIdentificationLineIsAnnouncedOnThePoleThenTheTenderO
     EXPECT_EQ(st.MiscText.PoleLine1, "Welcome");
 }
 
+// With the customer display on, its "ID Required" label stands while the pole and the box announce it.
+TEST_F(TotalKeyOnAScreen, WithTheCustomerDisplayOnItsLabelShowsAroundTheAnnouncement) {
+    line(LineType::Product, "1", LineFlag::IdRequired);
+    st.TransHeader.Recalled = 1;
+    st.Station.CustomerDisplayOn = 1;
+    EXPECT_CALL(screen, ShowIdRequired(true));
+    EXPECT_CALL(screen, ShowOnPole(PoleKind::Clear, Money()));
+    EXPECT_CALL(screen, ShowOnPole(PoleKind::Idle, Money()));
+    prompts.ExpectBox("THIS PURCHASE REQUIRES THAT YOU CHECK THE CUSTOMER'S IDENTIFICATION!").title("ID REQUIRED");
+    EXPECT_CALL(screen, FocusEntryBox());
+    EXPECT_CALL(screen, ShowIdRequired(false));
+    EXPECT_CALL(screen, ShowOnPole(PoleKind::Clear, Money()));
+    EXPECT_CALL(screen, greykeys(1));
+    EXPECT_CALL(screen, OpenTender());
+    EXPECT_CALL(screen, greykeys(0));
+    TotalKey(st, screen);
+}
+
 // The abort, on the same screen: only Yes touches the sale or the window.
 struct AbortOnAScreen : TotalKeyOnAScreen {};
 

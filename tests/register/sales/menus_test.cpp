@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMenuBar>
 #include <filesystem>
 #include <string>
@@ -12,7 +14,9 @@
 #include "platform/db/dao.h"
 #include "platform/print/recording.h"
 #include "platform/ui/colors.h"
+#include "platform/runtime/format.h"
 #include "register/core/newtrans.h"
+#include "register/receipts/multimon.h"
 #include "tests/register/sales/till.h"
 
 namespace {
@@ -336,6 +340,68 @@ TEST_F(Till, ShowRegisterOpenNeedsItsPictureAndStopsTheSlideShow) {
     EXPECT_EQ(prompts.shown().size(), 1u);
 }
 
+// A small picture of one colour in the program folder's images.
+void Picture(const std::string& app, const std::string& name, QColor colour) {
+    std::filesystem::create_directories(app + "/images");
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(app + "/images/" + name), "BMP"));
+}
+
+TEST_F(Till, ShowSecondMonitorLoadsTheDisplayAndClosingItAnyWayResetsTheFourItems) {
+    QAction* second = cr->menuParray[8];
+    ASSERT_EQ(cr->customerDisplay(), nullptr);
+    for (int i : {9, 10, 11}) ASSERT_FALSE(cr->menuParray[static_cast<size_t>(i)]->isEnabled());
+    Picture(app, "open.bmp", Qt::green);
+
+    for (const char* how : {"by its close box", "by the menu item"}) {
+        SCOPED_TRACE(how);
+        cr->vaBtn12_Click(40);  // the touch panel's "Show Second Monitor"
+        Multimon* display = cr->customerDisplay();
+        ASSERT_NE(display, nullptr);
+        EXPECT_TRUE(second->isChecked());
+        EXPECT_EQ(st.Station.CustomerDisplayOn, 1);
+        EXPECT_TRUE(cr->devices().MultiMonitorDisplay);
+        for (int i : {9, 10, 11}) EXPECT_TRUE(cr->menuParray[static_cast<size_t>(i)]->isEnabled());
+        EXPECT_TRUE(cr->vaBtn12[41]->isEnabled());
+
+        cr->menuParray_Click(9);  // "Show Register &Open"
+        EXPECT_TRUE(cr->menuParray[9]->isChecked());
+        ASSERT_TRUE(display->Picture2->isVisibleTo(display));
+        EXPECT_EQ(display->Picture2->pixmap().toImage().pixelColor(0, 0), QColor(Qt::green));
+        cr->menuParray_Click(11);  // the slide show takes over
+        EXPECT_EQ(st.Station.SlideShowOn, 1);
+
+        if (std::string(how) == "by its close box") display->close();
+        else cr->menuParray_Click(8);
+        QApplication::processEvents();
+        EXPECT_EQ(cr->customerDisplay(), nullptr);
+        EXPECT_EQ(st.Station.CustomerDisplayOn, 0);
+        EXPECT_FALSE(cr->devices().MultiMonitorDisplay);
+        for (int i : {8, 9, 10, 11}) EXPECT_FALSE(cr->menuParray[static_cast<size_t>(i)]->isChecked()) << i;
+        for (int i : {9, 10, 11}) EXPECT_FALSE(cr->menuParray[static_cast<size_t>(i)]->isEnabled()) << i;
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(Till, ALineRungUpRefreshesTheCustomerDisplay) {
+    cr->menuParray_Click(8);
+    Multimon* display = cr->customerDisplay();
+    ASSERT_NE(display, nullptr);
+    enter("1001");
+    ASSERT_EQ(lines(), 1);
+    EXPECT_EQ(display->Label1[0]->text().toStdString(), "1");
+    EXPECT_EQ(display->Label2[0]->text().toStdString(), st.SaleLine.DescriptionOne[1]);
+    EXPECT_EQ(display->Label3[0]->text().toStdString(), rt::Format(price(1), "########.00"));
+    // Closed mid-sale, it stays away at the next line.
+    display->close();
+    QApplication::processEvents();
+    enter("1001");
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(cr->customerDisplay(), nullptr);
+    EXPECT_FALSE(cr->menuParray[8]->isChecked());
+}
+
 TEST_F(Till, ExitAsksOnlyWhenTheTransactionHasLines) {
     enter("1001");
     prompts.ExpectBox("Exit Selvo Cash Register? - Current Transaction Will Be Lost!")
@@ -611,7 +677,6 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
         {&CR::menuviewarray_Click, 11, "The customer's rented items"},
         {&CR::menuviewarray_Click, 13, "The list of rented items"},
         {&CR::menuviewarray_Click, 14, "The serial numbers list"},
-        {&CR::menuParray_Click, 8, "The customer display on a second monitor"},
         {&CR::mhelparray_Click, 3, "The About window"},
     };
     for (const Row& r : rows) {
