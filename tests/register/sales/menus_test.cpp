@@ -416,12 +416,28 @@ TEST_F(Till, OpenDrawerWithTheNoSaleReceipt) {
     const size_t printed = recording->jobs.size();
     const std::string audited = read(audit);
 
-    // Another drawer method says it is not built yet.
-    st.Settings.Cells[SysDefCell::DrawerType] = 1;
-    prompts.ExpectBox("Opening the cash drawer is not built into this version of the register yet.");
+    // Another drawer method opens the drawer by its own route: method 3 prints its character.
+    st.Settings.Cells[SysDefCell::DrawerType] = 3;
+    st.Settings.Cells[SysDefCell::DrawerAscii] = 7;
+    st.Settings.Cells[SysDefCell::DrawerTimes] = 1;
     cr->mnuoptionarray_Click(15);
-    EXPECT_EQ(recording->jobs.size(), printed);
-    EXPECT_EQ(read(audit), audited);
+    ASSERT_EQ(recording->jobs.size(), printed + 1);
+    EXPECT_EQ(recording->jobs.back().state, prn::RecordedJob::State::Ended);
+    const auto& items = recording->jobs.back().pages.at(0).items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(std::get<prn::RecordedText>(items[0]).text, "\x07");
+    const std::string opened = read(audit);
+    ASSERT_GT(opened.size(), audited.size());
+    EXPECT_NE(opened.substr(audited.size()).find("Opened Cash Drawer--NoSale\r\n"), std::string::npos);
+
+    // A drawer that cannot be reached says so; the no-sale is still audited, as the drawer was asked to open.
+    st.Settings.Cells[SysDefCell::DrawerType] = 1;
+    prompts.ExpectBox("Error Opening Cash Drawer. Operation valid only when the port is open. (ERROR:  8018)")
+        .icon(ui::Icon::Exclamation);
+    cr->mnuoptionarray_Click(15);
+    prompts.verify();
+    EXPECT_EQ(recording->jobs.size(), printed + 1);
+    EXPECT_GT(read(audit).size(), opened.size());
 }
 
 TEST_F(Till, RefreshTransactionNumberRereadsTheNumbersUnlessRecalled) {
