@@ -430,6 +430,16 @@ TEST_F(Till, OpenDrawerWithTheNoSaleReceipt) {
     ASSERT_GT(opened.size(), audited.size());
     EXPECT_NE(opened.substr(audited.size()).find("Opened Cash Drawer--NoSale\r\n"), std::string::npos);
 
+    // A drawer kicked through the receipt printer's port, which the station's device map leads to the
+    // printer's queue: the bytes go there as a raw job.
+    st.Settings.Cells[SysDefCell::DrawerType] = 12;
+    st.StationSettings.PrinterPort = "LPT1:";
+    cr->devices().Map.Set("LPT1", "cups:Receipt");
+    cr->mnuoptionarray_Click(15);
+    ASSERT_EQ(rawJobs->entries.size(), 1u);
+    EXPECT_EQ(rawJobs->entries[0], (prn::RecordingRawSink::Entry{prn::RecordingRawSink::Entry::Kind::Queue, "Receipt",
+                                                                 "RECEIPT", "\x81\x80\x80\r\n"}));
+
     // A drawer that cannot be reached says so; the no-sale is still audited, as the drawer was asked to open.
     st.Settings.Cells[SysDefCell::DrawerType] = 1;
     prompts.ExpectBox("Error Opening Cash Drawer. Operation valid only when the port is open. (ERROR:  8018)")
