@@ -9,13 +9,6 @@
 
 namespace {
 
-// Bytes written as characters (Windows-1252; the unassigned bytes as their C1 code points).
-std::string Chars(std::initializer_list<int> codes) {
-    std::string s;
-    for (int c : codes) s += rt::AnsiChar(c);
-    return s;
-}
-
 // Serial bytes go out as they are.
 std::string Bytes(std::initializer_list<int> codes) {
     std::string s;
@@ -76,27 +69,27 @@ void OpenDrawer(RegisterState& st, StationDevices& devices) {
         case 22: PrintedMethod(st, devices, method); break;
         case 5:
             if (driver == ReceiptPrinterDriver::EpsonTmT88 || driver == ReceiptPrinterDriver::StarSp212) {
-                RawPrint(st, devices, Chars({0x07}));
+                RawPrint(st, devices, PrinterChars({0x07}));
             } else {
-                WritePrinterPort(st, devices, Chars({0x07}));
+                WritePrinterPort(st, devices, PrinterChars({0x07}));
             }
             break;
         case 6:
             if (driver == ReceiptPrinterDriver::EpsonTmT88 || driver == ReceiptPrinterDriver::EpsonTmu200) {
-                RawPrint(st, devices, Chars({0x1B, 0x3D, 0x01, 0x1B, 0x70, 0x30, 0x32, 0xFA}));
+                RawPrint(st, devices, PrinterChars({0x1B, 0x3D, 0x01, 0x1B, 0x70, 0x30, 0x32, 0xFA}));
             } else {
-                WritePrinterPort(st, devices, Chars({0x1B, 0x70, 0x00, 0x19, 0xFA}) + CRLF);
+                WritePrinterPort(st, devices, PrinterChars({0x1B, 0x70, 0x00, 0x19, 0xFA}) + CRLF);
             }
             break;
-        case 7: WritePrinterPort(st, devices, Chars({0x01, 0x07, 0x07}) + CRLF); break;
-        case 8: WritePrinterPort(st, devices, Chars({0x01, 0x07, 0x07})); break;
+        case 7: WritePrinterPort(st, devices, PrinterChars({0x01, 0x07, 0x07}) + CRLF); break;
+        case 8: WritePrinterPort(st, devices, PrinterChars({0x01, 0x07, 0x07})); break;
         case 9: devices.MSComm1.Output(Bytes({0x01, 0x07, 0x07})); break;
-        case 10: WritePrinterPort(st, devices, Chars({0x1C})); break;
-        case 11: WritePrinterPort(st, devices, Chars({0x01, 0x07, 0x07, 0x0A, 0x0D})); break;
-        case 12: WritePrinterPort(st, devices, Chars({0x81, 0x80, 0x80}) + CRLF); break;
-        case 13: WritePrinterPort(st, devices, Chars({0x81, 0x80, 0x80})); break;
-        case 16: WritePrinterPort(st, devices, Chars({0x1B, 0x70, 0x00, 0x19, 0xFA}) + CRLF); break;
-        case 17: WritePrinterPort(st, devices, Chars({0x1B, 0x70, 0x00, 0x19, 0xFA})); break;
+        case 10: WritePrinterPort(st, devices, PrinterChars({0x1C})); break;
+        case 11: WritePrinterPort(st, devices, PrinterChars({0x01, 0x07, 0x07, 0x0A, 0x0D})); break;
+        case 12: WritePrinterPort(st, devices, PrinterChars({0x81, 0x80, 0x80}) + CRLF); break;
+        case 13: WritePrinterPort(st, devices, PrinterChars({0x81, 0x80, 0x80})); break;
+        case 16: WritePrinterPort(st, devices, PrinterChars({0x1B, 0x70, 0x00, 0x19, 0xFA}) + CRLF); break;
+        case 17: WritePrinterPort(st, devices, PrinterChars({0x1B, 0x70, 0x00, 0x19, 0xFA})); break;
         case 19: WritePrinterPort(st, devices, st.DrawerOpenString); break;
         default: break;  // 0, 4, 20 and values above 22: nothing
         }

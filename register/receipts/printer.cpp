@@ -15,13 +15,6 @@ namespace {
 
 int Cell(const RegisterState& st, int n) { return st.Settings.cell(n); }
 
-// Bytes written as characters (Windows-1252; the unassigned bytes as their C1 code points).
-std::string Chars(std::initializer_list<int> codes) {
-    std::string s;
-    for (int c : codes) s += rt::AnsiChar(c);
-    return s;
-}
-
 // Rounds to the nearest integer, halves to the even one.
 double RoundHalfEven(double v) { return std::nearbyint(v); }
 
@@ -47,6 +40,12 @@ QImage LoadPicture(const std::string& path) {
 }
 
 }  // namespace
+
+std::string PrinterChars(std::initializer_list<int> codes) {
+    std::string s;
+    for (int c : codes) s += rt::AnsiChar(c);
+    return s;
+}
 
 prn::Printer& StationPrinter(StationDevices& devices) {
     if (!devices.Printer) throw rt::RuntimeError(prn::kPrinterError);
@@ -107,28 +106,28 @@ void CutPaper(RegisterState& st, StationDevices& devices) {
     try {
         // Raw routes: a job of their own, the printer object untouched.
         switch (method) {
-        case 5: RawPrint(st, devices, Chars({0x1B, 0x50, 0x00})); return;
-        case 6: RawPrint(st, devices, Chars({0x1B, 0x50, 0x01})); return;
-        case 8: RawPrint(st, devices, Chars({0x1B, 0x69})); return;
-        case 11: RawPrint(st, devices, Chars({0x1B, 0x3D, 0x01, 0x1D, 0x56, 0x00})); return;
-        case 12: RawPrint(st, devices, Chars({0x1B, 0x64, 0x00})); return;
-        case 13: RawPrint(st, devices, Chars({0x1B, 0x64, 0x01})); return;
+        case 5: RawPrint(st, devices, PrinterChars({0x1B, 0x50, 0x00})); return;
+        case 6: RawPrint(st, devices, PrinterChars({0x1B, 0x50, 0x01})); return;
+        case 8: RawPrint(st, devices, PrinterChars({0x1B, 0x69})); return;
+        case 11: RawPrint(st, devices, PrinterChars({0x1B, 0x3D, 0x01, 0x1D, 0x56, 0x00})); return;
+        case 12: RawPrint(st, devices, PrinterChars({0x1B, 0x64, 0x00})); return;
+        case 13: RawPrint(st, devices, PrinterChars({0x1B, 0x64, 0x01})); return;
         default: break;
         }
         // Port-file routes.
         switch (method) {
-        case 1: WritePrinterPort(st, devices, Chars({0x1B, 0x69}) + CRLF); break;
-        case 2: WritePrinterPort(st, devices, Chars({0x1B, 0x6D}) + CRLF); break;
-        case 9: WritePrinterPort(st, devices, Chars({0x1B, 0x64, 0x00}) + CRLF); break;
-        case 10: WritePrinterPort(st, devices, Chars({0x1B, 0x64, 0x01}) + CRLF); break;
+        case 1: WritePrinterPort(st, devices, PrinterChars({0x1B, 0x69}) + CRLF); break;
+        case 2: WritePrinterPort(st, devices, PrinterChars({0x1B, 0x6D}) + CRLF); break;
+        case 9: WritePrinterPort(st, devices, PrinterChars({0x1B, 0x64, 0x00}) + CRLF); break;
+        case 10: WritePrinterPort(st, devices, PrinterChars({0x1B, 0x64, 0x01}) + CRLF); break;
         default: break;
         }
         // Driver routes, and the blank line that ends every route but the raw ones.
         prn::Printer& p = StationPrinter(devices);
         prn::AbortOnFailure abort(p);
         switch (method) {
-        case 3: p.Print(Chars({0x1B}) + "P0"); break;
-        case 4: p.Print(Chars({0x1B}) + "P1"); break;
+        case 3: p.Print(PrinterChars({0x1B}) + "P0"); break;
+        case 4: p.Print(PrinterChars({0x1B}) + "P1"); break;
         case 7:
             p.Print(" ");
             p.Print(rt::AnsiChar(130));
@@ -159,7 +158,7 @@ void ReversePaper(RegisterState& st, StationDevices& devices) {
     try {
         prn::Printer& p = StationPrinter(devices);
         prn::AbortOnFailure abort(p);
-        const std::string step = v > 101 ? rt::AnsiChar(130) : Chars({0x1B, 0x6A, 0x24});
+        const std::string step = v > 101 ? rt::AnsiChar(130) : PrinterChars({0x1B, 0x6A, 0x24});
         for (int i = 0; i < count; ++i) p.Print(step, prn::PrintEnd::Continue);
         p.EndDoc();
     } catch (const rt::RuntimeError&) {

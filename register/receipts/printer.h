@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "register/core/state.h"
@@ -25,6 +26,10 @@ inline constexpr int EpsonTmT88 = 2;  // also the Star TSP rows, with cell 154 =
 inline constexpr int StarSp212 = 4;
 inline constexpr int EpsonTmu200 = 5;
 }  // namespace ReceiptPrinterDriver
+
+// Printer bytes written as the characters that RawPrint and the port writes take: Windows-1252, the
+// bytes it leaves unassigned (81, 8D, 8F, 90, 9D) as their C1 code points.
+std::string PrinterChars(std::initializer_list<int> codes);
 
 // The printer object of the station; error 482 when the register has none.
 prn::Printer& StationPrinter(StationDevices& devices);
