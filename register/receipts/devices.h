@@ -1,6 +1,6 @@
 // The station's devices that the register window holds for the whole run: the cash drawer's serial
-// port (MSComm1), the pole display's serial port (MSComm2), the printer object, where raw printer
-// bytes go, and the refresh of the customer display on a second monitor when that display is loaded.
+// port (MSComm1), the pole display's serial port (MSComm2), the printer object, and the refresh of the
+// customer display on a second monitor when that display is loaded.
 #pragma once
 
 #include <functional>
