@@ -2,7 +2,6 @@
 // values that the windows share. Every program of the suite keeps one, in its state object.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -29,8 +28,4 @@ struct StationRecord {
     // The second-monitor customer display.
     int16_t CustomerDisplayOn = 0;
     int16_t SlideShowOn = 0;
-    int16_t SecondMonitorOn = 0;
-    std::array<std::string, 12> MonitorTenderNames{};
-    std::array<std::string, 12> MonitorTenderAmounts{};
-    int16_t MonitorTenderLast = 0;
 };

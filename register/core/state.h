@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <QImage>
+
 #include "common/suitestate.h"
 #include "platform/devices/help.h"
 #include "platform/runtime/dates.h"
@@ -188,6 +190,14 @@ struct MonitorSettingsRecord {
     int16_t NoFoodStampTotals = 0;
 };
 
+// The receipt logos that the tender window holds (its Picture1 and Picture2), loaded once a run by
+// LoadReceiptLogos (register/receipts/printer.h). A picture that could not be loaded stays null.
+struct ReceiptLogosRecord {
+    bool Loaded = false;
+    QImage Picture1;  // the laser receipt's logo, "\images\logo.bmp" under the server root
+    QImage Picture2;  // the tape receipt's logo, "\images\poslogo.bmp" under the server root
+};
+
 // What the start-up's readers learn for windows that are built later.
 struct WindowHintsRecord {
     // The sales window's tax caption and amount are enabled only while a tax is switched on.
@@ -220,6 +230,8 @@ struct RegisterState : suite::SuiteState {
     dev::Help Help;                     // the program's help file (HelpInit and the help calls)
 
     int16_t OpenTransactionReceipt = 0; // 1 while an open transaction's receipt is to be composed
+    int16_t ReceiptCopies = 0;          // copies of the next printed receipt (set by the tender window)
+    ReceiptLogosRecord ReceiptLogos;
 };
 
 // The title of the register's message boxes: "Selvo® Cash Register" in the touch build, "Selvo® POS Cash

@@ -177,6 +177,7 @@ bool CR::Form_Load() {
     } catch (const std::exception&) {
         devices_->Printer.reset();
     }
+    if (env_.MakeRawSink) devices_->RawSink = env_.MakeRawSink();
     const StartUpOutcome outcome = RegisterStartUp(st_, *this, env_.ProgramFolder, *devices_, TouchHealth);
     failedStep_ = outcome.FailedStep;
     return outcome.Up;

@@ -42,6 +42,9 @@ struct RegisterEnvironment {
     std::string ProgramFolder;
     // Makes the printer object; unset: the system's printers.
     std::function<std::unique_ptr<prn::Printer>()> MakePrinter;
+    // Makes where raw printer bytes go (raw jobs, ports written as files); unset: the system's queues
+    // and device files.
+    std::function<std::unique_ptr<prn::RawSink>()> MakeRawSink;
 };
 
 // The left edge of the right-hand key column, and the width of the totals frame (left at 7612), which

@@ -14,6 +14,8 @@
 #include "register/core/rights.h"
 #include "register/core/settingsfiles.h"
 #include "register/core/totals.h"
+#include "register/receipts/drawer.h"
+#include "register/receipts/printer.h"
 #include "register/sales/salesflows.h"
 
 namespace {
@@ -130,20 +132,18 @@ void ShowInventoryQuantity(RegisterState& st) {
     st.DialogExchange.BulkInfoText.clear();
 }
 
-void OpenDrawerNoSale(RegisterState& st, prn::Printer* printer) {
+void OpenDrawerNoSale(RegisterState& st, StationDevices& devices) {
     if (Refused(st, AuthFunction::OpenDrawerNoSale)) return;
-    if (st.Settings.cell(SysDefCell::DrawerType) != 20) {
-        NotBuiltYet(st, "Opening the cash drawer");
-        return;
-    }
-    // The printer that cannot be made counts as one that is offline.
-    if (!printer) throw rt::RuntimeError(482);
-    {
-        prn::AbortOnFailure guard(*printer);
-        printer->Tab(17);
-        printer->Print("NO SALE");
-        printer->Print(" ");
-        printer->EndDoc();
+    if (st.Settings.cell(SysDefCell::DrawerType) != DrawerMethod::NoSaleReceipt) {
+        OpenDrawer(st, devices);
+    } else {
+        // The printer that cannot be made counts as one that is offline.
+        prn::Printer& printer = StationPrinter(devices);
+        prn::AbortOnFailure guard(printer);
+        printer.Tab(17);
+        printer.Print("NO SALE");
+        printer.Print(" ");
+        printer.EndDoc();
     }
     AuditLog(st, AuditEvent::NoSale);
 }

@@ -13,6 +13,7 @@
 #include "platform/print/printer.h"
 #include "register/core/salesscreen.h"
 #include "register/core/state.h"
+#include "register/receipts/devices.h"
 #include "register/sales/touchdefs.h"
 
 // Runs one item of the Edit, Actions, View or Security menu. A run-time error inside it shows the error
@@ -53,10 +54,11 @@ void ShowProductLocation(RegisterState& st);
 // (nothing without lines).
 void ShowInventoryQuantity(RegisterState& st);
 
-// "&Open Drawer": rights check; with drawer method 20 the no-sale slip is printed on `printer` (a failed
-// job is aborted and the error passes on) and the no-sale audit event written; the other methods open
-// the drawer, which this version does not do yet: it says so and writes nothing.
-void OpenDrawerNoSale(RegisterState& st, prn::Printer* printer);
+// "&Open Drawer" (the No Sale command): rights check; with drawer method 20 the no-sale slip is printed
+// on the station's printer (a failed job is aborted and the error passes on, nothing is audited), with
+// any other method the drawer is opened (OpenDrawer, which reports its own failures); then the no-sale
+// audit event is written.
+void OpenDrawerNoSale(RegisterState& st, StationDevices& devices);
 
 // The colour dialog started on `colour`; OK stores the colour chosen. Cancel (or any error of the
 // dialog) leaves it as it was. True when it was stored.

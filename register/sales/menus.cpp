@@ -404,7 +404,7 @@ void CR::mnuoptionarray_Click(int index) {
                     }
                     NotBuiltYetGreyed(s, *this, "The quick inventory adjustments");
                     break;
-                case 15: OpenDrawerNoSale(s, devices().Printer.get()); break;
+                case 15: OpenDrawerNoSale(s, devices()); break;
                 default: stopped = true; break;
             }
         });

@@ -22,6 +22,7 @@
 #include "register/core/rights.h"
 #include "register/payments/foodstamp.h"
 #include "register/receipts/pole.h"
+#include "register/receipts/printer.h"
 #include "register/sales/adjustpad.h"
 #include "register/sales/salesflows.h"
 
@@ -239,6 +240,7 @@ void Tender::Form_Load() {
     Label1[8]->setText(Q(st_.MiscText.UserTender2));
     Label1[9]->setText(Q(st_.MiscText.UserTender3));
     for (QLabel* l : {Label4, Label5, Label6, Label9, Label11}) touch::PaintText(l, st_.StationSettings.TextColour);
+    LoadReceiptLogos(st_);
     // Without dollar signs the two fixed quick-cash buttons stay hidden until the next sale-mode showing.
     if (cell(SysDefCell::NoDollarSigns) != 0) {
         Command3[0]->hide();
@@ -284,6 +286,7 @@ void Tender::Form_Activate() {
     const int copies = receiptType == 0   ? cell(SysDefCell::TapeCopies)
                        : receiptType == 1 ? cell(SysDefCell::TractorCopies)
                                           : cell(SysDefCell::LaserCopies);
+    st_.ReceiptCopies = static_cast<int16_t>(copies);
     if (cell(SysDefCell::PrintReceipts) == 0) {
         Label9->setText("Receipt Printing = OFF");
     } else {

@@ -9,6 +9,7 @@
 
 #include "platform/devices/serial.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/pty.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -16,35 +17,7 @@ namespace {
 using dev::DeviceMap;
 using dev::SerialPort;
 
-// A pseudo-terminal pair: the slave stands in for the serial device, the master reads what was sent.
-class Pty {
-public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pty");
-        fcntl(master_, F_SETFD, FD_CLOEXEC);
-        slave_ = ptsname(master_);
-    }
-    ~Pty() { close(master_); }
-    const std::string& slave() const { return slave_; }
-    // Reads until `count` bytes came or a second passed without any.
-    std::string Read(size_t count) {
-        std::string got;
-        while (got.size() < count) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0) break;
-            char buf[512];
-            ssize_t n = read(master_, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, static_cast<size_t>(n));
-        }
-        return got;
-    }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
+using testsupport::Pty;
 
 DeviceMap MapCom(int n, const std::string& device) {
     DeviceMap map;

@@ -1,6 +1,6 @@
 // A touch register on a temporary copy of the sample store: the program folder with its "posdata"
 // folder (station folder and data folder in one), the sample settings files, a fixed clock, a screen
-// of 1024 x 768 pixels, scripted prompts and modal windows, and a recording printer.
+// of 1024 x 768 pixels, scripted prompts and modal windows, and a recording printer and raw sink.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/print/raw.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/dates.h"
 #include "platform/ui/geometry.h"
@@ -34,6 +35,8 @@ struct SalesStore : ::testing::Test {
     ui::test::ModalScript modals;
     std::unique_ptr<ui::ScopedScreens> screens;
     std::shared_ptr<prn::Recording> recording = std::make_shared<prn::Recording>();
+    // The raw jobs and port writes of the register (paper cut, drawer kick).
+    std::shared_ptr<prn::RecordingRawSink> rawJobs = std::make_shared<prn::RecordingRawSink>();
 
     SalesStore() {
         rt::SetClock(rt::MakeDate(2026, 12, 13, 9, 30, 0));
@@ -56,6 +59,18 @@ struct SalesStore : ::testing::Test {
         e.MakePrinter = [rec] {
             return std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(rec),
                                                   prn::PrinterInfo{"Receipt", "usb://receipt", "raw", true});
+        };
+        e.MakeRawSink = [raw = rawJobs]() -> std::unique_ptr<prn::RawSink> {
+            struct Shared : prn::RawSink {
+                std::shared_ptr<prn::RecordingRawSink> to;
+                void SendToQueue(const std::string& q, const std::string& t, std::string_view b) override {
+                    to->SendToQueue(q, t, b);
+                }
+                void WriteToDevice(const std::string& p, std::string_view b) override { to->WriteToDevice(p, b); }
+            };
+            auto sink = std::make_unique<Shared>();
+            sink->to = raw;
+            return sink;
         };
         return e;
     }

@@ -482,12 +482,38 @@ TEST_F(Till, OpenDrawerWithTheNoSaleReceipt) {
     const size_t printed = recording->jobs.size();
     const std::string audited = read(audit);
 
-    // Another drawer method says it is not built yet.
-    st.Settings.Cells[SysDefCell::DrawerType] = 1;
-    prompts.ExpectBox("Opening the cash drawer is not built into this version of the register yet.");
+    // Another drawer method opens the drawer by its own route: method 3 prints its character.
+    st.Settings.Cells[SysDefCell::DrawerType] = 3;
+    st.Settings.Cells[SysDefCell::DrawerAscii] = 7;
+    st.Settings.Cells[SysDefCell::DrawerTimes] = 1;
     cr->mnuoptionarray_Click(15);
-    EXPECT_EQ(recording->jobs.size(), printed);
-    EXPECT_EQ(read(audit), audited);
+    ASSERT_EQ(recording->jobs.size(), printed + 1);
+    EXPECT_EQ(recording->jobs.back().state, prn::RecordedJob::State::Ended);
+    const auto& items = recording->jobs.back().pages.at(0).items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(std::get<prn::RecordedText>(items[0]).text, "\x07");
+    const std::string opened = read(audit);
+    ASSERT_GT(opened.size(), audited.size());
+    EXPECT_NE(opened.substr(audited.size()).find("Opened Cash Drawer--NoSale\r\n"), std::string::npos);
+
+    // A drawer kicked through the receipt printer's port, which the station's device map leads to the
+    // printer's queue: the bytes go there as a raw job.
+    st.Settings.Cells[SysDefCell::DrawerType] = 12;
+    st.StationSettings.PrinterPort = "LPT1:";
+    cr->devices().Map.Set("LPT1", "cups:Receipt");
+    cr->mnuoptionarray_Click(15);
+    ASSERT_EQ(rawJobs->entries.size(), 1u);
+    EXPECT_EQ(rawJobs->entries[0], (prn::RecordingRawSink::Entry{prn::RecordingRawSink::Entry::Kind::Queue, "Receipt",
+                                                                 "RECEIPT", "\x81\x80\x80\r\n"}));
+
+    // A drawer that cannot be reached says so; the no-sale is still audited, as the drawer was asked to open.
+    st.Settings.Cells[SysDefCell::DrawerType] = 1;
+    prompts.ExpectBox("Error Opening Cash Drawer. Operation valid only when the port is open. (ERROR:  8018)")
+        .icon(ui::Icon::Exclamation);
+    cr->mnuoptionarray_Click(15);
+    prompts.verify();
+    EXPECT_EQ(recording->jobs.size(), printed + 1);
+    EXPECT_GT(read(audit).size(), opened.size());
 }
 
 TEST_F(Till, RefreshTransactionNumberRereadsTheNumbersUnlessRecalled) {

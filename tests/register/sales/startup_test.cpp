@@ -16,6 +16,7 @@
 #include "register/sales/imagefrm.h"
 #include "tests/register/sales/fixture.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -133,33 +134,7 @@ TEST_P(ScreenHeights, OnlyTheHeightIsTested) {
 }
 INSTANTIATE_TEST_SUITE_P(Pixels, ScreenHeights, ::testing::Values(ScreenCase{480, false}, ScreenCase{481, true}));
 
-// A pseudo-terminal stands in for the pole display's serial port.
-class Pty {
-public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pty");
-        slave_ = ptsname(master_);
-    }
-    ~Pty() { close(master_); }
-    const std::string& slave() const { return slave_; }
-    std::string Read(size_t count) {
-        std::string got;
-        while (got.size() < count) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0) break;
-            char buf[512];
-            ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, static_cast<size_t>(n));
-        }
-        return got;
-    }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
+using testsupport::Pty;
 
 TEST_F(StartUp, ThePoleDisplayIsClearedAndShowsItsIdleTextThenClearedAtShutdown) {
     Pty pty;

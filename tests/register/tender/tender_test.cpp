@@ -88,6 +88,27 @@ TEST_F(TenderTill, TheCaptionNamesTheNumberAndTodayAndAReturnChangesTheWindow) {
     });
 }
 
+TEST_F(TenderTill, ItsLoadLoadsTheReceiptLogosAndEachShowingSetsTheReceiptCopies) {
+    // The tape logo is there, the laser logo is not: its cell goes off in memory.
+    std::filesystem::create_directories(app + "/images");
+    std::filesystem::remove(app + "/images/logo.bmp");
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    ASSERT_TRUE(logo.save(QString::fromStdString(app + "/images/poslogo.bmp"), "BMP"));
+    cells({{SysDefCell::TapeLogo, 1}, {SysDefCell::LaserLogo, 1}, {SysDefCell::DefaultReceiptType, 1},
+           {SysDefCell::TapeCopies, 2}, {SysDefCell::TractorCopies, 3}, {SysDefCell::LaserCopies, 4}});
+    sale("5.00");
+    tender([&](Tender&) { EXPECT_EQ(st.ReceiptCopies, 3); });
+    EXPECT_EQ(st.ReceiptLogos.Picture2.width(), 40);
+    EXPECT_TRUE(st.ReceiptLogos.Picture1.isNull());
+    EXPECT_EQ(st.Settings.cell(SysDefCell::TapeLogo), 1);
+    EXPECT_EQ(st.Settings.cell(SysDefCell::LaserLogo), 0);
+    cells({{SysDefCell::DefaultReceiptType, 2}});
+    tender([&](Tender&) { EXPECT_EQ(st.ReceiptCopies, 4); });
+    cells({{SysDefCell::DefaultReceiptType, 0}});
+    tender([&](Tender&) { EXPECT_EQ(st.ReceiptCopies, 2); });
+}
+
 TEST_F(TenderTill, TheKeyboardBuildHasNoKeypadAndNoErase) {
     sale("50.00");
     st.Build = RegisterBuild::Keyboard;

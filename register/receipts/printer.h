@@ -1,0 +1,66 @@
+// The receipt printer below the receipt layouts: the font of a receipt, heading or printer command by
+// printer model, raw bytes to the printer's queue, the paper cut, the reverse feed after a tractor-fed
+// receipt, and the tape receipt's logo and heading lines. Each takes the station's devices (the printer
+// object, where raw bytes go, the port map) as PoleDisplay does.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "register/core/state.h"
+#include "register/receipts/devices.h"
+
+// The font kinds of PrinterFont.
+namespace PrinterFontKind {
+inline constexpr int16_t Receipt = 0;  // Fonts.tvy's font
+inline constexpr int16_t Heading = 1;  // "Times New Roman" 12
+inline constexpr int16_t Device = 2;   // the model's own font at 10
+inline constexpr int16_t Command = 3;  // "control" 10
+inline constexpr int16_t Fixed = 4;    // "Courier New" 10
+}  // namespace PrinterFontKind
+
+// The rows of the receipt setup's "Printer Driver:" list (settings cell 73).
+namespace ReceiptPrinterDriver {
+inline constexpr int EpsonTmT88 = 2;  // also the Star TSP rows, with cell 154 = 1
+inline constexpr int StarSp212 = 4;
+inline constexpr int EpsonTmu200 = 5;
+}  // namespace ReceiptPrinterDriver
+
+// Printer bytes written as the characters that RawPrint and the port writes take: Windows-1252, the
+// bytes it leaves unassigned (81, 8D, 8F, 90, 9D) as their C1 code points.
+std::string PrinterChars(std::initializer_list<int> codes);
+
+// The printer object of the station; error 482 when the register has none.
+prn::Printer& StationPrinter(StationDevices& devices);
+
+// Sets the printer object's font for `kind`. Kind 0 on an "EPSON TM" printer with driver row 2 or 5,
+// or on a "Star TSP" printer with driver row 2, becomes kind 2, and `kind` holds 2 afterwards.
+// Errors pass to the caller.
+void PrinterFont(RegisterState& st, StationDevices& devices, int16_t& kind);
+
+// Sends `text` (one character a byte, 0 to 255, as Windows-1252 characters; the unassigned bytes as
+// their C1 code points) unchanged as one raw job "RECEIPT" to the current printer's queue. A printer
+// that cannot take it shows "Printer Error!"; nothing else is reported.
+void RawPrint(RegisterState& st, StationDevices& devices, const std::string& text);
+
+// Writes `text` (characters as RawPrint takes them) to the receipt printer's port
+// (StationSettings.PrinterPort) as a file. Errors pass to the caller.
+void WritePrinterPort(RegisterState& st, StationDevices& devices, const std::string& text);
+
+// Cuts the paper by settings cell 61. A failure shows "Paper Cutting Error"; a job it was printing is
+// aborted.
+void CutPaper(RegisterState& st, StationDevices& devices);
+
+// After a tractor-fed receipt, feeds the paper back by settings cell 78. A failure shows "Printer
+// Error"; a job it was printing is aborted.
+void ReversePaper(RegisterState& st, StationDevices& devices);
+
+// Prints the tape receipt's logo (only when its picture is loaded) and the heading lines 1 to 4
+// centred, then sets the font of the receipt body. Errors pass to the caller.
+void PrintLogo(RegisterState& st, StationDevices& devices);
+
+// Loads the two receipt logos under Station.RootPath + "\images\": the laser logo when cell 126 is on
+// and the tape logo when cell 152 is on. A picture that is missing or cannot be read clears its cell in
+// memory. Runs once a run: later calls do nothing.
+void LoadReceiptLogos(RegisterState& st);

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "register/core/enums.h"
+#include "register/receipts/drawer.h"
+#include "tests/register/receipts/station_fixture.h"
+
+namespace {
+
+using namespace receipts_test;
+using State = prn::RecordedJob::State;
+
+struct DrawerCase {
+    const char* name = "";
+    int method = 0;
+    int driver = 0;
+    std::string serial;                 // bytes on the drawer's serial port (opened only for these)
+    std::vector<RawEntry> raw;          // raw jobs and port writes
+    std::vector<std::string> printed;   // texts of the one job; empty: no job
+    State state = State::Ended;         // of that job
+    int dialogResult = 0;
+    int times = 2;                      // cell 29
+    std::string codes;                  // open.txt's characters
+};
+
+class DrawerMethods : public ReceiptStation, public ::testing::TestWithParam<DrawerCase> {};
+
+TEST_P(DrawerMethods, SendTheirBytesByTheirRoute) {
+    const DrawerCase& c = GetParam();
+    cell(SysDefCell::DrawerType, c.method);
+    cell(SysDefCell::PrinterDriver, c.driver);
+    cell(SysDefCell::DrawerAscii, 200);
+    cell(SysDefCell::DrawerTimes, c.times);
+    st.DialogExchange.DialogResult = static_cast<int16_t>(c.dialogResult);
+    st.DrawerOpenString = c.codes;
+    // The serial port is open only for the methods that write to it: a write on a closed port would
+    // show a box, which the script does not expect.
+    if (!c.serial.empty()) {
+        devices.MSComm1.SetCommPort(1);
+        devices.MSComm1.Open();
+    }
+    OpenDrawer(st, devices);
+    if (!c.serial.empty()) {
+        EXPECT_EQ(pty.Read(c.serial.size()), c.serial);
+    }
+    EXPECT_EQ(raw->entries, c.raw);
+    if (c.printed.empty()) {
+        EXPECT_TRUE(recording->jobs.empty());
+    } else if (const prn::RecordedJob* job = onlyJob()) {
+        EXPECT_EQ(Texts(*job), c.printed);
+        EXPECT_EQ(job->state, c.state);
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+DrawerCase Serial(const char* name, int method, std::string bytes, int times = 2) {
+    DrawerCase c;
+    c.name = name;
+    c.method = method;
+    c.serial = std::move(bytes);
+    c.times = times;
+    return c;
+}
+DrawerCase Raw(const char* name, int method, int driver, std::vector<RawEntry> raw, std::string codes = "") {
+    DrawerCase c;
+    c.name = name;
+    c.method = method;
+    c.driver = driver;
+    c.raw = std::move(raw);
+    c.codes = std::move(codes);
+    return c;
+}
+DrawerCase Printed(const char* name, int method, std::vector<std::string> texts, State state, int result = 0,
+                   int times = 2) {
+    DrawerCase c;
+    c.name = name;
+    c.method = method;
+    c.driver = 2;
+    c.printed = std::move(texts);
+    c.state = state;
+    c.dialogResult = result;
+    c.times = times;
+    return c;
+}
+DrawerCase Nothing(const char* name, int method, int times = 2) {
+    DrawerCase c;
+    c.name = name;
+    c.method = method;
+    c.driver = 2;
+    c.times = times;
+    return c;
+}
+
+const std::string CRLF = "\r\n";
+const std::string kKick = B({0x1B, 0x70, 0x00, 0x19, 0xFA});
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, DrawerMethods,
+    ::testing::Values(
+        Nothing("NoDrawer", 0),
+        Serial("StandardSerial", 1, std::string(13, '@')),
+        Serial("SerialAscii", 2, B({200, 200})),
+        Nothing("SerialAsciiNoTimes", 2, 0),
+        Printed("PrinterDrivenAscii", 3, {rt::AnsiChar(200), rt::AnsiChar(200)}, State::Ended),
+        Nothing("PrinterDrivenAsciiNoTimes", 3, 0),
+        Nothing("UniqueSignals", 4),
+        Raw("StarCitizenEpsonDriver", 5, 2, {Queue(B({0x07}))}),
+        Raw("StarCitizenStarDriver", 5, 4, {Queue(B({0x07}))}),
+        Raw("StarCitizenGeneric", 5, 0, {Port(B({0x07}))}),
+        Raw("EpsonTmEpsonDriver", 6, 2, {Queue(B({0x1B, 0x3D, 0x01, 0x1B, 0x70, 0x30, 0x32, 0xFA}))}),
+        Raw("EpsonTmTmu200", 6, 5, {Queue(B({0x1B, 0x3D, 0x01, 0x1B, 0x70, 0x30, 0x32, 0xFA}))}),
+        Raw("EpsonTmGeneric", 6, 0, {Port(kKick + CRLF)}),
+        Raw("IcdParallel", 7, 0, {Port(B({0x01, 0x07, 0x07}) + CRLF)}),
+        Raw("IcdSuppressedCr", 8, 0, {Port(B({0x01, 0x07, 0x07}))}),
+        Serial("IcdSerial", 9, B({0x01, 0x07, 0x07})),
+        Raw("StarAlternate", 10, 0, {Port(B({0x1C}))}),
+        Raw("Ithica", 11, 0, {Port(B({0x01, 0x07, 0x07, 0x0A, 0x0D}))}),
+        Raw("GenericDriver", 12, 0, {Port(B({0x81, 0x80, 0x80}) + CRLF)}),
+        Raw("GenericSuppressedCr", 13, 0, {Port(B({0x81, 0x80, 0x80}))}),
+        Printed("TildeOne", 14, {"~1"}, State::Ended),
+        Printed("TildeOneBeforeATapeReceipt", 14, {"~1"}, State::Open, -12),
+        Printed("TildeTwo", 15, {"~2"}, State::Ended),
+        Printed("TildeTwoBeforeATapeReceipt", 15, {"~2"}, State::Open, -12),
+        Raw("EpsonPrinter", 16, 0, {Port(kKick + CRLF)}),
+        Raw("EpsonSuppressedCr", 17, 0, {Port(kKick)}),
+        Printed("Ascii130", 18, {rt::AnsiChar(130)}, State::Open),
+        Raw("OpenFile", 19, 0, {Port(kKick)}, rt::Chr(27) + rt::Chr(112) + rt::Chr(0) + rt::Chr(25) + rt::Chr(250)),
+        Raw("OpenFileWithoutCodes", 19, 0, {Port("")}),
+        Nothing("NoSaleReceipt", 20),
+        Printed("EpsonDriver50ns", 21, {"A"}, State::Open),
+        Printed("EpsonDriver250ns", 22, {"D"}, State::Open),
+        Nothing("BeyondTheList", 23)),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Drawer : public ReceiptStation, public ::testing::Test {};
+
+TEST_F(Drawer, TheTildeBeforeATapeReceiptGoesOutWithTheReceipt) {
+    cell(SysDefCell::DrawerType, 14);
+    cell(SysDefCell::PrinterDriver, 2);
+    st.DialogExchange.DialogResult = -12;
+    OpenDrawer(st, devices);
+    devices.Printer->Print("THANK YOU");
+    devices.Printer->EndDoc();
+    const prn::RecordedJob* job = onlyJob();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->state, State::Ended);
+    EXPECT_EQ(prn::RenderColumns(job->pages[0]), "~1THANK YOU\n");
+}
+
+TEST_F(Drawer, TheEpsonDriverMethodsSendTheirLetterInTheCommandFont) {
+    cell(SysDefCell::DrawerType, 21);
+    cell(SysDefCell::PrinterDriver, 5);
+    OpenDrawer(st, devices);
+    const prn::RecordedJob* job = onlyJob();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(std::get<prn::RecordedText>(job->pages[0].items[0]).font.name, "control");
+    EXPECT_EQ(devices.Printer->FontName(), "16 cpi");
+}
+
+TEST_F(Drawer, FailuresAreShownAndTheCallerGoesOn) {
+    // The serial drawer on a port that is not open.
+    cell(SysDefCell::DrawerType, 9);
+    prompts
+        .ExpectBox("Error Opening Cash Drawer. Operation valid only when the port is open. (ERROR:  8018)")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly)
+        .title("Selvo\u00ae Cash Register");
+    OpenDrawer(st, devices);
+    prompts.verify();
+    // A port that leads nowhere.
+    cell(SysDefCell::DrawerType, 7);
+    st.StationSettings.PrinterPort = "NOWHERE";
+    prompts.ExpectBox("Error Opening Cash Drawer. Bad file name or number. (ERROR:  52)");
+    OpenDrawer(st, devices);
+    prompts.verify();
+    EXPECT_TRUE(raw->entries.empty());
+    // A printer that fails on the second line: the job is aborted, not left for the next receipt.
+    cell(SysDefCell::DrawerType, 3);
+    cell(SysDefCell::DrawerAscii, 7);
+    cell(SysDefCell::DrawerTimes, 3);
+    recording->FailAt(3);
+    prompts.ExpectBox("Error Opening Cash Drawer. Printer error (operation 3). (ERROR:  482)");
+    OpenDrawer(st, devices);
+    prompts.verify();
+    EXPECT_FALSE(devices.Printer->DocumentOpen());
+    for (const prn::RecordedJob& j : recording->jobs) EXPECT_NE(j.state, State::Open);
+    // A printer that does not take the raw job.
+    cell(SysDefCell::DrawerType, 5);
+    cell(SysDefCell::PrinterDriver, 2);
+    devices.Printer.reset();
+    prompts.ExpectBox("Printer Error!");
+    OpenDrawer(st, devices);
+}
+
+}  // namespace
