@@ -74,35 +74,35 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
     // The code, name and address boxes down the left half.
     constexpr int kRow = 390;
     int top = 720;
-    caption(" Customer Code:", 60, top, 1380);
-    Text1 = textBox("Text1", 1500, top, 3000);
+    caption(" Customer Code:", 0, top, 1500);
+    Text1 = textBox("Text1", 1560, top, 2880);
     top += kRow;
-    caption(" Last Name:", 60, top, 1380);
-    Text2 = textBox("Text2", 1500, top, 3000);
+    caption(" Last Name:", 0, top, 1500);
+    Text2 = textBox("Text2", 1560, top, 2880);
     top += kRow;
-    caption("First:", 60, top, 1380);
-    Text25 = textBox("Text25", 1500, top, 2000);
+    caption("First:", 0, top, 1500);
+    Text25 = textBox("Text25", 1560, top, 2000);
     top += kRow;
-    caption("Company:", 60, top, 1380);
-    Text3 = textBox("Text3", 1500, top, 3000);
+    caption("Company:", 0, top, 1500);
+    Text3 = textBox("Text3", 1560, top, 2880);
     top += kRow;
-    caption("Address:", 60, top, 1380);
-    Text4 = textBox("Text4", 1500, top, 3000);
+    caption("Address:", 0, top, 1500);
+    Text4 = textBox("Text4", 1560, top, 2880);
     top += kRow;
-    caption("City:", 60, top, 1380);
-    Text5 = textBox("Text5", 1500, top, 2400);
+    caption("City:", 0, top, 1500);
+    Text5 = textBox("Text5", 1560, top, 2400);
     top += kRow;
-    caption("State:", 60, top, 1380);
-    Text6 = textBox("Text6", 1500, top, 900);
+    caption("State:", 0, top, 1500);
+    Text6 = textBox("Text6", 1560, top, 900);
     top += kRow;
-    caption("Postal Code:", 60, top, 1380);
-    Text7 = textBox("Text7", 1500, top, 1800);
+    caption("Postal Code:", 0, top, 1500);
+    Text7 = textBox("Text7", 1560, top, 1800);
     top += kRow;
-    caption("Phone:", 60, top, 1380);
-    Text8 = textBox("Text8", 1500, top, 2400);
+    caption("Phone:", 0, top, 1500);
+    Text8 = textBox("Text8", 1560, top, 2400);
     top += kRow;
-    caption("Message:", 60, top, 1380);
-    Text9 = textBox("Text9", 1500, top, 3000);
+    caption("Message:", 0, top, 1500);
+    Text9 = textBox("Text9", 1560, top, 2880);
 
     // The open texts, the check box, the lists and the credit limit to their right.
     constexpr int kRightLabel = 4560, kRightBox = 5940, kRightWidth = 2700;
@@ -174,12 +174,12 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
         struct Place {
             int col, row;
         };
-        const Place places[16] = {{0, 3}, {0, 2}, {1, 2}, {0, 1}, {0, 4}, {1, 4}, {0, 5}, {0, 6},
-                                  {1, 6}, {1, 5}, {1, 3}, {1, 1}, {0, 0}, {1, 0}, {0, 7}, {1, 7}};
-        // 7 8 / 6 9 / 4 5 / 0 . / 3 % / 1 2 / prev next / left right, from the bottom up.
+        // Two columns: 1 2 / 3 4 / 5 6 / 7 8 / 9 0 / . % / previous next / left right.
+        const Place places[16] = {{1, 4}, {0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}, {0, 3},
+                                  {1, 3}, {0, 4}, {0, 5}, {1, 5}, {0, 6}, {1, 6}, {0, 7}, {1, 7}};
         for (int i = 0; i < 16; ++i) {
             ui::ColorButton* b = pads_->boldKey(keys[i], 0, [this, i] { Tnumber1_Click(i); });
-            ui::Move(*b, 8880 + places[i].col * kKey, 720 + (7 - places[i].row) * kKey, 630, 630);
+            ui::Move(*b, 8880 + places[i].col * kKey, 720 + places[i].row * kKey, 630, 630);
             Tnumber1[static_cast<size_t>(i)] = b;
         }
         Tnumber1[12]->setToolTip("Previous field");

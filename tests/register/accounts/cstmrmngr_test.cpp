@@ -522,6 +522,38 @@ TEST_F(CustomerStore, OkWhileAnotherStationWritesRetriesThenOffersRetryAndCancel
     db::ResetWaitBounds();
 }
 
+TEST_F(CustomerStore, ACustomerTableThatCannotBeOpenedClosesTheManagerAndDropsTheCustomer) {
+    ringTwoLines();
+    st.CurrentCustomer.Identified = -1;
+    st.CurrentCustomer.AutoTaxCode = -1;
+    st.CurrentCustomer.TaxCode = 2;
+    st.SaleLine.TaxCode[1] = 2;
+    st.SaleLine.TaxCode[2] = 2;
+    st.CurrentCustomer.CustomerCode = "C1001";
+    rt::ScopedWaitHook quiet([](int64_t) {});
+    testsupport::Child other("customer_table_holder", {data + "/customer.mdb"});
+    ASSERT_EQ(other.readLine(), "held");
+    prompts.ExpectBox()
+        .title(kTitle)
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    ShowCstmrMngr(st);  // no window stays up
+    other.writeLine("go");
+    EXPECT_EQ(other.wait(), 0);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const std::string& text = prompts.shown()[0].text;
+    EXPECT_NE(text.find("\rError: 3262 Occurred in Sub OPENCUSTOMER."), std::string::npos) << text;
+    EXPECT_EQ(prompts.beeps(), 1);
+    EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+    EXPECT_EQ(st.DialogExchange.Confirmed, -1);
+    EXPECT_EQ(st.CurrentCustomer.Identified, 0);
+    EXPECT_EQ(st.CurrentCustomer.AutoTaxCode, 0);
+    EXPECT_EQ(st.CurrentCustomer.CustomerCode, "C1001");  // rollbackexit keeps the other members
+    EXPECT_EQ(st.SaleLine.TaxCode[1], 1);                 // the products' codes are back on the lines
+    EXPECT_EQ(st.SaleLine.TaxCode[2], 1);
+}
+
 // ---- notes ----
 
 TEST_F(CustomerStore, DateStampReplacesTheSelectedWordWithTheWholeStamp) {
