@@ -1,6 +1,7 @@
 #include "register/accounts/cstmrmngr.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include "common/contextids.h"
 #include "common/posboth.h"
@@ -246,6 +247,20 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
     QObject::connect(vaBtn6, &QPushButton::clicked, this, [this] { vaBtn6_Click(); });
     QObject::connect(vaBtn9, &QPushButton::clicked, this, [this] { vaBtn9_Click(); });
     QObject::connect(vaBtn10, &QPushButton::clicked, this, [this] { vaBtn10_Click(); });
+    Panel3D1->installEventFilter(this);
+    SSFrame1->installEventFilter(this);
+}
+
+bool cstmrMngr::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == Panel3D1) {
+            refocus();
+        } else if (watched == SSFrame1) {
+            Text1->setFocus();
+            hideHistory();
+        }
+    }
+    return ui::Dialog::eventFilter(watched, event);
 }
 
 QLineEdit* cstmrMngr::box(int field) const {

@@ -15,6 +15,7 @@
 #include "register/accounts/custrecord.h"
 #include "register/core/state.h"
 
+class QEvent;
 class QWidget;
 
 namespace touch {
@@ -30,6 +31,7 @@ public:
     void Form_KeyDown(int& KeyCode, int Shift) override;
     void Form_KeyPress(int& KeyAscii) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void command1_Click();  // "OK - Identify Customer"
     void Command2_Click();  // "Cancel  -  Release Customer"

@@ -4,6 +4,8 @@
 // a write while another station holds the store, and the customer's notes.
 #include "register/accounts/cstmrmngr.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -153,6 +155,14 @@ TEST_F(CustomerStore, AStoredCustomerFillsTheBoxesAndTheHistory) {
         EXPECT_FALSE(w.SSFrame1->isHidden());
         ui::SendKey(w.Text1, ui::vbKeyF10);
         EXPECT_TRUE(w.SSFrame1->isHidden());
+        // A click on the shown panel hides it again, the focus in the code box.
+        w.Text3->setFocus();
+        ui::SendKey(w.Text3, ui::vbKeyF10);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w.SSFrame1, &press);
+        EXPECT_TRUE(w.SSFrame1->isHidden());
+        EXPECT_EQ(w.FieldState, 1);
         ui::Click(w.command1);
     });
     EXPECT_EQ(st.CurrentCustomer.CustomerCode, "C1001");
