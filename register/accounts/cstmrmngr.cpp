@@ -330,15 +330,15 @@ void cstmrMngr::showBoxes(const CustomerBoxes& b) {
 
 void cstmrMngr::Form_Load() {
     const RegisterState& s = st_;
-    // 1.
+    // Placed over the sales window, or at its top on a small screen.
     const int mainTop = parentWidget() ? ui::Top(*parentWidget()->window()) : 0;
     if (s.Station.ScreenHeight > 480) suite::CenterFullScreen(*this, mainTop);
     else suite::CenterAtCRTop(*this, mainTop);
-    // 2.
+    // Whether the lines carry the customer's tax code as the window opens.
     Record.EntryAutoTax = s.CurrentCustomer.AutoTaxCode;
-    // 3.
+    // All boxes and lists in the text colour.
     setcolors();
-    // 4.
+    // The record, when the customer database opens.
     st_.DialogExchange.PostFailed = 0;
     if (Record.opencustomer()) {
         CustomerBoxes b = boxes();
@@ -349,7 +349,7 @@ void cstmrMngr::Form_Load() {
             for (size_t i = 0; i < history.size(); ++i) Label9[i]->setText(Q(history[i]));
         }
     }
-    // 5.
+    // A new customer: the code, the standard price and the store's usual credit, city, state and postal code.
     if (Record.NewCustomer == -1) {
         Text1->setText(Q(s.CurrentCustomer.CustomerCode));
         Combo1->setCurrentIndex(0);
@@ -358,20 +358,20 @@ void cstmrMngr::Form_Load() {
         Text6->setText(Q(s.MiscText.CommonState));
         Text7->setText(Q(s.MiscText.CommonZip));
     }
-    // 6. The history lines are placed with the panel.
-    // 7.
+    // The history lines are placed with the panel.
+    // Life sales greyed when the store keeps none.
     if (s.Settings.cell(SysDefCell::NoLifeSales) != 0) Label9[4]->setEnabled(false);
-    // 8.
+    // No credit limit without the credit limit setting.
     if (s.Settings.cell(SysDefCell::UseCreditLimit) == 0) {
         Label12->hide();
         Text18->hide();
     }
-    // 9.
+    // The tax-code list only with auto tax.
     setTaxListEnabled(SSCheck1->value() == 1);
-    // 10.
+    // The open texts' captions.
     Label16->setText(Q(s.MiscText.OpenText1Caption));
     Label17->setText(Q(s.MiscText.OpenText2Caption));
-    // 11. Asked quietly.
+    // The rights, asked quietly: each hides or disables its controls.
     if (CheckAuthorization(st_, AuthFunction::ShowCreditLimits, 1) != 0) {
         Text18->hide();
         Label12->hide();
@@ -382,17 +382,17 @@ void cstmrMngr::Form_Load() {
         SSCheck1->setEnabled(false);
         Combo2->setEnabled(false);
     }
-    // 12.
+    // The key colours; the case key keeps its own.
     const auto& t = s.TouchSettings;
     touch::ColourKeys(Tnumber1, 16, 10, t.LetterKeyColour, t.FunctionKeyColour);
     touch::ColourKeys(Letters1, 29, 25, t.LetterKeyColour, t.FunctionKeyColour);
-    // 13.
+    // A message beginning with "%" is an alert to the cashier.
     const std::string message = rt::Trim(S(Text9->text()));
     if (message.size() > 1 && message[0] == '%') {
         ui::Beep();
         ui::MsgBox(message.substr(1), ui::vbOKOnly + ui::vbCritical, "Alert Message");
     }
-    // 14.
+    // The history panel, hidden.
     ui::Move(*SSFrame1, 1500, 1500);
     SSFrame1->hide();
     loaded_ = true;
@@ -529,21 +529,21 @@ void cstmrMngr::rollbackexit() {
 
 void cstmrMngr::command1_Click() {
     ui::Hourglass busy;
-    // 2.
+    // The leave check of the field being left.
     if (FieldState == 18) runLeavecredit();
     else if (FieldState == 1) runCheckcode();
     if (closed_) return;
-    // 3.
+    // The focus on OK, so that any pending leave check has run before the write.
     command1->setFocus();
     ui::DoEvents();
     if (closed_) return;
-    // 4. to 8.
+    // Write and identify.
     CustomerBoxes b = boxes();
     if (!Record.IdentifyCustomer(b)) {
         done(QDialog::Rejected);
         return;
     }
-    // 9.
+    // Close.
     done(QDialog::Accepted);
 }
 

@@ -195,7 +195,7 @@ bool CustomerRecord::getcustrecs(CustomerBoxes& b, CustomerHistory& history) {
 }
 
 bool CustomerRecord::updatecust(CustomerBoxes& b) {
-    // 1. A customer without a tax code never has its tax applied automatically.
+    // A customer without a tax code never has its tax applied automatically.
     if (b.TaxPosition < 0 || b.TaxPosition == 9) b.AutoTax = false;
     const std::string newCode = rt::Trim(b.Code);
     if (newCode.empty()) {
@@ -258,20 +258,20 @@ bool CustomerRecord::updatecust(CustomerBoxes& b) {
 
 CustomerRecord::CodeCheck CustomerRecord::checkcode(CustomerBoxes& b) {
     const std::string title = RegisterTitle(st_);
-    // 1.
+    // Cut to the code's limit.
     b.Code = CutToLimit(b.Code, 25);
-    // 2.
+    // Required.
     const std::string code = rt::Trim(b.Code);
     if (code.empty()) {
         ui::MsgBox("A customer code is required!", ui::vbOKOnly + ui::vbInformation, title);
         b.Code = st_.CurrentCustomer.CustomerCode;
         return CodeCheck::Restored;
     }
-    // 3.
+    // The same code in another letter case is no change (the next write stores the case).
     if (SameIgnoringCase(code, st_.CurrentCustomer.CustomerCode)) return CodeCheck::Unchanged;
-    // 4.
+    // A connection of its own for the seek.
     if (!opencustomer()) return CodeCheck::Failed;
-    // 5.
+    // Not another customer's code.
     DbStepRule rule = ProcedureRule(st_, "checkcode");
     bool taken = false;
     if (!rule.Step([&] {
@@ -288,7 +288,7 @@ CustomerRecord::CodeCheck CustomerRecord::checkcode(CustomerBoxes& b) {
         b.Code = st_.CurrentCustomer.CustomerCode;
         return CodeCheck::Restored;
     }
-    // 6.
+    // Confirmed.
     const int answer = ui::MsgBox(std::string("You have changed the customer 's code number.  ") +
                                       "Is this what you wanted to do?  Select 'Yes' to keep the new " +
                                       "number or 'No' to replace the old number.",
@@ -298,7 +298,7 @@ CustomerRecord::CodeCheck CustomerRecord::checkcode(CustomerBoxes& b) {
         closeTable();
         return CodeCheck::Restored;
     }
-    // 7.
+    // Written at once under the new code.
     return updatecust(b) ? CodeCheck::Rekeyed : CodeCheck::Failed;
 }
 
@@ -317,12 +317,12 @@ void CustomerRecord::rollbackexit() {
 }
 
 bool CustomerRecord::IdentifyCustomer(CustomerBoxes& b) {
-    // 4. and 5.
+    // Write the record.
     if (!opencustomer() || !updatecust(b)) {
         rollbackexit();
         return false;
     }
-    // 6.
+    // Hand the customer to the transaction.
     CurrentCustomerRecord& c = st_.CurrentCustomer;
     c.Identified = -1;
     c.LastName = rt::Trim(b.LastName);
@@ -338,9 +338,9 @@ bool CustomerRecord::IdentifyCustomer(CustomerBoxes& b) {
     c.TaxCode = static_cast<int16_t>(b.TaxPosition < 0 ? 9 : b.TaxPosition);
     c.PriceCode = PriceCodeOf(b.PricePosition);
     c.CreditLimit = CreditOf(b.CreditText);
-    // 7.
+    // The account balance, when credit limits are kept.
     if (st_.Settings.cell(SysDefCell::UseCreditLimit) == 1) c.Balance = getbalance(st_);
-    // 8.
+    // The lines' tax codes follow the customer's auto tax.
     if (c.AutoTaxCode == -1) putcusttax(st_);
     else if (EntryAutoTax == -1) putdefaulttax(st_);
     return true;
