@@ -600,6 +600,19 @@ TEST_F(CustomerStore, TheTitleBarCloseDiscardsTheNotes) {
     EXPECT_TRUE(field("C1002", "Notes").IsNull());
 }
 
+TEST_F(CustomerStore, CloseWithAnEmptyBoxWritesAnEmptyText) {
+    st.CurrentCustomer.CustomerCode = "C1002";
+    modals.Expect("Notes", [](QDialog& d) {
+        auto& w = static_cast<Notes&>(d);
+        EXPECT_EQ(S(w.Text1->toPlainText()), "");
+        ui::Click(w.command1);
+    });
+    ShowNotes(st);
+    const db::Variant notes = field("C1002", "Notes");
+    EXPECT_FALSE(notes.IsNull());
+    EXPECT_EQ(notes.toText(), "");
+}
+
 TEST_F(CustomerStore, NotesThatCouldNotBeReadAreNeverOverwritten) {
     setField("C1001", "Notes", "keep me");
     st.CurrentCustomer.CustomerCode = "C1001";
@@ -615,6 +628,8 @@ TEST_F(CustomerStore, NotesThatCouldNotBeReadAreNeverOverwritten) {
         ui::SendKey(w.Text1, ui::vbKeyEscape);
     });
     ShowNotes(st);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_NE(prompts.shown()[0].text.find("  (getandputnotes)"), std::string::npos) << prompts.shown()[0].text;
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     EXPECT_EQ(field("C1001", "Notes").toText(), "keep me");
 }
