@@ -430,6 +430,31 @@ TEST_F(CustomerStore, AMessageBeginningWithPercentIsAnAlert) {
     EXPECT_EQ(prompts.beeps(), 1);
 }
 
+TEST_F(CustomerStore, APercentSignAloneOrInsideTheMessageIsNoAlert) {
+    for (const char* message : {"%", " Call % first", "  "}) {
+        SCOPED_TRACE(message);
+        setField("C1001", "Message", message);
+        manage("C1001", [](cstmrMngr& w) { ui::Click(w.command1); });
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(prompts.beeps(), 0);
+}
+
+TEST_F(CustomerStore, WithoutCreditLimitsTheBoxIsHiddenAndTheBalanceLeftAlone) {
+    st.Settings.Cells[SysDefCell::UseCreditLimit] = 0;
+    st.Settings.Cells[SysDefCell::NoLifeSales] = 1;
+    st.CurrentCustomer.Balance = *Money::parse("7");
+    manage("C1001", [](cstmrMngr& w) {
+        EXPECT_TRUE(w.Text18->isHidden());
+        EXPECT_TRUE(w.Label12->isHidden());
+        EXPECT_FALSE(w.Label9[4]->isEnabled());
+        ui::Click(w.command1);
+    });
+    EXPECT_EQ(st.CurrentCustomer.Identified, -1);
+    EXPECT_EQ(st.CurrentCustomer.Balance, *Money::parse("7"));
+    EXPECT_EQ(field("C1001", "Credit Limit").toMoney(), *Money::parse("500"));
+}
+
 TEST_F(CustomerStore, F10WithoutTheRightToTheHistoryIsDenied) {
     st.Settings.AuthLevels[0] = 1;
     st.Settings.AuthLevels[AuthFunction::ShowCustomerHistory] = 5;
