@@ -99,9 +99,9 @@ void PlaceLetterKeys(const std::array<ui::ColorButton*, 28>& keys, const LetterR
     ui::Move(*keys[27], left + r.spaceWidth + r.gap, top, r.backWidth, r.keyHeight);
 }
 
-void TypeLetter(QWidget* target, int index) {
+void TypeLetter(QWidget* target, int index, int letterCase) {
     if (index >= 0 && index <= 25)
-        ui::SendChar(target, std::string(1, static_cast<char>('A' + index)));
+        ui::SendChar(target, std::string(1, static_cast<char>((letterCase == 32 ? 'a' : 'A') + index)));
     else if (index == 26)
         ui::SendChar(target, " ");
     else if (index == 27)

@@ -104,9 +104,10 @@ void PlaceLetterKeys(const std::array<ui::ColorButton*, 28>& keys, const LetterR
 
 // ---- what the keys type ----
 
-// What a key of the letter block types into `target` (nullptr: the focused control): 0 to 25 "A" to "Z",
-// 26 a space, 27 Backspace. Other indexes do nothing.
-void TypeLetter(QWidget* target, int index);
+// What a key of the letter block types into `target` (nullptr: the focused control): 0 to 25 "A" to "Z"
+// ("a" to "z" with `letterCase` 32, a window's case key), 26 a space, 27 Backspace. Other indexes do
+// nothing.
+void TypeLetter(QWidget* target, int index, int letterCase = 0);
 // What a key of the digit block types: 0 to 9 the digits, 10 ".", 11 "-", 12 and 13 the caret left and
 // right. Other indexes do nothing.
 void TypeDigit(QWidget* target, int index);

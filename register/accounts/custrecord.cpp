@@ -1,0 +1,366 @@
+#include "register/accounts/custrecord.h"
+
+#include <QString>
+#include <cctype>
+#include <functional>
+
+#include "common/fieldhelpers.h"
+#include "common/posboth.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+#include "register/core/customer.h"
+#include "register/core/dbretry.h"
+#include "register/core/totals.h"
+
+namespace {
+
+int16_t Int16Of(const db::Variant& v) { return static_cast<int16_t>(suite::NullToZero(v).toLong()); }
+Money MoneyOf(const db::Variant& v) { return suite::NullToZero(v).toMoney(); }
+
+// The number a cleaned money text stands for (a cleaned text is a plain number of at most 14 characters).
+Money AmountOf(const std::string& cleaned) {
+    try {
+        return Money::fromDouble(rt::Val(cleaned));
+    } catch (const rt::RuntimeError&) {
+        return Money();
+    }
+}
+
+Money CreditOf(const std::string& text) {
+    std::string t = text;
+    suite::CleanMoneyText(t);
+    return AmountOf(t);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// "Last Date" in the medium date form; a text that is no date is shown as stored.
+std::string MediumDate(const db::Variant& v) {
+    if (v.IsNull()) return "";
+    if (v.kind() == db::VarKind::Date) return rt::Format(v.toDate(), "medium date");
+    const std::string text = suite::NullToText(v);
+    if (auto d = rt::ParseDate(text)) return rt::Format(*d, "medium date");
+    return text;
+}
+
+// The lock boxes of a procedure, and its other-error box as updatecust shows it.
+DbStepRule ProcedureRule(RegisterState& st, const std::string& name) {
+    return DbStepRule(st, "  (" + name + ")", "In Sub " + name + ".  ERROR: ");
+}
+
+}  // namespace
+
+int CustomerEntryLimit(int box) {
+    switch (box) {
+        case 1: return 25;
+        case 2: return 25;
+        case 3: return 30;
+        case 4: return 30;
+        case 5: return 20;
+        case 6: return 5;
+        case 7: return 15;
+        case 8: return 20;
+        case 9: return 30;
+        case 10: return 25;
+        case 11: return 30;
+        case 12: return 30;
+        case 15: return 5;
+        case 25: return 15;
+        default: return 0;
+    }
+}
+
+std::string CutToLimit(const std::string& text, int limit) {
+    const QString q = QString::fromStdString(text);
+    return q.size() > limit ? q.left(limit).toStdString() : text;
+}
+
+int PricePositionOf(const std::string& stored) {
+    const std::string t = stored + '@';
+    const int p = std::toupper(static_cast<unsigned char>(t[0])) - 64;
+    return p >= 1 && p <= 5 ? p : 0;
+}
+
+std::string PriceCodeOf(int position) {
+    return position >= 1 && position <= 5 ? std::string(1, static_cast<char>(64 + position)) : std::string("S");
+}
+
+CustomerRecord::CustomerRecord(RegisterState& st) : st_(st) {}
+
+void CustomerRecord::closeTable() {
+    try {
+        if (CustomerTable.isOpen()) {
+            if (CustomerTable.EditMode() != db::dbEditNone) CustomerTable.CancelUpdate();
+            CustomerTable.Close();
+        }
+    } catch (...) {
+    }
+}
+
+bool CustomerRecord::opencustomer() {
+    const std::function<void()> steps[] = {
+        [this] { CustomerDb = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "customer.mdb"); },
+        [this] { CustomerTable = CustomerDb.OpenRecordset("customer", db::dbOpenTable); },
+        [this] { CustomerTable.setIndex("Customer Code"); },
+    };
+    for (const auto& step : steps) {
+        for (;;) {
+            try {
+                step();
+                break;
+            } catch (const rt::RuntimeError& e) {
+                ui::Beep();
+                const int answer = ui::MsgBox(e.description() + "\rError: " + std::to_string(e.number()) +
+                                                  " Occurred in Sub OPENCUSTOMER.",
+                                              ui::vbRetryCancel + ui::vbCritical, RegisterTitle(st_));
+                if (answer != ui::vbRetry) {
+                    st_.DialogExchange.PostFailed = 1;
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool CustomerRecord::getcustrecs(CustomerBoxes& b, CustomerHistory& history) {
+    DbStepRule rule = ProcedureRule(st_, "getcustrecs");
+    bool found = false;
+    if (!rule.Step([&] {
+            CustomerTable.Seek("=", {st_.CurrentCustomer.CustomerCode});
+            found = !CustomerTable.NoMatch();
+        })) {
+        st_.DialogExchange.PostFailed = 1;
+        closeTable();
+        return false;
+    }
+    NewCustomer = found ? 0 : -1;
+    if (found) {
+        // Read into copies: a read that fails half-way leaves the window as it was.
+        CustomerBoxes r = b;
+        CustomerHistory h = history;
+        std::string code;
+        Money credit;
+        const bool read = rule.Step([&] {
+            const db::Recordset& t = CustomerTable;
+            auto text = [&](const char* field) { return suite::NullToText(t(field)); };
+            code = text("Customer Code");
+            r.Code = code;
+            r.LastName = text("Last Name");
+            r.Company = text("Company");
+            r.Address = text("Address");
+            r.City = text("City");
+            r.State = text("State");
+            r.PostalCode = text("Postal Code");
+            r.Phone = text("Phone");
+            r.Message = text("Message");
+            r.AutoTax = Int16Of(t("Auto Tax Code")) != 0;
+            r.TaxNumber = text("Tax Number");
+            r.OpenText1 = text("Open Text 1");
+            r.OpenText2 = text("Open Text 2");
+            r.SortCode = text("Sort Code");
+            r.PricePosition = PricePositionOf(text("Price Code"));
+            if (r.AutoTax) {
+                const int16_t tax = Int16Of(t("Tax Code"));
+                if (tax < 0 || tax > 9) r.AutoTax = false;
+                else r.TaxPosition = tax;
+            }
+            credit = MoneyOf(t("Credit Limit"));
+            r.CreditText = rt::Format(credit, st_.Station.MoneyFormat);
+            const std::string& mf = st_.Station.MoneyFormat;
+            h[0] = "Date Last Sale:  " + MediumDate(t("Last Date"));
+            h[1] = "Last Transaction:  " + text("Last Transaction");
+            h[2] = "Month-To-Date Sales:  " + rt::Format(MoneyOf(t("Month to Date")), mf);
+            h[3] = "Year-To-Date Sales:  " + rt::Format(MoneyOf(t("Year to Date")), mf);
+            h[4] = "Life Sales:  " + rt::Format(MoneyOf(t("Life Sales")), mf);
+            h[5] = "Year-To-Date Returns:  " + rt::Format(MoneyOf(t("Annual Returns")), mf);
+            r.FirstName = text("First Name");
+        });
+        if (!read) {
+            st_.DialogExchange.PostFailed = 1;
+            closeTable();
+            return false;
+        }
+        b = r;
+        history = h;
+        st_.CurrentCustomer.CustomerCode = code;
+        st_.CurrentCustomer.CreditLimit = credit;
+    }
+    closeTable();
+    return true;
+}
+
+bool CustomerRecord::updatecust(CustomerBoxes& b) {
+    // A customer without a tax code never has its tax applied automatically.
+    if (b.TaxPosition < 0 || b.TaxPosition == 9) b.AutoTax = false;
+    const std::string newCode = rt::Trim(b.Code);
+    if (newCode.empty()) {
+        // A record under an empty code would leave the customer's account rows behind.
+        ui::MsgBox("A customer code is required!  The customer's record was not written.",
+                   ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
+        st_.DialogExchange.PostFailed = 1;
+        closeTable();
+        return false;
+    }
+    const std::string oldCode = st_.CurrentCustomer.CustomerCode;
+    DbStepRule rule = ProcedureRule(st_, "updatecust");
+    // One step from the seek to the update, so that Retry seeks the record again under the code it is
+    // stored with; CurrentCustomer takes the new code once it is written.
+    const bool written = rule.Step([&] {
+        db::Recordset& t = CustomerTable;
+        try {
+            if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
+            t.Seek("=", {oldCode});
+            if (t.NoMatch()) t.AddNew();
+            else t.Edit();
+            auto put = [&](const char* field, const std::string& text, int box) {
+                t.Fields(field).setValue(CutToLimit(text, CustomerEntryLimit(box)));
+            };
+            put("Customer Code", newCode, 1);
+            put("Last Name", b.LastName, 2);
+            put("Company", b.Company, 3);
+            put("Address", b.Address, 4);
+            put("City", b.City, 5);
+            put("State", b.State, 6);
+            put("Postal Code", b.PostalCode, 7);
+            put("Phone", b.Phone, 8);
+            put("Message", b.Message, 9);
+            t.Fields("Auto Tax Code").setValue(db::Variant(b.AutoTax));
+            put("Open Text 1", b.OpenText1, 11);
+            put("Open Text 2", b.OpenText2, 12);
+            put("Sort Code", b.SortCode, 15);
+            t.Fields("Price Code").setValue(PriceCodeOf(b.PricePosition));
+            t.Fields("Tax Code").setValue(static_cast<int16_t>(b.TaxPosition < 0 ? 9 : b.TaxPosition));
+            t.Fields("Credit Limit").setValue(CreditOf(b.CreditText));
+            put("First Name", b.FirstName, 25);
+            put("Tax Number", b.TaxNumber, 10);
+            t.Update();
+        } catch (...) {
+            try {
+                if (t.isOpen() && t.EditMode() != db::dbEditNone) t.CancelUpdate();
+            } catch (...) {
+            }
+            throw;
+        }
+    });
+    closeTable();
+    if (!written) {
+        st_.DialogExchange.PostFailed = 1;
+        return false;
+    }
+    st_.CurrentCustomer.CustomerCode = newCode;
+    return true;
+}
+
+CustomerRecord::CodeCheck CustomerRecord::checkcode(CustomerBoxes& b) {
+    const std::string title = RegisterTitle(st_);
+    // Cut to the code's limit.
+    b.Code = CutToLimit(b.Code, 25);
+    // Required.
+    const std::string code = rt::Trim(b.Code);
+    if (code.empty()) {
+        ui::MsgBox("A customer code is required!", ui::vbOKOnly + ui::vbInformation, title);
+        b.Code = st_.CurrentCustomer.CustomerCode;
+        return CodeCheck::Restored;
+    }
+    // The same code in another letter case is no change (the next write stores the case).
+    if (SameIgnoringCase(code, st_.CurrentCustomer.CustomerCode)) return CodeCheck::Unchanged;
+    // A connection of its own for the seek.
+    if (!opencustomer()) return CodeCheck::Failed;
+    // Not another customer's code.
+    DbStepRule rule = ProcedureRule(st_, "checkcode");
+    bool taken = false;
+    if (!rule.Step([&] {
+            CustomerTable.Seek("=", {code});
+            taken = !CustomerTable.NoMatch();
+        })) {
+        st_.DialogExchange.PostFailed = 1;
+        closeTable();
+        return CodeCheck::Failed;
+    }
+    if (taken) {
+        ui::MsgBox("That customer number already exists!", ui::vbOKOnly + ui::vbInformation, title);
+        closeTable();
+        b.Code = st_.CurrentCustomer.CustomerCode;
+        return CodeCheck::Restored;
+    }
+    // Confirmed.
+    const int answer = ui::MsgBox(std::string("You have changed the customer 's code number.  ") +
+                                      "Is this what you wanted to do?  Select 'Yes' to keep the new " +
+                                      "number or 'No' to replace the old number.",
+                                  ui::vbYesNo + ui::vbQuestion, title);
+    if (answer != ui::vbYes) {
+        b.Code = st_.CurrentCustomer.CustomerCode;
+        closeTable();
+        return CodeCheck::Restored;
+    }
+    // Written at once under the new code.
+    return updatecust(b) ? CodeCheck::Rekeyed : CodeCheck::Failed;
+}
+
+void CustomerRecord::leavecredit(std::string& creditText) {
+    std::string t = creditText;
+    suite::CleanMoneyText(t);
+    const Money value = AmountOf(t);
+    creditText = rt::Format(value, st_.Station.MoneyFormat);
+    st_.CurrentCustomer.CreditLimit = value;
+}
+
+void CustomerRecord::rollbackexit() {
+    st_.CurrentCustomer.Identified = 0;
+    st_.CurrentCustomer.AutoTaxCode = 0;
+    if (EntryAutoTax == -1) putdefaulttax(st_);
+}
+
+bool CustomerRecord::IdentifyCustomer(CustomerBoxes& b) {
+    // Write the record.
+    if (!opencustomer() || !updatecust(b)) {
+        rollbackexit();
+        return false;
+    }
+    // Hand the customer to the transaction.
+    CurrentCustomerRecord& c = st_.CurrentCustomer;
+    c.Identified = -1;
+    c.LastName = rt::Trim(b.LastName);
+    c.FirstName = rt::Trim(b.FirstName);
+    c.Company = rt::Trim(b.Company);
+    c.Address = rt::Trim(b.Address);
+    c.City = rt::Trim(b.City);
+    c.State = rt::Trim(b.State);
+    c.PostalCode = rt::Trim(b.PostalCode);
+    c.Phone = rt::Trim(b.Phone);
+    c.TaxNumber = rt::Trim(b.TaxNumber);
+    c.AutoTaxCode = b.AutoTax ? -1 : 0;
+    c.TaxCode = static_cast<int16_t>(b.TaxPosition < 0 ? 9 : b.TaxPosition);
+    c.PriceCode = PriceCodeOf(b.PricePosition);
+    c.CreditLimit = CreditOf(b.CreditText);
+    // The account balance, when credit limits are kept.
+    if (st_.Settings.cell(SysDefCell::UseCreditLimit) == 1) c.Balance = getbalance(st_);
+    // The lines' tax codes follow the customer's auto tax.
+    if (c.AutoTaxCode == -1) putcusttax(st_);
+    else if (EntryAutoTax == -1) putdefaulttax(st_);
+    return true;
+}
+
+void CustomerRecord::release() {
+    CurrentCustomerRecord& c = st_.CurrentCustomer;
+    c.Identified = 0;
+    c.AutoTaxCode = 0;
+    c.CustomerCode = "";
+    c.LastName = "";
+    c.FirstName = "";
+}
+
+void CustomerRecord::ReleaseCustomer(CustomerBoxes& b) {
+    if (!opencustomer() || !updatecust(b)) {
+        rollbackexit();
+        release();
+        return;
+    }
+    release();
+    if (EntryAutoTax == -1) putdefaulttax(st_);
+}
