@@ -6,8 +6,6 @@
 
 namespace ui {
 
-BoundSource::~BoundSource() = default;
-
 void BoundListModel::setSource(BoundSource* source) {
     beginResetModel();
     source_ = source;

@@ -16,22 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/boundsource.h"
+
 namespace ui {
-
-// One row of a bound list: the key handed back and the text shown.
-struct BoundRow {
-    std::string Key;
-    std::string Shown;
-};
-
-// Where a bound list reads its rows, in the list's order.
-class BoundSource {
-public:
-    virtual ~BoundSource();
-    // Up to `count` rows that follow `after` (nullptr: from the first row). Fewer than `count` rows means
-    // the end. Errors are thrown.
-    virtual std::vector<BoundRow> Page(const BoundRow* after, int count) = 0;
-};
 
 class BoundListModel : public QAbstractListModel {
 public:
