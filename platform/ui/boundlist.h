@@ -45,7 +45,7 @@ private:
 
 class BoundList : public QListView {
 public:
-    static constexpr int kPageRows = 40;
+    static constexpr int kPageRows = kBoundPageRows;
 
     explicit BoundList(QWidget* parent = nullptr);
 

@@ -7,6 +7,9 @@
 
 namespace ui {
 
+// The rows a bound list reads at a time.
+inline constexpr int kBoundPageRows = 40;
+
 // One row of a bound list: the key handed back and the text shown.
 struct BoundRow {
     std::string Key;
