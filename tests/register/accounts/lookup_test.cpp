@@ -218,4 +218,29 @@ TEST_F(LookUpStore, ARowAnotherStationDeletedIsStillLoggedAsGone) {
               1);
 }
 
+// A step that fails ends the delete there: no further box, no log row, the number given back. A flag
+// left set by an earlier failure does not stop a delete that works.
+TEST_F(LookUpStore, DeleteTransactionStopsAtItsFirstFailedStep) {
+    st.Numbering.NumberText = "000777";
+    prompts.ExpectBox("Are you sure you want to close/delete tranaction: 000123").answer(ui::vbYes);
+    prompts.ExpectBox().buttons(ui::vbRetryCancel).answer(ui::vbCancel);  // the open-transaction file
+    prompts.ExpectBox("Are you sure you want to close/delete tranaction: 000123").answer(ui::vbYes);
+    show(-8, "", [this](LookUp& l) {
+        const std::string path = st.Station.DataPath;
+        st.Station.DataPath = data + "/missing/";
+        ui::SendKeys("{F5}");
+        st.Station.DataPath = path;
+        EXPECT_EQ(st.Numbering.NumberText, "000777");
+        EXPECT_EQ(l.DBList1->loadedRows(), 2);
+        st.DialogExchange.PostFailed = 1;
+        ui::SendKeys("{F5}");
+        EXPECT_EQ(l.DBList1->loadedRows(), 1);
+        ui::SendKeys("{ESC}");
+    });
+    ShowLookUp(st);
+    EXPECT_EQ(count("TACTION.mdb", "SELECT * FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                    {"000123 (Open/Close)"}),
+              1);
+}
+
 }  // namespace
