@@ -27,8 +27,9 @@ const char* const kNames[] = {"Smith", "Baker", "Jones", "Miller", "Brown", "Dav
 
 // 50,000 customers whose last names and companies come in an order other than their codes'.
 void AddCustomers(sqlite3* h) {
-    sqlite3_stmt* c = benchstore::Prepare(
-        h, "INSERT INTO customer (\"Customer Code\", \"Last Name\", \"First Name\", \"Company\") VALUES (?, ?, 'Pat', ?)");
+    sqlite3_stmt* c = benchstore::Prepare(h,
+                                          "INSERT INTO customer (\"Customer Code\", \"Last Name\", \"First Name\", "
+                                          "\"Company\") VALUES (?, ?, 'Pat', ?)");
     for (unsigned i = 0; i < kCustomers; ++i) {
         const std::string code = Numbered("C", i);
         const std::string last = std::string(kNames[(i * 7u) % 16]) + Numbered(" ", (i * 7919u) % kCustomers);

@@ -4,6 +4,7 @@
 
 #include "common/filenames.h"
 #include "common/posboth.h"
+#include "platform/db/sql_text.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
@@ -33,8 +34,6 @@ const LookupModeSpec kSpecs[] = {
      {"Date Opened:", "Last Name:", "First Name:", "Customer Code:", nullptr}},
 };
 
-std::string Bracket(const char* name) { return std::string("[") + name + "]"; }
-
 }  // namespace
 
 const LookupModeSpec& LookupSpecOf(int16_t mode) {
@@ -63,7 +62,7 @@ LookupRows::LookupRows(RegisterState& st, int16_t mode, std::string searchText)
 }
 
 std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count) {
-    const std::string list = Bracket(spec_.ListField), key = Bracket(spec_.KeyField);
+    const std::string list = db::SqlName(spec_.ListField), key = db::SqlName(spec_.KeyField);
     const bool oneField = list == key;
     std::vector<db::Variant> values;
     std::vector<std::string> where;
@@ -93,8 +92,8 @@ std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count)
             values.emplace_back(after->Key);
         }
     }
-    std::string sql = "SELECT TOP " + std::to_string(count) + " " + key + (oneField ? "" : ", " + list) +
-                      " FROM " + Bracket(spec_.Table);
+    std::string sql = "SELECT TOP " + db::SqlLiteral(db::Variant(count)) + " " + key +
+                      (oneField ? "" : ", " + list) + " FROM " + db::SqlName(spec_.Table);
     for (size_t i = 0; i < where.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + where[i];
     sql += " ORDER BY " + list + (oneField ? "" : ", " + key);
     db::Recordset rs = db_.OpenRecordset(sql, values, db::dbOpenSnapshot);
@@ -112,7 +111,7 @@ std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count)
 
 std::optional<LookupBoxes> LookupRows::Boxes(const std::string& key) {
     db::Recordset rs = db_.OpenRecordset(
-        "SELECT * FROM " + Bracket(spec_.Table) + " WHERE " + Bracket(spec_.KeyField) + " = ?", {key},
+        "SELECT * FROM " + db::SqlName(spec_.Table) + " WHERE " + db::SqlName(spec_.KeyField) + " = ?", {key},
         db::dbOpenSnapshot);
     if (rs.Eof()) return std::nullopt;
     LookupBoxes boxes;
