@@ -49,6 +49,8 @@ public:
     void AskQuantity() override { unexpected("AskQuantity"); }
     void AskSerial() override { unexpected("AskSerial"); }
     void OpenTender() override { unexpected("OpenTender"); }
+    void OpenCustomerSelection() override { unexpected("OpenCustomerSelection"); }
+    void OpenLookUp() override { unexpected("OpenLookUp"); }
     void SetEntryText(const std::string&) override { unexpected("SetEntryText"); }
     void DoEvents() override { unexpected("DoEvents"); }
     bool ProductInformationFirst() override { unexpected("ProductInformationFirst"); }
@@ -67,6 +69,7 @@ public:
     int ScreenHeight() override { unexpected("ScreenHeight"); }
     void LayOutWindow() override { unexpected("LayOutWindow"); }
     void LoadQuantityKeypad() override { unexpected("LoadQuantityKeypad"); }
+    void LoadCustomerSelection() override { unexpected("LoadCustomerSelection"); }
     void ShowWindow() override { unexpected("ShowWindow"); }
     void CloseSplash() override { unexpected("CloseSplash"); }
     bool SignOn() override { unexpected("SignOn"); }

@@ -217,7 +217,8 @@ TableDef Customer() {
         Money("Annual Returns"),
         Memo("Notes"),
     };
-    t.indexes = {Primary("Customer Code")};
+    // Last Name and Company: the look-up list's searches by name read only the rows they show.
+    t.indexes = {Primary("Customer Code"), Index("Last Name"), Index("Company")};
     return t;
 }
 

@@ -76,6 +76,12 @@ public:
     // The tender window for a transaction that has its number; a tender that does not finish gives the
     // number back when the transaction took it (TransHeader.Recalled 0).
     virtual void OpenTender() = 0;
+    // The customer selection, shown modally; it identifies the customer of the transaction (through the
+    // customer manager) and hands nothing back.
+    virtual void OpenCustomerSelection() = 0;
+    // The look-up list, modal, on DialogExchange.LookupMode and LookupResult; afterwards LookupResult holds
+    // the chosen key ("" when cancelled) and, for a gift certificate, LookupAmount its face value.
+    virtual void OpenLookUp() = 0;
 
     // Lets the window's pending events run (a window that just closed is painted away).
     virtual void DoEvents() = 0;
@@ -122,6 +128,8 @@ public:
     virtual void LayOutWindow() = 0;
     // The quantity keypad, loaded once for the whole run.
     virtual void LoadQuantityKeypad() = 0;
+    // The customer selection, loaded once for the whole run.
+    virtual void LoadCustomerSelection() = 0;
     // The window shown, its entry box given the focus and the pointer the station's.
     virtual void ShowWindow() = 0;
     // The splash window taken away (once the ports are open).

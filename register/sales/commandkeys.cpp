@@ -5,6 +5,9 @@
 
 #include "platform/runtime/errors.h"
 #include "platform/ui/keys.h"
+#include "register/accounts/cstmrmngr.h"
+#include "register/accounts/custsel.h"
+#include "register/accounts/lookup.h"
 #include "register/core/fatal.h"
 #include "register/core/messages.h"
 #include "register/core/numbering.h"
@@ -72,7 +75,13 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             return;
         case RegisterKey::F3:
             KeyCode = 0;
-            NotBuiltYetGreyed(s, *this, s.CurrentCustomer.Identified == -1 ? "The customer manager" : "The customer selection");
+            greyedAround([&] {
+                if (s.CurrentCustomer.Identified == -1) {
+                    ShowCstmrMngr(s, this);
+                } else {
+                    OpenCustomerSelection();
+                }
+            });
             return;
         case RegisterKey::F4:
             KeyCode = 0;
@@ -183,6 +192,12 @@ void CR::ChooseProducts() { ShowProdSel(st_, Text1, this); }
 void CR::totalKey() { TotalKey(st_, *this); }
 
 void CR::OpenTender() { ShowTender(st_, *this, this); }
+
+void CR::OpenCustomerSelection() { ShowCustSel(st_, this); }
+
+void CR::LoadCustomerSelection() { LoadCustSel(st_, this); }
+
+void CR::OpenLookUp() { ShowLookUp(st_, this); }
 
 void CR::deleteRow() { DeleteRow(st_, *this); }
 

@@ -144,6 +144,8 @@ public:
     // Until the tender window is built, a box says so and the number taken is given back, as a cancelled
     // tender does.
     void OpenTender() override;
+    void OpenCustomerSelection() override;
+    void OpenLookUp() override;
     void FocusEntryBox() override;
     void ClearEntryBox() override;
     void ShowTotals(const TotalTexts& texts) override;
@@ -171,6 +173,7 @@ public:
     int ScreenHeight() override;
     void LayOutWindow() override;
     void LoadQuantityKeypad() override;
+    void LoadCustomerSelection() override;
     void ShowWindow() override;
     void CloseSplash() override;
     bool SignOn() override;

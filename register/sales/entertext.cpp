@@ -276,7 +276,7 @@ void Entry::newLineRoad(int line) {
     if (L.TypeCode[l] == LineType::GiftCertificate && h.SalesReturn != 0) {
         s.DialogExchange.LookupResult.clear();
         s.DialogExchange.LookupMode = -7;
-        NotBuiltYet(s, "The list of gift certificates");
+        screen.OpenLookUp();
         if (rt::Trim(s.DialogExchange.LookupResult).empty()) {
             RemoveLine(s, screen, line);
             return closingStep(false);

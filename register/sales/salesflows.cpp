@@ -113,7 +113,7 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
         } else if (!identified && rule == 2 &&
                    ui::MsgBox("Customer has not been identified.  Do you want to identify the customer?", ui::vbYesNo,
                               RegisterTitle(s)) == ui::vbYes) {
-            NotBuiltYet(s, "The customer selection");
+            screen.OpenCustomerSelection();
         } else {
             const bool take = h.Recalled == 0;
             if (take) BumpTNum(s, BumpMode::Take, nullptr);

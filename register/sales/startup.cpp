@@ -174,8 +174,10 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     // 27.
     step = 27;
     screen.ShowWindow();
-    // 28: the customer selection and the product lookup chooser join with theirs; the tender window is
-    // loaded at its first showing.
+    // 28. The customer selection, kept for the whole run; the product lookup chooser is made at each
+    // showing and the tender window at its first.
+    step = 28;
+    screen.LoadCustomerSelection();
     // 29.
     step = 29;
     switch (s.Settings.cell(SysDefCell::QtyDecimals)) {
@@ -276,6 +278,7 @@ std::string StartUpStepName(int step) {
     case 25: return "tax and store texts";
     case 26: return "quantity keypad";
     case 27: return "showing the sales screen";
+    case 28: return "customer selection";
     case 29: case 30: case 31: case 32: case 33: return "information boxes";
     case 34: case 35: return "names of price levels and tenders";
     case 36: return "invoice lines";

@@ -17,6 +17,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/touchdialog.h"
 #include "platform/ui/touchpads.h"
+#include "register/accounts/lookup.h"
 #include "register/core/enums.h"
 #include "register/core/fatal.h"
 #include "register/core/rights.h"
@@ -564,7 +565,7 @@ void Tender::giftCertificate(int& KeyCode) {
     sumtenders(none);
 }
 
-void Tender::chooseGiftCertificate() { NotBuiltYet(st_, "The gift certificate look-up"); }
+void Tender::chooseGiftCertificate() { ShowLookUp(st_, this); }
 
 void Tender::foodStamps(int& KeyCode) {
     if (cell(SysDefCell::UseFoodStamps) == 0) {

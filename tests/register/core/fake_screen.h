@@ -35,6 +35,8 @@ public:
     MOCK_METHOD(void, AskQuantity, (), (override));
     MOCK_METHOD(void, AskSerial, (), (override));
     MOCK_METHOD(void, OpenTender, (), (override));
+    MOCK_METHOD(void, OpenCustomerSelection, (), (override));
+    MOCK_METHOD(void, OpenLookUp, (), (override));
     MOCK_METHOD(void, SetEntryText, (const std::string& text), (override));
     MOCK_METHOD(void, DoEvents, (), (override));
     MOCK_METHOD(bool, ProductInformationFirst, (), (override));
@@ -53,6 +55,7 @@ public:
     MOCK_METHOD(int, ScreenHeight, (), (override));
     MOCK_METHOD(void, LayOutWindow, (), (override));
     MOCK_METHOD(void, LoadQuantityKeypad, (), (override));
+    MOCK_METHOD(void, LoadCustomerSelection, (), (override));
     MOCK_METHOD(void, ShowWindow, (), (override));
     MOCK_METHOD(void, CloseSplash, (), (override));
     MOCK_METHOD(bool, SignOn, (), (override));

@@ -15,6 +15,7 @@
 #include "register/sales/transdisc.h"
 #include "register/sales/transo.h"
 #include "tests/register/core/fake_screen.h"
+#include "register/accounts/custsel.h"
 #include "tests/register/sales/till.h"
 
 namespace {
@@ -160,6 +161,32 @@ TEST_F(CommandKeys, TheTotalKeyTakesTheNextNumberUnlessTheSaleWasRecalled) {
     ASSERT_EQ(tenders, 2);
     EXPECT_EQ(atTender, number);
     EXPECT_EQ(read("Ndata.tvy"), ndata);
+}
+
+// F3 without a customer and the total key's Yes to the reminder open the customer selection (kept from
+// the start-up); No goes on to the tender.
+TEST_F(CommandKeys, F3AndTheTotalKeysReminderOpenTheCustomerSelection) {
+    const CustSel* loaded = LoadCustSel(st, cr.get());
+    modals.Expect("CustSel", [&](QDialog& d) {
+        EXPECT_EQ(&d, loaded);
+        ui::SendKeys("{ESC}");
+    });
+    key(ui::vbKeyF3);
+    EXPECT_EQ(st.CurrentCustomer.CustomerCode, "");
+
+    enter("1001");
+    st.Settings.Cells[SysDefCell::IdentifyCustomer] = 2;
+    int tenders = 0;
+    cr->onTender = [&] { ++tenders; };
+    prompts.ExpectBox("Customer has not been identified.  Do you want to identify the customer?")
+        .buttons(ui::vbYesNo)
+        .answer(ui::vbYes);
+    modals.Expect("CustSel", [](QDialog&) { ui::SendKeys("{ESC}"); });
+    key(ui::vbKeyF8);
+    EXPECT_EQ(tenders, 0);
+    prompts.ExpectBox("Customer has not been identified.  Do you want to identify the customer?").answer(ui::vbNo);
+    key(ui::vbKeyF8);
+    EXPECT_EQ(tenders, 1);
 }
 
 TEST_F(CommandKeys, TheTenderWindowsCancelGivesTheNumberBack) {

@@ -93,6 +93,7 @@ TEST_P(StartUpOnAScreen, RunInOrderAndStopWhereTheyFail) {
             } else {
                 EXPECT_CALL(screen, LoadQuantityKeypad());  // 26
                 EXPECT_CALL(screen, ShowWindow());          // 27
+                EXPECT_CALL(screen, LoadCustomerSelection());  // 28
                 EXPECT_CALL(screen, ShowTotals(_)).WillOnce(SaveArg<0>(&zeros));  // 30, 31
                 EXPECT_CALL(screen, updateproductbox());                          // 33
                 EXPECT_CALL(screen, updatetransbox());

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "common/filenames.h"
+#include "platform/db/dao.h"
 #include "register/accounts/onthefly.h"
 #include "tests/register/sales/till.h"
 
@@ -202,11 +203,24 @@ TEST_F(Till, ARentalRecordedAsOutIsTakenBackWhenTheCashierCancels) {
 }
 
 TEST_F(Till, AGiftCertificateTakenBackInAReturnWaitsForItsList) {
+    {
+        db::Database gift = db::DBEngine::Workspaces(0).OpenDatabase(data + "/gift.mdb");
+        gift.Execute("INSERT INTO Gift ([Certificate SN], Redeemed, [Face Value]) VALUES (?, 0, ?)",
+                     {"GC7", M("40")});
+        gift.Close();
+    }
     st.TransHeader.SalesReturn = -1;
-    prompts.ExpectBox("The list of gift certificates is not built into this version of the register yet.");
+    // Cancelled: no line.
+    modals.Expect("LookUp", [](QDialog&) { ui::SendKeys("{ESC}"); });
     enter("5001");
     EXPECT_EQ(lines(), 0);
     EXPECT_EQ(st.DialogExchange.LookupMode, -7);
+    // Chosen: the certificate's number and face value.
+    modals.Expect("LookUp", [](QDialog&) { ui::SendKeys("~"); });
+    enter("5001");
+    ASSERT_EQ(lines(), 1);
+    EXPECT_EQ(st.SaleLine.SerialNumber[1], "GC7");
+    EXPECT_EQ(price(1), M("40"));
 }
 
 TEST_F(Till, AGiftCertificateNumberIsTakenOnce) {

@@ -582,6 +582,34 @@ TEST_F(TenderTill, GiftCertificatesAddUpAndExactCashTakesThemOff) {
     t.hide();
 }
 
+// F9 on the real list of unredeemed certificates: the chosen one is counted into slot 10 once.
+TEST_F(TenderTill, F9ChoosesFromTheListOfUnredeemedCertificates) {
+    {
+        db::Database gift = db::DBEngine::Workspaces(0).OpenDatabase(data + "/gift.mdb");
+        gift.Execute("INSERT INTO Gift ([Certificate SN], Redeemed, [Face Value]) VALUES (?, 0, ?)", {"GC5", M("20")});
+        gift.Execute("INSERT INTO Gift ([Certificate SN], Redeemed, [Face Value]) VALUES (?, -1, ?)", {"GC4", M("9")});
+        gift.Close();
+    }
+    sale("50.00");
+    Tender t(st, *cr, cr.get());
+    ASSERT_TRUE(ui::ShowActive(t));
+    t.Text1[0]->setFocus();
+    modals.Expect("LookUp", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Gift Certificate LookUp");
+        ui::SendKeys("~");
+    });
+    ui::SendKeys("{F9}");
+    EXPECT_EQ(st.TenderState.GiftCertCount, 1);
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::GiftCertificate], M("20"));
+    EXPECT_EQ(text(t.Label6), "$20.00");
+    modals.Expect("LookUp", [](QDialog&) { ui::SendKeys("~"); });
+    prompts.ExpectBox("That Gift Certificate has already been selected.");
+    ui::SendKeys("{F9}");
+    EXPECT_EQ(st.TenderState.GiftCertCount, 1);
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::GiftCertificate], M("20"));
+    t.hide();
+}
+
 // OK and Cancel that let pending events run, as the real ones do, with a second key delivered meanwhile.
 class SlowButtons : public Tender {
 public:

@@ -1,0 +1,153 @@
+#include "register/accounts/lookuprows.h"
+
+#include <utility>
+
+#include "common/filenames.h"
+#include "common/posboth.h"
+#include "platform/db/sql_text.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+#include "register/core/opendb.h"
+#include "register/tender/openTran.h"
+#include "register/tender/translog.h"
+
+namespace fn = suite::fn;
+
+namespace {
+
+const LookupModeSpec kSpecs[] = {
+    {-1, "Customer LookUp", fn::Customer, "Customer", "Customer Code", "Customer Code",
+     {"Customer Code", "Last Name", "First Name", "Company", "Open Text 1"},
+     {"Customer Code:", "Last Name:", "First Name:", "Company:", nullptr}},
+    {-2, "Customer LookUp", fn::Customer, "Customer", "Last Name", "Customer Code",
+     {"Customer Code", "Last Name", "First Name", "Company", "Open Text 1"},
+     {"Customer Code:", "Last Name:", "First Name:", "Company:", nullptr}},
+    {1, "Customer LookUp", fn::Customer, "Customer", "Company", "Customer Code",
+     {"Customer Code", "Last Name", "First Name", "Company", "Open Text 1"},
+     {"Customer Code:", "Last Name:", "First Name:", "Company:", nullptr}},
+    {-7, "Gift Certificate LookUp", fn::Gift, "Gift", "Certificate SN", "Certificate SN",
+     {"Face Value", "Sold Last Name", "Sold First Name", "Sold Date", nullptr},
+     {"Face Value:", "Sold To (Last Name):", "Sold To (First Name):", "Date Sold:", nullptr}},
+    {-8, "Open Transactions", fn::OpenTran, "OpenTran", "Transaction Number", "Transaction Number",
+     {"Date Opened", "Last Name", "First Name", "Customer Code", nullptr},
+     {"Date Opened:", "Last Name:", "First Name:", "Customer Code:", nullptr}},
+};
+
+}  // namespace
+
+const LookupModeSpec& LookupSpecOf(int16_t mode) {
+    for (const LookupModeSpec& s : kSpecs)
+        if (s.Mode == mode) return s;
+    return kSpecs[0];
+}
+
+bool IsCustomerLookup(int16_t mode) { return mode == -1 || mode == -2 || mode == 1; }
+
+std::pair<std::string, std::string> PrefixBounds(const std::string& prefix) {
+    // The index folds ASCII letters to small ones: the texts that begin with the prefix, in any case,
+    // lie from the folded prefix up to the folded prefix with its last byte raised by one.
+    std::string low = prefix;
+    for (char& c : low)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string high = low;
+    while (!high.empty() && static_cast<unsigned char>(high.back()) == 0xFF) high.pop_back();
+    if (!high.empty()) high.back() = static_cast<char>(static_cast<unsigned char>(high.back()) + 1);
+    return {low, high};
+}
+
+LookupRows::LookupRows(RegisterState& st, int16_t mode, std::string searchText)
+    : st_(st), spec_(LookupSpecOf(mode)), search_(std::move(searchText)) {
+    db_ = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + std::string(spec_.File));
+}
+
+std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count) {
+    const std::string list = db::SqlName(spec_.ListField), key = db::SqlName(spec_.KeyField);
+    const bool oneField = list == key;
+    std::vector<db::Variant> values;
+    std::vector<std::string> where;
+    if (IsCustomerLookup(spec_.Mode)) {
+        if (search_.empty()) {
+            where.push_back(list + " IS NOT NULL");
+        } else {
+            auto [low, high] = PrefixBounds(search_);
+            where.push_back(list + " >= ?");
+            values.emplace_back(low);
+            if (!high.empty()) {
+                where.push_back(list + " < ?");
+                values.emplace_back(high);
+            }
+        }
+    } else if (spec_.Mode == -7) {
+        where.push_back("[Redeemed] = 0");
+    }
+    if (after) {
+        if (oneField) {
+            where.push_back(key + " > ?");
+            values.emplace_back(after->Key);
+        } else {
+            where.push_back(list + " >= ? AND (" + list + " > ? OR " + key + " > ?)");
+            values.emplace_back(after->Shown);
+            values.emplace_back(after->Shown);
+            values.emplace_back(after->Key);
+        }
+    }
+    std::string sql = "SELECT TOP " + db::SqlLiteral(db::Variant(count)) + " " + key +
+                      (oneField ? "" : ", " + list) + " FROM " + db::SqlName(spec_.Table);
+    for (size_t i = 0; i < where.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + where[i];
+    sql += " ORDER BY " + list + (oneField ? "" : ", " + key);
+    db::Recordset rs = db_.OpenRecordset(sql, values, db::dbOpenSnapshot);
+    std::vector<ui::BoundRow> rows;
+    while (!rs.Eof()) {
+        ui::BoundRow r;
+        r.Key = rs.Fields(0).Value().textOr("");
+        r.Shown = oneField ? r.Key : rs.Fields(1).Value().textOr("");
+        rows.push_back(std::move(r));
+        rs.MoveNext();
+    }
+    rs.Close();
+    return rows;
+}
+
+std::optional<LookupBoxes> LookupRows::Boxes(const std::string& key) {
+    db::Recordset rs = db_.OpenRecordset(
+        "SELECT * FROM " + db::SqlName(spec_.Table) + " WHERE " + db::SqlName(spec_.KeyField) + " = ?", {key},
+        db::dbOpenSnapshot);
+    if (rs.Eof()) return std::nullopt;
+    LookupBoxes boxes;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (!spec_.BoxFields[i]) continue;
+        const db::Variant v = rs(spec_.BoxFields[i]);
+        if (spec_.Mode == -7 && i == 0) {
+            boxes[i] = v.IsNull() ? std::string() : rt::Format(v.toMoney(), st_.Station.MoneyFormat);
+        } else {
+            boxes[i] = v.textOr("");
+        }
+    }
+    rs.Close();
+    return boxes;
+}
+
+bool DeleteOpenTransaction(RegisterState& st, const std::string& key) {
+    // 1, 2.
+    if (key.empty()) return false;
+    if (ui::MsgBox("Are you sure you want to close/delete tranaction: " + key, ui::vbYesNoCancel,
+                   RegisterTitle(st)) != ui::vbYes)
+        return false;
+    // 3. The number is lent to the steps and always given back.
+    struct KeepNumber {
+        std::string& number;
+        std::string kept;
+        ~KeepNumber() { number = kept; }
+    } keep{st.Numbering.NumberText, st.Numbering.NumberText};
+    st.Numbering.NumberText = key;
+    st.DialogExchange.PostFailed = 0;
+    // 4. OPENFILE 9.
+    if (!OpenDb(st, DbNumber::OpenTran)) return false;
+    // 5. The row goes (one already gone counts).
+    putWO(st, OpenTranMode::Delete);
+    if (st.DialogExchange.PostFailed != 0) return false;
+    // 7. Logged only once it is gone.
+    puttransactionlog(st, TransLogKind::OpenClose);
+    return st.DialogExchange.PostFailed == 0;
+}
