@@ -30,8 +30,7 @@ TEST_F(RecallWindowsTest, WithoutALastTransactionItsVoidsAreGreyedAndTheirKeysDo
             EXPECT_TRUE(w.isVisible());
         }
         EXPECT_EQ(st.DialogExchange.DialogResult, 0);
-        int esc = ui::vbKeyEscape;
-        w.Form_KeyDown(esc, 0);
+        ui::SendKey(&w, ui::vbKeyEscape);
     });
     cr->vaBtn_Click(6);
     EXPECT_EQ(st.DialogExchange.DialogResult, -1);
@@ -45,8 +44,7 @@ TEST_F(RecallWindowsTest, WithLinesNoAtTheQuestionIsCancel) {
     modals.Expect("Recall", [](QDialog& d) {
         auto& w = static_cast<Recall&>(d);
         EXPECT_TRUE(w.vaBtn1[3]->isEnabled());
-        int f8 = ui::vbKeyF8;
-        w.Form_KeyDown(f8, 0);
+        ui::SendKey(&w, ui::vbKeyF8);
     });
     prompts.ExpectBox("Current Transaction will be Lost.  Proceed Anyway?").title(kTitle).answer(ui::vbNo);
     cr->Text1->setFocus();
