@@ -37,7 +37,6 @@ Recall::Recall(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
         // Each button stands 180 twips below the one before.
         const int top = kTop + i * (kHeight + kGap);
         auto* b = new ui::ColorButton(kKeys[i], this);
-        b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
         touch::SetFont(b, 10, true);
         ui::Move(*b, 300, top, 1200, kHeight);
