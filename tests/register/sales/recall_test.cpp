@@ -371,11 +371,17 @@ TEST_F(PastTransactions, APastReceiptOpensForTheNumberTypedOrReportsItMissing) {
 }
 
 TEST_F(PastTransactions, TheRecallKeyRunsTheMenusChoice) {
+    // The menu and the past-number window open over the greyed keys, which get their colours back after.
+    std::vector<int> greys;
+    EXPECT_CALL(screen, greykeys(::testing::_)).WillRepeatedly([&](int g) { greys.push_back(g); });
+    windows.choice = RecallChoice::ReturnPast;
+    RecallKey(st, screen, windows);
+    EXPECT_EQ(greys, (std::vector<int>{1, 0, 1, 0}));
     windows.choice = RecallChoice::ReprintLast;
     RecallKey(st, screen, windows);
     windows.choice = 0;  // the close box
     RecallKey(st, screen, windows);
-    EXPECT_EQ(windows.opened, (std::vector<std::string>{"Recall", "reprint", "Recall"}));
+    EXPECT_EQ(windows.opened, (std::vector<std::string>{"Recall", "TPast", "Recall", "reprint", "Recall"}));
     EXPECT_EQ(st.TransHeader.LineCount, 11);
 }
 

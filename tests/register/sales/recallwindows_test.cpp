@@ -104,4 +104,22 @@ TEST_F(RecallWindowsTest, CancellingThePastNumberStops) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
+// The keyboard build's window has no keypad and no Erase button; F5 erases nothing there.
+TEST_F(RecallWindowsTest, TheKeyboardBuildsPastNumberWindowHasNoKeypad) {
+    st.Build = RegisterBuild::Keyboard;
+    TPast w(st);
+    EXPECT_EQ(w.Tnumber1[0], nullptr);
+    EXPECT_EQ(w.Command3, nullptr);
+    w.Text1->setText("12");
+    int f5 = ui::vbKeyF5;
+    w.Text1_KeyDown(f5, 0);
+    EXPECT_EQ(w.Text1->text(), "12");
+    st.Build = RegisterBuild::Touch;
+    TPast touch(st);
+    touch.Text1->setText("12");
+    f5 = ui::vbKeyF5;
+    touch.Text1_KeyDown(f5, 0);
+    EXPECT_EQ(touch.Text1->text(), "");
+}
+
 }  // namespace
