@@ -2,6 +2,7 @@
 // receipts on the signed-on register.
 #include <gtest/gtest.h>
 
+#include "platform/ui/colors.h"
 #include "register/sales/recall.h"
 #include "register/sales/tpast.h"
 #include "tests/register/sales/till.h"
@@ -120,6 +121,22 @@ TEST_F(RecallWindowsTest, TheKeyboardBuildsPastNumberWindowHasNoKeypad) {
     f5 = ui::vbKeyF5;
     touch.Text1_KeyDown(f5, 0);
     EXPECT_EQ(touch.Text1->text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecallWindowsTest, ThePastNumberWindowOpensOverGreyedKeys) {
+    modals.Expect("Recall", [](QDialog& d) { ui::SendKey(&d, ui::vbKeyF8); });
+    long colour = 0;
+    modals.Expect("TPast", [&](QDialog& d) {
+        colour = cr->Letters1[0]->backColor();
+        static_cast<TPast&>(d).Command2_Click();
+    });
+    cr->vaBtn_Click(6);
+    EXPECT_EQ(colour, ui::vbButtonFace);
+    EXPECT_NE(cr->Letters1[0]->backColor(), ui::vbButtonFace);
 }
 
 }  // namespace
