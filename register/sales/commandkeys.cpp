@@ -11,8 +11,10 @@
 #include "register/core/fatal.h"
 #include "register/core/messages.h"
 #include "register/core/numbering.h"
+#include "register/sales/pastflow.h"
 #include "register/sales/prodsel.h"
 #include "register/sales/productscrn.h"
+#include "register/sales/recall.h"
 #include "register/sales/transo.h"
 #include "register/tender/tender.h"
 #include "register/sales/cr.h"
@@ -91,8 +93,10 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             return;
         case RegisterKey::F6:
             KeyCode = 0;
-            s.DialogExchange.DialogResult = 0;
-            NotBuiltYetGreyed(s, *this, "Recalling a transaction");
+            {
+                RecallWindows windows(s, this);
+                RecallKey(s, *this, windows);
+            }
             return;
         case RegisterKey::F7:
             KeyCode = 0;

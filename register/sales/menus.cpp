@@ -22,6 +22,7 @@
 #include "register/receipts/multimon.h"
 #include "register/sales/cr.h"
 #include "register/sales/menuitems.h"
+#include "register/sales/recall.h"
 #include "register/sales/rentdue.h"
 #include "register/sales/touchcolor.h"
 
@@ -326,8 +327,10 @@ void CR::menufilearray_Click(int index) {
             case 0: NotBuiltYetGreyed(s, *this, "The printer choice"); break;
             case 1: NotBuiltYet(s, "Printing the last receipt again"); break;
             case 2:
-                s.DialogExchange.DialogResult = 0;
-                NotBuiltYetGreyed(s, *this, "Viewing or printing past receipts");
+                {
+                    RecallWindows windows(s, this);
+                    ViewPastReceipts(s, *this, windows);
+                }
                 break;
             case 3: NotBuiltYet(s, "Printing the last charge slip again"); break;
             case 5:

@@ -690,7 +690,6 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
     const Row rows[] = {
         {&CR::menufilearray_Click, 0, "The printer choice"},
         {&CR::menufilearray_Click, 1, "Printing the last receipt again"},
-        {&CR::menufilearray_Click, 2, "Viewing or printing past receipts"},
         {&CR::menufilearray_Click, 3, "Printing the last charge slip again"},
         {&CR::menufilearray_Click, 5, "The close of the registers"},
         {&CR::menufilearray_Click, 7, "The backup"},

@@ -9,6 +9,7 @@
 #include "register/core/names.h"
 #include "register/core/opendb.h"
 #include "register/core/totals.h"
+#include "register/sales/recall.h"
 #include "register/sales/saleslayout.h"
 #include "tests/register/sales/fixture.h"
 
@@ -343,7 +344,11 @@ TEST_F(Screen, MoreThanEightLinesKeepTheGridAsItIs) {
 }
 
 TEST_F(Screen, AButtonOfAWindowNotBuiltYetSaysSo) {
-    prompts.ExpectBox("Recalling a transaction is not built into this version of the register yet.")
+    modals.Expect("Recall", [](QDialog& d) {
+        int f2 = ui::vbKeyF2;
+        static_cast<Recall&>(d).Form_KeyDown(f2, 0);
+    });
+    prompts.ExpectBox("The open transaction list is not built into this version of the register yet.")
         .icon(ui::Icon::Information);
     cr->vaBtn_Click(6);
     int command = 0;

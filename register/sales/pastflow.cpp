@@ -1,0 +1,298 @@
+#include "register/sales/pastflow.h"
+
+#include <cmath>
+
+#include "common/enums.h"
+#include "common/fieldhelpers.h"
+#include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+#include "register/core/customer.h"
+#include "register/core/journal.h"
+#include "register/core/messages.h"
+#include "register/core/newtrans.h"
+#include "register/core/numbering.h"
+#include "register/core/opendb.h"
+#include "register/core/rights.h"
+#include "register/core/totals.h"
+#include "register/tender/voidsale.h"
+
+namespace {
+
+void Inform(const std::string& text, const std::string& title) {
+    ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, title);
+}
+
+void CloseQuietly(db::Recordset& rs) {
+    try {
+        if (rs.isOpen()) rs.Close();
+    } catch (...) {
+    }
+}
+
+// A refused or failed take-over, and a void whose posting failed: the number reloaded and the screen
+// cleared (void kind and return flag 0 with it).
+void ClearTakeOver(RegisterState& st, SalesScreen& screen) {
+    FromDisk(st);
+    NewTransaction(st, screen, 0);
+}
+
+// A modal window of the flow over the greyed touch keys.
+template <class Open>
+auto Greyed(SalesScreen& screen, Open open) {
+    screen.greykeys(1);
+    struct Back {
+        SalesScreen& s;
+        ~Back() { s.greykeys(0); }
+    } back{screen};
+    return open();
+}
+
+// The past number asked for; false when the window was cancelled.
+bool AskPastNumber(RegisterState& st, SalesScreen& screen, PastWindows& windows) {
+    Greyed(screen, [&] { windows.TPast(); });
+    return st.DialogExchange.DialogResult >= 0;
+}
+
+// Posts the void of the transaction taken over; after a failure nothing of it stays on the screen or in
+// memory, and the last transaction is still the last one.
+bool PostVoid(RegisterState& st, SalesScreen& screen) {
+    ComputeTotals(st, screen, 0);
+    st.DialogExchange.PostFailed = 0;
+    if (VoidTransaction(st, screen) && st.DialogExchange.PostFailed == 0) return true;
+    ClearTakeOver(st, screen);
+    st.TransHeader.VoidMode = 0;
+    return false;
+}
+
+// The past number, then its receipt; false when either was not there (the number cancelled, or no
+// receipt kept: "Could not Find Past Transaction: ").
+bool ShowPastReceipt(RegisterState& st, SalesScreen& screen, PastWindows& windows) {
+    if (!AskPastNumber(st, screen, windows)) return false;
+    if (Greyed(screen, [&] { return windows.PastReceipt(); }) != -1) return true;
+    RegisterMessage(st, screen, RegisterMessageCode::PastNotFound);
+    return false;
+}
+
+}  // namespace
+
+std::optional<PastNumber> ParsePastNumber(const std::string& text) {
+    if (!rt::IsNumeric(text) || text.size() > 8) return std::nullopt;
+    const double value = std::trunc(rt::Val(text));
+    if (!(value >= 0 && value <= 999999)) return std::nullopt;
+    const int n = static_cast<int>(value);
+    PastNumber p;
+    if (n >= 1000) {
+        p.block = static_cast<int16_t>(n / 1000);
+        p.sequence = static_cast<int16_t>(n % 1000);
+    } else {
+        p.sequence = static_cast<int16_t>(n);
+    }
+    return p;
+}
+
+std::optional<int16_t> RecallPress(RegisterState& st, int button) {
+    static constexpr int16_t kResults[8] = {RecallChoice::RecallOpen,      RecallChoice::ReprintLast,
+                                            RecallChoice::PastReceipt,     RecallChoice::VoidRestoreLast,
+                                            RecallChoice::VoidLast,        RecallChoice::VoidPast,
+                                            RecallChoice::ReturnPast,      -1};
+    if (button < 0 || button > 7) return std::nullopt;
+    if ((button == 3 || button == 4) && st.Numbering.LastSequence == -1) return std::nullopt;
+    const bool losesLines = button == 0 || (button >= 3 && button <= 6);
+    if (losesLines && st.TransHeader.LineCount > 0 &&
+        ui::MsgBox("Current Transaction will be Lost.  Proceed Anyway?", ui::vbYesNo, RegisterTitle(st)) != ui::vbYes)
+        return int16_t{-1};
+    static constexpr int16_t kRights[7] = {0, 0, 0, AuthFunction::VoidLast, AuthFunction::VoidLast,
+                                           AuthFunction::VoidPast, AuthFunction::SalesReturn};
+    if (button >= 3 && button <= 6 && CheckAuthorization(st, kRights[button], 0) != 0) return std::nullopt;
+    return kResults[button];
+}
+
+void checkrecall(RegisterState& st) {
+    int16_t& result = st.DialogExchange.DialogResult;
+    CurrentCustomerRecord& c = st.CurrentCustomer;
+    if (c.Identified == -1) {
+        if (!OpenDb(st, DbNumber::Customer)) {
+            result = -1;
+            return;
+        }
+        db::Recordset& rs = st.DbHandles.Customer;
+        rs = st.DbHandles.CustomerDb.OpenRecordset("customer", db::dbOpenTable);
+        rs.setIndex("Customer Code");
+        rs.Seek("=", {c.CustomerCode});
+        if (rs.NoMatch()) {
+            Inform("Cannot proceed.  The customer originally identified"
+                   " is no longer in the customer database.  Customer Code: " +
+                       c.CustomerCode,
+                   RegisterTitle(st));
+            result = -1;
+            CloseQuietly(rs);
+            return;
+        }
+        c.FirstName = suite::NullToText(rs("First Name"));
+        c.LastName = suite::NullToText(rs("Last Name"));
+        CloseQuietly(rs);
+    }
+    db::Recordset& p = st.DbHandles.Product1;
+    if (p.Index() != "Product Code") p.setIndex("Product Code");
+    for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
+        const std::string& code = st.SaleLine.ProductCode[static_cast<size_t>(i)];
+        p.Seek("=", {code});
+        if (p.NoMatch()) {
+            Inform("Cannot proceed.  A product in the transaction"
+                   " is no longer in the product database.  Product Code: " +
+                       code,
+                   RegisterTitle(st));
+            result = -1;
+            return;
+        }
+    }
+}
+
+void restorepast(RegisterState& st, SalesScreen& screen) {
+    for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
+        st.TransHeader.CurrentLine = static_cast<int16_t>(i);
+        screen.ShowLine();
+    }
+    ComputeTotals(st, screen, 0);
+    screen.updatetransbox();
+    screen.updateproductbox();
+}
+
+void commonpast(RegisterState& st, SalesScreen& screen) {
+    const int16_t voidKind = st.TransHeader.VoidMode;
+    const int16_t returnFlag = st.TransHeader.SalesReturn;
+    int16_t& result = st.DialogExchange.DialogResult;
+    NewTransaction(st, screen, 0);
+    try {
+        result = 0;
+        TFILE(st, 0, voidKind != 0);
+        if (result == -1) {
+            RegisterMessage(st, screen, RegisterMessageCode::PastNotFound);
+            ClearTakeOver(st, screen);
+            return;
+        }
+        int16_t journalVoid = st.TransHeader.VoidMode;
+        int16_t operationVoid = voidKind;
+        if (result == -2) journalVoid = operationVoid = 1;
+        if ((journalVoid != 0 || st.TransHeader.SalesReturn != 0) && (operationVoid != 0 || returnFlag != 0)) {
+            Inform("Cannot void a previously voided transaction, and cannot return a return transaction.  "
+                   "(May process as a regular sales transaction.)",
+                   "Transaction Already Returned / Voided");
+            result = -1;
+            ClearTakeOver(st, screen);
+            return;
+        }
+        if (voidKind != 0 && st.TransHeader.Stored != 0) {
+            Inform("Cannot void an Open Transaction.  (Recall the open transaction and delete it.)",
+                   RegisterTitle(st));
+            result = -1;
+            ClearTakeOver(st, screen);
+            return;
+        }
+        result = 0;
+        checkrecall(st);
+        if (result == -1) {
+            ClearTakeOver(st, screen);
+            return;
+        }
+        st.TransHeader.VoidMode = voidKind;
+        if (returnFlag != 0) st.TransHeader.SalesReturn = returnFlag;
+        if (voidKind != 0) return;
+        if (st.CurrentCustomer.Identified != 0 && OpenDb(st, DbNumber::Customer)) getcustomer(st);
+        restorepast(st, screen);
+        result = 0;
+    } catch (const rt::RuntimeError& e) {
+        // Half a transaction must never stay to be voided or recorded.
+        ErrorBox(st, static_cast<int16_t>(e.number()), e.description());
+        result = -1;
+        ClearTakeOver(st, screen);
+    }
+}
+
+void RecallOpenTransaction(RegisterState& st, SalesScreen& screen, const std::string& number) {
+    NumberingRecord& n = st.Numbering;
+    n.NumberText = number;
+    n.Sequence = static_cast<int16_t>(rt::Val(rt::Right(number, 3)));
+    n.Block = static_cast<int16_t>(rt::Val(rt::Left(number, 3)));
+    n.PastSequence = n.Sequence;
+    n.PastBlock = n.Block;
+    commonpast(st, screen);
+    if (st.DialogExchange.DialogResult == 0) st.TransHeader.Recalled = 1;
+}
+
+void AfterRecall(RegisterState& st, SalesScreen& screen, PastWindows& windows, int16_t choice) {
+    TransHeaderRecord& h = st.TransHeader;
+    NumberingRecord& n = st.Numbering;
+    switch (choice) {
+    case RecallChoice::RecallOpen: {
+        st.DialogExchange.LookupResult.clear();
+        st.DialogExchange.LookupMode = -8;
+        const std::string number = Greyed(screen, [&] { return windows.OpenTransactionList(); });
+        if (number.empty()) return;
+        RecallOpenTransaction(st, screen, number);
+        break;
+    }
+    case RecallChoice::ReprintLast:
+        windows.ReprintLast();
+        break;
+    case RecallChoice::PastReceipt:
+        if (!ShowPastReceipt(st, screen, windows)) return;
+        break;
+    case RecallChoice::VoidRestoreLast:
+    case RecallChoice::VoidLast: {
+        if (n.LastSequence == -1) return;
+        h.VoidMode = choice == RecallChoice::VoidRestoreLast ? 2 : 1;
+        if (ui::MsgBox("Are you sure you want to VOID transaction:  " + TransNumber(n.LastBlock, n.LastSequence),
+                       ui::vbYesNoCancel + ui::vbQuestion, RegisterTitle(st)) != ui::vbYes) {
+            h.VoidMode = 0;
+            return;
+        }
+        n.PastSequence = n.LastSequence;
+        n.PastBlock = n.LastBlock;
+        h.SalesReturn = 0;
+        commonpast(st, screen);
+        if (st.DialogExchange.DialogResult == -1) {
+            h.VoidMode = 0;
+            return;
+        }
+        if (!PostVoid(st, screen)) return;
+        n.LastSequence = -1;
+        if (choice == RecallChoice::VoidLast) return;
+        h.VoidMode = 0;
+        restorepast(st, screen);
+        break;
+    }
+    case RecallChoice::VoidPast:
+        if (!AskPastNumber(st, screen, windows)) return;
+        h.VoidMode = 3;
+        h.SalesReturn = 0;
+        commonpast(st, screen);
+        if (st.DialogExchange.DialogResult == -1) {
+            h.VoidMode = 0;
+            return;
+        }
+        if (!PostVoid(st, screen)) return;
+        break;
+    case RecallChoice::ReturnPast:
+        if (!AskPastNumber(st, screen, windows)) return;
+        h.SalesReturn = -1;
+        commonpast(st, screen);
+        break;
+    default:
+        break;
+    }
+    screen.updatetransbox();
+}
+
+void RecallKey(RegisterState& st, SalesScreen& screen, PastWindows& windows) {
+    st.DialogExchange.DialogResult = 0;
+    Greyed(screen, [&] { windows.Recall(); });
+    AfterRecall(st, screen, windows, st.DialogExchange.DialogResult);
+}
+
+void ViewPastReceipts(RegisterState& st, SalesScreen& screen, PastWindows& windows) {
+    st.DialogExchange.DialogResult = 0;
+    ShowPastReceipt(st, screen, windows);
+}

@@ -1,0 +1,142 @@
+// The recall menu and the past-number window as the cashier meets them: F6 and the File menu's past
+// receipts on the signed-on register.
+#include <gtest/gtest.h>
+
+#include "platform/ui/colors.h"
+#include "register/sales/recall.h"
+#include "register/sales/tpast.h"
+#include "tests/register/sales/till.h"
+
+namespace {
+
+using till::Till;
+
+const char* const kTitle = "Selvo\u00ae Cash Register";
+
+struct RecallWindowsTest : Till {};
+
+TEST_F(RecallWindowsTest, WithoutALastTransactionItsVoidsAreGreyedAndTheirKeysDoNothing) {
+    st.Numbering.LastSequence = -1;
+    modals.Expect("Recall", [this](QDialog& d) {
+        auto& w = static_cast<Recall&>(d);
+        EXPECT_EQ(w.windowTitle(), "ReCall Past Transactions");
+        EXPECT_EQ(w.Label1[3]->text(), "Void, Then Restore The Last Transaction  (F5)");
+        EXPECT_FALSE(w.vaBtn1[3]->isEnabled());
+        EXPECT_FALSE(w.vaBtn1[4]->isEnabled());
+        EXPECT_TRUE(w.vaBtn1[5]->isEnabled());
+        for (int key : {ui::vbKeyF5, ui::vbKeyF7, ui::vbKeyF6, ui::vbKeyF10}) {
+            int code = key;
+            w.Form_KeyDown(code, 0);
+            EXPECT_EQ(code, 0);
+            EXPECT_TRUE(w.isVisible());
+        }
+        EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+        ui::SendKey(&w, ui::vbKeyEscape);
+    });
+    cr->vaBtn_Click(6);
+    EXPECT_EQ(st.DialogExchange.DialogResult, -1);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(RecallWindowsTest, WithLinesNoAtTheQuestionIsCancel) {
+    enter("1001");
+    st.Numbering.LastBlock = 0;
+    st.Numbering.LastSequence = 7;
+    modals.Expect("Recall", [](QDialog& d) {
+        auto& w = static_cast<Recall&>(d);
+        EXPECT_TRUE(w.vaBtn1[3]->isEnabled());
+        ui::SendKey(&w, ui::vbKeyF8);
+    });
+    prompts.ExpectBox("Current Transaction will be Lost.  Proceed Anyway?").title(kTitle).answer(ui::vbNo);
+    cr->Text1->setFocus();
+    int f6 = ui::vbKeyF6;
+    cr->Text1_KeyDown(f6, 0);
+    EXPECT_EQ(st.DialogExchange.DialogResult, -1);
+    EXPECT_EQ(lines(), 1);
+}
+
+TEST_F(RecallWindowsTest, TheOpenTransactionListIsNotBuiltYet) {
+    modals.Expect("Recall", [](QDialog& d) { static_cast<Recall&>(d).vaBtn1_Click(0); });
+    prompts.ExpectBox("The open transaction list is not built into this version of the register yet.")
+        .icon(ui::Icon::Information);
+    cr->vaBtn_Click(6);
+    EXPECT_EQ(st.DialogExchange.LookupMode, -8);
+    EXPECT_EQ(lines(), 0);
+}
+
+// The File menu's past receipts: the number is checked in the window, which stays until it is right;
+// then the receipt window (not built yet) for that number.
+TEST_F(RecallWindowsTest, PastReceiptsTakeAValidNumberOnly) {
+    modals.Expect("TPast", [this](QDialog& d) {
+        auto& w = static_cast<TPast&>(d);
+        EXPECT_EQ(w.windowTitle(), "Past Transaction Number");
+        for (const char* typed : {"-5", "1000000", "123456789"}) {
+            w.Text1->setText(typed);
+            prompts.ExpectBox("Invalid Transaction Number").title(kTitle).icon(ui::Icon::Critical);
+            ui::SendKey(w.Text1, ui::vbKeyReturn);
+            prompts.verify();
+            EXPECT_TRUE(w.isVisible());
+        }
+        w.Command3_Click();  // Erase
+        EXPECT_EQ(w.Text1->text(), "");
+        for (int key : {1, 0, 10, 0, 11, 0, 0}) w.Tnumber1_Click(key);  // "1", "0", ".", "0", "<<", "0", "0"
+        EXPECT_EQ(w.Text1->text(), "1000");
+        prompts.ExpectBox("The receipt window is not built into this version of the register yet.");
+        ui::SendKey(w.Text1, ui::vbKeyReturn);
+    });
+    cr->menufilearray_Click(2);
+    EXPECT_EQ(st.Numbering.PastBlock, 1);
+    EXPECT_EQ(st.Numbering.PastSequence, 0);
+}
+
+TEST_F(RecallWindowsTest, CancellingThePastNumberStops) {
+    modals.Expect("TPast", [](QDialog& d) {
+        auto& w = static_cast<TPast&>(d);
+        ui::TypeText(w.Text1, "12");
+        ui::SendKey(w.Text1, ui::vbKeyEscape);
+    });
+    cr->menufilearray_Click(2);
+    EXPECT_EQ(st.DialogExchange.DialogResult, -1);
+    // The close box cancels too.
+    modals.Expect("TPast", [](QDialog& d) { d.reject(); });
+    st.DialogExchange.DialogResult = 0;
+    cr->menufilearray_Click(2);
+    EXPECT_EQ(st.DialogExchange.DialogResult, -1);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+// The keyboard build's window has no keypad and no Erase button; F5 erases nothing there.
+TEST_F(RecallWindowsTest, TheKeyboardBuildsPastNumberWindowHasNoKeypad) {
+    st.Build = RegisterBuild::Keyboard;
+    TPast w(st);
+    EXPECT_EQ(w.Tnumber1[0], nullptr);
+    EXPECT_EQ(w.Command3, nullptr);
+    w.Text1->setText("12");
+    int f5 = ui::vbKeyF5;
+    w.Text1_KeyDown(f5, 0);
+    EXPECT_EQ(w.Text1->text(), "12");
+    st.Build = RegisterBuild::Touch;
+    TPast touch(st);
+    touch.Text1->setText("12");
+    f5 = ui::vbKeyF5;
+    touch.Text1_KeyDown(f5, 0);
+    EXPECT_EQ(touch.Text1->text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecallWindowsTest, ThePastNumberWindowOpensOverGreyedKeys) {
+    modals.Expect("Recall", [](QDialog& d) { ui::SendKey(&d, ui::vbKeyF8); });
+    long colour = 0;
+    modals.Expect("TPast", [&](QDialog& d) {
+        colour = cr->Letters1[0]->backColor();
+        static_cast<TPast&>(d).Command2_Click();
+    });
+    cr->vaBtn_Click(6);
+    EXPECT_EQ(colour, ui::vbButtonFace);
+    EXPECT_NE(cr->Letters1[0]->backColor(), ui::vbButtonFace);
+}
+
+}  // namespace
