@@ -1,5 +1,7 @@
 #include "register/sales/recall.h"
 
+#include "register/accounts/lookup.h"
+
 #include "common/posboth.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
@@ -98,8 +100,9 @@ void RecallWindows::Recall() { ShowRecall(st_, owner_); }
 void RecallWindows::TPast() { ShowTPast(st_, owner_); }
 
 std::string RecallWindows::OpenTransactionList() {
-    NotBuiltYet(st_, "The open transaction list");
-    return {};
+    // The flow has set the list's mode (-8) and emptied its search text.
+    ShowLookUp(st_, owner_);
+    return st_.DialogExchange.LookupResult;
 }
 
 int16_t RecallWindows::PastReceipt() {

@@ -5,11 +5,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
+#include "register/accounts/cstmrmngr.h"
 #include "register/accounts/lookup.h"
 #include "tests/register/accounts/products_fixture.h"
 
@@ -40,8 +40,14 @@ TEST_F(Selection, ABlankCodeActsAsCancelAndATrimmedCodeOpensTheManager) {
         ui::TypeText(w.Text1, " C1001 ");
         ui::SendKeys("~");
     });
-    EXPECT_THROW(ShowCustSel(st, &owner), std::logic_error);
+    modals.Expect("cstmrMngr", [](QDialog& d) {
+        auto& m = static_cast<cstmrMngr&>(d);
+        EXPECT_EQ(m.Text1->text().toStdString(), "C1001");
+        ui::Click(m.command1);  // OK - Identify Customer
+    });
+    ShowCustSel(st, &owner);
     EXPECT_EQ(st.CurrentCustomer.CustomerCode, "C1001");
+    EXPECT_EQ(st.CurrentCustomer.Identified, -1);
     EXPECT_EQ(LoadCustSel(st, &owner), LoadCustSel(st, &owner));  // kept, not made again
 }
 
@@ -95,8 +101,14 @@ TEST_F(Selection, AChosenCustomerOpensTheManager) {
         ui::Click(w.command1);
     });
     modals.Expect("LookUp", [](QDialog&) { ui::SendKeys("~"); });
-    EXPECT_THROW(ShowCustSel(st, &owner), std::logic_error);
+    modals.Expect("cstmrMngr", [](QDialog& d) {
+        auto& m = static_cast<cstmrMngr&>(d);
+        EXPECT_EQ(m.Text1->text().toStdString(), "C1002");
+        ui::Click(m.command1);  // OK - Identify Customer
+    });
+    ShowCustSel(st, &owner);
     EXPECT_EQ(st.CurrentCustomer.CustomerCode, "C1002");
+    EXPECT_EQ(st.CurrentCustomer.Identified, -1);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
+#include "register/accounts/cstmrmngr.h"
 #include "register/tender/translog.h"
 #include "tests/register/accounts/products_fixture.h"
 
@@ -123,8 +123,14 @@ TEST_F(LookUpStore, ANameSearchShowsTheBoxesOfTheSelectionAndOkOpensTheManagerOn
         ui::SendKeys("~");
     });
     // The list has closed when the customer manager is reached.
-    EXPECT_THROW(ShowLookUp(st), std::logic_error);
+    modals.Expect("cstmrMngr", [](QDialog& d) {
+        auto& m = static_cast<cstmrMngr&>(d);
+        EXPECT_EQ(m.Text1->text().toStdString(), "C2001");
+        ui::Click(m.command1);  // OK - Identify Customer
+    });
+    ShowLookUp(st);
     EXPECT_EQ(st.CurrentCustomer.CustomerCode, "C2001");
+    EXPECT_EQ(st.CurrentCustomer.Identified, -1);
 }
 
 TEST_F(LookUpStore, ACodeHoldingAQuoteIsFollowedAndChosen) {
@@ -133,8 +139,14 @@ TEST_F(LookUpStore, ACodeHoldingAQuoteIsFollowedAndChosen) {
         EXPECT_EQ(box(l, 1), "Quote");
         ui::Click(l.command1);
     });
-    EXPECT_THROW(ShowLookUp(st), std::logic_error);
+    modals.Expect("cstmrMngr", [](QDialog& d) {
+        auto& m = static_cast<cstmrMngr&>(d);
+        EXPECT_EQ(m.Text1->text().toStdString(), "Q\"7");
+        ui::Click(m.command1);  // OK - Identify Customer
+    });
+    ShowLookUp(st);
     EXPECT_EQ(st.CurrentCustomer.CustomerCode, "Q\"7");
+    EXPECT_EQ(st.CurrentCustomer.Identified, -1);
 }
 
 TEST_F(LookUpStore, CancelHandsBackNothingAndKeepsTheSearchCharacters) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/colors.h"
+#include "register/accounts/lookup.h"
 #include "register/sales/recall.h"
 #include "register/sales/tpast.h"
 #include "tests/register/sales/till.h"
@@ -55,12 +56,14 @@ TEST_F(RecallWindowsTest, WithLinesNoAtTheQuestionIsCancel) {
     EXPECT_EQ(lines(), 1);
 }
 
-TEST_F(RecallWindowsTest, TheOpenTransactionListIsNotBuiltYet) {
+TEST_F(RecallWindowsTest, RecallingAnOpenTransactionOpensTheListOfOpenTransactions) {
     modals.Expect("Recall", [](QDialog& d) { static_cast<Recall&>(d).vaBtn1_Click(0); });
-    prompts.ExpectBox("The open transaction list is not built into this version of the register yet.")
-        .icon(ui::Icon::Information);
+    // The sample store has no open transaction: the list says so and hands back nothing.
+    prompts.ExpectBox("No matching data found!").title("Empty Record Set");
+    modals.Expect("LookUp", [&](QDialog&) { EXPECT_EQ(st.DialogExchange.LookupMode, -8); });
     cr->vaBtn_Click(6);
-    EXPECT_EQ(st.DialogExchange.LookupMode, -8);
+    EXPECT_EQ(st.DialogExchange.LookupResult, "");
+    EXPECT_EQ(st.TransHeader.Recalled, 0);
     EXPECT_EQ(lines(), 0);
 }
 

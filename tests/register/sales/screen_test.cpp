@@ -344,13 +344,12 @@ TEST_F(Screen, MoreThanEightLinesKeepTheGridAsItIs) {
 }
 
 TEST_F(Screen, AButtonOfAWindowNotBuiltYetSaysSo) {
-    modals.Expect("Recall", [](QDialog& d) {
-        int f2 = ui::vbKeyF2;
-        static_cast<Recall&>(d).Form_KeyDown(f2, 0);
-    });
-    prompts.ExpectBox("The open transaction list is not built into this version of the register yet.")
+    cr->vaBtn2_Click();  // "Menu": the touch menu panel
+    ASSERT_FALSE(cr->Frame2->isHidden());
+    prompts.ExpectBox("The cash paid out is not built into this version of the register yet.")
         .icon(ui::Icon::Information);
-    cr->vaBtn_Click(6);
+    cr->vaBtn12_Click(6);
+    EXPECT_TRUE(cr->Frame2->isHidden());
     int command = 0;
     cr->onCommandKey = [&](int key) { command = key; };
     cr->vaBtn_Click(8);
