@@ -1,7 +1,6 @@
 #include "register/receipts/printer.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -10,21 +9,11 @@
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 #include "register/core/enums.h"
+#include "register/receipts/lookups.h"
 
 namespace {
 
 int Cell(const RegisterState& st, int n) { return st.Settings.cell(n); }
-
-// Rounds to the nearest integer, halves to the even one.
-double RoundHalfEven(double v) { return std::nearbyint(v); }
-
-// The 1-based column at which `text` starts so that it is centred on a line of `width` columns: half
-// the length (halves to even) taken from half the width, in single precision, halves to even.
-int HeadingColumn(const std::string& text, int width) {
-    const double half = RoundHalfEven(static_cast<double>(rt::Len(text)) / 2.0);
-    const float column = static_cast<float>(width) / 2.0f - static_cast<float>(half) + 1.0f;
-    return static_cast<int>(RoundHalfEven(static_cast<double>(column)));
-}
 
 // Loads one picture; a missing file or one that is no picture gives a null image.
 QImage LoadPicture(const std::string& path) {
@@ -201,7 +190,7 @@ void PrintLogo(RegisterState& st, StationDevices& devices) {
     for (int i = 1; i <= 4; ++i) {
         const std::string& line = st.Settings.Captions[static_cast<size_t>(i)];
         if (line.empty()) continue;
-        p.Tab(std::max(1, HeadingColumn(line, width)));
+        p.Tab(std::max<int>(1, CenterColumn(line, static_cast<int16_t>(width))));
         p.Print(line);
     }
     int16_t body = driver == ReceiptPrinterDriver::EpsonTmT88 || driver == ReceiptPrinterDriver::EpsonTmu200
