@@ -77,6 +77,8 @@ std::function<void()>& BeforeLockHook() {
     return hook;
 }
 
+WriteHook g_writeHook = nullptr;
+
 bool ParentExists(const std::string& path) {
     size_t cut = path.find_last_of('/');
     std::string parent = cut == std::string::npos || cut == 0 ? std::string("/") : path.substr(0, cut);
@@ -252,6 +254,7 @@ std::string FileHandle::readAll() const {
 void FileHandle::writeAt(int64_t offset, std::string_view bytes) {
     if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
     if (!HasWrite(access_)) throw rt::RuntimeError(rt::err::kBadFileMode);
+    if (g_writeHook) g_writeHook(path_);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t r = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
@@ -271,6 +274,8 @@ void FileHandle::truncate(int64_t length) {
 void FileHandle::sync() {
     if (::fsync(fd_) != 0 && errno != EINVAL) ThrowForErrno(errno, path_);
 }
+
+void SetWriteHook(WriteHook hook) { g_writeHook = hook; }
 
 void SetBeforeLockHook(std::function<void()> hook) { BeforeLockHook() = std::move(hook); }
 

@@ -74,6 +74,11 @@ private:
 // station's rename can fall. Empty to remove.
 void SetBeforeLockHook(std::function<void()> hook);
 
+// For tests: a function run before every write of writeAt, given the file's resolved path (a crash test
+// counts the writes and stops the process at one of them). Null to remove; unset, it costs one test.
+using WriteHook = void (*)(const std::string& resolvedPath);
+void SetWriteHook(WriteHook hook);
+
 // True when some open of the file (in this program or another) holds it; the file must exist.
 bool FileInUse(std::string_view resolvedPath);
 

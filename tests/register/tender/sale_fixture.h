@@ -97,9 +97,7 @@ public:
                                   "WHERE [Product Code] = '1001'");
         addRow(suite::fn::Gift, "Gift", {{"Certificate SN", "GC100"}, {"Redeemed", int16_t{0}},
                                          {"Face Value", *Money::parse("25.00")}, {"Sold Trns Number", "001001"}});
-        st.Settings.Cells[SysDefCell::RecordCustomerHistory] = 1;
-        st.Settings.Cells[SysDefCell::AuditLogOn] = 1;
-        st.Settings.TaxSetNames = {"", "12", "1", "2", "", "12", "1", "2"};
+        SaleSettings(st);
         // The journal indexes of blocks 3 and 4, no number voided.
         for (const char* name : {"/TF3.NDX", "/TF4.NDX"}) {
             files::FileHandle f = files::FileHandle::Open(data + name, files::Access::Write, files::Share::Default,
@@ -109,8 +107,19 @@ public:
         }
     }
 
+    // The settings the sale is recorded under (in memory; the store's part is laid by BuildStore).
+    static void SaleSettings(RegisterState& st) {
+        st.Settings.Cells[SysDefCell::RecordCustomerHistory] = 1;
+        st.Settings.Cells[SysDefCell::AuditLogOn] = 1;
+        st.Settings.TaxSetNames = {"", "12", "1", "2", "", "12", "1", "2"};
+    }
+
     void line(int i, const char* code, int16_t type, const char* qty, const char* price, int16_t taxCode = 1,
               int16_t flags = 0, const char* serial = "") {
+        Line(st, i, code, type, qty, price, taxCode, flags, serial);
+    }
+    static void Line(RegisterState& st, int i, const char* code, int16_t type, const char* qty, const char* price,
+                     int16_t taxCode = 1, int16_t flags = 0, const char* serial = "") {
         SaleLineRecord& l = st.SaleLine;
         l.ProductCode[i] = code;
         l.DescriptionOne[i] = std::string("Line ") + code;
@@ -122,7 +131,12 @@ public:
         l.SerialNumber[i] = serial;
     }
 
-    void BuildTransaction() {
+    void BuildTransaction() { certificates = LaySale(st); }
+
+    // Lays the transaction in the state (also for a process of its own on a copy of the store); gives the
+    // certificates it tenders.
+    static std::vector<std::string> LaySale(RegisterState& st) {
+        auto line = [&st](auto... a) { Line(st, a...); };
         line(1, "1001", 0, "2", "8.99");
         line(2, "3010", 0, "1", "119.99");
         line(3, "3020", 0, "1", "9.00");
@@ -147,10 +161,10 @@ public:
         st.TenderState.Amount[TenderSlot::GiftCertificate] = *Money::parse("25.00");
         st.TenderState.Amount[TenderSlot::InHouseCredit] = *Money::parse("20.00");
         st.TenderState.GiftCertCount = 1;
-        certificates = {"GC100"};
         st.Numbering.Block = 4;
         st.Numbering.Sequence = 12;
         st.Numbering.NumberText = "004012";
+        return {"GC100"};
     }
 
     // Posts the transaction in the state as the OK button does.
