@@ -18,6 +18,7 @@
 #include "register/core/enums.h"
 #include "register/core/newtrans.h"
 #include "register/sales/wo.h"
+#include "register/tender/openTran.h"
 #include "register/tender/tender.h"
 #include "register/tender/trecorded.h"
 #include "tests/register/sales/till.h"
@@ -384,6 +385,48 @@ TEST_F(RecordingTill, F7CancelledOrFailingLeavesTheTenderOpen) {
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(st.TransHeader.LineCount, 1);
     });
+}
+
+// A stored transaction recalled here after another station recorded it: its open row is gone, so the
+// recording rolls back and the screen is cleared without giving the number back.
+TEST_F(RecordingTill, ARecalledOpenTransactionRecordedElsewhereIsRolledBackAndCleared) {
+    sale("10.80");
+    Shown stored;
+    std::string number;
+    int16_t block = 0, sequence = 0;
+    tender([&](RecordingTender& w) {
+        modals.Expect("WO", [](QDialog& d) { ui::SendKey(static_cast<WO&>(d).vaBtn1[0], ui::vbKeyF3); });
+        expectRecorded(stored);
+        number = st.Numbering.NumberText;
+        block = st.Numbering.Block;
+        sequence = st.Numbering.Sequence;
+        ui::SendKey(w.Text1[0], ui::vbKeyF7);
+    });
+    ASSERT_EQ(stored.message, "Transaction Stored");
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::OpenTran)));
+        d.Execute("DELETE FROM [OpenTran]", db::dbFailOnError);  // the other station recorded it
+        d.Close();
+    }
+    // Recalled: the lines back on screen under the stored number.
+    sale("10.80");
+    st.TransHeader.Recalled = 1;
+    st.Numbering.NumberText = number;
+    st.Numbering.Block = st.Numbering.PastBlock = block;
+    st.Numbering.Sequence = st.Numbering.PastSequence = sequence;
+    const int64_t before = logRows();
+    const std::string numbers = read(std::string(suite::fn::Numbers));
+    tender([&](RecordingTender& w) {
+        EXPECT_EQ(st.Numbering.NumberText, number);  // a recalled transaction keeps its number
+        type(0, "20.00");
+        prompts.ExpectBox(DuplicateOpenTransactionText()).title("Duplicate Transaction Numbers");
+        prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.");
+        w.command1_Click();
+    });
+    prompts.verify();
+    EXPECT_EQ(logRows(), before);
+    EXPECT_EQ(st.TransHeader.LineCount, 0);                     // cleared
+    EXPECT_EQ(read(std::string(suite::fn::Numbers)), numbers);  // no number given back
 }
 
 }  // namespace
