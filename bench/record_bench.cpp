@@ -25,8 +25,14 @@ namespace {
 using benchstore::Exec;
 
 void Fill(sqlite3* h) {
-    for (int i = 0; i < 5; ++i)
-        Exec(h, ("INSERT INTO product1 (\"Product Code\") VALUES ('B" + std::to_string(i) + "')").c_str());
+    sqlite3_stmt* p = benchstore::Prepare(h, "INSERT INTO product1 (\"Product Code\") VALUES (?)");
+    for (int i = 0; i < 5; ++i) {
+        const std::string code = "B" + std::to_string(i);
+        sqlite3_bind_text(p, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
     Exec(h, "INSERT INTO employee (\"Employee ID\") VALUES ('CASH')");
 }
 
