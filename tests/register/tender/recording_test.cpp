@@ -305,8 +305,10 @@ TEST_F(RecordingTill, AFailingPostingStepLeavesTheSaleAndGivesTheNumberBack) {
     tender([&](RecordingTender& w) {
         taken = st.Numbering.NumberText;
         type(0, "20.00");
-        // Another station holds the store: the step's box, answered Cancel, then the rollback's box.
+        // Another station holds the store: the step's box; Retry runs the database part again (never the
+        // drawer or the filing), Cancel then gives the rollback's box.
         Hold();
+        prompts.ExpectBox(lockedBox).buttons(ui::vbRetryCancel).answer(ui::vbRetry);
         prompts.ExpectBox(lockedBox).buttons(ui::vbRetryCancel).answer(ui::vbCancel);
         prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.")
             .title("Transaction Rollback")
