@@ -275,6 +275,30 @@ TEST_F(RecordingTill, ADeclinedFirstCardSendsBackToTheTenderAndOnlyItIsSentAgain
     EXPECT_EQ(logRows(), before + 1);
 }
 
+TEST_F(RecordingTill, TheSlipReminderCancelledKeepsTheApprovalForTheNextOK) {
+    cells({{SysDefCell::ChargeProgram, 1}, {SysDefCell::ChargeScreen, 3}});
+    sale("10.80");
+    const int64_t before = logRows();
+    t->cardResults = {2};
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        type(2, "10.80");
+        prompts
+            .ExpectBox("Remove the Charge Slip and have the customer sign it.  Then Press OK to record transaction & "
+                       "print receipt.")
+            .title("Remind Customer to Sign Charge Slip")
+            .answer(ui::vbCancel);
+        w.command1_Click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(logRows(), before);
+        // The card is not charged again, and no reminder: no slot was approved in this OK.
+        expectRecorded(shown);
+        w.command1_Click();
+    });
+    EXPECT_EQ(std::count(t->calls.begin(), t->calls.end(), "card 2 10.80"), 1);
+    EXPECT_EQ(logRows(), before + 1);
+}
+
 TEST_F(RecordingTill, AnApprovedCardDroppedByAChangedAmountOrCancelIsToBeVoided) {
     cells({{SysDefCell::ChargeProgram, 1}, {SysDefCell::ChargeScreen, 3}});
     sale("30.00");
