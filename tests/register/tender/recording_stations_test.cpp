@@ -86,7 +86,8 @@ public:
 TEST_F(RecordingStations, TwoStationsRecordingAHundredSalesEachThroughOKRecordEveryOneWithoutABox) {
     auto transactions = [this] {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Sales));
-        db::Recordset rs = d.OpenRecordset("SELECT [Current] FROM [sales] WHERE [Record] = ?", {50}, db::dbOpenSnapshot);
+        db::Recordset rs =
+            d.OpenRecordset("SELECT [Current] FROM [sales] WHERE [Record] = ?", {50}, db::dbOpenSnapshot);
         const Money m = rs("Current").moneyOr(Money());
         rs.Close();
         d.Close();

@@ -47,7 +47,9 @@ protected:
         cardResults.pop_front();
         return r;
     }
-    void openDrawer() override { calls.push_back("drawer " + std::to_string(st().DialogExchange.DialogResult) + rows()); }
+    void openDrawer() override {
+        calls.push_back("drawer " + std::to_string(st().DialogExchange.DialogResult) + rows());
+    }
     void printReceipt(int type) override {
         calls.push_back("print " + std::to_string(type) + rows());
         st().DialogExchange.DialogResult = printFails ? 1 : 0;

@@ -110,7 +110,9 @@ struct RecordingTill : till::Till {
 TEST_F(RecordingTill, ACashSaleWithChangeIsRecordedAfterDrawerPrintAndFile) {
     for (int noDollars : {0, 1}) {
         SCOPED_TRACE(noDollars);
-        cells({{SysDefCell::PrintReceipts, 1}, {SysDefCell::DefaultReceiptType, 0}, {SysDefCell::NoDollarSigns, noDollars}});
+        cells({{SysDefCell::PrintReceipts, 1},
+               {SysDefCell::DefaultReceiptType, 0},
+               {SysDefCell::NoDollarSigns, noDollars}});
         st.Station.MoneyFormat = noDollars ? "########0.00" : "$########0.00";
         sale("10.80");
         const int64_t before = logRows();
@@ -270,7 +272,8 @@ TEST_F(RecordingTill, ADeclinedFirstCardSendsBackToTheTenderAndOnlyItIsSentAgain
         expectRecorded(shown);
         w.command1_Click();
         EXPECT_EQ(t->calls.front(), "card 2 10.00");
-        EXPECT_EQ(std::count_if(t->calls.begin(), t->calls.end(), [](const std::string& c) { return c.rfind("card", 0) == 0; }), 1);
+        auto isCard = [](const std::string& c) { return c.rfind("card", 0) == 0; };
+        EXPECT_EQ(std::count_if(t->calls.begin(), t->calls.end(), isCard), 1);
     });
     EXPECT_EQ(logRows(), before + 1);
 }
