@@ -14,6 +14,7 @@
 #include "register/tender/commission.h"
 #include "register/tender/custtotals.h"
 #include "register/tender/inventory.h"
+#include "register/tender/openTran.h"
 #include "register/tender/prodstats.h"
 #include "register/tender/records.h"
 #include "register/tender/sales.h"
@@ -338,6 +339,9 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
                 recordsale(st, run);
             else
                 controlreturning(st, run);
+            // A recalled open transaction leaves the open list in the same transaction.
+            if (!Failed(st) && st.TransHeader.Recalled != 0 && Open(st, run, DbNumber::OpenTran))
+                putWO(st, OpenTranMode::CloseRecorded, &run.notes);
             if (!Failed(st)) db::DBEngine::Workspaces(0).CommitTrans();
         } catch (const rt::RuntimeError& e) {
             // An error no step traps (a failed commit among them): the recording is rolled back.

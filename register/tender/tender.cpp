@@ -7,7 +7,10 @@
 #include "common/contextids.h"
 #include "common/enums.h"
 #include "common/posboth.h"
+#include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
@@ -25,7 +28,15 @@
 #include "register/receipts/pole.h"
 #include "register/receipts/printer.h"
 #include "register/sales/adjustpad.h"
+#include "register/core/journal.h"
+#include "register/core/newtrans.h"
+#include "register/core/opendb.h"
+#include "register/core/signon.h"
 #include "register/sales/salesflows.h"
+#include "register/sales/wo.h"
+#include "register/tender/openTran.h"
+#include "register/tender/recordsale.h"
+#include "register/tender/trecorded.h"
 
 namespace {
 
@@ -258,7 +269,8 @@ void Tender::Form_Activate() {
         d.DialogMessage.clear();
         return;
     }
-    m_.Recording = 0;
+    // A modal window closing in the middle of OK (a card window) leaves the busy flag alone.
+    if (!recordingRuns_) m_.Recording = 0;
     placeWindow(false);
 
     const bool returning = st_.TransHeader.SalesReturn != 0;
@@ -354,6 +366,8 @@ void Tender::sumtenders(int& slot) {
     }
     const Money amount = adjustpad::CheckedAmount(text, kTenderBoxMask);
     showSums(SumTenders(st_, slot, amount), slot);
+    // A card result kept for an amount the slot no longer holds is dropped.
+    DropCardResults(st_, m_, false);
 }
 
 void Tender::showSums(const TenderSums& sums, int slot) {
@@ -472,8 +486,7 @@ void Tender::Form_KeyDown(int& KeyCode, int Shift) {
             NotBuiltYet(st_, "Changing the receipt settings");
             return;
         case ui::vbKeyF7:
-            KeyCode = 0;
-            NotBuiltYet(st_, "Storing an open transaction");
+            storeTransaction(KeyCode);
             return;
         case ui::vbKeyF8:
             KeyCode = 0;
@@ -515,6 +528,7 @@ void Tender::balanceKey(int& KeyCode) {
 }
 
 void Tender::exactTender(bool check) {
+    DropCardResults(st_, m_, true);
     auto& t = st_.TenderState;
     t.Amount.fill(Money());
     for (QLineEdit* box : Text1) box->setText(Q(rt::Format(Money(), st_.Station.MoneyFormat)));
@@ -646,18 +660,278 @@ bool Tender::eventFilter(QObject* watched, QEvent* event) {
 
 void Tender::reject() { Command2_Click(); }
 
+namespace {
+
+// Set while OK runs, whatever way it leaves.
+struct RunningFlag {
+    explicit RunningFlag(bool& f) : flag(f), was(f) { flag = true; }
+    ~RunningFlag() { flag = was; }
+    bool& flag;
+    bool was;
+};
+
+template <class F>
+void Quietly(F&& step) {
+    try {
+        step();
+    } catch (const rt::RuntimeError&) {
+    }
+}
+
+}  // namespace
+
 void Tender::command1_Click() {
-    st_.TenderState.PrinterFailed = 0;
+    auto& t = st_.TenderState;
+    auto& d = st_.DialogExchange;
+    t.PrinterFailed = 0;
     if (m_.Recording != 0) return;
     m_.Recording = 1;
+    RunningFlag running(recordingRuns_);
+    auto backToTender = [this] {
+        Text1[0]->setFocus();
+        ui::DoEvents();
+        m_.Recording = 0;
+    };
     int slot = m_.CurrentSlot;
     sumtenders(slot);
-    NotBuiltYet(st_, "Recording a sale");
     Text1[0]->setFocus();
+    ui::DoEvents();
+    if (!RecordingChecks(st_, m_)) return backToTender();
+    st_.TransHeader.RecordTime = rt::Format(rt::Now(), "hh:mm:ss");
+    if (!cardStep()) return backToTender();
+    const int16_t stamps = st_.TransHeader.FoodStampMode;
+    if (stamps != 1 && stamps != 3) showsummary();
+    screen_.ShowOnPole(PoleKind::Change, t.ChangeDue);
+    screen_.SetMousePointer(SalesScreen::HourglassPointer);
+
+    const int receiptType = cell(SysDefCell::DefaultReceiptType);
+    const bool printing = cell(SysDefCell::PrintReceipts) != 0;
+    d.DialogResult = 0;
+    if (printing && receiptType == 0) d.DialogResult = -12;
+    if (!(cell(SysDefCell::DrawerOnlyCash) == 1 && !CashChangesHands(st_))) openDrawer();
+    d.DialogResult = 0;
+    SetAutoInvoice(st_);
+    if (printing) {
+        Frame1->show();
+        ui::DoEvents();
+        printReceipt(receiptType);
+        if (d.DialogResult != 0) {
+            screen_.SetMousePointer(st_.TouchSettings.MousePointer);
+            Frame1->hide();
+            t.PrinterFailed = 1;
+            if (ui::MsgBox("A printer error occurred which may have prevented a receipt from being printed.  "
+                           "Do you want to record this transaction anyway?",
+                           ui::vbYesNo + ui::vbQuestion, RegisterTitle(st_)) != ui::vbYes) {
+                m_.Recording = 0;
+                Command2_Click();
+                return;
+            }
+        }
+    }
+    if (receiptType >= 0 && receiptType <= 2) fileReceipt(receiptType, false);
+    record();
+}
+
+bool Tender::cardStep() {
+    if (cell(SysDefCell::ChargeProgram) == 0) return true;
+    auto& d = st_.DialogExchange;
+    bool signature = false;
+    for (int slot : CardSlots(st_)) {
+        const Money amount = st_.TenderState.Amount[static_cast<size_t>(slot)];
+        if (!(amount > Money())) continue;
+        if (st_.TransHeader.SalesReturn != 0) {
+            ui::MsgBox("The charge card return must also be processed as a return/refund within the Charge Card "
+                       "Program",
+                       ui::vbOKOnly + ui::vbInformation, "Sales Return with Credit Card");
+            return true;
+        }
+        // A slot already authorised for this amount is not charged again.
+        if (CardAlreadyTaken(st_, m_, slot)) continue;
+        d.DialogResult = 0;
+        m_.DialogOpen = 1;
+        d.ChargeAmount = amount;
+        const int16_t result = chargeCard(slot);
+        ui::DoEvents();
+        KeptCard& kept = m_.Cards[static_cast<size_t>(slot)];
+        kept = KeptCard{};
+        if (result > 0) kept = KeptCard{result, amount};
+        signature = signature || result == 2;
+    }
+    ui::DoEvents();
+    for (int slot : CardSlots(st_)) {
+        const auto k = static_cast<size_t>(slot);
+        if (st_.TenderState.Amount[k] > Money() && !CardAlreadyTaken(st_, m_, slot)) return false;
+    }
+    if (signature &&
+        ui::MsgBox("Remove the Charge Slip and have the customer sign it.  Then Press OK to record transaction & "
+                   "print receipt.",
+                   ui::vbOKCancel + ui::vbInformation, "Remind Customer to Sign Charge Slip") != ui::vbOK)
+        return false;
+    return true;
+}
+
+void Tender::record() {
+    auto& d = st_.DialogExchange;
+    PostingRun run;
+    const auto count = static_cast<size_t>(std::max<int>(0, st_.TenderState.GiftCertCount));
+    run.giftCertNumbers.assign(m_.GiftCertNumbers.begin(),
+                               m_.GiftCertNumbers.begin() + static_cast<std::ptrdiff_t>(
+                                                                std::min(count, m_.GiftCertNumbers.size())));
+    bool recorded = false;
+    try {
+        recorded = PostRecording(st_, run);
+    } catch (const RegisterStop&) {
+        RollbackRecording(st_);
+        throw;
+    } catch (const std::exception& e) {
+        // An error no step traps: rolled back first, then its text, then the rollback's box.
+        RollbackRecording(st_);
+        d.PostFailed = 1;
+        ui::Beep();
+        ui::MsgBox(e.what(), ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
+    }
+    if (!recorded) {
+        d.PostFailed = 1;
+        if (st_.TransHeader.Recalled != 0) m_.ClearOnCancel = 1;
+        notRecorded();
+        return;
+    }
+    Frame1->hide();
+    screen_.SetMousePointer(st_.TouchSettings.MousePointer);
+    ForgetCardResults(m_);
+    m_.MessageText = kRecordedText;
+    commonexit();
+    if (cell(SysDefCell::LockBetweenTransactions) != 0) {
+        d.DialogResult = 0;
+        lockRegister();
+        screen_.updatetransbox();
+    }
+}
+
+void Tender::notRecorded() {
+    ui::Beep();
+    m_.MessageText = NotRecordedText();
+    ui::MsgBox(m_.MessageText, ui::vbOKOnly + ui::vbInformation, "Transaction Rollback");
+    screen_.SetMousePointer(st_.TouchSettings.MousePointer);
+    Frame1->hide();
     m_.Recording = 0;
+    Command2_Click();
+}
+
+void Tender::lockRegister() {
+    if (ShowSignOn(st_, SignOnMode::RegisterLocked, this) == SignOnOutcome::EndProgram)
+        stop_ = std::make_exception_ptr(RegisterStop("The register was not signed on again."));
+}
+
+void Tender::commonexit() {
+    auto& n = st_.Numbering;
+    const bool stored = m_.MessageText == kStoredText;
+    st_.TransHeader.Stored = stored ? 1 : 0;
+    Quietly([&] { TFILE(st_, 1); });
+    n.LastSequence = n.Sequence;
+    n.LastBlock = n.Block;
+    Quietly([&] { CloseAll(st_); });
+    st_.DialogExchange.DialogMessage = m_.MessageText;
+    Quietly([&] { ShowTrecorded(st_, this); });
+    if (stored) n.LastSequence = -1;
+    if (st_.TenderState.PrinterFailed == 0) Quietly([&] { reversePaper(); });
+    st_.TenderState.SummaryShown = 0;
+    ForgetCardResults(m_);
+    Quietly([&] { NewTransaction(st_, screen_, 0); });
+    m_.DialogOpen = 0;
+    Quietly([&] { clearsummary(); });
+    removePanelControls();
+    done(QDialog::Accepted);
+}
+
+void Tender::storeTransaction(int& KeyCode) {
+    auto& d = st_.DialogExchange;
+    auto& t = st_.TenderState;
+    KeyCode = 0;
+    m_.DialogOpen = 1;
+    d.DialogResult = 0;
+    const int16_t choice = ShowWO(st_, this);
+    ui::DoEvents();
+    st_.TransHeader.RecordTime = rt::Format(rt::Now(), "hh:mm:ss");
+    if (choice != 2 && choice != 3) {
+        t.PrinterFailed = 1;
+        return;
+    }
+    const int receiptType = cell(SysDefCell::DefaultReceiptType);
+    if (choice == 2 && receiptType == 1) t.PrinterFailed = 0;
+    if (receiptType >= 0 && receiptType <= 2) fileReceipt(receiptType, true);
+    if (choice == 3 && receiptType == 1) t.PrinterFailed = 1;
+    if (choice == 2) {
+        d.DialogResult = 0;
+        m_.DialogOpen = 1;
+        st_.Numbering.PastBlock = st_.Numbering.Block;
+        st_.Numbering.PastSequence = st_.Numbering.Sequence;
+        previewReceipt();
+        ui::DoEvents();
+        if (d.DialogResult == -12) t.PrinterFailed = 1;
+    }
+    // The open-transaction row in a transaction of its own; its boxes wait until the store is let go.
+    for (;;) {
+        d.PostFailed = 0;
+        if (!BeginRecording(st_)) break;
+        suite::PostingNotes notes;
+        try {
+            if (OpenDb(st_, DbNumber::OpenTran, &notes)) putWO(st_, OpenTranMode::Store, &notes);
+            if (d.PostFailed == 0) db::DBEngine::Workspaces(0).CommitTrans();
+        } catch (const rt::RuntimeError& e) {
+            d.PostFailed = 1;
+            const bool lock = db::IsLockError(e.number());
+            notes.Keep({e.description(), lock ? ui::vbRetryCancel + ui::vbCritical : ui::vbOKOnly + ui::vbCritical,
+                        RegisterTitle(st_), false, lock});
+        }
+        if (d.PostFailed == 0) break;
+        RollbackRecording(st_);
+        if (!notes.ShowAll()) {
+            d.PostFailed = 1;
+            break;
+        }
+    }
+    if (d.PostFailed != 0) {
+        // Nothing was stored: the transaction stays in the tender window.
+        Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
+        return;
+    }
+    m_.MessageText = kStoredText;
+    commonexit();
+}
+
+// ---- the station's services ------------------------------------------------------------------------------
+
+int16_t Tender::chargeCard(int slot) {
+    (void)slot;
+    NotBuiltYet(st_, "The card entry window");
+    return 0;  // not authorised
+}
+
+void Tender::openDrawer() { NotBuiltYet(st_, "Opening the cash drawer"); }
+
+void Tender::printReceipt(int type) {
+    (void)type;
+    st_.DialogExchange.DialogResult = 0;
+    NotBuiltYet(st_, "Printing the receipt");
+}
+
+void Tender::fileReceipt(int type, bool openTransaction) {
+    (void)type;
+    (void)openTransaction;
+    NotBuiltYet(st_, "Filing the receipt");
+    st_.DialogExchange.DialogResult = 0;
+}
+
+void Tender::reversePaper() {}
+
+void Tender::previewReceipt() {
+    NotBuiltYet(st_, "The receipt preview");
+    st_.DialogExchange.DialogResult = -12;  // nothing printed
 }
 
 void Tender::Command2_Click() {
+    DropCardResults(st_, m_, true);
     removePanelControls();
     done(QDialog::Rejected);
     try {

@@ -45,6 +45,9 @@ public:
     // OK (recording) and Cancel.
     virtual void command1_Click();
     virtual void Command2_Click();
+    // The end of a recorded or stored transaction (MessageText holds the outcome): journalled, the
+    // databases closed, Trecorded shown, the next transaction started and the window hidden.
+    void commonexit();
 
     // The sums, the summary panel and the messages as the window shows them.
     void sumtenders(int& slot);
@@ -90,8 +93,30 @@ protected:
     // nothing was chosen) and LookupAmount.
     virtual void chooseGiftCertificate();
 
+    // The services OK and F7 call around the recording, each one place (the devices and receipts of the
+    // station). A test stands in for them to watch the calls and answer them.
+    // The card entry window for a slot's amount (DialogExchange.ChargeAmount): its ChargeResult.
+    virtual int16_t chargeCard(int slot);
+    // The cash drawer opened (DialogExchange.DialogResult -12: a tape receipt follows in the same job).
+    virtual void openDrawer();
+    // The receipt printed for receipt type `type` (settings cell 100); DialogExchange.DialogResult is
+    // left 0, or not 0 when printing failed.
+    virtual void printReceipt(int type);
+    // The receipt composed and filed for receipt type `type` (0 to 2); `openTransaction`: as the receipt
+    // of a stored open transaction.
+    virtual void fileReceipt(int type, bool openTransaction);
+    // The paper fed back after the receipt.
+    virtual void reversePaper();
+    // The receipt preview of a stored transaction; DialogExchange.DialogResult -12 when closed unprinted.
+    virtual void previewReceipt();
+
 private:
     void functionKey(int keyCode);
+    bool cardStep();
+    void record();
+    void storeTransaction(int& KeyCode);
+    void notRecorded();
+    void lockRegister();
     void exactTender(bool check);
     void balanceKey(int& KeyCode);
     void presetCash(int& KeyCode, int cell);
@@ -107,6 +132,7 @@ private:
     TenderMembers m_;
     touch::TouchPads* pads_ = nullptr;
     bool keyBusy_ = false;  // Enter or Escape is being handled
+    bool recordingRuns_ = false;  // inside OK: an activation leaves Recording alone
     std::exception_ptr stop_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/enums.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 #include "register/core/audit.h"
 #include "register/core/enums.h"
@@ -308,3 +309,110 @@ void CancelTender(RegisterState& st, SalesScreen& screen, TenderMembers& m) {
     if (st.DialogExchange.PostFailed == 0) AuditLog(st, AuditEvent::TenderCanceled);
     if (m.ClearOnCancel != 0) NewTransaction(st, screen, 0);
 }
+
+// ---- OK ----
+
+bool RecordingChecks(RegisterState& st, TenderMembers& m) {
+    const auto& h = st.TransHeader;
+    const auto& t = st.TenderState;
+    const std::string title = RegisterTitle(st);
+    if (h.FoodStampMode == 0 && h.SalesReturn != 0 && t.Tendered != SaleDue(st)) {
+        ui::MsgBox("The Amount being returned must equal the return total.", ui::vbOKOnly + ui::vbExclamation, title);
+        return false;
+    }
+    if (t.Tendered > Money::fromCents(9999900)) {
+        ui::Beep();
+        const std::string asked = "A LARGE value has been tendered:  " + rt::Trim(rt::Str(t.Tendered)) +
+                                  "  Is this what you intended?    Select No to Cancel or Yes to Continue.";
+        if (ui::MsgBox(asked, ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, "Large Value") != ui::vbYes)
+            return false;
+    }
+    const Money credit = t.Amount[TenderSlot::InHouseCredit];
+    if (credit > Money()) {
+        const auto& c = st.CurrentCustomer;
+        if (c.Identified == 0) {
+            ui::MsgBox("Customer must be identified when in-house credit is given.", ui::vbOKOnly + ui::vbCritical,
+                       title);
+            return false;
+        }
+        if (c.Balance + credit > c.CreditLimit && st.Settings.cell(SysDefCell::UseCreditLimit) == 1 &&
+            h.SalesReturn == 0) {
+            Money available = c.CreditLimit - c.Balance;
+            if (available.isNegative()) available = Money();
+            ui::MsgBox("Transaction exceeds authorized credit limit.  Credit currently available is " +
+                           Shown(st, available) + ".",
+                       ui::vbOKOnly + ui::vbCritical, title);
+            return false;
+        }
+    }
+    if (h.FoodStampMode == 2) {
+        const auto& f = st.FoodStampTotals;
+        if (t.Tendered < f.NonQualified + st.TransTotals.TaxTotal - f.TaxTotal) {
+            TenderMessage(st, m, 1);
+            return false;
+        }
+    } else if (h.FoodStampMode == 0 && t.Tendered < SaleDue(st)) {
+        TenderMessage(st, m, 1);
+        return false;
+    }
+    return true;
+}
+
+std::vector<int> CardSlots(const RegisterState& st) {
+    const int screen = st.Settings.cell(SysDefCell::ChargeScreen);
+    const int last = screen == 1 ? 7 : screen == 2 ? 8 : screen == 3 ? 5 : 9;
+    std::vector<int> offered;
+    for (int slot = TenderSlot::Visa; slot <= last; ++slot)
+        if (slot != TenderSlot::InHouseCredit) offered.push_back(slot);
+    return offered;
+}
+
+std::string CardSlotName(const RegisterState& st, int slot) {
+    static const char* const kNames[7] = {"Cash", "Check", "VISA", "MasterCard", "AMEX", "Discover/Novus",
+                                          "In-House Credit"};
+    std::string name = slot == TenderSlot::UserDefined1   ? st.MiscText.UserTender1
+                       : slot == TenderSlot::UserDefined2 ? st.MiscText.UserTender2
+                       : slot == TenderSlot::UserDefined3 ? st.MiscText.UserTender3
+                       : slot >= 0 && slot < 7            ? kNames[slot]
+                                                          : "";
+    if (!name.empty() && name.back() == ':') name.pop_back();
+    return name;
+}
+
+bool CardAlreadyTaken(const RegisterState& st, const TenderMembers& m, int slot) {
+    const KeptCard& k = m.Cards[static_cast<size_t>(slot)];
+    return k.result > 0 && k.amount == st.TenderState.Amount[static_cast<size_t>(slot)];
+}
+
+void DropCardResults(RegisterState& st, TenderMembers& m, bool all) {
+    for (size_t slot = 0; slot < m.Cards.size(); ++slot) {
+        KeptCard& k = m.Cards[slot];
+        if (k.result < 0) continue;
+        if (!all && k.amount == st.TenderState.Amount[slot]) continue;
+        const KeptCard dropped = k;
+        k = KeptCard{};
+        if (dropped.result != 2) continue;
+        ui::MsgBox("The " + CardSlotName(st, static_cast<int>(slot)) + " charge of " + Shown(st, dropped.amount) +
+                       " was approved, but this transaction will not use it.  Void it in the Charge Card Program: "
+                       "the next OK charges the card again.",
+                   ui::vbOKOnly + ui::vbExclamation, "Approved Charge Dropped");
+    }
+}
+
+void ForgetCardResults(TenderMembers& m) { m.Cards.fill(KeptCard{}); }
+
+bool CashChangesHands(const RegisterState& st) {
+    return st.TenderState.Amount[TenderSlot::Cash] > Money() || st.TenderState.ChangeDue > Money();
+}
+
+void SetAutoInvoice(RegisterState& st) {
+    if (!(st.TenderState.Amount[TenderSlot::InHouseCredit] > Money())) return;
+    auto& cells = st.Settings.Cells;
+    const std::pair<int, int> rules[3] = {{SysDefCell::TapeAutoInvoice, SysDefCell::TapeInvoiceDefault},
+                                          {SysDefCell::TractorAutoInvoice, SysDefCell::TractorInvoiceDefault},
+                                          {SysDefCell::LaserAutoInvoice, SysDefCell::LaserInvoiceDefault}};
+    for (auto [rule, option] : rules)
+        if (st.Settings.cell(rule) == 1) cells[static_cast<size_t>(option)] = 1;
+}
+
+std::string NotRecordedText() { return "Transaction was NOT RECORDED!\n\nPress OK to return to the transaction."; }

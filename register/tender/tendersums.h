@@ -10,6 +10,7 @@
 //   CancelTender(st, screen, m);                      // the Cancel button, after the window hid itself
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@
 #include "platform/runtime/money.h"
 #include "register/core/salesscreen.h"
 #include "register/core/state.h"
+
+// A card slot's result kept between OK presses: the ChargeResult of its card window and the amount sent.
+struct KeptCard {
+    int16_t result = -1;  // -1 none kept; 1 record without authorisation; 2 authorised
+    Money amount;
+};
 
 // The members of the tender window (0 or empty when it is loaded).
 struct TenderMembers {
@@ -28,6 +35,7 @@ struct TenderMembers {
     std::string MessageText;      // the text of the window's last message, or the outcome
     int16_t QuickCashDollars = 0; // the whole dollars the rounded quick-cash button offers
     std::vector<std::string> GiftCertNumbers;  // the certificates tendered, in the order chosen
+    std::array<KeptCard, 12> Cards{};          // by TenderSlot: what each card window answered
     // The summary panel.
     int16_t SummaryRows = 0;      // rows in the panel, the index of the next one
     int16_t SummaryLines = 0;     // separator lines in the panel, the index of the next one
@@ -120,3 +128,33 @@ FoodStampStep FoodStampChecks(RegisterState& st, TenderMembers& m);
 // the transaction was recalled, the cancel written to the audit log unless a posting failed, and the
 // whole transaction cleared when ClearOnCancel is set. A register that must stop throws RegisterStop.
 void CancelTender(RegisterState& st, SalesScreen& screen, TenderMembers& m);
+
+// ---- OK ----
+
+// The checks of OK before anything leaves the register: a return's amount, a large tender (asked), the
+// in-house credit's customer and limit, a short tender; each refusal shows its box. True when they pass.
+bool RecordingChecks(RegisterState& st, TenderMembers& m);
+
+// The slots offered to the card window, in order, by settings cell 47 (in-house credit never).
+std::vector<int> CardSlots(const RegisterState& st);
+// A slot's name as its box is captioned, without the colon.
+std::string CardSlotName(const RegisterState& st, int slot);
+// True when a kept result lets the slot go unsent: authorised (or recorded without authorisation) for
+// the amount the slot holds now.
+bool CardAlreadyTaken(const RegisterState& st, const TenderMembers& m, int slot);
+// Drops the kept results whose slot amount changed (every one with `all`). Dropping an authorised
+// result tells the cashier to void it in the card program, since the next OK charges the card again.
+void DropCardResults(RegisterState& st, TenderMembers& m, bool all);
+// The kept results forgotten without a word: the transaction was recorded with them.
+void ForgetCardResults(TenderMembers& m);
+
+// Cash changes hands: cash tendered or change given.
+bool CashChangesHands(const RegisterState& st);
+// In-house credit switches on the invoice option of each printer type whose automatic-invoice cell is
+// set (in memory only).
+void SetAutoInvoice(RegisterState& st);
+
+// The texts of the recording's outcome.
+inline constexpr const char* kRecordedText = "Transaction Recorded";
+inline constexpr const char* kStoredText = "Transaction Stored";
+std::string NotRecordedText();

@@ -225,10 +225,10 @@ TEST_F(TenderTill, QuickCashWaitsForEnterWithCellNineSet) {
         EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M("20.00"));
         EXPECT_EQ(text(t.Label11), "$7.99");
     });
-    // Without the cell the amount records at once, which this version does not build yet.
+    // Without the cell the amount goes to OK at once: 10.00 is short of 12.01.
     cells({{SysDefCell::EnterAfterExactCash, 0}});
     tender([&](Tender& t) {
-        prompts.ExpectBox("Recording a sale is not built into this version of the register yet.");
+        prompts.ExpectBox("Amount Tendered is Less than Purchase Price!");
         ui::Click(t.Command3[0]);
         EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M("10.00"));
     });

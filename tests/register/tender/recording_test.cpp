@@ -1,0 +1,461 @@
+// The OK button on the sample store, as a cashier records: the checks, the card windows per slot, the
+// drawer, printing and filing before the database transaction, the recording itself with its failure
+// paths, Trecorded, the next transaction, and F7's open transaction. The station's services (card window,
+// drawer, printer, filing) are stood in for by RecordingTender, which writes down each call.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "common/enums.h"
+#include "common/filenames.h"
+#include "platform/db/dao.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/modal.h"
+#include "register/core/enums.h"
+#include "register/core/newtrans.h"
+#include "register/sales/wo.h"
+#include "register/tender/openTran.h"
+#include "register/tender/tender.h"
+#include "register/tender/trecorded.h"
+#include "tests/register/sales/till.h"
+#include "tests/register/tender/recording_tender.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using till::M;
+
+struct Shown {
+    std::string caption, button, label, message;
+};
+
+struct RecordingTill : till::Till {
+    RecordingTender* t = nullptr;
+    std::string number;  // the number F8 took
+
+    void SetUp() override {
+        Till::SetUp();
+        t = new RecordingTender(st, *cr, cr.get());
+        t->rowsNow = [this] { return logRows(); };
+    }
+    void cells(std::initializer_list<std::pair<int, int>> values) {
+        for (auto [n, v] : values) st.Settings.Cells[static_cast<size_t>(n)] = static_cast<uint8_t>(v);
+    }
+    // One mug rung up; the sale then totals `total` with no tax.
+    void sale(const char* total) {
+        enter("1001");
+        st.TransTotals = TransTotalsRecord{};
+        st.TransTotals.SaleTotal = M(total);
+    }
+    // F8, then `inside` with the window; Cancel closes it when it is still open afterwards.
+    void tender(std::function<void(RecordingTender&)> inside) {
+        modals.Expect("Tender", [this, inside](QDialog&) {
+            number = st.Numbering.NumberText;
+            inside(*t);
+            if (t->isVisible()) t->Command2_Click();
+        });
+        ui::SendKey(cr->Text1, ui::vbKeyF8);
+    }
+    // Types an amount into a box and moves on, as the cashier does.
+    void type(int box, const char* amount) {
+        QLineEdit* b = t->Text1[static_cast<size_t>(box)];
+        b->setFocus();
+        b->setText(amount);
+        t->Text1[static_cast<size_t>(box == 0 ? 1 : 0)]->setFocus();
+    }
+    // Trecorded as shown: caption, button and label; closed with Esc.
+    Shown* expectRecorded(Shown& into) {
+        modals.Expect("Trecorded", [&into](QDialog& d) {
+            auto& w = static_cast<Trecorded&>(d);
+            into = {w.windowTitle().toStdString(), w.Command1->text().toStdString(), w.Label2->text().toStdString(),
+                    w.Label1->text().toStdString()};
+            ui::SendKey(w.Command1, ui::vbKeyEscape);
+        });
+        return &into;
+    }
+    // Another station holds the store's write lock past the bound until LetGo.
+    void Hold() {
+        other.emplace("posting2_store_writer", std::vector<std::string>{file(std::string(suite::fn::Products))});
+        ASSERT_EQ(other->readLine(), "held");
+        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    }
+    void LetGo() {
+        other->writeLine("go");
+        EXPECT_EQ(other->wait(), 0);
+        other.reset();
+        db::ResetWaitBounds();
+    }
+    std::optional<testsupport::Child> other;
+    const std::string lockedBox = std::string("Couldn't update; currently locked by user 'Admin' on machine 'another "
+                                              "station'.") + "  (BeginTrans)";
+
+    int64_t logRows() {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::TransactionLog)));
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [Transaction Log]", db::dbOpenSnapshot);
+        int64_t n = 0;
+        while (!rs.Eof()) {
+            ++n;
+            rs.MoveNext();
+        }
+        rs.Close();
+        d.Close();
+        return n;
+    }
+};
+
+TEST_F(RecordingTill, ACashSaleWithChangeIsRecordedAfterDrawerPrintAndFile) {
+    for (int noDollars : {0, 1}) {
+        SCOPED_TRACE(noDollars);
+        cells({{SysDefCell::PrintReceipts, 1},
+               {SysDefCell::DefaultReceiptType, 0},
+               {SysDefCell::NoDollarSigns, noDollars}});
+        st.Station.MoneyFormat = noDollars ? "########0.00" : "$########0.00";
+        sale("10.80");
+        const int64_t before = logRows();
+        Shown shown;
+        int16_t block = 0, sequence = 0;
+        tender([&](RecordingTender& w) {
+            expectRecorded(shown);
+            block = st.Numbering.Block;
+            sequence = st.Numbering.Sequence;
+            type(0, "20.00");
+            w.command1->click();
+        });
+        // Every service ran before the transaction was written, in order.
+        EXPECT_EQ(t->calls, (std::vector<std::string>{"drawer -12 rows " + std::to_string(before),
+                                                      "print 0 rows " + std::to_string(before),
+                                                      "file 0 rows " + std::to_string(before), "reverse"}));
+        EXPECT_EQ(logRows(), before + 1);
+        EXPECT_EQ(shown.caption, "Transaction: " + number);
+        EXPECT_EQ(shown.button, noDollars ? "9.20" : "$9.20");
+        EXPECT_EQ(shown.label, "Change Due:");
+        EXPECT_EQ(shown.message, "Transaction Recorded");
+        EXPECT_EQ(st.TransHeader.LineCount, 0);  // the next transaction starts empty
+        EXPECT_EQ(st.Numbering.LastBlock, block);  // void-last offers it
+        EXPECT_EQ(st.Numbering.LastSequence, sequence);
+        EXPECT_FALSE(t->isVisible());
+        t->calls.clear();
+    }
+}
+
+TEST_F(RecordingTill, TheChecksSendTheCashierBackToTheTender) {
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::function<void()> boxes;
+        bool records;
+    };
+    const std::string title = RegisterTitle(st);
+    const std::string large = "A LARGE value has been tendered:  99999.01  Is this what you intended?    "
+                              "Select No to Cancel or Yes to Continue.";
+    const Case cases[] = {
+        {"return one cent off",
+         [&] {
+             st.TransHeader.SalesReturn = -1;
+             type(0, "10.79");
+         },
+         [&] { prompts.ExpectBox("The Amount being returned must equal the return total.").title(title); },
+         false},
+        {"large value answered No",
+         [&] { type(0, "99999.01"); },
+         [&] {
+             prompts.ExpectBox(large).title("Large Value").defaultButton(ui::vbNo);
+         },
+         false},
+        {"99999.00 asks nothing", [&] { type(0, "99999.00"); }, [] {}, true},
+        {"credit over the limit",
+         [&] {
+             cells({{SysDefCell::UseCreditLimit, 1}});
+             st.CurrentCustomer.Identified = -1;
+             st.CurrentCustomer.Balance = M("950.00");
+             st.CurrentCustomer.CreditLimit = M("1000.00");
+             type(6, "100.00");
+         },
+         [&] {
+             prompts.ExpectBox("Transaction exceeds authorized credit limit.  Credit currently available is $50.00.")
+                 .title(title);
+         },
+         false},
+        {"credit without a customer",
+         [&] { type(6, "100.00"); },
+         [&] { prompts.ExpectBox("Customer must be identified when in-house credit is given."); },
+         false},
+        {"short tender",
+         [&] { type(0, "10.00"); },
+         [&] { prompts.ExpectBox("Amount Tendered is Less than Purchase Price!"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale("10.80");
+        const int64_t before = logRows();
+        Shown shown;
+        tender([&](RecordingTender& w) {
+            if (c.records) expectRecorded(shown);
+            c.setUp();
+            c.boxes();
+            w.command1_Click();
+            if (!c.records) {
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_EQ(w.members().Recording, 0);
+                EXPECT_EQ(QApplication::focusWidget(), w.Text1[0]);
+            }
+        });
+        EXPECT_EQ(logRows(), before + (c.records ? 1 : 0));
+        prompts.verify();
+        st.TransHeader.SalesReturn = 0;
+        st.CurrentCustomer = CurrentCustomerRecord{};
+        cells({{SysDefCell::UseCreditLimit, 0}});
+        if (st.TransHeader.LineCount) NewTransaction(st, *cr, 0);
+        t->calls.clear();
+    }
+}
+
+TEST_F(RecordingTill, TheDrawerStaysShutForACheckWithoutChangeWhenOnlyCashOpensIt) {
+    cells({{SysDefCell::DrawerOnlyCash, 1}});
+    for (const char* check : {"10.80", "15.00"}) {
+        SCOPED_TRACE(check);
+        sale("10.80");
+        Shown shown;
+        tender([&](RecordingTender& w) {
+            expectRecorded(shown);
+            type(1, check);
+            w.command1_Click();
+        });
+        const bool drawer = !t->calls.empty() && t->calls.front().rfind("drawer", 0) == 0;
+        EXPECT_EQ(drawer, std::string(check) == "15.00");
+        t->calls.clear();
+    }
+}
+
+TEST_F(RecordingTill, APrinterFailureAnsweredYesRecordsWithoutTheReverseFeed) {
+    cells({{SysDefCell::PrintReceipts, 1}});
+    sale("10.80");
+    t->printFails = true;
+    const int64_t before = logRows();
+    Shown shown;
+    prompts
+        .ExpectBox("A printer error occurred which may have prevented a receipt from being printed.  Do you want to "
+                   "record this transaction anyway?")
+        .answer(ui::vbYes);
+    tender([&](RecordingTender& w) {
+        expectRecorded(shown);
+        type(0, "20.00");
+        w.command1_Click();
+    });
+    EXPECT_EQ(logRows(), before + 1);
+    EXPECT_EQ(st.TenderState.PrinterFailed, 1);
+    EXPECT_EQ(std::count(t->calls.begin(), t->calls.end(), "reverse"), 0);
+}
+
+TEST_F(RecordingTill, ADeclinedFirstCardSendsBackToTheTenderAndOnlyItIsSentAgain) {
+    cells({{SysDefCell::ChargeProgram, 1}, {SysDefCell::ChargeScreen, 3}});
+    sale("30.00");
+    const int64_t before = logRows();
+    t->cardResults = {0, 2};  // VISA declined, MasterCard approved
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        type(2, "10.00");
+        type(3, "20.00");
+        w.command1_Click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(logRows(), before);
+        EXPECT_EQ(t->calls, (std::vector<std::string>{"card 2 10.00", "card 3 20.00"}));
+        // The next OK sends the declined VISA only; MasterCard's approval stands, and the slip reminder shows
+        // only for a slot approved in this OK.
+        t->calls.clear();
+        t->cardResults = {1};
+        expectRecorded(shown);
+        w.command1_Click();
+        EXPECT_EQ(t->calls.front(), "card 2 10.00");
+        auto isCard = [](const std::string& c) { return c.rfind("card", 0) == 0; };
+        EXPECT_EQ(std::count_if(t->calls.begin(), t->calls.end(), isCard), 1);
+    });
+    EXPECT_EQ(logRows(), before + 1);
+}
+
+TEST_F(RecordingTill, TheSlipReminderCancelledKeepsTheApprovalForTheNextOK) {
+    cells({{SysDefCell::ChargeProgram, 1}, {SysDefCell::ChargeScreen, 3}});
+    sale("10.80");
+    const int64_t before = logRows();
+    t->cardResults = {2};
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        type(2, "10.80");
+        prompts
+            .ExpectBox("Remove the Charge Slip and have the customer sign it.  Then Press OK to record transaction & "
+                       "print receipt.")
+            .title("Remind Customer to Sign Charge Slip")
+            .answer(ui::vbCancel);
+        w.command1_Click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(logRows(), before);
+        // The card is not charged again, and no reminder: no slot was approved in this OK.
+        expectRecorded(shown);
+        w.command1_Click();
+    });
+    EXPECT_EQ(std::count(t->calls.begin(), t->calls.end(), "card 2 10.80"), 1);
+    EXPECT_EQ(logRows(), before + 1);
+}
+
+TEST_F(RecordingTill, AnApprovedCardDroppedByAChangedAmountOrCancelIsToBeVoided) {
+    cells({{SysDefCell::ChargeProgram, 1}, {SysDefCell::ChargeScreen, 3}});
+    sale("30.00");
+    t->cardResults = {2, 0};
+    const std::string dropped = "The VISA charge of $10.00 was approved, but this transaction will not use it.  Void "
+                                "it in the Charge Card Program: the next OK charges the card again.";
+    tender([&](RecordingTender& w) {
+        type(2, "10.00");
+        type(3, "20.00");
+        w.command1_Click();  // VISA approved, MasterCard declined
+        prompts.ExpectBox(dropped).title("Approved Charge Dropped");
+        type(2, "12.00");  // the amount changes: the approval goes
+        prompts.verify();
+        EXPECT_EQ(w.members().Cards[2].result, -1);
+        t->cardResults = {2, 0};
+        w.command1_Click();
+        prompts.ExpectBox("The VISA charge of $12.00 was approved, but this transaction will not use it.  Void it in "
+                          "the Charge Card Program: the next OK charges the card again.");
+        w.Command2_Click();
+        prompts.verify();
+    });
+}
+
+TEST_F(RecordingTill, AFailingPostingStepLeavesTheSaleAndGivesTheNumberBack) {
+    sale("10.80");
+    const int64_t before = logRows();
+    std::string taken;
+    tender([&](RecordingTender& w) {
+        taken = st.Numbering.NumberText;
+        type(0, "20.00");
+        // Another station holds the store: the step's box; Retry runs the database part again (never the
+        // drawer or the filing), Cancel then gives the rollback's box.
+        Hold();
+        prompts.ExpectBox(lockedBox).buttons(ui::vbRetryCancel).answer(ui::vbRetry);
+        prompts.ExpectBox(lockedBox).buttons(ui::vbRetryCancel).answer(ui::vbCancel);
+        prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.")
+            .title("Transaction Rollback")
+            .icon(ui::Icon::Information);
+        w.command1_Click();
+        LetGo();
+        EXPECT_FALSE(w.isVisible());
+    });
+    prompts.verify();
+    EXPECT_EQ(logRows(), before);
+    EXPECT_EQ(st.TransHeader.LineCount, 1);  // the lines stay to be tendered again
+    EXPECT_EQ(t->calls.size(), 2u);          // drawer and filing ran once, before the transaction
+    // The number went back: the next total takes it again, and the sale records.
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        expectRecorded(shown);
+        EXPECT_EQ(st.Numbering.NumberText, taken);
+        type(0, "20.00");
+        w.command1_Click();
+    });
+    EXPECT_EQ(logRows(), before + 1);
+}
+
+// A real modal window standing in for the card window: while it closes a second Enter arrives.
+TEST_F(RecordingTill, ACardWindowClosingMidRecordingDoesNotLetASecondEnterRecordAgain) {
+    cells({{SysDefCell::ChargeProgram, 1}, {SysDefCell::ChargeScreen, 3}});
+    sale("10.80");
+    const int64_t before = logRows();
+    t->realCardWindow = true;
+    t->cardResults = {1};
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        modals.Expect("CardStandIn", [this](QDialog& d) {
+            // A second Enter pressed as the window closes, delivered once it is gone.
+            QTimer::singleShot(0, t, [this] { ui::SendKey(t->Text1[0], ui::vbKeyReturn); });
+            d.accept();
+        });
+        expectRecorded(shown);
+        type(2, "10.80");
+        w.command1->click();
+        ui::DoEvents();
+    });
+    EXPECT_EQ(logRows(), before + 1);
+}
+
+TEST_F(RecordingTill, F7StoresTheTransactionAndTrecordedSaysSoOnly) {
+    sale("10.80");
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        modals.Expect("WO", [](QDialog& d) { ui::SendKey(static_cast<WO&>(d).vaBtn1[0], ui::vbKeyF3); });
+        expectRecorded(shown);
+        ui::SendKey(w.Text1[0], ui::vbKeyF7);
+    });
+    EXPECT_EQ(shown.message, "Transaction Stored");
+    EXPECT_EQ(shown.button, "");
+    EXPECT_EQ(shown.label, "");
+    EXPECT_EQ(st.Numbering.LastSequence, -1);  // void-last does not offer it
+    EXPECT_EQ(st.TransHeader.LineCount, 0);
+    EXPECT_EQ(t->calls, (std::vector<std::string>{"file 0 open", "reverse"}));
+}
+
+TEST_F(RecordingTill, F7CancelledOrFailingLeavesTheTenderOpen) {
+    sale("10.80");
+    tender([&](RecordingTender& w) {
+        modals.Expect("WO", [](QDialog& d) { ui::SendKey(static_cast<WO&>(d).vaBtn1[0], ui::vbKeyEscape); });
+        ui::SendKey(w.Text1[0], ui::vbKeyF7);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(st.TenderState.PrinterFailed, 1);
+        // The open list cannot be written (another station holds the store; Cancel): nothing stored, and
+        // the transaction stays in the tender window.
+        Hold();
+        modals.Expect("WO", [](QDialog& d) { ui::SendKey(static_cast<WO&>(d).vaBtn1[0], ui::vbKeyF3); });
+        prompts.ExpectBox(lockedBox).answer(ui::vbCancel);
+        ui::SendKey(w.Text1[0], ui::vbKeyF7);
+        LetGo();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(st.TransHeader.LineCount, 1);
+    });
+}
+
+// A stored transaction recalled here after another station recorded it: its open row is gone, so the
+// recording rolls back and the screen is cleared without giving the number back.
+TEST_F(RecordingTill, ARecalledOpenTransactionRecordedElsewhereIsRolledBackAndCleared) {
+    sale("10.80");
+    Shown stored;
+    std::string number;
+    int16_t block = 0, sequence = 0;
+    tender([&](RecordingTender& w) {
+        modals.Expect("WO", [](QDialog& d) { ui::SendKey(static_cast<WO&>(d).vaBtn1[0], ui::vbKeyF3); });
+        expectRecorded(stored);
+        number = st.Numbering.NumberText;
+        block = st.Numbering.Block;
+        sequence = st.Numbering.Sequence;
+        ui::SendKey(w.Text1[0], ui::vbKeyF7);
+    });
+    ASSERT_EQ(stored.message, "Transaction Stored");
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::OpenTran)));
+        d.Execute("DELETE FROM [OpenTran]", db::dbFailOnError);  // the other station recorded it
+        d.Close();
+    }
+    // Recalled: the lines back on screen under the stored number.
+    sale("10.80");
+    st.TransHeader.Recalled = 1;
+    st.Numbering.NumberText = number;
+    st.Numbering.Block = st.Numbering.PastBlock = block;
+    st.Numbering.Sequence = st.Numbering.PastSequence = sequence;
+    const int64_t before = logRows();
+    const std::string numbers = read(std::string(suite::fn::Numbers));
+    tender([&](RecordingTender& w) {
+        EXPECT_EQ(st.Numbering.NumberText, number);  // a recalled transaction keeps its number
+        type(0, "20.00");
+        prompts.ExpectBox(DuplicateOpenTransactionText()).title("Duplicate Transaction Numbers");
+        prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.");
+        w.command1_Click();
+    });
+    prompts.verify();
+    EXPECT_EQ(logRows(), before);
+    EXPECT_EQ(st.TransHeader.LineCount, 0);                     // cleared
+    EXPECT_EQ(read(std::string(suite::fn::Numbers)), numbers);  // no number given back
+}
+
+}  // namespace
