@@ -90,7 +90,8 @@ void BM_RecordCashSale5(benchmark::State& state) {
         return;
     }
     ClearingScreen screen;
-    QuietTender tender(st, screen);
+    StationDevices devices;
+    QuietTender tender(st, screen, devices);
     int number = 0;
     std::vector<double> ms;
     for (auto _ : state) {

@@ -195,7 +195,7 @@ void CR::ChooseProducts() { ShowProdSel(st_, Text1, this); }
 
 void CR::totalKey() { TotalKey(st_, *this); }
 
-void CR::OpenTender() { ShowTender(st_, *this, this); }
+void CR::OpenTender() { ShowTender(st_, *this, devices(), this); }
 
 void CR::OpenCustomerSelection() { ShowCustSel(st_, this); }
 

@@ -25,6 +25,7 @@
 #include "register/core/fatal.h"
 #include "register/core/rights.h"
 #include "register/payments/foodstamp.h"
+#include "register/receipts/drawer.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printer.h"
 #include "register/sales/adjustpad.h"
@@ -100,8 +101,8 @@ std::string PlainNumber(Money amount) { return rt::Trim(rt::Str(amount)); }
 
 }  // namespace
 
-Tender::Tender(RegisterState& st, SalesScreen& screen, QWidget* parent)
-    : ui::Dialog(parent), st_(st), screen_(screen) {
+Tender::Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, QWidget* parent)
+    : ui::Dialog(parent), st_(st), screen_(screen), devices_(devices) {
     setObjectName("Tender");
     KeyPreview = true;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -908,7 +909,7 @@ int16_t Tender::chargeCard(int slot) {
     return 0;  // not authorised
 }
 
-void Tender::openDrawer() { NotBuiltYet(st_, "Opening the cash drawer"); }
+void Tender::openDrawer() { OpenDrawer(st_, devices_); }
 
 void Tender::printReceipt(int type) {
     (void)type;
@@ -923,7 +924,7 @@ void Tender::fileReceipt(int type, bool openTransaction) {
     st_.DialogExchange.DialogResult = 0;
 }
 
-void Tender::reversePaper() {}
+void Tender::reversePaper() { ReversePaper(st_, devices_); }
 
 void Tender::previewReceipt() {
     NotBuiltYet(st_, "The receipt preview");
@@ -947,11 +948,11 @@ std::exception_ptr Tender::takeStop() {
     return e;
 }
 
-void ShowTender(RegisterState& st, SalesScreen& screen, QWidget* owner) {
+void ShowTender(RegisterState& st, SalesScreen& screen, StationDevices& devices, QWidget* owner) {
     std::unique_ptr<Tender> own;
     Tender* t = owner ? owner->findChild<Tender*>("Tender", Qt::FindDirectChildrenOnly) : nullptr;
     if (!t) {
-        t = new Tender(st, screen, owner);
+        t = new Tender(st, screen, devices, owner);
         if (!owner) own.reset(t);
     }
     ui::RunModal(*t);

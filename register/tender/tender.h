@@ -4,7 +4,7 @@
 // quick cash, preset cash), the tendered total with the amount due or the change, and the summary panel
 // of the transaction's totals. Sale and return mode are chosen anew at each showing.
 //
-//   ShowTender(st, screen, crWindow);   // modal; loaded at its first showing, then kept hidden
+//   ShowTender(st, screen, devices, crWindow);   // modal; loaded at its first showing, then kept hidden
 //
 // What it computes is in tendersums.h; the window draws it. Cancel gives the transaction number back
 // (unless the transaction was recalled); a register that must stop comes back from ShowTender as the
@@ -23,6 +23,7 @@
 #include "platform/ui/form.h"
 #include "register/core/salesscreen.h"
 #include "register/core/state.h"
+#include "register/receipts/devices.h"
 #include "register/tender/tendersums.h"
 
 namespace touch {
@@ -31,7 +32,8 @@ class TouchPads;
 
 class Tender : public ui::Dialog {
 public:
-    Tender(RegisterState& st, SalesScreen& screen, QWidget* parent = nullptr);
+    // `devices`: the station's cash drawer and receipt printer, as the sales window holds them.
+    Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, QWidget* parent = nullptr);
 
     void Form_Load();
     void Form_Activate() override;
@@ -129,6 +131,7 @@ private:
 
     RegisterState& st_;
     SalesScreen& screen_;
+    StationDevices& devices_;
     TenderMembers m_;
     touch::TouchPads* pads_ = nullptr;
     bool keyBusy_ = false;  // Enter or Escape is being handled
@@ -138,4 +141,4 @@ private:
 
 // Shows the tender window of `owner` modally (loaded on first use and kept as its child; without an owner
 // a window of its own for this showing). A RegisterStop met by Cancel is thrown again here.
-void ShowTender(RegisterState& st, SalesScreen& screen, QWidget* owner);
+void ShowTender(RegisterState& st, SalesScreen& screen, StationDevices& devices, QWidget* owner);

@@ -44,7 +44,8 @@ int RecordSales(const std::vector<std::string>& args) {
     st.Cashier.EmployeeId = "CASH";
     if (!OpenDb(st, DbNumber::Products)) return 2;
     testing::NiceMock<MockSalesScreen> screen;
-    RecordingTender tender(st, screen);
+    StationDevices devices;
+    RecordingTender tender(st, screen, devices);
     const int count = std::stoi(args.at(2));
     int recorded = 0;
     for (int i = 0; i < count; ++i) {

@@ -2,7 +2,7 @@
 // (or a child process of a test) rings a sale on a Till, opens the tender with F8 and presses OK, and the
 // whole recording runs as at a register, with no box waiting for a person.
 //
-//   auto* t = new RecordingTender(st, *cr, cr.get());   // found by F8 as the sales window's tender
+//   auto* t = new RecordingTender(st, *cr, cr->devices(), cr.get());   // found by F8 as the sales window's tender
 //   modals.Expect("Tender", [&](QDialog&) { t->Text1[0]->setText("20.00"); t->command1_Click(); });
 //   modals.Expect("Trecorded", [](QDialog& d) { d.accept(); });
 //   ui::SendKey(cr->Text1, ui::vbKeyF8);

@@ -39,7 +39,7 @@ struct RecordingTill : till::Till {
 
     void SetUp() override {
         Till::SetUp();
-        t = new RecordingTender(st, *cr, cr.get());
+        t = new RecordingTender(st, *cr, cr->devices(), cr.get());
         t->rowsNow = [this] { return logRows(); };
     }
     void cells(std::initializer_list<std::pair<int, int>> values) {

@@ -553,7 +553,7 @@ protected:
 TEST_F(TenderTill, GiftCertificatesAddUpAndExactCashTakesThemOff) {
     sale("50.00");
     cells({{SysDefCell::EnterAfterExactCash, 1}});
-    ChoosingTender t(st, *cr, cr.get());
+    ChoosingTender t(st, *cr, cr->devices(), cr.get());
     t.choices = {{"GC1", M("25")}, {"GC1", M("25")}, {"GC2", M("10")}};
     ASSERT_TRUE(ui::ShowActive(t));
     t.Text1[0]->setFocus();
@@ -591,7 +591,7 @@ TEST_F(TenderTill, F9ChoosesFromTheListOfUnredeemedCertificates) {
         gift.Close();
     }
     sale("50.00");
-    Tender t(st, *cr, cr.get());
+    Tender t(st, *cr, cr->devices(), cr.get());
     ASSERT_TRUE(ui::ShowActive(t));
     t.Text1[0]->setFocus();
     modals.Expect("LookUp", [](QDialog& d) {
@@ -629,7 +629,7 @@ public:
 
 TEST_F(TenderTill, ASecondEnterOrEscapeMeanwhileDoesNothing) {
     sale("20.00");
-    SlowButtons t(st, *cr, cr.get());
+    SlowButtons t(st, *cr, cr->devices(), cr.get());
     t.show();
     t.Text1[0]->setFocus();
     ui::SendKey(t.Text1[0], ui::vbKeyReturn);
