@@ -1,6 +1,7 @@
 #include "platform/ui/touchpads.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QWidget>
 #include <utility>
@@ -79,6 +80,38 @@ TouchPads* FindTouchPads(const QWidget* dialog) {
 
 void PaintKey(QPushButton* key, int32_t colour) {
     key->setStyleSheet(QString("background-color: %1;").arg(ui::ToQColor(colour).name()));
+}
+
+QHBoxLayout* TouchPads::searchKeyboard(std::array<ui::ColorButton*, 28>& letters,
+                                       std::array<ui::ColorButton*, 14>& numbers, int keyWidth, int keyHeight,
+                                       const std::function<void(int)>& letter, const std::function<void(int)>& number) {
+    constexpr int kKeyGap = 4;
+    for (int i = 0; i < 28; ++i) letters[static_cast<size_t>(i)] = key(LetterCaption(i), [letter, i] { letter(i); });
+    static const char* const kExtra[] = {".", "-", "\u25c0", "\u25b6"};
+    for (int i = 0; i < 14; ++i) {
+        const std::string caption = i < 10 ? std::to_string(i) : std::string(kExtra[i - 10]);
+        numbers[static_cast<size_t>(i)] = key(caption, [number, i] { number(i); });
+    }
+    for (QPushButton* k : letters) k->setFixedSize(keyWidth, keyHeight);
+    for (QPushButton* k : numbers) k->setFixedSize(keyWidth, keyHeight);
+    letters[26]->setFixedWidth(2 * keyWidth + kKeyGap);
+    auto* letterGrid = new QGridLayout;
+    letterGrid->setSpacing(kKeyGap);
+    for (int i = 0; i < 26; ++i) letterGrid->addWidget(letters[static_cast<size_t>(i)], i / 10, i % 10);
+    letterGrid->addWidget(letters[26], 2, 6, 1, 2);
+    letterGrid->addWidget(letters[27], 2, 8);
+    auto* numberGrid = new QGridLayout;
+    numberGrid->setSpacing(kKeyGap);
+    const int pad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 11}, {0, 10, -1, -1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (pad[r][c] >= 0) numberGrid->addWidget(numbers[static_cast<size_t>(pad[r][c])], r, c);
+    auto* keys = new QHBoxLayout;
+    keys->addLayout(letterGrid);
+    keys->addSpacing(3 * kKeyGap);
+    keys->addLayout(numberGrid);
+    keys->addStretch();
+    return keys;
 }
 
 std::string LetterCaption(int index) {

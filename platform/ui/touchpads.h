@@ -28,6 +28,7 @@
 #include "platform/ui/controls.h"
 
 class QGridLayout;
+class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -47,6 +48,12 @@ public:
     // The 16-key number pad (captions of NumberPadCaption) laid out 7 8 9 up / 4 5 6 down / 1 2 3 left /
     // 0 . << (or -) right; key i runs `touched(i)`.
     QGridLayout* numberPad(std::array<QPushButton*, 16>& keys, bool minusKey, const std::function<void(int)>& touched);
+    // The search keyboard: the 28 letter keys (LetterCaption) in three rows of ten, SPACE taking two
+    // places, and beside them the 14-key number pad 7 8 9 left / 4 5 6 right / 1 2 3 - / 0 .; every key
+    // `keyWidth` x `keyHeight` pixels. Letter key i runs `letter(i)`, number key i `number(i)`.
+    QHBoxLayout* searchKeyboard(std::array<ui::ColorButton*, 28>& letters, std::array<ui::ColorButton*, 14>& numbers,
+                                int keyWidth, int keyHeight, const std::function<void(int)>& letter,
+                                const std::function<void(int)>& number);
 
     // The Erase button, made by the dialog where it stands: touching it, or F5 (EraseKey), runs `erase`.
     template <class Button>

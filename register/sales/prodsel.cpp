@@ -13,12 +13,6 @@
 #include "platform/ui/touchdialog.h"
 #include "platform/ui/touchpads.h"
 
-namespace {
-
-size_t U(int i) { return static_cast<size_t>(i); }
-
-}  // namespace
-
 int16_t StartingLookupMode(uint8_t cell) {
     switch (cell) {
         case 1: return -4;
@@ -87,34 +81,8 @@ ProdSel::ProdSel(RegisterState& st, QLineEdit* entryBox, QWidget* parent)
         pads_ = new touch::TouchPads(this);
         command7 = pads_->erase(touch::CommandButton(this, "&Erase"), [this] { command7_Click(); });
         search->addWidget(command7, 0, 2);
-        for (int i = 0; i < 28; ++i)
-            Letters1[U(i)] = pads_->key(touch::LetterCaption(i), [this, i] { Letters1_Click(i); });
-        for (int i = 0; i < 14; ++i) {
-            static const char* extra[] = {".", "-", "\u25c0", "\u25b6"};
-            const QString caption = i < 10 ? QString::number(i) : QString::fromUtf8(extra[i - 10]);
-            Tnumber1[U(i)] = pads_->key(caption.toStdString(), [this, i] { Tnumber1_Click(i); });
-        }
-        constexpr int kKeyWidth = 38, kKeyHeight = 32, kKeyGap = 4;
-        for (QPushButton* key : Letters1) key->setFixedSize(kKeyWidth, kKeyHeight);
-        for (QPushButton* key : Tnumber1) key->setFixedSize(kKeyWidth, kKeyHeight);
-        Letters1[26]->setFixedWidth(2 * kKeyWidth + kKeyGap);
-        auto* letters = new QGridLayout;
-        letters->setSpacing(kKeyGap);
-        for (int i = 0; i < 26; ++i) letters->addWidget(Letters1[U(i)], i / 10, i % 10);
-        letters->addWidget(Letters1[26], 2, 6, 1, 2);
-        letters->addWidget(Letters1[27], 2, 8);
-        auto* numbers = new QGridLayout;
-        numbers->setSpacing(kKeyGap);
-        const int pad[4][4] = {{7, 8, 9, 12}, {4, 5, 6, 13}, {1, 2, 3, 11}, {0, 10, -1, -1}};
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                if (pad[r][c] >= 0) numbers->addWidget(Tnumber1[U(pad[r][c])], r, c);
-        auto* keys = new QHBoxLayout;
-        keys->addLayout(letters);
-        keys->addSpacing(3 * kKeyGap);
-        keys->addLayout(numbers);
-        keys->addStretch();
-        top->addLayout(keys);
+        top->addLayout(pads_->searchKeyboard(Letters1, Tnumber1, 38, 32, [this](int i) { Letters1_Click(i); },
+                                             [this](int i) { Tnumber1_Click(i); }));
     }
 
     Form_Load();

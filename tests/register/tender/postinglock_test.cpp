@@ -14,6 +14,7 @@
 #include "register/tender/inventory.h"
 #include "register/tender/prodstats.h"
 #include "register/tender/sales.h"
+#include "tests/register/tender/holding_station.h"
 #include "tests/register/tender/posting_fixture.h"
 #include "tests/support/store_holder.h"
 #include "tests/support/support.h"
@@ -34,24 +35,6 @@ POS_TEST_CHILD(posting_sales_holder) {
 }
 
 namespace {
-
-// A script that, when a box is answered Retry, first has the other station let go (as the cashier would
-// wait for it before pressing Retry).
-class RetryOnceLetGo : public ui::test::PromptScript {
-public:
-    std::function<void()> beforeRetry;
-
-protected:
-    int doMsgBox(const BoxRequest& box) override {
-        const int answer = ui::test::PromptScript::doMsgBox(box);
-        if (answer == ui::vbRetry && beforeRetry) {
-            auto letGo = std::move(beforeRetry);
-            beforeRetry = nullptr;
-            letGo();
-        }
-        return answer;
-    }
-};
 
 class PostingLocked : public PostingStoreTest {
 protected:

@@ -13,6 +13,7 @@
 #include "register/core/opendb.h"
 #include "register/tender/records.h"
 #include "register/tender/recordsale.h"
+#include "tests/register/tender/holding_station.h"
 #include "tests/register/tender/sale_fixture.h"
 #include "tests/support/store_holder.h"
 #include "tests/support/support.h"
@@ -96,23 +97,6 @@ int PostSales(const std::vector<std::string>& args) {
 POS_TEST_CHILD(posting2_seller) { return PostSales(args); }
 
 namespace {
-
-// When a box is answered Retry, the other station lets go first (the cashier waits for it).
-class RetryOnceLetGo : public ui::test::PromptScript {
-public:
-    std::function<void()> beforeRetry;
-
-protected:
-    int doMsgBox(const BoxRequest& box) override {
-        const int answer = ui::test::PromptScript::doMsgBox(box);
-        if (answer == ui::vbRetry && beforeRetry) {
-            auto letGo = std::move(beforeRetry);
-            beforeRetry = nullptr;
-            letGo();
-        }
-        return answer;
-    }
-};
 
 class RecordingLocked : public SampleSaleTest {
 public:
