@@ -98,7 +98,7 @@ void LookUp::Form_Activate() {
     Label1[4]->show();
     DBList1->setFocus();
     // 3, 4. The mode's query, boxes and captions.
-    const LookupModeSpec& spec = LookupSpecOf(d.LookupMode);
+    const LookupModeForm& form = LookupFormOf(d.LookupMode);
     const bool customers = IsCustomerLookup(d.LookupMode);
     try {
         DBList1->setSource(nullptr);
@@ -111,7 +111,7 @@ void LookUp::Form_Activate() {
     }
     if (d.LookupMode == -8) command3->show();
     for (int i = 0; i < 5; ++i) {
-        const char* caption = spec.BoxCaptions[U(i)];
+        const char* caption = form.BoxCaptions[U(i)];
         Label1[U(i)]->setText(Q(caption ? caption : st_.MiscText.OpenText1Caption));
         Text1[U(i)]->clear();
     }
@@ -119,7 +119,7 @@ void LookUp::Form_Activate() {
         Text1[4]->hide();
         Label1[4]->hide();
     }
-    setWindowTitle(spec.Caption);
+    setWindowTitle(form.Caption);
     // An empty query: a cancelled look-up.
     if (DBList1->loadedRows() == 0) {
         // The window is still being shown here: it goes once its modal loop runs.

@@ -16,7 +16,7 @@ namespace fn = suite::fn;
 
 namespace {
 
-const LookupModeSpec kSpecs[] = {
+const LookupModeForm kForms[] = {
     {-1, "Customer LookUp", fn::Customer, "Customer", "Customer Code", "Customer Code",
      {"Customer Code", "Last Name", "First Name", "Company", "Open Text 1"},
      {"Customer Code:", "Last Name:", "First Name:", "Company:", nullptr}},
@@ -36,10 +36,10 @@ const LookupModeSpec kSpecs[] = {
 
 }  // namespace
 
-const LookupModeSpec& LookupSpecOf(int16_t mode) {
-    for (const LookupModeSpec& s : kSpecs)
+const LookupModeForm& LookupFormOf(int16_t mode) {
+    for (const LookupModeForm& s : kForms)
         if (s.Mode == mode) return s;
-    return kSpecs[0];
+    return kForms[0];
 }
 
 bool IsCustomerLookup(int16_t mode) { return mode == -1 || mode == -2 || mode == 1; }
@@ -57,16 +57,16 @@ std::pair<std::string, std::string> PrefixBounds(const std::string& prefix) {
 }
 
 LookupRows::LookupRows(RegisterState& st, int16_t mode, std::string searchText)
-    : st_(st), spec_(LookupSpecOf(mode)), search_(std::move(searchText)) {
-    db_ = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + std::string(spec_.File));
+    : st_(st), form_(LookupFormOf(mode)), search_(std::move(searchText)) {
+    db_ = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + std::string(form_.File));
 }
 
 std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count) {
-    const std::string list = db::SqlName(spec_.ListField), key = db::SqlName(spec_.KeyField);
+    const std::string list = db::SqlName(form_.ListField), key = db::SqlName(form_.KeyField);
     const bool oneField = list == key;
     std::vector<db::Variant> values;
     std::vector<std::string> where;
-    if (IsCustomerLookup(spec_.Mode)) {
+    if (IsCustomerLookup(form_.Mode)) {
         if (search_.empty()) {
             where.push_back(list + " IS NOT NULL");
         } else {
@@ -78,7 +78,7 @@ std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count)
                 values.emplace_back(high);
             }
         }
-    } else if (spec_.Mode == -7) {
+    } else if (form_.Mode == -7) {
         where.push_back("[Redeemed] = 0");
     }
     if (after) {
@@ -93,7 +93,7 @@ std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count)
         }
     }
     std::string sql = "SELECT TOP " + db::SqlLiteral(db::Variant(count)) + " " + key +
-                      (oneField ? "" : ", " + list) + " FROM " + db::SqlName(spec_.Table);
+                      (oneField ? "" : ", " + list) + " FROM " + db::SqlName(form_.Table);
     for (size_t i = 0; i < where.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + where[i];
     sql += " ORDER BY " + list + (oneField ? "" : ", " + key);
     db::Recordset rs = db_.OpenRecordset(sql, values, db::dbOpenSnapshot);
@@ -111,14 +111,14 @@ std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count)
 
 std::optional<LookupBoxes> LookupRows::Boxes(const std::string& key) {
     db::Recordset rs = db_.OpenRecordset(
-        "SELECT * FROM " + db::SqlName(spec_.Table) + " WHERE " + db::SqlName(spec_.KeyField) + " = ?", {key},
+        "SELECT * FROM " + db::SqlName(form_.Table) + " WHERE " + db::SqlName(form_.KeyField) + " = ?", {key},
         db::dbOpenSnapshot);
     if (rs.Eof()) return std::nullopt;
     LookupBoxes boxes;
     for (size_t i = 0; i < boxes.size(); ++i) {
-        if (!spec_.BoxFields[i]) continue;
-        const db::Variant v = rs(spec_.BoxFields[i]);
-        if (spec_.Mode == -7 && i == 0) {
+        if (!form_.BoxFields[i]) continue;
+        const db::Variant v = rs(form_.BoxFields[i]);
+        if (form_.Mode == -7 && i == 0) {
             boxes[i] = v.IsNull() ? std::string() : rt::Format(v.toMoney(), st_.Station.MoneyFormat);
         } else {
             boxes[i] = v.textOr("");

@@ -21,7 +21,7 @@
 #include "register/core/state.h"
 
 // What a mode lists.
-struct LookupModeSpec {
+struct LookupModeForm {
     int16_t Mode;
     const char* Caption;    // the window's caption
     std::string_view File;  // in the data folder
@@ -31,8 +31,8 @@ struct LookupModeSpec {
     std::array<const char*, 5> BoxFields;    // nullptr: box hidden
     std::array<const char*, 5> BoxCaptions;  // box 4 of the customer modes: MiscText.OpenText1Caption
 };
-// The spec of a mode; an unknown mode is taken as the customer-code mode.
-const LookupModeSpec& LookupSpecOf(int16_t mode);
+// The form of a mode (its captions, table and fields); an unknown mode is taken as the customer-code mode.
+const LookupModeForm& LookupFormOf(int16_t mode);
 bool IsCustomerLookup(int16_t mode);
 
 using LookupBoxes = std::array<std::string, 5>;
@@ -46,11 +46,11 @@ public:
     // The five boxes of the row whose key is `key` (by value, bound); nullopt when there is none. The
     // gift certificates' face value comes in the station's money format.
     std::optional<LookupBoxes> Boxes(const std::string& key);
-    const LookupModeSpec& spec() const { return spec_; }
+    const LookupModeForm& form() const { return form_; }
 
 private:
     RegisterState& st_;
-    const LookupModeSpec& spec_;
+    const LookupModeForm& form_;
     std::string search_;
     db::Database db_;
 };
