@@ -1,15 +1,47 @@
-// The lock tests' cashier: answers the boxes as scripted, and before a Retry has the other station let
+// The lock tests' other station and cashier. The other station is a child process of the test program
+// (a POS_TEST_CHILD entry) that says "held" once it holds a file of the data folder and lets go on "go";
+// while it holds, the database layer's own wait for the store is shortened (it would otherwise wait its
+// bound out). The cashier answers the boxes as scripted and, before a Retry, has the other station let
 // go, as a cashier waits for it before pressing Retry.
 //
+//   struct Locked : SomeStoreTest, OtherStation {};
+//   Hold("tender_write_holder", data, suite::fn::Products);
 //   RetryOnceLetGo script;
-//   script.beforeRetry = [&] { LetGo(); };
+//   script.beforeRetry = [this] { LetGo(); };
 //   script.ExpectBox(lockText).answer(ui::vbRetry);
 #pragma once
 
-#include <functional>
-#include <utility>
+#include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/dao.h"
 #include "platform/ui/prompt_script.h"
+#include "tests/support/support.h"
+
+class OtherStation {
+public:
+    ~OtherStation() { db::ResetWaitBounds(); }
+
+    void Hold(const char* child, const std::string& dataFolder, std::string_view file) {
+        other.emplace(child, std::vector<std::string>{dataFolder + "/" + std::string(file)});
+        ASSERT_EQ(other->readLine(), "held");
+        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    }
+    void LetGo() {
+        other->writeLine("go");
+        EXPECT_EQ(other->wait(), 0);
+        other.reset();
+    }
+
+    std::optional<testsupport::Child> other;
+};
 
 class RetryOnceLetGo : public ui::test::PromptScript {
 public:

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 #include "platform/db/dao.h"
 #include "platform/runtime/waits.h"
@@ -36,25 +35,13 @@ POS_TEST_CHILD(posting_sales_holder) {
 
 namespace {
 
-class PostingLocked : public PostingStoreTest {
+class PostingLocked : public PostingStoreTest, public OtherStation {
 protected:
     void TearDown() override {
         db::ResetWaitBounds();
         PostingStoreTest::TearDown();
     }
-    void Hold(const char* child, std::string_view file) {
-        other.emplace(child, std::vector<std::string>{data + "/" + std::string(file)});
-        ASSERT_EQ(other->readLine(), "held");
-        // The layer's own wait for the store, shortened (it would otherwise wait its bound out).
-        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
-    }
-    void LetGo() {
-        other->writeLine("go");
-        EXPECT_EQ(other->wait(), 0);
-        other.reset();
-    }
 
-    std::optional<testsupport::Child> other;
     int waits = 0;
     rt::ScopedWaitHook countWaits{[this](int64_t) { ++waits; }};
 };
@@ -114,7 +101,7 @@ TEST_F(PostingLocked, AWritingStepMeetsTheBoxWithItsTagAndRetryWritesOnceTheHold
         SCOPED_TRACE(c.tag);
         const Money before = c.written();
         for (int answer : {ui::vbCancel, ui::vbRetry}) {
-            Hold("posting_store_writer", suite::fn::Products);
+            Hold("posting_store_writer", data, suite::fn::Products);
             RetryOnceLetGo script;
             script.beforeRetry = [this] { LetGo(); };
             script.ExpectBox(std::string(kSaveLocked) + c.tag)
@@ -148,7 +135,7 @@ TEST_F(PostingLocked, TheSalesTableHeldElsewhereIsRetriedQuietlyThenOffersRetry)
     st.TenderState.Amount[TenderSlot::Cash] = M("10.00");
     for (int answer : {ui::vbCancel, ui::vbRetry}) {
         SCOPED_TRACE(answer);
-        Hold("posting_sales_holder", suite::fn::Sales);
+        Hold("posting_sales_holder", data, suite::fn::Sales);
         RetryOnceLetGo script;
         script.beforeRetry = [this] { LetGo(); };
         script.ExpectBox("Couldn't lock table 'sales'; currently in use by user 'Admin' on machine 'another station'.")
@@ -179,7 +166,7 @@ TEST_F(PostingLocked, TheSalesTableHeldElsewhereIsRetriedQuietlyThenOffersRetry)
 TEST_F(PostingLocked, ASalesWriterAloneAsksOnlyAfterLettingTheTableGo) {
     for (int answer : {ui::vbCancel, ui::vbRetry}) {
         SCOPED_TRACE(answer);
-        Hold("posting_store_writer", suite::fn::Products);
+        Hold("posting_store_writer", data, suite::fn::Products);
         RetryOnceLetGo script;
         script.beforeRetry = [this] { LetGo(); };
         script.ExpectBox().icon(ui::Icon::Critical).buttons(ui::vbRetryCancel).answer(answer);

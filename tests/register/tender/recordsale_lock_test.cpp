@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <functional>
-#include <optional>
 
 #include "platform/db/dao.h"
 #include "platform/ui/prompt_script.h"
@@ -98,21 +97,11 @@ POS_TEST_CHILD(posting2_seller) { return PostSales(args); }
 
 namespace {
 
-class RecordingLocked : public SampleSaleTest {
+class RecordingLocked : public SampleSaleTest, public OtherStation {
 public:
     void TearDown() override {
         db::ResetWaitBounds();
         SampleSaleTest::TearDown();
-    }
-    void Hold(const char* child, std::string_view file) {
-        other.emplace(child, std::vector<std::string>{data + "/" + std::string(file)});
-        ASSERT_EQ(other->readLine(), "held");
-        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
-    }
-    void LetGo() {
-        other->writeLine("go");
-        EXPECT_EQ(other->wait(), 0);
-        other.reset();
     }
     int Count(std::string_view file, const std::string& sql, const std::vector<db::Variant>& values = {}) {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(file));
@@ -122,11 +111,10 @@ public:
         d.Close();
         return n;
     }
-    std::optional<testsupport::Child> other;
 };
 
 TEST_F(RecordingLocked, ACustomerDatabaseHeldExclusivelyShowsItsBoxAfterTheRollbackAndRetryPostsTheSaleOnce) {
-    Hold("posting2_customer_holder", suite::fn::Customer);
+    Hold("posting2_customer_holder", data, suite::fn::Customer);
     db::ResetWaitBounds();
     RetryOnceLetGo script;
     script.beforeRetry = [this] { LetGo(); };
@@ -146,7 +134,7 @@ TEST_F(RecordingLocked, ABeginTransPastTheBoundShowsItsBoxAndCancelWritesNothing
         SCOPED_TRACE(databaseOpen ? "products open" : "no database open");
         if (!databaseOpen) st.DbHandles = DbHandlesRecord{};
         const std::string before = Dump();
-        Hold("posting2_store_writer", suite::fn::Products);
+        Hold("posting2_store_writer", data, suite::fn::Products);
         prompts.ExpectBox(std::string("Couldn't update; currently locked by user 'Admin' on machine 'another station'.") +
                           "  (BeginTrans)")
             .title("Selvo\u00ae Cash Register")
