@@ -36,12 +36,9 @@ int RecordSales(const std::vector<std::string>& args) {
     CloseAtOnce driver;
     ui::ScopedModalDriver modal(driver);
     RegisterState st;
-    st.Station.DataPath = args.at(0) + "/";
+    SampleSaleTest::SellingStation(st, args.at(0), args.at(3));
     st.Station.AppPath = std::filesystem::path(args.at(0)).parent_path().string();
-    st.Station.ComputerName = "REG" + args.at(3);
     st.Station.MoneyFormat = "$########0.00";
-    st.StationSettings.RetryCount = 3;
-    st.Cashier.EmployeeId = "CASH";
     if (!OpenDb(st, DbNumber::Products)) return 2;
     testing::NiceMock<MockSalesScreen> screen;
     StationDevices devices;
@@ -49,12 +46,7 @@ int RecordSales(const std::vector<std::string>& args) {
     const int count = std::stoi(args.at(2));
     int recorded = 0;
     for (int i = 0; i < count; ++i) {
-        st.TransHeader.LineCount = 1;
-        st.SaleLine.ProductCode[1] = args.at(1);
-        st.SaleLine.TypeCode[1] = LineType::Product;
-        st.SaleLine.Quantity[1] = Money::fromWhole(1);
-        st.SaleLine.Price[1] = *Money::parse("3.49");
-        st.TransTotals.SaleTotal = *Money::parse("3.49");
+        SampleSaleTest::OneUnitSale(st, args.at(1));
         BumpTNum(st, BumpMode::Take, nullptr);
         tender.show();
         tender.Text1[0]->setText("5.00");

@@ -56,20 +56,12 @@ int PostSales(const std::vector<std::string>& args) {
     const bool tendersCertificate = args.size() > 4;
     if (tendersCertificate) prompts.ExpectBox(kGiftRedeemedText);
     RegisterState st;
-    st.Station.DataPath = args.at(0) + "/";
-    st.Station.ComputerName = "REG" + args.at(3);
-    st.StationSettings.RetryCount = 3;
-    st.Cashier.EmployeeId = "CASH";
+    SampleSaleTest::SellingStation(st, args.at(0), args.at(3));
     if (!OpenDb(st, DbNumber::Products)) return 2;
     const int count = std::stoi(args.at(2));
     int posted = 0;
     for (int i = 0; i < count; ++i) {
-        st.TransHeader.LineCount = 1;
-        st.SaleLine.ProductCode[1] = args.at(1);
-        st.SaleLine.TypeCode[1] = LineType::Product;
-        st.SaleLine.Quantity[1] = Money::fromWhole(1);
-        st.SaleLine.Price[1] = *Money::parse("3.49");
-        st.TransTotals.SaleTotal = *Money::parse("3.49");
+        SampleSaleTest::OneUnitSale(st, args.at(1));
         st.TenderState.Amount = {};
         st.TenderState.Amount[TenderSlot::Cash] = *Money::parse("3.49");
         PostingRun run;

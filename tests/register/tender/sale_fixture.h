@@ -114,6 +114,23 @@ public:
         st.Settings.TaxSetNames = {"", "12", "1", "2", "", "12", "1", "2"};
     }
 
+    // The stations of the many-sales tests: station REG<n> on `dataFolder` with cashier CASH and three
+    // retries, selling one unit of `code` at 3.49 a transaction.
+    static void SellingStation(RegisterState& st, const std::string& dataFolder, const std::string& n) {
+        st.Station.DataPath = dataFolder + "/";
+        st.Station.ComputerName = "REG" + n;
+        st.StationSettings.RetryCount = 3;
+        st.Cashier.EmployeeId = "CASH";
+    }
+    static void OneUnitSale(RegisterState& st, const std::string& code) {
+        st.TransHeader.LineCount = 1;
+        st.SaleLine.ProductCode[1] = code;
+        st.SaleLine.TypeCode[1] = LineType::Product;
+        st.SaleLine.Quantity[1] = Money::fromWhole(1);
+        st.SaleLine.Price[1] = *Money::parse("3.49");
+        st.TransTotals.SaleTotal = *Money::parse("3.49");
+    }
+
     void line(int i, const char* code, int16_t type, const char* qty, const char* price, int16_t taxCode = 1,
               int16_t flags = 0, const char* serial = "") {
         Line(st, i, code, type, qty, price, taxCode, flags, serial);
