@@ -19,10 +19,9 @@ bool ExactStamps(const RegisterState& st) { return st.Settings.cell(SysDefCell::
 
 Money WholeDollars(Money amount) { return Money::fromWhole(amount.wholePart()); }
 
-}  // namespace
-
-bool QualifiedTotals(RegisterState& st, SalesScreen& screen) {
-    if (ComputeTotals(st, screen, TotalsMode::FoodStampOnly) != 0) return false;
+// The food-stamp figures taken from totals just computed over the food-stamp lines: their sale total,
+// taxable amounts and taxes.
+void TakeQualifiedFigures(RegisterState& st) {
     auto& f = st.FoodStampTotals;
     const auto& t = st.TransTotals;
     f.Qualified = t.SaleTotal;
@@ -33,6 +32,13 @@ bool QualifiedTotals(RegisterState& st, SalesScreen& screen) {
     f.Tax2 = t.Tax2;
     f.Tax3 = t.Tax3;
     f.TaxTotal = t.TaxTotal;
+}
+
+}  // namespace
+
+bool QualifiedTotals(RegisterState& st, SalesScreen& screen) {
+    if (ComputeTotals(st, screen, TotalsMode::FoodStampOnly) != 0) return false;
+    TakeQualifiedFigures(st);
     if (ComputeTotals(st, screen, TotalsMode::Quiet) != 0) return false;
     NonQualifiedFigures(st);
     return true;
@@ -125,26 +131,17 @@ Money ReturnBalance(const ReturnAmounts& a) {
 }
 
 bool AcceptReturn(RegisterState& st, const ReturnAmounts& a) {
-    const auto& t = st.TransTotals;
-    if (ReturnBalance(a) != t.SaleTotal) {
+    if (ReturnBalance(a) != st.TransTotals.SaleTotal) {
         ui::MsgBox("The balance returning to customer must equal the food stamp qualified total.",
                    ui::vbOKOnly + ui::vbCritical, RegisterTitle(st));
         return false;
     }
     st.TenderState.Amount.fill(Money());
-    auto& f = st.FoodStampTotals;
-    f.Qualified = t.SaleTotal;
-    f.Taxable1 = t.Taxable1;
-    f.Taxable2 = t.Taxable2;
-    f.Taxable3 = t.Taxable3;
-    f.Tax1 = t.Tax1;
-    f.Tax2 = t.Tax2;
-    f.Tax3 = t.Tax3;
-    f.TaxTotal = t.TaxTotal;
+    TakeQualifiedFigures(st);
     st.TenderState.Amount[TenderSlot::Cash] = a[ReturnBox::CashToCustomer] - a[ReturnBox::CashFromCustomer];
     st.TransHeader.FoodStampMode = 3;
-    f.Received = a[ReturnBox::StampsToCustomer];
-    f.Returned = a[ReturnBox::StampsFromCustomer];
+    st.FoodStampTotals.Received = a[ReturnBox::StampsToCustomer];
+    st.FoodStampTotals.Returned = a[ReturnBox::StampsFromCustomer];
     return true;
 }
 
