@@ -1,10 +1,19 @@
 #include "register/payments/drawers.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+
 #include "platform/db/dao.h"
-#include "platform/runtime/errors.h"
 #include "platform/db/db_errors.h"
+#include "platform/print/printer.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/ui/prompts.h"
+#include "register/core/enums.h"
 #include "register/core/lockretry.h"
 #include "register/core/opendb.h"
+#include "register/receipts/printer.h"
 
 const std::array<const char*, 13> kDrawerColumns = {
     "Cash",           "Check",          "Visa",           "MasterCard", "AMEX",        "Novus",        "InHouse Credit",
@@ -120,11 +129,17 @@ void DrawersClear(RegisterState& st, suite::PostingNotes* notes) {
 }
 
 bool DrawerChange(RegisterState& st, const std::function<void(std::array<Money, 13>&)>& change) {
+    return DrawerChange(st, [](suite::PostingNotes&) {}, change);
+}
+
+bool DrawerChange(RegisterState& st, const std::function<void(suite::PostingNotes&)>& alongside,
+                  const std::function<void(std::array<Money, 13>&)>& change) {
     if (!OpenDb(st, DbNumber::Drawers)) {
         st.DialogExchange.PostFailed = 1;
         return false;
     }
     db::Workspace ws = db::DBEngine::Workspaces(0);
+    const std::array<Money, 13> before = st.TenderState.DrawerTotals;
     for (;;) {
         suite::PostingNotes notes;
         st.DialogExchange.PostFailed = 0;
@@ -132,8 +147,11 @@ bool DrawerChange(RegisterState& st, const std::function<void(std::array<Money, 
         try {
             ws.BeginTrans();
             begun = true;
-            if (!st.DbHandles.Drawers.isOpen()) ReopenTable(st);
-            DrawerSave(st, DrawerMode::Load, &notes);
+            alongside(notes);
+            if (!st.DialogExchange.PostFailed) {
+                if (!st.DbHandles.Drawers.isOpen()) ReopenTable(st);
+                DrawerSave(st, DrawerMode::Load, &notes);
+            }
             if (!st.DialogExchange.PostFailed) {
                 change(st.TenderState.DrawerTotals);
                 ReopenTable(st);
@@ -154,9 +172,141 @@ bool DrawerChange(RegisterState& st, const std::function<void(std::array<Money, 
             }
         }
         CloseQuietly(st.DbHandles.Drawers);
+        // What was rolled back is not kept in memory either.
+        st.TenderState.DrawerTotals = before;
         if (!notes.ShowAll()) {
             st.DialogExchange.PostFailed = 1;
             return false;
         }
     }
+}
+
+// ---- the drawer totals window's amounts ----
+
+namespace {
+constexpr size_t kCashSlot = TenderSlot::Cash;
+constexpr size_t kPaidOutSlot = TenderSlot::CashPaidOut;
+}  // namespace
+
+void DrawerEdits::Load(const std::array<Money, 13>& totals) {
+    loaded = totals;
+    amounts = totals;
+    amounts[kCashSlot] = totals[kCashSlot] - totals[kPaidOutSlot];
+    zeroed = false;
+}
+
+void DrawerEdits::ZeroAll(const Money& drawerCash) {
+    amounts.fill(Money());
+    amounts[kCashSlot] = drawerCash;
+    zeroed = true;
+}
+
+bool DrawerEdits::Adjusted() const {
+    if (amounts[kCashSlot] + amounts[kPaidOutSlot] != loaded[kCashSlot]) return true;
+    for (size_t i = 1; i <= 11; ++i)
+        if (amounts[i] != loaded[i]) return true;
+    return false;
+}
+
+bool DrawerEdits::Changed(size_t slot) const {
+    if (zeroed) return true;
+    if (slot == kPaidOutSlot) return false;
+    if (slot == kCashSlot)
+        return amounts[kCashSlot] != loaded[kCashSlot] - loaded[kPaidOutSlot];
+    return amounts[slot] != loaded[slot];
+}
+
+bool DrawerEdits::AnyChanged() const {
+    for (size_t i = 0; i < amounts.size(); ++i)
+        if (Changed(i)) return true;
+    return false;
+}
+
+void DrawerEdits::ApplyTo(std::array<Money, 13>& fresh) const {
+    for (size_t i = 1; i < amounts.size(); ++i)
+        if (Changed(i)) fresh[i] = amounts[i];
+    if (Changed(kCashSlot)) fresh[kCashSlot] = amounts[kCashSlot] + fresh[kPaidOutSlot];
+}
+
+// ---- the drawer reports ----
+
+namespace {
+
+constexpr int kAmountColumn = 22;
+constexpr size_t kAmountWidth = 13;
+
+// An amount right-aligned in its field; a wider one keeps every digit and starts further left.
+void PrintAmount(prn::Printer& printer, const std::string& text) {
+    const int extra = text.size() > kAmountWidth ? static_cast<int>(text.size() - kAmountWidth) : 0;
+    printer.Tab(std::max(1, kAmountColumn - extra));
+    printer.Print(text.size() < kAmountWidth ? std::string(kAmountWidth - text.size(), ' ') + text : text);
+}
+
+}  // namespace
+
+void PrintDrawer(RegisterState& st, StationDevices& devices, const std::string& name, int16_t mode) {
+    const auto& totals = st.TenderState.DrawerTotals;
+    const std::string& mask = st.Station.MoneyFormat;
+    try {
+        prn::Printer& printer = StationPrinter(devices);
+        prn::AbortOnFailure guard(printer);
+        const int driver = st.Settings.Cells[SysDefCell::PrinterDriver];
+        int16_t kind = driver == 2 || driver == 5 ? PrinterFontKind::Device : PrinterFontKind::Receipt;
+        PrinterFont(st, devices, kind);
+        printer.Tab(11);
+        printer.Print("Drawer Totals");
+        printer.Print();
+        printer.Print("Computer Name: " + name);
+        const rt::Date now = rt::Now();
+        printer.Print("Date: " + rt::Format(now, "mm-dd-yyyy"));
+        printer.Print("Time: " + rt::Format(now, "hh:mm:ss"));
+        printer.Print();
+        printer.Print("Cash:", prn::PrintEnd::Continue);
+        PrintAmount(printer, rt::Format(totals[kCashSlot] - totals[kPaidOutSlot], mask));
+        const std::array<std::string, 11> labels = {
+            "Check:", "VISA:", "MasterCard:", "AMEX:", "Novus:", "In-House Credit:", st.MiscText.UserTender1,
+            st.MiscText.UserTender2, st.MiscText.UserTender3, "Gift Certificates:", "Food Stamps:"};
+        for (size_t slot = 1; slot <= 11; ++slot) {
+            const std::string& label = labels[slot - 1];
+            printer.Print(label, prn::PrintEnd::Continue);
+            if (label.size() >= kAmountColumn) printer.Print();
+            PrintAmount(printer, rt::Format(totals[slot], mask));
+        }
+        printer.Print();
+        printer.Print("  (Cash Paid Out:  " + rt::Format(totals[kPaidOutSlot], mask) + ") ");
+        for (int i = 0; i < 7; ++i) printer.Print(" ");
+        printer.EndDoc();
+    } catch (const rt::RuntimeError&) {
+        st.DialogExchange.DialogResult = 1;
+        return;
+    }
+    QCoreApplication::processEvents();
+    if (mode == 1 && st.Settings.Cells[SysDefCell::DefaultReceiptType] == 0) CutPaper(st, devices);
+}
+
+void PrintAllDrawers(RegisterState& st, StationDevices& devices) {
+    db::Recordset& t = st.DbHandles.Drawers;
+    auto& totals = st.TenderState.DrawerTotals;
+    bool printed = false;
+    try {
+        if (t.RecordCount() > 0) {
+            for (t.MoveFirst(); !t.Eof(); t.MoveNext()) {
+                const std::string name = t("Computer Name").textOr("");
+                for (size_t i = 0; i < kDrawerColumns.size(); ++i) totals[i] = t(kDrawerColumns[i]).toMoney();
+                bool activity = totals[kCashSlot] != st.MiscText.DrawerCash;
+                for (size_t i = 1; i < totals.size(); ++i) activity = activity || totals[i] != Money();
+                if (!activity) continue;
+                PrintDrawer(st, devices, name, 0);
+                printed = true;
+            }
+        }
+    } catch (const rt::RuntimeError&) {
+        // An unreadable row ends the printing quietly; the reports printed stay printed.
+        CloseQuietly(t);
+        return;
+    }
+    CloseQuietly(t);
+    if (!printed)
+        ui::MsgBox("All Drawers Were Empty--No Drawer Reports Printed", ui::vbOKOnly + ui::vbInformation,
+                   "No Drawer Activity to Print");
 }

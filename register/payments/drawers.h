@@ -18,9 +18,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "register/core/dbretry.h"
 #include "register/core/state.h"
+
+struct StationDevices;
 
 namespace DrawerMode {
 inline constexpr int16_t Load = 0;
@@ -46,3 +49,41 @@ void DrawersClear(RegisterState& st, suite::PostingNotes* notes = nullptr);
 // (Retry runs the whole change again from a fresh load) and returns false with
 // DialogExchange.PostFailed set to 1.
 bool DrawerChange(RegisterState& st, const std::function<void(std::array<Money, 13>&)>& change);
+// The same with other database work in the same transaction: `alongside` runs after BeginTrans and before
+// the load, keeps its boxes in the notes it is given and sets DialogExchange.PostFailed when it fails,
+// which rolls everything back (the drawer row included).
+bool DrawerChange(RegisterState& st, const std::function<void(suite::PostingNotes&)>& alongside,
+                  const std::function<void(std::array<Money, 13>&)>& change);
+
+// ---- the drawer totals window's amounts ----
+
+// What the drawer totals window holds: the amounts loaded when it opened, and those being edited, where
+// slot 0 is the cash net of the paid outs (loaded cash less slot 12).
+struct DrawerEdits {
+    std::array<Money, 13> loaded{};
+    std::array<Money, 13> amounts{};
+    bool zeroed = false;  // Zero All was used: every slot is the cashier's
+
+    // Fills both from the loaded totals.
+    void Load(const std::array<Money, 13>& totals);
+    // Zero All: every slot 0, cash MiscText.DrawerCash.
+    void ZeroAll(const Money& drawerCash);
+    // Slots 0 to 11 differ from the loaded totals (cash compared with slot 12 added back).
+    bool Adjusted() const;
+    // Slot `slot` was changed by the cashier (slot 12 only by Zero All).
+    bool Changed(size_t slot) const;
+    bool AnyChanged() const;
+    // Puts the changed slots onto a freshly loaded row; a changed cash stores the typed cash plus the
+    // paid out the row keeps after the change.
+    void ApplyTo(std::array<Money, 13>& fresh) const;
+};
+
+// ---- the drawer reports ----
+
+// Prints the drawer report of station `name` from TenderState.DrawerTotals on the receipt printer; mode 1
+// cuts a tape printer's paper afterwards. A failure aborts the job and sets DialogExchange.DialogResult
+// to 1, without a message.
+void PrintDrawer(RegisterState& st, StationDevices& devices, const std::string& name, int16_t mode);
+// Prints the report of every station with activity (expects DbHandles.Drawers open, closes it); when
+// none had any, says so. Leaves the last row's amounts in TenderState.DrawerTotals.
+void PrintAllDrawers(RegisterState& st, StationDevices& devices);

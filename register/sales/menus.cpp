@@ -19,6 +19,11 @@
 #include "register/core/fatal.h"
 #include "register/core/rights.h"
 #include "register/core/signon.h"
+#include "register/core/opendb.h"
+#include "register/payments/aboutwin.h"
+#include "register/payments/backupwin.h"
+#include "register/payments/drawerwin.h"
+#include "register/payments/paidoutwin.h"
 #include "register/receipts/multimon.h"
 #include "register/sales/cr.h"
 #include "register/sales/menuitems.h"
@@ -337,7 +342,20 @@ void CR::menufilearray_Click(int index) {
                 if (CheckAuthorization(s, AuthFunction::CloseRegister, 0) != 0) break;
                 NotBuiltYetGreyed(s, *this, "The close of the registers");
                 break;
-            case 7: NotBuiltYetGreyed(s, *this, "The backup"); break;
+            case 7: {
+                // The backup copies closed files: this station's databases are let go while it runs.
+                CloseAll(s);
+                DbHandlesRecord& h = s.DbHandles;
+                for (db::Recordset* rs : {&h.Product1, &h.Product2, &h.PKeys})
+                    if (rs->isOpen()) rs->Close();
+                for (db::Database* d : {&h.ProductsDb, &h.PKeysDb})
+                    if (d->isOpen()) d->Close();
+                greyedAround([&] { ShowBackup(s, this); });
+                ui::DoEvents();
+                OpenDb(s, DbNumber::Products);
+                OpenDb(s, DbNumber::PKeys);
+                break;
+            }
             case 8: FileExit(); return;
             default: return;
         }
@@ -380,7 +398,7 @@ void CR::mnuoptionarray_Click(int index) {
                         stopped = true;
                         return;
                     }
-                    NotBuiltYetGreyed(s, *this, "The cash paid out");
+                    greyedAround([&] { ShowPaidOut(s, devices(), this); });
                     break;
                 case 2: UpdatePrices(s, *this, PriceReset::Keep); break;
                 case 3: UpdatePrices(s, *this, PriceReset::Reset); break;
@@ -441,7 +459,7 @@ void CR::menuviewarray_Click(int index) {
         RunMenuItem(s, *this, [&] {
             switch (index) {
                 case 1:
-                    if (allowed(AuthFunction::ShowDrawerTotals)) NotBuiltYetGreyed(s, *this, "The drawer totals");
+                    if (allowed(AuthFunction::ShowDrawerTotals)) greyedAround([&] { ShowDrawer(s, devices(), this); });
                     break;
                 case 3:
                     if (s.TransHeader.LineCount <= 0) {
@@ -615,7 +633,7 @@ void CR::mhelparray_Click(int index) {
     switch (index) {
         case 0: suite::HelpContents(s.Help, RegisterTitle(s)); break;
         case 1: suite::HelpSearch(s.Help, RegisterTitle(s)); break;
-        case 3: NotBuiltYetGreyed(s, *this, "The About window"); break;
+        case 3: greyedAround([&] { ShowAbout(s, this); }); break;
         default: break;
     }
 }

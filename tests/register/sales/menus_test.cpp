@@ -692,17 +692,13 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
         {&CR::menufilearray_Click, 1, "Printing the last receipt again"},
         {&CR::menufilearray_Click, 3, "Printing the last charge slip again"},
         {&CR::menufilearray_Click, 5, "The close of the registers"},
-        {&CR::menufilearray_Click, 7, "The backup"},
-        {&CR::mnuoptionarray_Click, 0, "The cash paid out"},
         {&CR::mnuoptionarray_Click, 12, "The rental turn-in"},
         {&CR::mnuoptionarray_Click, 13, "The quick inventory adjustments"},
-        {&CR::menuviewarray_Click, 1, "The drawer totals"},
         {&CR::menuviewarray_Click, 9, "The customer's layaways"},
         {&CR::menuviewarray_Click, 10, "The customer's account transactions"},
         {&CR::menuviewarray_Click, 11, "The customer's rented items"},
         {&CR::menuviewarray_Click, 13, "The list of rented items"},
         {&CR::menuviewarray_Click, 14, "The serial numbers list"},
-        {&CR::mhelparray_Click, 3, "The About window"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -711,15 +707,47 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
         (cr.get()->*r.menu)(r.position);
         prompts.verify();
     }
-    // The touch panel's About runs the Help menu's.
-    prompts.ExpectBox("The About window is not built into this version of the register yet.");
-    cr->vaBtn12_Click(47);
     // A refused right stops before the box.
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
     st.Settings.AuthLevels[AuthFunction::CloseRegister] = 60;
     prompts.ExpectBox("Required Authorization Level = 60").title("Access Denied");
     cr->menufilearray_Click(5);
     EXPECT_EQ(lines(), 0);
+}
+
+// The drawer totals, cash paid out, backup and About windows open from their menu items and from the
+// touch panel's keys, which run the same items.
+TEST_F(Till, ThePaymentsWindowsOpenFromTheMenusAndThePanel) {
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
+    using Handler = void (CR::*)(int);
+    struct Row {
+        Handler menu;
+        int position;
+        int key;  // of the touch panel
+        const char* window;
+    };
+    const Row rows[] = {
+        {&CR::menuviewarray_Click, 1, 17, "Drawer"},
+        {&CR::mnuoptionarray_Click, 0, 6, "PaidOut"},
+        {&CR::menufilearray_Click, 7, 4, "backit"},
+        {&CR::mhelparray_Click, 3, 47, "About"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.window);
+        modals.Expect(r.window, [](QDialog& d) { d.reject(); });
+        (cr.get()->*r.menu)(r.position);
+        modals.Expect(r.window, [](QDialog& d) { d.reject(); });
+        cr->vaBtn12_Click(r.key);
+        modals.verify();
+    }
+    // The backup let the station's databases go and took the products and product keys again.
+    EXPECT_TRUE(st.DbHandles.ProductsDb.isOpen());
+    EXPECT_TRUE(st.DbHandles.PKeysDb.isOpen());
+    // A refused right opens nothing.
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
+    st.Settings.AuthLevels[AuthFunction::ShowDrawerTotals] = 60;
+    prompts.ExpectBox("Required Authorization Level = 60").title("Access Denied");
+    cr->menuviewarray_Click(1);
 }
 
 // With the menu bar over it, the window still shows its bottom keys whole, in every display mode.

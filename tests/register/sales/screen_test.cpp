@@ -343,11 +343,10 @@ TEST_F(Screen, MoreThanEightLinesKeepTheGridAsItIs) {
     EXPECT_EQ(cr->PKeyCodes[24], "1001");
 }
 
-TEST_F(Screen, AButtonOfAWindowNotBuiltYetSaysSo) {
+TEST_F(Screen, APanelButtonRunsItsMenuItemAndHidesThePanel) {
     cr->vaBtn2_Click();  // "Menu": the touch menu panel
     ASSERT_FALSE(cr->Frame2->isHidden());
-    prompts.ExpectBox("The cash paid out is not built into this version of the register yet.")
-        .icon(ui::Icon::Information);
+    modals.Expect("PaidOut", [](QDialog& d) { d.reject(); });
     cr->vaBtn12_Click(6);
     EXPECT_TRUE(cr->Frame2->isHidden());
     int command = 0;

@@ -1,0 +1,175 @@
+#include "register/payments/backup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/filenames.h"
+#include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+
+namespace backup {
+
+namespace fn = suite::fn;
+
+const std::array<std::string_view, 22> kDatabases = {
+    fn::Products, fn::Consign, fn::Customer, fn::Drawers,  fn::Employee, fn::Gift,     fn::History, fn::Info,
+    fn::InvData,  fn::Kits,    fn::OpenTran, fn::PaidOut,  fn::PO,       fn::POSQuery, fn::QBImport, fn::Receipt,
+    fn::Sales,    fn::SerialNo, fn::TransactionLog, fn::TaxExempt, fn::Vendor, fn::PKeys,
+};
+
+const std::array<std::string_view, 17> kSettingsFiles = {
+    fn::AuditLog, fn::MasterSalesReport, fn::Captions, fn::Charge, fn::EData,   fn::Fonts,
+    fn::LocalDef, fn::Misc,              fn::Monitor,  fn::Numbers, fn::QBVendor, fn::QwikProd,
+    fn::StationSettings, fn::SptData,    fn::SysDef,   fn::Tax,     fn::LabelSettings,
+};
+
+namespace {
+
+bool EndsInSeparator(const std::string& path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
+
+std::string WithoutSeparator(std::string path) {
+    if (EndsInSeparator(path)) path.pop_back();
+    return path;
+}
+
+// The same folder on disk, however each path was written; false when either cannot be reached.
+bool SameFolder(const std::string& a, const std::string& b) {
+    try {
+        std::error_code ec;
+        const bool same = std::filesystem::equivalent(files::ResolvePath(a), files::ResolvePath(b), ec);
+        return !ec && same;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+// Errors that pass a file over: in use, or not there.
+bool PassedOver(int number) {
+    return number == rt::err::kPermissionDenied || number == rt::err::kFileNotFound || number == 75 ||
+           number == db::err::kFileNotFound || number == db::err::kFileInUse || number == db::err::kCouldNotLockFile ||
+           db::IsLockError(number);
+}
+
+void Restore(const RegisterState& st) { ui::SetMousePointer(st.TouchSettings.MousePointer); }
+
+}  // namespace
+
+bool Refused(const RegisterState& st, const std::string& folder) {
+    const std::string app = WithoutSeparator(st.Station.AppPath);
+    const std::string typed = rt::UCase(WithoutSeparator(folder));
+    if (typed == rt::UCase(app) || typed == rt::UCase(app + "\\POSDATA") || typed == rt::UCase(app + "/POSDATA"))
+        return true;
+    if (SameFolder(folder, app) || SameFolder(folder, app + "\\POSDATA") || SameFolder(folder, st.Station.DataPath))
+        return true;
+    try {
+        return files::FileExists(WithoutSeparator(folder) + "\\store.db");
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+std::string CopyAll(const RegisterState& st, const std::string& folder,
+                    const std::function<void(const std::string&)>& progress) {
+    const std::string source = WithoutSeparator(st.Station.DataPath);
+    const std::string target = WithoutSeparator(folder);
+    const bool bare = EndsInSeparator(folder);
+    std::string notCopied;
+    auto note = [&](std::string_view name) {
+        if (!notCopied.empty()) notCopied += ", ";
+        notCopied += (bare ? "" : "\\") + std::string(name);
+    };
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    for (std::string_view name : kDatabases) {
+        progress(std::string(name));
+        try {
+            ws.CopyDatabase(source + "\\" + std::string(name), target + "\\" + std::string(name));
+        } catch (const rt::RuntimeError& e) {
+            if (!PassedOver(e.number())) throw;
+            note(name);
+        }
+    }
+    progress("Configuration Files");
+    for (std::string_view name : kSettingsFiles) {
+        const std::string from = source + "\\" + std::string(name);
+        if (!files::FileExists(from)) continue;
+        try {
+            files::FileCopy(from, target + "\\" + std::string(name));
+        } catch (const rt::RuntimeError& e) {
+            if (!PassedOver(e.number())) throw;
+            // A file that is there but could not be copied is named like a database.
+            note(name);
+        }
+    }
+    return notCopied;
+}
+
+Outcome Run(RegisterState& st, const std::string& path, const std::function<void(const std::string&)>& progress) {
+    ui::SetMousePointer(ui::vbHourglass);
+    const std::string typed = rt::Trim(path);
+    if (typed.empty()) {
+        Restore(st);
+        ui::MsgBox("Either type the path into the text box, or double click the path to place it in the text box.",
+                   ui::vbOKOnly + ui::vbCritical, "Backup");
+        return Outcome::Stays;
+    }
+    auto backupError = [&](const rt::RuntimeError& e) {
+        Restore(st);
+        ui::MsgBox("Error:  " + e.description() + " " + std::to_string(e.number()), ui::vbOKOnly + ui::vbInformation,
+                   "Backup Error");
+        return Outcome::Stays;
+    };
+    // The folder as the folder list shows it: found on disk, without a final separator but at the root.
+    std::string folder;
+    try {
+        if (!files::FolderExists(typed)) throw rt::RuntimeError(rt::err::kPathNotFound);
+        folder = files::ResolvePath(typed);
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    } catch (const rt::RuntimeError& e) {
+        return backupError(e);
+    }
+    if (Refused(st, folder)) {
+        Restore(st);
+        ui::MsgBox("Cannot backup to the Application Directory -- Select another Path.", ui::vbOKOnly + ui::vbCritical,
+                   "Incorrect Backup Path");
+        return Outcome::Stays;
+    }
+    if (ui::MsgBox("Backup Selvo data files to:  " + folder + "?", ui::vbOKCancel + ui::vbQuestion,
+                   "Backup Selvo Data") != ui::vbOK) {
+        Restore(st);
+        return Outcome::Stays;
+    }
+    std::string notCopied;
+    try {
+        notCopied = CopyAll(st, folder, progress);
+    } catch (const rt::RuntimeError& e) {
+        progress("");
+        return backupError(e);
+    }
+    progress("");
+    if (notCopied.empty()) {
+        ui::MsgBox("Backup Successful.", ui::vbOKOnly + ui::vbInformation, "Backup Successful");
+    } else {
+        ui::MsgBox(std::string("The following files could not be copied because they were in use by") +
+                       " another station, user, or application.  If this is a network system, " +
+                       " all other instances of the Selvo Cash Register (all other stations) must be Exited prior to"
+                       " backing up.\r\rFiles not Backed Up: " +
+                       notCopied,
+                   ui::vbOKOnly + ui::vbInformation, "List of Files Not Copied");
+    }
+    Restore(st);
+    return Outcome::Closes;
+}
+
+std::string StartFolder(const RegisterState& st) {
+    const std::string folder = WithoutSeparator(st.Station.AppPath) + "\\Backup";
+    if (!files::FolderExists(folder)) files::MkDir(folder);
+    return files::ResolvePath(folder);
+}
+
+}  // namespace backup

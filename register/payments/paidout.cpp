@@ -1,0 +1,71 @@
+#include "register/payments/paidout.h"
+
+#include "common/filenames.h"
+#include "platform/db/dao.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "register/core/audit.h"
+#include "register/core/enums.h"
+#include "register/payments/drawers.h"
+#include "register/tender/sales.h"
+
+std::string PaidOutExplanation(const std::string& explanation) {
+    // Characters, not bytes: the text is UTF-8 in memory.
+    size_t bytes = 0;
+    for (int n = 0; n < 40 && bytes < explanation.size(); ++n) {
+        ++bytes;
+        while (bytes < explanation.size() && (static_cast<unsigned char>(explanation[bytes]) & 0xC0) == 0x80) ++bytes;
+    }
+    return explanation.substr(0, bytes);
+}
+
+void openpaidout(RegisterState& st, const Money& amount, const std::string& explanation, suite::PostingNotes& notes) {
+    DbStepRule rule(st, "  (openpaidout)", "In Sub openpaidout.  ERROR: ", &notes);
+    db::Database d;
+    db::Recordset t;
+    auto close = [&] {
+        try {
+            if (t.isOpen()) t.Close();
+        } catch (const rt::RuntimeError&) {
+        }
+        try {
+            if (d.isOpen()) d.Close();
+        } catch (const rt::RuntimeError&) {
+        }
+    };
+    const rt::Date now = rt::Now();
+    const bool done = rule.Step([&] {
+        if (!d.isOpen())
+            d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::PaidOut));
+        if (!t.isOpen()) t = d.OpenRecordset("PaidOut", db::dbOpenTable);
+        t.AddNew();
+        t.Fields("Date").setValue(db::Variant(rt::Format(now, "mm-dd-yyyy")));
+        t.Fields("Time").setValue(db::Variant(rt::Format(now, "hh:mm:ss")));
+        t.Fields("Employee ID").setValue(db::Variant(st.Cashier.EmployeeId));
+        t.Fields("Explanation").setValue(db::Variant(PaidOutExplanation(explanation)));
+        t.Fields("Amount").setValue(db::Variant(amount));
+        t.Update();
+    });
+    if (!done) {
+        st.DialogExchange.PostFailed = 1;
+        try {
+            if (t.isOpen() && t.EditMode() != db::dbEditNone) t.CancelUpdate();
+        } catch (const rt::RuntimeError&) {
+        }
+    }
+    close();
+}
+
+bool RecordPaidOut(RegisterState& st, const Money& amount, const std::string& explanation) {
+    db::DBEngine::Idle(db::dbRefreshCache);
+    const bool recorded = DrawerChange(
+        st,
+        [&](suite::PostingNotes& notes) {
+            openpaidout(st, amount, explanation, notes);
+            if (!st.DialogExchange.PostFailed) recordpaidout(st, amount, &notes);
+        },
+        [&](std::array<Money, 13>& totals) { totals[TenderSlot::CashPaidOut] += amount; });
+    if (recorded) AuditLog(st, AuditEvent::CashPaidOut);
+    return recorded;
+}

@@ -1,0 +1,23 @@
+// A cash paid out: a row in table PaidOut of paidout.mdb, the sales totals' cash paid out (rows 64, 89
+// and 114) and this station's drawer row (slot 12), all in one database transaction, so that a failure
+// anywhere leaves all three as they were.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/money.h"
+#include "register/core/dbretry.h"
+#include "register/core/state.h"
+
+// The explanation as table PaidOut keeps it: its first 40 characters.
+std::string PaidOutExplanation(const std::string& explanation);
+
+// Adds the PaidOut row (date, time, Cashier.EmployeeId, the explanation, `amount`) on paidout.mdb of the
+// data folder. Runs inside the caller's transaction: its boxes go to `notes`. A failure sets
+// DialogExchange.PostFailed to 1.
+void openpaidout(RegisterState& st, const Money& amount, const std::string& explanation, suite::PostingNotes& notes);
+
+// Records a paid out: the PaidOut row, recordpaidout and the drawer row's slot 12 in one transaction of
+// the default workspace, then the audit event "Cash Paid Out.". A failure rolls back before its boxes
+// show; a lock box's Retry runs the whole transaction again. True when recorded.
+bool RecordPaidOut(RegisterState& st, const Money& amount, const std::string& explanation);

@@ -1,0 +1,180 @@
+// The backup into a temporary folder: the databases as standalone copies with the source's rows, the
+// settings files byte for byte, files another station holds listed, and the destinations refused; the
+// backup and About windows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+
+#include "common/filenames.h"
+#include "platform/db/dbfiles.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/modal.h"
+#include "register/payments/aboutwin.h"
+#include "register/payments/backup.h"
+#include "register/payments/backupwin.h"
+#include "store/catalogue.h"
+#include "tests/register/payments/station.h"
+#include "tests/register/tender/holding_station.h"
+#include "tests/support/file_holder.h"
+
+POS_TEST_CHILD(backup_db_holder) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0), true);
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    d.Close();
+    return 0;
+}
+
+POS_TEST_CHILD(backup_file_holder) { return testsupport::HoldFileExclusively(args.at(0)); }
+
+namespace {
+
+using namespace payments_test;
+namespace fs = std::filesystem;
+
+struct Backup : Station, OtherStation {
+    std::string target;
+    std::vector<std::string> progress;
+
+    Backup() {
+        target = (tmp.path() / "copies").string();
+        fs::create_directories(target);
+        drawerRow("TILL1", "350.00", "4.00", "20.00");
+        testsupport::WriteBytes(data + "/sysdef.tvy", std::string("\x01\x02sysdef", 8));
+        testsupport::WriteBytes(data + "/auditlog.txt", "audit\r\n");
+    }
+    backup::Outcome run(const std::string& path) {
+        return backup::Run(st, path, [this](const std::string& name) { progress.push_back(name); });
+    }
+    void expectQuestion(const std::string& folder) {
+        prompts.ExpectBox("Backup Selvo data files to:  " + folder + "?")
+            .title("Backup Selvo Data")
+            .buttons(ui::vbOKCancel)
+            .answer(ui::vbOK);
+    }
+    // Every row of every table of a database, as text.
+    static std::string Dump(const std::string& path, const db::DatabaseDef& def) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(path);
+        std::string text;
+        for (const auto& table : def.tables) {
+            db::Recordset rs = d.OpenRecordset("SELECT * FROM [" + table.name + "]", db::dbOpenSnapshot);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                for (const auto& field : table.fields) text += rs(field.name).textOr("<null>") + "|";
+                text += "\n";
+            }
+        }
+        d.Close();
+        return text;
+    }
+};
+
+TEST_F(Backup, EveryDatabaseIsAStandaloneCopyWithItsRowsAndTheSettingsFilesFollow) {
+    expectQuestion(target);
+    prompts.ExpectBox("Backup Successful.").title("Backup Successful").icon(ui::Icon::Information);
+    EXPECT_EQ(run(target), backup::Outcome::Closes);
+    ASSERT_EQ(progress.size(), 24u);
+    EXPECT_EQ(progress[0], "products.mdb");
+    EXPECT_EQ(progress[22], "Configuration Files");
+    size_t copies = 0;
+    for (const db::DatabaseDef& def : store::Catalogue()) {
+        SCOPED_TRACE(def.fileName);
+        const std::string copy = target + "/" + def.fileName;
+        ASSERT_TRUE(fs::exists(copy));
+        EXPECT_FALSE(db::IsSharedDatabase(copy));
+        EXPECT_EQ(Dump(copy, def), Dump(data + "/" + def.fileName, def));
+        ++copies;
+    }
+    EXPECT_EQ(copies, 22u);
+    EXPECT_NE(Dump(target + "/Drawers.mdb", *store::FindDatabase("Drawers.mdb")).find("TILL1"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadBytes(target + "/sysdef.tvy"), std::string("\x01\x02sysdef", 8));
+    EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit\r\n");
+    EXPECT_FALSE(fs::exists(target + "/tax.tvy"));  // missing at the source: passed over silently
+    // Again into the same folder: the copies are replaced.
+    drawerRow("TILL2", "1.00");
+    expectQuestion(target);
+    prompts.ExpectBox("Backup Successful.");
+    EXPECT_EQ(run(target), backup::Outcome::Closes);
+    EXPECT_NE(Dump(target + "/Drawers.mdb", *store::FindDatabase("Drawers.mdb")).find("TILL2"), std::string::npos);
+}
+
+TEST_F(Backup, FilesAnotherStationHoldsAreListedAndTheRestCopied) {
+    Hold("backup_db_holder", data, suite::fn::Customer);
+    testsupport::Child settings("backup_file_holder", {data + "/sysdef.tvy"});
+    ASSERT_EQ(settings.readLine(), "held");
+    expectQuestion(target);
+    prompts.ExpectBox(std::string("The following files could not be copied because they were in use by") +
+                      " another station, user, or application.  If this is a network system, " +
+                      " all other instances of the Selvo Cash Register (all other stations) must be Exited prior to"
+                      " backing up.\r\rFiles not Backed Up: \\customer.mdb, \\sysdef.tvy")
+        .title("List of Files Not Copied")
+        .icon(ui::Icon::Information);
+    EXPECT_EQ(run(target), backup::Outcome::Closes);
+    settings.writeLine("go");
+    EXPECT_EQ(settings.readLine(), "released");
+    EXPECT_EQ(settings.wait(), 0);
+    LetGo();
+    EXPECT_FALSE(fs::exists(target + "/customer.mdb"));
+    EXPECT_TRUE(fs::exists(target + "/products.mdb"));
+    EXPECT_TRUE(fs::exists(target + "/auditlog.txt"));
+}
+
+TEST_F(Backup, TheProgramFolderTheDataFolderAndAStoreAreRefused) {
+    fs::create_directories(tmp.path() / "other");
+    testsupport::WriteBytes(tmp.path() / "other" / "store.db", "");
+    fs::create_directory_symlink(data, tmp.path() / "alias");
+    std::string upper = app;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string before = testsupport::ReadBytes(data + "/sysdef.tvy");
+    for (const std::string& folder : {upper, upper + "\\POSDATA", app + "/posdata/", (tmp.path() / "alias").string(),
+                                      (tmp.path() / "other").string()}) {
+        SCOPED_TRACE(folder);
+        prompts.ExpectBox("Cannot backup to the Application Directory -- Select another Path.")
+            .title("Incorrect Backup Path")
+            .icon(ui::Icon::Critical);
+        EXPECT_EQ(run(folder), backup::Outcome::Stays);
+        prompts.verify();
+    }
+    EXPECT_TRUE(progress.empty());
+    EXPECT_EQ(testsupport::ReadBytes(data + "/sysdef.tvy"), before);
+}
+
+TEST_F(Backup, AnEmptyOrMissingPathStaysWithItsBox) {
+    prompts.ExpectBox("Either type the path into the text box, or double click the path to place it in the text box.")
+        .title("Backup")
+        .icon(ui::Icon::Critical);
+    EXPECT_EQ(run("   "), backup::Outcome::Stays);
+    prompts.ExpectBox().title("Backup Error").icon(ui::Icon::Information);
+    EXPECT_EQ(run(target + "/missing"), backup::Outcome::Stays);
+    EXPECT_EQ(prompts.shown().back().text.rfind("Error:  ", 0), 0u);
+    prompts.ExpectBox().title("Backup Selvo Data").answer(ui::vbCancel);
+    EXPECT_EQ(run(target), backup::Outcome::Stays);
+    EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(Backup, TheWindowStartsInTheBackupFolderItMakes) {
+    ASSERT_FALSE(fs::exists(app + "/Backup"));
+    modals.Expect("backit", [this](QDialog& d) {
+        auto& w = static_cast<backit&>(d);
+        EXPECT_EQ(w.windowTitle(), "Backup ");
+        EXPECT_EQ(w.Text1->text().toStdString(), fs::canonical(app + "/Backup").string());
+        EXPECT_EQ(QApplication::focusWidget(), w.Text1);
+        EXPECT_FALSE(w.Frame1->isVisible());
+        ui::Click(w.Command1[1]);
+    });
+    ShowBackup(st, nullptr);
+    EXPECT_TRUE(fs::is_directory(app + "/Backup"));
+}
+
+TEST_F(Backup, AboutClosesOnEnter) {
+    modals.Expect("About", [](QDialog& d) {
+        auto& w = static_cast<About&>(d);
+        EXPECT_TRUE(w.OK->isDefault());
+        ui::SendKeys("~");
+    });
+    About window(st);
+    EXPECT_EQ(ui::RunModal(window), QDialog::Accepted);
+}
+
+}  // namespace
