@@ -2,9 +2,11 @@
 
 #include "common/filenames.h"
 #include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
+#include "platform/ui/prompts.h"
 #include "register/core/audit.h"
 #include "register/core/enums.h"
 #include "register/payments/drawers.h"
@@ -35,6 +37,18 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
         }
     };
     const rt::Date now = rt::Now();
+    try {
+        d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::PaidOut));
+    } catch (const rt::RuntimeError& e) {
+        // Another station holds the database for itself: a conflict like a locked row, which the cashier
+        // may wait out and retry once the transaction is rolled back. Other errors meet the rule below.
+        if (e.number() == db::err::kFileInUse) {
+            notes.Keep({e.description() + "  (openpaidout)", ui::vbRetryCancel + ui::vbCritical, RegisterTitle(st),
+                        false, true});
+            st.DialogExchange.PostFailed = 1;
+            return;
+        }
+    }
     const bool done = rule.Step([&] {
         if (!d.isOpen())
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::PaidOut));

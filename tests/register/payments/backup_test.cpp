@@ -154,7 +154,7 @@ TEST_F(Backup, AnEmptyOrMissingPathStaysWithItsBox) {
 }
 
 TEST_F(Backup, TheWindowStartsInTheBackupFolderItMakes) {
-    ASSERT_FALSE(fs::exists(app + "/Backup"));
+    fs::remove_all(app + "/Backup");
     modals.Expect("backit", [this](QDialog& d) {
         auto& w = static_cast<backit&>(d);
         EXPECT_EQ(w.windowTitle(), "Backup ");

@@ -223,7 +223,7 @@ TEST_F(AllDrawers, AWideAmountKeepsEveryDigit) {
     st.TenderState.DrawerTotals.fill(Money());
     st.TenderState.DrawerTotals[1] = M("1234567890.12");
     PrintDrawer(st, devices, "TILL1", 0);
-    EXPECT_NE(printed().find("Check:          $1,234,567,890.12\n"), std::string::npos) << printed();
+    EXPECT_NE(printed().find("Check:           $1,234,567,890.12\n"), std::string::npos) << printed();
 }
 
 }  // namespace

@@ -107,10 +107,17 @@ struct Station : ::testing::Test {
         return n;
     }
     // The column text of every page printed, job after job.
-    std::string printed() const {
+    std::string printed() {
         std::string text;
+        // One row a printed line of the report's font (Courier New 10: 120 twips a character).
+        prn::Printer& printer = *devices.Printer;
+        const prn::Font font = printer.GetFont();
+        printer.SetFontName("Courier New");
+        printer.SetFontSize(10);
+        const prn::ColumnGrid grid{120, printer.TextHeight()};
+        printer.SetFont(font);
         for (const prn::RecordedJob& job : recording->jobs)
-            for (const prn::RecordedPage& page : job.pages) text += prn::RenderColumns(page);
+            for (const prn::RecordedPage& page : job.pages) text += prn::RenderColumns(page, grid);
         return text;
     }
 };
