@@ -175,6 +175,24 @@ TEST_F(PaidOutWindow, ASalesTableWithoutItsLastRowRollsEverythingBackBeforeItsMe
     expectNothingRecorded();
 }
 
+// A drawer row that cannot be read fails the drawer step: the paid out is rolled back with it, so the
+// PaidOut table, the sales figures and the drawer never disagree.
+TEST_F(PaidOutWindow, ADrawerRowThatCannotBeReadRollsThePaidOutBack) {
+    {
+        db::Database d = open(suite::fn::Drawers);
+        d.Execute("UPDATE [Drawers] SET [Food Stamps] = NULL WHERE [Computer Name] = ?", {db::Variant("TILL1")});
+        d.Close();
+    }
+    prompts.ExpectBox().icon(ui::Icon::Information);
+    EXPECT_FALSE(RecordPaidOut(st, M("25.00"), "Stamps"));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_NE(prompts.shown()[0].text.find("In Sub DrawerSave.  ERROR: "), std::string::npos) << prompts.shown()[0].text;
+    EXPECT_FALSE(prompts.shown()[0].whileBusy);
+    EXPECT_TRUE(rows().empty());
+    for (const Money& m : salesPaidOut()) EXPECT_EQ(m, Money());
+    EXPECT_EQ(auditEvents("Cash Paid Out."), 0);
+}
+
 struct PaidOutLocked : PaidOutWindow, OtherStation {};
 
 TEST_F(PaidOutLocked, PaidOutHeldByAnotherStationAsksAfterTheRollbackAndRetryRecordsOnce) {
