@@ -135,19 +135,25 @@ TEST_P(CommandSets, ALogoIsARasterImageOfBlackAndWhiteDots) {
 
 TEST_P(CommandSets, ADocumentEndAddsNothingAndAnAbortedJobSendsNothing) {
     const SetCase& c = GetParam();
-    Driven d(c.commands);
-    // A receipt broken into two documents, as the generic drivers' breaks and the copy's chunks do:
-    // the next document begins with the empty line that the receipt prints.
-    for (int i = 1; i <= 3; ++i) d.line("Courier New", "L" + std::to_string(i));
-    d.printer.EndDoc();
-    d.printer.Print();
-    d.line("Courier New", "L4");
-    d.printer.EndDoc();
-    d.line("Courier New", "never");
-    d.printer.KillDoc();
-    const std::string& e = c.lineEnd;
-    const std::vector<std::string> want = {c.start + "L1" + e + "L2" + e + "L3" + e, c.start + e + "L4" + e};
-    EXPECT_EQ(d.jobs(), want);
+    // A receipt broken into two documents, as the break after the 11th counted line of the generic
+    // driver and the copy's chunks of 20 lines do: the next document begins with the empty line that
+    // the receipt prints, and nothing else comes between the two.
+    for (int lines : {11, 20}) {
+        Driven d(c.commands);
+        std::string first = c.start;
+        for (int i = 1; i <= lines; ++i) {
+            d.line("Courier New", "L" + std::to_string(i));
+            first += "L" + std::to_string(i) + c.lineEnd;
+        }
+        d.printer.EndDoc();
+        d.printer.Print();
+        d.line("Courier New", "next");
+        d.printer.EndDoc();
+        d.line("Courier New", "never");
+        d.printer.KillDoc();
+        const std::vector<std::string> want = {first, c.start + c.lineEnd + "next" + c.lineEnd};
+        EXPECT_EQ(d.jobs(), want) << lines;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, CommandSets, ::testing::ValuesIn(kSets),
@@ -351,15 +357,13 @@ TEST(ReceiptDriver, DrivesPortsRawQueuesAndMarkedQueuesAndQtTheRest) {
     EXPECT_EQ(list[3], port);
     EXPECT_EQ(DefaultPrinter(list)->deviceName, "Office");
 
-    auto rec = std::make_shared<Recording>();
-    BackendFactory factory = ReceiptOrOther(std::make_shared<RecordingRawSink>(), [rec](const PrinterInfo&) {
-        return std::make_unique<RecordingBackend>(rec);
-    });
+    // The system printer's choice: the Qt back end for a queue with a driver (made without asking CUPS).
+    BackendFactory factory = ReceiptOrOther(std::make_shared<RecordingRawSink>(), QueueBackend);
     const bool receipt[] = {false, true, true, true};
     for (size_t i = 0; i < list.size(); ++i) {
         auto backend = factory(list[i]);
         EXPECT_EQ(dynamic_cast<ReceiptBackend*>(backend.get()) != nullptr, receipt[i]) << list[i].deviceName;
-        EXPECT_EQ(dynamic_cast<RecordingBackend*>(backend.get()) != nullptr, !receipt[i]) << list[i].deviceName;
+        EXPECT_EQ(dynamic_cast<QtBackend*>(backend.get()) != nullptr, !receipt[i]) << list[i].deviceName;
     }
 }
 

@@ -256,6 +256,20 @@ TEST(PortPrinter, IsListedFoundByNameAndPortAndEveryRouteReachesItsDevice) {
     EXPECT_EQ(pty.Read(want.size()), want);
 }
 
+TEST(PortPrinter, ARawJobOfARenamedQueueGoesToTheQueue) {
+    RegisterState st;
+    StationDevices devices;
+    auto sink = std::make_unique<prn::RecordingRawSink>();
+    prn::RecordingRawSink& raw = *sink;
+    devices.RawSink = std::move(sink);
+    prn::PrinterInfo front{"EPSON TM front", "usb://EPSON/TM-T20", "", true};
+    front.queue = "Front";
+    devices.Printer = std::make_unique<prn::Printer>(
+        std::make_unique<prn::RecordingBackend>(std::make_shared<prn::Recording>()), front);
+    RawPrint(st, devices, PrinterChars({0x1B, 0x64, 0x00}));
+    EXPECT_EQ(raw.entries, std::vector<RawEntry>{(RawEntry{RawEntry::Kind::Queue, "Front", "RECEIPT", B({0x1B, 0x64, 0})})});
+}
+
 TEST(PortPrinter, AMissingDeviceSaysPrinterErrorForARawJob) {
     ui::test::PromptScript prompts;
     RegisterState st;
