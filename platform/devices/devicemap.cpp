@@ -42,6 +42,83 @@ PortTarget TargetOf(const std::string& value) {
     return {PortTarget::Kind::Queue, value};
 }
 
+std::string Lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::vector<std::string> SplitFields(std::string_view value) {
+    std::vector<std::string> fields;
+    for (;;) {
+        auto comma = value.find(',');
+        fields.push_back(Trim(value.substr(0, comma)));
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+    }
+    return fields;
+}
+
+std::optional<Translation> TranslationOf(const std::string& word) {
+    const std::string w = Lower(word);
+    if (w == "none") return Translation::None;
+    if (w == "cut") return Translation::Cut;
+    if (w == "drawer") return Translation::Drawer;
+    if (w == "reverse") return Translation::ReverseFeed;
+    return std::nullopt;
+}
+
+// One option of a [printers] line; false when it is not one.
+bool ApplyOption(PrinterEntry& entry, const std::string& option) {
+    const std::string o = Lower(option);
+    if (o == "receipt") {
+        entry.receipt = true;
+        return true;
+    }
+    if (o == "feed at end") {
+        entry.options.feedAtEnd = true;
+        return true;
+    }
+    auto eq = o.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = Trim(std::string_view(o).substr(0, eq));
+    auto t = TranslationOf(Trim(std::string_view(o).substr(eq + 1)));
+    if (!t) return false;
+    if (key == "130") {
+        entry.options.char130 = *t;
+        return true;
+    }
+    if (key == "tilde" && (*t == Translation::None || *t == Translation::Drawer)) {
+        entry.options.tilde = *t;
+        return true;
+    }
+    return false;
+}
+
+// A [printers] line: "name = port, device file, options" or "name = cups:queue, options".
+std::optional<PrinterEntry> ParsePrinter(const std::string& line) {
+    auto eq = line.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    PrinterEntry entry;
+    entry.deviceName = Trim(std::string_view(line).substr(0, eq));
+    if (entry.deviceName.empty() || entry.deviceName.find(',') != std::string::npos) return std::nullopt;
+    std::vector<std::string> fields = SplitFields(std::string_view(line).substr(eq + 1));
+    size_t next = 0;
+    if (Upper(fields[0].substr(0, 5)) == "CUPS:") {
+        entry.queue = Trim(std::string_view(fields[0]).substr(5));
+        if (entry.queue.empty()) return std::nullopt;
+        next = 1;
+    } else {
+        if (fields.size() < 2 || fields[0].empty() || fields[1].empty() || fields[1][0] != '/') return std::nullopt;
+        entry.port = fields[0];
+        entry.deviceFile = fields[1];
+        next = 2;
+    }
+    for (size_t i = next; i < fields.size(); ++i)
+        if (!ApplyOption(entry, fields[i])) return std::nullopt;
+    return entry;
+}
+
 }  // namespace
 
 std::string DeviceMap::NormalisePort(std::string_view port) {
@@ -55,7 +132,8 @@ DeviceMap DeviceMap::Parse(std::string_view text) {
     std::istringstream in{std::string(text)};
     std::string line;
     int number = 0;
-    bool inPorts = true;  // lines before any section count as ports
+    enum class Section { Ports, Printers, Other };
+    Section section = Section::Ports;  // lines before any section count as ports
     while (std::getline(in, line)) {
         ++number;
         std::string t = Trim(line);
@@ -65,10 +143,16 @@ DeviceMap DeviceMap::Parse(std::string_view text) {
                 map.problems_.push_back("line " + std::to_string(number) + ": " + t);
                 continue;
             }
-            inPorts = Upper(Trim(std::string_view(t).substr(1, t.size() - 2))) == "PORTS";
+            const std::string name = Upper(Trim(std::string_view(t).substr(1, t.size() - 2)));
+            section = name == "PORTS" ? Section::Ports : name == "PRINTERS" ? Section::Printers : Section::Other;
             continue;
         }
-        if (!inPorts) continue;
+        if (section == Section::Other) continue;
+        if (section == Section::Printers) {
+            if (auto entry = ParsePrinter(t)) map.printers_.push_back(std::move(*entry));
+            else map.problems_.push_back("line " + std::to_string(number) + ": " + t);
+            continue;
+        }
         auto eq = t.find('=');
         std::string key = eq == std::string::npos ? "" : NormalisePort(t.substr(0, eq));
         std::string value = eq == std::string::npos ? "" : Trim(t.substr(eq + 1));

@@ -9,6 +9,21 @@
 //   LPT2=cups:Receipt        (or a bare queue name: LPT2=Receipt)
 //
 // Port names are matched without regard to case and to a trailing ':' ("LPT1:" is "lpt1").
+//
+// The [printers] section names receipt printers beside the CUPS queues, one a line:
+//
+//   [printers]
+//   ; device name = port, device file [, option ...]   a printer on a port, no CUPS queue
+//   EPSON TM-T88V = LPT1:, /dev/usb/lp0, 130=cut
+//   ; device name = cups:queue [, option ...]          a CUPS queue under a name of the store's choosing
+//   EPSON TM front = cups:Receipt, receipt, 130=drawer, feed at end
+//
+// The device name is free text (no '=' or ','); the port is kept as written, since the register's
+// settings name it so ("LPT1:"). Options: "receipt" (a queue with a driver is driven as a receipt
+// printer all the same; a printer on a port and a raw queue always are), "130=" cut, drawer, reverse
+// or none (what the character 130 does; none sends it unchanged), "tilde=" drawer or none (what "~1"
+// and "~2" do; none prints them), "feed at end" (a line feed after every document on an Epson or Star
+// printer).
 #pragma once
 
 #include <map>
@@ -25,6 +40,27 @@ struct PortTarget {
     Kind kind = Kind::Device;
     std::string name;  // a device path for Device, a CUPS queue name for Queue
     bool operator==(const PortTarget&) const = default;
+};
+
+// What a receipt printer does with the characters that the desktop's driver translated.
+enum class Translation { None, Cut, Drawer, ReverseFeed };
+
+struct ReceiptOptions {
+    Translation char130 = Translation::None;  // the character 130
+    Translation tilde = Translation::None;    // "~1" and "~2": None or Drawer
+    bool feedAtEnd = false;
+    bool operator==(const ReceiptOptions&) const = default;
+};
+
+// A [printers] line.
+struct PrinterEntry {
+    std::string deviceName;
+    std::string port;        // a printer on a port: the port as the settings spell it
+    std::string deviceFile;  // a printer on a port: its device file
+    std::string queue;       // a CUPS queue named here: the queue
+    bool receipt = false;    // the queue is driven as a receipt printer
+    ReceiptOptions options;
+    bool operator==(const PrinterEntry&) const = default;
 };
 
 class DeviceMap {
@@ -54,6 +90,10 @@ public:
     // that names a queue is not a serial device and is ignored.
     std::string SerialDevice(int n) const;
 
+    // The [printers] lines in the file's order.
+    const std::vector<PrinterEntry>& Printers() const { return printers_; }
+    void AddPrinter(PrinterEntry entry) { printers_.push_back(std::move(entry)); }
+
     // Lines of the file that could not be read, as "line N: text", for the caller to report.
     const std::vector<std::string>& problems() const { return problems_; }
 
@@ -61,6 +101,7 @@ public:
 
 private:
     std::map<std::string, std::string> entries_;
+    std::vector<PrinterEntry> printers_;
     std::vector<std::string> problems_;
 };
 

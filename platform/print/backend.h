@@ -1,7 +1,7 @@
 // What the printer object draws on. A back end receives a document as positioned items in twips
 // (1440 to the inch) from the top-left corner of the printable area, page by page, and either
 // delivers it (EndDoc) or throws it away (AbortDoc). Back ends: a Qt printer (a CUPS queue or a PDF
-// file), a recording for tests, and later a receipt printer driven by its own commands.
+// file), a recording for tests, and a receipt printer driven by its own commands (receiptdriver.h).
 //
 // A back end reports any failure by throwing rt::RuntimeError; the printer object then aborts the
 // job, so nothing printed before the failure is glued onto the next job.
@@ -31,11 +31,19 @@ inline constexpr int kEnvelope10 = 20;
 inline constexpr int kPortrait = 1;
 inline constexpr int kLandscape = 2;
 
+// The commands a receipt printer understands; only the receipt printer driver heeds them.
+enum class CommandSet {
+    PlainText,  // text and CR LF, no commands (generic text-only printers, tractor-fed paper)
+    EscPos,     // the Epson TM printers' commands
+    Star,       // the Star printers' own commands (line mode)
+};
+
 struct JobSettings {
     int copies = 1;
     int orientation = kPortrait;
     int paperSize = paper::kLetter;
     std::string title = "Document";
+    CommandSet commands = CommandSet::PlainText;
 };
 
 // The printable area of a page, in twips.
@@ -53,6 +61,7 @@ struct TextItem {
     Font font;
     double ascent = 0;    // of the font, in twips
     double width = 0;     // of the text, in twips
+    bool newline = false; // the line ends after the text (else the next text continues it)
 };
 
 enum class LineStyle { Line, Box, FilledBox };

@@ -156,6 +156,7 @@ void Printer::PrintSegment(std::string_view text, bool newline) {
         item.font = font_;
         item.ascent = m.ascent;
         item.width = width = backend_->TextWidth(font_, text);
+        item.newline = newline;
         Step([&] { backend_->DrawText(item); });
         pageHasOutput_ = true;
     }

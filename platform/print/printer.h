@@ -102,6 +102,10 @@ public:
     void SetOrientation(int o);
     int PaperSize() const { return settings_.paperSize; }
     void SetPaperSize(int size) { settings_.paperSize = size; }
+    // The receipt printer's commands, fixed for a document when it starts (the receipt printer driver
+    // heeds them; other back ends print text only).
+    CommandSet Commands() const { return settings_.commands; }
+    void SetCommands(CommandSet commands) { settings_.commands = commands; }
     const std::string& DocumentTitle() const { return settings_.title; }
     void SetDocumentTitle(std::string_view title) { settings_.title = std::string(title); }
 

@@ -24,6 +24,38 @@ std::vector<PrinterInfo> InstalledPrinters() {
     return list;
 }
 
+std::vector<PrinterInfo> InstalledPrinters(const dev::DeviceMap& map) { return WithMappedPrinters(InstalledPrinters(), map); }
+
+std::vector<PrinterInfo> WithMappedPrinters(std::vector<PrinterInfo> queues, const dev::DeviceMap& map) {
+    for (const dev::PrinterEntry& e : map.Printers()) {
+        if (e.queue.empty()) continue;
+        for (PrinterInfo& q : queues) {
+            if (q.QueueName() != e.queue) continue;
+            q.queue = e.queue;
+            q.deviceName = e.deviceName;
+            q.receipt = e.receipt;
+            q.options = e.options;
+        }
+    }
+    for (const dev::PrinterEntry& e : map.Printers()) {
+        if (e.deviceFile.empty()) continue;
+        PrinterInfo p;
+        p.deviceName = e.deviceName;
+        p.port = e.port;
+        p.deviceFile = e.deviceFile;
+        p.options = e.options;
+        queues.push_back(std::move(p));
+    }
+    return queues;
+}
+
+bool IsRawQueue(const PrinterInfo& info) {
+    // CUPS names the model of a queue without a driver so.
+    return info.deviceFile.empty() && info.driverName == "Local Raw Printer";
+}
+
+bool UsesReceiptDriver(const PrinterInfo& info) { return !info.deviceFile.empty() || info.receipt || IsRawQueue(info); }
+
 std::optional<PrinterInfo> DefaultPrinter(const std::vector<PrinterInfo>& printers) {
     for (const auto& p : printers)
         if (p.isDefault) return p;

@@ -1,10 +1,13 @@
 // The installed printers: each CUPS queue with its device name (the queue's name) and its port (the
-// queue's device URI), and the default one.
+// queue's device URI), and the default one; then the printers on ports that the station's device map
+// names (its [printers] section), which a CUPS queue cannot be.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/devices/devicemap.h"
 
 namespace prn {
 
@@ -13,11 +16,31 @@ struct PrinterInfo {
     std::string port;
     std::string driverName;
     bool isDefault = false;
+    // Where the jobs go: a CUPS queue (empty: the queue named deviceName) or, for a printer on a port,
+    // its device file.
+    std::string queue{};
+    std::string deviceFile{};
+    // Driven by the receipt printer driver although its queue has a driver of its own.
+    bool receipt = false;
+    dev::ReceiptOptions options{};
     bool operator==(const PrinterInfo&) const = default;
+
+    const std::string& QueueName() const { return queue.empty() ? deviceName : queue; }
 };
 
 // The printers CUPS knows, in its order; empty when there are none or no CUPS server answers.
 std::vector<PrinterInfo> InstalledPrinters();
+// The same with the device map's [printers] lines: a queue the map names takes the map's device name
+// and options in its place; the printers on ports follow the queues. A queue that is not installed
+// is not listed.
+std::vector<PrinterInfo> InstalledPrinters(const dev::DeviceMap& map);
+std::vector<PrinterInfo> WithMappedPrinters(std::vector<PrinterInfo> queues, const dev::DeviceMap& map);
+
+// True for a CUPS queue without a driver (a raw queue): its jobs reach the printer as sent.
+bool IsRawQueue(const PrinterInfo& info);
+// True for a printer that the receipt printer driver drives: a printer on a port, a raw queue, or a
+// queue the device map marks as a receipt printer.
+bool UsesReceiptDriver(const PrinterInfo& info);
 
 // The default printer of a list: the one marked default, else the first; nothing for an empty list.
 std::optional<PrinterInfo> DefaultPrinter(const std::vector<PrinterInfo>& printers);

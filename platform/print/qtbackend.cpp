@@ -12,6 +12,7 @@
 
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
+#include "platform/print/receiptdriver.h"
 #include "platform/runtime/errors.h"
 
 namespace prn {
@@ -46,9 +47,13 @@ std::unique_ptr<QtBackend> QtBackend::ForPdf(const std::string& path) {
     return std::unique_ptr<QtBackend>(new QtBackend("", path));
 }
 
-std::unique_ptr<Backend> QueueBackend(const PrinterInfo& info) { return QtBackend::ForQueue(info.deviceName); }
+std::unique_ptr<Backend> QueueBackend(const PrinterInfo& info) { return QtBackend::ForQueue(info.QueueName()); }
 
 std::unique_ptr<Printer> MakeSystemPrinter() { return std::make_unique<Printer>(QueueBackend, InstalledPrinters()); }
+
+std::unique_ptr<Printer> MakeSystemPrinter(const dev::DeviceMap& map) {
+    return std::make_unique<Printer>(ReceiptOrOther(std::make_shared<SystemRawSink>(), QueueBackend), InstalledPrinters(map));
+}
 
 void QtBackend::Configure(QPrinter& printer, const JobSettings& settings) const {
     if (!pdfPath_.empty()) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/devices/devicemap.h"
 #include "platform/print/backend.h"
 
 class QPainter;
@@ -54,5 +55,9 @@ std::unique_ptr<Backend> QueueBackend(const struct PrinterInfo& info);
 class Printer;
 // The printer object of a program: the installed printers, the default one current.
 std::unique_ptr<Printer> MakeSystemPrinter();
+// The printer object of a station: the installed printers with the printers of its device map; a
+// receipt printer (on a port, a raw queue, or marked so in the map) is driven by the receipt printer
+// driver, every other queue by Qt.
+std::unique_ptr<Printer> MakeSystemPrinter(const dev::DeviceMap& map);
 
 }  // namespace prn

@@ -92,7 +92,10 @@ void WritePort(RawSink& sink, const dev::DeviceMap& map, const std::vector<Print
     if (map.Lookup(port)) return send(*map.Resolve(port));
     if (!port.empty()) {
         for (const auto& p : printers)
-            if (p.port == port || p.deviceName == port) return RawPrint(sink, p.deviceName, bytes, title);
+            if (p.port == port || p.deviceName == port) {
+                if (!p.deviceFile.empty()) return sink.WriteToDevice(p.deviceFile, bytes);
+                return RawPrint(sink, p.QueueName(), bytes, title);
+            }
     }
     if (auto t = map.Resolve(port)) return send(*t);
     throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, "Bad file name or number");

@@ -55,8 +55,8 @@ public:
 void RawPrint(RawSink& sink, const std::string& queue, std::string_view bytes, const std::string& title = "RECEIPT");
 
 // Writes the bytes to a port as a file: the device map's entry for it (a device path, or a queue
-// that gets a raw job), else an installed printer whose port or name it is (a raw job to that
-// queue), else the default device of a COMn or LPTn port. Any other name raises 52 and nothing is
+// that gets a raw job), else an installed printer whose port or name it is (a raw job to its queue,
+// or the device file of a printer on a port), else the default device of a COMn or LPTn port. Any other name raises 52 and nothing is
 // written.
 void WritePort(RawSink& sink, const dev::DeviceMap& map, const std::vector<PrinterInfo>& printers,
                std::string_view port, std::string_view bytes, const std::string& title = "RECEIPT");

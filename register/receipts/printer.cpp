@@ -36,6 +36,15 @@ std::string PrinterChars(std::initializer_list<int> codes) {
     return s;
 }
 
+prn::CommandSet ReceiptCommandSet(const RegisterState& st) {
+    const int driver = Cell(st, SysDefCell::PrinterDriver);
+    if (Cell(st, SysDefCell::DefaultReceiptType) == 1) return prn::CommandSet::PlainText;
+    if (driver == ReceiptPrinterDriver::EpsonTmT88 && Cell(st, SysDefCell::StarTsp) == 1) return prn::CommandSet::Star;
+    if (driver == ReceiptPrinterDriver::EpsonTmT88 || driver == ReceiptPrinterDriver::EpsonTmu200)
+        return prn::CommandSet::EscPos;
+    return prn::CommandSet::PlainText;
+}
+
 prn::Printer& StationPrinter(StationDevices& devices) {
     if (!devices.Printer) throw rt::RuntimeError(prn::kPrinterError);
     return *devices.Printer;
@@ -49,6 +58,7 @@ void PrinterFont(RegisterState& st, StationDevices& devices, int16_t& kind) {
          (model == "STAR TSP" && driver == ReceiptPrinterDriver::EpsonTmT88)))
         kind = PrinterFontKind::Device;
     prn::Printer& p = StationPrinter(devices);
+    p.SetCommands(ReceiptCommandSet(st));
     switch (kind) {
     case PrinterFontKind::Receipt:
         p.SetFont(prn::Font{st.FontSettings.FontName, static_cast<double>(st.FontSettings.FontSize)});
@@ -75,7 +85,12 @@ void PrinterFont(RegisterState& st, StationDevices& devices, int16_t& kind) {
 
 void RawPrint(RegisterState&, StationDevices& devices, const std::string& text) {
     try {
-        const std::string queue = devices.Printer ? devices.Printer->DeviceName() : std::string();
+        // A printer on a port is no CUPS queue: its bytes go to its device file.
+        if (devices.Printer && !devices.Printer->Current().deviceFile.empty()) {
+            devices.RawSink->WriteToDevice(devices.Printer->Current().deviceFile, rt::ToAnsi(text));
+            return;
+        }
+        const std::string queue = devices.Printer ? devices.Printer->Current().QueueName() : std::string();
         prn::RawPrint(*devices.RawSink, queue, rt::ToAnsi(text), "RECEIPT");
     } catch (const rt::RuntimeError&) {
         ui::MsgBox("Printer Error!");

@@ -31,6 +31,11 @@ inline constexpr int EpsonTmu200 = 5;
 // bytes it leaves unassigned (81, 8D, 8F, 90, 9D) as their C1 code points.
 std::string PrinterChars(std::initializer_list<int> codes);
 
+// The receipt printer's commands by the driver row (cell 73 with cell 154): the Star printers' own with
+// row 2 and cell 154 on, ESC/POS with rows 2 and 5, plain text with any other row and whenever the
+// receipts are tractor-fed (cell 100 = 1).
+prn::CommandSet ReceiptCommandSet(const RegisterState& st);
+
 // The printer object of the station; error 482 when the register has none.
 prn::Printer& StationPrinter(StationDevices& devices);
 
@@ -40,8 +45,9 @@ prn::Printer& StationPrinter(StationDevices& devices);
 void PrinterFont(RegisterState& st, StationDevices& devices, int16_t& kind);
 
 // Sends `text` (one character a byte, 0 to 255, as Windows-1252 characters; the unassigned bytes as
-// their C1 code points) unchanged as one raw job "RECEIPT" to the current printer's queue. A printer
-// that cannot take it shows "Printer Error!"; nothing else is reported.
+// their C1 code points) unchanged as one raw job "RECEIPT" to the current printer's queue, or writes it
+// to the device file of a printer on a port. A printer that cannot take it shows "Printer Error!";
+// nothing else is reported.
 void RawPrint(RegisterState& st, StationDevices& devices, const std::string& text);
 
 // Writes `text` (characters as RawPrint takes them) to the receipt printer's port

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
+#include "register/receipts/printer.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ bool Search(RegisterState& st, prn::Printer& printer) {
 }  // namespace
 
 void SelectPrinter(RegisterState& st, prn::Printer& printer) {
+    printer.SetCommands(ReceiptCommandSet(st));
     // The second search runs on the current printer's own name and port; should it fail as well, the
     // current printer simply stays (a search that keeps failing must not ask for ever).
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -8,4 +8,5 @@
 // StationSettings.PrinterPort the printer object's current printer. When none matches, the current
 // printer stays, without a message. An error while the list is searched shows "Printer Changed",
 // adopts the current printer's name and port into StationSettings (memory only) and searches once more.
+// The printer object is handed the receipt printer's commands (ReceiptCommandSet) first.
 void SelectPrinter(RegisterState& st, prn::Printer& printer);

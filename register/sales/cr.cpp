@@ -173,7 +173,7 @@ bool CR::Form_Load() {
     devices_ = std::make_unique<StationDevices>(
         dev::DeviceMap::ForProgramFolder(StationProgramFolder(env_.ProgramFolder)));
     try {
-        devices_->Printer = env_.MakePrinter ? env_.MakePrinter() : prn::MakeSystemPrinter();
+        devices_->Printer = env_.MakePrinter ? env_.MakePrinter() : prn::MakeSystemPrinter(devices_->Map);
     } catch (const std::exception&) {
         devices_->Printer.reset();
     }

@@ -52,6 +52,46 @@ TEST(DeviceMap, BadLinesAreReportedAndGoodOnesKept) {
     EXPECT_EQ(map.problems()[0], "line 2: nonsense");
 }
 
+TEST(DeviceMap, PrintersSectionNamesPortPrintersAndQueuesBesideThePorts) {
+    using dev::PrinterEntry;
+    using dev::Translation;
+    DeviceMap map = DeviceMap::Parse(
+        "[ports]\n"
+        "LPT2=/dev/usb/lp1\n"
+        "[Printers]\n"
+        "; device name = port, device file [, option ...]\n"
+        "EPSON TM-T88V Receipt = LPT1:, /dev/usb/lp0\n"
+        "Star TSP143 = COM3, /dev/ttyUSB1, 130=Reverse, tilde=drawer, Feed at end\n"
+        "EPSON TM front = cups:Front, receipt, 130=drawer\n"
+        "Kitchen = CUPS: Kitchen\n"
+        "No device = LPT3:\n"
+        "Relative = LPT3:, dev/lp2\n"
+        "Bad option = LPT3:, /dev/lp2, 130=explode\n"
+        "Tilde cut = LPT3:, /dev/lp2, tilde=cut\n"
+        "Empty queue = cups:\n"
+        "Comma, name = LPT3:, /dev/lp2\n"
+        "[ports]\n"
+        "COM1=/dev/ttyUSB0\n");
+    PrinterEntry tm88{"EPSON TM-T88V Receipt", "LPT1:", "/dev/usb/lp0", "", false, {}};
+    PrinterEntry tsp{"Star TSP143", "COM3", "/dev/ttyUSB1", "", false, {Translation::ReverseFeed, Translation::Drawer, true}};
+    PrinterEntry front{"EPSON TM front", "", "", "Front", true, {Translation::Drawer, Translation::None, false}};
+    PrinterEntry kitchen{"Kitchen", "", "", "Kitchen", false, {}};
+    EXPECT_EQ(map.Printers(), (std::vector<PrinterEntry>{tm88, tsp, front, kitchen}));
+    EXPECT_EQ(map.problems(), (std::vector<std::string>{
+                                  "line 9: No device = LPT3:",
+                                  "line 10: Relative = LPT3:, dev/lp2",
+                                  "line 11: Bad option = LPT3:, /dev/lp2, 130=explode",
+                                  "line 12: Tilde cut = LPT3:, /dev/lp2, tilde=cut",
+                                  "line 13: Empty queue = cups:",
+                                  "line 14: Comma, name = LPT3:, /dev/lp2",
+                              }));
+    // The ports read as before, in either section order; a printer line is no port.
+    EXPECT_EQ(map.Resolve("LPT2"), (PortTarget{PortTarget::Kind::Device, "/dev/usb/lp1"}));
+    EXPECT_EQ(map.SerialDevice(1), "/dev/ttyUSB0");
+    EXPECT_EQ(map.Lookup("EPSON TM-T88V Receipt"), std::nullopt);
+    EXPECT_EQ(map.Resolve("LPT1:"), (PortTarget{PortTarget::Kind::Device, "/dev/lp0"}));
+}
+
 TEST(DeviceMap, StationFileIsFoundInAnyCase) {
     testsupport::TempDir dir;
     testsupport::WriteBytes(dir / "PLATFORM.INI", "COM1=/dev/pts/99\n");

@@ -46,6 +46,27 @@ TEST(RawJobs, PortBytesGoWhereTheDeviceMapSays) {
     EXPECT_TRUE(sink.entries.empty());
 }
 
+TEST(RawJobs, PortBytesReachAPortPrinterAndARenamedQueue) {
+    dev::DeviceMap map = dev::DeviceMap::Parse(
+        "[printers]\nEPSON TM-T88V = LPT5:, /dev/usb/lp4\nEPSON TM front = cups:Front\n");
+    std::vector<PrinterInfo> printers = WithMappedPrinters({{"Front", "usb://EPSON/TM-T20", "", true}}, map);
+    const std::string cut("\x1b\x69\r\n");
+    struct Case {
+        const char* port;
+        Entry want;
+    } cases[] = {
+        {"LPT5:", {Entry::Kind::Device, "/dev/usb/lp4", "", cut}},
+        {"EPSON TM-T88V", {Entry::Kind::Device, "/dev/usb/lp4", "", cut}},
+        {"usb://EPSON/TM-T20", {Entry::Kind::Queue, "Front", "RECEIPT", cut}},
+        {"EPSON TM front", {Entry::Kind::Queue, "Front", "RECEIPT", cut}},
+    };
+    for (const auto& c : cases) {
+        RecordingRawSink sink;
+        WritePort(sink, map, printers, c.port, cut);
+        EXPECT_EQ(sink.entries, std::vector<Entry>{c.want}) << c.port;
+    }
+}
+
 TEST(RawJobs, RawPrintSendsEveryByteAsOneJob) {
     RecordingRawSink sink;
     RawPrint(sink, "Receipt", AllBytes());
