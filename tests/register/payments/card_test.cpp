@@ -547,6 +547,56 @@ TEST_F(Card, OneLineTimeoutAsksUnderItsOwnTitle) {
     EXPECT_FALSE(fs::exists(folder + "REG2_140509.REQ"));
 }
 
+TEST_F(Card, WhileItWaitsTheWindowTakesNoInputAndStaysOpen) {
+    start({"never"});
+    Transaction* window = nullptr;
+    bool tried = false;
+    // The clock is read on each turn of the wait: the second turn tries every way out of the window.
+    auto turns = std::make_shared<int>(0);
+    rt::SetSteadyClock([&, turns] {
+        if (++*turns == 3 && window && !tried) {
+            tried = true;
+            EXPECT_TRUE(window->waiting());
+            window->close();
+            window->reject();
+            ui::SendKey(window->CCAmount, ui::vbKeyEscape);
+            ui::Click(window->TransCancel);
+            window->Tnumber1_Click(1);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->CCAmount->text().toStdString(), "12.50");
+        }
+        return *turns * 30.0;
+    });
+    prompts.ExpectBox("Do you need additional time to finish processing the card?").answer(ui::vbNo);
+    prompts.ExpectBox("Charge system timed Out!");
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  window = &w;
+                  key(w, kCard, kExpiry);
+                  process(w);
+              }),
+              0);
+    EXPECT_TRUE(tried);
+}
+
+TEST_F(Card, TheKeypadsTypeThroughTheFocusedBox) {
+    open(1, Money(), [&](Transaction& w) {
+        w.CCNumber->setFocus();
+        for (int digit : {4, 1, 1, 1}) w.Tnumber1_Click(digit);
+        w.Tnumber1_Click(11);  // "<<"
+        EXPECT_EQ(w.CCNumber->text().toStdString(), "411");
+        w.CCMember->setFocus();
+        for (int letter : {15, 0, 19, 26, 9}) w.Letters1_Click(letter);
+        EXPECT_EQ(w.CCMember->text().toStdString(), "PAT J");
+        EXPECT_EQ(w.CCIssuer->text().toStdString(), "Visa");  // leaving the number box named the issuer
+        w.Tnumber1_Click(13);  // next box
+        w.Tnumber1_Click(0);
+        EXPECT_EQ(w.CCDate->text().toStdString(), "0");
+        // Closed from the title bar: result 0, no question.
+        w.close();
+    });
+    EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+}
+
 // ---- the slip ---------------------------------------------------------------------------------------------
 
 TEST_F(Card, TheSlipTextByteForByte) {
