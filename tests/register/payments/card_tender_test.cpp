@@ -98,4 +98,22 @@ TEST_F(CardTill, ADeclinedCardGoesBackToTheTenderAndTheNextOKSendsOnlyIt) {
     ui::SendKey(cr->Text1, ui::vbKeyF8);
 }
 
+TEST_F(CardTill, F11AndItsCommandNumberOpenAStandAloneCharge) {
+    for (int way = 0; way < 2; ++way) {
+        st.DialogExchange.ChargeAmount = M("7.25");
+        modals.Expect("Transaction", [](QDialog& d) {
+            auto& w = static_cast<Transaction&>(d);
+            EXPECT_EQ(w.CardEntry.CallerMode, 1);
+            EXPECT_EQ(w.CCAmount->text().toStdString(), "7.25");
+            ui::Click(w.TransCancel);  // no question for a stand-alone charge
+        });
+        if (way == 0) {
+            ui::SendKey(cr->Text1, ui::vbKeyF11);
+        } else {
+            enter("XXYZ122");
+        }
+        EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+    }
+}
+
 }  // namespace
