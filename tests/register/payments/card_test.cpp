@@ -510,6 +510,25 @@ TEST_F(Card, AOneLineApprovalSendsTheLineAndPrintsTheSlip) {
     EXPECT_EQ(delivered(), 1);
 }
 
+TEST_F(Card, ASwipedCardLeavesNoTrackDataBehindInEitherExchange) {
+    start({"approve"});
+    for (int m : {1, 2}) {
+        mode(m);
+        prompts.ExpectBox().answer(ui::vbOK);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      w.CCNumber->setFocus();
+                      ui::TypeText(w.CCNumber, Swipe());
+                      ui::SendKey(w.CCNumber, ui::vbKeyReturn);
+                      process(w);
+                  }),
+                  2);
+        const std::string request = Reported(program->readLine());
+        EXPECT_NE(request.find(kCard + "=04071010000000000"), std::string::npos) << m;
+        EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{}) << m;
+        EXPECT_EQ(filesHolding("=0407"), std::vector<std::string>{}) << m;
+    }
+}
+
 TEST_F(Card, OneLineDeclinesShowTwoBoxes) {
     mode(2);
     start({"decline", "empty"});
