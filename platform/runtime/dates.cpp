@@ -506,4 +506,31 @@ void ResetClock() {
     ClockSource() = nullptr;
 }
 
+namespace {
+
+std::function<double()>& SteadySource() {
+    static std::function<double()> source;
+    return source;
+}
+
+}  // namespace
+
+double SteadySeconds() {
+    std::function<double()> source;
+    {
+        std::lock_guard<std::mutex> lock(ClockMutex());
+        source = SteadySource();
+    }
+    if (source) return source();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SetSteadyClock(std::function<double()> source) {
+    std::lock_guard<std::mutex> lock(ClockMutex());
+    SteadySource() = std::move(source);
+}
+
+void ResetSteadyClock() { SetSteadyClock(nullptr); }
+
 }  // namespace rt

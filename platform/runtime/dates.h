@@ -73,6 +73,13 @@ void SetClock(Date fixed);
 void SetClock(std::function<Date()> source);
 void ResetClock();
 
+// Seconds on a clock that only goes forward (no midnight, no change of the wall clock): for measuring
+// how long something has taken. Tests replace it with a function; ResetSteadyClock() puts the system's
+// back.
+double SteadySeconds();
+void SetSteadyClock(std::function<double()> source);
+void ResetSteadyClock();
+
 // ISO text used by the store and by files ("2026-12-13 10:30:00", "2026-12-13" when the time is 0). A
 // year outside 100 to 9999 is no date.
 std::string ToIso(Date d);

@@ -11,6 +11,7 @@
 #include "register/core/fatal.h"
 #include "register/core/messages.h"
 #include "register/core/numbering.h"
+#include "register/payments/cardwindow.h"
 #include "register/sales/pastflow.h"
 #include "register/sales/prodsel.h"
 #include "register/sales/productscrn.h"
@@ -113,7 +114,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
         case RegisterKey::F11:
             KeyCode = 0;
             s.DialogExchange.DialogResult = 1;
-            NotBuiltYetGreyed(s, *this, "The card window");
+            ShowCardWindow(s, devices(), this);
             return;
         case RegisterKey::F12:
             KeyCode = 0;

@@ -20,6 +20,7 @@
 #include "register/core/opendb.h"
 #include "register/core/rights.h"
 #include "register/core/settingsfiles.h"
+#include "register/payments/cardexchange.h"
 #include "register/payments/drawers.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printerselect.h"
@@ -100,21 +101,7 @@ bool ReadStation(RegisterState& s, SalesScreen& screen, const std::string& progr
     const int charge = s.Settings.cell(SysDefCell::ChargeProgram);
     if (charge != 0) {
         Skip([&] { InChargeFile(s); });
-        if (charge == 1) {
-            Skip([&] {
-                if (files::FileLen(s.ChargeSettings.ProgramFolder + "Sys.PCC") > 0) {
-                    ui::Beep();
-                    ui::MsgBox("PC-Charge is not running.", ui::vbInformation, "Warning!");
-                }
-            });
-        } else if (charge == 3) {
-            int64_t len = 0;
-            Skip([&] { len = files::FileLen(s.ChargeSettings.ProgramFolder + "mcup.txt"); });
-            if (len <= 0) {
-                ui::Beep();
-                ui::MsgBox("MultiCharge is not running.", ui::vbInformation, "Warning!");
-            }
-        }
+        WarnCardProgramNotRunning(s);
     }
     return true;
 }

@@ -24,6 +24,7 @@
 #include "register/core/enums.h"
 #include "register/core/fatal.h"
 #include "register/core/rights.h"
+#include "register/payments/cardwindow.h"
 #include "register/payments/foodstamp.h"
 #include "register/receipts/drawer.h"
 #include "register/receipts/pole.h"
@@ -905,8 +906,7 @@ void Tender::storeTransaction(int& KeyCode) {
 
 int16_t Tender::chargeCard(int slot) {
     (void)slot;
-    NotBuiltYet(st_, "The card entry window");
-    return 0;  // not authorised
+    return ShowCardWindow(st_, devices_, this);
 }
 
 void Tender::openDrawer() { OpenDrawer(st_, devices_); }

@@ -1,0 +1,713 @@
+// The card number rules, the exchange records and lines, and the card entry window against the stand-in
+// card program running as a real process on a real card folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "common/enums.h"
+#include "platform/print/recording.h"
+#include "platform/runtime/dates.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing.h"
+#include "register/payments/cardexchange.h"
+#include "register/payments/cardwindow.h"
+#include "tests/support/fakecard.h"
+#include "tests/support/support.h"
+
+POS_TEST_CHILD(fakecard) { return fakecard::Run(args); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCard = "4111111111111111";
+const std::string kExpiry = "0704";
+
+// A swipe as a card reader types it: track 1 then track 2.
+std::string Swipe(const std::string& member = "JONES/PAT") {
+    return "%B" + kCard + "^" + member + "^0407101000000000000000?;" + kCard + "=04071010000000000?";
+}
+
+// The bytes the stand-in program reported after "read NAME ".
+std::string Reported(const std::string& line) {
+    const size_t at = line.find(' ', 5);
+    std::string shown = at == std::string::npos ? "" : line.substr(at + 1);
+    std::string bytes;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\\' && i + 1 < shown.size()) {
+            const char c = shown[++i];
+            bytes += c == '0' ? '\0' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+        } else {
+            bytes += shown[i];
+        }
+    }
+    return bytes;
+}
+
+struct Card : ::testing::Test {
+    testsupport::TempDir tmp;
+    RegisterState st;
+    StationDevices devices;
+    std::shared_ptr<prn::Recording> rec = std::make_shared<prn::Recording>();
+    ui::test::PromptScript prompts;
+    ui::test::ModalScript modals;
+    std::string folder;  // the card folder, ending in "/"
+    std::unique_ptr<testsupport::Child> program;
+    std::vector<std::string> made;  // the printers made current, in order
+
+    Card() {
+        const fs::path app = tmp.path() / "app";
+        fs::create_directories(app / "POSDATA");
+        fs::create_directories(app / "posdata");
+        fs::create_directories(tmp.path() / "card");
+        folder = (tmp.path() / "card").string() + "/";
+        st.Build = RegisterBuild::Touch;
+        st.Station.AppPath = app.string();
+        st.Station.DataPath = (app / "posdata").string() + "/";
+        st.Station.StationName = "REG2";
+        st.Station.MoneyFormat = "$#,##0.00";
+        st.Settings.Cells[SysDefCell::ChargeProgram] = 1;
+        st.Settings.Captions[1] = "CORNER STORE";
+        st.Settings.Captions[2] = "12 High Street";
+        st.Numbering.NumberText = "001042";
+        st.Cashier.ReceiptName = "Pat";
+        st.TransHeader.RecordTime = "14:05:09";
+        auto& c = st.ChargeSettings;
+        c.ProgramFolder = folder;
+        c.BaseName = "POS1";
+        c.ProcessorCode = "PC01";
+        c.MerchantNumber = "M0000123";
+        c.SlipCopies = 1;
+        c.SlipPrinter = "Default to Receipt Printer";
+        c.ResultText = "APPROVED";
+        c.ResultTest = 1;
+        st.StationSettings.PrinterDevice = "Receipt";
+        st.StationSettings.PrinterPort = "usb://r";
+        auto recording = rec;
+        devices.Printer = std::make_unique<prn::Printer>(
+            [this, recording](const prn::PrinterInfo& p) {
+                made.push_back(p.deviceName);
+                return std::make_unique<prn::RecordingBackend>(recording);
+            },
+            std::vector<prn::PrinterInfo>{{"Receipt", "usb://r", "", true}, {"Slip", "usb://s", "", false}});
+        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
+    }
+    ~Card() override {
+        rt::ResetClock();
+        rt::ResetSteadyClock();
+    }
+
+    void mode(int m) { st.Settings.Cells[SysDefCell::ChargeProgram] = static_cast<uint8_t>(m); }
+    // Starts the stand-in card program on the card folder.
+    void start(std::vector<std::string> answers) {
+        answers.insert(answers.begin(), folder);
+        program = std::make_unique<testsupport::Child>("fakecard", answers);
+        ASSERT_EQ(program->readLine(), "ready");
+    }
+    // Opens the window (caller 0: the tender window, 1: a stand-alone charge) and acts on it.
+    int16_t open(int16_t caller, Money amount, const std::function<void(Transaction&)>& act) {
+        st.DialogExchange.DialogResult = caller;
+        if (caller == 0) st.DialogExchange.ChargeAmount = amount;
+        modals.Expect("Transaction", [&](QDialog& d) { act(static_cast<Transaction&>(d)); });
+        return ShowCardWindow(st, devices, nullptr);
+    }
+    // Keys a number and confirms it with Enter, then keys the expiry.
+    static void key(Transaction& w, const std::string& number, const std::string& expiry) {
+        w.CCNumber->setFocus();
+        ui::TypeText(w.CCNumber, number);
+        ui::SendKey(w.CCNumber, ui::vbKeyReturn);
+        ui::TypeText(w.CCDate, expiry);
+    }
+    static void process(Transaction& w) { ui::Click(w.TransOK1); }
+    // The time passes 30 seconds at each look at the clock: the 59-second question comes at once.
+    void fastClock() {
+        auto t = std::make_shared<double>(0);
+        rt::SetSteadyClock([t] { return *t += 30; });
+    }
+    int delivered() const { return static_cast<int>(rec->Delivered().size()); }
+    // Every file under the card, data and station folders holding the text.
+    std::vector<std::string> filesHolding(const std::string& text) const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+            if (e.is_regular_file() && testsupport::ReadBytes(e.path()).find(text) != std::string::npos)
+                found.push_back(e.path().filename().string());
+        return found;
+    }
+    std::string slipText() const { return testsupport::ReadBytes(fs::path(st.Station.AppPath) / "POSDATA" / "Tempslip.tvy"); }
+    std::string approvalBox(const std::string& result = "APPROVED") const {
+        std::string r = result;
+        r.resize(21, ' ');
+        return " Result: " + r + "\nAUTH #: AUTH01          \n  REF #: REF0001         \r\rPress OK to Print Charge Slip.";
+    }
+};
+
+// ---- the card number ---------------------------------------------------------------------------------------
+
+TEST(CardNumber, IssuerByLeadingCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"4111111111111111", "Visa"}, {"5500000000000004", "MC  "}, {"340000000000009", "AMEX"},
+        {"370000000000002", "AMEX"},  {"6011000000000004", "Disc"}, {"38900000000000", "CBLN"},
+        {"38100000000000", "DCCB"},   {"30500000000000", "DCCB"},   {"36000000000000", "DCCB"},
+        {"180000000000000", "JAL "},  {"213100000000000", "JAL "},  {"3528000000000000", "JCB "},
+        {"3589990000000000", "JCB "}, {"3590000000000000", "UnKn"}, {"5", "UnKn"},
+        {"F4111111111111111", "UnKn"}, {"", "UnKn"},                {"3088", "UnKn"},
+    };
+    for (const auto& [number, issuer] : cases) EXPECT_EQ(CardIssuer(number), issuer) << number;
+}
+
+TEST(CardNumber, ModTenCheck) {
+    const std::pair<const char*, bool> cases[] = {
+        {"4111 1111 1111 1111", true}, {"4111-1111-1111-1111", false}, {"F4111111111111111", true},
+        {"4111111111111112", false},   {"0", true},                    {"", true},
+        {"7", false},                  {"A", true},                    {"  4111111111111111 ", true},
+        {"411111111111111A", false},   {"5500000000000004", true},
+    };
+    for (const auto& [number, valid] : cases) EXPECT_EQ(CardNumberValid(number), valid) << '"' << number << '"';
+}
+
+// ---- the records and the line -----------------------------------------------------------------------------
+
+TEST(ChargeRecords, TheRequestRecordByteForByte) {
+    ChargeRequestRecord r;
+    ClearChargeRequest(r);
+    r.ProcessorCode = "PC01";
+    r.MerchantNumber = "M0000123";
+    r.CardNumber = "4111111111111111";
+    r.ExpiryDate = "0704";
+    r.ConstantCode = "1";
+    r.Amount = ChargeAmountText(TypedChargeAmount("1,250.00"));
+    r.ZipCode = "12345";
+    r.Address = "1 Main St";
+    r.TransactionNumber = "001042";
+    r.CardMember = "PAT JONES";
+    const fs::path golden = fs::path(POS_SOURCE_DIR) / "tests/register/payments/golden/charge_request.inp";
+    EXPECT_EQ(ChargeRequestBytes(r), testsupport::ReadBytes(golden));
+    // The data folder's copy keeps the last four digits and no expiry or track data.
+    r.TrackData = std::string(kCard + "=0407") + '\0';
+    const std::string masked = ChargeRequestBytes(MaskedChargeRequest(r));
+    EXPECT_EQ(masked.substr(36, 20), "1111                ");
+    EXPECT_EQ(masked.substr(56, 4), "    ");
+    EXPECT_EQ(masked.substr(80, 80), std::string(80, ' '));
+    EXPECT_EQ(masked.substr(63, 9), "1250.00  ");
+}
+
+TEST(ChargeRecords, AmountsAsTheRequestCarriesThem) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"0.5", ".50", true},           {"1234.5", "1234.50", true},     {"1,250.00", "1250.00", true},
+        {"$12.50", "12.50", true},      {"999999.99", "999999.99", true}, {"1,000,000.00", "1000000.00", false},
+        {"abc", ".00", true},
+    };
+    for (const auto& [typed, text, fits] : cases) {
+        const Money m = TypedChargeAmount(typed);
+        EXPECT_EQ(ChargeAmountText(m), text) << typed;
+        EXPECT_EQ(ChargeAmountFits(m), fits) << typed;
+    }
+    ChargeRequestRecord r;
+    ClearChargeRequest(r);
+    r.Amount = ChargeAmountText(TypedChargeAmount("0.5"));
+    EXPECT_EQ(ChargeRequestBytes(r).substr(63, 9), ".50      ");
+}
+
+TEST(ChargeRecords, TheRequestLineTurnsTheExpiryAndAddsTheSwipe) {
+    RegisterState st;
+    st.Cashier.ReceiptName = "Pat";
+    st.Numbering.NumberText = "001042";
+    ChargeRequestRecord r;
+    ClearChargeRequest(r);
+    r.CardNumber = kCard;
+    r.ExpiryDate = "0704";
+    r.Amount = ".50";
+    EXPECT_EQ(ChargeRequestLineItems(st, r, "ignored"),
+              (std::vector<std::string>{"C1", "Pat", "001042", kCard, "0407", ".50", "", ""}));
+    r.SwipeFlag = "1";
+    EXPECT_EQ(ChargeRequestLineItems(st, r, "%B4^X^?;4=?")[4], "0407%B4^X^?;4=?");
+}
+
+TEST(ChargeRecords, AnswersAreJudged) {
+    const ChargeLineAnswer a = JudgeChargeAnswerLine("Y123456");
+    EXPECT_TRUE(a.approved);
+    EXPECT_EQ(a.approvalCode, "123456");
+    EXPECT_EQ(a.extra, "");
+    EXPECT_EQ(JudgeChargeAnswerLine("Y123456 call back").extra, " call back");
+    const ChargeLineAnswer d = JudgeChargeAnswerLine("NInsufficient funds");
+    EXPECT_FALSE(d.approved);
+    EXPECT_EQ(d.extra, "Insufficient funds");
+    EXPECT_FALSE(JudgeChargeAnswerLine("").approved);
+    EXPECT_FALSE(JudgeChargeAnswerLine("y123456").approved);
+    const ChargeAnswerRecord r = ChargeAnswerFromBytes(std::string(21, 'R') + std::string(16, 'A') + "xyz");
+    EXPECT_EQ(r.Reference, "xyz" + std::string(13, ' '));
+    EXPECT_EQ(r.SequenceNumber, std::string(10, ' '));
+    const std::pair<const char*, const char*> avs[] = {{"Y", "Address + 5 Zip Match"}, {"x ", "Address + 9 Zip Match"},
+                                                       {"A", "Address Match"}, {"Z", "5 Zip Match"},
+                                                       {"W", "9 Zip Match"}, {"N", "No Match"},
+                                                       {"U", "Address Match Not Available"},
+                                                       {"S", "Service Not Supported"}, {"R", ""}, {"E", ""}, {"", ""}};
+    for (const auto& [code, text] : avs) EXPECT_EQ(AvsMeaning(code), text) << code;
+}
+
+TEST(ChargeRecords, ASwipeIsReadIntoItsParts) {
+    const std::optional<SwipeData> s = ReadSwipe(Swipe("A VERY LONG MEMBER NAME INDEED"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->CardNumber, kCard);
+    EXPECT_EQ(s->CardMember, "A VERY LONG MEMBER N");
+    EXPECT_EQ(s->ExpiryDate, "0704");
+    EXPECT_EQ(s->TrackData, kCard + "=04071010000000000" + std::string(1, '\0'));
+    EXPECT_FALSE(ReadSwipe("%B4111111111111111^JONES?;4111?"));
+    EXPECT_FALSE(ReadSwipe("%B4111111111111111^JONES^0407"));
+}
+
+// ---- the marker files -------------------------------------------------------------------------------------
+
+TEST_F(Card, TheCardProgramMarkersWarnOnlyWhenTheyTellItIsNotRunning) {
+    WarnCardProgramNotRunning(st);  // no Sys.PCC
+    testsupport::WriteBytes(folder + "Sys.PCC", "");
+    WarnCardProgramNotRunning(st);
+    EXPECT_EQ(prompts.shown().size(), 0u);
+    testsupport::WriteBytes(folder + "Sys.PCC", "1");
+    prompts.ExpectBox("PC-Charge is not running.").title("Warning!").icon(ui::Icon::Information);
+    WarnCardProgramNotRunning(st);
+    EXPECT_EQ(prompts.beeps(), 1);
+    mode(3);
+    prompts.ExpectBox("MultiCharge is not running.").title("Warning!").icon(ui::Icon::Information);
+    WarnCardProgramNotRunning(st);
+    testsupport::WriteBytes(folder + "mcup.txt", "1");
+    WarnCardProgramNotRunning(st);
+}
+
+TEST_F(Card, MultiChargeGetsItsActionFolderOncePerRun) {
+    mode(3);
+    testsupport::WriteBytes(folder + "mcup.txt", "1");
+    auto cancel = [](Transaction& w) { ui::Click(w.TransCancel); };
+    EXPECT_EQ(open(1, Money(), cancel), 0);
+    EXPECT_EQ(open(1, Money(), cancel), 0);
+    EXPECT_EQ(st.ChargeSettings.ProgramFolder, folder + "action\\");
+    st.ChargeSettings.ProgramFolder = folder + "Action\\";
+    EXPECT_EQ(open(1, Money(), cancel), 0);
+    EXPECT_EQ(st.ChargeSettings.ProgramFolder, folder + "Action\\");
+    EXPECT_EQ(prompts.shown().size(), 0u);  // mcup.txt found in the folder without its action\ each time
+}
+
+// ---- entry ------------------------------------------------------------------------------------------------
+
+TEST_F(Card, ASwipeFillsTheBoxesAndAMalformedOneIsRefused) {
+    open(1, Money(), [&](Transaction& w) {
+        w.CCNumber->setFocus();
+        ui::TypeText(w.CCNumber, Swipe("A VERY LONG MEMBER NAME INDEED"));
+        ui::SendKey(w.CCNumber, ui::vbKeyReturn);
+        EXPECT_EQ(w.CCNumber->text().toStdString(), kCard + "    ");
+        EXPECT_EQ(w.CCMember->text().toStdString(), "A VERY LONG MEMBER N");
+        EXPECT_EQ(w.CCDate->text().toStdString(), "0704");
+        EXPECT_EQ(w.CCIssuer->text().toStdString(), "Visa");
+        EXPECT_EQ(w.ChargeRequest.SwipeFlag, "1");
+        EXPECT_EQ(w.ChargeRequest.TrackData, kCard + "=04071010000000000" + std::string(1, '\0'));
+        // A malformed swipe of 70 characters: the boxes are cleared for a new attempt.
+        w.CCNumber->setFocus();
+        w.vaBtn2_Click();
+        EXPECT_EQ(w.CCNumber->text().toStdString(), "");
+        prompts.ExpectBox("Card Number Entry Error, Please try again").title("Card Error").icon(ui::Icon::Exclamation);
+        ui::TypeText(w.CCNumber, "%B" + std::string(60, '4') + "??????????");
+        ui::SendKey(w.CCNumber, ui::vbKeyReturn);
+        EXPECT_EQ(w.CCNumber->text().toStdString(), "");
+        ui::Click(w.TransCancel);
+    });
+}
+
+TEST_F(Card, ASwipeOfSixtyNineCharactersIsNotRead) {
+    open(1, Money(), [&](Transaction& w) {
+        std::string swipe = Swipe();
+        swipe = swipe.substr(0, 40) + swipe.substr(swipe.size() - 29);  // 69 characters, both "?" kept
+        ASSERT_EQ(swipe.size(), 69u);
+        w.CCNumber->setFocus();
+        ui::TypeText(w.CCNumber, swipe);
+        ui::SendKey(w.CCNumber, ui::vbKeyReturn);
+        EXPECT_EQ(w.ChargeRequest.SwipeFlag, "0");
+        EXPECT_EQ(w.CCDate->text().toStdString(), "");
+        prompts.ExpectBox("Invalid Card Number!").title("Error").icon(ui::Icon::Critical);
+        process(w);
+        EXPECT_TRUE(w.TransOK1->isEnabled());
+        ui::Click(w.TransCancel);
+    });
+}
+
+TEST_F(Card, ProcessChecksTheEntryInOrder) {
+    st.Settings.Cells[SysDefCell::UseAvs] = 1;
+    open(1, Money(), [&](Transaction& w) {
+        prompts.ExpectBox("Invalid Card Number, Please try again!").title("Card Error").icon(ui::Icon::Exclamation);
+        process(w);
+        w.CCNumber->setText(QString::fromStdString(kCard));
+        prompts.ExpectBox("Invalid Expiration Date, Please enter in MMYY format!").title("Date Error");
+        process(w);
+        w.CCDate->setText("0704");
+        prompts.ExpectBox("Invalid Amount, Please try again!").title("Amount Error").icon(ui::Icon::Exclamation);
+        process(w);
+        w.CCAmount->setText("1,000,000.00");
+        prompts.ExpectBox("Invalid Amount, Please try again!").title("Amount Error");
+        process(w);
+        w.CCAmount->setText("12.50");
+        // Leaving the keyed number opened the address boxes (cell 42 on).
+        EXPECT_TRUE(w.CardEntry.AvsShown);
+        EXPECT_TRUE(w.Text1->isVisibleTo(&w));
+        w.Text1->setText("123456");
+        prompts.ExpectBox("Invalid Zip Code, Please try again!").title("Amount Error").icon(ui::Icon::Exclamation);
+        process(w);
+        EXPECT_TRUE(w.TransOK1->isEnabled());
+        EXPECT_EQ(prompts.beeps(), 5);
+        ui::Click(w.TransCancel);
+    });
+}
+
+TEST_F(Card, CancelFromTheTenderAsksWhetherToRecord) {
+    prompts.ExpectBox("Record Transaction?").title("Charge Card Processing").buttons(ui::vbYesNoCancel).answer(ui::vbYes);
+    EXPECT_EQ(open(0, Money::fromCents(1250), [](Transaction& w) { ui::Click(w.TransCancel); }), 1);
+    prompts.ExpectBox("Record Transaction?").answer(ui::vbCancel);
+    prompts.ExpectBox("Record Transaction?").answer(ui::vbNo);
+    EXPECT_EQ(open(0, Money::fromCents(1250), [](Transaction& w) {
+                  EXPECT_EQ(w.CCAmount->text().toStdString(), "12.50");
+                  ui::Click(w.TransCancel);
+                  EXPECT_TRUE(w.isVisible());
+                  ui::Click(w.TransCancel);
+              }),
+              0);
+    // A stand-alone charge cancels without asking.
+    EXPECT_EQ(open(1, Money(), [](Transaction& w) { ui::Click(w.TransCancel); }), 0);
+}
+
+// ---- the fixed-record exchange ----------------------------------------------------------------------------
+
+TEST_F(Card, AFixedRecordApprovalPrintsTheSlipAndLeavesNoCardDataAtRest) {
+    start({"approve"});
+    prompts.ExpectBox(approvalBox()).icon(ui::Icon::Information).buttons(ui::vbOKCancel).answer(ui::vbOK);
+    const int16_t result = open(0, Money::fromCents(1250), [&](Transaction& w) {
+        key(w, kCard, kExpiry);
+        EXPECT_EQ(w.CCIssuer->text().toStdString(), "Visa");
+        w.CCAmount->setText("1,250.00");
+        process(w);
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(st.DialogExchange.DialogResult, 2);
+    const std::string request = Reported(program->readLine());
+    ASSERT_EQ(request.size(), 256u);
+    EXPECT_EQ(request.substr(36, 20), kCard + "    ");
+    EXPECT_EQ(request.substr(56, 4), "0704");
+    EXPECT_EQ(request.substr(60, 3), "1 0");
+    EXPECT_EQ(request.substr(63, 9), "1250.00  ");
+    EXPECT_EQ(request.substr(189, 9), "001042   ");
+    EXPECT_EQ(delivered(), 1);
+    EXPECT_NE(slipText().find("Amount: $1,250.00"), std::string::npos);
+    EXPECT_NE(slipText().find("Account No.(Last 4 Digits): 1111"), std::string::npos);
+    EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
+    EXPECT_EQ(filesHolding("0704"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(folder + "POS1.INP"));
+    EXPECT_EQ(testsupport::ReadBytes(st.Station.DataPath + "copyinp.txt").substr(36, 24), "1111" + std::string(20, ' '));
+    EXPECT_EQ(devices.Printer->DeviceName(), "Receipt");
+}
+
+TEST_F(Card, AFixedRecordDeclineWithTheResultTestOn) {
+    start({"decline"});
+    std::string r = "DECLINED";
+    r.resize(21, ' ');
+    prompts.ExpectBox(" Result: " + r + "\nAUTH #: " + std::string(16, ' ') + "\n  REF #: REF0001         \r\r" +
+                      "Press OK to ReEnter Tender Catagory.")
+        .title("Credit Card Not Approved")
+        .icon(ui::Icon::None)
+        .buttons(ui::vbOKOnly);
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  process(w);
+              }),
+              0);
+    EXPECT_EQ(delivered(), 0);
+    EXPECT_FALSE(fs::exists(fs::path(st.Station.AppPath) / "POSDATA" / "Tempslip.tvy"));
+}
+
+TEST_F(Card, AnAnswerStoppedAt127BytesTimesOutAnd130AreReadAs128) {
+    start({"short", "long"});
+    fastClock();
+    prompts.ExpectBox("Do you need additional time to finish processing the card?")
+        .title("PC-Charge Timeout")
+        .icon(ui::Icon::Question)
+        .buttons(ui::vbYesNo)
+        .answer(ui::vbNo);
+    prompts.ExpectBox("Charge system timed Out!").title("Charge Card").icon(ui::Icon::Exclamation);
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  process(w);
+              }),
+              0);
+    EXPECT_FALSE(fs::exists(folder + "POS1.INP"));
+    EXPECT_EQ(program->readLine().rfind("read POS1.INP ", 0), 0u);
+    rt::ResetSteadyClock();
+    prompts.ExpectBox(approvalBox()).answer(ui::vbOK);
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  process(w);
+              }),
+              2);
+}
+
+TEST_F(Card, AStandAloneChargeSendsNoTransactionNumberInTheRecord) {
+    start({"approve"});
+    st.TransHeader.RecordTime = "09:00:00";
+    prompts.ExpectBox(approvalBox()).answer(ui::vbOK);
+    EXPECT_EQ(open(1, Money(), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  w.CCAmount->setText("0.5");
+                  process(w);
+              }),
+              2);
+    const std::string request = Reported(program->readLine());
+    EXPECT_EQ(request.substr(189, 9), std::string(9, ' '));
+    EXPECT_EQ(request.substr(63, 9), ".50      ");
+    EXPECT_EQ(st.TransHeader.RecordTime, "14:05:09");
+    EXPECT_NE(slipText().find("TIME: 02:05 PM"), std::string::npos);
+}
+
+TEST_F(Card, APathErrorLeavesNoRequestBehind) {
+    // The card folder is there but the data folder's copy cannot be written.
+    st.Station.DataPath = (tmp.path() / "nowhere").string() + "/";
+    prompts.ExpectBox("Unable to find path: " + folder).title("Path Error").icon(ui::Icon::Critical);
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  process(w);
+              }),
+              0);
+    EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
+    // The one-line exchange into a card folder that is not there.
+    mode(2);
+    st.ChargeSettings.ProgramFolder = (tmp.path() / "gone").string() + "/";
+    prompts.ExpectBox("Unable to find path: " + st.ChargeSettings.ProgramFolder).title("Path Error");
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  process(w);
+              }),
+              0);
+    EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
+}
+
+// ---- the one-line exchange --------------------------------------------------------------------------------
+
+TEST_F(Card, AOneLineApprovalSendsTheLineAndPrintsTheSlip) {
+    mode(2);
+    start({"approve"});
+    prompts.ExpectBox("Credit Card Accepted and Authorized.\r\rApproval Code: 123456\r\rPress OK to Print Charge Slip.")
+        .title("Transaction Authorized")
+        .icon(ui::Icon::Information)
+        .buttons(ui::vbOKOnly);
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  w.CCAmount->setText("1,250.00");
+                  process(w);
+              }),
+              2);
+    EXPECT_EQ(program->readLine(),
+              "read REG2_140509.REQ \"C1\",\"Pat\",\"001042\",\"4111111111111111\",\"0407\",\"1250.00\",\"\",\"\"\\r\\n");
+    EXPECT_FALSE(fs::exists(folder + "REG2_140509.REQ"));
+    EXPECT_FALSE(fs::exists(folder + "REG2_140509.ANS"));
+    EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
+    EXPECT_NE(slipText().find("Approval Code: 123456"), std::string::npos);
+    EXPECT_EQ(delivered(), 1);
+}
+
+TEST_F(Card, ASwipedCardLeavesNoTrackDataBehindInEitherExchange) {
+    start({"approve"});
+    for (int m : {1, 2}) {
+        mode(m);
+        prompts.ExpectBox().answer(ui::vbOK);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      w.CCNumber->setFocus();
+                      ui::TypeText(w.CCNumber, Swipe());
+                      ui::SendKey(w.CCNumber, ui::vbKeyReturn);
+                      process(w);
+                  }),
+                  2);
+        const std::string request = Reported(program->readLine());
+        EXPECT_NE(request.find(kCard + "=04071010000000000"), std::string::npos) << m;
+        EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{}) << m;
+        EXPECT_EQ(filesHolding("=0407"), std::vector<std::string>{}) << m;
+    }
+}
+
+TEST_F(Card, OneLineDeclinesShowTwoBoxes) {
+    mode(2);
+    start({"decline", "empty"});
+    for (const char* reason : {"Card declined", ""}) {
+        prompts.ExpectBox(std::string("Credit Card NOT Authorized.\r\r") + reason)
+            .title("Transaction NOT Authorized")
+            .icon(ui::Icon::Critical);
+        prompts.ExpectBox("\r\rPress OK to ReEnter Tender Catagory.")
+            .title("Credit Card NOT Approved")
+            .icon(ui::Icon::None)
+            .buttons(ui::vbOKOnly);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  0);
+        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 10));
+    }
+    EXPECT_EQ(prompts.beeps(), 2);
+    EXPECT_EQ(delivered(), 0);
+}
+
+TEST_F(Card, OneLineTimeoutAsksUnderItsOwnTitle) {
+    mode(2);
+    start({"never"});
+    fastClock();
+    prompts.ExpectBox("Do you need additional time to finish processing the card?").title("Timeout").answer(ui::vbYes);
+    prompts.ExpectBox("Do you need additional time to finish processing the card?").title("Timeout").answer(ui::vbNo);
+    prompts.ExpectBox("Charge system timed Out!").title("Charge Card");
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  process(w);
+              }),
+              0);
+    EXPECT_FALSE(fs::exists(folder + "REG2_140509.REQ"));
+}
+
+TEST_F(Card, WhileItWaitsTheWindowTakesNoInputAndStaysOpen) {
+    start({"never"});
+    Transaction* window = nullptr;
+    bool tried = false;
+    // The clock is read on each turn of the wait: the second turn tries every way out of the window.
+    auto turns = std::make_shared<int>(0);
+    rt::SetSteadyClock([&, turns] {
+        if (++*turns == 3 && window && !tried) {
+            tried = true;
+            EXPECT_TRUE(window->waiting());
+            window->close();
+            window->reject();
+            ui::SendKey(window->CCAmount, ui::vbKeyEscape);
+            ui::Click(window->TransCancel);
+            window->Tnumber1_Click(1);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->CCAmount->text().toStdString(), "12.50");
+        }
+        return *turns * 30.0;
+    });
+    prompts.ExpectBox("Do you need additional time to finish processing the card?").answer(ui::vbNo);
+    prompts.ExpectBox("Charge system timed Out!");
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  window = &w;
+                  key(w, kCard, kExpiry);
+                  process(w);
+              }),
+              0);
+    EXPECT_TRUE(tried);
+}
+
+TEST_F(Card, TheKeypadsTypeThroughTheFocusedBox) {
+    open(1, Money(), [&](Transaction& w) {
+        w.CCNumber->setFocus();
+        for (int digit : {4, 1, 1, 1}) w.Tnumber1_Click(digit);
+        w.Tnumber1_Click(11);  // "<<"
+        EXPECT_EQ(w.CCNumber->text().toStdString(), "411");
+        w.CCMember->setFocus();
+        for (int letter : {15, 0, 19, 26, 9}) w.Letters1_Click(letter);
+        EXPECT_EQ(w.CCMember->text().toStdString(), "PAT J");
+        EXPECT_EQ(w.CCIssuer->text().toStdString(), "Visa");  // leaving the number box named the issuer
+        w.Tnumber1_Click(13);  // next box
+        w.Tnumber1_Click(0);
+        EXPECT_EQ(w.CCDate->text().toStdString(), "0");
+        // Closed from the title bar: result 0, no question.
+        w.close();
+    });
+    EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+}
+
+// ---- the slip ---------------------------------------------------------------------------------------------
+
+TEST_F(Card, TheSlipTextByteForByte) {
+    mode(2);
+    st.Settings.Cells[SysDefCell::PrinterDriver] = 3;
+    st.ChargeSettings.SlipCopies = 0;
+    st.ChargeSettings.SlipMasking = 0;  // asks for the whole number and the expiry: neither is written
+    st.ChargeSettings.SlipHeadings[1] = "Thank you";
+    start({"approve"});
+    prompts.ExpectBox().title("Transaction Authorized");
+    open(0, Money::fromCents(1250), [&](Transaction& w) {
+        key(w, kCard, kExpiry);
+        w.CCMember->setText("PAT JONES");
+        process(w);
+    });
+    const std::string expected = std::string("  \r\n") +
+                                 "               CORNER STORE\r\n"
+                                 "              12 High Street\r\n"
+                                 "  \r\n"
+                                 "   DATE: 13-Dec-26        TIME: 02:05 PM\r\n"
+                                 "  \r\n"
+                                 "Trans Type: SALE\r\n"
+                                 "Result: APPROVED\r\n"
+                                 "Approval Code: 123456\r\n"
+                                 "Transaction No.: 001042\r\n"
+                                 "Account No.(Last 4 Digits): 1111\r\n"
+                                 "Card Issuer: Visa\r\n"
+                                 "Card Member: PAT JONES\r\n"
+                                 "Amount: $12.50\r\n"
+                                 "  \r\n"
+                                 "  \r\n"
+                                 "Signature X____________________________\r\n"
+                                 "   I Agree to Pay Above Total Amount\r\n"
+                                 "   According to Card Issuer Agreement\r\n"
+                                 " (Merchant Agreement if Credit Voucher)\r\n"
+                                 "  \r\n"
+                                 "Thank you\r\n"
+                                 " \r\n";
+    EXPECT_EQ(slipText(), expected);
+    EXPECT_EQ(delivered(), 0);
+
+    // No captions, another driver: blank lines are empty.
+    st.Settings.Cells[SysDefCell::PrinterDriver] = 0;
+    st.Settings.Captions = {};
+    st.ChargeSettings.SlipHeadings = {};
+    prompts.ExpectBox().title("Transaction Authorized");
+    rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 10));
+    open(0, Money::fromCents(1250), [&](Transaction& w) {
+        key(w, kCard, kExpiry);
+        process(w);
+    });
+    const std::string start = "\r\n\r\n   DATE: 13-Dec-26        TIME: 02:05 PM\r\n\r\nTrans Type: SALE\r\n";
+    EXPECT_EQ(slipText().substr(0, start.size()), start);
+    const std::string end = " (Merchant Agreement if Credit Voucher)\r\n\r\n";
+    EXPECT_EQ(slipText().substr(slipText().size() - end.size()), end);
+}
+
+TEST_F(Card, SlipCopiesAskBetweenAndRetryPrintsThemAll) {
+    mode(2);
+    st.ChargeSettings.SlipCopies = 3;
+    st.Settings.Cells[SysDefCell::TapePause] = 1;
+    st.ChargeSettings.SlipPrinter = "Slip";
+    st.ChargeSettings.SlipPort = "usb://s";
+    start({"approve"});
+    prompts.ExpectBox().title("Transaction Authorized");
+    prompts.ExpectBox("Print Another Charge Slip?").title("Mutiple Charge Slips").icon(ui::Icon::Question).buttons(ui::vbOKCancel).answer(ui::vbOK);
+    prompts.ExpectBox("Print Another Charge Slip?").answer(ui::vbOK);
+    open(0, Money::fromCents(1250), [&](Transaction& w) {
+        key(w, kCard, kExpiry);
+        process(w);
+    });
+    EXPECT_EQ(delivered(), 3);
+    // The receipt printer (current from the start), the slip printer, the receipt printer again.
+    EXPECT_EQ(made, (std::vector<std::string>{"Receipt", "Slip", "Receipt"}));
+    EXPECT_EQ(devices.Printer->DeviceName(), "Receipt");
+
+    // The printer fails in the second copy: Retry prints all three again.
+    st.Settings.Cells[SysDefCell::TapePause] = 0;
+    rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 10));
+    const int before = delivered();
+    prompts.ExpectBox().title("Transaction Authorized");
+    prompts.ExpectBox().title("Printer Error").buttons(ui::vbRetryCancel).answer(ui::vbRetry);
+    open(0, Money::fromCents(1250), [&](Transaction& w) {
+        key(w, kCard, kExpiry);
+        rec->FailAt(40);  // a copy takes about thirty operations
+        process(w);
+    });
+    EXPECT_EQ(delivered() - before, 4);  // the first copy, then all three again
+    EXPECT_EQ(rec->jobs.back().state, prn::RecordedJob::State::Ended);
+    int aborted = 0;
+    for (const auto& job : rec->jobs) aborted += job.state == prn::RecordedJob::State::Aborted;
+    EXPECT_EQ(aborted, 1);
+}
+
+}  // namespace
