@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "platform/ui/prompt_script.h"
 #include "register/core/journal.h"
 #include "register/tender/voidsale.h"
+#include "store/samplesettings.h"
 #include "tests/register/core/fake_screen.h"
 #include "tests/register/tender/recording_tender.h"
 #include "tests/register/tender/sale_fixture.h"
@@ -121,11 +123,12 @@ int RunStation(const std::string& data, const std::string& mode, long target) {
     ::testing::NiceMock<MockSalesScreen> screen;
     StationDevices devices;
     // A sale is recorded by the tender window's OK, with its tenders as the cashier left them.
-    RecordingTender tender(st, screen, devices);
+    std::optional<RecordingTender> tender;
     if (mode != "void") {
         st.Station.MoneyFormat = "$########0.00";
-        tender.members().GiftCertNumbers = certificates;
-        tender.show();
+        tender.emplace(st, screen, devices);
+        tender->members().GiftCertNumbers = certificates;
+        tender->show();
     }
     g_target = target;
     g_events = 0;
@@ -138,8 +141,8 @@ int RunStation(const std::string& data, const std::string& mode, long target) {
     if (mode == "void") {
         recorded = VoidTransaction(st, screen);
     } else {
-        tender.command1->click();
-        recorded = tender.members().MessageText == kRecordedText && st.TransHeader.LineCount == 0;
+        tender->command1->click();
+        recorded = tender->members().MessageText == kRecordedText && st.TransHeader.LineCount == 0;
     }
     if (g_target > g_events) {
         testsupport::ChildSay("killed at the end, once the recording returned");
@@ -191,6 +194,8 @@ class CrashSafety : public SampleSaleTest {
 protected:
     void SetUp() override {
         SampleSaleTest::SetUp();
+        // The settings files an installed store has: the end of the transaction reads them again.
+        store::WriteSampleSettings(data, data);
         st.DbHandles = DbHandlesRecord{};  // the test's own station lets go of the store
         pristine = data;
         const char* kills = std::getenv("POS_CRASH_KILLS");
