@@ -42,7 +42,9 @@ struct Shown {
 // begins with its key runs (once) before the box is answered.
 class WhileBoxUp : public ui::test::PromptScript {
 public:
-    void at(std::string textStart, std::function<void()> action) { actions.emplace_back(std::move(textStart), std::move(action)); }
+    void at(std::string textStart, std::function<void()> action) {
+        actions.emplace_back(std::move(textStart), std::move(action));
+    }
 
 protected:
     int doMsgBox(const BoxRequest& box) override {
@@ -602,7 +604,9 @@ TEST_F(RecordingTill, ASecondEnterOrOKWhileOKRunsRecordsOnce) {
     for (const char* where : {"card step", "printer-error box"}) {
         SCOPED_TRACE(where);
         const bool card = std::string(where) == "card step";
-        cells({{SysDefCell::ChargeProgram, card ? 1 : 0}, {SysDefCell::ChargeScreen, 3}, {SysDefCell::PrintReceipts, 1}});
+        cells({{SysDefCell::ChargeProgram, card ? 1 : 0},
+               {SysDefCell::ChargeScreen, 3},
+               {SysDefCell::PrintReceipts, 1}});
         sale("10.80");
         const int64_t before = logRows();
         const std::string journalBefore = journal();
