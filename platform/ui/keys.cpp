@@ -172,7 +172,10 @@ private:
     // control the key was meant for.
     bool firstReceiver(QWidget* w, const QEvent* e) {
         if (sendTarget && !e->spontaneous()) return w == sendTarget;
-        if (e == lastEvent_ && lastReceiver_ && w != QApplication::focusWidget() && w->isAncestorOf(lastReceiver_))
+        // A control never gets one event twice on its way up: the same address at the same control is a
+        // new key (Qt reuses the address).
+        if (e == lastEvent_ && lastReceiver_ && w != lastReceiver_ && w != QApplication::focusWidget() &&
+            w->isAncestorOf(lastReceiver_))
             return false;  // travelling up from the control it was meant for
         lastEvent_ = e;
         lastReceiver_ = w;

@@ -344,13 +344,14 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
                 putWO(st, OpenTranMode::CloseRecorded, &run.notes);
             if (!Failed(st)) db::DBEngine::Workspaces(0).CommitTrans();
         } catch (const rt::RuntimeError& e) {
-            // An error no step traps (a failed commit among them): the recording is rolled back.
+            // An error no step traps (a failed commit among them): the recording is rolled back, then a
+            // lock offers Retry; any other error beeps and shows its text.
             thrown = true;
             st.DialogExchange.PostFailed = 1;
             const bool lock = db::IsLockError(e.number());
             run.notes.Keep({lock ? e.description() + "  (CommitTrans)" : e.description(),
-                            lock ? ui::vbRetryCancel + ui::vbCritical : ui::vbOKOnly + ui::vbCritical,
-                            RegisterTitle(st), false, lock});
+                            lock ? ui::vbRetryCancel + ui::vbCritical : ui::vbOKOnly + ui::vbInformation,
+                            RegisterTitle(st), !lock, lock});
         }
         if (!Failed(st) && !thrown) {
             for (int16_t event : run.auditEvents) AuditLog(st, event);

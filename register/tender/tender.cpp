@@ -685,8 +685,9 @@ void Quietly(F&& step) {
 void Tender::command1_Click() {
     auto& t = st_.TenderState;
     auto& d = st_.DialogExchange;
-    t.PrinterFailed = 0;
+    // A second OK while one runs (a pending event) leaves its printer outcome alone.
     if (m_.Recording != 0) return;
+    t.PrinterFailed = 0;
     m_.Recording = 1;
     RunningFlag running(recordingRuns_);
     auto backToTender = [this] {

@@ -105,6 +105,21 @@ TEST_F(Keys, PreviewGetsF8AndShiftF5AsCodesBeforeTheControl) {
                               "Form_KeyUp 18 2", "Form_KeyUp 17 0"}));
 }
 
+// Keys that reach a box while the application has no focus widget (a message box closed and nothing
+// gave the activation back, as under an X session without a window manager): Qt hands each key to the
+// window's focus box, often in an event at the same address as the one before. Every key is one key
+// for the box's handlers, not a key travelling up from itself.
+TEST_F(Keys, EachKeyReachesTheBoxsHandlersWhenTheBoxIsNotTheFocusWidget) {
+    int enters = 0;
+    ui::On(sheet.Text2).KeyPress = [&enters](int& KeyAscii) {
+        if (KeyAscii == ui::vbKeyReturn) ++enters;
+    };
+    ASSERT_NE(QApplication::focusWidget(), sheet.Text2);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendEvent(sheet.Text2, &press);
+    EXPECT_EQ(enters, 3);
+}
+
 TEST_F(Keys, CodesOfQtKeys) {
     struct Case {
         int key;

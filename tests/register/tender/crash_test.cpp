@@ -1,12 +1,15 @@
-// A station killed in the middle of recording: a child process records the sample sale (or voids it) and
-// is killed with SIGKILL, either by itself at a chosen database or file write, or by the test after a
-// random delay from the moment it pressed OK. After every kill the store must hold the whole transaction
-// or none of it, the journal index must point at no sale the store lacks, and a fresh station must record
-// a sale without a box.
+// A station killed in the middle of recording: a child process records the sample sale by pressing OK
+// in the tender window (its card, drawer, printer and filing services stood in for, as in
+// recording_tender.h), or voids it, and is killed with SIGKILL, either by itself at a chosen database or
+// file write, or by the test after a random delay from the moment it pressed OK. After every kill the
+// store must hold the whole transaction or none of it, the journal index must point at no sale the store
+// lacks, and a fresh station must record a sale without a box.
 //
 // POS_CRASH_KILLS sets the kills of each test (100 by default), POS_CRASH_SEED repeats a run.
 #include <gtest/gtest.h>
 #include <signal.h>
+
+#include <QDialog>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -16,15 +19,19 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "platform/files/handle.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/prompt_script.h"
 #include "register/core/journal.h"
 #include "register/tender/voidsale.h"
+#include "store/samplesettings.h"
 #include "tests/register/core/fake_screen.h"
+#include "tests/register/tender/recording_tender.h"
 #include "tests/register/tender/sale_fixture.h"
 #include "tests/support/crash_vfs.h"
 #include "tests/support/support.h"
@@ -35,17 +42,11 @@ namespace fs = std::filesystem;
 
 // ---- the station that is killed ----------------------------------------------------------------------
 
-// The recording as the tender window's OK runs it once its checks, cards, drawer and receipt have passed,
-// in its order: the posting in one database transaction, then, once committed, the end of the
-// transaction journals it.
-bool RecordAsOk(RegisterState& st, const std::vector<std::string>& certificates) {
-    PostingRun run;
-    run.giftCertNumbers = certificates;
-    st.DialogExchange.PostFailed = 0;
-    if (!PostRecording(st, run)) return false;
-    TFILE(st, 1);
-    return true;
-}
+// Trecorded closes as soon as it shows.
+class CloseAtOnce : public ui::ModalDriver {
+public:
+    void opened(QDialog& d) override { d.accept(); }
+};
 
 // Counted writes of this process; at the target one the process kills itself, first telling the test
 // where.
@@ -117,7 +118,18 @@ int RunStation(const std::string& data, const std::string& mode, long target) {
         prompts.ExpectBox("Transaction 004012 Voided");
     }
     if (!OpenDb(st, DbNumber::Products)) return 2;
+    CloseAtOnce closer;
+    ui::ScopedModalDriver modals(closer);
     ::testing::NiceMock<MockSalesScreen> screen;
+    StationDevices devices;
+    // A sale is recorded by the tender window's OK, with its tenders as the cashier left them.
+    std::optional<RecordingTender> tender;
+    if (mode != "void") {
+        st.Station.MoneyFormat = "$########0.00";
+        tender.emplace(st, screen, devices);
+        tender->members().GiftCertNumbers = certificates;
+        tender->show();
+    }
     g_target = target;
     g_events = 0;
     g_labels.clear();
@@ -125,7 +137,13 @@ int RunStation(const std::string& data, const std::string& mode, long target) {
     if (mode != "fresh") testsupport::ChildHear();
     testsupport::ChildSay("ok");
     const auto start = std::chrono::steady_clock::now();
-    const bool recorded = mode == "void" ? VoidTransaction(st, screen) : RecordAsOk(st, certificates);
+    bool recorded = false;
+    if (mode == "void") {
+        recorded = VoidTransaction(st, screen);
+    } else {
+        tender->command1->click();
+        recorded = tender->members().MessageText == kRecordedText && st.TransHeader.LineCount == 0;
+    }
     if (g_target > g_events) {
         testsupport::ChildSay("killed at the end, once the recording returned");
         ::kill(::getpid(), SIGKILL);
@@ -176,6 +194,8 @@ class CrashSafety : public SampleSaleTest {
 protected:
     void SetUp() override {
         SampleSaleTest::SetUp();
+        // The settings files an installed store has: the end of the transaction reads them again.
+        store::WriteSampleSettings(data, data);
         st.DbHandles = DbHandlesRecord{};  // the test's own station lets go of the store
         pristine = data;
         const char* kills = std::getenv("POS_CRASH_KILLS");
@@ -274,12 +294,7 @@ protected:
         return found;
     }
 
-    std::string DumpOf(const std::string& folder) {
-        data = folder;
-        std::string dump = Dump();
-        data = pristine;
-        return dump;
-    }
+    std::string DumpOf(const std::string& folder) { return StoreDump(folder); }
     int32_t IndexOf(const std::string& folder, int record) {
         data = folder;
         const int32_t v = IndexRecord(record);

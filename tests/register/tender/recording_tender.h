@@ -11,7 +11,8 @@
 // or "file <type> open", "card <slot> <amount>", "reverse", "preview"; with `rowsNow` set, the drawer,
 // print and file calls add " rows <n>" with what it returns at that moment). Card results are answered
 // from `cardResults` in turn (1 once it is empty); `realCardWindow` runs a real modal window named
-// "CardStandIn" through the modal runner first. `printFails` makes printing report a failure.
+// "CardStandIn" through the modal runner first; `duringCard` runs inside each card step, as what the
+// cashier does while the card window is up. `printFails` makes printing report a failure.
 #pragma once
 
 #include <QDialog>
@@ -31,6 +32,7 @@ public:
     std::vector<std::string> calls;
     std::deque<int16_t> cardResults;
     bool realCardWindow = false;
+    std::function<void()> duringCard;
     bool printFails = false;
     std::function<int64_t()> rowsNow;
 
@@ -42,6 +44,7 @@ protected:
             window.setObjectName("CardStandIn");
             ui::RunModal(window);
         }
+        if (duringCard) duringCard();
         if (cardResults.empty()) return 1;
         const int16_t r = cardResults.front();
         cardResults.pop_front();

@@ -3,19 +3,23 @@
 // paths, Trecorded, the next transaction, and F7's open transaction. The station's services (card window,
 // drawer, printer, filing) are stood in for by RecordingTender, which writes down each call.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/db/dao.h"
+#include "platform/runtime/waits.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "register/core/enums.h"
+#include "register/core/journal.h"
 #include "register/core/newtrans.h"
 #include "register/sales/wo.h"
 #include "register/tender/openTran.h"
@@ -23,6 +27,7 @@
 #include "register/tender/trecorded.h"
 #include "tests/register/sales/till.h"
 #include "tests/register/tender/recording_tender.h"
+#include "tests/register/tender/sale_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -31,6 +36,30 @@ using till::M;
 
 struct Shown {
     std::string caption, button, label, message;
+};
+
+// The cashier's script, with what happens while a box is up: the action of the first box whose text
+// begins with its key runs (once) before the box is answered.
+class WhileBoxUp : public ui::test::PromptScript {
+public:
+    void at(std::string textStart, std::function<void()> action) {
+        actions.emplace_back(std::move(textStart), std::move(action));
+    }
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        for (auto it = actions.begin(); it != actions.end(); ++it) {
+            if (box.text.rfind(it->first, 0) != 0) continue;
+            auto action = std::move(it->second);
+            actions.erase(it);
+            action();
+            break;
+        }
+        return ui::test::PromptScript::doMsgBox(box);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::function<void()>>> actions;
 };
 
 struct RecordingTill : till::Till {
@@ -92,6 +121,47 @@ struct RecordingTill : till::Till {
     std::optional<testsupport::Child> other;
     const std::string lockedBox = std::string("Couldn't update; currently locked by user 'Admin' on machine 'another "
                                               "station'.") + "  (BeginTrans)";
+
+    // True when a connection of its own takes the store's write lock at once (nobody holds it).
+    bool writeLockFree() {
+        sqlite3* h = nullptr;
+        bool free = false;
+        if (sqlite3_open_v2(file("store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(h, 0);
+            free = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (free) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(h);
+        return free;
+    }
+    std::string storeDump() { return SampleSaleTest::StoreDump(data); }
+    std::string journal() {
+        const std::string path = file(suite::JournalFile(st.Numbering.Block));
+        return std::filesystem::exists(path) ? testsupport::ReadBytes(path) : std::string();
+    }
+    // A second Enter and a second click on OK, both now and once pending events run.
+    void pressAgain() {
+        ui::SendKey(t->Text1[0], ui::vbKeyReturn);
+        t->command1->click();
+        QTimer::singleShot(0, t, [this] {
+            ui::SendKey(t->Text1[0], ui::vbKeyReturn);
+            t->command1->click();
+        });
+    }
+    // The service calls that begin with `prefix`.
+    std::ptrdiff_t called(const std::string& prefix) const {
+        return std::count_if(t->calls.begin(), t->calls.end(),
+                             [&prefix](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    }
+    int64_t rowsOf(const std::string& number) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::TransactionLog)));
+        db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                                           {number}, db::dbOpenSnapshot);
+        const int64_t n = rs("n").toLong();
+        rs.Close();
+        d.Close();
+        return n;
+    }
 
     int64_t logRows() {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::TransactionLog)));
@@ -456,6 +526,157 @@ TEST_F(RecordingTill, ARecalledOpenTransactionRecordedElsewhereIsRolledBackAndCl
     EXPECT_EQ(logRows(), before);
     EXPECT_EQ(st.TransHeader.LineCount, 0);                     // cleared
     EXPECT_EQ(read(std::string(suite::fn::Numbers)), numbers);  // no number given back
+}
+
+// Another station's sales writer holds the sales table deny-read: the posting retries it twice quietly
+// (an allowance of 3 counts the first try), rolls the whole recording back, and only then asks; while
+// the box is up the store's write lock is free. Retry once the table is let go records the sale once,
+// without printing or filing again; Cancel leaves the store as it was and says the sale was not recorded.
+TEST_F(RecordingTill, TheSalesTableHeldElsewhereIsRolledBackBeforeItsBoxAndRetryRecordsOnce) {
+    st.StationSettings.RetryCount = 3;
+    // The probe sees a held write lock as held.
+    Hold();
+    EXPECT_FALSE(writeLockFree());
+    LetGo();
+    int waits = 0;
+    rt::ScopedWaitHook countWaits{[&waits](int64_t) { ++waits; }};
+    const std::string tableBox =
+        "Couldn't lock table 'sales'; currently in use by user 'Admin' on machine 'another station'.";
+    for (int answer : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(answer == ui::vbRetry ? "Retry" : "Cancel");
+        cells({{SysDefCell::PrintReceipts, 1}, {SysDefCell::DefaultReceiptType, 0}});
+        sale("10.80");
+        const std::string before = storeDump();
+        const std::string numbers = read(std::string(suite::fn::Numbers));
+        const std::string journalBefore = journal();
+        other.emplace("posting_sales_holder", std::vector<std::string>{file(std::string(suite::fn::Sales))});
+        ASSERT_EQ(other->readLine(), "held");
+        WhileBoxUp script;
+        std::optional<bool> lockFree;
+        std::optional<int> waitsAtBox;
+        script.at(tableBox, [&] {
+            lockFree = writeLockFree();
+            waitsAtBox = waits;
+            if (answer == ui::vbRetry) LetGo();
+        });
+        script.ExpectBox(tableBox)
+            .title(RegisterTitle(st))
+            .icon(ui::Icon::Critical)
+            .buttons(ui::vbRetryCancel)
+            .answer(answer);
+        if (answer == ui::vbCancel)
+            script.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.")
+                .title("Transaction Rollback");
+        Shown shown;
+        waits = 0;
+        tender([&](RecordingTender& w) {
+            if (answer == ui::vbRetry) expectRecorded(shown);
+            type(0, "20.00");
+            w.command1_Click();
+        });
+        script.verify();
+        EXPECT_EQ(waitsAtBox, 2);
+        EXPECT_EQ(lockFree, true) << "the box came before the rollback";
+        for (const ui::ShownPrompt& p : script.shown()) EXPECT_FALSE(p.whileBusy) << p.text;
+        EXPECT_EQ(called("print 0"), 1);
+        EXPECT_EQ(called("file 0"), 1);
+        if (answer == ui::vbCancel) {
+            LetGo();
+            EXPECT_EQ(storeDump(), before);
+            EXPECT_EQ(read(std::string(suite::fn::Numbers)), numbers);  // the number given back
+            EXPECT_EQ(journal(), journalBefore);
+            EXPECT_EQ(st.TransHeader.LineCount, 1);
+            NewTransaction(st, *cr, 0);
+        } else {
+            EXPECT_EQ(shown.message, "Transaction Recorded");
+            EXPECT_EQ(rowsOf(number), 1);
+            EXPECT_NE(journal(), journalBefore);
+        }
+        t->calls.clear();
+    }
+}
+
+// A second Enter and a second click on OK while the first OK runs, at its pending-events points: inside
+// the card step and while the printer-error box is up. One sale: one log row, one journal record, one
+// card charge and one receipt.
+TEST_F(RecordingTill, ASecondEnterOrOKWhileOKRunsRecordsOnce) {
+    const std::string printerBox = "A printer error occurred";
+    for (const char* where : {"card step", "printer-error box"}) {
+        SCOPED_TRACE(where);
+        const bool card = std::string(where) == "card step";
+        cells({{SysDefCell::ChargeProgram, card ? 1 : 0},
+               {SysDefCell::ChargeScreen, 3},
+               {SysDefCell::PrintReceipts, 1}});
+        sale("10.80");
+        const int64_t before = logRows();
+        const std::string journalBefore = journal();
+        t->printFails = !card;
+        t->cardResults = {1};
+        if (card) t->duringCard = [this] { pressAgain(); };
+        WhileBoxUp script;
+        if (!card) {
+            script.at(printerBox, [this] { pressAgain(); });
+            script.ExpectBox(printerBox + std::string(" which may have prevented a receipt from being printed.  Do you "
+                                                      "want to record this transaction anyway?"))
+                .answer(ui::vbYes);
+        }
+        Shown shown;
+        std::string record;
+        tender([&](RecordingTender& w) {
+            modals.Expect("Trecorded", [&](QDialog& d) {
+                record = JournalRecordText(st);
+                d.accept();
+            });
+            type(card ? 2 : 0, card ? "10.80" : "20.00");
+            w.command1->click();
+            ui::DoEvents();
+        });
+        ui::DoEvents();
+        script.verify();
+        EXPECT_EQ(logRows(), before + 1);
+        EXPECT_EQ(rowsOf(number), 1);
+        EXPECT_EQ(journal(), journalBefore + record);
+        EXPECT_EQ(called("card"), card ? 1 : 0);
+        EXPECT_EQ(called("print"), 1);
+        EXPECT_EQ(called("file"), 1);
+        // After a printer error the paper is not fed back, whatever the second click did meanwhile.
+        EXPECT_EQ(called("reverse"), card ? 1 : 0);
+        t->duringCard = nullptr;
+        t->calls.clear();
+    }
+}
+
+// An error no posting step traps (a line whose amount overflows the money type, met when the product's
+// figures are added up): the recording is rolled back, the error's text shows first, then "Transaction
+// was NOT RECORDED!"; the store is as before, the lines stay and the number goes back.
+TEST_F(RecordingTill, AnUntrappedErrorWhilePostingShowsItsTextThenNotRecorded) {
+    sale("10.80");
+    st.SaleLine.Quantity[1] = M("2");
+    st.SaleLine.Price[1] = M("900000000000000.00");
+    const std::string before = storeDump();
+    const std::string numbers = read(std::string(suite::fn::Numbers));
+    const std::string journalBefore = journal();
+    const int beeps = prompts.beeps();
+    prompts.ExpectBox("Overflow").title(RegisterTitle(st)).icon(ui::Icon::Information).buttons(ui::vbOKOnly);
+    prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.")
+        .title("Transaction Rollback")
+        .icon(ui::Icon::Information);
+    std::string taken;
+    tender([&](RecordingTender& w) {
+        taken = st.Numbering.NumberText;
+        type(0, "20.00");
+        w.command1_Click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    prompts.verify();
+    EXPECT_EQ(prompts.beeps() - beeps, 2);  // before the error's box and before the rollback's
+    EXPECT_EQ(storeDump(), before);
+    EXPECT_EQ(journal(), journalBefore);
+    EXPECT_EQ(read(std::string(suite::fn::Numbers)), numbers);
+    EXPECT_EQ(st.TransHeader.LineCount, 1);
+    EXPECT_FALSE(db::DBEngine::Workspaces(0).InTransaction());
+    // The next total takes the same number again.
+    tender([&](RecordingTender&) { EXPECT_EQ(st.Numbering.NumberText, taken); });
 }
 
 }  // namespace

@@ -193,7 +193,8 @@ public:
     }
 
     // Every row of every posted table as text, one line a row ("table: field=value; ...").
-    std::string Dump() {
+    std::string Dump() { return StoreDump(data); }
+    static std::string StoreDump(const std::string& data) {
         std::string out;
         for (const TableRef& t : PostedTables()) {
             db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(t.file));
