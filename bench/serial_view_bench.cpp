@@ -66,9 +66,9 @@ void BM_SerialNumberView(benchmark::State& state) {
 BENCHMARK(BM_SerialNumberView)->Unit(benchmark::kMillisecond);
 
 void BM_BareSerialPage(benchmark::State& state) {
-    const std::string sql = "SELECT * FROM serialno ORDER BY \"Serial Number\" LIMIT " +
-                            std::to_string(ui::kGridPageRows);
-    benchstore::BareStatement bare(TheStore().data + "/store.db", sql.c_str());
+    static_assert(ui::kGridPageRows == 40, "the bare page reads one page of the grid");
+    benchstore::BareStatement bare(TheStore().data + "/store.db",
+                                   "SELECT * FROM serialno ORDER BY \"Serial Number\" LIMIT 40");
     int rows = 0;
     benchstore::TimeEachCall(state, [&] {
         rows = 0;
