@@ -1,5 +1,6 @@
 #include "register/accounts/rentin.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ Rentin::Rentin(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     Text1->setObjectName("Text1");
     ui::On(Text1).KeyDown = [this](int& k, int s) { Text1_KeyDown(k, s); };
     ui::On(Text1).KeyPress = [this](int& k) { Text1_KeyPress(k); };
+    Text1->installEventFilter(this);
 
     auto* frame = new QGroupBox("Results:", this);
     auto* results = new QGridLayout(frame);
@@ -65,6 +67,12 @@ Rentin::Rentin(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
         top->addLayout(pads_->searchKeyboard(Letters1, Tnumber1, 44, 36, [this](int i) { Letters1_Click(i); },
                                              [this](int i) { Tnumber1_Click(i); }));
     }
+}
+
+bool Rentin::eventFilter(QObject* watched, QEvent* event) {
+    // A click into the box processes the code typed so far.
+    if (watched == Text1 && event->type() == QEvent::MouseButtonRelease) Text1_Click();
+    return ui::Dialog::eventFilter(watched, event);
 }
 
 void Rentin::Form_Load() {

@@ -24,6 +24,7 @@ public:
     Rentin(RegisterState& st, QWidget* parent = nullptr);
 
     void Form_Load();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void Text1_Click();  // processes the code in the box
     void Text1_KeyDown(int& KeyCode, int Shift);
     void Text1_KeyPress(int& KeyAscii);

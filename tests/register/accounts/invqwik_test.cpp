@@ -170,6 +170,34 @@ TEST_F(Quick, AnotherStationsChangeBetweenLookUpAndApplyIsCounted) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
+TEST_F(Quick, AStoreHeldByAnotherStationIsOfferedRetryAfterTheRollback) {
+    rt::ScopedWaitHook quiet([](int64_t) {});
+    db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    st.Settings.Cells[SysDefCell::AuditLogOn] = 1;
+    product("10", "4", "4");
+    const QuickLookup shown = QuickShow(st, "P100");
+    testsupport::Child other("customer_store_writer", {data + "/products.mdb"});
+    ASSERT_EQ(other.readLine(), "held");
+    // The prompt service fails a box shown while this process holds the store: it comes after the rollback.
+    prompts.ExpectBox().title("Selvo\u00ae Cash Register").icon(ui::Icon::Critical).buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    QuickApplyResult r = QuickApply(st, {"P100", "10", "5.00", shown.cost, shown.average, true});
+    prompts.verify();
+    EXPECT_NE(prompts.shown().back().text.find("  (getinventory2)"), std::string::npos) << prompts.shown().back().text;
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+    other.writeLine("go");
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(stored("Inventory Qty"), M("10"));
+    EXPECT_EQ(auditLog(), "");
+    // Once the other station has let go: written, and its audit line only.
+    r = QuickApply(st, {"P100", "10", "5.00", shown.cost, shown.average, true});
+    db::ResetWaitBounds();
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(stored("Inventory Qty"), M("20"));
+    EXPECT_EQ(auditLog(), "Product Code: P100  Adjustment:  10 \r\n");
+}
+
 TEST_F(Quick, TheWindowLooksUpAppliesAndStartsOver) {
     product("10", "4", "4");
     invqwik w(st);

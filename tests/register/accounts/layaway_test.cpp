@@ -14,6 +14,7 @@
 #include "platform/ui/keys.h"
 #include "register/accounts/layawayview.h"
 #include "register/accounts/rentals.h"
+#include "register/accounts/rentin.h"
 #include "register/core/enums.h"
 #include "tests/register/accounts/products_fixture.h"
 #include "tests/support/store_holder.h"
@@ -339,6 +340,33 @@ TEST_F(Views, ARentalTurnInWhoseStockStepFailedShowsNoStatusAndKeepsTheRow) {
     EXPECT_TRUE(lines.keepCode);
     EXPECT_TRUE(rented("R1"));
     EXPECT_EQ(stock("R1"), Money());
+}
+
+TEST_F(Views, TheTurnInWindowShowsTheLinesAndWaitsForTheNextCode) {
+    rent("R1", "C1001");
+    for (RegisterBuild build : {RegisterBuild::Touch, RegisterBuild::Keyboard}) {
+        st.Build = build;
+        Rentin w(st);
+        w.Form_Load();
+        EXPECT_EQ(w.windowTitle().toStdString(), "Rental Turn-In");
+        EXPECT_EQ(w.Letters1[0] != nullptr, build == RegisterBuild::Touch);
+        w.Text1->setText("   ");
+        int enter = 13;
+        w.Text1_KeyPress(enter);  // blanks: nothing
+        EXPECT_EQ(enter, 0);
+        EXPECT_EQ(w.Label2[0]->text().toStdString(), "");
+        w.Text1->setText(" r1 ");
+        w.vaBtn3_Click();
+        const char* expected[6] = {"R1", build == RegisterBuild::Touch ? "Turn-In Recorded." : "Item Was Not Rented Out!",
+                                   build == RegisterBuild::Touch ? "C1001" : "", build == RegisterBuild::Touch ? "12/20/2026" : "",
+                                   build == RegisterBuild::Touch ? "5:00:00 PM" : "", ""};
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(w.Label2[i]->text().toStdString(), expected[i]) << i;
+        EXPECT_EQ(w.Text1->text().toStdString(), "");
+        w.Text1->setText("X");
+        int f5 = ui::vbKeyF5;
+        w.Text1_KeyDown(f5, 0);
+        EXPECT_EQ(w.Text1->text().toStdString(), "");
+    }
 }
 
 }  // namespace
