@@ -156,7 +156,7 @@ void invqwik::toAdjustment() {
 void invqwik::lostfocus1() {
     if (LookingUp == 1) return;
     ++lookups_;
-    shown_ = QuickShow(st_, rt::Trim(Text1->text().toStdString()));
+    shown_ = getinventory2(st_, rt::Trim(Text1->text().toStdString()));
     if (!shown_.found) {
         ui::Beep();
         Label3[4]->setText(kNotFound);

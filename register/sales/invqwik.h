@@ -1,5 +1,5 @@
 // The quick inventory window `invqwik` ("Quick Inventory Adjustments"): a product code, its description,
-// stock, current and average cost (QuickShow), an adjustment and a new cost, and Apply (QuickApply,
+// stock, current and average cost (getinventory2), an adjustment and a new cost, and Apply (QuickApply,
 // invqwik_apply.h), one product after another. LookUp opens the product chooser in single-product mode.
 // Shown by the Actions menu after the rights check of QuickInventory:
 //

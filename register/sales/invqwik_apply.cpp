@@ -23,7 +23,7 @@ Money AmountOf(std::string text) {
 
 }  // namespace
 
-QuickLookup QuickShow(RegisterState& st, const std::string& code) {
+QuickLookup getinventory2(RegisterState& st, const std::string& code) {
     db::Recordset& p = st.DbHandles.Product1;
     QuickLookup out;
     st.DialogExchange.DialogResult = 0;

@@ -2,7 +2,7 @@
 // (getinventory2's show mode) and the apply, which seeks, reads, checks and writes the product in one
 // database transaction, so that another station's change made since the look-up is counted.
 //
-//   QuickLookup shown = QuickShow(st, code);                   // DialogResult 1: no such product
+//   QuickLookup shown = getinventory2(st, code);                   // DialogResult 1: no such product
 //   QuickApplyResult r = QuickApply(st, {code, "10", "5.00", shown.cost, shown.average, true});
 #pragma once
 
@@ -18,8 +18,8 @@ struct QuickLookup {
     std::string cost;       // "Current Cost" as "########0.00"; also the new-cost box's text
     std::string average;    // "Average Cost" as "########0.00", the current cost when it is 0 or less
 };
-// Mode 0 of getinventory2. DialogResult 0 found, 1 not; a failure sets PostFailed to 1 (not found).
-QuickLookup QuickShow(RegisterState& st, const std::string& code);
+// getinventory2, mode 0 (its mode 1 is the write inside QuickApply). DialogResult 0 found, 1 not; a failure sets PostFailed to 1 (not found).
+QuickLookup getinventory2(RegisterState& st, const std::string& code);
 
 struct QuickApplyInput {
     std::string code;

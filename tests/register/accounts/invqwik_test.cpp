@@ -53,7 +53,7 @@ struct Quick : ProductStore {
     }
     // Looks P100 up and applies as the window does: the new cost box as the look-up filled it unless given.
     QuickApplyResult apply(const char* adjustment, const char* newCost = nullptr, bool average = true) {
-        QuickLookup shown = QuickShow(st, "P100");
+        QuickLookup shown = getinventory2(st, "P100");
         EXPECT_TRUE(shown.found);
         return QuickApply(st, {"P100", adjustment, newCost ? newCost : shown.cost, shown.cost, shown.average, average});
     }
@@ -122,7 +122,7 @@ TEST_F(Quick, TheSummaryLineAndTheAuditLog) {
     EXPECT_NE(log.find("Product Code: P100  Adjustment:  10 \r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Product Code: P100  Adjustment:  1 \r\n"), std::string::npos) << log;
     // A product gone before the apply: nothing written, no summary, no audit line.
-    QuickLookup shown = QuickShow(st, "P100");
+    QuickLookup shown = getinventory2(st, "P100");
     st.DbHandles.Product1.Seek("=", {"P100"});
     st.DbHandles.Product1.Delete();
     const QuickApplyResult gone = QuickApply(st, {"P100", "5", shown.cost, shown.cost, shown.average, true});
@@ -147,7 +147,7 @@ TEST_F(Quick, ATotalOrACostOutOfRangeWritesNothing) {
 
 TEST_F(Quick, AnotherStationsChangeBetweenLookUpAndApplyIsCounted) {
     product("10", "4", "4");
-    QuickLookup shown = QuickShow(st, "P100");
+    QuickLookup shown = getinventory2(st, "P100");
     EXPECT_EQ(shown.inventory, "10.00 ");
     testsupport::Child other("stock_taker", {data + "/products.mdb", "P100", "3"});
     ASSERT_EQ(other.wait(), 0);
@@ -161,7 +161,7 @@ TEST_F(Quick, AnotherStationsChangeBetweenLookUpAndApplyIsCounted) {
     st.DbHandles.Product1.Edit();
     st.DbHandles.Product1.Fields("Inventory Qty").setValue(M("9999999"));
     st.DbHandles.Product1.Update();
-    shown = QuickShow(st, "P100");
+    shown = getinventory2(st, "P100");
     testsupport::Child again("stock_taker", {data + "/products.mdb", "P100", "3"});
     ASSERT_EQ(again.wait(), 0);
     r = QuickApply(st, {"P100", "3.99", "5.00", shown.cost, shown.average, true});
@@ -175,7 +175,7 @@ TEST_F(Quick, AStoreHeldByAnotherStationIsOfferedRetryAfterTheRollback) {
     db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
     st.Settings.Cells[SysDefCell::AuditLogOn] = 1;
     product("10", "4", "4");
-    const QuickLookup shown = QuickShow(st, "P100");
+    const QuickLookup shown = getinventory2(st, "P100");
     testsupport::Child other("customer_store_writer", {data + "/products.mdb"});
     ASSERT_EQ(other.readLine(), "held");
     // The prompt service fails a box shown while this process holds the store: it comes after the rollback.
