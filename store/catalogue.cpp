@@ -312,7 +312,8 @@ TableDef SerialNo() {
         Date("Transaction Date"),
         Text("Transaction"),
     };
-    t.indexes = {Index("Transaction")};
+    // Serial Number: the serial-number view reads in its order, only the rows it shows.
+    t.indexes = {Index("Transaction"), Index("Serial Number")};
     return t;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/touchdialog.h"
 #include "platform/ui/touchpads.h"
+#include "register/accounts/layaway.h"
 #include "register/accounts/notes.h"
 #include "register/core/enums.h"
 #include "register/core/rights.h"
@@ -573,20 +574,20 @@ void cstmrMngr::vaBtn3_Click() {
 
 void cstmrMngr::vaBtn4_Click() {
     if (CheckAuthorization(st_, AuthFunction::ShowRentals, 0) != 0) return;
-    st_.DialogExchange.DialogResult = 3;
-    NotBuiltYet(st_, "The customer's rented items");
+    st_.DialogExchange.DialogResult = LayawayView::CustomerRented;
+    ShowLayaway(st_, this);
 }
 
 void cstmrMngr::vaBtn6_Click() {
     if (CheckAuthorization(st_, AuthFunction::ShowAccount, 0) != 0) return;
-    st_.DialogExchange.DialogResult = 2;
-    NotBuiltYet(st_, "The customer's account");
+    st_.DialogExchange.DialogResult = LayawayView::Account;
+    ShowLayaway(st_, this);
 }
 
 void cstmrMngr::vaBtn9_Click() {
     if (CheckAuthorization(st_, AuthFunction::ShowLayaways, 0) != 0) return;
-    st_.DialogExchange.DialogResult = 0;
-    NotBuiltYet(st_, "The customer's layaways");
+    st_.DialogExchange.DialogResult = LayawayView::Layaways;
+    ShowLayaway(st_, this);
 }
 
 void cstmrMngr::vaBtn10_Click() {

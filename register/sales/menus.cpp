@@ -16,6 +16,8 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/touchdialog.h"
 #include "register/accounts/info.h"
+#include "register/accounts/layaway.h"
+#include "register/accounts/rentin.h"
 #include "register/core/fatal.h"
 #include "register/core/rights.h"
 #include "register/core/signon.h"
@@ -29,6 +31,7 @@
 #include "register/sales/menuitems.h"
 #include "register/sales/recall.h"
 #include "register/sales/rentdue.h"
+#include "register/sales/invqwik.h"
 #include "register/sales/touchcolor.h"
 
 namespace {
@@ -416,14 +419,14 @@ void CR::mnuoptionarray_Click(int index) {
                         stopped = true;
                         return;
                     }
-                    NotBuiltYetGreyed(s, *this, "The rental turn-in");
+                    greyedAround([&] { ShowRentin(s, this); });
                     break;
                 case 13:
                     if (CheckAuthorization(s, AuthFunction::QuickInventory, 0) != 0) {
                         stopped = true;
                         return;
                     }
-                    NotBuiltYetGreyed(s, *this, "The quick inventory adjustments");
+                    greyedAround([&] { ShowInvqwik(s, this); });
                     break;
                 case 15: OpenDrawerNoSale(s, devices()); break;
                 default: stopped = true; break;
@@ -450,10 +453,10 @@ void CR::menuviewarray_Click(int index) {
         stopped = CheckAuthorization(s, function, 0) != 0;
         return !stopped;
     };
-    auto customerView = [&](int16_t function, int16_t mode, const char* what) {
+    auto customerView = [&](int16_t function, int16_t mode) {
         if (!allowed(function)) return;
         s.DialogExchange.DialogResult = mode;
-        NotBuiltYetGreyed(s, *this, what);
+        greyedAround([&] { ShowLayaway(s, this); });
     };
     try {
         RunMenuItem(s, *this, [&] {
@@ -481,11 +484,11 @@ void CR::menuviewarray_Click(int index) {
                 }
                 case 6: ShowProductLocation(s); break;
                 case 7: ShowInventoryQuantity(s); break;
-                case 9: customerView(AuthFunction::ShowLayaways, 0, "The customer's layaways"); break;
-                case 10: customerView(AuthFunction::ShowAccount, 2, "The customer's account transactions"); break;
-                case 11: customerView(AuthFunction::ShowRentals, 3, "The customer's rented items"); break;
-                case 13: customerView(AuthFunction::ShowRentals, 4, "The list of rented items"); break;
-                case 14: customerView(AuthFunction::ShowSerialNumbers, 1, "The serial numbers list"); break;
+                case 9: customerView(AuthFunction::ShowLayaways, LayawayView::Layaways); break;
+                case 10: customerView(AuthFunction::ShowAccount, LayawayView::Account); break;
+                case 11: customerView(AuthFunction::ShowRentals, LayawayView::CustomerRented); break;
+                case 13: customerView(AuthFunction::ShowRentals, LayawayView::RentedList); break;
+                case 14: customerView(AuthFunction::ShowSerialNumbers, LayawayView::SerialNumbers); break;
                 default: stopped = true; break;
             }
         });

@@ -228,7 +228,7 @@ const IndexCase kIndexes[] = {
     {"POSQuery", "Query Name", true},        {"PO", "PO Number", false},
     {"info", "Heading Code", false},         {"vendor", "Vendor Code", false},
     {"consign", "Consignor Code", false},    {"Programmable Key Matrix", "Number", true},
-    {"working", "Item Number", false},
+    {"working", "Item Number", false},      {"serialno", "Serial Number", false},
 };
 
 TEST(Catalogue, CarriesTheIndexesTheProgramsSeekOn) {

@@ -18,6 +18,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
 #include "register/accounts/custrecord.h"
+#include "register/accounts/layaway.h"
 #include "register/accounts/notes.h"
 #include "register/core/enums.h"
 #include "tests/register/accounts/products_fixture.h"
@@ -488,19 +489,27 @@ TEST_F(CustomerStore, RightsAskedAtLoadHideOrDisableTheirControlsQuietly) {
     });
 }
 
-TEST_F(CustomerStore, TheViewsSayTheyAreNotBuiltYet) {
-    prompts.ExpectBox("The customer's rented items is not built into this version of the register yet.");
-    prompts.ExpectBox("The customer's account is not built into this version of the register yet.");
-    prompts.ExpectBox("The customer's layaways is not built into this version of the register yet.");
-    manage("C1001", [this](cstmrMngr& w) {
-        ui::SendKey(w.Text1, ui::vbKeyF4);
-        EXPECT_EQ(st.DialogExchange.DialogResult, 3);
-        ui::SendKey(w.Text1, ui::vbKeyF6);
-        EXPECT_EQ(st.DialogExchange.DialogResult, 2);
-        ui::SendKey(w.Text1, ui::vbKeyF9);
-        EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+// The Rented, Account and Layaway buttons (F4, F6, F9) show the customer's views.
+TEST_F(CustomerStore, TheButtonsShowTheCustomersViews) {
+    std::vector<std::string> shown;
+    auto expect = [&] {
+        modals.Expect("layaway", [&](QDialog& d) {
+            auto& v = static_cast<layaway&>(d);
+            shown.push_back(std::to_string(st.DialogExchange.DialogResult) + " " + v.Label1->text().toStdString() +
+                            " " + std::to_string(v.DBGrid1->loadedRows()) + " " + v.Label3->text().toStdString());
+            v.Command2_Click();
+        });
+    };
+    manage("C1001", [&](cstmrMngr& w) {
+        for (int key : {ui::vbKeyF4, ui::vbKeyF6, ui::vbKeyF9}) {
+            expect();
+            ui::SendKey(w.Text1, key);
+        }
         ui::Click(w.command1);
     });
+    EXPECT_EQ(shown, (std::vector<std::string>{"3 Current Customer Rented List - C1001 0 ",
+                                               "2 Customer Account Transactions - C1001 2 $125.00",
+                                               "0 View Customer Layaways - C1001 0 "}));
 }
 
 // ---- another station holding the store ----

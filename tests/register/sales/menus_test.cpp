@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/db/dao.h"
 #include "platform/print/recording.h"
 #include "platform/ui/colors.h"
+#include "register/accounts/layaway.h"
 #include "platform/runtime/format.h"
 #include "register/core/newtrans.h"
 #include "register/receipts/multimon.h"
@@ -692,13 +694,6 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
         {&CR::menufilearray_Click, 1, "Printing the last receipt again"},
         {&CR::menufilearray_Click, 3, "Printing the last charge slip again"},
         {&CR::menufilearray_Click, 5, "The close of the registers"},
-        {&CR::mnuoptionarray_Click, 12, "The rental turn-in"},
-        {&CR::mnuoptionarray_Click, 13, "The quick inventory adjustments"},
-        {&CR::menuviewarray_Click, 9, "The customer's layaways"},
-        {&CR::menuviewarray_Click, 10, "The customer's account transactions"},
-        {&CR::menuviewarray_Click, 11, "The customer's rented items"},
-        {&CR::menuviewarray_Click, 13, "The list of rented items"},
-        {&CR::menuviewarray_Click, 14, "The serial numbers list"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -748,6 +743,55 @@ TEST_F(Till, ThePaymentsWindowsOpenFromTheMenusAndThePanel) {
     st.Settings.AuthLevels[AuthFunction::ShowDrawerTotals] = 60;
     prompts.ExpectBox("Required Authorization Level = 60").title("Access Denied");
     cr->menuviewarray_Click(1);
+}
+
+// The customer views, the rental turn-in and the quick inventory adjustment, from their menu items and
+// their touch items alike: refused by their rights checks, their windows with the rights.
+TEST_F(Till, TheCustomerViewsTurnInAndQuickInventoryOpenWithTheirRights) {
+    st.CurrentCustomer.CustomerCode = "C1001";
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
+    struct Row {
+        const char* name;
+        std::function<void()> run;
+        int16_t right;
+        const char* window;
+        int16_t view;  // the layaway window's view, -1 for another window
+    };
+    const Row rows[] = {
+        {"View 9", [&] { cr->menuviewarray_Click(9); }, AuthFunction::ShowLayaways, "layaway", 0},
+        {"View 10", [&] { cr->menuviewarray_Click(10); }, AuthFunction::ShowAccount, "layaway", 2},
+        {"View 11", [&] { cr->menuviewarray_Click(11); }, AuthFunction::ShowRentals, "layaway", 3},
+        {"View 13", [&] { cr->menuviewarray_Click(13); }, AuthFunction::ShowRentals, "layaway", 4},
+        {"View 14", [&] { cr->menuviewarray_Click(14); }, AuthFunction::ShowSerialNumbers, "layaway", 1},
+        {"Actions 12", [&] { cr->mnuoptionarray_Click(12); }, AuthFunction::EditRentals, "Rentin", -1},
+        {"Actions 13", [&] { cr->mnuoptionarray_Click(13); }, AuthFunction::QuickInventory, "invqwik", -1},
+        {"touch 14", [&] { cr->vaBtn12_Click(14); }, AuthFunction::EditRentals, "Rentin", -1},
+        {"touch 15", [&] { cr->vaBtn12_Click(15); }, AuthFunction::QuickInventory, "invqwik", -1},
+        {"touch 23", [&] { cr->vaBtn12_Click(23); }, AuthFunction::ShowLayaways, "layaway", 0},
+        {"touch 24", [&] { cr->vaBtn12_Click(24); }, AuthFunction::ShowAccount, "layaway", 2},
+        {"touch 25", [&] { cr->vaBtn12_Click(25); }, AuthFunction::ShowRentals, "layaway", 3},
+        {"touch 26", [&] { cr->vaBtn12_Click(26); }, AuthFunction::ShowRentals, "layaway", 4},
+        {"touch 27", [&] { cr->vaBtn12_Click(27); }, AuthFunction::ShowSerialNumbers, "layaway", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        st.Settings.AuthLevels[r.right] = 60;
+        prompts.ExpectBox("Required Authorization Level = 60").title("Access Denied").icon(ui::Icon::Critical);
+        r.run();
+        prompts.verify();
+        st.Settings.AuthLevels[r.right] = 0;
+        bool opened = false;
+        modals.Expect(r.window, [&](QDialog& d) {
+            opened = true;
+            if (r.view >= 0) {
+                EXPECT_EQ(static_cast<layaway&>(d).view(), r.view);
+            }
+            EXPECT_EQ(cr->Letters1[0]->backColor(), ui::vbButtonFace) << "the keys are not greyed";
+            d.reject();
+        });
+        r.run();
+        EXPECT_TRUE(opened);
+    }
 }
 
 // With the menu bar over it, the window still shows its bottom keys whole, in every display mode.

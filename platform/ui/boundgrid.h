@@ -1,0 +1,123 @@
+// A grid bound to a query (gridsource.h): every field of the rows in the query's field order, read a
+// page at a time as the rows come into view. Columns can be taken out and given a display mask (by field
+// name); cells can be changed and rows added when allowed. A cell change passes BeforeColUpdate (which may
+// replace the typed text or cancel), goes to the source, and then AfterColUpdate runs; a write that fails
+// shows the error under the grid's title and the cell keeps the stored value.
+//
+//   ui::BoundGrid grid(this);
+//   grid.setSource(&rows);                          // not owned; reads the fields and the first page
+//   grid.removeColumn("Customer Code");
+//   grid.setColumnFormat("Charge", "$########0.00");
+//   grid.setAllowUpdate(true);  grid.setAllowAddNew(true);
+//   grid.BeforeColUpdate = [](const std::string& field, std::string& text, bool& cancel) { ... };
+//   grid.deleteCurrentRow();                         // errors thrown
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/gridsource.h"
+
+namespace ui {
+
+class BoundGrid;
+
+class BoundGridModel : public QAbstractTableModel {
+public:
+    explicit BoundGridModel(BoundGrid& grid);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    void reset(const std::function<void()>& change);
+    // The grid changes its rows and columns through these.
+    using QAbstractTableModel::beginInsertRows;
+    using QAbstractTableModel::beginRemoveColumns;
+    using QAbstractTableModel::beginRemoveRows;
+    using QAbstractTableModel::endInsertRows;
+    using QAbstractTableModel::endRemoveColumns;
+    using QAbstractTableModel::endRemoveRows;
+
+private:
+    BoundGrid& grid_;
+};
+
+class BoundGrid : public QTableView {
+public:
+    explicit BoundGrid(QWidget* parent = nullptr);
+
+    // Reads the fields and the first page of `source` (not owned; nullptr empties the grid); every field
+    // shows as a column, unformatted. Errors are thrown (the grid is then empty).
+    void setSource(GridSource* source);
+
+    // Takes the column of a field out (3265 when no shown column has that name).
+    void removeColumn(const std::string& field);
+    // The display mask of a field's column (rt::Format's masks); "" shows the value as it is.
+    void setColumnFormat(const std::string& field, const std::string& mask);
+    // The shown columns' fields, and the column of a field (-1 when not shown).
+    int colCount() const { return static_cast<int>(cols_.size()); }
+    std::string columnField(int col) const;
+    int columnOf(const std::string& field) const;
+
+    // Whether cells may be changed and rows added (the added row stands after the last one read).
+    void setAllowUpdate(bool on);
+    bool allowUpdate() const { return allowUpdate_; }
+    void setAllowAddNew(bool on);
+    bool allowAddNew() const { return allowAddNew_; }
+
+    // Rows read so far; whether the source has no more; reads the next page (false when there was none).
+    int loadedRows() const { return static_cast<int>(rows_.size()); }
+    bool complete() const { return complete_; }
+    bool readMore();
+    void readAll();
+    const GridRow& row(int r) const { return rows_[static_cast<size_t>(r)]; }
+    // A stored value by row and field name (a Null value for an unknown field).
+    GridValue value(int r, const std::string& field) const;
+    // The text a cell shows.
+    std::string cellText(int r, int col) const;
+
+    int currentRow() const;
+    void setCurrentRow(int r);
+
+    // A cell change as the user makes it: the check, the write, the hook. `r` may be the added row
+    // (loadedRows()) when adding is allowed. False when refused, cancelled or failed.
+    bool editCell(int r, int col, const std::string& text);
+    // Deletes the current row in the source and takes it out of the grid; the first row becomes current.
+    // Nothing happens without a current row. Errors are thrown (the grid keeps its state).
+    void deleteCurrentRow();
+
+    // The title of the box that shows a failed write.
+    std::string errorTitle;
+    // Before a cell is written: the field and the typed text, which may be replaced; cancel stops it.
+    std::function<void(const std::string& field, std::string& text, bool& cancel)> BeforeColUpdate;
+    // After a cell was written.
+    std::function<void(const std::string& field)> AfterColUpdate;
+
+private:
+    friend class BoundGridModel;
+    int fieldIndex(const std::string& field) const;
+    void applyEditTriggers();
+
+    BoundGridModel* model_;
+    GridSource* source_ = nullptr;
+    std::vector<std::string> fields_;
+    std::vector<int> cols_;             // shown column -> field index
+    std::vector<std::string> masks_;    // by field index
+    std::vector<GridRow> rows_;
+    bool complete_ = true;
+    bool allowUpdate_ = false, allowAddNew_ = false;
+};
+
+// A stored value as text through a display mask ("" for Null).
+std::string FormatGridValue(const GridValue& v, const std::string& mask);
+
+}  // namespace ui

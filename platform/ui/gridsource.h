@@ -1,0 +1,50 @@
+// What a bound grid (boundgrid.h) reads and writes, without a widget: procedures implement it over a
+// recordset. The rows come in the query's order, a page at a time; every field of a row, in the
+// query's field order; writes, additions and deletes go through the same source.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/dates.h"
+#include "platform/runtime/money.h"
+
+namespace ui {
+
+// The rows a bound grid reads at a time.
+inline constexpr int kGridPageRows = 40;
+
+// One stored value, kept typed so that its column's format can show it.
+struct GridValue {
+    enum class Kind { Null, Text, Number, Date };
+    Kind kind = Kind::Null;
+    std::string text;  // Kind::Text
+    Money number;      // Kind::Number
+    rt::Date date;     // Kind::Date
+};
+
+// One row: a key the source finds it again by, and its values in field order.
+struct GridRow {
+    std::string Key;
+    std::vector<GridValue> Cells;
+};
+
+class GridSource {
+public:
+    virtual ~GridSource() = default;
+    // The names of the fields, in the order of a row's values.
+    virtual std::vector<std::string> FieldNames() = 0;
+    // Up to `count` rows after those read so far (the first call: from the first row). Fewer than
+    // `count` means the end. Errors are thrown.
+    virtual std::vector<GridRow> Next(int count) = 0;
+    // Writes the text typed into field `field` of the row of `key` and returns the row as stored now.
+    // Errors are thrown and leave the stored row as it was.
+    virtual GridRow Write(const std::string& key, int field, const std::string& text) = 0;
+    // Adds a row with the text typed into field `field` (the others take their defaults) and returns it
+    // as stored. Errors are thrown and add nothing.
+    virtual GridRow Add(int field, const std::string& text) = 0;
+    // Deletes the row of `key`. Errors are thrown.
+    virtual void Delete(const std::string& key) = 0;
+};
+
+}  // namespace ui

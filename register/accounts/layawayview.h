@@ -1,0 +1,84 @@
+// The five views of the layaway window (layaway.h) without the window: what each shows (title, table or
+// query, the columns taken out, formats, numeric checks, edit right), the rows as a bound grid reads
+// them from a recordset, and the account view's balance lines.
+//
+//   LayawayViewForm f = LayawayFormOf(st, LayawayView::Account);
+//   db::Recordset rs = OpenLayawayView(st, f);            // errors thrown
+//   RecordsetRows rows(rs);  grid.setSource(&rows);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/dao.h"
+#include "platform/ui/gridsource.h"
+#include "register/core/state.h"
+
+namespace LayawayView {
+inline constexpr int16_t Layaways = 0;
+inline constexpr int16_t SerialNumbers = 1;
+inline constexpr int16_t Account = 2;
+inline constexpr int16_t CustomerRented = 3;
+inline constexpr int16_t RentedList = 4;
+}  // namespace LayawayView
+
+struct LayawayViewForm {
+    int16_t view = 0;
+    std::string title;
+    std::string file;   // the database's file name, under Station.DataPath
+    std::string table;  // a table read in the order of `index` (nothing read ahead), or
+    std::string index;
+    std::string sql;    // a query, its values bound
+    std::vector<db::Variant> values;
+    std::vector<std::string> removed;                          // fields taken out, in this order
+    std::vector<std::pair<std::string, std::string>> formats;  // field, display mask
+    std::vector<std::string> numeric;                          // fields checked before a write
+    int16_t editRight = 0;
+    bool rental() const { return view == 3 || view == 4; }
+};
+
+// The rented list's Sort menu: captions and queries, by item 0 to 4.
+extern const std::array<const char*, 5> kRentSortCaptions;
+extern const std::array<const char*, 5> kRentSortSql;
+
+// The form of a view (0 to 4; another value gives the layaway view). `sortItem` picks the rented list's
+// order (0 to 4; its first showing is 1, by description). The customer views take
+// CurrentCustomer.CustomerCode as it stands, bound as a value.
+LayawayViewForm LayawayFormOf(const RegisterState& st, int16_t view, int sortItem = 1);
+
+// Opens the view's database and its rows. Errors thrown.
+db::Recordset OpenLayawayView(const RegisterState& st, const LayawayViewForm& form);
+
+// A typed text for a numeric field: kept when it is a number, else "0".
+std::string NumericCellText(const std::string& typed);
+
+// The account view's two lines from a balance: the balance in the money format, and "(Available Credit: "
+// the credit limit less the balance (0 when below) ")".
+struct BalanceLines {
+    std::string balance;
+    std::string available;
+};
+BalanceLines AccountBalanceLines(const RegisterState& st, Money balance);
+
+// The rows of a recordset for a bound grid: read as the grid asks (a table-type recordset reads no row
+// ahead), written, added and deleted through the same recordset. The recordset must stay open.
+class RecordsetRows : public ui::GridSource {
+public:
+    explicit RecordsetRows(db::Recordset& rs) : rs_(rs) {}
+    std::vector<std::string> FieldNames() override;
+    std::vector<ui::GridRow> Next(int count) override;
+    ui::GridRow Write(const std::string& key, int field, const std::string& text) override;
+    ui::GridRow Add(int field, const std::string& text) override;
+    void Delete(const std::string& key) override;
+
+private:
+    ui::GridRow current() const;
+    void setField(int field, const std::string& text);
+    db::Recordset& rs_;
+    bool started_ = false;
+    bool ended_ = false;
+    std::string last_;  // the key of the last row read
+};

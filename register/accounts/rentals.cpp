@@ -1,0 +1,163 @@
+#include "register/accounts/rentals.h"
+
+#include "common/fieldhelpers.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "register/core/dbretry.h"
+#include "register/core/opendb.h"
+
+namespace {
+
+void Close(db::Recordset& rs) {
+    try {
+        if (rs.isOpen()) rs.Close();
+    } catch (const rt::RuntimeError&) {
+    }
+    rs = db::Recordset();
+}
+
+int16_t TypeCode(const db::Recordset& rs) { return suite::NullToZero(rs("Type Code")).toInt(); }
+
+}  // namespace
+
+std::string TurnInStatus(int16_t result) {
+    switch (result) {
+        case TurnInResult::Recorded: return "Turn-In Recorded.";
+        case TurnInResult::NotInDatabase: return "Item is Not In Database.";
+        case TurnInResult::NotRentalType: return "Not a Rental-Type Item.";
+        case TurnInResult::NotRentedOut: return "Item Was Not Rented Out!";
+        default: return "";
+    }
+}
+
+void inventoryturnin(RegisterState& st, const std::string& code) {
+    db::Recordset& p = st.DbHandles.Product1;
+    DbStepRule rule(st, "  (inventoryturnin)", "In Sub inventoryturnin.  ERROR: ");
+    // The sales screen keeps its current product on this table: come back to it on every way out.
+    std::string kept;
+    try {
+        if (!p.Eof() && !p.Bof()) kept = p.Bookmark();
+    } catch (const rt::RuntimeError&) {
+    }
+    auto back = [&] {
+        try {
+            if (p.EditMode() != db::dbEditNone) p.CancelUpdate();
+            if (!kept.empty()) p.setBookmark(kept);
+        } catch (const rt::RuntimeError&) {
+        }
+    };
+    bool rental = false;
+    if (!rule.Step([&] {
+            p.Seek("=", {code});
+            rental = !p.NoMatch() && TypeCode(p) == 2;
+        })) {
+        st.DialogExchange.PostFailed = 1;
+        return back();
+    }
+    if (rental && !rule.Step([&] {
+            if (p.EditMode() != db::dbEditNone) p.CancelUpdate();
+            p.Edit();
+            p.Fields("Inventory Qty").setValue(Money::fromWhole(1));
+            p.Update();
+        })) {
+        st.DialogExchange.PostFailed = 1;
+    }
+    back();
+}
+
+void getproductrent(RegisterState& st, const std::string& code) {
+    db::Recordset& p = st.DbHandles.Product1;
+    DbStepRule rule(st, "  (getproductrent)", "In Sub getproductrent.  ERROR: ");
+    st.DialogExchange.DialogResult = TurnInResult::Recorded;
+    auto fail = [&] {
+        st.DialogExchange.PostFailed = 1;
+        try {
+            if (p.EditMode() != db::dbEditNone) p.CancelUpdate();
+        } catch (const rt::RuntimeError&) {
+        }
+    };
+    bool found = false;
+    int16_t type = 0;
+    if (!rule.Step([&] {
+            p.Seek("=", {code});
+            found = !p.NoMatch();
+            if (found) type = TypeCode(p);
+        }))
+        return fail();
+    if (!found) {
+        st.DialogExchange.DialogResult = TurnInResult::NotInDatabase;
+        return;
+    }
+    if (type != 2) {
+        st.DialogExchange.DialogResult = TurnInResult::NotRentalType;
+        return;
+    }
+    int64_t old = 0;
+    if (!rule.Step([&] {
+            if (p.EditMode() != db::dbEditNone) p.CancelUpdate();
+            p.Edit();
+            // Kept as a whole number, as the check below reads it.
+            old = suite::NullToZero(p("Inventory Qty")).toMoney().roundedTo(0).wholePart();
+            p.Fields("Inventory Qty").setValue(Money::fromWhole(1));
+            p.Update();
+        }))
+        return fail();
+    st.DialogExchange.DialogResult = old != 0 ? TurnInResult::NotRentedOut : TurnInResult::Recorded;
+}
+
+void getanddeleterents(RegisterState& st, const std::string& code) {
+    const auto s = static_cast<size_t>(kScratchLine);
+    auto& line = st.SaleLine;
+    db::Recordset rent;
+    DbStepRule rule(st, "  (getanddeleterents)", "In Sub getanddeleterents.  ERROR: ");
+    auto fail = [&] {
+        st.DialogExchange.PostFailed = 1;
+        Close(rent);
+    };
+    bool found = false;
+    if (!rule.Step([&] {
+            rent = st.DbHandles.CustomerDb.OpenRecordset("Rent", db::dbOpenTable);
+            rent.setIndex("Product Code");
+            rent.Seek("=", {code});
+            found = !rent.NoMatch();
+        }))
+        return fail();
+    if (!found) {
+        line.ProductCode[s] = line.DescriptionOne[s] = line.DescriptionTwo[s] = "";
+        line.SerialNumber[s] = line.SalesUnit[s] = "";
+        Close(rent);
+        return;
+    }
+    if (!rule.Step([&] {
+            line.DescriptionOne[s] = suite::NullToText(rent("Date Due"));
+            line.DescriptionTwo[s] = suite::NullToText(rent("Time Due"));
+            line.ProductCode[s] = suite::NullToText(rent("Customer Code"));
+            line.SerialNumber[s] = suite::NullToText(rent("Reserve For"));
+            line.SalesUnit[s] = suite::NullToText(rent("Description"));
+        }))
+        return fail();
+    if (!rule.Step([&] { rent.Delete(); })) return fail();
+    Close(rent);
+}
+
+TurnInLines RentalTurnIn(RegisterState& st, const std::string& code) {
+    const auto s = static_cast<size_t>(kScratchLine);
+    auto& line = st.SaleLine;
+    line.ProductCode[s] = line.DescriptionOne[s] = line.DescriptionTwo[s] = "";
+    line.SerialNumber[s] = line.SalesUnit[s] = "";
+    TurnInLines out;
+    out.product = rt::UCase(code);
+    st.DialogExchange.PostFailed = 0;
+    getproductrent(st, code);
+    if (st.DialogExchange.PostFailed != 0) {
+        out.keepCode = true;
+        return out;
+    }
+    out.status = TurnInStatus(st.DialogExchange.DialogResult);
+    if (OpenDb(st, DbNumber::Customer)) getanddeleterents(st, code);
+    out.customer = line.ProductCode[s];
+    out.dateDue = line.DescriptionOne[s];
+    out.timeDue = line.DescriptionTwo[s];
+    out.reservedFor = rt::Trim(line.SerialNumber[s]).empty() ? "" : line.SerialNumber[s];
+    return out;
+}

@@ -1,0 +1,49 @@
+// The rental turn-in procedures: putting a returned rental back into stock and taking its row out of
+// `Rent`. Both rental views (layaway.h) and the turn-in window `Rentin` use them; the keyboard register's
+// forms call the same ones.
+//
+//   inventoryturnin(st, code);                 // the views: stock 1, the product table's place kept
+//   getproductrent(st, code);                  // Rentin: DialogResult = TurnInResult
+//   if (OpenDb(st, DbNumber::Customer)) getanddeleterents(st, code);   // slot 251 = the rental row
+//
+// Each follows the register's lock-retry rule and sets DialogExchange.PostFailed to 1 on a failure the
+// cashier does not retry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "register/core/state.h"
+
+namespace TurnInResult {
+inline constexpr int16_t Recorded = 0;
+inline constexpr int16_t NotInDatabase = 1;
+inline constexpr int16_t NotRentalType = 2;
+inline constexpr int16_t NotRentedOut = 3;
+}  // namespace TurnInResult
+
+// The status line of a TurnInResult ("Turn-In Recorded." ...; "" for another value).
+std::string TurnInStatus(int16_t result);
+
+// A rental product of that code gets "Inventory Qty" 1; a missing product or one that is not a rental
+// (Type Code 2) is left alone without a word. DbHandles.Product1 stays on the record it was on.
+void inventoryturnin(RegisterState& st, const std::string& code);
+
+// DialogResult = TurnInResult of the code: 1 not in product1, 2 not a rental, otherwise "Inventory Qty"
+// becomes 1 and the result is 3 when it held another quantity (as a whole number), else 0.
+void getproductrent(RegisterState& st, const std::string& code);
+
+// Finds the code's row in `Rent` (DbHandles.CustomerDb open), copies it into slot 251 (ProductCode the
+// customer code, DescriptionOne the date due, DescriptionTwo the time due, SerialNumber "Reserve For",
+// SalesUnit the description; all "" when there is none) and deletes it.
+void getanddeleterents(RegisterState& st, const std::string& code);
+
+// One code processed by the turn-in window: the stock first (getproductrent), then the rental row
+// (getanddeleterents), and the lines the window shows. When getproductrent failed the row is kept, no
+// status shows and the code stays in the box (`keepCode`). Slot 251 is emptied before the look-up, so a
+// row not found never shows the previous item's customer.
+struct TurnInLines {
+    std::string product, status, customer, dateDue, timeDue, reservedFor;
+    bool keepCode = false;
+};
+TurnInLines RentalTurnIn(RegisterState& st, const std::string& code);

@@ -1,0 +1,372 @@
+// The layaway window's views on a copy of the sample store (C1001 Jane Smith, limit 500.00, 150.00
+// charged and 25.00 paid; C1002 Tom Baker without account rows): the account balance and available
+// credit, numeric checks, the rights of editing and deleting, the turn-in of rentals (also while another
+// station holds the store), and the turn-in window's procedure.
+#include "register/accounts/layaway.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/runtime/dates.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/waits.h"
+#include "platform/ui/keys.h"
+#include "register/accounts/layawayview.h"
+#include "register/accounts/rentals.h"
+#include "register/accounts/rentin.h"
+#include "register/core/enums.h"
+#include "tests/register/accounts/products_fixture.h"
+#include "tests/support/store_holder.h"
+
+namespace {
+
+const char* const kTitle = "Selvo\u00ae Cash Register";
+
+struct Views : ProductStore {
+    void SetUp() override {
+        open();
+        ASSERT_TRUE(OpenDb(st, DbNumber::Customer));
+        st.Settings.Cells[SysDefCell::UseCreditLimit] = 1;
+        st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
+        st.CurrentCustomer.CustomerCode = "C1001";
+        st.CurrentCustomer.CreditLimit = *Money::parse("500");
+        addProduct("R1", {{"Description One", "Carpet cleaner"}, {"Type Code", int16_t(2)},
+                          {"Inventory Qty", *Money::parse("0")}});
+        addProduct("R2", {{"Description One", "Tile saw"}, {"Type Code", int16_t(2)},
+                          {"Inventory Qty", *Money::parse("5")}});
+    }
+    void TearDown() override {
+        st.DbHandles = DbHandlesRecord{};
+        db::ResetWaitBounds();
+    }
+
+    db::Database customers() { return db::DBEngine::Workspaces(0).OpenDatabase(data + "/customer.mdb"); }
+    void addRow(const std::string& table, const Fields& fields) {
+        db::Database d = customers();
+        db::Recordset rs = d.OpenRecordset(table, db::dbOpenTable);
+        rs.AddNew();
+        for (const auto& [name, value] : fields) rs.Fields(name).setValue(value);
+        rs.Update();
+    }
+    void rent(const std::string& product, const std::string& customer) {
+        addRow("Rent", {{"Product Code", product}, {"Description", "x"}, {"Customer Code", customer},
+                        {"Last Name", "Smith"}, {"Date Due", rt::DateSerial(2026, 12, 20)},
+                        {"Time Due", rt::TimeSerial(17, 0, 0)}, {"Reserve For", "  "}});
+    }
+    bool rented(const std::string& product) {
+        db::Database d = customers();
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [Rent] WHERE [Product Code] = ?", {product});
+        return !rs.Eof();
+    }
+    Money stock(const std::string& code) {
+        db::Recordset& p = st.DbHandles.Product1;
+        p.Seek("=", {code});
+        return p.NoMatch() ? Money() : p("Inventory Qty").toMoney();
+    }
+    std::unique_ptr<layaway> view(int16_t v) {
+        st.DialogExchange.DialogResult = v;
+        auto w = std::make_unique<layaway>(st);
+        EXPECT_TRUE(w->Form_Load());
+        return w;
+    }
+    static std::string S(const QLabel* l) { return l->text().toStdString(); }
+    void denyEditing() {
+        st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
+        for (int16_t f : {AuthFunction::EditLayaways, AuthFunction::EditSerialNumbers, AuthFunction::EditAccount,
+                          AuthFunction::EditRentals})
+            st.Settings.AuthLevels[f] = 60;
+    }
+};
+
+TEST_F(Views, TheAccountShowsTheBalanceAndTheAvailableCredit) {
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* limit;
+        const char* balance;
+        const char* available;
+    };
+    const Case cases[] = {
+        {"the sample account", "C1001", "500", "$125.00", "(Available Credit: $375.00)"},
+        {"no rows: the whole limit", "C1002", "300", "$0.00", "(Available Credit: $300.00)"},
+        {"above the limit: none, never negative", "C1001", "100", "$125.00", "(Available Credit: $0.00)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        st.CurrentCustomer.CustomerCode = c.code;
+        st.CurrentCustomer.CreditLimit = *Money::parse(c.limit);
+        auto w = view(LayawayView::Account);
+        EXPECT_EQ(S(w->Label1), std::string("Customer Account Transactions - ") + c.code);
+        EXPECT_EQ(w->windowTitle().toStdString(), kTitle);
+        EXPECT_EQ(S(w->Label3), c.balance);
+        EXPECT_EQ(S(w->Label4), c.available);
+        EXPECT_FALSE(w->Label2->isHidden());
+        EXPECT_FALSE(w->Label4->isHidden());
+        // The date, the payment and the charge first.
+        EXPECT_EQ(w->DBGrid1->columnField(0), "Transaction Date");
+        EXPECT_EQ(w->DBGrid1->columnField(1), "Payment");
+        EXPECT_EQ(w->DBGrid1->columnField(2), "Charge");
+        EXPECT_TRUE(w->command1[1]->isHidden());
+    }
+    // Without cell 32 no available credit shows.
+    st.Settings.Cells[SysDefCell::UseCreditLimit] = 0;
+    EXPECT_TRUE(view(LayawayView::Account)->Label4->isHidden());
+}
+
+TEST_F(Views, AnEmptyAmountCountsAsZeroInTheBalance) {
+    addRow("receive", {{"Customer Code", "C1001"}, {"Transaction Date", rt::DateSerial(2026, 1, 2)},
+                       {"Charge", *Money::parse("10")}});
+    auto w = view(LayawayView::Account);
+    EXPECT_EQ(S(w->Label3), "$135.00");
+    EXPECT_EQ(S(w->Label4), "(Available Credit: $365.00)");
+}
+
+TEST_F(Views, ALetterTypedIntoAnAmountStoresZeroAndTheBalanceFollows) {
+    auto w = view(LayawayView::Account);
+    ui::BoundGrid& g = *w->DBGrid1;
+    int paid = -1;
+    for (int r = 0; r < g.loadedRows(); ++r)
+        if (g.value(r, "Payment").number == *Money::parse("25")) paid = r;
+    ASSERT_GE(paid, 0);
+    EXPECT_TRUE(g.editCell(paid, g.columnOf("Payment"), "abc"));
+    EXPECT_EQ(g.cellText(paid, g.columnOf("Payment")), "$0.00");
+    EXPECT_EQ(S(w->Label3), "$150.00");
+    db::Database d = customers();
+    db::Recordset rs = d.OpenRecordset("SELECT SUM([Payment]) AS p FROM [receive] WHERE [Customer Code] = ?", {"C1001"});
+    EXPECT_EQ(rs("p").toMoney(), Money());
+    // A text column is not checked.
+    EXPECT_TRUE(g.editCell(paid, g.columnOf("Reference"), "abc"));
+    EXPECT_EQ(g.value(paid, "Reference").text, "abc");
+}
+
+TEST_F(Views, ACodeWithAnApostropheFindsItsRows) {
+    addRow("receive", {{"Customer Code", "O'NEIL"}, {"Transaction Date", rt::DateSerial(2026, 1, 2)},
+                       {"Payment", Money()}, {"Charge", *Money::parse("40")}});
+    addRow("layaway", {{"Customer Code", "O'NEIL"}, {"Product Code", "1001"}, {"Quantity", *Money::parse("2")},
+                       {"Total", *Money::parse("17.98")}, {"Date", rt::DateSerial(2026, 3, 4)}});
+    st.CurrentCustomer.CustomerCode = "O'NEIL";
+    st.Station.QuantityFormat = "########0.00 ";
+    auto a = view(LayawayView::Account);
+    EXPECT_EQ(S(a->Label1), "Customer Account Transactions - O'NEIL");
+    EXPECT_EQ(a->DBGrid1->loadedRows(), 1);
+    EXPECT_EQ(S(a->Label3), "$40.00");
+    auto l = view(LayawayView::Layaways);
+    EXPECT_EQ(S(l->Label1), "View Customer Layaways - O'NEIL");
+    ASSERT_EQ(l->DBGrid1->loadedRows(), 1);
+    EXPECT_EQ(l->DBGrid1->columnOf("Customer Code"), -1);
+    EXPECT_EQ(l->DBGrid1->cellText(0, l->DBGrid1->columnOf("Quantity")), "2.00 ");
+    EXPECT_EQ(l->DBGrid1->cellText(0, l->DBGrid1->columnOf("Total")), "$17.98");
+    EXPECT_EQ(l->DBGrid1->cellText(0, l->DBGrid1->columnOf("Date")), "04-Mar-26");
+    EXPECT_FALSE(l->command1[1]->isHidden());
+}
+
+TEST_F(Views, WithoutTheEditRightTheGridIsReadOnlyAndBothDeletesAreRefused) {
+    denyEditing();
+    addRow("layaway", {{"Customer Code", "C1001"}, {"Product Code", "1001"}, {"Quantity", *Money::parse("1")}});
+    auto w = view(LayawayView::Layaways);
+    EXPECT_FALSE(w->DBGrid1->allowUpdate());
+    EXPECT_FALSE(w->DBGrid1->allowAddNew());
+    w->DBGrid1->setCurrentRow(0);
+    for (int index : {0, 1}) {
+        prompts.ExpectBox("Required Authorization Level = 60").title("Access Denied").icon(ui::Icon::Critical);
+        w->command1_Click(index);
+        prompts.verify();
+    }
+    EXPECT_EQ(w->DBGrid1->loadedRows(), 1);
+    // With the right: both allowed; Delete All empties the customer's layaways.
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
+    addRow("layaway", {{"Customer Code", "C1001"}, {"Product Code", "1002"}, {"Quantity", *Money::parse("1")}});
+    addRow("layaway", {{"Customer Code", "C1002"}, {"Product Code", "1002"}, {"Quantity", *Money::parse("1")}});
+    auto r = view(LayawayView::Layaways);
+    EXPECT_TRUE(r->DBGrid1->allowUpdate());
+    EXPECT_TRUE(r->DBGrid1->allowAddNew());
+    prompts.ExpectBox("Are you sure you want to DELETE all layaways for this customer?")
+        .title(kTitle)
+        .icon(ui::Icon::Question)
+        .buttons(ui::vbYesNoCancel)
+        .answer(ui::vbYes);
+    int f6 = ui::vbKeyF6;
+    r->Form_KeyDown(f6, 0);
+    EXPECT_EQ(f6, 0);
+    EXPECT_EQ(r->DBGrid1->loadedRows(), 0);
+    db::Database d = customers();
+    db::Recordset left = d.OpenRecordset("SELECT * FROM [layaway]", db::dbOpenSnapshot);
+    ASSERT_FALSE(left.Eof());
+    EXPECT_EQ(left("Customer Code").toText(), "C1002");
+}
+
+TEST_F(Views, TheSerialNumbersAndTheRentedListHaveNoDeleteAll) {
+    rent("R1", "C1001");
+    for (int16_t v : {LayawayView::SerialNumbers, LayawayView::RentedList}) {
+        SCOPED_TRACE(v);
+        auto w = view(v);
+        EXPECT_TRUE(w->command1[1]->isHidden());
+        int f6 = ui::vbKeyF6;
+        w->Form_KeyDown(f6, 0);  // no question
+        EXPECT_EQ(f6, 0);
+        EXPECT_EQ(S(w->Label1), v == LayawayView::RentedList ? "Rented List" : "Serial Numbers");
+        EXPECT_EQ(w->MenuBar->isHidden(), v != LayawayView::RentedList);
+    }
+    auto w = view(LayawayView::RentedList);
+    EXPECT_TRUE(w->sorter[1]->isChecked());
+    EXPECT_EQ(w->command1[0]->text().toStdString(), "Record Item Turn-In");
+    EXPECT_EQ(w->DBGrid1->cellText(0, w->DBGrid1->columnOf("Date Due")), "20-Dec-26");
+    w->sorter_Click(3);
+    EXPECT_TRUE(w->sorter[3]->isChecked());
+    EXPECT_FALSE(w->sorter[1]->isChecked());
+    EXPECT_EQ(w->DBGrid1->loadedRows(), 1);
+}
+
+TEST_F(Views, ATurnInPutsARentalBackAndDeletesTheRow) {
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* stockAfter;  // "" when there is no such product
+    };
+    const Case cases[] = {
+        {"a rental: 1 whatever it held", "R2", "1"},
+        {"a product not in the table", "GONE", ""},
+        {"not a rental: unchanged", "1001", "24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rent(c.code, "C1001");
+        auto w = view(LayawayView::CustomerRented);
+        EXPECT_EQ(S(w->Label1), "Current Customer Rented List - C1001");
+        EXPECT_EQ(w->DBGrid1->columnOf("Customer Code"), -1);
+        ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
+        w->DBGrid1->setCurrentRow(0);
+        prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?")
+            .title(kTitle)
+            .icon(ui::Icon::Question)
+            .buttons(ui::vbYesNoCancel)
+            .answer(ui::vbYes);
+        int f5 = ui::vbKeyF5;
+        w->Form_KeyDown(f5, 0);
+        prompts.verify();
+        EXPECT_FALSE(rented(c.code));
+        EXPECT_EQ(w->DBGrid1->loadedRows(), 0);
+        if (*c.stockAfter) {
+            EXPECT_EQ(stock(c.code), *Money::parse(c.stockAfter));
+        }
+    }
+}
+
+TEST_F(Views, ATurnInCancelledWhileAnotherStationHoldsTheStoreKeepsTheRow) {
+    rt::ScopedWaitHook quiet([](int64_t) {});
+    db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    rent("R1", "C1001");
+    auto w = view(LayawayView::RentedList);
+    w->DBGrid1->setCurrentRow(0);
+    testsupport::Child other("customer_store_writer", {data + "/customer.mdb"});
+    ASSERT_EQ(other.readLine(), "held");
+    prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
+    prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  (inventoryturnin)")
+        .title(kTitle)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    w->command1_Click(0);
+    prompts.verify();
+    other.writeLine("go");
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_TRUE(rented("R1"));
+    EXPECT_EQ(w->DBGrid1->loadedRows(), 1);
+    EXPECT_EQ(stock("R1"), Money());
+    // Again, with the store free: done.
+    prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
+    w->command1_Click(0);
+    EXPECT_FALSE(rented("R1"));
+    EXPECT_EQ(stock("R1"), *Money::parse("1"));
+}
+
+TEST_F(Views, AViewThatCannotBeOpenedShowsTheErrorAndNoWindow) {
+    st.Station.DataPath = data + "/nowhere/";
+    st.DialogExchange.DialogResult = LayawayView::SerialNumbers;
+    layaway w(st);
+    prompts.ExpectBox().title(kTitle).icon(ui::Icon::Critical);
+    EXPECT_FALSE(w.Form_Load());
+    prompts.verify();
+}
+
+// ---- the turn-in window's procedure ----
+
+TEST_F(Views, RentalTurnInShowsTheOutcomeAndTheRentalsCustomer) {
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* status;
+        bool hasRow;
+        const char* stockAfter;
+    };
+    const Case cases[] = {
+        {"out and back", "r1", "Turn-In Recorded.", true, "1"},
+        {"in stock: not rented out, still 1", "R2", "Item Was Not Rented Out!", true, "1"},
+        {"unknown", "NOPE", "Item is Not In Database.", true, ""},
+        {"not a rental", "1001", "Not a Rental-Type Item.", false, "24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.hasRow) rent(rt::UCase(c.code), "C1001");
+        const TurnInLines lines = RentalTurnIn(st, c.code);
+        EXPECT_EQ(lines.product, rt::UCase(c.code));
+        EXPECT_EQ(lines.status, c.status);
+        EXPECT_EQ(lines.customer, c.hasRow ? "C1001" : "");
+        EXPECT_EQ(lines.reservedFor, "");
+        EXPECT_FALSE(lines.keepCode);
+        EXPECT_FALSE(rented(rt::UCase(c.code)));
+        if (*c.stockAfter) {
+            EXPECT_EQ(stock(rt::UCase(c.code)), *Money::parse(c.stockAfter));
+        }
+    }
+}
+
+TEST_F(Views, ARentalTurnInWhoseStockStepFailedShowsNoStatusAndKeepsTheRow) {
+    rt::ScopedWaitHook quiet([](int64_t) {});
+    db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    rent("R1", "C1001");
+    // A previous item's customer in slot 251 never shows for this one.
+    st.SaleLine.ProductCode[kScratchLine] = "C9999";
+    testsupport::Child other("customer_store_writer", {data + "/customer.mdb"});
+    ASSERT_EQ(other.readLine(), "held");
+    prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  (getproductrent)")
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    const TurnInLines lines = RentalTurnIn(st, "R1");
+    other.writeLine("go");
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(lines.status, "");
+    EXPECT_EQ(lines.customer, "");
+    EXPECT_TRUE(lines.keepCode);
+    EXPECT_TRUE(rented("R1"));
+    EXPECT_EQ(stock("R1"), Money());
+}
+
+TEST_F(Views, TheTurnInWindowShowsTheLinesAndWaitsForTheNextCode) {
+    rent("R1", "C1001");
+    for (RegisterBuild build : {RegisterBuild::Touch, RegisterBuild::Keyboard}) {
+        st.Build = build;
+        Rentin w(st);
+        w.Form_Load();
+        EXPECT_EQ(w.windowTitle().toStdString(), "Rental Turn-In");
+        EXPECT_EQ(w.Letters1[0] != nullptr, build == RegisterBuild::Touch);
+        w.Text1->setText("   ");
+        int enter = 13;
+        w.Text1_KeyPress(enter);  // blanks: nothing
+        EXPECT_EQ(enter, 0);
+        EXPECT_EQ(w.Label2[0]->text().toStdString(), "");
+        w.Text1->setText(" r1 ");
+        w.vaBtn3_Click();
+        const char* expected[6] = {"R1", build == RegisterBuild::Touch ? "Turn-In Recorded." : "Item Was Not Rented Out!",
+                                   build == RegisterBuild::Touch ? "C1001" : "", build == RegisterBuild::Touch ? "12/20/2026" : "",
+                                   build == RegisterBuild::Touch ? "5:00:00 PM" : "", ""};
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(w.Label2[i]->text().toStdString(), expected[i]) << i;
+        EXPECT_EQ(w.Text1->text().toStdString(), "");
+        w.Text1->setText("X");
+        int f5 = ui::vbKeyF5;
+        w.Text1_KeyDown(f5, 0);
+        EXPECT_EQ(w.Text1->text().toStdString(), "");
+    }
+}
+
+}  // namespace
