@@ -2,6 +2,7 @@
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
+#include "platform/files/folders.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
@@ -49,9 +50,9 @@ ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::s
         }
         bytes = fh.readAll();
         if (bytes.empty()) {
+            // Laid beside and renamed into place, so a crash leaves the file empty or whole, never short.
             bytes = SysDefFile::Blank();
-            fh.writeAt(0, bytes);
-            fh.sync();
+            files::ReplaceThrough(fh.path(), bytes);
         }
         fh.close();
         if (!SysDefFile::HasMarker(bytes)) {

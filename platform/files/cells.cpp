@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/files/folders.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 
@@ -35,8 +36,10 @@ CellFile CellFile::Open(std::string_view path, const CellLayout& layout, Access 
         }
         std::string fresh(static_cast<size_t>(layout.size), '\0');
         std::memcpy(fresh.data() + layout.markerPosition - 1, &layout.marker, 2);
-        f.handle_.writeAt(0, fresh);
-        f.handle_.sync();
+        // Laid beside and renamed into place, so a crash leaves the file empty or whole, never short; the
+        // handle then moves to the file in place, still holding it against the others.
+        ReplaceThrough(f.handle_.path(), fresh);
+        f.handle_ = FileHandle::Open(path, a, share, Create::MustExist);
         f.bytes_ = fresh;
         f.state_ = CellState::Created;
         return f;

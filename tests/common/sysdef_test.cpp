@@ -4,6 +4,7 @@
 
 #include "common/settingsfiles.h"
 #include "common/sysdef.h"
+#include "platform/files/handle.h"
 #include "platform/ui/testing.h"
 #include "tests/common/fixture.h"
 
@@ -31,8 +32,21 @@ TEST_F(SysDef, MissingFilesAreCreatedAndEverythingIsOff) {
 
 TEST_F(SysDef, EmptyFileIsCreated) {
     folders.write("sysdef.tvy", "");
+    // Both files are laid beside and renamed into place, never written where a crash part-way would
+    // leave a short file that stops the next start.
+    static std::vector<std::string> written;
+    written.clear();
+    files::SetWriteHook([](const std::string& p) { written.push_back(p); });
     ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
+    files::SetWriteHook(nullptr);
+    EXPECT_EQ(written.size(), 2u);
+    for (const auto& p : written) {
+        const std::string name = std::filesystem::path(p).filename().string();
+        EXPECT_NE(name, "sysdef.tvy");
+        EXPECT_NE(name, "Localdef.tvy");
+    }
     EXPECT_EQ(folders.read("sysdef.tvy"), suite::SysDefFile::Blank());
+    EXPECT_EQ(folders.read("Localdef.tvy"), suite::SysDefFile::Blank());
 }
 
 TEST_F(SysDef, StationFileOverridesEvenWithZeros) {

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "platform/files/cells.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
 #include "tests/support/support.h"
 
@@ -34,7 +36,14 @@ protected:
 TEST_F(Cells, AMissingOrEmptyFileIsCreatedZeroFilledWithItsMarker) {
     for (bool empty : {false, true}) {
         if (empty) testsupport::WriteBytes(path, "");
+        // Made beside and renamed into place: a crash part-way never leaves a short file at the path.
+        static std::vector<std::string> written;
+        written.clear();
+        files::SetWriteHook([](const std::string& p) { written.push_back(p); });
         CellFile f = CellFile::Open(path, kNdata, Access::ReadWrite, Share::Exclusive, true);
+        files::SetWriteHook(nullptr);
+        EXPECT_FALSE(written.empty());
+        for (const auto& p : written) EXPECT_NE(std::filesystem::path(p).filename(), "Ndata.tvy");
         EXPECT_EQ(f.state(), CellState::Created);
         f.SetInt16(9, 3);
         f.SetText(17, "12-13-2026", 10);
