@@ -24,4 +24,15 @@ inline int HoldStoreWriteLock(const std::string& databasePath, const std::string
     return 0;
 }
 
+// Another station's window with one database of the store open exclusively until the test writes a line:
+// POS_TEST_CHILD(holder) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
+inline int HoldDatabaseExclusively(const std::string& databasePath) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(databasePath, true);
+    ChildSay("held");
+    ChildHear();
+    d.Close();
+    return 0;
+}
+
 }  // namespace testsupport

@@ -16,16 +16,10 @@
 #include "store/catalogue.h"
 #include "tests/register/payments/station.h"
 #include "tests/register/tender/holding_station.h"
+#include "tests/support/store_holder.h"
 #include "tests/support/file_holder.h"
 
-POS_TEST_CHILD(backup_db_holder) {
-    store::RegisterWithLayer();
-    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0), true);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    d.Close();
-    return 0;
-}
+POS_TEST_CHILD(backup_db_holder) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
 
 POS_TEST_CHILD(backup_file_holder) { return testsupport::HoldFileExclusively(args.at(0)); }
 

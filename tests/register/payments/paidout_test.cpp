@@ -14,15 +14,9 @@
 #include "register/tender/sales.h"
 #include "tests/register/payments/station.h"
 #include "tests/register/tender/holding_station.h"
+#include "tests/support/store_holder.h"
 
-POS_TEST_CHILD(paidout_holder) {
-    store::RegisterWithLayer();
-    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0), true);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    d.Close();
-    return 0;
-}
+POS_TEST_CHILD(paidout_holder) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
 
 namespace {
 

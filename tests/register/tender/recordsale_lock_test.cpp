@@ -20,14 +20,7 @@
 POS_TEST_CHILD(posting2_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
 
 // Another station's window with the customer database open exclusively until told to let go.
-POS_TEST_CHILD(posting2_customer_holder) {
-    store::RegisterWithLayer();
-    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0), true);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    d.Close();
-    return 0;
-}
+POS_TEST_CHILD(posting2_customer_holder) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
 
 // Another station reading the store in a long read transaction: the store's file stays shared-locked, so
 // a commit cannot finish until it lets go.

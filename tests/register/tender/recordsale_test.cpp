@@ -22,14 +22,7 @@
 POS_TEST_CHILD(recording_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
 
 // Another station's window holding the customer database exclusively until told to let go.
-POS_TEST_CHILD(recording_customer_holder) {
-    store::RegisterWithLayer();
-    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0), true);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    d.Close();
-    return 0;
-}
+POS_TEST_CHILD(recording_customer_holder) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
 
 namespace {
 
