@@ -24,6 +24,22 @@ POS_TEST_CHILD(close_exclusive_holder) {
     return 0;
 }
 
+// Another station records a 7.25 cash sale: its day, month and year rows and its drawer row.
+POS_TEST_CHILD(close_other_sale) {
+    store::RegisterWithLayer();
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database sales = ws.OpenDatabase(args.at(0) + "/Sales.mdb");
+    db::Database drawers = ws.OpenDatabase(args.at(0) + "/Drawers.mdb");
+    ws.BeginTrans();
+    sales.Execute("UPDATE [sales] SET [Current] = [Current] + 7.25 WHERE [Record] IN (1, 13, 25, 54, 79, 104)");
+    drawers.Execute("UPDATE [Drawers] SET [Cash] = [Cash] + 7.25 WHERE [Computer Name] = 'TILL2'");
+    ws.CommitTrans();
+    sales.Close();
+    drawers.Close();
+    testsupport::ChildSay("sold");
+    return 0;
+}
+
 POS_TEST_CHILD(close_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
 
 namespace fs = std::filesystem;
@@ -305,6 +321,54 @@ TEST_F(RegClose, WhatWasRecordedAfterTheCopyStaysOnTheDayRowsAndDrawers) {
     EXPECT_EQ(drawer("TILL2")[0], M("107.25"));
     EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
     EXPECT_EQ(drawer("TILL1")[12], Money());
+}
+
+// A sale another process records after the copy (while the printer-error question waits) is, after the
+// close, all that the day rows and its drawer row hold beyond the reset: with the drawer report printed
+// and with it off.
+class SaleDuringTheQuestion : public ui::test::PromptScript {
+public:
+    std::string data;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        if (box.text.rfind("A printer error occurred", 0) == 0) {
+            testsupport::Child other("close_other_sale", {data});
+            EXPECT_EQ(other.readLine(), "sold");
+            EXPECT_EQ(other.wait(), 0);
+        }
+        return ui::test::PromptScript::doMsgBox(box);
+    }
+};
+
+TEST_F(RegClose, ASaleByAnotherStationAfterTheCopyIsAllThatRemains) {
+    for (int16_t drawers : {1, 0}) {
+        SCOPED_TRACE(drawers);
+        {
+            db::Database d = open("Sales.mdb");
+            d.Execute("UPDATE [sales] SET [Current] = [Record] + 0.5");
+            d.Close();
+        }
+        choices.options = {2, drawers, 0};
+        recording->jobs.clear();
+        recording->FailAt(5);  // the master sales report fails; the drawer reports print
+        SaleDuringTheQuestion script;
+        script.data = data;
+        script.ExpectBox(kFirstBox).answer(ui::vbOK);
+        script.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbYes);
+        script.ExpectBox(kClosed);
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+        script.verify();
+        if (drawers) {
+            EXPECT_FALSE(recording->Delivered().empty());  // the drawer reports
+        }
+        for (int r : {1, 54}) EXPECT_EQ(row(r), M("7.25")) << r;
+        for (int r : {2, 40, 64, 115}) EXPECT_EQ(row(r), Money()) << r;
+        EXPECT_EQ(row(13), M("20.75"));
+        EXPECT_EQ(drawer("TILL2")[0], M("107.25"));
+        EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
+        EXPECT_EQ(drawer("TILL1")[1], Money());
+    }
 }
 
 }  // namespace
