@@ -38,6 +38,7 @@ public:
     void HideProductInformation() override { unexpected("HideProductInformation"); }
     void SetMousePointer(int) override { unexpected("SetMousePointer"); }
     void greykeys(int) override { unexpected("greykeys"); }
+    void OpenCloseRegisters() override { unexpected("OpenCloseRegisters"); }
     void updateproductbox() override { unexpected("updateproductbox"); }
     void updatetransbox() override { unexpected("updatetransbox"); }
     void showit() override { unexpected("showit"); }

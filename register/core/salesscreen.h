@@ -82,6 +82,8 @@ public:
     // The look-up list, modal, on DialogExchange.LookupMode and LookupResult; afterwards LookupResult holds
     // the chosen key ("" when cancelled) and, for a gift certificate, LookupAmount its face value.
     virtual void OpenLookUp() = 0;
+    // The close of the registers, modal (its effect lies in the databases and files).
+    virtual void OpenCloseRegisters() = 0;
 
     // Lets the window's pending events run (a window that just closed is painted away).
     virtual void DoEvents() = 0;

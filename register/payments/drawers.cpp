@@ -91,7 +91,7 @@ void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
     CloseQuietly(t);
 }
 
-void DrawersClear(RegisterState& st, suite::PostingNotes* notes) {
+void DrawersClear(RegisterState& st, suite::PostingNotes* notes, const DrawerRows& read) {
     db::Recordset& t = st.DbHandles.Drawers;
     DbStepRule rule(st, "  (DrawersClear)", "In Sub DrawersClear.  ERROR: ", notes);
     auto fail = [&] {
@@ -118,8 +118,13 @@ void DrawersClear(RegisterState& st, suite::PostingNotes* notes) {
     while (!t.Eof()) {
         if (!rule.Step([&] {
                 if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
+                std::array<Money, 13> amounts = cleared;
+                const auto before = read.find(t("Computer Name").textOr(""));
+                if (before != read.end())
+                    for (size_t i = 0; i < amounts.size(); ++i)
+                        amounts[i] += t(kDrawerColumns[i]).moneyOr(Money()) - before->second[i];
                 t.Edit();
-                WriteAmounts(t, cleared);
+                WriteAmounts(t, amounts);
                 t.Update();
             }))
             return fail();
@@ -284,15 +289,33 @@ void PrintDrawer(RegisterState& st, StationDevices& devices, const std::string& 
     if (mode == 1 && st.Settings.Cells[SysDefCell::DefaultReceiptType] == 0) CutPaper(st, devices);
 }
 
-void PrintAllDrawers(RegisterState& st, StationDevices& devices) {
+DrawerRows ReadAllDrawers(RegisterState& st) {
+    db::Recordset& t = st.DbHandles.Drawers;
+    DrawerRows rows;
+    try {
+        if (t.RecordCount() > 0) {
+            for (t.MoveFirst(); !t.Eof(); t.MoveNext()) {
+                std::array<Money, 13>& row = rows[t("Computer Name").textOr("")];
+                for (size_t i = 0; i < kDrawerColumns.size(); ++i) row[i] = t(kDrawerColumns[i]).moneyOr(Money());
+            }
+        }
+    } catch (const rt::RuntimeError&) {
+    }
+    CloseQuietly(t);
+    return rows;
+}
+
+DrawerRows PrintAllDrawers(RegisterState& st, StationDevices& devices) {
     db::Recordset& t = st.DbHandles.Drawers;
     auto& totals = st.TenderState.DrawerTotals;
+    DrawerRows rows;
     bool printed = false;
     try {
         if (t.RecordCount() > 0) {
             for (t.MoveFirst(); !t.Eof(); t.MoveNext()) {
                 const std::string name = t("Computer Name").textOr("");
                 for (size_t i = 0; i < kDrawerColumns.size(); ++i) totals[i] = t(kDrawerColumns[i]).toMoney();
+                rows[name] = totals;
                 bool activity = totals[kCashSlot] != st.MiscText.DrawerCash;
                 for (size_t i = 1; i < totals.size(); ++i) activity = activity || totals[i] != Money();
                 if (!activity) continue;
@@ -303,10 +326,11 @@ void PrintAllDrawers(RegisterState& st, StationDevices& devices) {
     } catch (const rt::RuntimeError&) {
         // An unreadable row ends the printing quietly; the reports printed stay printed.
         CloseQuietly(t);
-        return;
+        return rows;
     }
     CloseQuietly(t);
     if (!printed)
         ui::MsgBox("All Drawers Were Empty--No Drawer Reports Printed", ui::vbOKOnly + ui::vbInformation,
                    "No Drawer Activity to Print");
+    return rows;
 }

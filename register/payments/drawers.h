@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "register/core/dbretry.h"
@@ -40,9 +41,17 @@ extern const std::array<const char*, 13> kDrawerColumns;
 // transaction) its boxes are kept there instead of shown.
 void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
 
+// Every station's thirteen amounts as read, by Computer Name.
+using DrawerRows = std::map<std::string, std::array<Money, 13>>;
+
 // Resets every station's row: cash MiscText.DrawerCash, everything else 0. Expects DbHandles.Drawers
 // open and closes it. A failure sets DialogExchange.PostFailed to 1. An empty table is no failure.
-void DrawersClear(RegisterState& st, suite::PostingNotes* notes = nullptr);
+// A row in `read` (what a report read earlier) keeps what it gained since: reset plus now less read.
+void DrawersClear(RegisterState& st, suite::PostingNotes* notes = nullptr, const DrawerRows& read = {});
+
+// Reads every station's row (expects DbHandles.Drawers open, closes it). A failure gives the rows read
+// so far.
+DrawerRows ReadAllDrawers(RegisterState& st);
 
 // Loads this station's row, applies `change` to TenderState.DrawerTotals and writes it back, all in
 // one database transaction of the default workspace. A lock or other failure rolls back, shows its box
@@ -85,5 +94,6 @@ struct DrawerEdits {
 // to 1, without a message.
 void PrintDrawer(RegisterState& st, StationDevices& devices, const std::string& name, int16_t mode);
 // Prints the report of every station with activity (expects DbHandles.Drawers open, closes it); when
-// none had any, says so. Leaves the last row's amounts in TenderState.DrawerTotals.
-void PrintAllDrawers(RegisterState& st, StationDevices& devices);
+// none had any, says so. Leaves the last row's amounts in TenderState.DrawerTotals and gives every row
+// it read.
+DrawerRows PrintAllDrawers(RegisterState& st, StationDevices& devices);

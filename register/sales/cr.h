@@ -146,6 +146,7 @@ public:
     void OpenTender() override;
     void OpenCustomerSelection() override;
     void OpenLookUp() override;
+    void OpenCloseRegisters() override;
     void FocusEntryBox() override;
     void ClearEntryBox() override;
     void ShowTotals(const TotalTexts& texts) override;

@@ -26,6 +26,7 @@
 #include "register/payments/backupwin.h"
 #include "register/payments/drawerwin.h"
 #include "register/payments/paidoutwin.h"
+#include "register/payments/regclosewin.h"
 #include "register/receipts/multimon.h"
 #include "register/sales/cr.h"
 #include "register/sales/menuitems.h"
@@ -317,6 +318,8 @@ void CR::vaBtn12_Click(int index) {
 
 // ---- the menus ------------------------------------------------------------------------------------------
 
+void CR::OpenCloseRegisters() { ShowRegClose(st_, devices(), this); }
+
 void CR::greyedAround(const std::function<void()>& open) {
     greykeys(1);
     try {
@@ -343,7 +346,7 @@ void CR::menufilearray_Click(int index) {
             case 3: NotBuiltYet(s, "Printing the last charge slip again"); break;
             case 5:
                 if (CheckAuthorization(s, AuthFunction::CloseRegister, 0) != 0) break;
-                NotBuiltYetGreyed(s, *this, "The close of the registers");
+                greyedAround([&] { ShowRegClose(s, devices(), this); });
                 break;
             case 7: {
                 // The backup copies closed files: this station's databases are let go while it runs.

@@ -114,7 +114,9 @@ bool EndOfDayQuestion(RegisterState& s, SalesScreen& screen) {
                                   ui::vbYesNoCancel + ui::vbQuestion, RegisterTitle(s));
     if (answer == ui::vbYes) {
         if (CheckAuthorization(s, AuthFunction::CloseRegister, 0) == 0) {
-            NotBuiltYetGreyed(s, screen, "Closing the registers");
+            screen.greykeys(1);
+            screen.OpenCloseRegisters();
+            screen.greykeys(0);
             if (s.Numbering.RegisterOpen != 0 && CheckAuthorization(s, AuthFunction::BypassCloseWarning, 1) != 0)
                 return false;
             return true;

@@ -35,6 +35,7 @@ public:
     MOCK_METHOD(void, AskQuantity, (), (override));
     MOCK_METHOD(void, AskSerial, (), (override));
     MOCK_METHOD(void, OpenTender, (), (override));
+    MOCK_METHOD(void, OpenCloseRegisters, (), (override));
     MOCK_METHOD(void, OpenCustomerSelection, (), (override));
     MOCK_METHOD(void, OpenLookUp, (), (override));
     MOCK_METHOD(void, SetEntryText, (const std::string& text), (override));

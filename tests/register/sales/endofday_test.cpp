@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "register/core/settingsfiles.h"
+#include "register/payments/regclosewin.h"
 #include "tests/register/sales/fixture.h"
 
 namespace {
@@ -44,6 +45,9 @@ TEST_P(EndOfDayRights, ARefusedCashierEnds) {
                       "to close the register now?\r\rPress Yes to Close, No to Continue, or Cancel to Exit.")
         .answer(c.answer);
     if (*c.box) prompts.ExpectBox(c.box).icon(c.icon);
+    // Allowed to close, the cashier leaves the close window with Cancel: the day stays open.
+    if (c.answer == ui::vbYes && c.closeLevel == 0)
+        modals.Expect("regclose", [](QDialog& d) { static_cast<RegClose&>(d).command1_Click(1); });
     CR cr(st, env());
     EXPECT_EQ(cr.Form_Load(), c.goesOn);
     EXPECT_EQ(prompts.shown().size(), *c.box ? 2u : 1u);
@@ -58,9 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         RefusalCase{"YesWithoutTheCloseRightButMayGoOn", ui::vbYes, 5, 0, "Required Authorization Level = 5",
                     ui::Icon::Critical, true},
-        RefusalCase{"YesAndTheDayStaysOpen", ui::vbYes, 0, 5,
-                    "Closing the registers is not built into this version of the register yet.",
-                    ui::Icon::Information, false},
+        RefusalCase{"YesAndTheDayStaysOpen", ui::vbYes, 0, 5, "", ui::Icon::None, false},
         RefusalCase{"No", ui::vbNo, 0, 5, "", ui::Icon::None, false},
         RefusalCase{"NoButMayGoOn", ui::vbNo, 5, 0, "", ui::Icon::None, true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -693,7 +693,6 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
         {&CR::menufilearray_Click, 0, "The printer choice"},
         {&CR::menufilearray_Click, 1, "Printing the last receipt again"},
         {&CR::menufilearray_Click, 3, "Printing the last charge slip again"},
-        {&CR::menufilearray_Click, 5, "The close of the registers"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -710,7 +709,7 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
     EXPECT_EQ(lines(), 0);
 }
 
-// The drawer totals, cash paid out, backup and About windows open from their menu items and from the
+// The drawer totals, cash paid out, backup, close and About windows open from their menu items and from the
 // touch panel's keys, which run the same items.
 TEST_F(Till, ThePaymentsWindowsOpenFromTheMenusAndThePanel) {
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
@@ -725,6 +724,7 @@ TEST_F(Till, ThePaymentsWindowsOpenFromTheMenusAndThePanel) {
         {&CR::menuviewarray_Click, 1, 17, "Drawer"},
         {&CR::mnuoptionarray_Click, 0, 6, "PaidOut"},
         {&CR::menufilearray_Click, 7, 4, "backit"},
+        {&CR::menufilearray_Click, 5, 3, "regclose"},
         {&CR::mhelparray_Click, 3, 47, "About"},
     };
     for (const Row& r : rows) {

@@ -12,6 +12,7 @@
 #include "platform/files/handle.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/waits.h"
+#include "register/payments/regclosewin.h"
 #include "register/core/settingsfiles.h"
 #include "register/sales/imagefrm.h"
 #include "tests/register/sales/fixture.h"
@@ -342,9 +343,19 @@ TEST_P(EndOfDay, AnUnclosedDayAsksFirst) {
         .buttons(ui::vbYesNoCancel)
         .icon(ui::Icon::Question)
         .answer(c.answer);
-    if (c.answer == ui::vbYes) prompts.ExpectBox().icon(ui::Icon::Information);
+    if (c.answer == ui::vbYes) {
+        // The close window: OK closes the day.
+        modals.Expect("regclose", [](QDialog& d) { static_cast<RegClose&>(d).command1_Click(0); });
+        prompts.ExpectBox("Closing the register will clear (return to zero) the daily sales totals.  ")
+            .answer(ui::vbOK);
+        prompts.ExpectBox("Register Closed - Daily Sales Totals Cleared.").icon(ui::Icon::Information);
+    }
     CR cr(st, env());
     EXPECT_EQ(cr.Form_Load(), c.goesOn);
+    if (c.answer == ui::vbYes) {
+        EXPECT_EQ(read("Ndata.tvy")[12], 0);  // closed
+        EXPECT_EQ(read("Ndata.tvy").substr(16, 10), "12-13-2026");
+    }
     EXPECT_EQ(cr.unloaded(), !c.goesOn);
     if (c.goesOn) cr.Form_Unload();
 }

@@ -1,0 +1,22 @@
+// The master sales report of a close of the registers, from the close's copy of the sales figures
+// (closesales.h). Mode 3 appends it to DMSR.TXT in the data folder; modes 0 and 1 print it in 40
+// columns (the day; the day and the month), mode 2 in 80 columns on two pages (common/mastersr.h).
+#pragma once
+
+#include <cstdint>
+
+#include "common/mastersr.h"
+#include "register/core/state.h"
+#include "register/payments/closesales.h"
+
+struct StationDevices;
+
+// The report's settings from the station: money format, taxes in use, user tender names, printer driver,
+// today's date.
+suite::msr::Options MasterSalesOptions(const RegisterState& st);
+
+// Writes the whole report in `mode`. DMSR.TXT held by another station is retried under the register's
+// lock-retry rule, then "  (Sub: MasterSR-DMSR.TXT)" offers Retry and Cancel; Cancel ends the report
+// and leaves DialogExchange.DialogResult alone. Any other failure, of the file or the printer, sets
+// DialogResult to 1 (never clears it) without a message; a printed job is aborted.
+void MasterSR(RegisterState& st, StationDevices& devices, const CloseSalesArray& totals, int16_t mode);

@@ -1,0 +1,260 @@
+#include "register/payments/regclose.h"
+
+#include <optional>
+
+#include <QCoreApplication>
+
+#include "common/damagedfile.h"
+#include "common/filenames.h"
+#include "common/sysdef.h"
+#include "platform/db/dao.h"
+#include "platform/files/cells.h"
+#include "platform/runtime/errors.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+#include "platform/db/db_errors.h"
+#include "register/core/dbretry.h"
+#include "register/core/enums.h"
+#include "register/core/lockretry.h"
+#include "register/core/numbering.h"
+#include "register/core/opendb.h"
+#include "register/payments/mastersr.h"
+#include "register/receipts/devices.h"
+#include "register/receipts/printer.h"
+#include "register/tender/sales.h"
+
+const char* const kSalesRowsAlteredText =
+    "The Sales Database Table format has been altered and can no longer"
+    " accurately record data.  The 'RECORD' Field must be consecutively numbered "
+    "from 0 to 117.  Either fix the current Sales Database Table or copy a new "
+    "SALES.MDB from the CD-ROM \\MDBFiles subdirectory (folder) to the \\POSDATA subdirectory.";
+
+void CloseSysDefs(RegisterState& st, CloseOptionsRecord& options, int16_t mode) {
+    namespace F = suite::SysDefFile;
+    const std::string path = st.Station.DataPath + std::string(suite::fn::SysDef);
+    const files::CellLayout layout{F::Size, F::MarkerPosition, F::Marker};
+    try {
+        files::CellFile file;
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (RegClose: CloseSysDefs)", [&] {
+            file = files::CellFile::Open(path, layout, files::Access::ReadWrite, files::Share::Exclusive, true);
+        });
+        if (opened == suite::RetryOutcome::Cancelled) {
+            options = {};
+            return;
+        }
+        if (file.damaged()) {
+            file.Close();
+            options = {};
+            suite::ReportDamagedFile(path,
+                                     file.state() == files::CellState::Short
+                                         ? "it is " + std::to_string(file.bytes().size()) + " bytes long instead of 30000"
+                                         : "its marker is missing",
+                                     "The registers are closed with every close option off, and the options are not "
+                                     "saved.",
+                                     RegisterTitle(st));
+            return;
+        }
+        if (mode == 0) {
+            options.ReportChoice = file.Int16(F::ReportChoice);
+            options.PrintDrawers = file.Int16(F::PrintDrawerTotals);
+            options.ClearProducts = file.Int16(F::ClearDailySales);
+        } else {
+            file.SetInt16(F::ReportChoice, options.ReportChoice);
+            file.SetInt16(F::PrintDrawerTotals, options.PrintDrawers);
+            file.SetInt16(F::ClearDailySales, options.ClearProducts);
+        }
+        file.Close();
+    } catch (const rt::RuntimeError&) {
+        options = {};
+    }
+}
+
+namespace {
+
+constexpr int kDayRows[][2] = {{1, 12}, {40, 64}, {115, 115}};
+
+void CloseTable(db::Recordset& t, db::Database* d = nullptr) {
+    try {
+        if (t.isOpen()) {
+            if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
+            t.Close();
+        }
+    } catch (const rt::RuntimeError&) {
+    }
+    t = db::Recordset();
+    if (!d) return;
+    try {
+        if (d->isOpen()) d->Close();
+    } catch (const rt::RuntimeError&) {
+    }
+    *d = db::Database();
+}
+
+// Each day row less its copied value: what other stations recorded since the copy stays on the row.
+void ZeroSales(RegisterState& st, const CloseSalesArray& copy, suite::PostingNotes& notes) {
+    DbHandlesRecord& h = st.DbHandles;
+    bool missing = false;
+    try {
+        for (const auto& range : kDayRows) {
+            for (int r = range[0]; r <= range[1]; ++r) {
+                h.Sales.Seek("=", {db::Variant(static_cast<int16_t>(r))});
+                if (h.Sales.NoMatch()) {
+                    missing = true;
+                    continue;
+                }
+                const Money now = h.Sales("Current").moneyOr(Money());
+                h.Sales.Edit();
+                h.Sales.Fields("Current").setValue(db::Variant(now - copy[static_cast<size_t>(r)]));
+                h.Sales.Update();
+            }
+        }
+    } catch (const rt::RuntimeError&) {
+        st.DialogExchange.PostFailed = 1;
+    }
+    CloseTable(h.Sales, &h.SalesDb);
+    if (missing && st.DialogExchange.PostFailed == 0)
+        notes.Keep({kSalesRowsAlteredText, ui::vbOKOnly + ui::vbCritical, "Error in Database", false, false});
+}
+
+// One statement on a table of the given database under the rule; a failure sets PostFailed.
+void ClearDayTotals(RegisterState& st, int16_t database, db::Database& d, db::Recordset& table, const char* tag,
+                    const char* leadIn, const std::string& sql, suite::PostingNotes& notes) {
+    if (!OpenDb(st, database, &notes)) {
+        st.DialogExchange.PostFailed = 1;
+        return;
+    }
+    DbStepRule rule(st, tag, leadIn, &notes);
+    if (!rule.Step([&] { d.Execute(sql, db::dbFailOnError); })) st.DialogExchange.PostFailed = 1;
+    CloseTable(table);
+}
+
+}  // namespace
+
+void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOptionsRecord& options,
+               suite::PostingNotes& notes) {
+    DbHandlesRecord& h = st.DbHandles;
+    st.DialogExchange.PostFailed = 0;
+    if (st.Settings.Cells[SysDefCell::RecordQuickBooks] == 1) PutQBImport(st, copy, &notes);
+    if (st.DialogExchange.PostFailed == 0) {
+        OpenCloseSales(st, &notes);
+        if (st.DialogExchange.PostFailed == 0) ZeroSales(st, copy, notes);
+    }
+    if (options.ClearProducts != 0) {
+        // An empty product table is no failure: the statement simply changes nothing.
+        const int16_t before = st.DialogExchange.PostFailed;
+        st.DialogExchange.PostFailed = 0;
+        ClearDayTotals(st, DbNumber::Products, h.ProductsDb, h.Product1, "  (regclose.frm-1)",
+                       "In RegClose-1.  ERROR: ", "UPDATE [product1] SET [Day Sales] = 0, [Day Qty] = 0", notes);
+        CloseTable(h.Product2);
+        if (before) st.DialogExchange.PostFailed = 1;
+    }
+    const int16_t before = st.DialogExchange.PostFailed;
+    st.DialogExchange.PostFailed = 0;
+    ClearDayTotals(st, DbNumber::Employee, h.EmployeeDb, h.Employee, "  (putemployday)",
+                   "In Sub putemployday.  ERROR: ",
+                   "UPDATE [employee] SET [Day Com Products] = 0, [Day Com Services] = 0, [Day Com Rents] = 0", notes);
+    if (before) st.DialogExchange.PostFailed = 1;
+}
+
+CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const CloseChoices& choices) {
+    if (ui::MsgBox("Closing the register will clear (return to zero) the daily sales totals.  ",
+                   ui::vbOKCancel + ui::vbExclamation, "Closing Register") != ui::vbOK)
+        return CloseOutcome::NotAsked;
+    std::optional<ui::Hourglass> busy(std::in_place);
+
+    // The choices stay saved whatever happens later; a damaged settings file leaves them all off.
+    CloseOptionsRecord options = choices.options;
+    if (options.ReportChoice < 0 || options.ReportChoice > 2) options.ReportChoice = 0;
+    CloseSysDefs(st, options, 1);
+
+    st.DialogExchange.PostFailed = 0;
+    OpenCloseSales(st);
+    if (st.DialogExchange.PostFailed != 0) {
+        ui::Beep();
+        ui::MsgBox("Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation, "Close Registers");
+        return CloseOutcome::NotClosed;
+    }
+    CloseSalesArray copy{};
+    GetCloseSales(st, copy);
+
+    st.DialogExchange.DialogResult = 0;
+    MasterSR(st, devices, copy, suite::msr::Mode::File);
+    if (options.ReportChoice == 1 && choices.report40Enabled) {
+        MasterSR(st, devices, copy, st.Settings.Cells[SysDefCell::MonthTotalsOnReport] != 0 ? 1 : 0);
+    } else if (options.ReportChoice == 2 && choices.report80Enabled) {
+        MasterSR(st, devices, copy, suite::msr::Mode::Printer80);
+    }
+    // Every drawer row as it stands now: what it gains after this is kept by the reset.
+    DrawerRows drawersRead;
+    const bool drawerReport = choices.drawersEnabled && options.PrintDrawers != 0;
+    if (OpenDb(st, DbNumber::Drawers)) {
+        drawersRead = drawerReport ? PrintAllDrawers(st, devices) : ReadAllDrawers(st);
+    } else if (drawerReport) {
+        st.DialogExchange.DialogResult = 99;
+    }
+    if (options.ReportChoice == 1 && st.Settings.Cells[SysDefCell::CutCommand] != 0) {
+        try {
+            prn::Printer& printer = StationPrinter(devices);
+            if (printer.DocumentOpen()) printer.EndDoc();
+        } catch (const rt::RuntimeError&) {
+        }
+        QCoreApplication::processEvents();
+        CutPaper(st, devices);
+    }
+    if (st.DialogExchange.DialogResult != 0) {
+        busy.reset();
+        if (ui::MsgBox("A printer error occurred which may have prevented your sales reports from being printed.  "
+                       "Do you want to close the registers anyway?",
+                       ui::vbYesNo + ui::vbQuestion, RegisterTitle(st)) != ui::vbYes)
+            return CloseOutcome::PrinterDeclined;
+    }
+
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    for (;;) {
+        suite::PostingNotes notes;
+        bool committed = false, unhandled = false;
+        db::DBEngine::Idle(db::dbRefreshCache);
+        try {
+            if (!OpenDb(st, DbNumber::Drawers)) {
+                st.DialogExchange.PostFailed = 1;
+            } else {
+                ws.BeginTrans();
+                st.DialogExchange.PostFailed = 0;
+                DrawersClear(st, &notes, drawersRead);
+                if (st.DialogExchange.PostFailed == 0) PostClose(st, copy, options, notes);
+                if (st.DialogExchange.PostFailed == 0) {
+                    ws.CommitTrans();
+                    committed = true;
+                }
+            }
+        } catch (const rt::RuntimeError& e) {
+            // A lock that no step met under its own rule: kept like theirs, Retry runs it all again.
+            unhandled = true;
+            st.DialogExchange.PostFailed = 1;
+            if (db::IsLockError(e.number()))
+                notes.Keep({e.description() + "  (RegClose)", ui::vbRetryCancel + ui::vbCritical, RegisterTitle(st),
+                            false, true});
+        }
+        if (committed) {
+            BumpTNum(st, BumpMode::CloseDay, nullptr);
+            notes.ShowAll();
+            ui::MsgBox("Register Closed - Daily Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation,
+                       "Close Register");
+            return CloseOutcome::Closed;
+        }
+        if (db::InAnyTransaction()) {
+            try {
+                ws.Rollback();
+            } catch (const rt::RuntimeError&) {
+            }
+        }
+        CloseTable(st.DbHandles.Drawers);
+        CloseTable(st.DbHandles.Sales, &st.DbHandles.SalesDb);
+        CloseTable(st.DbHandles.QBImport, &st.DbHandles.QBImportDb);
+        if (notes.ShowAll()) continue;  // a lock answered Retry: the transaction again
+        ui::Beep();
+        ui::MsgBox("MUST RECLOSE REGISTERS--Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation,
+                   "Close Registers");
+        return unhandled ? CloseOutcome::Failed : CloseOutcome::MustReclose;
+    }
+}

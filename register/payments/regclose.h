@@ -1,0 +1,64 @@
+// The close of the registers: the end of the store's day, run on one station while others may sell.
+//
+// The close window (regclosewin.h) gathers the choices and calls CloseRegisters, which, in order, saves
+// the choices in sysdef.tvy, copies the sales figures (closesales.h), appends the master sales report to
+// DMSR.TXT and prints it when chosen, prints every station's drawer totals when chosen, and then, in one
+// database transaction: resets the drawer rows, writes the accounting export row (settings cell 48 = 1),
+// takes the copied day figures off the sales rows, clears the products' day totals when chosen and the
+// employees' day commissions. After the commit Ndata.tvy is marked closed, dated today.
+//
+// No box waits inside the transaction: the steps keep theirs and they are shown after the commit or the
+// rollback, before "Register Closed - …" or "MUST RECLOSE …". A lock box answered Retry runs the
+// transaction again. Sales other stations record after the copy stay on the day rows and drawer rows.
+#pragma once
+
+#include <cstdint>
+
+#include "common/dbretry.h"
+#include "register/core/state.h"
+#include "register/payments/closesales.h"
+#include "register/payments/drawers.h"
+
+struct StationDevices;
+
+// The close's three choices, kept in sysdef.tvy.
+struct CloseOptionsRecord {
+    int16_t ReportChoice = 0;  // 0 no printed report, 1 40 columns, 2 80 columns
+    int16_t PrintDrawers = 0;
+    int16_t ClearProducts = 0;
+};
+
+// Mode 0 reads the choices, any other mode writes them. A missing or empty sysdef.tvy is created with
+// its marker; a damaged one is reported, left byte for byte, and the choices become 0 (unsaved). A file
+// held elsewhere follows the lock-retry rule ("  (RegClose: CloseSysDefs)"); Cancel or any other error
+// sets the three choices to 0.
+void CloseSysDefs(RegisterState& st, CloseOptionsRecord& options, int16_t mode);
+
+// What the window shows and which of its choices are open to the cashier.
+struct CloseChoices {
+    CloseOptionsRecord options;
+    bool report40Enabled = true;
+    bool report80Enabled = true;
+    bool drawersEnabled = true;
+};
+
+enum class CloseOutcome {
+    NotAsked,          // the first box was not answered OK: nothing saved, the window stays
+    NotClosed,         // the sales table could not be opened: "Registers Were NOT Closed.", the window goes
+    PrinterDeclined,   // a printing step failed and the cashier said No: the window stays
+    Closed,            // committed: "Register Closed - Daily Sales Totals Cleared.", the window goes
+    MustReclose,       // a step failed and everything was rolled back: the window goes
+    Failed,            // a failure no step handles (a failed commit): rolled back, the window stays
+};
+
+// The OK of the close window: its steps in order, every box through the prompt service.
+CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const CloseChoices& choices);
+
+// The database steps inside the transaction (the drawer rows already reset): the export row, the day
+// sales rows less the copy, the products' day totals when chosen, the employees' day commissions. A
+// failure sets DialogExchange.PostFailed; boxes go to `notes`.
+void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOptionsRecord& options,
+               suite::PostingNotes& notes);
+
+// The text of the "Error in Database" box of a sales table without one of its day rows.
+extern const char* const kSalesRowsAlteredText;

@@ -1,0 +1,374 @@
+// The close of the registers on a temporary store: its choices in sysdef.tvy, the transaction over
+// drawers, export row, sales rows, products and employees, and its boxes in order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/filenames.h"
+#include "common/sysdef.h"
+#include "platform/runtime/format.h"
+#include "register/core/numbering.h"
+#include "register/core/opendb.h"
+#include "register/payments/regclose.h"
+#include "register/tender/sales.h"
+#include "tests/support/store_holder.h"
+#include "tests/register/payments/station.h"
+#include "tests/register/tender/holding_station.h"
+
+POS_TEST_CHILD(close_exclusive_holder) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0), true);
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    d.Close();
+    return 0;
+}
+
+// Another station records a 7.25 cash sale: its day, month and year rows and its drawer row.
+POS_TEST_CHILD(close_other_sale) {
+    store::RegisterWithLayer();
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database sales = ws.OpenDatabase(args.at(0) + "/Sales.mdb");
+    db::Database drawers = ws.OpenDatabase(args.at(0) + "/Drawers.mdb");
+    ws.BeginTrans();
+    sales.Execute("UPDATE [sales] SET [Current] = [Current] + 7.25 WHERE [Record] IN (1, 13, 25, 54, 79, 104)");
+    drawers.Execute("UPDATE [Drawers] SET [Cash] = [Cash] + 7.25 WHERE [Computer Name] = 'TILL2'");
+    ws.CommitTrans();
+    sales.Close();
+    drawers.Close();
+    testsupport::ChildSay("sold");
+    return 0;
+}
+
+POS_TEST_CHILD(close_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+
+namespace fs = std::filesystem;
+using payments_test::M;
+
+namespace {
+
+const char* const kFirstBox = "Closing the register will clear (return to zero) the daily sales totals.  ";
+const char* const kClosed = "Register Closed - Daily Sales Totals Cleared.";
+const char* const kReclose = "MUST RECLOSE REGISTERS--Registers Were NOT Closed.";
+
+struct RegClose : payments_test::Station {
+    RegClose() {
+        // Every day, month and year row holds its own number; row 0 the archive.
+        {
+            db::Database d = open("Sales.mdb");
+            d.Execute("UPDATE [sales] SET [Current] = [Record] + 0.5");
+            d.Close();
+        }
+        drawerRow("TILL1", "250.00", "40.00", "5.00");
+        drawerRow("TILL2", "180.00");
+        {
+            db::Database d = open(suite::fn::Products);
+            db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+            rs.AddNew();
+            rs.Fields("Product Code").setValue(db::Variant(std::string("P1")));
+            rs.Fields("Day Sales").setValue(db::Variant(M("12.00")));
+            rs.Fields("Day Qty").setValue(db::Variant(M("3")));
+            rs.Update();
+            d.Close();
+        }
+        {
+            db::Database d = open(suite::fn::Employee);
+            db::Recordset rs = d.OpenRecordset("employee", db::dbOpenTable);
+            rs.AddNew();
+            rs.Fields("Employee ID").setValue(db::Variant(std::string("E7")));
+            for (const char* k : {"Products", "Services", "Rents"}) {
+                rs.Fields(std::string("Day Com ") + k).setValue(db::Variant(M("1.25")));
+                rs.Fields(std::string("Month Com ") + k).setValue(db::Variant(M("9.50")));
+            }
+            rs.Update();
+            d.Close();
+        }
+        FromDisk(st);
+        std::string nd = testsupport::ReadBytes(ndata());
+        nd[NdataCell::RegisterOpen - 1] = 1;
+        nd.replace(NdataCell::Date - 1, 10, "12-12-2026");
+        testsupport::WriteBytes(ndata(), nd);
+        choices.options = {0, 0, 1};
+    }
+    fs::path ndata() const { return fs::path(data) / std::string(suite::fn::Numbers); }
+    fs::path sysdef() const { return fs::path(data) / std::string(suite::fn::SysDef); }
+    Money row(int record) {
+        db::Database d = open("Sales.mdb");
+        db::Recordset rs = d.OpenRecordset("sales", db::dbOpenTable);
+        rs.setIndex("Record");
+        rs.Seek("=", {db::Variant(static_cast<int16_t>(record))});
+        Money m = rs.NoMatch() ? M("-1") : rs("Current").moneyOr(M("-2"));
+        d.Close();
+        return m;
+    }
+    Money field(std::string_view file, const std::string& sql) {
+        db::Database d = open(file);
+        db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot);
+        Money m = rs.Eof() ? M("-1") : rs.Fields(0).Value().moneyOr(M("-2"));
+        d.Close();
+        return m;
+    }
+    int exportRows() {
+        db::Database d = open("QBImport.mdb");
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [QBImport]", db::dbOpenSnapshot);
+        int n = 0;
+        for (; !rs.Eof(); rs.MoveNext()) ++n;
+        d.Close();
+        return n;
+    }
+    std::string dmsr() {
+        const fs::path f = fs::path(data) / "DMSR.TXT";
+        return fs::exists(f) ? testsupport::ReadBytes(f) : std::string();
+    }
+    // The whole store as the close may change it.
+    std::string storeState() {
+        std::string s;
+        for (int r = 0; r <= SalesRow::Last; ++r) s += rt::Format(row(r), "0.00") + ",";
+        for (const char* till : {"TILL1", "TILL2"})
+            for (const Money& m : drawer(till)) s += rt::Format(m, "0.00") + ",";
+        s += rt::Format(field(suite::fn::Products, "SELECT [Day Sales] FROM [product1]"), "0.00");
+        s += rt::Format(field(suite::fn::Employee, "SELECT [Day Com Rents] FROM [employee]"), "0.00");
+        s += std::to_string(exportRows());
+        return s;
+    }
+    CloseChoices choices;
+};
+
+bool DayRow(int r) { return (r >= 1 && r <= 12) || (r >= 40 && r <= 64) || r == 115; }
+
+TEST_F(RegClose, ACommittedCloseClearsTheDayAndKeepsTheMonthAndYear) {
+    for (int cell48 : {1, 0, 2}) {
+        SCOPED_TRACE(cell48);
+        st.Settings.Cells[SysDefCell::RecordQuickBooks] = static_cast<uint8_t>(cell48);
+        const int exportsBefore = exportRows();
+        prompts.ExpectBox(kFirstBox).title("Closing Register").answer(ui::vbOK);
+        prompts.ExpectBox(kClosed).title("Close Register").icon(ui::Icon::Information);
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+        prompts.verify();
+        for (int r = 0; r <= SalesRow::Last; ++r) {
+            EXPECT_EQ(row(r), DayRow(r) ? Money() : Money::fromWhole(r) + M("0.5")) << r;
+        }
+        for (const char* till : {"TILL1", "TILL2"}) {
+            const std::array<Money, 13> a = drawer(till);
+            EXPECT_EQ(a[0], M("100.00")) << till;
+            for (size_t i = 1; i < a.size(); ++i) EXPECT_EQ(a[i], Money()) << till << i;
+        }
+        EXPECT_EQ(field(suite::fn::Products, "SELECT [Day Sales] FROM [product1]"), Money());
+        EXPECT_EQ(field(suite::fn::Products, "SELECT [Day Qty] FROM [product1]"), Money());
+        EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Products] FROM [employee]"), Money());
+        EXPECT_EQ(field(suite::fn::Employee, "SELECT [Month Com Rents] FROM [employee]"), M("9.50"));
+        EXPECT_EQ(exportRows(), exportsBefore + (cell48 == 1 ? 1 : 0));
+        const std::string nd = testsupport::ReadBytes(ndata());
+        EXPECT_EQ(nd[NdataCell::RegisterOpen - 1], 0);
+        EXPECT_EQ(nd.substr(NdataCell::Date - 1, 10), "12-13-2026");
+        EXPECT_EQ(nd[NdataCell::Sequence - 1], 0);
+        // Put a day back for the next round.
+        db::Database d = open("Sales.mdb");
+        d.Execute("UPDATE [sales] SET [Current] = [Record] + 0.5");
+        d.Close();
+    }
+    EXPECT_EQ(exportRows(), 1);
+}
+
+TEST_F(RegClose, TheFirstBoxAnsweredCancelChangesNothing) {
+    const std::string settings = testsupport::ReadBytes(sysdef());
+    const std::string before = storeState();
+    prompts.ExpectBox(kFirstBox).answer(ui::vbCancel);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotAsked);
+    EXPECT_EQ(testsupport::ReadBytes(sysdef()), settings);
+    EXPECT_EQ(dmsr(), "");
+    EXPECT_EQ(storeState(), before);
+}
+
+TEST_F(RegClose, TheChoicesAreSavedAndADamagedSettingsFileStaysByteForByte) {
+    choices.options = {2, 1, 1};
+    choices.report80Enabled = false;  // chosen but not allowed: saved, nothing printed
+    choices.drawersEnabled = false;
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    EXPECT_TRUE(recording->jobs.empty());
+    CloseOptionsRecord read{9, 9, 9};
+    CloseSysDefs(st, read, 0);
+    EXPECT_EQ(read.ReportChoice, 2);
+    EXPECT_EQ(read.PrintDrawers, 1);
+    EXPECT_EQ(read.ClearProducts, 1);
+
+    std::string damaged = testsupport::ReadBytes(sysdef());
+    damaged[suite::SysDefFile::MarkerPosition - 1] = 0;
+    damaged[0] = 7;
+    testsupport::WriteBytes(sysdef(), damaged);
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
+    prompts.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    EXPECT_NE(prompts.shown()[3].text.find("its marker is missing"), std::string::npos) << prompts.shown()[3].text;
+    EXPECT_EQ(testsupport::ReadBytes(sysdef()), damaged);
+    // The options at 0: the products' day totals are kept this time.
+    EXPECT_EQ(field(suite::fn::Products, "SELECT [Day Sales] FROM [product1]"), Money());
+}
+
+TEST_F(RegClose, APrinterFailureAnsweredNoChangesNoDatabaseAndOKAgainAppendsASecondReport) {
+    choices.options = {2, 0, 0};
+    recording->FailAt(5);
+    const std::string before = storeState();
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox("A printer error occurred which may have prevented your sales reports from being printed.  "
+                      "Do you want to close the registers anyway?")
+        .buttons(ui::vbYesNo)
+        .icon(ui::Icon::Question)
+        .answer(ui::vbNo);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::PrinterDeclined);
+    EXPECT_EQ(storeState(), before);
+    const std::string once = dmsr();
+    EXPECT_FALSE(once.empty());
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    EXPECT_EQ(dmsr(), once + once);
+}
+
+TEST_F(RegClose, AMissingRowIsToldAfterTheCommitAndShiftsNoFigure) {
+    {
+        db::Database d = open("Sales.mdb");
+        d.Execute("DELETE FROM [sales] WHERE [Record] = 50");
+        d.Close();
+    }
+    st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox().title("Error in Database").icon(ui::Icon::Critical);
+    prompts.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    EXPECT_EQ(prompts.shown()[1].text, kSalesRowsAlteredText);
+    EXPECT_EQ(row(51), Money());
+    // The export row read row 51 (tax 1 collected) from its own row, not row 52.
+    EXPECT_EQ(field("QBImport.mdb", "SELECT [Sales Tax1] FROM [QBImport]"), M("-51.5"));
+    EXPECT_NE(dmsr().find("   Transactions:                               0"), std::string::npos);
+}
+
+// A step that fails rolls back everything; its box comes after the rollback, then "MUST RECLOSE".
+struct RegCloseHeld : RegClose, OtherStation {};
+
+TEST_F(RegCloseHeld, AFailedStepRollsEverythingBack) {
+    st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
+    const std::string before = storeState();
+    for (std::string_view held : {std::string_view("QBImport.mdb"), suite::fn::Employee}) {
+        SCOPED_TRACE(std::string(held));
+        for (db::Database* d : {&st.DbHandles.ProductsDb, &st.DbHandles.EmployeeDb})
+            if (d->isOpen()) d->Close();
+        Hold("close_exclusive_holder", data, held);
+        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+        prompts.ExpectBox().answer(ui::vbCancel);
+        prompts.ExpectBox(kReclose).title("Close Registers").icon(ui::Icon::Information);
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::MustReclose);
+        prompts.verify();
+        EXPECT_FALSE(prompts.shown().back().whileBusy);
+        LetGo();
+        EXPECT_EQ(storeState(), before);
+        EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+    }
+}
+
+// The store held by another station past the quiet retries: the rollback first, then the lock box, whose
+// Retry after the other station lets go runs the transaction again and closes once.
+TEST_F(RegCloseHeld, ALockPastTheRetriesRollsBackThenRetryClosesOnce) {
+    st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
+    Hold("close_store_holder", data, suite::fn::Employee);
+    RetryOnceLetGo script;
+    script.beforeRetry = [this] { LetGo(); };
+    script.ExpectBox(kFirstBox).answer(ui::vbOK);
+    script.ExpectBox().buttons(ui::vbRetryCancel).answer(ui::vbRetry);
+    script.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    script.verify();
+    EXPECT_FALSE(script.shown()[1].whileBusy);
+    EXPECT_NE(script.shown()[1].text.find("locked"), std::string::npos) << script.shown()[1].text;
+    EXPECT_EQ(exportRows(), 1);
+    EXPECT_EQ(row(1), Money());
+    EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
+}
+
+// Sales recorded elsewhere after the copy: the day rows and drawer rows keep them.
+TEST_F(RegClose, WhatWasRecordedAfterTheCopyStaysOnTheDayRowsAndDrawers) {
+    CloseSalesArray copy{};
+    st.DialogExchange.PostFailed = 0;
+    OpenCloseSales(st);
+    GetCloseSales(st, copy);
+    ASSERT_TRUE(OpenDb(st, DbNumber::Drawers));
+    const DrawerRows read = ReadAllDrawers(st);
+    // Another station sells 7.25 cash.
+    {
+        db::Database d = open("Sales.mdb");
+        d.Execute("UPDATE [sales] SET [Current] = [Current] + 7.25 WHERE [Record] IN (1, 13, 25, 54, 79, 104)");
+        d.Close();
+        db::Database w = open("Drawers.mdb");
+        w.Execute("UPDATE [Drawers] SET [Cash] = [Cash] + 7.25 WHERE [Computer Name] = 'TILL2'");
+        w.Close();
+    }
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    suite::PostingNotes notes;
+    ASSERT_TRUE(OpenDb(st, DbNumber::Drawers));
+    ws.BeginTrans();
+    DrawersClear(st, &notes, read);
+    PostClose(st, copy, {0, 0, 0}, notes);
+    ASSERT_EQ(st.DialogExchange.PostFailed, 0);
+    ws.CommitTrans();
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(row(1), M("7.25"));
+    EXPECT_EQ(row(54), M("7.25"));
+    EXPECT_EQ(row(2), Money());
+    EXPECT_EQ(row(13), M("20.75"));  // the month keeps all
+    EXPECT_EQ(drawer("TILL2")[0], M("107.25"));
+    EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
+    EXPECT_EQ(drawer("TILL1")[12], Money());
+}
+
+// A sale another process records after the copy (while the printer-error question waits) is, after the
+// close, all that the day rows and its drawer row hold beyond the reset: with the drawer report printed
+// and with it off.
+class SaleDuringTheQuestion : public ui::test::PromptScript {
+public:
+    std::string data;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        if (box.text.rfind("A printer error occurred", 0) == 0) {
+            testsupport::Child other("close_other_sale", {data});
+            EXPECT_EQ(other.readLine(), "sold");
+            EXPECT_EQ(other.wait(), 0);
+        }
+        return ui::test::PromptScript::doMsgBox(box);
+    }
+};
+
+TEST_F(RegClose, ASaleByAnotherStationAfterTheCopyIsAllThatRemains) {
+    for (int16_t drawers : {1, 0}) {
+        SCOPED_TRACE(drawers);
+        {
+            db::Database d = open("Sales.mdb");
+            d.Execute("UPDATE [sales] SET [Current] = [Record] + 0.5");
+            d.Close();
+        }
+        choices.options = {2, drawers, 0};
+        recording->jobs.clear();
+        recording->FailAt(5);  // the master sales report fails; the drawer reports print
+        SaleDuringTheQuestion script;
+        script.data = data;
+        script.ExpectBox(kFirstBox).answer(ui::vbOK);
+        script.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbYes);
+        script.ExpectBox(kClosed);
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+        script.verify();
+        if (drawers) {
+            EXPECT_FALSE(recording->Delivered().empty());  // the drawer reports
+        }
+        for (int r : {1, 54}) EXPECT_EQ(row(r), M("7.25")) << r;
+        for (int r : {2, 40, 64, 115}) EXPECT_EQ(row(r), Money()) << r;
+        EXPECT_EQ(row(13), M("20.75"));
+        EXPECT_EQ(drawer("TILL2")[0], M("107.25"));
+        EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
+        EXPECT_EQ(drawer("TILL1")[1], Money());
+    }
+}
+
+}  // namespace
