@@ -33,11 +33,11 @@ public:
     // field passed it, which the item then follows directly.
     LineWriter& tab(int n) {
         n = std::max(n, 1);
-        if (static_cast<int>(cur_.size()) > n - 1) {
+        if (Cols(cur_) > n - 1) {
             if (widened_) return *this;
             flush();
         }
-        cur_.resize(static_cast<size_t>(n - 1), ' ');
+        padTo(n - 1);
         return *this;
     }
     LineWriter& text(const std::string& s) {
@@ -46,13 +46,12 @@ public:
     }
     // A formatted amount filled from the right in a field of `width` at column n.
     LineWriter& field(int n, const std::string& formatted, int width) {
-        const int len = static_cast<int>(formatted.size());
+        const int len = Cols(formatted);
         if (len <= width) return tab(n).text(std::string(static_cast<size_t>(width - len), ' ') + formatted);
-        if (static_cast<int>(cur_.size()) > n - 1 && !widened_) flush();
-        const std::string held = rt::RTrim(cur_);
-        const int start = std::max(n + width - len, static_cast<int>(held.size()) + 1);
-        cur_ = held;
-        cur_.resize(static_cast<size_t>(std::max(start, 1) - 1), ' ');
+        if (Cols(cur_) > n - 1 && !widened_) flush();
+        cur_ = rt::RTrim(cur_);
+        const int start = std::max(n + width - len, Cols(cur_) + 1);
+        padTo(start - 1);
         cur_ += formatted;
         if (start + len - 1 > n + width - 1) widened_ = true;
         return *this;
@@ -63,6 +62,17 @@ public:
     bool pending() const { return !cur_.empty(); }
 
 private:
+    // Columns of a text: its characters, not its bytes (the marks are two bytes in memory, one on disk).
+    static int Cols(const std::string& s) {
+        int n = 0;
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80) ++n;
+        return n;
+    }
+    void padTo(int columns) {
+        const int have = Cols(cur_);
+        if (have < columns) cur_.append(static_cast<size_t>(columns - have), ' ');
+    }
     void flush() {
         sink_.Line(cur_.empty() ? blank_ : cur_);
         cur_.clear();
@@ -88,13 +98,28 @@ std::string QuantityMask(int decimals) {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(std::max(n, 0)), c); }
 
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
+// Characters of a text (not bytes).
+int Len(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The first `count` characters of a text.
+std::string LeftChars(const std::string& s, int count) {
+    size_t i = 0;
+    for (int n = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == count) break;
+    }
+    return s.substr(0, i);
+}
 
 // A tender slot's comment cut to leave one blank before a text starting at column `column`.
 std::string CommentBefore(const RegisterState& st, int slot, int column) {
     const std::string& c = st.TenderState.Comments.at(static_cast<size_t>(slot));
     const int room = std::max(column - 2, 0);
-    return Len(c) > room ? c.substr(0, static_cast<size_t>(room)) : c;
+    return Len(c) > room ? LeftChars(c, room) : c;
 }
 
 std::string MediumTime(const std::string& recordTime) {

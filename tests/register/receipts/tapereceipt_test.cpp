@@ -161,3 +161,37 @@ TEST_F(TapeReceipt, AStatementFileThatCannotBeOpenedEndsTheCompositionUnfiled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TapeReceipt, AReturnInFormatGIsWrittenAsFormatAOn46Columns) {
+    st.Settings.Captions[1] = "SHOP";
+    station.cell(SysDefCell::TapeFormat, 6);
+    station.cell(SysDefCell::TapeListVsYour, 1);
+    station.cell(SysDefCell::TapeWidth42, 1);
+    station.cell(SysDefCell::PrinterDriver, 2);
+    station.cell(SysDefCell::StarTsp, 1);
+    station.cell(SysDefCell::TapeStandardHeadingFont, 1);
+    station.cell(SysDefCell::TapeTaxMark, 2);
+    station.cell(SysDefCell::TapeSignCards, 1);
+    st.TransHeader.SalesReturn = -1;
+    Line(1, "DRILL", "-1", "EA", "50.00", 1);
+    Line(2, "SEEDS", "-2", "EA", "1.25", 0);
+    st.TransTotals.SaleTotal = M("-52.50");
+    st.TenderState.Names[0] = "CASH";
+    st.TenderState.Amount[0] = M("52.50");
+    st.TenderState.Tendered = M("52.50");
+    st.Numbering.NumberText = "000900";
+    File40(st, station.devices);
+    const std::string receipt = LastReceipt();
+    EXPECT_EQ(receipt, Golden("return_format_g.txt"));
+    // Marks 170 and 171 are single bytes on disk.
+    EXPECT_NE(receipt.find("  \xab" + std::string(11, ' ') + "   -50.00\r\n"), std::string::npos);
+    EXPECT_NE(receipt.find("  \xaa" + std::string(11, ' ')), std::string::npos);
+    EXPECT_EQ(LineWith(receipt, "TOTAL RETURNED").find("TOTAL RETURNED"), 16u);  // column 17
+    EXPECT_EQ(receipt.find("LIST PRICE"), std::string::npos);
+    EXPECT_EQ(receipt.find("CHANGE"), std::string::npos);
+    EXPECT_EQ(receipt.find("Authorization"), std::string::npos);
+}
+
+}  // namespace
