@@ -567,8 +567,9 @@ void File40(RegisterState& st, StationDevices& devices) {
     const int n = t.FreeFile();
     FileSink sink(st, t, n);
     try {
+        // The font only matters to a printer; a station without one still composes and files its receipt.
         int16_t font = 0;
-        PrinterFont(st, devices, font);
+        if (devices.Printer) PrinterFont(st, devices, font);
         sink.Statement([&] { t.Open(LastReceiptPath(st), files::Mode::Output, n); });
         ComposeTapeReceipt(st, sink);
         sink.Statement([&] { t.Close(n); });

@@ -195,3 +195,17 @@ TEST_F(TapeReceipt, AReturnInFormatGIsWrittenAsFormatAOn46Columns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TapeReceipt, AStationWithoutAPrinterStillComposesAndFiles) {
+    station.devices.Printer.reset();
+    Line(1, "HAMMER", "1", "EA", "12.00", 1);
+    st.Numbering.NumberText = "000779";
+    File40(st, station.devices);
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_NE(LastReceipt().find("HAMMER"), std::string::npos);
+    EXPECT_EQ(Filed("000779"), LastReceipt());
+}
+
+}  // namespace
