@@ -58,7 +58,7 @@ bool DbStepRule::Step(const std::function<void()>& step) {
             ++count_;
             // 3186, 3197 and 3260 come only after the database layer waited its bound for the store:
             // quiet retries would multiply that wait, so they go straight to the box.
-            if (!db::IsWaitedLockError(e.number()) && count_ < limits_.tableConflicts) {
+            if ((form_.countWaitedLocks || !db::IsWaitedLockError(e.number())) && count_ < limits_.tableConflicts) {
                 rt::RandomWait(limits_.minWait, limits_.maxWait);
                 continue;
             }

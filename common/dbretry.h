@@ -46,6 +46,7 @@ public:
         bool lockBeep = false;       // a beep before the lock box
         bool otherBeep = true;       // a beep before the other-error box
         bool tableLockOnly = false;  // only 3262 is a lock conflict; 3186, 3197 and 3260 are other errors
+        bool countWaitedLocks = false;  // 3186, 3197 and 3260 also count and retry quietly below the limit
         int otherFlags = -1;         // buttons and icon of the other-error box; -1: OK with the information icon
         // The other-error box's text from the error's text and number; empty: the lead-in form (DbErrorText).
         std::function<std::string(const std::string& description, int number)> otherText;

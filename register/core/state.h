@@ -208,6 +208,11 @@ struct WindowHintsRecord {
 // sets its build once, at start, through SetRegisterBuild.
 enum class RegisterBuild : int16_t { Touch, Keyboard };
 
+// The last receipt of each layout group, line by line with CR LF ends.
+struct ReceiptTextRecord {
+    std::string Printer40, Printer55, Printer80;
+};
+
 struct RegisterState : suite::SuiteState {
     RegisterState();
 
@@ -230,6 +235,8 @@ struct RegisterState : suite::SuiteState {
     dev::Help Help;                     // the program's help file (HelpInit and the help calls)
 
     int16_t OpenTransactionReceipt = 0; // 1 while an open transaction's receipt is to be composed
+    int16_t ReceiptKind = 0;            // 1 receipt, 4 invoice-type, 5 open transaction (set by each layout)
+    ReceiptTextRecord ReceiptText;      // each layout group's last receipt, as one text
     int16_t ReceiptCopies = 0;          // copies of the next printed receipt (set by the tender window)
     ReceiptLogosRecord ReceiptLogos;
 };

@@ -29,6 +29,7 @@
 #include "register/receipts/drawer.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printer.h"
+#include "register/receipts/tapereceipt.h"
 #include "register/sales/adjustpad.h"
 #include "register/core/journal.h"
 #include "register/core/newtrans.h"
@@ -919,10 +920,13 @@ void Tender::printReceipt(int type) {
 }
 
 void Tender::fileReceipt(int type, bool openTransaction) {
-    (void)type;
-    (void)openTransaction;
-    NotBuiltYet(st_, "Filing the receipt");
-    st_.DialogExchange.DialogResult = 0;
+    if (type != 0) {
+        NotBuiltYet(st_, "Filing the receipt");
+        st_.DialogExchange.DialogResult = 0;
+        return;
+    }
+    if (openTransaction) st_.OpenTransactionReceipt = 1;
+    File40(st_, devices_);
 }
 
 void Tender::reversePaper() { ReversePaper(st_, devices_); }

@@ -31,6 +31,7 @@ public:
 
     std::vector<std::string> calls;
     std::deque<int16_t> cardResults;
+    bool realFiling = false;  // the receipt is composed and filed as the register does
     bool realCardWindow = false;
     std::function<void()> duringCard;
     bool printFails = false;
@@ -59,6 +60,7 @@ protected:
     }
     void fileReceipt(int type, bool openTransaction) override {
         calls.push_back("file " + std::to_string(type) + (openTransaction ? " open" : rows()));
+        if (realFiling) return Tender::fileReceipt(type, openTransaction);
         st().DialogExchange.DialogResult = 0;
     }
     void reversePaper() override { calls.push_back("reverse"); }

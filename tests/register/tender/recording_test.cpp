@@ -15,12 +15,14 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/db/dao.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "register/core/enums.h"
 #include "register/core/journal.h"
 #include "register/core/newtrans.h"
+#include "register/receipts/receiptstore.h"
 #include "register/sales/wo.h"
 #include "register/tender/openTran.h"
 #include "register/tender/tender.h"
@@ -677,6 +679,57 @@ TEST_F(RecordingTill, AnUntrappedErrorWhilePostingShowsItsTextThenNotRecorded) {
     EXPECT_FALSE(db::DBEngine::Workspaces(0).InTransaction());
     // The next total takes the same number again.
     tender([&](RecordingTender&) { EXPECT_EQ(st.Numbering.NumberText, taken); });
+}
+
+}  // namespace
+
+namespace {
+
+// The tape receipt's text filed under a number, or "<none>".
+std::string FiledReceipt(const std::string& data, const std::string& number) {
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/Receipt.mdb");
+    db::Recordset rs = d.OpenRecordset("Receipt", db::dbOpenTable);
+    rs.setIndex("Transaction");
+    rs.Seek("=", {number});
+    const std::string text = rs.NoMatch() ? "<none>" : rs.Fields("Receipt").Value().toText();
+    d.Close();
+    return text;
+}
+
+TEST_F(RecordingTill, TheTapeReceiptIsComposedAndFiledBeforeTheSaleIsRecorded) {
+    cells({{SysDefCell::DefaultReceiptType, 0}});
+    t->realFiling = true;
+    sale("10.80");
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        expectRecorded(shown);
+        type(0, "20.00");
+        w.command1->click();
+    });
+    const std::string receipt = testsupport::ReadBytes(files::ResolvePath(LastReceiptPath(st)));
+    EXPECT_NE(receipt.find("   #" + number), std::string::npos) << receipt;
+    EXPECT_NE(receipt.find("CHANGE"), std::string::npos) << receipt;
+    EXPECT_EQ(FiledReceipt(data, number), receipt);
+    EXPECT_EQ(st.ReceiptKind, 1);
+}
+
+TEST_F(RecordingTill, F7FilesTheTapeReceiptAsAnOpenTransaction) {
+    cells({{SysDefCell::DefaultReceiptType, 0}, {SysDefCell::TapeSignOrders, 1}});
+    t->realFiling = true;
+    sale("10.80");
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        modals.Expect("WO", [](QDialog& d) { ui::SendKey(static_cast<WO&>(d).vaBtn1[0], ui::vbKeyF3); });
+        expectRecorded(shown);
+        ui::SendKey(w.Text1[0], ui::vbKeyF7);
+    });
+    EXPECT_EQ(shown.message, "Transaction Stored");
+    const std::string receipt = testsupport::ReadBytes(files::ResolvePath(LastReceiptPath(st)));
+    EXPECT_EQ(st.ReceiptKind, 5);
+    EXPECT_EQ(st.OpenTransactionReceipt, 0);
+    EXPECT_EQ(receipt.find("CHANGE"), std::string::npos) << receipt;
+    EXPECT_NE(receipt.find("Authorization Signature:"), std::string::npos) << receipt;
+    EXPECT_EQ(FiledReceipt(data, number), receipt);
 }
 
 }  // namespace

@@ -1,0 +1,588 @@
+#include "register/receipts/tapereceipt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "common/enums.h"
+#include "common/filenames.h"
+#include "platform/files/filetable.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+#include "register/core/enums.h"
+#include "register/core/lockretry.h"
+#include "register/core/totals.h"
+#include "register/receipts/lookups.h"
+#include "register/receipts/printer.h"
+#include "register/receipts/receiptstore.h"
+
+namespace {
+
+namespace C = SysDefCell;
+
+// One receipt line under construction, in the print statement's manner.
+class LineWriter {
+public:
+    LineWriter(ReceiptSink& sink, std::string blank) : sink_(sink), blank_(std::move(blank)) {}
+
+    // Moves to column n (below 1: 1); to a new line first when the line has passed it, unless a widened
+    // field passed it, which the item then follows directly.
+    LineWriter& tab(int n) {
+        n = std::max(n, 1);
+        if (Cols(cur_) > n - 1) {
+            if (widened_) return *this;
+            flush();
+        }
+        padTo(n - 1);
+        return *this;
+    }
+    LineWriter& text(const std::string& s) {
+        cur_ += s;
+        return *this;
+    }
+    // A formatted amount filled from the right in a field of `width` at column n.
+    LineWriter& field(int n, const std::string& formatted, int width) {
+        const int len = Cols(formatted);
+        if (len <= width) return tab(n).text(std::string(static_cast<size_t>(width - len), ' ') + formatted);
+        if (Cols(cur_) > n - 1 && !widened_) flush();
+        cur_ = rt::RTrim(cur_);
+        const int start = std::max(n + width - len, Cols(cur_) + 1);
+        padTo(start - 1);
+        cur_ += formatted;
+        if (start + len - 1 > n + width - 1) widened_ = true;
+        return *this;
+    }
+    // Ends the line (an empty line is the blank-line text).
+    void end() { flush(); }
+    void blank() { sink_.Line(blank_); }
+    bool pending() const { return !cur_.empty(); }
+
+private:
+    // Columns of a text: its characters, not its bytes (the marks are two bytes in memory, one on disk).
+    static int Cols(const std::string& s) {
+        int n = 0;
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80) ++n;
+        return n;
+    }
+    void padTo(int columns) {
+        const int have = Cols(cur_);
+        if (have < columns) cur_.append(static_cast<size_t>(columns - have), ' ');
+    }
+    void flush() {
+        sink_.Line(cur_.empty() ? blank_ : cur_);
+        cur_.clear();
+        widened_ = false;
+    }
+    ReceiptSink& sink_;
+    std::string blank_;
+    std::string cur_;
+    bool widened_ = false;
+};
+
+std::string Amount9(Money m) { return rt::Format(m, "#####0.00"); }
+std::string Amount10(Money m) { return rt::Format(m, "######0.00"); }
+
+std::string QuantityMask(int decimals) {
+    switch (decimals) {
+        case 1: return "########0";
+        case 2: return "######0.0";
+        case 3: return "####0.000";
+        default: return "#####0.00";
+    }
+}
+
+std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(std::max(n, 0)), c); }
+
+// Characters of a text (not bytes).
+int Len(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The first `count` characters of a text.
+std::string LeftChars(const std::string& s, int count) {
+    size_t i = 0;
+    for (int n = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == count) break;
+    }
+    return s.substr(0, i);
+}
+
+// A tender slot's comment cut to leave one blank before a text starting at column `column`.
+std::string CommentBefore(const RegisterState& st, int slot, int column) {
+    const std::string& c = st.TenderState.Comments.at(static_cast<size_t>(slot));
+    const int room = std::max(column - 2, 0);
+    return Len(c) > room ? LeftChars(c, room) : c;
+}
+
+std::string MediumTime(const std::string& recordTime) {
+    const std::optional<rt::Date> t = rt::ParseDate(recordTime);
+    return t ? rt::Format(*t, "Medium Time") : recordTime;
+}
+
+}  // namespace
+
+void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
+    auto cell = [&](int n) { return static_cast<int>(st.Settings.cell(n)); };
+    const auto& cap = st.Settings.Captions;
+
+    const int w = cell(C::TapeWidth42) == 1
+                      ? (cell(C::PrinterDriver) == 2 && cell(C::StarTsp) == 1 && cell(C::TapeStandardHeadingFont) == 1 ? 6 : 2)
+                      : 0;
+    int format = cell(C::TapeFormat);
+    if (st.OpenTransactionReceipt != 0) {
+        st.OpenTransactionReceipt = 0;
+        st.ReceiptKind = ReceiptKinds::OpenTransaction;
+    } else {
+        st.ReceiptKind = cell(C::TapeInvoiceDefault) != 0 && st.TenderState.ChangeDue == Money() ? ReceiptKinds::Invoice
+                                                                                                 : ReceiptKinds::Receipt;
+    }
+    const int kind = st.ReceiptKind;
+    const std::string qtyMask = QuantityMask(cell(C::QtyDecimals));
+    const bool taxNumber = cell(C::TapeTaxNumber) == 1 &&
+                           (st.TransTotals.Exempt1 != Money() || st.TransTotals.Exempt2 != Money() ||
+                            st.TransTotals.Exempt3 != Money() || st.TransHeader.ExemptSet != 0);
+    const bool salesReturn = st.TransHeader.SalesReturn != 0;
+    int signature = 0, tenderLines = 0;
+    bool rental = false;
+    Money listTotal;
+
+    LineWriter out(sink, cell(C::PrinterDriver) == 3 ? "  " : "");
+    auto blank = [&] {
+        if (out.pending()) out.end();
+        out.blank();
+    };
+    auto line = [&] { out.end(); };
+
+    // Heading.
+    blank();
+    int emptyCaptions = 0;
+    for (int c = 1; c <= 4; ++c) {
+        if (cap[static_cast<size_t>(c)].empty()) {
+            ++emptyCaptions;
+            continue;
+        }
+        out.tab(CenterColumn(cap[static_cast<size_t>(c)], static_cast<int16_t>(w + 39))).text(cap[static_cast<size_t>(c)]);
+        line();
+    }
+    for (int i = 0; i < emptyCaptions; ++i) blank();
+    blank();
+
+    if (salesReturn) {
+        out.tab(9).text("******** SALES RETURN ********");
+        line();
+        blank();
+        if (format == 6) format = 0;
+        if (format == 7) format = 1;
+    }
+    if (!cap[7].empty() && kind == ReceiptKinds::OpenTransaction) {
+        out.tab(CenterColumn(cap[7], 42)).text(cap[7]);
+        line();
+        blank();
+    }
+
+    const CurrentCustomerRecord& cu = st.CurrentCustomer;
+    if (cell(C::TapeNameAddress) != 0 && cu.Identified == -1) {
+        auto at5 = [&](const std::string& s) {
+            out.tab(5).text(s);
+            line();
+        };
+        at5(rt::Trim(rt::Trim(cu.FirstName) + " " + rt::Trim(cu.LastName)));
+        if (!cu.Company.empty()) at5(cu.Company);
+        if (!cu.Address.empty()) at5(cu.Address);
+        const std::string city = rt::Trim(cu.City + ", " + cu.State + "  " + cu.PostalCode);
+        if (city != ",") at5(city);
+        if (cell(C::TapeCustomerCode) != 0) at5(cu.CustomerCode);
+        if (cell(C::TapePhone) != 0 && !cu.Phone.empty()) at5(cu.Phone);
+        if (taxNumber) at5("Tax No.: " + cu.TaxNumber);
+        blank();
+    }
+
+    out.text("   #" + st.Numbering.NumberText + Repeat(' ', 9) +
+             (cell(C::TapeSalesperson) != 0 ? st.Cashier.ReceiptName : std::string(" ")));
+    line();
+    out.text("   DATE: " + rt::Format(rt::Today(), "Medium Date") + "   ")
+        .tab(w + 24)
+        .text("TIME: " + MediumTime(st.TransHeader.RecordTime));
+    line();
+    blank();
+
+    if (format == 6 || format == 7) {
+        out.tab(1).text("ITEM/QUANTITY").tab(20).text("LIST PRICE").tab(w + 31).text("YOUR PRICE");
+        line();
+        out.tab(1).text(Repeat('-', 40 + w));
+        line();
+        blank();
+    }
+
+    const SaleLineRecord& L = st.SaleLine;
+    for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        std::string mark;
+        if (cell(C::TapeTaxMark) == 1)
+            mark = L.TaxCode[k] == 0 ? "N" : L.TaxCode[k] == 8 ? "E" : "T";
+        else if (cell(C::TapeTaxMark) == 2)
+            mark = L.TaxCode[k] == 0 ? "\u00aa" : L.TaxCode[k] == 8 ? "E" : "\u00ab";
+        if (cell(C::TapeFoodStampMark) != 0 && st.TransHeader.FoodStampMode != 0) mark = "F";
+        std::string prefix;
+        if (L.TypeCode[k] == LineType::Rental && cell(C::TapeRentalPrefix) != 0) {
+            prefix = "RENTAL-";
+            rental = true;
+        }
+        const std::string qty = rt::Format(L.Quantity[k], qtyMask);
+        const std::string unit = Amount9(L.Price[k]);
+        const Money amount = RoundCents(L.Quantity[k] * L.Price[k]);
+        const std::string amountText = Amount9(amount);
+
+        auto quantityLine = [&] {
+            out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(14).text("@").field(15, unit, 9).tab(26).text(mark);
+            out.field(w + 32, amountText, 9);
+            line();
+        };
+        auto shortLine = [&](const std::string& s) {
+            out.tab(1).text(s).tab(28).text(mark).field(w + 32, amountText, 9);
+            line();
+        };
+        auto listLine = [&] {
+            const Money list = ListAmount(st, i, listTotal);
+            return list;
+        };
+        switch (format) {
+            case 0:
+            case 1: {
+                const bool wanted = cell(C::TapeQtyLineOnlyMulti) == 0 ||
+                                    (cell(C::TapeQtyLineOnlyMulti) == 1 && L.Quantity[k] != Money::fromWhole(1) &&
+                                     prefix.empty());
+                if (wanted) {
+                    out.text(prefix + L.DescriptionOne[k]);
+                    line();
+                    if (format == 0 && !L.DescriptionTwo[k].empty()) {
+                        out.text(L.DescriptionTwo[k]);
+                        line();
+                    }
+                    quantityLine();
+                } else {
+                    shortLine(L.DescriptionOne[k]);
+                    if (format == 0 && !L.DescriptionTwo[k].empty()) {
+                        out.text(L.DescriptionTwo[k]);
+                        line();
+                    }
+                }
+                break;
+            }
+            case 2:
+                out.text(L.DescriptionOne[k] + " " + L.ProductCode[k].substr(0, 13));
+                line();
+                quantityLine();
+                break;
+            case 3: shortLine(L.DescriptionOne[k]); break;
+            case 4: shortLine(L.ProductCode[k]); break;
+            case 5:
+                out.tab(28).text(mark).field(w + 32, amountText, 9);
+                line();
+                break;
+            case 6:
+            case 7: {
+                const Money list = listLine();
+                out.text(prefix + (format == 6 ? L.DescriptionOne[k] : L.ProductCode[k]));
+                line();
+                if (format == 6 && !L.DescriptionTwo[k].empty()) {
+                    out.text(L.DescriptionTwo[k]);
+                    line();
+                }
+                out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(19).text(mark).field(21, Amount9(list), 9);
+                out.field(w + 32, amountText, 9);
+                line();
+                break;
+            }
+            default: break;
+        }
+        if ((L.LineFlags[k] & LineFlag::SerialNumber) != 0 && !L.SerialNumber[k].empty()) {
+            out.tab(2).text("Serial Number: " + L.SerialNumber[k]);
+            line();
+        }
+        if ((L.LineFlags[k] & LineFlag::Layaway) != 0 || st.TransHeader.Layaway == -1) {
+            out.tab(4).text("** Item placed on layaway **");
+            line();
+        }
+        if (cell(C::TapePriceMethod) != 0) {
+            if (L.PercentDiscount[k] != 0 || L.DollarDiscount[k] != Money()) {
+                out.tab(4).text("** Item Discounted ").tab(23).text(rt::Format(L.PercentDiscount[k], "##0.0%") + " **");
+                line();
+            } else if (L.PriceLevel[k] == 1) {
+                out.tab(4).text("** Item Sale Priced **");
+                line();
+            } else if (L.PriceLevel[k] >= 2 && L.PriceLevel[k] <= 6) {
+                out.tab(4).text("** Item Quantity Priced **");
+                line();
+            }
+        }
+        if (L.TypeCode[k] == LineType::Product || L.TypeCode[k] == LineType::Service) {
+            for (const KitComponentLine& c : KitBlock(st, i)) {
+                if (format == 5) continue;
+                out.field(1, rt::Format(c.Quantity, qtyMask), 9).tab(11).text(c.DescriptionOne);
+                line();
+            }
+        }
+    }
+    blank();
+
+    const TransTotalsRecord& T = st.TransTotals;
+    const FoodStampTotalsRecord& F = st.FoodStampTotals;
+    auto total10 = [&](int col, const std::string& caption, Money m) {
+        out.tab(col).text(caption).field(w + 31, Amount10(m), 10);
+        line();
+    };
+    auto taxLines = [&](bool lessFoodStamps) {
+        TaxTableRecord& tt = st.TaxTable;
+        struct Tax { int16_t on; std::string* name; Money amount; Money fs; };
+        Tax taxes[] = {{tt.On1, &tt.Name1, T.Tax1, F.Tax1}, {tt.On2, &tt.Name2, T.Tax2, F.Tax2},
+                       {tt.On3, &tt.Name3, T.Tax3, F.Tax3}};
+        for (Tax& t : taxes) {
+            if (t.on == 0) continue;
+            *t.name = rt::UCase(*t.name);
+            const Money m = lessFoodStamps ? t.amount - t.fs : t.amount;
+            out.tab(31 - Len(*t.name)).text(*t.name + Repeat(' ', w));
+            out.field(31 + w, Amount10(m), 10);  // directly after the name and the w blanks
+            line();
+        }
+    };
+    const auto& A = st.TenderState.Amount;
+    auto tenderSection = [&] {
+        for (int i = 0; i <= 10; ++i) {
+            const size_t s = static_cast<size_t>(i);
+            if (A[s] <= Money()) continue;
+            if (!(kind == ReceiptKinds::Invoice && i == 6)) {
+                const std::string& name = st.TenderState.Names[s];
+                const int col = 31 - Len(name);
+                out.text(CommentBefore(st, i, col)).tab(col).text(name).field(w + 32, Amount9(A[s]), 9);
+                line();
+                ++tenderLines;
+            }
+            if (!salesReturn) {
+                if (i >= 2 && i <= 9 && i != 6) signature = 1;
+                if (i == 6) signature = 2;
+            }
+        }
+        Money total = st.TenderState.Tendered;
+        if (kind == ReceiptKinds::Invoice) total = total - A[6];
+        if (salesReturn) {
+            out.tab(17).text("TOTAL RETURNED").field(w + 32, Amount9(total), 9);
+            line();
+        } else if (tenderLines > 1 && kind < 4) {
+            out.tab(17).text("TOTAL TENDERED").field(w + 32, Amount9(total), 9);
+            line();
+        }
+    };
+    auto foodStampsReceived = [&] {
+        total10(11, "FOOD STAMPS RECEIVED", F.Received);
+        if (F.Returned != Money()) total10(11, "FOOD STAMPS RETURNED", F.Returned);
+    };
+
+    switch (st.TransHeader.FoodStampMode) {
+        case 1:
+            total10(9, "FOOD STAMP ITEMS TOTAL", F.Qualified);
+            blank();
+            foodStampsReceived();
+            break;
+        case 2:
+            total10(11, "NON-FOOD STAMP ITEMS", F.NonQualified);
+            taxLines(true);
+            total10(15, "FOOD STAMP ITEMS", F.Qualified);
+            blank();
+            total10(26, "TOTAL", T.SaleTotal + T.TaxTotal - F.TaxTotal);
+            blank();
+            tenderSection();
+            foodStampsReceived();
+            break;
+        case 3:
+            total10(9, "FOOD STAMP ITEMS TOTAL", F.Qualified);
+            blank();
+            total10(8, "FOOD STAMPS TO CUSTOMER", F.Received);
+            total10(6, "FOOD STAMPS FROM CUSTOMER", F.Returned);
+            if (A[0] < Money())
+                total10(13, "CASH FROM CUSTOMER", A[0].abs());
+            else
+                total10(15, "CASH TO CUSTOMER", A[0].abs());
+            break;
+        default:
+            if (T.DiscountAmount > Money()) {
+                if (st.TransHeader.TransPercentDiscount > 0)
+                    total10(4, rt::Format(static_cast<double>(st.TransHeader.TransPercentDiscount) / 100, "Percent") +
+                                   " TRANSACTION DISCOUNT",
+                            -T.DiscountAmount);
+                else
+                    total10(11, "TRANSACTION DISCOUNT", -T.DiscountAmount);
+            }
+            if (st.TaxTable.On1 != 0 || st.TaxTable.On2 != 0 || st.TaxTable.On3 != 0) total10(23, "SUBTOTAL", T.SaleTotal);
+            taxLines(false);
+            blank();
+            total10(26, "TOTAL", T.SaleTotal + T.TaxTotal);
+            blank();
+            tenderSection();
+            break;
+    }
+
+    if (kind < 3 && !salesReturn) {
+        out.tab(25).text("CHANGE").field(w + 32, Amount9(st.TenderState.ChangeDue), 9);
+        line();
+    } else if (kind == ReceiptKinds::Invoice) {
+        out.text(CommentBefore(st, 6, 21)).tab(21).text(cell(C::TapeOnAccount) != 0 ? "ON ACCOUNT" : "AMOUNT DUE");
+        out.field(w + 32, Amount9(A[6]), 9);
+        line();
+    }
+
+    if (cell(C::TapeListVsYour) != 0 && (format == 6 || format == 7)) {
+        if (const auto s = SavingsFigures(listTotal, T.SaleTotal)) {
+            blank();
+            out.text(Repeat('*', 40 + w));
+            line();
+            out.tab(11).text("* * *  SUMMARY  * * *");
+            line();
+            out.text(Repeat('*', 40 + w));
+            line();
+            out.tab(6).text("LIST PRICE").field(26, Amount9(s->ListPrice), 9);
+            line();
+            out.tab(6).text("YOUR PRICE").field(26, Amount9(s->YourPrice), 9);
+            line();
+            out.tab(6).text("YOU SAVED").field(26, Amount9(s->YouSaved), 9);
+            line();
+            out.text(Repeat('*', 40 + w));
+            line();
+            blank();
+        }
+    }
+
+    auto signatureLine = [&] {
+        out.tab(3).text("X" + Repeat('_', 36));
+        line();
+        blank();
+    };
+    if ((cell(C::TapeSignCards) != 0 && signature == 1) ||
+        (cell(C::TapeSignOrders) != 0 && kind == ReceiptKinds::OpenTransaction) ||
+        (cell(C::TapeSignInHouse) != 0 && signature == 2)) {
+        blank();
+        out.tab(1).text(Repeat('_', 40 + w));
+        line();
+        blank();
+        out.tab(1).text(Repeat('_', 40 + w));
+        line();
+        blank();
+        out.text("Authorization Signature:");
+        line();
+        blank();
+        signatureLine();
+    }
+    if (cell(C::TapeRentalSignature) != 0 && rental) {
+        blank();
+        out.text("Signature:");
+        line();
+        blank();
+        signatureLine();
+    }
+    if (cell(C::TapeDueDate) != 0 && rental) {
+        blank();
+        out.tab(10).text("DUE DATE: " + rt::Format(rt::DateAdd("d", st.StationSettings.RentalTime, rt::Today()), "Medium Date"));
+        line();
+        const std::string dueTime = st.StationSettings.RentalKeep == -1
+                                        ? MediumTime(st.TransHeader.RecordTime)
+                                        : rt::Format(st.StationSettings.RentalDue, "Medium Time");
+        out.tab(10).text("DUE TIME: " + dueTime);
+        line();
+        blank();
+    }
+
+    const int letter = cell(C::TapeStatementFile);
+    if (letter >= 1 && letter <= 26) {
+        const std::string path =
+            suite::DataFilePath(st, suite::ReceiptStatement(40, static_cast<char>(64 + letter)));
+        files::FileTable t;
+        const int n = t.FreeFile();
+        sink.Statement([&] {
+            t.Open(path, files::Mode::Append, n);
+            t.Close(n);
+        });
+        files::OpenOptions userText;
+        userText.encoding = files::Encoding::UserText;
+        sink.Statement([&] { t.Open(path, files::Mode::Input, n, userText); });
+        if (t.Lof(n) > 0) {
+            blank();
+            std::string text;
+            for (;;) {
+                bool more = false;
+                sink.Statement([&] {
+                    more = !t.Eof(n);
+                    if (more) text = t.LineInput(n);
+                });
+                if (!more) break;
+                sink.Line(text);
+            }
+            blank();
+        }
+        t.Close(n);
+    }
+
+    if (!cap[8].empty() || !cap[9].empty()) blank();
+    for (size_t c : {size_t{8}, size_t{9}}) {
+        if (cap[c].empty()) continue;
+        out.tab(CenterColumn(cap[c], 42)).text(cap[c]);
+        line();
+    }
+    blank();
+}
+
+namespace {
+
+// The composition's way out after a Cancel of the file-in-use box.
+struct CompositionCancelled {};
+
+class FileSink : public ReceiptSink {
+public:
+    FileSink(RegisterState& st, files::FileTable& t, int n) : st_(st), t_(t), n_(n) {}
+    void Line(const std::string& text) override {
+        Statement([&] { t_.Print(n_, {text}); });
+    }
+    void Statement(const std::function<void()>& statement) override {
+        if (RetryFileStatement(st_, "  (Sub: File40)", statement) == suite::RetryOutcome::Cancelled)
+            throw CompositionCancelled{};
+    }
+
+private:
+    RegisterState& st_;
+    files::FileTable& t_;
+    int n_;
+};
+
+}  // namespace
+
+void File40(RegisterState& st, StationDevices& devices) {
+    files::FileTable t;
+    const int n = t.FreeFile();
+    FileSink sink(st, t, n);
+    try {
+        // The font only matters to a printer; a station without one still composes and files its receipt.
+        int16_t font = 0;
+        if (devices.Printer) PrinterFont(st, devices, font);
+        sink.Statement([&] { t.Open(LastReceiptPath(st), files::Mode::Output, n); });
+        ComposeTapeReceipt(st, sink);
+        sink.Statement([&] { t.Close(n); });
+        sink.Statement([&] { LoadTempReceipt(st, ReceiptGroup::Printer40); });
+    } catch (const CompositionCancelled&) {
+        t.CloseAll();
+        return;
+    } catch (const rt::RuntimeError& e) {
+        t.CloseAll();
+        ui::MsgBox(e.description() + " in file40. (ERROR:  " + std::to_string(e.number()) + ")",
+                   ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
+        return;
+    }
+    putreceipt40(st);
+    st.DialogExchange.DialogResult = 0;
+}
