@@ -14,22 +14,6 @@
 
 namespace {
 
-void CloseQuietly(db::Recordset& t, db::Database& d) {
-    try {
-        if (t.isOpen()) {
-            if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
-            t.Close();
-        }
-    } catch (const rt::RuntimeError&) {
-    }
-    try {
-        if (d.isOpen()) d.Close();
-    } catch (const rt::RuntimeError&) {
-    }
-    t = db::Recordset();
-    d = db::Database();
-}
-
 std::string CloseOpenFailureText(const std::string& description, int number) {
     return description + "\rError: " + std::to_string(number) + " Error Occurred in Sub OPENSALES.";
 }
@@ -37,32 +21,7 @@ std::string CloseOpenFailureText(const std::string& description, int number) {
 }  // namespace
 
 void OpenCloseSales(RegisterState& st, suite::PostingNotes* notes) {
-    DbHandlesRecord& h = st.DbHandles;
-    DbStepRule rule(st, "", "", notes);
-    suite::DbStepRule::Form form;
-    form.otherBeep = false;
-    form.tableLockOnly = true;
-    form.otherFlags = ui::vbOKOnly;
-    form.otherText = CloseOpenFailureText;
-    rule.setForm(form);
-    auto fail = [&] {
-        st.DialogExchange.PostFailed = 1;
-        CloseQuietly(h.Sales, h.SalesDb);
-    };
-    const std::string path = st.Station.DataPath + std::string(suite::fn::Sales);
-    if (!rule.Step([&] { h.SalesDb = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return fail();
-    // The table and its index in one step: a table held deny-read is let go before any box shows.
-    if (!rule.Step([&] {
-            db::Recordset rs = h.SalesDb.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
-            try {
-                rs.setIndex("Record");
-            } catch (const rt::RuntimeError&) {
-                rs.Close();
-                throw;
-            }
-            h.Sales = rs;
-        }))
-        return fail();
+    OpenSalesTable(st, notes, CloseOpenFailureText);
 }
 
 void GetCloseSales(RegisterState& st, CloseSalesArray& totals) {
@@ -80,7 +39,7 @@ void GetCloseSales(RegisterState& st, CloseSalesArray& totals) {
         }
     } catch (const rt::RuntimeError&) {
     }
-    CloseQuietly(h.Sales, h.SalesDb);
+    CloseSales(st);
 }
 
 const std::array<const char*, 19> kQBImportFields = {
@@ -119,7 +78,7 @@ void PutQBImport(RegisterState& st, const CloseSalesArray& totals, suite::Postin
     DbHandlesRecord& h = st.DbHandles;
     if (!OpenDb(st, DbNumber::QBImport, notes)) {
         st.DialogExchange.PostFailed = 1;
-        CloseQuietly(h.QBImport, h.QBImportDb);
+        CloseTableQuietly(h.QBImport, h.QBImportDb);
         return;
     }
     try {
@@ -132,5 +91,5 @@ void PutQBImport(RegisterState& st, const CloseSalesArray& totals, suite::Postin
     } catch (const rt::RuntimeError&) {
         st.DialogExchange.PostFailed = 1;
     }
-    CloseQuietly(h.QBImport, h.QBImportDb);
+    CloseTableQuietly(h.QBImport, h.QBImportDb);
 }

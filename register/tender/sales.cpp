@@ -9,25 +9,25 @@
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 
-namespace {
-
-// Closes the table (dropping an unsaved row) and its database, ignoring every error.
-void CloseSales(RegisterState& st) {
-    DbHandlesRecord& h = st.DbHandles;
+void CloseTableQuietly(db::Recordset& table, db::Database& database) {
     try {
-        if (h.Sales.isOpen()) {
-            if (h.Sales.EditMode() != db::dbEditNone) h.Sales.CancelUpdate();
-            h.Sales.Close();
+        if (table.isOpen()) {
+            if (table.EditMode() != db::dbEditNone) table.CancelUpdate();
+            table.Close();
         }
     } catch (const rt::RuntimeError&) {
     }
     try {
-        h.SalesDb.Close();
+        database.Close();
     } catch (const rt::RuntimeError&) {
     }
-    h.Sales = db::Recordset();
-    h.SalesDb = db::Database();
+    table = db::Recordset();
+    database = db::Database();
 }
+
+void CloseSales(RegisterState& st) { CloseTableQuietly(st.DbHandles.Sales, st.DbHandles.SalesDb); }
+
+namespace {
 
 void FailPosting(RegisterState& st) {
     st.DialogExchange.PostFailed = 1;
@@ -122,7 +122,8 @@ void WriteSales(RegisterState& st, suite::PostingNotes* notes, const std::functi
 
 }  // namespace
 
-void OpenSales(RegisterState& st, suite::PostingNotes* notes) {
+void OpenSalesTable(RegisterState& st, suite::PostingNotes* notes,
+                    std::string (*failureText)(const std::string& description, int number)) {
     DbHandlesRecord& h = st.DbHandles;
     // The lock box holds the error's text alone; every other error its own OK box, without beep or icon.
     DbStepRule rule(st, "", "", notes);
@@ -130,7 +131,7 @@ void OpenSales(RegisterState& st, suite::PostingNotes* notes) {
     form.otherBeep = false;
     form.tableLockOnly = true;
     form.otherFlags = ui::vbOKOnly;
-    form.otherText = OpenSalesFailureText;
+    form.otherText = failureText;
     rule.setForm(form);
     const std::string path = st.Station.DataPath + std::string(suite::fn::Sales);
     if (!rule.Step([&] { h.SalesDb = db::DBEngine::Workspaces(0).OpenDatabase(path); })) return FailPosting(st);
@@ -147,6 +148,8 @@ void OpenSales(RegisterState& st, suite::PostingNotes* notes) {
         }))
         return FailPosting(st);
 }
+
+void OpenSales(RegisterState& st, suite::PostingNotes* notes) { OpenSalesTable(st, notes, OpenSalesFailureText); }
 
 void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes) {
     db::Recordset& rs = st.DbHandles.Sales;

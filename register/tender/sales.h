@@ -62,6 +62,14 @@ using SalesTotalsArray = std::array<Money, store::kSalesRows>;
 // the error, "Error: " and its number, "Error Occurred in Sub OPENSALES.", OK only. A failure closes
 // what was opened and sets PostFailed.
 void OpenSales(RegisterState& st, suite::PostingNotes* notes = nullptr);
+// The same open with another text for an error that is no lock; a failure sets `PostFailed` and lets go
+// of the table.
+void OpenSalesTable(RegisterState& st, suite::PostingNotes* notes,
+                    std::string (*failureText)(const std::string& description, int number));
+// Lets go of a table (dropping an unsaved row) and its database, whatever state they are in, ignoring
+// every error; CloseSales does it for the sales table.
+void CloseTableQuietly(db::Recordset& table, db::Database& database);
+void CloseSales(RegisterState& st);
 
 // Loads rows 1 to 117 (a Null as 0). A missing row: the structure message; table and database closed.
 void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes = nullptr);
