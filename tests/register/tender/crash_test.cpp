@@ -327,7 +327,9 @@ protected:
             SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed));
             const std::string folder = Copy(before);
             const bool byItself = run % 2 == 0;
-            const long at = byItself ? target() : 0;
+            // The first run dies at the first write and the second at the end, so both outcomes occur
+            // however few kills a run is given; the others are drawn.
+            const long at = !byItself ? 0 : run == 0 ? 1 : run == 2 ? kinds["the end"].front() : target();
             std::string phase;
             {
                 testsupport::Child c("crash_station", {killed, folder, mode, std::to_string(at)});
