@@ -3,7 +3,6 @@
 // from one Ndata.tvy at once get at least 200 numbers a second between them.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/qt_main.h"
 #include "register/core/journal.h"
 #include "register/core/numbering.h"
 
@@ -130,12 +130,4 @@ BENCHMARK(BM_FourProcessesTakeNumbers)->Arg(250)->UseManualTime()->Unit(benchmar
 }  // namespace
 
 // The journal sets the mouse pointer, which needs an application object; the bench runs offscreen.
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+POS_BENCHMARK_QT_MAIN()

@@ -7,9 +7,9 @@
 // Run: build/bench/pole_bench (offscreen)
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include "bench/bench_store.h"
+#include "bench/qt_main.h"
 #include "register/receipts/multimon.h"
 #include "register/receipts/pole.h"
 
@@ -54,11 +54,4 @@ BENCHMARK(BM_PoleDisplayWithCustomerDisplay)->Unit(benchmark::kMicrosecond)->Rep
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+POS_BENCHMARK_QT_MAIN()

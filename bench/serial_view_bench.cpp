@@ -6,13 +6,13 @@
 //   BM_BareSerialPage: the same first page by a bare SQLite statement.
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/serial_view_bench
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <string>
 
 #include "bench/bench_store.h"
+#include "bench/qt_main.h"
 #include "platform/ui/gridsource.h"
 #include "register/accounts/layaway.h"
 #include "register/accounts/layawayview.h"
@@ -81,11 +81,4 @@ BENCHMARK(BM_BareSerialPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+POS_BENCHMARK_QT_MAIN()
