@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/files/filetable.h"
@@ -24,63 +26,109 @@ namespace {
 
 namespace C = SysDefCell;
 
-// One receipt line under construction, in the print statement's manner.
+// Columns of a text: its characters, not its bytes (the marks are two bytes in memory, one on disk).
+int Cols(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// One receipt line under construction, in the print statement's manner: items at columns.
 class LineWriter {
 public:
     LineWriter(ReceiptSink& sink, std::string blank) : sink_(sink), blank_(std::move(blank)) {}
+
+    // Whether the lines from here on count toward the document breaks.
+    void counting(bool on) { counted_ = on; }
 
     // Moves to column n (below 1: 1); to a new line first when the line has passed it, unless a widened
     // field passed it, which the item then follows directly.
     LineWriter& tab(int n) {
         n = std::max(n, 1);
-        if (Cols(cur_) > n - 1) {
-            if (widened_) return *this;
+        if (cols() > n - 1) {
+            if (widened_) {
+                next_ = 0;
+                return *this;
+            }
             flush();
         }
-        padTo(n - 1);
+        next_ = n;
         return *this;
     }
     LineWriter& text(const std::string& s) {
-        cur_ += s;
+        if (next_ != 0 || line_.items.empty()) {
+            line_.items.push_back({next_ != 0 ? next_ : cols() + 1, s});
+            next_ = 0;
+        } else {
+            line_.items.back().text += s;
+        }
         return *this;
     }
     // A formatted amount filled from the right in a field of `width` at column n.
     LineWriter& field(int n, const std::string& formatted, int width) {
         const int len = Cols(formatted);
         if (len <= width) return tab(n).text(std::string(static_cast<size_t>(width - len), ' ') + formatted);
-        if (Cols(cur_) > n - 1 && !widened_) flush();
-        cur_ = rt::RTrim(cur_);
-        const int start = std::max(n + width - len, Cols(cur_) + 1);
-        padTo(start - 1);
-        cur_ += formatted;
+        if (cols() > n - 1 && !widened_) flush();
+        trimEnd();
+        const int start = std::max(n + width - len, cols() + 1);
+        if (start > cols() + 1) {
+            next_ = start;
+        } else {
+            next_ = 0;
+        }
+        text(formatted);
         if (start + len - 1 > n + width - 1) widened_ = true;
         return *this;
     }
     // Ends the line (an empty line is the blank-line text).
     void end() { flush(); }
-    void blank() { sink_.Line(blank_); }
-    bool pending() const { return !cur_.empty(); }
+    void blank() {
+        ReceiptLine b;
+        if (!blank_.empty()) b.items.push_back({1, blank_});
+        b.counted = counted_;
+        sink_.Line(b);
+    }
+    // A line of its own, as it is (the statement file's).
+    void verbatim(const std::string& s) {
+        ReceiptLine l;
+        l.items.push_back({1, s});
+        l.counted = counted_;
+        sink_.Line(l);
+    }
+    bool pending() const { return !line_.items.empty() || next_ != 0; }
 
 private:
-    // Columns of a text: its characters, not its bytes (the marks are two bytes in memory, one on disk).
-    static int Cols(const std::string& s) {
-        int n = 0;
-        for (unsigned char c : s)
-            if ((c & 0xC0) != 0x80) ++n;
-        return n;
+    int cols() const {
+        if (line_.items.empty()) return 0;
+        const ReceiptLine::Item& last = line_.items.back();
+        return last.column - 1 + Cols(last.text);
     }
-    void padTo(int columns) {
-        const int have = Cols(cur_);
-        if (have < columns) cur_.append(static_cast<size_t>(columns - have), ' ');
+    // Drops the blanks at the end of the line.
+    void trimEnd() {
+        while (!line_.items.empty()) {
+            std::string& t = line_.items.back().text;
+            t = rt::RTrim(t);
+            if (!t.empty()) break;
+            line_.items.pop_back();
+        }
     }
     void flush() {
-        sink_.Line(cur_.empty() ? blank_ : cur_);
-        cur_.clear();
+        if (line_.items.empty()) {
+            blank();
+        } else {
+            line_.counted = counted_;
+            sink_.Line(line_);
+        }
+        line_ = ReceiptLine{};
+        next_ = 0;
         widened_ = false;
     }
     ReceiptSink& sink_;
     std::string blank_;
-    std::string cur_;
+    ReceiptLine line_;
+    int next_ = 0;  // the column of the next item; 0: it continues the last one
+    bool counted_ = false;
     bool widened_ = false;
 };
 
@@ -98,13 +146,6 @@ std::string QuantityMask(int decimals) {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(std::max(n, 0)), c); }
 
-// Characters of a text (not bytes).
-int Len(const std::string& s) {
-    int n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 // The first `count` characters of a text.
 std::string LeftChars(const std::string& s, int count) {
@@ -119,7 +160,7 @@ std::string LeftChars(const std::string& s, int count) {
 std::string CommentBefore(const RegisterState& st, int slot, int column) {
     const std::string& c = st.TenderState.Comments.at(static_cast<size_t>(slot));
     const int room = std::max(column - 2, 0);
-    return Len(c) > room ? LeftChars(c, room) : c;
+    return Cols(c) > room ? LeftChars(c, room) : c;
 }
 
 std::string MediumTime(const std::string& recordTime) {
@@ -129,22 +170,50 @@ std::string MediumTime(const std::string& recordTime) {
 
 }  // namespace
 
-void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
-    auto cell = [&](int n) { return static_cast<int>(st.Settings.cell(n)); };
-    const auto& cap = st.Settings.Captions;
+namespace {
 
-    const int w = cell(C::TapeWidth42) == 1
-                      ? (cell(C::PrinterDriver) == 2 && cell(C::StarTsp) == 1 && cell(C::TapeStandardHeadingFont) == 1 ? 6 : 2)
-                      : 0;
-    int format = cell(C::TapeFormat);
-    if (st.OpenTransactionReceipt != 0) {
+// Sets ReceiptKind as the layout's set-up does.
+int16_t SetTapeReceiptKind(RegisterState& st, const TapeLayout& layout) {
+    if (layout.openTransactions && st.OpenTransactionReceipt != 0) {
         st.OpenTransactionReceipt = 0;
         st.ReceiptKind = ReceiptKinds::OpenTransaction;
     } else {
-        st.ReceiptKind = cell(C::TapeInvoiceDefault) != 0 && st.TenderState.ChangeDue == Money() ? ReceiptKinds::Invoice
-                                                                                                 : ReceiptKinds::Receipt;
+        st.ReceiptKind = st.Settings.cell(SysDefCell::TapeInvoiceDefault) != 0 && st.TenderState.ChangeDue == Money()
+                             ? ReceiptKinds::Invoice
+                             : ReceiptKinds::Receipt;
     }
-    const int kind = st.ReceiptKind;
+    return st.ReceiptKind;
+}
+
+// The text of an empty line: two blanks for the text-only driver row 3.
+std::string BlankLineText(const RegisterState& st) { return st.Settings.cell(SysDefCell::PrinterDriver) == 3 ? "  " : ""; }
+
+}  // namespace
+
+std::string ReceiptLine::Text() const {
+    std::string s;
+    int cols = 0;
+    for (const Item& item : items) {
+        if (cols < item.column - 1) {
+            s.append(static_cast<size_t>(item.column - 1 - cols), ' ');
+            cols = item.column - 1;
+        }
+        s += item.text;
+        cols += Cols(item.text);
+    }
+    return s;
+}
+
+void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout) {
+    auto cell = [&](int n) { return static_cast<int>(st.Settings.cell(n)); };
+    const auto& cap = st.Settings.Captions;
+
+    const int driver = cell(C::PrinterDriver);
+    const bool wideLine = driver == 2 && cell(C::StarTsp) == 1 &&
+                          (!layout.wideLineNeedsStandardHeading || cell(C::TapeStandardHeadingFont) == 1);
+    const int w = cell(C::TapeWidth42) == 1 ? (wideLine ? 6 : 2) : 0;
+    int format = cell(C::TapeFormat);
+    const int kind = SetTapeReceiptKind(st, layout);
     const std::string qtyMask = QuantityMask(cell(C::QtyDecimals));
     const bool taxNumber = cell(C::TapeTaxNumber) == 1 &&
                            (st.TransTotals.Exempt1 != Money() || st.TransTotals.Exempt2 != Money() ||
@@ -154,7 +223,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
     bool rental = false;
     Money listTotal;
 
-    LineWriter out(sink, cell(C::PrinterDriver) == 3 ? "  " : "");
+    LineWriter out(sink, BlankLineText(st));
     auto blank = [&] {
         if (out.pending()) out.end();
         out.blank();
@@ -162,18 +231,20 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
     auto line = [&] { out.end(); };
 
     // Heading.
-    blank();
-    int emptyCaptions = 0;
-    for (int c = 1; c <= 4; ++c) {
-        if (cap[static_cast<size_t>(c)].empty()) {
-            ++emptyCaptions;
-            continue;
+    if (layout.textHeading) {
+        blank();
+        int emptyCaptions = 0;
+        for (int c = 1; c <= 4; ++c) {
+            if (cap[static_cast<size_t>(c)].empty()) {
+                ++emptyCaptions;
+                continue;
+            }
+            out.tab(CenterColumn(cap[static_cast<size_t>(c)], static_cast<int16_t>(w + 39))).text(cap[static_cast<size_t>(c)]);
+            line();
         }
-        out.tab(CenterColumn(cap[static_cast<size_t>(c)], static_cast<int16_t>(w + 39))).text(cap[static_cast<size_t>(c)]);
-        line();
+        for (int i = 0; i < emptyCaptions; ++i) blank();
+        blank();
     }
-    for (int i = 0; i < emptyCaptions; ++i) blank();
-    blank();
 
     if (salesReturn) {
         out.tab(9).text("******** SALES RETURN ********");
@@ -212,7 +283,10 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
         .tab(w + 24)
         .text("TIME: " + MediumTime(st.TransHeader.RecordTime));
     line();
-    blank();
+    if (layout.starSp212DateBlank && driver == 4)
+        out.verbatim("  ");
+    else
+        blank();
 
     if (format == 6 || format == 7) {
         out.tab(1).text("ITEM/QUANTITY").tab(20).text("LIST PRICE").tab(w + 31).text("YOUR PRICE");
@@ -221,6 +295,9 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
         line();
         blank();
     }
+    sink.ColumnHeadsDone();
+
+    out.counting(true);
 
     const SaleLineRecord& L = st.SaleLine;
     for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
@@ -305,11 +382,11 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
             default: break;
         }
         if ((L.LineFlags[k] & LineFlag::SerialNumber) != 0 && !L.SerialNumber[k].empty()) {
-            out.tab(2).text("Serial Number: " + L.SerialNumber[k]);
+            out.tab(2).text(layout.serialLabel + L.SerialNumber[k]);
             line();
         }
         if ((L.LineFlags[k] & LineFlag::Layaway) != 0 || st.TransHeader.Layaway == -1) {
-            out.tab(4).text("** Item placed on layaway **");
+            out.tab(4).text(layout.layawayNote);
             line();
         }
         if (cell(C::TapePriceMethod) != 0) {
@@ -332,6 +409,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
             }
         }
     }
+    out.counting(false);
     blank();
 
     const TransTotalsRecord& T = st.TransTotals;
@@ -349,19 +427,20 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
             if (t.on == 0) continue;
             *t.name = rt::UCase(*t.name);
             const Money m = lessFoodStamps ? t.amount - t.fs : t.amount;
-            out.tab(31 - Len(*t.name)).text(*t.name + Repeat(' ', w));
+            out.tab(31 - Cols(*t.name)).text(*t.name + Repeat(' ', w));
             out.field(31 + w, Amount10(m), 10);  // directly after the name and the w blanks
             line();
         }
     };
     const auto& A = st.TenderState.Amount;
     auto tenderSection = [&] {
+        out.counting(true);
         for (int i = 0; i <= 10; ++i) {
             const size_t s = static_cast<size_t>(i);
             if (A[s] <= Money()) continue;
             if (!(kind == ReceiptKinds::Invoice && i == 6)) {
                 const std::string& name = st.TenderState.Names[s];
-                const int col = 31 - Len(name);
+                const int col = 31 - Cols(name);
                 out.text(CommentBefore(st, i, col)).tab(col).text(name).field(w + 32, Amount9(A[s]), 9);
                 line();
                 ++tenderLines;
@@ -380,6 +459,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
             out.tab(17).text("TOTAL TENDERED").field(w + 32, Amount9(total), 9);
             line();
         }
+        out.counting(false);
     };
     auto foodStampsReceived = [&] {
         total10(11, "FOOD STAMPS RECEIVED", F.Received);
@@ -439,6 +519,9 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
         line();
     }
 
+    // From the savings summary on, every line counts but the closing blank lines of the rental
+    // signature and of the footer.
+    out.counting(true);
     if (cell(C::TapeListVsYour) != 0 && (format == 6 || format == 7)) {
         if (const auto s = SavingsFigures(listTotal, T.SaleTotal)) {
             blank();
@@ -460,10 +543,12 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
         }
     }
 
-    auto signatureLine = [&] {
+    auto signatureLine = [&](bool closingCounted) {
         out.tab(3).text("X" + Repeat('_', 36));
         line();
+        out.counting(closingCounted);
         blank();
+        out.counting(true);
     };
     if ((cell(C::TapeSignCards) != 0 && signature == 1) ||
         (cell(C::TapeSignOrders) != 0 && kind == ReceiptKinds::OpenTransaction) ||
@@ -471,21 +556,21 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
         blank();
         out.tab(1).text(Repeat('_', 40 + w));
         line();
-        blank();
+        if (layout.blankBetweenRules) blank();
         out.tab(1).text(Repeat('_', 40 + w));
         line();
         blank();
         out.text("Authorization Signature:");
         line();
         blank();
-        signatureLine();
+        signatureLine(true);
     }
     if (cell(C::TapeRentalSignature) != 0 && rental) {
         blank();
         out.text("Signature:");
         line();
         blank();
-        signatureLine();
+        signatureLine(false);
     }
     if (cell(C::TapeDueDate) != 0 && rental) {
         blank();
@@ -522,7 +607,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
                     if (more) text = t.LineInput(n);
                 });
                 if (!more) break;
-                sink.Line(text);
+                out.verbatim(text);
             }
             blank();
         }
@@ -530,11 +615,13 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink) {
     }
 
     if (!cap[8].empty() || !cap[9].empty()) blank();
+    const int16_t footerWidth = static_cast<int16_t>(layout.footerOnLineWidth ? 40 + w : 42);
     for (size_t c : {size_t{8}, size_t{9}}) {
         if (cap[c].empty()) continue;
-        out.tab(CenterColumn(cap[c], 42)).text(cap[c]);
+        out.tab(CenterColumn(cap[c], footerWidth)).text(cap[c]);
         line();
     }
+    out.counting(false);
     blank();
 }
 
@@ -546,9 +633,11 @@ struct CompositionCancelled {};
 class FileSink : public ReceiptSink {
 public:
     FileSink(RegisterState& st, files::FileTable& t, int n) : st_(st), t_(t), n_(n) {}
-    void Line(const std::string& text) override {
+    void Line(const ReceiptLine& line) override {
+        const std::string text = line.Text();
         Statement([&] { t_.Print(n_, {text}); });
     }
+    void ColumnHeadsDone() override {}  // a file has no documents to break
     void Statement(const std::function<void()>& statement) override {
         if (RetryFileStatement(st_, "  (Sub: File40)", statement) == suite::RetryOutcome::Cancelled)
             throw CompositionCancelled{};
@@ -585,4 +674,107 @@ void File40(RegisterState& st, StationDevices& devices) {
     }
     putreceipt40(st);
     st.DialogExchange.DialogResult = 0;
+}
+
+namespace {
+
+// Print40's way out after a Cancel of the file-in-use box.
+struct PrintCancelled {};
+
+// The receipt printer as the printed receipt's sink: each line one print operation, its items at their
+// columns of the current font; with the text-only drivers 0 and 3, a document break after every 11th
+// (51st) counted line, and with driver 3 after the column heads.
+class PrinterSink : public ReceiptSink {
+public:
+    PrinterSink(RegisterState& st, prn::Printer& printer, int driver)
+        : st_(st), p_(printer), driver_(driver), threshold_(driver == 0 ? 10 : driver == 3 ? 50 : -1) {}
+
+    void Line(const ReceiptLine& line) override {
+        Print(line);
+        if (line.counted && threshold_ >= 0 && ++counted_ > threshold_) {
+            counted_ = 0;
+            Break();
+        }
+    }
+    void Statement(const std::function<void()>& statement) override {
+        if (RetryFileStatement(st_, "  (Sub: Print40)", statement) == suite::RetryOutcome::Cancelled)
+            throw PrintCancelled{};
+    }
+    void ColumnHeadsDone() override {
+        if (driver_ == 3) Break();
+    }
+
+    // A new copy counts its lines afresh.
+    void StartCopy() { counted_ = 0; }
+    // Prints a line (counting nothing).
+    void Print(const ReceiptLine& line) {
+        if (line.items.empty()) {
+            p_.Print();
+            return;
+        }
+        for (size_t i = 0; i < line.items.size(); ++i) {
+            p_.Tab(line.items[i].column);
+            p_.Print(line.items[i].text, i + 1 == line.items.size() ? prn::PrintEnd::NewLine : prn::PrintEnd::Continue);
+        }
+    }
+
+private:
+    // The document so far goes to the printer; the next one begins with an empty line.
+    void Break() {
+        p_.EndDoc();
+        p_.Print();
+        p_.SetCurrentX(0);
+    }
+
+    RegisterState& st_;
+    prn::Printer& p_;
+    int driver_;
+    int threshold_;
+    int counted_ = 0;
+};
+
+ReceiptLine TextLine(const std::string& text, bool counted = false) {
+    ReceiptLine line;
+    if (!text.empty()) line.items.push_back({1, text});
+    line.counted = counted;
+    return line;
+}
+
+}  // namespace
+
+void Print40(RegisterState& st, StationDevices& devices) {
+    auto cell = [&](int n) { return static_cast<int>(st.Settings.cell(n)); };
+    const int driver = cell(C::PrinterDriver);
+    SetTapeReceiptKind(st, kPrintedTape);
+    try {
+        prn::Printer& p = StationPrinter(devices);
+        PrinterSink sink(st, p, driver);
+        int copiesLeft = st.ReceiptCopies;
+        for (;;) {
+            sink.StartCopy();
+            int16_t heading = PrinterFontKind::Heading;
+            PrinterFont(st, devices, heading);
+            if (driver != ReceiptPrinterDriver::EpsonTmT88) sink.Print(TextLine(BlankLineText(st)));
+            PrintLogo(st, devices);
+            sink.Print(TextLine(BlankLineText(st)));
+            ComposeTapeReceipt(st, sink, kPrintedTape);
+            for (int i = 0; i < cell(C::TapeAdvance); ++i) sink.Line(TextLine(" ", true));
+            p.EndDoc();
+            QCoreApplication::processEvents();
+            CutPaper(st, devices);
+            if (--copiesLeft <= 0) break;
+            if (cell(C::TapePause) != 0 &&
+                ui::MsgBox("Print Another Receipt?", ui::vbOKCancel + ui::vbQuestion, "Mutiple Receipts") != ui::vbOK)
+                break;
+        }
+        st.DialogExchange.DialogResult = 0;
+    } catch (const PrintCancelled&) {
+        if (devices.Printer) devices.Printer->KillDoc();
+        st.DialogExchange.DialogResult = 1;
+    } catch (const rt::RuntimeError&) {
+        // A printer failure has aborted its job already; any other failure throws away the half-printed
+        // document too, so that it is never glued onto the next job.
+        if (devices.Printer) devices.Printer->KillDoc();
+        st.DialogExchange.DialogResult = 1;
+    }
 }
