@@ -914,7 +914,7 @@ int16_t Tender::chargeCard(int slot) {
 void Tender::openDrawer() { OpenDrawer(st_, devices_); }
 
 void Tender::printReceipt(int type) {
-    (void)type;
+    if (type == 0) return Print40(st_, devices_);
     st_.DialogExchange.DialogResult = 0;
     NotBuiltYet(st_, "Printing the receipt");
 }
