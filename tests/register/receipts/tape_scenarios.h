@@ -10,6 +10,7 @@
 //   }
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,9 +20,13 @@
 #include <vector>
 
 #include "common/enums.h"
+#include "common/filenames.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
 #include "register/core/enums.h"
+#include "register/core/opendb.h"
+#include "register/sales/entertext.h"
+#include "tests/register/core/fake_screen.h"
 #include "tests/register/core/store_fixture.h"
 #include "tests/register/receipts/station_fixture.h"
 #include "tests/support/support.h"
@@ -38,6 +43,9 @@ public:
     receipts_test::ReceiptStation station;
     RegisterState& st = station.st;
     ui::test::PromptScript& prompts = station.prompts;
+    // The sales screen the lines are rung up on: it draws nothing and asks nothing (a quantity or price
+    // keypad left unanswered keeps the line as it is).
+    ::testing::NiceMock<MockSalesScreen> screen;
 
     TapeStation() {
         f.prepare(st);
@@ -53,17 +61,47 @@ public:
     TapeStation& operator=(const TapeStation&) = delete;
 
     void cell(int n, int value) { station.cell(n, value); }
-    // Lays sale line i.
-    void Line(int i, const char* desc, const char* qty, const char* unit, const char* price, int16_t taxCode) {
-        const size_t k = static_cast<size_t>(i);
-        st.SaleLine.DescriptionOne[k] = desc;
-        st.SaleLine.ProductCode[k] = desc;
-        st.SaleLine.Quantity[k] = M(qty);
-        st.SaleLine.SalesUnit[k] = unit;
-        st.SaleLine.Price[k] = M(price);
-        st.SaleLine.TaxCode[k] = taxCode;
-        st.TransHeader.LineCount = static_cast<int16_t>(std::max<int>(st.TransHeader.LineCount, i));
+
+    // A product of the store (inventory 100, standard sales quantity 1).
+    struct Product {
+        const char* code;
+        const char* description;
+        const char* unit;
+        const char* price;
+        int16_t taxCode;
+        int16_t type = LineType::Product;
+        const char* kit = "";  // "K" a kit
+        const char* listPrice = "0";
+        const char* description2 = "";
+    };
+    void AddProduct(const Product& p) {
+        f.AddRow(std::string(suite::fn::Products), "product1",
+                 {{"Product Code", p.code}, {"Description One", p.description}, {"Description Two", p.description2},
+                  {"Sales Unit", p.unit}, {"Standard Price", M(p.price)}, {"List Price", M(p.listPrice)},
+                  {"Tax Code", p.taxCode}, {"Type Code", p.type}, {"Kitted/Carry Along", p.kit},
+                  {"Standard Sales Qty", M("1")}, {"Inventory Qty", M("100")}});
     }
+    // The components of kit `code`, listed on receipts: (component code, quantity) pairs.
+    void AddKit(const char* code, const std::vector<std::pair<const char*, const char*>>& components) {
+        RegisterStore::Fields row = {{"Product Code", code}, {"Show Kit", int16_t{-1}}};
+        int n = 0;
+        for (const auto& [component, qty] : components) {
+            ++n;
+            row.push_back({"Product " + std::to_string(n), component});
+            row.push_back({"Qty " + std::to_string(n), M(qty)});
+        }
+        f.AddRow(std::string(suite::fn::Kits), "Kits", row);
+    }
+    // Rings `code` up as the cashier does: the code and Enter, then, for another quantity, "=" and the
+    // quantity and Enter. A box on the way (an unknown code) fails the test through the prompt script.
+    void Ring(const char* code, const char* qty = nullptr) {
+        if (!st.DbHandles.Product1.isOpen()) {
+            ASSERT_TRUE(OpenDb(st, DbNumber::Products));
+        }
+        EnterText(st, screen, code);
+        if (qty != nullptr) EnterText(st, screen, std::string("=") + qty);
+    }
+
     // The last-receipt file's bytes.
     std::string LastReceipt() const { return testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.tvy"); }
     // The text filed under a transaction number ("<none>" when none is).
@@ -104,11 +142,14 @@ inline void SaleFormatA(TapeStation& t) {
     st.Settings.Captions[1] = "MY STORE";
     st.Settings.Captions[2] = "1 MAIN ST";
     t.cell(SysDefCell::TapeTaxMark, 1);
-    t.Line(1, "WIDGET", "2", "EA", "3.50", 1);
-    t.Line(2, "SAFE", "1", "EA", "1000000.00", 0);
     st.TaxTable.On1 = 1;
     st.TaxTable.Name1 = "sales tax";
-    st.TransTotals.SaleTotal = M("1000007.00");
+    t.AddProduct({"1001", "WIDGET", "EA", "3.50", 1});
+    t.AddProduct({"1002", "SAFE", "EA", "1000000.00", 0});
+    t.Ring("1001", "2");
+    t.Ring("1002");
+    // The register's limits refuse a total of 10,000,000.00 or more, so no rate can ring this tax up: it
+    // is laid by hand, to show a 10-character tax kept whole.
     st.TransTotals.Tax1 = M("10000000.00");
     st.TransTotals.TaxTotal = M("10000000.00");
     st.TenderState.Names[0] = "CASH";
@@ -130,8 +171,8 @@ inline void InvoiceOnAccount(TapeStation& t) {
     t.cell(SysDefCell::TapeSignCards, 1);
     t.cell(SysDefCell::TapeStatementFile, 3);
     st.Cashier.ReceiptName = "PAT";
-    t.Line(1, "HAMMER", "1", "EA", "12.00", 1);
-    st.TransTotals.SaleTotal = M("12.00");
+    t.AddProduct({"2001", "HAMMER", "EA", "12.00", 1});
+    t.Ring("2001");
     st.TenderState.Names[0] = "CASH";
     st.TenderState.Names[6] = "IN-HOUSE";
     st.TenderState.Names[7] = "GIFT VOUCHERS";
@@ -158,9 +199,10 @@ inline void ReturnFormatG(TapeStation& t) {
     t.cell(SysDefCell::TapeTaxMark, 2);
     t.cell(SysDefCell::TapeSignCards, 1);
     st.TransHeader.SalesReturn = -1;
-    t.Line(1, "DRILL", "-1", "EA", "50.00", 1);
-    t.Line(2, "SEEDS", "-2", "EA", "1.25", 0);
-    st.TransTotals.SaleTotal = M("-52.50");
+    t.AddProduct({"3001", "DRILL", "EA", "50.00", 1, LineType::Product, "", "60.00"});
+    t.AddProduct({"3002", "SEEDS", "EA", "1.25", 0});
+    t.Ring("3001", "-1");
+    t.Ring("3002", "-2");
     st.TenderState.Names[0] = "CASH";
     st.TenderState.Amount[0] = M("52.50");
     st.TenderState.Tendered = M("52.50");

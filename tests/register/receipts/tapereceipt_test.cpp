@@ -31,8 +31,16 @@ protected:
         EXPECT_EQ(receipt, tape_test::Golden(s.golden)) << s.name;
         return receipt;
     }
+    // Lays sale line i by hand (for the tests that file no scenario).
     void Line(int i, const char* desc, const char* qty, const char* unit, const char* price, int16_t taxCode) {
-        t.Line(i, desc, qty, unit, price, taxCode);
+        const size_t k = static_cast<size_t>(i);
+        st.SaleLine.DescriptionOne[k] = desc;
+        st.SaleLine.ProductCode[k] = desc;
+        st.SaleLine.Quantity[k] = tape_test::M(qty);
+        st.SaleLine.SalesUnit[k] = unit;
+        st.SaleLine.Price[k] = tape_test::M(price);
+        st.SaleLine.TaxCode[k] = taxCode;
+        st.TransHeader.LineCount = static_cast<int16_t>(std::max<int>(st.TransHeader.LineCount, i));
     }
     std::string LastReceipt() { return t.LastReceipt(); }
     std::string Filed(const std::string& number) { return t.Filed(number); }
