@@ -25,6 +25,7 @@
 #include "platform/runtime/dates.h"
 #include "register/core/enums.h"
 #include "register/core/opendb.h"
+#include "register/payments/foodstampfigures.h"
 #include "register/sales/entertext.h"
 #include "tests/register/core/fake_screen.h"
 #include "tests/register/core/store_fixture.h"
@@ -73,13 +74,14 @@ public:
         const char* kit = "";  // "K" a kit
         const char* listPrice = "0";
         const char* description2 = "";
+        bool foodStamp = false;
     };
     void AddProduct(const Product& p) {
         f.AddRow(std::string(suite::fn::Products), "product1",
                  {{"Product Code", p.code}, {"Description One", p.description}, {"Description Two", p.description2},
                   {"Sales Unit", p.unit}, {"Standard Price", M(p.price)}, {"List Price", M(p.listPrice)},
                   {"Tax Code", p.taxCode}, {"Type Code", p.type}, {"Kitted/Carry Along", p.kit},
-                  {"Standard Sales Qty", M("1")}, {"Inventory Qty", M("100")}});
+                  {"Food Stamp", p.foodStamp}, {"Standard Sales Qty", M("1")}, {"Inventory Qty", M("100")}});
     }
     // The components of kit `code`, listed on receipts: (component code, quantity) pairs.
     void AddKit(const char* code, const std::vector<std::pair<const char*, const char*>>& components) {
@@ -209,12 +211,210 @@ inline void ReturnFormatG(TapeStation& t) {
     st.Numbering.NumberText = "000900";
 }
 
+// A tax in use, rounded half up.
+inline void Tax(RegisterState& st, int k, const char* name, float rate) {
+    TaxTableRecord& t = st.TaxTable;
+    (k == 1 ? t.On1 : k == 2 ? t.On2 : t.On3) = 1;
+    (k == 1 ? t.Name1 : k == 2 ? t.Name2 : t.Name3) = name;
+    (k == 1 ? t.Rate1 : k == 2 ? t.Rate2 : t.Rate3) = rate;
+    (k == 1 ? t.Rounding1 : k == 2 ? t.Rounding2 : t.Rounding3) = TaxRounding::HalfUp;
+}
+// Tender slot `slot` named `name` holding `amount`.
+inline void Tender(RegisterState& st, int slot, const char* name, const char* amount) {
+    st.TenderState.Names[static_cast<size_t>(slot)] = name;
+    st.TenderState.Amount[static_cast<size_t>(slot)] = M(amount);
+}
+
+// A sale in format A of a kit (its components listed, its second description written) and a line
+// under two taxes of their own.
+inline void KitTwoTaxes(TapeStation& t) {
+    RegisterState& st = t.st;
+    st.Settings.Captions[1] = "HARDWARE & CO";
+    t.cell(SysDefCell::TapeTaxMark, 1);
+    Tax(st, 1, "state tax", 6.0f);
+    Tax(st, 2, "city tax", 2.0f);
+    t.AddProduct({.code = "4001", .description = "TOOL KIT", .unit = "EA", .price = "25.00",
+                  .taxCode = TaxCode::Tax1And2, .kit = "K", .description2 = "10 PIECES"});
+    t.AddProduct({"4002", "SCREWDRIVER", "EA", "4.00", 1});
+    t.AddProduct({"4003", "PLIERS", "EA", "6.00", 1});
+    t.AddProduct({"4004", "GLUE", "EA", "1.99", TaxCode::Tax1});
+    t.AddKit("4001", {{"4002", "1"}, {"4003", "2"}});
+    t.Ring("4001");
+    t.Ring("4004", "3");
+    Tender(st, 0, "CASH", "40.00");
+    st.TenderState.Tendered = M("40.00");
+    st.TenderState.ChangeDue = M("6.67");
+    st.Numbering.NumberText = "004001";
+}
+
+// An invoice-type sale in format B, the rest on in-house credit as "AMOUNT DUE" with its comment.
+inline void InvoiceAmountDue(TapeStation& t) {
+    RegisterState& st = t.st;
+    st.Settings.Captions[1] = "PAINT SHOP";
+    t.cell(SysDefCell::TapeFormat, 1);
+    t.cell(SysDefCell::TapeInvoiceDefault, 1);
+    Tax(st, 1, "sales tax", 5.0f);
+    t.AddProduct({"2101", "PAINT", "EA", "9.50", TaxCode::Tax1});
+    t.Ring("2101", "2");
+    Tender(st, 0, "CASH", "4.95");
+    Tender(st, 6, "IN-HOUSE", "15.00");
+    st.TenderState.Comments[6] = "HOUSE ACCT NO 4411";
+    st.TenderState.Tendered = M("19.95");
+    st.Numbering.NumberText = "002002";
+}
+
+// A stored open transaction in format C under caption 7, signed for by cell 57, with a footer.
+inline void OpenTransaction(TapeStation& t) {
+    RegisterState& st = t.st;
+    st.Settings.Captions[1] = "ACME TOOLS";
+    st.Settings.Captions[7] = "WORK ORDER";
+    st.Settings.Captions[8] = "THANK YOU";
+    t.cell(SysDefCell::TapeFormat, 2);
+    t.cell(SysDefCell::TapeSignOrders, 1);
+    t.cell(SysDefCell::TapeInvoiceDefault, 1);
+    t.AddProduct({"LABOR-HOUR-0001", "BENCH LABOR", "HR", "45.00", TaxCode::Nontaxable});
+    t.Ring("LABOR-HOUR-0001", "2");
+    Tender(st, 0, "CASH", "10.00");
+    Tender(st, 1, "CHECK", "5.00");
+    st.TenderState.Tendered = M("15.00");
+    st.OpenTransactionReceipt = 1;
+    st.Numbering.NumberText = "003003";
+}
+
+// Food-stamp items of a grocery, marked "F" on every line (cell 66).
+inline void Grocery(TapeStation& t, bool soap) {
+    RegisterState& st = t.st;
+    st.Settings.Captions[1] = "FRESH MARKET";
+    t.cell(SysDefCell::TapeTaxMark, 1);
+    t.cell(SysDefCell::TapeFoodStampMark, 1);
+    t.AddProduct({.code = "5001", .description = "BREAD", .unit = "EA", .price = "2.49", .taxCode = TaxCode::Tax1,
+                  .foodStamp = true});
+    t.AddProduct({.code = "5002", .description = "MILK", .unit = "EA", .price = "3.19", .taxCode = TaxCode::Tax1,
+                  .foodStamp = true});
+    t.AddProduct({"5003", "SOAP", "EA", "3.00", TaxCode::Tax1});
+    t.Ring("5001", "2");
+    t.Ring(soap ? "5003" : "5002");
+}
+
+// Food-stamp mode 1: stamps pay every item; a whole dollar of stamps back, the coins as change.
+inline void FoodStampsAll(TapeStation& t) {
+    Grocery(t, false);
+    RegisterState& st = t.st;
+    ASSERT_TRUE(foodstamps::QualifiedTotals(st, t.screen));
+    const foodstamps::StampChange c = foodstamps::ApplyStamps(st, t.screen, M("10.00"));
+    foodstamps::AcceptStamps(st, c.applied);
+    st.TenderState.ChangeDue = c.coins;
+    st.Numbering.NumberText = "005001";
+}
+
+// Food-stamp mode 2: stamps pay the food items, cash the rest and its tax.
+inline void FoodStampsMixed(TapeStation& t) {
+    Tax(t.st, 1, "sales tax", 6.0f);
+    Grocery(t, true);
+    RegisterState& st = t.st;
+    ASSERT_TRUE(foodstamps::QualifiedTotals(st, t.screen));
+    const foodstamps::StampChange c = foodstamps::ApplyStamps(st, t.screen, M("5.00"));
+    foodstamps::AcceptStamps(st, c.applied);
+    Tender(st, 0, "CASH", "5.00");
+    st.TenderState.Tendered = M("5.00");
+    st.TenderState.ChangeDue = M("1.84");
+    st.Numbering.NumberText = "005002";
+}
+
+// Food-stamp mode 3: a return settled in stamps to the customer and cash from the customer.
+inline void FoodStampsReturn(TapeStation& t) {
+    RegisterState& st = t.st;
+    st.TransHeader.SalesReturn = -1;
+    Grocery(t, false);
+    foodstamps::ReturnAmounts a{};
+    a[foodstamps::ReturnBox::CashFromCustomer] = M("0.83");
+    a[foodstamps::ReturnBox::StampsToCustomer] = M("9.00");
+    ASSERT_TRUE(foodstamps::AcceptReturn(st, a));
+    st.Numbering.NumberText = "005003";
+}
+
+// A rental under cells 149, 68, 69 and 70: single lines for quantities of 1 (the rental's without its
+// prefix), the rental signature and the due date after the tenders.
+inline void RentalSingleLine(TapeStation& t) {
+    RegisterState& st = t.st;
+    st.Settings.Captions[1] = "RENT-ALL";
+    t.cell(SysDefCell::TapeQtyLineOnlyMulti, 1);
+    t.cell(SysDefCell::TapeDueDate, 1);
+    t.cell(SysDefCell::TapeRentalPrefix, 1);
+    t.cell(SysDefCell::TapeRentalSignature, 1);
+    st.StationSettings.RentalTime = 3;
+    st.StationSettings.RentalKeep = 0;
+    st.StationSettings.RentalDue = rt::MakeDate(1899, 12, 30, 17, 0, 0);
+    t.AddProduct({"7001", "CARPET CLEANER", "EA", "29.99", TaxCode::Nontaxable, LineType::Rental});
+    t.AddProduct({"7002", "SHAMPOO", "EA", "6.50", TaxCode::Nontaxable});
+    t.AddProduct({"7003", "BRUSH", "EA", "4.00", TaxCode::Nontaxable});
+    t.Ring("7001");
+    t.Ring("7002", "2");
+    t.Ring("7003");
+    Tender(st, 0, "CASH", "50.00");
+    st.TenderState.Tendered = M("50.00");
+    st.TenderState.ChangeDue = M("3.01");
+    st.Numbering.NumberText = "006001";
+}
+
+// A card and then in-house credit, in format E: the in-house slot, used last, asks for the signature
+// of cell 59.
+inline void InHouseLast(TapeStation& t) {
+    RegisterState& st = t.st;
+    t.cell(SysDefCell::TapeFormat, 4);
+    t.cell(SysDefCell::TapeTaxMark, 1);
+    t.cell(SysDefCell::TapeSignInHouse, 1);
+    t.AddProduct({"LAD-8FT", "LADDER", "EA", "30.00", TaxCode::Tax1});
+    t.Ring("LAD-8FT");
+    Tender(st, 2, "VISA", "10.00");
+    Tender(st, 6, "IN-HOUSE", "20.00");
+    st.TenderState.Tendered = M("30.00");
+    st.Numbering.NumberText = "007001";
+}
+
+// In-house credit and then a user tender, in format F, under the same cells: the user tender decides,
+// by cell 58 (off), and no signature block follows.
+inline void UserTenderAfterInHouse(TapeStation& t) {
+    RegisterState& st = t.st;
+    t.cell(SysDefCell::TapeFormat, 5);
+    t.cell(SysDefCell::TapeTaxMark, 1);
+    t.cell(SysDefCell::TapeSignInHouse, 1);
+    t.AddProduct({"LAD-8FT", "LADDER", "EA", "30.00", TaxCode::Tax1});
+    t.Ring("LAD-8FT");
+    Tender(st, 6, "IN-HOUSE", "20.00");
+    Tender(st, 8, "STORE CARD", "10.00");
+    st.TenderState.Tendered = M("30.00");
+    st.Numbering.NumberText = "007002";
+}
+
+// The text-only driver (row 3) writes its blank lines as two blanks; no captions at all.
+inline void TextOnlyDriver(TapeStation& t) {
+    RegisterState& st = t.st;
+    t.cell(SysDefCell::PrinterDriver, 3);
+    t.AddProduct({"8001", "NAILS", "BX", "3.00", TaxCode::Nontaxable});
+    t.Ring("8001");
+    Tender(st, 0, "CASH", "5.00");
+    st.TenderState.Tendered = M("5.00");
+    st.TenderState.ChangeDue = M("2.00");
+    st.Numbering.NumberText = "008001";
+}
+
 // Every scenario with its golden file.
 inline const std::vector<Scenario>& Scenarios() {
     static const std::vector<Scenario> all = {
         {"sale_format_a", SaleFormatA, "sale_format_a.txt"},
         {"invoice_on_account", InvoiceOnAccount, "invoice_on_account.txt"},
         {"return_format_g", ReturnFormatG, "return_format_g.txt"},
+        {"kit_two_taxes", KitTwoTaxes, "kit_two_taxes.txt"},
+        {"invoice_amount_due", InvoiceAmountDue, "invoice_amount_due.txt"},
+        {"open_transaction", OpenTransaction, "open_transaction.txt"},
+        {"food_stamps_all", FoodStampsAll, "food_stamps_all.txt"},
+        {"food_stamps_mixed", FoodStampsMixed, "food_stamps_mixed.txt"},
+        {"food_stamps_return", FoodStampsReturn, "food_stamps_return.txt"},
+        {"rental_single_line", RentalSingleLine, "rental_single_line.txt"},
+        {"in_house_last", InHouseLast, "in_house_last.txt"},
+        {"user_tender_after_in_house", UserTenderAfterInHouse, "user_tender_after_in_house.txt"},
+        {"text_only_driver", TextOnlyDriver, "text_only_driver.txt"},
     };
     return all;
 }

@@ -133,3 +133,117 @@ TEST_F(TapeReceipt, AStationWithoutAPrinterStillComposesAndFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text filed from the last-receipt file: its Windows-1252 bytes as UTF-8 (the scenarios use no byte
+// of 0x80 to 0x9F, where the code page and Latin-1 part).
+std::string AnsiAsUtf8(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// Every scenario files its golden file, byte for byte, without a box.
+TEST(TapeScenarios, EachFilesItsGoldenFile) {
+    for (const tape_test::Scenario& s : tape_test::Scenarios()) {
+        SCOPED_TRACE(s.name);
+        tape_test::TapeStation t;
+        s.setUp(t);
+        File40(t.st, t.station.devices);
+        const std::string receipt = t.LastReceipt();
+        EXPECT_EQ(receipt, tape_test::Golden(s.golden));
+        EXPECT_EQ(t.Filed(t.st.Numbering.NumberText), AnsiAsUtf8(receipt));
+        EXPECT_EQ(t.st.DialogExchange.DialogResult, 0);
+        EXPECT_TRUE(t.prompts.shown().empty());
+    }
+}
+
+// The lines that define each scenario, whole (so their columns too), and the texts it must not hold.
+struct DefiningLines {
+    const char* scenario;
+    std::vector<std::string> lines;
+    std::vector<std::string> absent;
+};
+
+void PrintTo(const DefiningLines& d, std::ostream* os) { *os << d.scenario; }
+
+std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+const DefiningLines kDefiningLines[] = {
+    // The kit's components under its quantity line (quantity per kit at 1, description at 11); two taxes,
+    // each name ending at column 30.
+    {"kit_two_taxes",
+     {"     1.00 EA @    25.00  T         25.00\r\n     1.00 SCREWDRIVER\r\n     2.00 PLIERS",
+      Blanks(21) + "STATE TAX      1.86", Blanks(22) + "CITY TAX      0.50"},
+     {"TOTAL TENDERED"}},
+    // The in-house slot as "AMOUNT DUE" at 21 after its comment; no credit tender line, no change.
+    {"invoice_amount_due",
+     {"HOUSE ACCT NO 4411  AMOUNT DUE     15.00"},
+     {"IN-HOUSE", "ON ACCOUNT", "TOTAL TENDERED", "CHANGE"}},
+    // Caption 7 centred on 42 (column 17) where caption 1 of the same length stands at 16; two tenders
+    // without a total; signed for by cell 57; the footer centred on 42.
+    {"open_transaction",
+     {Blanks(15) + "ACME TOOLS", Blanks(16) + "WORK ORDER", "BENCH LABOR LABOR-HOUR-00",
+      Blanks(25) + "CHECK      5.00", "Authorization Signature:", Blanks(17) + "THANK YOU"},
+     {"TOTAL TENDERED", "CHANGE", "AMOUNT DUE", "ON ACCOUNT"}},
+    // Mode 1: no tender lines; "F" on every line.
+    {"food_stamps_all",
+     {"     1.00 EA @     3.19  F          3.19", Blanks(8) + "FOOD STAMP ITEMS TOTAL      8.17",
+      Blanks(10) + "FOOD STAMPS RECEIVED     10.00", Blanks(10) + "FOOD STAMPS RETURNED      1.00",
+      Blanks(24) + "CHANGE      0.83"},
+     {"CASH", "SUBTOTAL", "TOTAL TENDERED"}},
+    // Mode 2: the tax less its food-stamp part; "F" also on the item that does not qualify.
+    {"food_stamps_mixed",
+     {"     1.00 EA @     3.00  F          3.00", Blanks(10) + "NON-FOOD STAMP ITEMS      3.00",
+      Blanks(21) + "SALES TAX      0.18", Blanks(14) + "FOOD STAMP ITEMS      4.98", Blanks(25) + "TOTAL      8.16",
+      Blanks(26) + "CASH      5.00\r\n" + Blanks(10) + "FOOD STAMPS RECEIVED      5.00"},
+     {"SUBTOTAL", "FOOD STAMPS RETURNED"}},
+    // Mode 3: stamps to, stamps from and cash from the customer; no tender lines, no change.
+    {"food_stamps_return",
+     {Blanks(7) + "FOOD STAMPS TO CUSTOMER      9.00", Blanks(5) + "FOOD STAMPS FROM CUSTOMER      0.00",
+      Blanks(12) + "CASH FROM CUSTOMER      0.83"},
+     {"CHANGE", "TOTAL RETURNED", "CASH TO CUSTOMER"}},
+    // The rental's single line without its prefix; the rental signature and the due date still follow.
+    {"rental_single_line",
+     {"CARPET CLEANER" + Blanks(21) + "29.99", "BRUSH" + Blanks(31) + "4.00", "Signature:",
+      Blanks(9) + "DUE DATE: 16-Dec-26", Blanks(9) + "DUE TIME: 05:00 PM"},
+     {"RENTAL-", "Authorization"}},
+    // In-house credit last: the signature of cell 59.
+    {"in_house_last",
+     {Blanks(22) + "IN-HOUSE     20.00", Blanks(16) + "TOTAL TENDERED     30.00", "Authorization Signature:"},
+     {}},
+    // A user tender after in-house credit decides by cell 58 (off): no signature block.
+    {"user_tender_after_in_house",
+     {Blanks(27) + "T       30.00", Blanks(20) + "STORE CARD     10.00"},
+     {"Authorization", "LADDER", "LAD-8FT"}},
+    // Driver 3: every empty line is two blanks, the six of the heading too.
+    {"text_only_driver",
+     {"  \r\n  \r\n  \r\n  \r\n  \r\n  \r\n   #008001" + Blanks(10), "     1.00 BX @     3.00             3.00"},
+     {"\r\n\r\n"}},
+};
+
+class TapeDefiningLines : public ::testing::TestWithParam<DefiningLines> {};
+
+TEST_P(TapeDefiningLines, AreOnTheReceipt) {
+    const DefiningLines& d = GetParam();
+    tape_test::TapeStation t;
+    tape_test::ScenarioNamed(d.scenario).setUp(t);
+    File40(t.st, t.station.devices);
+    const std::string receipt = t.LastReceipt();
+    for (const std::string& line : d.lines)
+        EXPECT_NE(("\r\n" + receipt).find("\r\n" + line + "\r\n"), std::string::npos) << line;
+    for (const std::string& text : d.absent) EXPECT_EQ(receipt.find(text), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, TapeDefiningLines, ::testing::ValuesIn(kDefiningLines),
+                         [](const auto& info) { return std::string(info.param.scenario); });
+
+}  // namespace
