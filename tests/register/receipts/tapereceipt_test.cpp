@@ -12,82 +12,48 @@
 #include "register/receipts/tapereceipt.h"
 #include "tests/register/core/store_fixture.h"
 #include "tests/register/receipts/station_fixture.h"
+#include "tests/register/receipts/tape_scenarios.h"
 #include "tests/support/support.h"
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+using tape_test::LineWith;
 
 class TapeReceipt : public ::testing::Test {
 protected:
-    void SetUp() override {
-        f.prepare(st);
-        std::filesystem::create_directories(f.app + "/POSDATA");
-        rt::SetClock(rt::MakeDate(2026, 12, 13, 10, 30, 0));
-        st.TransHeader.RecordTime = "10:30:00";
+    // Sets up the scenario of that name, files its receipt and gives the last-receipt file, which
+    // must match the scenario's golden file.
+    std::string FileScenario(std::string_view name) {
+        const tape_test::Scenario& s = tape_test::ScenarioNamed(name);
+        s.setUp(t);
+        File40(st, station.devices);
+        const std::string receipt = t.LastReceipt();
+        EXPECT_EQ(receipt, tape_test::Golden(s.golden)) << s.name;
+        return receipt;
     }
-    void TearDown() override {
-        rt::ResetClock();
-        st.DbHandles = DbHandlesRecord{};
-    }
+    // Lays sale line i by hand (for the tests that file no scenario).
     void Line(int i, const char* desc, const char* qty, const char* unit, const char* price, int16_t taxCode) {
         const size_t k = static_cast<size_t>(i);
         st.SaleLine.DescriptionOne[k] = desc;
         st.SaleLine.ProductCode[k] = desc;
-        st.SaleLine.Quantity[k] = M(qty);
+        st.SaleLine.Quantity[k] = tape_test::M(qty);
         st.SaleLine.SalesUnit[k] = unit;
-        st.SaleLine.Price[k] = M(price);
+        st.SaleLine.Price[k] = tape_test::M(price);
         st.SaleLine.TaxCode[k] = taxCode;
         st.TransHeader.LineCount = static_cast<int16_t>(std::max<int>(st.TransHeader.LineCount, i));
     }
-    std::string Golden(const std::string& name) {
-        return testsupport::ReadBytes(std::string(POS_FIXTURES_DIR) + "/tape/" + name);
-    }
-    std::string LastReceipt() { return testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.tvy"); }
-    std::string Filed(const std::string& number) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(f.dataFile("Receipt.mdb"));
-        db::Recordset rs = d.OpenRecordset("Receipt", db::dbOpenTable);
-        rs.setIndex("Transaction");
-        rs.Seek("=", {number});
-        std::string text = rs.NoMatch() ? "<none>" : rs.Fields("Receipt").Value().toText();
-        d.Close();
-        return text;
-    }
-    // The line of the receipt that holds `text`.
-    static std::string LineWith(const std::string& receipt, const std::string& text) {
-        size_t at = receipt.find(text);
-        if (at == std::string::npos) return "<none>";
-        const size_t begin = receipt.rfind("\r\n", at);
-        const size_t from = begin == std::string::npos ? 0 : begin + 2;
-        return receipt.substr(from, receipt.find("\r\n", at) - from);
-    }
+    std::string LastReceipt() { return t.LastReceipt(); }
+    std::string Filed(const std::string& number) { return t.Filed(number); }
 
-    RegisterStore f;
-    receipts_test::ReceiptStation station;
-    RegisterState& st = station.st;
-    ui::test::PromptScript& prompts = station.prompts;
+    tape_test::TapeStation t;
+    RegisterStore& f = t.f;
+    receipts_test::ReceiptStation& station = t.station;
+    RegisterState& st = t.st;
+    ui::test::PromptScript& prompts = t.prompts;
 };
 
 TEST_F(TapeReceipt, ASaleInFormatAKeepsEveryDigitOfItsWideAmounts) {
-    st.Settings.Captions[1] = "MY STORE";
-    st.Settings.Captions[2] = "1 MAIN ST";
-    station.cell(SysDefCell::TapeTaxMark, 1);
-    Line(1, "WIDGET", "2", "EA", "3.50", 1);
-    Line(2, "SAFE", "1", "EA", "1000000.00", 0);
-    st.TaxTable.On1 = 1;
-    st.TaxTable.Name1 = "sales tax";
-    st.TransTotals.SaleTotal = M("1000007.00");
-    st.TransTotals.Tax1 = M("10000000.00");
-    st.TransTotals.TaxTotal = M("10000000.00");
-    st.TenderState.Names[0] = "CASH";
-    st.TenderState.Amount[0] = M("11000010.00");
-    st.TenderState.Tendered = M("11000010.00");
-    st.TenderState.ChangeDue = M("3.00");
-    st.Numbering.NumberText = "003012";
-    st.DialogExchange.DialogResult = 5;
-    File40(st, station.devices);
-    const std::string receipt = LastReceipt();
-    EXPECT_EQ(receipt, Golden("sale_format_a.txt"));
+    const std::string receipt = FileScenario("sale_format_a");
     EXPECT_EQ(Filed("003012"), receipt);
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
     EXPECT_EQ(st.ReceiptKind, ReceiptKinds::Receipt);
@@ -101,30 +67,7 @@ TEST_F(TapeReceipt, ASaleInFormatAKeepsEveryDigitOfItsWideAmounts) {
 }
 
 TEST_F(TapeReceipt, AnInvoiceOnAccountWithCommentsAndAWiderLine) {
-    station.cell(SysDefCell::TapeWidth42, 1);
-    station.cell(SysDefCell::TapeInvoiceDefault, 1);
-    station.cell(SysDefCell::TapeOnAccount, 1);
-    station.cell(SysDefCell::TapeFormat, 3);
-    station.cell(SysDefCell::TapeSalesperson, 1);
-    station.cell(SysDefCell::TapeSignCards, 1);
-    station.cell(SysDefCell::TapeStatementFile, 3);
-    st.Cashier.ReceiptName = "PAT";
-    Line(1, "HAMMER", "1", "EA", "12.00", 1);
-    st.TransTotals.SaleTotal = M("12.00");
-    st.TenderState.Names[0] = "CASH";
-    st.TenderState.Names[6] = "IN-HOUSE";
-    st.TenderState.Names[7] = "GIFT VOUCHERS";
-    st.TenderState.Amount[0] = M("3.00");
-    st.TenderState.Amount[6] = M("7.00");
-    st.TenderState.Amount[7] = M("2.00");
-    st.TenderState.Tendered = M("12.00");
-    st.TenderState.Comments[0] = "THANKS";
-    st.TenderState.Comments[6] = "ACCT 99";
-    st.TenderState.Comments[7] = "PAID BY VOUCHER NO";
-    st.Numbering.NumberText = "000777";
-    File40(st, station.devices);
-    const std::string receipt = LastReceipt();
-    EXPECT_EQ(receipt, Golden("invoice_on_account.txt"));
+    const std::string receipt = FileScenario("invoice_on_account");
     EXPECT_EQ(st.ReceiptKind, ReceiptKinds::Invoice);
     EXPECT_TRUE(receipt.starts_with("\r\n\r\n\r\n\r\n\r\n\r\n   #000777"));
     const std::string onAccount = LineWith(receipt, "ON ACCOUNT");
@@ -165,26 +108,7 @@ TEST_F(TapeReceipt, AStatementFileThatCannotBeOpenedEndsTheCompositionUnfiled) {
 namespace {
 
 TEST_F(TapeReceipt, AReturnInFormatGIsWrittenAsFormatAOn46Columns) {
-    st.Settings.Captions[1] = "SHOP";
-    station.cell(SysDefCell::TapeFormat, 6);
-    station.cell(SysDefCell::TapeListVsYour, 1);
-    station.cell(SysDefCell::TapeWidth42, 1);
-    station.cell(SysDefCell::PrinterDriver, 2);
-    station.cell(SysDefCell::StarTsp, 1);
-    station.cell(SysDefCell::TapeStandardHeadingFont, 1);
-    station.cell(SysDefCell::TapeTaxMark, 2);
-    station.cell(SysDefCell::TapeSignCards, 1);
-    st.TransHeader.SalesReturn = -1;
-    Line(1, "DRILL", "-1", "EA", "50.00", 1);
-    Line(2, "SEEDS", "-2", "EA", "1.25", 0);
-    st.TransTotals.SaleTotal = M("-52.50");
-    st.TenderState.Names[0] = "CASH";
-    st.TenderState.Amount[0] = M("52.50");
-    st.TenderState.Tendered = M("52.50");
-    st.Numbering.NumberText = "000900";
-    File40(st, station.devices);
-    const std::string receipt = LastReceipt();
-    EXPECT_EQ(receipt, Golden("return_format_g.txt"));
+    const std::string receipt = FileScenario("return_format_g");
     // Marks 170 and 171 are single bytes on disk.
     EXPECT_NE(receipt.find("  \xab" + std::string(11, ' ') + "   -50.00\r\n"), std::string::npos);
     EXPECT_NE(receipt.find("  \xaa" + std::string(11, ' ')), std::string::npos);
@@ -207,5 +131,119 @@ TEST_F(TapeReceipt, AStationWithoutAPrinterStillComposesAndFiles) {
     EXPECT_NE(LastReceipt().find("HAMMER"), std::string::npos);
     EXPECT_EQ(Filed("000779"), LastReceipt());
 }
+
+}  // namespace
+
+namespace {
+
+// The text filed from the last-receipt file: its Windows-1252 bytes as UTF-8 (the scenarios use no byte
+// of 0x80 to 0x9F, where the code page and Latin-1 part).
+std::string AnsiAsUtf8(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// Every scenario files its golden file, byte for byte, without a box.
+TEST(TapeScenarios, EachFilesItsGoldenFile) {
+    for (const tape_test::Scenario& s : tape_test::Scenarios()) {
+        SCOPED_TRACE(s.name);
+        tape_test::TapeStation t;
+        s.setUp(t);
+        File40(t.st, t.station.devices);
+        const std::string receipt = t.LastReceipt();
+        EXPECT_EQ(receipt, tape_test::Golden(s.golden));
+        EXPECT_EQ(t.Filed(t.st.Numbering.NumberText), AnsiAsUtf8(receipt));
+        EXPECT_EQ(t.st.DialogExchange.DialogResult, 0);
+        EXPECT_TRUE(t.prompts.shown().empty());
+    }
+}
+
+// The lines that define each scenario, whole (so their columns too), and the texts it must not hold.
+struct DefiningLines {
+    const char* scenario;
+    std::vector<std::string> lines;
+    std::vector<std::string> absent;
+};
+
+void PrintTo(const DefiningLines& d, std::ostream* os) { *os << d.scenario; }
+
+std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+const DefiningLines kDefiningLines[] = {
+    // The kit's components under its quantity line (quantity per kit at 1, description at 11); two taxes,
+    // each name ending at column 30.
+    {"kit_two_taxes",
+     {"     1.00 EA @    25.00  T         25.00\r\n     1.00 SCREWDRIVER\r\n     2.00 PLIERS",
+      Blanks(21) + "STATE TAX      1.86", Blanks(22) + "CITY TAX      0.50"},
+     {"TOTAL TENDERED"}},
+    // The in-house slot as "AMOUNT DUE" at 21 after its comment; no credit tender line, no change.
+    {"invoice_amount_due",
+     {"HOUSE ACCT NO 4411  AMOUNT DUE     15.00"},
+     {"IN-HOUSE", "ON ACCOUNT", "TOTAL TENDERED", "CHANGE"}},
+    // Caption 7 centred on 42 (column 17) where caption 1 of the same length stands at 16; two tenders
+    // without a total; signed for by cell 57; the footer centred on 42.
+    {"open_transaction",
+     {Blanks(15) + "ACME TOOLS", Blanks(16) + "WORK ORDER", "BENCH LABOR LABOR-HOUR-00",
+      Blanks(25) + "CHECK      5.00", "Authorization Signature:", Blanks(17) + "THANK YOU"},
+     {"TOTAL TENDERED", "CHANGE", "AMOUNT DUE", "ON ACCOUNT"}},
+    // Mode 1: no tender lines; "F" on every line.
+    {"food_stamps_all",
+     {"     1.00 EA @     3.19  F          3.19", Blanks(8) + "FOOD STAMP ITEMS TOTAL      8.17",
+      Blanks(10) + "FOOD STAMPS RECEIVED     10.00", Blanks(10) + "FOOD STAMPS RETURNED      1.00",
+      Blanks(24) + "CHANGE      0.83"},
+     {"CASH", "SUBTOTAL", "TOTAL TENDERED"}},
+    // Mode 2: the tax less its food-stamp part; "F" also on the item that does not qualify.
+    {"food_stamps_mixed",
+     {"     1.00 EA @     3.00  F          3.00", Blanks(10) + "NON-FOOD STAMP ITEMS      3.00",
+      Blanks(21) + "SALES TAX      0.18", Blanks(14) + "FOOD STAMP ITEMS      4.98", Blanks(25) + "TOTAL      8.16",
+      Blanks(26) + "CASH      5.00\r\n" + Blanks(10) + "FOOD STAMPS RECEIVED      5.00"},
+     {"SUBTOTAL", "FOOD STAMPS RETURNED"}},
+    // Mode 3: stamps to, stamps from and cash from the customer; no tender lines, no change.
+    {"food_stamps_return",
+     {Blanks(7) + "FOOD STAMPS TO CUSTOMER      9.00", Blanks(5) + "FOOD STAMPS FROM CUSTOMER      0.00",
+      Blanks(12) + "CASH FROM CUSTOMER      0.83"},
+     {"CHANGE", "TOTAL RETURNED", "CASH TO CUSTOMER"}},
+    // The rental's single line without its prefix; the rental signature and the due date still follow.
+    {"rental_single_line",
+     {"CARPET CLEANER" + Blanks(21) + "29.99", "BRUSH" + Blanks(31) + "4.00", "Signature:",
+      Blanks(9) + "DUE DATE: 16-Dec-26", Blanks(9) + "DUE TIME: 05:00 PM"},
+     {"RENTAL-", "Authorization"}},
+    // In-house credit last: the signature of cell 59.
+    {"in_house_last",
+     {Blanks(22) + "IN-HOUSE     20.00", Blanks(16) + "TOTAL TENDERED     30.00", "Authorization Signature:"},
+     {}},
+    // A user tender after in-house credit decides by cell 58 (off): no signature block.
+    {"user_tender_after_in_house",
+     {Blanks(27) + "T       30.00", Blanks(20) + "STORE CARD     10.00"},
+     {"Authorization", "LADDER", "LAD-8FT"}},
+    // Driver 3: every empty line is two blanks, the six of the heading too.
+    {"text_only_driver",
+     {"  \r\n  \r\n  \r\n  \r\n  \r\n  \r\n   #008001" + Blanks(10), "     1.00 BX @     3.00             3.00"},
+     {"\r\n\r\n"}},
+};
+
+class TapeDefiningLines : public ::testing::TestWithParam<DefiningLines> {};
+
+TEST_P(TapeDefiningLines, AreOnTheReceipt) {
+    const DefiningLines& d = GetParam();
+    tape_test::TapeStation t;
+    tape_test::ScenarioNamed(d.scenario).setUp(t);
+    File40(t.st, t.station.devices);
+    const std::string receipt = t.LastReceipt();
+    for (const std::string& line : d.lines)
+        EXPECT_NE(("\r\n" + receipt).find("\r\n" + line + "\r\n"), std::string::npos) << line;
+    for (const std::string& text : d.absent) EXPECT_EQ(receipt.find(text), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, TapeDefiningLines, ::testing::ValuesIn(kDefiningLines),
+                         [](const auto& info) { return std::string(info.param.scenario); });
 
 }  // namespace
