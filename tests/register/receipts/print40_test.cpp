@@ -25,6 +25,7 @@
 #include "register/receipts/printer.h"
 #include "register/receipts/receiptstore.h"
 #include "register/receipts/tapereceipt.h"
+#include "register/tender/tender.h"
 #include "tests/register/receipts/tape_scenarios.h"
 #include "tests/support/file_holder.h"
 
@@ -519,6 +520,34 @@ TEST_F(Print40Test, AStatementFileHeldByAnotherStationAsksWithRetryAndCancel) {
         }
         EXPECT_EQ(other.wait(), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The tender window's print step, as its OK calls it.
+class PrintingTender : public Tender {
+public:
+    using Tender::Tender;
+    using Tender::printReceipt;
+};
+
+TEST_F(Print40Test, TheTenderWindowPrintsATapeReceiptAndSaysTheOthersAreNotBuilt) {
+    Items(1);
+    Cash("1.00", "0.00");
+    PrintingTender w(st, t.screen, station.devices, nullptr);
+    station.recording->FailAt(1);
+    w.printReceipt(0);
+    EXPECT_EQ(st.DialogExchange.DialogResult, 1);  // OK asks whether to record anyway
+    station.recording->jobs.clear();
+    w.printReceipt(0);
+    EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+    EXPECT_EQ(station.recording->Delivered().size(), 1u);
+    prompts.ExpectBox("Printing the receipt is not built into this version of the register yet.");
+    w.printReceipt(1);
+    EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+    EXPECT_EQ(station.recording->jobs.size(), 1u);
 }
 
 }  // namespace
