@@ -13,7 +13,12 @@
 #include "tests/register/core/store_fixture.h"
 #include "tests/register/receipts/station_fixture.h"
 #include "tests/register/receipts/tape_scenarios.h"
+#include "platform/runtime/waits.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/support.h"
+
+// Another station reading the statement file, exclusively, until told to let go.
+POS_TEST_CHILD(statement_holder) { return testsupport::HoldFileExclusively(args.at(0)); }
 
 namespace {
 
@@ -43,6 +48,23 @@ protected:
         st.TransHeader.LineCount = static_cast<int16_t>(std::max<int>(st.TransHeader.LineCount, i));
     }
     std::string LastReceipt() { return t.LastReceipt(); }
+    // A receipt of one line with the statement file C, which holds one line.
+    void WithStatementFile() {
+        station.cell(SysDefCell::TapeStatementFile, 3);
+        testsupport::WriteBytes(f.dataFile("RCPT40C.TXT"), "NO REFUNDS AFTER 30 DAYS\r\n");
+        Line(1, "HAMMER", "1", "EA", "12.00", 1);
+        st.TransTotals.SaleTotal = tape_test::M("12.00");
+        st.StationSettings.RetryCount = 3;
+        st.Numbering.NumberText = "000780";
+        st.DialogExchange.DialogResult = 5;
+    }
+    void ExpectHeldBox(int answer) {
+        prompts.ExpectBox("Permission denied  (Sub: File40)")
+            .title("Selvo\u00ae Cash Register")
+            .icon(ui::Icon::Critical)
+            .buttons(ui::vbRetryCancel)
+            .answer(answer);
+    }
     std::string Filed(const std::string& number) { return t.Filed(number); }
 
     tape_test::TapeStation t;
@@ -245,5 +267,66 @@ TEST_P(TapeDefiningLines, AreOnTheReceipt) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, TapeDefiningLines, ::testing::ValuesIn(kDefiningLines),
                          [](const auto& info) { return std::string(info.param.scenario); });
+
+}  // namespace
+
+namespace {
+
+// The statement file held by another station: 1,003 quiet retries (allowance 3), then the composition's
+// box; Retry after the other station let go files the whole receipt, statement and all.
+TEST_F(TapeReceipt, AHeldStatementFileIsRetriedThenAskedAboutAndRetryAfterTheReleaseFiles) {
+    WithStatementFile();
+    testsupport::Child other("statement_holder", {f.dataFile("RCPT40C.TXT")});
+    ASSERT_EQ(other.readLine(), "held");
+    int quiet = 0;
+    bool released = false;
+    rt::ScopedWaitHook hook([&](int64_t) {
+        if (prompts.shown().empty()) {
+            ++quiet;
+        } else if (!released) {
+            other.writeLine("go");
+            EXPECT_EQ(other.readLine(), "released");
+            released = true;
+        }
+    });
+    ExpectHeldBox(ui::vbRetry);
+    File40(st, station.devices);
+    EXPECT_EQ(quiet, 1003);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    const std::string receipt = LastReceipt();
+    EXPECT_NE(receipt.find("CHANGE      0.00\r\n\r\nNO REFUNDS AFTER 30 DAYS\r\n\r\n\r\n"), std::string::npos) << receipt;
+    EXPECT_EQ(Filed("000780"), receipt);
+    EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+}
+
+// Cancel ends the composition where it stood: the lines before the statement stay in the last-receipt
+// file, nothing is filed, DialogResult keeps its value; once the other station let go, the next
+// composition files.
+TEST_F(TapeReceipt, CancelOfAHeldStatementFileLeavesAPartialFileUnfiledAndTheNextCompositionFiles) {
+    WithStatementFile();
+    testsupport::Child other("statement_holder", {f.dataFile("RCPT40C.TXT")});
+    ASSERT_EQ(other.readLine(), "held");
+    int waits = 0;
+    rt::ScopedWaitHook hook([&](int64_t) { ++waits; });
+    ExpectHeldBox(ui::vbCancel);
+    File40(st, station.devices);
+    EXPECT_EQ(waits, 1003);
+    const std::string partial = LastReceipt();
+    EXPECT_EQ(Filed("000780"), "<none>");
+    EXPECT_EQ(st.DialogExchange.DialogResult, 5);
+
+    other.writeLine("go");
+    ASSERT_EQ(other.readLine(), "released");
+    File40(st, station.devices);
+    const std::string whole = LastReceipt();
+    EXPECT_EQ(Filed("000780"), whole);
+    EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+    // The partial file is the whole receipt up to its statement.
+    const size_t statement = whole.find("\r\n\r\nNO REFUNDS AFTER 30 DAYS\r\n");
+    ASSERT_NE(statement, std::string::npos);
+    EXPECT_EQ(partial, whole.substr(0, statement + 2));
+    EXPECT_TRUE(partial.ends_with("CHANGE      0.00\r\n"));
+}
 
 }  // namespace
