@@ -72,11 +72,7 @@ public:
         if (cols() > n - 1 && !widened_) flush();
         trimEnd();
         const int start = std::max(n + width - len, cols() + 1);
-        if (start > cols() + 1) {
-            next_ = start;
-        } else {
-            next_ = 0;
-        }
+        next_ = start > cols() + 1 ? start : 0;  // over blanks, or directly after the text
         text(formatted);
         if (start + len - 1 > n + width - 1) widened_ = true;
         return *this;
@@ -146,7 +142,6 @@ std::string QuantityMask(int decimals) {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(std::max(n, 0)), c); }
 
-
 // The first `count` characters of a text.
 std::string LeftChars(const std::string& s, int count) {
     size_t i = 0;
@@ -168,10 +163,6 @@ std::string MediumTime(const std::string& recordTime) {
     return t ? rt::Format(*t, "Medium Time") : recordTime;
 }
 
-}  // namespace
-
-namespace {
-
 // Sets ReceiptKind as the layout's set-up does.
 int16_t SetTapeReceiptKind(RegisterState& st, const TapeLayout& layout) {
     if (layout.openTransactions && st.OpenTransactionReceipt != 0) {
@@ -186,7 +177,9 @@ int16_t SetTapeReceiptKind(RegisterState& st, const TapeLayout& layout) {
 }
 
 // The text of an empty line: two blanks for the text-only driver row 3.
-std::string BlankLineText(const RegisterState& st) { return st.Settings.cell(SysDefCell::PrinterDriver) == 3 ? "  " : ""; }
+std::string BlankLineText(const RegisterState& st) {
+    return st.Settings.cell(SysDefCell::PrinterDriver) == 3 ? "  " : "";
+}
 
 }  // namespace
 
