@@ -330,3 +330,24 @@ TEST_F(TapeReceipt, CancelOfAHeldStatementFileLeavesAPartialFileUnfiledAndTheNex
 }
 
 }  // namespace
+
+namespace {
+
+// An open transaction's receipt is of kind 5 and consumes its marker: composed again, the same
+// transaction is an invoice-type receipt (cell 72), without caption 7 and without the signature that
+// cell 57 gives open transactions only.
+TEST(TapeScenarios, AnOpenTransactionConsumesItsMarker) {
+    tape_test::TapeStation t;
+    tape_test::ScenarioNamed("open_transaction").setUp(t);
+    File40(t.st, t.station.devices);
+    EXPECT_EQ(t.st.ReceiptKind, ReceiptKinds::OpenTransaction);
+    EXPECT_EQ(t.st.OpenTransactionReceipt, 0);
+    File40(t.st, t.station.devices);
+    const std::string again = t.LastReceipt();
+    EXPECT_EQ(t.st.ReceiptKind, ReceiptKinds::Invoice);
+    EXPECT_EQ(again.find("WORK ORDER"), std::string::npos);
+    EXPECT_EQ(again.find("Authorization"), std::string::npos);
+    EXPECT_EQ(tape_test::LineWith(again, "AMOUNT DUE"), std::string(20, ' ') + "AMOUNT DUE      0.00");
+}
+
+}  // namespace
