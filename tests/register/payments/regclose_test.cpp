@@ -2,7 +2,10 @@
 // drawers, export row, sales rows, products and employees, and its boxes in order.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "common/filenames.h"
 #include "common/sysdef.h"
@@ -41,6 +44,20 @@ POS_TEST_CHILD(close_other_sale) {
 }
 
 POS_TEST_CHILD(close_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+
+// Another station with one table of a database open deny-read (args: the database, the table).
+POS_TEST_CHILD(close_table_holder) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
+    db::Recordset rs = d.OpenRecordset(args.at(1), db::dbOpenTable, db::dbDenyRead);
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    rs.Close();
+    d.Close();
+    return 0;
+}
+
+POS_TEST_CHILD(close_store_reader) { return testsupport::HoldStoreReadLock(args.at(0)); }
 
 namespace fs = std::filesystem;
 using payments_test::M;
@@ -286,6 +303,110 @@ TEST_F(RegCloseHeld, ALockPastTheRetriesRollsBackThenRetryClosesOnce) {
     EXPECT_EQ(exportRows(), 1);
     EXPECT_EQ(row(1), Money());
     EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
+}
+
+// The cashier's answers, and another station that takes hold of the store when the printer-error
+// question shows: after the copy and the reports, before the transaction.
+class HoldAtTheQuestion : public RetryOnceLetGo {
+public:
+    std::function<void()> atQuestion;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        if (atQuestion && box.text.rfind("A printer error occurred", 0) == 0) std::exchange(atQuestion, nullptr)();
+        return RetryOnceLetGo::doMsgBox(box);
+    }
+};
+
+struct RegCloseInjected : RegCloseHeld {
+    // Another station opens `table` of `file` deny-read: the close's first use of it fails with 3262.
+    void HoldTable(std::string_view file, const std::string& table) {
+        other.emplace("close_table_holder", std::vector<std::string>{data + "/" + std::string(file), table});
+        ASSERT_EQ(other->readLine(), "held");
+        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    }
+    // Another station reads the store in a long read transaction: every write goes in, the commit cannot.
+    void HoldReading() {
+        other.emplace("close_store_reader", std::vector<std::string>{data + "/store.db"});
+        ASSERT_EQ(other->readLine(), "held");
+        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    }
+};
+
+// Each step of the transaction failing in turn, the commit last: its box (if the step has one) after the
+// rollback, then "MUST RECLOSE", and the store as it was; a failed commit leaves the window open.
+TEST_F(RegCloseInjected, AFailureAtEachStepOfTheTransactionRollsEverythingBack) {
+    st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
+    choices.options = {2, 0, 1};
+    const std::string before = storeState();
+    struct Step {
+        const char* step;
+        std::string_view file;  // empty: the commit
+        const char* table;
+        const char* boxEnds;  // the end of the box shown before "MUST RECLOSE"; null: no box of its own
+        CloseOutcome outcome;
+    };
+    const Step steps[] = {
+        {"drawers", "Drawers.mdb", "Drawers", " Occurred in Sub OPENFILE.", CloseOutcome::MustReclose},
+        {"export row", "QBImport.mdb", "QBImport", " Occurred in Sub OPENFILE.", CloseOutcome::MustReclose},
+        {"sales", "Sales.mdb", "sales", "on machine 'another station'.", CloseOutcome::MustReclose},
+        {"products", suite::fn::Products, "product1", "  (regclose.frm-1)", CloseOutcome::MustReclose},
+        {"employees", suite::fn::Employee, "employee", "  (putemployday)", CloseOutcome::MustReclose},
+        {"commit", "", nullptr, "  (CommitTrans)", CloseOutcome::Failed},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.step);
+        recording->FailAt(5);  // the report fails: the question comes before the transaction
+        HoldAtTheQuestion script;
+        script.atQuestion = [&] { s.file.empty() ? HoldReading() : HoldTable(s.file, s.table); };
+        script.ExpectBox(kFirstBox).answer(ui::vbOK);
+        script.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbYes);
+        if (s.boxEnds) script.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
+        script.ExpectBox(kReclose).title("Close Registers").icon(ui::Icon::Information);
+        EXPECT_EQ(CloseRegisters(st, devices, choices), s.outcome);
+        script.verify();
+        for (const auto& shown : script.shown()) EXPECT_FALSE(shown.whileBusy) << shown.text;
+        if (s.boxEnds && script.shown().size() > 2) {
+            const std::string& text = script.shown()[2].text;
+            const std::string end = s.boxEnds;
+            EXPECT_TRUE(text.size() > end.size() && text.substr(text.size() - end.size()) == end) << text;
+        }
+        LetGo();
+        db::ResetWaitBounds();
+        EXPECT_EQ(storeState(), before);
+        EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+    }
+}
+
+// The employee table held by another station past the quiet retries: the rollback, then putemployday's
+// lock box, whose Retry once the other station let go closes the day once.
+TEST_F(RegCloseInjected, AnEmployeeTableHeldPastTheRetriesRollsBackThenRetryClosesOnce) {
+    st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
+    HoldTable(suite::fn::Employee, "employee");
+    RetryOnceLetGo script;
+    script.beforeRetry = [this] { LetGo(); };
+    script.ExpectBox(kFirstBox).answer(ui::vbOK);
+    script.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbRetry);
+    script.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    script.verify();
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_FALSE(script.shown()[1].whileBusy);
+    EXPECT_EQ(script.shown()[1].text,
+              "Couldn't lock table 'employee'; currently in use by user 'Admin' on machine 'another station'."
+              "  (putemployday)");
+    EXPECT_EQ(exportRows(), 1);
+    EXPECT_EQ(row(1), Money());
+    EXPECT_EQ(row(13), M("13.5"));
+    EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
+    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Products] FROM [employee]"), Money());
+    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Month Com Products] FROM [employee]"), M("9.50"));
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+    // Retry ran the transaction again, not the report before it.
+    const std::string report = dmsr();
+    const size_t end = report.find("End of Report");
+    EXPECT_NE(end, std::string::npos);
+    EXPECT_EQ(report.find("End of Report", end + 1), std::string::npos);
 }
 
 // Sales recorded elsewhere after the copy: the day rows and drawer rows keep them.
