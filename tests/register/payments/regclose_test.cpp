@@ -1,6 +1,7 @@
 // The close of the registers on a temporary store: its choices in sysdef.tvy, the transaction over
 // drawers, export row, sales rows, products and employees, and its boxes in order.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -325,6 +326,19 @@ struct RegCloseInjected : RegCloseHeld {
         ASSERT_EQ(other->readLine(), "held");
         db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
     }
+    // Every write to `table` refused by the store, or accepted again.
+    void RefuseWrites(const std::string& table, bool refuse) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((data + "/store.db").c_str(), &h), SQLITE_OK);
+        const std::string sql =
+            refuse ? "CREATE TRIGGER refuse_update BEFORE UPDATE ON [" + table +
+                         "] BEGIN SELECT RAISE(ABORT, 'Disk full'); END;"
+                         "CREATE TRIGGER refuse_insert BEFORE INSERT ON [" + table +
+                         "] BEGIN SELECT RAISE(ABORT, 'Disk full'); END;"
+                   : "DROP TRIGGER refuse_update; DROP TRIGGER refuse_insert;";
+        EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        sqlite3_close(h);
+    }
     // Another station reads the store in a long read transaction: every write goes in, the commit cannot.
     void HoldReading() {
         other.emplace("close_store_reader", std::vector<std::string>{data + "/store.db"});
@@ -333,46 +347,62 @@ struct RegCloseInjected : RegCloseHeld {
     }
 };
 
-// Each step of the transaction failing in turn, the commit last: its box (if the step has one) after the
-// rollback, then "MUST RECLOSE", and the store as it was; a failed commit leaves the window open.
+// Each step of the transaction failing in turn, the commit last: its write refused (a failed write as a
+// full disk gives it), or its table held by another station past the quiet retries. The step's box, if
+// it has one, after the rollback, then "MUST RECLOSE", and the store as it was; a failed commit leaves
+// the window open.
 TEST_F(RegCloseInjected, AFailureAtEachStepOfTheTransactionRollsEverythingBack) {
     st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
     choices.options = {2, 0, 1};
     const std::string before = storeState();
+    enum class Way { WriteRefused, TableHeld, StoreRead };
     struct Step {
         const char* step;
-        std::string_view file;  // empty: the commit
+        Way way;
+        std::string_view file;
         const char* table;
-        const char* boxEnds;  // the end of the box shown before "MUST RECLOSE"; null: no box of its own
+        const char* boxHas;  // in the box shown before "MUST RECLOSE"; null: no box of its own
         CloseOutcome outcome;
     };
     const Step steps[] = {
-        {"drawers", "Drawers.mdb", "Drawers", " Occurred in Sub OPENFILE.", CloseOutcome::MustReclose},
-        {"export row", "QBImport.mdb", "QBImport", " Occurred in Sub OPENFILE.", CloseOutcome::MustReclose},
-        {"sales", "Sales.mdb", "sales", "on machine 'another station'.", CloseOutcome::MustReclose},
-        {"products", suite::fn::Products, "product1", "  (regclose.frm-1)", CloseOutcome::MustReclose},
-        {"employees", suite::fn::Employee, "employee", "  (putemployday)", CloseOutcome::MustReclose},
-        {"commit", "", nullptr, "  (CommitTrans)", CloseOutcome::Failed},
+        {"drawers", Way::WriteRefused, "", "Drawers", "\nIn Sub DrawersClear.  ERROR: ", CloseOutcome::MustReclose},
+        {"drawers held", Way::TableHeld, "Drawers.mdb", "Drawers", " Occurred in Sub OPENFILE.", CloseOutcome::MustReclose},
+        {"export row", Way::WriteRefused, "", "QBImport", nullptr, CloseOutcome::MustReclose},
+        {"export row held", Way::TableHeld, "QBImport.mdb", "QBImport", " Occurred in Sub OPENFILE.",
+         CloseOutcome::MustReclose},
+        {"sales", Way::WriteRefused, "", "sales", nullptr, CloseOutcome::MustReclose},
+        {"sales held", Way::TableHeld, "Sales.mdb", "sales", "on machine 'another station'.", CloseOutcome::MustReclose},
+        {"products", Way::WriteRefused, "", "product1", "\nIn RegClose-1.  ERROR: ", CloseOutcome::MustReclose},
+        {"products held", Way::TableHeld, suite::fn::Products, "product1", "  (regclose.frm-1)", CloseOutcome::MustReclose},
+        {"employees", Way::WriteRefused, "", "employee", "\nIn Sub putemployday.  ERROR: ", CloseOutcome::MustReclose},
+        {"employees held", Way::TableHeld, suite::fn::Employee, "employee", "  (putemployday)", CloseOutcome::MustReclose},
+        {"commit", Way::StoreRead, "", nullptr, "  (CommitTrans)", CloseOutcome::Failed},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.step);
+        if (s.way == Way::WriteRefused) RefuseWrites(s.table, true);
         recording->FailAt(5);  // the report fails: the question comes before the transaction
         HoldAtTheQuestion script;
-        script.atQuestion = [&] { s.file.empty() ? HoldReading() : HoldTable(s.file, s.table); };
+        script.atQuestion = [&] {
+            if (s.way == Way::TableHeld) HoldTable(s.file, s.table);
+            if (s.way == Way::StoreRead) HoldReading();
+        };
         script.ExpectBox(kFirstBox).answer(ui::vbOK);
         script.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbYes);
-        if (s.boxEnds) script.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
+        if (s.boxHas && s.way == Way::WriteRefused)
+            script.ExpectBox().buttons(ui::vbOKOnly).icon(ui::Icon::Information);
+        else if (s.boxHas)
+            script.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
         script.ExpectBox(kReclose).title("Close Registers").icon(ui::Icon::Information);
         EXPECT_EQ(CloseRegisters(st, devices, choices), s.outcome);
         script.verify();
         for (const auto& shown : script.shown()) EXPECT_FALSE(shown.whileBusy) << shown.text;
-        if (s.boxEnds && script.shown().size() > 2) {
-            const std::string& text = script.shown()[2].text;
-            const std::string end = s.boxEnds;
-            EXPECT_TRUE(text.size() > end.size() && text.substr(text.size() - end.size()) == end) << text;
+        if (s.boxHas && script.shown().size() > 2) {
+            EXPECT_NE(script.shown()[2].text.find(s.boxHas), std::string::npos) << script.shown()[2].text;
         }
-        LetGo();
+        if (other) LetGo();
         db::ResetWaitBounds();
+        if (s.way == Way::WriteRefused) RefuseWrites(s.table, false);
         EXPECT_EQ(storeState(), before);
         EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
     }
