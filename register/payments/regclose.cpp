@@ -116,16 +116,25 @@ void ZeroSales(RegisterState& st, const CloseSalesArray& copy, suite::PostingNot
         notes.Keep({kSalesRowsAlteredText, ui::vbOKOnly + ui::vbCritical, "Error in Database", false, false});
 }
 
-// One statement on a table of the given database under the rule; a failure sets PostFailed.
-void ClearDayTotals(RegisterState& st, int16_t database, db::Database& d, db::Recordset& table, const char* tag,
-                    const char* leadIn, const std::string& sql, suite::PostingNotes& notes) {
-    if (!OpenDb(st, database, &notes)) {
-        st.DialogExchange.PostFailed = 1;
-        return;
+// One statement on a table of the given database under the step's rule; a failure sets PostFailed.
+// Only the database is opened (as OPENFILE opens it, with its box): the statement needs no table
+// handle, so a table another station holds is met by the step's own write and named by its tag.
+void ClearDayTotals(RegisterState& st, int16_t database, db::Database& d, const char* tag, const char* leadIn,
+                    const std::string& sql, suite::PostingNotes& notes) {
+    const std::string path = DbPath(st, database);
+    if (!d.isOpen() || d.Name() != path) {
+        try {
+            d = db::DBEngine::Workspaces(0).OpenDatabase(path);
+        } catch (const rt::RuntimeError& e) {
+            d = db::Database();
+            notes.Keep({OpenFailureText(e.description(), e.number()), ui::vbRetryCancel + ui::vbCritical,
+                        RegisterTitle(st), true, true});
+            st.DialogExchange.PostFailed = 1;
+            return;
+        }
     }
     DbStepRule rule(st, tag, leadIn, &notes);
     if (!rule.Step([&] { d.Execute(sql, db::dbFailOnError); })) st.DialogExchange.PostFailed = 1;
-    CloseTable(table);
 }
 
 }  // namespace
@@ -143,16 +152,17 @@ void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOption
         // An empty product table is no failure: the statement simply changes nothing.
         const int16_t before = st.DialogExchange.PostFailed;
         st.DialogExchange.PostFailed = 0;
-        ClearDayTotals(st, DbNumber::Products, h.ProductsDb, h.Product1, "  (regclose.frm-1)",
-                       "In RegClose-1.  ERROR: ", "UPDATE [product1] SET [Day Sales] = 0, [Day Qty] = 0", notes);
+        ClearDayTotals(st, DbNumber::Products, h.ProductsDb, "  (regclose.frm-1)", "In RegClose-1.  ERROR: ",
+                       "UPDATE [product1] SET [Day Sales] = 0, [Day Qty] = 0", notes);
+        CloseTable(h.Product1);
         CloseTable(h.Product2);
         if (before) st.DialogExchange.PostFailed = 1;
     }
     const int16_t before = st.DialogExchange.PostFailed;
     st.DialogExchange.PostFailed = 0;
-    ClearDayTotals(st, DbNumber::Employee, h.EmployeeDb, h.Employee, "  (putemployday)",
-                   "In Sub putemployday.  ERROR: ",
+    ClearDayTotals(st, DbNumber::Employee, h.EmployeeDb, "  (putemployday)", "In Sub putemployday.  ERROR: ",
                    "UPDATE [employee] SET [Day Com Products] = 0, [Day Com Services] = 0, [Day Com Rents] = 0", notes);
+    CloseTable(h.Employee);
     if (before) st.DialogExchange.PostFailed = 1;
 }
 
@@ -213,6 +223,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     for (;;) {
         suite::PostingNotes notes;
         bool committed = false, unhandled = false;
+        const char* where = "  (RegClose)";  // the tag of a lock that no step met under its own rule
         db::DBEngine::Idle(db::dbRefreshCache);
         try {
             if (!OpenDb(st, DbNumber::Drawers)) {
@@ -223,17 +234,19 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
                 DrawersClear(st, &notes, drawersRead);
                 if (st.DialogExchange.PostFailed == 0) PostClose(st, copy, options, notes);
                 if (st.DialogExchange.PostFailed == 0) {
+                    where = "  (CommitTrans)";
                     ws.CommitTrans();
                     committed = true;
                 }
             }
         } catch (const rt::RuntimeError& e) {
-            // A lock that no step met under its own rule: kept like theirs, Retry runs it all again.
+            // A lock that no step met under its own rule (the store's, at BeginTrans or at the commit):
+            // kept like theirs, Retry runs it all again.
             unhandled = true;
             st.DialogExchange.PostFailed = 1;
             if (db::IsLockError(e.number()))
-                notes.Keep({e.description() + "  (RegClose)", ui::vbRetryCancel + ui::vbCritical, RegisterTitle(st),
-                            false, true});
+                notes.Keep({e.description() + where, ui::vbRetryCancel + ui::vbCritical, RegisterTitle(st), false,
+                            true});
         }
         if (committed) {
             BumpTNum(st, BumpMode::CloseDay, nullptr);

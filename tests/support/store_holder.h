@@ -3,6 +3,8 @@
 // holds the lock until the test writes a line to it.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <string>
 
 #include "platform/db/dao.h"
@@ -32,6 +34,21 @@ inline int HoldDatabaseExclusively(const std::string& databasePath) {
     ChildSay("held");
     ChildHear();
     d.Close();
+    return 0;
+}
+
+// Another station reading the store in a long read transaction: the store's file stays shared-locked, so
+// a commit cannot finish until the test writes a line to it.
+// POS_TEST_CHILD(reader) { return testsupport::HoldStoreReadLock(args.at(0)); }   (args: the store.db path)
+inline int HoldStoreReadLock(const std::string& storePath) {
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(storePath.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 2;
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    ChildSay("held");
+    ChildHear();
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
     return 0;
 }
 

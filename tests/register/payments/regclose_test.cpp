@@ -1,8 +1,12 @@
 // The close of the registers on a temporary store: its choices in sysdef.tvy, the transaction over
 // drawers, export row, sales rows, products and employees, and its boxes in order.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "common/filenames.h"
 #include "common/sysdef.h"
@@ -41,6 +45,20 @@ POS_TEST_CHILD(close_other_sale) {
 }
 
 POS_TEST_CHILD(close_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+
+// Another station with one table of a database open deny-read (args: the database, the table).
+POS_TEST_CHILD(close_table_holder) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
+    db::Recordset rs = d.OpenRecordset(args.at(1), db::dbOpenTable, db::dbDenyRead);
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    rs.Close();
+    d.Close();
+    return 0;
+}
+
+POS_TEST_CHILD(close_store_reader) { return testsupport::HoldStoreReadLock(args.at(0)); }
 
 namespace fs = std::filesystem;
 using payments_test::M;
@@ -286,6 +304,139 @@ TEST_F(RegCloseHeld, ALockPastTheRetriesRollsBackThenRetryClosesOnce) {
     EXPECT_EQ(exportRows(), 1);
     EXPECT_EQ(row(1), Money());
     EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
+}
+
+// The cashier's answers, and another station that takes hold of the store when the printer-error
+// question shows: after the copy and the reports, before the transaction.
+class HoldAtTheQuestion : public RetryOnceLetGo {
+public:
+    std::function<void()> atQuestion;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        if (atQuestion && box.text.rfind("A printer error occurred", 0) == 0) std::exchange(atQuestion, nullptr)();
+        return RetryOnceLetGo::doMsgBox(box);
+    }
+};
+
+struct RegCloseInjected : RegCloseHeld {
+    // Another station opens `table` of `file` deny-read: the close's first use of it fails with 3262.
+    void HoldTable(std::string_view file, const std::string& table) {
+        other.emplace("close_table_holder", std::vector<std::string>{data + "/" + std::string(file), table});
+        ASSERT_EQ(other->readLine(), "held");
+        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    }
+    // Every write to `table` refused by the store, or accepted again.
+    void RefuseWrites(const std::string& table, bool refuse) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((data + "/store.db").c_str(), &h), SQLITE_OK);
+        const std::string sql =
+            refuse ? "CREATE TRIGGER refuse_update BEFORE UPDATE ON [" + table +
+                         "] BEGIN SELECT RAISE(ABORT, 'Disk full'); END;"
+                         "CREATE TRIGGER refuse_insert BEFORE INSERT ON [" + table +
+                         "] BEGIN SELECT RAISE(ABORT, 'Disk full'); END;"
+                   : "DROP TRIGGER refuse_update; DROP TRIGGER refuse_insert;";
+        EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        sqlite3_close(h);
+    }
+    // Another station reads the store in a long read transaction: every write goes in, the commit cannot.
+    void HoldReading() {
+        other.emplace("close_store_reader", std::vector<std::string>{data + "/store.db"});
+        ASSERT_EQ(other->readLine(), "held");
+        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    }
+};
+
+// Each step of the transaction failing in turn, the commit last: its write refused (a failed write as a
+// full disk gives it), or its table held by another station past the quiet retries. The step's box, if
+// it has one, after the rollback, then "MUST RECLOSE", and the store as it was; a failed commit leaves
+// the window open.
+TEST_F(RegCloseInjected, AFailureAtEachStepOfTheTransactionRollsEverythingBack) {
+    st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
+    choices.options = {2, 0, 1};
+    const std::string before = storeState();
+    enum class Way { WriteRefused, TableHeld, StoreRead };
+    struct Step {
+        const char* step;
+        Way way;
+        std::string_view file;
+        const char* table;
+        const char* boxHas;  // in the box shown before "MUST RECLOSE"; null: no box of its own
+        CloseOutcome outcome;
+    };
+    const Step steps[] = {
+        {"drawers", Way::WriteRefused, "", "Drawers", "\nIn Sub DrawersClear.  ERROR: ", CloseOutcome::MustReclose},
+        {"drawers held", Way::TableHeld, "Drawers.mdb", "Drawers", " Occurred in Sub OPENFILE.", CloseOutcome::MustReclose},
+        {"export row", Way::WriteRefused, "", "QBImport", nullptr, CloseOutcome::MustReclose},
+        {"export row held", Way::TableHeld, "QBImport.mdb", "QBImport", " Occurred in Sub OPENFILE.",
+         CloseOutcome::MustReclose},
+        {"sales", Way::WriteRefused, "", "sales", nullptr, CloseOutcome::MustReclose},
+        {"sales held", Way::TableHeld, "Sales.mdb", "sales", "on machine 'another station'.", CloseOutcome::MustReclose},
+        {"products", Way::WriteRefused, "", "product1", "\nIn RegClose-1.  ERROR: ", CloseOutcome::MustReclose},
+        {"products held", Way::TableHeld, suite::fn::Products, "product1", "  (regclose.frm-1)", CloseOutcome::MustReclose},
+        {"employees", Way::WriteRefused, "", "employee", "\nIn Sub putemployday.  ERROR: ", CloseOutcome::MustReclose},
+        {"employees held", Way::TableHeld, suite::fn::Employee, "employee", "  (putemployday)", CloseOutcome::MustReclose},
+        {"commit", Way::StoreRead, "", nullptr, "  (CommitTrans)", CloseOutcome::Failed},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.way == Way::WriteRefused) RefuseWrites(s.table, true);
+        recording->FailAt(5);  // the report fails: the question comes before the transaction
+        HoldAtTheQuestion script;
+        script.atQuestion = [&] {
+            if (s.way == Way::TableHeld) HoldTable(s.file, s.table);
+            if (s.way == Way::StoreRead) HoldReading();
+        };
+        script.ExpectBox(kFirstBox).answer(ui::vbOK);
+        script.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbYes);
+        if (s.boxHas && s.way == Way::WriteRefused)
+            script.ExpectBox().buttons(ui::vbOKOnly).icon(ui::Icon::Information);
+        else if (s.boxHas)
+            script.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
+        script.ExpectBox(kReclose).title("Close Registers").icon(ui::Icon::Information);
+        EXPECT_EQ(CloseRegisters(st, devices, choices), s.outcome);
+        script.verify();
+        for (const auto& shown : script.shown()) EXPECT_FALSE(shown.whileBusy) << shown.text;
+        if (s.boxHas && script.shown().size() > 2) {
+            EXPECT_NE(script.shown()[2].text.find(s.boxHas), std::string::npos) << script.shown()[2].text;
+        }
+        if (other) LetGo();
+        db::ResetWaitBounds();
+        if (s.way == Way::WriteRefused) RefuseWrites(s.table, false);
+        EXPECT_EQ(storeState(), before);
+        EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+    }
+}
+
+// The employee table held by another station past the quiet retries: the rollback, then putemployday's
+// lock box, whose Retry once the other station let go closes the day once.
+TEST_F(RegCloseInjected, AnEmployeeTableHeldPastTheRetriesRollsBackThenRetryClosesOnce) {
+    st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
+    HoldTable(suite::fn::Employee, "employee");
+    RetryOnceLetGo script;
+    script.beforeRetry = [this] { LetGo(); };
+    script.ExpectBox(kFirstBox).answer(ui::vbOK);
+    script.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbRetry);
+    script.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    script.verify();
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_FALSE(script.shown()[1].whileBusy);
+    EXPECT_EQ(script.shown()[1].text,
+              "Couldn't lock table 'employee'; currently in use by user 'Admin' on machine 'another station'."
+              "  (putemployday)");
+    EXPECT_EQ(exportRows(), 1);
+    EXPECT_EQ(row(1), Money());
+    EXPECT_EQ(row(13), M("13.5"));
+    EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
+    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Products] FROM [employee]"), Money());
+    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Month Com Products] FROM [employee]"), M("9.50"));
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+    // Retry ran the transaction again, not the report before it.
+    const std::string report = dmsr();
+    const size_t end = report.find("End of Report");
+    EXPECT_NE(end, std::string::npos);
+    EXPECT_EQ(report.find("End of Report", end + 1), std::string::npos);
 }
 
 // Sales recorded elsewhere after the copy: the day rows and drawer rows keep them.

@@ -1,7 +1,6 @@
 // Posting a whole sale while other stations work: a database held exclusively, the store's write lock
 // held past the bound, and two stations posting at once. Real processes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
 
@@ -22,19 +21,8 @@ POS_TEST_CHILD(posting2_store_writer) { return testsupport::HoldStoreWriteLock(a
 // Another station's window with the customer database open exclusively until told to let go.
 POS_TEST_CHILD(posting2_customer_holder) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
 
-// Another station reading the store in a long read transaction: the store's file stays shared-locked, so
-// a commit cannot finish until it lets go.
-POS_TEST_CHILD(posting2_store_reader) {
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(args.at(0).c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 2;
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
-    return 0;
-}
+// Another station reading the store in a long read transaction: a commit cannot finish until it lets go.
+POS_TEST_CHILD(posting2_store_reader) { return testsupport::HoldStoreReadLock(args.at(0)); }
 
 namespace {
 
