@@ -18,13 +18,14 @@ protected:
     void SetUp() override {
         data = (tmp.path() / "app" / "posdata").string();
         store::RegisterWithLayer();
+        // The clock first: the store's dated rows are laid for the test's day.
+        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
         testsupport::CopyStore(testsupport::StoreKind::Empty, tmp.path() / "app");
         st.Station.AppPath = (tmp.path() / "app").string();
         st.Station.DataPath = data + "/";
         st.Station.ComputerName = "REG1";
         st.StationSettings.RetryCount = 3;
         st.Cashier.EmployeeId = "CASH";
-        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
     }
     void TearDown() override {
         rt::ResetClock();
