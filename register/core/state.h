@@ -96,7 +96,6 @@ struct TenderStateRecord {
     std::array<std::string, 11> Comments{};   // keyboard register: a comment of up to 18 characters a slot
     int16_t GiftCertCount = 0;
     int16_t PrinterFailed = 0;
-    int16_t SkipReverseFeed = 0;
     std::array<std::string, 12> SummaryText{};
     std::array<std::string, 12> SummaryAmount{};
     int16_t SummaryShown = 0;
@@ -163,7 +162,6 @@ struct DialogExchangeRecord {
     std::string DialogMessage;
     int16_t LetterCase = 0;            // 0 or 32
     Money ChargeAmount;                // the amount handed to the card entry
-    int16_t AskPrice = 0;
 };
 
 // The touch keys' settings (touchdef.tvy).
