@@ -22,8 +22,6 @@ struct StationRecord {
     int16_t GridShown = 0;
     int16_t GridLastRow = 0;
     int16_t GridRowsPlusOne = 0;
-    int16_t GridHeightRows = 0;
-    int16_t GridSizedRows = 0;
 
     // The second-monitor customer display.
     int16_t CustomerDisplayOn = 0;

@@ -29,10 +29,15 @@ struct StationSettingsRecord {
     int32_t CustomerDisplayBackColour = 0;
     int32_t CustomerDisplayTextColour = 0;
     int32_t CustomerDisplayFrameColour = 0;
-    int16_t Layout800 = 0;
-    int16_t CustomerDisplaySwitch = 0;
+    int16_t Layout800 = 0;            // item 14: the touch register's layout switch
+    int16_t MouseToolbar = 0;         // item 15: the keyboard register's mouse-controlled toolbar
     std::string PrinterDevice;
     std::string PrinterPort;
+
+    // Item 14 as the keyboard register reads it: the on-screen customer display's switch (one member,
+    // so the file keeps its bytes whichever register wrote it).
+    int16_t& CustomerDisplayScreen() { return Layout800; }
+    int16_t CustomerDisplayScreen() const { return Layout800; }
 };
 
 // The settings cells and levels of sysdef.tvy and Localdef.tvy, and the names and captions shown.

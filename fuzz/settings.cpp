@@ -46,7 +46,7 @@ bool SameStation(const StationSettingsRecord& a, const StationSettingsRecord& b)
            a.RentalKeep == b.RentalKeep && a.CustomerDisplayBackColour == b.CustomerDisplayBackColour &&
            a.CustomerDisplayTextColour == b.CustomerDisplayTextColour &&
            a.CustomerDisplayFrameColour == b.CustomerDisplayFrameColour && a.Layout800 == b.Layout800 &&
-           a.CustomerDisplaySwitch == b.CustomerDisplaySwitch && a.PrinterDevice == b.PrinterDevice &&
+           a.MouseToolbar == b.MouseToolbar && a.PrinterDevice == b.PrinterDevice &&
            a.PrinterPort == b.PrinterPort;
 }
 

@@ -64,7 +64,7 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
         s.CustomerDisplayTextColour = t.InputInt32(n);
         s.CustomerDisplayFrameColour = t.InputInt32(n);
         s.Layout800 = t.InputInt16(n);
-        s.CustomerDisplaySwitch = t.InputInt16(n);
+        s.MouseToolbar = t.InputInt16(n);
         s.PrinterDevice = t.InputText(n);
         s.PrinterPort = t.InputText(n);
         t.Close(n);
@@ -97,7 +97,7 @@ void WriteStationFile(const std::string& path, const StationSettingsRecord& s) {
         const std::vector<files::Value> items = {
             s.ServerMode,  s.ServerPath,   s.RetryCount, s.TextColour, s.BoxBackColour, s.BoxTextColour,
             s.FocusColour, s.RentalDue,    s.RentalTime, s.RentalKeep, s.CustomerDisplayBackColour,
-            s.CustomerDisplayTextColour,   s.CustomerDisplayFrameColour, s.Layout800, s.CustomerDisplaySwitch,
+            s.CustomerDisplayTextColour,   s.CustomerDisplayFrameColour, s.Layout800, s.MouseToolbar,
             s.PrinterDevice, s.PrinterPort,
         };
         for (const auto& item : items) t.Write(n, {item});

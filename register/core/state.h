@@ -96,7 +96,6 @@ struct TenderStateRecord {
     std::array<std::string, 11> Comments{};   // keyboard register: a comment of up to 18 characters a slot
     int16_t GiftCertCount = 0;
     int16_t PrinterFailed = 0;
-    int16_t SkipReverseFeed = 0;
     std::array<std::string, 12> SummaryText{};
     std::array<std::string, 12> SummaryAmount{};
     int16_t SummaryShown = 0;
@@ -163,7 +162,6 @@ struct DialogExchangeRecord {
     std::string DialogMessage;
     int16_t LetterCase = 0;            // 0 or 32
     Money ChargeAmount;                // the amount handed to the card entry
-    int16_t AskPrice = 0;
 };
 
 // The touch keys' settings (touchdef.tvy).
@@ -244,5 +242,9 @@ struct RegisterState : suite::SuiteState {
 // The title of the register's message boxes: "Selvo® Cash Register" in the touch build, "Selvo® POS Cash
 // Register" in the keyboard build. The only source of that title.
 std::string RegisterTitle(const RegisterState& st);
+// The mouse pointer a window puts back after an hourglass: the touch settings' pointer (0 the default
+// arrow, 2 the cross) in the touch build, the default pointer (0) in the keyboard build. The only source
+// of that pointer.
+int16_t RegisterPointer(const RegisterState& st);
 // Sets the build and, with it, the title that the suite core's boxes take (SuiteState::ProgramTitle).
 void SetRegisterBuild(RegisterState& st, RegisterBuild build);

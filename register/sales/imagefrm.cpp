@@ -1,17 +1,25 @@
 #include "register/sales/imagefrm.h"
 
 #include <QApplication>
+#include <filesystem>
+#include <stdexcept>
 
 #include "common/posboth.h"
+#include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/qtprompts.h"
+#include "store/maker.h"
 
 namespace {
 constexpr const char* kSplashTitle = "Selvo Point of Sale";
-constexpr const char* kProgram = "tamber";  // this register's name in the registers' lock
+}
+
+const char* imagefrm::ProgramName(RegisterBuild build) {
+    return build == RegisterBuild::Keyboard ? "Selvo" : "tamber";
 }
 
 imagefrm::imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockFolder)
@@ -46,16 +54,18 @@ imagefrm::imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockF
 imagefrm::~imagefrm() = default;
 
 bool imagefrm::Form_Load() {
-    // 1. One register per machine (the keyboard register shares the lock).
+    // 1. One register per machine (both registers take the one lock).
+    const std::string program = ProgramName(st_.Build);
+    const std::string other = ProgramName(st_.Build == RegisterBuild::Touch ? RegisterBuild::Keyboard : RegisterBuild::Touch);
     try {
-        lock_ = dev::InstanceLock::TryAcquire(kProgram, lockFolder_);
+        lock_ = dev::InstanceLock::TryAcquire(program, lockFolder_);
     } catch (const rt::RuntimeError&) {
         lock_.reset();
     }
-    // 2. The keyboard register's sales window is found through the same lock: both registers take it,
-    // and the lock file names the one that holds it.
+    // 2. The other register's sales window is found through the same lock: the lock file names the
+    // register that holds it.
     if (!lock_) {
-        const bool otherRegister = rt::UCase(dev::InstanceLock::Holder(kProgram, lockFolder_)) == "SELVO";
+        const bool otherRegister = rt::UCase(dev::InstanceLock::Holder(program, lockFolder_)) == rt::UCase(other);
         ui::MsgBox(otherRegister ? "Selvo POS Cash Register is running." : "Selvo POS Cash Register is already running.",
                    ui::vbInformation, kSplashTitle);
         return false;
@@ -64,7 +74,14 @@ bool imagefrm::Form_Load() {
     suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
     show();
     ui::DoEvents();
-    cr_ = std::make_unique<CR>(st_, env_);
+    // A build whose sales window has no form yet says so and ends.
+    try {
+        cr_ = std::make_unique<CR>(st_, env_);
+    } catch (const std::logic_error& e) {
+        hide();
+        ui::MsgBox(e.what(), ui::vbInformation, RegisterTitle(st_));
+        return false;
+    }
     cr_->SetSplash(this);
     bool up = false;
     try {
@@ -74,4 +91,31 @@ bool imagefrm::Form_Load() {
     }
     hide();
     return up;
+}
+
+int RegisterMain(int argc, char** argv, RegisterBuild build) {
+    // The program folder is the folder of the executable.
+    std::error_code ec;
+    std::string programFolder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    if (ec || programFolder.empty()) programFolder = std::filesystem::absolute(argv[0]).parent_path().string();
+
+    QApplication app(argc, argv);
+    // Every box and dialog of the program is Qt's.
+    ui::QtPromptService prompts;
+    ui::ScopedPromptService usePrompts(prompts);
+    RegisterState st;
+    SetRegisterBuild(st, build);
+    QApplication::setApplicationName(QString::fromStdString(RegisterTitle(st)));
+    // No box waits for a person while this register holds the store's write lock or keeps a table from
+    // the other stations (deny-read, exclusive): one that comes then
+    // is logged with its caller and shown once the lock is let go (a debug build aborts).
+    ui::PromptService::setBusyCheck(&db::HoldsStoreFromOthers);
+
+    store::RegisterWithLayer();
+    RegisterEnvironment env;
+    env.ProgramFolder = programFolder;
+    imagefrm splash(st, env);
+    if (!splash.Form_Load()) return 0;
+    QApplication::setQuitOnLastWindowClosed(true);
+    return app.exec();
 }

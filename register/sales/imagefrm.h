@@ -1,4 +1,4 @@
-// The splash window of the touch register and the program's entry point: it refuses a second copy on
+// The splash window of both registers and the programs' entry point: it refuses a second register on
 // the machine, then loads the sales window, whose start-up closes the splash.
 #pragma once
 
@@ -24,6 +24,9 @@ public:
     // The sales window once loaded.
     CR* register_window() { return cr_.get(); }
 
+    // The name a register takes the machine's registers' lock under: "tamber" or "Selvo".
+    static const char* ProgramName(RegisterBuild build);
+
     QLabel* Label1 = nullptr;  // "Selvo Point-of-Sale"
     QLabel* Label2 = nullptr;  // "for Windows"
     QLabel* Label3 = nullptr;  // "Selvo Cash Register"
@@ -35,3 +38,8 @@ private:
     std::unique_ptr<dev::InstanceLock> lock_;
     std::unique_ptr<CR> cr_;
 };
+
+// The main of a register program (register/tamber.cpp, register/selvo.cpp): the program folder is the
+// folder of the executable, every box is Qt's, and the splash of `build` runs the start-up on the data
+// folder beside the program. Returns the program's exit code.
+int RegisterMain(int argc, char** argv, RegisterBuild build);

@@ -33,7 +33,7 @@ TEST_F(SettingsFiles, StationFileRoundTrip) {
     s.CustomerDisplayTextColour = 65280;
     s.CustomerDisplayFrameColour = 155;
     s.Layout800 = 1;
-    s.CustomerDisplaySwitch = 1;
+    s.MouseToolbar = 1;
     s.PrinterDevice = "Receipt Tape, front";
     s.PrinterPort = "LPT1:";
     st.Numbering.JournalBlocks = 3;
@@ -59,7 +59,7 @@ TEST_F(SettingsFiles, StationFileRoundTrip) {
     EXPECT_EQ(b.CustomerDisplayTextColour, 65280);
     EXPECT_EQ(b.CustomerDisplayFrameColour, 155);
     EXPECT_EQ(b.Layout800, 1);
-    EXPECT_EQ(b.CustomerDisplaySwitch, 1);
+    EXPECT_EQ(b.MouseToolbar, 1);
     EXPECT_EQ(b.PrinterDevice, "Receipt Tape, front");
     EXPECT_EQ(b.PrinterPort, "LPT1:");
 }
