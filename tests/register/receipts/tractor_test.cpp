@@ -15,7 +15,12 @@
 #include "register/receipts/tapereceipt.h"
 #include "register/receipts/tractor.h"
 #include "register/tender/tender.h"
+#include "platform/runtime/waits.h"
 #include "tests/register/receipts/tape_scenarios.h"
+#include "tests/support/file_holder.h"
+
+// Another station reading the statement file, exclusively, until told to let go.
+POS_TEST_CHILD(tractor_statement_holder) { return testsupport::HoldFileExclusively(args.at(0)); }
 
 namespace {
 
@@ -562,6 +567,32 @@ TEST_F(Tractor, APrinterFailureMidCopyGivesOneNoBoxAndAnAbortedJob) {
     for (size_t i = 0; i + 1 < jobs().size(); ++i) EXPECT_EQ(jobs()[i].state, prn::RecordedJob::State::Ended);
     EXPECT_FALSE(station.devices.Printer->DocumentOpen());
     EXPECT_LT(jobs().size(), 6u);  // the first copy was not finished
+}
+
+// Another station holds the statement file: after the quiet retries the box names Print55, and Cancel
+// ends the printing as a failure, the job under way aborted.
+TEST_F(Tractor, AStatementFileHeldByAnotherStationAsksAndCancelEndsPrint55) {
+    const std::string statement = t.f.dataFile("RCPT80C.TXT");
+    testsupport::WriteBytes(statement, "PAY WITHIN 30 DAYS\r\n");
+    cell(C::TractorStatementFile, 3);
+    st.StationSettings.RetryCount = 0;
+    Items(1);
+    rt::ScopedWaitHook noWait{[](int64_t) {}};
+    testsupport::Child other("tractor_statement_holder", {statement});
+    ASSERT_EQ(other.readLine(), "held");
+    prompts.ExpectBox("Permission denied  (Sub: Print55)")
+        .title("Selvo\u00ae Cash Register")
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    Print55(st, station.devices);
+    prompts.verify();
+    EXPECT_EQ(st.DialogExchange.DialogResult, 1);
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_EQ(jobs()[0].state, prn::RecordedJob::State::Aborted);
+    other.writeLine("go");
+    EXPECT_EQ(other.readLine(), "released");
+    EXPECT_EQ(other.wait(), 0);
 }
 
 // ---- the tender window ------------------------------------------------------------------------------------
