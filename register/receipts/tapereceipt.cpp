@@ -177,16 +177,22 @@ struct CellGroup {
         rentalPrefix, priceMethod, onAccount, signOrders, signCards, signInHouse, listVsYour, rentalSignature, dueDate,
         statementFile;
 };
-constexpr CellGroup kTapeCells{C::TapeInvoiceDefault, C::TapeTaxNumber,     C::TapeFormat,          C::TapeNameAddress,
-                               C::TapeCustomerCode,   C::TapePhone,         C::TapeSalesperson,     C::TapeTaxMark,
-                               C::TapeFoodStampMark,  C::TapeRentalPrefix,  C::TapePriceMethod,     C::TapeOnAccount,
-                               C::TapeSignOrders,     C::TapeSignCards,     C::TapeSignInHouse,     C::TapeListVsYour,
-                               C::TapeRentalSignature, C::TapeDueDate,      C::TapeStatementFile};
+constexpr CellGroup kTapeCells{
+    .invoiceDefault = C::TapeInvoiceDefault, .taxNumber = C::TapeTaxNumber, .format = C::TapeFormat,
+    .nameAddress = C::TapeNameAddress, .customerCode = C::TapeCustomerCode, .phone = C::TapePhone,
+    .salesperson = C::TapeSalesperson, .taxMark = C::TapeTaxMark, .foodStampMark = C::TapeFoodStampMark,
+    .rentalPrefix = C::TapeRentalPrefix, .priceMethod = C::TapePriceMethod, .onAccount = C::TapeOnAccount,
+    .signOrders = C::TapeSignOrders, .signCards = C::TapeSignCards, .signInHouse = C::TapeSignInHouse,
+    .listVsYour = C::TapeListVsYour, .rentalSignature = C::TapeRentalSignature, .dueDate = C::TapeDueDate,
+    .statementFile = C::TapeStatementFile};
 constexpr CellGroup kTractorCells{
-    C::TractorInvoiceDefault, C::TractorTaxNumber,  C::TractorFormat,        C::TractorNameAddress, C::TractorCustomerCode,
-    C::TractorPhone,          C::TractorSalesperson, C::TractorTaxMark,      C::TractorFoodStampMark, C::TractorRentalPrefix,
-    C::TractorPriceMethod,    C::TractorOnAccount,  C::TractorSignOrders,    C::TractorSignCards,   C::TractorSignInHouse,
-    C::TractorListVsYour,     C::TractorRentalSignature, C::TractorDueDate,  C::TractorStatementFile};
+    .invoiceDefault = C::TractorInvoiceDefault, .taxNumber = C::TractorTaxNumber, .format = C::TractorFormat,
+    .nameAddress = C::TractorNameAddress, .customerCode = C::TractorCustomerCode, .phone = C::TractorPhone,
+    .salesperson = C::TractorSalesperson, .taxMark = C::TractorTaxMark, .foodStampMark = C::TractorFoodStampMark,
+    .rentalPrefix = C::TractorRentalPrefix, .priceMethod = C::TractorPriceMethod, .onAccount = C::TractorOnAccount,
+    .signOrders = C::TractorSignOrders, .signCards = C::TractorSignCards, .signInHouse = C::TractorSignInHouse,
+    .listVsYour = C::TractorListVsYour, .rentalSignature = C::TractorRentalSignature, .dueDate = C::TractorDueDate,
+    .statementFile = C::TractorStatementFile};
 
 const CellGroup& Cells(const TapeLayout& layout) { return layout.tractor ? kTractorCells : kTapeCells; }
 

@@ -1,6 +1,7 @@
 // The tape receipt: its lines composed once from the transaction in memory (the heading, the lines, the
 // totals, the tenders, the notes and the footers) and handed, one at a time, to a sink: the last-receipt
-// file for File40 (which then files it in the receipt store), or the receipt printer for Print40.
+// file for File40 (which then files it in the receipt store), or the receipt printer for Print40. The
+// tractor-fed receipt (tractor.h) is the same composer in its 80-column layout.
 //
 // Items stand at columns counted from 1; an item whose column the line has passed starts a new line at
 // that column. Amounts stand in fields of 9 or 10 characters, filled from the right. An amount wider than
