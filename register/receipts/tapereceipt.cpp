@@ -40,7 +40,9 @@ public:
     LineWriter(ReceiptSink& sink, std::string blank) : sink_(sink), blank_(std::move(blank)) {}
 
     // Whether the lines from here on count toward the document breaks.
-    void counting(bool on) { counted_ = on; }
+    void counting(bool on) { counted_ = on || countAll_; }
+    // Every line from here on is counted (the tractor-fed receipt's body).
+    void countAll() { countAll_ = counted_ = true; }
 
     // Moves to column n (below 1: 1); to a new line first when the line has passed it, unless a widened
     // field passed it, which the item then follows directly.
@@ -125,6 +127,7 @@ private:
     ReceiptLine line_;
     int next_ = 0;  // the column of the next item; 0: it continues the last one
     bool counted_ = false;
+    bool countAll_ = false;
     bool widened_ = false;
 };
 
@@ -141,6 +144,11 @@ std::string QuantityMask(int decimals) {
 }
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(std::max(n, 0)), c); }
+std::string RepeatText(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
 
 // The first `count` characters of a text.
 std::string LeftChars(const std::string& s, int count) {
@@ -163,13 +171,38 @@ std::string MediumTime(const std::string& recordTime) {
     return t ? rt::Format(*t, "Medium Time") : recordTime;
 }
 
+// The settings cells of a layout's group: the same switch for the tape and the tractor-fed receipt.
+struct CellGroup {
+    int invoiceDefault, taxNumber, format, nameAddress, customerCode, phone, salesperson, taxMark, foodStampMark,
+        rentalPrefix, priceMethod, onAccount, signOrders, signCards, signInHouse, listVsYour, rentalSignature, dueDate,
+        statementFile;
+};
+constexpr CellGroup kTapeCells{
+    .invoiceDefault = C::TapeInvoiceDefault, .taxNumber = C::TapeTaxNumber, .format = C::TapeFormat,
+    .nameAddress = C::TapeNameAddress, .customerCode = C::TapeCustomerCode, .phone = C::TapePhone,
+    .salesperson = C::TapeSalesperson, .taxMark = C::TapeTaxMark, .foodStampMark = C::TapeFoodStampMark,
+    .rentalPrefix = C::TapeRentalPrefix, .priceMethod = C::TapePriceMethod, .onAccount = C::TapeOnAccount,
+    .signOrders = C::TapeSignOrders, .signCards = C::TapeSignCards, .signInHouse = C::TapeSignInHouse,
+    .listVsYour = C::TapeListVsYour, .rentalSignature = C::TapeRentalSignature, .dueDate = C::TapeDueDate,
+    .statementFile = C::TapeStatementFile};
+constexpr CellGroup kTractorCells{
+    .invoiceDefault = C::TractorInvoiceDefault, .taxNumber = C::TractorTaxNumber, .format = C::TractorFormat,
+    .nameAddress = C::TractorNameAddress, .customerCode = C::TractorCustomerCode, .phone = C::TractorPhone,
+    .salesperson = C::TractorSalesperson, .taxMark = C::TractorTaxMark, .foodStampMark = C::TractorFoodStampMark,
+    .rentalPrefix = C::TractorRentalPrefix, .priceMethod = C::TractorPriceMethod, .onAccount = C::TractorOnAccount,
+    .signOrders = C::TractorSignOrders, .signCards = C::TractorSignCards, .signInHouse = C::TractorSignInHouse,
+    .listVsYour = C::TractorListVsYour, .rentalSignature = C::TractorRentalSignature, .dueDate = C::TractorDueDate,
+    .statementFile = C::TractorStatementFile};
+
+const CellGroup& Cells(const TapeLayout& layout) { return layout.tractor ? kTractorCells : kTapeCells; }
+
 // Sets ReceiptKind as the layout's set-up does.
 int16_t SetTapeReceiptKind(RegisterState& st, const TapeLayout& layout) {
     if (layout.openTransactions && st.OpenTransactionReceipt != 0) {
         st.OpenTransactionReceipt = 0;
         st.ReceiptKind = ReceiptKinds::OpenTransaction;
     } else {
-        st.ReceiptKind = st.Settings.cell(SysDefCell::TapeInvoiceDefault) != 0 && st.TenderState.ChangeDue == Money()
+        st.ReceiptKind = st.Settings.cell(Cells(layout).invoiceDefault) != 0 && st.TenderState.ChangeDue == Money()
                              ? ReceiptKinds::Invoice
                              : ReceiptKinds::Receipt;
     }
@@ -201,14 +234,18 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     auto cell = [&](int n) { return static_cast<int>(st.Settings.cell(n)); };
     const auto& cap = st.Settings.Captions;
 
+    const CellGroup& G = Cells(layout);
+    const bool tractor = layout.tractor;
+    // A column of the tape's 40 + w line, or of the tractor-fed receipt's 80.
+    auto at = [&](int tapeColumn, int tractorColumn) { return tractor ? tractorColumn : tapeColumn; };
     const int driver = cell(C::PrinterDriver);
     const bool wideLine = driver == 2 && cell(C::StarTsp) == 1 &&
                           (!layout.wideLineNeedsStandardHeading || cell(C::TapeStandardHeadingFont) == 1);
-    const int w = cell(C::TapeWidth42) == 1 ? (wideLine ? 6 : 2) : 0;
-    int format = cell(C::TapeFormat);
+    const int w = !tractor && cell(C::TapeWidth42) == 1 ? (wideLine ? 6 : 2) : 0;
+    int format = cell(G.format);
     const int kind = SetTapeReceiptKind(st, layout);
     const std::string qtyMask = QuantityMask(cell(C::QtyDecimals));
-    const bool taxNumber = cell(C::TapeTaxNumber) == 1 &&
+    const bool taxNumber = cell(G.taxNumber) == 1 &&
                            (st.TransTotals.Exempt1 != Money() || st.TransTotals.Exempt2 != Money() ||
                             st.TransTotals.Exempt3 != Money() || st.TransHeader.ExemptSet != 0);
     const bool salesReturn = st.TransHeader.SalesReturn != 0;
@@ -216,7 +253,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     bool rental = false;
     Money listTotal;
 
-    LineWriter out(sink, BlankLineText(st));
+    LineWriter out(sink, tractor ? " " : BlankLineText(st));
     auto blank = [&] {
         if (out.pending()) out.end();
         out.blank();
@@ -224,7 +261,16 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     auto line = [&] { out.end(); };
 
     // Heading.
-    if (layout.textHeading) {
+    if (tractor) {
+        // The opening line, the captions that are set centred on 80 (not padded to four), a blank line.
+        blank();
+        for (size_t c = 1; c <= 4; ++c) {
+            if (cap[c].empty()) continue;
+            out.tab(CenterColumn(cap[c], 80)).text(cap[c]);
+            line();
+        }
+        blank();
+    } else if (layout.textHeading) {
         blank();
         int emptyCaptions = 0;
         for (int c = 1; c <= 4; ++c) {
@@ -240,20 +286,20 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     }
 
     if (salesReturn) {
-        out.tab(9).text("******** SALES RETURN ********");
+        out.tab(at(9, 25)).text("******** SALES RETURN ********");
         line();
         blank();
-        if (format == 6) format = 0;
-        if (format == 7) format = 1;
+        if (format == (tractor ? 2 : 6)) format = 0;
+        if (format == (tractor ? 3 : 7)) format = 1;
     }
     if (!cap[7].empty() && kind == ReceiptKinds::OpenTransaction) {
-        out.tab(CenterColumn(cap[7], 42)).text(cap[7]);
+        out.tab(CenterColumn(cap[7], static_cast<int16_t>(at(42, 80)))).text(cap[7]);
         line();
         blank();
     }
 
     const CurrentCustomerRecord& cu = st.CurrentCustomer;
-    if (cell(C::TapeNameAddress) != 0 && cu.Identified == -1) {
+    if (cell(G.nameAddress) != 0 && cu.Identified == -1) {
         auto at5 = [&](const std::string& s) {
             out.tab(5).text(s);
             line();
@@ -263,25 +309,46 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         if (!cu.Address.empty()) at5(cu.Address);
         const std::string city = rt::Trim(cu.City + ", " + cu.State + "  " + cu.PostalCode);
         if (city != ",") at5(city);
-        if (cell(C::TapeCustomerCode) != 0) at5(cu.CustomerCode);
-        if (cell(C::TapePhone) != 0 && !cu.Phone.empty()) at5(cu.Phone);
+        if (cell(G.customerCode) != 0) at5(cu.CustomerCode);
+        if (cell(G.phone) != 0 && !cu.Phone.empty()) at5(cu.Phone);
         if (taxNumber) at5("Tax No.: " + cu.TaxNumber);
         blank();
     }
 
-    out.text("   #" + st.Numbering.NumberText + Repeat(' ', 9) +
-             (cell(C::TapeSalesperson) != 0 ? st.Cashier.ReceiptName : std::string(" ")));
+    const std::string cashier = cell(G.salesperson) != 0 ? st.Cashier.ReceiptName : std::string(" ");
+    if (tractor)
+        out.text("   #" + st.Numbering.NumberText).tab(61).text(cashier);
+    else
+        out.text("   #" + st.Numbering.NumberText + Repeat(' ', 9) + cashier);
     line();
+    const std::string timeText = "TIME: " + MediumTime(st.TransHeader.RecordTime);
     out.text("   DATE: " + rt::Format(rt::Today(), "Medium Date") + "   ")
-        .tab(w + 24)
-        .text("TIME: " + MediumTime(st.TransHeader.RecordTime));
+        .tab(at(w + 24, 61))
+        .text(tractor && kind == ReceiptKinds::Invoice ? std::string() : timeText);
     line();
-    if (layout.starSp212DateBlank && driver == 4)
+    if (tractor) {
+        // No blank line; the invoice lines (captions 5 and 6, an empty one an empty line), then the
+        // column heads between two rules, for every format.
+        if (cell(G.invoiceDefault) != 0) {
+            out.verbatim(cap[5]);
+            out.verbatim(cap[6]);
+        }
+        const std::string rule = cell(C::TractorLineFormat) == 1 ? RepeatText("\u00c4", 79) : std::string(79, '-');
+        out.verbatim(rule);
+        const bool listFormat = format == 2 || format == 3;
+        if (listFormat) {
+            out.tab(64).text("List").tab(73).text("Your");
+            line();
+        }
+        out.verbatim(std::string(" Product Code    Description                       Qty Unit    Price") +
+                     (listFormat ? "    Price" : "  Extended"));
+        out.verbatim(rule);
+    } else if (layout.starSp212DateBlank && driver == 4)
         out.verbatim("  ");
     else
         blank();
 
-    if (format == 6 || format == 7) {
+    if (!tractor && (format == 6 || format == 7)) {
         out.tab(1).text("ITEM/QUANTITY").tab(20).text("LIST PRICE").tab(w + 31).text("YOUR PRICE");
         line();
         out.tab(1).text(Repeat('-', 40 + w));
@@ -291,19 +358,20 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     sink.ColumnHeadsDone();
 
     out.counting(true);
+    if (tractor) out.countAll();
 
     const SaleLineRecord& L = st.SaleLine;
     for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
         const size_t k = static_cast<size_t>(i);
         std::string mark;
-        if (cell(C::TapeTaxMark) == 1)
+        if (cell(G.taxMark) == 1 || (tractor && cell(G.taxMark) != 0))
             mark = L.TaxCode[k] == 0 ? "N" : L.TaxCode[k] == 8 ? "E" : "T";
-        else if (cell(C::TapeTaxMark) == 2)
+        else if (cell(G.taxMark) == 2)
             mark = L.TaxCode[k] == 0 ? "\u00aa" : L.TaxCode[k] == 8 ? "E" : "\u00ab";
-        if (cell(C::TapeFoodStampMark) != 0 && st.TransHeader.FoodStampMode != 0) mark = "F";
+        if (cell(G.foodStampMark) != 0 && st.TransHeader.FoodStampMode != 0) mark = "F";
         std::string prefix;
-        if (L.TypeCode[k] == LineType::Rental && cell(C::TapeRentalPrefix) != 0) {
-            prefix = "RENTAL-";
+        if (L.TypeCode[k] == LineType::Rental && cell(G.rentalPrefix) != 0) {
+            prefix = tractor ? "RENT-" : "RENTAL-";
             rental = true;
         }
         const std::string qty = rt::Format(L.Quantity[k], qtyMask);
@@ -324,7 +392,20 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             const Money list = ListAmount(st, i, listTotal);
             return list;
         };
-        switch (format) {
+        if (tractor) {
+            // One line per item: code at 1, description at 17, quantity at 47, unit at 57, the price (the
+            // list amount in formats C and D) at 60, the extended amount at 69, the mark at 78.
+            if (format >= 0 && format <= 3) {
+                const std::string price = format >= 2 ? Amount9(ListAmount(st, i, listTotal)) : unit;
+                out.tab(1).text(L.ProductCode[k]).tab(17).text(prefix + L.DescriptionOne[k]).field(47, qty, 9);
+                out.tab(57).text(L.SalesUnit[k]).field(60, price, 9).field(69, amountText, 9).tab(78).text(mark);
+                line();
+                if ((format == 0 || format == 2) && !L.DescriptionTwo[k].empty()) {
+                    out.tab(17).text(L.DescriptionTwo[k]);
+                    line();
+                }
+            }
+        } else switch (format) {
             case 0:
             case 1: {
                 const bool wanted = cell(C::TapeQtyLineOnlyMulti) == 0 ||
@@ -375,27 +456,35 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             default: break;
         }
         if ((L.LineFlags[k] & LineFlag::SerialNumber) != 0 && !L.SerialNumber[k].empty()) {
-            out.tab(2).text(layout.serialLabel + L.SerialNumber[k]);
+            out.tab(at(2, 17)).text(layout.serialLabel + L.SerialNumber[k]);
             line();
         }
         if ((L.LineFlags[k] & LineFlag::Layaway) != 0 || st.TransHeader.Layaway == -1) {
-            out.tab(4).text(layout.layawayNote);
+            out.tab(at(4, 17)).text(tractor ? "**Above Item placed on layaway**" : layout.layawayNote);
             line();
         }
-        if (cell(C::TapePriceMethod) != 0) {
+        if (cell(G.priceMethod) != 0) {
+            const std::string item = tractor ? "** Above Item" : "** Item";
             if (L.PercentDiscount[k] != 0 || L.DollarDiscount[k] != Money()) {
-                out.tab(4).text("** Item Discounted ").tab(23).text(rt::Format(L.PercentDiscount[k], "##0.0%") + " **");
+                const std::string close = tractor && layout.tractorTightDiscount ? "**" : " **";
+                out.tab(at(4, 17)).text(item + " Discounted ").tab(at(23, 42));
+                out.text(rt::Format(L.PercentDiscount[k], "##0.0%") + close);
                 line();
             } else if (L.PriceLevel[k] == 1) {
-                out.tab(4).text("** Item Sale Priced **");
+                out.tab(at(4, 17)).text(item + " Sale Priced **");
                 line();
             } else if (L.PriceLevel[k] >= 2 && L.PriceLevel[k] <= 6) {
-                out.tab(4).text("** Item Quantity Priced **");
+                out.tab(at(4, 17)).text(item + " Quantity Priced **");
                 line();
             }
         }
         if (L.TypeCode[k] == LineType::Product || L.TypeCode[k] == LineType::Service) {
             for (const KitComponentLine& c : KitBlock(st, i)) {
+                if (tractor) {
+                    out.tab(17).text(c.DescriptionOne).field(47, rt::Format(c.Quantity, qtyMask), 9);
+                    line();
+                    continue;
+                }
                 if (format == 5) continue;
                 out.field(1, rt::Format(c.Quantity, qtyMask), 9).tab(11).text(c.DescriptionOne);
                 line();
@@ -407,8 +496,10 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
 
     const TransTotalsRecord& T = st.TransTotals;
     const FoodStampTotalsRecord& F = st.FoodStampTotals;
+    // The right-hand amount columns: 10-character amounts (totals) and 9-character ones (tenders).
+    const int total10At = at(w + 31, 68), amount9At = at(w + 32, 69);
     auto total10 = [&](int col, const std::string& caption, Money m) {
-        out.tab(col).text(caption).field(w + 31, Amount10(m), 10);
+        out.tab(col).text(caption).field(total10At, Amount10(m), 10);
         line();
     };
     auto taxLines = [&](bool lessFoodStamps) {
@@ -420,8 +511,9 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             if (t.on == 0) continue;
             *t.name = rt::UCase(*t.name);
             const Money m = lessFoodStamps ? t.amount - t.fs : t.amount;
-            out.tab(31 - Cols(*t.name)).text(*t.name + Repeat(' ', w));
-            out.field(31 + w, Amount10(m), 10);  // directly after the name and the w blanks
+            const int nameEnd = at(30, 67);
+            out.tab(nameEnd + 1 - Cols(*t.name)).text(*t.name + Repeat(' ', w));
+            out.field(total10At, Amount10(m), 10);  // directly after the name and the w blanks
             line();
         }
     };
@@ -433,8 +525,8 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             if (A[s] <= Money()) continue;
             if (!(kind == ReceiptKinds::Invoice && i == 6)) {
                 const std::string& name = st.TenderState.Names[s];
-                const int col = 31 - Cols(name);
-                out.text(CommentBefore(st, i, col)).tab(col).text(name).field(w + 32, Amount9(A[s]), 9);
+                const int col = at(31, 68) - Cols(name);
+                out.text(CommentBefore(st, i, col)).tab(col).text(name).field(amount9At, Amount9(A[s]), 9);
                 line();
                 ++tenderLines;
             }
@@ -446,141 +538,152 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         Money total = st.TenderState.Tendered;
         if (kind == ReceiptKinds::Invoice) total = total - A[6];
         if (salesReturn) {
-            out.tab(17).text("TOTAL RETURNED").field(w + 32, Amount9(total), 9);
+            out.tab(at(17, 54)).text("TOTAL RETURNED").field(amount9At, Amount9(total), 9);
             line();
         } else if (tenderLines > 1 && kind < 4) {
-            out.tab(17).text("TOTAL TENDERED").field(w + 32, Amount9(total), 9);
+            out.tab(at(17, 54)).text("TOTAL TENDERED").field(amount9At, Amount9(total), 9);
             line();
         }
         out.counting(false);
     };
     auto foodStampsReceived = [&] {
-        total10(11, "FOOD STAMPS RECEIVED", F.Received);
-        if (F.Returned != Money()) total10(11, "FOOD STAMPS RETURNED", F.Returned);
+        total10(at(11, 48), "FOOD STAMPS RECEIVED", F.Received);
+        if (F.Returned != Money()) total10(at(11, 48), "FOOD STAMPS RETURNED", F.Returned);
     };
 
     switch (st.TransHeader.FoodStampMode) {
         case 1:
-            total10(9, "FOOD STAMP ITEMS TOTAL", F.Qualified);
+            total10(at(9, 46), "FOOD STAMP ITEMS TOTAL", F.Qualified);
             blank();
             foodStampsReceived();
             break;
         case 2:
-            total10(11, "NON-FOOD STAMP ITEMS", F.NonQualified);
+            total10(at(11, 48), "NON-FOOD STAMP ITEMS", F.NonQualified);
             taxLines(true);
-            total10(15, "FOOD STAMP ITEMS", F.Qualified);
+            total10(at(15, 52), "FOOD STAMP ITEMS", F.Qualified);
             blank();
-            total10(26, "TOTAL", T.SaleTotal + T.TaxTotal - F.TaxTotal);
+            total10(at(26, 63), "TOTAL", T.SaleTotal + T.TaxTotal - F.TaxTotal);
             blank();
             tenderSection();
             foodStampsReceived();
             break;
         case 3:
-            total10(9, "FOOD STAMP ITEMS TOTAL", F.Qualified);
+            total10(at(9, 46), "FOOD STAMP ITEMS TOTAL", F.Qualified);
             blank();
-            total10(8, "FOOD STAMPS TO CUSTOMER", F.Received);
-            total10(6, "FOOD STAMPS FROM CUSTOMER", F.Returned);
+            total10(at(8, 45), "FOOD STAMPS TO CUSTOMER", F.Received);
+            total10(at(6, 43), "FOOD STAMPS FROM CUSTOMER", F.Returned);
             if (A[0] < Money())
-                total10(13, "CASH FROM CUSTOMER", A[0].abs());
+                total10(at(13, 50), "CASH FROM CUSTOMER", A[0].abs());
             else
-                total10(15, "CASH TO CUSTOMER", A[0].abs());
+                total10(at(15, 52), "CASH TO CUSTOMER", A[0].abs());
             break;
         default:
             if (T.DiscountAmount > Money()) {
+                // The tractor-fed receipt's caption ends in a blank.
+                const std::string caption = tractor ? "TRANSACTION DISCOUNT " : "TRANSACTION DISCOUNT";
                 if (st.TransHeader.TransPercentDiscount > 0)
-                    total10(4, rt::Format(static_cast<double>(st.TransHeader.TransPercentDiscount) / 100, "Percent") +
-                                   " TRANSACTION DISCOUNT",
+                    total10(at(4, 17),
+                            rt::Format(static_cast<double>(st.TransHeader.TransPercentDiscount) / 100, "Percent") + " " +
+                                caption,
                             -T.DiscountAmount);
                 else
-                    total10(11, "TRANSACTION DISCOUNT", -T.DiscountAmount);
+                    total10(at(11, 17), caption, -T.DiscountAmount);
             }
-            if (st.TaxTable.On1 != 0 || st.TaxTable.On2 != 0 || st.TaxTable.On3 != 0) total10(23, "SUBTOTAL", T.SaleTotal);
+            if (st.TaxTable.On1 != 0 || st.TaxTable.On2 != 0 || st.TaxTable.On3 != 0)
+                total10(at(23, 60), "SUBTOTAL", T.SaleTotal);
             taxLines(false);
             blank();
-            total10(26, "TOTAL", T.SaleTotal + T.TaxTotal);
+            total10(at(26, 63), "TOTAL", T.SaleTotal + T.TaxTotal);
             blank();
             tenderSection();
             break;
     }
 
     if (kind < 3 && !salesReturn) {
-        out.tab(25).text("CHANGE").field(w + 32, Amount9(st.TenderState.ChangeDue), 9);
+        out.tab(at(25, 62)).text("CHANGE").field(amount9At, Amount9(st.TenderState.ChangeDue), 9);
         line();
     } else if (kind == ReceiptKinds::Invoice) {
-        out.text(CommentBefore(st, 6, 21)).tab(21).text(cell(C::TapeOnAccount) != 0 ? "ON ACCOUNT" : "AMOUNT DUE");
-        out.field(w + 32, Amount9(A[6]), 9);
+        const int col = at(21, 58);
+        out.text(CommentBefore(st, 6, col)).tab(col).text(cell(G.onAccount) != 0 ? "ON ACCOUNT" : "AMOUNT DUE");
+        out.field(amount9At, Amount9(A[6]), 9);
         line();
     }
 
     // From the savings summary on, every line counts but the closing blank lines of the rental
     // signature and of the footer.
     out.counting(true);
-    if (cell(C::TapeListVsYour) != 0 && (format == 6 || format == 7)) {
+    if (cell(G.listVsYour) != 0 && (tractor ? format > 1 : format == 6 || format == 7)) {
         if (const auto s = SavingsFigures(listTotal, T.SaleTotal)) {
+            const std::string stars = tractor ? Repeat('*', 41) : Repeat('*', 40 + w);
+            const int starsAt = at(1, 20), labelAt = at(6, 25), amountAt = at(26, 46);
             blank();
-            out.text(Repeat('*', 40 + w));
+            out.tab(starsAt).text(stars);
             line();
-            out.tab(11).text("* * *  SUMMARY  * * *");
+            out.tab(at(11, 30)).text("* * *  SUMMARY  * * *");
             line();
-            out.text(Repeat('*', 40 + w));
+            out.tab(starsAt).text(stars);
             line();
-            out.tab(6).text("LIST PRICE").field(26, Amount9(s->ListPrice), 9);
+            out.tab(labelAt).text("LIST PRICE").field(amountAt, Amount9(s->ListPrice), 9);
             line();
-            out.tab(6).text("YOUR PRICE").field(26, Amount9(s->YourPrice), 9);
+            out.tab(labelAt).text("YOUR PRICE").field(amountAt, Amount9(s->YourPrice), 9);
             line();
-            out.tab(6).text("YOU SAVED").field(26, Amount9(s->YouSaved), 9);
+            out.tab(labelAt).text("YOU SAVED").field(amountAt, Amount9(s->YouSaved), 9);
             line();
-            out.text(Repeat('*', 40 + w));
+            out.tab(starsAt).text(stars);
             line();
             blank();
         }
     }
 
-    auto signatureLine = [&](bool closingCounted) {
-        out.tab(3).text("X" + Repeat('_', 36));
+    // The tractor-fed receipt's signature lines stand at 21 (the "X" at 23); its rental blocks and
+    // statement file have no closing blank line.
+    auto signatureLine = [&](bool closingCounted, bool closingBlank) {
+        out.tab(at(3, 23)).text("X" + Repeat('_', 36));
         line();
+        if (!closingBlank) return;
         out.counting(closingCounted);
         blank();
         out.counting(true);
     };
-    if ((cell(C::TapeSignCards) != 0 && signature == 1) ||
-        (cell(C::TapeSignOrders) != 0 && kind == ReceiptKinds::OpenTransaction) ||
-        (cell(C::TapeSignInHouse) != 0 && signature == 2)) {
+    if ((cell(G.signCards) != 0 && signature == 1) ||
+        (cell(G.signOrders) != 0 && kind == ReceiptKinds::OpenTransaction) ||
+        (cell(G.signInHouse) != 0 && signature == 2)) {
+        const std::string rule = tractor ? Repeat('_', 40) : Repeat('_', 40 + w);
         blank();
-        out.tab(1).text(Repeat('_', 40 + w));
+        out.tab(at(1, 21)).text(rule);
         line();
         if (layout.blankBetweenRules) blank();
-        out.tab(1).text(Repeat('_', 40 + w));
+        out.tab(at(1, 21)).text(rule);
         line();
         blank();
-        out.text("Authorization Signature:");
+        out.tab(at(1, 21)).text("Authorization Signature:");
         line();
         blank();
-        signatureLine(true);
+        signatureLine(true, true);
     }
-    if (cell(C::TapeRentalSignature) != 0 && rental) {
+    if (cell(G.rentalSignature) != 0 && rental) {
         blank();
-        out.text("Signature:");
+        out.tab(at(1, 21)).text("Signature:");
         line();
         blank();
-        signatureLine(false);
+        signatureLine(false, !tractor);
     }
-    if (cell(C::TapeDueDate) != 0 && rental) {
+    if (cell(G.dueDate) != 0 && rental) {
         blank();
-        out.tab(10).text("DUE DATE: " + rt::Format(rt::DateAdd("d", st.StationSettings.RentalTime, rt::Today()), "Medium Date"));
+        out.tab(at(10, 30)).text("DUE DATE: " + rt::Format(rt::DateAdd("d", st.StationSettings.RentalTime, rt::Today()), "Medium Date"));
         line();
         const std::string dueTime = st.StationSettings.RentalKeep == -1
                                         ? MediumTime(st.TransHeader.RecordTime)
                                         : rt::Format(st.StationSettings.RentalDue, "Medium Time");
-        out.tab(10).text("DUE TIME: " + dueTime);
+        out.tab(at(10, 30)).text("DUE TIME: " + dueTime);
         line();
-        blank();
+        if (!tractor) blank();
     }
 
-    const int letter = cell(C::TapeStatementFile);
+    const int letter = cell(G.statementFile);
     if (letter >= 1 && letter <= 26) {
         const std::string path =
-            suite::DataFilePath(st, suite::ReceiptStatement(40, static_cast<char>(64 + letter)));
+            suite::DataFilePath(st, suite::ReceiptStatement(tractor ? 80 : 40, static_cast<char>(64 + letter)));
         files::FileTable t;
         const int n = t.FreeFile();
         sink.Statement([&] {
@@ -600,79 +703,83 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
                     if (more) text = t.LineInput(n);
                 });
                 if (!more) break;
-                out.verbatim(text);
+                if (tractor)  // cut to 79 columns, an empty line written as the blank line
+                    out.verbatim(text.empty() ? std::string(" ") : LeftChars(text, 79));
+                else
+                    out.verbatim(text);
             }
-            blank();
+            if (!tractor) blank();
         }
         t.Close(n);
     }
 
     if (!cap[8].empty() || !cap[9].empty()) blank();
-    const int16_t footerWidth = static_cast<int16_t>(layout.footerOnLineWidth ? 40 + w : 42);
+    const int16_t footerWidth = static_cast<int16_t>(tractor ? 80 : layout.footerOnLineWidth ? 40 + w : 42);
     for (size_t c : {size_t{8}, size_t{9}}) {
         if (cap[c].empty()) continue;
         out.tab(CenterColumn(cap[c], footerWidth)).text(cap[c]);
         line();
     }
+    if (tractor) return;  // the end of the form follows (the closing line and the fill)
     out.counting(false);
     blank();
 }
 
-namespace {
+void ReceiptFileSink::Line(const ReceiptLine& line) {
+    const std::string text = line.Text();
+    Statement([&] { t_.Print(n_, {text}); });
+}
 
-// The composition's way out after a Cancel of the file-in-use box.
-struct CompositionCancelled {};
+void ReceiptFileSink::Statement(const std::function<void()>& statement) {
+    const std::string sub = "  (Sub: File" + std::to_string(static_cast<int>(group_)) + ")";
+    if (RetryFileStatement(st_, sub, statement) == suite::RetryOutcome::Cancelled) throw CompositionCancelled{};
+}
 
-class FileSink : public ReceiptSink {
-public:
-    FileSink(RegisterState& st, files::FileTable& t, int n) : st_(st), t_(t), n_(n) {}
-    void Line(const ReceiptLine& line) override {
-        const std::string text = line.Text();
-        Statement([&] { t_.Print(n_, {text}); });
-    }
-    void ColumnHeadsDone() override {}  // a file has no documents to break
-    void Statement(const std::function<void()>& statement) override {
-        if (RetryFileStatement(st_, "  (Sub: File40)", statement) == suite::RetryOutcome::Cancelled)
-            throw CompositionCancelled{};
-    }
-
-private:
-    RegisterState& st_;
-    files::FileTable& t_;
-    int n_;
-};
-
-}  // namespace
-
-void File40(RegisterState& st, StationDevices& devices) {
-    files::FileTable t;
-    const int n = t.FreeFile();
-    FileSink sink(st, t, n);
+void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<void()>& compose) {
     try {
         // The font only matters to a printer; a station without one still composes and files its receipt.
         int16_t font = 0;
-        if (devices.Printer) PrinterFont(st, devices, font);
-        sink.Statement([&] { t.Open(LastReceiptPath(st), files::Mode::Output, n); });
-        ComposeTapeReceipt(st, sink);
-        sink.Statement([&] { t.Close(n); });
-        sink.Statement([&] { LoadTempReceipt(st, ReceiptGroup::Printer40); });
+        if (devices.Printer) PrinterFont(st_, devices, font);
+        Statement([&] { t_.Open(LastReceiptPath(st_), files::Mode::Output, n_); });
+        compose();
+        Statement([&] { t_.Close(n_); });
+        Statement([&] { LoadTempReceipt(st_, group_); });
     } catch (const CompositionCancelled&) {
-        t.CloseAll();
+        t_.CloseAll();
         return;
     } catch (const rt::RuntimeError& e) {
-        t.CloseAll();
-        ui::MsgBox(e.description() + " in file40. (ERROR:  " + std::to_string(e.number()) + ")",
-                   ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
+        t_.CloseAll();
+        ui::MsgBox(e.description() + " in file" + std::to_string(static_cast<int>(group_)) + ". (ERROR:  " +
+                       std::to_string(e.number()) + ")",
+                   ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st_));
         return;
     }
-    putreceipt40(st);
-    st.DialogExchange.DialogResult = 0;
+    putreceipt(st_, group_);
+    st_.DialogExchange.DialogResult = 0;
+}
+
+void File40(RegisterState& st, StationDevices& devices) {
+    ReceiptFileSink sink(st, ReceiptGroup::Printer40);
+    sink.FileReceipt(devices, [&] { ComposeTapeReceipt(st, sink); });
+}
+
+void PrintReceiptLine(prn::Printer& printer, const ReceiptLine& line) {
+    // The line ends with its last item that has text: an empty item after it (a tab to an empty mark)
+    // prints nothing, and a line end carried by nothing printed would never reach the paper of a
+    // receipt printer, so that the next job's first line would print over this one.
+    size_t end = line.items.size();
+    while (end > 0 && line.items[end - 1].text.empty()) --end;
+    if (end == 0) {
+        printer.Print();
+        return;
+    }
+    for (size_t i = 0; i < end; ++i) {
+        printer.Tab(line.items[i].column);
+        printer.Print(line.items[i].text, i + 1 == end ? prn::PrintEnd::NewLine : prn::PrintEnd::Continue);
+    }
 }
 
 namespace {
-
-// Print40's way out after a Cancel of the file-in-use box.
-struct PrintCancelled {};
 
 // The receipt printer as the printed receipt's sink: each line one print operation, its items at their
 // columns of the current font; with the text-only drivers 0 and 3, a document break after every 11th
@@ -691,7 +798,7 @@ public:
     }
     void Statement(const std::function<void()>& statement) override {
         if (RetryFileStatement(st_, "  (Sub: Print40)", statement) == suite::RetryOutcome::Cancelled)
-            throw PrintCancelled{};
+            throw CompositionCancelled{};
     }
     void ColumnHeadsDone() override {
         if (driver_ == 3) Break();
@@ -700,16 +807,7 @@ public:
     // A new copy counts its lines afresh.
     void StartCopy() { counted_ = 0; }
     // Prints a line (counting nothing).
-    void Print(const ReceiptLine& line) {
-        if (line.items.empty()) {
-            p_.Print();
-            return;
-        }
-        for (size_t i = 0; i < line.items.size(); ++i) {
-            p_.Tab(line.items[i].column);
-            p_.Print(line.items[i].text, i + 1 == line.items.size() ? prn::PrintEnd::NewLine : prn::PrintEnd::Continue);
-        }
-    }
+    void Print(const ReceiptLine& line) { PrintReceiptLine(p_, line); }
 
 private:
     // The document so far goes to the printer; the next one begins with an empty line.
@@ -761,7 +859,7 @@ void Print40(RegisterState& st, StationDevices& devices) {
                 break;
         }
         st.DialogExchange.DialogResult = 0;
-    } catch (const PrintCancelled&) {
+    } catch (const CompositionCancelled&) {
         if (devices.Printer) devices.Printer->KillDoc();
         st.DialogExchange.DialogResult = 1;
     } catch (const rt::RuntimeError&) {

@@ -1,6 +1,7 @@
 // The tape receipt: its lines composed once from the transaction in memory (the heading, the lines, the
 // totals, the tenders, the notes and the footers) and handed, one at a time, to a sink: the last-receipt
-// file for File40 (which then files it in the receipt store), or the receipt printer for Print40.
+// file for File40 (which then files it in the receipt store), or the receipt printer for Print40. The
+// tractor-fed receipt (tractor.h) is the same composer in its 80-column layout.
 //
 // Items stand at columns counted from 1; an item whose column the line has passed starts a new line at
 // that column. Amounts stand in fields of 9 or 10 characters, filled from the right. An amount wider than
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/filetable.h"
 #include "register/core/state.h"
 #include "register/receipts/devices.h"
+#include "register/receipts/receiptstore.h"
 
 // One composed line: its items at the columns where they start (counted from 1), as a printer places
 // them; an item that follows a widened amount directly is part of the item before it.
@@ -26,7 +29,9 @@ struct ReceiptLine {
     std::vector<Item> items;
     // The line counts toward the document breaks of the text-only printer drivers: the lines of the
     // items, the tenders, the savings summary, the signature and rental blocks, the statement file and
-    // the footer (not their closing blank lines).
+    // the footer (not their closing blank lines). On the tractor-fed receipt: a line of the body (from
+    // the first item line to the footer), which takes the form's line step; the heading's lines are
+    // counted on the form directly.
     bool counted = false;
 
     // The items padded with blanks to their columns, as the last-receipt file holds the line.
@@ -51,6 +56,14 @@ struct TapeLayout {
     bool blankBetweenRules = true;
     // Captions 8 and 9 are centred on the line width 40 + w (else on 42).
     bool footerOnLineWidth = false;
+
+    // ---- the tractor-fed receipt (File55, Print55) ----
+    // 80 columns: the tractor group of cells (76 to 99, 145), the items one line each in formats A to
+    // D, the invoice lines and the column heads, the body counted on the form from the first item line
+    // on. The end of the form (closing line, fill) is the sink's: see tractor.h.
+    bool tractor = false;
+    // The discount note's "**" follows the percentage directly (else " **").
+    bool tractorTightDiscount = false;
 };
 
 inline constexpr TapeLayout kFiledTape{};
@@ -62,6 +75,11 @@ inline constexpr TapeLayout kPrintedTape{.textHeading = false,
                                          .layawayNote = "**Item placed on layaway**",
                                          .blankBetweenRules = false,
                                          .footerOnLineWidth = true};
+inline constexpr TapeLayout kFiledTractor{.serialLabel = "Serial No. ", .tractor = true};
+inline constexpr TapeLayout kPrintedTractor{.openTransactions = false,
+                                            .serialLabel = "Serial Number: ",
+                                            .tractor = true,
+                                            .tractorTightDiscount = true};
 
 // Where the composed lines go, one finished line at a time.
 class ReceiptSink {
@@ -79,6 +97,37 @@ public:
 // filed layout consumes OpenTransactionReceipt), upper-cases the names of the taxes in use, and creates
 // the statement file when it is missing. Errors pass to the caller.
 void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout = kFiledTape);
+
+// Prints one composed line: its items at their columns of the printer's current font, the line ended.
+void PrintReceiptLine(prn::Printer& printer, const ReceiptLine& line);
+
+// A composition or printing ended by Cancel in the box of a file in use.
+struct CompositionCancelled {};
+
+// The last-receipt file as the sink of a layout's File procedure (File40, File55): every statement under
+// the rule for a file in use, asked about as "  (Sub: File40)" (the group's number); Cancel there throws
+// CompositionCancelled.
+class ReceiptFileSink : public ReceiptSink {
+public:
+    ReceiptFileSink(RegisterState& st, ReceiptGroup group) : st_(st), group_(group), n_(t_.FreeFile()) {}
+    void Line(const ReceiptLine& line) override;
+    void Statement(const std::function<void()>& statement) override;
+    void ColumnHeadsDone() override {}  // a file has no documents to break
+
+    // The frame of the File procedure: the receipt font (mode 0, when the station has a printer), the
+    // file opened anew, `compose` writing into this sink, the file closed, read back (LoadTempReceipt)
+    // and filed (putreceipt); DialogResult := 0 after the filing. A failure other than a file in use is
+    // shown (" in file40. (ERROR: ") and ends the composition unfiled, DialogResult unchanged.
+    void FileReceipt(StationDevices& devices, const std::function<void()>& compose);
+
+protected:
+    RegisterState& st_;
+
+private:
+    ReceiptGroup group_;
+    files::FileTable t_;
+    int n_;
+};
 
 // Composes the tape receipt into the last-receipt file and files it (putreceipt40); DialogResult := 0
 // after the filing. A file in use is retried, then asked about ("  (Sub: File40)"); any other failure

@@ -30,6 +30,7 @@
 #include "register/receipts/pole.h"
 #include "register/receipts/printer.h"
 #include "register/receipts/tapereceipt.h"
+#include "register/receipts/tractor.h"
 #include "register/sales/adjustpad.h"
 #include "register/core/journal.h"
 #include "register/core/newtrans.h"
@@ -915,17 +916,19 @@ void Tender::openDrawer() { OpenDrawer(st_, devices_); }
 
 void Tender::printReceipt(int type) {
     if (type == 0) return Print40(st_, devices_);
+    if (type == 1) return Print55(st_, devices_);
     st_.DialogExchange.DialogResult = 0;
     NotBuiltYet(st_, "Printing the receipt");
 }
 
 void Tender::fileReceipt(int type, bool openTransaction) {
-    if (type != 0) {
+    if (type != 0 && type != 1) {
         NotBuiltYet(st_, "Filing the receipt");
         st_.DialogExchange.DialogResult = 0;
         return;
     }
     if (openTransaction) st_.OpenTransactionReceipt = 1;
+    if (type == 1) return File55(st_, devices_);
     File40(st_, devices_);
 }
 

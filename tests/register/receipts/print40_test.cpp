@@ -545,7 +545,7 @@ TEST_F(Print40Test, TheTenderWindowPrintsATapeReceiptAndSaysTheOthersAreNotBuilt
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
     EXPECT_EQ(station.recording->Delivered().size(), 1u);
     prompts.ExpectBox("Printing the receipt is not built into this version of the register yet.");
-    w.printReceipt(1);
+    w.printReceipt(2);
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
     EXPECT_EQ(station.recording->jobs.size(), 1u);
 }
