@@ -58,17 +58,24 @@ const Layout& LayoutFor(const RegisterState& st, const CR& cr) {
 }
 
 // The labels of an information frame laid out again for the keyboard form's narrower frames: captions
-// at the left, values after them.
-void FitFrameLabels(ui::Frame3D& frame) {
-    const int captionLeft = 90, valueLeft = 1050, rowHeight = 225, firstTop = 150;
+// at the left, values from `valueLeft`; a label across the whole frame (the quantity total) stays so.
+void FitFrameLabels(ui::Frame3D& frame, int valueLeft) {
+    const int captionLeft = 90, rowHeight = 225, firstTop = 150;
     const int valueWidth = kFrameWidth - valueLeft - 90;
     for (QObject* o : frame.children()) {
         auto* l = qobject_cast<QLabel*>(o);
         if (!l) continue;
         const int row = (ui::Top(*l) - 120) / 240;
-        const bool caption = ui::Left(*l) < 600;
-        ui::Move(*l, caption ? captionLeft : valueLeft, firstTop + row * rowHeight,
-                 caption ? valueLeft - captionLeft : valueWidth, rowHeight);
+        const int top = firstTop + row * rowHeight;
+        if (ui::Width(*l) > 2500) {
+            ui::Move(*l, captionLeft, top, kFrameWidth - 2 * captionLeft, rowHeight);
+        } else if (ui::Left(*l) > 2500) {
+            ui::Move(*l, kFrameWidth - 490, top, 400, rowHeight);  // a marker at the right
+        } else if (ui::Left(*l) < 600) {
+            ui::Move(*l, captionLeft, top, valueLeft - captionLeft, rowHeight);
+        } else {
+            ui::Move(*l, valueLeft, top, valueWidth, rowHeight);
+        }
     }
 }
 
@@ -195,7 +202,9 @@ void KeyboardSalesLayout::build(CR& cr) {
     ui::Move(*cr.SSFrame1, 180, 4830, kFrameWidth, kFrameHeight);
     ui::Move(*cr.SSFrame2, 3240, 4830, kFrameWidth, kFrameHeight);
     ui::Move(*cr.SSFrame3, 6390, 4830, kFrameWidth, kFrameHeight);
-    for (ui::Frame3D* f : {cr.SSFrame1, cr.SSFrame2, cr.SSFrame3}) FitFrameLabels(*f);
+    FitFrameLabels(*cr.SSFrame1, 1050);
+    FitFrameLabels(*cr.SSFrame2, 1500);
+    FitFrameLabels(*cr.SSFrame3, 1050);
 
     // The on-screen customer display, hidden until the layout shows it.
     Frame2 = new QFrame(cr.Body);
