@@ -197,6 +197,9 @@ public:
     void DrawRow(int line) override;
     void ScrollUpTo(int line) override;
     void ScrollDownTo(int line) override;
+    // The keyboard build's preferences restored at start-up (cr_keyboard.cpp).
+    void RestoreMouseToolbar() override;
+    void CheckCustomerDisplay(bool checked) override;
 
     // The customer display on the second monitor (Preferences items 8 to 11, menus.cpp): the check marks
     // it reads, and the items' state once it has closed.

@@ -87,6 +87,15 @@ void CR::drawframeon(const QWidget& topLeft, const QWidget& lowestRight, const s
     keyboard().drawframeon(*this, topLeft, lowestRight, style, framewidth);
 }
 
+// ---- the preferences at start-up -----------------------------------------------------------------------
+
+void CR::RestoreMouseToolbar() {
+    menuParray[6]->setChecked(true);
+    toolbaradjust();
+}
+
+void CR::CheckCustomerDisplay(bool checked) { menuParray[8]->setChecked(checked); }
+
 // ---- the toolbar ---------------------------------------------------------------------------------------
 
 void CR::buildToolbar() {
