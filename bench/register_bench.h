@@ -69,6 +69,8 @@ public:
     void ColourWindow() override { unexpected("ColourWindow"); }
     int ScreenHeight() override { unexpected("ScreenHeight"); }
     void LayOutWindow() override { unexpected("LayOutWindow"); }
+    void sizeadjust() override { unexpected("sizeadjust"); }
+    void SetRowMoneyFormat(const std::string&) override { unexpected("SetRowMoneyFormat"); }
     void LoadQuantityKeypad() override { unexpected("LoadQuantityKeypad"); }
     void LoadCustomerSelection() override { unexpected("LoadCustomerSelection"); }
     void ShowWindow() override { unexpected("ShowWindow"); }

@@ -374,7 +374,7 @@ bool info::askToSave() {
 }
 
 void info::pointerBack() {
-    ui::SetMousePointer(st_.TouchSettings.MousePointer == ui::vbHourglass ? ui::vbHourglass : ui::vbDefault);
+    ui::SetMousePointer(RegisterPointer(st_) == ui::vbHourglass ? ui::vbHourglass : ui::vbDefault);
 }
 
 void info::vaBtn1_Click(int index) {

@@ -278,7 +278,7 @@ void lookupP::Form_Load() {
 void lookupP::Form_Activate() {
     hiddenBySearch_ = false;
     KeyLatch = 0;
-    ui::SetMousePointer(st_.TouchSettings.MousePointer != 0 ? st_.TouchSettings.MousePointer : ui::vbDefault);
+    ui::SetMousePointer(RegisterPointer(st_));
     Label2->setText("Description:");
     const LookupModeInfo& m = LookupModeOf(st_.DialogExchange.LookupMode);
     Label1->setText(m.Heading);
@@ -541,7 +541,7 @@ void lookupP::Search() {
 }
 
 void lookupP::Form_Unload() {
-    ui::SetMousePointer(st_.TouchSettings.MousePointer != 0 ? st_.TouchSettings.MousePointer : ui::vbDefault);
+    ui::SetMousePointer(RegisterPointer(st_));
     try {
         st_.DbHandles.Product1.setIndex("Product Code");
     } catch (const rt::RuntimeError&) {

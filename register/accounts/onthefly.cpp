@@ -122,7 +122,7 @@ bool AddOnTheFlyProduct(RegisterState& st, SalesScreen& screen, const OnTheFlyEn
             }
         });
     }
-    screen.SetMousePointer(st.TouchSettings.MousePointer);
+    screen.SetMousePointer(RegisterPointer(st));
     if (!written) {
         st.DialogExchange.PostFailed = 1;
         return false;

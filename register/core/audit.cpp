@@ -95,5 +95,5 @@ void AuditLog(RegisterState& st, int16_t code) {
     if (st.Settings.cell(SysDefCell::AuditLogOn) == 0) return;
     ui::SetMousePointer(ui::vbHourglass);
     suite::AppendToAuditLog(st, RegisterRetryLimits(st), AuditBlockText(st, code, rt::Now()));
-    ui::SetMousePointer(code == AuditEvent::QuickAdjustLine ? ui::vbDefault : st.TouchSettings.MousePointer);
+    ui::SetMousePointer(code == AuditEvent::QuickAdjustLine ? ui::vbDefault : RegisterPointer(st));
 }

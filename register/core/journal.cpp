@@ -29,11 +29,11 @@ constexpr int kIndexRecords = 1000;
 constexpr int kTenderSlots = 12;
 constexpr int kFoodStampItems = 9;
 
-// The hourglass while the journal works; the touch settings' pointer at every end.
+// The hourglass while the journal works; the register's pointer (RegisterPointer) at every end.
 class BusyPointer {
 public:
     explicit BusyPointer(const RegisterState& st) : st_(st) { ui::SetMousePointer(ui::vbHourglass); }
-    ~BusyPointer() { ui::SetMousePointer(st_.TouchSettings.MousePointer); }
+    ~BusyPointer() { ui::SetMousePointer(RegisterPointer(st_)); }
 
 private:
     const RegisterState& st_;

@@ -59,5 +59,5 @@ void NewTransaction(RegisterState& st, SalesScreen& screen, int16_t mode) {
     screen.updatetransbox();
     screen.ShowOnPole(8, Money());
     screen.ShowOnPole(7, Money());
-    screen.SetMousePointer(st.TouchSettings.MousePointer);
+    screen.SetMousePointer(RegisterPointer(st));
 }

@@ -58,6 +58,8 @@ std::string OpenFailureText(const std::string& description, int number) {
 
 void OPENFILE(RegisterState& st, int16_t& number, suite::PostingNotes* notes) {
     if (number < DbNumber::Products || number > DbNumber::PKeys) return;
+    // The product keys are the touch build's alone: the keyboard build knows no number 12.
+    if (number == DbNumber::PKeys && st.Build == RegisterBuild::Keyboard) return;
     const NumberedDatabase& entry = Numbered(number);
     DbHandlesRecord& h = st.DbHandles;
 

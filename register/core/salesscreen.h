@@ -41,8 +41,8 @@ public:
     virtual void ClearLines(int oldLineCount) = 0;
     // The View menu's two product-information checks cleared and the product picture hidden.
     virtual void HideProductInformation() = 0;
-    // The screen's mouse pointer: the hourglass, or the station's pointer (TouchSettings.MousePointer: the
-    // default arrow, or 2 the cross).
+    // The screen's mouse pointer: the hourglass, or the register's pointer (RegisterPointer: the default
+    // arrow, or 2 the touch settings' cross).
     static constexpr int HourglassPointer = 11;
     static constexpr int DefaultPointer = 0;
     virtual void SetMousePointer(int pointer) = 0;
@@ -126,8 +126,12 @@ public:
     // The height of the screen the window is on (pixels).
     virtual int ScreenHeight() = 0;
     // The window sized and placed for the screen and the touch display mode, centred, its entry box
-    // emptied.
+    // emptied. The keyboard build: laid out and placed by its layout (not centred), its entry box emptied.
     virtual void LayOutWindow() = 0;
+    // The layout's pass alone (CR.sizeadjust): the keyboard build lays the shown window out again.
+    virtual void sizeadjust() = 0;
+    // The format of the lines' amounts in the grid (CR.RowMoneyFormat).
+    virtual void SetRowMoneyFormat(const std::string& format) = 0;
     // The quantity keypad, loaded once for the whole run.
     virtual void LoadQuantityKeypad() = 0;
     // The customer selection, loaded once for the whole run.

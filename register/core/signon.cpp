@@ -134,10 +134,11 @@ password::password(RegisterState& st, QWidget* parent)
     setObjectName("password");
     KeyPreview = true;
 
-    static const char* captions[] = {"Register Locked", "Identify Cashier", "Switch Cashier", "Manager OverRide",
-                                     "Selvo\u00ae Cash Register"};
+    // The start-up's sign-on carries the register's title.
+    const std::string captions[] = {"Register Locked", "Identify Cashier", "Switch Cashier", "Manager OverRide",
+                                    RegisterTitle(st)};
     const bool endsProgram = mode_ == SignOnMode::RegisterLocked || mode_ == SignOnMode::StartUp;
-    setWindowTitle(mode_ >= 0 && mode_ <= 4 ? QString::fromUtf8(captions[mode_]) : QString());
+    setWindowTitle(mode_ >= 0 && mode_ <= 4 ? QString::fromStdString(captions[mode_]) : QString());
 
     Label1 = new QLabel("Identification Required", this);
     Label2 = new QLabel("Enter User ID:", this);
@@ -208,17 +209,22 @@ password::password(RegisterState& st, QWidget* parent)
         top->addLayout(letters);
     }
 
-    ui::On(Text1).GotFocus = [this] {
-        ActiveBox = 1;
-        colourBox(Text1, true);
-    };
+    // Entering a box: the touch build also records which box its keys type into.
+    if (pads_) {
+        ui::On(Text1).GotFocus = [this] {
+            ActiveBox = 1;
+            colourBox(Text1, true);
+        };
+        ui::On(Text2).GotFocus = [this] {
+            ActiveBox = 2;
+            colourBox(Text2, true);
+        };
+    } else {
+        keyboardFocusHandlers();
+    }
     ui::On(Text1).LostFocus = [this] {
         FirstEnterPending = 0;
         colourBox(Text1, false);
-    };
-    ui::On(Text2).GotFocus = [this] {
-        ActiveBox = 2;
-        colourBox(Text2, true);
     };
     ui::On(Text2).LostFocus = [this] { colourBox(Text2, false); };
     auto* labelClick = new FocusOnClick(Text1, this);

@@ -78,6 +78,8 @@ private:
     void typeKey(const std::string& text);
     void restoreSaved();
     void colourBox(QLineEdit* box, bool focused);
+    // The keyboard build's Text1_GotFocus and Text2_GotFocus (signon_keyboard.cpp).
+    void keyboardFocusHandlers();
 
     RegisterState& st_;
     touch::TouchPads* pads_ = nullptr;  // the touch build's keys, Erase button and F5

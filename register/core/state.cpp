@@ -59,6 +59,10 @@ std::string RegisterTitle(const RegisterState& st) {
     return st.Build == RegisterBuild::Keyboard ? "Selvo\u00ae POS Cash Register" : "Selvo\u00ae Cash Register";
 }
 
+int16_t RegisterPointer(const RegisterState& st) {
+    return st.Build == RegisterBuild::Keyboard ? int16_t{0} : st.TouchSettings.MousePointer;
+}
+
 void SetRegisterBuild(RegisterState& st, RegisterBuild build) {
     st.Build = build;
     st.ProgramTitle = RegisterTitle(st);

@@ -242,5 +242,9 @@ struct RegisterState : suite::SuiteState {
 // The title of the register's message boxes: "Selvo® Cash Register" in the touch build, "Selvo® POS Cash
 // Register" in the keyboard build. The only source of that title.
 std::string RegisterTitle(const RegisterState& st);
+// The mouse pointer a window puts back after an hourglass: the touch settings' pointer (0 the default
+// arrow, 2 the cross) in the touch build, the default pointer (0) in the keyboard build. The only source
+// of that pointer.
+int16_t RegisterPointer(const RegisterState& st);
 // Sets the build and, with it, the title that the suite core's boxes take (SuiteState::ProgramTitle).
 void SetRegisterBuild(RegisterState& st, RegisterBuild build);

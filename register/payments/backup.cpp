@@ -56,7 +56,7 @@ bool PassedOver(int number) {
            db::IsLockError(number);
 }
 
-void Restore(const RegisterState& st) { ui::SetMousePointer(st.TouchSettings.MousePointer); }
+void Restore(const RegisterState& st) { ui::SetMousePointer(RegisterPointer(st)); }
 
 }  // namespace
 

@@ -105,7 +105,7 @@ void backit::Dir1_Change() {
 
 void backit::command1_Click(int index) {
     if (index == 1) {
-        ui::SetMousePointer(st_.TouchSettings.MousePointer);
+        ui::SetMousePointer(RegisterPointer(st_));
         reject();
         return;
     }

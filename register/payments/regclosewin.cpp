@@ -87,7 +87,7 @@ RegClose::RegClose(RegisterState& st, StationDevices& devices, QWidget* parent)
 
 void RegClose::command1_Click(int index) {
     if (index == 1) {
-        ui::SetMousePointer(st_.TouchSettings.MousePointer);
+        ui::SetMousePointer(RegisterPointer(st_));
         reject();
         return;
     }
@@ -101,7 +101,7 @@ void RegClose::command1_Click(int index) {
     choices.report80Enabled = Option1[2]->isEnabled();
     choices.drawersEnabled = Check1->isEnabled();
     const CloseOutcome outcome = CloseRegisters(st_, devices_, choices);
-    ui::SetMousePointer(st_.TouchSettings.MousePointer);
+    ui::SetMousePointer(RegisterPointer(st_));
     switch (outcome) {
         case CloseOutcome::NotClosed:
         case CloseOutcome::Closed:

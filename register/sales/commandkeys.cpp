@@ -73,6 +73,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             }
             return;
         case RegisterKey::F2:
+            if (s.Build == RegisterBuild::Keyboard) return;  // no key of the keyboard build
             KeyCode = 0;
             vaBtn2_Click();
             return;
@@ -117,6 +118,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             ShowCardWindow(s, devices(), this);
             return;
         case RegisterKey::F12:
+            if (s.Build == RegisterBuild::Keyboard) return;  // no key of the keyboard build
             KeyCode = 0;
             vaBtn10_Click();
             return;

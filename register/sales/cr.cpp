@@ -196,10 +196,13 @@ int CR::ScreenHeight() {
 
 void CR::LayOutWindow() {
     sizeadjust();
-    suite::CenterForm(static_cast<QWidget&>(*this));
+    // The keyboard layout places the window itself and has no key frames.
+    if (st_.Build == RegisterBuild::Touch) suite::CenterForm(static_cast<QWidget&>(*this));
     Text1->clear();
-    placeframes();
+    if (st_.Build == RegisterBuild::Touch) placeframes();
 }
+
+void CR::SetRowMoneyFormat(const std::string& format) { ExtendedFormat = format; }
 
 void CR::LoadQuantityKeypad() { LoadCRQty(st_, this); }
 
@@ -213,7 +216,7 @@ void CR::ShowWindow() {
     placeWhenFramed();
     Text1->setFocus();
     ui::SetMousePointer(ui::vbDefault);
-    setCursor(st_.TouchSettings.MousePointer == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
+    setCursor(RegisterPointer(st_) == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
 void CR::CloseSplash() {
@@ -237,8 +240,8 @@ void CR::Form_Unload() {
         } catch (const std::exception&) {
         }
     }
-    // 2.
-    puttouchdefs(s, TouchHealth);
+    // 2. The keyboard build keeps no touch settings.
+    if (s.Build == RegisterBuild::Touch) puttouchdefs(s, TouchHealth);
     // 3.
     PoleDisplay(s, *devices_, PoleKind::Clear, Money());
     // 4.

@@ -93,7 +93,7 @@ public:
     // The layout, colours and greying of the register's build (SalesLayout, saleslayout.h).
     void setcolors(int mode);
     void greykeys(int grey) override;
-    void sizeadjust();
+    void sizeadjust() override;
     void placeframes();
     void SysInfo1_DisplayChanged();
     // The keyboard build's layout procedures (KeyboardSalesLayout); the touch build has none of them and
@@ -187,6 +187,7 @@ public:
     void ColourWindow() override;
     int ScreenHeight() override;
     void LayOutWindow() override;
+    void SetRowMoneyFormat(const std::string& format) override;
     void LoadQuantityKeypad() override;
     void LoadCustomerSelection() override;
     void ShowWindow() override;

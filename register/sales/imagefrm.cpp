@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <filesystem>
+#include <stdexcept>
 
 #include "common/posboth.h"
 #include "platform/db/dao.h"
@@ -73,7 +74,14 @@ bool imagefrm::Form_Load() {
     suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
     show();
     ui::DoEvents();
-    cr_ = std::make_unique<CR>(st_, env_);
+    // A build whose sales window has no form yet says so and ends.
+    try {
+        cr_ = std::make_unique<CR>(st_, env_);
+    } catch (const std::logic_error& e) {
+        hide();
+        ui::MsgBox(e.what(), ui::vbInformation, RegisterTitle(st_));
+        return false;
+    }
     cr_->SetSplash(this);
     bool up = false;
     try {

@@ -44,7 +44,7 @@ QuickLookup getinventory2(RegisterState& st, const std::string& code) {
         out.found = false;
     }
     if (!out.found) st.DialogExchange.DialogResult = 1;
-    ui::SetMousePointer(st.TouchSettings.MousePointer);
+    ui::SetMousePointer(RegisterPointer(st));
     return out;
 }
 
@@ -148,7 +148,7 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
                 } catch (const rt::RuntimeError&) {
                 }
             }
-            ui::SetMousePointer(st.TouchSettings.MousePointer);
+            ui::SetMousePointer(RegisterPointer(st));
             // The boxes come once the store is let go.
             if (rangeBox) NumberCheck(outOfRange);
             if (notes.ShowAll()) continue;
@@ -161,7 +161,7 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
         out.adjustmentText = rt::Format(newQty, qtyMask);
         out.summary = "Last Item Updated: " + in.code + ", " + rt::Format(newQty, qtyMask) + ", " +
                       rt::Format(newCost, st.Station.MoneyFormat) + averageText;
-        ui::SetMousePointer(st.TouchSettings.MousePointer);
+        ui::SetMousePointer(RegisterPointer(st));
         const auto s = static_cast<size_t>(kScratchLine);
         st.SaleLine.ProductCode[s] = in.code;
         st.SaleLine.Quantity[s] = adjustment;

@@ -73,8 +73,8 @@ bool ReadStation(RegisterState& s, SalesScreen& screen, const std::string& progr
         unload = true;
         return false;
     }
-    // 10.
-    Skip([&] { gettouchdefs(s, touchHealth); });
+    // 10. The keyboard build keeps no touch settings: touchdef.tvy is not read.
+    if (s.Build == RegisterBuild::Touch) Skip([&] { gettouchdefs(s, touchHealth); });
     // 11. The settings cells: a shared file that cannot be read ends the program.
     bool cells = true;
     Skip([&] { cells = GetSystemDefaults(s, 0); });
@@ -114,9 +114,11 @@ bool EndOfDayQuestion(RegisterState& s, SalesScreen& screen) {
                                   ui::vbYesNoCancel + ui::vbQuestion, RegisterTitle(s));
     if (answer == ui::vbYes) {
         if (CheckAuthorization(s, AuthFunction::CloseRegister, 0) == 0) {
-            screen.greykeys(1);
+            // The keyboard build greys nothing around the window.
+            const bool touch = s.Build == RegisterBuild::Touch;
+            if (touch) screen.greykeys(1);
             screen.OpenCloseRegisters();
-            screen.greykeys(0);
+            if (touch) screen.greykeys(0);
             if (s.Numbering.RegisterOpen != 0 && CheckAuthorization(s, AuthFunction::BypassCloseWarning, 1) != 0)
                 return false;
             return true;
@@ -133,25 +135,35 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     // 21.
     step = 21;
     screen.ColourWindow();
-    // 22. Only the height is tested.
+    const bool touch = s.Build == RegisterBuild::Touch;
+    // 22. Only the height is tested; the keyboard build starts on any screen (its layout fits it).
     step = 22;
     s.Station.ScreenHeight = screen.ScreenHeight();
-    if (s.Station.ScreenHeight <= 480) {
+    if (touch && s.Station.ScreenHeight <= 480) {
         ui::Beep();
         ui::MsgBox("Touch screen resolution must be at least 800 by 600.", ui::vbCritical, RegisterTitle(s));
         screen.SetMousePointer(SalesScreen::DefaultPointer);
         screen.Unload();
         return false;
     }
-    // 23. The product keys; Cancel on their open goes on without them.
+    // 23. The product keys (touch build only); Cancel on their open goes on without them.
     step = 23;
-    {
+    if (touch) {
         int16_t db = DbNumber::PKeys;
         OPENFILE(s, db);
     }
-    // 24.
+    // 24. The keyboard build lays the window out in two passes around its showing: the first without the
+    // on-screen customer display, the second with it when its preference is on.
     step = 24;
     screen.LayOutWindow();
+    if (!touch) {
+        // (The mouse-controlled toolbar's preference is restored here, before the window shows.)
+        step = 27;
+        screen.ShowWindow();
+        step = 24;
+        // (The on-screen customer display's preference is restored here, before the second pass.)
+        screen.sizeadjust();
+    }
     // 25. Store files that stayed held by another station (the cashier answered Cancel) stop the start-up:
     // the register does not sell without its taxes and store texts.
     step = 25;
@@ -160,9 +172,15 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     // 26. The quantity keypad, kept for the whole run.
     step = 26;
     screen.LoadQuantityKeypad();
-    // 27.
+    // 27. The keyboard build's window is shown already: its entry box takes the focus and the pointer
+    // becomes the default one.
     step = 27;
-    screen.ShowWindow();
+    if (touch) {
+        screen.ShowWindow();
+    } else {
+        screen.FocusEntryBox();
+        screen.SetMousePointer(SalesScreen::DefaultPointer);
+    }
     // 28. The customer selection, kept for the whole run; the product lookup chooser is made at each
     // showing and the tender window at its first.
     step = 28;
@@ -175,10 +193,12 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     case 3: s.Station.QuantityFormat = "########0.000 "; break;
     default: s.Station.QuantityFormat = "########0.00 "; break;
     }
-    // 30, 31. The totals at zero in their formats (32: the lines' amount format is the window's).
+    // 30, 31. The totals at zero in their formats.
     s.Station.MoneyFormat = s.Settings.cell(SysDefCell::NoDollarSigns) != 0 ? "########0.00" : "$########0.00";
     const std::string zero = rt::Format(Money(), s.Station.MoneyFormat);
     screen.ShowTotals({zero, zero, zero, "(Quantity Total: " + rt::Format(Money(), s.Station.QuantityFormat) + ")"});
+    // 32. The lines' amount format.
+    screen.SetRowMoneyFormat(RowMoneyFormat(s));
     // 33.
     step = 33;
     screen.updateproductbox();
@@ -229,9 +249,10 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     step = 42;
     if (s.Settings.cell(SysDefCell::RequireCashierId) != 0 || s.Settings.cell(SysDefCell::LockBetweenTransactions) != 0 ||
         s.Settings.AuthLevels[0] != 0) {
-        screen.greykeys(1);
+        // The keyboard build greys nothing around the window.
+        if (touch) screen.greykeys(1);
         const bool signedOn = screen.SignOn();
-        screen.greykeys(0);
+        if (touch) screen.greykeys(0);
         screen.updatetransbox();
         if (!signedOn) {
             screen.Unload();
@@ -256,6 +277,10 @@ std::string StationProgramFolder(const std::string& programFolder) {
     std::string app = programFolder;
     if (!app.empty() && (app.back() == '\\' || app.back() == '/') && app.size() > 1) app.pop_back();
     return app;
+}
+
+std::string RowMoneyFormat(const RegisterState& st) {
+    return st.Build == RegisterBuild::Keyboard && st.Station.ScreenHeight <= 480 ? "#########.00 " : "#########.00  ";
 }
 
 std::string StartUpStepName(int step) {

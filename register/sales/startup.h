@@ -25,6 +25,10 @@ struct StartUpOutcome {
 // The program folder as the station keeps it: without one trailing separator.
 std::string StationProgramFolder(const std::string& programFolder);
 
+// The format of the lines' amounts (CR.RowMoneyFormat): "#########.00  " with two trailing blanks; in the
+// keyboard build on a screen 480 pixels high or less (Station.ScreenHeight) "#########.00 " with one.
+std::string RowMoneyFormat(const RegisterState& st);
+
 // The name the start-up's failure box gives a step from 21 on ("quantity keypad" for step 26).
 std::string StartUpStepName(int step);
 
@@ -33,6 +37,9 @@ std::string StartUpStepName(int step);
 // laid out and shown, the formats, names and receipt lines, the printer, the pole display's and the cash
 // drawer's ports, the cashier's sign-on where the settings ask for it, and the question about a day not
 // closed. A step from 21 on that fails is named in a box (a held register lock and a serial port taken
-// have their own) and the screen unloads.
+// have their own) and the screen unloads. The keyboard build (st.Build) reads no touch settings, opens
+// no product keys, starts on a screen of any size, shows its window before the tax and store texts (laid
+// out once before and once after it shows) and greys nothing around the sign-on and the close of the
+// registers.
 StartUpOutcome RegisterStartUp(RegisterState& st, SalesScreen& screen, const std::string& programFolder,
                                StationDevices& devices, TouchFileHealth& touchHealth);

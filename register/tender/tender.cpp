@@ -720,7 +720,7 @@ void Tender::command1_Click() {
         ui::DoEvents();
         printReceipt(receiptType);
         if (d.DialogResult != 0) {
-            screen_.SetMousePointer(st_.TouchSettings.MousePointer);
+            screen_.SetMousePointer(RegisterPointer(st_));
             Frame1->hide();
             t.PrinterFailed = 1;
             if (ui::MsgBox("A printer error occurred which may have prevented a receipt from being printed.  "
@@ -801,7 +801,7 @@ void Tender::record() {
         return;
     }
     Frame1->hide();
-    screen_.SetMousePointer(st_.TouchSettings.MousePointer);
+    screen_.SetMousePointer(RegisterPointer(st_));
     ForgetCardResults(m_);
     m_.MessageText = kRecordedText;
     commonexit();
@@ -816,7 +816,7 @@ void Tender::notRecorded() {
     ui::Beep();
     m_.MessageText = NotRecordedText();
     ui::MsgBox(m_.MessageText, ui::vbOKOnly + ui::vbInformation, "Transaction Rollback");
-    screen_.SetMousePointer(st_.TouchSettings.MousePointer);
+    screen_.SetMousePointer(RegisterPointer(st_));
     Frame1->hide();
     m_.Recording = 0;
     Command2_Click();

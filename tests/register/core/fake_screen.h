@@ -55,6 +55,8 @@ public:
     MOCK_METHOD(void, ColourWindow, (), (override));
     MOCK_METHOD(int, ScreenHeight, (), (override));
     MOCK_METHOD(void, LayOutWindow, (), (override));
+    MOCK_METHOD(void, sizeadjust, (), (override));
+    MOCK_METHOD(void, SetRowMoneyFormat, (const std::string& format), (override));
     MOCK_METHOD(void, LoadQuantityKeypad, (), (override));
     MOCK_METHOD(void, LoadCustomerSelection, (), (override));
     MOCK_METHOD(void, ShowWindow, (), (override));

@@ -95,6 +95,7 @@ TEST_P(StartUpOnAScreen, RunInOrderAndStopWhereTheyFail) {
                 EXPECT_CALL(screen, ShowWindow());          // 27
                 EXPECT_CALL(screen, LoadCustomerSelection());  // 28
                 EXPECT_CALL(screen, ShowTotals(_)).WillOnce(SaveArg<0>(&zeros));  // 30, 31
+                EXPECT_CALL(screen, SetRowMoneyFormat("#########.00  "));         // 32
                 EXPECT_CALL(screen, updateproductbox());                          // 33
                 EXPECT_CALL(screen, updatetransbox());
                 EXPECT_CALL(screen, CloseSplash());  // after the ports (40)
