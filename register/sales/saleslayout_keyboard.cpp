@@ -239,7 +239,7 @@ void KeyboardSalesLayout::placeWindow(CR& cr) {
     if (st_.Station.ScreenHeight > 600) {
         ui::CenterForm(cr);
     } else {
-        ui::Move(cr, (ui::ScreenWidth() - ui::Width(cr)) / 2, 0);
+        ui::Move(cr, (ui::ScreenWidth() - l.width) / 2, 0);
     }
     // Never above the work area (a task bar along the top of the screen).
     const int workTop = ui::WorkArea().top();
