@@ -102,6 +102,8 @@ public:
     void customerdisplay();
     void drawframeon(const QWidget& topLeft, const QWidget& lowestRight, const std::string& style, int framewidth);
     KeyboardSalesLayout& keyboard() const;
+    // True when the window was made with the keyboard build's form.
+    bool keyboardForm() const;
     // The mouse-controlled toolbar (cr_keyboard.cpp): made by the keyboard form; a button's position
     // (1 to 19) picks its action.
     void buildToolbar();

@@ -81,6 +81,8 @@ KeyboardSalesLayout& CR::keyboard() const {
     return *k;
 }
 
+bool CR::keyboardForm() const { return dynamic_cast<KeyboardSalesLayout*>(layout_.get()) != nullptr; }
+
 void CR::toolbaradjust() { keyboard().toolbaradjust(*this); }
 void CR::customerdisplay() { keyboard().customerdisplay(*this); }
 void CR::drawframeon(const QWidget& topLeft, const QWidget& lowestRight, const std::string& style, int framewidth) {

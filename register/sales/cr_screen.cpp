@@ -152,7 +152,7 @@ void CR::updatetransbox() {
     Label21->setText(identified ? Q(s.CurrentCustomer.CustomerCode) : "Not Identified");
     for (int i : {9, 10, 11}) menuviewarray[At(i)]->setEnabled(identified);
     // 7. The touch menu closes, to open on its headings (the keyboard build has none).
-    if (s.Build == RegisterBuild::Touch) {
+    if (!keyboardForm()) {
         Frame2->hide();
         Label29_Click(99);
     }
@@ -368,7 +368,7 @@ void CR::ShowLine() {
 }
 
 void CR::ShowOnPole(int mode, Money amount) {
-    if (st_.Build == RegisterBuild::Keyboard)
+    if (keyboardForm())
         PoleDisplay(st_, *devices_, keyboard(), static_cast<int16_t>(mode), amount);
     else
         PoleDisplay(st_, *devices_, static_cast<int16_t>(mode), amount);

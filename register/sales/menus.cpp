@@ -187,7 +187,7 @@ void CR::buildMenus() {
          {{0, "&Lock Register", "Ctrl+X"}, {1, "&Identify Cashier", ""}, {2, "&Switch Cashiers", "Ctrl+S"},
           {3, "&Manager OverRide", ""}, {4, "", ""}, {5, "Show &Current Cashier", ""}},
          securearray.data(), &CR::securearray_Click);
-    if (st_.Build == RegisterBuild::Keyboard) {
+    if (keyboardForm()) {
         // The keyboard build's own: the mouse-controlled toolbar and the on-screen customer display in
         // place of the touch options; the second-monitor items and the default colours further down.
         fill("&Preferences",
@@ -218,12 +218,12 @@ void CR::buildMenus() {
     const int monitor = secondMonitorItem();
     for (int i = monitor; i <= monitor + 3; ++i) menuParray[At(i)]->setCheckable(true);
     for (int i = monitor + 1; i <= monitor + 3; ++i) menuParray[At(i)]->setEnabled(false);
-    if (st_.Build == RegisterBuild::Keyboard) {
+    if (keyboardForm()) {
         for (int i : {6, 8}) menuParray[At(i)]->setCheckable(true);
     }
 }
 
-int CR::secondMonitorItem() const { return st_.Build == RegisterBuild::Keyboard ? 13 : 8; }
+int CR::secondMonitorItem() const { return keyboardForm() ? 13 : 8; }
 
 void CR::buildMenuPanel() {
     Frame2 = new QFrame(Body);
@@ -606,7 +606,7 @@ void CR::displayItem(int index) {
 }
 
 void CR::menuParray_Click(int index) {
-    if (st_.Build == RegisterBuild::Keyboard) {
+    if (keyboardForm()) {
         keyboardPreferences(index);
         return;
     }
