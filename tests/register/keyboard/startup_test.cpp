@@ -62,6 +62,7 @@ struct HeightCase {
     int height;
     const char* rowFormat;
 };
+void PrintTo(const HeightCase& c, std::ostream* os) { *os << c.height << " pixels"; }
 struct KeyboardStartUpOnAScreen : KeyboardStore, ::testing::WithParamInterface<HeightCase> {
     StationDevices devices{dev::DeviceMap::ForProgramFolder(app)};
     TouchFileHealth touch;
