@@ -78,6 +78,8 @@ public:
     bool SignOn() override { unexpected("SignOn"); }
     void Unload() override { unexpected("Unload"); }
     void StopRegister() override { unexpected("StopRegister"); }
+    void RestoreMouseToolbar() override { unexpected("RestoreMouseToolbar"); }
+    void CheckCustomerDisplay(bool) override { unexpected("CheckCustomerDisplay"); }
 };
 
 inline constexpr int kProducts = 200000;

@@ -148,4 +148,11 @@ public:
     // A procedure reported that the register must not go on (its message has been shown): the window
     // unloads and closes, and the program ends.
     virtual void StopRegister() = 0;
+
+    // ---- the keyboard build's preferences at start-up ----
+    // Preferences item 6 "&Mouse Contolled Toolbar" checked, and the toolbar put in place of the button
+    // bar (CR.toolbaradjust).
+    virtual void RestoreMouseToolbar() = 0;
+    // Preferences item 8 "&Customer Display Screen" checked or not (the next layout follows it).
+    virtual void CheckCustomerDisplay(bool checked) = 0;
 };

@@ -145,12 +145,56 @@ std::vector<std::string> PoleWrites(RegisterState& st, int16_t kind, Money amoun
     return w;
 }
 
-void PoleDisplay(RegisterState& st, StationDevices& devices, int16_t kind, Money amount) {
+bool PoleDisplay(RegisterState& st, StationDevices& devices, int16_t kind, Money amount) {
     try {
         if (st.Station.CustomerDisplayOn == 1 && devices.MultiMonitorDisplay) devices.MultiMonitorDisplay();
         for (const std::string& bytes : PoleWrites(st, kind, amount)) devices.MSComm2.Output(bytes);
+        return true;
     } catch (const rt::RuntimeError&) {
         // The display keeps what reached it; the caller goes on.
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+PoleScreenLines OnScreenPoleLines(const RegisterState& st, int16_t kind, Money amount) {
+    PoleScreenLines l;
+    const std::string amountText = rt::Format(amount, st.Station.MoneyFormat);
+    std::string description;
+    const int line = st.TransHeader.CurrentLine;
+    if (line >= 0 && line < kLineSlots) description = rt::Left(st.SaleLine.DescriptionOne[static_cast<size_t>(line)], 25);
+    switch (kind) {
+    case PoleKind::CurrentLine:
+        l.Upper = description;
+        l.Lower = amountText;
+        break;
+    case PoleKind::TotalDue:
+        l.Upper = "";
+        l.Lower = "TOTAL" + std::string(10, ' ') + amountText;
+        break;
+    case PoleKind::Change:
+        l.Upper = "";
+        l.Lower = "CHANGE" + std::string(10, ' ') + amountText;
+        break;
+    case PoleKind::Idle:
+        l.UpperAlign = l.LowerAlign = PoleAlign::Centre;
+        l.Upper = rt::Trim(st.MiscText.PoleLine1);
+        l.Lower = rt::Trim(st.MiscText.PoleLine2);
+        break;
+    case PoleKind::Clear:
+        l.Upper = "";
+        l.Lower = "";
+        break;
+    default: break;
+    }
+    return l;
+}
+
+void PoleDisplay(RegisterState& st, StationDevices& devices, OnScreenPole& screen, int16_t kind, Money amount) {
+    if (!PoleDisplay(st, devices, kind, amount)) return;
+    if (st.StationSettings.CustomerDisplayScreen() != 1) return;
+    try {
+        screen.ShowPoleLines(OnScreenPoleLines(st, kind, amount));
     } catch (const std::exception&) {
     }
 }

@@ -243,7 +243,7 @@ void CR::Form_Unload() {
     // 2. The keyboard build keeps no touch settings.
     if (s.Build == RegisterBuild::Touch) puttouchdefs(s, TouchHealth);
     // 3.
-    PoleDisplay(s, *devices_, PoleKind::Clear, Money());
+    ShowOnPole(PoleKind::Clear, Money());
     // 4.
     try {
         suite::HelpQuit(s.Help);

@@ -35,6 +35,10 @@
 class QAction;
 class Multimon;
 class SalesLayout;
+class KeyboardSalesLayout;
+namespace ui {
+class ToolBar;
+}
 
 // What the register's start-up takes from the program around it.
 struct RegisterEnvironment {
@@ -92,6 +96,18 @@ public:
     void sizeadjust() override;
     void placeframes();
     void SysInfo1_DisplayChanged();
+    // The keyboard build's layout procedures (KeyboardSalesLayout); the touch build has none of them and
+    // asking its window for them fails loudly (std::logic_error).
+    void toolbaradjust();
+    void customerdisplay();
+    void drawframeon(const QWidget& topLeft, const QWidget& lowestRight, const std::string& style, int framewidth);
+    KeyboardSalesLayout& keyboard() const;
+    // True when the window was made with the keyboard build's form.
+    bool keyboardForm() const;
+    // The mouse-controlled toolbar (cr_keyboard.cpp): made by the keyboard form; a button's position
+    // (1 to 19) picks its action.
+    void buildToolbar();
+    void Toolbar1_ButtonClick(int position);
 
     // Product keys.
     void getpkeys();
@@ -184,6 +200,9 @@ public:
     void DrawRow(int line) override;
     void ScrollUpTo(int line) override;
     void ScrollDownTo(int line) override;
+    // The keyboard build's preferences restored at start-up (cr_keyboard.cpp).
+    void RestoreMouseToolbar() override;
+    void CheckCustomerDisplay(bool checked) override;
 
     // The customer display on the second monitor (Preferences items 8 to 11, menus.cpp): the check marks
     // it reads, and the items' state once it has closed.
@@ -207,7 +226,8 @@ public:
     // Controls.
     QWidget* Body = nullptr;
     ui::Panel3D* Panel3D1 = nullptr;
-    std::array<ui::ColorButton*, 12> vaBtn{};  // 1 to 11
+    std::array<ui::ColorButton*, 12> vaBtn{};  // 1 to 11 (touch build), 1 and 3 to 9 (keyboard build)
+    ui::ToolBar* Toolbar1 = nullptr;            // keyboard build
     QLineEdit* Text1 = nullptr;
     QLabel* Label25 = nullptr;  // banner: sales return, or the cashier
     QLabel* Image1 = nullptr;   // product-information indicator
@@ -225,7 +245,7 @@ public:
     QLabel *Label2 = nullptr, *Label6 = nullptr, *label7 = nullptr, *Label30 = nullptr;
     ui::Frame3D* Frame1 = nullptr;  // "Printing...."
     QLabel* Label27 = nullptr;
-    QFrame* Frame2 = nullptr;       // the touch menu panel
+    QFrame* Frame2 = nullptr;       // the touch menu panel (the keyboard build's display is its layout's)
     ui::ColorButton* Command1 = nullptr;
     QFrame* Frame3 = nullptr;       // letter keys
     std::array<ui::ColorButton*, 39> Letters1{};
@@ -240,7 +260,7 @@ public:
     std::array<QAction*, 16> mnuoptionarray{};
     std::array<QAction*, 15> menuviewarray{};  // 1 to 14
     std::array<QAction*, 6> securearray{};
-    std::array<QAction*, 14> menuParray{};     // 1 to 13
+    std::array<QAction*, 19> menuParray{};     // 1 to 13 (touch build), 1 to 18 (keyboard build)
     std::array<QAction*, 4> mhelparray{};      // contents, search, separator, About
     // The touch menu panel Frame2: the six headings, the 48 item buttons and their captions.
     std::array<QLabel*, 6> Label29{};
@@ -271,6 +291,10 @@ private:
     // what it shows between sales.
     void showSecondMonitor();
     void displayItem(int index);
+    // The keyboard build's Preferences menu (cr_keyboard.cpp), and the position of its first
+    // second-monitor item ("&Show Second Monitor": 8 in the touch build, 13 in the keyboard build).
+    void keyboardPreferences(int index);
+    int secondMonitorItem() const;
     void drawRow(int row, bool withReadBack);
     // The window's size and place of sizeadjust (its outer size, frame included, which is known only
     // once the window is shown and framed).

@@ -151,9 +151,11 @@ void CR::updatetransbox() {
     const bool identified = s.CurrentCustomer.Identified == -1;
     Label21->setText(identified ? Q(s.CurrentCustomer.CustomerCode) : "Not Identified");
     for (int i : {9, 10, 11}) menuviewarray[At(i)]->setEnabled(identified);
-    // 7. The touch menu closes, to open on its headings.
-    Frame2->hide();
-    Label29_Click(99);
+    // 7. The touch menu closes, to open on its headings (the keyboard build has none).
+    if (!keyboardForm()) {
+        Frame2->hide();
+        Label29_Click(99);
+    }
     // 8.
     if (h.TransDollarDiscount > Money()) {
         Label22->setText(Q(rt::Format(h.TransDollarDiscount, s.Station.MoneyFormat)));
@@ -365,7 +367,12 @@ void CR::ShowLine() {
     showit();
 }
 
-void CR::ShowOnPole(int mode, Money amount) { PoleDisplay(st_, *devices_, static_cast<int16_t>(mode), amount); }
+void CR::ShowOnPole(int mode, Money amount) {
+    if (keyboardForm())
+        PoleDisplay(st_, *devices_, keyboard(), static_cast<int16_t>(mode), amount);
+    else
+        PoleDisplay(st_, *devices_, static_cast<int16_t>(mode), amount);
+}
 
 void CR::ShowIdRequired(bool shown) {
     if (Multimon* display = customerDisplay()) display->Label5->setVisible(shown);

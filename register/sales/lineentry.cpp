@@ -14,7 +14,7 @@
 
 void CR::Text1_KeyPress(int& KeyAscii) {
     // While the touch menu panel shows, its Exit button is the default and the cancel button.
-    if ((KeyAscii == 13 || KeyAscii == 27) && Frame2->isVisible()) {
+    if ((KeyAscii == 13 || KeyAscii == 27) && Frame2 && Frame2->isVisible()) {
         KeyAscii = 0;
         command1_Click();
         return;

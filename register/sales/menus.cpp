@@ -187,13 +187,27 @@ void CR::buildMenus() {
          {{0, "&Lock Register", "Ctrl+X"}, {1, "&Identify Cashier", ""}, {2, "&Switch Cashiers", "Ctrl+S"},
           {3, "&Manager OverRide", ""}, {4, "", ""}, {5, "Show &Current Cashier", ""}},
          securearray.data(), &CR::securearray_Click);
-    fill("&Preferences",
-         {{1, "&Primary Text Color", ""}, {2, "Main Input Box &Background Color", ""},
-          {3, "Main &Input Box Text Color", ""}, {4, "&Focused Text Box Color", ""}, {5, "", ""},
-          {6, "&Touch Screen Options", ""}, {7, "", ""}, {8, "&Show Second Monitor", ""},
-          {9, "Show Register &Open", ""}, {10, "Show &Register Closed", ""}, {11, "S&how Slide Show", ""},
-          {12, "", ""}, {13, "&Default Colors", ""}},
-         menuParray.data(), &CR::menuParray_Click);
+    if (keyboardForm()) {
+        // The keyboard build's own: the mouse-controlled toolbar and the on-screen customer display in
+        // place of the touch options; the second-monitor items and the default colours further down.
+        fill("&Preferences",
+             {{1, "&Primary Text Color", ""}, {2, "Main Input Box &Background Color", ""},
+              {3, "Main &Input Box Text Color", ""}, {4, "&Focused Text Box Color", ""}, {5, "", ""},
+              {6, "&Mouse Contolled Toolbar", ""}, {7, "", ""}, {8, "&Customer Display Screen", ""},
+              {9, "Customer Display Back&ground", ""}, {10, "Customer Display &Text Color", ""},
+              {11, "Customer Display Fr&ame Color", ""}, {12, "", ""}, {13, "&Show Second Monitor", ""},
+              {14, "Show Register &Open", ""}, {15, "Show &Register Closed", ""}, {16, "S&how Slide Show", ""},
+              {17, "", ""}, {18, "&Default Colors", ""}},
+             menuParray.data(), &CR::menuParray_Click);
+    } else {
+        fill("&Preferences",
+             {{1, "&Primary Text Color", ""}, {2, "Main Input Box &Background Color", ""},
+              {3, "Main &Input Box Text Color", ""}, {4, "&Focused Text Box Color", ""}, {5, "", ""},
+              {6, "&Touch Screen Options", ""}, {7, "", ""}, {8, "&Show Second Monitor", ""},
+              {9, "Show Register &Open", ""}, {10, "Show &Register Closed", ""}, {11, "S&how Slide Show", ""},
+              {12, "", ""}, {13, "&Default Colors", ""}},
+             menuParray.data(), &CR::menuParray_Click);
+    }
     fill("&Help",
          {{0, "&Contents", "F1"}, {1, "&Search For Help On...", ""}, {2, "", ""},
           {3, "&About Selvo 2000 Point-of-Sale", ""}},
@@ -201,9 +215,15 @@ void CR::buildMenus() {
 
     for (int i : {6, 9}) mnuoptionarray[At(i)]->setCheckable(true);
     for (int i : {4, 5}) menuviewarray[At(i)]->setCheckable(true);
-    for (int i : {8, 9, 10, 11}) menuParray[At(i)]->setCheckable(true);
-    for (int i : {9, 10, 11}) menuParray[At(i)]->setEnabled(false);
+    const int monitor = secondMonitorItem();
+    for (int i = monitor; i <= monitor + 3; ++i) menuParray[At(i)]->setCheckable(true);
+    for (int i = monitor + 1; i <= monitor + 3; ++i) menuParray[At(i)]->setEnabled(false);
+    if (keyboardForm()) {
+        for (int i : {6, 8}) menuParray[At(i)]->setCheckable(true);
+    }
 }
+
+int CR::secondMonitorItem() const { return keyboardForm() ? 13 : 8; }
 
 void CR::buildMenuPanel() {
     Frame2 = new QFrame(Body);
@@ -528,13 +548,14 @@ void CR::securearray_Click(int index) {
 
 Multimon* CR::customerDisplay() const { return multimon_ && multimon_->loaded() ? multimon_.data() : nullptr; }
 
-bool CR::ShowOpenChecked() const { return menuParray[9]->isChecked(); }
-bool CR::ShowClosedChecked() const { return menuParray[10]->isChecked(); }
-bool CR::SlideShowChecked() const { return menuParray[11]->isChecked(); }
+bool CR::ShowOpenChecked() const { return menuParray[At(secondMonitorItem() + 1)]->isChecked(); }
+bool CR::ShowClosedChecked() const { return menuParray[At(secondMonitorItem() + 2)]->isChecked(); }
+bool CR::SlideShowChecked() const { return menuParray[At(secondMonitorItem() + 3)]->isChecked(); }
 
 void CR::CustomerDisplayClosed() {
-    for (int i : {8, 9, 10, 11}) menuParray[At(i)]->setChecked(false);
-    for (int i : {9, 10, 11}) menuParray[At(i)]->setEnabled(false);
+    const int monitor = secondMonitorItem();
+    for (int i = monitor; i <= monitor + 3; ++i) menuParray[At(i)]->setChecked(false);
+    for (int i = monitor + 1; i <= monitor + 3; ++i) menuParray[At(i)]->setEnabled(false);
 }
 
 void CR::showSecondMonitor() {
@@ -585,6 +606,10 @@ void CR::displayItem(int index) {
 }
 
 void CR::menuParray_Click(int index) {
+    if (keyboardForm()) {
+        keyboardPreferences(index);
+        return;
+    }
     RegisterState& s = st_;
     auto& ss = s.StationSettings;
     try {

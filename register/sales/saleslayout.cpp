@@ -49,9 +49,9 @@ constexpr int kKeyTops[3] = {180, 1060, 1940};
 std::unique_ptr<SalesLayout> MakeSalesLayout(RegisterState& st) {
     switch (st.Build) {
         case RegisterBuild::Touch: return std::make_unique<TouchSalesLayout>(st);
-        case RegisterBuild::Keyboard: break;
+        case RegisterBuild::Keyboard: return std::make_unique<KeyboardSalesLayout>(st);
     }
-    throw std::logic_error(kKeyboardLayoutNotBuilt);
+    throw std::logic_error("no sales window layout for this register build");
 }
 
 // ---- the touch form -------------------------------------------------------------------------------------
@@ -145,8 +145,7 @@ void TouchSalesLayout::colourLetterKeys(CR& cr) {
     }
 }
 
-void TouchSalesLayout::setcolors(CR& cr, int) {
-    const auto& ss = st_.StationSettings;
+void ColourCommonControls(CR& cr, const StationSettingsRecord& ss) {
     cr.Text1->setStyleSheet(Q("QLineEdit { color: " + ui::ColorName(ss.BoxTextColour) +
                               "; background-color: " + ui::ColorName(ss.BoxBackColour) + "; }"));
     cr.Grid1->setForeColor(ss.TextColour);
@@ -154,6 +153,10 @@ void TouchSalesLayout::setcolors(CR& cr, int) {
                       cr.Label20, cr.Label21, cr.Label22, cr.Label23, cr.Label26}) {
         SetFore(l, ss.TextColour);
     }
+}
+
+void TouchSalesLayout::setcolors(CR& cr, int) {
+    ColourCommonControls(cr, st_.StationSettings);
     for (auto* b : cr.Tnumber1) b->setBackColor(st_.TouchSettings.FunctionKeyColour);
     colourLetterKeys(cr);
 }

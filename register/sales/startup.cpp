@@ -157,11 +157,11 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     step = 24;
     screen.LayOutWindow();
     if (!touch) {
-        // (The mouse-controlled toolbar's preference is restored here, before the window shows.)
+        if (s.StationSettings.MouseToolbar != 0) screen.RestoreMouseToolbar();
         step = 27;
         screen.ShowWindow();
         step = 24;
-        // (The on-screen customer display's preference is restored here, before the second pass.)
+        screen.CheckCustomerDisplay(s.StationSettings.CustomerDisplayScreen() != 0);
         screen.sizeadjust();
     }
     // 25. Store files that stayed held by another station (the cashier answered Cancel) stop the start-up:
@@ -228,9 +228,9 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     }
     // 39. Cleared, then the idle text.
     step = 39;
-    PoleDisplay(s, devices, PoleKind::Clear, Money());
+    screen.ShowOnPole(PoleKind::Clear, Money());
     if (poleType == PoleType::CD5220) devices.MSComm2.Output(std::string("\x1b\x5f\x00", 3));
-    PoleDisplay(s, devices, PoleKind::Idle, Money());
+    screen.ShowOnPole(PoleKind::Idle, Money());
     // 40. The cash drawer's port, for the drawer methods that send on it.
     step = 40;
     const int drawerType = s.Settings.cell(SysDefCell::DrawerType);

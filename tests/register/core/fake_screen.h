@@ -64,6 +64,8 @@ public:
     MOCK_METHOD(bool, SignOn, (), (override));
     MOCK_METHOD(void, Unload, (), (override));
     MOCK_METHOD(void, StopRegister, (), (override));
+    MOCK_METHOD(void, RestoreMouseToolbar, (), (override));
+    MOCK_METHOD(void, CheckCustomerDisplay, (bool checked), (override));
 };
 
 using FakeScreen = ::testing::StrictMock<MockSalesScreen>;

@@ -83,6 +83,7 @@ TEST_P(KeyboardStartUpOnAScreen, ShowsTheWindowBeforeTheTextsAndTouchesNoTouchFi
         EXPECT_CALL(screen, ScreenHeight()).WillOnce(Return(c.height));
         EXPECT_CALL(screen, LayOutWindow());
         EXPECT_CALL(screen, ShowWindow());
+        EXPECT_CALL(screen, CheckCustomerDisplay(false));
         EXPECT_CALL(screen, sizeadjust());
         EXPECT_CALL(screen, LoadQuantityKeypad());
         EXPECT_CALL(screen, FocusEntryBox());
@@ -92,6 +93,9 @@ TEST_P(KeyboardStartUpOnAScreen, ShowsTheWindowBeforeTheTextsAndTouchesNoTouchFi
         EXPECT_CALL(screen, SetRowMoneyFormat(c.rowFormat));
         EXPECT_CALL(screen, updateproductbox());
         EXPECT_CALL(screen, updatetransbox());
+        // The pole display and the on-screen display: cleared, then the idle text.
+        EXPECT_CALL(screen, ShowOnPole(8, _));
+        EXPECT_CALL(screen, ShowOnPole(7, _));
         EXPECT_CALL(screen, CloseSplash());
         EXPECT_CALL(screen, SignOn()).WillOnce(Return(true));
         EXPECT_CALL(screen, updatetransbox());

@@ -98,6 +98,8 @@ TEST_P(StartUpOnAScreen, RunInOrderAndStopWhereTheyFail) {
                 EXPECT_CALL(screen, SetRowMoneyFormat("#########.00  "));         // 32
                 EXPECT_CALL(screen, updateproductbox());                          // 33
                 EXPECT_CALL(screen, updatetransbox());
+                EXPECT_CALL(screen, ShowOnPole(8, _));  // 39: cleared, then the idle text
+                EXPECT_CALL(screen, ShowOnPole(7, _));
                 EXPECT_CALL(screen, CloseSplash());  // after the ports (40)
                 EXPECT_CALL(screen, greykeys(1));    // 42
                 EXPECT_CALL(screen, SignOn()).WillOnce(Return(c.stop != Stop::SignOnRefused));

@@ -15,18 +15,16 @@
 
 namespace {
 
-TEST(SalesLayoutOfABuild, TheTouchBuildHasItsFormAndTheKeyboardFormFailsLoudly) {
+TEST(SalesLayoutOfABuild, EachBuildHasItsOwnForm) {
     RegisterState st;
     EXPECT_NE(dynamic_cast<TouchSalesLayout*>(MakeSalesLayout(st).get()), nullptr);
     SetRegisterBuild(st, RegisterBuild::Keyboard);
-    try {
-        MakeSalesLayout(st);
-        ADD_FAILURE() << "the keyboard build was given a layout";
-    } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "The sales window of the keyboard register is not built into this version yet.");
-    }
-    // Never the touch form in its place: the window itself cannot be made.
-    EXPECT_THROW(CR(st, RegisterEnvironment{}), std::logic_error);
+    // Never the touch form in the keyboard build's place.
+    EXPECT_NE(dynamic_cast<KeyboardSalesLayout*>(MakeSalesLayout(st).get()), nullptr);
+    // The touch window has none of the keyboard form's procedures.
+    RegisterState touch;
+    CR cr(touch, RegisterEnvironment{});
+    EXPECT_THROW(cr.toolbaradjust(), std::logic_error);
 }
 
 // The sales window laid out on the sample store, without the start-up around it.
