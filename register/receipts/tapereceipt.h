@@ -15,6 +15,7 @@
 
 #include "register/core/state.h"
 #include "register/receipts/devices.h"
+#include "register/receipts/receiptstore.h"
 
 // One composed line: its items at the columns where they start (counted from 1), as a printer places
 // them; an item that follows a widened amount directly is part of the item before it.
@@ -28,6 +29,12 @@ struct ReceiptLine {
     // items, the tenders, the savings summary, the signature and rental blocks, the statement file and
     // the footer (not their closing blank lines).
     bool counted = false;
+
+    // The laser page's marks (Print80 reads them; the file ignores them).
+    bool pageCheck = false;   // a page check follows the line
+    bool columnHead = false;  // the line belongs to the column-head block, which each new page repeats
+    bool rule = false;        // a rule of that block: drawn as a line when cell 102 is on
+    bool itemsDone = false;   // the first line after the items (a new page then gets no column heads)
 
     // The items padded with blanks to their columns, as the last-receipt file holds the line.
     std::string Text() const;
@@ -51,6 +58,12 @@ struct TapeLayout {
     bool blankBetweenRules = true;
     // Captions 8 and 9 are centred on the line width 40 + w (else on 42).
     bool footerOnLineWidth = false;
+
+    // The laser receipt and invoice (File80, Print80): 80 columns on sheets, the laser cells in place of
+    // the tape's; the heading on 80 (an empty caption made " " in memory) and four blank lines, the
+    // invoice marker and lines, the customer and transaction block in two columns, the column heads
+    // between rules, the item lines on 80 and the totals at column 68; every blank line " ".
+    bool laser = false;
 };
 
 inline constexpr TapeLayout kFiledTape{};
@@ -62,6 +75,10 @@ inline constexpr TapeLayout kPrintedTape{.textHeading = false,
                                          .layawayNote = "**Item placed on layaway**",
                                          .blankBetweenRules = false,
                                          .footerOnLineWidth = true};
+inline constexpr TapeLayout kFiledLaser{.laser = true};
+// Print80's lines: PrintHeading prints the heading in their place; the lines from the first item line on
+// carry their page checks.
+inline constexpr TapeLayout kPrintedLaser{.textHeading = false, .openTransactions = false, .laser = true};
 
 // Where the composed lines go, one finished line at a time.
 class ReceiptSink {
@@ -93,3 +110,16 @@ void File40(RegisterState& st, StationDevices& devices);
 // leaves DialogResult 0, or 1 after a failure, which it does not show: the job being printed is aborted
 // and nothing more is printed. A statement file in use is retried, then asked about ("  (Sub: Print40)").
 void Print40(RegisterState& st, StationDevices& devices);
+
+
+// Composes the receipt in `layout` into the last-receipt file and files it in `group` (putreceipt);
+// DialogResult := 0 after the filing. A file in use is retried, then asked about ("  (Sub: " + `name`
+// + ")"); any other failure is shown (" in " + lower-case `name` + ". (ERROR: ") and ends the
+// composition unfiled, DialogResult unchanged.
+void FileReceipt(RegisterState& st, const TapeLayout& layout, ReceiptGroup group, const std::string& name);
+
+// Prints a line on the printer object: each item at its column of the current font.
+void PrintReceiptLine(prn::Printer& p, const ReceiptLine& line);
+
+// A recording time in the medium time format ("10:30 AM"); a text that is no time stays as it is.
+std::string ReceiptMediumTime(const std::string& recordTime);
