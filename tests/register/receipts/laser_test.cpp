@@ -16,6 +16,7 @@
 #include "register/receipts/laser.h"
 #include "register/receipts/printer.h"
 #include "register/receipts/receiptstore.h"
+#include "register/tender/tender.h"
 #include "tests/register/receipts/tape_scenarios.h"
 #include "tests/support/support.h"
 
@@ -551,6 +552,20 @@ TEST_F(LaserPrint, CaptionSevenNeverPrints) {
     EXPECT_EQ(st.OpenTransactionReceipt, 1);
 }
 
+TEST_F(LaserPrint, AStatementFileThatCannotBeReadAbortsTheCopysJobWithoutABox) {
+    t.cell(C::LaserStatementFile, 3);
+    t.cell(C::LaserCopies, 2);
+    std::filesystem::create_directories(t.f.dataFile("RCPT80C.TXT"));
+    Items(1);
+    st.DialogExchange.DialogResult = 0;
+    Print();
+    EXPECT_EQ(st.DialogExchange.DialogResult, 1);
+    ASSERT_EQ(jobs().size(), 1u);  // no second copy
+    EXPECT_EQ(jobs()[0].state, prn::RecordedJob::State::Aborted);
+    EXPECT_FALSE(t.station.devices.Printer->DocumentOpen());
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 TEST_F(LaserPrint, APrinterFailureMidCopyAbortsItsJobWithoutABox) {
     t.cell(C::LaserCopies, 2);
     Items(3);
@@ -560,6 +575,46 @@ TEST_F(LaserPrint, APrinterFailureMidCopyAbortsItsJobWithoutABox) {
     EXPECT_EQ(st.DialogExchange.DialogResult, 1);
     ASSERT_EQ(jobs().size(), 1u);
     EXPECT_EQ(jobs()[0].state, prn::RecordedJob::State::Aborted);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The tender window's print and file steps, as its OK and its F7 call them.
+class StepsTender : public Tender {
+public:
+    using Tender::fileReceipt;
+    using Tender::printReceipt;
+    using Tender::Tender;
+};
+
+TEST_F(LaserPrint, TheTenderWindowPrintsTheLaserReceiptForEveryTypeAboveOne) {
+    Items(1);
+    StepsTender w(st, t.screen, t.station.devices, nullptr);
+    for (int type : {2, 3, 9}) {
+        SCOPED_TRACE(type);
+        t.station.recording->jobs.clear();
+        st.DialogExchange.DialogResult = 0;
+        w.printReceipt(type);
+        EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+        ASSERT_EQ(t.station.recording->Delivered().size(), 1u);
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(LaserPrint, TheTenderWindowFilesTheLaserReceiptForTypeTwoAndAnOpenTransactionAsKindFive) {
+    Items(1);
+    st.Settings.Captions[7] = "WORK ORDER";
+    StepsTender w(st, t.screen, t.station.devices, nullptr);
+    w.fileReceipt(2, true);
+    const std::string receipt = t.LastReceipt();
+    EXPECT_EQ(st.ReceiptKind, ReceiptKinds::OpenTransaction);
+    EXPECT_EQ(st.OpenTransactionReceipt, 0);
+    EXPECT_EQ(LineWith(receipt, "WORK ORDER"), std::string(35, ' ') + "WORK ORDER");
+    EXPECT_EQ(receipt.find("CHANGE"), std::string::npos);
+    EXPECT_EQ(t.Filed("003012"), receipt);
     EXPECT_TRUE(prompts.shown().empty());
 }
 
