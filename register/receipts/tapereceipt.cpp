@@ -189,10 +189,22 @@ struct TailColumns {
 };
 
 TailColumns TapeTail(int w) {
-    return {w + 31, w + 32, 31, "", 4, 11, 23, 26, 9, 11, 11, 15, 8, 6, 13, 15, 17, 25, 21, 1, 11, 6, 26, 1, 10};
+    return {.amount10 = w + 31, .amount9 = w + 32, .nameEnd = 31, .discountEnd = "",
+            .discountPercent = 4, .discount = 11, .subtotal = 23, .total = 26,
+            .stampItemsTotal = 9, .stampsReceived = 11, .nonStampItems = 11, .stampItems = 15,
+            .stampsToCustomer = 8, .stampsFromCustomer = 6, .cashFrom = 13, .cashTo = 15,
+            .tenderTotal = 17, .change = 25, .onAccount = 21,
+            .starsAt = 1, .summaryAt = 11, .savingsLabel = 6, .savingsAmount = 26,
+            .signatureAt = 1, .dueAt = 10};
 }
-// The laser receipt's: every amount ends at column 77.
-constexpr TailColumns kLaserTail{68, 69, 68, " ", 17, 17, 60, 63, 46, 48, 48, 52, 45, 43, 50, 52, 54, 62, 58, 20, 30, 25, 46, 21, 30};
+// The laser receipt's: every amount ends at column 77, every label but the discount's at 67.
+constexpr TailColumns kLaserTail{.amount10 = 68, .amount9 = 69, .nameEnd = 68, .discountEnd = " ",
+                                 .discountPercent = 17, .discount = 17, .subtotal = 60, .total = 63,
+                                 .stampItemsTotal = 46, .stampsReceived = 48, .nonStampItems = 48, .stampItems = 52,
+                                 .stampsToCustomer = 45, .stampsFromCustomer = 43, .cashFrom = 50, .cashTo = 52,
+                                 .tenderTotal = 54, .change = 62, .onAccount = 58,
+                                 .starsAt = 20, .summaryAt = 30, .savingsLabel = 25, .savingsAmount = 46,
+                                 .signatureAt = 21, .dueAt = 30};
 
 // Sets ReceiptKind as the layout's set-up does.
 int16_t SetTapeReceiptKind(RegisterState& st, const TapeLayout& layout) {

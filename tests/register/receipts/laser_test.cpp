@@ -211,6 +211,23 @@ TEST_F(LaserFile, ACompanyAndATaxNumberTakeTheNextFreeAddressLines) {
     EXPECT_EQ(lines[13], " ");
 }
 
+TEST_F(LaserFile, AnEmptyPhoneStillTakesItsAddressLine) {
+    OneLine();
+    t.cell(C::LaserNameAddress, 1);
+    t.cell(C::LaserPhone, 1);
+    t.cell(C::LaserTaxNumber, 1);
+    st.TransHeader.ExemptSet = 1;
+    CurrentCustomerRecord& cu = st.CurrentCustomer;
+    cu.Identified = -1;
+    cu.FirstName = "JO";
+    cu.City = "AVON";
+    cu.TaxNumber = "TX-9";
+    const std::vector<std::string> lines = Lines(File());
+    ASSERT_GE(lines.size(), 14u);
+    EXPECT_EQ(lines[10], std::string(49, ' ') + "Salesperson: N/A");  // the empty phone on the left
+    EXPECT_EQ(lines[11], "    Tax No.: TX-9" + std::string(32, ' ') + "Date: 13-Dec-26");
+}
+
 TEST_F(LaserFile, AReceiptWithChangeDueIsNoInvoiceButCarriesTheInvoiceLines) {
     OneLine();
     t.cell(C::LaserInvoiceDefault, 1);

@@ -58,13 +58,14 @@ public:
     void SetUp() override {
         data = (tmp.path() / "app" / "posdata").string();
         store::RegisterWithLayer();
+        // The sample store's dated rows follow the clock: it is set before the store is laid.
+        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
         testsupport::CopyStore(testsupport::StoreKind::SampleData, tmp.path() / "app");
         st.Station.AppPath = (tmp.path() / "app").string();
         st.Station.DataPath = data + "/";
         st.Station.ComputerName = "REG1";
         st.StationSettings.RetryCount = 3;
         st.Cashier.EmployeeId = "CASH";
-        rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
         ASSERT_TRUE(OpenDb(st, DbNumber::Products));
         BuildStore();
         BuildTransaction();
