@@ -436,7 +436,8 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
                     ++emptyCaptions;
                     continue;
                 }
-                out.tab(CenterColumn(cap[static_cast<size_t>(c)], static_cast<int16_t>(w + 39))).text(cap[static_cast<size_t>(c)]);
+                const std::string& caption = cap[static_cast<size_t>(c)];
+                out.tab(CenterColumn(caption, static_cast<int16_t>(w + 39))).text(caption);
                 line();
             }
             for (int i = 0; i < emptyCaptions; ++i) blank();
@@ -516,7 +517,8 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             const std::string amountText = Amount9(amount);
 
             auto quantityLine = [&] {
-                out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(14).text("@").field(15, unit, 9).tab(26).text(mark);
+                out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(14).text("@");
+                out.field(15, unit, 9).tab(26).text(mark);
                 out.field(w + 32, amountText, 9);
                 line();
             };
@@ -588,7 +590,8 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             }
             if (cell(C::TapePriceMethod) != 0) {
                 if (L.PercentDiscount[k] != 0 || L.DollarDiscount[k] != Money()) {
-                    out.tab(4).text("** Item Discounted ").tab(23).text(rt::Format(L.PercentDiscount[k], "##0.0%") + " **");
+                    out.tab(4).text("** Item Discounted ").tab(23);
+                    out.text(rt::Format(L.PercentDiscount[k], "##0.0%") + " **");
                     line();
                 } else if (L.PriceLevel[k] == 1) {
                     out.tab(4).text("** Item Sale Priced **");
@@ -701,7 +704,8 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
                 else
                     total10(col.discount, std::string("TRANSACTION DISCOUNT") + col.discountEnd, -T.DiscountAmount);
             }
-            if (st.TaxTable.On1 != 0 || st.TaxTable.On2 != 0 || st.TaxTable.On3 != 0) total10(col.subtotal, "SUBTOTAL", T.SaleTotal);
+            if (st.TaxTable.On1 != 0 || st.TaxTable.On2 != 0 || st.TaxTable.On3 != 0)
+                total10(col.subtotal, "SUBTOTAL", T.SaleTotal);
             taxLines(false);
             blank();
             total10(col.total, "TOTAL", T.SaleTotal + T.TaxTotal);
@@ -786,7 +790,8 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     }
     if (own(C::TapeDueDate, C::LaserDueDate) != 0 && rental) {
         blank();
-        out.tab(col.dueAt).text("DUE DATE: " + rt::Format(rt::DateAdd("d", st.StationSettings.RentalTime, rt::Today()), "Medium Date"));
+        const rt::Date dueDate = rt::DateAdd("d", st.StationSettings.RentalTime, rt::Today());
+        out.tab(col.dueAt).text("DUE DATE: " + rt::Format(dueDate, "Medium Date"));
         line();
         const std::string dueTime = st.StationSettings.RentalKeep == -1
                                         ? ReceiptMediumTime(st.TransHeader.RecordTime)

@@ -484,8 +484,9 @@ TEST_F(LaserPrint, CopiesAndTheQuestionBetweenThem) {
         std::vector<int> answers;
         size_t jobs;
     };
-    for (const Case& c : {Case{0, 0, {}, 1}, Case{1, 1, {}, 1}, Case{3, 0, {}, 3}, Case{3, 1, {ui::vbYes, ui::vbYes}, 3},
-                          Case{3, 1, {ui::vbNo}, 1}}) {
+    const Case cases[] = {{0, 0, {}, 1}, {1, 1, {}, 1}, {3, 0, {}, 3}, {3, 1, {ui::vbYes, ui::vbYes}, 3},
+                          {3, 1, {ui::vbNo}, 1}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.copies << " copies, pause " << c.pause);
         TapeStation s;
         s.cell(C::LaserCopies, c.copies);
