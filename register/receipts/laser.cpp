@@ -101,8 +101,8 @@ private:
 }  // namespace
 
 void File80(RegisterState& st, StationDevices& devices) {
-    (void)devices;  // the laser text chooses no printer font
-    FileReceipt(st, kFiledLaser, ReceiptGroup::Printer80, "File80");
+    ReceiptFileSink sink(st, ReceiptGroup::Printer80);
+    sink.FileReceipt(devices, [&] { ComposeTapeReceipt(st, sink, kFiledLaser); }, false);
 }
 
 void PrintHeading(RegisterState& st, StationDevices& devices) {

@@ -40,7 +40,9 @@ public:
     LineWriter(ReceiptSink& sink, std::string blank) : sink_(sink), blank_(std::move(blank)) {}
 
     // Whether the lines from here on count toward the document breaks.
-    void counting(bool on) { counted_ = on; }
+    void counting(bool on) { counted_ = on || countAll_; }
+    // Every line from here on is counted (the tractor-fed receipt's body).
+    void countAll() { countAll_ = counted_ = true; }
     // Whether a page check follows the lines from here on (the laser page's).
     void checking(bool on) { checked_ = on; }
     // Marks of the next line ended (the laser page's column-head block and end of the items).
@@ -139,6 +141,7 @@ private:
     ReceiptLine line_;
     int next_ = 0;  // the column of the next item; 0: it continues the last one
     bool counted_ = false;
+    bool countAll_ = false;
     bool checked_ = false;
     ReceiptLine marks_;
     bool widened_ = false;
@@ -157,6 +160,11 @@ std::string QuantityMask(int decimals) {
 }
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(std::max(n, 0)), c); }
+std::string RepeatText(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
 
 // The first `count` characters of a text.
 std::string LeftChars(const std::string& s, int count) {
@@ -175,36 +183,41 @@ std::string CommentBefore(const RegisterState& st, int slot, int column) {
 }
 
 
-// The columns of the totals and everything after them.
-struct TailColumns {
-    int amount10, amount9;  // the 10- and 9-character amount fields
-    int nameEnd;            // a tax or tender name ends just before this column
-    const char* discountEnd;
-    int discountPercent, discount, subtotal, total;
-    int stampItemsTotal, stampsReceived, nonStampItems, stampItems, stampsToCustomer, stampsFromCustomer;
-    int cashFrom, cashTo;
-    int tenderTotal, change, onAccount;
-    int starsAt, summaryAt, savingsLabel, savingsAmount;
-    int signatureAt, dueAt;
+// The settings cells of a layout's group: the same switch for the tape and the tractor-fed receipt.
+struct CellGroup {
+    int invoiceDefault, taxNumber, format, nameAddress, customerCode, phone, salesperson, taxMark, foodStampMark,
+        rentalPrefix, priceMethod, onAccount, signOrders, signCards, signInHouse, listVsYour, rentalSignature, dueDate,
+        statementFile;
 };
+constexpr CellGroup kTapeCells{
+    .invoiceDefault = C::TapeInvoiceDefault, .taxNumber = C::TapeTaxNumber, .format = C::TapeFormat,
+    .nameAddress = C::TapeNameAddress, .customerCode = C::TapeCustomerCode, .phone = C::TapePhone,
+    .salesperson = C::TapeSalesperson, .taxMark = C::TapeTaxMark, .foodStampMark = C::TapeFoodStampMark,
+    .rentalPrefix = C::TapeRentalPrefix, .priceMethod = C::TapePriceMethod, .onAccount = C::TapeOnAccount,
+    .signOrders = C::TapeSignOrders, .signCards = C::TapeSignCards, .signInHouse = C::TapeSignInHouse,
+    .listVsYour = C::TapeListVsYour, .rentalSignature = C::TapeRentalSignature, .dueDate = C::TapeDueDate,
+    .statementFile = C::TapeStatementFile};
+constexpr CellGroup kTractorCells{
+    .invoiceDefault = C::TractorInvoiceDefault, .taxNumber = C::TractorTaxNumber, .format = C::TractorFormat,
+    .nameAddress = C::TractorNameAddress, .customerCode = C::TractorCustomerCode, .phone = C::TractorPhone,
+    .salesperson = C::TractorSalesperson, .taxMark = C::TractorTaxMark, .foodStampMark = C::TractorFoodStampMark,
+    .rentalPrefix = C::TractorRentalPrefix, .priceMethod = C::TractorPriceMethod, .onAccount = C::TractorOnAccount,
+    .signOrders = C::TractorSignOrders, .signCards = C::TractorSignCards, .signInHouse = C::TractorSignInHouse,
+    .listVsYour = C::TractorListVsYour, .rentalSignature = C::TractorRentalSignature, .dueDate = C::TractorDueDate,
+    .statementFile = C::TractorStatementFile};
 
-TailColumns TapeTail(int w) {
-    return {.amount10 = w + 31, .amount9 = w + 32, .nameEnd = 31, .discountEnd = "",
-            .discountPercent = 4, .discount = 11, .subtotal = 23, .total = 26,
-            .stampItemsTotal = 9, .stampsReceived = 11, .nonStampItems = 11, .stampItems = 15,
-            .stampsToCustomer = 8, .stampsFromCustomer = 6, .cashFrom = 13, .cashTo = 15,
-            .tenderTotal = 17, .change = 25, .onAccount = 21,
-            .starsAt = 1, .summaryAt = 11, .savingsLabel = 6, .savingsAmount = 26,
-            .signatureAt = 1, .dueAt = 10};
+constexpr CellGroup kLaserCells{
+    .invoiceDefault = C::LaserInvoiceDefault, .taxNumber = C::LaserTaxNumber, .format = C::LaserFormat,
+    .nameAddress = C::LaserNameAddress, .customerCode = C::LaserCustomerCode, .phone = C::LaserPhone,
+    .salesperson = C::LaserSalesperson, .taxMark = C::LaserTaxMark, .foodStampMark = C::LaserFoodStampMark,
+    .rentalPrefix = C::LaserRentalPrefix, .priceMethod = C::LaserPriceMethod, .onAccount = C::LaserOnAccount,
+    .signOrders = C::LaserSignOrders, .signCards = C::LaserSignCards, .signInHouse = C::LaserSignInHouse,
+    .listVsYour = C::LaserListVsYour, .rentalSignature = C::LaserRentalSignature, .dueDate = C::LaserDueDate,
+    .statementFile = C::LaserStatementFile};
+
+const CellGroup& Cells(const TapeLayout& layout) {
+    return layout.tractor ? kTractorCells : layout.laser ? kLaserCells : kTapeCells;
 }
-// The laser receipt's: every amount ends at column 77, every label but the discount's at 67.
-constexpr TailColumns kLaserTail{.amount10 = 68, .amount9 = 69, .nameEnd = 68, .discountEnd = " ",
-                                 .discountPercent = 17, .discount = 17, .subtotal = 60, .total = 63,
-                                 .stampItemsTotal = 46, .stampsReceived = 48, .nonStampItems = 48, .stampItems = 52,
-                                 .stampsToCustomer = 45, .stampsFromCustomer = 43, .cashFrom = 50, .cashTo = 52,
-                                 .tenderTotal = 54, .change = 62, .onAccount = 58,
-                                 .starsAt = 20, .summaryAt = 30, .savingsLabel = 25, .savingsAmount = 46,
-                                 .signatureAt = 21, .dueAt = 30};
 
 // Sets ReceiptKind as the layout's set-up does.
 int16_t SetTapeReceiptKind(RegisterState& st, const TapeLayout& layout) {
@@ -212,8 +225,7 @@ int16_t SetTapeReceiptKind(RegisterState& st, const TapeLayout& layout) {
         st.OpenTransactionReceipt = 0;
         st.ReceiptKind = ReceiptKinds::OpenTransaction;
     } else {
-        const int invoiceCell = layout.laser ? SysDefCell::LaserInvoiceDefault : SysDefCell::TapeInvoiceDefault;
-        st.ReceiptKind = st.Settings.cell(invoiceCell) != 0 && st.TenderState.ChangeDue == Money()
+        st.ReceiptKind = st.Settings.cell(Cells(layout).invoiceDefault) != 0 && st.TenderState.ChangeDue == Money()
                              ? ReceiptKinds::Invoice
                              : ReceiptKinds::Receipt;
     }
@@ -249,18 +261,21 @@ std::string ReceiptLine::Text() const {
 void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout) {
     auto cell = [&](int n) { return static_cast<int>(st.Settings.cell(n)); };
     auto& cap = st.Settings.Captions;
-    const bool laser = layout.laser;
-    // The layout's own cell of a tape cell: the laser cells replace the tape's one for one.
-    auto own = [&](int tapeCell, int laserCell) { return cell(laser ? laserCell : tapeCell); };
 
+    const CellGroup& G = Cells(layout);
+    const bool tractor = layout.tractor;
+    const bool laser = layout.laser;
+    const bool wide = tractor || laser;  // the 80-column layouts
+    // A column of the tape's 40 + w line, or of the 80 columns of the tractor-fed and laser receipts.
+    auto at = [&](int tapeColumn, int wideColumn) { return wide ? wideColumn : tapeColumn; };
     const int driver = cell(C::PrinterDriver);
     const bool wideLine = driver == 2 && cell(C::StarTsp) == 1 &&
                           (!layout.wideLineNeedsStandardHeading || cell(C::TapeStandardHeadingFont) == 1);
-    const int w = !laser && cell(C::TapeWidth42) == 1 ? (wideLine ? 6 : 2) : 0;
-    int format = own(C::TapeFormat, C::LaserFormat);
+    const int w = !wide && cell(C::TapeWidth42) == 1 ? (wideLine ? 6 : 2) : 0;
+    int format = cell(G.format);
     const int kind = SetTapeReceiptKind(st, layout);
     const std::string qtyMask = QuantityMask(cell(C::QtyDecimals));
-    const bool taxNumber = own(C::TapeTaxNumber, C::LaserTaxNumber) == 1 &&
+    const bool taxNumber = cell(G.taxNumber) == 1 &&
                            (st.TransTotals.Exempt1 != Money() || st.TransTotals.Exempt2 != Money() ||
                             st.TransTotals.Exempt3 != Money() || st.TransHeader.ExemptSet != 0);
     const bool salesReturn = st.TransHeader.SalesReturn != 0;
@@ -268,15 +283,17 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     bool rental = false;
     Money listTotal;
 
-    LineWriter out(sink, laser ? " " : BlankLineText(st));
+    LineWriter out(sink, wide ? " " : BlankLineText(st));
     auto blank = [&] {
         if (out.pending()) out.end();
         out.blank();
     };
     auto line = [&] { out.end(); };
 
-    // The laser layout's heading, customer and transaction block, column heads and item lines.
-    auto laserTop = [&] {
+    // Heading.
+    if (laser) {
+        // The captions centred on 80 (an empty one made " " in memory; the printed layout's heading is
+        // PrintHeading's), then four blank lines.
         if (layout.textHeading) {
             for (size_t c = 1; c <= 4; ++c) {
                 if (cap[c].empty()) cap[c] = " ";
@@ -285,30 +302,55 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             }
         }
         for (int i = 0; i < 4; ++i) blank();
-        if (salesReturn) {
-            out.tab(25).text("******** SALES RETURN ********");
+    } else if (tractor) {
+        // The opening line, the captions that are set centred on 80 (not padded to four), a blank line.
+        blank();
+        for (size_t c = 1; c <= 4; ++c) {
+            if (cap[c].empty()) continue;
+            out.tab(CenterColumn(cap[c], 80)).text(cap[c]);
             line();
-            blank();
-            if (format == 2) format = 0;
-            if (format == 3) format = 1;
         }
-        if (!cap[7].empty() && kind == ReceiptKinds::OpenTransaction) {
-            out.tab(CenterColumn(cap[7], 80)).text(cap[7]);
+        blank();
+    } else if (layout.textHeading) {
+        blank();
+        int emptyCaptions = 0;
+        for (int c = 1; c <= 4; ++c) {
+            if (cap[static_cast<size_t>(c)].empty()) {
+                ++emptyCaptions;
+                continue;
+            }
+            out.tab(CenterColumn(cap[static_cast<size_t>(c)], static_cast<int16_t>(w + 39))).text(cap[static_cast<size_t>(c)]);
             line();
-            blank();
         }
+        for (int i = 0; i < emptyCaptions; ++i) blank();
+        blank();
+    }
+
+    if (salesReturn) {
+        out.tab(at(9, 25)).text("******** SALES RETURN ********");
+        line();
+        blank();
+        if (format == (wide ? 2 : 6)) format = 0;
+        if (format == (wide ? 3 : 7)) format = 1;
+    }
+    if (!cap[7].empty() && kind == ReceiptKinds::OpenTransaction) {
+        out.tab(CenterColumn(cap[7], static_cast<int16_t>(at(42, 80)))).text(cap[7]);
+        line();
+        blank();
+    }
+
+    if (laser) {
         if (kind == ReceiptKinds::Invoice) {
             out.tab(50).text("** I N V O I C E **");
             line();
             blank();
         }
-
         // The customer's name and address on the left, the transaction's data on the right.
         const CurrentCustomerRecord& cu = st.CurrentCustomer;
         const bool identified = cu.Identified == -1;
         std::vector<std::string> address;
         std::string customerNumber = "N/A";
-        if (cell(C::LaserNameAddress) != 0 && identified) {
+        if (cell(G.nameAddress) != 0 && identified) {
             const std::string name = rt::Trim(rt::Trim(cu.FirstName) + " " + rt::Trim(cu.LastName));
             const std::string company = rt::Trim(cu.Company);
             const std::string street = rt::Trim(cu.Address);
@@ -318,147 +360,46 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             if (!company.empty()) address.push_back(company);
             if (!street.empty()) address.push_back(street);
             if (city != ",") address.push_back(city);
-            if (cell(C::LaserPhone) != 0) address.push_back(cu.Phone);
+            if (cell(G.phone) != 0) address.push_back(cu.Phone);  // an empty phone takes its line too
             if (taxNumber) address.push_back("Tax No.: " + cu.TaxNumber);
-            if (cell(C::LaserCustomerCode) != 0) customerNumber = cu.CustomerCode;
+            if (cell(G.customerCode) != 0) customerNumber = cu.CustomerCode;
         }
         address.resize(6);
-        const std::string salesperson = cell(C::LaserSalesperson) != 0 ? st.Cashier.ReceiptName : "N/A";
-        auto twoColumns = [&](size_t left, const std::string* right) {
+        auto twoColumns = [&](size_t left, const std::string& right) {
             out.tab(5).text(address[left]);
-            if (right != nullptr) out.tab(50).text(*right);
+            if (!right.empty()) out.tab(50).text(right);
             line();
         };
-        const std::string number = "No.: " + st.Numbering.NumberText;
-        twoColumns(0, &number);
-        if (identified) {
-            const std::string customer =
-                Cols(customerNumber) > 16 ? customerNumber : "Customer No.: " + customerNumber;
-            twoColumns(1, &customer);
-        }
-        const std::string seller = "Salesperson: " + salesperson;
-        twoColumns(2, &seller);
-        const std::string date = "Date: " + rt::Format(rt::Today(), "Medium Date");
-        twoColumns(3, &date);
+        twoColumns(0, "No.: " + st.Numbering.NumberText);
+        if (identified)
+            twoColumns(1, Cols(customerNumber) > 16 ? customerNumber : "Customer No.: " + customerNumber);
+        twoColumns(2, "Salesperson: " + (cell(G.salesperson) != 0 ? st.Cashier.ReceiptName : std::string("N/A")));
+        twoColumns(3, "Date: " + rt::Format(rt::Today(), "Medium Date"));
         const std::string time = "Time: " + ReceiptMediumTime(st.TransHeader.RecordTime);
-        twoColumns(4, kind == ReceiptKinds::Invoice ? nullptr : &time);
-        if (!address[5].empty()) twoColumns(5, nullptr);
+        twoColumns(4, kind == ReceiptKinds::Invoice ? std::string() : time);
+        if (!address[5].empty()) twoColumns(5, std::string());
         blank();
-
-        if (cell(C::LaserInvoiceDefault) != 0) {
+        if (cell(G.invoiceDefault) != 0) {
             out.verbatim(cap[5]);
             out.verbatim(cap[6]);
         }
-
+        // The column heads between two rules, for every format; the printed layout repeats them.
         out.columnHead(true);
-        out.text(Repeat('-', 79));
-        line();
-        if (format == 2 || format == 3) {
+        out.verbatim(std::string(79, '-'));
+        const bool listFormat = format == 2 || format == 3;
+        if (listFormat) {
             out.columnHead();
             out.tab(64).text("List").tab(73).text("Your");
             line();
-            out.columnHead();
-            out.text(" Product Code    Description                       Qty Unit    Price    Price");
-        } else {
-            out.columnHead();
-            out.text(" Product Code    Description                       Qty Unit    Price  Extended");
         }
-        line();
+        out.columnHead();
+        out.verbatim(std::string(" Product Code    Description                       Qty Unit    Price") +
+                     (listFormat ? "    Price" : "  Extended"));
         out.columnHead(true);
-        out.text(Repeat('-', 79));
-        line();
-        sink.ColumnHeadsDone();
-
-        out.checking(true);
-        const SaleLineRecord& L = st.SaleLine;
-        for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            std::string mark;
-            if (cell(C::LaserTaxMark) != 0) mark = L.TaxCode[k] == 0 ? "N" : L.TaxCode[k] == 8 ? "E" : "T";
-            if (cell(C::LaserFoodStampMark) != 0 && st.TransHeader.FoodStampMode != 0) mark = "F";
-            std::string prefix;
-            if (L.TypeCode[k] == LineType::Rental && cell(C::LaserRentalPrefix) != 0) {
-                prefix = "RENT-";
-                rental = true;
-            }
-            if (format >= 0 && format <= 3) {
-                const Money price = format >= 2 ? ListAmount(st, i, listTotal) : L.Price[k];
-                out.tab(1).text(L.ProductCode[k]).tab(17).text(prefix + L.DescriptionOne[k]);
-                out.field(47, rt::Format(L.Quantity[k], qtyMask), 9).tab(57).text(L.SalesUnit[k]);
-                out.field(60, Amount9(price), 9).field(69, Amount9(RoundCents(L.Quantity[k] * L.Price[k])), 9);
-                out.tab(78).text(mark);
-                line();
-                if ((format == 0 || format == 2) && !L.DescriptionTwo[k].empty()) {
-                    out.tab(17).text(L.DescriptionTwo[k]);
-                    line();
-                }
-            }
-            if ((L.LineFlags[k] & LineFlag::SerialNumber) != 0 && !L.SerialNumber[k].empty()) {
-                out.tab(17).text("Serial Number: " + L.SerialNumber[k]);
-                line();
-            }
-            if ((L.LineFlags[k] & LineFlag::Layaway) != 0 || st.TransHeader.Layaway == -1) {
-                out.tab(17).text("**Above Item placed on layaway**");
-                line();
-            }
-            if (cell(C::LaserPriceMethod) != 0) {
-                if (L.PercentDiscount[k] != 0 || L.DollarDiscount[k] != Money()) {
-                    out.tab(17).text("** Above Item Discounted ").tab(42);
-                    out.text(rt::Format(L.PercentDiscount[k], "##0.0%") + " **");
-                    line();
-                } else if (L.PriceLevel[k] == 1) {
-                    out.tab(17).text("** Above Item Sale Priced **");
-                    line();
-                } else if (L.PriceLevel[k] >= 2 && L.PriceLevel[k] <= 6) {
-                    out.tab(17).text("** Above Item Quantity Priced **");
-                    line();
-                }
-            }
-            if (L.TypeCode[k] == LineType::Product || L.TypeCode[k] == LineType::Service) {
-                for (const KitComponentLine& c : KitBlock(st, i)) {
-                    out.tab(17).text(c.DescriptionOne).field(47, rt::Format(c.Quantity, qtyMask), 9);
-                    line();
-                }
-            }
-        }
-        out.itemsDone();
-    };
-
-    if (laser) {
-        laserTop();
+        out.verbatim(std::string(79, '-'));
     } else {
-        // Heading.
-        if (layout.textHeading) {
-            blank();
-            int emptyCaptions = 0;
-            for (int c = 1; c <= 4; ++c) {
-                if (cap[static_cast<size_t>(c)].empty()) {
-                    ++emptyCaptions;
-                    continue;
-                }
-                const std::string& caption = cap[static_cast<size_t>(c)];
-                out.tab(CenterColumn(caption, static_cast<int16_t>(w + 39))).text(caption);
-                line();
-            }
-            for (int i = 0; i < emptyCaptions; ++i) blank();
-            blank();
-        }
-
-        if (salesReturn) {
-            out.tab(9).text("******** SALES RETURN ********");
-            line();
-            blank();
-            if (format == 6) format = 0;
-            if (format == 7) format = 1;
-        }
-        if (!cap[7].empty() && kind == ReceiptKinds::OpenTransaction) {
-            out.tab(CenterColumn(cap[7], 42)).text(cap[7]);
-            line();
-            blank();
-        }
-
         const CurrentCustomerRecord& cu = st.CurrentCustomer;
-        if (cell(C::TapeNameAddress) != 0 && cu.Identified == -1) {
+        if (cell(G.nameAddress) != 0 && cu.Identified == -1) {
             auto at5 = [&](const std::string& s) {
                 out.tab(5).text(s);
                 line();
@@ -468,156 +409,200 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             if (!cu.Address.empty()) at5(cu.Address);
             const std::string city = rt::Trim(cu.City + ", " + cu.State + "  " + cu.PostalCode);
             if (city != ",") at5(city);
-            if (cell(C::TapeCustomerCode) != 0) at5(cu.CustomerCode);
-            if (cell(C::TapePhone) != 0 && !cu.Phone.empty()) at5(cu.Phone);
+            if (cell(G.customerCode) != 0) at5(cu.CustomerCode);
+            if (cell(G.phone) != 0 && !cu.Phone.empty()) at5(cu.Phone);
             if (taxNumber) at5("Tax No.: " + cu.TaxNumber);
             blank();
         }
 
-        out.text("   #" + st.Numbering.NumberText + Repeat(' ', 9) +
-                 (cell(C::TapeSalesperson) != 0 ? st.Cashier.ReceiptName : std::string(" ")));
+        const std::string cashier = cell(G.salesperson) != 0 ? st.Cashier.ReceiptName : std::string(" ");
+        if (tractor)
+            out.text("   #" + st.Numbering.NumberText).tab(61).text(cashier);
+        else
+            out.text("   #" + st.Numbering.NumberText + Repeat(' ', 9) + cashier);
         line();
+        const std::string timeText = "TIME: " + ReceiptMediumTime(st.TransHeader.RecordTime);
         out.text("   DATE: " + rt::Format(rt::Today(), "Medium Date") + "   ")
-            .tab(w + 24)
-            .text("TIME: " + ReceiptMediumTime(st.TransHeader.RecordTime));
+            .tab(at(w + 24, 61))
+            .text(tractor && kind == ReceiptKinds::Invoice ? std::string() : timeText);
         line();
-        if (layout.starSp212DateBlank && driver == 4)
+        if (tractor) {
+            // No blank line; the invoice lines (captions 5 and 6, an empty one an empty line), then the
+            // column heads between two rules, for every format.
+            if (cell(G.invoiceDefault) != 0) {
+                out.verbatim(cap[5]);
+                out.verbatim(cap[6]);
+            }
+            const std::string rule = cell(C::TractorLineFormat) == 1 ? RepeatText("\u00c4", 79) : std::string(79, '-');
+            out.verbatim(rule);
+            const bool listFormat = format == 2 || format == 3;
+            if (listFormat) {
+                out.tab(64).text("List").tab(73).text("Your");
+                line();
+            }
+            out.verbatim(std::string(" Product Code    Description                       Qty Unit    Price") +
+                         (listFormat ? "    Price" : "  Extended"));
+            out.verbatim(rule);
+        } else if (layout.starSp212DateBlank && driver == 4)
             out.verbatim("  ");
         else
             blank();
 
-        if (format == 6 || format == 7) {
+        if (!tractor && (format == 6 || format == 7)) {
             out.tab(1).text("ITEM/QUANTITY").tab(20).text("LIST PRICE").tab(w + 31).text("YOUR PRICE");
             line();
             out.tab(1).text(Repeat('-', 40 + w));
             line();
             blank();
         }
-        sink.ColumnHeadsDone();
+    }
+    sink.ColumnHeadsDone();
 
-        out.counting(true);
+    out.counting(true);
+    if (tractor) out.countAll();
+    out.checking(laser);  // from the first item line on
 
-        const SaleLineRecord& L = st.SaleLine;
-        for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            std::string mark;
-            if (cell(C::TapeTaxMark) == 1)
-                mark = L.TaxCode[k] == 0 ? "N" : L.TaxCode[k] == 8 ? "E" : "T";
-            else if (cell(C::TapeTaxMark) == 2)
-                mark = L.TaxCode[k] == 0 ? "\u00aa" : L.TaxCode[k] == 8 ? "E" : "\u00ab";
-            if (cell(C::TapeFoodStampMark) != 0 && st.TransHeader.FoodStampMode != 0) mark = "F";
-            std::string prefix;
-            if (L.TypeCode[k] == LineType::Rental && cell(C::TapeRentalPrefix) != 0) {
-                prefix = "RENTAL-";
-                rental = true;
-            }
-            const std::string qty = rt::Format(L.Quantity[k], qtyMask);
-            const std::string unit = Amount9(L.Price[k]);
-            const Money amount = RoundCents(L.Quantity[k] * L.Price[k]);
-            const std::string amountText = Amount9(amount);
+    const SaleLineRecord& L = st.SaleLine;
+    for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        std::string mark;
+        if (cell(G.taxMark) == 1 || (wide && cell(G.taxMark) != 0))
+            mark = L.TaxCode[k] == 0 ? "N" : L.TaxCode[k] == 8 ? "E" : "T";
+        else if (cell(G.taxMark) == 2)
+            mark = L.TaxCode[k] == 0 ? "\u00aa" : L.TaxCode[k] == 8 ? "E" : "\u00ab";
+        if (cell(G.foodStampMark) != 0 && st.TransHeader.FoodStampMode != 0) mark = "F";
+        std::string prefix;
+        if (L.TypeCode[k] == LineType::Rental && cell(G.rentalPrefix) != 0) {
+            prefix = wide ? "RENT-" : "RENTAL-";
+            rental = true;
+        }
+        const std::string qty = rt::Format(L.Quantity[k], qtyMask);
+        const std::string unit = Amount9(L.Price[k]);
+        const Money amount = RoundCents(L.Quantity[k] * L.Price[k]);
+        const std::string amountText = Amount9(amount);
 
-            auto quantityLine = [&] {
-                out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(14).text("@");
-                out.field(15, unit, 9).tab(26).text(mark);
-                out.field(w + 32, amountText, 9);
+        auto quantityLine = [&] {
+            out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(14).text("@").field(15, unit, 9).tab(26).text(mark);
+            out.field(w + 32, amountText, 9);
+            line();
+        };
+        auto shortLine = [&](const std::string& s) {
+            out.tab(1).text(s).tab(28).text(mark).field(w + 32, amountText, 9);
+            line();
+        };
+        auto listLine = [&] {
+            const Money list = ListAmount(st, i, listTotal);
+            return list;
+        };
+        if (wide) {
+            // One line per item: code at 1, description at 17, quantity at 47, unit at 57, the price (the
+            // list amount in formats C and D) at 60, the extended amount at 69, the mark at 78.
+            if (format >= 0 && format <= 3) {
+                const std::string price = format >= 2 ? Amount9(ListAmount(st, i, listTotal)) : unit;
+                out.tab(1).text(L.ProductCode[k]).tab(17).text(prefix + L.DescriptionOne[k]).field(47, qty, 9);
+                out.tab(57).text(L.SalesUnit[k]).field(60, price, 9).field(69, amountText, 9).tab(78).text(mark);
                 line();
-            };
-            auto shortLine = [&](const std::string& s) {
-                out.tab(1).text(s).tab(28).text(mark).field(w + 32, amountText, 9);
-                line();
-            };
-            auto listLine = [&] {
-                const Money list = ListAmount(st, i, listTotal);
-                return list;
-            };
-            switch (format) {
-                case 0:
-                case 1: {
-                    const bool wanted = cell(C::TapeQtyLineOnlyMulti) == 0 ||
-                                        (cell(C::TapeQtyLineOnlyMulti) == 1 && L.Quantity[k] != Money::fromWhole(1) &&
-                                         prefix.empty());
-                    if (wanted) {
-                        out.text(prefix + L.DescriptionOne[k]);
-                        line();
-                        if (format == 0 && !L.DescriptionTwo[k].empty()) {
-                            out.text(L.DescriptionTwo[k]);
-                            line();
-                        }
-                        quantityLine();
-                    } else {
-                        shortLine(L.DescriptionOne[k]);
-                        if (format == 0 && !L.DescriptionTwo[k].empty()) {
-                            out.text(L.DescriptionTwo[k]);
-                            line();
-                        }
-                    }
-                    break;
+                if ((format == 0 || format == 2) && !L.DescriptionTwo[k].empty()) {
+                    out.tab(17).text(L.DescriptionTwo[k]);
+                    line();
                 }
-                case 2:
-                    out.text(L.DescriptionOne[k] + " " + L.ProductCode[k].substr(0, 13));
+            }
+        } else switch (format) {
+            case 0:
+            case 1: {
+                const bool wanted = cell(C::TapeQtyLineOnlyMulti) == 0 ||
+                                    (cell(C::TapeQtyLineOnlyMulti) == 1 && L.Quantity[k] != Money::fromWhole(1) &&
+                                     prefix.empty());
+                if (wanted) {
+                    out.text(prefix + L.DescriptionOne[k]);
                     line();
-                    quantityLine();
-                    break;
-                case 3: shortLine(L.DescriptionOne[k]); break;
-                case 4: shortLine(L.ProductCode[k]); break;
-                case 5:
-                    out.tab(28).text(mark).field(w + 32, amountText, 9);
-                    line();
-                    break;
-                case 6:
-                case 7: {
-                    const Money list = listLine();
-                    out.text(prefix + (format == 6 ? L.DescriptionOne[k] : L.ProductCode[k]));
-                    line();
-                    if (format == 6 && !L.DescriptionTwo[k].empty()) {
+                    if (format == 0 && !L.DescriptionTwo[k].empty()) {
                         out.text(L.DescriptionTwo[k]);
                         line();
                     }
-                    out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(19).text(mark).field(21, Amount9(list), 9);
-                    out.field(w + 32, amountText, 9);
-                    line();
-                    break;
+                    quantityLine();
+                } else {
+                    shortLine(L.DescriptionOne[k]);
+                    if (format == 0 && !L.DescriptionTwo[k].empty()) {
+                        out.text(L.DescriptionTwo[k]);
+                        line();
+                    }
                 }
-                default: break;
+                break;
             }
-            if ((L.LineFlags[k] & LineFlag::SerialNumber) != 0 && !L.SerialNumber[k].empty()) {
-                out.tab(2).text(layout.serialLabel + L.SerialNumber[k]);
+            case 2:
+                out.text(L.DescriptionOne[k] + " " + L.ProductCode[k].substr(0, 13));
+                line();
+                quantityLine();
+                break;
+            case 3: shortLine(L.DescriptionOne[k]); break;
+            case 4: shortLine(L.ProductCode[k]); break;
+            case 5:
+                out.tab(28).text(mark).field(w + 32, amountText, 9);
+                line();
+                break;
+            case 6:
+            case 7: {
+                const Money list = listLine();
+                out.text(prefix + (format == 6 ? L.DescriptionOne[k] : L.ProductCode[k]));
+                line();
+                if (format == 6 && !L.DescriptionTwo[k].empty()) {
+                    out.text(L.DescriptionTwo[k]);
+                    line();
+                }
+                out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(19).text(mark).field(21, Amount9(list), 9);
+                out.field(w + 32, amountText, 9);
+                line();
+                break;
+            }
+            default: break;
+        }
+        if ((L.LineFlags[k] & LineFlag::SerialNumber) != 0 && !L.SerialNumber[k].empty()) {
+            out.tab(at(2, 17)).text(layout.serialLabel + L.SerialNumber[k]);
+            line();
+        }
+        if ((L.LineFlags[k] & LineFlag::Layaway) != 0 || st.TransHeader.Layaway == -1) {
+            out.tab(at(4, 17)).text(wide ? "**Above Item placed on layaway**" : layout.layawayNote);
+            line();
+        }
+        if (cell(G.priceMethod) != 0) {
+            const std::string item = wide ? "** Above Item" : "** Item";
+            if (L.PercentDiscount[k] != 0 || L.DollarDiscount[k] != Money()) {
+                const std::string close = tractor && layout.tractorTightDiscount ? "**" : " **";
+                out.tab(at(4, 17)).text(item + " Discounted ").tab(at(23, 42));
+                out.text(rt::Format(L.PercentDiscount[k], "##0.0%") + close);
+                line();
+            } else if (L.PriceLevel[k] == 1) {
+                out.tab(at(4, 17)).text(item + " Sale Priced **");
+                line();
+            } else if (L.PriceLevel[k] >= 2 && L.PriceLevel[k] <= 6) {
+                out.tab(at(4, 17)).text(item + " Quantity Priced **");
                 line();
             }
-            if ((L.LineFlags[k] & LineFlag::Layaway) != 0 || st.TransHeader.Layaway == -1) {
-                out.tab(4).text(layout.layawayNote);
+        }
+        if (L.TypeCode[k] == LineType::Product || L.TypeCode[k] == LineType::Service) {
+            for (const KitComponentLine& c : KitBlock(st, i)) {
+                if (wide) {
+                    out.tab(17).text(c.DescriptionOne).field(47, rt::Format(c.Quantity, qtyMask), 9);
+                    line();
+                    continue;
+                }
+                if (format == 5) continue;
+                out.field(1, rt::Format(c.Quantity, qtyMask), 9).tab(11).text(c.DescriptionOne);
                 line();
-            }
-            if (cell(C::TapePriceMethod) != 0) {
-                if (L.PercentDiscount[k] != 0 || L.DollarDiscount[k] != Money()) {
-                    out.tab(4).text("** Item Discounted ").tab(23);
-                    out.text(rt::Format(L.PercentDiscount[k], "##0.0%") + " **");
-                    line();
-                } else if (L.PriceLevel[k] == 1) {
-                    out.tab(4).text("** Item Sale Priced **");
-                    line();
-                } else if (L.PriceLevel[k] >= 2 && L.PriceLevel[k] <= 6) {
-                    out.tab(4).text("** Item Quantity Priced **");
-                    line();
-                }
-            }
-            if (L.TypeCode[k] == LineType::Product || L.TypeCode[k] == LineType::Service) {
-                for (const KitComponentLine& c : KitBlock(st, i)) {
-                    if (format == 5) continue;
-                    out.field(1, rt::Format(c.Quantity, qtyMask), 9).tab(11).text(c.DescriptionOne);
-                    line();
-                }
             }
         }
     }
     out.counting(false);
+    out.itemsDone();
     blank();
 
-    const TailColumns col = laser ? kLaserTail : TapeTail(w);
     const TransTotalsRecord& T = st.TransTotals;
     const FoodStampTotalsRecord& F = st.FoodStampTotals;
-    auto total10 = [&](int at, const std::string& caption, Money m) {
-        out.tab(at).text(caption).field(col.amount10, Amount10(m), 10);
+    // The right-hand amount columns: 10-character amounts (totals) and 9-character ones (tenders).
+    const int total10At = at(w + 31, 68), amount9At = at(w + 32, 69);
+    auto total10 = [&](int col, const std::string& caption, Money m) {
+        out.tab(col).text(caption).field(total10At, Amount10(m), 10);
         line();
     };
     auto taxLines = [&](bool lessFoodStamps) {
@@ -629,8 +614,9 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             if (t.on == 0) continue;
             *t.name = rt::UCase(*t.name);
             const Money m = lessFoodStamps ? t.amount - t.fs : t.amount;
-            out.tab(col.nameEnd - Cols(*t.name)).text(*t.name + Repeat(' ', w));
-            out.field(col.nameEnd + w, Amount10(m), 10);  // directly after the name and the w blanks
+            const int nameEnd = at(30, 67);
+            out.tab(nameEnd + 1 - Cols(*t.name)).text(*t.name + Repeat(' ', w));
+            out.field(total10At, Amount10(m), 10);  // directly after the name and the w blanks
             line();
         }
     };
@@ -642,8 +628,8 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             if (A[s] <= Money()) continue;
             if (!(kind == ReceiptKinds::Invoice && i == 6)) {
                 const std::string& name = st.TenderState.Names[s];
-                const int at = col.nameEnd - Cols(name);
-                out.text(CommentBefore(st, i, at)).tab(at).text(name).field(col.amount9, Amount9(A[s]), 9);
+                const int col = at(31, 68) - Cols(name);
+                out.text(CommentBefore(st, i, col)).tab(col).text(name).field(amount9At, Amount9(A[s]), 9);
                 line();
                 ++tenderLines;
             }
@@ -655,156 +641,155 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         Money total = st.TenderState.Tendered;
         if (kind == ReceiptKinds::Invoice) total = total - A[6];
         if (salesReturn) {
-            out.tab(col.tenderTotal).text("TOTAL RETURNED").field(col.amount9, Amount9(total), 9);
+            out.tab(at(17, 54)).text("TOTAL RETURNED").field(amount9At, Amount9(total), 9);
             line();
         } else if (tenderLines > 1 && kind < 4) {
-            out.tab(col.tenderTotal).text("TOTAL TENDERED").field(col.amount9, Amount9(total), 9);
+            out.tab(at(17, 54)).text("TOTAL TENDERED").field(amount9At, Amount9(total), 9);
             line();
         }
         out.counting(false);
     };
     auto foodStampsReceived = [&] {
-        total10(col.stampsReceived, "FOOD STAMPS RECEIVED", F.Received);
-        if (F.Returned != Money()) total10(col.stampsReceived, "FOOD STAMPS RETURNED", F.Returned);
+        total10(at(11, 48), "FOOD STAMPS RECEIVED", F.Received);
+        if (F.Returned != Money()) total10(at(11, 48), "FOOD STAMPS RETURNED", F.Returned);
     };
 
     switch (st.TransHeader.FoodStampMode) {
         case 1:
-            total10(col.stampItemsTotal, "FOOD STAMP ITEMS TOTAL", F.Qualified);
+            total10(at(9, 46), "FOOD STAMP ITEMS TOTAL", F.Qualified);
             blank();
             foodStampsReceived();
             break;
         case 2:
-            total10(col.nonStampItems, "NON-FOOD STAMP ITEMS", F.NonQualified);
+            total10(at(11, 48), "NON-FOOD STAMP ITEMS", F.NonQualified);
             taxLines(true);
-            total10(col.stampItems, "FOOD STAMP ITEMS", F.Qualified);
+            total10(at(15, 52), "FOOD STAMP ITEMS", F.Qualified);
             blank();
-            total10(col.total, "TOTAL", T.SaleTotal + T.TaxTotal - F.TaxTotal);
+            total10(at(26, 63), "TOTAL", T.SaleTotal + T.TaxTotal - F.TaxTotal);
             blank();
             tenderSection();
             foodStampsReceived();
             break;
         case 3:
-            total10(col.stampItemsTotal, "FOOD STAMP ITEMS TOTAL", F.Qualified);
+            total10(at(9, 46), "FOOD STAMP ITEMS TOTAL", F.Qualified);
             blank();
-            total10(col.stampsToCustomer, "FOOD STAMPS TO CUSTOMER", F.Received);
-            total10(col.stampsFromCustomer, "FOOD STAMPS FROM CUSTOMER", F.Returned);
+            total10(at(8, 45), "FOOD STAMPS TO CUSTOMER", F.Received);
+            total10(at(6, 43), "FOOD STAMPS FROM CUSTOMER", F.Returned);
             if (A[0] < Money())
-                total10(col.cashFrom, "CASH FROM CUSTOMER", A[0].abs());
+                total10(at(13, 50), "CASH FROM CUSTOMER", A[0].abs());
             else
-                total10(col.cashTo, "CASH TO CUSTOMER", A[0].abs());
+                total10(at(15, 52), "CASH TO CUSTOMER", A[0].abs());
             break;
         default:
             if (T.DiscountAmount > Money()) {
+                // The tractor-fed receipt's caption ends in a blank.
+                const std::string caption = wide ? "TRANSACTION DISCOUNT " : "TRANSACTION DISCOUNT";
                 if (st.TransHeader.TransPercentDiscount > 0)
-                    total10(col.discountPercent,
-                            rt::Format(static_cast<double>(st.TransHeader.TransPercentDiscount) / 100, "Percent") +
-                                " TRANSACTION DISCOUNT" + col.discountEnd,
+                    total10(at(4, 17),
+                            rt::Format(static_cast<double>(st.TransHeader.TransPercentDiscount) / 100, "Percent") + " " +
+                                caption,
                             -T.DiscountAmount);
                 else
-                    total10(col.discount, std::string("TRANSACTION DISCOUNT") + col.discountEnd, -T.DiscountAmount);
+                    total10(at(11, 17), caption, -T.DiscountAmount);
             }
             if (st.TaxTable.On1 != 0 || st.TaxTable.On2 != 0 || st.TaxTable.On3 != 0)
-                total10(col.subtotal, "SUBTOTAL", T.SaleTotal);
+                total10(at(23, 60), "SUBTOTAL", T.SaleTotal);
             taxLines(false);
             blank();
-            total10(col.total, "TOTAL", T.SaleTotal + T.TaxTotal);
+            total10(at(26, 63), "TOTAL", T.SaleTotal + T.TaxTotal);
             blank();
             tenderSection();
             break;
     }
 
     if (kind < 3 && !salesReturn) {
-        out.tab(col.change).text("CHANGE").field(col.amount9, Amount9(st.TenderState.ChangeDue), 9);
+        out.tab(at(25, 62)).text("CHANGE").field(amount9At, Amount9(st.TenderState.ChangeDue), 9);
         line();
     } else if (kind == ReceiptKinds::Invoice) {
-        out.text(CommentBefore(st, 6, col.onAccount)).tab(col.onAccount);
-        out.text(own(C::TapeOnAccount, C::LaserOnAccount) != 0 ? "ON ACCOUNT" : "AMOUNT DUE");
-        out.field(col.amount9, Amount9(A[6]), 9);
+        const int col = at(21, 58);
+        out.text(CommentBefore(st, 6, col)).tab(col).text(cell(G.onAccount) != 0 ? "ON ACCOUNT" : "AMOUNT DUE");
+        out.field(amount9At, Amount9(A[6]), 9);
         line();
     }
 
     // From the savings summary on, every line counts but the closing blank lines of the rental
     // signature and of the footer.
     out.counting(true);
-    const bool listFormat = laser ? format == 2 || format == 3 : format == 6 || format == 7;
-    if (own(C::TapeListVsYour, C::LaserListVsYour) != 0 && listFormat) {
+    if (cell(G.listVsYour) != 0 && (wide ? format > 1 : format == 6 || format == 7)) {
         if (const auto s = SavingsFigures(listTotal, T.SaleTotal)) {
-            const int stars = laser ? 41 : 40 + w;
+            const std::string stars = wide ? Repeat('*', 41) : Repeat('*', 40 + w);
+            const int starsAt = at(1, 20), labelAt = at(6, 25), amountAt = at(26, 46);
             blank();
-            out.tab(col.starsAt).text(Repeat('*', stars));
+            out.tab(starsAt).text(stars);
             line();
-            out.tab(col.summaryAt).text("* * *  SUMMARY  * * *");
+            out.tab(at(11, 30)).text("* * *  SUMMARY  * * *");
             line();
-            out.tab(col.starsAt).text(Repeat('*', stars));
+            out.tab(starsAt).text(stars);
             line();
-            out.tab(col.savingsLabel).text("LIST PRICE").field(col.savingsAmount, Amount9(s->ListPrice), 9);
+            out.tab(labelAt).text("LIST PRICE").field(amountAt, Amount9(s->ListPrice), 9);
             line();
-            out.tab(col.savingsLabel).text("YOUR PRICE").field(col.savingsAmount, Amount9(s->YourPrice), 9);
+            out.tab(labelAt).text("YOUR PRICE").field(amountAt, Amount9(s->YourPrice), 9);
             line();
-            out.tab(col.savingsLabel).text("YOU SAVED").field(col.savingsAmount, Amount9(s->YouSaved), 9);
+            out.tab(labelAt).text("YOU SAVED").field(amountAt, Amount9(s->YouSaved), 9);
             line();
-            out.tab(col.starsAt).text(Repeat('*', stars));
+            out.tab(starsAt).text(stars);
             line();
             blank();
         }
     }
 
-    auto signatureLine = [&](bool closingCounted) {
-        out.tab(col.signatureAt + 2).text("X" + Repeat('_', 36));
+    // The tractor-fed receipt's signature lines stand at 21 (the "X" at 23); its rental blocks and
+    // statement file have no closing blank line.
+    auto signatureLine = [&](bool closingCounted, bool closingBlank) {
+        out.tab(at(3, 23)).text("X" + Repeat('_', 36));
         line();
+        if (!closingBlank) return;
         out.counting(closingCounted);
         blank();
         out.counting(true);
     };
-    const int ruleWidth = laser ? 40 : 40 + w;
-    if ((own(C::TapeSignCards, C::LaserSignCards) != 0 && signature == 1) ||
-        (own(C::TapeSignOrders, C::LaserSignOrders) != 0 && kind == ReceiptKinds::OpenTransaction) ||
-        (own(C::TapeSignInHouse, C::LaserSignInHouse) != 0 && signature == 2)) {
+    if ((cell(G.signCards) != 0 && signature == 1) ||
+        (cell(G.signOrders) != 0 && kind == ReceiptKinds::OpenTransaction) ||
+        (cell(G.signInHouse) != 0 && signature == 2)) {
+        const std::string rule = wide ? Repeat('_', 40) : Repeat('_', 40 + w);
         blank();
         if (laser) blank();
-        out.tab(col.signatureAt).text(Repeat('_', ruleWidth));
+        out.tab(at(1, 21)).text(rule);
         line();
         if (layout.blankBetweenRules) blank();
-        out.tab(col.signatureAt).text(Repeat('_', ruleWidth));
+        out.tab(at(1, 21)).text(rule);
         line();
         blank();
-        out.tab(col.signatureAt).text("Authorization Signature:");
+        out.tab(at(1, 21)).text("Authorization Signature:");
         line();
         out.checking(false);  // the "X" line stays on the page of the blank line above it
         blank();
         out.checking(laser);
-        signatureLine(true);
+        signatureLine(true, true);
     }
-    if (own(C::TapeRentalSignature, C::LaserRentalSignature) != 0 && rental) {
+    if (cell(G.rentalSignature) != 0 && rental) {
         blank();
-        out.tab(col.signatureAt).text("Signature:");
+        out.tab(at(1, 21)).text("Signature:");
         line();
         blank();
-        if (laser) {
-            out.tab(col.signatureAt + 2).text("X" + Repeat('_', 36));
-            line();
-        } else {
-            signatureLine(false);
-        }
+        signatureLine(false, !wide);
     }
-    if (own(C::TapeDueDate, C::LaserDueDate) != 0 && rental) {
+    if (cell(G.dueDate) != 0 && rental) {
         blank();
-        const rt::Date dueDate = rt::DateAdd("d", st.StationSettings.RentalTime, rt::Today());
-        out.tab(col.dueAt).text("DUE DATE: " + rt::Format(dueDate, "Medium Date"));
+        out.tab(at(10, 30)).text("DUE DATE: " + rt::Format(rt::DateAdd("d", st.StationSettings.RentalTime, rt::Today()), "Medium Date"));
         line();
         const std::string dueTime = st.StationSettings.RentalKeep == -1
                                         ? ReceiptMediumTime(st.TransHeader.RecordTime)
                                         : rt::Format(st.StationSettings.RentalDue, "Medium Time");
-        out.tab(col.dueAt).text("DUE TIME: " + dueTime);
+        out.tab(at(10, 30)).text("DUE TIME: " + dueTime);
         line();
-        if (!laser) blank();
+        if (!wide) blank();
     }
 
-    const int letter = own(C::TapeStatementFile, C::LaserStatementFile);
+    const int letter = cell(G.statementFile);
     if (letter >= 1 && letter <= 26) {
         const std::string path =
-            suite::DataFilePath(st, suite::ReceiptStatement(laser ? 80 : 40, static_cast<char>(64 + letter)));
+            suite::DataFilePath(st, suite::ReceiptStatement(wide ? 80 : 40, static_cast<char>(64 + letter)));
         files::FileTable t;
         const int n = t.FreeFile();
         sink.Statement([&] {
@@ -824,106 +809,85 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
                     if (more) text = t.LineInput(n);
                 });
                 if (!more) break;
-                if (laser)  // cut to 79 characters, an empty line written as " "
-                    out.verbatim(text.empty() ? " " : LeftChars(text, 79));
+                if (wide)  // cut to 79 columns, an empty line written as the blank line
+                    out.verbatim(text.empty() ? std::string(" ") : LeftChars(text, 79));
                 else
                     out.verbatim(text);
             }
-            if (!laser) blank();
+            if (!wide) blank();
         }
         t.Close(n);
     }
 
     if (!cap[8].empty() || !cap[9].empty()) blank();
-    const int16_t footerWidth = static_cast<int16_t>(laser ? 80 : layout.footerOnLineWidth ? 40 + w : 42);
+    const int16_t footerWidth = static_cast<int16_t>(wide ? 80 : layout.footerOnLineWidth ? 40 + w : 42);
     for (size_t c : {size_t{8}, size_t{9}}) {
         if (cap[c].empty()) continue;
         out.tab(CenterColumn(cap[c], footerWidth)).text(cap[c]);
         line();
     }
+    if (tractor) return;  // the end of the form follows (the closing line and the fill)
     out.counting(false);
     out.checking(false);
     blank();
 }
 
-namespace {
+void ReceiptFileSink::Line(const ReceiptLine& line) {
+    const std::string text = line.Text();
+    Statement([&] { t_.Print(n_, {text}); });
+}
 
-// The composition's way out after a Cancel of the file-in-use box.
-struct CompositionCancelled {};
+void ReceiptFileSink::Statement(const std::function<void()>& statement) {
+    const std::string sub = "  (Sub: File" + std::to_string(static_cast<int>(group_)) + ")";
+    if (RetryFileStatement(st_, sub, statement) == suite::RetryOutcome::Cancelled) throw CompositionCancelled{};
+}
 
-class FileSink : public ReceiptSink {
-public:
-    FileSink(RegisterState& st, files::FileTable& t, int n, std::string tag)
-        : st_(st), t_(t), n_(n), tag_(std::move(tag)) {}
-    void Line(const ReceiptLine& line) override {
-        const std::string text = line.Text();
-        Statement([&] { t_.Print(n_, {text}); });
-    }
-    void ColumnHeadsDone() override {}  // a file has no documents to break
-    void Statement(const std::function<void()>& statement) override {
-        if (RetryFileStatement(st_, tag_, statement) == suite::RetryOutcome::Cancelled)
-            throw CompositionCancelled{};
-    }
-
-private:
-    RegisterState& st_;
-    files::FileTable& t_;
-    int n_;
-    std::string tag_;
-};
-
-}  // namespace
-
-void FileReceipt(RegisterState& st, const TapeLayout& layout, ReceiptGroup group, const std::string& name) {
-    files::FileTable t;
-    const int n = t.FreeFile();
-    FileSink sink(st, t, n, "  (Sub: " + name + ")");
+void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<void()>& compose,
+                                  bool receiptFont) {
     try {
-        sink.Statement([&] { t.Open(LastReceiptPath(st), files::Mode::Output, n); });
-        ComposeTapeReceipt(st, sink, layout);
-        sink.Statement([&] { t.Close(n); });
-        sink.Statement([&] { LoadTempReceipt(st, group); });
+        // The font only matters to a printer; a station without one still composes and files its receipt.
+        int16_t font = 0;
+        if (receiptFont && devices.Printer) PrinterFont(st_, devices, font);
+        Statement([&] { t_.Open(LastReceiptPath(st_), files::Mode::Output, n_); });
+        compose();
+        Statement([&] { t_.Close(n_); });
+        Statement([&] { LoadTempReceipt(st_, group_); });
     } catch (const CompositionCancelled&) {
-        t.CloseAll();
+        t_.CloseAll();
         return;
     } catch (const rt::RuntimeError& e) {
-        t.CloseAll();
-        ui::MsgBox(e.description() + " in " + rt::LCase(name) + ". (ERROR:  " + std::to_string(e.number()) + ")",
-                   ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
+        t_.CloseAll();
+        ui::MsgBox(e.description() + " in file" + std::to_string(static_cast<int>(group_)) + ". (ERROR:  " +
+                       std::to_string(e.number()) + ")",
+                   ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st_));
         return;
     }
-    putreceipt(st, group);
-    st.DialogExchange.DialogResult = 0;
+    putreceipt(st_, group_);
+    st_.DialogExchange.DialogResult = 0;
 }
 
 void File40(RegisterState& st, StationDevices& devices) {
-    // The font only matters to a printer; a station without one still composes and files its receipt.
-    try {
-        int16_t font = 0;
-        if (devices.Printer) PrinterFont(st, devices, font);
-    } catch (const rt::RuntimeError& e) {
-        ui::MsgBox(e.description() + " in file40. (ERROR:  " + std::to_string(e.number()) + ")",
-                   ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
-        return;
-    }
-    FileReceipt(st, kFiledTape, ReceiptGroup::Printer40, "File40");
+    ReceiptFileSink sink(st, ReceiptGroup::Printer40);
+    sink.FileReceipt(devices, [&] { ComposeTapeReceipt(st, sink); });
 }
 
-void PrintReceiptLine(prn::Printer& p, const ReceiptLine& line) {
-    if (line.items.empty()) {
-        p.Print();
+void PrintReceiptLine(prn::Printer& printer, const ReceiptLine& line) {
+    // The line ends with its last item that has text: an empty item after it (a tab to an empty mark)
+    // prints nothing, and a line end carried by nothing printed would never reach the paper of a
+    // receipt printer, so that the next job's first line would print over this one.
+    size_t end = line.items.size();
+    while (end > 0 && line.items[end - 1].text.empty()) --end;
+    if (end == 0) {
+        printer.Print();
         return;
     }
-    for (size_t i = 0; i < line.items.size(); ++i) {
-        p.Tab(line.items[i].column);
-        p.Print(line.items[i].text, i + 1 == line.items.size() ? prn::PrintEnd::NewLine : prn::PrintEnd::Continue);
+    for (size_t i = 0; i < end; ++i) {
+        printer.Tab(line.items[i].column);
+        printer.Print(line.items[i].text, i + 1 == end ? prn::PrintEnd::NewLine : prn::PrintEnd::Continue);
     }
 }
 
 namespace {
-
-// Print40's way out after a Cancel of the file-in-use box.
-struct PrintCancelled {};
 
 // The receipt printer as the printed receipt's sink: each line one print operation, its items at their
 // columns of the current font; with the text-only drivers 0 and 3, a document break after every 11th
@@ -942,7 +906,7 @@ public:
     }
     void Statement(const std::function<void()>& statement) override {
         if (RetryFileStatement(st_, "  (Sub: Print40)", statement) == suite::RetryOutcome::Cancelled)
-            throw PrintCancelled{};
+            throw CompositionCancelled{};
     }
     void ColumnHeadsDone() override {
         if (driver_ == 3) Break();
@@ -1003,7 +967,7 @@ void Print40(RegisterState& st, StationDevices& devices) {
                 break;
         }
         st.DialogExchange.DialogResult = 0;
-    } catch (const PrintCancelled&) {
+    } catch (const CompositionCancelled&) {
         if (devices.Printer) devices.Printer->KillDoc();
         st.DialogExchange.DialogResult = 1;
     } catch (const rt::RuntimeError&) {

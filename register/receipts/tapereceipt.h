@@ -1,6 +1,8 @@
 // The tape receipt: its lines composed once from the transaction in memory (the heading, the lines, the
 // totals, the tenders, the notes and the footers) and handed, one at a time, to a sink: the last-receipt
-// file for File40 (which then files it in the receipt store), or the receipt printer for Print40.
+// file for File40 (which then files it in the receipt store), or the receipt printer for Print40. The
+// tractor-fed receipt (tractor.h) and the laser receipt (laser.h) are the same composer in its two
+// 80-column layouts.
 //
 // Items stand at columns counted from 1; an item whose column the line has passed starts a new line at
 // that column. Amounts stand in fields of 9 or 10 characters, filled from the right. An amount wider than
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/filetable.h"
 #include "register/core/state.h"
 #include "register/receipts/devices.h"
 #include "register/receipts/receiptstore.h"
@@ -27,9 +30,10 @@ struct ReceiptLine {
     std::vector<Item> items;
     // The line counts toward the document breaks of the text-only printer drivers: the lines of the
     // items, the tenders, the savings summary, the signature and rental blocks, the statement file and
-    // the footer (not their closing blank lines).
+    // the footer (not their closing blank lines). On the tractor-fed receipt: a line of the body (from
+    // the first item line to the footer), which takes the form's line step; the heading's lines are
+    // counted on the form directly.
     bool counted = false;
-
     // The laser page's marks (Print80 reads them; the file ignores them).
     bool pageCheck = false;   // a page check follows the line
     bool columnHead = false;  // the line belongs to the column-head block, which each new page repeats
@@ -59,10 +63,19 @@ struct TapeLayout {
     // Captions 8 and 9 are centred on the line width 40 + w (else on 42).
     bool footerOnLineWidth = false;
 
-    // The laser receipt and invoice (File80, Print80): 80 columns on sheets, the laser cells in place of
-    // the tape's; the heading on 80 (an empty caption made " " in memory) and four blank lines, the
-    // invoice marker and lines, the customer and transaction block in two columns, the column heads
-    // between rules, the item lines on 80 and the totals at column 68; every blank line " ".
+    // ---- the tractor-fed receipt (File55, Print55) ----
+    // 80 columns: the tractor group of cells (76 to 99, 145), the items one line each in formats A to
+    // D, the invoice lines and the column heads, the body counted on the form from the first item line
+    // on. The end of the form (closing line, fill) is the sink's: see tractor.h.
+    bool tractor = false;
+    // The discount note's "**" follows the percentage directly (else " **").
+    bool tractorTightDiscount = false;
+
+    // ---- the laser receipt and invoice (File80, Print80) ----
+    // 80 columns on sheets, the laser group of cells (101 to 126, 147): the heading on 80 (an empty
+    // caption made " " in memory) and four blank lines, the invoice marker and lines, the customer and
+    // transaction block in two columns, then the items, totals and the rest as the tractor-fed receipt's;
+    // every blank line " ". The lines carry the page's marks (ReceiptLine) for Print80.
     bool laser = false;
 };
 
@@ -75,9 +88,13 @@ inline constexpr TapeLayout kPrintedTape{.textHeading = false,
                                          .layawayNote = "**Item placed on layaway**",
                                          .blankBetweenRules = false,
                                          .footerOnLineWidth = true};
+inline constexpr TapeLayout kFiledTractor{.serialLabel = "Serial No. ", .tractor = true};
+inline constexpr TapeLayout kPrintedTractor{.openTransactions = false,
+                                            .serialLabel = "Serial Number: ",
+                                            .tractor = true,
+                                            .tractorTightDiscount = true};
 inline constexpr TapeLayout kFiledLaser{.laser = true};
-// Print80's lines: PrintHeading prints the heading in their place; the lines from the first item line on
-// carry their page checks.
+// Print80's lines: PrintHeading prints the heading in their place.
 inline constexpr TapeLayout kPrintedLaser{.textHeading = false, .openTransactions = false, .laser = true};
 
 // Where the composed lines go, one finished line at a time.
@@ -97,6 +114,41 @@ public:
 // the statement file when it is missing. Errors pass to the caller.
 void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout = kFiledTape);
 
+// A recording time in the medium time format ("10:30 AM"); a text that is no time stays as it is.
+std::string ReceiptMediumTime(const std::string& recordTime);
+
+// Prints one composed line: its items at their columns of the printer's current font, the line ended.
+void PrintReceiptLine(prn::Printer& printer, const ReceiptLine& line);
+
+// A composition or printing ended by Cancel in the box of a file in use.
+struct CompositionCancelled {};
+
+// The last-receipt file as the sink of a layout's File procedure (File40, File55): every statement under
+// the rule for a file in use, asked about as "  (Sub: File40)" (the group's number); Cancel there throws
+// CompositionCancelled.
+class ReceiptFileSink : public ReceiptSink {
+public:
+    ReceiptFileSink(RegisterState& st, ReceiptGroup group) : st_(st), group_(group), n_(t_.FreeFile()) {}
+    void Line(const ReceiptLine& line) override;
+    void Statement(const std::function<void()>& statement) override;
+    void ColumnHeadsDone() override {}  // a file has no documents to break
+
+    // The frame of the File procedure: the receipt font (mode 0, when the station has a printer), the
+    // file opened anew, `compose` writing into this sink, the file closed, read back (LoadTempReceipt)
+    // and filed (putreceipt); DialogResult := 0 after the filing. A failure other than a file in use is
+    // shown (" in file40. (ERROR: ") and ends the composition unfiled, DialogResult unchanged.
+    // The laser text (File80) chooses no font: `receiptFont` false.
+    void FileReceipt(StationDevices& devices, const std::function<void()>& compose, bool receiptFont = true);
+
+protected:
+    RegisterState& st_;
+
+private:
+    ReceiptGroup group_;
+    files::FileTable t_;
+    int n_;
+};
+
 // Composes the tape receipt into the last-receipt file and files it (putreceipt40); DialogResult := 0
 // after the filing. A file in use is retried, then asked about ("  (Sub: File40)"); any other failure
 // is shown (" in file40. (ERROR: ") and ends the composition unfiled, DialogResult unchanged.
@@ -110,16 +162,3 @@ void File40(RegisterState& st, StationDevices& devices);
 // leaves DialogResult 0, or 1 after a failure, which it does not show: the job being printed is aborted
 // and nothing more is printed. A statement file in use is retried, then asked about ("  (Sub: Print40)").
 void Print40(RegisterState& st, StationDevices& devices);
-
-
-// Composes the receipt in `layout` into the last-receipt file and files it in `group` (putreceipt);
-// DialogResult := 0 after the filing. A file in use is retried, then asked about ("  (Sub: " + `name`
-// + ")"); any other failure is shown (" in " + lower-case `name` + ". (ERROR: ") and ends the
-// composition unfiled, DialogResult unchanged.
-void FileReceipt(RegisterState& st, const TapeLayout& layout, ReceiptGroup group, const std::string& name);
-
-// Prints a line on the printer object: each item at its column of the current font.
-void PrintReceiptLine(prn::Printer& p, const ReceiptLine& line);
-
-// A recording time in the medium time format ("10:30 AM"); a text that is no time stays as it is.
-std::string ReceiptMediumTime(const std::string& recordTime);
