@@ -560,6 +560,37 @@ TEST_F(LaserPrint, TheProportionalHeadingAndTheLogoOnEveryPage) {
     EXPECT_EQ(st.Settings.cell(C::LaserHeadingFont), 1);
 }
 
+TEST_F(LaserPrint, AFailingLogoIsPassedOverAndAFailingStandardHeadingIsPrintedOnceMore) {
+    // Operations: the document's start (1), the logo (2) when it is on, then the heading lines.
+    struct Case {
+        bool logo;
+        int failAt;
+        bool pictureOnReceipt;
+    };
+    for (const Case& c : {Case{false, 2, false}, Case{true, 2, false}, Case{true, 4, false}, Case{true, 0, true}}) {
+        SCOPED_TRACE(::testing::Message() << "logo " << c.logo << ", failure at " << c.failAt);
+        TapeStation s;
+        s.st.Settings.Captions[1] = "HARDWARE PLUS";
+        s.cell(C::LaserLogo, c.logo ? 1 : 0);
+        s.st.ReceiptLogos.Loaded = true;
+        s.st.ReceiptLogos.Picture1 = QImage(96, 48, QImage::Format_RGB32);
+        s.st.Numbering.NumberText = "000001";
+        if (c.failAt > 0) s.station.recording->FailAt(c.failAt);
+        Print80(s.st, s.station.devices);
+        EXPECT_EQ(s.st.DialogExchange.DialogResult, 0);
+        const std::vector<prn::RecordedJob>& all = s.station.recording->jobs;
+        ASSERT_EQ(all.size(), c.failAt > 0 ? 2u : 1u);
+        if (c.failAt > 0) {
+            EXPECT_EQ(all[0].state, prn::RecordedJob::State::Aborted);
+        }
+        const prn::RecordedJob& receipt = all.back();
+        EXPECT_EQ(receipt.state, prn::RecordedJob::State::Ended);
+        const std::string described = prn::DescribePage(receipt.pages.at(0));
+        EXPECT_EQ(described.find("picture") != std::string::npos, c.pictureOnReceipt) << described;
+        EXPECT_NE(described.find(": HARDWARE PLUS"), std::string::npos) << described;
+    }
+}
+
 TEST_F(LaserPrint, CaptionSevenNeverPrints) {
     st.Settings.Captions[7] = "WORK ORDER";
     st.OpenTransactionReceipt = 1;
