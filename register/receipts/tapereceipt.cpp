@@ -43,6 +43,14 @@ public:
     void counting(bool on) { counted_ = on || countAll_; }
     // Every line from here on is counted (the tractor-fed receipt's body).
     void countAll() { countAll_ = counted_ = true; }
+    // Whether a page check follows the lines from here on (the laser page's).
+    void checking(bool on) { checked_ = on; }
+    // Marks of the next line ended (the laser page's column-head block and end of the items).
+    void columnHead(bool rule = false) {
+        marks_.columnHead = true;
+        marks_.rule = rule;
+    }
+    void itemsDone() { marks_.itemsDone = true; }
 
     // Moves to column n (below 1: 1); to a new line first when the line has passed it, unless a widened
     // field passed it, which the item then follows directly.
@@ -84,15 +92,13 @@ public:
     void blank() {
         ReceiptLine b;
         if (!blank_.empty()) b.items.push_back({1, blank_});
-        b.counted = counted_;
-        sink_.Line(b);
+        send(b);
     }
     // A line of its own, as it is (the statement file's).
     void verbatim(const std::string& s) {
         ReceiptLine l;
         l.items.push_back({1, s});
-        l.counted = counted_;
-        sink_.Line(l);
+        send(l);
     }
     bool pending() const { return !line_.items.empty() || next_ != 0; }
 
@@ -111,12 +117,20 @@ private:
             line_.items.pop_back();
         }
     }
+    void send(ReceiptLine& l) {
+        l.counted = counted_;
+        l.pageCheck = checked_;
+        l.columnHead = marks_.columnHead;
+        l.rule = marks_.rule;
+        l.itemsDone = marks_.itemsDone;
+        marks_ = ReceiptLine{};
+        sink_.Line(l);
+    }
     void flush() {
         if (line_.items.empty()) {
             blank();
         } else {
-            line_.counted = counted_;
-            sink_.Line(line_);
+            send(line_);
         }
         line_ = ReceiptLine{};
         next_ = 0;
@@ -128,6 +142,8 @@ private:
     int next_ = 0;  // the column of the next item; 0: it continues the last one
     bool counted_ = false;
     bool countAll_ = false;
+    bool checked_ = false;
+    ReceiptLine marks_;
     bool widened_ = false;
 };
 
@@ -166,10 +182,6 @@ std::string CommentBefore(const RegisterState& st, int slot, int column) {
     return Cols(c) > room ? LeftChars(c, room) : c;
 }
 
-std::string MediumTime(const std::string& recordTime) {
-    const std::optional<rt::Date> t = rt::ParseDate(recordTime);
-    return t ? rt::Format(*t, "Medium Time") : recordTime;
-}
 
 // The settings cells of a layout's group: the same switch for the tape and the tractor-fed receipt.
 struct CellGroup {
@@ -194,7 +206,18 @@ constexpr CellGroup kTractorCells{
     .listVsYour = C::TractorListVsYour, .rentalSignature = C::TractorRentalSignature, .dueDate = C::TractorDueDate,
     .statementFile = C::TractorStatementFile};
 
-const CellGroup& Cells(const TapeLayout& layout) { return layout.tractor ? kTractorCells : kTapeCells; }
+constexpr CellGroup kLaserCells{
+    .invoiceDefault = C::LaserInvoiceDefault, .taxNumber = C::LaserTaxNumber, .format = C::LaserFormat,
+    .nameAddress = C::LaserNameAddress, .customerCode = C::LaserCustomerCode, .phone = C::LaserPhone,
+    .salesperson = C::LaserSalesperson, .taxMark = C::LaserTaxMark, .foodStampMark = C::LaserFoodStampMark,
+    .rentalPrefix = C::LaserRentalPrefix, .priceMethod = C::LaserPriceMethod, .onAccount = C::LaserOnAccount,
+    .signOrders = C::LaserSignOrders, .signCards = C::LaserSignCards, .signInHouse = C::LaserSignInHouse,
+    .listVsYour = C::LaserListVsYour, .rentalSignature = C::LaserRentalSignature, .dueDate = C::LaserDueDate,
+    .statementFile = C::LaserStatementFile};
+
+const CellGroup& Cells(const TapeLayout& layout) {
+    return layout.tractor ? kTractorCells : layout.laser ? kLaserCells : kTapeCells;
+}
 
 // Sets ReceiptKind as the layout's set-up does.
 int16_t SetTapeReceiptKind(RegisterState& st, const TapeLayout& layout) {
@@ -216,6 +239,11 @@ std::string BlankLineText(const RegisterState& st) {
 
 }  // namespace
 
+std::string ReceiptMediumTime(const std::string& recordTime) {
+    const std::optional<rt::Date> t = rt::ParseDate(recordTime);
+    return t ? rt::Format(*t, "Medium Time") : recordTime;
+}
+
 std::string ReceiptLine::Text() const {
     std::string s;
     int cols = 0;
@@ -232,16 +260,18 @@ std::string ReceiptLine::Text() const {
 
 void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout) {
     auto cell = [&](int n) { return static_cast<int>(st.Settings.cell(n)); };
-    const auto& cap = st.Settings.Captions;
+    auto& cap = st.Settings.Captions;
 
     const CellGroup& G = Cells(layout);
     const bool tractor = layout.tractor;
-    // A column of the tape's 40 + w line, or of the tractor-fed receipt's 80.
-    auto at = [&](int tapeColumn, int tractorColumn) { return tractor ? tractorColumn : tapeColumn; };
+    const bool laser = layout.laser;
+    const bool wide = tractor || laser;  // the 80-column layouts
+    // A column of the tape's 40 + w line, or of the 80 columns of the tractor-fed and laser receipts.
+    auto at = [&](int tapeColumn, int wideColumn) { return wide ? wideColumn : tapeColumn; };
     const int driver = cell(C::PrinterDriver);
     const bool wideLine = driver == 2 && cell(C::StarTsp) == 1 &&
                           (!layout.wideLineNeedsStandardHeading || cell(C::TapeStandardHeadingFont) == 1);
-    const int w = !tractor && cell(C::TapeWidth42) == 1 ? (wideLine ? 6 : 2) : 0;
+    const int w = !wide && cell(C::TapeWidth42) == 1 ? (wideLine ? 6 : 2) : 0;
     int format = cell(G.format);
     const int kind = SetTapeReceiptKind(st, layout);
     const std::string qtyMask = QuantityMask(cell(C::QtyDecimals));
@@ -253,7 +283,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     bool rental = false;
     Money listTotal;
 
-    LineWriter out(sink, tractor ? " " : BlankLineText(st));
+    LineWriter out(sink, wide ? " " : BlankLineText(st));
     auto blank = [&] {
         if (out.pending()) out.end();
         out.blank();
@@ -261,7 +291,18 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     auto line = [&] { out.end(); };
 
     // Heading.
-    if (tractor) {
+    if (laser) {
+        // The captions centred on 80 (an empty one made " " in memory; the printed layout's heading is
+        // PrintHeading's), then four blank lines.
+        if (layout.textHeading) {
+            for (size_t c = 1; c <= 4; ++c) {
+                if (cap[c].empty()) cap[c] = " ";
+                out.tab(CenterColumn(cap[c], 80)).text(cap[c]);
+                line();
+            }
+        }
+        for (int i = 0; i < 4; ++i) blank();
+    } else if (tractor) {
         // The opening line, the captions that are set centred on 80 (not padded to four), a blank line.
         blank();
         for (size_t c = 1; c <= 4; ++c) {
@@ -289,8 +330,8 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         out.tab(at(9, 25)).text("******** SALES RETURN ********");
         line();
         blank();
-        if (format == (tractor ? 2 : 6)) format = 0;
-        if (format == (tractor ? 3 : 7)) format = 1;
+        if (format == (wide ? 2 : 6)) format = 0;
+        if (format == (wide ? 3 : 7)) format = 1;
     }
     if (!cap[7].empty() && kind == ReceiptKinds::OpenTransaction) {
         out.tab(CenterColumn(cap[7], static_cast<int16_t>(at(42, 80)))).text(cap[7]);
@@ -298,80 +339,141 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         blank();
     }
 
-    const CurrentCustomerRecord& cu = st.CurrentCustomer;
-    if (cell(G.nameAddress) != 0 && cu.Identified == -1) {
-        auto at5 = [&](const std::string& s) {
-            out.tab(5).text(s);
+    if (laser) {
+        if (kind == ReceiptKinds::Invoice) {
+            out.tab(50).text("** I N V O I C E **");
+            line();
+            blank();
+        }
+        // The customer's name and address on the left, the transaction's data on the right.
+        const CurrentCustomerRecord& cu = st.CurrentCustomer;
+        const bool identified = cu.Identified == -1;
+        std::vector<std::string> address;
+        std::string customerNumber = "N/A";
+        if (cell(G.nameAddress) != 0 && identified) {
+            const std::string name = rt::Trim(rt::Trim(cu.FirstName) + " " + rt::Trim(cu.LastName));
+            const std::string company = rt::Trim(cu.Company);
+            const std::string street = rt::Trim(cu.Address);
+            const std::string city =
+                rt::Trim(rt::Trim(cu.City) + ", " + rt::Trim(cu.State) + "  " + rt::Trim(cu.PostalCode));
+            if (!name.empty()) address.push_back(name);
+            if (!company.empty()) address.push_back(company);
+            if (!street.empty()) address.push_back(street);
+            if (city != ",") address.push_back(city);
+            if (cell(G.phone) != 0) address.push_back(cu.Phone);  // an empty phone takes its line too
+            if (taxNumber) address.push_back("Tax No.: " + cu.TaxNumber);
+            if (cell(G.customerCode) != 0) customerNumber = cu.CustomerCode;
+        }
+        address.resize(6);
+        auto twoColumns = [&](size_t left, const std::string& right) {
+            out.tab(5).text(address[left]);
+            if (!right.empty()) out.tab(50).text(right);
             line();
         };
-        at5(rt::Trim(rt::Trim(cu.FirstName) + " " + rt::Trim(cu.LastName)));
-        if (!cu.Company.empty()) at5(cu.Company);
-        if (!cu.Address.empty()) at5(cu.Address);
-        const std::string city = rt::Trim(cu.City + ", " + cu.State + "  " + cu.PostalCode);
-        if (city != ",") at5(city);
-        if (cell(G.customerCode) != 0) at5(cu.CustomerCode);
-        if (cell(G.phone) != 0 && !cu.Phone.empty()) at5(cu.Phone);
-        if (taxNumber) at5("Tax No.: " + cu.TaxNumber);
+        twoColumns(0, "No.: " + st.Numbering.NumberText);
+        if (identified)
+            twoColumns(1, Cols(customerNumber) > 16 ? customerNumber : "Customer No.: " + customerNumber);
+        twoColumns(2, "Salesperson: " + (cell(G.salesperson) != 0 ? st.Cashier.ReceiptName : std::string("N/A")));
+        twoColumns(3, "Date: " + rt::Format(rt::Today(), "Medium Date"));
+        const std::string time = "Time: " + ReceiptMediumTime(st.TransHeader.RecordTime);
+        twoColumns(4, kind == ReceiptKinds::Invoice ? std::string() : time);
+        if (!address[5].empty()) twoColumns(5, std::string());
         blank();
-    }
-
-    const std::string cashier = cell(G.salesperson) != 0 ? st.Cashier.ReceiptName : std::string(" ");
-    if (tractor)
-        out.text("   #" + st.Numbering.NumberText).tab(61).text(cashier);
-    else
-        out.text("   #" + st.Numbering.NumberText + Repeat(' ', 9) + cashier);
-    line();
-    const std::string timeText = "TIME: " + MediumTime(st.TransHeader.RecordTime);
-    out.text("   DATE: " + rt::Format(rt::Today(), "Medium Date") + "   ")
-        .tab(at(w + 24, 61))
-        .text(tractor && kind == ReceiptKinds::Invoice ? std::string() : timeText);
-    line();
-    if (tractor) {
-        // No blank line; the invoice lines (captions 5 and 6, an empty one an empty line), then the
-        // column heads between two rules, for every format.
         if (cell(G.invoiceDefault) != 0) {
             out.verbatim(cap[5]);
             out.verbatim(cap[6]);
         }
-        const std::string rule = cell(C::TractorLineFormat) == 1 ? RepeatText("\u00c4", 79) : std::string(79, '-');
-        out.verbatim(rule);
+        // The column heads between two rules, for every format; the printed layout repeats them.
+        out.columnHead(true);
+        out.verbatim(std::string(79, '-'));
         const bool listFormat = format == 2 || format == 3;
         if (listFormat) {
+            out.columnHead();
             out.tab(64).text("List").tab(73).text("Your");
             line();
         }
+        out.columnHead();
         out.verbatim(std::string(" Product Code    Description                       Qty Unit    Price") +
                      (listFormat ? "    Price" : "  Extended"));
-        out.verbatim(rule);
-    } else if (layout.starSp212DateBlank && driver == 4)
-        out.verbatim("  ");
-    else
-        blank();
+        out.columnHead(true);
+        out.verbatim(std::string(79, '-'));
+    } else {
+        const CurrentCustomerRecord& cu = st.CurrentCustomer;
+        if (cell(G.nameAddress) != 0 && cu.Identified == -1) {
+            auto at5 = [&](const std::string& s) {
+                out.tab(5).text(s);
+                line();
+            };
+            at5(rt::Trim(rt::Trim(cu.FirstName) + " " + rt::Trim(cu.LastName)));
+            if (!cu.Company.empty()) at5(cu.Company);
+            if (!cu.Address.empty()) at5(cu.Address);
+            const std::string city = rt::Trim(cu.City + ", " + cu.State + "  " + cu.PostalCode);
+            if (city != ",") at5(city);
+            if (cell(G.customerCode) != 0) at5(cu.CustomerCode);
+            if (cell(G.phone) != 0 && !cu.Phone.empty()) at5(cu.Phone);
+            if (taxNumber) at5("Tax No.: " + cu.TaxNumber);
+            blank();
+        }
 
-    if (!tractor && (format == 6 || format == 7)) {
-        out.tab(1).text("ITEM/QUANTITY").tab(20).text("LIST PRICE").tab(w + 31).text("YOUR PRICE");
+        const std::string cashier = cell(G.salesperson) != 0 ? st.Cashier.ReceiptName : std::string(" ");
+        if (tractor)
+            out.text("   #" + st.Numbering.NumberText).tab(61).text(cashier);
+        else
+            out.text("   #" + st.Numbering.NumberText + Repeat(' ', 9) + cashier);
         line();
-        out.tab(1).text(Repeat('-', 40 + w));
+        const std::string timeText = "TIME: " + ReceiptMediumTime(st.TransHeader.RecordTime);
+        out.text("   DATE: " + rt::Format(rt::Today(), "Medium Date") + "   ")
+            .tab(at(w + 24, 61))
+            .text(tractor && kind == ReceiptKinds::Invoice ? std::string() : timeText);
         line();
-        blank();
+        if (tractor) {
+            // No blank line; the invoice lines (captions 5 and 6, an empty one an empty line), then the
+            // column heads between two rules, for every format.
+            if (cell(G.invoiceDefault) != 0) {
+                out.verbatim(cap[5]);
+                out.verbatim(cap[6]);
+            }
+            const std::string rule = cell(C::TractorLineFormat) == 1 ? RepeatText("\u00c4", 79) : std::string(79, '-');
+            out.verbatim(rule);
+            const bool listFormat = format == 2 || format == 3;
+            if (listFormat) {
+                out.tab(64).text("List").tab(73).text("Your");
+                line();
+            }
+            out.verbatim(std::string(" Product Code    Description                       Qty Unit    Price") +
+                         (listFormat ? "    Price" : "  Extended"));
+            out.verbatim(rule);
+        } else if (layout.starSp212DateBlank && driver == 4)
+            out.verbatim("  ");
+        else
+            blank();
+
+        if (!tractor && (format == 6 || format == 7)) {
+            out.tab(1).text("ITEM/QUANTITY").tab(20).text("LIST PRICE").tab(w + 31).text("YOUR PRICE");
+            line();
+            out.tab(1).text(Repeat('-', 40 + w));
+            line();
+            blank();
+        }
     }
     sink.ColumnHeadsDone();
 
     out.counting(true);
     if (tractor) out.countAll();
+    out.checking(laser);  // from the first item line on
 
     const SaleLineRecord& L = st.SaleLine;
     for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
         const size_t k = static_cast<size_t>(i);
         std::string mark;
-        if (cell(G.taxMark) == 1 || (tractor && cell(G.taxMark) != 0))
+        if (cell(G.taxMark) == 1 || (wide && cell(G.taxMark) != 0))
             mark = L.TaxCode[k] == 0 ? "N" : L.TaxCode[k] == 8 ? "E" : "T";
         else if (cell(G.taxMark) == 2)
             mark = L.TaxCode[k] == 0 ? "\u00aa" : L.TaxCode[k] == 8 ? "E" : "\u00ab";
         if (cell(G.foodStampMark) != 0 && st.TransHeader.FoodStampMode != 0) mark = "F";
         std::string prefix;
         if (L.TypeCode[k] == LineType::Rental && cell(G.rentalPrefix) != 0) {
-            prefix = tractor ? "RENT-" : "RENTAL-";
+            prefix = wide ? "RENT-" : "RENTAL-";
             rental = true;
         }
         const std::string qty = rt::Format(L.Quantity[k], qtyMask);
@@ -392,7 +494,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             const Money list = ListAmount(st, i, listTotal);
             return list;
         };
-        if (tractor) {
+        if (wide) {
             // One line per item: code at 1, description at 17, quantity at 47, unit at 57, the price (the
             // list amount in formats C and D) at 60, the extended amount at 69, the mark at 78.
             if (format >= 0 && format <= 3) {
@@ -460,11 +562,11 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             line();
         }
         if ((L.LineFlags[k] & LineFlag::Layaway) != 0 || st.TransHeader.Layaway == -1) {
-            out.tab(at(4, 17)).text(tractor ? "**Above Item placed on layaway**" : layout.layawayNote);
+            out.tab(at(4, 17)).text(wide ? "**Above Item placed on layaway**" : layout.layawayNote);
             line();
         }
         if (cell(G.priceMethod) != 0) {
-            const std::string item = tractor ? "** Above Item" : "** Item";
+            const std::string item = wide ? "** Above Item" : "** Item";
             if (L.PercentDiscount[k] != 0 || L.DollarDiscount[k] != Money()) {
                 const std::string close = tractor && layout.tractorTightDiscount ? "**" : " **";
                 out.tab(at(4, 17)).text(item + " Discounted ").tab(at(23, 42));
@@ -480,7 +582,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         }
         if (L.TypeCode[k] == LineType::Product || L.TypeCode[k] == LineType::Service) {
             for (const KitComponentLine& c : KitBlock(st, i)) {
-                if (tractor) {
+                if (wide) {
                     out.tab(17).text(c.DescriptionOne).field(47, rt::Format(c.Quantity, qtyMask), 9);
                     line();
                     continue;
@@ -492,6 +594,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         }
     }
     out.counting(false);
+    out.itemsDone();
     blank();
 
     const TransTotalsRecord& T = st.TransTotals;
@@ -580,7 +683,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         default:
             if (T.DiscountAmount > Money()) {
                 // The tractor-fed receipt's caption ends in a blank.
-                const std::string caption = tractor ? "TRANSACTION DISCOUNT " : "TRANSACTION DISCOUNT";
+                const std::string caption = wide ? "TRANSACTION DISCOUNT " : "TRANSACTION DISCOUNT";
                 if (st.TransHeader.TransPercentDiscount > 0)
                     total10(at(4, 17),
                             rt::Format(static_cast<double>(st.TransHeader.TransPercentDiscount) / 100, "Percent") + " " +
@@ -612,9 +715,9 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     // From the savings summary on, every line counts but the closing blank lines of the rental
     // signature and of the footer.
     out.counting(true);
-    if (cell(G.listVsYour) != 0 && (tractor ? format > 1 : format == 6 || format == 7)) {
+    if (cell(G.listVsYour) != 0 && (wide ? format > 1 : format == 6 || format == 7)) {
         if (const auto s = SavingsFigures(listTotal, T.SaleTotal)) {
-            const std::string stars = tractor ? Repeat('*', 41) : Repeat('*', 40 + w);
+            const std::string stars = wide ? Repeat('*', 41) : Repeat('*', 40 + w);
             const int starsAt = at(1, 20), labelAt = at(6, 25), amountAt = at(26, 46);
             blank();
             out.tab(starsAt).text(stars);
@@ -648,8 +751,9 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     if ((cell(G.signCards) != 0 && signature == 1) ||
         (cell(G.signOrders) != 0 && kind == ReceiptKinds::OpenTransaction) ||
         (cell(G.signInHouse) != 0 && signature == 2)) {
-        const std::string rule = tractor ? Repeat('_', 40) : Repeat('_', 40 + w);
+        const std::string rule = wide ? Repeat('_', 40) : Repeat('_', 40 + w);
         blank();
+        if (laser) blank();
         out.tab(at(1, 21)).text(rule);
         line();
         if (layout.blankBetweenRules) blank();
@@ -658,7 +762,9 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         blank();
         out.tab(at(1, 21)).text("Authorization Signature:");
         line();
+        out.checking(false);  // the "X" line stays on the page of the blank line above it
         blank();
+        out.checking(laser);
         signatureLine(true, true);
     }
     if (cell(G.rentalSignature) != 0 && rental) {
@@ -666,24 +772,24 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
         out.tab(at(1, 21)).text("Signature:");
         line();
         blank();
-        signatureLine(false, !tractor);
+        signatureLine(false, !wide);
     }
     if (cell(G.dueDate) != 0 && rental) {
         blank();
         out.tab(at(10, 30)).text("DUE DATE: " + rt::Format(rt::DateAdd("d", st.StationSettings.RentalTime, rt::Today()), "Medium Date"));
         line();
         const std::string dueTime = st.StationSettings.RentalKeep == -1
-                                        ? MediumTime(st.TransHeader.RecordTime)
+                                        ? ReceiptMediumTime(st.TransHeader.RecordTime)
                                         : rt::Format(st.StationSettings.RentalDue, "Medium Time");
         out.tab(at(10, 30)).text("DUE TIME: " + dueTime);
         line();
-        if (!tractor) blank();
+        if (!wide) blank();
     }
 
     const int letter = cell(G.statementFile);
     if (letter >= 1 && letter <= 26) {
         const std::string path =
-            suite::DataFilePath(st, suite::ReceiptStatement(tractor ? 80 : 40, static_cast<char>(64 + letter)));
+            suite::DataFilePath(st, suite::ReceiptStatement(wide ? 80 : 40, static_cast<char>(64 + letter)));
         files::FileTable t;
         const int n = t.FreeFile();
         sink.Statement([&] {
@@ -703,18 +809,18 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
                     if (more) text = t.LineInput(n);
                 });
                 if (!more) break;
-                if (tractor)  // cut to 79 columns, an empty line written as the blank line
+                if (wide)  // cut to 79 columns, an empty line written as the blank line
                     out.verbatim(text.empty() ? std::string(" ") : LeftChars(text, 79));
                 else
                     out.verbatim(text);
             }
-            if (!tractor) blank();
+            if (!wide) blank();
         }
         t.Close(n);
     }
 
     if (!cap[8].empty() || !cap[9].empty()) blank();
-    const int16_t footerWidth = static_cast<int16_t>(tractor ? 80 : layout.footerOnLineWidth ? 40 + w : 42);
+    const int16_t footerWidth = static_cast<int16_t>(wide ? 80 : layout.footerOnLineWidth ? 40 + w : 42);
     for (size_t c : {size_t{8}, size_t{9}}) {
         if (cap[c].empty()) continue;
         out.tab(CenterColumn(cap[c], footerWidth)).text(cap[c]);
@@ -722,6 +828,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     }
     if (tractor) return;  // the end of the form follows (the closing line and the fill)
     out.counting(false);
+    out.checking(false);
     blank();
 }
 
@@ -735,11 +842,12 @@ void ReceiptFileSink::Statement(const std::function<void()>& statement) {
     if (RetryFileStatement(st_, sub, statement) == suite::RetryOutcome::Cancelled) throw CompositionCancelled{};
 }
 
-void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<void()>& compose) {
+void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<void()>& compose,
+                                  bool receiptFont) {
     try {
         // The font only matters to a printer; a station without one still composes and files its receipt.
         int16_t font = 0;
-        if (devices.Printer) PrinterFont(st_, devices, font);
+        if (receiptFont && devices.Printer) PrinterFont(st_, devices, font);
         Statement([&] { t_.Open(LastReceiptPath(st_), files::Mode::Output, n_); });
         compose();
         Statement([&] { t_.Close(n_); });

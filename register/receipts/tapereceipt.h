@@ -1,7 +1,8 @@
 // The tape receipt: its lines composed once from the transaction in memory (the heading, the lines, the
 // totals, the tenders, the notes and the footers) and handed, one at a time, to a sink: the last-receipt
 // file for File40 (which then files it in the receipt store), or the receipt printer for Print40. The
-// tractor-fed receipt (tractor.h) is the same composer in its 80-column layout.
+// tractor-fed receipt (tractor.h) and the laser receipt (laser.h) are the same composer in its two
+// 80-column layouts.
 //
 // Items stand at columns counted from 1; an item whose column the line has passed starts a new line at
 // that column. Amounts stand in fields of 9 or 10 characters, filled from the right. An amount wider than
@@ -33,6 +34,11 @@ struct ReceiptLine {
     // the first item line to the footer), which takes the form's line step; the heading's lines are
     // counted on the form directly.
     bool counted = false;
+    // The laser page's marks (Print80 reads them; the file ignores them).
+    bool pageCheck = false;   // a page check follows the line
+    bool columnHead = false;  // the line belongs to the column-head block, which each new page repeats
+    bool rule = false;        // a rule of that block: drawn as a line when cell 102 is on
+    bool itemsDone = false;   // the first line after the items (a new page then gets no column heads)
 
     // The items padded with blanks to their columns, as the last-receipt file holds the line.
     std::string Text() const;
@@ -64,6 +70,13 @@ struct TapeLayout {
     bool tractor = false;
     // The discount note's "**" follows the percentage directly (else " **").
     bool tractorTightDiscount = false;
+
+    // ---- the laser receipt and invoice (File80, Print80) ----
+    // 80 columns on sheets, the laser group of cells (101 to 126, 147): the heading on 80 (an empty
+    // caption made " " in memory) and four blank lines, the invoice marker and lines, the customer and
+    // transaction block in two columns, then the items, totals and the rest as the tractor-fed receipt's;
+    // every blank line " ". The lines carry the page's marks (ReceiptLine) for Print80.
+    bool laser = false;
 };
 
 inline constexpr TapeLayout kFiledTape{};
@@ -80,6 +93,9 @@ inline constexpr TapeLayout kPrintedTractor{.openTransactions = false,
                                             .serialLabel = "Serial Number: ",
                                             .tractor = true,
                                             .tractorTightDiscount = true};
+inline constexpr TapeLayout kFiledLaser{.laser = true};
+// Print80's lines: PrintHeading prints the heading in their place.
+inline constexpr TapeLayout kPrintedLaser{.textHeading = false, .openTransactions = false, .laser = true};
 
 // Where the composed lines go, one finished line at a time.
 class ReceiptSink {
@@ -97,6 +113,9 @@ public:
 // filed layout consumes OpenTransactionReceipt), upper-cases the names of the taxes in use, and creates
 // the statement file when it is missing. Errors pass to the caller.
 void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout = kFiledTape);
+
+// A recording time in the medium time format ("10:30 AM"); a text that is no time stays as it is.
+std::string ReceiptMediumTime(const std::string& recordTime);
 
 // Prints one composed line: its items at their columns of the printer's current font, the line ended.
 void PrintReceiptLine(prn::Printer& printer, const ReceiptLine& line);
@@ -118,7 +137,8 @@ public:
     // file opened anew, `compose` writing into this sink, the file closed, read back (LoadTempReceipt)
     // and filed (putreceipt); DialogResult := 0 after the filing. A failure other than a file in use is
     // shown (" in file40. (ERROR: ") and ends the composition unfiled, DialogResult unchanged.
-    void FileReceipt(StationDevices& devices, const std::function<void()>& compose);
+    // The laser text (File80) chooses no font: `receiptFont` false.
+    void FileReceipt(StationDevices& devices, const std::function<void()>& compose, bool receiptFont = true);
 
 protected:
     RegisterState& st_;

@@ -27,6 +27,7 @@
 #include "register/payments/cardwindow.h"
 #include "register/payments/foodstamp.h"
 #include "register/receipts/drawer.h"
+#include "register/receipts/laser.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printer.h"
 #include "register/receipts/tapereceipt.h"
@@ -917,18 +918,14 @@ void Tender::openDrawer() { OpenDrawer(st_, devices_); }
 void Tender::printReceipt(int type) {
     if (type == 0) return Print40(st_, devices_);
     if (type == 1) return Print55(st_, devices_);
-    st_.DialogExchange.DialogResult = 0;
-    NotBuiltYet(st_, "Printing the receipt");
+    Print80(st_, devices_);
 }
 
 void Tender::fileReceipt(int type, bool openTransaction) {
-    if (type != 0 && type != 1) {
-        NotBuiltYet(st_, "Filing the receipt");
-        st_.DialogExchange.DialogResult = 0;
-        return;
-    }
+    if (type < 0 || type > 2) return;  // no receipt is filed for any other layout
     if (openTransaction) st_.OpenTransactionReceipt = 1;
     if (type == 1) return File55(st_, devices_);
+    if (type == 2) return File80(st_, devices_);
     File40(st_, devices_);
 }
 

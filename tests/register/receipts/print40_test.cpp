@@ -533,7 +533,7 @@ public:
     using Tender::printReceipt;
 };
 
-TEST_F(Print40Test, TheTenderWindowPrintsATapeReceiptAndSaysTheOthersAreNotBuilt) {
+TEST_F(Print40Test, TheTenderWindowPrintsATapeReceiptForTypeZero) {
     Items(1);
     Cash("1.00", "0.00");
     PrintingTender w(st, t.screen, station.devices, nullptr);
@@ -544,10 +544,10 @@ TEST_F(Print40Test, TheTenderWindowPrintsATapeReceiptAndSaysTheOthersAreNotBuilt
     w.printReceipt(0);
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
     EXPECT_EQ(station.recording->Delivered().size(), 1u);
-    prompts.ExpectBox("Printing the receipt is not built into this version of the register yet.");
-    w.printReceipt(2);
+    w.printReceipt(2);  // the laser receipt, a job of its own (laser_test.cpp)
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
-    EXPECT_EQ(station.recording->jobs.size(), 1u);
+    EXPECT_EQ(station.recording->Delivered().size(), 2u);
+    EXPECT_TRUE(prompts.shown().empty());
 }
 
 }  // namespace
