@@ -51,6 +51,29 @@ inline std::string Numbered(const char* prefix, unsigned n) {
 // The product code of product i.
 inline std::string ProductCode(int i) { return Numbered("P", static_cast<unsigned>(i)); }
 
+// Kits 0 to kits - 1 (products P0000000 on), kit i of the 16 components 1000 + 16 i to 1015 + 16 i, one
+// of each; "Show Kit" -1 lists the components on the receipt, 0 does not.
+inline void AddKits(sqlite3* h, int kits, int showKit) {
+    std::string sql = "INSERT INTO Kits (\"Product Code\", \"Show Kit\"";
+    for (int n = 1; n <= 16; ++n) sql += ", \"Product " + std::to_string(n) + "\", \"Qty " + std::to_string(n) + "\"";
+    sql += ") VALUES (?, ?";
+    for (int n = 1; n <= 16; ++n) sql += ", ?, 1";
+    sql += ")";
+    sqlite3_stmt* k = Prepare(h, sql.c_str());
+    for (int i = 0; i < kits; ++i) {
+        const std::string code = ProductCode(i);
+        sqlite3_bind_text(k, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(k, 2, showKit);
+        for (int n = 0; n < 16; ++n) {
+            const std::string part = ProductCode(1000 + i * 16 + n);
+            sqlite3_bind_text(k, 3 + n, part.c_str(), -1, SQLITE_TRANSIENT);
+        }
+        sqlite3_step(k);
+        sqlite3_reset(k);
+    }
+    sqlite3_finalize(k);
+}
+
 // A folder of the program's own under the temporary folder ("<name>_<pid>"), emptied when made and
 // removed with everything in it at the end.
 struct TempFolder {

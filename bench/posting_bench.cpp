@@ -47,23 +47,7 @@ void Fill(sqlite3* h) {
     }
     sqlite3_finalize(p1);
     // Kits P0000000 to P0000019, each of 16 components further down the table.
-    std::string sql = "INSERT INTO Kits (\"Product Code\", \"Show Kit\"";
-    for (int n = 1; n <= 16; ++n) sql += ", \"Product " + std::to_string(n) + "\", \"Qty " + std::to_string(n) + "\"";
-    sql += ") VALUES (?, 0";
-    for (int n = 1; n <= 16; ++n) sql += ", ?, 1";
-    sql += ")";
-    sqlite3_stmt* k = Prepare(h, sql.c_str());
-    for (int i = 0; i < kKits; ++i) {
-        const std::string c = ProductCode(i);
-        sqlite3_bind_text(k, 1, c.c_str(), -1, SQLITE_TRANSIENT);
-        for (int n = 0; n < 16; ++n) {
-            const std::string part = ProductCode(1000 + i * 16 + n);
-            sqlite3_bind_text(k, 2 + n, part.c_str(), -1, SQLITE_TRANSIENT);
-        }
-        sqlite3_step(k);
-        sqlite3_reset(k);
-    }
-    sqlite3_finalize(k);
+    AddKits(h, kKits, 0);
     sqlite3_stmt* s = Prepare(h,
                               "INSERT INTO serialno (\"Serial Number\", \"Product Code\", \"Quantity\", \"Total\", "
                               "\"Transaction\") VALUES (?, 'P0100000', 1, 1, ?)");

@@ -86,23 +86,7 @@ void AddProducts(sqlite3* h) {
         sqlite3_reset(p);
     }
     sqlite3_finalize(p);
-    std::string sql = "INSERT INTO Kits (\"Product Code\", \"Show Kit\"";
-    for (int n = 1; n <= 16; ++n) sql += ", \"Product " + std::to_string(n) + "\", \"Qty " + std::to_string(n) + "\"";
-    sql += ") VALUES (?, -1";
-    for (int n = 1; n <= 16; ++n) sql += ", ?, 1";
-    sql += ")";
-    sqlite3_stmt* k = Prepare(h, sql.c_str());
-    for (int i = 0; i < kKits; ++i) {
-        const std::string code = ProductCode(i);
-        sqlite3_bind_text(k, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-        for (int n = 0; n < 16; ++n) {
-            const std::string part = ProductCode(1000 + i * 16 + n);
-            sqlite3_bind_text(k, 2 + n, part.c_str(), -1, SQLITE_TRANSIENT);
-        }
-        sqlite3_step(k);
-        sqlite3_reset(k);
-    }
-    sqlite3_finalize(k);
+    AddKits(h, kKits, -1);
 }
 
 benchstore::DataFolderStore& TheStore() {

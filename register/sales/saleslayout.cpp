@@ -33,6 +33,20 @@ constexpr GridColumn kColumns[6] = {
     {"Price", 0.13, ui::kAlignRight},        {"Extended", 0.13, ui::kAlignRight},
 };
 
+}  // namespace
+
+void SetGridColumns(CR& cr, double gridWidth, double numberShare) {
+    for (int c = 0; c < 6; ++c) {
+        cr.Grid1->setFixedAlignment(c, ui::kAlignCenter);
+        cr.Grid1->setTextMatrix(0, c, kColumns[c].header);
+        cr.Grid1->setColAlignment(c, kColumns[c].alignment);
+        const double share = c == 0 ? numberShare : kColumns[c].share;
+        cr.Grid1->setColWidth(c, RoundEven(share * gridWidth));
+    }
+}
+
+namespace {
+
 void SetFore(QWidget* w, long colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, ui::ToQColor(colour));
@@ -258,12 +272,7 @@ void TouchSalesLayout::sizeadjust(CR& cr) {
     for (int r = 1; r <= s.Station.GridLastRow && r < cr.Grid1->rows(); ++r)
         cr.Grid1->setRowHeight(r, cr.GridRowHeight);
     // 9.
-    for (int c = 0; c < 6; ++c) {
-        cr.Grid1->setFixedAlignment(c, ui::kAlignCenter);
-        cr.Grid1->setTextMatrix(0, c, kColumns[c].header);
-        cr.Grid1->setColAlignment(c, kColumns[c].alignment);
-        cr.Grid1->setColWidth(c, RoundEven(kColumns[c].share * cr.Grid1->widthTwips()));
-    }
+    SetGridColumns(cr, cr.Grid1->widthTwips(), kColumns[0].share);
     // 10.
     ui::DoEvents();
 }

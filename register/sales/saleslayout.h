@@ -46,6 +46,10 @@ public:
     virtual void setcolors(CR& cr, int mode) = 0;
 };
 
+// The grid's six column heads, alignments and widths: each column its share of `gridWidth` (twips), the
+// number column `numberShare`.
+void SetGridColumns(CR& cr, double gridWidth, double numberShare);
+
 // The touch register's form.
 class TouchSalesLayout final : public SalesLayout {
 public:

@@ -2,6 +2,7 @@
 // toolbar across the top, a layout for any screen, and the on-screen customer display framed on the
 // window's persistent drawing.
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -36,17 +37,6 @@ constexpr Layout kSmall{9600, 7180, 9000, 3628, 120, 2990, 4860, 13, 14, 15, 16,
 constexpr Layout kDisplayOn{12000, 8980, 11240, 3628, 292, 3900, 4860, 13, 14, 15, 16, 0.07};
 constexpr Layout kDisplayOff{12000, 8980, 11240, 5368, 292, 3900, 6600, 19, 20, 21, 22, 0.07};
 
-struct GridColumn {
-    const char* header;
-    double share;
-    int alignment;
-};
-constexpr GridColumn kColumns[6] = {
-    {"No.", 0.07, ui::kAlignCenter},         {"Product Code", 0.19, ui::kAlignLeft},
-    {"Product Description", 0.35, ui::kAlignLeft}, {"Quantity", 0.13, ui::kAlignRight},
-    {"Price", 0.13, ui::kAlignRight},        {"Extended", 0.13, ui::kAlignRight},
-};
-
 // The design places (twips) of the information frames and of the controls about the entry box.
 constexpr int kFrameWidth = 2820, kFrameHeight = 1290;
 constexpr int kGridTop = 1140;
@@ -57,10 +47,22 @@ const Layout& LayoutFor(const RegisterState& st, const CR& cr) {
     return cr.menuParray[8]->isChecked() ? kDisplayOn : kDisplayOff;
 }
 
-// The labels of an information frame laid out again for the keyboard form's narrower frames: captions
-// at the left, values from `valueLeft`; a label across the whole frame (the quantity total) stays so.
+// The labels of an information frame laid out again for the keyboard form's narrower frames, in the
+// grid's 8 points: captions at the left, values from `valueLeft` or just after the widest caption, when
+// that is further right; a label across the whole frame (the quantity total) stays so.
 void FitFrameLabels(ui::Frame3D& frame, int valueLeft) {
     const int captionLeft = 90, rowHeight = 225, firstTop = 150;
+    for (QObject* o : frame.children()) {
+        auto* l = qobject_cast<QLabel*>(o);
+        if (!l) continue;
+        QFont f = l->font();
+        f.setPointSize(8);
+        l->setFont(f);
+        if (ui::Left(*l) < 600 && ui::Width(*l) <= 2500) {
+            const int caption = QFontMetrics(f).horizontalAdvance(l->text().trimmed()) * ui::kTwipsPerPixel;
+            valueLeft = std::max(valueLeft, captionLeft + caption + 60);
+        }
+    }
     const int valueWidth = kFrameWidth - valueLeft - 90;
     for (QObject* o : frame.children()) {
         auto* l = qobject_cast<QLabel*>(o);
@@ -281,13 +283,7 @@ void KeyboardSalesLayout::sizeadjust(CR& cr) {
     cr.GridRowHeight = static_cast<int>(std::nearbyint(static_cast<double>(l.gridHeight) / l.heightRows));
     for (int r = 1; r <= s.Station.GridLastRow && r < cr.Grid1->rows(); ++r) cr.Grid1->setRowHeight(r, cr.GridRowHeight);
     // 9.
-    for (int c = 0; c < 6; ++c) {
-        cr.Grid1->setFixedAlignment(c, ui::kAlignCenter);
-        cr.Grid1->setTextMatrix(0, c, kColumns[c].header);
-        cr.Grid1->setColAlignment(c, kColumns[c].alignment);
-        const double share = c == 0 ? l.numberShare : kColumns[c].share;
-        cr.Grid1->setColWidth(c, static_cast<int>(std::nearbyint(share * gridWidth)));
-    }
+    SetGridColumns(cr, gridWidth, l.numberShare);
 }
 
 void KeyboardSalesLayout::toolbaradjust(CR& cr) {
