@@ -47,7 +47,7 @@ void Fill(sqlite3* h) {
     }
     sqlite3_finalize(p1);
     // Kits P0000000 to P0000019, each of 16 components further down the table.
-    AddKits(h, kKits, 0);
+    benchstore::AddKits(h, kKits, 0);
     sqlite3_stmt* s = Prepare(h,
                               "INSERT INTO serialno (\"Serial Number\", \"Product Code\", \"Quantity\", \"Total\", "
                               "\"Transaction\") VALUES (?, 'P0100000', 1, 1, ?)");

@@ -86,7 +86,7 @@ void AddProducts(sqlite3* h) {
         sqlite3_reset(p);
     }
     sqlite3_finalize(p);
-    AddKits(h, kKits, -1);
+    benchstore::AddKits(h, kKits, -1);
 }
 
 benchstore::DataFolderStore& TheStore() {
