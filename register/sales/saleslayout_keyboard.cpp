@@ -60,10 +60,10 @@ void FitFrameLabels(ui::Frame3D& frame, int valueLeft) {
         l->setFont(f);
         if (ui::Left(*l) < 600 && ui::Width(*l) <= 2500) {
             const int caption = QFontMetrics(f).horizontalAdvance(l->text().trimmed()) * ui::kTwipsPerPixel;
-            valueLeft = std::max(valueLeft, captionLeft + caption + 60);
+            valueLeft = std::max(valueLeft, captionLeft + caption + 30);
         }
     }
-    const int valueWidth = kFrameWidth - valueLeft - 90;
+    const int valueWidth = kFrameWidth - valueLeft - 30;
     for (QObject* o : frame.children()) {
         auto* l = qobject_cast<QLabel*>(o);
         if (!l) continue;
