@@ -101,4 +101,24 @@ INSTANTIATE_TEST_SUITE_P(
         Place{"RecallVoidPast", "The keyboard past transaction number window", Key(ui::vbKeyF6), RecallMenuChoice(5)}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
+// The touch register opens the windows of these places as before; the places that no other test opens a
+// window from are tried here.
+struct TouchTill : till::Till {};
+
+TEST_F(TouchTill, TheMenusStillOpenTheirWindows) {
+    const std::pair<const char*, std::function<void()>> places[] = {
+        {"backit", [&] { cr->menufilearray_Click(7); }},
+        {"About", [&] { cr->mhelparray_Click(3); }},
+        {"PaidOut", [&] { cr->mnuoptionarray_Click(0); }},
+    };
+    for (const auto& [window, open] : places) {
+        SCOPED_TRACE(window);
+        modals.Expect(window, [](QDialog& d) { d.reject(); });
+        open();
+        modals.verify();
+        prompts.verify();
+    }
+    EXPECT_TRUE(st.DbHandles.ProductsDb.isOpen());
+}
+
 }  // namespace
