@@ -81,7 +81,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             KeyCode = 0;
             greyedAround([&] {
                 if (s.CurrentCustomer.Identified == -1) {
-                    ShowCstmrMngr(s, this);
+                    if (!KeyboardFormNotBuilt(s, "The keyboard customer manager")) ShowCstmrMngr(s, this);
                 } else {
                     OpenCustomerSelection();
                 }
@@ -114,6 +114,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             return;
         case RegisterKey::F11:
             KeyCode = 0;
+            if (KeyboardFormNotBuilt(s, "The keyboard charge card window")) return;
             s.DialogExchange.DialogResult = 1;
             ShowCardWindow(s, devices(), this);
             return;
@@ -194,17 +195,32 @@ void CR::pageDown() {
 
 void CR::productLookup() { ProductLookup(st_, *this); }
 
-void CR::ChooseProducts() { ShowProdSel(st_, Text1, this); }
+void CR::ChooseProducts() {
+    if (KeyboardFormNotBuilt(st_, "The keyboard product chooser")) {
+        for (std::string& c : st_.DialogExchange.ProdSelCodes) c.clear();
+        return;
+    }
+    ShowProdSel(st_, Text1, this);
+}
 
 void CR::totalKey() { TotalKey(st_, *this); }
 
 void CR::OpenTender() { ShowTender(st_, *this, devices(), this); }
 
-void CR::OpenCustomerSelection() { ShowCustSel(st_, this); }
+void CR::OpenCustomerSelection() {
+    if (KeyboardFormNotBuilt(st_, "The keyboard customer selection window")) return;
+    ShowCustSel(st_, this);
+}
 
 void CR::LoadCustomerSelection() { LoadCustSel(st_, this); }
 
-void CR::OpenLookUp() { ShowLookUp(st_, this); }
+void CR::OpenLookUp() {
+    if (KeyboardFormNotBuilt(st_, "The keyboard look-up list")) {
+        st_.DialogExchange.LookupResult.clear();
+        return;
+    }
+    ShowLookUp(st_, this);
+}
 
 void CR::deleteRow() { DeleteRow(st_, *this); }
 

@@ -369,6 +369,7 @@ void CR::menufilearray_Click(int index) {
                 greyedAround([&] { ShowRegClose(s, devices(), this); });
                 break;
             case 7: {
+                if (KeyboardFormNotBuilt(s, "The keyboard backup window")) break;
                 // The backup copies closed files: this station's databases are let go while it runs.
                 CloseAll(s);
                 DbHandlesRecord& h = s.DbHandles;
@@ -424,6 +425,7 @@ void CR::mnuoptionarray_Click(int index) {
                         stopped = true;
                         return;
                     }
+                    if (KeyboardFormNotBuilt(s, "The keyboard paid out window")) break;
                     greyedAround([&] { ShowPaidOut(s, devices(), this); });
                     break;
                 case 2: UpdatePrices(s, *this, PriceReset::Keep); break;
@@ -436,12 +438,16 @@ void CR::mnuoptionarray_Click(int index) {
                     updatetransbox();
                     break;
                 case 9: stopped = !ToggleLayaway(s, *this); break;
-                case 11: greyedAround([&] { ShowRental(s, this); }); break;
+                case 11:
+                    if (KeyboardFormNotBuilt(s, "The keyboard rental due date window")) break;
+                    greyedAround([&] { ShowRental(s, this); });
+                    break;
                 case 12:
                     if (CheckAuthorization(s, AuthFunction::EditRentals, 0) != 0) {
                         stopped = true;
                         return;
                     }
+                    if (KeyboardFormNotBuilt(s, "The keyboard rental turn-in window")) break;
                     greyedAround([&] { ShowRentin(s, this); });
                     break;
                 case 13:
@@ -449,6 +455,7 @@ void CR::mnuoptionarray_Click(int index) {
                         stopped = true;
                         return;
                     }
+                    if (KeyboardFormNotBuilt(s, "The keyboard quick inventory window")) break;
                     greyedAround([&] { ShowInvqwik(s, this); });
                     break;
                 case 15: OpenDrawerNoSale(s, devices()); break;
@@ -485,7 +492,9 @@ void CR::menuviewarray_Click(int index) {
         RunMenuItem(s, *this, [&] {
             switch (index) {
                 case 1:
-                    if (allowed(AuthFunction::ShowDrawerTotals)) greyedAround([&] { ShowDrawer(s, devices(), this); });
+                    if (allowed(AuthFunction::ShowDrawerTotals) &&
+                        !KeyboardFormNotBuilt(s, "The keyboard drawer totals window"))
+                        greyedAround([&] { ShowDrawer(s, devices(), this); });
                     break;
                 case 3:
                     if (s.TransHeader.LineCount <= 0) {
@@ -664,7 +673,9 @@ void CR::mhelparray_Click(int index) {
     switch (index) {
         case 0: suite::HelpContents(s.Help, RegisterTitle(s)); break;
         case 1: suite::HelpSearch(s.Help, RegisterTitle(s)); break;
-        case 3: greyedAround([&] { ShowAbout(s, this); }); break;
+        case 3:
+            if (!KeyboardFormNotBuilt(s, "The keyboard About window")) greyedAround([&] { ShowAbout(s, this); });
+            break;
         default: break;
     }
 }

@@ -20,6 +20,7 @@
 #include "register/core/rights.h"
 #include "register/core/totals.h"
 #include "register/sales/adjustpad.h"
+#include "register/sales/salesflows.h"
 
 namespace {
 
@@ -630,6 +631,7 @@ void AdjustHighlightedLine(RegisterState& st, SalesScreen& screen, QWidget* pare
         RegisterMessage(st, screen, RegisterMessageCode::NoProduct);
         return;
     }
+    if (KeyboardFormNotBuilt(st, "The keyboard product adjustment window")) return;
     screen.greykeys(1);
     ShowProductscrn(st, parent);
     screen.greykeys(0);

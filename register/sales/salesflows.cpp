@@ -114,7 +114,7 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
                    ui::MsgBox("Customer has not been identified.  Do you want to identify the customer?", ui::vbYesNo,
                               RegisterTitle(s)) == ui::vbYes) {
             screen.OpenCustomerSelection();
-        } else {
+        } else if (!KeyboardFormNotBuilt(s, "The keyboard tender window")) {
             const bool take = h.Recalled == 0;
             if (take) BumpTNum(s, BumpMode::Take, nullptr);
             screen.OpenTender();
@@ -245,6 +245,12 @@ int EnterHandedBackCodes(RegisterState& s, SalesScreen& screen) {
 
 void NotBuiltYet(const RegisterState& st, const std::string& what) {
     ui::MsgBox(what + " is not built into this version of the register yet.", ui::vbInformation, RegisterTitle(st));
+}
+
+bool KeyboardFormNotBuilt(const RegisterState& st, const std::string& what) {
+    if (st.Build != RegisterBuild::Keyboard) return false;
+    NotBuiltYet(st, what);
+    return true;
 }
 
 void NotBuiltYetGreyed(const RegisterState& st, SalesScreen& screen, const std::string& what) {

@@ -12,6 +12,7 @@
 #include "platform/runtime/format.h"
 #include "platform/ui/keys.h"
 #include "register/core/enums.h"
+#include "register/core/numbering.h"
 #include "register/tender/tender.h"
 #include "register/tender/tendersums.h"
 #include "tests/register/sales/till.h"
@@ -27,14 +28,21 @@ struct TenderTill : till::Till {
         st.TransTotals = TransTotalsRecord{};
         st.TransTotals.SaleTotal = M(total);
     }
-    // F8 with the window's part of the test run inside it; Cancel closes it unless the part did.
-    void tender(std::function<void(Tender&)> inside) {
+    // F8 with the window's part of the test run inside it; Cancel closes it unless the part did. `direct`:
+    // the number taken and the window opened as F8 does, without F8 (the keyboard build's F8 says that the
+    // tender's keyboard form is to come).
+    void tender(std::function<void(Tender&)> inside, bool direct = false) {
         modals.Expect("Tender", [inside](QDialog& d) {
             auto& t = static_cast<Tender&>(d);
             inside(t);
             if (t.isVisible()) t.Command2_Click();
         });
-        ui::SendKey(cr->Text1, ui::vbKeyF8);
+        if (direct) {
+            BumpTNum(st, BumpMode::Take, nullptr);
+            cr->OpenTender();
+        } else {
+            ui::SendKey(cr->Text1, ui::vbKeyF8);
+        }
     }
     void cells(std::initializer_list<std::pair<int, int>> values) {
         for (auto [n, v] : values) st.Settings.Cells[static_cast<size_t>(n)] = static_cast<uint8_t>(v);
@@ -118,7 +126,7 @@ TEST_F(TenderTill, TheKeyboardBuildHasNoKeypadAndNoErase) {
         ui::SendKeys("20{F5}{DOWN}");  // F5 erases nothing here
         EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M("20.00"));
         EXPECT_EQ(text(t.Label11), "$30.00");
-    });
+    }, true);
 }
 
 TEST_F(TenderTill, ATypedAmountIsTakenWhenAnotherBoxGetsTheFocus) {

@@ -1,0 +1,124 @@
+// The keyboard register's windows whose keyboard form is still to come: each place that would open one (a
+// command key, a step of the sales screen, a menu item, a button of a window used as it is) shows the
+// not-built box with the register's title instead, opens no window and leaves the sale as it was.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <functional>
+
+#include "platform/ui/keys.h"
+#include "register/sales/recall.h"
+#include "tests/register/sales/till.h"
+
+namespace {
+
+// The keyboard register signed on to the sample store, one line rung up.
+struct KeyboardTill : till::Till {
+    KeyboardTill() { SetRegisterBuild(st, RegisterBuild::Keyboard); }
+};
+
+using Step = std::function<void(KeyboardTill&)>;
+
+struct Place {
+    const char* name;
+    const char* what;  // the window as the box names it
+    Step act;          // what the cashier does
+    Step before = {};  // the boxes and windows that come before the box
+};
+
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+
+class NotBuiltPlace : public KeyboardTill, public ::testing::WithParamInterface<Place> {};
+
+Step Key(int code) {
+    return [code](KeyboardTill& t) { ui::SendKey(t.cr->Text1, code); };
+}
+
+// A choice of the recall menu with the line on the screen: the loss of the line agreed to first.
+Step RecallMenuChoice(int button) {
+    return [button](KeyboardTill& t) {
+        t.prompts.ExpectBox("Current Transaction will be Lost.  Proceed Anyway?").answer(ui::vbYes);
+        t.modals.Expect("Recall", [button](QDialog& d) { static_cast<Recall&>(d).vaBtn1_Click(button); });
+    };
+}
+
+// A choice of the transaction options window, by its key.
+Step OptionsMenuChoice(const char* keys) {
+    return [keys](KeyboardTill& t) { t.modals.Expect("TransO", [keys](QDialog&) { ui::SendKeys(keys); }); };
+}
+
+TEST_P(NotBuiltPlace, ShowsTheBoxOpensNoWindowAndKeepsTheSale) {
+    const Place& p = GetParam();
+    enter("1001");
+    ASSERT_EQ(st.TransHeader.LineCount, 1);
+    const Money quantity = st.SaleLine.Quantity[1];
+    const std::string numbering = read("Ndata.tvy");
+    const std::string number = st.Numbering.NumberText;
+
+    if (p.before) p.before(*this);
+    prompts.ExpectBox(std::string(p.what) + " is not built into this version of the register yet.")
+        .title("Selvo\u00ae POS Cash Register");
+    p.act(*this);
+    prompts.verify();
+    modals.verify();
+
+    EXPECT_EQ(st.TransHeader.LineCount, 1);
+    EXPECT_EQ(st.SaleLine.ProductCode[1], "1001");
+    EXPECT_EQ(st.SaleLine.Quantity[1], quantity);
+    EXPECT_EQ(st.TransHeader.VoidMode, 0);
+    EXPECT_EQ(st.TransHeader.SalesReturn, 0);
+    EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0.0f);
+    EXPECT_EQ(st.CurrentCustomer.Identified, 0);
+    EXPECT_EQ(st.Numbering.NumberText, number);
+    EXPECT_EQ(read("Ndata.tvy"), numbering);  // no transaction number taken
+    EXPECT_TRUE(st.DbHandles.ProductsDb.isOpen());
+    EXPECT_EQ(cr->Grid1->textMatrix(1, 1), "1001");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, NotBuiltPlace,
+    ::testing::Values(
+        Place{"TotalKey", "The keyboard tender window", Key(ui::vbKeyF8)},
+        Place{"ProductLookupKey", "The keyboard product chooser", Key(ui::vbKeyF9)},
+        Place{"CustomerKey", "The keyboard customer selection window", Key(ui::vbKeyF3)},
+        Place{"AdjustLineKey", "The keyboard product adjustment window", Key(ui::vbKeyF7)},
+        Place{"ChargeCardKey", "The keyboard charge card window", Key(ui::vbKeyF11)},
+        Place{"ProductMadeOnTheFly", "The keyboard On-The-Fly product window",
+              [](KeyboardTill& t) { t.enter("XQ77"); },
+              [](KeyboardTill& t) {
+                  t.prompts.ExpectBox("XQ77 does not exist.\nWould you like to create it?").answer(ui::vbYes);
+              }},
+        Place{"FileBackup", "The keyboard backup window", [](KeyboardTill& t) { t.cr->menufilearray_Click(7); }},
+        Place{"ActionsQuickInventory", "The keyboard quick inventory window",
+              [](KeyboardTill& t) { t.cr->mnuoptionarray_Click(13); }},
+        Place{"ViewDrawerTotals", "The keyboard drawer totals window",
+              [](KeyboardTill& t) { t.cr->menuviewarray_Click(1); }},
+        Place{"HelpAbout", "The keyboard About window", [](KeyboardTill& t) { t.cr->mhelparray_Click(3); }},
+        Place{"OptionsDiscount", "The keyboard transaction discount window", Key(ui::vbKeyF4),
+              OptionsMenuChoice("{F9}")},
+        Place{"OptionsManualTax", "The keyboard manual tax window", Key(ui::vbKeyF4), OptionsMenuChoice("{F8}")},
+        Place{"RecallOpenTransaction", "The keyboard look-up list", Key(ui::vbKeyF6), RecallMenuChoice(0)},
+        Place{"RecallVoidPast", "The keyboard past transaction number window", Key(ui::vbKeyF6), RecallMenuChoice(5)}),
+    [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
+
+// The touch register opens the windows of these places as before; the places that no other test opens a
+// window from are tried here.
+struct TouchTill : till::Till {};
+
+TEST_F(TouchTill, TheMenusStillOpenTheirWindows) {
+    const std::pair<const char*, std::function<void()>> places[] = {
+        {"backit", [&] { cr->menufilearray_Click(7); }},
+        {"About", [&] { cr->mhelparray_Click(3); }},
+        {"PaidOut", [&] { cr->mnuoptionarray_Click(0); }},
+    };
+    for (const auto& [window, open] : places) {
+        SCOPED_TRACE(window);
+        modals.Expect(window, [](QDialog& d) { d.reject(); });
+        open();
+        modals.verify();
+        prompts.verify();
+    }
+    EXPECT_TRUE(st.DbHandles.ProductsDb.isOpen());
+}
+
+}  // namespace
