@@ -28,6 +28,7 @@
 #include "register/payments/paidoutwin.h"
 #include "register/payments/regclosewin.h"
 #include "register/receipts/multimon.h"
+#include "register/receipts/printselect.h"
 #include "register/sales/cr.h"
 #include "register/sales/menuitems.h"
 #include "register/sales/recall.h"
@@ -355,7 +356,13 @@ void CR::menufilearray_Click(int index) {
     RegisterState& s = st_;
     try {
         switch (index) {
-            case 0: NotBuiltYetGreyed(s, *this, "The printer choice"); break;
+            case 0:
+                if (s.Build == RegisterBuild::Keyboard) {
+                    NotBuiltYetGreyed(s, *this, "The printer choice");
+                    break;
+                }
+                ShowPrintSelect(s, devices().Printer.get(), this);
+                break;
             case 1: NotBuiltYet(s, "Printing the last receipt again"); break;
             case 2:
                 {

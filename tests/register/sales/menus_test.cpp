@@ -690,7 +690,6 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
         const char* what;
     };
     const Row rows[] = {
-        {&CR::menufilearray_Click, 0, "The printer choice"},
         {&CR::menufilearray_Click, 1, "Printing the last receipt again"},
         {&CR::menufilearray_Click, 3, "Printing the last charge slip again"},
     };
@@ -701,6 +700,13 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
         (cr.get()->*r.menu)(r.position);
         prompts.verify();
     }
+    // The printer choice has no keyboard form yet.
+    st.Build = RegisterBuild::Keyboard;
+    prompts.ExpectBox("The printer choice is not built into this version of the register yet.")
+        .icon(ui::Icon::Information);
+    cr->menufilearray_Click(0);
+    prompts.verify();
+    st.Build = RegisterBuild::Touch;
     // A refused right stops before the box.
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
     st.Settings.AuthLevels[AuthFunction::CloseRegister] = 60;
@@ -709,7 +715,7 @@ TEST_F(Till, TheItemsNotBuiltYetSaySo) {
     EXPECT_EQ(lines(), 0);
 }
 
-// The drawer totals, cash paid out, backup, close and About windows open from their menu items and from the
+// The drawer totals, cash paid out, backup, close, About and printer selection windows open from their menu items and from the
 // touch panel's keys, which run the same items.
 TEST_F(Till, ThePaymentsWindowsOpenFromTheMenusAndThePanel) {
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
@@ -726,6 +732,7 @@ TEST_F(Till, ThePaymentsWindowsOpenFromTheMenusAndThePanel) {
         {&CR::menufilearray_Click, 7, 4, "backit"},
         {&CR::menufilearray_Click, 5, 3, "regclose"},
         {&CR::mhelparray_Click, 3, 47, "About"},
+        {&CR::menufilearray_Click, 0, 0, "printselect"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.window);

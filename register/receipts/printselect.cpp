@@ -1,0 +1,94 @@
+#include "register/receipts/printselect.h"
+
+#include <QApplication>
+#include <QStyle>
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/touchdialog.h"
+#include "register/receipts/printerselect.h"
+
+printselect::printselect(RegisterState& st, prn::Printer* printer, QWidget* parent)
+    : ui::Dialog(parent), st_(st), printer_(printer) {
+    setObjectName("printselect");
+    setWindowTitle("Select Printer");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+    KeyPreview = true;
+    ui::Resize(*this, 6735, 3180);
+
+    List1 = new QListWidget(this);
+    ui::Move(*List1, 315, 180, 3615, 2790);
+    QObject::connect(List1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { command1_Click(); });
+
+    command1 = touch::CommandButton(this, "OK");
+    ui::Move(*command1, 4815, 225, 1455, 615);
+    command2 = touch::CommandButton(this, "Cancel");
+    ui::Move(*command2, 4815, 1170, 1455, 615);
+    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
+    QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
+
+    const QStyle* style = QApplication::style();
+    const struct {
+        int index, left;
+        QStyle::StandardPixmap picture;
+    } arrows[] = {{1, 4455, QStyle::SP_ArrowUp}, {0, 5580, QStyle::SP_ArrowDown}};
+    for (const auto& a : arrows) {
+        auto* b = new ui::ColorButton("", this);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFont(QFont("Times New Roman", 18, QFont::Bold));
+        b->setPicture(style->standardIcon(a.picture).pixmap(32, 32));
+        ui::Move(*b, a.left, 2115, 760, 840);
+        const int index = a.index;
+        QObject::connect(b, &QPushButton::clicked, this, [this, index] { Tnumber1_Click(index); });
+        Tnumber1[static_cast<size_t>(a.index)] = b;
+    }
+
+    // Load: the arrows in the function keys' colour, entry 0, then the installed printers.
+    for (ui::ColorButton* b : Tnumber1) b->setBackColor(st_.TouchSettings.FunctionKeyColour);
+    List1->addItem("Printer Not Selected");
+    devices_.push_back("Printer Not Selected");
+    ports_.push_back("N/A");
+    if (printer_) {
+        for (const prn::PrinterInfo& p : printer_->Printers()) {
+            if (devices_.size() > kMaxPrinters) break;
+            List1->addItem(QString::fromStdString(p.deviceName + " on " + p.port));
+            devices_.push_back(p.deviceName);
+            ports_.push_back(p.port);
+        }
+    }
+    List1->setCurrentRow(0);
+    for (size_t i = 0; i < devices_.size(); ++i) {
+        if (devices_[i] == st_.StationSettings.PrinterDevice && ports_[i] == st_.StationSettings.PrinterPort) {
+            List1->setCurrentRow(static_cast<int>(i));
+            break;
+        }
+    }
+}
+
+void printselect::Form_KeyPress(int& KeyAscii) {
+    touch::EnterEscape(KeyAscii, {command1, [this] { command1_Click(); }}, {command2, [this] { command2_Click(); }});
+}
+
+void printselect::command1_Click() {
+    const int row = List1->currentRow();
+    if (row >= 0 && static_cast<size_t>(row) < devices_.size()) {
+        st_.StationSettings.PrinterDevice = devices_[static_cast<size_t>(row)];
+        st_.StationSettings.PrinterPort = ports_[static_cast<size_t>(row)];
+        if (printer_) SelectPrinter(st_, *printer_);
+    }
+    done(QDialog::Accepted);
+}
+
+void printselect::command2_Click() { done(QDialog::Rejected); }
+
+void printselect::Tnumber1_Click(int index) {
+    List1->setFocus();
+    const int row = List1->currentRow() + (index == 1 ? -1 : 1);
+    if (row >= 0 && row < List1->count()) List1->setCurrentRow(row);
+}
+
+void ShowPrintSelect(RegisterState& st, prn::Printer* printer, QWidget* owner) {
+    printselect w(st, printer, owner);
+    ui::CenterFullScreen(w, owner ? ui::Top(*owner->window()) : 0);
+    ui::RunModal(w);
+}

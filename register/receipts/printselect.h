@@ -1,0 +1,51 @@
+// The printer selection window `printselect` ("Select Printer"): the installed printers of the printer
+// object (at most 25, each "device on port") under entry 0 "Printer Not Selected"; the entry that
+// matches StationSettings.PrinterDevice and PrinterPort is selected on opening, else entry 0. OK (button,
+// double-click, Enter) stores the selected entry's device name and port in StationSettings and calls
+// SelectPrinter; Cancel and Esc change nothing. The two arrow keys move the selection.
+//
+//   ShowPrintSelect(st, devices.Printer.get(), this);
+#pragma once
+
+#include <QListWidget>
+#include <QPushButton>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/print/printer.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "register/core/state.h"
+
+class printselect : public ui::Dialog {
+public:
+    // The most installed printers the list offers.
+    static constexpr size_t kMaxPrinters = 25;
+
+    // `printer` may be nullptr (no printer object yet): the list then holds entry 0 only and OK only
+    // stores it.
+    printselect(RegisterState& st, prn::Printer* printer, QWidget* parent = nullptr);
+
+    void Form_KeyPress(int& KeyAscii) override;
+    void command1_Click();  // "OK"
+    void command2_Click();  // "Cancel"
+    void Tnumber1_Click(int index);  // 1 up, 0 down
+
+    QListWidget* List1 = nullptr;
+    QPushButton* command1 = nullptr;
+    QPushButton* command2 = nullptr;
+    std::array<ui::ColorButton*, 2> Tnumber1{};
+
+    // The device names and ports of the entries, index for index.
+    const std::vector<std::string>& Devices() const { return devices_; }
+    const std::vector<std::string>& Ports() const { return ports_; }
+
+private:
+    RegisterState& st_;
+    prn::Printer* printer_;
+    std::vector<std::string> devices_;
+    std::vector<std::string> ports_;
+};
+
+void ShowPrintSelect(RegisterState& st, prn::Printer* printer, QWidget* owner);
