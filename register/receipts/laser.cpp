@@ -21,9 +21,6 @@ namespace C = SysDefCell;
 
 int Cell(const RegisterState& st, int n) { return st.Settings.cell(n); }
 
-// Print80's way out after a Cancel of the file-in-use box.
-struct PrintCancelled {};
-
 // The page printer as the laser receipt's sink: each line one print operation, a page check after the
 // lines that ask for one, and a page head on every new page.
 class PageSink : public ReceiptSink {
@@ -46,7 +43,7 @@ public:
     }
     void Statement(const std::function<void()>& statement) override {
         if (RetryFileStatement(st_, "  (Sub: Print80)", statement) == suite::RetryOutcome::Cancelled)
-            throw PrintCancelled{};
+            throw CompositionCancelled{};
     }
     void ColumnHeadsDone() override {}  // the page check, not the heads, ends a page
 
@@ -181,13 +178,9 @@ void Print80(RegisterState& st, StationDevices& devices) {
                 break;
         }
         st.DialogExchange.DialogResult = 0;
-    } catch (const PrintCancelled&) {
-        if (devices.Printer) devices.Printer->KillDoc();
-        st.DialogExchange.DialogResult = 1;
+    } catch (const CompositionCancelled&) {
+        AbandonPrint(st, devices);
     } catch (const rt::RuntimeError&) {
-        // A printer failure has aborted its job already; any other failure throws the copy's document
-        // away too, so that it is never glued onto the next job.
-        if (devices.Printer) devices.Printer->KillDoc();
-        st.DialogExchange.DialogResult = 1;
+        AbandonPrint(st, devices);
     }
 }

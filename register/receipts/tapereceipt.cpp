@@ -941,6 +941,11 @@ ReceiptLine TextLine(const std::string& text, bool counted = false) {
 
 }  // namespace
 
+void AbandonPrint(RegisterState& st, StationDevices& devices) {
+    if (devices.Printer) devices.Printer->KillDoc();
+    st.DialogExchange.DialogResult = 1;
+}
+
 void Print40(RegisterState& st, StationDevices& devices) {
     auto cell = [&](int n) { return static_cast<int>(st.Settings.cell(n)); };
     const int driver = cell(C::PrinterDriver);
@@ -968,12 +973,8 @@ void Print40(RegisterState& st, StationDevices& devices) {
         }
         st.DialogExchange.DialogResult = 0;
     } catch (const CompositionCancelled&) {
-        if (devices.Printer) devices.Printer->KillDoc();
-        st.DialogExchange.DialogResult = 1;
+        AbandonPrint(st, devices);
     } catch (const rt::RuntimeError&) {
-        // A printer failure has aborted its job already; any other failure throws away the half-printed
-        // document too, so that it is never glued onto the next job.
-        if (devices.Printer) devices.Printer->KillDoc();
-        st.DialogExchange.DialogResult = 1;
+        AbandonPrint(st, devices);
     }
 }

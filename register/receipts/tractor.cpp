@@ -193,12 +193,8 @@ void Print55(RegisterState& st, StationDevices& devices) {
         }
         st.DialogExchange.DialogResult = 0;
     } catch (const CompositionCancelled&) {
-        if (devices.Printer) devices.Printer->KillDoc();
-        st.DialogExchange.DialogResult = 1;
+        AbandonPrint(st, devices);
     } catch (const rt::RuntimeError&) {
-        // A printer failure has aborted its job already; any other failure throws away the half-printed
-        // job too, so that it is never glued onto the next one.
-        if (devices.Printer) devices.Printer->KillDoc();
-        st.DialogExchange.DialogResult = 1;
+        AbandonPrint(st, devices);
     }
 }
