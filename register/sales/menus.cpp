@@ -366,7 +366,7 @@ void CR::menufilearray_Click(int index) {
             case 1: NotBuiltYet(s, "Printing the last receipt again"); break;
             case 2:
                 {
-                    RecallWindows windows(s, this);
+                    RecallWindows windows(s, devices(), this);
                     ViewPastReceipts(s, *this, windows);
                 }
                 break;

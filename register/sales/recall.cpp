@@ -7,6 +7,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/touchdialog.h"
+#include "register/receipts/receiptwin.h"
 #include "register/sales/salesflows.h"
 #include "register/sales/tpast.h"
 
@@ -112,9 +113,6 @@ std::string RecallWindows::OpenTransactionList() {
     return st_.DialogExchange.LookupResult;
 }
 
-int16_t RecallWindows::PastReceipt() {
-    NotBuiltYet(st_, "The receipt window");
-    return 0;
-}
+int16_t RecallWindows::PastReceipt() { return ShowReceiptWindow(st_, devices_, owner_); }
 
 void RecallWindows::ReprintLast() { NotBuiltYet(st_, "Printing the last receipt again"); }

@@ -30,6 +30,7 @@
 #include "register/receipts/laser.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printer.h"
+#include "register/receipts/receiptwin.h"
 #include "register/receipts/tapereceipt.h"
 #include "register/receipts/tractor.h"
 #include "register/sales/adjustpad.h"
@@ -931,10 +932,7 @@ void Tender::fileReceipt(int type, bool openTransaction) {
 
 void Tender::reversePaper() { ReversePaper(st_, devices_); }
 
-void Tender::previewReceipt() {
-    NotBuiltYet(st_, "The receipt preview");
-    st_.DialogExchange.DialogResult = -12;  // nothing printed
-}
+void Tender::previewReceipt() { ShowReceiptWindow(st_, devices_, this); }
 
 void Tender::Command2_Click() {
     DropCardResults(st_, m_, true);
