@@ -1,0 +1,209 @@
+#include "register/receipts/reprint.h"
+
+#include <QCoreApplication>
+#include <array>
+#include <string>
+
+#include "common/enums.h"
+#include "common/filenames.h"
+#include "platform/files/filetable.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+#include "register/receipts/laser.h"
+#include "register/receipts/printer.h"
+#include "register/receipts/printerselect.h"
+
+namespace {
+
+namespace C = SysDefCell;
+
+int Cell(const RegisterState& st, int n) { return st.Settings.cell(n); }
+
+// The lines in one document of the text-only driver rows (0 and 3); 0 for the rows that take the whole
+// text as one document.
+int ChunkSize(const RegisterState& st) {
+    switch (Cell(st, C::PrinterDriver)) {
+        case 0: return 20;
+        case 3: return 50;
+        default: return 0;
+    }
+}
+
+// The document so far goes to the printer; the next one begins with an empty line at the left edge.
+void BreakDocument(prn::Printer& p) {
+    p.EndDoc();
+    p.Print();
+    p.SetCurrentX(0);
+}
+
+// One of the two kept files, open for reading line by line; closed when it goes.
+class KeptFile {
+public:
+    explicit KeptFile(const std::string& path) : n_(t_.FreeFile()) { t_.Open(path, files::Mode::Input, n_); }
+    bool AtEnd() { return t_.Eof(n_); }
+    std::string Line() { return t_.LineInput(n_); }
+
+private:
+    files::FileTable t_;
+    int n_;
+};
+
+void PrintTape(RegisterState& st, StationDevices& devices, prn::Printer& p, KeptFile& file) {
+    std::string line;
+    if (!file.AtEnd()) line = file.Line();  // the file's blank first line
+    for (size_t c = 1; c <= 4; ++c) {
+        if (!file.AtEnd()) line = file.Line();
+        st.Settings.Captions[c] = rt::Trim(line);
+    }
+    PrintLogo(st, devices);
+    const int chunk = ChunkSize(st);
+    int count = 0;
+    while (!file.AtEnd()) {
+        p.Print(file.Line());
+        if (chunk > 0 && ++count >= chunk) {
+            BreakDocument(p);
+            count = 0;
+        }
+    }
+    for (int i = 0; i < Cell(st, C::TapeAdvance); ++i) p.Print(" ");
+    p.EndDoc();
+    QCoreApplication::processEvents();
+    CutPaper(st, devices);
+}
+
+void PrintTractor(RegisterState& st, StationDevices& devices, prn::Printer& p, KeptFile& file) {
+    int count = 0;
+    while (!file.AtEnd()) {
+        p.Print(file.Line());
+        if (++count >= 20) {
+            p.EndDoc();
+            p.Print(" ");
+            p.SetCurrentX(0);
+            count = 0;
+        }
+    }
+    p.EndDoc();
+    const int advance = Cell(st, C::TractorAdvance);
+    if (advance > 0) {
+        for (int i = 0; i < advance; ++i) p.Print(" ");
+        p.EndDoc();
+    }
+    if (Cell(st, C::TractorReverse) > 1) {
+        ui::MsgBox("Remove receipt then press ENTER to reverse paper.", ui::vbOKOnly, RegisterTitle(st));
+        ReversePaper(st, devices);
+    }
+}
+
+void PrintPages(RegisterState& st, StationDevices& devices, prn::Printer& p, KeptFile& file) {
+    for (size_t c = 1; c <= 4; ++c)
+        if (!file.AtEnd()) st.Settings.Captions[c] = rt::Trim(file.Line());
+    PrintHeading(st, devices);
+    int page = 1;
+    while (!file.AtEnd()) {
+        p.Print(file.Line());
+        if (2 * p.TextHeight("TH") > p.ScaleHeight() - p.ScaleTop() - p.CurrentY()) {
+            p.NewPage();
+            ++page;
+            PrintHeading(st, devices);
+            for (int i = 0; i < 3; ++i) p.Print(" ");
+            p.Print(" Page: " + std::to_string(page) + " ");
+            p.Print(std::string(79, '-'));
+            p.Print(" ");
+        }
+    }
+}
+
+}  // namespace
+
+void PrintTempReceipt(RegisterState& st, StationDevices& devices, int16_t& layout) {
+    std::array<std::string, 4> heading;
+    for (size_t c = 1; c <= 4; ++c) heading[c - 1] = st.Settings.Captions[c];
+    auto restoreHeading = [&] {
+        for (size_t c = 1; c <= 4; ++c) st.Settings.Captions[c] = heading[c - 1];
+    };
+    try {
+        int16_t font = PrinterFontKind::Receipt;
+        PrinterFont(st, devices, font);
+        prn::Printer& p = StationPrinter(devices);
+        ui::SetMousePointer(ui::vbHourglass);
+        KeptFile file(suite::StationFilePath(st, suite::fn::LastReceipt));
+        switch (layout) {
+            case ReceiptPrinterType::Tape: PrintTape(st, devices, p, file); break;
+            case ReceiptPrinterType::Tractor: PrintTractor(st, devices, p, file); break;
+            case ReceiptPrinterType::Page: PrintPages(st, devices, p, file); break;
+            default: break;
+        }
+        restoreHeading();
+        p.EndDoc();
+    } catch (const rt::RuntimeError&) {
+        // A document left open would go out glued onto the next job.
+        if (devices.Printer) devices.Printer->KillDoc();
+        restoreHeading();
+    }
+    ui::SetMousePointer(RegisterPointer(st));
+}
+
+void PrintSlip(RegisterState& st, StationDevices& devices) {
+    try {
+        int16_t font = PrinterFontKind::Receipt;
+        PrinterFont(st, devices, font);
+    } catch (const rt::RuntimeError&) {
+        // The slip goes out in the font the printer has.
+    }
+    const int chunk = ChunkSize(st);
+    ui::SetMousePointer(ui::vbHourglass);
+    try {
+        KeptFile file(suite::StationFilePath(st, suite::fn::LastSlip));
+        prn::Printer& p = StationPrinter(devices);
+        if (st.ChargeSettings.SlipPrinter != "Default to Receipt Printer") {
+            for (const prn::PrinterInfo& info : p.Printers()) {
+                if (info.deviceName != st.ChargeSettings.SlipPrinter || info.port != st.ChargeSettings.SlipPort)
+                    continue;
+                try {
+                    p.SetCurrent(info);
+                } catch (const rt::RuntimeError&) {
+                    // A slip printer that cannot be reached leaves the slip on the receipt printer.
+                }
+                break;
+            }
+        }
+        QCoreApplication::processEvents();
+        try {
+            int count = 0;
+            for (;;) {
+                std::string line;
+                try {
+                    if (file.AtEnd()) break;
+                    line = file.Line();
+                } catch (const rt::RuntimeError&) {
+                    break;  // a file that cannot be read further ends the slip's lines
+                }
+                p.Print(line.empty() ? " " : line);
+                if (chunk > 0 && ++count >= chunk) {
+                    BreakDocument(p);
+                    count = 0;
+                }
+            }
+            for (int i = 0; i < Cell(st, C::TapeAdvance); ++i) p.Print(" ");
+            p.EndDoc();
+        } catch (const rt::RuntimeError&) {
+            // Nothing more of the slip is printed, and no cut ends it.
+            p.KillDoc();
+            throw;
+        }
+        QCoreApplication::processEvents();
+        CutPaper(st, devices);
+    } catch (const rt::RuntimeError&) {
+        // A slip file that cannot be opened, no printer, or a slip thrown away: the printer is put back.
+    }
+    if (devices.Printer) {
+        try {
+            SelectPrinter(st, *devices.Printer);
+        } catch (const rt::RuntimeError&) {
+            // The current printer stays.
+        }
+    }
+    ui::SetMousePointer(ui::vbDefault);
+}

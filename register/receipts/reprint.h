@@ -1,0 +1,42 @@
+// Printing a kept text again on the receipt printer: the last receipt (the last-receipt file, in the
+// layout of a receipt printer type) and the last charge slip (the slip file that the card window wrote).
+//
+//   int16_t layout = st.Settings.cell(SysDefCell::DefaultReceiptType);
+//   PrintTempReceipt(st, devices, layout);   // File "&Print Last Receipt", recall choice 3, the receipt window
+//   PrintSlip(st, devices);                  // File "Print &Last Charge Slip"
+#pragma once
+
+#include <cstdint>
+
+#include "register/core/state.h"
+#include "register/receipts/devices.h"
+
+// The receipt printer types (settings cell 100, and a receipt's own layout).
+namespace ReceiptPrinterType {
+inline constexpr int16_t Tape = 0;
+inline constexpr int16_t Tractor = 1;
+inline constexpr int16_t Page = 2;
+}  // namespace ReceiptPrinterType
+
+// Prints the last-receipt file (Temprcpt.tvy) in `layout` (ReceiptPrinterType):
+//   0 tape: the file's first line dropped, its next four the heading (a missing one repeats the last line
+//     read) under PrintLogo, the rest line by line (drivers 0 and 3 end the document every 20 or 50
+//     lines), cell 60's advance lines, the document's end and CutPaper;
+//   1 tractor-fed: the lines, the document ended every 20 lines, cell 77's advance lines and, with cell 78
+//     above 1, the box "Remove receipt then press ENTER to reverse paper." and ReversePaper;
+//   2 page: the file's first four lines the heading (PrintHeading), the rest with a new page whenever
+//     less than two line heights are left, each later page under its heading and a " Page:" line;
+//   any other value prints nothing.
+// The heading lines of Settings.Captions (1 to 4) are the register's own again on every way out, and the
+// pointer the register's. A failure (a missing file among them) ends the printing without a message; the
+// document being printed is thrown away.
+void PrintTempReceipt(RegisterState& st, StationDevices& devices, int16_t& layout);
+
+// Prints the last charge slip (Tempslip.tvy) as the file holds it, an empty line as one blank: on the
+// printer of ChargeSettings.SlipPrinter and SlipPort (the first installed one matching both; none, or
+// "Default to Receipt Printer", leaves it on the receipt printer), drivers 0 and 3 ending the document
+// every 20 or 50 lines, then cell 60's advance lines, the document's end and CutPaper. A file that cannot
+// be opened prints nothing; a read failure ends the lines there and the slip is finished as usual; a
+// printing failure throws the slip's document away and prints and cuts nothing more. Every way out
+// selects the receipt printer again (SelectPrinter) and puts the default pointer back. No message.
+void PrintSlip(RegisterState& st, StationDevices& devices);
