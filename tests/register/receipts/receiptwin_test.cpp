@@ -174,15 +174,15 @@ TEST_F(ReceiptWindow, AnAllowedEditIsPrintedKeptInTheLastReceiptFileAndFiledOnPa
         .title("Edit Past Receipts")
         .icon(ui::Icon::Information)
         .buttons(ui::vbOKOnly);
-    // The golden receipt's first line is empty: the words go there.
-    const std::string edited = "PAID IN FULL" + Fixture("tape/sale_format_a.txt");
+    // Typed on the empty line after the last line end.
+    const std::string edited = Fixture("tape/sale_format_a.txt") + "PAID IN FULL";
     Open([&](receipt& w) {
         w.mnuAllowEditing->trigger();
         EXPECT_TRUE(w.mnuAllowEditing->isChecked());
         EXPECT_FALSE(w.Text1->isReadOnly());
         for (QAction* a : {w.mnuCut, w.mnuCopy, w.mnuPaste}) EXPECT_TRUE(a->isEnabled());
         w.Text1->setFocus();
-        w.Text1->moveCursor(QTextCursor::Start);
+        w.Text1->moveCursor(QTextCursor::End);
         ui::TypeText(w.Text1, "PAID IN FULL");
         ui::SendKeys("{PGDN}");
         EXPECT_EQ(w.Data1Caption->text(), "003013");
