@@ -186,6 +186,102 @@ void FillDocuments(db::Database& info, db::Database& vendors) {
             {"Postal Code", "61602"}});
 }
 
+// Two filed receipts a person can open by number in the receipt window: a tape sale and a laser invoice,
+// line by line (each filed with CR LF after it, as the register files a receipt).
+const char* const kTapeReceipt[] = {
+    "",
+    "               MY STORE",
+    "               1 MAIN ST",
+    "",
+    "",
+    "",
+    "   #003012          ",
+    "   DATE: 13-Dec-26     TIME: 10:30 AM",
+    "",
+    "WIDGET",
+    "     2.00 EA @     3.50  T          7.00",
+    "SAFE",
+    "     1.00 EA @1000000.00 N    1000000.00",
+    "",
+    "                      SUBTOTAL1000007.00",
+    "                     SALES TAX10000000.00",
+    "",
+    "                         TOTAL11000007.00",
+    "",
+    "                          CASH11000010.00",
+    "                        CHANGE      3.00",
+    "",
+};
+const char* const kLaserInvoice[] = {
+    "                                  HARDWARE PLUS",
+    "                                 12 MAIN STREET",
+    "                                         ",
+    "                                         ",
+    " ",
+    " ",
+    " ",
+    " ",
+    "                                                 ** I N V O I C E **",
+    " ",
+    "    JANE DOE                                     No.: 000777",
+    "    SPRINGFIELD, IL  62701                       CUST-000000012345",
+    "                                                 Salesperson: PAT",
+    "                                                 Date: 13-Dec-26",
+    "    ",
+    " ",
+    "",
+    "TERMS: NET 30 DAYS",
+    "-------------------------------------------------------------------------------",
+    "                                                               List     Your",
+    " Product Code    Description                       Qty Unit    Price    Price",
+    "-------------------------------------------------------------------------------",
+    "2001            HAMMER                             1.00 EA     15.00    12.00",
+    " ",
+    " ",
+    "                                                              TOTAL     12.00",
+    " ",
+    "                                                               CASH      2.00",
+    "ACCT 99                                                  AMOUNT DUE     10.00",
+    " ",
+    "                   *****************************************",
+    "                             * * *  SUMMARY  * * *",
+    "                   *****************************************",
+    "                        LIST PRICE               15.00",
+    "                        YOUR PRICE               12.00",
+    "                        YOU SAVED                 3.00",
+    "                   *****************************************",
+    " ",
+    " ",
+    " ",
+    "                    ________________________________________",
+    " ",
+    "                    ________________________________________",
+    " ",
+    "                    Authorization Signature:",
+    " ",
+    "                      X____________________________________",
+    " ",
+    " ",
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZA",
+    " ",
+    "NO REFUNDS",
+    " ",
+};
+
+template <size_t N>
+std::string ReceiptText(const char* const (&lines)[N]) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text;
+}
+
+void FillReceipts(db::Database& receipts) {
+    db::Recordset rs = receipts.OpenRecordset("Receipt", db::dbOpenTable);
+    const db::Variant today(rt::Today());
+    Add(rs, {{"Transaction", kSampleTapeReceipt}, {"Date", today}, {"Receipt", ReceiptText(kTapeReceipt)}});
+    Add(rs, {{"Transaction", kSampleLaserReceipt}, {"Date", today}, {"Receipt", ReceiptText(kLaserInvoice)}});
+}
+
 struct KeyPage {
     int page;
     const char* label;
@@ -234,14 +330,16 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     db::Database employees = ws.OpenDatabase(In(folder, fn::Employee));
     db::Database info = ws.OpenDatabase(In(folder, fn::Info));
     db::Database vendors = ws.OpenDatabase(In(folder, fn::Vendor));
+    db::Database receipts = ws.OpenDatabase(In(folder, fn::Receipt));
     ws.BeginTrans();
     FillProducts(products);
     FillKits(kits);
     FillCustomers(customers);
     FillEmployees(employees);
     FillDocuments(info, vendors);
+    FillReceipts(receipts);
     ws.CommitTrans();
-    for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors}) d->Close();
+    for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors, &receipts}) d->Close();
 }
 
 void FillProductKeys(db::Workspace& ws, const std::string& path, bool sample) {

@@ -1,5 +1,6 @@
 // The rows the maker writes: those every new store has, and the sample store's products, customers,
-// employees and key pages. Used by the maker only; the sample passwords are named in the README.
+// employees, key pages and two filed receipts. Used by the maker only; the sample passwords are named in
+// the README.
 #pragma once
 
 #include <string>
@@ -26,5 +27,9 @@ inline constexpr const char* kManagerId = "MGR";
 inline constexpr const char* kManagerPassword = "4321";
 inline constexpr const char* kCashierId = "CASH";
 inline constexpr const char* kCashierPassword = "1234";
+
+// The transaction numbers of the sample store's two filed receipts: a tape sale and a laser invoice.
+inline constexpr const char* kSampleTapeReceipt = "003012";
+inline constexpr const char* kSampleLaserReceipt = "000777";
 
 }  // namespace store::detail

@@ -401,6 +401,26 @@ TEST_F(Stores, SampleProductIsFoundByCodeAndBySku) {
     EXPECT_EQ(p1("Product Code").toText(), "1002");
 }
 
+TEST_F(Stores, SampleReceiptsHoldTheGoldenReceiptsByteForByte) {
+    db::Workspace ws;
+    db::Database d = ws.OpenDatabase(In(Sample(), suite::fn::Receipt));
+    db::Recordset rs = d.OpenRecordset("Receipt", db::dbOpenTable);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    rs.setIndex("Transaction");
+    const struct {
+        const char* number;
+        const char* golden;
+    } rows[] = {{store::detail::kSampleTapeReceipt, "tape/sale_format_a.txt"},
+                {store::detail::kSampleLaserReceipt, "laser/invoice_customer.txt"}};
+    for (const auto& r : rows) {
+        rs.Seek("=", {Variant(r.number)});
+        ASSERT_FALSE(rs.NoMatch()) << r.number;
+        EXPECT_EQ(rs("Receipt").toText(),
+                  testsupport::ReadBytes(std::string(POS_FIXTURES_DIR) + "/" + r.golden)) << r.golden;
+        EXPECT_FALSE(rs("Date").IsNull());
+    }
+}
+
 TEST_F(Stores, SampleHasEveryKindOfProductASaleMeets) {
     db::Workspace ws;
     db::Database d = ws.OpenDatabase(In(Sample(), suite::fn::Products));
