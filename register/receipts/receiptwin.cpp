@@ -200,7 +200,6 @@ void receipt::Form_Activate() {
 }
 
 void receipt::Form_KeyDown(int& KeyCode, int Shift) {
-    (void)Shift;
     if (KeyCode == ui::vbKeyEscape) {
         KeyCode = 0;
         command2_Click();

@@ -4,6 +4,7 @@
 
 #include "platform/ui/colors.h"
 #include "register/accounts/lookup.h"
+#include "register/receipts/receiptwin.h"
 #include "register/sales/recall.h"
 #include "register/sales/tpast.h"
 #include "tests/register/sales/till.h"
@@ -68,7 +69,7 @@ TEST_F(RecallWindowsTest, RecallingAnOpenTransactionOpensTheListOfOpenTransactio
 }
 
 // The File menu's past receipts: the number is checked in the window, which stays until it is right;
-// then the receipt window (not built yet) for that number.
+// then the receipt window for that number (the sample store files no receipt under 001000).
 TEST_F(RecallWindowsTest, PastReceiptsTakeAValidNumberOnly) {
     modals.Expect("TPast", [this](QDialog& d) {
         auto& w = static_cast<TPast&>(d);
@@ -84,12 +85,30 @@ TEST_F(RecallWindowsTest, PastReceiptsTakeAValidNumberOnly) {
         EXPECT_EQ(w.Text1->text(), "");
         for (int key : {1, 0, 10, 0, 11, 0, 0}) w.Tnumber1_Click(key);  // "1", "0", ".", "0", "<<", "0", "0"
         EXPECT_EQ(w.Text1->text(), "1000");
-        prompts.ExpectBox("The receipt window is not built into this version of the register yet.");
+        prompts.ExpectBox("Could not Find Past Transaction: 001000").title(kTitle).icon(ui::Icon::Exclamation);
         ui::SendKey(w.Text1, ui::vbKeyReturn);
     });
     cr->menufilearray_Click(2);
     EXPECT_EQ(st.Numbering.PastBlock, 1);
     EXPECT_EQ(st.Numbering.PastSequence, 0);
+    EXPECT_EQ(st.DialogExchange.DialogResult, -1);
+}
+
+TEST_F(RecallWindowsTest, APastReceiptOfTheSampleStoreOpensInTheReceiptWindow) {
+    modals.Expect("TPast", [](QDialog& d) {
+        auto& w = static_cast<TPast&>(d);
+        ui::TypeText(w.Text1, "3012");
+        ui::SendKey(w.Text1, ui::vbKeyReturn);
+    });
+    modals.Expect("receipt", [](QDialog& d) {
+        auto& w = static_cast<receipt&>(d);
+        EXPECT_EQ(w.Data1Caption->text(), "003012");
+        EXPECT_NE(w.Text1->toPlainText().indexOf("#003012"), -1);
+        ui::SendKey(&w, ui::vbKeyEscape);
+    });
+    cr->menufilearray_Click(2);
+    EXPECT_EQ(st.DialogExchange.DialogResult, -12);
+    EXPECT_TRUE(prompts.shown().empty());
 }
 
 TEST_F(RecallWindowsTest, CancellingThePastNumberStops) {
