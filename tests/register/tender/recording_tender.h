@@ -32,6 +32,7 @@ public:
     std::vector<std::string> calls;
     std::deque<int16_t> cardResults;
     bool realFiling = false;  // the receipt is composed and filed as the register does
+    bool realPreview = false;  // the stored ticket's receipt opens in the receipt window
     bool realCardWindow = false;
     std::function<void()> duringCard;
     bool printFails = false;
@@ -66,6 +67,7 @@ protected:
     void reversePaper() override { calls.push_back("reverse"); }
     void previewReceipt() override {
         calls.push_back("preview");
+        if (realPreview) return Tender::previewReceipt();
         st().DialogExchange.DialogResult = 0;
     }
 

@@ -23,6 +23,7 @@
 #include "register/core/journal.h"
 #include "register/core/newtrans.h"
 #include "register/receipts/receiptstore.h"
+#include "register/receipts/receiptwin.h"
 #include "register/sales/wo.h"
 #include "register/tender/openTran.h"
 #include "register/tender/tender.h"
@@ -730,6 +731,29 @@ TEST_F(RecordingTill, F7FilesTheTapeReceiptAsAnOpenTransaction) {
     EXPECT_EQ(receipt.find("CHANGE"), std::string::npos) << receipt;
     EXPECT_NE(receipt.find("Authorization Signature:"), std::string::npos) << receipt;
     EXPECT_EQ(FiledReceipt(data, number), receipt);
+}
+
+// The work order printed from the receipt window: it opens on the receipt just filed under the
+// transaction's own number; leaving it unprinted counts as a printer failure (no paper reversed).
+TEST_F(RecordingTill, F7WithPrintOpensTheFiledReceiptInTheReceiptWindow) {
+    cells({{SysDefCell::DefaultReceiptType, 0}});
+    t->realFiling = true;
+    t->realPreview = true;
+    sale("10.80");
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        modals.Expect("WO", [](QDialog& d) { ui::SendKey(static_cast<WO&>(d).vaBtn1[0], ui::vbKeyF2); });
+        modals.Expect("receipt", [&](QDialog& d) {
+            auto& r = static_cast<receipt&>(d);
+            EXPECT_EQ(r.Data1Caption->text().toStdString(), number);
+            EXPECT_EQ(r.ReceiptText(), FiledReceipt(data, number));
+            ui::SendKey(&r, ui::vbKeyEscape);
+        });
+        expectRecorded(shown);
+        ui::SendKey(w.Text1[0], ui::vbKeyF7);
+    });
+    EXPECT_EQ(shown.message, "Transaction Stored");
+    EXPECT_EQ(t->calls, (std::vector<std::string>{"file 0 open", "preview"}));
 }
 
 }  // namespace
