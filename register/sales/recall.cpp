@@ -7,6 +7,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/touchdialog.h"
+#include "register/sales/cr.h"
 #include "register/sales/salesflows.h"
 #include "register/sales/tpast.h"
 
@@ -95,6 +96,8 @@ void ShowRecall(RegisterState& st, QWidget* owner) {
 
 // ---- the windows of the flows ----
 
+RecallWindows::RecallWindows(RegisterState& st, CR* owner) : st_(st), cr_(*owner), owner_(owner) {}
+
 void RecallWindows::Recall() { ShowRecall(st_, owner_); }
 
 void RecallWindows::TPast() {
@@ -117,4 +120,4 @@ int16_t RecallWindows::PastReceipt() {
     return 0;
 }
 
-void RecallWindows::ReprintLast() { NotBuiltYet(st_, "Printing the last receipt again"); }
+void RecallWindows::ReprintLast() { cr_.PrintLastReceipt(); }

@@ -38,10 +38,12 @@ private:
 // The recall menu, modal and centred; its choice in DialogExchange.DialogResult.
 void ShowRecall(RegisterState& st, QWidget* owner);
 
+class CR;
+
 // The windows of the past-transaction flows, over the sales window `owner`.
 class RecallWindows : public PastWindows {
 public:
-    RecallWindows(RegisterState& st, QWidget* owner) : st_(st), owner_(owner) {}
+    RecallWindows(RegisterState& st, CR* owner);
     void Recall() override;
     void TPast() override;
     std::string OpenTransactionList() override;
@@ -50,5 +52,6 @@ public:
 
 private:
     RegisterState& st_;
+    CR& cr_;
     QWidget* owner_;
 };
