@@ -78,6 +78,7 @@ std::function<void()>& BeforeLockHook() {
 }
 
 WriteHook g_writeHook = nullptr;
+ReadHook g_readHook = nullptr;
 
 bool ParentExists(const std::string& path) {
     size_t cut = path.find_last_of('/');
@@ -231,6 +232,7 @@ int64_t FileHandle::size() const {
 size_t FileHandle::readAt(int64_t offset, char* out, size_t n) const {
     if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
     if (!HasRead(access_)) throw rt::RuntimeError(rt::err::kBadFileMode);
+    if (g_readHook) g_readHook(path_, offset);
     size_t done = 0;
     while (done < n) {
         ssize_t r = ::pread(fd_, out + done, n - done, offset + static_cast<int64_t>(done));
@@ -276,6 +278,7 @@ void FileHandle::sync() {
 }
 
 void SetWriteHook(WriteHook hook) { g_writeHook = hook; }
+void SetReadHook(ReadHook hook) { g_readHook = hook; }
 
 void SetBeforeLockHook(std::function<void()> hook) { BeforeLockHook() = std::move(hook); }
 

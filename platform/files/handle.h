@@ -79,6 +79,11 @@ void SetBeforeLockHook(std::function<void()> hook);
 using WriteHook = void (*)(const std::string& resolvedPath);
 void SetWriteHook(WriteHook hook);
 
+// For tests: a function run before every read of readAt, given the file's resolved path and the 0-based
+// offset read from; it may throw rt::RuntimeError as a failing disk does. Null to remove.
+using ReadHook = void (*)(const std::string& resolvedPath, int64_t offset);
+void SetReadHook(ReadHook hook);
+
 // True when some open of the file (in this program or another) holds it; the file must exist.
 bool FileInUse(std::string_view resolvedPath);
 

@@ -96,7 +96,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
         case RegisterKey::F6:
             KeyCode = 0;
             {
-                RecallWindows windows(s, devices(), this);
+                RecallWindows windows(s, this);
                 RecallKey(s, *this, windows);
             }
             return;

@@ -215,6 +215,10 @@ public:
 
     // The devices held for the run.
     StationDevices& devices() { return *devices_; }
+    // The last receipt printed again in the station's receipt type (cell 100), and the last charge slip,
+    // each under the "Printing...." notice (File items 1 and 3, recall choice 3; menus.cpp).
+    void PrintLastReceipt();
+    void PrintLastSlip();
     TouchFileHealth TouchHealth;
 
     // Window-level values.

@@ -29,6 +29,7 @@
 #include "register/payments/regclosewin.h"
 #include "register/receipts/multimon.h"
 #include "register/receipts/printselect.h"
+#include "register/receipts/reprint.h"
 #include "register/sales/cr.h"
 #include "register/sales/menuitems.h"
 #include "register/sales/recall.h"
@@ -352,6 +353,31 @@ void CR::greyedAround(const std::function<void()>& open) {
     greykeys(0);
 }
 
+// The "Printing...." notice painted before `print` runs and taken away after it.
+static void UnderPrintingNotice(CR& cr, const std::function<void()>& print) {
+    cr.Frame1->show();
+    cr.Frame1->raise();
+    ui::DoEvents();
+    try {
+        print();
+    } catch (...) {
+        cr.Frame1->hide();
+        throw;
+    }
+    cr.Frame1->hide();
+}
+
+void CR::PrintLastReceipt() {
+    UnderPrintingNotice(*this, [&] {
+        int16_t layout = st_.Settings.cell(SysDefCell::DefaultReceiptType);
+        PrintTempReceipt(st_, devices(), layout);
+    });
+}
+
+void CR::PrintLastSlip() {
+    UnderPrintingNotice(*this, [&] { PrintSlip(st_, devices()); });
+}
+
 void CR::menufilearray_Click(int index) {
     RegisterState& s = st_;
     try {
@@ -363,14 +389,14 @@ void CR::menufilearray_Click(int index) {
                 }
                 ShowPrintSelect(s, devices().Printer.get(), this);
                 break;
-            case 1: NotBuiltYet(s, "Printing the last receipt again"); break;
+            case 1: PrintLastReceipt(); break;
             case 2:
                 {
-                    RecallWindows windows(s, devices(), this);
+                    RecallWindows windows(s, this);
                     ViewPastReceipts(s, *this, windows);
                 }
                 break;
-            case 3: NotBuiltYet(s, "Printing the last charge slip again"); break;
+            case 3: PrintLastSlip(); break;
             case 5:
                 if (CheckAuthorization(s, AuthFunction::CloseRegister, 0) != 0) break;
                 greyedAround([&] { ShowRegClose(s, devices(), this); });

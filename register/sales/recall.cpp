@@ -8,6 +8,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/touchdialog.h"
 #include "register/receipts/receiptwin.h"
+#include "register/sales/cr.h"
 #include "register/sales/salesflows.h"
 #include "register/sales/tpast.h"
 
@@ -96,6 +97,8 @@ void ShowRecall(RegisterState& st, QWidget* owner) {
 
 // ---- the windows of the flows ----
 
+RecallWindows::RecallWindows(RegisterState& st, CR* owner) : st_(st), cr_(*owner), owner_(owner) {}
+
 void RecallWindows::Recall() { ShowRecall(st_, owner_); }
 
 void RecallWindows::TPast() {
@@ -113,6 +116,6 @@ std::string RecallWindows::OpenTransactionList() {
     return st_.DialogExchange.LookupResult;
 }
 
-int16_t RecallWindows::PastReceipt() { return ShowReceiptWindow(st_, devices_, owner_); }
+int16_t RecallWindows::PastReceipt() { return ShowReceiptWindow(st_, cr_.devices(), owner_); }
 
-void RecallWindows::ReprintLast() { NotBuiltYet(st_, "Printing the last receipt again"); }
+void RecallWindows::ReprintLast() { cr_.PrintLastReceipt(); }

@@ -1,7 +1,7 @@
 // The recall menu `Recall` ("ReCall Past Transactions") that F6 opens, and the sales window's side of the
 // past-transaction flows (pastflow.h): the windows they open.
 //
-//   RecallWindows windows(st, devices, crWindow);
+//   RecallWindows windows(st, crWindow);
 //   RecallKey(st, cr, windows);
 //
 // The menu's eight buttons are F2, F3, F4, F5, F7, F8, F9 and Esc; every other key is swallowed. A button
@@ -16,7 +16,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "register/core/state.h"
-#include "register/receipts/devices.h"
 #include "register/sales/pastflow.h"
 
 class Recall : public ui::Dialog {
@@ -39,11 +38,12 @@ private:
 // The recall menu, modal and centred; its choice in DialogExchange.DialogResult.
 void ShowRecall(RegisterState& st, QWidget* owner);
 
+class CR;
+
 // The windows of the past-transaction flows, over the sales window `owner`.
 class RecallWindows : public PastWindows {
 public:
-    RecallWindows(RegisterState& st, StationDevices& devices, QWidget* owner)
-        : st_(st), devices_(devices), owner_(owner) {}
+    RecallWindows(RegisterState& st, CR* owner);
     void Recall() override;
     void TPast() override;
     std::string OpenTransactionList() override;
@@ -52,6 +52,6 @@ public:
 
 private:
     RegisterState& st_;
-    StationDevices& devices_;
+    CR& cr_;
     QWidget* owner_;
 };

@@ -17,6 +17,7 @@
 #include "platform/ui/colors.h"
 #include "register/accounts/layaway.h"
 #include "platform/runtime/format.h"
+#include "common/enums.h"
 #include "register/core/newtrans.h"
 #include "register/receipts/multimon.h"
 #include "tests/register/sales/till.h"
@@ -679,27 +680,40 @@ TEST_F(Till, TouchOptionsLeaveTheProductKeysWhenTheCycleSkipsThem) {
     EXPECT_EQ(st.TouchSettings.DisplayCycle, 1);
 }
 
+// The texts printed on the recording printer, job after job.
+std::vector<std::string> PrintedTexts(const prn::Recording& recording) {
+    std::vector<std::string> texts;
+    for (const prn::RecordedJob& job : recording.jobs)
+        for (const prn::RecordedPage& page : job.pages)
+            for (const prn::RecordedItem& item : page.items)
+                if (const auto* t = std::get_if<prn::RecordedText>(&item)) texts.push_back(t->text);
+    return texts;
+}
+
+// File "&Print Last Receipt" prints the last-receipt file again in the station's receipt type, the
+// "Printing...." notice gone afterwards; "Print &Last Charge Slip" without a slip ends quietly.
+TEST_F(Till, FileItemsPrintTheLastReceiptAndTheLastSlipAgain) {
+    st.Settings.Cells[SysDefCell::DefaultReceiptType] = 1;
+    st.Settings.Cells[SysDefCell::TractorReverse] = 0;
+    st.Settings.Cells[SysDefCell::TractorAdvance] = 0;
+    write("Temprcpt.tvy", "Sample Store\r\nThank you\r\n");
+    std::filesystem::remove(file("Tempslip.tvy"));
+    recording->jobs.clear();
+    cr->menufilearray_Click(1);
+    EXPECT_EQ(PrintedTexts(*recording), (std::vector<std::string>{"Sample Store", "Thank you"}));
+    EXPECT_FALSE(cr->Frame1->isVisible());
+
+    recording->jobs.clear();
+    cr->menufilearray_Click(3);
+    EXPECT_TRUE(recording->jobs.empty());
+    EXPECT_FALSE(cr->Frame1->isVisible());
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 // The items whose windows are not built yet say so, after their rights checks, and change nothing.
 TEST_F(Till, TheItemsNotBuiltYetSaySo) {
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
     st.CurrentCustomer.Identified = -1;
-    using Handler = void (CR::*)(int);
-    struct Row {
-        Handler menu;
-        int position;
-        const char* what;
-    };
-    const Row rows[] = {
-        {&CR::menufilearray_Click, 1, "Printing the last receipt again"},
-        {&CR::menufilearray_Click, 3, "Printing the last charge slip again"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        prompts.ExpectBox(std::string(r.what) + " is not built into this version of the register yet.")
-            .icon(ui::Icon::Information);
-        (cr.get()->*r.menu)(r.position);
-        prompts.verify();
-    }
     // The printer choice has no keyboard form yet.
     st.Build = RegisterBuild::Keyboard;
     prompts.ExpectBox("The printer choice is not built into this version of the register yet.")

@@ -2,6 +2,8 @@
 // receipts on the signed-on register.
 #include <gtest/gtest.h>
 
+#include "common/enums.h"
+#include "platform/print/recording.h"
 #include "platform/ui/colors.h"
 #include "register/accounts/lookup.h"
 #include "register/receipts/receiptwin.h"
@@ -37,6 +39,24 @@ TEST_F(RecallWindowsTest, WithoutALastTransactionItsVoidsAreGreyedAndTheirKeysDo
     });
     cr->vaBtn_Click(6);
     EXPECT_EQ(st.DialogExchange.DialogResult, -1);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+// Choice 3 prints the last receipt again, in the station's receipt type.
+TEST_F(RecallWindowsTest, ReprintingTheLastReceiptPrintsItAgain) {
+    st.Settings.Cells[SysDefCell::DefaultReceiptType] = 1;
+    st.Settings.Cells[SysDefCell::TractorReverse] = 0;
+    st.Settings.Cells[SysDefCell::TractorAdvance] = 0;
+    write("Temprcpt.tvy", "Sample Store\r\nThank you\r\n");
+    recording->jobs.clear();
+    modals.Expect("Recall", [](QDialog& d) { ui::SendKey(&d, ui::vbKeyF3); });
+    cr->vaBtn_Click(6);
+    ASSERT_EQ(recording->jobs.size(), 1u);
+    std::vector<std::string> texts;
+    for (const prn::RecordedItem& item : recording->jobs[0].pages.at(0).items)
+        if (const auto* t = std::get_if<prn::RecordedText>(&item)) texts.push_back(t->text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Sample Store", "Thank you"}));
+    EXPECT_FALSE(cr->Frame1->isVisible());
     EXPECT_TRUE(prompts.shown().empty());
 }
 
