@@ -19,7 +19,7 @@ constexpr int kHeight = 7410;
 constexpr int kBoxLeft = 1500, kBoxWidth = 6420, kBoxHeight = 360;
 constexpr int kLineTop[2] = {1260, 1860};
 constexpr int kButtonLeft = 8100, kButtonWidth = 1620, kButtonHeight = 540;
-constexpr int kKeyTop = 3300;
+constexpr int kKeyTop = 3840;
 // The letter keys and the number pad beside them.
 constexpr int kLetterPitch = 690, kLetterKey = 660;
 constexpr int kNumberLeft = 7170, kNumberPitch = 660, kNumberKey = 630;
