@@ -132,6 +132,22 @@ void PlaceLetterKeys(const std::array<ui::ColorButton*, 28>& keys, const LetterR
     ui::Move(*keys[27], left + r.spaceWidth + r.gap, top, r.backWidth, r.keyHeight);
 }
 
+namespace {
+constexpr int32_t kCapsOnColour = 256 * 192;  // green
+constexpr int32_t kCapsOffColour = 192;       // red
+}  // namespace
+
+void ShowCaseKey(ui::ColorButton* key, int16_t letterCase) {
+    if (!key) return;
+    key->setCaption(letterCase == 32 ? "Caps Off" : "Caps On");
+    key->setBackColor(letterCase == 32 ? kCapsOffColour : kCapsOnColour);
+}
+
+void SwitchCase(ui::ColorButton* key, int16_t& letterCase) {
+    letterCase = letterCase != 0 ? 0 : 32;
+    ShowCaseKey(key, letterCase);
+}
+
 void TypeLetter(QWidget* target, int index, int letterCase) {
     if (index >= 0 && index <= 25)
         ui::SendChar(target, std::string(1, static_cast<char>((letterCase == 32 ? 'a' : 'A') + index)));

@@ -109,6 +109,14 @@ struct LetterRows {
 };
 void PlaceLetterKeys(const std::array<ui::ColorButton*, 28>& keys, const LetterRows& rows);
 
+// ---- the case key ----
+
+// The case key of a letter pad shows the letter case that the register's on-screen keyboards share
+// (0 capitals, 32 small letters): "Caps On" in green for capitals, "Caps Off" in red for small letters.
+void ShowCaseKey(ui::ColorButton* key, int16_t letterCase);
+// The case key touched: the case switches (any case but capitals becomes capitals, capitals small letters) and the key shows it.
+void SwitchCase(ui::ColorButton* key, int16_t& letterCase);
+
 // ---- what the keys type ----
 
 // What a key of the letter block types into `target` (nullptr: the focused control): 0 to 25 "A" to "Z"

@@ -32,9 +32,6 @@ const char* const kTaxItems[10] = {"0-Nontaxable",    "1-Tax 1",          "2-Tax
 const char* const kPriceItems[6] = {"S-Standard Price ", "A-Customer Price", "B-Customer Price",
                                     "C-Customer Price",  "D-Customer Price", "E-Customer Price"};
 
-constexpr int32_t kCapsOnColour = 0 + 256 * 192;  // green
-constexpr int32_t kCapsOffColour = 192;           // red
-
 }  // namespace
 
 cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), Record(st), st_(st) {
@@ -169,7 +166,7 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
         Letters1[28] = pads_->boldKey("Erase", 0, [this] { Letters1_Click(28); });
         ui::Move(*Letters1[28], 660 + 3000 + 60 + 1260 + 120, lastRow, 1260, 630);
         Letters1[29] = pads_->boldKey("Caps On", 0, [this] { Letters1_Click(29); });
-        Letters1[29]->setBackColor(kCapsOnColour);
+        touch::ShowCaseKey(Letters1[29], 0);
         ui::Move(*Letters1[29], 660 + 3000 + 60 + 1260 + 120 + 1320, lastRow, 1260, 630);
 
         const char* keys[16] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "%", "^", "v", "<", ">"};
@@ -643,10 +640,7 @@ void cstmrMngr::Letters1_Click(int index) {
     refocus();
     QWidget* target = focusTarget();
     if (index == 29) {
-        int16_t& letterCase = st_.DialogExchange.LetterCase;
-        letterCase = letterCase == 32 ? 0 : 32;
-        Letters1[29]->setCaption(letterCase == 32 ? "Caps Off" : "Caps On");
-        Letters1[29]->setBackColor(letterCase == 32 ? kCapsOffColour : kCapsOnColour);
+        touch::SwitchCase(Letters1[29], st_.DialogExchange.LetterCase);
         return;
     }
     if (index == 28) {

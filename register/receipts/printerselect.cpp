@@ -1,6 +1,7 @@
 #include "register/receipts/printerselect.h"
 
 #include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 #include "register/receipts/printer.h"
 
@@ -36,4 +37,9 @@ void SelectPrinter(RegisterState& st, prn::Printer& printer) {
             st.StationSettings.PrinterPort = printer.Port();
         }
     }
+}
+
+std::string CurrentPrinterText(const RegisterState& st) {
+    const std::string& device = st.StationSettings.PrinterDevice;
+    return rt::Right(device, 5) == "ected" ? device : device + " on " + st.StationSettings.PrinterPort;
 }

@@ -1,6 +1,8 @@
 // Choosing the receipt printer among the installed ones.
 #pragma once
 
+#include <string>
+
 #include "platform/print/printer.h"
 #include "register/core/state.h"
 
@@ -10,3 +12,7 @@
 // adopts the current printer's name and port into StationSettings (memory only) and searches once more.
 // The printer object is handed the receipt printer's commands (ReceiptCommandSet) first.
 void SelectPrinter(RegisterState& st, prn::Printer& printer);
+
+// The station's receipt printer as the windows name it: StationSettings.PrinterDevice alone when it ends
+// in "ected" ("Printer Not Selected"), otherwise the device, " on " and StationSettings.PrinterPort.
+std::string CurrentPrinterText(const RegisterState& st);

@@ -30,6 +30,7 @@
 #include "register/receipts/laser.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printer.h"
+#include "register/receipts/rcptselect.h"
 #include "register/receipts/receiptwin.h"
 #include "register/receipts/tapereceipt.h"
 #include "register/receipts/tractor.h"
@@ -489,7 +490,12 @@ void Tender::Form_KeyDown(int& KeyCode, int Shift) {
         case ui::vbKeyF6:
             KeyCode = 0;
             if (CheckAuthorization(st_, AuthFunction::ChangeDefaultReceipt, 0) != 0) return;
-            NotBuiltYet(st_, "Changing the receipt settings");
+            if (KeyboardFormNotBuilt(st_, "The keyboard Modify Receipt window")) return;
+            // The activation that follows the window's closing shows the copies and printing line anew.
+            m_.DialogOpen = 1;
+            st_.DialogExchange.DialogResult = 0;
+            ShowRcptselect(st_, devices_.Printer.get(), this);
+            ui::DoEvents();
             return;
         case ui::vbKeyF7:
             storeTransaction(KeyCode);
