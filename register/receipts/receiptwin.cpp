@@ -18,6 +18,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/touchdialog.h"
 #include "register/core/rights.h"
+#include "register/receipts/printerselect.h"
 #include "register/receipts/printselect.h"
 #include "register/receipts/receiptstore.h"
 #include "register/receipts/reprint.h"
@@ -37,11 +38,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 const char* const kReceiptTypes[3] = {"&POS (Tape Printer)", "&Tractor Fed (DMP)", "&Laser/Ink Jet (Single Sheets)"};
 
 }  // namespace
-
-std::string PrinterText(const RegisterState& st) {
-    const std::string& device = st.StationSettings.PrinterDevice;
-    return rt::Right(device, 5) == "ected" ? device : device + " on " + st.StationSettings.PrinterPort;
-}
 
 receipt::receipt(RegisterState& st, StationDevices& devices, QWidget* parent)
     : ui::Dialog(parent), st_(st), devices_(devices) {
@@ -151,7 +147,7 @@ receipt::receipt(RegisterState& st, StationDevices& devices, QWidget* parent)
     Frame1->hide();
     for (QAction* a : {mnuCut, mnuCopy, mnuPaste}) a->setEnabled(false);
 
-    Label1->setText(Q("Current Printer:  " + PrinterText(st_)));
+    Label1->setText(Q("Current Printer:  " + CurrentPrinterText(st_)));
     receiptType_ = st_.Settings.cell(SysDefCell::DefaultReceiptType);
     for (int k = 0; k < 3; ++k) mnuReceiptType[static_cast<size_t>(k)]->setChecked(k == receiptType_);
     Text1->setFont(QFont(Q(st_.FontSettings.FontName)));
@@ -270,7 +266,7 @@ void receipt::Data1_Last() { moveTo([](db::Recordset& rs) { rs.MoveLast(); }); }
 
 void receipt::mnuSelectPrinter_Click() {
     ShowPrintSelect(st_, devices_.Printer.get(), this);
-    Label1->setText(Q("Current Printer:  " + PrinterText(st_)));
+    Label1->setText(Q("Current Printer:  " + CurrentPrinterText(st_)));
 }
 
 void receipt::vaBtn1_Click() {

@@ -34,10 +34,6 @@
 #include "register/core/state.h"
 #include "register/receipts/devices.h"
 
-// The station's receipt printer in words: StationSettings.PrinterDevice alone when it ends in "ected"
-// ("Printer Not Selected"), else the device, " on " and StationSettings.PrinterPort.
-std::string PrinterText(const RegisterState& st);
-
 class receipt : public ui::Dialog {
 public:
     receipt(RegisterState& st, StationDevices& devices, QWidget* parent = nullptr);

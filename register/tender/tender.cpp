@@ -30,6 +30,7 @@
 #include "register/receipts/laser.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printer.h"
+#include "register/receipts/printerselect.h"
 #include "register/receipts/rcptselect.h"
 #include "register/receipts/receiptwin.h"
 #include "register/receipts/tapereceipt.h"
@@ -310,10 +311,7 @@ void Tender::Form_Activate() {
     if (cell(SysDefCell::PrintReceipts) == 0) {
         Label9->setText("Receipt Printing = OFF");
     } else {
-        const std::string& device = st_.StationSettings.PrinterDevice;
-        const std::string printer =
-            rt::Right(device, 5) == "ected" ? device : device + " on " + st_.StationSettings.PrinterPort;
-        Label9->setText(Q(std::to_string(copies) + " copy(s)  " + " (currently " + printer + ")"));
+        Label9->setText(Q(std::to_string(copies) + " copy(s)  " + " (currently " + CurrentPrinterText(st_) + ")"));
     }
     ui::Move(*Frame1, 1890, 1260);
     Frame1->hide();
