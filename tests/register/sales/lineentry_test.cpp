@@ -11,6 +11,9 @@
 #include "register/accounts/onthefly.h"
 #include "tests/register/sales/till.h"
 
+// The build's program name in the test's parameter.
+static void PrintTo(RegisterBuild build, std::ostream* os) { *os << (build == RegisterBuild::Touch ? "tamber" : "Selvo"); }
+
 namespace {
 
 using till::M;
