@@ -378,13 +378,6 @@ void CR::ShowIdRequired(bool shown) {
     if (Multimon* display = customerDisplay()) display->Label5->setVisible(shown);
 }
 
-// A carry-along kit opens both windows without greying the touch keys. The keyboard build, still without
-// their keyboard forms, leaves the line as their Cancel does.
-void CR::AskQuantity() {
-    if (KeyboardFormNotBuilt(st_, "The keyboard quantity window")) return;
-    ShowCRQty(st_, this);
-}
-void CR::AskSerial() {
-    if (KeyboardFormNotBuilt(st_, "The keyboard serial number window")) return;
-    ShowSerial(st_, this);
-}
+// A carry-along kit opens both windows without greying the touch keys; each build shows its own form.
+void CR::AskQuantity() { ShowCRQty(st_, this); }
+void CR::AskSerial() { ShowSerial(st_, this); }

@@ -92,7 +92,10 @@ CRQty::CRQty(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
 
     // The touch build's pad, 7 8 9 << / 4 5 6 - / 1 2 3 . / 0, and its Erase button.
-    if (st.Build != RegisterBuild::Touch) return;
+    if (st.Build != RegisterBuild::Touch) {
+        keyboardForm();
+        return;
+    }
     pads_ = new touch::TouchPads(this);
     const char* captions[13] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "<<", "-"};
     struct Place {

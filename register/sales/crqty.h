@@ -9,6 +9,10 @@
 //
 // The keypad is made once per owner window (LoadCRQty, called at start-up or on first use) and only
 // hidden when it closes, so it keeps its place on the screen; after its close box it is made afresh.
+//
+// The keyboard build's form is the same window without the pad, the Erase button and the F5 erase key
+// (no TouchPads attached), its buttons under the box; entering the box selects its text
+// (crqty_keyboard.cpp).
 #pragma once
 
 #include <QLabel>
@@ -54,6 +58,8 @@ public:
     void Tnumber1_Click(int index);
     void Text1_KeyPress(int& KeyAscii);
     void Text1_KeyDown(int& KeyCode, int Shift);
+    // The keyboard build's: the whole text selected.
+    void Text1_GotFocus();
 
     // True after the last showing stored a value.
     bool stored() const { return stored_; }
@@ -75,6 +81,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The keyboard build's form: the buttons moved up under the box, the window sized to them, and the
+    // box's focus handler (crqty_keyboard.cpp).
+    void keyboardForm();
+
     RegisterState& st_;
     touch::TouchPads* pads_ = nullptr;
     bool stored_ = false;

@@ -472,7 +472,6 @@ void CR::mnuoptionarray_Click(int index) {
                     break;
                 case 9: stopped = !ToggleLayaway(s, *this); break;
                 case 11:
-                    if (KeyboardFormNotBuilt(s, "The keyboard rental due date window")) break;
                     greyedAround([&] { ShowRental(s, this); });
                     break;
                 case 12:

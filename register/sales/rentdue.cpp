@@ -51,8 +51,12 @@ Rental::Rental(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(parent
     form->addWidget(SSCheck1, 2, 1, 1, 2);
     makePad(form, st.Build);
     touch::TabChain({Text1, Text2, SSCheck1, command1, command2, command3});
-    ui::On(Text1).GotFocus = [this] { boxGotFocus(1); };
-    ui::On(Text2).GotFocus = [this] { boxGotFocus(2); };
+    if (st.Build == RegisterBuild::Touch) {
+        ui::On(Text1).GotFocus = [this] { boxGotFocus(1); };
+        ui::On(Text2).GotFocus = [this] { boxGotFocus(2); };
+    } else {
+        keyboardHandlers();
+    }
     suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
 }
 
@@ -83,21 +87,27 @@ void Rental::checkdays() {
     const RentalDaysEntry e = CheckRentalDays(adjustpad::Text(Text2));
     WorkDays = e.days;
     adjustpad::SetText(Text2, e.text);
-    touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+    if (st_.Build == RegisterBuild::Touch)
+        touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 void Rental::checktime() {
     const RentalTimeEntry e = CheckRentalTime(adjustpad::Text(Text1));
     WorkTime = e.time;
     adjustpad::SetText(Text1, e.text);
-    touch::PaintBox(Text1, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+    if (st_.Build == RegisterBuild::Touch)
+        touch::PaintBox(Text1, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 void Rental::command1_Click() {
-    if (ActiveBox == 2)
-        checkdays();
-    else
-        checktime();
+    // The keyboard form checked the box as the focus left it for OK; the touch form checks the box being
+    // edited now.
+    if (st_.Build == RegisterBuild::Touch) {
+        if (ActiveBox == 2)
+            checkdays();
+        else
+            checktime();
+    }
     st_.StationSettings.RentalKeep = SSCheck1->value() != 0 ? -1 : 0;
     st_.StationSettings.RentalDue = WorkTime;
     st_.StationSettings.RentalTime = WorkDays;

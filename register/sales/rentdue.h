@@ -2,7 +2,8 @@
 // the due time of day (RentalDue), the days from the sale to the due date (RentalTime, 0 to 1000) and
 // whether the due time is simply the time of recording (RentalKeep -1). They reach Sdata.tvy when the
 // register writes its station settings at shutdown; nothing is recomputed. Opened from the Actions menu's
-// "Rental &Due Date" item, without a rights check:
+// "Rental &Due Date" item, without a rights check. The keyboard build's form has no pad and no Erase
+// button; it checks each box as the focus leaves it, and its OK checks nothing again:
 //
 //   greykeys(1);
 //   ShowRental(st, this);
@@ -67,7 +68,10 @@ public:
     void checktime();
 
 private:
+    // The touch build's: the box entered becomes the one being edited, the one left is checked.
     void boxGotFocus(int n);
+    // The keyboard build's (rentdue_keyboard.cpp): entering a box selects its text, leaving it checks it.
+    void keyboardHandlers();
     QLineEdit* activeBox() const { return ActiveBox == 1 ? Text1 : Text2; }
     RegisterState& st_;
 };

@@ -28,14 +28,19 @@ std::string SerialCaption(int16_t typeCode) {
 serial::serial(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     setObjectName("serial");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    ui::Resize(*this, 9480, 5820);
+    const bool touchForm = st.Build == RegisterBuild::Touch;
 
-    const LineEntryHead head = MakeLineEntryHead(this, 9180);
+    const LineEntryHead head = MakeLineEntryHead(this, touchForm ? 9180 : 6060);
     Label1 = head.code;
     Label2 = head.description;
     Label3 = head.prompt;
     Label3->setText("Enter Serial Number:");
     Text1 = head.box;
+    if (!touchForm) {
+        keyboardForm();
+        return;
+    }
+    ui::Resize(*this, 9480, 5820);
     ui::On(Text1).KeyPress = [this](int& KeyAscii) { Text1_KeyPress(KeyAscii); };
     ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) { Text1_KeyDown(KeyCode, Shift); };
 
@@ -46,7 +51,6 @@ serial::serial(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
 
     // The touch build's keys: letters in three rows of ten, nine and seven, then SPACE and "<<"; digits
     // in a block on the right; and the Erase button.
-    if (st.Build != RegisterBuild::Touch) return;
     pads_ = new touch::TouchPads(this);
     constexpr int kKey = 690;
     for (int i = 0; i < 28; ++i)
@@ -83,12 +87,16 @@ void serial::Form_Activate() {
     Text1->setFocus();
 }
 
-void serial::vaBtn1_Click() {
+void serial::storeNumber() {
     const int line = st_.TransHeader.CurrentLine;
     if (line >= 1 && line < kLineSlots) {
         st_.SaleLine.SerialNumber[static_cast<size_t>(line)] = SerialNumberOf(Text1->text().toStdString());
         stored_ = true;
     }
+}
+
+void serial::vaBtn1_Click() {
+    storeNumber();
     Text1->clear();
     done(QDialog::Accepted);
 }

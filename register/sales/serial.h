@@ -4,6 +4,10 @@
 // close box leave the line's number as it was. The window checks nothing about the number: whether a
 // gift certificate's number is free is the caller's check once it has closed.
 //
+// The keyboard build's form (serial_keyboard.cpp) has no keys and no buttons at all: a click in the box
+// stores the number and the window stays; Enter stores it and closes; Esc closes and the line keeps the
+// number it had.
+//
 // Entry point for callers:
 //   ShowSerial(st, crWindow);   // modal; made for this showing and gone afterwards
 #pragma once
@@ -40,14 +44,18 @@ public:
     void Tnumber1_Click(int index);
     void Text1_KeyPress(int& KeyAscii);
     void Text1_KeyDown(int& KeyCode, int Shift);
+    // The keyboard build's handlers: a click in the box stores it; Enter stores and closes, Esc closes.
+    void Text1_Click();
+    void keyboardText1_KeyPress(int& KeyAscii);
 
-    // True when OK stored the number.
+    // True when OK (the keyboard build: Enter or a click in the box) stored the number.
     bool stored() const { return stored_; }
 
     QLabel* Label1 = nullptr;  // product code of the line
     QLabel* Label2 = nullptr;  // description one of the line
     QLabel* Label3 = nullptr;  // "Enter Serial Number:"
     QLineEdit* Text1 = nullptr;
+    QLabel* Label4 = nullptr;  // the keyboard build's note under the box
     // The touch build's keys and Erase button (none in the keyboard build).
     std::array<ui::ColorButton*, 28> Letters1{};  // 0-25 "A"-"Z", 26 "SPACE", 27 "<<"
     std::array<ui::ColorButton*, 14> Tnumber1{};  // 0-9 digits, 10 ".", 11 "-", 12 cursor left, 13 right
@@ -55,7 +63,15 @@ public:
     ui::ColorButton* vaBtn2 = nullptr;             // "&Cancel"
     ui::ColorButton* vaBtn3 = nullptr;             // "&Erase"
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    // The keyboard build's form: sized without keys or buttons, the note, and the box's handlers
+    // (serial_keyboard.cpp).
+    void keyboardForm();
+    void storeNumber();
+
     RegisterState& st_;
     touch::TouchPads* pads_ = nullptr;
     bool stored_ = false;

@@ -11,10 +11,27 @@
 #include "register/accounts/onthefly.h"
 #include "tests/register/sales/till.h"
 
+// The build's program name in the test's parameter.
+static void PrintTo(RegisterBuild build, std::ostream* os) { *os << (build == RegisterBuild::Touch ? "tamber" : "Selvo"); }
+
 namespace {
 
 using till::M;
 using till::Till;
+
+// The entry box as both registers have it: the keyboard register rings up through the same procedure
+// with its own forms of the windows it opens. The cases that press a touch key, or open a window whose
+// keyboard form is another's (the On-The-Fly product, the look-up list, the product chooser), stay with
+// the touch register (Till).
+class EntryBox : public Till, public ::testing::WithParamInterface<RegisterBuild> {
+protected:
+    EntryBox() { SetRegisterBuild(st, GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Builds, EntryBox, ::testing::Values(RegisterBuild::Touch, RegisterBuild::Keyboard),
+                         [](const ::testing::TestParamInfo<RegisterBuild>& info) {
+                             return std::string(info.param == RegisterBuild::Touch ? "tamber" : "Selvo");
+                         });
 
 void click(QWidget* w) {
     const QPointF at(5, 5);
@@ -50,7 +67,7 @@ TEST_F(Till, ACodeASkuAndAProductKeyEachRingUpALineWithTheTotalsAndBoxes) {
     EXPECT_EQ(cr->label7->text().toStdString(), "$23.03");
 }
 
-TEST_F(Till, AScannedCodeIsCutToSixteenCharacters) {
+TEST_P(EntryBox, AScannedCodeIsCutToSixteenCharacters) {
     prompts.ExpectBox("ABCDEFGHIJKLMNOP does not exist.\nWould you like to create it?")
         .buttons(ui::vbYesNo)
         .answer(ui::vbNo);
@@ -60,7 +77,7 @@ TEST_F(Till, AScannedCodeIsCutToSixteenCharacters) {
     EXPECT_EQ(cr->Text1->text().toStdString(), "");
 }
 
-TEST_F(Till, QuantitiesAfterTheEqualsSign) {
+TEST_P(EntryBox, QuantitiesAfterTheEqualsSign) {
     struct {
         const char* typed;
         int noNegative;
@@ -89,7 +106,7 @@ TEST_F(Till, QuantitiesAfterTheEqualsSign) {
     EXPECT_EQ(cell(1, 3), "6.00 ");
 }
 
-TEST_F(Till, EqualsWithoutLinesDoesNothingAndAloneOpensTheKeypadWhoseAnswerIsShownOnReturn) {
+TEST_P(EntryBox, EqualsWithoutLinesDoesNothingAndAloneOpensTheKeypadWhoseAnswerIsShownOnReturn) {
     enter("=");
     EXPECT_EQ(lines(), 0);
     enter("1001");
@@ -102,7 +119,7 @@ TEST_F(Till, EqualsWithoutLinesDoesNothingAndAloneOpensTheKeypadWhoseAnswerIsSho
     EXPECT_EQ(cr->Label2->text().toStdString(), "$35.96");
 }
 
-TEST_F(Till, PricesAfterTheDollarSign) {
+TEST_P(EntryBox, PricesAfterTheDollarSign) {
     // Protection on, with price changes above the cashier's level.
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
     st.Settings.AuthLevels[AuthFunction::ChangePrices] = 50;
@@ -137,7 +154,7 @@ TEST_F(Till, PricesAfterTheDollarSign) {
     EXPECT_EQ(st.SaleLine.DollarDiscount[2], Money());
 }
 
-TEST_F(Till, CommandNumbersReachTheDispatcherAndLowerCaseIsAProductCode) {
+TEST_P(EntryBox, CommandNumbersReachTheDispatcherAndLowerCaseIsAProductCode) {
     recordCommands();
     enter("XXYZ119");
     enter("XXYZ38");  // "Z38" reads as 0
@@ -149,7 +166,7 @@ TEST_F(Till, CommandNumbersReachTheDispatcherAndLowerCaseIsAProductCode) {
     EXPECT_EQ(lines(), 0);
 }
 
-TEST_F(Till, TheTwoHundredAndFiftyFirstLineIsRefused) {
+TEST_P(EntryBox, TheTwoHundredAndFiftyFirstLineIsRefused) {
     for (int i = 1; i <= 249; ++i) {
         st.SaleLine.ProductCode[static_cast<size_t>(i)] = "1005";
         st.SaleLine.Quantity[static_cast<size_t>(i)] = M("1");
@@ -165,7 +182,7 @@ TEST_F(Till, TheTwoHundredAndFiftyFirstLineIsRefused) {
     EXPECT_EQ(cr->Text1->text().toStdString(), "");
 }
 
-TEST_F(Till, ACarryAlongThatWouldPassTheLimitIsTakenBackWhole) {
+TEST_P(EntryBox, ACarryAlongThatWouldPassTheLimitIsTakenBackWhole) {
     for (int i = 1; i <= 248; ++i) {
         st.SaleLine.ProductCode[static_cast<size_t>(i)] = "1005";
         st.SaleLine.Quantity[static_cast<size_t>(i)] = M("1");
@@ -180,7 +197,7 @@ TEST_F(Till, ACarryAlongThatWouldPassTheLimitIsTakenBackWhole) {
     EXPECT_EQ(code(250), "");
 }
 
-TEST_F(Till, ARentalRecordedAsOutIsTakenBackWhenTheCashierCancels) {
+TEST_P(EntryBox, ARentalRecordedAsOutIsTakenBackWhenTheCashierCancels) {
     {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::Products)));
         d.Execute("UPDATE product1 SET [Inventory Qty] = 0 WHERE [Product Code] = '4001'");
@@ -223,7 +240,7 @@ TEST_F(Till, AGiftCertificateTakenBackInAReturnWaitsForItsList) {
     EXPECT_EQ(price(1), M("40"));
 }
 
-TEST_F(Till, AGiftCertificateNumberIsTakenOnce) {
+TEST_P(EntryBox, AGiftCertificateNumberIsTakenOnce) {
     serialNumber("gc100");
     enter("5001");
     ASSERT_EQ(lines(), 1);
@@ -241,7 +258,7 @@ TEST_F(Till, AGiftCertificateNumberIsTakenOnce) {
     EXPECT_EQ(lines(), 1);
 }
 
-TEST_F(Till, ACertificateSoldBeforeTakesTheOnlyLineBackAndKeepsTheCustomer) {
+TEST_P(EntryBox, ACertificateSoldBeforeTakesTheOnlyLineBackAndKeepsTheCustomer) {
     addRow(suite::fn::Gift, "Gift", {{"Certificate SN", "GC9"}, {"Face Value", M("25")}});
     st.CurrentCustomer.Identified = -1;
     st.CurrentCustomer.CustomerCode = "C1001";
@@ -262,7 +279,7 @@ TEST_F(Till, ACertificateSoldBeforeTakesTheOnlyLineBackAndKeepsTheCustomer) {
     EXPECT_EQ(cell(1, 1), "");
 }
 
-TEST_F(Till, ASerialNumberedProductAsksItsNumberAndKeepsAnEmptyOne) {
+TEST_P(EntryBox, ASerialNumberedProductAsksItsNumberAndKeepsAnEmptyOne) {
     serialNumber("DR-1");
     enter("6001");
     ASSERT_EQ(lines(), 1);
@@ -273,7 +290,7 @@ TEST_F(Till, ASerialNumberedProductAsksItsNumberAndKeepsAnEmptyOne) {
     EXPECT_EQ(st.SaleLine.SerialNumber[2], "");
 }
 
-TEST_F(Till, ACarryAlongKitBringsItsComponentsAskingAQuantityAndASerialNumber) {
+TEST_P(EntryBox, ACarryAlongKitBringsItsComponentsAskingAQuantityAndASerialNumber) {
     enter("3001");
     ASSERT_EQ(lines(), 3);
     EXPECT_EQ(code(2), "3002");
@@ -299,7 +316,7 @@ TEST_F(Till, ACarryAlongKitBringsItsComponentsAskingAQuantityAndASerialNumber) {
     EXPECT_EQ(st.SaleLine.SerialNumber[6], "SN-5");
 }
 
-TEST_F(Till, ALineThatFailsHalfWayIsTakenBackWhole) {
+TEST_P(EntryBox, ALineThatFailsHalfWayIsTakenBackWhole) {
     addRow(suite::fn::Products, "product1",
            {{"Product Code", "ZQ1"}, {"Description One", "Loose nails"}, {"Standard Price", M("1")},
             {"Standard Sales Qty", Money()}, {"Inventory Qty", M("50")}});
@@ -351,7 +368,7 @@ TEST_F(Till, AnUnknownCodeAnsweredYesMakesTheProductAndTheLine) {
     EXPECT_EQ(code(3), "");
 }
 
-TEST_F(Till, DeletingLineThreeOfFiveRenumbersTheLines) {
+TEST_P(EntryBox, DeletingLineThreeOfFiveRenumbersTheLines) {
     for (const char* c : {"1001", "1002", "1003", "1004", "1005"}) enter(c);
     cr->Grid1->setRow(3);
     cr->Grid1_Click();
@@ -378,7 +395,7 @@ TEST_F(Till, DeletingLineThreeOfFiveRenumbersTheLines) {
     EXPECT_EQ(lines(), 3);
 }
 
-TEST_F(Till, NothingToDeleteAndAbort) {
+TEST_P(EntryBox, NothingToDeleteAndAbort) {
     prompts.ExpectBox("Nothing to Delete!");
     ui::SendKey(cr->Text1, ui::vbKeyF5);
     enter("1001");
@@ -411,7 +428,7 @@ TEST_F(Till, AClickIntoTheBoxEntersWhatItHolds) {
     EXPECT_EQ(lines(), 1);
 }
 
-TEST_F(Till, EscapeEmptiesTheBoxAndOnAnEmptyBoxAsksToExit) {
+TEST_P(EntryBox, EscapeEmptiesTheBoxAndOnAnEmptyBoxAsksToExit) {
     ui::TypeText(cr->Text1, "12");
     ui::SendKey(cr->Text1, ui::vbKeyEscape);
     EXPECT_EQ(cr->Text1->text().toStdString(), "");
@@ -428,7 +445,7 @@ TEST_F(Till, EscapeEmptiesTheBoxAndOnAnEmptyBoxAsksToExit) {
 namespace {
 
 // A return line takes the transaction discount off: the transaction box stops showing it with the totals.
-TEST_F(Till, AReturnLineDropsTheTransactionDiscountFromTheTransactionBoxToo) {
+TEST_P(EntryBox, AReturnLineDropsTheTransactionDiscountFromTheTransactionBoxToo) {
     enter("1001");
     for (bool dollars : {false, true}) {
         SCOPED_TRACE(dollars ? "dollars" : "percent");
