@@ -74,6 +74,40 @@ inline void AddKits(sqlite3* h, int kits, int showKit) {
     sqlite3_finalize(k);
 }
 
+// A transaction number as the receipt store files it: six digits, "003012".
+inline std::string ReceiptNumber(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06d", n);
+    return buf;
+}
+
+// A receipt of `lines` lines of 40 columns, CR LF after each.
+inline std::string ReceiptOf(const std::string& number, int lines) {
+    std::string text = "Trans #: " + number + "\r\n";
+    for (int i = 1; i < lines; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "ITEM %07d DESCRIPTION        %8d.00\r\n", i, i % 1000);
+        text += line;
+    }
+    return text;
+}
+
+// `count` receipts of 20 lines numbered 000000 to count - 1, filed in the order of `order` (a number i
+// goes in as order(i); the identity files them in number order).
+inline void AddReceipts(sqlite3* h, int count, const std::function<int(int)>& order) {
+    sqlite3_stmt* r = Prepare(h, "INSERT INTO \"Receipt\" (\"Transaction\", \"Date\", \"Receipt\") VALUES (?, ?, ?)");
+    for (int i = 0; i < count; ++i) {
+        const std::string number = ReceiptNumber(order(i));
+        const std::string text = ReceiptOf(number, 20);
+        sqlite3_bind_text(r, 1, number.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(r, 2, "2026-11-01", -1, SQLITE_STATIC);
+        sqlite3_bind_text(r, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(r);
+        sqlite3_reset(r);
+    }
+    sqlite3_finalize(r);
+}
+
 // A folder of the program's own under the temporary folder ("<name>_<pid>"), emptied when made and
 // removed with everything in it at the end.
 struct TempFolder {

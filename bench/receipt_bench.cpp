@@ -33,39 +33,6 @@ constexpr int kLines = 250;
 using benchstore::Prepare;
 using benchstore::ProductCode;
 
-std::string NumberText(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%06d", n);
-    return buf;
-}
-
-// A receipt of `lines` lines of 40 columns, CR LF after each.
-std::string ReceiptOf(const std::string& number, int lines) {
-    std::string text = "Trans #: " + number + "\r\n";
-    for (int i = 1; i < lines; ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "ITEM %07d DESCRIPTION        %8d.00\r\n", i, i % 1000);
-        text += line;
-    }
-    return text;
-}
-
-// 200,000 receipts of 20 lines, numbered 000000 to 199999.
-void AddReceipts(sqlite3* h) {
-    sqlite3_stmt* r =
-        benchstore::Prepare(h, "INSERT INTO \"Receipt\" (\"Transaction\", \"Date\", \"Receipt\") VALUES (?, ?, ?)");
-    for (int i = 0; i < kFiled; ++i) {
-        const std::string number = NumberText(i);
-        const std::string text = ReceiptOf(number, 20);
-        sqlite3_bind_text(r, 1, number.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(r, 2, "2026-11-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(r, 3, text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(r);
-        sqlite3_reset(r);
-    }
-    sqlite3_finalize(r);
-}
-
 // 200,000 products listed above their price, the first 50 of them kits of 16 components each (further
 // down the table) listed on receipts.
 void AddProducts(sqlite3* h) {
@@ -91,7 +58,7 @@ void AddProducts(sqlite3* h) {
 
 benchstore::DataFolderStore& TheStore() {
     static benchstore::DataFolderStore s("receipt_bench", [](sqlite3* h) {
-        AddReceipts(h);
+        benchstore::AddReceipts(h, kFiled, [](int i) { return i; });
         AddProducts(h);
     });
     return s;
@@ -104,8 +71,8 @@ void BM_FileReceipt(benchmark::State& state) {
     const bool refile = state.range(0) == 1;
     int next = refile ? 1000 : 500000;
     benchstore::TimeEachCall(state, [&] {
-        st.Numbering.NumberText = NumberText(next);
-        st.ReceiptText.Printer40 = ReceiptOf(st.Numbering.NumberText, 250);
+        st.Numbering.NumberText = benchstore::ReceiptNumber(next);
+        st.ReceiptText.Printer40 = benchstore::ReceiptOf(st.Numbering.NumberText, 250);
         putreceipt40(st);
         next += 7;
     });
@@ -159,7 +126,7 @@ void BM_ComposeAndFile(benchmark::State& state) {
     StationDevices devices;  // no printer: File40 composes and files without one
     int next = 600000;
     benchstore::TimeEachCall(state, [&] {
-        st.Numbering.NumberText = NumberText(next);
+        st.Numbering.NumberText = benchstore::ReceiptNumber(next);
         File40(st, devices);
         if (st.DialogExchange.DialogResult != 0) {
             std::fprintf(stderr, "the receipt was not filed\n");

@@ -25,35 +25,10 @@ namespace {
 
 constexpr int kFiled = 200000;
 
-std::string NumberText(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%06d", n);
-    return buf;
-}
-
-// 200,000 receipts of 20 lines of 40 columns, numbered 000000 to 199999, written in another order.
-void AddReceipts(sqlite3* h) {
-    sqlite3_stmt* r =
-        benchstore::Prepare(h, "INSERT INTO \"Receipt\" (\"Transaction\", \"Date\", \"Receipt\") VALUES (?, ?, ?)");
-    for (int i = 0; i < kFiled; ++i) {
-        const std::string number = NumberText((i * 7919) % kFiled);
-        std::string text = "Trans #: " + number + "\r\n";
-        for (int line = 1; line < 20; ++line) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "ITEM %07d DESCRIPTION        %8d.00\r\n", line, line % 1000);
-            text += buf;
-        }
-        sqlite3_bind_text(r, 1, number.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(r, 2, "2026-11-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(r, 3, text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(r);
-        sqlite3_reset(r);
-    }
-    sqlite3_finalize(r);
-}
-
 benchstore::DataFolderStore& TheStore() {
-    static benchstore::DataFolderStore s("receiptwin_bench", AddReceipts);
+    // 200,000 receipts, written in another order than their numbers'.
+    static benchstore::DataFolderStore s(
+        "receiptwin_bench", [](sqlite3* h) { benchstore::AddReceipts(h, kFiled, [](int i) { return (i * 7919) % kFiled; }); });
     return s;
 }
 
@@ -108,7 +83,7 @@ void BM_PageDown(benchmark::State& state) {
         ++pages;
     });
     shown = w.Data1Caption->text().toStdString();
-    if (pages < kFiled / 2 && shown != NumberText(100000 + pages)) state.SkipWithError("did not page in order");
+    if (pages < kFiled / 2 && shown != benchstore::ReceiptNumber(100000 + pages)) state.SkipWithError("did not page in order");
     w.hide();
 }
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond);

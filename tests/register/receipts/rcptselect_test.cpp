@@ -25,7 +25,7 @@
 #include "register/receipts/printselect.h"
 #include "register/receipts/rcptselect.h"
 #include "register/tender/tender.h"
-#include "tests/register/sales/till.h"
+#include "tests/register/tender/tender_till.h"
 
 namespace {
 
@@ -379,20 +379,11 @@ TEST_F(StoredSettings, DefaultsShowsTheStoredSettingsAgain) {
 
 // ---- the tender window opens it ----
 
-struct TenderReceiptKey : till::Till {
-    void tender(const std::function<void(Tender&)>& inside, bool direct = false) {
+struct TenderReceiptKey : till::TenderingTill {
+    // A mug rung up, then the tender window with the part inside it.
+    void mugInTender(const std::function<void(Tender&)>& inside, bool direct = false) {
         enter("1001");
-        modals.Expect("Tender", [inside](QDialog& d) {
-            auto& t = static_cast<Tender&>(d);
-            inside(t);
-            if (t.isVisible()) t.Command2_Click();
-        });
-        if (direct) {
-            BumpTNum(st, BumpMode::Take, nullptr);
-            cr->OpenTender();
-        } else {
-            ui::SendKey(cr->Text1, ui::vbKeyF8);
-        }
+        tender(inside, direct);
     }
     int opened(const std::string& name) const {
         int n = 0;
@@ -407,7 +398,7 @@ TEST_F(TenderReceiptKey, F6AndTheReceiptButtonOpenItOnceAndTheTenderShowsTheNewC
         [](Tender& t) { ui::Click(t.vaBtn[6]); },
     };
     for (const auto& press : presses) {
-        tender([&](Tender& t) {
+        mugInTender([&](Tender& t) {
             modals.Expect("Rcptselect", [](QDialog& d) {
                 auto& w = static_cast<Rcptselect&>(d);
                 chooseCopies(w, 3);
@@ -425,7 +416,7 @@ TEST_F(TenderReceiptKey, F6AndTheReceiptButtonOpenItOnceAndTheTenderShowsTheNewC
 TEST_F(TenderReceiptKey, ACashierWithoutTheRightGetsAccessDeniedAndNoWindow) {
     st.Settings.AuthLevels[0] = 1;
     st.Settings.AuthLevels[AuthFunction::ChangeDefaultReceipt] = 5;
-    tender([&](Tender& t) {
+    mugInTender([&](Tender& t) {
         prompts.ExpectBox("Required Authorization Level = 5").title("Access Denied");
         ui::SendKey(t.Text1[0], ui::vbKeyF6);
     });
@@ -434,7 +425,7 @@ TEST_F(TenderReceiptKey, ACashierWithoutTheRightGetsAccessDeniedAndNoWindow) {
 
 TEST_F(TenderReceiptKey, TheKeyboardBuildSaysItsWindowIsStillToCome) {
     st.Build = RegisterBuild::Keyboard;
-    tender([&](Tender& t) {
+    mugInTender([&](Tender& t) {
         prompts.ExpectBox("The keyboard Modify Receipt window is not built into this version of the register yet.");
         ui::SendKey(t.Text1[0], ui::vbKeyF6);
     }, true);

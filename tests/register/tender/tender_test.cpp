@@ -15,34 +15,18 @@
 #include "register/core/numbering.h"
 #include "register/tender/tender.h"
 #include "register/tender/tendersums.h"
-#include "tests/register/sales/till.h"
+#include "tests/register/tender/tender_till.h"
 
 namespace {
 
 using till::M;
 
-struct TenderTill : till::Till {
+struct TenderTill : till::TenderingTill {
     // One mug rung up; the sale then totals `total` with no tax.
     void sale(const char* total) {
         enter("1001");
         st.TransTotals = TransTotalsRecord{};
         st.TransTotals.SaleTotal = M(total);
-    }
-    // F8 with the window's part of the test run inside it; Cancel closes it unless the part did. `direct`:
-    // the number taken and the window opened as F8 does, without F8 (the keyboard build's F8 says that the
-    // tender's keyboard form is to come).
-    void tender(std::function<void(Tender&)> inside, bool direct = false) {
-        modals.Expect("Tender", [inside](QDialog& d) {
-            auto& t = static_cast<Tender&>(d);
-            inside(t);
-            if (t.isVisible()) t.Command2_Click();
-        });
-        if (direct) {
-            BumpTNum(st, BumpMode::Take, nullptr);
-            cr->OpenTender();
-        } else {
-            ui::SendKey(cr->Text1, ui::vbKeyF8);
-        }
     }
     void cells(std::initializer_list<std::pair<int, int>> values) {
         for (auto [n, v] : values) st.Settings.Cells[static_cast<size_t>(n)] = static_cast<uint8_t>(v);
