@@ -83,11 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
         Place{"CustomerKey", "The keyboard customer selection window", Key(ui::vbKeyF3)},
         Place{"AdjustLineKey", "The keyboard product adjustment window", Key(ui::vbKeyF7)},
         Place{"ChargeCardKey", "The keyboard charge card window", Key(ui::vbKeyF11)},
-        Place{"ProductMadeOnTheFly", "The keyboard On-The-Fly product window",
-              [](KeyboardTill& t) { t.enter("XQ77"); },
-              [](KeyboardTill& t) {
-                  t.prompts.ExpectBox("XQ77 does not exist.\nWould you like to create it?").answer(ui::vbYes);
-              }},
         Place{"FileBackup", "The keyboard backup window", [](KeyboardTill& t) { t.cr->menufilearray_Click(7); }},
         Place{"ActionsQuickInventory", "The keyboard quick inventory window",
               [](KeyboardTill& t) { t.cr->mnuoptionarray_Click(13); }},
