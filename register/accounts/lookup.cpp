@@ -10,6 +10,7 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
@@ -37,20 +38,28 @@ LookUp::LookUp(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     command1 = touch::CommandButton(this, "&OK");
     command2 = touch::CommandButton(this, "&Cancel");
     command3 = touch::CommandButton(this, "Delete &Transaction");
-    Command4 = new ui::ColorButton("\u25b2", this);
-    Command5 = new ui::ColorButton("\u25bc", this);
-    for (QPushButton* b : {static_cast<QPushButton*>(Command4), static_cast<QPushButton*>(Command5)})
-        b->setFocusPolicy(Qt::NoFocus);
     Text6 = new QLabel("Select with arrow keys or mouse, then press ENTER \nto accept.", this);
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
-    QObject::connect(Command4, &QPushButton::clicked, this, [this] { command4_Click(); });
-    QObject::connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     QObject::connect(DBList1, &QAbstractItemView::doubleClicked, this, [this] { command1_Click(); });
     DBList1->CurrentChanged = [this] { followSelection(); };
     ui::On(DBList1).KeyDown = [this](int& KeyCode, int Shift) { DBList1_KeyDown(KeyCode, Shift); };
     ui::On(DBList1).KeyPress = [this](int& KeyAscii) { DBList1_KeyPress(KeyAscii); };
+    if (st.Build == RegisterBuild::Keyboard) {
+        // The keyboard form has no scroll buttons; its controls stand where its activation puts them.
+        ui::Resize(*this, kKeyboardWidth, kKeyboardHeight);
+        setFixedSize(size());
+        return;
+    }
+
+    // The touch form's scroll buttons beside the list.
+    Command4 = new ui::ColorButton("\u25b2", this);
+    Command5 = new ui::ColorButton("\u25bc", this);
+    for (QPushButton* b : {static_cast<QPushButton*>(Command4), static_cast<QPushButton*>(Command5)})
+        b->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(Command4, &QPushButton::clicked, this, [this] { command4_Click(); });
+    QObject::connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
 
     auto* boxes = new QVBoxLayout;
     for (int i = 0; i < 5; ++i) {
@@ -90,10 +99,14 @@ void LookUp::Form_Activate() {
     auto& d = st_.DialogExchange;
     // 1, 2.
     suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
+    if (Command4) {
+        Command4->setBackColor(st_.TouchSettings.FunctionKeyColour);
+        Command5->setBackColor(st_.TouchSettings.FunctionKeyColour);
+    } else {
+        keyboardPlaces();
+    }
     setcolors();
     command3->hide();
-    Command4->setBackColor(st_.TouchSettings.FunctionKeyColour);
-    Command5->setBackColor(st_.TouchSettings.FunctionKeyColour);
     Text1[4]->show();
     Label1[4]->show();
     DBList1->setFocus();

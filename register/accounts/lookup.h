@@ -34,7 +34,7 @@ public:
     std::array<QLineEdit*, 5> Text1{};
     std::array<QLabel*, 5> Label1{};
     QPushButton *command1 = nullptr, *command2 = nullptr, *command3 = nullptr;
-    ui::ColorButton *Command4 = nullptr, *Command5 = nullptr;
+    ui::ColorButton *Command4 = nullptr, *Command5 = nullptr;  // the touch form's scroll buttons
     QLabel* Text6 = nullptr;
 
     void Form_Activate() override;
@@ -54,7 +54,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
 
+    // The keyboard form's size, in twips.
+    static constexpr int kKeyboardWidth = 6615;
+    static constexpr int kKeyboardHeight = 6105;
+
 private:
+    // The keyboard form's places of the list, the detail boxes and their labels, the note and the
+    // buttons (lookup_keyboard.cpp).
+    void keyboardPlaces();
     void setcolors();
     void followSelection();
     void unload();

@@ -278,7 +278,11 @@ void lookupP::Form_Load() {
 void lookupP::Form_Activate() {
     hiddenBySearch_ = false;
     KeyLatch = 0;
+    // The keyboard build shows the arrow, its default pointer (the touch build its touch settings' one),
+    // and centres the window again now that its frame is known: the list is nearly as wide as a 640
+    // pixel screen.
     ui::SetMousePointer(RegisterPointer(st_));
+    if (st_.Build == RegisterBuild::Keyboard) suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
     Label2->setText("Description:");
     const LookupModeInfo& m = LookupModeOf(st_.DialogExchange.LookupMode);
     Label1->setText(m.Heading);

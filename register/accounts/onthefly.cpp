@@ -251,6 +251,12 @@ Onthefly::Onthefly(RegisterState& st, SalesScreen& screen, QWidget* parent)
         Tnumber1[13]->setToolTip("Next box");
         Tnumber1[14]->setToolTip("Cursor left");
         Tnumber1[15]->setToolTip("Cursor right");
+    } else {
+        // The keyboard form: no keys under the buttons, and narrow enough for a 640 by 480 screen with
+        // the window's frame.
+        ui::Resize(*this, 9480, 3840);
+        ui::Move(*SSFrame2, 4788, 480, 4572, 2520);
+        for (QLineEdit* box : {Text3, Text4}) ui::Move(*box, 1500, ui::Top(*box), 2940, 360);
     }
 
     // Tab order: the seven boxes first, then the check boxes and the buttons.
@@ -275,6 +281,7 @@ Onthefly::Onthefly(RegisterState& st, SalesScreen& screen, QWidget* parent)
     QObject::connect(Combo2, &QComboBox::currentIndexChanged, this, [this](int) {
         if (loaded_) Combo2_Click();
     });
+    if (!pads_) keyboardHandlers();
 }
 
 void Onthefly::Form_Load() {
@@ -288,8 +295,8 @@ void Onthefly::Form_Load() {
     // 3. The help panels cover the optional entries.
     SSPanel1->hide();
     SSPanel2->hide();
-    ui::Move(*SSPanel1, 4788, 548, 4692, 2400);
-    ui::Move(*SSPanel2, 4788, 612, 4692, 2340);
+    ui::Move(*SSPanel1, 4788, 548, ui::Width(*SSFrame2), 2400);
+    ui::Move(*SSPanel2, 4788, 612, ui::Width(*SSFrame2), 2340);
     SSPanel1->raise();
     SSPanel2->raise();
     // 4.
@@ -300,7 +307,8 @@ void Onthefly::Form_Load() {
     Combo2->setCurrentIndex(0);
     // 6.
     Text2->setText(Q(rt::Format(Money::fromWhole(1), st_.Station.QuantityFormat)));
-    Text1->setText("0.00");
+    // The touch build shows a zero price as "0.00", the keyboard build as its mask gives it (".00").
+    Text1->setText(pads_ ? QString("0.00") : Q(rt::Format(Price, kPriceMask)));
     // 7.
     SSCheck1->setVisible(st_.Settings.cell(SysDefCell::UseFoodStamps) != 0);
     // 8.
@@ -314,6 +322,10 @@ void Onthefly::Form_Load() {
 
 void Onthefly::Form_Activate() {
     if (!loaded_) Form_Load();
+    if (!pads_) {
+        keyboardActivate();
+        return;
+    }
     if (FieldState == 0) {
         Text1->setFocus();
         // The window system may not hand the focus over while the window is inactive: the price box is

@@ -89,6 +89,9 @@ public:
     // Finish the price and the quantity entries.
     void losttext1();
     void losttext2();
+    // The keyboard build's checks, run when the price or quantity box is left (onthefly_keyboard.cpp).
+    void Text1_LostFocus();
+    void Text2_LostFocus();
 
     // Box that has or last had the focus: 1 price, 2 tax code, 3 type code, 4 quantity, 5 description 1,
     // 6 description 2, 7 unit; 0 until a box first gets it.
@@ -118,6 +121,10 @@ public:
     std::array<ui::ColorButton*, 28> Letters1{};
 
 private:
+    // The keyboard build's handlers (onthefly_keyboard.cpp): entering a box colours it (the price and
+    // quantity selected whole) and records nothing; leaving the price or quantity box checks it.
+    void keyboardHandlers();
+    void keyboardActivate();
     void refocus();
     // The box black on the station's focus colour, or in its text colour on white.
     void paintBox(QWidget* box, bool focused);

@@ -196,10 +196,6 @@ void CR::pageDown() {
 void CR::productLookup() { ProductLookup(st_, *this); }
 
 void CR::ChooseProducts() {
-    if (KeyboardFormNotBuilt(st_, "The keyboard product chooser")) {
-        for (std::string& c : st_.DialogExchange.ProdSelCodes) c.clear();
-        return;
-    }
     ShowProdSel(st_, Text1, this);
 }
 
@@ -214,13 +210,7 @@ void CR::OpenCustomerSelection() {
 
 void CR::LoadCustomerSelection() { LoadCustSel(st_, this); }
 
-void CR::OpenLookUp() {
-    if (KeyboardFormNotBuilt(st_, "The keyboard look-up list")) {
-        st_.DialogExchange.LookupResult.clear();
-        return;
-    }
-    ShowLookUp(st_, this);
-}
+void CR::OpenLookUp() { ShowLookUp(st_, this); }
 
 void CR::deleteRow() { DeleteRow(st_, *this); }
 

@@ -59,6 +59,5 @@ bool CR::ProductInformationFirst() {
 void CR::ShowProductInformation(const std::string& code) { ShowInfo(st_, code, this); }
 
 bool CR::MakeProductOnTheFly() {
-    if (KeyboardFormNotBuilt(st_, "The keyboard On-The-Fly product window")) return false;
     return ShowOnthefly(st_, *this, this);
 }

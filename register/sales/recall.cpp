@@ -101,17 +101,10 @@ RecallWindows::RecallWindows(RegisterState& st, CR* owner) : st_(st), cr_(*owner
 
 void RecallWindows::Recall() { ShowRecall(st_, owner_); }
 
-void RecallWindows::TPast() {
-    if (KeyboardFormNotBuilt(st_, "The keyboard past transaction number window")) {
-        st_.DialogExchange.DialogResult = -1;
-        return;
-    }
-    ShowTPast(st_, owner_);
-}
+void RecallWindows::TPast() { ShowTPast(st_, owner_); }
 
 std::string RecallWindows::OpenTransactionList() {
     // The flow has set the list's mode (-8) and emptied its search text.
-    if (KeyboardFormNotBuilt(st_, "The keyboard look-up list")) return "";
     ShowLookUp(st_, owner_);
     return st_.DialogExchange.LookupResult;
 }

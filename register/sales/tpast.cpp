@@ -14,14 +14,16 @@ TPast::TPast(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     setWindowTitle("Past Transaction Number");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     const bool touchBuild = st.Build == RegisterBuild::Touch;
-    ui::Resize(*this, 4560, touchBuild ? 5400 : 2280);
+    // The keyboard form is wider and has no keypad.
+    const int width = touchBuild ? 4560 : 5625;
+    ui::Resize(*this, width, touchBuild ? 5400 : 2325);
 
     Label1 = new QLabel("Enter Transaction Number:", this);
     touch::SetFont(Label1, 10, true);
-    ui::Move(*Label1, 240, 180, 4080, 300);
+    ui::Move(*Label1, 240, 180, width - 480, 300);
     Text1 = new QLineEdit(this);
     touch::SetFont(Text1, 14, true);
-    ui::Move(*Text1, 240, 540, 4080, 480);
+    ui::Move(*Text1, 240, 540, width - 480, 480);
     ui::On(Text1).KeyPress = [this](int& KeyAscii) { Text1_KeyPress(KeyAscii); };
     ui::On(Text1).KeyDown = [this](int& KeyCode, int Shift) { Text1_KeyDown(KeyCode, Shift); };
 

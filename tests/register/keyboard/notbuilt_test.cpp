@@ -34,14 +34,6 @@ Step Key(int code) {
     return [code](KeyboardTill& t) { ui::SendKey(t.cr->Text1, code); };
 }
 
-// A choice of the recall menu with the line on the screen: the loss of the line agreed to first.
-Step RecallMenuChoice(int button) {
-    return [button](KeyboardTill& t) {
-        t.prompts.ExpectBox("Current Transaction will be Lost.  Proceed Anyway?").answer(ui::vbYes);
-        t.modals.Expect("Recall", [button](QDialog& d) { static_cast<Recall&>(d).vaBtn1_Click(button); });
-    };
-}
-
 // A choice of the transaction options window, by its key.
 Step OptionsMenuChoice(const char* keys) {
     return [keys](KeyboardTill& t) { t.modals.Expect("TransO", [keys](QDialog&) { ui::SendKeys(keys); }); };
@@ -79,15 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     Places, NotBuiltPlace,
     ::testing::Values(
         Place{"TotalKey", "The keyboard tender window", Key(ui::vbKeyF8)},
-        Place{"ProductLookupKey", "The keyboard product chooser", Key(ui::vbKeyF9)},
         Place{"CustomerKey", "The keyboard customer selection window", Key(ui::vbKeyF3)},
         Place{"AdjustLineKey", "The keyboard product adjustment window", Key(ui::vbKeyF7)},
         Place{"ChargeCardKey", "The keyboard charge card window", Key(ui::vbKeyF11)},
-        Place{"ProductMadeOnTheFly", "The keyboard On-The-Fly product window",
-              [](KeyboardTill& t) { t.enter("XQ77"); },
-              [](KeyboardTill& t) {
-                  t.prompts.ExpectBox("XQ77 does not exist.\nWould you like to create it?").answer(ui::vbYes);
-              }},
         Place{"FileBackup", "The keyboard backup window", [](KeyboardTill& t) { t.cr->menufilearray_Click(7); }},
         Place{"ActionsQuickInventory", "The keyboard quick inventory window",
               [](KeyboardTill& t) { t.cr->mnuoptionarray_Click(13); }},
@@ -96,9 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         Place{"HelpAbout", "The keyboard About window", [](KeyboardTill& t) { t.cr->mhelparray_Click(3); }},
         Place{"OptionsDiscount", "The keyboard transaction discount window", Key(ui::vbKeyF4),
               OptionsMenuChoice("{F9}")},
-        Place{"OptionsManualTax", "The keyboard manual tax window", Key(ui::vbKeyF4), OptionsMenuChoice("{F8}")},
-        Place{"RecallOpenTransaction", "The keyboard look-up list", Key(ui::vbKeyF6), RecallMenuChoice(0)},
-        Place{"RecallVoidPast", "The keyboard past transaction number window", Key(ui::vbKeyF6), RecallMenuChoice(5)}),
+        Place{"OptionsManualTax", "The keyboard manual tax window", Key(ui::vbKeyF4), OptionsMenuChoice("{F8}")}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
 // The touch register opens the windows of these places as before; the places that no other test opens a
