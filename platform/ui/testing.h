@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt_script.h"
 
@@ -35,5 +39,27 @@ public:
 private:
     ScopedModalDriver scope_;
 };
+
+// The left mouse button pressed at `at` in `w`, as the mouse sends it (for handlers that act on the press).
+inline void MousePress(QWidget* w, QPointF at = {5, 5}) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// A click of the left mouse button at `at` in `w`: the press, then the release.
+inline void MouseClick(QWidget* w, QPointF at = {5, 5}) {
+    MousePress(w, at);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// A double-click at `at` in `w`: a click, then the second press as the mouse reports it.
+inline void MouseDoubleClick(QWidget* w, QPointF at = {5, 5}) {
+    MouseClick(w, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(w, &dbl);
+}
 
 }  // namespace ui::test

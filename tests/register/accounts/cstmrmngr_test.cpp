@@ -4,8 +4,6 @@
 // a write while another station holds the store, and the customer's notes.
 #include "register/accounts/cstmrmngr.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -159,9 +157,7 @@ TEST_F(CustomerStore, AStoredCustomerFillsTheBoxesAndTheHistory) {
         // A click on the shown panel hides it again, the focus in the code box.
         w.Text3->setFocus();
         ui::SendKey(w.Text3, ui::vbKeyF10);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w.SSFrame1, &press);
+        ui::test::MousePress(w.SSFrame1);
         EXPECT_TRUE(w.SSFrame1->isHidden());
         EXPECT_EQ(w.FieldState, 1);
         ui::Click(w.command1);

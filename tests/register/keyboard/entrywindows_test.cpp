@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <functional>
 #include <map>
@@ -17,6 +16,7 @@
 #include "platform/runtime/format.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/testing.h"
 #include "platform/ui/touchpads.h"
 #include "register/sales/rentdue.h"
 #include "register/sales/saleslayout.h"
@@ -27,16 +27,6 @@ namespace {
 using till::M;
 
 std::string Str(const QString& s) { return s.toStdString(); }
-
-// A left click in a control, as the mouse makes it.
-void ClickIn(QWidget* w) {
-    const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 // The keyboard register signed on to the sample store.
 struct Selvo : till::Till {
@@ -223,11 +213,11 @@ TEST_F(Selvo, AClickStoresTheBoxAndTheWindowStaysAndEscKeepsTheNumber) {
         const auto line = static_cast<size_t>(st.TransHeader.CurrentLine);
         // A number the line had: a click in the still empty box stores an empty one.
         st.SaleLine.SerialNumber[line] = "EARLIER";
-        ClickIn(w.Text1);
+        ui::test::MouseClick(w.Text1);
         EXPECT_EQ(st.SaleLine.SerialNumber[line], "");
         EXPECT_TRUE(d.isVisible());
         ui::TypeText(w.Text1, " AB-7 ");
-        ClickIn(w.Text1);
+        ui::test::MouseClick(w.Text1);
         EXPECT_EQ(st.SaleLine.SerialNumber[line], "AB-7");
         EXPECT_TRUE(d.isVisible());
         // Typed on and then Esc: the line keeps the number the click stored.

@@ -3,8 +3,6 @@
 // printer object, and the 25 printers it offers at most.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -32,16 +30,7 @@ const std::vector<prn::PrinterInfo> kTwoOnOneName = {
     {"Office", "ipp://office", "", true}, {"Receipt", "usb://a", "", false}, {"Receipt", "/dev/ttyS0", "", false}};
 
 void DoubleClickRow(QListWidget* list, int row) {
-    const QPoint at = list->visualItemRect(list->item(row)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &release);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &dbl);
+    ui::test::MouseDoubleClick(list->viewport(), list->visualItemRect(list->item(row)).center());
 }
 
 struct CloseCase {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <functional>
 #include <map>
 #include <memory>
@@ -270,9 +269,7 @@ TEST_F(ModifyReceipt, TheArrowsMoveTheListLeftLastAndNothingElse) {
         w.SSOption[10]->setFocus();  // leaving the list names it...
         ui::DoEvents();
         EXPECT_EQ(w.ListMarker, 1);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&w, &press);  // ...and the background forgets it
+        ui::test::MousePress(&w, QPointF(2, 2));  // ...and the background forgets it
         EXPECT_EQ(w.ListMarker, 0);
         ui::Click(w.Tnumber1[0]);
         EXPECT_EQ(statement(w), "A");

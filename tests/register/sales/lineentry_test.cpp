@@ -3,11 +3,10 @@
 // gift certificates, serial numbers, carry-along kits, products made on the fly, and deleting lines.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMouseEvent>
 
 #include "common/filenames.h"
 #include "platform/db/dao.h"
+#include "platform/ui/testing.h"
 #include "register/accounts/onthefly.h"
 #include "tests/register/sales/till.h"
 
@@ -20,9 +19,8 @@ using till::M;
 using till::Till;
 
 // The entry box as both registers have it: the keyboard register rings up through the same procedure
-// with its own forms of the windows it opens. The cases that press a touch key, or open a window whose
-// keyboard form is another's (the On-The-Fly product, the look-up list, the product chooser), stay with
-// the touch register (Till).
+// with its own forms of the windows it opens. The cases that press a touch key stay with the touch
+// register (Till).
 class EntryBox : public Till, public ::testing::WithParamInterface<RegisterBuild> {
 protected:
     EntryBox() { SetRegisterBuild(st, GetParam()); }
@@ -32,15 +30,6 @@ INSTANTIATE_TEST_SUITE_P(Builds, EntryBox, ::testing::Values(RegisterBuild::Touc
                          [](const ::testing::TestParamInfo<RegisterBuild>& info) {
                              return std::string(info.param == RegisterBuild::Touch ? "tamber" : "Selvo");
                          });
-
-void click(QWidget* w) {
-    const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 TEST_F(Till, ACodeASkuAndAProductKeyEachRingUpALineWithTheTotalsAndBoxes) {
     enter("1001");
@@ -219,7 +208,7 @@ TEST_P(EntryBox, ARentalRecordedAsOutIsTakenBackWhenTheCashierCancels) {
     EXPECT_EQ(code(2), "4001");
 }
 
-TEST_F(Till, AGiftCertificateTakenBackInAReturnWaitsForItsList) {
+TEST_P(EntryBox, AGiftCertificateTakenBackInAReturnWaitsForItsList) {
     {
         db::Database gift = db::DBEngine::Workspaces(0).OpenDatabase(data + "/gift.mdb");
         gift.Execute("INSERT INTO Gift ([Certificate SN], Redeemed, [Face Value]) VALUES (?, 0, ?)",
@@ -340,7 +329,7 @@ TEST_P(EntryBox, ALineThatFailsHalfWayIsTakenBackWhole) {
     EXPECT_EQ(cr->Label2->text().toStdString(), "$8.99");
 }
 
-TEST_F(Till, AnUnknownCodeAnsweredYesMakesTheProductAndTheLine) {
+TEST_P(EntryBox, AnUnknownCodeAnsweredYesMakesTheProductAndTheLine) {
     prompts.ExpectBox("NEW7 does not exist.\nWould you like to create it?").answer(ui::vbYes);
     modals.Expect("Onthefly", [](QDialog& d) {
         auto& w = static_cast<Onthefly&>(d);
@@ -417,14 +406,14 @@ TEST_F(Till, TheTouchKeysPlusAndMinusOneChangeTheQuantity) {
     EXPECT_EQ(cell(1, 3), "2.00 ");
 }
 
-TEST_F(Till, AClickIntoTheBoxEntersWhatItHolds) {
+TEST_P(EntryBox, AClickIntoTheBoxEntersWhatItHolds) {
     ui::TypeText(cr->Text1, "1002");
-    click(cr->Text1);
+    ui::test::MouseClick(cr->Text1);
     ASSERT_EQ(lines(), 1);
     EXPECT_EQ(code(1), "1002");
     // An empty box: the product chooser.
     modals.Expect("ProdSel", [](QDialog&) { ui::SendKey(nullptr, ui::vbKeyEscape); });
-    click(cr->Text1);
+    ui::test::MouseClick(cr->Text1);
     EXPECT_EQ(lines(), 1);
 }
 
