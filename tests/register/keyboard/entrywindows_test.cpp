@@ -21,6 +21,7 @@
 #include "register/sales/rentdue.h"
 #include "register/sales/saleslayout.h"
 #include "tests/register/sales/till.h"
+#include "tests/register/sales/screen_fit.h"
 
 namespace {
 
@@ -244,12 +245,7 @@ TEST_F(Selvo, AGiftCertificateAsksUnderItsCaptionAndEscWithoutANumberSellsNone) 
 }
 
 TEST_F(Selvo, AKitComponentAsksItsQuantityAndNumberThroughTheKeyboardWindows) {
-    addRow(suite::fn::Products, "product1",
-           {{"Product Code", "3020"}, {"Description One", "Workshop Set"}, {"Standard Price", M("10")},
-            {"Standard Sales Qty", M("1")}, {"Inventory Qty", M("5")}, {"Kitted/Carry Along", "C"}});
-    addRow(suite::fn::Kits, "Kits",
-           {{"Product Code", "3020"}, {"Product 1", "1005"}, {"Qty 1", Money()}, {"Product 2", "6001"},
-            {"Qty 2", M("1")}});
+    addWorkshopKit();
     modals.Expect("CRQty", [this](QDialog& d) {
         expectNoTouchKeys(d);
         EXPECT_EQ(Str(keypad(d).Label1->text()), "1005");
@@ -359,12 +355,7 @@ TEST_F(SelvoSmallScreen, TheEntryWindowsFitAndAreCentred) {
         SCOPED_TRACE(p.window);
         const std::string keys = p.keys;
         modals.Expect(p.window, [keys](QDialog& d) {
-            const QRect r = d.frameGeometry();
-            EXPECT_GE(r.left(), 0);
-            EXPECT_GE(r.top(), 0);
-            EXPECT_LE(r.right(), 639) << "width " << r.width();
-            EXPECT_LE(r.bottom(), 479) << "height " << r.height();
-            EXPECT_NEAR(r.left() + r.width() / 2.0, 320.0, 4.0) << "centred across";
+            till::ExpectFitsAndCentred(d, 640, 480);
             ui::SendKeys(keys);
         });
         p.open(*this);

@@ -21,6 +21,7 @@
 #include "register/sales/recall.h"
 #include "register/sales/tpast.h"
 #include "tests/register/sales/till.h"
+#include "tests/register/sales/screen_fit.h"
 
 namespace {
 
@@ -219,12 +220,7 @@ struct KeyboardSmallScreen : KeyboardLookUps {
         modals.Expect(window, [this, window, then](QDialog& d) {
             SCOPED_TRACE(window);
             seen.emplace_back(window);
-            const QRect r = d.frameGeometry();
-            EXPECT_GE(r.left(), 0);
-            EXPECT_GE(r.top(), 0);
-            EXPECT_LE(r.right(), 639) << "width " << r.width();
-            EXPECT_LE(r.bottom(), 479) << "height " << r.height();
-            EXPECT_NEAR(r.left() + r.width() / 2.0, 320.0, 4.0) << "centred across";
+            till::ExpectFitsAndCentred(d, 640, 480);
             then();
         });
     }

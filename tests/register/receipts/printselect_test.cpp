@@ -14,17 +14,11 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/testing.h"
 #include "register/receipts/printselect.h"
+#include "tests/register/receipts/printer_list.h"
 
 namespace {
 
-std::unique_ptr<prn::Printer> PrinterOver(std::vector<prn::PrinterInfo> printers) {
-    auto rec = std::make_shared<prn::Recording>();
-    return std::make_unique<prn::Printer>(
-        [rec](const prn::PrinterInfo&) -> std::unique_ptr<prn::Backend> {
-            return std::make_unique<prn::RecordingBackend>(rec);
-        },
-        std::move(printers));
-}
+using receipts_test::PrinterOver;
 
 const std::vector<prn::PrinterInfo> kTwoOnOneName = {
     {"Office", "ipp://office", "", true}, {"Receipt", "usb://a", "", false}, {"Receipt", "/dev/ttyS0", "", false}};

@@ -25,6 +25,7 @@
 #include "register/receipts/rcptselect.h"
 #include "register/tender/tender.h"
 #include "tests/register/tender/tender_till.h"
+#include "tests/register/receipts/printer_list.h"
 
 namespace {
 
@@ -45,14 +46,7 @@ void SetCells(RegisterState& st, const Cells& cells) {
 const Cells kOpening = {{100, 0}, {140, 0}, {142, 0}, {72, 0},  {99, 1},  {125, 0},
                         {62, 2},  {88, 4},  {115, 6}, {71, 1},  {97, 5},  {124, 7}};
 
-std::unique_ptr<prn::Printer> PrinterOver(std::vector<prn::PrinterInfo> printers) {
-    auto rec = std::make_shared<prn::Recording>();
-    return std::make_unique<prn::Printer>(
-        [rec](const prn::PrinterInfo&) -> std::unique_ptr<prn::Backend> {
-            return std::make_unique<prn::RecordingBackend>(rec);
-        },
-        std::move(printers));
-}
+using receipts_test::PrinterOver;
 
 // The copies list and statement list as shown: entry texts.
 std::string copies(const Rcptselect& w) {

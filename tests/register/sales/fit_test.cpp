@@ -16,6 +16,7 @@
 #include "register/sales/productscrn.h"
 #include "register/sales/rentdue.h"
 #include "tests/register/sales/till.h"
+#include "tests/register/sales/screen_fit.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ struct SmallScreen : Till {
         modals.Expect(window, [this, window, then](QDialog& d) {
             SCOPED_TRACE(window);
             seen.emplace_back(window);
-            const QRect r = d.frameGeometry();
-            EXPECT_GE(r.left(), 0);
-            EXPECT_GE(r.top(), 0);
-            EXPECT_LE(r.right(), 799) << "width " << r.width();
-            EXPECT_LE(r.bottom(), 599) << "height " << r.height();
-            EXPECT_NEAR(r.left() + r.width() / 2.0, 400.0, 4.0) << "centred across";
+            till::ExpectFitsAndCentred(d, 800, 600);
             then();
         });
     }

@@ -289,12 +289,7 @@ TEST_P(EntryBox, ACarryAlongKitBringsItsComponentsAskingAQuantityAndASerialNumbe
     EXPECT_EQ(st.TransHeader.CurrentLine, 3);
 
     // A kit of its own: a component without a quantity and one with a serial number.
-    addRow(suite::fn::Products, "product1",
-           {{"Product Code", "3020"}, {"Description One", "Workshop Set"}, {"Standard Price", M("10")},
-            {"Standard Sales Qty", M("1")}, {"Inventory Qty", M("5")}, {"Kitted/Carry Along", "C"}});
-    addRow(suite::fn::Kits, "Kits",
-           {{"Product Code", "3020"}, {"Product 1", "1005"}, {"Qty 1", Money()}, {"Product 2", "6001"},
-            {"Qty 2", M("1")}});
+    addWorkshopKit();
     keypad("3");
     serialNumber("SN-5");
     enter("3020");

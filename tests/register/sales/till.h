@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filenames.h"
 #include "platform/db/dao.h"
 #include "platform/ui/keys.h"
 #include "register/sales/crqty.h"
@@ -62,6 +63,16 @@ struct Till : SalesStore {
         for (const auto& [name, value] : fields) rs.Fields(name).setValue(value);
         rs.Update();
         d.Close();
+    }
+    // Product 3020, a carry-along kit of 1005 without a quantity (the keypad asks it) and one 6001 (a serial
+    // number is asked).
+    void addWorkshopKit() {
+        addRow(suite::fn::Products, "product1",
+               {{"Product Code", "3020"}, {"Description One", "Workshop Set"}, {"Standard Price", M("10")},
+                {"Standard Sales Qty", M("1")}, {"Inventory Qty", M("5")}, {"Kitted/Carry Along", "C"}});
+        addRow(suite::fn::Kits, "Kits",
+               {{"Product Code", "3020"}, {"Product 1", "1005"}, {"Qty 1", Money()}, {"Product 2", "6001"},
+                {"Qty 2", M("1")}});
     }
     std::string cell(int row, int col) const { return cr->Grid1->textMatrix(row, col); }
     const std::string& code(int line) const { return st.SaleLine.ProductCode[static_cast<size_t>(line)]; }
