@@ -247,6 +247,7 @@ productscrn::productscrn(RegisterState& st, QWidget* parent) : ui::Dialog(parent
     QObject::connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     QObject::connect(SSCheck1, &QCheckBox::clicked, this, [this] { SSCheck_Click(); });
     QObject::connect(SSCheck2, &QCheckBox::clicked, this, [this] { SSCheck_Click(); });
+    if (!pads_) keyboardForm();
 
     // Loading: the legend waits beside the tax list until the list has the focus.
     SSPanel1->hide();
@@ -328,7 +329,7 @@ void productscrn::Form_Activate() {
         setWindowTitle("Gift Certificate");
     } else {
         LabelPrice->setText("Price:");
-        setWindowTitle(QString::fromUtf8("Selvo\u00ae Cash Register"));
+        setWindowTitle(Q(RegisterTitle(st_)));
     }
     for (QWidget* w : {static_cast<QWidget*>(SSCheck1), static_cast<QWidget*>(Text5), static_cast<QWidget*>(Text6),
                        static_cast<QWidget*>(LabelPercent), static_cast<QWidget*>(LabelDollar),
@@ -377,6 +378,7 @@ void productscrn::Form_Activate() {
                        static_cast<QWidget*>(Text8), static_cast<QWidget*>(Text5), static_cast<QWidget*>(Text6)}) {
         if (w->isEnabled() && !w->isHidden()) {
             w->setFocus();
+            if (!pads_) keyboardActivate(w);
             break;
         }
     }
@@ -591,26 +593,30 @@ void productscrn::Letters1_Click(int index) {
 
 void productscrn::SSCheck_Click() { focusbox(); }
 
+bool productscrn::toggleShown(ui::Check3D* box) {
+    // The marks only for the lines that show their boxes (payment and certificate lines carry neither).
+    if (box->isHidden()) return false;
+    box->setValue(box->value() != 0 ? 0 : 1);
+    return true;
+}
+
 void productscrn::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     if (touch::ArrowKeys(KeyCode)) return;
+    if (!pads_) {
+        keyboardKeyDown(KeyCode);
+        return;
+    }
     switch (KeyCode) {
         case ui::vbKeyF5:
             if (pads_ && pads_->EraseKey(KeyCode)) KeyCode = 0;
             break;
         case ui::vbKeyF6:
             KeyCode = 0;
-            // The layaway mark only for the lines that show its box.
-            if (CheckAuthorization(st_, AuthFunction::AcceptLayaways, 0) == 0 && !SSCheck1->isHidden()) {
-                SSCheck1->setValue(SSCheck1->value() != 0 ? 0 : 1);
-                focusbox();
-            }
+            if (CheckAuthorization(st_, AuthFunction::AcceptLayaways, 0) == 0 && toggleShown(SSCheck1)) focusbox();
             break;
         case ui::vbKeyF9:
             KeyCode = 0;
-            if (!SSCheck2->isHidden()) {
-                SSCheck2->setValue(SSCheck2->value() != 0 ? 0 : 1);
-                focusbox();
-            }
+            if (toggleShown(SSCheck2)) focusbox();
             break;
         default: break;
     }
@@ -631,7 +637,6 @@ void AdjustHighlightedLine(RegisterState& st, SalesScreen& screen, QWidget* pare
         RegisterMessage(st, screen, RegisterMessageCode::NoProduct);
         return;
     }
-    if (KeyboardFormNotBuilt(st, "The keyboard product adjustment window")) return;
     screen.greykeys(1);
     ShowProductscrn(st, parent);
     screen.greykeys(0);

@@ -11,6 +11,11 @@
 // The line keeps its price net of its per-unit dollar discount when that discount is above 0.01; the
 // window shows and edits the price before the discount. A quantity change re-prices the line through
 // Determineprice while it carries no dollar discount and no override price.
+//
+// The keyboard build's form is the same window without the keys, the Erase button and the F5 erase key
+// (no TouchPads attached): the number boxes select their text on entry, each of the four is checked when
+// the focus leaves it (Enter and a click on OK move the focus first, so OK finds it checked), and F6 and
+// F9 leave the focus where it is (productscrn_keyboard.cpp).
 #pragma once
 
 #include <QComboBox>
@@ -152,7 +157,23 @@ public:
     // The control of a box number (nullptr for 0 or unknown).
     QWidget* boxControl(int box) const;
 
+    // The keyboard build's handlers (productscrn_keyboard.cpp).
+    void Text1_GotFocus();  // also Text2, text5, text6: the whole text selected and highlighted
+    void Text2_GotFocus();
+    void text5_GotFocus();
+    void text6_GotFocus();
+    void Text1_LostFocus();  // the quantity check
+    void Text2_LostFocus();  // the price check
+    void text5_LostFocus();  // the percent check
+    void text6_LostFocus();  // the dollar check
+
 private:
+    void keyboardForm();
+    // The box the window opens in is entered even while the window system holds the focus back.
+    void keyboardActivate(QWidget* first);
+    void keyboardKeyDown(int& KeyCode);
+    // F6 and F9 toggle the layaway and food-stamp marks only where their box is shown; true when toggled.
+    static bool toggleShown(ui::Check3D* box);
     void boxGotFocus(int box);
     void runLeaving(int box);
     // The discount a discount box was left with: the working values, both boxes, the price shown again.
