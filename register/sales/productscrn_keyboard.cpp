@@ -17,6 +17,7 @@
 
 void productscrn::keyboardForm() {
     ui::Resize(*this, 8445, 4965);
+    for (QLineEdit* box : {Text1, Text2, Text5, Text6}) box->setAlignment(Qt::AlignRight);
     ui::On(Text1).GotFocus = [this] { Text1_GotFocus(); };
     ui::On(Text2).GotFocus = [this] { Text2_GotFocus(); };
     ui::On(Text5).GotFocus = [this] { text5_GotFocus(); };

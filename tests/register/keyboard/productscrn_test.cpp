@@ -179,6 +179,8 @@ TEST_F(SelvoAdjust, AProductLineIsCaptionedWithTheRegistersTitleAndHasNoTouchKey
         EXPECT_TRUE(w.SSCheck1->isVisible());
         EXPECT_TRUE(w.SSCheck2->isVisible());
         EXPECT_TRUE(w.Text5->isVisible());
+        for (QLineEdit* box : {w.Text1, w.Text2, w.Text5, w.Text6})
+            EXPECT_EQ(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << Str(box->text());
         // F9 ticks the food-stamp box and leaves the focus where it is.
         enterBox(w.Text3);
         ui::SendKeys("{F9}");
