@@ -1,9 +1,8 @@
 // The "Transaction Discount" window `Tdiscount`: one discount for the whole open transaction, a percentage
 // (TransHeader.TransPercentDiscount, 5 is five percent) or a dollar amount (TransHeader.TransDollarDiscount);
 // after OK at most one of the two is non-zero. ComputeTotals turns it into TransTotals.DiscountAmount.
-// Opened from the transaction options window (transo.h), which checks the right to give discounts:
-//
-// The keyboard build's form has no pad, Erase button or example line; it checks each box as the focus leaves
+// Opened from the transaction options window (transo.h), which checks the right to give discounts. The
+// keyboard build's form has no pad, Erase button or example line; it checks each box as the focus leaves
 // it, and its OK checks nothing again:
 //
 //   ShowTdiscount(st, parent);   // OK: the discount stored, DialogExchange.Confirmed -1
