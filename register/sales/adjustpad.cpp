@@ -57,16 +57,20 @@ Money CheckedAmount(std::string text, const char* mask) {
     return NumberCheck(value);
 }
 
-void PadWindow::makePad(QLayout* form, RegisterBuild build) {
+void PadWindow::makeButtons() {
     command1 = touch::CommandButton(this, "&OK");
     command2 = touch::CommandButton(this, "&Cancel");
+    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
+    QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
+}
+
+void PadWindow::makePad(QLayout* form, RegisterBuild build) {
+    makeButtons();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(command1);
     buttons->addWidget(command2);
     auto* top = new QVBoxLayout(this);
     top->addLayout(form);
-    QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
-    QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
     if (build == RegisterBuild::Touch) {
         auto* pads = new touch::TouchPads(this);
         top->addLayout(pads->numberPad(Tnumber1, false, [this](int i) { Tnumber1_Click(i); }));
@@ -74,6 +78,19 @@ void PadWindow::makePad(QLayout* form, RegisterBuild build) {
         buttons->addWidget(command3);
     }
     top->addLayout(buttons);
+}
+
+void PadWindow::makeButtonsBeside(QLayout* form) {
+    makeButtons();
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(command1);
+    buttons->addWidget(command2);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(form);
+    top->addLayout(buttons);
+    // The window takes the size its boxes ask for as soon as it is built, so that it is centred by it.
+    top->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void PadWindow::Form_KeyDown(int& KeyCode, int /*Shift*/) { touch::ArrowKeys(KeyCode); }

@@ -37,7 +37,7 @@ void EraseBox(QLineEdit* box);
 Money CheckedAmount(std::string text, const char* mask);
 
 // A window of entry boxes over, in the touch build, a 16-key pad (no minus key), and the OK, Cancel and
-// (touch build) Erase buttons. Up and Down move between the controls; Enter is OK and Esc Cancel, the
+// (touch build) Erase buttons, or in a keyboard layout with OK and Cancel beside the boxes. Up and Down move between the controls; Enter is OK and Esc Cancel, the
 // button taking the focus first so that the box being left is checked.
 class PadWindow : public ui::Dialog {
 public:
@@ -58,6 +58,11 @@ protected:
     // Makes the buttons and, in the touch build, the pad and Erase (TouchPads), and lays the window out:
     // `form` over the pad over the buttons.
     void makePad(QLayout* form, RegisterBuild build);
+    // The keyboard build's other layout: no pad and no Erase, OK and Cancel in a column beside `form`.
+    void makeButtonsBeside(QLayout* form);
+
+private:
+    void makeButtons();
 };
 
 }  // namespace adjustpad

@@ -211,9 +211,13 @@ Taxmanl::Taxmanl(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(pare
     form->addWidget(Text2, 1, 1);
     form->addWidget(Label3, 2, 0);
     form->addWidget(Text3, 2, 1);
-    makePad(form, st.Build);
+    if (st.Build == RegisterBuild::Touch) {
+        makePad(form, st.Build);
+        for (int n = 1; n <= 3; ++n) ui::On(box(n)).GotFocus = [this, n] { boxGotFocus(n); };
+    } else {
+        keyboardForm(form);
+    }
     touch::TabChain({Text1, Text2, Text3, command1, command2, command3});
-    for (int n = 1; n <= 3; ++n) ui::On(box(n)).GotFocus = [this, n] { boxGotFocus(n); };
     suite::CenterFullScreen(*this, MainTop(parent));
 }
 
@@ -253,11 +257,14 @@ void Taxmanl::checktax(int n) {
         CheckManualTax(adjustpad::Text(box(n)), st_.Settings.cell(SysDefCell::NoNegativeQty) != 0);
     Work[static_cast<size_t>(n - 1)] = e.amount;
     adjustpad::SetText(box(n), e.text);
-    touch::PaintBox(box(n), st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+    if (st_.Build == RegisterBuild::Touch)
+        touch::PaintBox(box(n), st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 void Taxmanl::command1_Click() {
-    if (ActiveBox >= 1 && ActiveBox <= 3) checktax(ActiveBox);
+    // The keyboard form checked the box as the focus left it for OK; the touch form checks the box being
+    // edited now.
+    if (st_.Build == RegisterBuild::Touch && ActiveBox >= 1 && ActiveBox <= 3) checktax(ActiveBox);
     ApplyManualTaxes(st_.TransHeader, Work[0], Work[1], Work[2]);
     st_.DialogExchange.Confirmed = -1;
     accept();

@@ -2,13 +2,15 @@
 // "Nontaxable Transaction" (`TaxNon`) and "Manual Tax OverRide" (`Taxmanl`). They write only
 // TransHeader.ExemptSet, TransHeader.NontaxableSet and TransHeader.ManualTax1 to ManualTax3; ComputeTotals
 // applies them. They are opened from the transaction options window (transo.h), which checks the right to
-// change taxes first:
+// change taxes first. The keyboard build's manual tax window has no pad and no Erase button; it checks each
+// box as the focus leaves it:
 //
 //   ShowTaxX(st, parent);     // OK: the sets and manual taxes adjusted, DialogExchange.Confirmed -1
 //   ShowTaxNon(st, parent);
 //   ShowTaxmanl(st, parent);
 #pragma once
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,7 +114,11 @@ public:
     QLineEdit* box(int n) const;
 
 private:
+    // The touch build's: the box entered becomes the one being edited, the one left is checked.
     void boxGotFocus(int n);
+    // The keyboard build's (taxover_keyboard.cpp): right-aligned boxes with OK and Cancel beside them;
+    // entering a box selects its text, leaving it checks it, and OK checks nothing again.
+    void keyboardForm(QGridLayout* form);
     RegisterState& st_;
 };
 

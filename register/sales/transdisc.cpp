@@ -56,7 +56,6 @@ Tdiscount::Tdiscount(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(
     setWindowTitle("Transaction Discount");
     Label1 = new QLabel("Percent Discount:", this);
     Label3 = new QLabel("%", this);
-    Label4 = new QLabel("EXAMPLE:  A 5 percent discount should be entered as 5.0 -- or just 5", this);
     Label2 = new QLabel("Dollar Discount:", this);
     Text1 = new QLineEdit(this);
     Text2 = new QLineEdit(this);
@@ -64,13 +63,18 @@ Tdiscount::Tdiscount(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(
     form->addWidget(Label1, 0, 0);
     form->addWidget(Text1, 0, 1);
     form->addWidget(Label3, 0, 2);
-    form->addWidget(Label4, 1, 0, 1, 3);
     form->addWidget(Label2, 2, 0);
     form->addWidget(Text2, 2, 1);
-    makePad(form, st.Build);
+    if (st.Build == RegisterBuild::Touch) {
+        Label4 = new QLabel("EXAMPLE:  A 5 percent discount should be entered as 5.0 -- or just 5", this);
+        form->addWidget(Label4, 1, 0, 1, 3);
+        makePad(form, st.Build);
+        ui::On(Text1).GotFocus = [this] { boxGotFocus(1); };
+        ui::On(Text2).GotFocus = [this] { boxGotFocus(2); };
+    } else {
+        keyboardForm(form);
+    }
     touch::TabChain({Text1, Text2, command1, command2, command3});
-    ui::On(Text1).GotFocus = [this] { boxGotFocus(1); };
-    ui::On(Text2).GotFocus = [this] { boxGotFocus(2); };
     suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
 }
 
@@ -107,7 +111,8 @@ void Tdiscount::checkpercent() {
         adjustpad::SetText(Text2, "0.00");
     }
     adjustpad::SetText(Text1, e.text);
-    touch::PaintBox(Text1, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+    if (st_.Build == RegisterBuild::Touch)
+        touch::PaintBox(Text1, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 
 bool Tdiscount::checkdollar() {
@@ -124,12 +129,21 @@ bool Tdiscount::checkdollar() {
         adjustpad::SetText(Text1, "0.0000");
     }
     adjustpad::SetText(Text2, e.text);
-    touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+    if (st_.Build == RegisterBuild::Touch)
+        touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
     return !e.exceedsGoods;
 }
 
 void Tdiscount::command1_Click() {
-    if (ActiveBox == 1) {
+    if (st_.Build != RegisterBuild::Touch) {
+        // The boxes were checked as the focus left them. An amount refused on the way to OK is not taken
+        // as no discount: the window stays open for another, as the touch form's does.
+        if (dollarRefused_) {
+            dollarRefused_ = false;
+            Text2->setFocus();
+            return;
+        }
+    } else if (ActiveBox == 1) {
         checkpercent();
     } else if (!checkdollar()) {
         // A refused amount is not taken as no discount: the window stays open for another.

@@ -1,11 +1,14 @@
 // The "Transaction Discount" window `Tdiscount`: one discount for the whole open transaction, a percentage
 // (TransHeader.TransPercentDiscount, 5 is five percent) or a dollar amount (TransHeader.TransDollarDiscount);
 // after OK at most one of the two is non-zero. ComputeTotals turns it into TransTotals.DiscountAmount.
-// Opened from the transaction options window (transo.h), which checks the right to give discounts:
+// Opened from the transaction options window (transo.h), which checks the right to give discounts. The
+// keyboard build's form has no pad, Erase button or example line; it checks each box as the focus leaves
+// it, and its OK checks nothing again:
 //
 //   ShowTdiscount(st, parent);   // OK: the discount stored, DialogExchange.Confirmed -1
 #pragma once
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,7 +53,8 @@ public:
     Money WorkDollar;
     int16_t ActiveBox = 0;
 
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
+    QLabel* Label4 = nullptr;  // the example line, touch build
     QLineEdit* Text1 = nullptr;  // percentage
     QLineEdit* Text2 = nullptr;  // dollar amount
 
@@ -63,7 +67,13 @@ public:
     bool checkdollar();
 
 private:
+    // The touch build's: the box entered becomes the one being edited, the one left is checked.
     void boxGotFocus(int n);
+    // The keyboard build's (transdisc_keyboard.cpp): right-aligned boxes with OK and Cancel beside them and
+    // no example line; entering a box selects its text, leaving it checks it, and OK checks nothing again.
+    void keyboardForm(QGridLayout* form);
+    // The keyboard form's last dollar check refused the amount: OK goes back to the dollar box once.
+    bool dollarRefused_ = false;
     QLineEdit* activeBox() const { return ActiveBox == 1 ? Text1 : Text2; }
     RegisterState& st_;
 };

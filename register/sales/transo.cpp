@@ -12,7 +12,6 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/touchdialog.h"
 #include "register/core/rights.h"
-#include "register/sales/salesflows.h"
 #include "register/sales/taxover.h"
 #include "register/sales/transdisc.h"
 
@@ -169,12 +168,8 @@ void ShowTransO(RegisterState& st, QWidget* parent) {
     switch (next) {
         case TransO::Next::Nontaxable: ShowTaxNon(st, parent); break;
         case TransO::Next::Exempt: ShowTaxX(st, parent); break;
-        case TransO::Next::ManualTax:
-            if (!KeyboardFormNotBuilt(st, "The keyboard manual tax window")) ShowTaxmanl(st, parent);
-            break;
-        case TransO::Next::Discount:
-            if (!KeyboardFormNotBuilt(st, "The keyboard transaction discount window")) ShowTdiscount(st, parent);
-            break;
+        case TransO::Next::ManualTax: ShowTaxmanl(st, parent); break;
+        case TransO::Next::Discount: ShowTdiscount(st, parent); break;
         case TransO::Next::None: break;
     }
 }

@@ -34,11 +34,6 @@ Step Key(int code) {
     return [code](KeyboardTill& t) { ui::SendKey(t.cr->Text1, code); };
 }
 
-// A choice of the transaction options window, by its key.
-Step OptionsMenuChoice(const char* keys) {
-    return [keys](KeyboardTill& t) { t.modals.Expect("TransO", [keys](QDialog&) { ui::SendKeys(keys); }); };
-}
-
 TEST_P(NotBuiltPlace, ShowsTheBoxOpensNoWindowAndKeepsTheSale) {
     const Place& p = GetParam();
     enter("1001");
@@ -78,10 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
               [](KeyboardTill& t) { t.cr->mnuoptionarray_Click(13); }},
         Place{"ViewDrawerTotals", "The keyboard drawer totals window",
               [](KeyboardTill& t) { t.cr->menuviewarray_Click(1); }},
-        Place{"HelpAbout", "The keyboard About window", [](KeyboardTill& t) { t.cr->mhelparray_Click(3); }},
-        Place{"OptionsDiscount", "The keyboard transaction discount window", Key(ui::vbKeyF4),
-              OptionsMenuChoice("{F9}")},
-        Place{"OptionsManualTax", "The keyboard manual tax window", Key(ui::vbKeyF4), OptionsMenuChoice("{F8}")}),
+        Place{"HelpAbout", "The keyboard About window", [](KeyboardTill& t) { t.cr->mhelparray_Click(3); }}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
 // The touch register opens the windows of these places as before; the places that no other test opens a
