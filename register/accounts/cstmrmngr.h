@@ -81,7 +81,18 @@ public:
     std::array<ui::ColorButton*, 30> Letters1{};
     std::array<ui::ColorButton*, 16> Tnumber1{};
 
+    // The keyboard form's size, in twips.
+    static constexpr int kKeyboardWidth = 8940;
+    static constexpr int kKeyboardHeight = 6375;
+
 private:
+    // The keyboard build's handlers (cstmrmngr_keyboard.cpp): each box is highlighted while it has the
+    // focus and the code and credit-limit boxes are checked as they lose it; the keys that stand for
+    // buttons click them, so that the box being left is checked first.
+    void keyboardHandlers();
+    void keyboardActivate();
+    void keyboardKeyDown(int& KeyCode);
+    void keyboardCodeLeft();
     CustomerBoxes boxes() const;
     void showBoxes(const CustomerBoxes& b);
     void boxGotFocus(int field);

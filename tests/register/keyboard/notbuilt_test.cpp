@@ -71,7 +71,6 @@ INSTANTIATE_TEST_SUITE_P(
     Places, NotBuiltPlace,
     ::testing::Values(
         Place{"TotalKey", "The keyboard tender window", Key(ui::vbKeyF8)},
-        Place{"CustomerKey", "The keyboard customer selection window", Key(ui::vbKeyF3)},
         Place{"AdjustLineKey", "The keyboard product adjustment window", Key(ui::vbKeyF7)},
         Place{"ChargeCardKey", "The keyboard charge card window", Key(ui::vbKeyF11)},
         Place{"FileBackup", "The keyboard backup window", [](KeyboardTill& t) { t.cr->menufilearray_Click(7); }},
