@@ -17,12 +17,12 @@ void CustSel::keyboardPlaces() {
     ui::Move(*command5, 120, 1800, 3480, 450);
     ui::Move(*command1, 3840, 1260, 1860, 450);
     ui::Move(*Command2, 3840, 1800, 1860, 450);
-    // The search part, below the short height.
-    ui::Move(*Label4, 120, 2760, 5580, 300);
-    ui::Move(*Label2, 120, 3150, 2640, 315);
-    ui::Move(*Text2, 2820, 3120, 2880, 360);
-    ui::Move(*Label3, 120, 3600, 5580, 285);
-    ui::Move(*Label5, 120, 3900, 5580, 285);
+    // The search part, below the short height even where the window has no frame.
+    ui::Move(*Label4, 120, 3150, 5580, 255);
+    ui::Move(*Label2, 120, 3450, 2640, 300);
+    ui::Move(*Text2, 2820, 3420, 2880, 345);
+    ui::Move(*Label3, 120, 3780, 5580, 240);
+    ui::Move(*Label5, 120, 4020, 5580, 240);
     touch::TabChain({Text1, Command3, command4, command5, command1, Command2, Text2});
 }
 
