@@ -3,6 +3,9 @@
 // first characters and continues in the look-up list, whose OK opens the customer manager on the chosen
 // customer. Nothing is handed back: the customer manager identifies the customer (CurrentCustomer).
 //
+// The keyboard build's form has no keys: it grows over its search part when a search is chosen
+// (custsel_keyboard.cpp).
+//
 // The sales screen loads it once at start-up and shows it modally; it is hidden, never unloaded, when it
 // closes:
 //   LoadCustSel(st, cr);        // start-up
