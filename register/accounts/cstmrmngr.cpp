@@ -39,15 +39,19 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
     setWindowTitle("Customer ");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
     KeyPreview = true;
-    ui::Resize(*this, 10335, 8175);
+    // The keyboard form is smaller: no keys, the history panel at the lower right.
+    const bool keyboard = st.Build == RegisterBuild::Keyboard;
+    const int formWidth = keyboard ? kKeyboardWidth : 10335;
+    ui::Resize(*this, formWidth, keyboard ? kKeyboardHeight : 8175);
 
-    // The buttons along the top.
+    // The buttons along the top. The keyboard form's take the focus when clicked, so that the box being
+    // left runs its check first.
     Panel3D1 = new ui::Panel3D(this);
-    ui::Move(*Panel3D1, 0, 0, 10335, 600);
-    auto barButton = [this](const char* caption, int i) {
+    ui::Move(*Panel3D1, 0, 0, formWidth, 600);
+    auto barButton = [this, keyboard](const char* caption, int i) {
         auto* b = new ui::ColorButton(caption, Panel3D1);
         b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(keyboard ? Qt::ClickFocus : Qt::NoFocus);
         ui::Move(*b, 60 + i * 1320, 60, 1260, 480);
         return b;
     };
@@ -56,7 +60,7 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
     vaBtn4 = barButton("Rented", 2);
     vaBtn6 = barButton("Account", 3);
     vaBtn9 = barButton("Layaway", 4);
-    vaBtn10 = barButton("History", 5);
+    if (!keyboard) vaBtn10 = barButton("History", 5);
 
     auto caption = [this](const QString& text, int left, int top, int width) {
         auto* l = new QLabel(text, this);
@@ -70,8 +74,8 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
         ui::Move(*t, left, top, width, 345);
         return t;
     };
-    // The code, name and address boxes down the left half.
-    constexpr int kRow = 390;
+    // The code, name and address boxes down the left half (the keyboard form's rows are closer).
+    const int kRow = keyboard ? 360 : 390;
     int top = 720;
     caption(" Customer Code:", 0, top, 1500);
     Text1 = textBox("Text1", 1560, top, 2880);
@@ -103,37 +107,49 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
     caption("Message:", 0, top, 1500);
     Text9 = textBox("Text9", 1560, top, 2880);
 
-    // The open texts, the check box, the lists and the credit limit to their right.
+    // The open texts, the check box, the lists and the credit limit to their right. The keyboard form
+    // keeps the tax number and sort code under the message, and its right column above the history panel.
     constexpr int kRightLabel = 4560, kRightBox = 5940, kRightWidth = 2700;
-    top = 720;
-    caption("Tax Nmbr:", kRightLabel, top, 1320);
-    Text10 = textBox("Text10", kRightBox, top, kRightWidth);
-    top += kRow;
-    caption("Sort Code:", kRightLabel, top, 1320);
-    Text15 = textBox("Text15", kRightBox, top, 900);
-    top += kRow;
+    if (keyboard) {
+        top += kRow;
+        caption("Tax Nmbr:", 0, top, 1500);
+        Text10 = textBox("Text10", 1560, top, kRightWidth);
+        top += kRow;
+        caption("Sort Code:", 0, top, 1500);
+        Text15 = textBox("Text15", 1560, top, 900);
+        top = 700;
+    } else {
+        top = 720;
+        caption("Tax Nmbr:", kRightLabel, top, 1320);
+        Text10 = textBox("Text10", kRightBox, top, kRightWidth);
+        top += kRow;
+        caption("Sort Code:", kRightLabel, top, 1320);
+        Text15 = textBox("Text15", kRightBox, top, 900);
+        top += kRow;
+    }
+    const int rightRow = keyboard ? 350 : kRow;
     Label16 = caption("", kRightLabel, top, 1320);
     Text11 = textBox("Text11", kRightBox, top, kRightWidth);
-    top += kRow;
+    top += rightRow;
     Label17 = caption("", kRightLabel, top, 1320);
     Text12 = textBox("Text12", kRightBox, top, kRightWidth);
-    top += kRow;
+    top += rightRow;
     SSCheck1 = new ui::Check3D("&Auto Select Tax Code", this);
     SSCheck1->setObjectName("SSCheck1");
     ui::Move(*SSCheck1, kRightBox, top, kRightWidth, 345);
-    top += kRow;
+    top += rightRow;
     Label10 = caption("Tax Code:", kRightLabel, top, 1320);
     Combo2 = new QComboBox(this);
     Combo2->setObjectName("Combo2");
     for (const char* item : kTaxItems) Combo2->addItem(item);
     ui::Move(*Combo2, kRightBox, top, kRightWidth, 345);
-    top += kRow;
+    top += rightRow;
     Label11 = caption("Price Code:", kRightLabel, top, 1320);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
     for (const char* item : kPriceItems) Combo1->addItem(item);
     ui::Move(*Combo1, kRightBox, top, kRightWidth, 345);
-    top += kRow;
+    top += rightRow;
     Label12 = caption("Credit Limit:", kRightLabel, top, 1320);
     Text18 = textBox("Text18", kRightBox, top, 1800);
     Text18->setAlignment(Qt::AlignRight);
@@ -146,8 +162,13 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
         touch::WrapCaption(b);
         return b;
     };
-    command2 = command("Cancel  -  Release Customer", kRightLabel, 2010, top);
-    command1 = command("OK - Identify Customer", kRightLabel + 2070, 2010, top);
+    if (keyboard) {
+        command2 = command("Cancel  -  Release Customer", 120, 2100, 5160);
+        command1 = command("OK - Identify Customer", 2340, 2100, 5160);
+    } else {
+        command2 = command("Cancel  -  Release Customer", kRightLabel, 2010, top);
+        command1 = command("OK - Identify Customer", kRightLabel + 2070, 2010, top);
+    }
 
     // The letter keypad across the lower left, the number keypad as a column along the right edge.
     if (st.Build == RegisterBuild::Touch) {
@@ -191,11 +212,12 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
     SSFrame1 = new ui::Frame3D("Customer History", this);
     SSFrame1->setObjectName("SSFrame1");
     SSFrame1->setAutoFillBackground(true);
-    ui::Move(*SSFrame1, 1500, 1500, 5400, 2800);
+    if (keyboard) ui::Move(*SSFrame1, 5040, 2790, 3615, 2790);
+    else ui::Move(*SSFrame1, 1500, 1500, 5400, 2800);
     for (int i = 0; i < 6; ++i) {
         auto* l = new QLabel(SSFrame1);
         l->setAlignment(Qt::AlignCenter);
-        ui::Move(*l, 60, 400 + 380 * i, 5280, 345);
+        ui::Move(*l, 60, 400 + 380 * i, ui::Width(*SSFrame1) - 120, 345);
         Label9[static_cast<size_t>(i)] = l;
     }
     Label9[0]->setText("No History");
@@ -244,6 +266,10 @@ cstmrMngr::cstmrMngr(RegisterState& st, QWidget* parent) : ui::Dialog(parent), R
     QObject::connect(vaBtn4, &QPushButton::clicked, this, [this] { vaBtn4_Click(); });
     QObject::connect(vaBtn6, &QPushButton::clicked, this, [this] { vaBtn6_Click(); });
     QObject::connect(vaBtn9, &QPushButton::clicked, this, [this] { vaBtn9_Click(); });
+    if (keyboard) {
+        keyboardHandlers();
+        return;
+    }
     QObject::connect(vaBtn10, &QPushButton::clicked, this, [this] { vaBtn10_Click(); });
     Panel3D1->installEventFilter(this);
     SSFrame1->installEventFilter(this);
@@ -390,9 +416,14 @@ void cstmrMngr::Form_Load() {
         ui::Beep();
         ui::MsgBox(message.substr(1), ui::vbOKOnly + ui::vbCritical, "Alert Message");
     }
-    // The history panel, hidden.
-    ui::Move(*SSFrame1, 1500, 1500);
-    SSFrame1->hide();
+    if (pads_) {
+        // The history panel, hidden until asked for.
+        ui::Move(*SSFrame1, 1500, 1500);
+        SSFrame1->hide();
+    } else {
+        // The keyboard form shows it for as long as the window is open, to a cashier with the right.
+        SSFrame1->setVisible(CheckAuthorization(st_, AuthFunction::ShowCustomerHistory, 1) == 0);
+    }
     loaded_ = true;
 }
 
@@ -401,6 +432,10 @@ void cstmrMngr::Form_Activate() {
     if (closed_) return;
     if (st_.DialogExchange.PostFailed == 1) {
         rollbackexit();
+        return;
+    }
+    if (!pads_) {
+        keyboardActivate();
         return;
     }
     FieldState = 1;
@@ -433,7 +468,7 @@ void cstmrMngr::setTaxListEnabled(bool on) {
 }
 
 void cstmrMngr::hideHistory() {
-    if (SSFrame1->isVisible()) SSFrame1->hide();
+    if (pads_ && SSFrame1->isVisible()) SSFrame1->hide();
 }
 
 bool cstmrMngr::runCheckcode() {
@@ -448,9 +483,11 @@ bool cstmrMngr::runCheckcode() {
                 SSCheck1->setValue(0);
                 setTaxListEnabled(false);
             }
+            // The keyboard build shows the last name highlighted after a confirmed change.
+            if (!pads_) paintBox(Text2, true);
             return true;
         case CustomerRecord::CodeCheck::Restored:
-            FieldState = 1;
+            if (pads_) FieldState = 1;
             Text1->setFocus();
             if (QApplication::focusWidget() != Text1) paintBox(Text1, true);
             return false;
@@ -501,7 +538,7 @@ void cstmrMngr::listGotFocus(int field) {
 
 void cstmrMngr::SSCheck1_Click() {
     setTaxListEnabled(SSCheck1->value() == 1);
-    refocus();
+    if (pads_) refocus();  // the keyboard build leaves the focus on the check box
 }
 
 void cstmrMngr::refocus() {
@@ -526,10 +563,12 @@ void cstmrMngr::rollbackexit() {
 }
 
 void cstmrMngr::command1_Click() {
+    if (closed_) return;
     ui::Hourglass busy;
-    // The leave check of the field being left.
-    if (FieldState == 18) runLeavecredit();
-    else if (FieldState == 1) runCheckcode();
+    // The leave check of the field being left (the keyboard build's boxes check themselves as they lose
+    // the focus to OK below).
+    if (pads_ && FieldState == 18) runLeavecredit();
+    else if (pads_ && FieldState == 1) runCheckcode();
     if (closed_) return;
     // The focus on OK, so that any pending leave check has run before the write.
     command1->setFocus();
@@ -546,6 +585,7 @@ void cstmrMngr::command1_Click() {
 }
 
 void cstmrMngr::Command2_Click() {
+    if (closed_) return;  // a leave check before the click closed the window
     ui::Hourglass busy;
     CustomerBoxes b = boxes();
     Record.ReleaseCustomer(b);
@@ -555,6 +595,7 @@ void cstmrMngr::Command2_Click() {
 void cstmrMngr::vaBtn1_Click() { suite::HelpContents(st_.Help, RegisterTitle(st_)); }
 
 void cstmrMngr::vaBtn3_Click() {
+    if (closed_) return;
     if (CheckAuthorization(st_, AuthFunction::CustomerNotes, 0) != 0) return;
     // The notes belong to a stored record under the code in the code box.
     CustomerBoxes b = boxes();
@@ -570,18 +611,21 @@ void cstmrMngr::vaBtn3_Click() {
 }
 
 void cstmrMngr::vaBtn4_Click() {
+    if (closed_) return;
     if (CheckAuthorization(st_, AuthFunction::ShowRentals, 0) != 0) return;
     st_.DialogExchange.DialogResult = LayawayView::CustomerRented;
     ShowLayaway(st_, this);
 }
 
 void cstmrMngr::vaBtn6_Click() {
+    if (closed_) return;
     if (CheckAuthorization(st_, AuthFunction::ShowAccount, 0) != 0) return;
     st_.DialogExchange.DialogResult = LayawayView::Account;
     ShowLayaway(st_, this);
 }
 
 void cstmrMngr::vaBtn9_Click() {
+    if (closed_) return;
     if (CheckAuthorization(st_, AuthFunction::ShowLayaways, 0) != 0) return;
     st_.DialogExchange.DialogResult = LayawayView::Layaways;
     ShowLayaway(st_, this);
@@ -600,6 +644,10 @@ void cstmrMngr::vaBtn10_Click() {
 
 void cstmrMngr::Form_KeyDown(int& KeyCode, int Shift) {
     (void)Shift;
+    if (!pads_) {
+        keyboardKeyDown(KeyCode);
+        return;
+    }
     if (KeyCode == ui::vbKeyF10) {
         KeyCode = 0;
         if (SSFrame1->isVisible()) {

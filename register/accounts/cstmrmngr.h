@@ -2,7 +2,9 @@
 // CurrentCustomer.CustomerCode, ending by identifying the customer for the transaction (OK) or releasing
 // it (Cancel). The record operations are CustomerRecord's (custrecord.h); the window shows the boxes,
 // runs the leave checks of the code and the credit limit when the next field gets the focus, and holds
-// the keypads, the history panel and the buttons to the notes and the customer's views.
+// the keypads, the history panel and the buttons to the notes and the customer's views. The keyboard
+// build's form (cstmrmngr_keyboard.cpp) has no keypads and no History button, checks the code and the
+// credit limit as their boxes lose the focus and shows the history panel while the window is open.
 #pragma once
 
 #include <QComboBox>
@@ -40,7 +42,7 @@ public:
     void vaBtn4_Click();    // Rented
     void vaBtn6_Click();    // Account
     void vaBtn9_Click();    // Layaway
-    void vaBtn10_Click();   // History
+    void vaBtn10_Click();   // History (the touch build's)
     void SSCheck1_Click();
     void Letters1_Click(int index);
     void Tnumber1_Click(int index);
@@ -51,7 +53,8 @@ public:
     QLineEdit* box(int field) const;
 
     CustomerRecord Record;
-    // The field that has the focus: the box number, 13 Combo2, 14 Combo1; 0 until the first activation.
+    // The field that has the focus: the box number, 13 Combo2, 14 Combo1; 0 until the first activation
+    // (always 0 in the keyboard build, whose boxes check themselves as they lose the focus).
     int16_t FieldState = 0;
 
     ui::Panel3D* Panel3D1 = nullptr;
@@ -60,7 +63,7 @@ public:
     ui::ColorButton* vaBtn4 = nullptr;
     ui::ColorButton* vaBtn6 = nullptr;
     ui::ColorButton* vaBtn9 = nullptr;
-    ui::ColorButton* vaBtn10 = nullptr;
+    ui::ColorButton* vaBtn10 = nullptr;  // nullptr in the keyboard build
     QLineEdit *Text1 = nullptr, *Text2 = nullptr, *Text25 = nullptr, *Text3 = nullptr, *Text4 = nullptr,
               *Text5 = nullptr, *Text6 = nullptr, *Text7 = nullptr, *Text8 = nullptr, *Text9 = nullptr,
               *Text10 = nullptr, *Text15 = nullptr, *Text11 = nullptr, *Text12 = nullptr, *Text18 = nullptr;
@@ -81,7 +84,18 @@ public:
     std::array<ui::ColorButton*, 30> Letters1{};
     std::array<ui::ColorButton*, 16> Tnumber1{};
 
+    // The keyboard form's size, in twips.
+    static constexpr int kKeyboardWidth = 8940;
+    static constexpr int kKeyboardHeight = 6375;
+
 private:
+    // The keyboard build's handlers (cstmrmngr_keyboard.cpp): each box is highlighted while it has the
+    // focus and the code and credit-limit boxes are checked as they lose it; the keys that stand for
+    // buttons click them, so that the box being left is checked first.
+    void keyboardHandlers();
+    void keyboardActivate();
+    void keyboardKeyDown(int& KeyCode);
+    void keyboardCodeLeft();
     CustomerBoxes boxes() const;
     void showBoxes(const CustomerBoxes& b);
     void boxGotFocus(int field);

@@ -8,6 +8,7 @@
 #include "common/posboth.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/touchdialog.h"
@@ -21,9 +22,6 @@ void Caption(QLabel* label, int32_t colour, bool enabled) {
     touch::PaintText(label, colour);
     label->setEnabled(enabled);
 }
-
-constexpr int32_t kRed = 0x0000FF;
-constexpr int32_t kDarkGrey = 64 + 256 * 64 + 65536 * 64;
 
 }  // namespace
 
@@ -53,6 +51,12 @@ CustSel::CustSel(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     QObject::connect(command4, &QPushButton::clicked, this, [this] { command4_Click(); });
     QObject::connect(command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
 
+    if (st.Build == RegisterBuild::Keyboard) {
+        // The keyboard form: fixed places, the search part below the short height (custsel_keyboard.cpp).
+        keyboardPlaces();
+        Form_Load();
+        return;
+    }
     auto* code = new QGridLayout;
     code->addWidget(Label1, 0, 0);
     code->addWidget(Text1, 0, 1);
@@ -75,27 +79,30 @@ CustSel::CustSel(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     top->addLayout(searches);
     top->addLayout(search);
     top->addLayout(answer);
-    if (st.Build == RegisterBuild::Touch) {
-        // Erase beside the answer buttons; the number keypad at the right, the letters at the bottom.
-        pads_ = new touch::TouchPads(this);
-        command6 = pads_->erase(touch::CommandButton(this, "&Erase"), [this] { Command6_Click(); });
-        answer->insertWidget(0, command6);
-        top->addLayout(pads_->searchKeyboard(Letters1, Tnumber1, 44, 36, [this](int i) { Letters1_Click(i); },
-                                             [this](int i) { Tnumber1_Click(i); }));
-    }
+    // Erase beside the answer buttons; the number keypad at the right, the letters at the bottom.
+    pads_ = new touch::TouchPads(this);
+    command6 = pads_->erase(touch::CommandButton(this, "&Erase"), [this] { Command6_Click(); });
+    answer->insertWidget(0, command6);
+    top->addLayout(pads_->searchKeyboard(Letters1, Tnumber1, 44, 36, [this](int i) { Letters1_Click(i); },
+                                         [this](int i) { Tnumber1_Click(i); }));
     Form_Load();
 }
 
 CustSel::~CustSel() = default;
 
 void CustSel::Form_Load() {
-    adjustSize();
+    if (!pads_) ui::Resize(*this, kKeyboardWidth, kShortHeight);
+    else adjustSize();
     suite::CenterFullScreen(static_cast<QWidget&>(*this), 0);
 }
 
 void CustSel::Form_Activate() {
     // A modal window that it opened closing gives the activation back too: only a fresh showing resets.
     if (next_ != 0 || !isVisible()) return;
+    if (!pads_) {
+        keyboardActivate();
+        return;
+    }
     // 1.
     st_.DialogExchange.LookupMode = 0;
     active_ = 1;
@@ -121,6 +128,10 @@ void CustSel::Form_Activate() {
 }
 
 void CustSel::startSearch(int16_t mode, const char* caption) {
+    if (!pads_) {
+        startKeyboardSearch(mode, caption);
+        return;
+    }
     st_.DialogExchange.LookupMode = mode;
     Label4->setText(caption);
     st_.CurrentCustomer.CustomerCode.clear();
@@ -172,6 +183,7 @@ void CustSel::hideWindow(int next) {
 void CustSel::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     switch (KeyCode) {
         case ui::vbKeyF5:
+            if (!pads_) break;  // no erase key in the keyboard build
             KeyCode = 0;
             Command6_Click();
             break;

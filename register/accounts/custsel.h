@@ -3,6 +3,9 @@
 // first characters and continues in the look-up list, whose OK opens the customer manager on the chosen
 // customer. Nothing is handed back: the customer manager identifies the customer (CurrentCustomer).
 //
+// The keyboard build's form has no keys: it grows over its search part when a search is chosen
+// (custsel_keyboard.cpp).
+//
 // The sales screen loads it once at start-up and shows it modally; it is hidden, never unloaded, when it
 // closes:
 //   LoadCustSel(st, cr);        // start-up
@@ -59,12 +62,24 @@ public:
     // The look-up list, loaded at activation for OK to show (nullptr once it has run).
     LookUp* list() const { return list_.get(); }
 
+    // The keyboard form's width and its two heights (twips): short for a code, tall with the search part.
+    static constexpr int kKeyboardWidth = 5985;
+    static constexpr int kShortHeight = 3140;
+    static constexpr int kTallHeight = 4768;
+    static constexpr int32_t kRed = 0x0000FF;
+    static constexpr int32_t kDarkGrey = 64 + 256 * 64 + 65536 * 64;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     friend void ShowCustSel(RegisterState& st, QWidget* owner);
     void startSearch(int16_t mode, const char* caption);
+    // The keyboard build's form (custsel_keyboard.cpp): the controls' places, the activation and the
+    // search modes, which grow the window over the search part instead of enabling it.
+    void keyboardPlaces();
+    void keyboardActivate();
+    void startKeyboardSearch(int16_t mode, const char* caption);
     QLineEdit* activeEdit() const { return active_ == 1 ? Text1 : Text2; }
     void hideWindow(int next);
 

@@ -81,7 +81,7 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             KeyCode = 0;
             greyedAround([&] {
                 if (s.CurrentCustomer.Identified == -1) {
-                    if (!KeyboardFormNotBuilt(s, "The keyboard customer manager")) ShowCstmrMngr(s, this);
+                    ShowCstmrMngr(s, this);
                 } else {
                     OpenCustomerSelection();
                 }
@@ -204,7 +204,6 @@ void CR::totalKey() { TotalKey(st_, *this); }
 void CR::OpenTender() { ShowTender(st_, *this, devices(), this); }
 
 void CR::OpenCustomerSelection() {
-    if (KeyboardFormNotBuilt(st_, "The keyboard customer selection window")) return;
     ShowCustSel(st_, this);
 }
 
