@@ -68,11 +68,11 @@ struct PageDownCase {
 
 void PrintTo(const PageDownCase& c, std::ostream* os) { *os << c.name; }
 
-struct SelvoPaging : Selvo, ::testing::WithParamInterface<PageDownCase> {
-    SelvoPaging() : Selvo(GetParam().display) {}
+struct KeysPaging : Selvo, ::testing::WithParamInterface<PageDownCase> {
+    KeysPaging() : Selvo(GetParam().display) {}
 };
 
-TEST_P(SelvoPaging, PageDownFromLineThreeOfThirty) {
+TEST_P(KeysPaging, PageDownFromLineThreeOfThirty) {
     const PageDownCase& c = GetParam();
     ASSERT_EQ(st.Station.GridShown, c.shown);
     for (int i = 0; i < 30; ++i) enter("1001");
@@ -95,18 +95,18 @@ TEST_P(SelvoPaging, PageDownFromLineThreeOfThirty) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SelvoPaging,
+INSTANTIATE_TEST_SUITE_P(Layouts, KeysPaging,
                          ::testing::Values(PageDownCase{"DisplayOn", true, 13, {14, 27, 30}},
                                            PageDownCase{"DisplayOff", false, 19, {20, 30}}),
                          [](const ::testing::TestParamInfo<PageDownCase>& info) { return std::string(info.param.name); });
 
 // ---- the void of the last transaction -----------------------------------------------------------------------
 
-struct SelvoKeys : Selvo {};
+struct KeysVoid : Selvo {};
 
 // Storing an open transaction leaves its block as the last one's but no last sequence: it is no sale of this
 // station to void. (The keyboard tender window that stores it is still to come; this is what storing leaves.)
-TEST_F(SelvoKeys, AfterAStoredOpenTransactionVoidTheLastDoesNothingAndShowsNothing) {
+TEST_F(KeysVoid, AfterAStoredOpenTransactionVoidTheLastDoesNothingAndShowsNothing) {
     enter("1001");
     BumpTNum(st, BumpMode::Take, nullptr);
     st.TransHeader.Stored = 1;
@@ -141,11 +141,11 @@ TEST_F(SelvoKeys, AfterAStoredOpenTransactionVoidTheLastDoesNothingAndShowsNothi
 
 // ---- the total key's identification notice ------------------------------------------------------------------
 
-struct SelvoWithDisplay : Selvo {
-    SelvoWithDisplay() : Selvo(true) {}
+struct KeysTotal : Selvo {
+    KeysTotal() : Selvo(true) {}
 };
 
-TEST_F(SelvoWithDisplay, F8ShowsIdRequiredOnTheDisplayWhileTheNoticeIsUpAndTakesNoNumber) {
+TEST_F(KeysTotal, F8ShowsIdRequiredOnTheDisplayWhileTheNoticeIsUpAndTakesNoNumber) {
     addRow(suite::fn::Products, "product1",
            {{"Product Code", "ID1"}, {"Description One", "Lamp oil"}, {"Standard Price", M("6")},
             {"Standard Sales Qty", M("1")}, {"Inventory Qty", M("20")}, {"Matrix Code", "?1"}});
@@ -190,11 +190,11 @@ void PrintTo(const CommentsCase& c, std::ostream* os) { *os << c.name; }
 
 using CommentsParam = std::tuple<RegisterBuild, CommentsCase>;
 
-struct TenderComments : till::Till, ::testing::WithParamInterface<CommentsParam> {
-    TenderComments() { SetRegisterBuild(st, std::get<0>(GetParam())); }
+struct KeysTenderComments : till::Till, ::testing::WithParamInterface<CommentsParam> {
+    KeysTenderComments() { SetRegisterBuild(st, std::get<0>(GetParam())); }
 };
 
-TEST_P(TenderComments, AreLeftNoneByTheNextTransactionOrTheTotalKey) {
+TEST_P(KeysTenderComments, AreLeftNoneByTheNextTransactionOrTheTotalKey) {
     const CommentsCase& c = std::get<1>(GetParam());
     enter("1001");
     ASSERT_EQ(lines(), 1);
@@ -210,7 +210,7 @@ TEST_P(TenderComments, AreLeftNoneByTheNextTransactionOrTheTotalKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Both, TenderComments,
+    Both, KeysTenderComments,
     ::testing::Combine(
         ::testing::Values(RegisterBuild::Touch, RegisterBuild::Keyboard),
         ::testing::Values(
