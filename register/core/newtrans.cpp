@@ -43,7 +43,7 @@ void NewTransaction(RegisterState& st, SalesScreen& screen, int16_t mode) {
     h.FoodStampMode = 0;
     st.CurrentProduct.CommissionCode = 0;
     for (int i = 0; i < kLineSlots; ++i) st.SaleLine.clearSlot(i);
-    st.TenderState.Amount.fill(Money());
+    st.TenderState.clearAmountsAndComments();
 
     const int oldCount = h.LineCount;
     screen.ClearLines(oldCount);

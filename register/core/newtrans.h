@@ -1,6 +1,6 @@
-// Between two transactions the register returns to a clean state: no lines, no totals, no tender amounts,
-// and after a finished, voided or aborted transaction no customer, no transaction options and no
-// discounts either.
+// Between two transactions the register returns to a clean state: no lines, no totals, no tender amounts
+// or comments, and after a finished, voided or aborted transaction no customer, no transaction options and
+// no discounts either.
 #pragma once
 
 #include <cstdint>

@@ -99,6 +99,12 @@ struct TenderStateRecord {
     std::array<std::string, 12> SummaryText{};
     std::array<std::string, 12> SummaryAmount{};
     int16_t SummaryShown = 0;
+
+    // The amounts and comments of a tender emptied for the next one.
+    void clearAmountsAndComments() {
+        Amount.fill(Money());
+        Comments.fill(std::string());
+    }
 };
 
 struct FoodStampTotalsRecord {

@@ -99,7 +99,7 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
         }
     }
     // 5.
-    s.TenderState.Amount.fill(Money());
+    s.TenderState.clearAmountsAndComments();
     s.TenderState.GiftCertCount = 0;
     // 6.
     s.DialogExchange.BulkInfoText = CustomerReason(s);

@@ -19,9 +19,9 @@ std::string CustomerReason(const RegisterState& st);
 
 // The total key (F8): with no lines message 2; the identification warning for a line that needs it (on the
 // pole too); the checks of a return's commission and of rentals, payments and gift certificates of zero;
-// then, with the tender amounts cleared, a customer asked for where the transaction needs one, or the next
-// transaction number taken (unless the sale was recalled) and the screen's tender window opened, the touch
-// keys greyed meanwhile.
+// then, with the tender amounts and comments cleared, a customer asked for where the transaction needs one,
+// or the next transaction number taken (unless the sale was recalled) and the screen's tender window
+// opened, the touch keys greyed meanwhile.
 void TotalKey(RegisterState& st, SalesScreen& screen);
 
 // Ctrl/Alt + F5 or Delete: asked first; Yes re-reads the numbering file, clears the whole transaction
