@@ -21,6 +21,7 @@
 #include "register/core/enums.h"
 #include "tests/register/accounts/products_fixture.h"
 #include "tests/support/store_holder.h"
+#include "tests/register/accounts/customer_rows.h"
 
 // Another station in the middle of its recording: holds the store's write lock until told to let go.
 POS_TEST_CHILD(customer_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
@@ -55,29 +56,12 @@ struct CustomerStore : ProductStore {
     }
     void TearDown() override { st.DbHandles = DbHandlesRecord{}; }
 
-    // The stored row of a code (Null fields when there is none); `found` tells which.
     db::Variant field(const std::string& code, const std::string& name, bool* found = nullptr) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/customer.mdb");
-        db::Recordset rs = d.OpenRecordset("customer", db::dbOpenTable);
-        rs.setIndex("Customer Code");
-        rs.Seek("=", {code});
-        if (found) *found = !rs.NoMatch();
-        return rs.NoMatch() ? db::Variant() : rs(name);
+        return customer_rows::Field(data, code, name, found);
     }
-    bool stored(const std::string& code) {
-        bool found = false;
-        field(code, "Customer Code", &found);
-        return found;
-    }
+    bool stored(const std::string& code) { return customer_rows::Stored(data, code); }
     void setField(const std::string& code, const std::string& name, const db::Variant& value) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/customer.mdb");
-        db::Recordset rs = d.OpenRecordset("customer", db::dbOpenTable);
-        rs.setIndex("Customer Code");
-        rs.Seek("=", {code});
-        ASSERT_FALSE(rs.NoMatch());
-        rs.Edit();
-        rs.Fields(name).setValue(value);
-        rs.Update();
+        customer_rows::SetField(data, code, name, value);
     }
     // Opens the manager on `code` and runs `act` on it.
     void manage(const std::string& code, std::function<void(cstmrMngr&)> act) {

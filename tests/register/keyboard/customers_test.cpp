@@ -22,6 +22,7 @@
 #include "register/core/enums.h"
 #include "tests/register/sales/screen_fit.h"
 #include "tests/register/sales/till.h"
+#include "tests/register/accounts/customer_rows.h"
 
 namespace {
 
@@ -42,27 +43,11 @@ struct SelvoCustomers : till::Till {
         ui::TypeText(box, text);
     }
     db::Variant field(const std::string& code, const std::string& name, bool* found = nullptr) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file("customer.mdb"));
-        db::Recordset rs = d.OpenRecordset("customer", db::dbOpenTable);
-        rs.setIndex("Customer Code");
-        rs.Seek("=", {code});
-        if (found) *found = !rs.NoMatch();
-        return rs.NoMatch() ? db::Variant() : rs(name);
+        return customer_rows::Field(data, code, name, found);
     }
-    bool stored(const std::string& code) {
-        bool found = false;
-        field(code, "Customer Code", &found);
-        return found;
-    }
+    bool stored(const std::string& code) { return customer_rows::Stored(data, code); }
     void setField(const std::string& code, const std::string& name, const db::Variant& value) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file("customer.mdb"));
-        db::Recordset rs = d.OpenRecordset("customer", db::dbOpenTable);
-        rs.setIndex("Customer Code");
-        rs.Seek("=", {code});
-        ASSERT_FALSE(rs.NoMatch());
-        rs.Edit();
-        rs.Fields(name).setValue(value);
-        rs.Update();
+        customer_rows::SetField(data, code, name, value);
     }
     // F3 on the sales window, the code typed into the selection and Enter: the manager opens on it.
     void manage(const std::string& code, std::function<void(cstmrMngr&)> act) {
@@ -269,16 +254,7 @@ TEST_F(SelvoCustomers, TheTotalKeysYesOpensTheSelectionAndDoesNotTender) {
 
 // ---- a 640 by 480 screen -------------------------------------------------------------------------------
 
-struct SelvoCustomersSmallScreen : SelvoCustomers {
-    void SetUp() override {
-        screens.reset();
-        screens = std::make_unique<ui::ScopedScreens>(
-            std::vector<ui::ScreenInfo>{{QRect(0, 0, 640, 480), QRect(0, 0, 640, 480), "small"}});
-        SelvoCustomers::SetUp();
-        st.Station.ScreenHeight = 480;
-        cr->sizeadjust();
-    }
-};
+struct SelvoCustomersSmallScreen : till::OnScreenOf<SelvoCustomers> {};
 
 TEST_F(SelvoCustomersSmallScreen, BothWindowsFitAndAreCentred) {
     modals.Expect("CustSel", [](QDialog& d) {

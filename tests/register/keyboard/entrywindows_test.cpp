@@ -329,16 +329,7 @@ TEST_F(SelvoRental, CancelChangesNothing) {
 
 // ---- a 640 by 480 screen -------------------------------------------------------------------------------------
 
-struct SelvoSmallScreen : Selvo {
-    void SetUp() override {
-        screens.reset();
-        screens = std::make_unique<ui::ScopedScreens>(
-            std::vector<ui::ScreenInfo>{{QRect(0, 0, 640, 480), QRect(0, 0, 640, 480), "small"}});
-        Selvo::SetUp();
-        st.Station.ScreenHeight = 480;
-        cr->sizeadjust();
-    }
-};
+struct SelvoSmallScreen : till::OnScreenOf<Selvo> {};
 
 TEST_F(SelvoSmallScreen, TheEntryWindowsFitAndAreCentred) {
     addZeroQuantityProduct();

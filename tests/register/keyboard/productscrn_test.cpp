@@ -243,16 +243,7 @@ TEST_F(SelvoAdjust, F6TogglesTheLayawayMarkOnlyWithItsRight) {
 
 // ---- a 640 by 480 screen -------------------------------------------------------------------------------------
 
-struct SelvoAdjustSmallScreen : SelvoAdjust {
-    void SetUp() override {
-        screens.reset();
-        screens = std::make_unique<ui::ScopedScreens>(
-            std::vector<ui::ScreenInfo>{{QRect(0, 0, 640, 480), QRect(0, 0, 640, 480), "small"}});
-        SelvoAdjust::SetUp();
-        st.Station.ScreenHeight = 480;
-        cr->sizeadjust();
-    }
-};
+struct SelvoAdjustSmallScreen : till::OnScreenOf<SelvoAdjust> {};
 
 TEST_F(SelvoAdjustSmallScreen, TheWindowFitsAndIsCentred) {
     st.Settings.Cells[SysDefCell::UseFoodStamps] = 1;

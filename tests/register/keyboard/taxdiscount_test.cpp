@@ -237,16 +237,7 @@ TEST_F(SelvoOptions, TheSaleTakesTheDiscountAndTheManualTax) {
 
 // ---- a 640 by 480 screen -------------------------------------------------------------------------------------
 
-struct SelvoOptionsSmallScreen : SelvoOptions {
-    void SetUp() override {
-        screens.reset();
-        screens = std::make_unique<ui::ScopedScreens>(
-            std::vector<ui::ScreenInfo>{{QRect(0, 0, 640, 480), QRect(0, 0, 640, 480), "small"}});
-        SelvoOptions::SetUp();
-        st.Station.ScreenHeight = 480;
-        cr->sizeadjust();
-    }
-};
+struct SelvoOptionsSmallScreen : till::OnScreenOf<SelvoOptions> {};
 
 TEST_F(SelvoOptionsSmallScreen, BothWindowsFitAndAreCentred) {
     manualTax([](Taxmanl& w) {
