@@ -298,6 +298,10 @@ private:
     // The keyboard build's Preferences menu (cr_keyboard.cpp), and the position of its first
     // second-monitor item ("&Show Second Monitor": 8 in the touch build, 13 in the keyboard build).
     void keyboardPreferences(int index);
+    // Runs a Preferences item: `item` gives false when it ended on its own (a cancelled colour, a refusal,
+    // an item that is no colour change); otherwise the window takes the new colours. A stop of the register
+    // ends it, any other failure ends the item, and the focus goes back to the entry box.
+    void runPreference(const std::function<bool()>& item);
     int secondMonitorItem() const;
     void drawRow(int row, bool withReadBack);
     // The window's size and place of sizeadjust (its outer size, frame included, which is known only

@@ -153,14 +153,14 @@ void CR::keyboardPreferences(int index) {
         FocusEntryBox();
         return true;
     };
-    try {
+    runPreference([&] {
         switch (index) {
         case 1:
         case 2:
         case 3:
         case 4: {
             int32_t* colours[5] = {nullptr, &ss.TextColour, &ss.BoxBackColour, &ss.BoxTextColour, &ss.FocusColour};
-            if (cancelled(*colours[index])) return;
+            if (cancelled(*colours[index])) return false;
             break;
         }
         case 6:
@@ -172,12 +172,12 @@ void CR::keyboardPreferences(int index) {
             if (s.Station.ScreenHeight <= 480) {
                 ui::MsgBox("Your Screen Resolution must be at least 800 by 600 to use the Customer Display feature.",
                            ui::vbCritical, RegisterTitle(s));
-                return;
+                return false;
             }
             if (s.TransHeader.LineCount >= 13) {
                 ui::MsgBox("You must complete or abort this transaction before the customer display can be changed.",
                            ui::vbCritical, RegisterTitle(s));
-                return;
+                return false;
             }
             me->setChecked(!me->isChecked());
             k.Label28->clear();
@@ -193,7 +193,7 @@ void CR::keyboardPreferences(int index) {
             sizeadjust();
             break;
         case 9:
-            if (cancelled(ss.CustomerDisplayBackColour)) return;
+            if (cancelled(ss.CustomerDisplayBackColour)) return false;
             for (QWidget* w : {static_cast<QWidget*>(k.Frame2), static_cast<QWidget*>(k.Label28),
                                static_cast<QWidget*>(k.Label29)}) {
                 QPalette p = w->palette();
@@ -202,7 +202,7 @@ void CR::keyboardPreferences(int index) {
             }
             break;
         case 10:
-            if (cancelled(ss.CustomerDisplayTextColour)) return;
+            if (cancelled(ss.CustomerDisplayTextColour)) return false;
             for (QLabel* l : {k.Label28, k.Label29}) {
                 QPalette p = l->palette();
                 p.setColor(QPalette::WindowText, ui::ToQColor(ss.CustomerDisplayTextColour));
@@ -210,7 +210,7 @@ void CR::keyboardPreferences(int index) {
             }
             break;
         case 11:
-            if (cancelled(ss.CustomerDisplayFrameColour)) return;
+            if (cancelled(ss.CustomerDisplayFrameColour)) return false;
             customerdisplay();
             break;
         case 13: NotBuiltYet(s, "The customer display on a second monitor"); break;
@@ -218,13 +218,8 @@ void CR::keyboardPreferences(int index) {
             DefaultColors(s);
             customerdisplay();
             break;
-        default: return;
+        default: return false;
         }
-        setcolors(0);
-    } catch (const RegisterStop&) {
-        StopRegister();
-        return;
-    } catch (const rt::RuntimeError&) {
-    }
-    FocusEntryBox();
+        return true;
+    });
 }

@@ -646,6 +646,18 @@ void CR::displayItem(int index) {
     if (Multimon* display = customerDisplay()) display->MultiMonitorDisplay();
 }
 
+void CR::runPreference(const std::function<bool()>& item) {
+    try {
+        if (!item()) return;
+        setcolors(0);
+    } catch (const RegisterStop&) {
+        StopRegister();
+        return;
+    } catch (const rt::RuntimeError&) {
+    }
+    FocusEntryBox();
+}
+
 void CR::menuParray_Click(int index) {
     if (keyboardForm()) {
         keyboardPreferences(index);
@@ -653,7 +665,7 @@ void CR::menuParray_Click(int index) {
     }
     RegisterState& s = st_;
     auto& ss = s.StationSettings;
-    try {
+    runPreference([&] {
         switch (index) {
             case 1:
             case 2:
@@ -663,7 +675,7 @@ void CR::menuParray_Click(int index) {
                                        &ss.FocusColour};
                 if (!ChooseColour(*colours[index])) {
                     FocusEntryBox();
-                    return;
+                    return false;
                 }
                 break;
             }
@@ -681,7 +693,7 @@ void CR::menuParray_Click(int index) {
                 if (t.DisplayMode == 2) getpkeys();
                 break;
             }
-            case 8: showSecondMonitor(); return;
+            case 8: showSecondMonitor(); return false;
             case 9:
             case 10:
             case 11: displayItem(index); break;
@@ -689,15 +701,10 @@ void CR::menuParray_Click(int index) {
                 DefaultColorsItem(s, TouchHealth);
                 if (s.TouchSettings.DisplayMode == 2) getpkeys();
                 break;
-            default: return;
+            default: return false;
         }
-        setcolors(0);
-    } catch (const RegisterStop&) {
-        StopRegister();
-        return;
-    } catch (const rt::RuntimeError&) {
-    }
-    FocusEntryBox();
+        return true;
+    });
 }
 
 void CR::mhelparray_Click(int index) {
