@@ -13,6 +13,7 @@
 #include "register/sales/imagefrm.h"
 #include "register/sales/startup.h"
 #include "tests/register/core/fake_screen.h"
+#include "tests/support/lock_holder.h"
 
 namespace {
 
@@ -136,12 +137,7 @@ TEST_F(KeyboardStartUp, OpenFile12ReturnsAtOnce) {
     st.DbHandles = DbHandlesRecord{};
 }
 
-POS_TEST_CHILD(hold_registers_lock) {
-    auto lock = dev::InstanceLock::TryAcquire(args.at(1), args.at(0));
-    testsupport::ChildSay(lock ? "held" : "refused");
-    testsupport::ChildHear();
-    return 0;
-}
+POS_TEST_CHILD(hold_registers_lock) { return testsupport::HoldInstanceLock(args.at(0), args.at(1)); }
 
 // Another process holding the registers' lock as the touch register: the keyboard register "is running"
 // and ends; as the keyboard register itself: it "is already running". No sales window is made.

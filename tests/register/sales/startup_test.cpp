@@ -17,6 +17,7 @@
 #include "register/sales/imagefrm.h"
 #include "tests/register/sales/fixture.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/pty.h"
 
 namespace {
@@ -364,12 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, EndOfDay,
                                            DayCase{"Cancel", ui::vbCancel, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-POS_TEST_CHILD(hold_register_lock) {
-    auto lock = dev::InstanceLock::TryAcquire(args.at(1), args.at(0));
-    testsupport::ChildSay(lock ? "held" : "refused");
-    testsupport::ChildHear();
-    return 0;
-}
+POS_TEST_CHILD(hold_register_lock) { return testsupport::HoldInstanceLock(args.at(0), args.at(1)); }
 
 // Another copy of this register is "already running"; the keyboard register, which takes the same
 // lock while its sales window is up, "is running".
