@@ -94,4 +94,12 @@ Handlers& On(QWidget* control);
 // The handlers of a control when it has any, else nullptr.
 Handlers* HandlersOf(QWidget* control);
 
+// A help panel brought up in front whenever `box` receives the focus (its GotFocus handler).
+inline void ShowPanelOnFocus(QWidget* box, QWidget* panel) {
+    On(box).GotFocus = [panel] {
+        panel->show();
+        panel->raise();
+    };
+}
+
 }  // namespace ui

@@ -21,14 +21,8 @@ void cstmrMngr::keyboardHandlers() {
         else ui::On(b).LostFocus = [this, field] { boxLostFocus(field); };
     }
     for (ui::Panel3D* help : {SSPanel1, SSPanel2}) ui::Move(*help, 3000, 1000);
-    ui::On(Combo1).GotFocus = [this] {
-        SSPanel1->show();
-        SSPanel1->raise();
-    };
-    ui::On(Combo2).GotFocus = [this] {
-        SSPanel2->show();
-        SSPanel2->raise();
-    };
+    ui::ShowPanelOnFocus(Combo1, SSPanel1);
+    ui::ShowPanelOnFocus(Combo2, SSPanel2);
 }
 
 void cstmrMngr::keyboardActivate() {

@@ -25,14 +25,8 @@ void Onthefly::keyboardHandlers() {
     ui::On(Text2).GotFocus = [this, enterNumber] { enterNumber(Text2); };
     ui::On(Text2).LostFocus = [this] { Text2_LostFocus(); };
     for (QLineEdit* box : {Text3, Text4, Text5}) ui::On(box).GotFocus = [this, box] { paintBox(box, true); };
-    ui::On(Combo1).GotFocus = [this] {
-        SSPanel1->show();
-        SSPanel1->raise();
-    };
-    ui::On(Combo2).GotFocus = [this] {
-        SSPanel2->show();
-        SSPanel2->raise();
-    };
+    ui::ShowPanelOnFocus(Combo1, SSPanel1);
+    ui::ShowPanelOnFocus(Combo2, SSPanel2);
 }
 
 void Onthefly::keyboardActivate() {

@@ -31,10 +31,7 @@ void productscrn::keyboardForm() {
         ui::On(box).GotFocus = [this, box] {
             touch::PaintBox(box, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
         };
-    ui::On(Combo1).GotFocus = [this] {
-        SSPanel1->show();
-        SSPanel1->raise();
-    };
+    ui::ShowPanelOnFocus(Combo1, SSPanel1);
 }
 
 void productscrn::keyboardActivate(QWidget* first) {
