@@ -49,8 +49,10 @@ QLabel* Caption(QWidget* parent, const char* text, int top) {
     return l;
 }
 
-// The two pictures shown in place of the address-verification boxes: a card's face and its back.
-QPixmap CardPicture(bool back, int width, int height) {
+}  // namespace
+
+// The pictures shown in place of the address-verification boxes: a card's face or its back.
+QPixmap Transaction::CardPicture(bool back, int width, int height) {
     QPixmap pixmap(width, height);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -71,8 +73,6 @@ QPixmap CardPicture(bool back, int width, int height) {
     return pixmap;
 }
 
-}  // namespace
-
 Transaction::Transaction(RegisterState& st, StationDevices& devices, QWidget* parent)
     : ui::Dialog(parent), st_(st), devices_(devices) {
     setObjectName("Transaction");
@@ -83,6 +83,7 @@ Transaction::Transaction(RegisterState& st, StationDevices& devices, QWidget* pa
     bold.setBold(true);
     setFont(bold);
 
+    const bool touchForm = st.Build == RegisterBuild::Touch;
     Caption(this, "Card Number:", 480);
     CCNumber = Box(this, 3000, 480, 2412);
     Caption(this, "Card Issuer:", 960);
@@ -103,13 +104,6 @@ Transaction::Transaction(RegisterState& st, StationDevices& devices, QWidget* pa
         w->hide();
     Text1->setEnabled(false);
     Text2->setEnabled(false);
-    const int pictureLeft[2] = {2112, 3864};
-    for (size_t i = 0; i < 2; ++i) {
-        Picture1[i] = new QLabel(this);
-        Picture1[i]->setGeometry(ui::tw(pictureLeft[i]), ui::tw(3120), ui::tw(1284), ui::tw(792));
-        Picture1[i]->setPixmap(CardPicture(i == 1, ui::tw(1284), ui::tw(792)));
-    }
-
     auto button = [this](const char* caption, int top, int width, int height) {
         QPushButton* b = touch::CommandButton(this, caption);
         b->setGeometry(ui::tw(6195), ui::tw(top), ui::tw(width), ui::tw(height));
@@ -122,7 +116,13 @@ Transaction::Transaction(RegisterState& st, StationDevices& devices, QWidget* pa
     QObject::connect(TransCancel, &QPushButton::clicked, this, [this] { TransCancel_Click(); });
     QObject::connect(vaBtn1, &QPushButton::clicked, this, [this] { vaBtn1_Click(); });
 
-    if (st.Build == RegisterBuild::Touch) {
+    if (touchForm) {
+        const int pictureLeft[2] = {2112, 3864};
+        for (size_t i = 0; i < 2; ++i) {
+            Picture1[i] = new QLabel(this);
+            Picture1[i]->setGeometry(ui::tw(pictureLeft[i]), ui::tw(3120), ui::tw(1284), ui::tw(792));
+            Picture1[i]->setPixmap(CardPicture(i == 1, ui::tw(1284), ui::tw(792)));
+        }
         pads_ = new touch::TouchPads(this);
         vaBtn2 = pads_->erase(button("&Erase", 2169, 1305, 735), [this] { vaBtn2_Click(); });
         auto* frame2 = new QFrame(this);
@@ -158,13 +158,17 @@ Transaction::Transaction(RegisterState& st, StationDevices& devices, QWidget* pa
     }
     touch::TabChain({CCNumber, CCIssuer, CCMember, CCDate, CCAmount, Text1, Text2, TransOK1, TransCancel, vaBtn2, vaBtn1});
 
-    ui::On(CCNumber).GotFocus = [this] { gotFocus(0); };
-    ui::On(CCIssuer).GotFocus = [this] { gotFocus(1); };
-    ui::On(CCMember).GotFocus = [this] { gotFocus(2); };
-    ui::On(CCDate).GotFocus = [this] { gotFocus(3); };
-    ui::On(CCAmount).GotFocus = [this] { gotFocus(4); };
-    ui::On(Text1).GotFocus = [this] { gotFocus(5); };
-    ui::On(Text2).GotFocus = [this] { gotFocus(6); };
+    if (touchForm) {
+        ui::On(CCNumber).GotFocus = [this] { gotFocus(0); };
+        ui::On(CCIssuer).GotFocus = [this] { gotFocus(1); };
+        ui::On(CCMember).GotFocus = [this] { gotFocus(2); };
+        ui::On(CCDate).GotFocus = [this] { gotFocus(3); };
+        ui::On(CCAmount).GotFocus = [this] { gotFocus(4); };
+        ui::On(Text1).GotFocus = [this] { gotFocus(5); };
+        ui::On(Text2).GotFocus = [this] { gotFocus(6); };
+    } else {
+        keyboardForm();
+    }
     ui::On(CCNumber).KeyDown = [this](int& KeyCode, int Shift) { CCNumber_KeyDown(KeyCode, Shift); };
     ui::On(CCNumber).KeyPress = [this](int& KeyAscii) { CCNumber_KeyPress(KeyAscii); };
 
@@ -202,6 +206,11 @@ void Transaction::Form_Load() {
     if (mode() == ChargeMode::PcCharge) {
         Remove(CardEntry.RequestBase + ".INP");
         Remove(CardEntry.RequestBase + ".OUT");
+    }
+    if (Label8) {
+        const bool multiCharge = mode() == ChargeMode::MultiCharge;
+        Label8->setVisible(multiCharge);
+        Image2->setVisible(multiCharge);
     }
     WarnCardProgramNotRunning(st_);
     ChargeRequest.ConstantCode = "1";
@@ -259,7 +268,11 @@ void Transaction::Form_KeyDown(int& KeyCode, int Shift) {
         case ui::vbKeyUp: KeyCode = 0; ui::TabFocus(0); return;
         case ui::vbKeyDown: KeyCode = 0; ui::TabFocus(1); return;
         case ui::vbKeyF3: KeyCode = 0; vaBtn1_Click(); return;
-        case ui::vbKeyF5: KeyCode = 0; vaBtn2_Click(); return;
+        case ui::vbKeyF5:
+            if (!vaBtn2) return;  // no Erase button in the keyboard build
+            KeyCode = 0;
+            vaBtn2_Click();
+            return;
         default: return;
     }
 }
@@ -383,15 +396,18 @@ void Transaction::Letters1_Click(int index) {
 void Transaction::vaBtn1_Click() {
     if (waiting_) return;
     CardEntry.AvsShown = !CardEntry.AvsShown;
-    const bool on = CardEntry.AvsShown;
+    showAddress(CardEntry.AvsShown);
+    CCNumber->setFocus();
+}
+
+void Transaction::showAddress(bool on) {
     for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label7), static_cast<QWidget*>(Text1),
                        static_cast<QWidget*>(Text2)})
         w->setVisible(on);
     Text1->setEnabled(on);
     Text2->setEnabled(on);
-    Picture1[0]->setVisible(!on);
-    Picture1[1]->setVisible(!on);
-    CCNumber->setFocus();
+    for (QLabel* picture : {Picture1[0], Picture1[1], Image1})
+        if (picture) picture->setVisible(!on);
 }
 
 void Transaction::vaBtn2_Click() {

@@ -5,9 +5,14 @@
 //
 // The caller sets DialogExchange.DialogResult to 0 (the tender window, with DialogExchange.ChargeAmount
 // set) or 1 (a stand-alone charge) and opens the window through ShowCardWindow.
+//
+// The keyboard build's form (cardwindow_keyboard.cpp) has no pads, no Erase button and no F5: the number box
+// takes its own keys (the key preview is off while it has the focus), and leaving it sets the issuer and,
+// for a keyed number with address verification on, opens the zip code and address boxes.
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
@@ -51,7 +56,10 @@ public:
     QLineEdit* Text2 = nullptr;  // address
     QLabel* Label6 = nullptr;
     QLabel* Label7 = nullptr;
-    std::array<QLabel*, 2> Picture1{};
+    std::array<QLabel*, 2> Picture1{};  // touch build: the card's face and back beside the AVS boxes
+    QLabel* Image1 = nullptr;           // keyboard build: the card in the AVS boxes' place
+    QLabel* Image2 = nullptr;           // keyboard build: MultiCharge's picture, top left
+    QLabel* Label8 = nullptr;           // keyboard build: "MultiCharge"
     QPushButton* TransOK1 = nullptr;     // "&Process"
     QPushButton* TransCancel = nullptr;  // "&Cancel"
     QPushButton* vaBtn2 = nullptr;       // "&Erase" (touch build)
@@ -85,7 +93,13 @@ private:
     void Form_Load();
     void Form_Unload();
     void gotFocus(int16_t field);
+    // The number box left: the key preview on, the issuer, and the AVS boxes for a keyed number.
     void CardNumberLeft();
+    // The keyboard build's form: its size, pictures and MultiCharge label, and the number box's handlers.
+    void keyboardForm();
+    // The AVS boxes shown or hidden, and the pictures in their place the other way.
+    void showAddress(bool on);
+    static QPixmap CardPicture(bool back, int width, int height);
     void readSwipe(const std::string& text);
     void entryError();
     QLineEdit* box(int16_t field) const;

@@ -114,7 +114,6 @@ void CR::Text1_KeyDown(int& KeyCode, int Shift) {
             return;
         case RegisterKey::F11:
             KeyCode = 0;
-            if (KeyboardFormNotBuilt(s, "The keyboard charge card window")) return;
             s.DialogExchange.DialogResult = 1;
             ShowCardWindow(s, devices(), this);
             return;
