@@ -25,7 +25,8 @@ Rentin::Rentin(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     auto* heading = new QLabel("Enter/Scan Product Code:", this);
     Text1 = new QLineEdit(this);
     Text1->setObjectName("Text1");
-    ui::On(Text1).KeyDown = [this](int& k, int s) { Text1_KeyDown(k, s); };
+    const bool keyboard = st.Build == RegisterBuild::Keyboard;
+    if (!keyboard) ui::On(Text1).KeyDown = [this](int& k, int s) { Text1_KeyDown(k, s); };
     ui::On(Text1).KeyPress = [this](int& k) { Text1_KeyPress(k); };
     Text1->installEventFilter(this);
 
@@ -41,11 +42,13 @@ Rentin::Rentin(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     }
     results->setColumnStretch(1, 1);
 
-    vaBtn3 = touch::CommandButton(this, "OK");
-    vaBtn2 = touch::CommandButton(this, "Erase");
+    if (!keyboard) {
+        vaBtn3 = touch::CommandButton(this, "OK");
+        vaBtn2 = touch::CommandButton(this, "Erase");
+        QObject::connect(vaBtn3, &QPushButton::clicked, this, [this] { vaBtn3_Click(); });
+        QObject::connect(vaBtn2, &QPushButton::clicked, this, [this] { vaBtn2_Click(); });
+    }
     vaBtn1 = touch::CommandButton(this, "Close");
-    QObject::connect(vaBtn3, &QPushButton::clicked, this, [this] { vaBtn3_Click(); });
-    QObject::connect(vaBtn2, &QPushButton::clicked, this, [this] { vaBtn2_Click(); });
     QObject::connect(vaBtn1, &QPushButton::clicked, this, [this] { vaBtn1_Click(); });
 
     auto* left = new QVBoxLayout;
@@ -53,16 +56,17 @@ Rentin::Rentin(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     left->addWidget(Text1);
     left->addWidget(frame);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(vaBtn3);
-    buttons->addWidget(vaBtn2);
-    buttons->addWidget(vaBtn1);
+    for (QPushButton* b : {vaBtn3, vaBtn2, vaBtn1})
+        if (b) buttons->addWidget(b);
     buttons->addStretch();
     auto* upper = new QHBoxLayout;
     upper->addLayout(left, 1);
     upper->addLayout(buttons);
     auto* top = new QVBoxLayout(this);
     top->addLayout(upper);
-    if (st.Build == RegisterBuild::Touch) {
+    if (keyboard) {
+        keyboardForm(results);
+    } else {
         pads_ = new touch::TouchPads(this);
         top->addLayout(pads_->searchKeyboard(Letters1, Tnumber1, 44, 36, [this](int i) { Letters1_Click(i); },
                                              [this](int i) { Tnumber1_Click(i); }));

@@ -1,7 +1,9 @@
 // The rental turn-in window `Rentin` ("Rental Turn-In"): the cashier types or scans the code of a
 // returned rental; the window puts it back into stock and takes its row out of `Rent` (RentalTurnIn,
 // rentals.h) and shows the outcome and the rental's customer, due date, due time and reservation. It stays
-// open for the next code. Shown by the Actions menu after the rights check of EditRentals:
+// open for the next code. The keyboard build (rentin_keyboard.cpp) has no pads, no OK and Erase buttons
+// and no F5 key: Enter in the code box turns the item in. Shown by the Actions menu after the rights
+// check of EditRentals:
 //
 //   ShowRentin(st, this);
 #pragma once
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
+
+class QGridLayout;
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -37,11 +41,13 @@ public:
     QLineEdit* Text1 = nullptr;
     std::array<QLabel*, 6> Label1{};
     std::array<QLabel*, 6> Label2{};
-    QPushButton *vaBtn1 = nullptr, *vaBtn2 = nullptr, *vaBtn3 = nullptr;
+    QPushButton *vaBtn1 = nullptr, *vaBtn2 = nullptr, *vaBtn3 = nullptr;  // Close; touch only: Erase, OK
     std::array<ui::ColorButton*, 28> Letters1{};
     std::array<ui::ColorButton*, 14> Tnumber1{};
 
 private:
+    void keyboardForm(QGridLayout* results);
+
     RegisterState& st_;
     touch::TouchPads* pads_ = nullptr;
 };

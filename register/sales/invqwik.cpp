@@ -38,8 +38,9 @@ invqwik::invqwik(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     Text3->setObjectName("Text3");
     Check1 = new ui::Check3D("Update Average Cost (F3)", this);
     vaBtn2 = touch::CommandButton(this, "Apply");
+    const bool keyboard = st.Build == RegisterBuild::Keyboard;
     const char* names[4] = {"Close", "LookUp", "Clear", "Erase"};
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < (keyboard ? 3u : 4u); ++i) {
         vaBtn1[i] = touch::CommandButton(this, names[i]);
         QObject::connect(vaBtn1[i], &QPushButton::clicked, this, [this, i] { vaBtn1_Click(static_cast<int>(i)); });
     }
@@ -51,8 +52,12 @@ invqwik::invqwik(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     ui::On(Text1).GotFocus = [this] { Text1_GotFocus(); };
     ui::On(Text1).KeyDown = [this](int& k, int s) { Text1_KeyDown(k, s); };
     ui::On(Text1).KeyPress = [this](int& k) { Text1_KeyPress(k); };
-    ui::On(Text2).GotFocus = [this] { amountGotFocus(2); };
-    ui::On(Text3).GotFocus = [this] { amountGotFocus(3); };
+    if (keyboard) {
+        keyboardHandlers();
+    } else {
+        ui::On(Text2).GotFocus = [this] { amountGotFocus(2); };
+        ui::On(Text3).GotFocus = [this] { amountGotFocus(3); };
+    }
     ui::On(Text2).LostFocus = [this] { paintAmount(Text2, false); };
     ui::On(Text3).LostFocus = [this] { paintAmount(Text3, false); };
     ui::On(Text2).KeyDown = [this](int& k, int s) { amountKeyDown(2, k, s); };
@@ -76,14 +81,15 @@ invqwik::invqwik(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     form->addWidget(Label3[5], 8, 0, 1, 2);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(vaBtn2);
-    for (QPushButton* b : vaBtn1) buttons->addWidget(b);
+    for (QPushButton* b : vaBtn1)
+        if (b) buttons->addWidget(b);
     buttons->addStretch();
     auto* upper = new QHBoxLayout;
     upper->addLayout(form, 1);
     upper->addLayout(buttons);
     auto* top = new QVBoxLayout(this);
     top->addLayout(upper);
-    if (st.Build == RegisterBuild::Touch) {
+    if (!keyboard) {
         pads_ = new touch::TouchPads(this);
         auto* letters = new QGridLayout;
         for (int i = 0; i < 27; ++i) {
@@ -140,21 +146,28 @@ void invqwik::amountGotFocus(int box) {
         if (box == 3 || !shown_.found) return;
     }
     State = static_cast<int16_t>(box);
+    enterAmount(box);
+}
+
+void invqwik::enterAmount(int box) {
     vaBtn2->setEnabled(true);
-    QLineEdit* b = box == 2 ? Text2 : Text3;
-    paintAmount(b, true);
+    paintAmount(box == 2 ? Text2 : Text3, true);
     LastAmountBox = static_cast<int16_t>(box - 1);
 }
 
 void invqwik::toAdjustment() {
-    // The box's own GotFocus runs the look-up when the window has the focus; without it, run it here.
+    // The box's own GotFocus (the keyboard build: the code box's LostFocus) runs the look-up when the
+    // window has the focus; without it, run it here.
     const int before = lookups_;
     Text2->setFocus();
+    if (st_.Build == RegisterBuild::Keyboard) {
+        if (lookups_ == before) Text1_LostFocus();
+        return;
+    }
     if (lookups_ == before && State == 1) amountGotFocus(2);
 }
 
-void invqwik::lostfocus1() {
-    if (LookingUp == 1) return;
+bool invqwik::showProduct() {
     ++lookups_;
     shown_ = getinventory2(st_, rt::Trim(Text1->text().toStdString()));
     if (!shown_.found) {
@@ -163,9 +176,7 @@ void invqwik::lostfocus1() {
         ui::DoEvents();
         vaBtn2->setEnabled(false);
         ui::DoEvents();
-        Text1->setFocus();
-        Text1_GotFocus();
-        return;
+        return false;
     }
     Label3[11]->setText(QString::fromStdString(shown_.description));
     Label3[4]->setText(QString::fromStdString(shown_.inventory));
@@ -175,6 +186,16 @@ void invqwik::lostfocus1() {
     vaBtn2->setEnabled(true);
     vaBtn1[1]->setEnabled(false);
     if (st_.Settings.Cells[SysDefCell::NoAverageCost] == 0) Check1->setEnabled(true);
+    return true;
+}
+
+void invqwik::lostfocus1() {
+    if (LookingUp == 1) return;
+    if (!showProduct()) {
+        Text1->setFocus();
+        Text1_GotFocus();
+        return;
+    }
     Text2->setFocus();
     amountGotFocus(2);
     ui::DoEvents();

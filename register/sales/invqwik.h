@@ -1,7 +1,8 @@
 // The quick inventory window `invqwik` ("Quick Inventory Adjustments"): a product code, its description,
 // stock, current and average cost (getinventory2), an adjustment and a new cost, and Apply (QuickApply,
 // invqwik_apply.h), one product after another. LookUp opens the product chooser in single-product mode.
-// Shown by the Actions menu after the rights check of QuickInventory:
+// The keyboard build (invqwik_keyboard.cpp) has no pads and no Erase button; it looks the code up as the
+// code box is left. Shown by the Actions menu after the rights check of QuickInventory:
 //
 //   ShowInvqwik(st, this);
 #pragma once
@@ -29,6 +30,7 @@ public:
     void Text1_GotFocus();
     void Text1_KeyDown(int& KeyCode, int Shift);
     void Text1_KeyPress(int& KeyAscii);
+    void Text1_LostFocus();        // the keyboard build's look-up
     void amountGotFocus(int box);  // 2 adjustment, 3 new cost
     void amountKeyDown(int box, int& KeyCode, int Shift);
     void amountKeyPress(int& KeyAscii);
@@ -43,7 +45,7 @@ public:
     std::array<QLabel*, 12> Label3{};
     ui::Check3D* Check1 = nullptr;
     QPushButton* vaBtn2 = nullptr;
-    std::array<QPushButton*, 4> vaBtn1{};
+    std::array<QPushButton*, 4> vaBtn1{};  // no Erase (3) in the keyboard build
     std::array<QPushButton*, 16> Tnumber1{};
     std::array<ui::ColorButton*, 27> Letters1{};
 
@@ -53,6 +55,12 @@ public:
 
 private:
     QLineEdit* stateBox() const;
+    // Looks the code box up and shows the product; when product1 has no such code, beeps, says so in the
+    // inventory line, disables Apply and returns false.
+    bool showProduct();
+    // An amount box entered: Apply enabled, the box highlighted and remembered for the check box.
+    void enterAmount(int box);
+    void keyboardHandlers();
     // The focus to the adjustment box, the code box being left (its look-up runs once).
     void toAdjustment();
     void paintAmount(QLineEdit* box, bool focused);

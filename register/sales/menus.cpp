@@ -479,7 +479,6 @@ void CR::mnuoptionarray_Click(int index) {
                         stopped = true;
                         return;
                     }
-                    if (KeyboardFormNotBuilt(s, "The keyboard rental turn-in window")) break;
                     greyedAround([&] { ShowRentin(s, this); });
                     break;
                 case 13:
@@ -487,7 +486,6 @@ void CR::mnuoptionarray_Click(int index) {
                         stopped = true;
                         return;
                     }
-                    if (KeyboardFormNotBuilt(s, "The keyboard quick inventory window")) break;
                     greyedAround([&] { ShowInvqwik(s, this); });
                     break;
                 case 15: OpenDrawerNoSale(s, devices()); break;
