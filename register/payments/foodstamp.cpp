@@ -127,6 +127,7 @@ Foodstamp::Foodstamp(RegisterState& st, SalesScreen& screen, QWidget* parent)
 
     // Opening.
     adjustSize();
+    if (st.Build != RegisterBuild::Touch) keyboardForm();
     suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
     for (QWidget* w : {static_cast<QWidget*>(Label10), static_cast<QWidget*>(Label11),
                        static_cast<QWidget*>(Label12), static_cast<QWidget*>(Label13),

@@ -25,7 +25,7 @@ class TouchPads;
 
 // "Food Stamps ": the stamps tendered against the qualified total, what goes back in stamps and coins, and
 // what the rest of the sale still needs. The sales window `screen` is where ComputeTotals would report an
-// aborted transaction.
+// aborted transaction. The keyboard build has no pad and no Erase, and F5 does nothing.
 class Foodstamp : public ui::Dialog {
 public:
     Foodstamp(RegisterState& st, SalesScreen& screen, QWidget* parent = nullptr);
@@ -65,6 +65,10 @@ public:
     void Tnumber1_Click(int index);
     void Text1_KeyDown(int& KeyCode, int Shift);
     void Text1_KeyPress(int& KeyAscii);
+    // The keyboard build's (foodstamp_keyboard.cpp): its size, and the amount selected on entry so that
+    // typing replaces it.
+    void keyboardForm();
+    void Text1_GotFocus();
 
     // Closing the window any other way is Cancel.
     void reject() override;
@@ -83,7 +87,7 @@ private:
 
 // "Food Stamp Return": the cash and stamps that change hands, which must come to the return's total.
 // Enter is OK and Esc Cancel, Up and Down move between the controls; a box's amount is taken when it
-// loses the focus (also to OK).
+// loses the focus (also to OK). The keyboard build has no pad and no Erase, and F5 does nothing.
 class FSReturn : public adjustpad::PadWindow {
 public:
     explicit FSReturn(RegisterState& st, QWidget* parent = nullptr);
@@ -103,9 +107,16 @@ public:
     void command1_Click() override;  // OK
     void command3_Click() override;  // Erase
     void Tnumber1_Click(int index) override;
+    // The touch build's entry: the box left before is painted back, and "0.00" is emptied for the pad.
     void Text1_GotFocus(int index);
     void Text1_LostFocus(int index);
+    // The keyboard build's (fsreturn_keyboard.cpp): entering a box selects and highlights its text, and the
+    // balance line follows every keystroke, while the balance OK compares moves only when a box is left.
+    void keyboardForm();
+    void keyboardGotFocus(int index);
+    void Text1_Change(int index);
 
 private:
+    void showBalanceLine(Money balance);
     RegisterState& st_;
 };

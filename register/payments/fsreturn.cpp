@@ -41,7 +41,7 @@ FSReturn::FSReturn(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(pa
         Text1[k]->setMinimumWidth(ui::tw(1800));
         form->addWidget(Label3[k], i + 1, 0);
         form->addWidget(Text1[k], i + 1, 1);
-        ui::On(Text1[k]).GotFocus = [this, i] { Text1_GotFocus(i); };
+        if (st.Build == RegisterBuild::Touch) ui::On(Text1[k]).GotFocus = [this, i] { Text1_GotFocus(i); };
         ui::On(Text1[k]).LostFocus = [this, i] { Text1_LostFocus(i); };
     }
     form->addWidget(Label2, 5, 0, 1, 2);
@@ -52,6 +52,7 @@ FSReturn::FSReturn(RegisterState& st, QWidget* parent) : adjustpad::PadWindow(pa
 
     // Opening.
     adjustSize();
+    if (st.Build != RegisterBuild::Touch) keyboardForm();
     suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
     touch::PaintText(Label1, st.StationSettings.TextColour);
     for (QLineEdit* box : Text1) {
@@ -93,8 +94,12 @@ void FSReturn::Text1_LostFocus(int index) {
 
 void FSReturn::showbalance() {
     Balance = foodstamps::ReturnBalance(Amounts);
+    showBalanceLine(Balance);
+}
+
+void FSReturn::showBalanceLine(Money balance) {
     Label2->setText(
-        QString::fromStdString("Balance Returning To Customer: " + rt::Format(Balance, st_.Station.MoneyFormat)));
+        QString::fromStdString("Balance Returning To Customer: " + rt::Format(balance, st_.Station.MoneyFormat)));
 }
 
 void FSReturn::command1_Click() {
