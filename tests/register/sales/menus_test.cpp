@@ -22,6 +22,8 @@
 #include "register/receipts/multimon.h"
 #include "tests/register/sales/till.h"
 
+static void PrintTo(RegisterBuild build, std::ostream* os) { *os << (build == RegisterBuild::Touch ? "tamber" : "Selvo"); }
+
 namespace {
 
 using till::M;
