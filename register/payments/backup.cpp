@@ -139,7 +139,9 @@ Outcome Run(RegisterState& st, const std::string& path, const std::function<void
                    "Incorrect Backup Path");
         return Outcome::Stays;
     }
-    if (ui::MsgBox("Backup Selvo data files to:  " + folder + "?", ui::vbOKCancel + ui::vbQuestion,
+    const char* question =
+        st.Build == RegisterBuild::Keyboard ? "Backup Selvo POS data files to:  " : "Backup Selvo data files to:  ";
+    if (ui::MsgBox(question + folder + "?", ui::vbOKCancel + ui::vbQuestion,
                    "Backup Selvo Data") != ui::vbOK) {
         Restore(st);
         return Outcome::Stays;

@@ -291,10 +291,11 @@ private:
     void greyedAround(const std::function<void()>& open);
     // The View menu's ending: the information indicator shows while "(Next)" or "(Always)" is checked.
     void viewEnding();
-    // The Preferences menu's customer display items: 8 switches the display on or off, 9 to 11 choose
-    // what it shows between sales.
-    void showSecondMonitor();
-    void displayItem(int index);
+    // The Preferences menu's customer display items: "&Show Second Monitor" (secondMonitorItem) switches
+    // the display on or off, true when it is now on; the three after it choose what it shows between
+    // sales, false when the chosen picture is missing (its box shown, nothing changed).
+    bool showSecondMonitor();
+    bool displayItem(int index);
     // The keyboard build's Preferences menu (cr_keyboard.cpp), and the position of its first
     // second-monitor item ("&Show Second Monitor": 8 in the touch build, 13 in the keyboard build).
     void keyboardPreferences(int index);

@@ -213,7 +213,15 @@ void CR::keyboardPreferences(int index) {
             if (cancelled(ss.CustomerDisplayFrameColour)) return false;
             customerdisplay();
             break;
-        case 13: NotBuiltYet(s, "The customer display on a second monitor"); break;
+        case 13:
+            // Switched on, the item ends with the display filled; switched off, the colours follow.
+            if (showSecondMonitor()) return false;
+            break;
+        case 14:
+        case 15:
+        case 16:
+            if (!displayItem(index)) return false;
+            break;
         case 18:
             DefaultColors(s);
             customerdisplay();

@@ -402,18 +402,22 @@ void CR::menufilearray_Click(int index) {
                 greyedAround([&] { ShowRegClose(s, devices(), this); });
                 break;
             case 7: {
-                if (KeyboardFormNotBuilt(s, "The keyboard backup window")) break;
-                // The backup copies closed files: this station's databases are let go while it runs.
+                // The backup copies closed files: this station's databases are let go while it runs. The
+                // keyboard register keeps no product keys.
+                const bool keys = s.Build != RegisterBuild::Keyboard;
                 CloseAll(s);
                 DbHandlesRecord& h = s.DbHandles;
-                for (db::Recordset* rs : {&h.Product1, &h.Product2, &h.PKeys})
+                for (db::Recordset* rs : {&h.Product1, &h.Product2})
                     if (rs->isOpen()) rs->Close();
-                for (db::Database* d : {&h.ProductsDb, &h.PKeysDb})
-                    if (d->isOpen()) d->Close();
+                if (h.ProductsDb.isOpen()) h.ProductsDb.Close();
+                if (keys) {
+                    if (h.PKeys.isOpen()) h.PKeys.Close();
+                    if (h.PKeysDb.isOpen()) h.PKeysDb.Close();
+                }
                 greyedAround([&] { ShowBackup(s, this); });
                 ui::DoEvents();
                 OpenDb(s, DbNumber::Products);
-                OpenDb(s, DbNumber::PKeys);
+                if (keys) OpenDb(s, DbNumber::PKeys);
                 break;
             }
             case 8: FileExit(); return;
@@ -597,9 +601,10 @@ void CR::CustomerDisplayClosed() {
     for (int i = monitor + 1; i <= monitor + 3; ++i) menuParray[At(i)]->setEnabled(false);
 }
 
-void CR::showSecondMonitor() {
+bool CR::showSecondMonitor() {
     RegisterState& s = st_;
-    QAction* me = menuParray[8];
+    const int monitor = secondMonitorItem();
+    QAction* me = menuParray[At(monitor)];
     me->setChecked(!me->isChecked());
     if (me->isChecked()) {
         if (!customerDisplay()) {
@@ -609,26 +614,28 @@ void CR::showSecondMonitor() {
         QApplication::processEvents();
         if (Multimon* display = customerDisplay()) display->MultiMonitorDisplay();
         s.Station.CustomerDisplayOn = 1;
-        for (int i : {9, 10, 11}) menuParray[At(i)]->setEnabled(true);
+        for (int i = monitor + 1; i <= monitor + 3; ++i) menuParray[At(i)]->setEnabled(true);
     } else {
         if (multimon_) multimon_->close();
         s.Station.CustomerDisplayOn = 0;
-        for (int i : {9, 10, 11}) menuParray[At(i)]->setEnabled(false);
+        for (int i = monitor + 1; i <= monitor + 3; ++i) menuParray[At(i)]->setEnabled(false);
     }
-    Label29_Click(4);
+    if (!keyboardForm()) Label29_Click(4);
+    return me->isChecked();
 }
 
-void CR::displayItem(int index) {
+bool CR::displayItem(int index) {
     RegisterState& s = st_;
-    QAction* open = menuParray[9];
-    QAction* closed = menuParray[10];
-    QAction* slides = menuParray[11];
+    const int monitor = secondMonitorItem();
+    QAction* open = menuParray[At(monitor + 1)];
+    QAction* closed = menuParray[At(monitor + 2)];
+    QAction* slides = menuParray[At(monitor + 3)];
     QAction* me = menuParray[At(index)];
-    if (index == 9 || index == 10) {
-        if (!DisplayPictureThere(s, index == 9 ? "open.bmp" : "closed.bmp")) return;
+    if (me == open || me == closed) {
+        if (!DisplayPictureThere(s, me == open ? "open.bmp" : "closed.bmp")) return false;
         me->setChecked(!me->isChecked());
         if (me->isChecked()) {
-            (index == 9 ? closed : open)->setChecked(false);
+            (me == open ? closed : open)->setChecked(false);
             slides->setChecked(false);
             s.Station.SlideShowOn = 0;
         }
@@ -642,6 +649,7 @@ void CR::displayItem(int index) {
         }
     }
     if (Multimon* display = customerDisplay()) display->MultiMonitorDisplay();
+    return true;
 }
 
 void CR::runPreference(const std::function<bool()>& item) {
@@ -710,9 +718,7 @@ void CR::mhelparray_Click(int index) {
     switch (index) {
         case 0: suite::HelpContents(s.Help, RegisterTitle(s)); break;
         case 1: suite::HelpSearch(s.Help, RegisterTitle(s)); break;
-        case 3:
-            if (!KeyboardFormNotBuilt(s, "The keyboard About window")) greyedAround([&] { ShowAbout(s, this); });
-            break;
+        case 3: greyedAround([&] { ShowAbout(s, this); }); break;
         default: break;
     }
 }

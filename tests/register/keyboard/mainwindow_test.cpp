@@ -258,10 +258,6 @@ TEST_F(KeyboardWindow, ThePreferencesMenuIsTheKeyboardBuildsOwn) {
     for (int i : {5, 7, 12, 17}) EXPECT_TRUE(cr->menuParray[static_cast<size_t>(i)]->isSeparator()) << i;
     for (int i : {14, 15, 16}) EXPECT_FALSE(cr->menuParray[static_cast<size_t>(i)]->isEnabled()) << i;
     EXPECT_TRUE(cr->menuParray[13]->isEnabled());
-    prompts.ExpectBox("The customer display on a second monitor is not built into this version of the register yet.")
-        .title("Selvo\u00ae POS Cash Register");
-    cr->menuParray_Click(13);
-    EXPECT_FALSE(cr->menuParray[13]->isChecked());
 }
 
 TEST_F(KeyboardWindow, TheDisplayNeedsEightHundredBySixHundredAndAtMostTwelveLines) {

@@ -66,10 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     Places, NotBuiltPlace,
     ::testing::Values(
         Place{"TotalKey", "The keyboard tender window", Key(ui::vbKeyF8)},
-        Place{"FileBackup", "The keyboard backup window", [](KeyboardTill& t) { t.cr->menufilearray_Click(7); }},
         Place{"ViewDrawerTotals", "The keyboard drawer totals window",
-              [](KeyboardTill& t) { t.cr->menuviewarray_Click(1); }},
-        Place{"HelpAbout", "The keyboard About window", [](KeyboardTill& t) { t.cr->mhelparray_Click(3); }}),
+              [](KeyboardTill& t) { t.cr->menuviewarray_Click(1); }}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
 // The touch register opens the windows of these places as before; the places that no other test opens a

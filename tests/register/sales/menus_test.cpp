@@ -22,6 +22,8 @@
 #include "register/receipts/multimon.h"
 #include "tests/register/sales/till.h"
 
+static void PrintTo(RegisterBuild build, std::ostream* os) { *os << (build == RegisterBuild::Touch ? "tamber" : "Selvo"); }
+
 namespace {
 
 using till::M;
@@ -201,29 +203,104 @@ TEST_F(Panel, ItemsAreGreyedExactlyWhenTheirMenuItemsAre) {
     }
 }
 
-// The seven menus in the menu bar with their captions and shortcuts, the blanks of the captions kept.
-TEST_F(Till, TheMenuBarHoldsTheSevenMenus) {
+// The seven menus in the menu bar with their captions and shortcuts, the blanks of the captions kept: the
+// same in both registers but for the keyboard register's own Preferences menu.
+struct MenuBar : Till, ::testing::WithParamInterface<RegisterBuild> {
+    MenuBar() { SetRegisterBuild(st, GetParam()); }
+    bool keyboard() const { return GetParam() == RegisterBuild::Keyboard; }
+};
+
+TEST_P(MenuBar, TheMenuBarHoldsTheSevenMenus) {
     std::vector<std::string> titles;
     for (QAction* m : cr->menuBar()->actions()) titles.push_back(m->text().toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Actions", "&View", "&Security", "&Preferences",
                                                 "&Help"}));
+    // Every item of the six shared menus by its index; an empty caption is a separator.
+    struct Item {
+        const char* menu;
+        int index;
+        const char* caption;
+        const char* shortcut;
+    };
+    const Item items[] = {
+        {"File", 0, "&Select Printer", ""}, {"File", 1, "&Print Last Receipt", "Ctrl+P"},
+        {"File", 2, "View or Print Past &Receipts", ""}, {"File", 3, "Print &Last Charge Slip", ""},
+        {"File", 4, "", ""}, {"File", 5, "&Close Register(s)", ""}, {"File", 6, "", ""}, {"File", 7, "&Backup", ""},
+        {"File", 8, "E&xit", ""},
+        {"Edit", 1, "&Paste", ""}, {"Edit", 4, "", ""}, {"Edit", 5, "&Refresh Transaction Number", ""},
+        {"Actions", 0, "&Cash Paid Out", "Ctrl+C"}, {"Actions", 1, "", ""}, {"Actions", 2, "&Update  Prices", ""},
+        {"Actions", 3, "Re&set  Prices", ""}, {"Actions", 4, "Reset Default &Taxes", ""}, {"Actions", 5, "", ""},
+        {"Actions", 6, "Sales &Return", ""}, {"Actions", 7, "Return Commission &ID", ""}, {"Actions", 8, "", ""},
+        {"Actions", 9, "Transaction &Layaway", ""}, {"Actions", 10, "", ""}, {"Actions", 11, "Rental &Due Date", ""},
+        {"Actions", 12, "R&ental Turn-In", ""}, {"Actions", 13, "&Quick Inventory Adjustments", ""},
+        {"Actions", 14, "", ""}, {"Actions", 15, "&Open Drawer", "Ctrl+O"},
+        {"View", 1, "&Drawer Totals", "Ctrl+D"}, {"View", 2, "", ""},
+        {"View", 3, "Product &Information (Current)", "Ctrl+I"}, {"View", 4, "Product I&nformation (Next)", "Ctrl+N"},
+        {"View", 5, "&Product Information (Always)", ""}, {"View", 6, "Product &Location ", "Ctrl+L"},
+        {"View", 7, "Inventory &Quantity", "Ctrl+Q"}, {"View", 8, "", ""}, {"View", 9, "Customer Lay&aways", "Ctrl+A"},
+        {"View", 10, "Customer Account &Transactions", ""}, {"View", 11, "Customer &Rented", ""},
+        {"View", 12, "", ""}, {"View", 13, "Rente&d List", ""}, {"View", 14, "&Serial Numbers", ""},
+        {"Security", 0, "&Lock Register", "Ctrl+X"}, {"Security", 1, "&Identify Cashier", ""},
+        {"Security", 2, "&Switch Cashiers", "Ctrl+S"}, {"Security", 3, "&Manager OverRide", ""},
+        {"Security", 4, "", ""}, {"Security", 5, "Show &Current Cashier", ""},
+        {"Help", 0, "&Contents", "F1"}, {"Help", 1, "&Search For Help On...", ""}, {"Help", 2, "", ""},
+        {"Help", 3, "&About Selvo 2000 Point-of-Sale", ""},
+    };
+    auto array = [&](const std::string& menu) -> QAction** {
+        if (menu == "File") return cr->menufilearray.data();
+        if (menu == "Edit") return cr->menuEditArray.data();
+        if (menu == "Actions") return cr->mnuoptionarray.data();
+        if (menu == "View") return cr->menuviewarray.data();
+        if (menu == "Security") return cr->securearray.data();
+        return cr->mhelparray.data();
+    };
+    for (const Item& i : items) {
+        SCOPED_TRACE(std::string(i.menu) + " " + std::to_string(i.index));
+        QAction* a = array(i.menu)[i.index];
+        ASSERT_NE(a, nullptr);
+        if (i.caption[0] == '\0') {
+            EXPECT_TRUE(a->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(a->text().toStdString(), i.caption);
+        EXPECT_EQ(a->shortcut(), QKeySequence(i.shortcut));
+    }
     EXPECT_EQ(cr->menuEditArray[2]->text().toStdString(), "&Delete  Row" + std::string(36, ' ') + "F5");
     EXPECT_EQ(cr->menuEditArray[3]->text().toStdString(), "Delete/&Abort Current Transaction" + std::string(8, ' ') + "Ctrl+F5");
-    EXPECT_EQ(cr->mnuoptionarray[2]->text().toStdString(), "&Update  Prices");
-    EXPECT_EQ(cr->mnuoptionarray[3]->text().toStdString(), "Re&set  Prices");
-    EXPECT_EQ(cr->menuviewarray[6]->text().toStdString(), "Product &Location ");
-    EXPECT_TRUE(cr->mnuoptionarray[14]->isSeparator());
-    EXPECT_EQ(cr->mnuoptionarray[15]->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(cr->mnuoptionarray[0]->shortcut(), QKeySequence("Ctrl+C"));
-    EXPECT_EQ(cr->securearray[0]->shortcut(), QKeySequence("Ctrl+X"));
-    EXPECT_EQ(cr->menuviewarray[9]->shortcut(), QKeySequence("Ctrl+A"));
-    EXPECT_EQ(cr->mhelparray[0]->shortcut(), QKeySequence("F1"));
-    EXPECT_EQ(cr->mhelparray[3]->text().toStdString(), "&About Selvo 2000 Point-of-Sale");
     // At start nothing is checked and the customer display's items are greyed.
-    for (int i : {9, 10, 11}) EXPECT_FALSE(cr->menuParray[static_cast<size_t>(i)]->isEnabled()) << i;
-    for (QAction* a : {cr->menuviewarray[4], cr->menuviewarray[5], cr->menuParray[8], cr->menuParray[11]})
+    const size_t second = keyboard() ? 13 : 8;
+    for (size_t i : {second + 1, second + 2, second + 3}) EXPECT_FALSE(cr->menuParray[i]->isEnabled()) << i;
+    for (QAction* a : {cr->menuviewarray[4], cr->menuviewarray[5], cr->menuParray[second], cr->menuParray[second + 3]})
         EXPECT_FALSE(a->isChecked());
 }
+
+// The menus' boxes carry the register's own title.
+TEST_P(MenuBar, TheMenusBoxesAreTitledForTheRegister) {
+    const std::string title = keyboard() ? "Selvo\u00ae POS Cash Register" : "Selvo\u00ae Cash Register";
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::Products)));
+        d.Execute("UPDATE product1 SET [Location] = 'Aisle 4' WHERE [Product Code] = '1001'");
+        d.Close();
+    }
+    enter("1001");
+    prompts.ExpectBox("Location:  Aisle 4").title(title);
+    cr->menuviewarray_Click(6);
+    st.SaleLine.TypeCode[1] = LineType::GiftCertificate;
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
+    prompts.ExpectBox("Must delete gift certificate from the transacton before Sales Return status can be changed.  "
+                      "The Gift Certificate can then be reentered. ")
+        .title(title);
+    cr->mnuoptionarray_Click(6);
+    prompts.ExpectBox("Exit Selvo Cash Register? - Current Transaction Will Be Lost!").title(title).answer(ui::vbCancel);
+    cr->menufilearray_Click(8);
+    prompts.verify();
+    EXPECT_FALSE(cr->unloaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, MenuBar, ::testing::Values(RegisterBuild::Touch, RegisterBuild::Keyboard),
+                         [](const ::testing::TestParamInfo<RegisterBuild>& info) {
+                             return std::string(info.param == RegisterBuild::Keyboard ? "Selvo" : "tamber");
+                         });
 
 // A menu's shortcut wins over the entry box's editing key: Ctrl+X locks the register, it does not cut.
 TEST_F(Till, AMenuShortcutWinsOverTheEntryBoxsKey) {
