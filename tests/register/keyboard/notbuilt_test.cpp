@@ -65,7 +65,6 @@ TEST_P(NotBuiltPlace, ShowsTheBoxOpensNoWindowAndKeepsTheSale) {
 INSTANTIATE_TEST_SUITE_P(
     Places, NotBuiltPlace,
     ::testing::Values(
-        Place{"TotalKey", "The keyboard tender window", Key(ui::vbKeyF8)},
         Place{"ChargeCardKey", "The keyboard charge card window", Key(ui::vbKeyF11)},
         Place{"FileBackup", "The keyboard backup window", [](KeyboardTill& t) { t.cr->menufilearray_Click(7); }},
         Place{"ActionsQuickInventory", "The keyboard quick inventory window",
