@@ -115,7 +115,12 @@ void BM_RecordCashSale5(benchmark::State& state) {
         st.Numbering.Sequence = static_cast<int16_t>(number % 1000);
         st.Numbering.NumberText = TransNumber(st.Numbering.Block, st.Numbering.Sequence);
         ++number;
-        tender.show();
+        // Shown active with the focus in the cash box, as the total key leaves it: the keyboard register
+        // takes the typed amount as its box is left.
+        if (!ui::ShowActive(tender)) {
+            state.SkipWithError("the tender window did not become active");
+            break;
+        }
         tender.Text1[0]->setText("20.00");
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
