@@ -3,7 +3,6 @@
 // checked and stored when the focus leaves it (an amount summed, a comment cut to 18 characters and kept
 // in TenderState.Comments); Alt with an arrow key moves to the other box of the same row, and F2 fills
 // only an amount box.
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -19,7 +18,7 @@ namespace {
 
 constexpr int kWidth = 9195, kHeight = 6420;
 constexpr int kFrameTop = 630, kFrameHeight = 5430;
-constexpr int kLabelWidth = 1380;                   // the captions left of the amount boxes, right-aligned
+constexpr int kLabelWidth = 1425;                   // the captions left of the amount boxes, right-aligned
 constexpr int kAmountLeft = 1512, kAmountWidth = 1236;
 constexpr int kCommentLeft = 216, kCommentWidth = 1956;
 constexpr int kBoxHeight = 324;
@@ -49,11 +48,10 @@ void Tender::keyboardForm() {
         ui::On(box).LostFocus = [this, i] { Text2_LostFocus(i); };
         Text2[k] = box;
         ui::On(Text1[k]).LostFocus = [this, i] { Text1_LostFocus(i); };
+        touch::SetFont(Label1[k], 8, false);  // the narrower column holds the longest names in smaller plain type
     }
     Label7 = new QLabel("ALT-Arrow to Adjacent Box", SSFrame2);
-    QFont italic = Label7->font();
-    italic.setItalic(true);
-    Label7->setFont(italic);
+    touch::SetFont(Label7, 8, false, true);
     Label7->setAlignment(Qt::AlignCenter);
     ui::Move(*Label7, 0, 4830, 2355, 285);
 
