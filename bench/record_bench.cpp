@@ -2,7 +2,10 @@
 // folder: a 5-line cash sale with change, checks, summary, recording (Idle, BeginTrans, every posting
 // step, CommitTrans), the journal, the databases closed and the products opened again, Trecorded shown
 // and closed, and the transaction cleared. The station's devices (drawer, printer, filing) are left out:
-// they stand in for no work here. Goal: median under 100 ms, reported as the "median_ms" counter.
+// they stand in for no work here. Both registers in one run (argument "build": 0 the touch register,
+// 1 the keyboard register, whose OK first moves the focus through the comment and amount boxes).
+// Goals: median under 100 ms, reported as the "median_ms" counter; the keyboard register within 10 % of
+// the touch register.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/record_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -70,6 +73,7 @@ public:
 };
 
 void BM_RecordCashSale5(benchmark::State& state) {
+    const auto build = state.range(0) == 0 ? RegisterBuild::Touch : RegisterBuild::Keyboard;
     static ui::ScriptedPrompts prompts([](const std::string& m) {
         std::fprintf(stderr, "record_bench: %s\n", m.c_str());
         std::abort();
@@ -79,6 +83,7 @@ void BM_RecordCashSale5(benchmark::State& state) {
     CloseAtOnce driver;
     ui::ScopedModalDriver modal(driver);
     RegisterState st;
+    SetRegisterBuild(st, build);
     st.Station.AppPath = store.dir + "/app";
     st.Station.DataPath = store.data + "/";
     st.Station.ComputerName = "BENCH";
@@ -92,7 +97,7 @@ void BM_RecordCashSale5(benchmark::State& state) {
     ClearingScreen screen;
     StationDevices devices;
     QuietTender tender(st, screen, devices);
-    int number = 0;
+    static int number = 0;  // both runs write to the one store: each transaction a number of its own
     std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
@@ -110,7 +115,12 @@ void BM_RecordCashSale5(benchmark::State& state) {
         st.Numbering.Sequence = static_cast<int16_t>(number % 1000);
         st.Numbering.NumberText = TransNumber(st.Numbering.Block, st.Numbering.Sequence);
         ++number;
-        tender.show();
+        // Shown active with the focus in the cash box, as the total key leaves it: the keyboard register
+        // takes the typed amount as its box is left.
+        if (!ui::ShowActive(tender)) {
+            state.SkipWithError("the tender window did not become active");
+            break;
+        }
         tender.Text1[0]->setText("20.00");
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
@@ -122,8 +132,9 @@ void BM_RecordCashSale5(benchmark::State& state) {
         }
     }
     benchstore::ReportMedian(state, ms);
+    state.SetLabel(build == RegisterBuild::Touch ? "tamber" : "Selvo");
 }
-BENCHMARK(BM_RecordCashSale5)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RecordCashSale5)->ArgName("build")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

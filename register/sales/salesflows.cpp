@@ -114,7 +114,7 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
                    ui::MsgBox("Customer has not been identified.  Do you want to identify the customer?", ui::vbYesNo,
                               RegisterTitle(s)) == ui::vbYes) {
             screen.OpenCustomerSelection();
-        } else if (!KeyboardFormNotBuilt(s, "The keyboard tender window")) {
+        } else {
             const bool take = h.Recalled == 0;
             if (take) BumpTNum(s, BumpMode::Take, nullptr);
             screen.OpenTender();

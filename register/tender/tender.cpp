@@ -114,7 +114,6 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, 
     KeyPreview = true;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     ui::Resize(*this, kWidth, kHeight);
-    setFixedSize(size());
 
     Panel3D1 = new ui::Panel3D(this);
     Panel3D1->setBevel(ui::Panel3D::Raised);
@@ -135,9 +134,9 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, 
         vaBtn[static_cast<size_t>(b.index)] = button;
         left += 900;
     }
-    // Quick cash at the right end: the rounded total, "$10", "$20".
+    // Quick cash at the right end: the rounded total, "$10", "$20" (touch build).
     const int quickIndex[3] = {2, 0, 1};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (keyboard() ? 0 : 3); ++i) {
         const int idx = quickIndex[i];
         auto* button = new ui::ColorButton(idx == 0 ? "$10" : idx == 1 ? "$20" : "", Panel3D1);
         ui::Move(*button, left + 60 + i * 640, 0, 630, 588);
@@ -190,8 +189,10 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, 
     ui::Move(*Frame1, 1890, 1260, 3000, 900);
     Frame1->hide();
 
-    // The touch build's keypad and Erase button.
-    if (st_.Build == RegisterBuild::Touch) {
+    // The touch build's keypad and Erase button; the keyboard build's comment boxes.
+    if (keyboard()) {
+        keyboardForm();
+    } else {
         pads_ = new touch::TouchPads(this);
         Frame2 = new QFrame(this);
         Frame2->setFrameShape(QFrame::StyledPanel);
@@ -210,8 +211,11 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, 
         vaBtn[5] = pads_->erase(erase, [this] { vaBtn5_Click(); });
     }
 
+    setFixedSize(size());
+
     // The tab order; hidden and disabled controls are passed over, and it wraps.
     std::vector<QWidget*> order(Text1.begin(), Text1.end());
+    order.insert(order.end(), Text2.begin(), Text2.end());
     for (int i : {3, 1, 4, 2, 6, 7, 9}) order.push_back(vaBtn[static_cast<size_t>(i)]);
     order.push_back(command1);
     order.push_back(command2);
@@ -250,10 +254,14 @@ void Tender::Form_Load() {
     setWindowTitle(Q(" Transaction Number:  " + st_.Numbering.NumberText + "     (" +
                      rt::Format(rt::Today(), "d mmm yyyy") + ")"));
     placeWindow(true);
-    for (int i = 0; i < 10; ++i) {
-        const auto k = static_cast<size_t>(i);
-        ui::Move(*Text1[k], 2400, 606 + 410 * i, 1800, 345);
-        ui::Move(*Label1[k], 90, 652 + 410 * i, 2200, 285);
+    if (keyboard()) {
+        placeKeyboardRows();
+    } else {
+        for (int i = 0; i < 10; ++i) {
+            const auto k = static_cast<size_t>(i);
+            ui::Move(*Text1[k], 2400, 606 + 410 * i, 1800, 345);
+            ui::Move(*Label1[k], 90, 652 + 410 * i, 2200, 285);
+        }
     }
     if (cell(SysDefCell::UseFoodStamps) == 0) vaBtn[10]->hide();
     Label1[7]->setText(Q(st_.MiscText.UserTender1));
@@ -262,7 +270,7 @@ void Tender::Form_Load() {
     for (QLabel* l : {Label4, Label5, Label6, Label9, Label11}) touch::PaintText(l, st_.StationSettings.TextColour);
     LoadReceiptLogos(st_);
     // Without dollar signs the two fixed quick-cash buttons stay hidden until the next sale-mode showing.
-    if (cell(SysDefCell::NoDollarSigns) != 0) {
+    if (!keyboard() && cell(SysDefCell::NoDollarSigns) != 0) {
         Command3[0]->hide();
         Command3[1]->hide();
     }
@@ -288,7 +296,8 @@ void Tender::Form_Activate() {
     Label10->setVisible(!returning);
     Label11->setVisible(!returning);
     Label3->setText(returning ? "Returning:" : "Tendered:");
-    for (ui::ColorButton* b : Command3) b->setVisible(!returning);
+    for (ui::ColorButton* b : Command3)
+        if (b) b->setVisible(!returning);
     setWindowTitle(Q(std::string(returning ? "Return" : "Tendering") + " Transaction Number:  " +
                      st_.Numbering.NumberText + "     (" + rt::Format(rt::Today(), "d mmm yyyy") + ")"));
 
@@ -299,6 +308,13 @@ void Tender::Form_Activate() {
         touch::PaintBox(Text1[k], st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
         Text1[k]->setText(Q(rt::Format(st_.TenderState.Amount[k], st_.Station.MoneyFormat)));
         Text1[k]->setEnabled(true);
+        // Each showing (also after a window opened here closes) shows the comments kept so far, so that
+        // what the boxes show is what prints and what leaving a box stores.
+        if (QLineEdit* comment = Text2[k]) {
+            touch::PaintBox(comment, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+            comment->setText(Q(st_.TenderState.Comments[k]));
+            comment->setEnabled(true);
+        }
     }
     int first = 0;
     sumtenders(first);
@@ -313,20 +329,25 @@ void Tender::Form_Activate() {
     } else {
         Label9->setText(Q(std::to_string(copies) + " copy(s)  " + " (currently " + CurrentPrinterText(st_) + ")"));
     }
-    ui::Move(*Frame1, 1890, 1260);
+    if (!keyboard()) ui::Move(*Frame1, 1890, 1260);
     Frame1->hide();
 
     const Money total = st_.TransTotals.SaleTotal + st_.TransTotals.TaxTotal;
-    m_.QuickCashDollars = QuickCashDollars(total);
-    if (m_.QuickCashDollars != 0) {
-        Command3[2]->setCaption("$" + std::to_string(m_.QuickCashDollars));
-    } else {
-        Command3[2]->hide();
+    if (!keyboard()) {
+        m_.QuickCashDollars = QuickCashDollars(total);
+        if (m_.QuickCashDollars != 0) {
+            Command3[2]->setCaption("$" + std::to_string(m_.QuickCashDollars));
+        } else {
+            Command3[2]->hide();
+        }
     }
 
-    for (int i = 0; i < 10; ++i)
-        if (kSlots[i].right >= 0 && CheckAuthorization(st_, kSlots[i].right, 1) != 0)
-            Text1[static_cast<size_t>(i)]->setEnabled(false);
+    for (int i = 0; i < 10; ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (kSlots[i].right < 0 || CheckAuthorization(st_, kSlots[i].right, 1) == 0) continue;
+        Text1[k]->setEnabled(false);
+        if (Text2[k]) Text2[k]->setEnabled(false);
+    }
 
     screen_.ShowOnPole(PoleKind::TotalDue,
                        st_.TransHeader.FoodStampMode != 0 ? total - st_.FoodStampTotals.TaxTotal : total);
@@ -338,6 +359,7 @@ void Tender::Form_Activate() {
 // ---- entering amounts ------------------------------------------------------------------------------------
 
 void Tender::Text1_GotFocus(int index) {
+    if (keyboard()) return keyboardAmountEntered(index);
     const auto cur = static_cast<size_t>(m_.CurrentSlot);
     const int32_t focus = st_.StationSettings.FocusColour, text = st_.StationSettings.TextColour;
     if (index != m_.CurrentSlot) {
@@ -454,7 +476,7 @@ void Tender::tendermessage(int n) {
 // ---- keys ------------------------------------------------------------------------------------------------
 
 void Tender::Form_KeyDown(int& KeyCode, int Shift) {
-    (void)Shift;
+    if (keyboard() && keyboardKey(KeyCode, Shift)) return;
     switch (KeyCode) {
         case ui::vbKeyUp:
             suite::TabFocus(0);
@@ -703,9 +725,15 @@ void Tender::command1_Click() {
         ui::DoEvents();
         m_.Recording = 0;
     };
-    int slot = m_.CurrentSlot;
-    sumtenders(slot);
-    Text1[0]->setFocus();
+    if (keyboard()) {
+        // The box being left checks and stores its entry on the way; comment box 0 is always left.
+        Text2[0]->setFocus();
+        Text1[0]->setFocus();
+    } else {
+        int slot = m_.CurrentSlot;
+        sumtenders(slot);
+        Text1[0]->setFocus();
+    }
     ui::DoEvents();
     if (!RecordingChecks(st_, m_)) return backToTender();
     st_.TransHeader.RecordTime = rt::Format(rt::Now(), "hh:mm:ss");

@@ -6,6 +6,11 @@
 //
 //   ShowTender(st, screen, devices, crWindow);   // modal; loaded at its first showing, then kept hidden
 //
+// The keyboard build's form (tender_keyboard.cpp) is the same window, smaller, without the keypad, the
+// quick-cash buttons, Erase and F5, and with a comment box beside each amount box (TenderState.Comments,
+// printed on the receipt's tender lines). There each box is checked and stored when it is left; Alt with
+// an arrow key moves between the amount box and the comment box of a row.
+//
 // What it computes is in tendersums.h; the window draws it. Cancel gives the transaction number back
 // (unless the transaction was recalled); a register that must stop comes back from ShowTender as the
 // RegisterStop that Cancel met.
@@ -40,6 +45,11 @@ public:
     void Form_KeyDown(int& KeyCode, int Shift) override;
     void Form_KeyPress(int& KeyAscii) override;
     void Text1_GotFocus(int index);
+    // Keyboard build: an amount box left is checked, stored and summed; a comment box left stores its
+    // comment, cut to 18 characters.
+    void Text1_LostFocus(int index);
+    void Text2_GotFocus(int index);
+    void Text2_LostFocus(int index);
     void Tnumber1_Click(int index);
     void Command3_Click(int index);
     void vaBtn5_Click();
@@ -64,11 +74,14 @@ public:
 
     ui::Panel3D* Panel3D1 = nullptr;
     std::array<ui::ColorButton*, 11> vaBtn{};  // 1 to 10 as named; 8 unused
-    std::array<ui::ColorButton*, 3> Command3{}; // "$10", "$20", the rounded total
+    std::array<ui::ColorButton*, 3> Command3{}; // "$10", "$20", the rounded total (touch build)
     ui::Frame3D* SSFrame1 = nullptr;
     ui::Frame3D* SSFrame3 = nullptr;
     std::array<QLabel*, 10> Label1{};
     std::array<QLineEdit*, 10> Text1{};
+    ui::Frame3D* SSFrame2 = nullptr;            // "Comments:" (keyboard build)
+    std::array<QLineEdit*, 10> Text2{};         // the comment of each amount box's slot (keyboard build)
+    QLabel* Label7 = nullptr;                   // "ALT-Arrow to Adjacent Box" (keyboard build)
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
@@ -126,6 +139,15 @@ private:
     void giftCertificate(int& KeyCode);
     void showSums(const TenderSums& sums, int slot);
     void placeWindow(bool loading);
+    bool keyboard() const { return st_.Build == RegisterBuild::Keyboard; }
+    // The keyboard build's form: its places, the comment boxes and their handlers (tender_keyboard.cpp).
+    void keyboardForm();
+    void placeKeyboardRows();
+    void keyboardAmountEntered(int index);
+    // The keys only the keyboard build handles: true when the key was taken.
+    bool keyboardKey(int& KeyCode, int Shift);
+    // The entry of the box that has the focus checked and stored, as leaving the box does.
+    void takeFocusedEntry();
     void removePanelControls();
     int cell(int n) const;
 

@@ -28,7 +28,8 @@ struct KeptCard {
 
 // The members of the tender window (0 or empty when it is loaded).
 struct TenderMembers {
-    int16_t CurrentSlot = 0;      // the amount box that has, or last had, the focus (0 to 9)
+    int16_t CurrentSlot = 0;      // the row (0 to 9) of the box that has, or last had, the focus
+    int16_t CurrentColumn = 0;    // keyboard build: 1 an amount box had the focus last, 2 a comment box
     int16_t Recording = 0;        // 1 while OK runs
     int16_t DialogOpen = 0;       // 1 while a dialog of the window shows: its closing keeps the summary
     int16_t ClearOnCancel = 0;    // 1: Cancel clears the whole transaction

@@ -19,6 +19,7 @@
 #include "register/core/newtrans.h"
 #include "register/core/numbering.h"
 #include "register/sales/saleslayout.h"
+#include "register/tender/tender.h"
 #include "tests/register/sales/till.h"
 
 namespace {
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KeysPaging,
 struct KeysVoid : Selvo {};
 
 // Storing an open transaction leaves its block as the last one's but no last sequence: it is no sale of this
-// station to void. (The keyboard tender window that stores it is still to come; this is what storing leaves.)
+// station to void.
 TEST_F(KeysVoid, AfterAStoredOpenTransactionVoidTheLastDoesNothingAndShowsNothing) {
     enter("1001");
     BumpTNum(st, BumpMode::Take, nullptr);
@@ -145,7 +146,7 @@ struct KeysTotal : Selvo {
     KeysTotal() : Selvo(true) {}
 };
 
-TEST_F(KeysTotal, F8ShowsIdRequiredOnTheDisplayWhileTheNoticeIsUpAndTakesNoNumber) {
+TEST_F(KeysTotal, F8ShowsIdRequiredOnTheDisplayWhileTheNoticeIsUpThenTendersAndCancelGivesTheNumberBack) {
     addRow(suite::fn::Products, "product1",
            {{"Product Code", "ID1"}, {"Description One", "Lamp oil"}, {"Standard Price", M("6")},
             {"Standard Sales Qty", M("1")}, {"Inventory Qty", M("20")}, {"Matrix Code", "?1"}});
@@ -162,13 +163,17 @@ TEST_F(KeysTotal, F8ShowsIdRequiredOnTheDisplayWhileTheNoticeIsUpAndTakesNoNumbe
     std::vector<std::pair<std::string, std::string>> shown;
     look.whileUp = [&](const std::string&) { shown.emplace_back(Str(k.Label28->text()), Str(k.Label29->text())); };
     look.ExpectBox("THIS PURCHASE REQUIRES THAT YOU CHECK THE CUSTOMER'S IDENTIFICATION!").title("ID REQUIRED");
-    look.ExpectBox("The keyboard tender window is not built into this version of the register yet.")
-        .title("Selvo\u00ae POS Cash Register");
+    bool tendered = false;
+    modals.Expect("Tender", [&](QDialog& d) {
+        tendered = true;
+        static_cast<Tender&>(d).Command2_Click();
+    });
     key(ui::vbKeyF8);
     look.verify();
-    ASSERT_EQ(shown.size(), 2u);
+    modals.verify();
+    EXPECT_TRUE(tendered);
+    ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"ID  Required", ""}));
-    EXPECT_EQ(shown[1], (std::pair<std::string, std::string>{"", ""}));
     EXPECT_EQ(Str(k.Label28->text()), "");
     EXPECT_EQ(Str(k.Label29->text()), "");
     EXPECT_EQ(st.MiscText.PoleLine1, pole1);

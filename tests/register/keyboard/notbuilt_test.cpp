@@ -65,7 +65,6 @@ TEST_P(NotBuiltPlace, ShowsTheBoxOpensNoWindowAndKeepsTheSale) {
 INSTANTIATE_TEST_SUITE_P(
     Places, NotBuiltPlace,
     ::testing::Values(
-        Place{"TotalKey", "The keyboard tender window", Key(ui::vbKeyF8)},
         Place{"ViewDrawerTotals", "The keyboard drawer totals window",
               [](KeyboardTill& t) { t.cr->menuviewarray_Click(1); }}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
