@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <functional>
 
-#include "platform/ui/keys.h"
 #include "register/sales/recall.h"
 #include "tests/register/sales/till.h"
 
@@ -29,10 +28,6 @@ struct Place {
 void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
 
 class NotBuiltPlace : public KeyboardTill, public ::testing::WithParamInterface<Place> {};
-
-Step Key(int code) {
-    return [code](KeyboardTill& t) { ui::SendKey(t.cr->Text1, code); };
-}
 
 TEST_P(NotBuiltPlace, ShowsTheBoxOpensNoWindowAndKeepsTheSale) {
     const Place& p = GetParam();
