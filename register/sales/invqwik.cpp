@@ -189,14 +189,19 @@ bool invqwik::showProduct() {
     return true;
 }
 
-void invqwik::lostfocus1() {
-    if (LookingUp == 1) return;
+bool invqwik::Text1_LostFocus() {
+    if (LookingUp == 1) return false;
     if (!showProduct()) {
         Text1->setFocus();
         Text1_GotFocus();
-        return;
+        return false;
     }
     Text2->setFocus();
+    return true;
+}
+
+void invqwik::lostfocus1() {
+    if (!Text1_LostFocus()) return;
     amountGotFocus(2);
     ui::DoEvents();
 }

@@ -30,7 +30,9 @@ public:
     void Text1_GotFocus();
     void Text1_KeyDown(int& KeyCode, int Shift);
     void Text1_KeyPress(int& KeyAscii);
-    void Text1_LostFocus();        // the keyboard build's look-up
+    // The code looked up as the focus leaves its box (not while the chooser is open): true when a
+    // product was found and the focus went on to the adjustment box.
+    bool Text1_LostFocus();
     void amountGotFocus(int box);  // 2 adjustment, 3 new cost
     void amountKeyDown(int box, int& KeyCode, int Shift);
     void amountKeyPress(int& KeyAscii);

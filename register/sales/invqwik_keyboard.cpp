@@ -16,13 +16,3 @@ void invqwik::keyboardHandlers() {
         enterAmount(3);
     };
 }
-
-void invqwik::Text1_LostFocus() {
-    if (LookingUp == 1) return;
-    if (!showProduct()) {
-        Text1->setFocus();
-        Text1_GotFocus();
-        return;
-    }
-    Text2->setFocus();
-}

@@ -23,7 +23,7 @@
 #include "register/tender/tender.h"
 #include "tests/register/sales/screen_fit.h"
 #include "tests/register/sales/till.h"
-#include "tests/register/tender/recording_tender.h"
+#include "tests/register/tender/recording_till.h"
 
 namespace {
 
@@ -32,30 +32,11 @@ using till::M;
 std::string Str(const QString& s) { return s.toStdString(); }
 
 // The keyboard register signed on to the sample store with its tender window standing by.
-struct SelvoTender : till::Till {
-    RecordingTender* t = nullptr;
-
+struct SelvoTender : till::RecordingTill {
     SelvoTender() { SetRegisterBuild(st, RegisterBuild::Keyboard); }
-    void SetUp() override {
-        till::Till::SetUp();
-        t = new RecordingTender(st, *cr, cr->devices(), cr.get());
-    }
-    void cells(std::initializer_list<std::pair<int, int>> values) {
-        for (auto [n, v] : values) st.Settings.Cells[static_cast<size_t>(n)] = static_cast<uint8_t>(v);
-    }
-    // One mug rung up; the sale then totals `total` with no tax.
-    void sale(const char* total) {
-        enter("1001");
-        st.TransTotals = TransTotalsRecord{};
-        st.TransTotals.SaleTotal = M(total);
-    }
     // F8, then `inside` with the window; Cancel closes it when it is still open afterwards.
     void tender(const std::function<void(RecordingTender&)>& inside) {
-        modals.Expect("Tender", [this, inside](QDialog&) {
-            inside(*t);
-            if (t->isVisible()) t->Command2_Click();
-        });
-        ui::SendKey(cr->Text1, ui::vbKeyF8);
+        till::RecordingTill::tender(inside);
         modals.verify();
     }
     // Trecorded closed; `seen` runs while it is up (the sale is recorded, the next not yet begun).
@@ -76,14 +57,6 @@ struct SelvoTender : till::Till {
         ui::TypeText(box, typed);
     }
     static void alt(int key) { ui::SendKey(nullptr, key, ui::vbAltMask); }
-    int64_t logRows() {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::TransactionLog)));
-        db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [Transaction Log]", db::dbOpenSnapshot);
-        const int64_t n = rs("n").toLong();
-        rs.Close();
-        d.Close();
-        return n;
-    }
     // The tape receipt filed under `number` in the receipt store, or "<none>".
     std::string filedReceipt(const std::string& number) {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/Receipt.mdb");
@@ -288,7 +261,6 @@ TEST_F(SelvoTender, TheCommentsPrintOnTheirTenderLinesOfTheFiledReceipt) {
             gift.Close();
         }
         sale("40.00");
-        std::string number;
         tender([&](RecordingTender& w) {
             type(w.Text1[0], "15");
             alt(ui::vbKeyRight);

@@ -29,7 +29,7 @@
 #include "register/tender/tender.h"
 #include "register/tender/trecorded.h"
 #include "tests/register/sales/till.h"
-#include "tests/register/tender/recording_tender.h"
+#include "tests/register/tender/recording_till.h"
 #include "tests/register/tender/sale_fixture.h"
 #include "tests/support/support.h"
 
@@ -65,32 +65,10 @@ private:
     std::vector<std::pair<std::string, std::function<void()>>> actions;
 };
 
-struct RecordingTill : till::Till {
-    RecordingTender* t = nullptr;
-    std::string number;  // the number F8 took
-
+struct RecordingTill : till::RecordingTill {
     void SetUp() override {
-        Till::SetUp();
-        t = new RecordingTender(st, *cr, cr->devices(), cr.get());
+        till::RecordingTill::SetUp();
         t->rowsNow = [this] { return logRows(); };
-    }
-    void cells(std::initializer_list<std::pair<int, int>> values) {
-        for (auto [n, v] : values) st.Settings.Cells[static_cast<size_t>(n)] = static_cast<uint8_t>(v);
-    }
-    // One mug rung up; the sale then totals `total` with no tax.
-    void sale(const char* total) {
-        enter("1001");
-        st.TransTotals = TransTotalsRecord{};
-        st.TransTotals.SaleTotal = M(total);
-    }
-    // F8, then `inside` with the window; Cancel closes it when it is still open afterwards.
-    void tender(std::function<void(RecordingTender&)> inside) {
-        modals.Expect("Tender", [this, inside](QDialog&) {
-            number = st.Numbering.NumberText;
-            inside(*t);
-            if (t->isVisible()) t->Command2_Click();
-        });
-        ui::SendKey(cr->Text1, ui::vbKeyF8);
     }
     // Types an amount into a box and moves on, as the cashier does.
     void type(int box, const char* amount) {
@@ -161,19 +139,6 @@ struct RecordingTill : till::Till {
         db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [Transaction Log] WHERE [Transaction Number] = ?",
                                            {number}, db::dbOpenSnapshot);
         const int64_t n = rs("n").toLong();
-        rs.Close();
-        d.Close();
-        return n;
-    }
-
-    int64_t logRows() {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::TransactionLog)));
-        db::Recordset rs = d.OpenRecordset("SELECT * FROM [Transaction Log]", db::dbOpenSnapshot);
-        int64_t n = 0;
-        while (!rs.Eof()) {
-            ++n;
-            rs.MoveNext();
-        }
         rs.Close();
         d.Close();
         return n;
