@@ -57,16 +57,6 @@ struct SelvoTender : till::RecordingTill {
         ui::TypeText(box, typed);
     }
     static void alt(int key) { ui::SendKey(nullptr, key, ui::vbAltMask); }
-    // The tape receipt filed under `number` in the receipt store, or "<none>".
-    std::string filedReceipt(const std::string& number) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/Receipt.mdb");
-        db::Recordset rs = d.OpenRecordset("Receipt", db::dbOpenTable);
-        rs.setIndex("Transaction");
-        rs.Seek("=", {number});
-        const std::string text = rs.NoMatch() ? "<none>" : rs.Fields("Receipt").Value().toText();
-        d.Close();
-        return text;
-    }
     // The receipt's line that holds `what`, or "<none>".
     static std::string lineWith(const std::string& receipt, const std::string& what) {
         std::istringstream in(receipt);

@@ -647,21 +647,6 @@ TEST_F(RecordingTill, AnUntrappedErrorWhilePostingShowsItsTextThenNotRecorded) {
     tender([&](RecordingTender&) { EXPECT_EQ(st.Numbering.NumberText, taken); });
 }
 
-}  // namespace
-
-namespace {
-
-// The tape receipt's text filed under a number, or "<none>".
-std::string FiledReceipt(const std::string& data, const std::string& number) {
-    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/Receipt.mdb");
-    db::Recordset rs = d.OpenRecordset("Receipt", db::dbOpenTable);
-    rs.setIndex("Transaction");
-    rs.Seek("=", {number});
-    const std::string text = rs.NoMatch() ? "<none>" : rs.Fields("Receipt").Value().toText();
-    d.Close();
-    return text;
-}
-
 TEST_F(RecordingTill, TheTapeReceiptIsComposedAndFiledBeforeTheSaleIsRecorded) {
     cells({{SysDefCell::DefaultReceiptType, 0}});
     t->realFiling = true;
@@ -675,7 +660,7 @@ TEST_F(RecordingTill, TheTapeReceiptIsComposedAndFiledBeforeTheSaleIsRecorded) {
     const std::string receipt = testsupport::ReadBytes(files::ResolvePath(LastReceiptPath(st)));
     EXPECT_NE(receipt.find("   #" + number), std::string::npos) << receipt;
     EXPECT_NE(receipt.find("CHANGE"), std::string::npos) << receipt;
-    EXPECT_EQ(FiledReceipt(data, number), receipt);
+    EXPECT_EQ(filedReceipt(number), receipt);
     EXPECT_EQ(st.ReceiptKind, 1);
 }
 
@@ -695,7 +680,7 @@ TEST_F(RecordingTill, F7FilesTheTapeReceiptAsAnOpenTransaction) {
     EXPECT_EQ(st.OpenTransactionReceipt, 0);
     EXPECT_EQ(receipt.find("CHANGE"), std::string::npos) << receipt;
     EXPECT_NE(receipt.find("Authorization Signature:"), std::string::npos) << receipt;
-    EXPECT_EQ(FiledReceipt(data, number), receipt);
+    EXPECT_EQ(filedReceipt(number), receipt);
 }
 
 // The work order printed from the receipt window: it opens on the receipt just filed under the
@@ -711,7 +696,7 @@ TEST_F(RecordingTill, F7WithPrintOpensTheFiledReceiptInTheReceiptWindow) {
         modals.Expect("receipt", [&](QDialog& d) {
             auto& r = static_cast<receipt&>(d);
             EXPECT_EQ(r.Data1Caption->text().toStdString(), number);
-            EXPECT_EQ(r.ReceiptText(), FiledReceipt(data, number));
+            EXPECT_EQ(r.ReceiptText(), filedReceipt(number));
             ui::SendKey(&r, ui::vbKeyEscape);
         });
         expectRecorded(shown);

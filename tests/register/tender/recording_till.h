@@ -43,6 +43,16 @@ struct RecordingTill : Till {
         d.Close();
         return n;
     }
+    // The tape receipt filed under `number` in the receipt store, or "<none>".
+    std::string filedReceipt(const std::string& number) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/Receipt.mdb");
+        db::Recordset rs = d.OpenRecordset("Receipt", db::dbOpenTable);
+        rs.setIndex("Transaction");
+        rs.Seek("=", {number});
+        const std::string text = rs.NoMatch() ? "<none>" : rs.Fields("Receipt").Value().toText();
+        d.Close();
+        return text;
+    }
     // F8, then `inside` with the window; Cancel closes it when it is still open afterwards.
     void tender(const std::function<void(RecordingTender&)>& inside) {
         modals.Expect("Tender", [this, inside](QDialog&) {
