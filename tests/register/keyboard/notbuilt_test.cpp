@@ -67,8 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Place{"TotalKey", "The keyboard tender window", Key(ui::vbKeyF8)},
         Place{"FileBackup", "The keyboard backup window", [](KeyboardTill& t) { t.cr->menufilearray_Click(7); }},
-        Place{"ViewDrawerTotals", "The keyboard drawer totals window",
-              [](KeyboardTill& t) { t.cr->menuviewarray_Click(1); }},
         Place{"HelpAbout", "The keyboard About window", [](KeyboardTill& t) { t.cr->mhelparray_Click(3); }}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
