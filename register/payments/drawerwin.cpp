@@ -32,12 +32,9 @@ Drawer::Drawer(RegisterState& st, StationDevices& devices, QWidget* parent)
     setWindowTitle("Drawer Totals");
 
     SSFrame1 = new QGroupBox("Drawer Totals:", this);
-    auto* rows = new QGridLayout(SSFrame1);
     Label2 = new QLabel("Cash Paid Out:", SSFrame1);
     Label5 = new QLabel(SSFrame1);
     Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rows->addWidget(Label2, 0, 0);
-    rows->addWidget(Label5, 0, 1);
     const std::array<std::string, 12> captions = {
         "Cash:",     "Check:", "VISA:", "MasterCard:", "AMEX:", "Discover/Novus:", "In-House Credit:",
         st.MiscText.UserTender1, st.MiscText.UserTender2, st.MiscText.UserTender3, "Gift Certificates:",
@@ -47,46 +44,25 @@ Drawer::Drawer(RegisterState& st, StationDevices& devices, QWidget* parent)
         Label1[k] = new QLabel(QString::fromStdString(captions[k]), SSFrame1);
         Text1[k] = new QLineEdit(SSFrame1);
         Text1[k]->setAlignment(Qt::AlignRight);
-        Text1[k]->setMinimumWidth(ui::tw(1800));
-        rows->addWidget(Label1[k], i + 1, 0);
-        rows->addWidget(Text1[k], i + 1, 1);
-        ui::On(Text1[k]).GotFocus = [this, i] { Text1_GotFocus(i); };
     }
 
     command1 = touch::CommandButton(this, "&OK");
     command2 = touch::CommandButton(this, "&Cancel");
     command3 = touch::CommandButton(this, "&Print");
-    command4 = touch::CommandButton(this, "&Zero All");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {command1, command2, command3, command4}) buttons->addWidget(b);
+    command4 = touch::CommandButton(this, keyboard() ? "C&lear" : "&Zero All");
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
     QObject::connect(command3, &QPushButton::clicked, this, [this] { command3_Click(); });
     QObject::connect(command4, &QPushButton::clicked, this, [this] { command4_Click(); });
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(SSFrame1, 1);
-    if (st.Build == RegisterBuild::Touch) {
-        auto* pads = new touch::TouchPads(this);
-        auto* pad = new QVBoxLayout;
-        pad->addLayout(pads->numberPad(Tnumber1, false, [this](int i) { Tnumber1_Click(i); }));
-        pad->addStretch(1);
-        body->addLayout(pad);
-        for (QPushButton* key : Tnumber1)
-            if (key) key->setMinimumSize(ui::tw(800), ui::tw(660));
-        // F4 erases in this window (F5 is Zero All): the button alone is the pads' Erase.
-        command5 = touch::CommandButton(this, "&Erase");
-        QObject::connect(command5, &QPushButton::clicked, this, [this] { command5_Click(); });
-        buttons->addWidget(command5);
-    }
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(body);
-    top->addLayout(buttons);
+    if (keyboard())
+        keyboardForm();
+    else
+        touchForm();
     touch::TabChain({Text1[0], Text1[1], Text1[2], Text1[3], Text1[4], Text1[5], Text1[6], Text1[7], Text1[8],
                      Text1[9], Text1[10], Text1[11], command1, command2, command3, command4, command5});
 
     // Opening: this station's row afresh.
-    adjustSize();
     suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
     if (OpenDb(st, DbNumber::Drawers)) DrawerSave(st, DrawerMode::Load);
     Amounts.Load(st.TenderState.DrawerTotals);
@@ -101,8 +77,45 @@ Drawer::Drawer(RegisterState& st, StationDevices& devices, QWidget* parent)
     touch::ColourKeys(Tnumber1, 16, 10, st.TouchSettings.LetterKeyColour, st.TouchSettings.FunctionKeyColour);
 }
 
+bool Drawer::keyboard() const { return st_.Build == RegisterBuild::Keyboard; }
+
+void Drawer::touchForm() {
+    auto* rows = new QGridLayout(SSFrame1);
+    rows->addWidget(Label2, 0, 0);
+    rows->addWidget(Label5, 0, 1);
+    for (int i = 0; i < 12; ++i) {
+        const auto k = static_cast<size_t>(i);
+        Text1[k]->setMinimumWidth(ui::tw(1800));
+        rows->addWidget(Label1[k], i + 1, 0);
+        rows->addWidget(Text1[k], i + 1, 1);
+        ui::On(Text1[k]).GotFocus = [this, i] { Text1_GotFocus(i); };
+    }
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {command1, command2, command3, command4}) buttons->addWidget(b);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(SSFrame1, 1);
+    auto* pads = new touch::TouchPads(this);
+    auto* pad = new QVBoxLayout;
+    pad->addLayout(pads->numberPad(Tnumber1, false, [this](int i) { Tnumber1_Click(i); }));
+    pad->addStretch(1);
+    body->addLayout(pad);
+    for (QPushButton* key : Tnumber1)
+        if (key) key->setMinimumSize(ui::tw(800), ui::tw(660));
+    // F4 erases in this window (F5 is Zero All): the button alone is the pads' Erase.
+    command5 = touch::CommandButton(this, "&Erase");
+    QObject::connect(command5, &QPushButton::clicked, this, [this] { command5_Click(); });
+    buttons->addWidget(command5);
+
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(body);
+    top->addLayout(buttons);
+    adjustSize();
+}
+
 void Drawer::showAmounts() {
-    for (size_t i = 0; i < Text1.size(); ++i) adjustpad::SetText(Text1[i], rt::Format(Amounts.amounts[i], kBoxMask));
+    const std::string mask = keyboard() ? st_.Station.MoneyFormat : kBoxMask;
+    for (size_t i = 0; i < Text1.size(); ++i) adjustpad::SetText(Text1[i], rt::Format(Amounts.amounts[i], mask));
     Label5->setText(QString::fromStdString(rt::Format(Amounts.amounts[TenderSlot::CashPaidOut], st_.Station.MoneyFormat)));
 }
 
@@ -114,6 +127,13 @@ void Drawer::commit(int index) {
     Amounts.amounts[k] = amount;
     adjustpad::SetText(Text1[k], rt::Format(amount, kBoxMask));
     touch::PaintBox(Text1[k], st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
+}
+
+void Drawer::settleBox() {
+    if (keyboard())
+        keyboardSettle();
+    else
+        commitCurrent();
 }
 
 void Drawer::commitCurrent() {
@@ -131,7 +151,7 @@ void Drawer::Text1_GotFocus(int index) {
 }
 
 void Drawer::command1_Click() {
-    commitCurrent();
+    settleBox();
     if (Amounts.AnyChanged()) {
         const bool adjusted = Amounts.Adjusted();
         ui::Hourglass hourglass;
@@ -145,7 +165,7 @@ void Drawer::command1_Click() {
 void Drawer::command2_Click() { reject(); }
 
 void Drawer::command3_Click() {
-    commitCurrent();
+    settleBox();
     PrintTotals();
 }
 
@@ -159,7 +179,11 @@ void Drawer::PrintTotals() {
 }
 
 void Drawer::command4_Click() {
-    commitCurrent();
+    settleBox();
+    ZeroAll();
+}
+
+void Drawer::ZeroAll() {
     if (CheckAuthorization(st_, AuthFunction::ChangeDrawerTotals, 0) != 0) return;
     Amounts.ZeroAll(st_.MiscText.DrawerCash);
     showAmounts();
@@ -184,6 +208,15 @@ void Drawer::Tnumber1_Click(int index) {
 
 void Drawer::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     if (touch::ArrowKeys(KeyCode)) return;
+    if (keyboard()) {
+        // F2 prints what is saved and F5 clears, both without leaving the box; F4 and the other keys go on.
+        switch (KeyCode) {
+            case ui::vbKeyF2: KeyCode = 0; PrintTotals(); break;
+            case ui::vbKeyF5: KeyCode = 0; ZeroAll(); break;
+            default: break;
+        }
+        return;
+    }
     switch (KeyCode) {
         case ui::vbKeyF2: KeyCode = 0; PrintTotals(); break;
         case ui::vbKeyF4: KeyCode = 0; command5_Click(); break;

@@ -526,9 +526,7 @@ void CR::menuviewarray_Click(int index) {
         RunMenuItem(s, *this, [&] {
             switch (index) {
                 case 1:
-                    if (allowed(AuthFunction::ShowDrawerTotals) &&
-                        !KeyboardFormNotBuilt(s, "The keyboard drawer totals window"))
-                        greyedAround([&] { ShowDrawer(s, devices(), this); });
+                    if (allowed(AuthFunction::ShowDrawerTotals)) greyedAround([&] { ShowDrawer(s, devices(), this); });
                     break;
                 case 3:
                     if (s.TransHeader.LineCount <= 0) {

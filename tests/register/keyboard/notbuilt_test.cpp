@@ -60,8 +60,8 @@ TEST_P(NotBuiltPlace, ShowsTheBoxOpensNoWindowAndKeepsTheSale) {
 INSTANTIATE_TEST_SUITE_P(
     Places, NotBuiltPlace,
     ::testing::Values(
-        Place{"ViewDrawerTotals", "The keyboard drawer totals window",
-              [](KeyboardTill& t) { t.cr->menuviewarray_Click(1); }}),
+        Place{"ActionsCashPaidOut", "The keyboard paid out window",
+              [](KeyboardTill& t) { t.cr->mnuoptionarray_Click(0); }}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
 // The touch register opens the windows of these places as before; the places that no other test opens a
