@@ -214,15 +214,13 @@ TEST_P(SelvoPastReceipt, OpensTheFiledReceiptLockedAndF2PrintsIt) {
     EXPECT_EQ(st.Settings.cell(SysDefCell::DefaultReceiptType), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SelvoPastReceipt,
-                         ::testing::Values(Opening{"FileViewOrPrintPastReceipts",
-                                                   [](SelvoReceipts& t) { t.cr->menufilearray_Click(2); }},
-                                           Opening{"RecallChoice4",
-                                                   [](SelvoReceipts& t) { ui::SendKey(t.cr->Text1, ui::vbKeyF6); },
-                                                   [](SelvoReceipts& t) {
-                                                       t.modals.Expect("Recall", [](QDialog&) { ui::SendKeys("{F4}"); });
-                                                   }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SelvoPastReceipt,
+    ::testing::Values(
+        Opening{"FileViewOrPrintPastReceipts", [](SelvoReceipts& t) { t.cr->menufilearray_Click(2); }},
+        Opening{"RecallChoice4", [](SelvoReceipts& t) { ui::SendKey(t.cr->Text1, ui::vbKeyF6); },
+                [](SelvoReceipts& t) { t.modals.Expect("Recall", [](QDialog&) { ui::SendKeys("{F4}"); }); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A number under which no receipt is filed: no window, "Could not Find Past Transaction: " and the number.
 TEST_F(SelvoReceipts, APastNumberWithoutAReceiptOpensNoWindow) {
