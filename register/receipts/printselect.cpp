@@ -27,24 +27,12 @@ printselect::printselect(RegisterState& st, prn::Printer* printer, QWidget* pare
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
 
-    const QStyle* style = QApplication::style();
-    const struct {
-        int index, left;
-        QStyle::StandardPixmap picture;
-    } arrows[] = {{1, 4455, QStyle::SP_ArrowUp}, {0, 5580, QStyle::SP_ArrowDown}};
-    for (const auto& a : arrows) {
-        auto* b = new ui::ColorButton("", this);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFont(QFont("Times New Roman", 18, QFont::Bold));
-        b->setPicture(style->standardIcon(a.picture).pixmap(32, 32));
-        ui::Move(*b, a.left, 2115, 760, 840);
-        const int index = a.index;
-        QObject::connect(b, &QPushButton::clicked, this, [this, index] { Tnumber1_Click(index); });
-        Tnumber1[static_cast<size_t>(a.index)] = b;
-    }
+    if (st_.Build == RegisterBuild::Keyboard)
+        keyboardForm();
+    else
+        touchArrows();
 
-    // Load: the arrows in the function keys' colour, entry 0, then the installed printers.
-    for (ui::ColorButton* b : Tnumber1) b->setBackColor(st_.TouchSettings.FunctionKeyColour);
+    // Load: entry 0, then the installed printers.
     List1->addItem("Printer Not Selected");
     devices_.push_back("Printer Not Selected");
     ports_.push_back("N/A");
@@ -63,6 +51,26 @@ printselect::printselect(RegisterState& st, prn::Printer* printer, QWidget* pare
             break;
         }
     }
+}
+
+// The touch build's two arrow buttons below the OK and Cancel buttons, in the function keys' colour.
+void printselect::touchArrows() {
+    const QStyle* style = QApplication::style();
+    const struct {
+        int index, left;
+        QStyle::StandardPixmap picture;
+    } arrows[] = {{1, 4455, QStyle::SP_ArrowUp}, {0, 5580, QStyle::SP_ArrowDown}};
+    for (const auto& a : arrows) {
+        auto* b = new ui::ColorButton("", this);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFont(QFont("Times New Roman", 18, QFont::Bold));
+        b->setPicture(style->standardIcon(a.picture).pixmap(32, 32));
+        ui::Move(*b, a.left, 2115, 760, 840);
+        const int index = a.index;
+        QObject::connect(b, &QPushButton::clicked, this, [this, index] { Tnumber1_Click(index); });
+        Tnumber1[static_cast<size_t>(a.index)] = b;
+    }
+    for (ui::ColorButton* b : Tnumber1) b->setBackColor(st_.TouchSettings.FunctionKeyColour);
 }
 
 void printselect::Form_KeyPress(int& KeyAscii) {

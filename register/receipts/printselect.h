@@ -2,7 +2,8 @@
 // object (at most 25, each "device on port") under entry 0 "Printer Not Selected"; the entry that
 // matches StationSettings.PrinterDevice and PrinterPort is selected on opening, else entry 0. OK (button,
 // double-click, Enter) stores the selected entry's device name and port in StationSettings and calls
-// SelectPrinter; Cancel and Esc change nothing. The two arrow keys move the selection.
+// SelectPrinter; Cancel and Esc change nothing. The touch build's two arrow buttons move the selection;
+// the keyboard build has none (Tnumber1 stays empty) and the list's own Up and Down keys move it.
 //
 //   ShowPrintSelect(st, devices.Printer.get(), this);
 #pragma once
@@ -35,13 +36,17 @@ public:
     QListWidget* List1 = nullptr;
     QPushButton* command1 = nullptr;
     QPushButton* command2 = nullptr;
-    std::array<ui::ColorButton*, 2> Tnumber1{};
+    std::array<ui::ColorButton*, 2> Tnumber1{};  // the touch build's arrows
 
     // The device names and ports of the entries, index for index.
     const std::vector<std::string>& Devices() const { return devices_; }
     const std::vector<std::string>& Ports() const { return ports_; }
 
 private:
+    void touchArrows();
+    // The keyboard build's (printselect_keyboard.cpp).
+    void keyboardForm();
+
     RegisterState& st_;
     prn::Printer* printer_;
     std::vector<std::string> devices_;

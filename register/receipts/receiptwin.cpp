@@ -22,7 +22,6 @@
 #include "register/receipts/printselect.h"
 #include "register/receipts/receiptstore.h"
 #include "register/receipts/reprint.h"
-#include "register/sales/salesflows.h"
 
 namespace {
 
@@ -344,14 +343,17 @@ void receipt::mnuReceiptType_Click(int type) {
     receiptType_ = type;
 }
 
+void receipt::Place(QWidget* owner) {
+    if (st_.Build == RegisterBuild::Keyboard)
+        keyboardPlace(owner);
+    else
+        suite::CenterForm(*this);
+}
+
 int16_t ShowReceiptWindow(RegisterState& st, StationDevices& devices, QWidget* owner) {
-    if (KeyboardFormNotBuilt(st, "The keyboard receipt window")) {
-        st.DialogExchange.DialogResult = -12;
-        return -12;
-    }
     receipt w(st, devices, owner);
     if (w.Form_Load()) {
-        suite::CenterForm(w);
+        w.Place(owner);
         ui::RunModal(w);
     }
     return st.DialogExchange.DialogResult;

@@ -10,7 +10,8 @@
 //
 // Results: 0 printed; -12 closed without printing ("E&xit", File "E&xit", Esc, the close box, or a
 // receipt store that could not be opened, after its box); -1 no receipt is filed under the number (the
-// window never shows). The keyboard register has no form of this window yet: it says so and gives -12.
+// window never shows). The touch register centres the window on the screen, the keyboard register on the
+// full-screen work area; the window is otherwise the same in both.
 //
 // Only the receipt on screen is read from the store: the window keeps a table-type recordset on the
 // Transaction index, never the texts of the other receipts.
@@ -70,6 +71,10 @@ public:
     // The close box acts as "E&xit".
     void reject() override;
 
+    // Places the window for opening over `owner` (nullptr: no owner): centred on the screen, or, in the
+    // keyboard build, on the full-screen work area.
+    void Place(QWidget* owner);
+
     QMenuBar* MenuBar = nullptr;
     QMenu* mnuFile = nullptr;
     QAction* mnuSelectPrinter = nullptr;
@@ -94,6 +99,8 @@ public:
     QPushButton* command2 = nullptr;  // "E&xit"
 
 private:
+    // The keyboard build's placement (receiptwin_keyboard.cpp).
+    void keyboardPlace(QWidget* owner);
     void showCurrent();
     // Writes an edited text back to its row; false (after a box) when that failed.
     bool saveEdit();

@@ -382,13 +382,7 @@ void CR::menufilearray_Click(int index) {
     RegisterState& s = st_;
     try {
         switch (index) {
-            case 0:
-                if (s.Build == RegisterBuild::Keyboard) {
-                    NotBuiltYetGreyed(s, *this, "The printer choice");
-                    break;
-                }
-                ShowPrintSelect(s, devices().Printer.get(), this);
-                break;
+            case 0: ShowPrintSelect(s, devices().Printer.get(), this); break;
             case 1: PrintLastReceipt(); break;
             case 2:
                 {

@@ -268,11 +268,4 @@ TEST_F(ReceiptWindow, ALastReceiptFileThatCannotBeWrittenLeavesTheWindowOpenAndP
     EXPECT_TRUE(station.recording->jobs.empty());
 }
 
-TEST_F(ReceiptWindow, TheKeyboardRegisterSaysTheWindowIsNotBuiltAndGivesCancel) {
-    SetRegisterBuild(st, RegisterBuild::Keyboard);
-    prompts.ExpectBox("The keyboard receipt window is not built into this version of the register yet.");
-    EXPECT_EQ(ShowReceiptWindow(st, station.devices, nullptr), -12);
-    EXPECT_TRUE(modals.history().empty());
-}
-
 }  // namespace

@@ -787,18 +787,9 @@ TEST_F(Till, FileItemsPrintTheLastReceiptAndTheLastSlipAgain) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
-// The items whose windows are not built yet say so, after their rights checks, and change nothing.
-TEST_F(Till, TheItemsNotBuiltYetSaySo) {
-    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
+// "&Close Register(s)" refused stops before its window and changes nothing.
+TEST_F(Till, ARefusedCloseRightOpensNothing) {
     st.CurrentCustomer.Identified = -1;
-    // The printer choice has no keyboard form yet.
-    st.Build = RegisterBuild::Keyboard;
-    prompts.ExpectBox("The printer choice is not built into this version of the register yet.")
-        .icon(ui::Icon::Information);
-    cr->menufilearray_Click(0);
-    prompts.verify();
-    st.Build = RegisterBuild::Touch;
-    // A refused right stops before the box.
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
     st.Settings.AuthLevels[AuthFunction::CloseRegister] = 60;
     prompts.ExpectBox("Required Authorization Level = 60").title("Access Denied");
