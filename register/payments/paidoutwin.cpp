@@ -41,8 +41,10 @@ PaidOut::PaidOut(RegisterState& st, StationDevices& devices, QWidget* parent)
     form->addWidget(Text2, 0, 1, Qt::AlignLeft);
     form->addWidget(Label1, 1, 0);
     form->addWidget(Text1, 1, 1);
-    ui::On(Text1).GotFocus = [this] { Text1_GotFocus(); };
-    ui::On(Text2).GotFocus = [this] { Text2_GotFocus(); };
+    if (st.Build == RegisterBuild::Touch) {
+        ui::On(Text1).GotFocus = [this] { Text1_GotFocus(); };
+        ui::On(Text2).GotFocus = [this] { Text2_GotFocus(); };
+    }
 
     command1 = touch::CommandButton(this, "&OK");
     command2 = touch::CommandButton(this, "&Cancel");
@@ -81,6 +83,7 @@ PaidOut::PaidOut(RegisterState& st, StationDevices& devices, QWidget* parent)
 
     // Opening.
     adjustSize();
+    if (st.Build != RegisterBuild::Touch) keyboardForm();
     suite::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0);
     touch::ColourKeys(Tnumber1, 11, 10, st.TouchSettings.LetterKeyColour, st.TouchSettings.FunctionKeyColour);
     touch::ColourKeys(Letters1, 28, 25, st.TouchSettings.LetterKeyColour, st.TouchSettings.FunctionKeyColour);
@@ -93,7 +96,10 @@ void PaidOut::Form_Activate() {
     for (QLineEdit* box : {Text1, Text2})
         touch::PaintBox(box, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
     Amount = Money();
-    currentBox()->setFocus();
+    if (st_.Build == RegisterBuild::Touch)
+        currentBox()->setFocus();
+    else
+        keyboardActivate();
 }
 
 void PaidOut::commitAmount() {
@@ -116,7 +122,8 @@ void PaidOut::Text2_GotFocus() {
 }
 
 void PaidOut::command1_Click() {
-    // An amount still being typed is committed first.
+    // An amount still being typed is committed first (the touch build's; the keyboard build checked it
+    // as the focus left its box for OK).
     if (CurrentBox == 2) commitAmount();
     const std::string explanation = Text1->text().toStdString();
     if (explanation.empty() && Amount == Money()) {
@@ -134,7 +141,7 @@ void PaidOut::command2_Click() { reject(); }
 void PaidOut::command3_Click() {
     AuditLog(st_, AuditEvent::PaidOutDrawerOpened);
     OpenDrawer(st_, devices_);
-    currentBox()->setFocus();
+    if (st_.Build == RegisterBuild::Touch) currentBox()->setFocus();
 }
 
 void PaidOut::command4_Click() {

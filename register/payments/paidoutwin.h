@@ -1,5 +1,10 @@
 // The cash paid out window: an amount and an explanation, recorded together on OK (paidout.h); it can
 // also open the cash drawer.
+//
+// The keyboard build's form (paidoutwin_keyboard.cpp) has no pads, no Erase button and no F5: the amount
+// box shows the amount in the station's money format, selects it on entry and checks it when it is left,
+// so Enter, which moves the focus to OK before OK acts, records what was just typed. F2 opens the drawer
+// and leaves the focus where it was.
 #pragma once
 
 #include <QLabel>
@@ -21,7 +26,8 @@ public:
 
     // The amount last committed from the amount box; 0 each time the window comes up.
     Money Amount;
-    // 1: the explanation box had the focus last, 2: the amount box, 0: neither yet.
+    // 1: the explanation box had the focus last, 2: the amount box, 0: neither yet (touch build; the
+    // keyboard build commits the amount as its box is left and leaves this 0).
     int16_t CurrentBox = 0;
 
     QLabel* Label2 = nullptr;    // "Cash Paid Out:"
@@ -47,6 +53,11 @@ public:
     void command4_Click();  // Erase
     void Tnumber1_Click(int index);
     void Letters1_Click(int index);
+    // The keyboard build's (paidoutwin_keyboard.cpp): its size and the amount box's handlers.
+    void keyboardForm();
+    void keyboardActivate();
+    void keyboardGotFocus();
+    void Text2_LostFocus();
 
 private:
     void commitAmount();

@@ -456,7 +456,6 @@ void CR::mnuoptionarray_Click(int index) {
                         stopped = true;
                         return;
                     }
-                    if (KeyboardFormNotBuilt(s, "The keyboard paid out window")) break;
                     greyedAround([&] { ShowPaidOut(s, devices(), this); });
                     break;
                 case 2: UpdatePrices(s, *this, PriceReset::Keep); break;

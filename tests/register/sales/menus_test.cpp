@@ -297,28 +297,49 @@ TEST_P(MenuBar, TheMenusBoxesAreTitledForTheRegister) {
     EXPECT_FALSE(cr->unloaded());
 }
 
+// A menu's shortcut wins over the entry box's editing key: Ctrl+X locks the register, it does not cut;
+// Ctrl+C opens the cash paid out, it does not copy.
+TEST_P(MenuBar, AMenuShortcutWinsOverTheEntryBoxsKey) {
+    cr->show();
+    ASSERT_TRUE(ui::ShowActive(*cr));
+    for (auto [keys, window] : {std::pair{"^x", "password"}, std::pair{"^c", "PaidOut"}}) {
+        SCOPED_TRACE(keys);
+        cr->Text1->setFocus();
+        cr->Text1->setText("1001");
+        cr->Text1->selectAll();
+        int opened = 0;
+        modals.Expect(window, [&](QDialog& d) {
+            ++opened;
+            d.reject();
+        });
+        ui::SendKeys(keys);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(cr->Text1->text(), "1001");
+    }
+    cr->hide();
+}
+
+// The places that no other test opens a window from open theirs in both registers.
+TEST_P(MenuBar, TheMenusOpenTheirWindows) {
+    const std::pair<const char*, std::function<void()>> places[] = {
+        {"backit", [&] { cr->menufilearray_Click(7); }},
+        {"About", [&] { cr->mhelparray_Click(3); }},
+        {"PaidOut", [&] { cr->mnuoptionarray_Click(0); }},
+    };
+    for (const auto& [window, open] : places) {
+        SCOPED_TRACE(window);
+        modals.Expect(window, [](QDialog& d) { d.reject(); });
+        open();
+        modals.verify();
+        prompts.verify();
+    }
+    EXPECT_TRUE(st.DbHandles.ProductsDb.isOpen());
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, MenuBar, ::testing::Values(RegisterBuild::Touch, RegisterBuild::Keyboard),
                          [](const ::testing::TestParamInfo<RegisterBuild>& info) {
                              return std::string(info.param == RegisterBuild::Keyboard ? "Selvo" : "tamber");
                          });
-
-// A menu's shortcut wins over the entry box's editing key: Ctrl+X locks the register, it does not cut.
-TEST_F(Till, AMenuShortcutWinsOverTheEntryBoxsKey) {
-    cr->show();
-    ASSERT_TRUE(ui::ShowActive(*cr));
-    cr->Text1->setFocus();
-    cr->Text1->setText("1001");
-    cr->Text1->selectAll();
-    int locks = 0;
-    modals.Expect("password", [&](QDialog& d) {
-        ++locks;
-        d.reject();
-    });
-    ui::SendKeys("^x");
-    EXPECT_EQ(locks, 1);
-    EXPECT_EQ(cr->Text1->text(), "1001");
-    cr->hide();
-}
 
 TEST_F(Till, SalesReturnIsRefusedWhileAGiftCertificateIsOnTheTransaction) {
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
