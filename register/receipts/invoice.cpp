@@ -59,7 +59,6 @@ Invoice::Invoice(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
         Text1[k] = new QLineEdit(this);
         Text1[k]->setObjectName(QString("Text1_%1").arg(i));
         ui::Move(*Text1[k], kBoxLeft, kLineTop[i], kBoxWidth, kBoxHeight);
-        ui::On(Text1[k]).GotFocus = [this, i] { Text1_GotFocus(i); };
     }
 
     const char* const buttonCaptions[3] = {"&OK", "&Cancel", "&Default Lines"};
@@ -102,6 +101,9 @@ Invoice::Invoice(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
         Tnumber1[13]->setToolTip("Next line");
         Tnumber1[14]->setToolTip("Cursor left");
         Tnumber1[15]->setToolTip("Cursor right");
+        for (int i = 0; i < 2; ++i) ui::On(Text1[static_cast<size_t>(i)]).GotFocus = [this, i] { Text1_GotFocus(i); };
+    } else {
+        keyboardForm();
     }
 
     touch::TabChain({Text1[0], Text1[1], vaBtn1[0], vaBtn1[1], vaBtn1[2]});
@@ -115,13 +117,15 @@ void Invoice::Form_Load() {
     for (size_t k = 0; k < 2; ++k) {
         kept_[k] = st_.Settings.Captions[5 + k];
         Text1[k]->setText(Q(kept_[k]));
-        paintBox(static_cast<int>(k), false);
     }
-    const auto& t = st_.TouchSettings;
-    touch::ColourKeys(Tnumber1, 16, 10, t.LetterKeyColour, t.FunctionKeyColour);
-    touch::ColourKeys(Letters1, 29, 25, t.LetterKeyColour, t.FunctionKeyColour);
-    // The case key shows the case that the keys will type.
-    touch::ShowCaseKey(Letters1[29], st_.DialogExchange.LetterCase);
+    if (pads_) {
+        for (int k = 0; k < 2; ++k) paintBox(k, false);
+        const auto& t = st_.TouchSettings;
+        touch::ColourKeys(Tnumber1, 16, 10, t.LetterKeyColour, t.FunctionKeyColour);
+        touch::ColourKeys(Letters1, 29, 25, t.LetterKeyColour, t.FunctionKeyColour);
+        // The case key shows the case that the keys will type.
+        touch::ShowCaseKey(Letters1[29], st_.DialogExchange.LetterCase);
+    }
     CurrentBox = 0;
     Text1[0]->setFocus();
 }

@@ -8,8 +8,9 @@
 // OK (Enter) stores the first 78 characters of each box as lines 5 and 6; Cancel (Esc) puts back the two
 // lines as they were when the window opened; "&Default Lines" (F3) reads the nine caption lines of
 // captions.tvy again and shows lines 5 and 6 anew, the window staying open. The touch build adds its
-// number and letter pads; the case key's setting is DialogExchange.LetterCase, which the register's other
-// on-screen keyboards share.
+// number and letter pads and highlights the box being edited; the case key's setting is
+// DialogExchange.LetterCase, which the register's other on-screen keyboards share. The keyboard build
+// (invoice_keyboard.cpp) has no keys and no highlight, in a window sized to its boxes.
 #pragma once
 
 #include <QLabel>
@@ -55,6 +56,7 @@ public:
     std::array<ui::ColorButton*, 30> Letters1{};
 
 private:
+    void keyboardForm();
     void refocus();
     void paintBox(int index, bool focused);
 

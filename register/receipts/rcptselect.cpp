@@ -85,12 +85,11 @@ Rcptselect::Rcptselect(RegisterState& st, prn::Printer* printer, QWidget* parent
         });
 
     Caption(this, "Copies to Print:", kListLeft, 180, 1500);
-    List1 = new QListWidget(this);
-    List1->setObjectName("List1");
-    ui::Move(*List1, kListLeft, 480, 1200, 3600);
-    List1->setToolTip("1 to 99");
-    Caption(this, "1 to 99", kListLeft, 4140, 1500);
-    ui::On(List1).LostFocus = [this] { List1_LostFocus(); };
+    if (st.Build == RegisterBuild::Touch) {
+        touchForm();
+    } else {
+        keyboardForm();
+    }
 
     Caption(this, "Statement File:", kComboLeft, 180, 1500);
     Combo1 = new QComboBox(this);
@@ -106,19 +105,6 @@ Rcptselect::Rcptselect(RegisterState& st, prn::Printer* printer, QWidget* parent
     // Typing changes the text (choosing an entry does not).
     QObject::connect(Combo1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { Combo1_Change(); });
     ui::On(Combo1).LostFocus = [this] { Combo1_LostFocus(); };
-
-    // The arrows move the selection of the list that was left last: they take the focus, so that the list
-    // they act on runs its leave check and names itself first.
-    const QStyle* style = QApplication::style();
-    const QStyle::StandardPixmap pictures[2] = {QStyle::SP_ArrowUp, QStyle::SP_ArrowDown};
-    for (int i = 0; i < 2; ++i) {
-        auto* b = new ui::ColorButton("", this);
-        b->setAutoDefault(false);
-        b->setPicture(style->standardIcon(pictures[i]).pixmap(32, 32));
-        ui::Move(*b, 7860, 1500 + i * 1020, 760, 840);
-        QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
-        Tnumber1[static_cast<size_t>(i)] = b;
-    }
 
     Label3 = new QLabel(this);
     ui::Move(*Label3, kFrameLeft, 4920, 8700, 360);
@@ -139,8 +125,30 @@ Rcptselect::Rcptselect(RegisterState& st, prn::Printer* printer, QWidget* parent
     QObject::connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
 
     touch::TabChain({SSOption[1], SSOption[2], SSOption[3], SSOption[4], SSOption[5], SSOption[6], SSOption[7],
-                     SSOption[10], SSOption[11], List1, Combo1, command1[0], command2, command1[1], command1[2],
+                     SSOption[10], SSOption[11], List1, Text1, Combo1, command1[0], command2, command1[1], command1[2],
                      command1[3]});
+}
+
+void Rcptselect::touchForm() {
+    List1 = new QListWidget(this);
+    List1->setObjectName("List1");
+    ui::Move(*List1, kListLeft, 480, 1200, 3600);
+    List1->setToolTip("1 to 99");
+    Caption(this, "1 to 99", kListLeft, 4140, 1500);
+    ui::On(List1).LostFocus = [this] { List1_LostFocus(); };
+
+    // The arrows move the selection of the list that was left last: they take the focus, so that the list
+    // they act on runs its leave check and names itself first.
+    const QStyle* style = QApplication::style();
+    const QStyle::StandardPixmap pictures[2] = {QStyle::SP_ArrowUp, QStyle::SP_ArrowDown};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new ui::ColorButton("", this);
+        b->setAutoDefault(false);
+        b->setPicture(style->standardIcon(pictures[i]).pixmap(32, 32));
+        ui::Move(*b, 7860, 1500 + i * 1020, 760, 840);
+        QObject::connect(b, &QPushButton::clicked, this, [this, i] { Tnumber1_Click(i); });
+        Tnumber1[static_cast<size_t>(i)] = b;
+    }
 }
 
 int Rcptselect::layout() const {
@@ -161,13 +169,18 @@ void Rcptselect::Form_Load() {
     suite::CenterFullScreen(*this, parentWidget() ? ui::Top(*parentWidget()->window()) : 0);
     showPrinter();
     touch::PaintText(Label3, st_.StationSettings.TextColour);
-    for (int n = 1; n <= 99; ++n) List1->addItem(Q(" " + std::to_string(n)));
-    for (ui::ColorButton* b : Tnumber1) b->setBackColor(st_.TouchSettings.FunctionKeyColour);
+    if (List1) {
+        for (int n = 1; n <= 99; ++n) List1->addItem(Q(" " + std::to_string(n)));
+        for (ui::ColorButton* b : Tnumber1) b->setBackColor(st_.TouchSettings.FunctionKeyColour);
+    }
     resetdefaults();
     for (size_t k = 0; k < kCells.size(); ++k) kept_[k] = st_.Settings.cell(kCells[k]);
-    // Every opening turns receipt printing on; Cancel turns it back.
-    SSOption[1]->setChecked(true);
-    SSOption_Click(1);
+    // Every opening of the touch window turns receipt printing on; Cancel turns it back. The keyboard
+    // window shows it as it stands.
+    if (st_.Build == RegisterBuild::Touch) {
+        SSOption[1]->setChecked(true);
+        SSOption_Click(1);
+    }
 }
 
 void Rcptselect::resetdefaults() {
@@ -178,9 +191,13 @@ void Rcptselect::resetdefaults() {
     // Receipt printing too, so that the stored settings that "Defaults" brings back show whole.
     SSOption[s.cell(SysDefCell::PrintReceipts) != 0 ? 1 : 2]->setChecked(true);
     SSOption[s.cell(formatCell()) != 0 ? 7 : 6]->setChecked(true);
-    // A copies cell of 0 (or beyond the list) selects nothing.
     const int copies = s.cell(copiesCell());
-    List1->setCurrentRow(copies >= 1 && copies <= List1->count() ? copies - 1 : -1);
+    if (List1) {
+        // A copies cell of 0 (or beyond the list) selects nothing.
+        List1->setCurrentRow(copies >= 1 && copies <= List1->count() ? copies - 1 : -1);
+    } else {
+        Text1->setText(Q(std::to_string(copies)));
+    }
     const int statement = s.cell(statementCell());
     Combo1->setCurrentIndex(statement < Combo1->count() ? statement : -1);
     command1[3]->setEnabled((t == 1 && s.cell(SysDefCell::TractorInvoiceDefault) != 0) ||
@@ -256,7 +273,9 @@ void Rcptselect::mousePressEvent(QMouseEvent* e) {
 
 void Rcptselect::storeFocusedList() {
     QWidget* focus = QApplication::focusWidget();
+    if (!focus) return;
     if (focus == List1) List1_LostFocus();
+    if (focus == Text1) Text1_LostFocus();
     if (focus == Combo1 || (focus && focus->parentWidget() == Combo1)) Combo1_LostFocus();
 }
 

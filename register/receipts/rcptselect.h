@@ -16,10 +16,15 @@
 // "Invoice" (F4, the invoice lines window; F4 while it is disabled beeps) act after the copies and
 // statement lists have stored their choices, however they are set off. When the next transaction
 // begins, NewTransaction reads the stored settings again unless cell 142 keeps the changes.
+//
+// The keyboard build (rcptselect_keyboard.cpp) types the copies into the box Text1 (1 to 99, anything
+// else becomes 1, checked as the box is left and before a button acts) in place of the list and its
+// arrows, and opens showing receipt printing as cell 140 holds it.
 #pragma once
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <array>
@@ -48,6 +53,8 @@ public:
     // 1 "On", 2 "0ff", 3 tape, 4 tractor-fed, 5 laser, 6 standard, 7 invoice format, 10 "Yes", 11 "No".
     void SSOption_Click(int index);
     void List1_LostFocus();
+    void Text1_GotFocus();
+    void Text1_LostFocus();
     void Combo1_Change();
     void Combo1_LostFocus();
     void Tnumber1_Click(int index);  // 0 up, 1 down
@@ -63,12 +70,13 @@ public:
     ui::Frame3D* SSFrame4 = nullptr;  // "Reset Defaults after Current Transaction:"
     // SSOption[n] is the option of SSOption_Click(n); 0, 8 and 9 are not made.
     std::array<ui::Option3D*, 12> SSOption{};
-    QListWidget* List1 = nullptr;  // copies, " 1" to " 99"
+    QListWidget* List1 = nullptr;  // copies, " 1" to " 99" (the touch build's)
+    QLineEdit* Text1 = nullptr;    // copies typed (the keyboard build's)
     QComboBox* Combo1 = nullptr;   // statement file, "None" and "A" to "Z"
     QLabel* Label3 = nullptr;      // the current printer
     std::array<ui::ColorButton*, 4> command1{};
     ui::ColorButton* command2 = nullptr;
-    std::array<ui::ColorButton*, 2> Tnumber1{};
+    std::array<ui::ColorButton*, 2> Tnumber1{};  // the touch build's
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -81,8 +89,11 @@ private:
     int copiesCell() const;
     int statementCell() const;
     void showPrinter();
-    // The choice of the list that has the focus stored, as leaving it would store it.
+    // The choice of the list (or copies box) that has the focus stored, as leaving it would store it.
     void storeFocusedList();
+    // The touch build's copies list and arrows; the keyboard build's copies box.
+    void touchForm();
+    void keyboardForm();
 
     RegisterState& st_;
     prn::Printer* printer_;

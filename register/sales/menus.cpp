@@ -1,7 +1,7 @@
 // The sales window's menu bar (seven menus, one handler each, items by their positions with the
 // separators counted) and the touch menu panel Frame2 that runs the same items. What an item does to
-// the transaction or the station is a procedure of menuitems.h; the handlers here keep the check marks,
-// open the windows and show what is not built yet.
+// the transaction or the station is a procedure of menuitems.h; the handlers here keep the check marks
+// and open the windows.
 #include <QApplication>
 #include <algorithm>
 #include <QLineEdit>

@@ -240,21 +240,3 @@ int EnterHandedBackCodes(RegisterState& s, SalesScreen& screen) {
     }
     return entered;
 }
-
-// ---- what a later version brings ------------------------------------------------------------------------
-
-void NotBuiltYet(const RegisterState& st, const std::string& what) {
-    ui::MsgBox(what + " is not built into this version of the register yet.", ui::vbInformation, RegisterTitle(st));
-}
-
-bool KeyboardFormNotBuilt(const RegisterState& st, const std::string& what) {
-    if (st.Build != RegisterBuild::Keyboard) return false;
-    NotBuiltYet(st, what);
-    return true;
-}
-
-void NotBuiltYetGreyed(const RegisterState& st, SalesScreen& screen, const std::string& what) {
-    screen.greykeys(1);
-    NotBuiltYet(st, what);
-    screen.greykeys(0);
-}

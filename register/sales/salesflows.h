@@ -57,12 +57,3 @@ void ProductLookup(RegisterState& st, SalesScreen& screen);
 // code that is not empty is put into the entry box and entered, pending events run after each. Returns
 // how many were entered.
 int EnterHandedBackCodes(RegisterState& st, SalesScreen& screen);
-
-// The box for a window or function that a later version of the register brings; the greyed form stands
-// where a window of its own would open over the dimmed keys.
-void NotBuiltYet(const RegisterState& st, const std::string& what);
-void NotBuiltYetGreyed(const RegisterState& st, SalesScreen& screen, const std::string& what);
-// A window whose keyboard form is still to come: in the keyboard build the not-built box for `what` (such
-// as "The keyboard tender window") and true, the caller leaving everything as the window's Cancel would;
-// in the touch build false, the window opening as ever.
-bool KeyboardFormNotBuilt(const RegisterState& st, const std::string& what);

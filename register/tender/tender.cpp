@@ -510,7 +510,6 @@ void Tender::Form_KeyDown(int& KeyCode, int Shift) {
         case ui::vbKeyF6:
             KeyCode = 0;
             if (CheckAuthorization(st_, AuthFunction::ChangeDefaultReceipt, 0) != 0) return;
-            if (KeyboardFormNotBuilt(st_, "The keyboard Modify Receipt window")) return;
             // The activation that follows the window's closing shows the copies and printing line anew.
             m_.DialogOpen = 1;
             st_.DialogExchange.DialogResult = 0;

@@ -414,13 +414,4 @@ TEST_F(TenderReceiptKey, ACashierWithoutTheRightGetsAccessDeniedAndNoWindow) {
     EXPECT_EQ(opened("Rcptselect"), 0);
 }
 
-TEST_F(TenderReceiptKey, TheKeyboardBuildSaysItsWindowIsStillToCome) {
-    st.Build = RegisterBuild::Keyboard;
-    mugInTender([&](Tender& t) {
-        prompts.ExpectBox("The keyboard Modify Receipt window is not built into this version of the register yet.");
-        ui::SendKey(t.Text1[0], ui::vbKeyF6);
-    }, true);
-    EXPECT_EQ(opened("Rcptselect"), 0);
-}
-
 }  // namespace

@@ -353,8 +353,8 @@ TEST_F(Screen, APanelButtonRunsItsMenuItemAndHidesThePanel) {
     EXPECT_EQ(command, 119);
 }
 
-// Every command button runs its key through the window's command keys (which say themselves what is
-// not built yet); the buttons have no list of their own.
+// Every command button runs its key through the window's command keys; the buttons have no list of
+// their own.
 TEST_F(Screen, TheCommandButtonsRunTheirKeys) {
     std::vector<int> keys;
     int enters = 0;
