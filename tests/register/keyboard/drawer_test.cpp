@@ -23,21 +23,9 @@
 #include "register/payments/drawers.h"
 #include "register/payments/drawerwin.h"
 #include "store/maker.h"
+#include "tests/register/payments/drawer_clear_child.h"
 #include "tests/register/sales/screen_fit.h"
 #include "tests/register/sales/till.h"
-
-// Another station clears every drawer (the close of the registers) in the data folder args[0].
-POS_TEST_CHILD(drawers_cleared) {
-    store::RegisterWithLayer();
-    RegisterState other;
-    other.Station.AppPath = args.at(0) + "/..";
-    other.Station.DataPath = args.at(0) + "/";
-    other.StationSettings.RetryCount = 3;
-    other.MiscText.DrawerCash = Money::fromWhole(100);
-    if (!OpenDb(other, DbNumber::Drawers)) return 1;
-    DrawersClear(other);
-    return other.DialogExchange.PostFailed;
-}
 
 namespace {
 
@@ -296,7 +284,7 @@ TEST_F(KeyboardDrawer, TheBoxBeingTypedWhenOKIsClickedIsCheckedAndSaved) {
 TEST_F(KeyboardDrawer, AClearingByAnotherStationMeanwhileStaysAndOnlyTheCheckAmountIsWritten) {
     setRow({{0, "100.00"}, {3, "45.00"}, {12, "20.00"}});
     drawerTotals([this](Drawer&) {
-        testsupport::Child other("drawers_cleared", {data});
+        testsupport::Child other("drawer_clear", {data});
         ASSERT_EQ(other.wait(), 0);
         Key(ui::vbKeyDown);
         ui::TypeText(Focus(), "12");

@@ -24,6 +24,7 @@
 #include "register/receipts/reprint.h"
 #include "register/sales/tpast.h"
 #include "register/sales/wo.h"
+#include "tests/register/receipts/printer_list.h"
 #include "tests/register/sales/screen_fit.h"
 #include "tests/register/sales/till.h"
 #include "tests/register/tender/recording_tender.h"
@@ -34,15 +35,7 @@ namespace {
 const std::vector<prn::PrinterInfo> kInstalled = {
     {"Office", "ipp://office", "", true}, {"Receipt", "usb://a", "", false}, {"Receipt", "/dev/ttyS0", "", false}};
 
-// The texts printed on the recording printer, job after job.
-std::vector<std::string> PrintedTexts(const prn::Recording& recording) {
-    std::vector<std::string> texts;
-    for (const prn::RecordedJob& job : recording.jobs)
-        for (const prn::RecordedPage& page : job.pages)
-            for (const prn::RecordedItem& item : page.items)
-                if (const auto* t = std::get_if<prn::RecordedText>(&item)) texts.push_back(t->text);
-    return texts;
-}
+using receipts_test::PrintedTexts;
 
 // The keyboard register signed on to the sample store.
 struct SelvoReceipts : till::Till {

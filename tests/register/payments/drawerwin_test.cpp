@@ -10,6 +10,7 @@
 #include "register/core/opendb.h"
 #include "register/payments/drawers.h"
 #include "register/payments/drawerwin.h"
+#include "tests/register/payments/drawer_clear_child.h"
 #include "tests/register/payments/station.h"
 
 namespace {
@@ -147,17 +148,6 @@ TEST_F(DrawerWindow, ZeroAllThenUndoSavesNothingAndThenOKLeavesOnlyTheCashInTheD
 
 // ---- two stations ----
 
-POS_TEST_CHILD(drawer_clear) {
-    store::RegisterWithLayer();
-    RegisterState other;
-    other.Station.AppPath = args.at(0) + "/..";
-    other.Station.DataPath = args.at(0) + "/";
-    other.StationSettings.RetryCount = 3;
-    other.MiscText.DrawerCash = Money::fromWhole(100);
-    if (!OpenDb(other, DbNumber::Drawers)) return 1;
-    DrawersClear(other);
-    return other.DialogExchange.PostFailed;
-}
 
 // A close of the registers on another station while the window is open: OK writes only what the cashier
 // changed onto the fresh row.

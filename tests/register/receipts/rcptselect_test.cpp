@@ -24,27 +24,16 @@
 #include "register/receipts/printselect.h"
 #include "register/receipts/rcptselect.h"
 #include "register/tender/tender.h"
-#include "tests/register/tender/tender_till.h"
 #include "tests/register/receipts/printer_list.h"
+#include "tests/register/receipts/receipt_cells.h"
+#include "tests/register/tender/tender_till.h"
 
 namespace {
 
-using Cells = std::map<int, int>;
-
-// The twelve cells as a map.
-Cells TwelveOf(const RegisterState& st) {
-    Cells c;
-    for (int n : Rcptselect::kCells) c[n] = st.Settings.cell(n);
-    return c;
-}
-
-void SetCells(RegisterState& st, const Cells& cells) {
-    for (auto [n, v] : cells) st.Settings.Cells[static_cast<size_t>(n)] = static_cast<uint8_t>(v);
-}
-
-// Each layout's own cells at opening: tape, tractor-fed and laser told apart by their values.
-const Cells kOpening = {{100, 0}, {140, 0}, {142, 0}, {72, 0},  {99, 1},  {125, 0},
-                        {62, 2},  {88, 4},  {115, 6}, {71, 1},  {97, 5},  {124, 7}};
+using receipt_cells::Cells;
+using receipt_cells::kOpening;
+using receipt_cells::SetCells;
+using receipt_cells::TwelveOf;
 
 using receipts_test::PrinterOver;
 

@@ -20,6 +20,7 @@
 #include "common/enums.h"
 #include "register/core/newtrans.h"
 #include "register/receipts/multimon.h"
+#include "tests/register/receipts/printer_list.h"
 #include "tests/register/sales/till.h"
 
 static void PrintTo(RegisterBuild build, std::ostream* os) { *os << (build == RegisterBuild::Touch ? "tamber" : "Selvo"); }
@@ -778,15 +779,7 @@ TEST_F(Till, TouchOptionsLeaveTheProductKeysWhenTheCycleSkipsThem) {
     EXPECT_EQ(st.TouchSettings.DisplayCycle, 1);
 }
 
-// The texts printed on the recording printer, job after job.
-std::vector<std::string> PrintedTexts(const prn::Recording& recording) {
-    std::vector<std::string> texts;
-    for (const prn::RecordedJob& job : recording.jobs)
-        for (const prn::RecordedPage& page : job.pages)
-            for (const prn::RecordedItem& item : page.items)
-                if (const auto* t = std::get_if<prn::RecordedText>(&item)) texts.push_back(t->text);
-    return texts;
-}
+using receipts_test::PrintedTexts;
 
 // File "&Print Last Receipt" prints the last-receipt file again in the station's receipt type, the
 // "Printing...." notice gone afterwards; "Print &Last Charge Slip" without a slip ends quietly.
