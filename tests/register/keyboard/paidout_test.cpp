@@ -23,6 +23,7 @@
 #include "register/payments/drawers.h"
 #include "register/payments/paidoutwin.h"
 #include "register/tender/sales.h"
+#include "tests/register/payments/paidout_rows.h"
 #include "tests/register/sales/screen_fit.h"
 #include "tests/register/sales/till.h"
 
@@ -60,32 +61,8 @@ struct KeyboardPaidOut : till::Till {
         modals.verify();
     }
 
-    struct Row {
-        std::string explanation;
-        Money amount;
-    };
-    std::vector<Row> rows() {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::PaidOut)));
-        db::Recordset rs = d.OpenRecordset("SELECT * FROM [PaidOut]", db::dbOpenSnapshot);
-        std::vector<Row> all;
-        for (; !rs.Eof(); rs.MoveNext()) all.push_back({rs("Explanation").textOr(""), rs("Amount").toMoney()});
-        d.Close();
-        return all;
-    }
-    // The day's, month's and year's cash paid out of the sales figures.
-    std::array<Money, 3> salesPaidOut() {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::Sales)));
-        std::array<Money, 3> out{};
-        const int first[3] = {SalesRow::DayItems, SalesRow::MonthItems, SalesRow::YearItems};
-        for (size_t i = 0; i < 3; ++i) {
-            db::Recordset rs = d.OpenRecordset("SELECT [Current] FROM [sales] WHERE [Record] = ?",
-                                               {db::Variant(static_cast<int16_t>(first[i] + SalesItem::CashPaidOut))},
-                                               db::dbOpenSnapshot);
-            out[i] = rs.Eof() ? Money::fromWhole(-1) : rs("Current").moneyOr(Money::fromWhole(-1));
-        }
-        d.Close();
-        return out;
-    }
+    std::vector<paidout_rows::Row> rows() { return paidout_rows::Rows(data); }
+    std::array<Money, 3> salesPaidOut() { return paidout_rows::SalesPaidOut(data); }
     // This station's drawer row as stored, column by column ("NULL" for an empty one).
     std::vector<std::string> drawer() {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::Drawers)));

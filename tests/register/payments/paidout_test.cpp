@@ -12,6 +12,7 @@
 #include "register/payments/paidout.h"
 #include "register/payments/paidoutwin.h"
 #include "register/tender/sales.h"
+#include "tests/register/payments/paidout_rows.h"
 #include "tests/register/payments/station.h"
 #include "tests/register/tender/holding_station.h"
 #include "tests/support/store_holder.h"
@@ -29,34 +30,8 @@ struct PaidOutWindow : Station {
         ShowPaidOut(st, devices, nullptr);
         modals.verify();
     }
-    struct Row {
-        std::string date, time, employee, explanation;
-        Money amount;
-    };
-    std::vector<Row> rows() {
-        db::Database d = open(suite::fn::PaidOut);
-        db::Recordset rs = d.OpenRecordset("SELECT * FROM [PaidOut]", db::dbOpenSnapshot);
-        std::vector<Row> all;
-        for (; !rs.Eof(); rs.MoveNext())
-            all.push_back({rt::Format(rs("Date").toDate(), "mm-dd-yyyy"), rs("Time").textOr(""),
-                           rs("Employee ID").textOr(""), rs("Explanation").textOr(""), rs("Amount").toMoney()});
-        d.Close();
-        return all;
-    }
-    // The sales figures' day, month and year cash paid out.
-    std::array<Money, 3> salesPaidOut() {
-        db::Database d = open(suite::fn::Sales);
-        std::array<Money, 3> out{};
-        const int rowsOf[3] = {SalesRow::DayItems, SalesRow::MonthItems, SalesRow::YearItems};
-        for (size_t i = 0; i < 3; ++i) {
-            db::Recordset rs = d.OpenRecordset("SELECT [Current] FROM [sales] WHERE [Record] = ?",
-                                               {db::Variant(static_cast<int16_t>(rowsOf[i] + SalesItem::CashPaidOut))},
-                                               db::dbOpenSnapshot);
-            out[i] = rs.Eof() ? Money::fromWhole(-1) : rs("Current").toMoney();
-        }
-        d.Close();
-        return out;
-    }
+    std::vector<paidout_rows::Row> rows() { return paidout_rows::Rows(data); }
+    std::array<Money, 3> salesPaidOut() { return paidout_rows::SalesPaidOut(data); }
     void expectNothingRecorded() {
         EXPECT_TRUE(rows().empty());
         for (const Money& m : salesPaidOut()) EXPECT_EQ(m, Money());
