@@ -43,7 +43,7 @@ const char* const kTitle = "Selvo\u00ae Cash Register";
 
 std::string S(const QString& s) { return s.toStdString(); }
 
-struct CustomerStore : ProductStore {
+struct CustomerStore : customer_rows::Reading<ProductStore> {
     void SetUp() override {
         open();
         st.Station.MoneyFormat = "$########0.00";
@@ -56,13 +56,6 @@ struct CustomerStore : ProductStore {
     }
     void TearDown() override { st.DbHandles = DbHandlesRecord{}; }
 
-    db::Variant field(const std::string& code, const std::string& name, bool* found = nullptr) {
-        return customer_rows::Field(data, code, name, found);
-    }
-    bool stored(const std::string& code) { return customer_rows::Stored(data, code); }
-    void setField(const std::string& code, const std::string& name, const db::Variant& value) {
-        customer_rows::SetField(data, code, name, value);
-    }
     // Opens the manager on `code` and runs `act` on it.
     void manage(const std::string& code, std::function<void(cstmrMngr&)> act) {
         st.CurrentCustomer.CustomerCode = code;

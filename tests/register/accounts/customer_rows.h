@@ -38,4 +38,16 @@ inline void SetField(const std::string& dataFolder, const std::string& code, con
     rs.Update();
 }
 
+// A test fixture `Base` (with its data folder in `data`) that reads and changes its customer rows by code.
+template <class Base>
+struct Reading : Base {
+    db::Variant field(const std::string& code, const std::string& name, bool* found = nullptr) {
+        return Field(this->data, code, name, found);
+    }
+    bool stored(const std::string& code) { return Stored(this->data, code); }
+    void setField(const std::string& code, const std::string& name, const db::Variant& value) {
+        SetField(this->data, code, name, value);
+    }
+};
+
 }  // namespace customer_rows

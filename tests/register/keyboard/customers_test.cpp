@@ -32,7 +32,7 @@ const char* const kTaken = "That customer number already exists!";
 
 std::string S(const QString& s) { return s.toStdString(); }
 
-struct SelvoCustomers : till::Till {
+struct SelvoCustomers : customer_rows::Reading<till::Till> {
     SelvoCustomers() { SetRegisterBuild(st, RegisterBuild::Keyboard); }
 
     static void key(int code) { ui::SendKey(QApplication::focusWidget(), code); }
@@ -41,13 +41,6 @@ struct SelvoCustomers : till::Till {
         box->selectAll();
         ui::SendKey(box, ui::vbKeyDelete);
         ui::TypeText(box, text);
-    }
-    db::Variant field(const std::string& code, const std::string& name, bool* found = nullptr) {
-        return customer_rows::Field(data, code, name, found);
-    }
-    bool stored(const std::string& code) { return customer_rows::Stored(data, code); }
-    void setField(const std::string& code, const std::string& name, const db::Variant& value) {
-        customer_rows::SetField(data, code, name, value);
     }
     // F3 on the sales window, the code typed into the selection and Enter: the manager opens on it.
     void manage(const std::string& code, std::function<void(cstmrMngr&)> act) {
