@@ -145,14 +145,7 @@ TEST_F(KeyboardPaidOut, TheAmountBoxShowsTheMoneyFormatAndWhatIsTypedDecidesWhat
         SCOPED_TRACE(c.what);
         st.Station.MoneyFormat = c.format;
         paidOut(c.cashier);
-        const auto all = rows();
-        if (!c.explanation) {
-            EXPECT_EQ(all.size(), recorded);
-            continue;
-        }
-        ASSERT_EQ(all.size(), ++recorded);
-        EXPECT_EQ(all.back().explanation, c.explanation);
-        EXPECT_EQ(all.back().amount, M(c.amount));
+        ASSERT_NO_FATAL_FAILURE(paidout_rows::ExpectCase(rows(), recorded, c.explanation, c.amount));
     }
     EXPECT_EQ(drawerAmount(TenderSlot::CashPaidOut), M("2501.5"));  // 20 + 2 x 1234.5 + 7.5 + 5
     EXPECT_EQ(drawerAmount(TenderSlot::Cash), M("350"));

@@ -2,6 +2,8 @@
 // month's and year's cash paid out of the sales figures (-1 where a figure is missing).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -42,6 +44,18 @@ inline std::array<Money, 3> SalesPaidOut(const std::string& data) {
     }
     d.Close();
     return out;
+}
+
+// After one case of the window: the table `all` holds one row more, with `explanation` and `amount`, or
+// (explanation null) no row more; `recorded` counts the rows so far.
+inline void ExpectCase(const std::vector<Row>& all, size_t& recorded, const char* explanation, const char* amount) {
+    if (!explanation) {
+        EXPECT_EQ(all.size(), recorded);
+        return;
+    }
+    ASSERT_EQ(all.size(), ++recorded);
+    EXPECT_EQ(all.back().explanation, explanation);
+    EXPECT_EQ(all.back().amount, *Money::parse(amount));
 }
 
 }  // namespace paidout_rows

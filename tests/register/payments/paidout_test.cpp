@@ -97,14 +97,7 @@ TEST_F(PaidOutWindow, WhatIsTypedDecidesWhatIsRecorded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         show(c.cashier);
-        const auto all = rows();
-        if (!c.explanation) {
-            EXPECT_EQ(all.size(), recorded);
-            continue;
-        }
-        ASSERT_EQ(all.size(), ++recorded);
-        EXPECT_EQ(all.back().explanation, c.explanation);
-        EXPECT_EQ(all.back().amount, M(c.amount));
+        ASSERT_NO_FATAL_FAILURE(paidout_rows::ExpectCase(rows(), recorded, c.explanation, c.amount));
     }
     EXPECT_EQ(drawer()[12], M("24.25"));
     for (const Money& m : salesPaidOut()) EXPECT_EQ(m, M("4.25"));
