@@ -208,19 +208,19 @@ void Drawer::Tnumber1_Click(int index) {
 
 void Drawer::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     if (touch::ArrowKeys(KeyCode)) return;
-    if (keyboard()) {
-        // F2 prints what is saved and F5 clears, both without leaving the box; F4 and the other keys go on.
-        switch (KeyCode) {
-            case ui::vbKeyF2: KeyCode = 0; PrintTotals(); break;
-            case ui::vbKeyF5: KeyCode = 0; ZeroAll(); break;
-            default: break;
-        }
-        return;
-    }
+    // F2 prints what is saved; F5 zeroes (the keyboard build without leaving the box being typed); F4
+    // erases the box in the touch build only.
     switch (KeyCode) {
         case ui::vbKeyF2: KeyCode = 0; PrintTotals(); break;
-        case ui::vbKeyF4: KeyCode = 0; command5_Click(); break;
-        case ui::vbKeyF5: KeyCode = 0; command4_Click(); break;
+        case ui::vbKeyF4:
+            if (keyboard()) break;
+            KeyCode = 0;
+            command5_Click();
+            break;
+        case ui::vbKeyF5:
+            KeyCode = 0;
+            if (keyboard()) ZeroAll(); else command4_Click();
+            break;
         default: break;
     }
 }

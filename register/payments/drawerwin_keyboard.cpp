@@ -19,11 +19,6 @@
 
 namespace {
 
-// Places a control in its parent, in twips.
-void Place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(ui::tw(left), ui::tw(top), ui::tw(width), ui::tw(height));
-}
-
 constexpr int kRowPitch = 410;
 constexpr int kLabelLeft = 120, kLabelWidth = 1680;
 constexpr int kBoxLeft = 1860, kBoxWidth = 1275, kBoxHeight = 330;
@@ -32,19 +27,19 @@ constexpr int kBoxLeft = 1860, kBoxWidth = 1275, kBoxHeight = 330;
 
 void Drawer::keyboardForm() {
     ui::Resize(*this, 4890, 6255);
-    Place(SSFrame1, 120, 60, 3255, 5640);
-    Place(Label2, kLabelLeft, 408, kLabelWidth, 255);
-    Place(Label5, kBoxLeft, 408, kBoxWidth, 255);
+    ui::Move(*SSFrame1, 120, 60, 3255, 5640);
+    ui::Move(*Label2, kLabelLeft, 408, kLabelWidth, 255);
+    ui::Move(*Label5, kBoxLeft, 408, kBoxWidth, 255);
     for (int i = 0; i < 12; ++i) {
         const auto k = static_cast<size_t>(i);
-        Place(Text1[k], kBoxLeft, 706 + kRowPitch * i, kBoxWidth, kBoxHeight);
-        Place(Label1[k], kLabelLeft, 752 + kRowPitch * i, kLabelWidth, 255);
+        ui::Move(*Text1[k], kBoxLeft, 706 + kRowPitch * i, kBoxWidth, kBoxHeight);
+        ui::Move(*Label1[k], kLabelLeft, 752 + kRowPitch * i, kLabelWidth, 255);
         ui::On(Text1[k]).GotFocus = [this, i] { keyboardGotFocus(i); };
         ui::On(Text1[k]).LostFocus = [this, i] { Text1_LostFocus(i); };
     }
     int top = 240;
     for (QPushButton* b : {command1, command2, command3, command4}) {
-        Place(b, 3495, top, 1215, 495);
+        ui::Move(*b, 3495, top, 1215, 495);
         top += 600;
     }
 }
