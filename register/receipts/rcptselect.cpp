@@ -276,7 +276,7 @@ void Rcptselect::storeFocusedList() {
     if (!focus) return;
     if (focus == List1) List1_LostFocus();
     if (focus == Text1) Text1_LostFocus();
-    if (focus == Combo1 || (focus && focus->parentWidget() == Combo1)) Combo1_LostFocus();
+    if (focus == Combo1 || focus->parentWidget() == Combo1) Combo1_LostFocus();
 }
 
 void Rcptselect::Form_KeyDown(int& KeyCode, int Shift) {

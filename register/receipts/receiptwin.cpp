@@ -344,8 +344,10 @@ void receipt::mnuReceiptType_Click(int type) {
 }
 
 void receipt::Place(QWidget* owner) {
+    // The keyboard build centres it on the full-screen work area, below the sales window's top when that
+    // is taller than the area.
     if (st_.Build == RegisterBuild::Keyboard)
-        keyboardPlace(owner);
+        suite::CenterFullScreen(*this, owner ? ui::Top(*owner->window()) : 0);
     else
         suite::CenterForm(*this);
 }

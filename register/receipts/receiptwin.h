@@ -99,8 +99,6 @@ public:
     QPushButton* command2 = nullptr;  // "E&xit"
 
 private:
-    // The keyboard build's placement (receiptwin_keyboard.cpp).
-    void keyboardPlace(QWidget* owner);
     void showCurrent();
     // Writes an edited text back to its row; false (after a box) when that failed.
     bool saveEdit();
