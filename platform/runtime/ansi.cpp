@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "platform/runtime/codepage_tables.h"
+#include "platform/runtime/errors.h"
+
 namespace rt {
 
 namespace {
@@ -65,6 +68,21 @@ char32_t DecodeUtf8(std::string_view s, size_t i, size_t* len) {
 }
 
 }  // namespace
+
+bool CodePageHeld(int codePage) { return codePage == 1252 || detail::CodePageHighHalf(codePage) != nullptr; }
+
+std::string FromCodePage(std::string_view bytes, int codePage) {
+    if (codePage == 1252) return FromAnsi(bytes);
+    const char16_t* high = detail::CodePageHighHalf(codePage);
+    if (!high) throw RuntimeError(err::kInvalidCall);
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        AppendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(high[b - 0x80]));
+    }
+    return out;
+}
 
 std::string ToAnsi(std::string_view utf8) {
     std::string out;

@@ -16,6 +16,13 @@ bool IsValidUtf8(std::string_view bytes);
 // A UTF-8 byte-order mark is dropped.
 std::string FromUserText(std::string_view bytes);
 
+// Bytes in another single-byte code page to UTF-8 text. The pages held are the DOS pages 437, 737, 850,
+// 852, 857, 860, 861, 863, 865 and 866, the Windows pages 874 and 1250 to 1257, and the Macintosh's
+// 10000 (Roman), 10006 (Greek), 10007 (Cyrillic) and 10029 (Central European); bytes below 0x80 are
+// ASCII in all of them. A page not held throws rt::RuntimeError 5.
+std::string FromCodePage(std::string_view bytes, int codePage);
+bool CodePageHeld(int codePage);
+
 // One character: the Windows-1252 code (0-255) of the first character of a UTF-8 text, and back.
 int AnsiCode(std::string_view utf8Char);
 std::string AnsiChar(int code);
