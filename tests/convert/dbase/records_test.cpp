@@ -1,0 +1,230 @@
+// Reading records: by number, next and previous, field texts, dates, refresh mode and code pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/dbase/engine.h"
+#include "platform/files/handle.h"
+#include "tests/convert/dbase/fixture.h"
+
+namespace {
+
+using dbftest::DbfFile;
+using dbftest::EngineTest;
+using dbftest::Live;
+
+class RecordTest : public EngineTest {
+protected:
+    int32_t Raw(int16_t handle, int32_t number, int16_t* status, std::string* text = nullptr) {
+        std::string t;
+        dbase::DBReadRaw(db, handle, *status, number, t);
+        if (text) *text = t;
+        return number;
+    }
+};
+
+TEST_F(RecordTest, RecordNumbersNextAndPrevious) {
+    const auto o = Table(dbftest::Products());
+    ASSERT_EQ(o.status, 0);
+    int16_t status = -1;
+    EXPECT_EQ(Raw(o.handle, -1, &status), -1);
+    EXPECT_EQ(status, 113) << "the record before the first, right after the open";
+    EXPECT_EQ(Raw(o.handle, 0, &status), 1);
+    EXPECT_EQ(status, 0) << "0 as the first read gives record 1";
+    EXPECT_EQ(Raw(o.handle, 3, &status), 3);
+    EXPECT_EQ(Raw(o.handle, 4, &status), 4);
+    EXPECT_EQ(status, 113);
+    EXPECT_EQ(db.Slots[1].CurrentRecord, 3) << "a failed read keeps the current record";
+    EXPECT_EQ(Raw(o.handle, 0, &status), 0);
+    EXPECT_EQ(status, 113) << "no record after the last";
+    EXPECT_EQ(Raw(o.handle, -1, &status), 2);
+    EXPECT_EQ(status, 0);
+    Raw(o.handle, -2, &status);
+    EXPECT_EQ(status, 113);
+    EXPECT_EQ(db.Slots[1].CurrentRecord, 2);
+    Raw(9, 1, &status);
+    EXPECT_EQ(status, 105);
+    Raw(0, 1, &status);
+    EXPECT_EQ(status, 104);
+}
+
+TEST_F(RecordTest, FieldTextsAsStoredWithDatesInDisplayForm) {
+    const auto o = Table(dbftest::Products());
+    auto r = ReadRecord(o.handle, 1);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.fieldCount, 3);
+    ASSERT_EQ(r.fields.size(), 4u);
+    EXPECT_EQ(r.fields[0], " Widget         12.5019970131");
+    EXPECT_EQ(r.fields[1], "Widget    ");
+    EXPECT_EQ(r.fields[2], "     12.50");
+    EXPECT_EQ(r.fields[3], "01/31/97");
+
+    r = ReadRecord(o.handle, 2);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.fields[0], "*Gadget          3.0019961225") << "a deleted record reads like any other";
+    EXPECT_EQ(r.fields[3], "12/25/96");
+
+    r = ReadRecord(o.handle, 3);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.fields[3], "        ") << "an empty date stays blank";
+}
+
+TEST_F(RecordTest, ABadDateFailsTheWholeRecord) {
+    struct Case { const char* stored; int16_t status; } cases[] = {
+        {"19970231", 146}, {"19971301", 146}, {"1997AB31", 146}, {"00000000", 146}, {"1997013 ", 0}, {" 1997013", 0},
+    };
+    for (const auto& c : cases) {
+        DbfFile f;
+        f.fields = {{"CODE", 'C', 2}, {"SOLD", 'D', 8}};
+        f.records = {Live(std::string("AB") + c.stored)};
+        const auto o = Table(f, 0, "dates.dbf");
+        auto r = ReadRecord(o.handle, 1);
+        r.fields = {"untouched"};
+        r = ReadRecord(o.handle, 1);
+        EXPECT_EQ(r.status, c.status) << c.stored;
+        if (c.status) {
+            EXPECT_EQ(r.fieldCount, 2) << "the field that failed";
+            ASSERT_EQ(r.fields.size(), 3u);
+            EXPECT_EQ(r.fields[0], "") << c.stored;
+            EXPECT_EQ(r.fields[1], "AB") << c.stored;
+        } else {
+            EXPECT_EQ(r.fields[2], c.stored) << "a date not 8 characters long stays as it is";
+        }
+        Close(o.handle);
+    }
+}
+
+TEST_F(RecordTest, AReadThatFailsLeavesTheFieldTextsAsTheyWere) {
+    const auto o = Table(dbftest::Products());
+    dbftest::Read r;
+    r.fields = {"kept"};
+    r.fieldCount = 9;
+    r.number = 7;
+    dbase::DBReadRecord(db, o.handle, r.status, r.fieldCount, r.fields, r.number);
+    EXPECT_EQ(r.status, 113);
+    EXPECT_EQ(r.fieldCount, 9);
+    EXPECT_EQ(r.fields, std::vector<std::string>{"kept"});
+}
+
+TEST_F(RecordTest, ARecordPartlyBeyondTheEndOfTheFileReadsAsBlanks) {
+    DbfFile f = dbftest::Products();
+    f.endOfFileMark = false;
+    std::string bytes = f.bytes();
+    bytes.resize(bytes.size() - 10);  // the last record loses its date and two bytes of its amount
+    testsupport::WriteBytes(dir / "short.dbf", bytes);
+    const auto o = Open(dir / "short.dbf", 0);
+    const auto r = ReadRecord(o.handle, 3);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.fields[0], " Sprocket     1234.          ");
+    EXPECT_EQ(r.fields[2], "   1234.  ");
+    const auto past = ReadRecord(o.handle, 3);
+    EXPECT_EQ(past.status, 0);
+}
+
+TEST_F(RecordTest, TheHeaderOfACodePage437TableDecodesItsBytes) {
+    struct Case { uint8_t driver; const char* name; } cases[] = {
+        {0x00, "Caf\u00e9      "},  // no driver named: 437
+        {0x01, "Caf\u00e9      "},
+        {0x57, "Caf\u201a      "},  // Windows-1252: 0x82 is a low quotation mark
+        {0x26, "Caf\u0412      "},  // 866
+    };
+    for (const auto& c : cases) {
+        DbfFile f;
+        f.languageDriver = c.driver;
+        f.fields = {{"NAME", 'C', 10}};
+        f.records = {Live("Caf\x82      ")};
+        const auto o = Table(f, 0, "cp.dbf");
+        const auto r = ReadRecord(o.handle, 1);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.fields[1], c.name) << int(c.driver);
+        Close(o.handle);
+    }
+}
+
+TEST_F(RecordTest, RefreshModeTakesTheStoredRecordLength) {
+    DbfFile f = dbftest::Products();
+    f.recordLength = 25;  // the fields need 29
+    const auto o = Table(f, 4);
+    const auto r = ReadRecord(o.handle, 1);
+    EXPECT_EQ(r.status, 114);
+    EXPECT_EQ(r.fieldCount, 3) << "the date field reaches past the end";
+    EXPECT_EQ(r.fields[2], "     12.50");
+
+    const auto fixed = Table(f, 0, "fixed.dbf");  // without refresh the computed length stays
+    EXPECT_EQ(ReadRecord(fixed.handle, 1).status, 0);
+
+    f.recordLength = 4097;
+    const auto big = Table(f, 4, "big.dbf");
+    EXPECT_EQ(ReadRecord(big.handle, 1).status, 118);
+}
+
+// Another station appends a record and raises the count while the table is open.
+POS_TEST_CHILD(AppendRecord) {
+    const std::string path = args.at(0);
+    auto file = files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Shared, files::Create::MustExist);
+    const int64_t size = file.size();
+    file.writeAt(size - 1, " Doohickey       7.7519970201\x1a");  // over the end-of-file mark
+    file.writeAt(4, std::string("\x04\x00\x00\x00", 4));
+    file.close();
+    return 0;
+}
+
+TEST_F(RecordTest, RefreshModeReadsWhatAnotherProcessAppended) {
+    const auto refreshing = Table(dbftest::Products(), 4);  // the default sharing denies nothing
+    const auto fixed = Open(dir / "products.dbf", 16);
+    ASSERT_EQ(refreshing.status, 0);
+    ASSERT_EQ(fixed.status, 0);
+    EXPECT_EQ(ReadRecord(refreshing.handle, 4).status, 113);
+
+    testsupport::Child child("AppendRecord", {dir / "products.dbf"});
+    ASSERT_EQ(child.wait(), 0);
+
+    int16_t status = -1, level = 0, memo = 0, fields = 0, length = 0;
+    int32_t count = 0;
+    std::string update;
+    dbase::DBInfo(db, refreshing.handle, status, level, memo, count, fields, length, update);
+    EXPECT_EQ(count, 4);
+    const auto r = ReadRecord(refreshing.handle, 4);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.fields[1], "Doohickey ");
+    EXPECT_EQ(r.fields[3], "02/01/97");
+    EXPECT_EQ(ReadRecord(fixed.handle, 4).status, 113) << "without refresh the count of the open stays";
+}
+
+// The sixteen date codes for 31 January 1997.
+TEST_F(RecordTest, DateCodes) {
+    struct Case { const char* code; const char* text; } cases[] = {
+        {"A0", "19970131"},          {"A1", "01 31, 1997"},  {"A2", "Friday 01 31, 1997"}, {"A3", "Friday 01 31"},
+        {"A4", "01 31"},             {"A5", "31 01, 1997"},  {"A6", "01 1997"},            {"A7", "01/31/97"},
+        {"A8", "01 31, 1997"},       {"A9", "97/01/31"},     {"A10", "01-31-1997"},        {"A11", "97.01.31"},
+        {"A12", "31/01/97"},         {"A13", "31.01.97"},    {"A14", "31-01-97"},          {"A15", "January 31, 1997"},
+        {"a15", "January 31, 1997"}, {"a13", "31 01 97"},  // the dots only for the code in capitals
+    };
+    for (const auto& c : cases) {
+        int16_t status = -1;
+        std::string result = "untouched";
+        dbase::DBMacroEval(db, status, dbase::DateMacro(0, c.code, "19970131"), 1, "", result);
+        EXPECT_EQ(status, 0) << c.code;
+        EXPECT_EQ(result, c.text) << c.code;
+    }
+    struct Failure { const char* code; const char* date; int16_t status; } failures[] = {
+        {"A16", "19970131", 149}, {"B7", "19970131", 149}, {"A7", "1997013", 110}, {"A7", "19970132", 146},
+        {"A16", "1997", 110},  // the length before the code
+    };
+    for (const auto& f : failures) {
+        int16_t status = 0;
+        std::string result = "untouched";
+        dbase::DBMacroEval(db, status, dbase::DateMacro(0, f.code, f.date), 1, "", result);
+        EXPECT_EQ(status, f.status) << f.code << " " << f.date;
+        EXPECT_EQ(result, "untouched");
+    }
+}
+
+TEST_F(RecordTest, TheDateKeywordChangesHowDateFieldsRead) {
+    int16_t status = 0;
+    dbase::DBSetConfig(db, "DATE", status, "GERMAN");
+    const auto o = Table(dbftest::Products());
+    EXPECT_EQ(ReadRecord(o.handle, 1).fields[3], "31.01.97");
+}
+
+}  // namespace
