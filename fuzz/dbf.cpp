@@ -1,0 +1,82 @@
+// dBase tables as the conversion reads them: the header, the field descriptors and every record, with
+// their field texts decoded from the header's code page.
+//
+// Input: a first byte that picks the open's mode (its low three bits: 0, 4, 8, 12, 3, 52, 16, 60), and
+// whether the date code is "A15" (bit 3) or the default; then the table file's bytes.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/dbase/engine.h"
+#include "fuzz/support.h"
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/strings.h"
+
+namespace {
+
+bool OneOf(int16_t v, std::initializer_list<int> allowed) {
+    for (int a : allowed)
+        if (v == a) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    constexpr int16_t kModes[] = {0, 4, 8, 12, 3, 52, 16, 60};
+    const int16_t mode = kModes[data[0] & 7];
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string path = fuzzsupport::DataFolder() + "/products.dbf";
+    fuzzsupport::WriteBytes(path, bytes);
+
+    dbase::Engine db;
+    db.Machine.ShortDatePattern = "M/d/yyyy";
+    int16_t unused = 0;
+    if (data[0] & 8) dbase::DBSetConfig(db, "DATE", unused, "klingon");
+    int16_t handle = 0, status = -1, level = 0;
+    std::string name = path;
+    dbase::DBOpen(db, handle, status, name, level, mode);
+    FUZZ_CHECK(OneOf(status, {0, 110, 115, 116, 6}), "an open gave " + std::to_string(status));
+    FUZZ_CHECK(handle == 1, "the first open took handle " + std::to_string(handle));
+    if (status == 0) {
+        FUZZ_CHECK(level == 3 || level == 4, "level " + std::to_string(level));
+        int16_t memo = 0, fieldCount = 0, recordLength = 0;
+        int32_t count = 0;
+        std::string update;
+        dbase::DBInfo(db, handle, status, level, memo, count, fieldCount, recordLength, update);
+        FUZZ_CHECK(status == 0, "DBInfo of an open table gave " + std::to_string(status));
+        const dbase::TableSlot& slot = db.Slots[1];
+        for (int32_t n = 1; n <= count && n <= 300; ++n) {
+            int32_t number = n;
+            int16_t fields = 0;
+            std::vector<std::string> texts;
+            dbase::DBReadRecord(db, handle, status, fields, texts, number);
+            FUZZ_CHECK(OneOf(status, {0, 110, 114, 118, 138, 146, 149}), "a read gave " + std::to_string(status));
+            if (status == 118) break;
+            FUZZ_CHECK(number == n, "record " + std::to_string(n) + " came back as " + std::to_string(number));
+            if (status != 0) continue;
+            FUZZ_CHECK(fields == slot.FieldCount && texts.size() == size_t(fields) + 1, "the field texts do not match the fields");
+            FUZZ_CHECK(rt::Len(texts[0]) == slot.Header.RecordLength, "the record text is not as long as the record");
+            for (int16_t f = 1; f <= fields; ++f) {
+                FUZZ_CHECK(rt::IsValidUtf8(texts[size_t(f)]), "a field text is not UTF-8");
+                if (slot.Fields[size_t(f)].Type != 'D')
+                    FUZZ_CHECK(rt::Len(texts[size_t(f)]) == slot.Fields[size_t(f)].Length, "a field text is not as long as its field");
+            }
+        }
+        // Next and previous from the end and the start stay within the records.
+        std::string raw;
+        int32_t number = 0;
+        dbase::DBReadRaw(db, handle, status, number, raw);
+        FUZZ_CHECK(OneOf(status, {0, 113, 118}), "the next record gave " + std::to_string(status));
+        number = -1;
+        dbase::DBReadRaw(db, handle, status, number, raw);
+        FUZZ_CHECK(OneOf(status, {0, 113, 118}), "the record before gave " + std::to_string(status));
+    }
+    dbase::DBClose(db, handle, status, 0);
+    FUZZ_CHECK(status == 0, "the close gave " + std::to_string(status));
+    FUZZ_CHECK(db.Slots[1].FileNumber == dbase::kClosedMark, "the close left the slot taken");
+    return 0;
+}
