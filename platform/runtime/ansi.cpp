@@ -1,5 +1,6 @@
 #include "platform/runtime/ansi.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/runtime/codepage_tables.h"
@@ -75,6 +76,8 @@ std::string FromCodePage(std::string_view bytes, int codePage) {
     if (codePage == 1252) return FromAnsi(bytes);
     const char16_t* high = detail::CodePageHighHalf(codePage);
     if (!high) throw RuntimeError(err::kInvalidCall);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) {
