@@ -27,6 +27,12 @@ struct Read {
     std::vector<std::string> fields;
 };
 
+struct Info {
+    int16_t status = -1, level = 0, memo = 0, fieldCount = 0, recordLength = 0;
+    int32_t recordCount = 0;
+    std::string lastUpdate;
+};
+
 class EngineTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -50,6 +56,11 @@ protected:
         r.number = number;
         dbase::DBReadRecord(db, handle, r.status, r.fieldCount, r.fields, r.number);
         return r;
+    }
+    Info InfoOf(int16_t handle) {
+        Info i;
+        dbase::DBInfo(db, handle, i.status, i.level, i.memo, i.recordCount, i.fieldCount, i.recordLength, i.lastUpdate);
+        return i;
     }
     int16_t Close(int16_t handle) {
         int16_t status = -1;

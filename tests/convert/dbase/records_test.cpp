@@ -179,11 +179,7 @@ TEST_F(RecordTest, RefreshModeReadsWhatAnotherProcessAppended) {
     testsupport::Child child("AppendRecord", {dir / "products.dbf"});
     ASSERT_EQ(child.wait(), 0);
 
-    int16_t status = -1, level = 0, memo = 0, fields = 0, length = 0;
-    int32_t count = 0;
-    std::string update;
-    dbase::DBInfo(db, refreshing.handle, status, level, memo, count, fields, length, update);
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(InfoOf(refreshing.handle).recordCount, 4) << "DBInfo in refresh mode";
     const auto r = ReadRecord(refreshing.handle, 4);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.fields[1], "Doohickey ");

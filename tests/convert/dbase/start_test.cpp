@@ -11,11 +11,7 @@ namespace {
 using dbftest::EngineTest;
 
 TEST_F(EngineTest, InfoOnHandleOneBeforeAnyOpenStartsTheEngineAndGives105) {
-    int16_t status = -1, level = 0, memo = 0, fields = 0, length = 0;
-    int32_t count = 0;
-    std::string update;
-    dbase::DBInfo(db, 1, status, level, memo, count, fields, length, update);
-    EXPECT_EQ(status, 105);
+    EXPECT_EQ(InfoOf(1).status, 105);
     EXPECT_TRUE(db.Settings.Started);
     EXPECT_EQ(db.Settings.MaxDbfs, 10);
     EXPECT_EQ(db.Settings.MaxFlds, 256);
@@ -23,10 +19,8 @@ TEST_F(EngineTest, InfoOnHandleOneBeforeAnyOpenStartsTheEngineAndGives105) {
     EXPECT_EQ(db.Settings.VbFiles, 40);
     EXPECT_EQ(db.Settings.DateFormat, "A7");
     EXPECT_EQ(db.Slots.size(), 11u);
-    dbase::DBInfo(db, 11, status, level, memo, count, fields, length, update);
-    EXPECT_EQ(status, 104);
-    dbase::DBInfo(db, 0, status, level, memo, count, fields, length, update);
-    EXPECT_EQ(status, 104);
+    EXPECT_EQ(InfoOf(11).status, 104);
+    EXPECT_EQ(InfoOf(0).status, 104);
 }
 
 TEST_F(EngineTest, ConfigurationKeywordsAndTheirBounds) {

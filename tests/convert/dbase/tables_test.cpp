@@ -16,25 +16,12 @@ using dbftest::DbfFile;
 using dbftest::EngineTest;
 using dbftest::Live;
 
-struct Info {
-    int16_t status = -1, level = 0, memo = 0, fieldCount = 0, recordLength = 0;
-    int32_t recordCount = 0;
-    std::string lastUpdate;
-};
-
 std::string Capitals(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-class TableTest : public EngineTest {
-protected:
-    Info InfoOf(int16_t handle) {
-        Info i;
-        dbase::DBInfo(db, handle, i.status, i.level, i.memo, i.recordCount, i.fieldCount, i.recordLength, i.lastUpdate);
-        return i;
-    }
-};
+using TableTest = EngineTest;
 
 // The writer's bytes for a one-field table, as the format lays them out.
 TEST_F(TableTest, TheTestWriterLaysDownTheFormat) {
@@ -86,7 +73,7 @@ TEST_F(TableTest, HeaderLength97GivesTwoFieldsAtTheirPositions) {
     EXPECT_EQ(slot.Fields[2].Position, 2 + 7);
     EXPECT_EQ(slot.Fields[1].Name, std::string("CODE\0\0\0\0\0\0", 10));
     EXPECT_EQ(o.level, 3);
-    const Info i = InfoOf(o.handle);
+    const dbftest::Info i = InfoOf(o.handle);
     EXPECT_EQ(i.fieldCount, 2);
     EXPECT_EQ(i.recordLength, 13);
     EXPECT_EQ(i.recordCount, 1);
@@ -209,7 +196,7 @@ TEST_F(TableTest, InfoGivesTheUpdateDateAndTheMemoFlag) {
         DbfFile f = dbftest::Products();
         f.version = c.version, f.year = c.year, f.month = c.month, f.day = c.day;
         const auto o = Table(f, 8);
-        const Info i = InfoOf(o.handle);
+        const dbftest::Info i = InfoOf(o.handle);
         EXPECT_EQ(i.status, 0);
         EXPECT_EQ(i.lastUpdate, c.text);
         EXPECT_EQ(i.memo, c.memo);
@@ -240,13 +227,30 @@ TEST_F(TableTest, CreatedTablesGetTheirHeaderAtClose) {
     rt::ResetClock();
 }
 
-TEST_F(TableTest, AReadOnlyFileOpensWithoutTheReadOnlyBit) {
+// Opens the table as the user "nobody" (the superuser may write any file) and says the status and
+// whether the file came open for reading alone.
+POS_TEST_CHILD(OpenAsNobody) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 3;
+    dbase::Engine db;
+    int16_t handle = 0, status = -1, level = 0;
+    std::string path = args.at(0);
+    dbase::DBOpen(db, handle, status, path, level, static_cast<int16_t>(std::stoi(args.at(1))));
+    const bool readOnly = status == 0 && db.Slots[1].File.access() == files::Access::Read;
+    testsupport::ChildSay(std::to_string(status) + (readOnly ? " read" : " other"));
+    return 0;
+}
+
+TEST_F(TableTest, AFileThatMayOnlyBeReadOpensForReadingWithoutTheReadOnlyBit) {
+    namespace fs = std::filesystem;
     dbftest::Products().write(dir / "products.dbf");
-    std::filesystem::permissions(dir.path() / "products.dbf", std::filesystem::perms::owner_read);
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
-    const auto o = Open(dir / "products.dbf", 0);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(db.Slots[1].File.access(), files::Access::Read);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir.path() / "products.dbf", fs::perms::owner_read | fs::perms::others_read);
+    struct Case { int mode; const char* said; } cases[] = {{0, "0 read"}, {4, "0 read"}, {8, "0 read"}, {1, "58 other"}, {2, "75 other"}};
+    for (const auto& c : cases) {
+        testsupport::Child child("OpenAsNobody", {dir / "products.dbf", std::to_string(c.mode)});
+        EXPECT_EQ(child.readLine(), c.said) << c.mode;
+        EXPECT_EQ(child.wait(), 0);
+    }
 }
 
 }  // namespace
