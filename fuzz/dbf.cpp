@@ -75,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dbase::DBReadRaw(db, handle, status, number, raw);
         FUZZ_CHECK(OneOf(status, {0, 113, 118}), "the record before gave " + std::to_string(status));
     }
+    // An open that failed once its file was open has freed the slot already; else the close frees it.
+    const bool wasFreed = db.Slots[1].FileNumber == dbase::kClosedMark;
     dbase::DBClose(db, handle, status, 0);
-    FUZZ_CHECK(status == 0, "the close gave " + std::to_string(status));
+    FUZZ_CHECK(status == (wasFreed ? 105 : 0), "the close gave " + std::to_string(status));
     FUZZ_CHECK(db.Slots[1].FileNumber == dbase::kClosedMark, "the close left the slot taken");
     return 0;
 }
