@@ -63,7 +63,8 @@ files::Share ShareOf(int16_t mode) {
 }
 
 // Opens the slot's file as its mode asks. An open for reading and writing falls back to reading alone for a
-// file that may only be read.
+// file that may only be read: one without write permission, or one that another program (the older
+// product itself, say) holds denying writes. The engine writes only the tables it created.
 void OpenFile(TableSlot& slot, const std::string& path, int16_t mode, files::Create create) {
     slot.Refresh = false;
     const bool readOnly = (mode & 8) != 0;
@@ -73,7 +74,7 @@ void OpenFile(TableSlot& slot, const std::string& path, int16_t mode, files::Cre
         try {
             return files::FileHandle::Open(path, files::Access::ReadWrite, share, create);
         } catch (const rt::RuntimeError& e) {
-            if (e.number() != rt::err::kPathFileAccess) throw;
+            if (e.number() != rt::err::kPathFileAccess && e.number() != rt::err::kPermissionDenied) throw;
             return files::FileHandle::Open(path, files::Access::Read, share, files::Create::MustExist);
         }
     });

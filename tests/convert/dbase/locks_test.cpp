@@ -50,6 +50,16 @@ TEST_F(LockTest, ALockReleasedAfterTheThirdWaitLetsTheOpenSucceed) {
     EXPECT_EQ(ReadRecord(o.handle, 1).fields[1], "Widget    ");
 }
 
+TEST_F(LockTest, ATableHeldAgainstWritingOpensForReading) {
+    files::FileHandle held =
+        files::FileHandle::Open(dir / "products.dbf", files::Access::Read, files::Share::DenyWrite, files::Create::MustExist);
+    const auto o = Open(dir / "products", 4);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(db.Slots[1].File.access(), files::Access::Read);
+    EXPECT_EQ(ReadRecord(o.handle, 3).fields[1], "Sprocket  ");
+}
+
 int failingReads = 0;
 void FailingRead(const std::string&, int64_t) {
     if (failingReads > 0) {
