@@ -151,7 +151,11 @@ void DBReadRecord(Engine& db, int16_t handle, int16_t& status, int16_t& fieldCou
                 std::string converted;
                 int16_t dateStatus = 0;
                 DBMacroEval(db, dateStatus, DateMacro(handle, db.Settings.DateFormat, value), recordNumber, record, converted);
-                if (dateStatus) failure = dateStatus;
+                // The date's own failures come through; any other (the date's bytes read as macro markers) is 138.
+                if (dateStatus == status::kBadFieldLength || dateStatus == status::kBadDate || dateStatus == status::kBadDateFormat)
+                    failure = dateStatus;
+                else if (dateStatus)
+                    failure = status::kMissingArgument;
                 else value = std::move(converted);
             }
         }

@@ -72,11 +72,13 @@ TEST_F(RecordTest, FieldTextsAsStoredWithDatesInDisplayForm) {
 TEST_F(RecordTest, ABadDateFailsTheWholeRecord) {
     struct Case { const char* stored; int16_t status; } cases[] = {
         {"19970231", 146}, {"19971301", 146}, {"1997AB31", 146}, {"00000000", 146}, {"1997013 ", 0}, {" 1997013", 0},
+        {"\0\xFE\x09|1997", 138},  // bytes that the date macro reads as a reference to a field it lacks
+        {"1997\xFD\x31\xFF\xFF", 110},  // and as a separator and closing marks: the date is "1997"
     };
     for (const auto& c : cases) {
         DbfFile f;
         f.fields = {{"CODE", 'C', 2}, {"SOLD", 'D', 8}};
-        f.records = {Live(std::string("AB") + c.stored)};
+        f.records = {Live(std::string("AB") + std::string(c.stored, 8))};
         const auto o = Table(f, 0, "dates.dbf");
         auto r = ReadRecord(o.handle, 1);
         r.fields = {"untouched"};
@@ -88,7 +90,7 @@ TEST_F(RecordTest, ABadDateFailsTheWholeRecord) {
             EXPECT_EQ(r.fields[0], "") << c.stored;
             EXPECT_EQ(r.fields[1], "AB") << c.stored;
         } else {
-            EXPECT_EQ(r.fields[2], c.stored) << "a date not 8 characters long stays as it is";
+            EXPECT_EQ(r.fields[2], std::string(c.stored, 8)) << "a date not 8 characters long stays as it is";
         }
         Close(o.handle);
     }
