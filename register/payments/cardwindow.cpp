@@ -304,6 +304,9 @@ void Transaction::CCNumber_KeyPress(int& KeyAscii) {
         return;
     }
     const std::string text = CCNumber->text().toStdString();
+    // Enter confirms a keyed number and then still runs Process when the expiry is in: the key is
+    // consumed at the first step but remains the key pressed.
+    const bool enter = KeyAscii == 13;
     try {
         if (rt::Trim(text).empty()) {
             CardEntry.SwipeMode = false;
@@ -334,7 +337,7 @@ void Transaction::CCNumber_KeyPress(int& KeyAscii) {
             readSwipe(text);
             return;
         }
-        if (KeyAscii == 13) {
+        if (enter) {
             KeyAscii = 0;  // Enter types nothing into the box
             if (rt::Trim(CCDate->text().toStdString()).size() == 4 && TransOK1->isEnabled()) TransOk1_Click();
         }

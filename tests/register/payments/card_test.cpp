@@ -243,6 +243,48 @@ TEST_F(Card, ProcessChecksTheEntryInOrder) {
     });
 }
 
+// With the address boxes shown, a zip code of 0, 1, 5 or 9 characters passes (Process goes on to the
+// exchange: here a card folder that is not there), any other length is refused.
+TEST_F(Card, OnlyZipCodesOfNoneOneFiveOrNineCharactersPass) {
+    st.Settings.Cells[SysDefCell::UseAvs] = 1;
+    st.ChargeSettings.ProgramFolder = (tmp.path() / "gone").string() + "/";
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},    {"7", true},       {"02139", true},      {"021394301", true},
+        {"02", false}, {"021394", false}, {"02139430", false},  {"0213943011", false},
+    };
+    for (const auto& [zip, passes] : cases) {
+        SCOPED_TRACE(zip);
+        if (passes)
+            prompts.ExpectBox("Unable to find path: " + st.ChargeSettings.ProgramFolder).title("Path Error");
+        else
+            prompts.ExpectBox("Invalid Zip Code, Please try again!").title("Amount Error").icon(ui::Icon::Exclamation);
+        open(1, Money(), [&](Transaction& w) {
+            key(w, kCard, kExpiry);
+            if (!w.CardEntry.AvsShown) w.vaBtn1_Click();
+            w.CCAmount->setText("12.50");
+            w.Text1->setText(zip);
+            process(w);
+            if (w.isVisible()) ui::Click(w.TransCancel);
+        });
+        prompts.verify();
+    }
+}
+
+// Enter in the number box once the expiry is in runs Process, as a card reader's Enter does.
+TEST_F(Card, EnterInTheNumberBoxWithTheExpiryInRunsProcess) {
+    start({"approve"});
+    prompts.ExpectBox(approvalBox()).answer(ui::vbOK);
+    EXPECT_EQ(open(1, Money(), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  w.CCAmount->setText("12.50");
+                  w.CCNumber->setFocus();
+                  ui::SendKey(w.CCNumber, ui::vbKeyReturn);
+                  if (w.isVisible()) ui::Click(w.TransCancel);
+              }),
+              2);
+    EXPECT_EQ(Reported(program->readLine()).substr(63, 9), "12.50    ");
+}
+
 TEST_F(Card, CancelFromTheTenderAsksWhetherToRecord) {
     prompts.ExpectBox("Record Transaction?").title("Charge Card Processing").buttons(ui::vbYesNoCancel).answer(ui::vbYes);
     EXPECT_EQ(open(0, Money::fromCents(1250), [](Transaction& w) { ui::Click(w.TransCancel); }), 1);
