@@ -203,10 +203,8 @@ void Transaction::Form_Load() {
     CardEntry.SwipeMode = false;
     CCAmount->setText(QString::fromStdString(rt::Format(st_.DialogExchange.ChargeAmount, "#####0.00")));
     CardEntry.RequestBase = st_.ChargeSettings.ProgramFolder + st_.ChargeSettings.BaseName;
-    if (mode() == ChargeMode::PcCharge) {
-        Remove(CardEntry.RequestBase + ".INP");
-        Remove(CardEntry.RequestBase + ".OUT");
-    }
+    // The last exchange's files: a request left behind and an answer that came after the wait ended.
+    SweepCardExchangeFiles(st_);
     if (Label8) {
         const bool multiCharge = mode() == ChargeMode::MultiCharge;
         Label8->setVisible(multiCharge);

@@ -174,6 +174,42 @@ TEST_F(Card, MultiChargeGetsItsActionFolderOncePerRun) {
     EXPECT_EQ(prompts.shown().size(), 0u);  // mcup.txt found in the folder without its action\ each time
 }
 
+// What an exchange of this station left in the card folder (a crash during the wait, an answer after it
+// ended) is removed at start-up and when the window opens; other stations' files stay.
+TEST_F(Card, ThisStationsLeftRequestsAndLateAnswersAreSwept) {
+    struct Case {
+        int mode;
+        std::string place;  // the card folder's files, relative to it
+        std::vector<std::string> swept, kept;
+    };
+    const Case cases[] = {
+        {1, "", {"POS1.INP", "POS1.OUT"}, {"POS2.INP", "POS2.OUT", "REG2_140509.REQ"}},
+        {2, "", {"REG2_140509.REQ", "REG2_131313.ANS", "reg2_090000.ans"},
+         {"REG3_140509.REQ", "REG22_140509.REQ", "REG2_1405.REQ", "POS1.INP"}},
+        {3, "action/", {"REG2_140509.REQ", "REG2_120000.ANS"}, {"REG3_140509.ANS", "mcup.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (bool window : {false, true}) {
+            mode(c.mode);
+            st.ChargeSettings.ProgramFolder = folder;
+            fs::create_directories(folder + c.place);
+            for (const auto& list : {c.swept, c.kept})
+                for (const std::string& name : list) testsupport::WriteBytes(folder + c.place + name, kCard);
+            if (window) {
+                testsupport::WriteBytes(folder + "mcup.txt", "1");
+                open(1, Money(), [](Transaction& w) { ui::Click(w.TransCancel); });
+            } else {
+                SweepCardExchangeFiles(st);
+            }
+            for (const std::string& name : c.swept) EXPECT_FALSE(fs::exists(folder + c.place + name)) << name;
+            for (const std::string& name : c.kept) EXPECT_TRUE(fs::exists(folder + c.place + name)) << name;
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+    }
+}
+
 // ---- entry ------------------------------------------------------------------------------------------------
 
 TEST_F(Card, ASwipeFillsTheBoxesAndAMalformedOneIsRefused) {
