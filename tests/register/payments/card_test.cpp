@@ -367,22 +367,42 @@ TEST_F(Card, AFixedRecordApprovalPrintsTheSlipAndLeavesNoCardDataAtRest) {
     EXPECT_EQ(devices.Printer->DeviceName(), "Receipt");
 }
 
-TEST_F(Card, AFixedRecordDeclineWithTheResultTestOn) {
-    start({"decline"});
-    std::string r = "DECLINED";
-    r.resize(21, ' ');
-    prompts.ExpectBox(" Result: " + r + "\nAUTH #: " + std::string(16, ' ') + "\n  REF #: REF0001         \r\r" +
-                      "Press OK to ReEnter Tender Catagory.")
-        .title("Credit Card Not Approved")
-        .icon(ui::Icon::None)
-        .buttons(ui::vbOKOnly);
-    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
-                  key(w, kCard, kExpiry);
-                  process(w);
-              }),
-              0);
-    EXPECT_EQ(delivered(), 0);
-    EXPECT_FALSE(fs::exists(fs::path(st.Station.AppPath) / "POSDATA" / "Tempslip.tvy"));
+// The result test on refuses an answer whose result is not the one set; off, every answer offers the slip
+// and the cashier judges it.
+TEST_F(Card, AFixedRecordAnswerIsJudgedByTheResultTest) {
+    std::string declined = "DECLINED";
+    declined.resize(21, ' ');
+    const std::string answer =
+        " Result: " + declined + "\nAUTH #: " + std::string(16, ' ') + "\n  REF #: REF0001         \r\r";
+    struct Case {
+        int16_t resultTest;
+        std::string box;
+        const char* title;  // null: the empty title, which the box shows as the program's name
+        ui::Icon icon;
+        int buttons;
+        int16_t result;
+        int slips;
+    };
+    const Case cases[] = {
+        {1, answer + "Press OK to ReEnter Tender Catagory.", "Credit Card Not Approved", ui::Icon::None, ui::vbOKOnly,
+         0, 0},
+        {0, answer + "Press OK to Print Charge Slip.", nullptr, ui::Icon::Information, ui::vbOKCancel, 2, 1},
+    };
+    start({"decline", "decline"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resultTest);
+        st.ChargeSettings.ResultTest = c.resultTest;
+        auto& box = prompts.ExpectBox(c.box).icon(c.icon).buttons(c.buttons).answer(ui::vbOK);
+        if (c.title) box.title(c.title);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  c.result);
+        prompts.verify();
+        EXPECT_EQ(delivered(), c.slips);
+        EXPECT_EQ(fs::exists(fs::path(st.Station.AppPath) / "POSDATA" / "Tempslip.tvy"), c.slips > 0);
+    }
 }
 
 TEST_F(Card, AnAnswerStoppedAt127BytesTimesOutAnd130AreReadAs128) {
