@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "platform/db/create.h"
 #include "platform/db/db_errors.h"
@@ -84,6 +85,62 @@ void CopyFile(std::string_view source, std::string_view destination) {
     std::filesystem::copy_file(src.resolved, dst.resolved, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) throw rt::RuntimeError(ec == std::errc::permission_denied ? rt::err::kPermissionDenied
                                                                       : rt::err::kPathFileAccess);
+}
+
+StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view scratchFolder) {
+    std::string data;
+    try {
+        data = ResolveDbPath(dataFolder);
+    } catch (const rt::RuntimeError&) {
+        throw rt::RuntimeError(rt::err::kPathNotFound);
+    }
+    const std::optional<std::string> store = StoreIn(data);
+    if (!store) return;
+    std::string scratch;
+    try {
+        scratch = ResolveDbPath(scratchFolder);
+    } catch (const rt::RuntimeError&) {
+        throw rt::RuntimeError(rt::err::kPathNotFound);
+    }
+    folder_ = scratch + "/~store-snapshot-" + std::to_string(::getpid());
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    if (!std::filesystem::create_directory(folder_, ec) || ec) {
+        folder_.clear();
+        throw rt::RuntimeError(rt::err::kPathFileAccess);
+    }
+    try {
+        // A database another holds exclusively stays out, as a copy of it alone would; our shared holds keep
+        // the others from being taken while the store is read.
+        LockFile lock(*store + "-lock");
+        for (const DatabaseDef& def : SharedDatabases())
+            if (!lock.lockShared(DatabaseKey(Lower(def.fileName)))) held_.insert(Lower(def.fileName));
+        SnapshotStore(*store, folder_ + "/" + kStoreFile);
+    } catch (const rt::RuntimeError& e) {
+        std::filesystem::remove_all(folder_, ec);
+        folder_.clear();
+        if (e.number() == err::kOutOfHandles) throw rt::RuntimeError(rt::err::kPathFileAccess);
+        throw;
+    }
+    store_ = *store;
+}
+
+StoreSnapshot::~StoreSnapshot() {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+void StoreSnapshot::CopyFile(std::string_view source, std::string_view destination) {
+    if (!store_.empty()) {
+        const Target src = FileTarget(source);
+        if (src.shared && src.store == store_) {
+            if (held_.count(src.logical)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+            db::CopyFile(folder_ + "/" + src.def->fileName, destination);
+            return;
+        }
+    }
+    db::CopyFile(source, destination);
 }
 
 void RestoreDatabase(std::string_view copy, std::string_view destination) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,32 @@ bool IsSharedDatabase(std::string_view path);
 // byte. Onto a shared name, or onto the store file or a file of its own beside it: refused with 75 and a
 // text that says so; nothing is written.
 void CopyFile(std::string_view source, std::string_view destination);
+
+// Copies of several databases as they stood at one moment (a backup of the whole store): the store of a
+// data folder is read once, whole, into a scratch copy, and the shared databases are copied out of that,
+// so a recording that commits meanwhile is in every copy or in none. Other files are copied as CopyFile
+// copies them. The scratch copy lies in a folder of its own under `scratchFolder` and goes with the object.
+//
+//   db::StoreSnapshot snapshot(dataFolder, backupFolder);
+//   for (name : names) snapshot.CopyFile(dataFolder + "/" + name, backupFolder + "/" + name);
+class StoreSnapshot {
+public:
+    // Reads the store of `dataFolder` (nothing when the folder holds none). A database that another held
+    // exclusively at that moment is not copied (70, as CopyFile refuses it). A scratch folder that cannot
+    // be written gives 75; the store's own errors pass as they come.
+    StoreSnapshot(std::string_view dataFolder, std::string_view scratchFolder);
+    ~StoreSnapshot();
+    StoreSnapshot(const StoreSnapshot&) = delete;
+    StoreSnapshot& operator=(const StoreSnapshot&) = delete;
+
+    // CopyFile, taking a shared database of the data folder from the snapshot.
+    void CopyFile(std::string_view source, std::string_view destination);
+
+private:
+    std::string store_;           // the store file read, "" when the data folder holds none
+    std::string folder_;          // the scratch folder holding the copy of the store
+    std::set<std::string> held_;  // lower-case names of the databases held exclusively elsewhere
+};
 
 // Puts a database back from a standalone copy of it. Onto a shared name: that logical database's tables
 // are replaced, atomically, after checking the copy holds its tables with their fields (3049 otherwise,

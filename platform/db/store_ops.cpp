@@ -154,6 +154,8 @@ void PutInPlace(const std::string& temp, const std::string& to) {
 
 }  // namespace
 
+void SnapshotStore(const std::string& store, const std::string& to) { BackupFile(store, to, true); }
+
 void CopyOut(std::string_view source, std::string_view destination) {
     Target src = Classify(source);
     NeedDatabaseFile(src);

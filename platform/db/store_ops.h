@@ -11,6 +11,8 @@ void Repair(std::string_view path);
 // is part of a store (a shared name, the store file or a file of its own beside it) is refused with
 // 3204: a copy never changes a live store.
 void CopyOut(std::string_view source, std::string_view destination);
+// The whole store file as it stands at one moment (SQLite's online backup in one step) into a new file.
+void SnapshotStore(const std::string& store, const std::string& to);
 // Restores: puts a copy back as a logical or standalone database, after checking it is a copy of it.
 void CopyIn(std::string_view copy, std::string_view destination);
 

@@ -5,7 +5,10 @@
 #include <functional>
 
 #include "common/fieldhelpers.h"
+#include "common/filenames.h"
 #include "common/posboth.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -194,23 +197,35 @@ bool CustomerRecord::getcustrecs(CustomerBoxes& b, CustomerHistory& history) {
     return true;
 }
 
-bool CustomerRecord::updatecust(CustomerBoxes& b) {
-    // A customer without a tax code never has its tax applied automatically.
-    if (b.TaxPosition < 0 || b.TaxPosition == 9) b.AutoTax = false;
-    const std::string newCode = rt::Trim(b.Code);
-    if (newCode.empty()) {
-        // A record under an empty code would leave the customer's account rows behind.
-        ui::MsgBox("A customer code is required!  The customer's record was not written.",
-                   ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
-        st_.DialogExchange.PostFailed = 1;
-        closeTable();
-        return false;
-    }
-    const std::string oldCode = st_.CurrentCustomer.CustomerCode;
-    DbStepRule rule = ProcedureRule(st_, "updatecust");
+namespace {
+
+// Every row outside the customer table that carries a customer's code, by database, table and field.
+struct CodeColumn {
+    std::string_view file;
+    const char* table;
+    const char* field;
+};
+constexpr CodeColumn kCodeColumns[] = {
+    {suite::fn::Customer, "receive", "Customer Code"},
+    {suite::fn::Customer, "layaway", "Customer Code"},
+    {suite::fn::Customer, "Rent", "Customer Code"},
+    {suite::fn::History, "History", "Customer Code"},
+    {suite::fn::SerialNo, "serialno", "Customer Code"},
+    {suite::fn::TaxExempt, "taxexempt", "Customer Code"},
+    {suite::fn::OpenTran, "OpenTran", "Customer Code"},
+    {suite::fn::Gift, "Gift", "Sold Customer Code"},
+    {suite::fn::Gift, "Gift", "Redeem Customer Code"},
+    {suite::fn::TransactionLog, "Transaction Log", "Customer Code"},
+};
+
+}  // namespace
+
+bool CustomerRecord::writecust(CustomerBoxes& b, const std::string& oldCode, const std::string& newCode,
+                               suite::PostingNotes* notes) {
+    DbStepRule rule(st_, "  (updatecust)", "In Sub updatecust.  ERROR: ", notes);
     // One step from the seek to the update, so that Retry seeks the record again under the code it is
-    // stored with; CurrentCustomer takes the new code once it is written.
-    const bool written = rule.Step([&] {
+    // stored with.
+    return rule.Step([&] {
         db::Recordset& t = CustomerTable;
         try {
             if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
@@ -247,13 +262,90 @@ bool CustomerRecord::updatecust(CustomerBoxes& b) {
             throw;
         }
     });
-    closeTable();
-    if (!written) {
+}
+
+bool CustomerRecord::movecode(const std::string& oldCode, const std::string& newCode, suite::PostingNotes& notes) {
+    DbStepRule rule(st_, "  (updatecust)", "In Sub updatecust.  ERROR: ", &notes);
+    for (const CodeColumn& c : kCodeColumns) {
+        const bool moved = rule.Step([&] {
+            db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + std::string(c.file));
+            try {
+                d.Execute("UPDATE " + db::SqlName(c.table) + " SET " + db::SqlName(c.field) + " = ? WHERE " +
+                              db::SqlName(c.field) + " = ?",
+                          {newCode, oldCode}, db::dbFailOnError);
+            } catch (...) {
+                d.Close();
+                throw;
+            }
+            d.Close();
+        });
+        if (!moved) return false;
+    }
+    return true;
+}
+
+bool CustomerRecord::updatecust(CustomerBoxes& b) {
+    // A customer without a tax code never has its tax applied automatically.
+    if (b.TaxPosition < 0 || b.TaxPosition == 9) b.AutoTax = false;
+    const std::string newCode = rt::Trim(b.Code);
+    if (newCode.empty()) {
+        // A record under an empty code would leave the customer's account rows behind.
+        ui::MsgBox("A customer code is required!  The customer's record was not written.",
+                   ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
+        st_.DialogExchange.PostFailed = 1;
+        closeTable();
+        return false;
+    }
+    const std::string oldCode = st_.CurrentCustomer.CustomerCode;
+    if (oldCode.empty() || SameIgnoringCase(oldCode, newCode)) {
+        const bool written = writecust(b, oldCode, newCode, nullptr);
+        closeTable();
+        if (!written) {
+            st_.DialogExchange.PostFailed = 1;
+            return false;
+        }
+        st_.CurrentCustomer.CustomerCode = newCode;
+        return true;
+    }
+    // A new code: the record and every row that carries the old code (account, layaways, rentals, history
+    // and the other records of the customer's sales) move together or not at all.
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    for (;;) {
+        suite::PostingNotes notes;
+        bool begun = false, committed = false;
+        try {
+            ws.BeginTrans();
+            begun = true;
+            if (writecust(b, oldCode, newCode, &notes) && movecode(oldCode, newCode, notes)) {
+                ws.CommitTrans();
+                committed = true;
+            }
+        } catch (const rt::RuntimeError& e) {
+            // The store's lock at the begin or the commit, past the layer's wait; anything else as the rule's.
+            if (db::IsLockError(e.number()))
+                notes.Keep({e.description() + "  (updatecust)", ui::vbRetryCancel + ui::vbCritical,
+                            RegisterTitle(st_), false, true});
+            else
+                notes.Keep({suite::DbErrorText(e.description(), "In Sub updatecust.  ERROR: ", e.number(), true),
+                            ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_), true, false});
+        }
+        if (committed) {
+            closeTable();
+            st_.CurrentCustomer.CustomerCode = newCode;
+            return true;
+        }
+        if (begun && ws.InTransaction()) {
+            try {
+                ws.Rollback();
+            } catch (const rt::RuntimeError&) {
+            }
+        }
+        closeTable();
+        // Retry after a lock: the whole write again, on the table opened anew.
+        if (notes.ShowAll() && opencustomer()) continue;
         st_.DialogExchange.PostFailed = 1;
         return false;
     }
-    st_.CurrentCustomer.CustomerCode = newCode;
-    return true;
 }
 
 CustomerRecord::CodeCheck CustomerRecord::checkcode(CustomerBoxes& b) {

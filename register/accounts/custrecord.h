@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/dbretry.h"
 #include "platform/db/dao.h"
 #include "register/core/state.h"
 
@@ -69,7 +70,9 @@ public:
     bool getcustrecs(CustomerBoxes& boxes, CustomerHistory& history);
     // Writes the boxes into the record of CurrentCustomer.CustomerCode, or adds one; then
     // CurrentCustomer.CustomerCode is the code written. A tax-code list on "Not Applicable" or on nothing
-    // clears AutoTax first. An empty code is refused with a box and nothing is written. False (PostFailed 1)
+    // clears AutoTax first. An empty code is refused with a box and nothing is written. A new code (letter
+    // case aside) moves every row that carries the old one with the record, in one database transaction;
+    // its boxes come after the rollback, and Retry after a lock writes it all again. False (PostFailed 1)
     // when nothing was written.
     bool updatecust(CustomerBoxes& boxes);
 
@@ -101,6 +104,12 @@ public:
     db::Recordset CustomerTable;
 
 private:
+    // The record's write under the rule of updatecust (boxes kept in `notes` when given). False when it
+    // failed.
+    bool writecust(CustomerBoxes& b, const std::string& oldCode, const std::string& newCode,
+                   suite::PostingNotes* notes);
+    // Puts the new code on every row of the other tables that carries the old one. False when it failed.
+    bool movecode(const std::string& oldCode, const std::string& newCode, suite::PostingNotes& notes);
     void closeTable();
     void release();
 

@@ -135,8 +135,10 @@ void layaway::Form_Activate() {
 }
 
 void layaway::showbalance() {
-    // An empty amount counts as 0, as getbalance counts it; only a failed read shows 0 and the whole limit.
+    // An empty amount counts as 0, as getbalance counts it. Rows that cannot be read give no balance at all:
+    // a balance of 0 and the whole limit would tell the cashier the account is clear.
     Money sum;
+    bool read = true;
     try {
         DBGrid1->readAll();
         for (int r = 0; r < DBGrid1->loadedRows(); ++r) {
@@ -145,10 +147,11 @@ void layaway::showbalance() {
             if (pay.kind == ui::GridValue::Kind::Number) sum -= pay.number;
         }
     } catch (const rt::RuntimeError&) {
+        read = false;
         sum = Money();
     }
     Balance = sum;
-    const BalanceLines lines = AccountBalanceLines(st_, Balance);
+    const BalanceLines lines = read ? AccountBalanceLines(st_, Balance) : UnreadBalanceLines();
     Label3->setText(QString::fromStdString(lines.balance));
     if (st_.Settings.Cells[SysDefCell::UseCreditLimit] != 0) Label4->setText(QString::fromStdString(lines.available));
 }

@@ -90,6 +90,8 @@ BalanceLines AccountBalanceLines(const RegisterState& st, Money balance) {
             "(Available Credit: " + rt::Format(available, st.Station.MoneyFormat) + ")"};
 }
 
+BalanceLines UnreadBalanceLines() { return {"Could not be read", "(Available Credit: could not be read)"}; }
+
 // ---- the rows of a recordset ----
 
 namespace {

@@ -62,6 +62,9 @@ struct BalanceLines {
     std::string available;
 };
 BalanceLines AccountBalanceLines(const RegisterState& st, Money balance);
+// The two lines when the account's rows could not be read: "Could not be read" and "(Available Credit:
+// could not be read)".
+BalanceLines UnreadBalanceLines();
 
 // The rows of a recordset for a bound grid: read as the grid asks (a table-type recordset reads no row
 // ahead), written, added and deleted through the same recordset. The recordset must stay open.

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "common/filenames.h"
-#include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/dbfiles.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -84,11 +84,13 @@ std::string CopyAll(const RegisterState& st, const std::string& folder,
         if (!notCopied.empty()) notCopied += ", ";
         notCopied += (bare ? "" : "\\") + std::string(name);
     };
-    db::Workspace ws = db::DBEngine::Workspaces(0);
+    // One read of the whole store before the first copy: a sale recorded while the copies are made is in
+    // none of them, rather than in the sales totals and not in the stock.
+    db::StoreSnapshot snapshot(source, target);
     for (std::string_view name : kDatabases) {
         progress(std::string(name));
         try {
-            ws.CopyDatabase(source + "\\" + std::string(name), target + "\\" + std::string(name));
+            snapshot.CopyFile(source + "\\" + std::string(name), target + "\\" + std::string(name));
         } catch (const rt::RuntimeError& e) {
             if (!PassedOver(e.number())) throw;
             note(name);

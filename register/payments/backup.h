@@ -1,4 +1,4 @@
-// The backup: the store's 22 databases, as consistent standalone copies, and its settings files and logs
+// The backup: the store's 22 databases, as standalone copies of one moment, and its settings files and logs
 // copied from the data folder into a folder the user picks. The window (backupwin.h) asks for the folder;
 // what happens on "&Backup" is here.
 #pragma once
@@ -21,7 +21,8 @@ extern const std::array<std::string_view, 17> kSettingsFiles;
 // or under any other path that reaches them), the data folder, or any folder that holds a store.
 bool Refused(const RegisterState& st, const std::string& folder);
 
-// Copies every database and settings file into `folder` (which exists), calling `progress` with the name
+// Copies every database and settings file into `folder` (which exists), the databases from one read of
+// the whole store taken before the first copy, calling `progress` with the name
 // of each database and then "Configuration Files" before it is copied. A file in use, or a database that
 // is missing, is passed over and named in the list returned ("\customer.mdb, \sysdef.tvy"); a settings
 // file that does not exist is passed over silently. Any other failure throws rt::RuntimeError.

@@ -198,6 +198,39 @@ void PlaceMultiChargeFolder(RegisterState& st) {
     if (rt::UCase(rt::Right(folder, 7)) != "ACTION\\") folder += "action\\";
 }
 
+void SweepCardExchangeFiles(const RegisterState& st) {
+    const int mode = st.Settings.cell(SysDefCell::ChargeProgram);
+    auto remove = [](const std::string& path) {
+        try {
+            if (files::FileExists(path)) files::Kill(path);
+        } catch (const std::exception&) {
+        }
+    };
+    std::string folder = st.ChargeSettings.ProgramFolder;
+    if (mode == ChargeMode::PcCharge) {
+        const std::string base = folder + st.ChargeSettings.BaseName;
+        remove(base + ".INP");
+        remove(base + ".OUT");
+        return;
+    }
+    if (mode != ChargeMode::XCharge && mode != ChargeMode::MultiCharge) return;
+    if (mode == ChargeMode::MultiCharge && rt::UCase(rt::Right(folder, 7)) != "ACTION\\") folder += "action\\";
+    // The station's name, an underscore and the time "hhnnss": REG2_140509.REQ and REG2_140509.ANS.
+    const std::string prefix = rt::UCase(st.Station.StationName) + "_";
+    for (const char* extension : {".REQ", ".ANS"}) {
+        std::vector<std::string> names;
+        try {
+            names = files::DirList(folder + "*" + extension);
+        } catch (const std::exception&) {
+            continue;
+        }
+        for (const std::string& name : names) {
+            if (name.size() != prefix.size() + 6 + 4 || rt::UCase(name.substr(0, prefix.size())) != prefix) continue;
+            remove(folder + name);
+        }
+    }
+}
+
 void WarnCardProgramNotRunning(RegisterState& st) {
     const int mode = st.Settings.cell(SysDefCell::ChargeProgram);
     const std::string& folder = st.ChargeSettings.ProgramFolder;

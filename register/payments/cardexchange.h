@@ -112,6 +112,11 @@ std::optional<SwipeData> ReadSwipe(std::string_view text);
 // The card folder of the exchange files: for MultiCharge with "action\" appended unless it ends so.
 // Changes ChargeSettings.ProgramFolder in memory.
 void PlaceMultiChargeFolder(RegisterState& st);
+// Removes what an exchange of this station may have left in the card folder: the request it wrote (the
+// fixed record's .INP, or a one-line .REQ named after the station) and answers that came too late to be
+// read (.OUT, .ANS). Run at start-up, for a crash during the wait, and when the card window opens. Errors
+// ignored; other stations' files are left alone.
+void SweepCardExchangeFiles(const RegisterState& st);
 // The marker checks of the card program named by cell 41 on the folder as it stands: "PC-Charge is not
 // running." or "MultiCharge is not running." (beep, information icon, "Warning!"); errors ignored.
 void WarnCardProgramNotRunning(RegisterState& st);

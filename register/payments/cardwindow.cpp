@@ -203,10 +203,8 @@ void Transaction::Form_Load() {
     CardEntry.SwipeMode = false;
     CCAmount->setText(QString::fromStdString(rt::Format(st_.DialogExchange.ChargeAmount, "#####0.00")));
     CardEntry.RequestBase = st_.ChargeSettings.ProgramFolder + st_.ChargeSettings.BaseName;
-    if (mode() == ChargeMode::PcCharge) {
-        Remove(CardEntry.RequestBase + ".INP");
-        Remove(CardEntry.RequestBase + ".OUT");
-    }
+    // The last exchange's files: a request left behind and an answer that came after the wait ended.
+    SweepCardExchangeFiles(st_);
     if (Label8) {
         const bool multiCharge = mode() == ChargeMode::MultiCharge;
         Label8->setVisible(multiCharge);
@@ -304,6 +302,9 @@ void Transaction::CCNumber_KeyPress(int& KeyAscii) {
         return;
     }
     const std::string text = CCNumber->text().toStdString();
+    // Enter confirms a keyed number and then still runs Process when the expiry is in: the key is
+    // consumed at the first step but remains the key pressed.
+    const bool enter = KeyAscii == 13;
     try {
         if (rt::Trim(text).empty()) {
             CardEntry.SwipeMode = false;
@@ -334,7 +335,7 @@ void Transaction::CCNumber_KeyPress(int& KeyAscii) {
             readSwipe(text);
             return;
         }
-        if (KeyAscii == 13) {
+        if (enter) {
             KeyAscii = 0;  // Enter types nothing into the box
             if (rt::Trim(CCDate->text().toStdString()).size() == 4 && TransOK1->isEnabled()) TransOk1_Click();
         }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cctype>
 
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
@@ -289,6 +290,12 @@ void PrintDrawer(RegisterState& st, StationDevices& devices, const std::string& 
     if (mode == 1 && st.Settings.Cells[SysDefCell::DefaultReceiptType] == 0) CutPaper(st, devices);
 }
 
+bool ComputerNameLess::operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 DrawerRows ReadAllDrawers(RegisterState& st) {
     db::Recordset& t = st.DbHandles.Drawers;
     DrawerRows rows;
@@ -305,32 +312,18 @@ DrawerRows ReadAllDrawers(RegisterState& st) {
     return rows;
 }
 
-DrawerRows PrintAllDrawers(RegisterState& st, StationDevices& devices) {
-    db::Recordset& t = st.DbHandles.Drawers;
+void PrintAllDrawers(RegisterState& st, StationDevices& devices, const DrawerRows& rows) {
     auto& totals = st.TenderState.DrawerTotals;
-    DrawerRows rows;
     bool printed = false;
-    try {
-        if (t.RecordCount() > 0) {
-            for (t.MoveFirst(); !t.Eof(); t.MoveNext()) {
-                const std::string name = t("Computer Name").textOr("");
-                for (size_t i = 0; i < kDrawerColumns.size(); ++i) totals[i] = t(kDrawerColumns[i]).toMoney();
-                rows[name] = totals;
-                bool activity = totals[kCashSlot] != st.MiscText.DrawerCash;
-                for (size_t i = 1; i < totals.size(); ++i) activity = activity || totals[i] != Money();
-                if (!activity) continue;
-                PrintDrawer(st, devices, name, 0);
-                printed = true;
-            }
-        }
-    } catch (const rt::RuntimeError&) {
-        // An unreadable row ends the printing quietly; the reports printed stay printed.
-        CloseQuietly(t);
-        return rows;
+    for (const auto& [name, amounts] : rows) {
+        totals = amounts;
+        bool activity = totals[kCashSlot] != st.MiscText.DrawerCash;
+        for (size_t i = 1; i < totals.size(); ++i) activity = activity || totals[i] != Money();
+        if (!activity) continue;
+        PrintDrawer(st, devices, name, 0);
+        printed = true;
     }
-    CloseQuietly(t);
     if (!printed)
         ui::MsgBox("All Drawers Were Empty--No Drawer Reports Printed", ui::vbOKOnly + ui::vbInformation,
                    "No Drawer Activity to Print");
-    return rows;
 }

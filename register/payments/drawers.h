@@ -41,8 +41,12 @@ extern const std::array<const char*, 13> kDrawerColumns;
 // transaction) its boxes are kept there instead of shown.
 void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
 
-// Every station's thirteen amounts as read, by Computer Name.
-using DrawerRows = std::map<std::string, std::array<Money, 13>>;
+// Computer names compared as the table's key compares them: letter case aside.
+struct ComputerNameLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+// Every station's thirteen amounts as read, by Computer Name in the table's order.
+using DrawerRows = std::map<std::string, std::array<Money, 13>, ComputerNameLess>;
 
 // Resets every station's row: cash MiscText.DrawerCash, everything else 0. Expects DbHandles.Drawers
 // open and closes it. A failure sets DialogExchange.PostFailed to 1. An empty table is no failure.
@@ -93,7 +97,6 @@ struct DrawerEdits {
 // cuts a tape printer's paper afterwards. A failure aborts the job and sets DialogExchange.DialogResult
 // to 1, without a message.
 void PrintDrawer(RegisterState& st, StationDevices& devices, const std::string& name, int16_t mode);
-// Prints the report of every station with activity (expects DbHandles.Drawers open, closes it); when
-// none had any, says so. Leaves the last row's amounts in TenderState.DrawerTotals and gives every row
-// it read.
-DrawerRows PrintAllDrawers(RegisterState& st, StationDevices& devices);
+// Prints the report of every station with activity among the rows read (ReadAllDrawers); when none had
+// any, says so. Leaves the last row's amounts in TenderState.DrawerTotals.
+void PrintAllDrawers(RegisterState& st, StationDevices& devices, const DrawerRows& rows);

@@ -139,6 +139,49 @@ void ClearDayTotals(RegisterState& st, int16_t database, db::Database& d, const 
 
 }  // namespace
 
+bool ReadCloseFigures(RegisterState& st, CloseSalesArray& copy, DrawerRows& drawers) {
+    DbHandlesRecord& h = st.DbHandles;
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    for (;;) {
+        suite::PostingNotes notes;
+        bool begun = false;
+        st.DialogExchange.PostFailed = 0;
+        db::DBEngine::Idle(db::dbRefreshCache);
+        // The drawer database first: the transaction needs a database open when it begins.
+        if (!OpenDb(st, DbNumber::Drawers)) {
+            st.DialogExchange.PostFailed = 1;
+            return false;
+        }
+        try {
+            // Nothing is written: the transaction only makes the two reads one, so that a sale another
+            // station commits meanwhile is in both or in neither.
+            ws.BeginTrans();
+            begun = true;
+            OpenCloseSales(st, &notes);
+            if (st.DialogExchange.PostFailed == 0) {
+                copy = CloseSalesArray{};
+                GetCloseSales(st, copy);
+                drawers = ReadAllDrawers(st);
+            }
+        } catch (const rt::RuntimeError& e) {
+            st.DialogExchange.PostFailed = 1;
+            if (db::IsLockError(e.number()))
+                notes.Keep({e.description() + "  (RegClose)", ui::vbRetryCancel + ui::vbCritical, RegisterTitle(st),
+                            false, true});
+        }
+        if (begun) {
+            try {
+                ws.Rollback();
+            } catch (const rt::RuntimeError&) {
+            }
+        }
+        CloseTable(h.Sales, &h.SalesDb);
+        CloseTable(h.Drawers);
+        if (st.DialogExchange.PostFailed == 0) return true;
+        if (!notes.ShowAll()) return false;  // Retry after a lock: read again
+    }
+}
+
 void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOptionsRecord& options,
                suite::PostingNotes& notes) {
     DbHandlesRecord& h = st.DbHandles;
@@ -177,15 +220,13 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     if (options.ReportChoice < 0 || options.ReportChoice > 2) options.ReportChoice = 0;
     CloseSysDefs(st, options, 1);
 
-    st.DialogExchange.PostFailed = 0;
-    OpenCloseSales(st);
-    if (st.DialogExchange.PostFailed != 0) {
+    CloseSalesArray copy{};
+    DrawerRows drawersRead;
+    if (!ReadCloseFigures(st, copy, drawersRead)) {
         ui::Beep();
         ui::MsgBox("Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation, "Close Registers");
         return CloseOutcome::NotClosed;
     }
-    CloseSalesArray copy{};
-    GetCloseSales(st, copy);
 
     st.DialogExchange.DialogResult = 0;
     MasterSR(st, devices, copy, suite::msr::Mode::File);
@@ -194,14 +235,8 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     } else if (options.ReportChoice == 2 && choices.report80Enabled) {
         MasterSR(st, devices, copy, suite::msr::Mode::Printer80);
     }
-    // Every drawer row as it stands now: what it gains after this is kept by the reset.
-    DrawerRows drawersRead;
-    const bool drawerReport = choices.drawersEnabled && options.PrintDrawers != 0;
-    if (OpenDb(st, DbNumber::Drawers)) {
-        drawersRead = drawerReport ? PrintAllDrawers(st, devices) : ReadAllDrawers(st);
-    } else if (drawerReport) {
-        st.DialogExchange.DialogResult = 99;
-    }
+    // The drawer reports show the rows as they were read with the sales figures.
+    if (choices.drawersEnabled && options.PrintDrawers != 0) PrintAllDrawers(st, devices, drawersRead);
     if (options.ReportChoice == 1 && st.Settings.Cells[SysDefCell::CutCommand] != 0) {
         try {
             prn::Printer& printer = StationPrinter(devices);

@@ -1,11 +1,12 @@
 // The close of the registers: the end of the store's day, run on one station while others may sell.
 //
 // The close window (regclosewin.h) gathers the choices and calls CloseRegisters, which, in order, saves
-// the choices in sysdef.tvy, copies the sales figures (closesales.h), appends the master sales report to
-// DMSR.TXT and prints it when chosen, prints every station's drawer totals when chosen, and then, in one
-// database transaction: resets the drawer rows, writes the accounting export row (settings cell 48 = 1),
-// takes the copied day figures off the sales rows, clears the products' day totals when chosen and the
-// employees' day commissions. After the commit Ndata.tvy is marked closed, dated today.
+// the choices in sysdef.tvy, reads the sales figures (closesales.h) and every drawer row in one read,
+// appends the master sales report to DMSR.TXT and prints it when chosen, prints every station's drawer
+// totals from that read when chosen, and then, in one database transaction: resets the drawer rows,
+// writes the accounting export row (settings cell 48 = 1), takes the copied day figures off the sales
+// rows, clears the products' day totals when chosen and the employees' day commissions. After the commit
+// Ndata.tvy is marked closed, dated today.
 //
 // No box waits inside the transaction: the steps keep theirs and they are shown after the commit or the
 // rollback, before "Register Closed - …" or "MUST RECLOSE …". A lock box answered Retry runs the
@@ -50,6 +51,11 @@ enum class CloseOutcome {
     MustReclose,       // a step failed and everything was rolled back: the window goes
     Failed,            // a failure no step handles (a failed commit): rolled back, the window stays
 };
+
+// The copy of the sales figures (closesales.h) and every station's drawer row, read in one database
+// transaction that writes nothing. A failure shows its boxes after the transaction ended (a lock box's
+// Retry reads again) and gives false with DialogExchange.PostFailed at 1.
+bool ReadCloseFigures(RegisterState& st, CloseSalesArray& copy, DrawerRows& drawers);
 
 // The OK of the close window: its steps in order, every box through the prompt service.
 CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const CloseChoices& choices);

@@ -102,6 +102,8 @@ bool ReadStation(RegisterState& s, SalesScreen& screen, const std::string& progr
     if (charge != 0) {
         Skip([&] { InChargeFile(s); });
         WarnCardProgramNotRunning(s);
+        // A crash during a card exchange leaves the request, card data and all, in the card folder.
+        SweepCardExchangeFiles(s);
     }
     return true;
 }

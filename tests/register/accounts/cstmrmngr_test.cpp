@@ -5,6 +5,7 @@
 #include "register/accounts/cstmrmngr.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <string>
@@ -186,6 +187,116 @@ TEST_F(CustomerStore, YesToTheNewCodeRekeysTheRecordBeforeOk) {
     EXPECT_EQ(st.CurrentCustomer.Identified, -1);
     EXPECT_FALSE(stored("C1001"));
     EXPECT_TRUE(stored("C3000"));
+}
+
+// Every row that carries a customer's code, outside the customer table: database, table, field.
+struct CodeRow {
+    const char* file;
+    const char* table;
+    const char* field;
+    const char* key;  // the table's key field, when it has one
+};
+const CodeRow kCodeRows[] = {
+    {"customer.mdb", "receive", "Customer Code", nullptr},
+    {"customer.mdb", "layaway", "Customer Code", nullptr},
+    {"customer.mdb", "Rent", "Customer Code", "Product Code"},
+    {"history.mdb", "History", "Customer Code", nullptr},
+    {"serialno.mdb", "serialno", "Customer Code", nullptr},
+    {"taxexmpt.mdb", "taxexempt", "Customer Code", nullptr},
+    {"OPENTRAN.mdb", "OpenTran", "Customer Code", "Transaction Number"},
+    {"gift.mdb", "Gift", "Sold Customer Code", "Certificate SN"},
+    {"gift.mdb", "Gift", "Redeem Customer Code", "Certificate SN"},
+    {"TACTION.mdb", "Transaction Log", "Customer Code", nullptr},
+};
+
+struct Rekeying : CustomerStore {
+    int serial = 0;
+    void carry(const CodeRow& r, const std::string& code) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + r.file);
+        if (r.key)
+            d.Execute(std::string("INSERT INTO [") + r.table + "] ([" + r.field + "], [" + r.key + "]) VALUES (?, ?)",
+                      {code, "K" + std::to_string(++serial)});
+        else
+            d.Execute(std::string("INSERT INTO [") + r.table + "] ([" + r.field + "]) VALUES (?)", {code});
+        d.Close();
+    }
+    int64_t carrying(const CodeRow& r, const std::string& code) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + r.file);
+        db::Recordset rs = d.OpenRecordset(
+            std::string("SELECT COUNT(*) AS n FROM [") + r.table + "] WHERE [" + r.field + "] = ?", {code});
+        const int64_t n = rs("n").toInt64();
+        d.Close();
+        return n;
+    }
+    // Every write to `table` refused by the store, or accepted again.
+    void refuseWrites(const std::string& table, bool refuse) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((data + "/store.db").c_str(), &h), SQLITE_OK);
+        const std::string sql = refuse ? "CREATE TRIGGER refuse_update BEFORE UPDATE ON [" + table +
+                                             "] BEGIN SELECT RAISE(ABORT, 'Disk full'); END;"
+                                       : "DROP TRIGGER refuse_update;";
+        EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        sqlite3_close(h);
+    }
+    void answerYes() {
+        prompts.ExpectBox(std::string("You have changed the customer 's code number.  ") +
+                          "Is this what you wanted to do?  Select 'Yes' to keep the new " +
+                          "number or 'No' to replace the old number.")
+            .answer(ui::vbYes);
+    }
+};
+
+// A new code takes the customer's account, layaways, rentals, history and the records of its sales along,
+// so the account keeps its balance; another customer's rows stay where they are.
+TEST_F(Rekeying, ANewCodeTakesEveryRowThatCarriesTheOldOne) {
+    for (const CodeRow& r : kCodeRows) {
+        carry(r, "C1001");
+        carry(r, "C1002");
+    }
+    const int64_t accountRows = carrying(kCodeRows[0], "C1001");
+    answerYes();
+    manage("C1001", [](cstmrMngr& w) {
+        w.Text1->setText("C3000");
+        w.Text2->setFocus();
+        ui::Click(w.command1);
+    });
+    EXPECT_EQ(st.CurrentCustomer.Identified, -1);
+    EXPECT_EQ(st.CurrentCustomer.CustomerCode, "C3000");
+    EXPECT_EQ(st.CurrentCustomer.Balance, *Money::parse("125"));  // 150.00 charged, 25.00 paid
+    for (const CodeRow& r : kCodeRows) {
+        SCOPED_TRACE(std::string(r.table) + "." + r.field);
+        EXPECT_EQ(carrying(r, "C1001"), 0);
+        EXPECT_EQ(carrying(r, "C3000"), r.table == std::string("receive") ? accountRows : 1);
+        EXPECT_EQ(carrying(r, "C1002"), 1);
+    }
+    // Cancel writes a changed code as it stands: the rows follow it too.
+    manage("C3000", [](cstmrMngr& w) {
+        w.Text1->setText("C3001");
+        ui::SendKey(w.Text1, ui::vbKeyEscape);
+    });
+    for (const CodeRow& r : kCodeRows) EXPECT_EQ(carrying(r, "C3000"), 0) << r.table;
+    EXPECT_EQ(carrying(kCodeRows[0], "C3001"), accountRows);
+}
+
+// One table that refuses the move: nothing moved, the record keeps its code, the box after the rollback.
+TEST_F(Rekeying, AMoveThatFailsMovesNothing) {
+    for (const CodeRow& r : kCodeRows) carry(r, "C1001");
+    refuseWrites("Transaction Log", true);
+    answerYes();
+    prompts.ExpectBox().title(kTitle).icon(ui::Icon::Information).buttons(ui::vbOKOnly);
+    manage("C1001", [](cstmrMngr& w) {
+        w.Text1->setText("C3000");
+        w.Text2->setFocus();
+    });
+    refuseWrites("Transaction Log", false);
+    EXPECT_NE(prompts.shown().back().text.find("In Sub updatecust.  ERROR: "), std::string::npos)
+        << prompts.shown().back().text;
+    EXPECT_FALSE(prompts.shown().back().whileBusy);
+    EXPECT_EQ(st.CurrentCustomer.Identified, 0);
+    EXPECT_TRUE(stored("C1001"));
+    EXPECT_FALSE(stored("C3000"));
+    for (const CodeRow& r : kCodeRows) EXPECT_EQ(carrying(r, "C3000"), 0) << r.table;
+    EXPECT_EQ(carrying(kCodeRows[3], "C1001"), 1);
 }
 
 TEST_F(CustomerStore, NoToTheNewCodePutsTheOldOneBack) {

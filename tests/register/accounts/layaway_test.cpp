@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "platform/ui/gridsource.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/keys.h"
@@ -120,6 +122,43 @@ TEST_F(Views, AnEmptyAmountCountsAsZeroInTheBalance) {
     auto w = view(LayawayView::Account);
     EXPECT_EQ(S(w->Label3), "$135.00");
     EXPECT_EQ(S(w->Label4), "(Available Credit: $365.00)");
+}
+
+// Rows that fail to come in (here the page after the first forty) leave no balance and no credit shown as
+// if the account were clear.
+class RowsFailingAfterAPage : public ui::GridSource {
+public:
+    std::vector<std::string> FieldNames() override { return {"Transaction Date", "Payment", "Charge"}; }
+    std::vector<ui::GridRow> Next(int count) override {
+        if (served_) throw rt::RuntimeError(3262);
+        served_ = true;
+        std::vector<ui::GridRow> rows;
+        for (int i = 0; i < count; ++i) {
+            ui::GridRow r;
+            r.Key = std::to_string(i);
+            r.Cells.resize(3);
+            r.Cells[2].kind = ui::GridValue::Kind::Number;
+            r.Cells[2].number = *Money::parse("1");
+            rows.push_back(r);
+        }
+        return rows;
+    }
+    ui::GridRow Write(const std::string&, int, const std::string&) override { return {}; }
+    ui::GridRow Add(int, const std::string&) override { return {}; }
+    void Delete(const std::string&) override {}
+
+private:
+    bool served_ = false;
+};
+
+TEST_F(Views, ABalanceThatCannotBeReadSaysSo) {
+    auto w = view(LayawayView::Account);
+    RowsFailingAfterAPage rows;
+    w->DBGrid1->setSource(&rows);
+    w->showbalance();
+    EXPECT_EQ(S(w->Label3), "Could not be read");
+    EXPECT_EQ(S(w->Label4), "(Available Credit: could not be read)");
+    w->DBGrid1->setSource(nullptr);
 }
 
 TEST_F(Views, ALetterTypedIntoAnAmountStoresZeroAndTheBalanceFollows) {

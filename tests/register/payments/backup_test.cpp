@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "common/filenames.h"
@@ -145,6 +147,71 @@ TEST_F(Backup, AnEmptyOrMissingPathStaysWithItsBox) {
     prompts.ExpectBox().title("Backup Selvo Data").answer(ui::vbCancel);
     EXPECT_EQ(run(target), backup::Outcome::Stays);
     EXPECT_TRUE(progress.empty());
+}
+
+// A sale recorded while the copies are made (between the products and the sales database): the copies
+// hold the store of one moment, the stock and the sales totals both from before the sale.
+TEST_F(Backup, ASaleRecordedBetweenTwoCopiesIsInNoneOfThem) {
+    {
+        db::Database d = open(suite::fn::Products);
+        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+        rs.AddNew();
+        rs.Fields("Product Code").setValue(db::Variant(std::string("P1")));
+        rs.Fields("Inventory Qty").setValue(db::Variant(M("5")));
+        rs.Update();
+        d.Close();
+    }
+    auto sell = [this] {
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        db::Database products = open(suite::fn::Products);
+        db::Database sales = open(suite::fn::Sales);
+        ws.BeginTrans();
+        products.Execute("UPDATE [product1] SET [Inventory Qty] = [Inventory Qty] - 1 WHERE [Product Code] = ?",
+                         {std::string("P1")});
+        sales.Execute("UPDATE [sales] SET [Current] = [Current] + 10.8 WHERE [Record] = ?", {int16_t(1)});
+        ws.CommitTrans();
+        products.Close();
+        sales.Close();
+    };
+    auto figure = [](const std::string& file, const std::string& sql) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file);
+        db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot);
+        const Money m = rs.Eof() ? M("-1") : rs.Fields(0).Value().moneyOr(M("-2"));
+        d.Close();
+        return m;
+    };
+    const char* stock = "SELECT [Inventory Qty] FROM [product1]";
+    const char* cash = "SELECT [Current] FROM [sales] WHERE [Record] = 1";
+    const Money cashBefore = figure(data + "/Sales.mdb", cash);
+    expectQuestion(target);
+    prompts.ExpectBox("Backup Successful.");
+    EXPECT_EQ(backup::Run(st, target,
+                          [&](const std::string& name) {
+                              if (name == suite::fn::Sales) sell();
+                          }),
+              backup::Outcome::Closes);
+    EXPECT_EQ(figure(data + "/Sales.mdb", cash), cashBefore + M("10.8"));  // the sale went in
+    EXPECT_EQ(figure(target + "/products.mdb", stock), M("5"));
+    EXPECT_EQ(figure(target + "/Sales.mdb", cash), cashBefore);
+    // Nothing of the read is left in the backup folder.
+    for (const auto& e : fs::directory_iterator(target)) EXPECT_TRUE(e.is_regular_file()) << e.path();
+}
+
+// A destination where nothing can be written: "Backup Error", and the window stays.
+TEST_F(Backup, AnUnwritableDestinationIsABackupError) {
+    std::string folder = target;
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    if (::access(folder.c_str(), W_OK) == 0) {
+        // Running as root: a folder of the kernel's, where nobody creates files.
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        folder = "/sys/kernel/mm";
+        if (!fs::is_directory(folder)) GTEST_SKIP() << "no unwritable folder to try";
+    }
+    expectQuestion(folder);
+    prompts.ExpectBox().title("Backup Error").icon(ui::Icon::Information).buttons(ui::vbOKOnly);
+    EXPECT_EQ(run(folder), backup::Outcome::Stays);
+    EXPECT_EQ(prompts.shown().back().text.rfind("Error:  ", 0), 0u) << prompts.shown().back().text;
+    fs::permissions(target, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 TEST_F(Backup, TheWindowStartsInTheBackupFolderItMakes) {

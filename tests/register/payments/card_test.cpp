@@ -174,6 +174,42 @@ TEST_F(Card, MultiChargeGetsItsActionFolderOncePerRun) {
     EXPECT_EQ(prompts.shown().size(), 0u);  // mcup.txt found in the folder without its action\ each time
 }
 
+// What an exchange of this station left in the card folder (a crash during the wait, an answer after it
+// ended) is removed at start-up and when the window opens; other stations' files stay.
+TEST_F(Card, ThisStationsLeftRequestsAndLateAnswersAreSwept) {
+    struct Case {
+        int mode;
+        std::string place;  // the card folder's files, relative to it
+        std::vector<std::string> swept, kept;
+    };
+    const Case cases[] = {
+        {1, "", {"POS1.INP", "POS1.OUT"}, {"POS2.INP", "POS2.OUT", "REG2_140509.REQ"}},
+        {2, "", {"REG2_140509.REQ", "REG2_131313.ANS", "reg2_090000.ans"},
+         {"REG3_140509.REQ", "REG22_140509.REQ", "REG2_1405.REQ", "POS1.INP"}},
+        {3, "action/", {"REG2_140509.REQ", "REG2_120000.ANS"}, {"REG3_140509.ANS", "mcup.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (bool window : {false, true}) {
+            mode(c.mode);
+            st.ChargeSettings.ProgramFolder = folder;
+            fs::create_directories(folder + c.place);
+            for (const auto& list : {c.swept, c.kept})
+                for (const std::string& name : list) testsupport::WriteBytes(folder + c.place + name, kCard);
+            if (window) {
+                testsupport::WriteBytes(folder + "mcup.txt", "1");
+                open(1, Money(), [](Transaction& w) { ui::Click(w.TransCancel); });
+            } else {
+                SweepCardExchangeFiles(st);
+            }
+            for (const std::string& name : c.swept) EXPECT_FALSE(fs::exists(folder + c.place + name)) << name;
+            for (const std::string& name : c.kept) EXPECT_TRUE(fs::exists(folder + c.place + name)) << name;
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+    }
+}
+
 // ---- entry ------------------------------------------------------------------------------------------------
 
 TEST_F(Card, ASwipeFillsTheBoxesAndAMalformedOneIsRefused) {
@@ -243,6 +279,48 @@ TEST_F(Card, ProcessChecksTheEntryInOrder) {
     });
 }
 
+// With the address boxes shown, a zip code of 0, 1, 5 or 9 characters passes (Process goes on to the
+// exchange: here a card folder that is not there), any other length is refused.
+TEST_F(Card, OnlyZipCodesOfNoneOneFiveOrNineCharactersPass) {
+    st.Settings.Cells[SysDefCell::UseAvs] = 1;
+    st.ChargeSettings.ProgramFolder = (tmp.path() / "gone").string() + "/";
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},    {"7", true},       {"02139", true},      {"021394301", true},
+        {"02", false}, {"021394", false}, {"02139430", false},  {"0213943011", false},
+    };
+    for (const auto& [zip, passes] : cases) {
+        SCOPED_TRACE(zip);
+        if (passes)
+            prompts.ExpectBox("Unable to find path: " + st.ChargeSettings.ProgramFolder).title("Path Error");
+        else
+            prompts.ExpectBox("Invalid Zip Code, Please try again!").title("Amount Error").icon(ui::Icon::Exclamation);
+        open(1, Money(), [&](Transaction& w) {
+            key(w, kCard, kExpiry);
+            if (!w.CardEntry.AvsShown) w.vaBtn1_Click();
+            w.CCAmount->setText("12.50");
+            w.Text1->setText(zip);
+            process(w);
+            if (w.isVisible()) ui::Click(w.TransCancel);
+        });
+        prompts.verify();
+    }
+}
+
+// Enter in the number box once the expiry is in runs Process, as a card reader's Enter does.
+TEST_F(Card, EnterInTheNumberBoxWithTheExpiryInRunsProcess) {
+    start({"approve"});
+    prompts.ExpectBox(approvalBox()).answer(ui::vbOK);
+    EXPECT_EQ(open(1, Money(), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  w.CCAmount->setText("12.50");
+                  w.CCNumber->setFocus();
+                  ui::SendKey(w.CCNumber, ui::vbKeyReturn);
+                  if (w.isVisible()) ui::Click(w.TransCancel);
+              }),
+              2);
+    EXPECT_EQ(Reported(program->readLine()).substr(63, 9), "12.50    ");
+}
+
 TEST_F(Card, CancelFromTheTenderAsksWhetherToRecord) {
     prompts.ExpectBox("Record Transaction?").title("Charge Card Processing").buttons(ui::vbYesNoCancel).answer(ui::vbYes);
     EXPECT_EQ(open(0, Money::fromCents(1250), [](Transaction& w) { ui::Click(w.TransCancel); }), 1);
@@ -289,22 +367,42 @@ TEST_F(Card, AFixedRecordApprovalPrintsTheSlipAndLeavesNoCardDataAtRest) {
     EXPECT_EQ(devices.Printer->DeviceName(), "Receipt");
 }
 
-TEST_F(Card, AFixedRecordDeclineWithTheResultTestOn) {
-    start({"decline"});
-    std::string r = "DECLINED";
-    r.resize(21, ' ');
-    prompts.ExpectBox(" Result: " + r + "\nAUTH #: " + std::string(16, ' ') + "\n  REF #: REF0001         \r\r" +
-                      "Press OK to ReEnter Tender Catagory.")
-        .title("Credit Card Not Approved")
-        .icon(ui::Icon::None)
-        .buttons(ui::vbOKOnly);
-    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
-                  key(w, kCard, kExpiry);
-                  process(w);
-              }),
-              0);
-    EXPECT_EQ(delivered(), 0);
-    EXPECT_FALSE(fs::exists(fs::path(st.Station.AppPath) / "POSDATA" / "Tempslip.tvy"));
+// The result test on refuses an answer whose result is not the one set; off, every answer offers the slip
+// and the cashier judges it.
+TEST_F(Card, AFixedRecordAnswerIsJudgedByTheResultTest) {
+    std::string declined = "DECLINED";
+    declined.resize(21, ' ');
+    const std::string answer =
+        " Result: " + declined + "\nAUTH #: " + std::string(16, ' ') + "\n  REF #: REF0001         \r\r";
+    struct Case {
+        int16_t resultTest;
+        std::string box;
+        const char* title;  // null: the empty title, which the box shows as the program's name
+        ui::Icon icon;
+        int buttons;
+        int16_t result;
+        int slips;
+    };
+    const Case cases[] = {
+        {1, answer + "Press OK to ReEnter Tender Catagory.", "Credit Card Not Approved", ui::Icon::None, ui::vbOKOnly,
+         0, 0},
+        {0, answer + "Press OK to Print Charge Slip.", nullptr, ui::Icon::Information, ui::vbOKCancel, 2, 1},
+    };
+    start({"decline", "decline"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resultTest);
+        st.ChargeSettings.ResultTest = c.resultTest;
+        auto& box = prompts.ExpectBox(c.box).icon(c.icon).buttons(c.buttons).answer(ui::vbOK);
+        if (c.title) box.title(c.title);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  c.result);
+        prompts.verify();
+        EXPECT_EQ(delivered(), c.slips);
+        EXPECT_EQ(fs::exists(fs::path(st.Station.AppPath) / "POSDATA" / "Tempslip.tvy"), c.slips > 0);
+    }
 }
 
 TEST_F(Card, AnAnswerStoppedAt127BytesTimesOutAnd130AreReadAs128) {

@@ -165,11 +165,29 @@ TEST_F(Close, TheExportRecordTurnsIncomeAndTaxSignsAndKeepsTenders) {
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs("Exported").textOr("?"), "");
     EXPECT_EQ(rt::Format(rs("Date").toDate(), "mm-dd-yyyy"), "12-13-2026");
-    const char* expected[19] = {"25.40", "-100.00", "-12.3456", "-4.00", "-6.10", "-0.20", "-0.03",
-                                "1",     "2",       "3",        "4",     "5",     "6",     "8",
-                                "9",     "10",      "-33.00",   "8.50",  "12"};
-    for (size_t i = 0; i < kQBImportFields.size(); ++i)
-        EXPECT_EQ(rs(kQBImportFields[i]).toMoney(), M(expected[i])) << kQBImportFields[i];
+    // Each column by its name as the accounting program reads it, with the figure it must hold.
+    const std::pair<const char*, const char*> columns[] = {
+        {"Sales", "25.40"},
+        {"Services Income", "-100.00"},
+        {"Rental Income", "-12.3456"},
+        {"Special Charges", "-4.00"},
+        {"Sales Tax1", "-6.10"},
+        {"Sales Tax2", "-0.20"},
+        {"Sales Tax3", "-0.03"},
+        {"Cash", "1"},
+        {"Checks", "2"},
+        {"Visa", "3"},
+        {"MasterCard", "4"},
+        {"Amex", "5"},
+        {"Novus", "6"},
+        {"User Defined1", "8"},
+        {"User Defined2", "9"},
+        {"User Defined3", "10"},
+        {"Accounts Receivable", "-33.00"},  // 7.00 charged less 40.00 paid
+        {"Gift Certificates", "8.50"},      // 11.00 redeemed less 2.50 sold
+        {"Food Stamps", "12"},
+    };
+    for (const auto& [column, value] : columns) EXPECT_EQ(rs(column).toMoney(), M(value)) << column;
     rs.MoveNext();
     EXPECT_TRUE(rs.Eof());
     d.Close();

@@ -180,7 +180,7 @@ TEST_F(DrawerWindow, ACloseOnAnotherStationMeanwhileStaysAndOnlyTheChangedSlotIs
 struct AllDrawers : DrawerWindow {
     void printAll() {
         ASSERT_TRUE(OpenDb(st, DbNumber::Drawers));
-        PrintAllDrawers(st, devices);
+        PrintAllDrawers(st, devices, ReadAllDrawers(st));
         EXPECT_FALSE(st.DbHandles.Drawers.isOpen());
     }
 };

@@ -15,6 +15,8 @@
 #include "register/core/opendb.h"
 #include "register/payments/regclose.h"
 #include "register/tender/sales.h"
+#include "platform/runtime/waits.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/store_holder.h"
 #include "tests/register/payments/station.h"
 #include "tests/register/tender/holding_station.h"
@@ -59,6 +61,8 @@ POS_TEST_CHILD(close_table_holder) {
 }
 
 POS_TEST_CHILD(close_store_reader) { return testsupport::HoldStoreReadLock(args.at(0)); }
+
+POS_TEST_CHILD(close_report_holder) { return testsupport::HoldFileExclusively(args.at(0)); }
 
 namespace fs = std::filesystem;
 using payments_test::M;
@@ -520,6 +524,53 @@ TEST_F(RegClose, ASaleByAnotherStationAfterTheCopyIsAllThatRemains) {
         EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
         EXPECT_EQ(drawer("TILL1")[1], Money());
     }
+}
+
+// A sale another station records while the report's Retry box is up (DMSR.TXT held elsewhere), between
+// the copy of the sales figures and the drawer reports: the drawer reports show the rows as they were
+// read with the copy, and the sale stays on both the day rows and its drawer row after the close.
+class SaleDuringTheReportRetry : public ui::test::PromptScript {
+public:
+    std::string data;
+    std::function<void()> letGo;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        if (box.text.find("  (Sub: MasterSR-DMSR.TXT)") != std::string::npos) {
+            testsupport::Child other("close_other_sale", {data});
+            EXPECT_EQ(other.readLine(), "sold");
+            EXPECT_EQ(other.wait(), 0);
+            std::exchange(letGo, nullptr)();
+        }
+        return ui::test::PromptScript::doMsgBox(box);
+    }
+};
+
+TEST_F(RegClose, ASaleDuringTheReportsRetryIsInNeitherTheDrawerReportNorTheReset) {
+    rt::ScopedWaitHook quiet([](int64_t) {});
+    testsupport::WriteBytes(fs::path(data) / "DMSR.TXT", "");
+    testsupport::Child holder("close_report_holder", {data + "/DMSR.TXT"});
+    ASSERT_EQ(holder.readLine(), "held");
+    choices.options = {0, 1, 0};
+    SaleDuringTheReportRetry script;
+    script.data = data;
+    script.letGo = [&] {
+        holder.writeLine("go");
+        EXPECT_EQ(holder.readLine(), "released");
+        EXPECT_EQ(holder.wait(), 0);
+    };
+    script.ExpectBox(kFirstBox).answer(ui::vbOK);
+    script.ExpectBox().buttons(ui::vbRetryCancel).answer(ui::vbRetry);
+    script.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    script.verify();
+    const std::string reports = printed();
+    EXPECT_NE(reports.find("Computer Name: TILL2"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("180.00"), std::string::npos) << reports;
+    EXPECT_EQ(reports.find("187.25"), std::string::npos) << reports;
+    EXPECT_EQ(row(1), M("7.25"));
+    EXPECT_EQ(drawer("TILL2")[0], M("107.25"));
+    EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
 }
 
 }  // namespace
