@@ -92,6 +92,17 @@ struct RecordingTill : till::RecordingTill {
         });
         return &into;
     }
+    // The tender opened, `amount` typed into `box` and OK clicked, the sale recorded (Trecorded in `shown`);
+    // the number's block and sequence in `block` and `sequence`.
+    void record(Shown& shown, int box, const char* amount, int16_t* block = nullptr, int16_t* sequence = nullptr) {
+        tender([&](RecordingTender& w) {
+            expectRecorded(shown);
+            if (block) *block = st.Numbering.Block;
+            if (sequence) *sequence = st.Numbering.Sequence;
+            type(box, amount);
+            w.command1->click();
+        });
+    }
     // Another station holds the store's write lock past the bound until LetGo.
     void Hold() {
         other.emplace("posting2_store_writer", std::vector<std::string>{file(std::string(suite::fn::Products))});
@@ -172,13 +183,7 @@ TEST_F(RecordingTill, ACashSaleWithChangeIsRecordedAfterDrawerPrintAndFile) {
         const Money drawer = drawerCash();
         Shown shown;
         int16_t block = 0, sequence = 0;
-        tender([&](RecordingTender& w) {
-            expectRecorded(shown);
-            block = st.Numbering.Block;
-            sequence = st.Numbering.Sequence;
-            type(0, "20.00");
-            w.command1->click();
-        });
+        record(shown, 0, "20.00", &block, &sequence);
         // Every service ran before the transaction was written, in order.
         EXPECT_EQ(t->calls, (std::vector<std::string>{"drawer -12 rows " + std::to_string(before),
                                                       "print 0 rows " + std::to_string(before),
@@ -260,11 +265,7 @@ TEST_F(RecordingTill, NothingPressedWhileOKRecordsReachesTheSale) {
             EXPECT_TRUE(t->isVisible());
         };
         Shown shown;
-        tender([&](RecordingTender& w) {
-            expectRecorded(shown);
-            type(0, "20.00");
-            w.command1->click();
-        });
+        record(shown, 0, "20.00");
         t->duringPrint = nullptr;
         EXPECT_TRUE(numbers.insert(number).second) << "the number " << number << " was given back";
         EXPECT_EQ(logRows(), before + 1);
@@ -284,11 +285,7 @@ TEST_F(RecordingTill, AReturnByCheckAfterASaleWithChangeGivesNoChange) {
     cells({{SysDefCell::DrawerOnlyCash, 1}});
     sale("10.80");
     Shown shown;
-    tender([&](RecordingTender& w) {
-        expectRecorded(shown);
-        type(0, "20.00");
-        w.command1_Click();
-    });
+    record(shown, 0, "20.00");
     ASSERT_EQ(shown.button, "$9.20");
     t->calls.clear();
     cells({{SysDefCell::DrawerOnlyCash, 1}});
@@ -296,13 +293,7 @@ TEST_F(RecordingTill, AReturnByCheckAfterASaleWithChangeGivesNoChange) {
     st.TransHeader.SalesReturn = -1;
     const Money drawer = drawerCash();
     int16_t block = 0, sequence = 0;
-    tender([&](RecordingTender& w) {
-        expectRecorded(shown);
-        block = st.Numbering.Block;
-        sequence = st.Numbering.Sequence;
-        type(1, "10.80");
-        w.command1_Click();
-    });
+    record(shown, 1, "10.80", &block, &sequence);
     ASSERT_EQ(shown.message, "Transaction Recorded");
     EXPECT_EQ(called("drawer"), 0);
     EXPECT_EQ(drawerCash(), drawer);
