@@ -98,8 +98,9 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
             return;
         }
     }
-    // 5.
+    // 5. The change of the last tender goes with its amounts: OK works it out anew from this tender's.
     s.TenderState.clearAmountsAndComments();
+    s.TenderState.ChangeDue = Money();
     s.TenderState.GiftCertCount = 0;
     // 6.
     s.DialogExchange.BulkInfoText = CustomerReason(s);

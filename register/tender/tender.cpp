@@ -126,8 +126,9 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, 
         button->setAutoDefault(false);
         const int key = b.key;
         if (key == 0) {
-            QObject::connect(button, &QPushButton::clicked, this,
-                             [this] { suite::HelpContents(st_.Help, RegisterTitle(st_)); });
+            QObject::connect(button, &QPushButton::clicked, this, [this] {
+                if (!inputHeld()) suite::HelpContents(st_.Help, RegisterTitle(st_));
+            });
         } else {
             QObject::connect(button, &QPushButton::clicked, this, [this, key] { functionKey(key); });
         }
@@ -287,6 +288,7 @@ void Tender::Form_Activate() {
     }
     // A modal window closing in the middle of OK (a card window) leaves the busy flag alone.
     if (!recordingRuns_) m_.Recording = 0;
+    holdInput(m_.Recording != 0);
     placeWindow(false);
 
     const bool returning = st_.TransHeader.SalesReturn != 0;
@@ -476,6 +478,10 @@ void Tender::tendermessage(int n) {
 // ---- keys ------------------------------------------------------------------------------------------------
 
 void Tender::Form_KeyDown(int& KeyCode, int Shift) {
+    if (inputHeld()) {
+        KeyCode = 0;
+        return;
+    }
     if (keyboard() && keyboardKey(KeyCode, Shift)) return;
     switch (KeyCode) {
         case ui::vbKeyUp:
@@ -540,6 +546,7 @@ void Tender::Form_KeyDown(int& KeyCode, int Shift) {
 }
 
 void Tender::functionKey(int keyCode) {
+    if (inputHeld()) return;
     int code = keyCode;
     Form_KeyDown(code, 0);
 }
@@ -633,7 +640,7 @@ void Tender::foodStamps(int& KeyCode) {
 }
 
 void Tender::Form_KeyPress(int& KeyAscii) {
-    if (m_.Recording != 0) {
+    if (inputHeld()) {
         KeyAscii = 0;
         return;
     }
@@ -657,12 +664,13 @@ void Tender::Form_KeyPress(int& KeyAscii) {
 // ---- buttons ---------------------------------------------------------------------------------------------
 
 void Tender::Tnumber1_Click(int index) {
-    if (index < 0 || index > 15) return;
+    if (inputHeld() || index < 0 || index > 15) return;
     Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
     touch::NumberPadAction(index, false);
 }
 
 void Tender::Command3_Click(int index) {
+    if (inputHeld()) return;
     const std::string text = index == 0 ? "10" : index == 1 ? "20" : std::to_string(m_.QuickCashDollars);
     Text1[0]->setText(Q(text));
     int slot = 0;
@@ -677,12 +685,15 @@ void Tender::Command3_Click(int index) {
 }
 
 void Tender::vaBtn5_Click() {
+    if (inputHeld()) return;
     QLineEdit* box = Text1[static_cast<size_t>(m_.CurrentSlot)];
     box->setFocus();
     box->clear();
 }
 
-void Tender::Panel3D1_Click() { Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus(); }
+void Tender::Panel3D1_Click() {
+    if (!inputHeld()) Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
+}
 
 bool Tender::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel3D1 && event->type() == QEvent::MouseButtonRelease) Panel3D1_Click();
@@ -690,6 +701,12 @@ bool Tender::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tender::reject() { Command2_Click(); }
+
+void Tender::holdInput(bool hold) {
+    for (QLineEdit* box : Text1) box->setReadOnly(hold);
+    for (QLineEdit* box : Text2)
+        if (box) box->setReadOnly(hold);
+}
 
 namespace {
 
@@ -718,11 +735,13 @@ void Tender::command1_Click() {
     if (m_.Recording != 0) return;
     t.PrinterFailed = 0;
     m_.Recording = 1;
+    holdInput(true);
     RunningFlag running(recordingRuns_);
     auto backToTender = [this] {
         Text1[0]->setFocus();
         ui::DoEvents();
         m_.Recording = 0;
+        holdInput(false);
     };
     if (keyboard()) {
         // The box being left checks and stores its entry on the way; comment box 0 is always left.
@@ -737,6 +756,9 @@ void Tender::command1_Click() {
     if (!RecordingChecks(st_, m_)) return backToTender();
     st_.TransHeader.RecordTime = rt::Format(rt::Now(), "hh:mm:ss");
     if (!cardStep()) return backToTender();
+    // The tenders are final from here: the change that the pole, the drawer, the receipt, the journal and
+    // the drawer totals share.
+    t.ChangeDue = ChangeFor(st_);
     const int16_t stamps = st_.TransHeader.FoodStampMode;
     if (stamps != 1 && stamps != 3) showsummary();
     screen_.ShowOnPole(PoleKind::Change, t.ChangeDue);
@@ -966,6 +988,8 @@ void Tender::reversePaper() { ReversePaper(st_, devices_); }
 void Tender::previewReceipt() { ShowReceiptWindow(st_, devices_, this); }
 
 void Tender::Command2_Click() {
+    // While OK records, Cancel (and the close that comes here) would give back the number being recorded.
+    if (inputHeld()) return;
     DropCardResults(st_, m_, true);
     removePanelControls();
     done(QDialog::Rejected);

@@ -149,6 +149,11 @@ private:
     // The entry of the box that has the focus checked and stored, as leaving the box does.
     void takeFocusedEntry();
     void removePanelControls();
+    // From the moment OK starts recording until the window ends, the window takes no input: every key,
+    // button, quick-cash and keypad key, Cancel and the close do nothing, and the boxes are read-only
+    // (nothing pasted or dropped), so the tenders stay those the change was worked out from.
+    bool inputHeld() const { return m_.Recording != 0; }
+    void holdInput(bool hold);
     int cell(int n) const;
 
     RegisterState& st_;

@@ -169,7 +169,7 @@ std::vector<SummaryItem> ShowSummary(RegisterState& st, TenderMembers& m) {
     PanelBuilder panel(st, m);
     const auto& fs = st.FoodStampTotals;
     const auto& t = st.TransTotals;
-    auto& tender = st.TenderState;
+    const auto& tender = st.TenderState;
 
     if (h.FoodStampMode == 3) {
         panel.row("Fd Stmp Returned:", fs.Received, false);
@@ -183,8 +183,7 @@ std::vector<SummaryItem> ShowSummary(RegisterState& st, TenderMembers& m) {
         panel.row("Fd Stmp Received:", fs.Received, false);
         panel.row("Fd Stmp Returned:", fs.Returned, false);
         panel.line();
-        tender.ChangeDue = fs.CoinChange;
-        panel.row("Change:", tender.ChangeDue, true);
+        panel.row("Change:", ChangeFor(st), true);
     } else if (h.FoodStampMode == 2 && fresh) {
         panel.row("NonQualified Items:", fs.NonQualified, true);
         panel.taxes({fs.Tax1, fs.Tax2, fs.Tax3});
@@ -208,8 +207,7 @@ std::vector<SummaryItem> ShowSummary(RegisterState& st, TenderMembers& m) {
         // Built: the tendered and change rows (mode 2's change is against its own amount due).
         panel.row("Tendered:", tender.Tendered, false);
         panel.line();
-        tender.ChangeDue = tender.Tendered - AmountDue(st);
-        panel.row("Change:", tender.ChangeDue, true);
+        panel.row("Change:", ChangeFor(st), true);
     }
     return panel.items();
 }
@@ -400,6 +398,13 @@ void DropCardResults(RegisterState& st, TenderMembers& m, bool all) {
 }
 
 void ForgetCardResults(TenderMembers& m) { m.Cards.fill(KeptCard{}); }
+
+Money ChangeFor(const RegisterState& st) {
+    const auto& h = st.TransHeader;
+    if (h.FoodStampMode == 1) return st.FoodStampTotals.CoinChange;
+    if (h.FoodStampMode == 3 || h.SalesReturn != 0) return Money();
+    return st.TenderState.Tendered - AmountDue(st);
+}
 
 bool CashChangesHands(const RegisterState& st) {
     return st.TenderState.Amount[TenderSlot::Cash] > Money() || st.TenderState.ChangeDue > Money();

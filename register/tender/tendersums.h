@@ -97,8 +97,8 @@ struct SummaryItem {
 
 // Builds the panel for the transaction, or appends the tendered and change rows once it is built; nothing
 // for a return's built panel. The rows are handed to the customer display while it is on, except in a
-// food-stamp transaction when MonitorSettings.NoFoodStampTotals is set. Sets DialogOpen to 0 and, for
-// the change rows, TenderState.ChangeDue.
+// food-stamp transaction when MonitorSettings.NoFoodStampTotals is set. Sets DialogOpen to 0; the change
+// row shows ChangeFor, and TenderState.ChangeDue is left to OK.
 std::vector<SummaryItem> ShowSummary(RegisterState& st, TenderMembers& m);
 // The panel emptied: counts back to 0, the customer display back to the sale lines.
 void ClearSummary(RegisterState& st, TenderMembers& m);
@@ -149,6 +149,10 @@ void DropCardResults(RegisterState& st, TenderMembers& m, bool all);
 // The kept results forgotten without a word: the transaction was recorded with them.
 void ForgetCardResults(TenderMembers& m);
 
+// The change the customer is given, worked out from the tenders as last summed: the coins of an all
+// food-stamp sale, what the tenders pass the amount due by in a sale, none in a return or a food-stamp
+// return. OK keeps it in TenderState.ChangeDue once the tenders are final.
+Money ChangeFor(const RegisterState& st);
 // Cash changes hands: cash tendered or change given.
 bool CashChangesHands(const RegisterState& st);
 // In-house credit switches on the invoice option of each printer type whose automatic-invoice cell is

@@ -236,6 +236,45 @@ TEST_F(SelvoTender, TwentyTypedAndEnterAtOnceRecordsTwentyCashOnce) {
     EXPECT_EQ(std::count(t->calls.begin(), t->calls.end(), "file 0"), 1);
 }
 
+// While the receipt prints nothing the cashier presses reaches the sale: exact cash, Cancel by its key
+// and by the window's close, and a comment typed over.
+TEST_F(SelvoTender, NothingPressedWhileOKRecordsReachesTheSale) {
+    cells({{SysDefCell::PrintReceipts, 1}, {SysDefCell::DefaultReceiptType, 0}});
+    sale("10.80");
+    const int64_t before = logRows();
+    t->duringPrint = [this] {
+        ui::SendKey(t->Text1[0], ui::vbKeyF3);
+        ui::SendKeys("%c");
+        ui::SendKey(t->Text1[0], ui::vbKeyEscape);
+        t->close();
+        t->Text2[0]->setFocus();
+        ui::TypeText(t->Text2[0], "LATE");
+        t->Text1[0]->setFocus();
+        EXPECT_TRUE(t->isVisible());
+    };
+    Money cash, change;
+    std::string comment;
+    tender([&](RecordingTender& w) {
+        expectRecorded([&] {
+            cash = st.TenderState.Amount[TenderSlot::Cash];
+            change = st.TenderState.ChangeDue;
+            comment = st.TenderState.Comments[0];
+        });
+        type(w.Text1[0], "20");
+        ui::SendKey(w.Text1[0], ui::vbKeyReturn);
+    });
+    t->duringPrint = nullptr;
+    EXPECT_EQ(cash, M("20.00"));
+    EXPECT_EQ(change, M("9.20"));
+    EXPECT_EQ(comment, "");
+    EXPECT_EQ(logRows(), before + 1);
+    // The number stayed with the sale: the next total takes another.
+    const std::string recorded = number;
+    sale("1.00");
+    tender([](RecordingTender&) {});
+    EXPECT_NE(number, recorded);
+}
+
 // The comments on the tender lines of the filed tape receipt: the check's comment still being typed at
 // Enter counts; a gift certificate (F9) closing over the window leaves the comments shown and kept, and
 // the check amount still being typed at F9 is taken, not erased by the window's activation.

@@ -12,7 +12,8 @@
 // print and file calls add " rows <n>" with what it returns at that moment). Card results are answered
 // from `cardResults` in turn (1 once it is empty); `realCardWindow` runs a real modal window named
 // "CardStandIn" through the modal runner first; `duringCard` runs inside each card step, as what the
-// cashier does while the card window is up. `printFails` makes printing report a failure.
+// cashier does while the card window is up; `duringPrint` runs inside the printing, as what the cashier
+// does while the receipt prints. `printFails` makes printing report a failure.
 #pragma once
 
 #include <QDialog>
@@ -35,6 +36,7 @@ public:
     bool realPreview = false;  // the stored ticket's receipt opens in the receipt window
     bool realCardWindow = false;
     std::function<void()> duringCard;
+    std::function<void()> duringPrint;
     bool printFails = false;
     std::function<int64_t()> rowsNow;
 
@@ -57,6 +59,7 @@ protected:
     }
     void printReceipt(int type) override {
         calls.push_back("print " + std::to_string(type) + rows());
+        if (duringPrint) duringPrint();
         st().DialogExchange.DialogResult = printFails ? 1 : 0;
     }
     void fileReceipt(int type, bool openTransaction) override {

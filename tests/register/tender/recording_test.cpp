@@ -6,11 +6,16 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 
 #include "common/enums.h"
 #include "common/filenames.h"
@@ -87,6 +92,17 @@ struct RecordingTill : till::RecordingTill {
         });
         return &into;
     }
+    // The tender opened, `amount` typed into `box` and OK clicked, the sale recorded (Trecorded in `shown`);
+    // the number's block and sequence in `block` and `sequence`.
+    void record(Shown& shown, int box, const char* amount, int16_t* block = nullptr, int16_t* sequence = nullptr) {
+        tender([&](RecordingTender& w) {
+            expectRecorded(shown);
+            if (block) *block = st.Numbering.Block;
+            if (sequence) *sequence = st.Numbering.Sequence;
+            type(box, amount);
+            w.command1->click();
+        });
+    }
     // Another station holds the store's write lock past the bound until LetGo.
     void Hold() {
         other.emplace("posting2_store_writer", std::vector<std::string>{file(std::string(suite::fn::Products))});
@@ -134,6 +150,16 @@ struct RecordingTill : till::RecordingTill {
         return std::count_if(t->calls.begin(), t->calls.end(),
                              [&prefix](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }
+    // The Cash column of this station's drawer row.
+    Money drawerCash() {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::Drawers)));
+        db::Recordset rs = d.OpenRecordset("SELECT [Cash] FROM [Drawers] WHERE [Computer Name] = ?",
+                                           {st.Station.ComputerName}, db::dbOpenSnapshot);
+        const Money cash = rs.Eof() ? Money() : rs("Cash").moneyOr(Money());
+        rs.Close();
+        d.Close();
+        return cash;
+    }
     int64_t rowsOf(const std::string& number) {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::TransactionLog)));
         db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [Transaction Log] WHERE [Transaction Number] = ?",
@@ -154,20 +180,16 @@ TEST_F(RecordingTill, ACashSaleWithChangeIsRecordedAfterDrawerPrintAndFile) {
         st.Station.MoneyFormat = noDollars ? "########0.00" : "$########0.00";
         sale("10.80");
         const int64_t before = logRows();
+        const Money drawer = drawerCash();
         Shown shown;
         int16_t block = 0, sequence = 0;
-        tender([&](RecordingTender& w) {
-            expectRecorded(shown);
-            block = st.Numbering.Block;
-            sequence = st.Numbering.Sequence;
-            type(0, "20.00");
-            w.command1->click();
-        });
+        record(shown, 0, "20.00", &block, &sequence);
         // Every service ran before the transaction was written, in order.
         EXPECT_EQ(t->calls, (std::vector<std::string>{"drawer -12 rows " + std::to_string(before),
                                                       "print 0 rows " + std::to_string(before),
                                                       "file 0 rows " + std::to_string(before), "reverse"}));
         EXPECT_EQ(logRows(), before + 1);
+        EXPECT_EQ(drawerCash() - drawer, M("10.80"));  // 20.00 in, 9.20 back out
         EXPECT_EQ(shown.caption, "Transaction: " + number);
         EXPECT_EQ(shown.button, noDollars ? "9.20" : "$9.20");
         EXPECT_EQ(shown.label, "Change Due:");
@@ -178,6 +200,110 @@ TEST_F(RecordingTill, ACashSaleWithChangeIsRecordedAfterDrawerPrintAndFile) {
         EXPECT_FALSE(t->isVisible());
         t->calls.clear();
     }
+}
+
+// From OK until the window ends nothing the cashier does reaches the tenders, the number or the window:
+// each press comes while the receipt prints, and the sale of 10.80 paid 20.00 is recorded once under a
+// number of its own, with 9.20 change and 10.80 into the drawer.
+TEST_F(RecordingTill, NothingPressedWhileOKRecordsReachesTheSale) {
+    struct Press {
+        const char* what;
+        std::function<void(RecordingTender&)> press;
+    };
+    auto key = [](int code) { return [code](RecordingTender& w) { ui::SendKey(w.Text1[0], code); }; };
+    const Press presses[] = {
+        {"Cancel", [](RecordingTender& w) { ui::Click(w.command2); }},
+        {"Esc", key(ui::vbKeyEscape)},
+        {"the window closed", [](RecordingTender& w) { w.close(); }},
+        {"F3 exact cash", key(ui::vbKeyF3)},
+        {"the Cash button", [](RecordingTender& w) { ui::Click(w.vaBtn[3]); }},
+        {"F2 balance", key(ui::vbKeyF2)},
+        {"F4 exact check", key(ui::vbKeyF4)},
+        {"F11 preset cash", key(ui::vbKeyF11)},
+        {"$10 quick cash", [](RecordingTender& w) { ui::Click(w.Command3[0]); }},
+        {"the rounded quick cash", [](RecordingTender& w) { ui::Click(w.Command3[2]); }},
+        {"a keypad key and Erase, then Tab",
+         [](RecordingTender& w) {
+             ui::Click(w.Tnumber1[5]);
+             ui::Click(w.vaBtn[5]);
+             ui::SendKey(w.Text1[0], ui::vbKeyTab);
+         }},
+        {"Delete over the cash, then Tab",
+         [](RecordingTender& w) {
+             w.Text1[0]->selectAll();
+             ui::SendKey(w.Text1[0], ui::vbKeyDelete);
+             ui::SendKey(w.Text1[0], ui::vbKeyTab);
+         }},
+        {"Paste from the cash box's menu, then Tab",
+         [](RecordingTender& w) {
+             QApplication::clipboard()->setText("5");
+             w.Text1[0]->selectAll();
+             std::unique_ptr<QMenu> menu(w.Text1[0]->createStandardContextMenu());
+             for (QAction* a : menu->actions())
+                 if (a->text().startsWith("&Paste") && a->isEnabled()) a->trigger();
+             ui::SendKey(w.Text1[0], ui::vbKeyTab);
+         }},
+        // Each would open a window over the tender (none is scripted).
+        {"F7, F9 and F10",
+         [](RecordingTender& w) {
+             for (int code : {ui::vbKeyF7, ui::vbKeyF9, ui::vbKeyF10}) ui::SendKey(w.Text1[0], code);
+         }},
+    };
+    std::set<std::string> numbers;
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.what);
+        // The cells again for each sale: the next transaction reloads them.
+        cells({{SysDefCell::PrintReceipts, 1},
+               {SysDefCell::DefaultReceiptType, 0},
+               {SysDefCell::UseFoodStamps, 1},
+               {SysDefCell::TenderF11, 3}});  // F11: 10.00 cash
+        sale("10.80");
+        const int64_t before = logRows();
+        const Money drawer = drawerCash();
+        t->duringPrint = [this, &p] {
+            p.press(*t);
+            EXPECT_TRUE(t->isVisible());
+        };
+        Shown shown;
+        record(shown, 0, "20.00");
+        t->duringPrint = nullptr;
+        EXPECT_TRUE(numbers.insert(number).second) << "the number " << number << " was given back";
+        EXPECT_EQ(logRows(), before + 1);
+        EXPECT_EQ(rowsOf(number), 1);
+        EXPECT_EQ(shown.button, "$9.20");
+        EXPECT_EQ(drawerCash() - drawer, M("10.80"));
+        EXPECT_EQ(called("print"), 1);
+        EXPECT_EQ(called("file"), 1);
+        EXPECT_EQ(called("reverse"), 1);
+        t->calls.clear();
+    }
+}
+
+// The change of one sale does not outlive it: a return paid back by check after a sale with 9.20 change
+// keeps the drawer shut (only cash opens it) and journals no cash.
+TEST_F(RecordingTill, AReturnByCheckAfterASaleWithChangeGivesNoChange) {
+    cells({{SysDefCell::DrawerOnlyCash, 1}});
+    sale("10.80");
+    Shown shown;
+    record(shown, 0, "20.00");
+    ASSERT_EQ(shown.button, "$9.20");
+    t->calls.clear();
+    cells({{SysDefCell::DrawerOnlyCash, 1}});
+    sale("10.80");
+    st.TransHeader.SalesReturn = -1;
+    const Money drawer = drawerCash();
+    int16_t block = 0, sequence = 0;
+    record(shown, 1, "10.80", &block, &sequence);
+    ASSERT_EQ(shown.message, "Transaction Recorded");
+    EXPECT_EQ(called("drawer"), 0);
+    EXPECT_EQ(drawerCash(), drawer);
+    // The return as journalled: no cash.
+    st.Numbering.PastBlock = block;
+    st.Numbering.PastSequence = sequence;
+    TFILE(st, 0);
+    EXPECT_EQ(st.TransHeader.SalesReturn, -1);
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], Money());
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Check], M("10.80"));
 }
 
 TEST_F(RecordingTill, TheChecksSendTheCashierBackToTheTender) {

@@ -13,12 +13,14 @@
 //   4     4001  2     1    29.99   a rental
 //   5     5001  4     1    25.00   a certificate sold (GC200)
 //   6     6001  0     1    79.99   serial number SN-1, commission code 1
-//   7     7001  7     1    3.00    a line of type 7
+//   7     7001  1     1    3.00    a service
 //   8     8001  3     1    50.00   a payment on account
 //   9     9001  5     1    10.00   a special charge
 //   10    1003  0     1    4.99    exempt (tax code 8)
 //   11    1005  0     2    5.49    a layaway line
 //
+// The three taxes carry figures of their own (taxable 300.00, 150.00, 50.00; tax 6.00, 3.00, 1.00; exempt
+// 4.99, 2.49, 1.25), so that a column written for another tax shows.
 // Tenders: cash, the certificate GC100 (25.00) and 20.00 on in-house credit; transaction 004012.
 #pragma once
 
@@ -161,7 +163,7 @@ public:
         line(4, "4001", 2, "1", "29.99");
         line(5, "5001", 4, "1", "25.00", 0, 0, "GC200");
         line(6, "6001", 0, "1", "79.99", 1, LineFlag::SerialNumber, "SN-1");
-        line(7, "7001", 7, "1", "3.00");
+        line(7, "7001", LineType::Service, "1", "3.00");
         line(8, "8001", 3, "1", "50.00", 0);
         line(9, "9001", 5, "1", "10.00");
         line(10, "1003", 0, "1", "4.99", TaxCode::Exempt);
@@ -174,6 +176,15 @@ public:
         st.CurrentCustomer.Identified = -1;
         st.TransTotals.SaleTotal = *Money::parse("386.82");
         st.TransTotals.TaxTotal = *Money::parse("10.00");
+        st.TransTotals.Taxable1 = *Money::parse("300.00");
+        st.TransTotals.Taxable2 = *Money::parse("150.00");
+        st.TransTotals.Taxable3 = *Money::parse("50.00");
+        st.TransTotals.Tax1 = *Money::parse("6.00");
+        st.TransTotals.Tax2 = *Money::parse("3.00");
+        st.TransTotals.Tax3 = *Money::parse("1.00");
+        st.TransTotals.Exempt1 = *Money::parse("4.99");
+        st.TransTotals.Exempt2 = *Money::parse("2.49");
+        st.TransTotals.Exempt3 = *Money::parse("1.25");
         st.TransTotals.PaymentsTotal = *Money::parse("50.00");
         st.TenderState.Amount[TenderSlot::Cash] = *Money::parse("351.82");
         st.TenderState.Amount[TenderSlot::GiftCertificate] = *Money::parse("25.00");

@@ -336,13 +336,42 @@ TEST_F(TenderTill, ABuiltPanelGainsTheTenderedAndChangeRowsButAReturnsDoesNot) {
     EXPECT_EQ(more[0].caption + " " + more[0].amount, "Tendered: 50.00");
     EXPECT_TRUE(more[1].line);
     EXPECT_EQ(more[2].caption + " " + more[2].amount, "Change: $2.30");
-    EXPECT_EQ(st.TenderState.ChangeDue, M("2.30"));
+    EXPECT_EQ(ChangeFor(st), M("2.30"));
     EXPECT_EQ(more[2].top, 460 + 300 + 250 + 300 + 250 + 250 + 300);  // rows 250 apart, a line takes 300
 
     ClearSummary(st, m);
     st.TransHeader.SalesReturn = -1;
     EXPECT_EQ(ShowSummary(st, m).back().caption, "Return Total:");
     EXPECT_TRUE(ShowSummary(st, m).empty());
+}
+
+// The change comes from the tenders alone, whatever the panel shows: a sale's excess over its amount due
+// (in a mixed food-stamp sale, the part not paid in stamps), the coins of an all food-stamp sale, and
+// none in a return or a food-stamp return.
+TEST_F(TenderTill, TheChangeIsWorkedOutFromTheTenders) {
+    struct Case {
+        const char* what;
+        int16_t salesReturn, stampMode;
+        const char* tendered;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"sale", 0, 0, "60.00", "10.00"},          {"sale paid exactly", 0, 0, "50.00", "0.00"},
+        {"return", -1, 0, "50.00", "0.00"},        {"all food stamps", 0, 1, "0.00", "0.37"},
+        {"mixed food stamps", 0, 2, "30.00", "9.00"}, {"food-stamp return", -1, 3, "5.00", "0.00"},
+    };
+    st.TransTotals.SaleTotal = M("48.00");
+    st.TransTotals.TaxTotal = M("2.00");
+    st.FoodStampTotals.NonQualified = M("20.00");
+    st.FoodStampTotals.TaxTotal = M("1.00");
+    st.FoodStampTotals.CoinChange = M("0.37");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        st.TransHeader.SalesReturn = c.salesReturn;
+        st.TransHeader.FoodStampMode = c.stampMode;
+        st.TenderState.Tendered = M(c.tendered);
+        EXPECT_EQ(ChangeFor(st), M(c.change));
+    }
 }
 
 TEST_F(TenderTill, TheGiftAndFoodStampLine) {
