@@ -37,7 +37,7 @@ std::string PathCaption(const std::string& serverPath);
 
 // The open-file dialog of "Identify Path To Server".
 ui::FileDialogRequest NetIdDialog();
-// The explanation shown before it, in its three pieces joined.
+// The explanation shown before it: where the net.id file lies.
 std::string NetIdExplanation();
 // Takes the server path from the chosen file name: a name of 6 characters or fewer (trimmed) leaves the
 // path as it was and gives false; otherwise its last 6 characters ("net.id") go and the rest, with its
