@@ -8,12 +8,16 @@
 
 namespace suite {
 
-std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence) {
+std::string ShownPath(const std::string& file) {
     // A path put together from a folder of this machine and a station's relative names mixes the two
     // separators: it is shown with this machine's alone.
     std::string shown = file;
     if (shown.find('/') != std::string::npos) std::replace(shown.begin(), shown.end(), '\\', '/');
-    std::string text = shown + " is damaged: " + problem + ".  It has been left as it is.";
+    return shown;
+}
+
+std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence) {
+    std::string text = ShownPath(file) + " is damaged: " + problem + ".  It has been left as it is.";
     if (!consequence.empty()) text += "\n\n" + consequence;
     return text;
 }

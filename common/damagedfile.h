@@ -11,6 +11,9 @@ namespace suite {
 void ReportDamagedFile(const std::string& file, const std::string& problem, const std::string& consequence,
                        const std::string& title);
 
+// A file's path as a box shows it: with this machine's separators alone when it mixes them.
+std::string ShownPath(const std::string& file);
+
 // The text of that report.
 std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence);
 

@@ -12,6 +12,12 @@ using K = FileKind;
 
 std::vector<FileName> BuildTable() {
     return {
+        // The programs.
+        {fn::NetworkSetupProgram, P::ProgramFolder, K::Program, "network setup: the station's data mode and server path"},
+        {fn::LabelProgram, P::ProgramFolder, K::Program, "bar-code labels"},
+        {fn::IntegratorProgram, P::ProgramFolder, K::Program, "the data integrator"},
+        {fn::ConversionProgram, P::ProgramFolder, K::Program, "converts the older product family's data"},
+
         // Folders.
         {fn::DataFolder, P::ProgramFolder, K::Folder, "the shared data folder on the machine that holds the data"},
         {fn::StationFolder, P::ProgramFolder, K::Folder, "the station's own files (the same folder as the data folder on the data machine)"},

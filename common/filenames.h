@@ -36,6 +36,7 @@ enum class FileKind {
     Help,
     Backup,     // a copy kept for safety or a compaction's work file
     Folder,
+    Program,    // a program of the suite, in the program folder
 };
 
 struct FileName {
@@ -53,6 +54,13 @@ const std::vector<FileName>& FileNames();
 const FileName* FindFileName(std::string_view name);
 
 namespace fn {
+// The four small programs, each in the program folder (the label program counts the network setup as
+// installed when it lies beside it).
+inline constexpr std::string_view NetworkSetupProgram = "lanfix";
+inline constexpr std::string_view LabelProgram = "pellum";
+inline constexpr std::string_view IntegratorProgram = "mervane";
+inline constexpr std::string_view ConversionProgram = "convert";
+
 // Folders.
 inline constexpr std::string_view DataFolder = "posdata";     // under the program folder of the data machine
 inline constexpr std::string_view StationFolder = "POSDATA";  // under every program folder

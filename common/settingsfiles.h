@@ -1,6 +1,5 @@
 // The small settings files that the programs read at start-up. The station's own files lie in
-// Station.AppPath + "\POSDATA\": Fonts.tvy, charge.tvy and open.txt (the register's Sdata.tvy is read by
-// register/core/settingsfiles.h). The store's lie in the data folder and are held
+// Station.AppPath + "\POSDATA\": Fonts.tvy, charge.tvy and open.txt (Sdata.tvy has common/stationfile.h). The store's lie in the data folder and are held
 // exclusively while read: tax.tvy, misc32.tvy and captions.tvy.
 #pragma once
 

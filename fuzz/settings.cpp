@@ -3,14 +3,17 @@
 //
 // Input: a first byte that picks the file, then the file's bytes.
 // What must hold: no exception leaves a reader; a file that exists with content is never changed by its
-// read; a file read as damaged is not written back (Sdata.tvy, touchdef.tvy); a file read whole is
-// written back so that it reads again as the same settings; what is read is within its type's range.
+// read; a file read as damaged is not written back (Sdata.tvy, touchdef.tvy); the station file's shared
+// reader counts the items it read, and the register reports the file exactly when that read stops short
+// of a file with content; a file read whole is written back so that it reads again as the same
+// settings; what is read is within its type's range.
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/settingsfiles.h"
+#include "common/stationfile.h"
 #include "fuzz/support.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
@@ -59,6 +62,15 @@ void StationFile(const std::string& path, const std::string& bytes) {
     const bool reported = prompts.Shown("Sdata.tvy is damaged");
     FUZZ_CHECK(reported == st.SettingsHealth.StationFileUnreadable, "damage and its report disagree");
     if (bytes.empty()) FUZZ_CHECK(!reported, "an empty station file was reported damaged");
+    // The reader that every program shares counts the items it read; the register reports a short read
+    // of a file with content, and only that.
+    StationSettingsRecord direct;
+    const suite::StationFileRead read = suite::ReadStationFile(path, direct);
+    FUZZ_CHECK(read.Items >= 0 && read.Items <= suite::kStationItems, "an item count outside the record");
+    FUZZ_CHECK(read.Complete() == (read.Error == 0), "a short read without its error, or an error on a whole one");
+    FUZZ_CHECK(reported == (!read.Complete() && read.HadContent), "the reader's count and the register's report disagree");
+    CheckStationSettings(direct);
+    if (read.Complete()) FUZZ_CHECK(SameStation(direct, st.StationSettings), "the shared reader reads otherwise");
     // The shutdown's write.
     st.Numbering.JournalBlocks = 3;
     Refusal([&] { OutStationFile(st); }, {});

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stationfile.h"
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
 #include "store/samplepictures.h"
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
         // A configured store's settings files: the sample register signs on, taxes and prints captions.
         // On the machine that holds the data, the station folder and the data folder are one folder.
         if (sample) {
-            store::WriteSampleSettings(folder, folder);
+            // The sample station is the machine that holds the data, printing on its default printer.
+            store::WriteSampleSettings(folder, folder, suite::DefaultPrinterInfo());
             // The pictures go to the program folder, the data folder's parent.
             std::filesystem::path data = std::filesystem::path(folder).lexically_normal();
             if (data.filename().empty()) data = data.parent_path();

@@ -2,6 +2,7 @@
 
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
+#include "common/stationfile.h"
 #include "common/sysdef.h"
 #include "platform/files/handle.h"
 
@@ -26,7 +27,8 @@ void WriteCells(const std::string& path, std::initializer_list<std::pair<int64_t
 
 namespace store {
 
-void WriteSampleSettings(const std::string& dataFolder, const std::string& stationFolder) {
+void WriteSampleSettings(const std::string& dataFolder, const std::string& stationFolder,
+                         const std::optional<prn::PrinterInfo>& stationPrinter) {
     WriteCells(In(dataFolder, suite::fn::SysDef), {
                                                  {SysDefCell::RequireCashierId, 1},
                                                  {SysDefCell::NotifyZeroInventory, 1},
@@ -68,6 +70,16 @@ void WriteSampleSettings(const std::string& dataFolder, const std::string& stati
     captions[8] = "Thank you for shopping with us!";
     captions[9] = "Returns within 30 days with receipt.";
     suite::WriteCaptionsFile(In(dataFolder, suite::fn::Captions), captions);
+
+    if (stationPrinter) {
+        StationSettingsRecord station;
+        station.ServerMode = 1;
+        station.RetryCount = 3;
+        suite::DefaultColors(station, suite::kRegisterItem13);
+        station.PrinterDevice = stationPrinter->deviceName;
+        station.PrinterPort = stationPrinter->port;
+        suite::WriteStationFile(In(stationFolder, suite::fn::StationSettings), station);
+    }
 }
 
 }  // namespace store

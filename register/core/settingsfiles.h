@@ -8,13 +8,14 @@
 #include <string>
 
 #include "common/settingsfiles.h"
+#include "common/stationfile.h"
 #include "common/sysdef.h"
 #include "platform/print/printers.h"
 #include "register/core/state.h"
 
-// The platform's current printer, for a station file that gives none.
-using CurrentPrinterFn = std::function<prn::PrinterInfo()>;
-prn::PrinterInfo DefaultPrinterInfo();
+// The platform's current printer, for a station file that gives none (common/stationfile.h).
+using suite::CurrentPrinterFn;
+using suite::DefaultPrinterInfo;
 
 // Reads Sdata.tvy into StationSettings. On any failure the allowance is 3, the colours their defaults
 // and the receipt printer the current one; items read before the failure stay. A file that exists with
@@ -26,7 +27,8 @@ void OutStationFile(RegisterState& st);
 // The seven colours' defaults.
 void DefaultColors(RegisterState& st);
 
-void WriteStationFile(const std::string& path, const StationSettingsRecord& s);
+// The station file's writer (common/stationfile.h), under the name the register's callers use.
+using suite::WriteStationFile;
 
 // The suite's readers with the register's retry limits (see common/settingsfiles.h and sysdef.h).
 bool GetSystemDefaults(RegisterState& st, int16_t mode);

@@ -1,17 +1,14 @@
 #include "register/sales/imagefrm.h"
 
-#include <QApplication>
-#include <filesystem>
 #include <stdexcept>
 
 #include "common/posboth.h"
-#include "platform/db/dao.h"
+#include "common/programshell.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
-#include "platform/ui/qtprompts.h"
 #include "store/maker.h"
 
 namespace {
@@ -94,28 +91,18 @@ bool imagefrm::Form_Load() {
 }
 
 int RegisterMain(int argc, char** argv, RegisterBuild build) {
-    // The program folder is the folder of the executable.
-    std::error_code ec;
-    std::string programFolder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
-    if (ec || programFolder.empty()) programFolder = std::filesystem::absolute(argv[0]).parent_path().string();
-
-    QApplication app(argc, argv);
-    // Every box and dialog of the program is Qt's.
-    ui::QtPromptService prompts;
-    ui::ScopedPromptService usePrompts(prompts);
+    // The state goes before the application does: its title is taken from a state of the same build.
+    const std::string title = [build] {
+        RegisterState named;
+        SetRegisterBuild(named, build);
+        return RegisterTitle(named);
+    }();
+    suite::ProgramShell shell(argc, argv, title, store::RegisterWithLayer);
     RegisterState st;
     SetRegisterBuild(st, build);
-    QApplication::setApplicationName(QString::fromStdString(RegisterTitle(st)));
-    // No box waits for a person while this register holds the store's write lock or keeps a table from
-    // the other stations (deny-read, exclusive): one that comes then
-    // is logged with its caller and shown once the lock is let go (a debug build aborts).
-    ui::PromptService::setBusyCheck(&db::HoldsStoreFromOthers);
-
-    store::RegisterWithLayer();
     RegisterEnvironment env;
-    env.ProgramFolder = programFolder;
+    env.ProgramFolder = shell.ProgramFolder();
     imagefrm splash(st, env);
     if (!splash.Form_Load()) return 0;
-    QApplication::setQuitOnLastWindowClosed(true);
-    return app.exec();
+    return shell.Run();
 }

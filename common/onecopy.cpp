@@ -1,0 +1,28 @@
+#include "common/onecopy.h"
+
+#include "common/filenames.h"
+#include "platform/runtime/errors.h"
+#include "platform/ui/prompts.h"
+
+namespace suite {
+
+std::string ProgramCaption(std::string_view program) {
+    if (program == fn::NetworkSetupProgram) return "Selvo 2000 Network Setup";
+    if (program == fn::LabelProgram) return "Code Name: Vixel";
+    if (program == fn::IntegratorProgram) return "Selvo 2000 Data Integrator";
+    if (program == fn::ConversionProgram) return "Selvo 2000 Conversion Routines";
+    return std::string(program);
+}
+
+std::unique_ptr<dev::InstanceLock> TakeProgramLock(std::string_view program, const std::string& lockFolder) {
+    std::unique_ptr<dev::InstanceLock> lock;
+    try {
+        lock = dev::InstanceLock::TryAcquire(program, lockFolder);
+    } catch (const rt::RuntimeError&) {
+        lock.reset();
+    }
+    if (!lock) ui::MsgBox(ProgramCaption(program) + " is already running.", ui::vbInformation, "Selvo 2000");
+    return lock;
+}
+
+}  // namespace suite

@@ -1,0 +1,47 @@
+// The first steps of every program of the suite, in one place: the program folder is the folder of the
+// running executable, every box and dialog is Qt's, no box waits for a person while the program holds
+// the store from the other stations, and the database layer knows the store's shared names. A program's
+// main:
+//
+//   int main(int argc, char** argv) {
+//       suite::ProgramShell shell(argc, argv, "Selvo 2000 Network Setup", store::RegisterWithLayer);
+//       NetworkState st;
+//       Net1 window(st, shell.ProgramFolder());   // its load takes the one-copy lock (common/onecopy.h)
+//       if (!window.Form_Load()) return 0;
+//       return shell.Run();
+//   }
+//
+// Tests do not use the shell: they set the program folder themselves and script the prompts.
+#pragma once
+
+#include <QApplication>
+#include <string>
+
+#include "platform/ui/prompts.h"
+#include "platform/ui/qtprompts.h"
+
+namespace suite {
+
+// The folder of the running executable (`argv0` when the system cannot tell).
+std::string ExecutableFolder(const char* argv0);
+
+class ProgramShell {
+public:
+    // `registerStore` tells the database layer the store's shared names (store::RegisterWithLayer: the
+    // store sits above this layer, so the program hands it in).
+    ProgramShell(int& argc, char** argv, const std::string& applicationName, void (&registerStore)());
+    ProgramShell(const ProgramShell&) = delete;
+    ProgramShell& operator=(const ProgramShell&) = delete;
+
+    const std::string& ProgramFolder() const { return programFolder_; }
+    // The event loop until the last window closes; the program's exit code.
+    int Run();
+
+private:
+    std::string programFolder_;
+    QApplication app_;
+    ui::QtPromptService prompts_;
+    ui::ScopedPromptService usePrompts_;
+};
+
+}  // namespace suite
