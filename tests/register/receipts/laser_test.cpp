@@ -591,6 +591,40 @@ TEST_F(LaserPrint, AFailingLogoIsPassedOverAndAFailingStandardHeadingIsPrintedOn
     }
 }
 
+// A printer failing in the heading of the second page has aborted the job that held the first: no
+// fall-back heading may start a new job without it, and the tender window must hear of the failure.
+TEST_F(LaserPrint, APrinterFailingInALaterPagesHeadingReportsTheFailure) {
+    enum class Heading { Standard, Proportional, Logo };
+    st.Settings.Captions[1] = "HARDWARE PLUS";
+    st.ReceiptLogos.Loaded = true;
+    st.ReceiptLogos.Picture1 = QImage(96, 48, QImage::Format_RGB32);
+    Items(12);
+    for (Heading h : {Heading::Standard, Heading::Proportional, Heading::Logo}) {
+        SCOPED_TRACE(static_cast<int>(h));
+        auto print = [&](int failAt) {
+            t.cell(C::LaserHeadingFont, h == Heading::Proportional ? 1 : 0);
+            t.cell(C::LaserLogo, h == Heading::Logo ? 1 : 0);
+            PageRows(24);
+            jobs().clear();
+            if (failAt > 0) t.station.recording->FailAt(failAt);
+            st.DialogExchange.DialogResult = 0;
+            Print();
+        };
+        // A clean print shows where the second page starts: the document's start, the first page's
+        // items and the new page are the operations before its heading.
+        print(0);
+        ASSERT_GE(jobs().at(0).pages.size(), 2u);
+        const int secondHeading = 1 + static_cast<int>(jobs()[0].pages[0].items.size()) + 1 + 1;
+
+        print(secondHeading);
+        EXPECT_EQ(st.DialogExchange.DialogResult, 1);
+        ASSERT_EQ(jobs().size(), 1u);
+        EXPECT_EQ(jobs()[0].state, prn::RecordedJob::State::Aborted);
+        EXPECT_EQ(jobs()[0].pages.size(), 2u);
+        EXPECT_TRUE(prompts.shown().empty());
+    }
+}
+
 TEST_F(LaserPrint, CaptionSevenNeverPrints) {
     st.Settings.Captions[7] = "WORK ORDER";
     st.OpenTransactionReceipt = 1;
