@@ -84,7 +84,7 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
             std::string problem = e.number() == rt::err::kInputPastEnd ? "it ends before its 17 items"
                                   : suite::IsDamage(e.number())              ? "an item is not of its kind"
                                                                       : e.description();
-            suite::ReportDamagedFile(path, problem,
+            suite::ReportUnusableFile(path, e.number(), problem,
                               "The register runs with default station settings and will not write this file "
                               "back.",
                               RegisterTitle(st));
