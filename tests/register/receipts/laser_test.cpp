@@ -276,6 +276,26 @@ TEST_F(LaserFile, WideAmountsKeepEveryDigitAndLongCodesTakeANewLine) {
     EXPECT_EQ(LineWith(receipt, "LONG CODE").substr(0, 25), std::string(16, ' ') + "LONG CODE");
 }
 
+// The transaction discount at column 17, its text ending in a blank, the amount taken off (a minus) in
+// the 10-character field at 68: with a percentage, and without one.
+TEST_F(LaserFile, ATransactionDiscountIsTakenOffWithOrWithoutItsPercentage) {
+    struct Case {
+        float percent;
+        const char* text;
+    };
+    OneLine();
+    for (const Case& c : {Case{10, "10.00% TRANSACTION DISCOUNT "}, Case{0, "TRANSACTION DISCOUNT "}}) {
+        SCOPED_TRACE(c.text);
+        st.TransHeader.TransPercentDiscount = c.percent;
+        st.TransHeader.TransDollarDiscount = c.percent > 0 ? Money() : M("0.10");
+        st.TransTotals.DiscountAmount = M("0.10");
+        st.TransTotals.SaleTotal = M("0.90");
+        const std::string line = LineWith(File(), "TRANSACTION DISCOUNT");
+        const std::string label = std::string(16, ' ') + c.text;
+        EXPECT_EQ(line, label + std::string(67 - label.size(), ' ') + "     -0.10");
+    }
+}
+
 TEST_F(LaserFile, AReturnInFormatDIsWrittenInFormatBWithoutListAmounts) {
     t.cell(C::LaserFormat, 3);
     t.cell(C::LaserListVsYour, 1);
