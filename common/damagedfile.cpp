@@ -3,28 +3,60 @@
 #include <algorithm>
 
 #include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 
 namespace suite {
 
+// A path put together from a folder of this machine and a station's names ("\POSDATA\Sdata.tvy") is
+// shown as it lies on this machine: one kind of separator, each folder and name spelt as it is on disk.
 std::string ShownPath(const std::string& file) {
-    // A path put together from a folder of this machine and a station's relative names mixes the two
-    // separators: it is shown with this machine's alone.
     std::string shown = file;
-    if (shown.find('/') != std::string::npos) std::replace(shown.begin(), shown.end(), '\\', '/');
-    return shown;
+    if (shown.find('/') == std::string::npos) return shown;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    if (shown.front() != '/') return shown;
+    try {
+        return files::ResolvePath(shown);
+    } catch (const rt::RuntimeError&) {
+        return shown;
+    }
 }
 
-std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence) {
-    std::string text = ShownPath(file) + " is damaged: " + problem + ".  It has been left as it is.";
+namespace {
+
+std::string WithConsequence(std::string text, const std::string& consequence) {
     if (!consequence.empty()) text += "\n\n" + consequence;
     return text;
 }
 
+void Show(const std::string& text, const std::string& title) {
+    ui::MsgBox(text, ui::vbOKOnly + ui::vbExclamation, title);
+}
+
+}  // namespace
+
+std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence) {
+    return WithConsequence(ShownPath(file) + " is damaged: " + problem + ".  It has been left as it is.", consequence);
+}
+
+std::string NoAccessFileText(const std::string& file, const std::string& consequence) {
+    return WithConsequence(ShownPath(file) +
+                               " cannot be opened: this station has no access to it (Path/File access error).  It "
+                               "has been left as it is.",
+                           consequence);
+}
+
 void ReportDamagedFile(const std::string& file, const std::string& problem, const std::string& consequence,
                        const std::string& title) {
-    ui::MsgBox(DamagedFileText(file, problem, consequence), ui::vbOKOnly + ui::vbExclamation, title);
+    Show(DamagedFileText(file, problem, consequence), title);
+}
+
+void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
+                        const std::string& consequence, const std::string& title) {
+    Show(error == rt::err::kPathFileAccess ? NoAccessFileText(file, consequence)
+                                           : DamagedFileText(file, problem, consequence),
+         title);
 }
 
 bool FolderReachable(const std::string& folder) {

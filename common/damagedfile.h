@@ -17,6 +17,16 @@ std::string ShownPath(const std::string& file);
 // The text of that report.
 std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence);
 
+// A file that this station may not open (its permissions; error 75) is not damaged: "<file> cannot be
+// opened: this station has no access to it (Path/File access error).  It has been left as it is."
+// followed by the consequence.
+std::string NoAccessFileText(const std::string& file, const std::string& consequence);
+
+// The report of a file that could not be used: NoAccessFileText when `error` is 75, else the damaged
+// file's report with `problem`.
+void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
+                        const std::string& consequence, const std::string& title);
+
 // A folder that cannot be reached is not a damaged file. FolderReachable: whether `folder` exists here as
 // a folder (a drive letter or a server share never does on this machine).
 bool FolderReachable(const std::string& folder);

@@ -35,9 +35,11 @@ uint8_t ByteAt(const std::string& bytes, int64_t position) {
 enum class ReadResult { Ok, Damaged, Cancelled, Failed };
 
 // Opens a settings file of positioned cells, creates it when missing or empty, and gives its bytes.
-// A file without the marker is left as it is. With a tag, the open follows the lock-retry rule.
+// A file without the marker is left as it is. With a tag, the open follows the lock-retry rule. A failure
+// leaves its error number in `error` (0 for a damaged file).
 ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::string& path, files::Share share,
-                         const std::string* tag, std::string& bytes, std::string& problem) {
+                         const std::string* tag, std::string& bytes, std::string& problem, int& error) {
+    error = 0;
     try {
         files::FileHandle fh;
         auto open = [&] {
@@ -64,6 +66,7 @@ ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::s
         return ReadResult::Ok;
     } catch (const rt::RuntimeError& e) {
         problem = e.description() + " (error " + std::to_string(e.number()) + ")";
+        error = e.number();
         return ReadResult::Failed;
     }
 }
@@ -75,7 +78,8 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode) 
     const std::string path = st.Station.DataPath + std::string(suite::fn::SysDef);
     const std::string tag = "  (Get System Defaults)";
     std::string bytes, problem;
-    const ReadResult r = ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, bytes, problem);
+    int error = 0;
+    const ReadResult r = ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, bytes, problem, error);
     if (r != ReadResult::Ok) {
         const std::string consequence = mode == 0 ? "The register cannot start without its settings and will close."
                                                   : "The register goes on with the settings it read before.";
@@ -85,7 +89,7 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode) 
                 ui::MsgBox(DataFolderUnreachableText(st.Station.DataPath) + "\n\n" + consequence,
                            ui::vbOKOnly + ui::vbExclamation, BoxTitle(st));
             else
-                ReportDamagedFile(path, problem, consequence, BoxTitle(st));
+                ReportUnusableFile(path, error, problem, consequence, BoxTitle(st));
         };
         if (mode == 0) {
             if (r == ReadResult::Damaged || r == ReadResult::Failed) report();
@@ -110,7 +114,8 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode) 
 void InLocalDefaults(SuiteState& st, bool startUp) {
     const std::string path = StationFilePath(st, suite::fn::LocalDef);
     std::string bytes, problem;
-    const ReadResult r = ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, bytes, problem);
+    int error = 0;
+    const ReadResult r = ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, bytes, problem, error);
     auto& kept = st.SettingsHealth.StationCells;
     if (r == ReadResult::Ok) {
         for (int n = 1; n <= SysDefCell::LastCell; ++n)
@@ -118,14 +123,14 @@ void InLocalDefaults(SuiteState& st, bool startUp) {
         st.SettingsHealth.StationFileWarned = false;
     } else if (startUp) {
         kept.fill(0);
-        ReportDamagedFile(path, problem,
+        ReportUnusableFile(path, error, problem,
                           "The station's own settings (pole display, cash drawer, card program, receipts) are "
                           "off until it is repaired.",
                           BoxTitle(st));
         st.SettingsHealth.StationFileWarned = true;
     } else if (!st.SettingsHealth.StationFileWarned) {
         st.SettingsHealth.StationFileWarned = true;
-        ReportDamagedFile(path, problem, "The register goes on with the station settings it read before.",
+        ReportUnusableFile(path, error, problem, "The register goes on with the station settings it read before.",
                           BoxTitle(st));
     }
     for (int n = 1; n <= SysDefCell::LastCell; ++n)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/files/paths.h"
+#include "platform/runtime/decimal_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 
@@ -44,7 +45,19 @@ std::string Unblanked(std::string s) { return !s.empty() && s[0] == ' ' ? s.subs
 }  // namespace
 
 std::string NumberText(double value) { return Unblanked(rt::Str(value)); }
-std::string NumberText(float value) { return Unblanked(rt::Str(value)); }
+std::string NumberText(float value) {
+    // Str's seven significant digits, or as many more (at most nine) as the single needs to read back as
+    // itself: a setting written back must never drift.
+    std::string text;
+    for (int digits = 7; digits <= 9; ++digits) {
+        text = rt::detail::GeneralText(rt::detail::ToDecimal(static_cast<double>(value), digits), false);
+        try {
+            if (ItemToSingle({InputItem::Kind::Text, text}) == value) break;
+        } catch (const rt::RuntimeError&) {
+        }
+    }
+    return text;
+}
 std::string NumberText(int64_t value) { return Unblanked(rt::StrWhole(value)); }
 std::string NumberText(Money value) { return Unblanked(rt::Str(value)); }
 

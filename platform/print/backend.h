@@ -95,6 +95,9 @@ public:
     virtual void EndDoc() = 0;
     // Throws away the document being built; must not fail.
     virtual void AbortDoc() noexcept = 0;
+    // An empty line was printed: the position went down to `y` with nothing drawn. A back end that feeds
+    // its paper line by line feeds it, at the latest when the document ends.
+    virtual void Feed(double /*y*/) {}
 
     // Measures; a back end with fonts of its own (a receipt printer) may give its own.
     virtual FontMeasure MeasureFont(const Font& font) const { return Measure(font); }

@@ -163,6 +163,7 @@ void Printer::PrintSegment(std::string_view text, bool newline) {
     if (newline) {
         x_ = 0;
         y_ += m.lineHeight;
+        if (text.empty()) Step([&] { backend_->Feed(y_); });
     } else {
         x_ += width;
     }

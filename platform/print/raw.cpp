@@ -46,9 +46,10 @@ void SystemRawSink::SendToQueue(const std::string& queue, const std::string& tit
 }
 
 void SystemRawSink::WriteToDevice(const std::string& path, std::string_view bytes) {
-    // No O_CREAT: a misspelt device must fail, not quietly become a file. O_NONBLOCK only for the
-    // open, so that a serial line without carrier does not hang it.
-    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_TRUNC);
+    // No O_CREAT: a misspelt device must fail, not quietly become a file. O_APPEND: a port that leads
+    // to a regular file keeps every job, as a printer keeps every page (a device file ignores it).
+    // O_NONBLOCK only for the open, so that a serial line without carrier does not hang it.
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_APPEND);
     if (fd < 0) {
         int e = errno;
         if (e == EACCES || e == EPERM || e == EBUSY) throw rt::RuntimeError(rt::err::kPermissionDenied, "Permission denied: " + path);

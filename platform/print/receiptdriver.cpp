@@ -180,6 +180,7 @@ void ReceiptBackend::StartDoc(const JobSettings& settings) {
     commands_ = settings.commands;
     face_ = Face::Standard;
     paperY_ = 0;
+    fedY_ = 0;
     lineOpen_ = false;
     column_ = 0;
     lineHasText_ = false;
@@ -313,12 +314,20 @@ void ReceiptBackend::NewPage() {
     // A page printer's form feed; a roll has no pages.
     if (commands_ == CommandSet::PlainText) out_ += '\f';
     paperY_ = 0;
+    fedY_ = 0;
 }
+
+void ReceiptBackend::Feed(double y) { fedY_ = std::max(fedY_, y); }
 
 void ReceiptBackend::EndDoc() {
     if (!open_) return;
-    // A line left open (printed without its line end) goes out as it is: the document's end adds
-    // nothing, since the receipts end documents in the middle of a receipt.
+    // Empty lines printed after the last text (a receipt's closing blank line) reach the paper; a line
+    // left open (printed without its line end) goes out as it is, since the receipts end documents in
+    // the middle of a receipt.
+    if (fedY_ > paperY_ + kLineTwips / 2) {
+        if (lineOpen_) EndLine();
+        FeedTo(fedY_);
+    }
     if (info_.options.feedAtEnd && commands_ != CommandSet::PlainText) out_ += '\n';
     std::string bytes;
     for (int i = 0; i < std::max(1, job_.copies); ++i) bytes += out_;

@@ -11,8 +11,9 @@
 // - PlainText: text and CR LF only; fonts change nothing and the "control" letters print as text.
 // Text goes out as its Windows-1252 bytes unchanged, every control byte included; a column is a
 // character cell of the current font's pitch and placing text at column n writes blanks. The printer's
-// own options (dev::ReceiptOptions) say what the character 130 and "~1"/"~2" do. A document end adds
-// nothing (with "feed at end", one line feed on EscPos and Star); an aborted document sends nothing.
+// own options (dev::ReceiptOptions) say what the character 130 and "~1"/"~2" do. A document end feeds
+// the empty lines printed last and adds nothing else (with "feed at end", one line feed on EscPos and
+// Star); an aborted document sends nothing.
 #pragma once
 
 #include <memory>
@@ -39,6 +40,8 @@ public:
     void NewPage() override;
     void EndDoc() override;
     void AbortDoc() noexcept override;
+    // The empty lines printed last in a document are fed when it ends.
+    void Feed(double y) override;
 
     // Character cells: every font is one line high; its width is its pitch.
     FontMeasure MeasureFont(const Font& font) const override;
@@ -68,6 +71,7 @@ private:
     // The paper: the top of the next line the printer will print, in the document's twips, and the
     // line being built (its place in the document, the column reached, whether it holds text).
     double paperY_ = 0;
+    double fedY_ = 0;  // below the last empty line printed
     bool lineOpen_ = false;
     double lineY_ = 0;
     int column_ = 0;

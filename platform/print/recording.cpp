@@ -147,10 +147,20 @@ PageArea RecordingBackend::Area(const JobSettings& settings) const {
     return {paper.width - 2 * margin_, paper.height - 2 * margin_};
 }
 
-RecordedJob& RecordingBackend::Job() { return recording_->jobs.back(); }
+RecordedJob& RecordingBackend::Job() {
+    // A test that cleared the jobs while a document was open: the rest of the document is a job of its own.
+    if (recording_->jobs.empty()) {
+        RecordedJob rest;
+        rest.settings = settings_;
+        rest.pages.emplace_back();
+        recording_->jobs.push_back(std::move(rest));
+    }
+    return recording_->jobs.back();
+}
 
 void RecordingBackend::StartDoc(const JobSettings& settings) {
     recording_->Count();
+    settings_ = settings;
     RecordedJob job;
     job.settings = settings;
     job.pages.emplace_back();

@@ -64,6 +64,7 @@ std::string DescribePage(const RecordedPage& page);
 // What the recording back end keeps; shared with the test that reads it.
 class Recording {
 public:
+    // A test may clear them at any time: what a document still open prints next lands in a new job.
     std::vector<RecordedJob> jobs;
 
     // The next operations succeed until the k-th from now (1-based), which fails with error 482.
@@ -104,6 +105,7 @@ private:
     std::shared_ptr<Recording> recording_;
     double margin_;
     bool open_ = false;
+    JobSettings settings_;  // of the open document
 };
 
 }  // namespace prn

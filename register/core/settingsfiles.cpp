@@ -29,7 +29,7 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
     // writing the defaults over it at shutdown.
     if (read.HadContent) {
         st.SettingsHealth.StationFileUnreadable = true;
-        suite::ReportDamagedFile(path, suite::StationFileProblem(read),
+        suite::ReportUnusableFile(path, read.Error, suite::StationFileProblem(read),
                                  "The register runs with default station settings and will not write this file "
                                  "back.",
                                  RegisterTitle(st));

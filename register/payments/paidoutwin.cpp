@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
@@ -49,6 +50,8 @@ PaidOut::PaidOut(RegisterState& st, StationDevices& devices, QWidget* parent)
     command1 = touch::CommandButton(this, "&OK");
     command2 = touch::CommandButton(this, "&Cancel");
     command3 = touch::CommandButton(this, "&Open Drawer");
+    // Alt+O is OK's: the drawer has F2, and a second Alt+O would only move the focus between the two.
+    command3->setShortcut(QKeySequence());
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {command1, command2, command3}) buttons->addWidget(b);
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
@@ -122,8 +125,12 @@ void PaidOut::Text2_GotFocus() {
 }
 
 void PaidOut::command1_Click() {
-    // An amount still being typed is committed first (the touch build's; the keyboard build checked it
-    // as the focus left its box for OK).
+    // An amount still being typed is committed first (the touch build's; the keyboard build checks it
+    // as the focus leaves its box for OK, which a key pressing OK (Alt+O) does not move: OK takes it here).
+    if (st_.Build != RegisterBuild::Touch && !command1->hasFocus()) {
+        command1->setFocus();
+        ui::DoEvents();
+    }
     if (CurrentBox == 2) commitAmount();
     const std::string explanation = Text1->text().toStdString();
     if (explanation.empty() && Amount == Money()) {

@@ -108,12 +108,20 @@ void PrintHeading(RegisterState& st, StationDevices& devices) {
     for (size_t c = 1; c <= 4; ++c)
         if (cap[c].empty()) cap[c] = " ";
 
+    // A printer failure aborts the job. On a later page that job holds the pages before, so no heading
+    // may be tried again: it would start a new job without them, as if the receipt had printed.
+    const bool pagesBefore = p.DocumentOpen();
+    auto passOnWhenJobLost = [&] {
+        if (pagesBefore && !p.DocumentOpen()) throw;
+    };
+
     bool retryStandard = true;  // a failing standard heading is printed once more, unless the logo failed
     if (Cell(st, C::LaserLogo) != 0) {
         try {
             LoadReceiptLogos(st);
             if (!st.ReceiptLogos.Picture1.isNull()) p.PaintPicture(st.ReceiptLogos.Picture1, 0, 0);
         } catch (const rt::RuntimeError&) {
+            passOnWhenJobLost();
             retryStandard = false;
         }
     }
@@ -140,6 +148,7 @@ void PrintHeading(RegisterState& st, StationDevices& devices) {
             font(PrinterFontKind::Receipt);
             p.SetFontBold(false);
         } catch (const rt::RuntimeError&) {
+            passOnWhenJobLost();
             // The station prints the standard heading from now on, until the settings are read again.
             font(PrinterFontKind::Receipt);
             p.SetFontBold(false);
@@ -152,6 +161,7 @@ void PrintHeading(RegisterState& st, StationDevices& devices) {
     try {
         standard();
     } catch (const rt::RuntimeError&) {
+        passOnWhenJobLost();
         standard();
     }
 }

@@ -19,7 +19,8 @@ void File80(RegisterState& st, StationDevices& devices);
 // blank line, caption 1 at 16 points bold, the others at 12, each centred on the printable width) or in
 // the receipt font centred on 80 columns. Returns with the receipt font, not bold. A failing logo is
 // passed over; a failing proportional heading clears cell 101 in memory and prints the standard heading;
-// a failing standard heading is printed once more, then the error passes to the caller.
+// a failing standard heading is printed once more, then the error passes to the caller. A printer failure
+// on a page after the first passes to the caller at once: it aborted the job with the pages before.
 void PrintHeading(RegisterState& st, StationDevices& devices);
 
 // Prints the laser receipt on the station's printer, one document per copy (cell 115; 0 and 1 print one;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QStyle>
+#include <QTextDocument>
 
 #include "common/enums.h"
 #include "common/filenames.h"
@@ -223,7 +224,20 @@ void receipt::showCurrent() {
     Data1Caption->setText(Q(rs_("Transaction").textOr("")));
 }
 
-std::string receipt::ReceiptText() const { return ReplaceAll(Text1->toPlainText().toStdString(), "\n", "\r\n"); }
+std::string receipt::ReceiptText() const {
+    // The document's own characters: toPlainText() would turn every no-break space into a blank.
+    QString text = Text1->document()->toRawText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+            case 0xFDD0:  // the beginning and end of a frame
+            case 0xFDD1:
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator: c = QLatin1Char('\n'); break;
+            default: break;
+        }
+    }
+    return ReplaceAll(text.toStdString(), "\n", "\r\n");
+}
 
 bool receipt::saveEdit() {
     if (!Text1->document()->isModified()) return true;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 #include "platform/ui/colors.h"
 #include "platform/ui/controls.h"
@@ -49,34 +50,41 @@ const Layout& LayoutFor(const RegisterState& st, const CR& cr) {
 
 // The labels of an information frame laid out again for the keyboard form's narrower frames, in the
 // grid's 8 points: captions at the left, values from `valueLeft` or just after the widest caption, when
-// that is further right; a label across the whole frame (the quantity total) stays so.
-void FitFrameLabels(ui::Frame3D& frame, int valueLeft) {
+// that is further right; a label across the whole frame (the quantity total) stays so. A caption in
+// `ownRow` (with the widest text it shows) is left out of that measure: its row's value follows it.
+void FitFrameLabels(ui::Frame3D& frame, int valueLeft, const std::map<const QLabel*, QString>& ownRow = {}) {
     const int captionLeft = 90, rowHeight = 225, firstTop = 150;
+    auto rowOf = [](const QLabel& l) { return (ui::Top(l) - 120) / 240; };
+    auto after = [&](const QFont& f, const QString& caption) {
+        return captionLeft + QFontMetrics(f).horizontalAdvance(caption.trimmed()) * ui::kTwipsPerPixel + 30;
+    };
+    std::map<int, int> ownLefts;  // by row
     for (QObject* o : frame.children()) {
         auto* l = qobject_cast<QLabel*>(o);
         if (!l) continue;
         QFont f = l->font();
         f.setPointSize(8);
         l->setFont(f);
-        if (ui::Left(*l) < 600 && ui::Width(*l) <= 2500) {
-            const int caption = QFontMetrics(f).horizontalAdvance(l->text().trimmed()) * ui::kTwipsPerPixel;
-            valueLeft = std::max(valueLeft, captionLeft + caption + 30);
-        }
+        if (ui::Left(*l) >= 600 || ui::Width(*l) > 2500) continue;
+        if (const auto own = ownRow.find(l); own != ownRow.end())
+            ownLefts[rowOf(*l)] = std::max({valueLeft, after(f, l->text()), after(f, own->second)});
+        else
+            valueLeft = std::max(valueLeft, after(f, l->text()));
     }
-    const int valueWidth = kFrameWidth - valueLeft - 30;
     for (QObject* o : frame.children()) {
         auto* l = qobject_cast<QLabel*>(o);
         if (!l) continue;
-        const int row = (ui::Top(*l) - 120) / 240;
+        const int row = rowOf(*l);
         const int top = firstTop + row * rowHeight;
+        const int left = ownLefts.contains(row) ? ownLefts[row] : valueLeft;
         if (ui::Width(*l) > 2500) {
             ui::Move(*l, captionLeft, top, kFrameWidth - 2 * captionLeft, rowHeight);
         } else if (ui::Left(*l) > 2500) {
             ui::Move(*l, kFrameWidth - 490, top, 400, rowHeight);  // a marker at the right
         } else if (ui::Left(*l) < 600) {
-            ui::Move(*l, captionLeft, top, valueLeft - captionLeft, rowHeight);
+            ui::Move(*l, captionLeft, top, left - captionLeft, rowHeight);
         } else {
-            ui::Move(*l, valueLeft, top, valueWidth, rowHeight);
+            ui::Move(*l, left, top, kFrameWidth - left - 30, rowHeight);
         }
     }
 }
@@ -205,7 +213,8 @@ void KeyboardSalesLayout::build(CR& cr) {
     ui::Move(*cr.SSFrame2, 3240, 4830, kFrameWidth, kFrameHeight);
     ui::Move(*cr.SSFrame3, 6390, 4830, kFrameWidth, kFrameHeight);
     FitFrameLabels(*cr.SSFrame1, 1050);
-    FitFrameLabels(*cr.SSFrame2, 1500);
+    // The number's caption reads "Open Transaction #:" while a recalled transaction is on screen.
+    FitFrameLabels(*cr.SSFrame2, 1500, {{cr.Label16, QStringLiteral("Open Transaction #:")}});
     FitFrameLabels(*cr.SSFrame3, 1050);
 
     // The on-screen customer display, hidden until the layout shows it.

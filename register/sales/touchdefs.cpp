@@ -69,7 +69,7 @@ void gettouchdefs(RegisterState& st, TouchFileHealth& health) {
                                     : e.number() == rt::err::kTypeMismatch || e.number() == rt::err::kOverflow
                                         ? "an item is not a number"
                                         : e.description();
-        suite::ReportDamagedFile(path, problem,
+        suite::ReportUnusableFile(path, e.number(), problem,
                           "The touch keys use what could be read and the defaults for the rest; the file is "
                           "written again only when the touch options are saved.",
                           RegisterTitle(st));

@@ -49,6 +49,11 @@ TPast::TPast(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
         Tnumber1[static_cast<size_t>(i)] = b;
     }
     Command3 = pads_->erase(EntryCommandButton(this, "&Erase", 3240, buttonsTop), [this] { Command3_Click(); });
+    // Three buttons across the narrower touch window, each wholly inside it.
+    constexpr int kButton = 1260, kGap = 90;
+    for (int i = 0; QWidget* b : {static_cast<QWidget*>(Command1), static_cast<QWidget*>(Command2),
+                                  static_cast<QWidget*>(Command3)})
+        ui::Move(*b, 240 + i++ * (kButton + kGap), buttonsTop, kButton, 600);
 }
 
 void TPast::Form_Activate() {

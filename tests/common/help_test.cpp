@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/contextids.h"
 #include "common/damagedfile.h"
 #include "common/stationname.h"
@@ -59,4 +61,10 @@ TEST(DamagedFile, APathIsShownWithOneKindOfSeparator) {
     for (const Case& c : cases)
         EXPECT_EQ(suite::DamagedFileText(c.given, "p", ""), std::string(c.shown) + " is damaged: p.  It has been left as it is.")
             << c.given;
+    // Folders that exist are shown as they are spelt on disk.
+    testsupport::TempDir tmp;
+    std::filesystem::create_directories(tmp.path() / "app" / "posdata");
+    const std::string app = (tmp.path() / "app").string();
+    EXPECT_EQ(suite::DamagedFileText(app + "\\POSDATA\\Sdata.tvy", "p", ""),
+              app + "/posdata/Sdata.tvy is damaged: p.  It has been left as it is.");
 }

@@ -147,6 +147,25 @@ TEST_F(SysDef, FailedReloadKeepsTheCellsAndWarnsOnce) {
     EXPECT_EQ(folders.read("sysdef.tvy"), "broken");
 }
 
+// A station file that cannot be opened (a folder in its place gives the same access error 75 as a file
+// the station has no permission for) is not called damaged, and its path is shown as it lies on disk:
+// the station folder is "posdata" there, not "POSDATA".
+TEST_F(SysDef, AStationFileWithoutAccessIsNotDamagedAndIsShownWhereItLies) {
+    folders.write("sysdef.tvy", CellsFile({{SysDefCell::RequireCashierId, 1}}));
+    std::filesystem::create_directories(folders.dataFile("Localdef.tvy"));
+    prompts
+        .ExpectBox(folders.data +
+                   "/Localdef.tvy cannot be opened: this station has no access to it (Path/File access error).  It "
+                   "has been left as it is.\n\nThe station's own settings (pole display, cash drawer, card "
+                   "program, receipts) are off until it is repaired.")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly)
+        .title("Selvo\u00ae Cash Register");
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
+    EXPECT_EQ(st.Settings.cell(SysDefCell::RequireCashierId), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(folders.dataFile("Localdef.tvy")));
+}
+
 TEST_F(SysDef, DamagedStationFileIsNeverOverwritten) {
     folders.write("sysdef.tvy", CellsFile({{SysDefCell::RequireCashierId, 1}, {100, 7}}));
     const std::string good = CellsFile({{SysDefCell::DrawerType, 19}, {100, 2}});

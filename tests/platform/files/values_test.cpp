@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/files/values.h"
 #include "platform/runtime/errors.h"
 
@@ -13,10 +15,31 @@ TEST(NumberText, ShortestFormWithoutLeadingZero) {
         {M("-0.25"), "-.25"},    {M("0"), "0"},           {0.0, "0"},            {12, "12"},
         {-32768, "-32768"},      {0.1 + 0.2, ".3"},       {1.0 / 3, ".333333333333333"},
         {1e15, "1E+15"},         {123456789012345.0, "123456789012345"}, {1.5e-7, "1.5E-07"},
-        {0.0001, ".0001"},       {0.1f, ".1"},            {3.14159274f, "3.141593"},
+        {0.0001, ".0001"},       {0.1f, ".1"},            {3.5f, "3.5"},
         {M("922337203685477.5807"), "922337203685477.5807"},
     };
     for (const auto& c : cases) EXPECT_EQ(files::WriteItemText(c.v), c.text) << c.text;
+}
+
+// A single is written with Str's seven significant digits when they read back as the same single, else
+// with as many more as it needs (at most nine): a tax rate written back never drifts.
+TEST(NumberText, SinglesReadBackAsThemselves) {
+    using K = files::InputItem::Kind;
+    float rate = 0.0825f;  // three steps above: a rate that needs eight digits
+    for (int i = 0; i < 3; ++i) rate = std::nextafter(rate, 1.0f);
+    struct Case { float value; const char* text; } cases[] = {
+        {0.0825f, ".0825"},
+        {7.5f, "7.5"},
+        {3.14159274f, "3.1415927"},
+        {rate, ".082500026"},
+        {-16777215.0f, "-16777215"},
+        {1.17549435e-38f, "1.1754944E-38"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(files::WriteItemText(c.value), c.text);
+        EXPECT_EQ(files::ItemToSingle({K::Text, files::WriteItemText(c.value)}), c.value);
+    }
 }
 
 TEST(NumberText, PrintFormHasBlanksForTheSign) {

@@ -77,6 +77,36 @@ TEST(RecordingPrinter, TwoPageDocumentRendersToColumnText) {
     EXPECT_NE(items.find("line 0,720 3600,720"), std::string::npos) << items;
 }
 
+// A test may clear the jobs between two steps of a document: the rest of the document is recorded as a
+// job of its own, with its settings, and ends or is aborted as the document does.
+TEST(RecordingPrinter, JobsClearedWhileADocumentIsOpenKeepTheRestOfIt) {
+    Recorded r;
+    Printer& p = r.printer;
+    p.SetCopies(2);
+    p.Print("before");
+    r.rec->jobs.clear();
+    p.Print("after");
+    p.NewPage();
+    p.Print("page two");
+    p.EndDoc();
+    ASSERT_EQ(r.rec->jobs.size(), 1u);
+    EXPECT_EQ(r.rec->jobs[0].state, RecordedJob::State::Ended);
+    EXPECT_EQ(r.rec->jobs[0].settings.copies, 2);
+    ASSERT_EQ(r.rec->jobs[0].pages.size(), 2u);
+    EXPECT_EQ(RenderColumns(r.rec->jobs[0].pages[0]), "\nafter\n");
+    EXPECT_EQ(RenderColumns(r.rec->jobs[0].pages[1]), "page two\n");
+
+    p.Print("lost");
+    r.rec->jobs.clear();
+    p.KillDoc();
+    EXPECT_TRUE(r.rec->jobs.empty());
+    p.Print("cleared before its end");
+    r.rec->jobs.clear();
+    p.EndDoc();
+    ASSERT_EQ(r.rec->jobs.size(), 1u);
+    EXPECT_EQ(r.rec->jobs[0].state, RecordedJob::State::Ended);
+}
+
 TEST(QtPrinter, PdfOfTheSameDocumentHoldsItsWords) {
     testsupport::TempDir dir;
     std::string pdf = dir / "report.pdf";

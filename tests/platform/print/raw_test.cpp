@@ -75,13 +75,15 @@ TEST(RawJobs, RawPrintSendsEveryByteAsOneJob) {
     EXPECT_THROW(RawPrint(sink, "", "x"), rt::RuntimeError);
 }
 
+// A port that leads to a regular file holds every job written to it, each after the one before.
 TEST(RawJobs, DeviceWriteKeepsExactBytesAndNeverCreatesAFile) {
     testsupport::TempDir dir;
     std::string device = dir / "lp0";
-    testsupport::WriteBytes(device, "old contents");
+    testsupport::WriteBytes(device, "earlier job\r\n");
     SystemRawSink sink;
     sink.WriteToDevice(device, AllBytes());
-    EXPECT_EQ(testsupport::ReadBytes(device), AllBytes());
+    sink.WriteToDevice(device, "next job\r\n");
+    EXPECT_EQ(testsupport::ReadBytes(device), "earlier job\r\n" + AllBytes() + "next job\r\n");
     try {
         sink.WriteToDevice(dir / "lp9", "x");
         FAIL();

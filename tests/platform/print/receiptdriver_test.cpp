@@ -156,6 +156,23 @@ TEST_P(CommandSets, ADocumentEndAddsNothingAndAnAbortedJobSendsNothing) {
     }
 }
 
+// The empty lines that end a document (the tape receipt's final blank line) are fed when it ends, and
+// an empty print after text printed without its line end ends that line.
+TEST_P(CommandSets, EmptyLinesPrintedLastReachThePaper) {
+    const SetCase& c = GetParam();
+    Driven d(c.commands);
+    d.line("Courier New", "A");
+    d.printer.Print();
+    d.printer.Print();
+    d.printer.EndDoc();
+    d.line("Courier New", "B", PrintEnd::Continue);
+    d.printer.Print();
+    d.printer.EndDoc();
+    const std::vector<std::string> want = {c.start + "A" + c.lineEnd + c.lineEnd + c.lineEnd,
+                                           c.start + "B" + c.lineEnd};
+    EXPECT_EQ(d.jobs(), want);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sets, CommandSets, ::testing::ValuesIn(kSets),
                          [](const auto& info) { return std::string(info.param.name); });
 

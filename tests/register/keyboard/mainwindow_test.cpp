@@ -42,6 +42,28 @@ TEST_F(KeyboardWindow, TheWindowHasTheButtonBarAndNoTouchKeys) {
     EXPECT_EQ(cr->windowTitle().toStdString(), "Selvo\u00ae POS Cash Register    (13 Dec 2026)");
 }
 
+// The transaction box shows its captions and values whole on every layout: the number's caption with
+// its colon before the number, also for a recalled open transaction, and "Not Identified".
+TEST_F(KeyboardWindow, TheTransactionBoxShowsEveryCaptionAndValueWhole) {
+    for (int height : {480, 600, 768}) {
+        SCOPED_TRACE(height);
+        auto cr = window(height, false);
+        st.Numbering.NumberText = "000123";
+        st.CurrentCustomer.Identified = 0;
+        for (int recalled : {0, 1}) {
+            st.TransHeader.Recalled = static_cast<int16_t>(recalled);
+            cr->updatetransbox();
+            EXPECT_EQ(cr->Label16->text(), recalled != 0 ? "Open Transaction #:" : "Last Transaction #:");
+            EXPECT_EQ(cr->Label21->text(), "Not Identified");
+            for (QLabel* l : {cr->Label16, cr->Label1, cr->Label8, cr->Label21, cr->Label9, cr->Label22}) {
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+                EXPECT_LE(l->geometry().right(), cr->SSFrame2->width()) << l->text().toStdString();
+            }
+            EXPECT_LT(cr->Label16->geometry().right(), cr->Label1->x());
+        }
+    }
+}
+
 // ---- the mouse-controlled toolbar -------------------------------------------------------------------------
 
 TEST_F(KeyboardWindow, PreferencesItemSixSwitchesBetweenTheBarAndTheToolbar) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 #include <array>
 #include <functional>
 #include <string>
@@ -190,6 +191,23 @@ TEST_F(KeyboardPaidOut, F2OpensTheDrawerLeavingTheFocusAndF4AndF5DoNothing) {
     EXPECT_EQ(salesPaidOut(), sales);
     EXPECT_EQ(drawerAmount(TenderSlot::CashPaidOut), M("20"));
     prompts.verify();
+}
+
+// Alt+O, as the keyboard delivers it, presses OK: the drawer's button does not share it.
+TEST_F(KeyboardPaidOut, AltOPressesOk) {
+    paidOut([](PaidOut& w) {
+        ui::TypeText(w.Text2, "3");
+        QTest::keyClick(Focus(), Qt::Key_O, Qt::AltModifier);
+        QTest::qWait(300);  // a button pressed by its shortcut clicks when its pressed look has shown
+        if (w.isVisible()) {
+            ADD_FAILURE() << "the window is still up";
+            key(ui::vbKeyEscape);
+        }
+    });
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].amount, M("3"));
+    EXPECT_TRUE(recording->jobs.empty()) << "no drawer opened";
+    EXPECT_EQ(auditEvents(kDrawerEvent), 0);
 }
 
 // A failure inside the transaction (the sales figures without their last row, a drawer row that cannot be

@@ -276,6 +276,26 @@ TEST_F(LaserFile, WideAmountsKeepEveryDigitAndLongCodesTakeANewLine) {
     EXPECT_EQ(LineWith(receipt, "LONG CODE").substr(0, 25), std::string(16, ' ') + "LONG CODE");
 }
 
+// The transaction discount at column 17, its text ending in a blank, the amount taken off (a minus) in
+// the 10-character field at 68: with a percentage, and without one.
+TEST_F(LaserFile, ATransactionDiscountIsTakenOffWithOrWithoutItsPercentage) {
+    struct Case {
+        float percent;
+        const char* text;
+    };
+    OneLine();
+    for (const Case& c : {Case{10, "10.00% TRANSACTION DISCOUNT "}, Case{0, "TRANSACTION DISCOUNT "}}) {
+        SCOPED_TRACE(c.text);
+        st.TransHeader.TransPercentDiscount = c.percent;
+        st.TransHeader.TransDollarDiscount = c.percent > 0 ? Money() : M("0.10");
+        st.TransTotals.DiscountAmount = M("0.10");
+        st.TransTotals.SaleTotal = M("0.90");
+        const std::string line = LineWith(File(), "TRANSACTION DISCOUNT");
+        const std::string label = std::string(16, ' ') + c.text;
+        EXPECT_EQ(line, label + std::string(67 - label.size(), ' ') + "     -0.10");
+    }
+}
+
 TEST_F(LaserFile, AReturnInFormatDIsWrittenInFormatBWithoutListAmounts) {
     t.cell(C::LaserFormat, 3);
     t.cell(C::LaserListVsYour, 1);
@@ -588,6 +608,40 @@ TEST_F(LaserPrint, AFailingLogoIsPassedOverAndAFailingStandardHeadingIsPrintedOn
         const std::string described = prn::DescribePage(receipt.pages.at(0));
         EXPECT_EQ(described.find("picture") != std::string::npos, c.pictureOnReceipt) << described;
         EXPECT_NE(described.find(": HARDWARE PLUS"), std::string::npos) << described;
+    }
+}
+
+// A printer failing in the heading of the second page has aborted the job that held the first: no
+// fall-back heading may start a new job without it, and the tender window must hear of the failure.
+TEST_F(LaserPrint, APrinterFailingInALaterPagesHeadingReportsTheFailure) {
+    enum class Heading { Standard, Proportional, Logo };
+    st.Settings.Captions[1] = "HARDWARE PLUS";
+    st.ReceiptLogos.Loaded = true;
+    st.ReceiptLogos.Picture1 = QImage(96, 48, QImage::Format_RGB32);
+    Items(12);
+    for (Heading h : {Heading::Standard, Heading::Proportional, Heading::Logo}) {
+        SCOPED_TRACE(static_cast<int>(h));
+        auto print = [&](int failAt) {
+            t.cell(C::LaserHeadingFont, h == Heading::Proportional ? 1 : 0);
+            t.cell(C::LaserLogo, h == Heading::Logo ? 1 : 0);
+            PageRows(24);
+            jobs().clear();
+            if (failAt > 0) t.station.recording->FailAt(failAt);
+            st.DialogExchange.DialogResult = 0;
+            Print();
+        };
+        // A clean print shows where the second page starts: the document's start, the first page's
+        // items and the new page are the operations before its heading.
+        print(0);
+        ASSERT_GE(jobs().at(0).pages.size(), 2u);
+        const int secondHeading = 1 + static_cast<int>(jobs()[0].pages[0].items.size()) + 1 + 1;
+
+        print(secondHeading);
+        EXPECT_EQ(st.DialogExchange.DialogResult, 1);
+        ASSERT_EQ(jobs().size(), 1u);
+        EXPECT_EQ(jobs()[0].state, prn::RecordedJob::State::Aborted);
+        EXPECT_EQ(jobs()[0].pages.size(), 2u);
+        EXPECT_TRUE(prompts.shown().empty());
     }
 }
 

@@ -18,6 +18,7 @@
 #include "register/receipts/drawer.h"
 #include "register/receipts/printer.h"
 #include "register/receipts/printerselect.h"
+#include "register/receipts/tapereceipt.h"
 #include "tests/support/pty.h"
 
 namespace {
@@ -133,6 +134,33 @@ TEST(DrivenReceipt, ATapeReceiptWithLogoHeadingBodyCutAndDrawerKick) {
                                            // drawer 21: "A" in the control font
                                            kStart + kKick50};
     EXPECT_EQ(s.jobs(), want);
+}
+
+// The printed tape receipt ends with its closing blank line on the paper, also without advance lines:
+// the footer's line end, then the empty line's.
+TEST(DrivenReceipt, TheTapeReceiptsFinalBlankLineReachesThePrinter) {
+    struct Case {
+        int driver;
+        const char* lineEnd;
+    };
+    for (const Case& c : {Case{ReceiptPrinterDriver::EpsonTmT88, "\n"}, Case{0, "\r\n"} /* generic text only */}) {
+        SCOPED_TRACE(c.driver);
+        DrivenStation s;
+        s.cell(SysDefCell::PrinterDriver, c.driver);
+        s.cell(SysDefCell::TapeAdvance, 0);
+        s.st.Settings.Captions[8] = "THANK YOU";
+        s.st.Numbering.NumberText = "000001";
+        s.st.TenderState.Names[0] = "CASH";
+        s.st.TenderState.Amount[0] = Money::fromWhole(5);
+        s.st.TenderState.Tendered = Money::fromWhole(5);
+        SelectPrinter(s.st, *s.devices.Printer);
+        Print40(s.st, s.devices);
+        EXPECT_EQ(s.st.DialogExchange.DialogResult, 0);
+        const std::vector<std::string> jobs = s.jobs();
+        ASSERT_FALSE(jobs.empty());
+        const std::string end = std::string("THANK YOU") + c.lineEnd + c.lineEnd;
+        EXPECT_TRUE(jobs.back().ends_with(end)) << jobs.back();
+    }
 }
 
 struct RouteCase {

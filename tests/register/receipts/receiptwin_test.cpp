@@ -206,6 +206,26 @@ TEST_F(ReceiptWindow, AnAllowedEditIsPrintedKeptInTheLastReceiptFileAndFiledOnPa
     EXPECT_TRUE(paid);
 }
 
+// No-break spaces (byte A0 in the last-receipt file) stay no-break spaces: in the edit written back to
+// the store and in the reprint's last-receipt file.
+TEST_F(ReceiptWindow, NoBreakSpacesAreFiledAndPrintedAsTheyStand) {
+    File("003014", "TOTAL\u00a0\u00a05.00\r\nNO\u00a0REFUNDS\r\n");
+    Number(3, 14);
+    prompts.ExpectBox("All changes made to past receipts will be saved!");
+    Open([&](receipt& w) {
+        w.mnuAllowEditing->trigger();
+        w.Text1->setFocus();
+        w.Text1->moveCursor(QTextCursor::End);
+        ui::TypeText(w.Text1, "OK");
+        ui::SendKeys("{PGUP}");
+        EXPECT_EQ(Filed("003014"), "TOTAL\u00a0\u00a05.00\r\nNO\u00a0REFUNDS\r\nOK");
+        ui::SendKeys("{PGDN}");
+        ui::SendKeys("{F2}");
+    });
+    EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+    EXPECT_EQ(LastReceiptFile(), "TOTAL\xA0\xA0" "5.00\r\nNO\xA0REFUNDS\r\nOK\r\n");
+}
+
 TEST_F(ReceiptWindow, AnEditIsFiledWhenTheWindowClosesWithoutPrinting) {
     prompts.ExpectBox("All changes made to past receipts will be saved!");
     Open([&](receipt& w) {

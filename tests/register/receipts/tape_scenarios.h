@@ -399,6 +399,42 @@ inline void TextOnlyDriver(TapeStation& t) {
     st.Numbering.NumberText = "008001";
 }
 
+// A sale in format G: the list-price heads and column, a serial-number line, a layaway note, the price
+// notes of a discounted and a sale-priced line, a percent transaction discount and the savings summary.
+inline void SaleFormatG(TapeStation& t) {
+    RegisterState& st = t.st;
+    st.Settings.Captions[1] = "GARDEN CENTER";
+    t.cell(SysDefCell::TapeFormat, 6);
+    t.cell(SysDefCell::TapeListVsYour, 1);
+    t.cell(SysDefCell::TapePriceMethod, 1);
+    t.cell(SysDefCell::TapeTaxMark, 1);
+    st.TaxTable.On1 = 1;
+    st.TaxTable.Name1 = "sales tax";
+    t.AddProduct({"9001", "LAWN MOWER", "EA", "250.00", 1, LineType::Product, "", "300.00", "SELF PROPELLED"});
+    t.AddProduct({"9002", "RAKE", "EA", "20.00", 1, LineType::Product, "", "24.00"});
+    t.AddProduct({"9003", "SEED MIX", "EA", "5.00", 0, LineType::Product, "", "6.00"});
+    t.Ring("9001");
+    t.Ring("9002");
+    t.Ring("9003", "2");
+    auto& line = st.SaleLine;
+    line.LineFlags[1] |= LineFlag::SerialNumber;
+    line.SerialNumber[1] = "SN-4471";
+    line.LineFlags[2] |= LineFlag::Layaway;
+    line.PercentDiscount[2] = 0.1;
+    line.Price[2] = M("18.00");
+    line.PriceLevel[3] = PriceLevel::SalePrice;
+    // 278.00 of lines less 10 percent.
+    st.TransHeader.TransPercentDiscount = 10;
+    st.TransTotals.DiscountAmount = M("27.80");
+    st.TransTotals.SaleTotal = M("250.20");
+    st.TransTotals.Tax1 = M("14.47");
+    st.TransTotals.TaxTotal = M("14.47");
+    Tender(st, 0, "CASH", "270.00");
+    st.TenderState.Tendered = M("270.00");
+    st.TenderState.ChangeDue = M("5.33");
+    st.Numbering.NumberText = "009001";
+}
+
 // Every scenario with its golden file.
 inline const std::vector<Scenario>& Scenarios() {
     static const std::vector<Scenario> all = {
@@ -415,6 +451,7 @@ inline const std::vector<Scenario>& Scenarios() {
         {"in_house_last", InHouseLast, "in_house_last.txt"},
         {"user_tender_after_in_house", UserTenderAfterInHouse, "user_tender_after_in_house.txt"},
         {"text_only_driver", TextOnlyDriver, "text_only_driver.txt"},
+        {"sale_format_g", SaleFormatG, "sale_format_g.txt"},
     };
     return all;
 }

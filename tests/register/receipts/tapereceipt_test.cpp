@@ -246,6 +246,11 @@ const DefiningLines kDefiningLines[] = {
     {"user_tender_after_in_house",
      {Blanks(27) + "T       30.00", Blanks(20) + "STORE CARD     10.00"},
      {"Authorization", "LADDER", "LAD-8FT"}},
+    // Format G: the percent transaction discount taken off (a minus), the price notes, the summary.
+    {"sale_format_g",
+     {"   10.00% TRANSACTION DISCOUNT    -27.80", "   ** Item Discounted 10.0% **",
+      Blanks(5) + "YOU SAVED" + Blanks(15) + "85.80"},
+     {"TOTAL TENDERED"}},
     // Driver 3: every empty line is two blanks, the six of the heading too.
     {"text_only_driver",
      {"  \r\n  \r\n  \r\n  \r\n  \r\n  \r\n   #008001" + Blanks(10), "     1.00 BX @     3.00             3.00"},

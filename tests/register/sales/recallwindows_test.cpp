@@ -5,6 +5,7 @@
 #include "common/enums.h"
 #include "platform/print/recording.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/modal.h"
 #include "register/accounts/lookup.h"
 #include "register/receipts/receiptwin.h"
 #include "register/sales/recall.h"
@@ -145,6 +146,30 @@ TEST_F(RecallWindowsTest, CancellingThePastNumberStops) {
     cr->menufilearray_Click(2);
     EXPECT_EQ(st.DialogExchange.DialogResult, -1);
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// Every control of the past-number window lies wholly inside it, in both builds; the buttons do not
+// overlap.
+TEST_F(RecallWindowsTest, ThePastNumberWindowShowsEveryControlWhole) {
+    for (RegisterBuild build : {RegisterBuild::Touch, RegisterBuild::Keyboard}) {
+        SCOPED_TRACE(static_cast<int>(build));
+        st.Build = build;
+        TPast w(st);
+        w.show();
+        ui::DoEvents();
+        std::vector<QRect> buttons;
+        for (QWidget* c : w.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!c->isVisibleTo(&w)) continue;
+            EXPECT_TRUE(w.rect().contains(c->geometry())) << c->objectName().toStdString() << " "
+                                                          << c->metaObject()->className();
+        }
+        for (QWidget* b : {static_cast<QWidget*>(w.Command1), static_cast<QWidget*>(w.Command2),
+                           static_cast<QWidget*>(w.Command3)})
+            if (b) buttons.push_back(b->geometry());
+        EXPECT_EQ(buttons.size(), build == RegisterBuild::Touch ? 3u : 2u);
+        for (size_t i = 1; i < buttons.size(); ++i) EXPECT_FALSE(buttons[i - 1].intersects(buttons[i])) << i;
+    }
+    st.Build = RegisterBuild::Touch;
 }
 
 // The keyboard build's window has no keypad and no Erase button; F5 erases nothing there.
