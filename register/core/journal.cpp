@@ -457,26 +457,34 @@ bool StoreHolds(RegisterState& st, const JournalEntryRecord& e) {
     return held;
 }
 
+// Opens a block's journal file and index, each denying every other opener (a station holding them is
+// waited for under the file form of the lock-retry rule), the index filled with zeros when new. False
+// after Cancel in that rule's box.
+bool OpenJournalFiles(RegisterState& st, int block, FileHandle& tvy, FileHandle& ndx) {
+    const std::string tvyPath = st.Station.DataPath + suite::JournalFile(block);
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
+    const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+        FileHandle x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
+        FileHandle t = FileHandle::Open(tvyPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
+        ndx = std::move(x);
+        tvy = std::move(t);
+    });
+    if (opened == suite::RetryOutcome::Cancelled) return false;
+    if (ndx.size() == 0) ndx.writeAt(0, std::string(kIndexRecords * 4, '\0'));
+    return true;
+}
+
 void WriteJournal(RegisterState& st) {
     NumberingRecord& n = st.Numbering;
     const int block = st.TransHeader.Recalled != 0 ? n.PastBlock : n.Block;
     const int slot = JournalSlot(n.Sequence);
-    const std::string tvyPath = st.Station.DataPath + suite::JournalFile(block);
-    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
     const std::string record = JournalRecordText(st);
     std::string failure;
     try {
         FileHandle tvy, ndx;
-        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
-            FileHandle x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
-            FileHandle t = FileHandle::Open(tvyPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
-            ndx = std::move(x);
-            tvy = std::move(t);
-        });
-        if (opened == suite::RetryOutcome::Cancelled) {
+        if (!OpenJournalFiles(st, block, tvy, ndx)) {
             failure = "The journal files were in use by another station.";
         } else {
-            if (ndx.size() == 0) ndx.writeAt(0, std::string(kIndexRecords * 4, '\0'));
             const int32_t position = AppendRecord(tvy, record);
             ndx.writeAt(static_cast<int64_t>(slot - 1) * 4, Int32Bytes(position));
             ndx.close();
@@ -525,22 +533,13 @@ JournalEntryRecord LayJournal(RegisterState& st, int16_t kind, const std::string
     e.Sequence = n.Sequence;
     e.Number = number;
     e.Day = rt::ToIso(rt::Today());
-    const std::string tvyPath = st.Station.DataPath + suite::JournalFile(e.Block);
-    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(e.Block);
     const std::string record = RecordText(st, kind == JournalEntryRecord::Stored ? 1 : 0);
     try {
         FileHandle tvy, ndx;
-        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
-            FileHandle x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
-            FileHandle t = FileHandle::Open(tvyPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
-            ndx = std::move(x);
-            tvy = std::move(t);
-        });
-        if (opened == suite::RetryOutcome::Cancelled) {
+        if (!OpenJournalFiles(st, e.Block, tvy, ndx)) {
             e.Failure = "The journal files were in use by another station.";
             return e;
         }
-        if (ndx.size() == 0) ndx.writeAt(0, std::string(kIndexRecords * 4, '\0'));
         e.Before = GetInt32(ndx, static_cast<int64_t>(JournalSlot(e.Sequence) - 1) * 4);
         e.Value = AppendRecord(tvy, record);
         e.End = tvy.size();

@@ -62,11 +62,7 @@ public:
     void Sold() {
         ASSERT_TRUE(Post());
         TFILE(st, 1);
-        st.TransHeader.VoidMode = 1;
-        st.Numbering.PastBlock = 4;
-        st.Numbering.PastSequence = 12;
-        st.Numbering.Sequence = 13;
-        st.Numbering.NumberText = "004013";
+        VoidState(1);
     }
     // The void's database part, committed or rolled back, without the mark that follows the commit.
     void VoidPosting(bool commit) {

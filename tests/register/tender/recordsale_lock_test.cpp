@@ -169,18 +169,12 @@ TEST_F(RecordingLocked, AVoidWhoseCommitCannotFinishLeavesTheJournalIndexAsItWas
     TFILE(st, 1);
     const int32_t sale = IndexRecord(12);
     ASSERT_GT(sale, 0);
-    st.TransHeader.VoidMode = 1;
-    st.Numbering.PastBlock = 4;
-    st.Numbering.PastSequence = 12;
-    st.Numbering.Sequence = 13;
-    st.Numbering.NumberText = "004013";
+    VoidState(1);
     testing::NiceMock<MockSalesScreen> screen;
     for (int answer : {ui::vbCancel, ui::vbRetry}) {
         SCOPED_TRACE(answer);
         const std::string before = Dump();
-        other.emplace("posting2_store_reader", std::vector<std::string>{data + "/store.db"});
-        ASSERT_EQ(other->readLine(), "held");
-        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+        Hold("posting2_store_reader", data, suite::fn::Store);
         RetryOnceLetGo script;
         script.beforeRetry = [this, sale] {
             EXPECT_EQ(IndexRecord(12), sale) << "marked while the void was not recorded";

@@ -55,11 +55,7 @@ protected:
     // The sale recorded, then the state set up for its void (transaction 004012, now 004013).
     void SaleThenVoidState(int16_t mode) {
         ASSERT_TRUE(Post());
-        st.TransHeader.VoidMode = mode;
-        st.Numbering.PastBlock = 4;
-        st.Numbering.PastSequence = 12;
-        st.Numbering.Sequence = 13;
-        st.Numbering.NumberText = "004013";
+        VoidState(mode);
     }
     Money Drawer(int slot) {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Drawers));
