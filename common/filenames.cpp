@@ -87,6 +87,8 @@ std::vector<FileName> BuildTable() {
         {fn::Numbers, P::DataFolder, K::State, "transaction numbers, register-open word, last close date"},
         {"TF<block>.TVY", P::DataFolder, K::State, "past-transaction journal of a block"},
         {"TF<block>.NDX", P::DataFolder, K::State, "journal index of a block"},
+        {"JNOTE-<station>.TVY", P::DataFolder, K::State,
+         "a station's journal entries laid ahead of their recording, not yet pointed at"},
         {fn::LastReceipt, P::StationFolder, K::State, "last receipt text"},
         {fn::LastSlip, P::StationFolder, K::State, "last charge slip text"},
 
@@ -162,6 +164,7 @@ const FileName* FindFileName(std::string_view name) {
 
 std::string JournalFile(int block) { return "TF" + std::to_string(block) + ".TVY"; }
 std::string JournalIndex(int block) { return "TF" + std::to_string(block) + ".NDX"; }
+std::string JournalNotes(std::string_view station) { return "JNOTE-" + std::string(station) + ".TVY"; }
 std::string GridWidths(int table) { return "width" + std::to_string(table) + ".wdt"; }
 
 std::string ReceiptStatement(int width, char letter) {

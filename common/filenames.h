@@ -164,6 +164,7 @@ inline constexpr std::string_view IntegratorHelp = "SELVODI.HLP";
 // Names built from a number or a letter.
 std::string JournalFile(int block);                // "TF17.TVY"
 std::string JournalIndex(int block);               // "TF17.NDX"
+std::string JournalNotes(std::string_view station);  // "JNOTE-REG1.TVY"
 std::string GridWidths(int table);                 // "width3.wdt"
 std::string ReceiptStatement(int width, char letter);  // width 40 or 80: "RCPT40A.TXT", "RCPT80C.TXT"
 std::string Slide(int number);                     // "Slide1.bmp"

@@ -1,17 +1,23 @@
 #include "register/core/journal.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
+#include "platform/db/dao.h"
+#include "platform/files/folders.h"
 #include "platform/files/handle.h"
 #include "platform/files/values.h"
 #include "platform/runtime/ansi.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
@@ -69,6 +75,52 @@ const std::vector<Money FoodStampTotalsRecord::*>& FoodStampItems() {
                                                   &F::Tax1,     &F::Tax2,     &F::Tax3,
                                                   &F::Taxable1, &F::Taxable2, &F::Taxable3};
     return items;
+}
+
+// The lines of one journal record (CR LF after each), with the stored flag given.
+std::string RecordText(const RegisterState& st, int16_t stored) {
+    const TransHeaderRecord& th = st.TransHeader;
+    RecordWriter w;
+    const int lines = std::clamp<int>(th.LineCount, 0, kMaxLines);
+    w.Int(static_cast<int16_t>(lines));
+    w.Int(th.SalesReturn);
+    w.Int(th.VoidMode);
+    w.Int(stored);
+    w.Int(th.FoodStampMode);
+    w.Int(th.NontaxableSet);
+    w.Int(th.ExemptSet);
+    w.Amount(th.ManualTax1);
+    w.Amount(th.ManualTax2);
+    w.Amount(th.ManualTax3);
+    w.Int(th.Layaway);
+    w.Int(st.CurrentCustomer.Identified);
+    w.Text(st.CurrentCustomer.CustomerCode);
+    w.Text(st.Cashier.EmployeeId);
+    w.Amount(th.TransDollarDiscount);
+    w.Number(files::Value(th.TransPercentDiscount));
+    w.Amount(st.TenderState.Amount[0] - st.TenderState.ChangeDue);
+    for (int i = 1; i < kTenderSlots; ++i) w.Amount(st.TenderState.Amount[static_cast<size_t>(i)]);
+    const SaleLineRecord& sl = st.SaleLine;
+    for (int i = 1; i <= lines; ++i) {
+        const auto s = static_cast<size_t>(i);
+        w.Text(sl.ProductCode[s]);
+        w.Text(sl.DescriptionOne[s]);
+        w.Int(sl.TaxCode[s]);
+        w.Text(sl.SalesUnit[s]);
+        w.Amount(sl.Price[s]);
+        w.Int(sl.PriceLevel[s]);
+        w.Amount(sl.DollarDiscount[s]);
+        w.Number(files::Value(sl.PercentDiscount[s]));
+        w.Amount(sl.Quantity[s]);
+        w.Text(sl.DescriptionTwo[s]);
+        w.Text(sl.SerialNumber[s]);
+        w.Int(sl.LineFlags[s]);
+        w.Int(sl.TypeCode[s]);
+    }
+    if (th.FoodStampMode != 0) {
+        for (Money FoodStampTotalsRecord::*item : FoodStampItems()) w.Amount(st.FoodStampTotals.*item);
+    }
+    return w.take();
 }
 
 // ---- reading ------------------------------------------------------------------------------------------
@@ -241,111 +293,349 @@ void ReadJournal(RegisterState& st, bool forVoid) {
     }
 }
 
+// The cashier's warning when a recorded or stored transaction could not be journalled.
+void JournalWriteFailed(RegisterState& st, int block, const std::string& failure) {
+    st.DialogExchange.DialogResult = -1;
+    ui::MsgBox("Transaction " + TransNumber(block, st.Numbering.Sequence) +
+                   " could not be written to the past-transaction journal:\n" + failure +
+                   "\n\nIt has been recorded, but it cannot be reprinted, voided or returned from the journal.",
+               ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+}
+
+// Appends a record at the end of a journal file held by the caller; gives its 1-based position. The
+// record is on disk before anything points at it; one that could not be written whole is cut off again.
+int32_t AppendRecord(FileHandle& tvy, const std::string& record) {
+    const int64_t length = tvy.size();
+    if (length + 1 > INT32_MAX) throw rt::RuntimeError(rt::err::kDiskFull, "The journal file is full");
+    try {
+        tvy.writeAt(length, record);
+        tvy.sync();
+    } catch (...) {
+        try {
+            tvy.truncate(length);
+        } catch (...) {
+        }
+        throw;
+    }
+    return static_cast<int32_t>(length + 1);
+}
+
+// ---- the station's notes of entries laid --------------------------------------------------------------
+// One line per entry, CR LF: kind, block, sequence, the index record before, the index record after, the
+// number in double quotes and the day (ISO), separated by commas.
+
+std::string NotesPath(const RegisterState& st) {
+    return st.Station.DataPath + suite::JournalNotes(st.Station.ComputerName);
+}
+
+std::string NoteLine(const JournalEntryRecord& e) {
+    return std::to_string(e.Kind) + "," + std::to_string(e.Block) + "," + std::to_string(e.Sequence) + "," +
+           std::to_string(e.Before) + "," + std::to_string(e.Value) + ",\"" + e.Number + "\"," + e.Day + "\r\n";
+}
+
+std::optional<long long> WholeNumber(std::string_view text, long long low, long long high) {
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return std::nullopt;
+    return v;
+}
+
+// The entries of a notes file; a line that is not one (a file cut short by a stop) is passed over.
+std::vector<JournalEntryRecord> ParseNotes(const std::string& bytes) {
+    std::vector<JournalEntryRecord> out;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> items;
+        for (size_t from = 0;;) {
+            const size_t comma = line.find(',', from);
+            items.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        if (items.size() != 7) continue;
+        const auto kind = WholeNumber(items[0], JournalEntryRecord::Recorded, JournalEntryRecord::Voided);
+        const auto block = WholeNumber(items[1], 0, 999);
+        const auto sequence = WholeNumber(items[2], 0, 999);
+        const auto before = WholeNumber(items[3], INT32_MIN, INT32_MAX);
+        const auto value = WholeNumber(items[4], INT32_MIN, INT32_MAX);
+        const std::string& number = items[5];
+        if (!kind || !block || !sequence || !before || !value || number.size() < 2 || number.front() != '"' ||
+            number.back() != '"' || !rt::FromIso(items[6]))
+            continue;
+        JournalEntryRecord e;
+        e.Kind = static_cast<int16_t>(*kind);
+        e.Block = static_cast<int16_t>(*block);
+        e.Sequence = static_cast<int16_t>(*sequence);
+        e.Before = static_cast<int32_t>(*before);
+        e.Value = static_cast<int32_t>(*value);
+        e.Number = number.substr(1, number.size() - 2);
+        e.Day = items[6];
+        out.push_back(e);
+    }
+    return out;
+}
+
+bool Same(const JournalEntryRecord& a, const JournalEntryRecord& b) {
+    return a.Kind == b.Kind && a.Block == b.Block && a.Sequence == b.Sequence && a.Before == b.Before &&
+           a.Value == b.Value && a.Number == b.Number;
+}
+
+// Rewrites the notes with what `keep` keeps of them, then `add`. Notes that come to nothing are deleted:
+// should the deletion be lost in a stop, the entries found again are settled again to the same end.
+void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryRecord&)>& keep,
+                 const std::string& add = {}) {
+    try {
+        const std::string path = NotesPath(st);
+        std::string bytes;
+        if (files::FileExists(path))
+            bytes = FileHandle::Open(path, Access::Read, Share::Exclusive, Create::MustExist).readAll();
+        else if (add.empty())
+            return;
+        std::string kept;
+        for (const JournalEntryRecord& e : ParseNotes(bytes))
+            if (keep(e)) kept += NoteLine(e);
+        kept += add;
+        if (kept.empty())
+            files::Kill(path);
+        else
+            files::ReplaceFile(path, kept);
+    } catch (const rt::RuntimeError&) {
+    }
+}
+
+// Notes an entry in place of an older one for the same number: a number journalled again was not
+// recorded the time before (or was, and this entry supersedes it).
+void NoteEntry(RegisterState& st, const JournalEntryRecord& e) {
+    ChangeNotes(st, [&](const JournalEntryRecord& old) { return old.Block != e.Block || old.Sequence != e.Sequence; },
+                NoteLine(e));
+}
+
+void ForgetEntry(RegisterState& st, const JournalEntryRecord& e) {
+    ChangeNotes(st, [&](const JournalEntryRecord& old) { return !Same(old, e); });
+}
+
+// Writes an index record under the journal's own hold of the index. `unless`: written only while the
+// record holds that value. True when settled (written, or nothing to write).
+bool WriteIndexRecord(RegisterState& st, int block, int sequence, int32_t value, std::optional<int32_t> onlyWhile) {
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
+    try {
+        FileHandle x;
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+            x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::MustExist);
+        });
+        if (opened == suite::RetryOutcome::Cancelled) return false;
+        const int64_t at = static_cast<int64_t>(JournalSlot(sequence) - 1) * 4;
+        if (!onlyWhile || GetInt32(x, at) == *onlyWhile) x.writeAt(at, Int32Bytes(value));
+        x.close();
+        return true;
+    } catch (const rt::RuntimeError& err) {
+        // At start-up a block whose files are gone has nothing left to point.
+        return onlyWhile && err.number() == rt::err::kFileNotFound;
+    }
+}
+
+// Whether the store holds the entry's transaction: its transaction-log row from this station (of the day
+// the entry was laid or later), or for a stored transaction its open-transaction row.
+bool StoreHolds(RegisterState& st, const JournalEntryRecord& e) {
+    const bool stored = e.Kind == JournalEntryRecord::Stored;
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(
+        st.Station.DataPath + std::string(stored ? suite::fn::OpenTran : suite::fn::TransactionLog));
+    db::Recordset rs =
+        stored ? d.OpenRecordset("SELECT COUNT(*) AS n FROM [OpenTran] WHERE [Transaction Number] = ?", {e.Number},
+                                 db::dbOpenSnapshot)
+               : d.OpenRecordset("SELECT COUNT(*) AS n FROM [Transaction Log] WHERE [Transaction Number] = ? AND "
+                                 "[Computer Name] = ? AND [Transaction Date] >= ?",
+                                 {e.Number, st.Station.ComputerName, *rt::FromIso(e.Day)}, db::dbOpenSnapshot);
+    const bool held = rs("n").toLong() > 0;
+    rs.Close();
+    d.Close();
+    return held;
+}
+
+// Opens a block's journal file and index, each denying every other opener (a station holding them is
+// waited for under the file form of the lock-retry rule), the index filled with zeros when new. False
+// after Cancel in that rule's box.
+bool OpenJournalFiles(RegisterState& st, int block, FileHandle& tvy, FileHandle& ndx) {
+    const std::string tvyPath = st.Station.DataPath + suite::JournalFile(block);
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
+    const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+        FileHandle x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
+        FileHandle t = FileHandle::Open(tvyPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
+        ndx = std::move(x);
+        tvy = std::move(t);
+    });
+    if (opened == suite::RetryOutcome::Cancelled) return false;
+    if (ndx.size() == 0) ndx.writeAt(0, std::string(kIndexRecords * 4, '\0'));
+    return true;
+}
+
 void WriteJournal(RegisterState& st) {
     NumberingRecord& n = st.Numbering;
     const int block = st.TransHeader.Recalled != 0 ? n.PastBlock : n.Block;
     const int slot = JournalSlot(n.Sequence);
-    const std::string tvyPath = st.Station.DataPath + suite::JournalFile(block);
-    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
     const std::string record = JournalRecordText(st);
     std::string failure;
     try {
         FileHandle tvy, ndx;
-        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
-            FileHandle x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
-            FileHandle t = FileHandle::Open(tvyPath, Access::ReadWrite, Share::Exclusive, Create::IfMissing);
-            ndx = std::move(x);
-            tvy = std::move(t);
-        });
-        if (opened == suite::RetryOutcome::Cancelled) {
+        if (!OpenJournalFiles(st, block, tvy, ndx)) {
             failure = "The journal files were in use by another station.";
         } else {
-            if (ndx.size() == 0) ndx.writeAt(0, std::string(kIndexRecords * 4, '\0'));
-            const int64_t length = tvy.size();
-            if (length + 1 > INT32_MAX) throw rt::RuntimeError(rt::err::kDiskFull, "The journal file is full");
-            // The record is on disk before the index points at it, so that a slot never names half a
-            // record; a record that could not be written whole is cut off again.
-            try {
-                tvy.writeAt(length, record);
-                tvy.sync();
-            } catch (...) {
-                try {
-                    tvy.truncate(length);
-                } catch (...) {
-                }
-                throw;
-            }
-            ndx.writeAt(static_cast<int64_t>(slot - 1) * 4, Int32Bytes(static_cast<int32_t>(length + 1)));
+            const int32_t position = AppendRecord(tvy, record);
+            ndx.writeAt(static_cast<int64_t>(slot - 1) * 4, Int32Bytes(position));
             ndx.close();
             tvy.close();
         }
     } catch (const rt::RuntimeError& e) {
         failure = e.description() + " (Error " + std::to_string(e.number()) + ")";
     }
-    if (!failure.empty()) {
-        st.DialogExchange.DialogResult = -1;
-        ui::MsgBox("Transaction " + TransNumber(block, n.Sequence) +
-                       " could not be written to the past-transaction journal:\n" + failure +
-                       "\n\nIt has been recorded, but it cannot be reprinted, voided or returned from the journal.",
-                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
-    }
+    if (!failure.empty()) JournalWriteFailed(st, block, failure);
 }
 
 }  // namespace
 
 int JournalSlot(int sequence) { return sequence == 0 ? kIndexRecords : sequence; }
 
-std::string JournalRecordText(const RegisterState& st) {
-    const TransHeaderRecord& th = st.TransHeader;
-    RecordWriter w;
-    const int lines = std::clamp<int>(th.LineCount, 0, kMaxLines);
-    w.Int(static_cast<int16_t>(lines));
-    w.Int(th.SalesReturn);
-    w.Int(th.VoidMode);
-    w.Int(th.Stored);
-    w.Int(th.FoodStampMode);
-    w.Int(th.NontaxableSet);
-    w.Int(th.ExemptSet);
-    w.Amount(th.ManualTax1);
-    w.Amount(th.ManualTax2);
-    w.Amount(th.ManualTax3);
-    w.Int(th.Layaway);
-    w.Int(st.CurrentCustomer.Identified);
-    w.Text(st.CurrentCustomer.CustomerCode);
-    w.Text(st.Cashier.EmployeeId);
-    w.Amount(th.TransDollarDiscount);
-    w.Number(files::Value(th.TransPercentDiscount));
-    w.Amount(st.TenderState.Amount[0] - st.TenderState.ChangeDue);
-    for (int i = 1; i < kTenderSlots; ++i) w.Amount(st.TenderState.Amount[static_cast<size_t>(i)]);
-    const SaleLineRecord& sl = st.SaleLine;
-    for (int i = 1; i <= lines; ++i) {
-        const auto s = static_cast<size_t>(i);
-        w.Text(sl.ProductCode[s]);
-        w.Text(sl.DescriptionOne[s]);
-        w.Int(sl.TaxCode[s]);
-        w.Text(sl.SalesUnit[s]);
-        w.Amount(sl.Price[s]);
-        w.Int(sl.PriceLevel[s]);
-        w.Amount(sl.DollarDiscount[s]);
-        w.Number(files::Value(sl.PercentDiscount[s]));
-        w.Amount(sl.Quantity[s]);
-        w.Text(sl.DescriptionTwo[s]);
-        w.Text(sl.SerialNumber[s]);
-        w.Int(sl.LineFlags[s]);
-        w.Int(sl.TypeCode[s]);
-    }
-    if (th.FoodStampMode != 0) {
-        for (Money FoodStampTotalsRecord::*item : FoodStampItems()) w.Amount(st.FoodStampTotals.*item);
-    }
-    return w.take();
-}
+std::string JournalRecordText(const RegisterState& st) { return RecordText(st, st.TransHeader.Stored); }
+
 
 void TFILE(RegisterState& st, int16_t mode, bool forVoid) {
     BusyPointer busy(st);
-    if (mode == 0)
+    if (mode == 0) {
+        ReconcileJournal(st);
         ReadJournal(st, forVoid);
-    else
+        return;
+    }
+    // The entry laid for this transaction before its recording is completed; otherwise it is written
+    // whole now.
+    JournalEntryRecord& laid = st.LaidJournal;
+    const int block = st.TransHeader.Recalled != 0 ? st.Numbering.PastBlock : st.Numbering.Block;
+    if (laid.Kind == JournalEntryRecord::None || laid.Block != block || laid.Sequence != st.Numbering.Sequence) {
         WriteJournal(st);
+        return;
+    }
+    const JournalEntryRecord entry = laid;
+    laid = JournalEntryRecord{};
+    std::string failure = entry.Failure;
+    if (failure.empty() && !CompleteJournal(st, entry)) failure = "The journal index could not be written.";
+    if (!failure.empty()) JournalWriteFailed(st, block, failure);
+}
+
+JournalEntryRecord LayJournal(RegisterState& st, int16_t kind, const std::string& number) {
+    const NumberingRecord& n = st.Numbering;
+    JournalEntryRecord e;
+    e.Kind = kind;
+    e.Block = st.TransHeader.Recalled != 0 ? n.PastBlock : n.Block;
+    e.Sequence = n.Sequence;
+    e.Number = number;
+    e.Day = rt::ToIso(rt::Today());
+    const std::string record = RecordText(st, kind == JournalEntryRecord::Stored ? 1 : 0);
+    try {
+        FileHandle tvy, ndx;
+        if (!OpenJournalFiles(st, e.Block, tvy, ndx)) {
+            e.Failure = "The journal files were in use by another station.";
+            return e;
+        }
+        e.Before = GetInt32(ndx, static_cast<int64_t>(JournalSlot(e.Sequence) - 1) * 4);
+        e.Value = AppendRecord(tvy, record);
+        e.End = tvy.size();
+        ndx.close();
+        tvy.close();
+    } catch (const rt::RuntimeError& err) {
+        e.Failure = err.description() + " (Error " + std::to_string(err.number()) + ")";
+        return e;
+    }
+    // Without its note the entry is still completed after the commit; only a stop in between would leave
+    // the sale unjournalled, as before notes were kept.
+    NoteEntry(st, e);
+    return e;
+}
+
+JournalEntryRecord LayVoidMark(RegisterState& st, int block, int sequence, const std::string& number) {
+    JournalEntryRecord e;
+    e.Kind = JournalEntryRecord::Voided;
+    e.Block = static_cast<int16_t>(block);
+    e.Sequence = static_cast<int16_t>(sequence);
+    e.Value = -1;
+    e.Number = number;
+    e.Day = rt::ToIso(rt::Today());
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
+    try {
+        // Opened without a sharing request, but another station's journal read or write holds the index
+        // exclusively for a moment: waited for as the journal itself waits.
+        FileHandle x;
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+            x = FileHandle::Open(ndxPath, Access::Read, Share::Default, Create::MustExist);
+        });
+        if (opened == suite::RetryOutcome::Cancelled) {
+            e.Failure = "The journal index was in use by another station.";
+            return e;
+        }
+        e.Before = GetInt32(x, static_cast<int64_t>(JournalSlot(sequence) - 1) * 4);
+    } catch (const rt::RuntimeError& err) {
+        e.Failure = err.description() + " (Error " + std::to_string(err.number()) + ")";
+        return e;
+    }
+    NoteEntry(st, e);
+    return e;
+}
+
+bool CompleteJournal(RegisterState& st, const JournalEntryRecord& entry) {
+    // A void's mark goes through MarkJournalVoided (no sharing request, as the void posting opens it).
+    const bool written = entry.Kind == JournalEntryRecord::Voided
+                             ? MarkJournalVoided(st, entry.Block, entry.Sequence)
+                             : WriteIndexRecord(st, entry.Block, entry.Sequence, entry.Value, std::nullopt);
+    if (!written) return false;
+    ForgetEntry(st, entry);
+    return true;
+}
+
+void DropJournal(RegisterState& st, const JournalEntryRecord& entry) {
+    if (entry.Kind == JournalEntryRecord::None || !entry.Failure.empty()) return;
+    // A record laid for nothing is cut off again while it is still the journal's last; the journal is
+    // not waited for (a record left unreferenced does no harm).
+    if (entry.Kind != JournalEntryRecord::Voided) {
+        try {
+            FileHandle tvy = FileHandle::Open(st.Station.DataPath + suite::JournalFile(entry.Block), Access::ReadWrite,
+                                              Share::Exclusive, Create::MustExist);
+            if (tvy.size() == entry.End) tvy.truncate(entry.Value - 1);
+            tvy.close();
+        } catch (const rt::RuntimeError&) {
+        }
+    }
+    ForgetEntry(st, entry);
+}
+
+void ReconcileJournal(RegisterState& st) {
+    const std::string path = NotesPath(st);
+    std::vector<JournalEntryRecord> entries;
+    try {
+        if (!files::FileExists(path)) return;
+        entries = ParseNotes(files::FileHandle::Open(path, Access::Read, Share::Exclusive, Create::MustExist).readAll());
+    } catch (const rt::RuntimeError&) {
+        return;
+    }
+    if (entries.empty()) return;
+    std::vector<JournalEntryRecord> settled;
+    for (const JournalEntryRecord& e : entries) {
+        std::optional<bool> held;
+        try {
+            held = StoreHolds(st, e);
+        } catch (const rt::RuntimeError&) {
+        }
+        if (!held) continue;  // asked again at the next start
+        // The index record takes the entry's value only while it holds what it held when the entry was laid.
+        if (*held && !WriteIndexRecord(st, e.Block, e.Sequence, e.Value, e.Before)) continue;
+        settled.push_back(e);
+    }
+    if (settled.empty()) return;
+    ChangeNotes(st, [&](const JournalEntryRecord& e) {
+        return std::none_of(settled.begin(), settled.end(), [&](const JournalEntryRecord& done) { return Same(done, e); });
+    });
 }
 
 bool MarkJournalVoided(RegisterState& st, int block, int sequence) {

@@ -217,6 +217,22 @@ struct ReceiptTextRecord {
     std::string Printer40, Printer55, Printer80;
 };
 
+// A journal entry laid ahead of the database transaction that records it (register/core/journal.h): the
+// record is in its block's journal file and noted for this station; the index points at it once the
+// store holds the transaction.
+struct JournalEntryRecord {
+    enum Kind : int16_t { None = 0, Recorded = 1, Stored = 2, Voided = 3 };
+    int16_t Kind = None;
+    int16_t Block = 0, Sequence = 0;
+    int32_t Before = 0;      // the index record when the entry was laid
+    int32_t Value = 0;       // what the index record becomes: the record's 1-based position, -1 for a void
+    int64_t End = 0;         // the journal file's length with the record laid
+    std::string Number;      // the row that shows the commit: the transaction log's number, or the open
+                             // transaction's number for a stored one
+    std::string Day;         // the day it was laid (ISO): the log row is of that day or a later one
+    std::string Failure;     // not empty: nothing could be laid, for this reason
+};
+
 struct RegisterState : suite::SuiteState {
     RegisterState();
 
@@ -243,6 +259,7 @@ struct RegisterState : suite::SuiteState {
     ReceiptTextRecord ReceiptText;      // each layout group's last receipt, as one text
     int16_t ReceiptCopies = 0;          // copies of the next printed receipt (set by the tender window)
     ReceiptLogosRecord ReceiptLogos;
+    JournalEntryRecord LaidJournal;     // the transaction's journal entry laid before its recording
 };
 
 // The title of the register's message boxes: "Selvo® Cash Register" in the touch build, "Selvo® POS Cash

@@ -15,6 +15,7 @@
 #include "platform/runtime/format.h"
 #include "platform/ui/prompts.h"
 #include "register/core/fatal.h"
+#include "register/core/journal.h"
 #include "register/core/names.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
@@ -85,6 +86,9 @@ bool ReadStation(RegisterState& s, SalesScreen& screen, const std::string& progr
         OPENFILE(s, db);
         if (db != DbNumber::Cancelled) DrawerSave(s, DrawerMode::Load);
     });
+    // The journal entries this station laid before a stop between a recording's commit and its journal
+    // index: completed where the store holds the transaction, forgotten where it does not.
+    Skip([&] { ReconcileJournal(s); });
     // 14, 15.
     Skip([&] { InFontsFile(s); });
     Skip([&] {

@@ -8,6 +8,7 @@
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 #include "register/core/audit.h"
+#include "register/core/journal.h"
 #include "register/core/opendb.h"
 #include "register/core/totals.h"
 #include "register/payments/drawers.h"
@@ -328,11 +329,21 @@ void RollbackRecording(RegisterState& st) {
 }
 
 bool PostRecording(RegisterState& st, PostingRun& run) {
+    // The journal record is laid before the store is taken, as the posting will leave the transaction
+    // (an unidentified customer's code forgotten); the commit makes it count (TFILE 1 points the index at
+    // it), a rollback drops it.
+    ForgetUnidentifiedCustomer(st);
+    st.LaidJournal = LayJournal(st, JournalEntryRecord::Recorded, TransactionLogNumber(st, TransLogKind::Transaction));
+    auto failed = [&st] {
+        DropJournal(st, st.LaidJournal);
+        st.LaidJournal = JournalEntryRecord{};
+        return false;
+    };
     for (;;) {
         st.DialogExchange.PostFailed = 0;
         run.notes = {};
         run.auditEvents.clear();
-        if (!BeginRecording(st)) return false;
+        if (!BeginRecording(st)) return failed();
         bool thrown = false;
         try {
             if (st.TransHeader.VoidMode == 0 && st.TransHeader.SalesReturn == 0)
@@ -362,7 +373,7 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
         run.auditEvents.clear();
         if (!run.notes.ShowAll()) {
             st.DialogExchange.PostFailed = 1;
-            return false;
+            return failed();
         }
     }
 }

@@ -11,8 +11,9 @@
 //   if (PostRecording(st, run)) { ... the transaction is recorded: commonexit ... }
 //   else { ... "Transaction was NOT RECORDED!" ... }
 //
-// PostRecording runs DBEngine::Idle(dbRefreshCache), BeginTrans, recordsale or controlreturning, for a
-// recalled open transaction putWO CloseRecorded, and CommitTrans. No box waits while the store is held: a failing step keeps its boxes in run.notes, and
+// PostRecording lays the transaction's journal record (st.LaidJournal, register/core/journal.h; the
+// caller's TFILE 1 completes it after the commit), then runs DBEngine::Idle(dbRefreshCache), BeginTrans,
+// recordsale or controlreturning, for a recalled open transaction putWO CloseRecorded, and CommitTrans. No box waits while the store is held: a failing step keeps its boxes in run.notes, and
 // PostRecording shows them after the rollback; a lock box answered Retry runs the database part again
 // from Idle. The audit events (10 sale recorded, 11 sales return) are written only after the commit.
 //

@@ -930,7 +930,9 @@ void Tender::storeTransaction(int& KeyCode) {
         ui::DoEvents();
         if (d.DialogResult == -12) t.PrinterFailed = 1;
     }
-    // The open-transaction row in a transaction of its own; its boxes wait until the store is let go.
+    // The open-transaction row in a transaction of its own; its boxes wait until the store is let go. The
+    // journal record is laid first and counts once the row is committed (commonexit's TFILE).
+    st_.LaidJournal = LayJournal(st_, JournalEntryRecord::Stored, rt::Trim(st_.Numbering.NumberText));
     for (;;) {
         d.PostFailed = 0;
         if (!BeginRecording(st_)) break;
@@ -953,6 +955,8 @@ void Tender::storeTransaction(int& KeyCode) {
     }
     if (d.PostFailed != 0) {
         // Nothing was stored: the transaction stays in the tender window.
+        DropJournal(st_, st_.LaidJournal);
+        st_.LaidJournal = JournalEntryRecord{};
         Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
         return;
     }

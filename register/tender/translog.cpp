@@ -73,15 +73,21 @@ void puttransactionlog(RegisterState& st, int16_t kind, suite::PostingNotes* not
         } else {
             const TransTotalsRecord& t = st.TransTotals;
             const FoodStampTotalsRecord& f = st.FoodStampTotals;
-            const Money S = t.SaleTotal, T = t.TaxTotal, FT = f.TaxTotal, P = t.PaymentsTotal, G = t.GiftCertSales,
-                        V = t.ServiceSales, R = t.RentalSales, X = t.SpecialCharges;
-            const bool sale = !IsVoid(st) && st.TransHeader.SalesReturn == 0;
+            const bool isVoid = IsVoid(st);
+            const bool sale = !isVoid && st.TransHeader.SalesReturn == 0;
             const bool foodStamps = st.TransHeader.FoodStampMode != 0;
-            // A return or a void carries the figures of a sale, negated.
+            // The food-stamp tax a void takes back comes from its journal record, which keeps the three taxes
+            // and not their sum.
+            const Money S = t.SaleTotal, T = t.TaxTotal, FT = isVoid ? f.Tax1 + f.Tax2 + f.Tax3 : f.TaxTotal,
+                        P = t.PaymentsTotal, G = t.GiftCertSales, V = t.ServiceSales, R = t.RentalSales,
+                        X = t.SpecialCharges;
+            // A return or a void carries the figures of a sale, negated. A void cancels its sale: its row is
+            // the sale's row negated, the food-stamp tax included, so that the two net to nothing. A return
+            // in food-stamp mode carries −S and no tax.
             auto sign = [&](Money m) { return sale ? m : -m; };
             set("Transaction Time", st.TransHeader.RecordTime);
-            if (sale)
-                set("Transaction Total", S + T - FT);
+            if (sale || isVoid)
+                set("Transaction Total", sign(S + T - FT));
             else
                 set("Transaction Total", foodStamps ? -S : -(S + T));
             set("Sales Total", sign(S - P - G));
@@ -89,11 +95,11 @@ void puttransactionlog(RegisterState& st, int16_t kind, suite::PostingNotes* not
             set("Service Sales", sign(V));
             set("Rentals", sign(R));
             set("Special Charges", sign(X));
-            if (sale) {
-                set("Total Tax Collected", T - FT);
-                set("Tax 1 Collected", t.Tax1 - f.Tax1);
-                set("Tax 2 Collected", t.Tax2 - f.Tax2);
-                set("Tax 3 Collected", t.Tax3 - f.Tax3);
+            if (sale || isVoid) {
+                set("Total Tax Collected", sign(T - FT));
+                set("Tax 1 Collected", sign(t.Tax1 - f.Tax1));
+                set("Tax 2 Collected", sign(t.Tax2 - f.Tax2));
+                set("Tax 3 Collected", sign(t.Tax3 - f.Tax3));
             } else if (foodStamps) {
                 for (const char* field : {"Total Tax Collected", "Tax 1 Collected", "Tax 2 Collected", "Tax 3 Collected"})
                     set(field, Money());

@@ -7,13 +7,14 @@
 //   st.DialogExchange.PostFailed = 0;
 //   VoidTransaction(st, screen);
 //
-// Mode 3 first asks whether the drawer totals follow the void. Then DBEngine::Idle(dbRefreshCache),
-// BeginTrans, the return chain (controlreturning: lines, sales totals, log, customer, account,
-// redemptions, drawer row read and written inside), the journal index mark (record 1000 for sequence
-// 0), and the commit; a failed commit puts the index record back. Only after the commit: audit event 6
-// (drawer adjusted) or 13, the box "Transaction nnnnnn Voided" and NewTransaction 0 unless mode 2. On a
-// failure: rollback, then the kept boxes; Retry runs the void again from Idle (without the drawer
-// question); otherwise PostFailed stays 1 and nothing is written.
+// Mode 3 first asks whether the drawer totals follow the void. Then the journal index is reached and the
+// mark noted (LayVoidMark: an index that cannot be reached refuses the void before anything is written),
+// DBEngine::Idle(dbRefreshCache), BeginTrans, the return chain (controlreturning: lines, sales totals,
+// log, customer, account, redemptions, drawer row read and written inside) and the commit. Only after
+// the commit: the journal index mark (record 1000 for sequence 0), audit event 6 (drawer adjusted) or 13,
+// the box "Transaction nnnnnn Voided" and NewTransaction 0 unless mode 2. On a failure: rollback, then
+// the kept boxes; Retry runs the void again from Idle (without the drawer question); otherwise PostFailed
+// stays 1 and nothing is written, the index included.
 #pragma once
 
 #include "register/core/salesscreen.h"

@@ -2,8 +2,10 @@
 // in the tender window (its card, drawer, printer and filing services stood in for, as in
 // recording_tender.h), or voids it, and is killed with SIGKILL, either by itself at a chosen database or
 // file write, or by the test after a random delay from the moment it pressed OK. After every kill the
-// store must hold the whole transaction or none of it, the journal index must point at no sale the store
-// lacks, and a fresh station must record a sale without a box.
+// store must hold the whole transaction or none of it; once the killed station has started again, the
+// journal and the store must agree both ways (a sale is in the journal exactly when the store holds it,
+// and its number is marked voided exactly when the store holds the void); and a fresh station must
+// record a sale without a box.
 //
 // POS_CRASH_KILLS sets the kills of each test (100 by default), POS_CRASH_SEED repeats a run.
 #include <gtest/gtest.h>
@@ -56,6 +58,12 @@ std::vector<std::string> g_labels;  // of every write counted, in order
 
 std::string FileKind(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
+    // A file rewritten whole goes through a temporary beside it, named after the process.
+    const std::string temporary = ".tmp~";
+    if (name.size() > temporary.size() && name.ends_with(temporary)) {
+        const size_t tail = name.rfind('.', name.size() - temporary.size() - 1);
+        return "temporary of " + FileKind(name.substr(0, tail));
+    }
     if (name.find("-mj") != std::string::npos) return "super-journal";
     std::string upper = name;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -295,6 +303,28 @@ protected:
     }
 
     std::string DumpOf(const std::string& folder) { return StoreDump(folder); }
+
+    // The start-up step of the station REG1 on a folder: its journal entries settled against the store.
+    void Restart(const std::string& folder) {
+        RegisterState again;
+        again.Station.AppPath = fs::path(folder).parent_path().string();
+        again.Station.DataPath = folder + "/";
+        again.Station.ComputerName = "REG1";
+        again.StationSettings.RetryCount = 3;
+        ReconcileJournal(again);
+    }
+    // True when transaction 004012 reads back from the journal as the sample sale.
+    bool ReadsBack(const std::string& folder) {
+        RegisterState reader;
+        reader.Station.DataPath = folder + "/";
+        reader.Station.ComputerName = "REG9";
+        reader.Numbering.PastBlock = 4;
+        reader.Numbering.PastSequence = 12;
+        reader.DialogExchange.DialogResult = 0;
+        TFILE(reader, 0);
+        return reader.DialogExchange.DialogResult == 0 && reader.TransHeader.LineCount == 11 &&
+               reader.SaleLine.ProductCode[11] == "1005";
+    }
     int32_t IndexOf(const std::string& folder, int record) {
         data = folder;
         const int32_t v = IndexRecord(record);
@@ -363,22 +393,28 @@ protected:
             const std::string dump = DumpOf(folder);
             const bool isBefore = dump == dumpBefore, isAfter = dump == dumpAfter;
             ASSERT_TRUE(isBefore || isAfter) << "the store holds a part of the transaction";
+            // The killed station starts again: its journal entries are settled against the store.
+            const int32_t indexAtKill = IndexOf(folder, 12);
+            Restart(folder);
             const int32_t index = IndexOf(folder, 12);
             const std::string tvy = folder + "/TF4.TVY";
             const int64_t journalSize = fs::exists(tvy) ? static_cast<int64_t>(fs::file_size(tvy)) : 0;
-            if (index > 0) {
-                EXPECT_TRUE(Logged(folder, "004012")) << "the journal index points at a sale the store lacks";
-                EXPECT_LT(index - 1, journalSize) << "the journal index points past the journal";
-            }
-            std::string outcome;
-            if (mode == "sale") {
-                outcome = isAfter ? "sale recorded" : "nothing recorded";
-            } else if (isAfter) {
-                EXPECT_EQ(index, -1) << "voided but not marked in the journal index";
-                outcome = "void recorded";
+            if (index > 0) EXPECT_LT(index - 1, journalSize) << "the journal index points past the journal";
+            // Both ways: every sale the store holds can be read back from the journal, none it lacks can;
+            // the index says voided exactly where the store holds the void.
+            const bool sold = mode == "sale" ? isAfter : true;
+            const bool voided = mode == "void" && isAfter;
+            EXPECT_EQ(Logged(folder, "004012"), sold);
+            if (voided) {
+                EXPECT_EQ(index, -1) << "the store holds the void, the journal index does not";
+            } else if (sold) {
+                EXPECT_TRUE(ReadsBack(folder)) << "a sale the store holds is not in the journal (index " << index << ")";
             } else {
-                outcome = index == -1 ? "index marked, store unchanged" : "nothing recorded";
+                EXPECT_EQ(index, 0) << "the journal index points at a sale the store lacks";
             }
+            std::string outcome = mode == "sale" ? (isAfter ? "sale recorded" : "nothing recorded")
+                                                 : (isAfter ? "void recorded" : "nothing recorded");
+            if (index != indexAtKill) outcome += ", journal completed at start-up";
             ++outcomes[outcome];
             killed = folder;
         }
@@ -415,7 +451,7 @@ TEST_F(CrashSafety, ASaleKilledAnywhereIsRecordedWholeOrNotAtAll) {
     std::map<std::string, int> outcomes;
     KillLoop(pristine, "sale", dumpBefore, dumpAfter, whole, outcomes);
     EXPECT_GT(outcomes["nothing recorded"], 0);
-    EXPECT_GT(outcomes["sale recorded"], 0);
+    EXPECT_GT(outcomes["sale recorded"] + outcomes["sale recorded, journal completed at start-up"], 0);
 }
 
 TEST_F(CrashSafety, AVoidKilledAnywhereIsRecordedWholeOrNotAtAll) {
@@ -433,7 +469,7 @@ TEST_F(CrashSafety, AVoidKilledAnywhereIsRecordedWholeOrNotAtAll) {
     std::map<std::string, int> outcomes;
     KillLoop(sold, "void", dumpBefore, dumpAfter, whole, outcomes);
     EXPECT_GT(outcomes["nothing recorded"], 0);
-    EXPECT_GT(outcomes["void recorded"], 0);
+    EXPECT_GT(outcomes["void recorded"] + outcomes["void recorded, journal completed at start-up"], 0);
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include "platform/db/dao.h"
 #include "platform/ui/prompt_script.h"
 #include "platform/ui/testing.h"
+#include "register/core/journal.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
 #include "register/tender/records.h"
 #include "register/tender/recordsale.h"
+#include "register/tender/voidsale.h"
+#include "tests/register/core/fake_screen.h"
 #include "tests/register/tender/holding_station.h"
 #include "tests/register/tender/sale_fixture.h"
 #include "tests/support/store_holder.h"
@@ -155,6 +158,42 @@ TEST_F(RecordingLocked, ACommitThatCannotFinishRollsBackBeforeItsBox) {
                             "SELECT COUNT(*) AS n FROM [Transaction Log] WHERE [Transaction Number] = ?", {"004012"}),
                       1);
             EXPECT_NE(AuditText(), "");
+        }
+    }
+}
+
+// A void whose commit cannot finish leaves the journal index as it was (the number can still be voided);
+// Retry once the reader let go marks it voided.
+TEST_F(RecordingLocked, AVoidWhoseCommitCannotFinishLeavesTheJournalIndexAsItWas) {
+    ASSERT_TRUE(Post());
+    TFILE(st, 1);
+    const int32_t sale = IndexRecord(12);
+    ASSERT_GT(sale, 0);
+    VoidState(1);
+    testing::NiceMock<MockSalesScreen> screen;
+    for (int answer : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(answer);
+        const std::string before = Dump();
+        Hold("posting2_store_reader", data, suite::fn::Store);
+        RetryOnceLetGo script;
+        script.beforeRetry = [this, sale] {
+            EXPECT_EQ(IndexRecord(12), sale) << "marked while the void was not recorded";
+            LetGo();
+            db::ResetWaitBounds();
+        };
+        script.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(answer);
+        if (answer == ui::vbRetry) script.ExpectBox("Transaction 004012 Voided");
+        const bool voided = VoidTransaction(st, screen);
+        EXPECT_FALSE(script.shown()[0].whileBusy);
+        if (answer == ui::vbCancel) {
+            EXPECT_FALSE(voided);
+            LetGo();
+            db::ResetWaitBounds();
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(IndexRecord(12), sale);
+        } else {
+            EXPECT_TRUE(voided);
+            EXPECT_EQ(IndexRecord(12), -1);
         }
     }
 }

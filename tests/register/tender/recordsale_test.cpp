@@ -55,11 +55,7 @@ protected:
     // The sale recorded, then the state set up for its void (transaction 004012, now 004013).
     void SaleThenVoidState(int16_t mode) {
         ASSERT_TRUE(Post());
-        st.TransHeader.VoidMode = mode;
-        st.Numbering.PastBlock = 4;
-        st.Numbering.PastSequence = 12;
-        st.Numbering.Sequence = 13;
-        st.Numbering.NumberText = "004013";
+        VoidState(mode);
     }
     Money Drawer(int slot) {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Drawers));
@@ -171,6 +167,38 @@ TEST_F(Recording, TheVoidOfAnOldRentalKeepsAnotherCustomersNewRentalAndTheStock)
     db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Products));
     db::Recordset rs = d.OpenRecordset("SELECT * FROM [product1] WHERE [Product Code] = ?", {"4001"}, db::dbOpenSnapshot);
     EXPECT_EQ(rs("Inventory Qty").toMoney(), Money());
+}
+
+// The food stamps in the drawer row (slot 11) move by the food-stamp figures alone: a sale adds the stamps
+// taken less those given back, a void takes exactly that back, and a food-stamp return counts the stamps
+// that go out to the customer (Received) against those that come in (Returned).
+TEST_F(Recording, TheDrawersFoodStampsFollowTheStampsThatChangeHands) {
+    struct Case {
+        const char* name;
+        int16_t salesReturn, voidMode, foodStampMode;
+        const char *received, *returned, *change;
+    } cases[] = {
+        {"stamp sale", 0, 0, 2, "20.00", "5.00", "15.00"},
+        {"its void", 0, 1, 2, "20.00", "5.00", "-15.00"},
+        {"food-stamp return", -1, 0, 3, "12.00", "0.00", "-12.00"},
+        {"food-stamp return taking stamps in", -1, 0, 3, "0.00", "4.00", "4.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        st.TransHeader.SalesReturn = c.salesReturn;
+        st.TransHeader.VoidMode = c.voidMode;
+        st.TransHeader.FoodStampMode = c.foodStampMode;
+        st.TenderState.Amount = {};
+        st.TenderState.ChangeDue = Money();
+        st.FoodStampTotals.Received = *Money::parse(c.received);
+        st.FoodStampTotals.Returned = *Money::parse(c.returned);
+        const Money before = Drawer(TenderSlot::FoodStamps);
+        PostingRun run;
+        st.DialogExchange.PostFailed = 0;
+        putdrawertotals(st, run);
+        ASSERT_EQ(st.DialogExchange.PostFailed, 0);
+        EXPECT_EQ(Drawer(TenderSlot::FoodStamps) - before, *Money::parse(c.change));
+    }
 }
 
 // A failure at any step leaves every table as it was, the journal index unmarked and no audit block;

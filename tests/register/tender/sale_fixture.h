@@ -196,6 +196,15 @@ public:
         return {"GC100"};
     }
 
+    // The state of a void of transaction 004012 (voidMode 1 to 3) taken while the current number is 004013.
+    void VoidState(int16_t voidMode) {
+        st.TransHeader.VoidMode = voidMode;
+        st.Numbering.PastBlock = 4;
+        st.Numbering.PastSequence = 12;
+        st.Numbering.Sequence = 13;
+        st.Numbering.NumberText = "004013";
+    }
+
     // Posts the transaction in the state as the OK button does.
     bool Post() {
         PostingRun run;

@@ -6,6 +6,7 @@
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
 #include "platform/ui/testing.h"
+#include "register/core/journal.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
 #include "register/tender/openTran.h"
@@ -111,6 +112,46 @@ TEST_F(TenderStore, FoodStampFiguresReduceASaleAndAreClearedForTheNext) {
     for (const char* f : {"Total Tax Collected", "Tax 1 Collected", "Tax 2 Collected", "Tax 3 Collected"})
         EXPECT_TRUE(M(rows[1][f]).isZero()) << f;
     EXPECT_EQ(M(rows[2]["Transaction Total"]), Money::fromCents(1080));
+}
+
+// Mended: the void of a mixed food-stamp sale left the sale's non-food-stamp tax in the log's total and
+// tax columns. The void reads the sale back from the journal, as the recall menu does.
+TEST_F(TenderStore, TheVoidOfAMixedFoodStampSaleNetsItsLogRowToNothing) {
+    Sale123();
+    st.Numbering.Sequence = 123;
+    st.TransHeader.LineCount = 0;
+    st.TransHeader.FoodStampMode = 2;
+    st.TransTotals.TaxTotal = Money::fromCents(80);
+    st.TransTotals.Tax1 = Money::fromCents(50);
+    st.TransTotals.Tax2 = Money::fromCents(20);
+    st.TransTotals.Tax3 = Money::fromCents(10);
+    st.FoodStampTotals.Tax1 = Money::fromCents(30);
+    st.FoodStampTotals.Tax2 = Money::fromCents(5);
+    st.FoodStampTotals.TaxTotal = Money::fromCents(35);
+    puttransactionlog(st, TransLogKind::Transaction);
+    TFILE(st, 1);
+
+    RegisterState v;
+    v.Station = st.Station;
+    v.StationSettings = st.StationSettings;
+    v.Cashier = st.Cashier;
+    v.Numbering.PastBlock = 0;
+    v.Numbering.PastSequence = 123;
+    TFILE(v, 0, true);
+    ASSERT_EQ(v.DialogExchange.DialogResult, 0);
+    v.TransTotals = st.TransTotals;  // the take-over computes the same totals from the same lines
+    v.TransHeader.VoidMode = 1;
+    puttransactionlog(v, TransLogKind::Transaction);
+    EXPECT_EQ(v.DialogExchange.PostFailed, 0);
+
+    auto rows = LogRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1]["Transaction Number"].toText(), "000123 (Void)");
+    EXPECT_EQ(M(rows[0]["Transaction Total"]), Money::fromCents(1045));
+    EXPECT_EQ(M(rows[0]["Tax 2 Collected"]), Money::fromCents(15));
+    for (const char* f : {"Transaction Total", "Sales Total", "Product Sales", "Total Tax Collected", "Tax 1 Collected",
+                          "Tax 2 Collected", "Tax 3 Collected"})
+        EXPECT_EQ(M(rows[1][f]), -M(rows[0][f])) << f;
 }
 
 TEST_F(TenderStore, NotUsedAndOpenCloseRowsHoldNumberDateAndCashierOnly) {

@@ -1,0 +1,167 @@
+// The journal and the store after a station stops between a recording's commit and its journal index:
+// the journal entry is laid before the commit and settled at the next start, so that the journal holds
+// a sale exactly when the store does, and a number is marked voided exactly when the store holds its
+// void. The crash tests kill real stations; these stop one at the named step.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/db/dao.h"
+#include "platform/files/handle.h"
+#include "platform/ui/testing.h"
+#include "register/core/journal.h"
+#include "register/tender/recordsale.h"
+#include "register/tender/voidsale.h"
+#include "tests/register/core/fake_screen.h"
+#include "tests/register/tender/sale_fixture.h"
+#include "tests/support/support.h"
+
+// Another station reading the journal: holds a file exclusively for the milliseconds given, then lets go.
+POS_TEST_CHILD(journal_briefly_held) {
+    files::FileHandle held =
+        files::FileHandle::Open(args.at(0), files::Access::Read, files::Share::Exclusive, files::Create::MustExist);
+    testsupport::ChildSay("held");
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(args.at(1))));
+    held.close();
+    return 0;
+}
+
+namespace {
+
+class JournalEntries : public SampleSaleTest {
+public:
+    using SampleSaleTest::st;  // for the steps of the cases below
+    // The station starts again: its start-up settles the entries it laid.
+    void Restart() {
+        RegisterState again;
+        again.Station.AppPath = st.Station.AppPath;
+        again.Station.DataPath = st.Station.DataPath;
+        again.Station.ComputerName = "REG1";
+        again.StationSettings.RetryCount = 3;
+        ReconcileJournal(again);
+    }
+    // What transaction 004012 reads back as: -1 not found, -2 voided, else its line count.
+    int ReadBack() {
+        RegisterState reader;
+        reader.Station.DataPath = st.Station.DataPath;
+        reader.Station.ComputerName = "REG2";
+        reader.Numbering.PastBlock = 4;
+        reader.Numbering.PastSequence = 12;
+        reader.DialogExchange.DialogResult = 0;
+        TFILE(reader, 0);
+        return reader.DialogExchange.DialogResult != 0 ? reader.DialogExchange.DialogResult
+                                                       : reader.TransHeader.LineCount;
+    }
+    std::string Notes() {
+        const std::string path = data + "/JNOTE-REG1.TVY";
+        return std::filesystem::exists(path) ? testsupport::ReadBytes(path) : std::string();
+    }
+    // The sale recorded and journalled, then the state set for its void (now 004013).
+    void Sold() {
+        ASSERT_TRUE(Post());
+        TFILE(st, 1);
+        VoidState(1);
+    }
+    // The void's database part, committed or rolled back, without the mark that follows the commit.
+    void VoidPosting(bool commit) {
+        PostingRun run;
+        st.DialogExchange.PostFailed = 0;
+        ASSERT_TRUE(BeginRecording(st));
+        controlreturning(st, run);
+        ASSERT_EQ(st.DialogExchange.PostFailed, 0);
+        if (commit)
+            db::DBEngine::Workspaces(0).CommitTrans();
+        else
+            RollbackRecording(st);
+    }
+    ::testing::NiceMock<MockSalesScreen> screen;
+};
+
+// Mended: a station stopped between the sale's commit and its journal left a sale that could never be
+// voided or returned by number.
+struct Stop {
+    const char* name;
+    std::function<void(JournalEntries&)> until;  // what the station did before it stopped
+    int readBack;                                // what 004012 reads back as after the restart
+};
+
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.name; }
+
+class StoppedStation : public JournalEntries, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(StoppedStation, TheJournalAgreesWithTheStoreAfterTheRestart) {
+    GetParam().until(*this);
+    Restart();
+    EXPECT_EQ(ReadBack(), GetParam().readBack);
+    EXPECT_EQ(Notes(), "") << "every entry settled";
+    // A second start changes nothing.
+    Restart();
+    EXPECT_EQ(ReadBack(), GetParam().readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachStep, StoppedStation,
+    ::testing::Values(
+        Stop{"SaleLaidNotCommitted",
+             [](JournalEntries& t) {
+                 t.st.LaidJournal = LayJournal(t.st, JournalEntryRecord::Recorded, "004012");
+             },
+             -1},
+        Stop{"SaleCommittedNotJournalled", [](JournalEntries& t) { ASSERT_TRUE(t.Post()); }, 11},
+        Stop{"SaleJournalled",
+             [](JournalEntries& t) {
+                 ASSERT_TRUE(t.Post());
+                 TFILE(t.st, 1);
+             },
+             11},
+        Stop{"VoidLaidNotCommitted",
+             [](JournalEntries& t) {
+                 t.Sold();
+                 (void)LayVoidMark(t.st, 4, 12, "004012 (Void)");
+             },
+             11},
+        Stop{"VoidRolledBack",
+             [](JournalEntries& t) {
+                 t.Sold();
+                 (void)LayVoidMark(t.st, 4, 12, "004012 (Void)");
+                 t.VoidPosting(false);
+             },
+             11},
+        Stop{"VoidCommittedNotMarked",
+             [](JournalEntries& t) {
+                 t.Sold();
+                 (void)LayVoidMark(t.st, 4, 12, "004012 (Void)");
+                 t.VoidPosting(true);
+             },
+             -2}),
+    [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
+
+// A sale's entry left noted (a stop before its note went) does not undo a later void of the number.
+TEST_F(JournalEntries, AnEntryLeftNotedDoesNotUndoALaterVoid) {
+    Sold();
+    const int32_t sale = IndexRecord(12);
+    prompts.ExpectBox("Transaction 004012 Voided");
+    ASSERT_TRUE(VoidTransaction(st, screen));
+    // The sale's note as a stop before its removal would have left it.
+    testsupport::WriteBytes(data + "/JNOTE-REG1.TVY", "1,4,12,0," + std::to_string(sale) + ",\"004012\",2026-12-13\r\n");
+    Restart();
+    EXPECT_EQ(ReadBack(), -2);
+    EXPECT_EQ(Notes(), "");
+}
+
+// Mended: the void read the journal index without waiting, so another station reading the journal at that
+// moment made it refuse ("could not be marked voided ... nothing was voided").
+TEST_F(JournalEntries, AVoidWaitsForAStationReadingTheJournalIndex) {
+    Sold();
+    testsupport::Child reader("journal_briefly_held", {data + "/TF4.NDX", "300"});
+    ASSERT_EQ(reader.readLine(), "held");
+    prompts.ExpectBox("Transaction 004012 Voided");
+    EXPECT_TRUE(VoidTransaction(st, screen));
+    EXPECT_EQ(reader.wait(), 0);
+    EXPECT_EQ(IndexRecord(12), -1);
+    for (const ui::ShownPrompt& p : prompts.shown()) EXPECT_FALSE(p.whileBusy) << p.text;
+}
+
+}  // namespace
