@@ -399,7 +399,9 @@ protected:
             const int32_t index = IndexOf(folder, 12);
             const std::string tvy = folder + "/TF4.TVY";
             const int64_t journalSize = fs::exists(tvy) ? static_cast<int64_t>(fs::file_size(tvy)) : 0;
-            if (index > 0) EXPECT_LT(index - 1, journalSize) << "the journal index points past the journal";
+            if (index > 0) {
+                EXPECT_LT(index - 1, journalSize) << "the journal index points past the journal";
+            }
             // Both ways: every sale the store holds can be read back from the journal, none it lacks can;
             // the index says voided exactly where the store holds the void.
             const bool sold = mode == "sale" ? isAfter : true;
