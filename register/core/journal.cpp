@@ -419,7 +419,7 @@ void ForgetEntry(RegisterState& st, const JournalEntryRecord& e) {
     ChangeNotes(st, [&](const JournalEntryRecord& old) { return !Same(old, e); });
 }
 
-// Writes an index record under the journal's own hold of the index. `unless`: written only while the
+// Writes an index record under the journal's own hold of the index. `onlyWhile`: written only while the
 // record holds that value. True when settled (written, or nothing to write).
 bool WriteIndexRecord(RegisterState& st, int block, int sequence, int32_t value, std::optional<int32_t> onlyWhile) {
     const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
