@@ -3,22 +3,34 @@
 #include <exception>
 
 #include "common/filenames.h"
+#include "common/stationfile.h"
 #include "platform/files/folders.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 
 namespace suite {
+namespace {
 
-bool FindDataFolder(SuiteState& st) {
+bool Exists(const std::string& path) {
+    try {
+        return files::FileExists(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string LocalDataFolder(const SuiteState& st) { return st.Station.AppPath + "\\" + std::string(fn::DataFolder) + "\\"; }
+
+bool FindByServerMarker(SuiteState& st) {
     // A server marker with content makes this machine the one that holds the data.
     int64_t n = 0;
     try {
-        n = files::FileLen(st.Station.AppPath + "\\posdata\\" + std::string(suite::fn::ServerMarker));
+        n = files::FileLen(LocalDataFolder(st) + std::string(fn::ServerMarker));
     } catch (const std::exception&) {
     }
     st.StationSettings.ServerMode = n != 0 ? 1 : 0;
     if (st.StationSettings.ServerMode == 1) {
-        st.Station.DataPath = st.Station.AppPath + "\\posdata\\";
+        st.Station.DataPath = LocalDataFolder(st);
     } else {
         st.Station.DataPath = st.StationSettings.ServerPath;
         if (rt::Trim(st.Station.DataPath).empty()) {
@@ -28,6 +40,47 @@ bool FindDataFolder(SuiteState& st) {
             return false;
         }
     }
+    return true;
+}
+
+bool FindByNetworkSetup(SuiteState& st) {
+    const bool installed = Exists(st.Station.AppPath + "\\" + std::string(fn::NetworkSetupProgram));
+    bool path = false;
+    if (Exists(StationFilePath(st, fn::StationSettings))) {
+        InStationFileItems(st);
+        path = true;
+    }
+    if (!installed) {
+        // The station file is not used even when it was read.
+        st.Station.DataPath = LocalDataFolder(st);
+        return true;
+    }
+    if (path && st.StationSettings.ServerMode != 0) {
+        st.Station.DataPath = LocalDataFolder(st);
+        return true;
+    }
+    if (path && !rt::Trim(st.StationSettings.ServerPath).empty()) {
+        st.Station.DataPath = st.StationSettings.ServerPath;
+        return true;
+    }
+    ui::Beep();
+    ui::MsgBox("\n\nUse Selvo 2000's Network Setup Program to establish the Path to the Server/Data Files.",
+               ui::vbCritical, "");
+    return false;
+}
+
+}  // namespace
+
+void InStationFileItems(SuiteState& st) {
+    StationSettingsRecord s;  // item 1 = 0 and an empty item 2 where the file gives none
+    ReadStationFile(StationFilePath(st, fn::StationSettings), s);
+    st.StationSettings.ServerMode = s.ServerMode;
+    st.StationSettings.ServerPath = s.ServerPath;
+}
+
+bool FindDataFolder(SuiteState& st, DataFolderRule rule) {
+    const bool found = rule == DataFolderRule::ServerMarker ? FindByServerMarker(st) : FindByNetworkSetup(st);
+    if (!found) return false;
     st.Station.RootPath = st.Station.DataPath.size() > 9
                               ? st.Station.DataPath.substr(0, st.Station.DataPath.size() - 9)
                               : std::string();

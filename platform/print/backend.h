@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -78,6 +79,16 @@ struct PictureItem {
     QImage image;
 };
 
+// A bar code: its bars across the rectangle (x, y, width, height), the narrowest element as wide as the
+// rectangle's length divided by the symbol's modules. `elements` are the widths in modules, bars and
+// spaces alternating, a bar first, from the symbol's start to its end; empty when there are no bars.
+struct BarCodeItem {
+    double x = 0, y = 0, width = 0, height = 0;
+    int direction = 0;           // 0 left to right, 1 right to left, 2 top to bottom, 3 bottom to top
+    std::string data;            // what the bars encode (UTF-8)
+    std::vector<int> elements;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -89,6 +100,7 @@ public:
     virtual void DrawText(const TextItem& item) = 0;
     virtual void DrawLine(const LineItem& item) = 0;
     virtual void DrawPicture(const PictureItem& item) = 0;
+    virtual void DrawBarCode(const BarCodeItem& item) = 0;
     // Ends the current page and starts the next.
     virtual void NewPage() = 0;
     // Ends the document and delivers it.

@@ -213,6 +213,12 @@ void Printer::PaintPicture(const QImage& picture, double x, double y, double wid
     pageHasOutput_ = true;
 }
 
+void Printer::DrawBarCode(const BarCodeItem& item) {
+    EnsureDoc();
+    Step([&] { backend_->DrawBarCode(item); });
+    pageHasOutput_ = true;
+}
+
 void Printer::NewPage() {
     EnsureDoc();
     Step([&] { backend_->NewPage(); });

@@ -87,6 +87,8 @@ public:
     // A picture at (x, y); a width or height below 0 takes the picture's own size (its pixels at its
     // own resolution, 96 to the inch when it has none).
     void PaintPicture(const QImage& picture, double x, double y, double width = -1, double height = -1);
+    // A bar code's bars in its rectangle (BarCodeItem); the position does not move.
+    void DrawBarCode(const BarCodeItem& item);
     void NewPage();
     void EndDoc();
     void KillDoc();

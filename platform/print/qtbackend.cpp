@@ -1,5 +1,6 @@
 #include "platform/print/qtbackend.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -134,6 +135,37 @@ void QtBackend::DrawLine(const LineItem& item) {
 void QtBackend::DrawPicture(const PictureItem& item) {
     if (!painter_) Fail("no document is open");
     painter_->drawImage(QRectF(Dev(item.x), Dev(item.y), Dev(item.width), Dev(item.height)), item.image);
+}
+
+void QtBackend::DrawBarCode(const BarCodeItem& item) {
+    if (!painter_) Fail("no document is open");
+    int modules = 0;
+    for (int w : item.elements) modules += w;
+    if (modules <= 0) return;
+    const bool across = item.direction == 0 || item.direction == 1;
+    const bool reversed = item.direction == 1 || item.direction == 3;
+    const double length = across ? item.width : item.height;
+    const double module = length / modules;
+    // Each bar is filled from its start edge to the next element's, both rounded to device dots, so that
+    // bars and spaces keep their widths whatever the rectangle's fraction of a dot.
+    auto edge = [&](int offset) {
+        double along = offset * module;
+        if (reversed) along = length - along;
+        return std::round(Dev((across ? item.x : item.y) + along));
+    };
+    const double left = std::round(Dev(item.x)), top = std::round(Dev(item.y));
+    const double right = std::round(Dev(item.x + item.width)), bottom = std::round(Dev(item.y + item.height));
+    int offset = 0;
+    for (size_t i = 0; i < item.elements.size(); ++i) {
+        const int w = item.elements[i];
+        if (i % 2 == 0) {
+            double a = edge(offset), b = edge(offset + w);
+            if (a > b) std::swap(a, b);
+            QRectF bar = across ? QRectF(QPointF(a, top), QPointF(b, bottom)) : QRectF(QPointF(left, a), QPointF(right, b));
+            painter_->fillRect(bar, Qt::black);
+        }
+        offset += w;
+    }
 }
 
 void QtBackend::NewPage() {

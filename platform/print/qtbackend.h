@@ -26,6 +26,7 @@ public:
     void DrawText(const TextItem& item) override;
     void DrawLine(const LineItem& item) override;
     void DrawPicture(const PictureItem& item) override;
+    void DrawBarCode(const BarCodeItem& item) override;
     void NewPage() override;
     void EndDoc() override;
     void AbortDoc() noexcept override;

@@ -37,6 +37,8 @@ public:
     // A receipt printer in line mode draws no lines or boxes: nothing is sent.
     void DrawLine(const LineItem& item) override;
     void DrawPicture(const PictureItem& item) override;
+    // A receipt printer prints no bar codes.
+    void DrawBarCode(const BarCodeItem&) override {}
     void NewPage() override;
     void EndDoc() override;
     void AbortDoc() noexcept override;

@@ -97,6 +97,9 @@ std::string RenderColumns(const RecordedPage& page, ColumnGrid grid) {
         } else if (auto* p = std::get_if<RecordedPicture>(&item)) {
             std::string mark = "[picture " + std::to_string(p->pixelWidth) + "x" + std::to_string(p->pixelHeight) + "]";
             for (size_t i = 0; i < mark.size(); ++i) c.Put(row(p->y), col(p->x) + static_cast<long>(i), static_cast<char32_t>(mark[i]));
+        } else if (auto* b = std::get_if<RecordedBarCode>(&item)) {
+            std::string mark = (b->elements.empty() ? "[no bars " : "[bars ") + b->data + "]";
+            for (size_t i = 0; i < mark.size(); ++i) c.Put(row(b->y), col(b->x) + static_cast<long>(i), static_cast<char32_t>(mark[i]));
         }
     }
     return c.Text();
@@ -120,6 +123,9 @@ std::string DescribePage(const RecordedPage& page) {
         } else if (auto* p = std::get_if<RecordedPicture>(&item)) {
             out << "picture " << Number(p->x) << "," << Number(p->y) << " " << Number(p->width) << "x" << Number(p->height)
                 << " (" << p->pixelWidth << "x" << p->pixelHeight << " px)\n";
+        } else if (auto* b = std::get_if<RecordedBarCode>(&item)) {
+            out << "barcode " << Number(b->x) << "," << Number(b->y) << " " << Number(b->width) << "x" << Number(b->height)
+                << " direction " << b->direction << " " << b->elements.size() << " elements: " << b->data << "\n";
         }
     }
     return out.str();
@@ -175,13 +181,20 @@ void RecordingBackend::DrawText(const TextItem& item) {
 
 void RecordingBackend::DrawLine(const LineItem& item) {
     recording_->Count();
-    Job().pages.back().items.push_back(RecordedLine{item.x1, item.y1, item.x2, item.y2, item.style, item.color, item.drawWidth});
+    Job().pages.back().items.emplace_back(std::in_place_type<RecordedLine>, item.x1, item.y1, item.x2, item.y2, item.style,
+                                          item.color, item.drawWidth);
 }
 
 void RecordingBackend::DrawPicture(const PictureItem& item) {
     recording_->Count();
-    Job().pages.back().items.push_back(
-        RecordedPicture{item.x, item.y, item.width, item.height, item.image.width(), item.image.height()});
+    Job().pages.back().items.emplace_back(std::in_place_type<RecordedPicture>, item.x, item.y, item.width, item.height,
+                                          item.image.width(), item.image.height());
+}
+
+void RecordingBackend::DrawBarCode(const BarCodeItem& item) {
+    recording_->Count();
+    Job().pages.back().items.emplace_back(std::in_place_type<RecordedBarCode>, item.x, item.y, item.width, item.height,
+                                          item.direction, item.data, item.elements);
 }
 
 void RecordingBackend::NewPage() {

@@ -32,7 +32,14 @@ struct RecordedPicture {
     int pixelWidth = 0, pixelHeight = 0;
 };
 
-using RecordedItem = std::variant<RecordedText, RecordedLine, RecordedPicture>;
+struct RecordedBarCode {
+    double x = 0, y = 0, width = 0, height = 0;
+    int direction = 0;
+    std::string data;
+    std::vector<int> elements;  // empty: no bars were drawn
+};
+
+using RecordedItem = std::variant<RecordedText, RecordedLine, RecordedPicture, RecordedBarCode>;
 
 struct RecordedPage {
     std::vector<RecordedItem> items;
@@ -53,12 +60,13 @@ struct ColumnGrid {
 
 // Texts at their nearest column and row, one character a column (a later text overwrites an earlier
 // one); lines as '-' and '|', boxes as outlines of '+', '-' and '|', filled boxes as '#', pictures as
-// "[picture WxH]". Trailing blanks and trailing empty rows are dropped; rows end in '\n'.
+// "[picture WxH]", bar codes as "[bars DATA]" (or "[no bars DATA]"). Trailing blanks and trailing empty rows are dropped; rows end in '\n'.
 std::string RenderColumns(const RecordedPage& page, ColumnGrid grid = {});
 
 // One line per item in the order printed, positions in whole twips, e.g.
 //   text 720,1440 "Arial" 10 bold -> Liberation Sans 10: Hello
 //   line 0,0 1440,0 / box ... / filled ... / picture 0,0 1500x750 (100x50 px)
+//   barcode 400,760 2304x290 direction 0 145 elements: ABC-123
 std::string DescribePage(const RecordedPage& page);
 
 // What the recording back end keeps; shared with the test that reads it.
@@ -68,7 +76,7 @@ public:
     std::vector<RecordedJob> jobs;
 
     // The next operations succeed until the k-th from now (1-based), which fails with error 482.
-    // Every StartDoc, DrawText, DrawLine, DrawPicture, NewPage and EndDoc counts.
+    // Every StartDoc, DrawText, DrawLine, DrawPicture, DrawBarCode, NewPage and EndDoc counts.
     void FailAt(int k) { countdown_ = k; }
     // Operations counted since the recording began.
     int operations() const { return operations_; }
@@ -94,6 +102,7 @@ public:
     void DrawText(const TextItem& item) override;
     void DrawLine(const LineItem& item) override;
     void DrawPicture(const PictureItem& item) override;
+    void DrawBarCode(const BarCodeItem& item) override;
     void NewPage() override;
     void EndDoc() override;
     void AbortDoc() noexcept override;

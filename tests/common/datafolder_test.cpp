@@ -1,6 +1,8 @@
 // The data-folder rule: the server marker, the station's server path, and a station without one.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "common/datafolder.h"
 #include "platform/ui/testing.h"
 #include "tests/common/fixture.h"
@@ -41,6 +43,76 @@ TEST_F(DataFolder, AStationWithoutAServerPathIsToldToSetOne) {
     EXPECT_FALSE(suite::FindDataFolder(st));
     EXPECT_EQ(prompts.beeps(), 1);
     EXPECT_EQ(prompts.shown().size(), 1u);
+}
+
+}  // namespace
+
+// The label program's rule: the network setup decides only when it lies beside the program.
+namespace {
+
+struct LabelRuleCase {
+    const char* name;
+    bool lanfix;           // the network setup's program in the program folder
+    const char* sdata;     // the station file's bytes; nullptr: no file
+    bool found;
+    const char* dataPath;  // relative to the program folder ("" for a server path taken as it is)
+    const char* serverPath;
+};
+
+const char* const kNetworkSetupMessage =
+    "\n\nUse Selvo 2000's Network Setup Program to establish the Path to the Server/Data Files.";
+
+class LabelDataFolder : public SuiteTest {};
+
+TEST_F(LabelDataFolder, TheNetworkSetupBesideTheProgramDecidesThroughTheStationFile) {
+    const LabelRuleCase cases[] = {
+        {"no lanfix, station file says station", false, "0\r\n\"/elsewhere/posdata/\"\r\n", true, "\\posdata\\", ""},
+        {"no lanfix, no station file", false, nullptr, true, "\\posdata\\", ""},
+        {"no lanfix, first item unreadable", false, "x\r\n", true, "\\posdata\\", ""},
+        {"lanfix, no station file", true, nullptr, false, "", ""},
+        {"lanfix, station with a blank path", true, "0\r\n\"   \"\r\n", false, "", ""},
+        {"lanfix, station with an empty path", true, "0\r\n\"\"\r\n", false, "", ""},
+        {"lanfix, first item unreadable", true, "station\r\n\"/srv/posdata/\"\r\n", false, "", ""},
+        {"lanfix, the file holds one item", true, "0\r\n", false, "", ""},
+        {"lanfix, server", true, "1\r\n\"\"\r\n", true, "\\posdata\\", ""},
+        {"lanfix, station with a path", true, "0\r\n\"/srv/store/posdata/\"\r\n", true, nullptr, "/srv/store/posdata/"},
+    };
+    for (const LabelRuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir tmp;
+        suite::SuiteState s;
+        s.Station.AppPath = (tmp.path() / "app").string();
+        std::filesystem::create_directories(tmp.path() / "app" / "POSDATA");
+        if (c.lanfix) testsupport::WriteBytes(tmp.path() / "app" / "lanfix", "program");
+        if (c.sdata) testsupport::WriteBytes(tmp.path() / "app" / "POSDATA" / "Sdata.tvy", c.sdata);
+        ui::test::PromptScript script;
+        // The box is given no title: it shows the program's name, as every untitled box does.
+        if (!c.found)
+            script.ExpectBox(kNetworkSetupMessage)
+                .icon(ui::Icon::Critical)
+                .title(QCoreApplication::applicationName().toStdString());
+        EXPECT_EQ(suite::FindDataFolder(s, suite::DataFolderRule::NetworkSetupBeside), c.found);
+        EXPECT_EQ(script.beeps(), c.found ? 0 : 1);
+        EXPECT_EQ(script.shown().size(), c.found ? 0u : 1u);
+        if (c.found) {
+            const std::string expected = c.dataPath ? s.Station.AppPath + c.dataPath : std::string(c.serverPath);
+            EXPECT_EQ(s.Station.DataPath, expected);
+        }
+    }
+}
+
+TEST_F(LabelDataFolder, AStationFileOfTheNetworkSetupGivesItsItemsOneAndTwo) {
+    // Written as lanfix writes it: all seventeen items.
+    std::filesystem::create_directories(folders.app + "/POSDATA");
+    testsupport::WriteBytes(folders.app + "/POSDATA/Sdata.tvy",
+                            "0\r\n\"/srv/store/posdata/\"\r\n3\r\n16711680\r\n16711680\r\n16777215\r\n65535\r\n"
+                            "#00:00:00#\r\n0\r\n0\r\n0\r\n65280\r\n255\r\n0\r\n0\r\n\"Receipts\"\r\n\"LPT1:\"\r\n");
+    testsupport::WriteBytes(folders.app + "/lanfix", "program");
+    ASSERT_TRUE(suite::FindDataFolder(st, suite::DataFolderRule::NetworkSetupBeside));
+    EXPECT_EQ(st.StationSettings.ServerMode, 0);
+    EXPECT_EQ(st.StationSettings.ServerPath, "/srv/store/posdata/");
+    EXPECT_EQ(st.Station.DataPath, "/srv/store/posdata/");
+    EXPECT_EQ(st.Station.RootPath, "/srv/store");
 }
 
 }  // namespace

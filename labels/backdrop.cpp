@@ -1,0 +1,72 @@
+#include "labels/backdrop.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "common/contextids.h"
+#include "common/filenames.h"
+#include "common/onecopy.h"
+#include "labels/barcform.h"
+#include "labels/form9.h"
+#include "labels/settings.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/modal.h"
+
+startup::startup(LabelState& st, std::string programFolder, std::string lockFolder, int splashMs)
+    : ui::Window(nullptr),
+      st_(st),
+      programFolder_(std::move(programFolder)),
+      lockFolder_(std::move(lockFolder)),
+      splashMs_(splashMs) {
+    setObjectName("startup");
+    setWindowTitle(labels::kBackdropCaption);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setEnabled(false);
+    Shape1 = new QFrame(this);
+    Shape1->setFrameShape(QFrame::Box);
+    Shape1->setLineWidth(2);
+    QPalette p = Shape1->palette();
+    p.setColor(QPalette::WindowText, p.color(QPalette::Button));
+    Shape1->setPalette(p);
+}
+
+startup::~startup() = default;
+
+bool startup::Form_Load() {
+    // 1. One copy per machine.
+    lock_ = suite::TakeProgramLock(suite::fn::LabelProgram, lockFolder_);
+    if (!lock_) return false;
+    // 2. The rectangle 300 twips inside the screen's edges.
+    ui::Move(*Shape1, 300, 300, ui::ScreenWidth() - 600, ui::ScreenHeight() - 600);
+    // 3 to 9.
+    if (!labels::RunStartup(st_, programFolder_, *this)) {
+        suite::HelpQuit(st_.Help);
+        return false;
+    }
+    return true;
+}
+
+void startup::ShowBackdrop() {
+    setGeometry(ui::ToPixels(QRect(0, 0, ui::ScreenWidth(), ui::ScreenHeight())));
+    showMaximized();
+}
+
+void startup::ShowSplash() {
+    barcform splash(st_, this, splashMs_);
+    ui::RunModal(splash);
+}
+
+void startup::ShowPrintMedia() {
+    Shape1->hide();
+    form9_ = std::make_unique<Form9>(st_, *this);
+    form9_->Form_Load();
+    form9_->show();
+}
+
+void startup::EndProgram() {
+    ended_ = true;
+    suite::HelpQuit(st_.Help);
+    if (form9_) form9_->Unload();
+    hide();
+    QApplication::exit(0);
+}

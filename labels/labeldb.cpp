@@ -1,0 +1,91 @@
+#include "labels/labeldb.h"
+
+#include <exception>
+
+#include "common/fieldhelpers.h"
+#include "common/filenames.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+
+namespace labels {
+namespace {
+
+void ShowOpenError(const rt::RuntimeError& e) {
+    ui::MsgBox(OpenErrorText(e.description(), e.number()), ui::vbCritical, kOpenDatabaseError);
+}
+
+}  // namespace
+
+std::string OpenErrorText(const std::string& description, int number) {
+    return description + "  Error: " + (number >= 0 ? " " : "") + std::to_string(number);
+}
+
+std::string NullToTextRaw(const db::Variant& value) { return value.IsNull() ? std::string() : value.toText(); }
+
+bool OpenProducts(LabelState& st) {
+    try {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::Products),
+                                                                  false, true);
+        db::Recordset table = d.OpenRecordset("product1", db::dbOpenTable, db::dbReadOnly);
+        table.setIndex("Product Code");
+        st.LabelDb.ProductTable = table;
+        st.LabelDb.Products = d;
+        return true;
+    } catch (const rt::RuntimeError& e) {
+        ShowOpenError(e);
+        st.LabelSettings.ProductDbConnected = 0;
+        return false;
+    }
+}
+
+bool OpenPO(LabelState& st) {
+    try {
+        db::Database d =
+            db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::PO), false, true);
+        db::Recordset rows;
+        if (!st.LabelDb.PONumber.empty()) {
+            // The number is bound, never joined into the text; text compares ignore case.
+            rows = d.OpenRecordset("SELECT * FROM [PO] WHERE [PO Number] = ?", {st.LabelDb.PONumber},
+                                   db::dbOpenSnapshot);
+        } else {
+            rows = d.OpenRecordset("po", db::dbOpenTable, db::dbReadOnly);
+            rows.setIndex("PO Number");
+        }
+        st.LabelDb.PORecordset = rows;
+        st.LabelDb.PODatabase = d;
+        return true;
+    } catch (const rt::RuntimeError& e) {
+        ShowOpenError(e);
+        return false;
+    }
+}
+
+void GetLabelProduct(LabelState& st, std::string& code) {
+    db::Recordset& t = st.LabelDb.ProductTable;
+    t.Seek("=", {code});
+    if (t.NoMatch()) {
+        code = kNotFound;
+        st.LabelDb.LabelSecondLine.clear();
+        return;
+    }
+    const int16_t mode = st.LabelSettings.ContentMode;
+    if (mode == 3) {
+        code.clear();
+        return;
+    }
+    if (mode < 0 || mode > 3) return;
+    const std::string description = rt::Trim(NullToTextRaw(t.Fields("Description One").Value()));
+    const Money price = suite::NullToZero(t.Fields("Standard Price").Value()).toMoney();
+    const std::string priceText = rt::Format(price, st.PriceFormat);
+    if (st.PrintMedia == 1) {
+        // One line on the 30-up sheet.
+        code = mode == 0 ? priceText + "     " + description : mode == 1 ? description : priceText;
+        return;
+    }
+    code = mode == 2 ? std::string() : description;
+    st.LabelDb.LabelSecondLine = mode == 1 ? std::string() : priceText;
+}
+
+}  // namespace labels

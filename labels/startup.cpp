@@ -1,0 +1,59 @@
+#include "labels/startup.h"
+
+#include "common/contextids.h"
+#include "common/datafolder.h"
+#include "common/filenames.h"
+#include "labels/labeldb.h"
+#include "labels/settings.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+
+namespace labels {
+
+bool RunStartup(LabelState& st, const std::string& programFolder, LabelScreen& screen) {
+    st.ProgramTitle = kMessageTitle;
+    std::string app = programFolder;
+    if (!app.empty() && (app.back() == '\\' || app.back() == '/')) app.pop_back();
+    st.Station.AppPath = app;
+    ui::SetMousePointer(ui::vbDefault);
+    if (!suite::FindDataFolder(st, suite::DataFolderRule::NetworkSetupBeside)) return false;
+    InLabelSettings(st);
+    screen.ShowBackdrop();
+    suite::HelpInit(st.Help, st.Station.AppPath, std::string(suite::fn::LabelHelp));
+    suite::HelpWindowPos(st.Help, 374, 1, 650, 1023);
+    screen.ShowSplash();
+    InCompanyInfo(st, 0);
+    screen.ShowPrintMedia();
+    return true;
+}
+
+void SplashLoad(LabelState& st) {
+    if (st.LabelSettings.ProductDbConnected != 0) OpenProducts(st);
+    st.Station.MessageTitle = kMessageTitle;
+    st.PriceFormat = PriceFormatFor(st);
+}
+
+void PrintMediaLoad(LabelState& st) {
+    st.LabelSettings.BarCodeType = kCode39;
+    st.LabelSettings.BarCodeSize = 0;
+}
+
+std::string NotBuiltYetText(Media media) {
+    switch (media) {
+        case Media::Sheet30: return "The label page editor for 30 labels per page is not built yet.";
+        case Media::Sheet80: return "The label page editor for 80 labels per page is not built yet.";
+        case Media::FullPage: return "The full-page window is not built yet.";
+    }
+    return {};
+}
+
+void ChooseMedia(LabelState& st, Media media) {
+    ui::MsgBox(NotBuiltYetText(media), ui::vbInformation, suite::BoxTitle(st));
+}
+
+void CancelPrintMedia(LabelState& st, LabelScreen& screen) {
+    // Until the work windows are built no media can be chosen: PrintMedia stays 0 and the program ends.
+    if (st.PrintMedia == 0) screen.EndProgram();
+}
+
+}  // namespace labels

@@ -1,0 +1,27 @@
+#include "labels/windowparts.h"
+
+#include <QFont>
+#include <QPalette>
+
+#include "platform/ui/geometry.h"
+
+namespace labels {
+
+QLabel* TextLabel(QWidget* parent, const std::string& text, const LabelFont& font, const QColor& colour, QRect twips,
+                  Qt::Alignment alignment) {
+    auto* label = new QLabel(QString::fromStdString(text), parent);
+    QFont f(QString::fromStdString(font.family.empty() ? "Arial" : font.family));
+    f.setPointSizeF(font.points);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    label->setFont(f);
+    label->setAlignment(alignment);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    ui::Move(*label, twips.x(), twips.y(), twips.width(), twips.height());
+    return label;
+}
+
+}  // namespace labels
