@@ -1,6 +1,5 @@
 #include "labels/backdrop.h"
 
-#include <QApplication>
 #include <QPalette>
 
 #include "common/contextids.h"
@@ -66,7 +65,7 @@ void startup::ShowPrintMedia() {
 void startup::EndProgram() {
     ended_ = true;
     suite::HelpQuit(st_.Help);
+    // The program's event loop ends with its last window.
     if (form9_) form9_->Unload();
-    hide();
-    QApplication::exit(0);
+    close();
 }

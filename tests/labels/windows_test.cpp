@@ -1,0 +1,143 @@
+// The label program's start-up through its windows: the second copy, the data folder, the splash and
+// the print-media window, and the About window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+
+#include "labels/about.h"
+#include "labels/backdrop.h"
+#include "labels/barcform.h"
+#include "labels/form9.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/testing.h"
+#include "tests/labels/fixture.h"
+#include "tests/support/lock_holder.h"
+
+POS_TEST_CHILD(hold_pellum_lock) { return testsupport::HoldInstanceLock(args.at(0), "pellum"); }
+
+namespace {
+
+class LabelWindows : public LabelTest {
+protected:
+    std::string locks = (tmp.path() / "locks").string();
+    ui::test::ModalScript modals;
+    std::unique_ptr<startup> backdrop;
+
+    LabelWindows() { std::filesystem::create_directories(locks); }
+    ~LabelWindows() override {
+        if (backdrop && backdrop->PrintMedia()) backdrop->PrintMedia()->Unload();
+    }
+
+    // The program started on the folders, its splash closed by its timer at once.
+    bool start() {
+        LabelState fresh;
+        st = fresh;
+        backdrop = std::make_unique<startup>(st, app, locks, 4000);
+        return backdrop->Form_Load();
+    }
+    void splashEnds() {
+        modals.Expect("barcform", [](QDialog& d) { static_cast<barcform&>(d).Timer1_Timer(); });
+    }
+};
+
+TEST_F(LabelWindows, StartUpShowsTheSplashThenThePrintMediaWindowAndCancelExitEndsWithoutWriting) {
+    copyStore();
+    const std::string file = "3,7,5,0,0,0,0,0,0,0,0,1,0,0\r\n";
+    writeKdata(file);
+    modals.Expect("barcform", [this](QDialog& d) {
+        auto& splash = static_cast<barcform&>(d);
+        EXPECT_EQ(splash.windowTitle().toStdString(), "Code Name:  Vixel Bar Code Printing");
+        EXPECT_EQ(splash.Timer1->interval(), 4000);
+        EXPECT_EQ(st.Station.MessageTitle, "Code Name: Vixel");
+        EXPECT_EQ(st.PriceFormat, "$########0.00");
+        EXPECT_EQ(backdrop->PrintMedia(), nullptr);
+        splash.Timer1_Timer();
+    });
+    ASSERT_TRUE(start());
+    EXPECT_EQ(backdrop->windowTitle().toStdString(), "Code Name:  Vixel");
+    EXPECT_TRUE(backdrop->isVisible());
+    EXPECT_FALSE(backdrop->isEnabled());
+    Form9* media = backdrop->PrintMedia();
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(media->isVisible());
+    EXPECT_EQ(media->windowTitle().toStdString(), "Code Name: Vixel  --  Print Media");
+    EXPECT_EQ(st.Station.DataPath, app + "\\posdata\\");
+    EXPECT_EQ(st.LabelSettings.BarCodeSize, 0);
+    EXPECT_EQ(st.LabelSettings.BarCodeType, 3);
+    EXPECT_EQ(st.PrintMedia, 0);
+
+    media->Command4_Click();
+    EXPECT_TRUE(backdrop->Ended());
+    EXPECT_EQ(kdataBytes(), file);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(LabelWindows, ProductsThatCannotBeOpenedAreReportedByTheSplashAndTheConnectionGoesOff) {
+    // No store in the data folder: products.mdb cannot be found.
+    writeKdata("1,0,3,0,0,0,0,0,0,0,1,0,0,0\r\n");
+    prompts.ExpectBox("Couldn't find file '" + app + "\\posdata\\products.mdb'.  Error:  3024")
+        .icon(ui::Icon::Critical)
+        .title("Open Database Error");
+    modals.Expect("barcform", [this](QDialog& d) {
+        EXPECT_EQ(prompts.shown().size(), 1u);  // before the splash shows, so before the print media
+        EXPECT_EQ(backdrop->PrintMedia(), nullptr);
+        static_cast<barcform&>(d).Timer1_Timer();
+    });
+    ASSERT_TRUE(start());
+    EXPECT_EQ(st.LabelSettings.ProductDbConnected, 0);
+    ASSERT_NE(backdrop->PrintMedia(), nullptr);
+    // The close box does what Cancel/Exit does: nothing chosen, the program ends.
+    backdrop->PrintMedia()->close();
+    EXPECT_TRUE(backdrop->Ended());
+    EXPECT_EQ(kdataBytes(), "1,0,3,0,0,0,0,0,0,0,1,0,0,0\r\n");
+}
+
+TEST_F(LabelWindows, TheMediaButtonsSayTheirWindowIsNotBuiltYetAndTheChoiceStaysOpen) {
+    copyStore();
+    splashEnds();
+    ASSERT_TRUE(start());
+    Form9* media = backdrop->PrintMedia();
+    prompts.ExpectBox("The label page editor for 30 labels per page is not built yet.")
+        .icon(ui::Icon::Information)
+        .title("Code Name: Vixel");
+    media->Command1_Click();
+    prompts.ExpectBox("The label page editor for 80 labels per page is not built yet.").title("Code Name: Vixel");
+    media->Command2_Click();
+    prompts.ExpectBox("The full-page window is not built yet.").title("Code Name: Vixel");
+    media->Command3_Click();
+    EXPECT_TRUE(media->isVisible());
+    EXPECT_FALSE(backdrop->Ended());
+    EXPECT_EQ(st.PrintMedia, 0);
+}
+
+TEST_F(LabelWindows, ASecondCopyIsRefused) {
+    testsupport::Child other("hold_pellum_lock", {locks});
+    ASSERT_EQ(other.readLine(), "held");
+    prompts.ExpectBox("Code Name: Vixel is already running.").icon(ui::Icon::Information).title("Selvo 2000");
+    EXPECT_FALSE(start());
+    EXPECT_FALSE(backdrop->isVisible());
+    other.writeLine("");
+    EXPECT_EQ(other.wait(), 0);
+}
+
+TEST_F(LabelWindows, WithoutADataFolderTheProgramEndsBeforeAnyWindowShows) {
+    testsupport::WriteBytes(app + "/lanfix", "program");
+    prompts.ExpectBox("\n\nUse Selvo 2000's Network Setup Program to establish the Path to the Server/Data Files.")
+        .icon(ui::Icon::Critical);
+    EXPECT_FALSE(start());
+    EXPECT_EQ(prompts.beeps(), 1);
+    EXPECT_FALSE(backdrop->isVisible());
+    EXPECT_EQ(backdrop->PrintMedia(), nullptr);
+}
+
+TEST_F(LabelWindows, TheAboutWindowClosesWithOK) {
+    About about;
+    EXPECT_EQ(about.windowTitle().toStdString(), "Code Name: Vixel ");
+    EXPECT_EQ(about.Label1->text().toStdString() + about.Label4->text().toStdString(), "Code Name: Vixel");
+    EXPECT_TRUE(about.OK->isDefault());
+    modals.Expect("About", [](QDialog& d) { static_cast<About&>(d).OK_Click(); });
+    EXPECT_EQ(ui::RunModal(about), QDialog::Accepted);
+}
+
+}  // namespace
