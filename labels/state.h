@@ -28,6 +28,8 @@ struct LabelSettingsRecord {
     int16_t DollarSign = 0;           // 12: prices carry a dollar sign
     int16_t ContentMode = 0;          // 13: 0 description and price, 1 description, 2 price, 3 neither
     int16_t AutoEnter = 0;            // 14: the editors' auto enter on scanning
+
+    bool operator==(const LabelSettingsRecord&) const = default;
 };
 
 // The database handles and the values that travel with them. The program only reads these databases.
