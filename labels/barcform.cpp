@@ -19,7 +19,7 @@ barcform::barcform(LabelState& st, QWidget* parent, int intervalMs) : ui::Dialog
     Label1 = labels::TextLabel(this, "Code Name: ", {"Arial", 36, true, true}, QColor(192, 0, 0), {360, 360, 4572, 972});
     Label2 = labels::TextLabel(this, "Vixel", {"Arial", 144, true, true}, Qt::red, {180, 900, 8175, 3015}, Qt::AlignCenter);
     Label4 = labels::TextLabel(this, "Bar Code Printing for Windows", {"Arial", 18, true, false}, QColor(128, 0, 0),
-                               {240, 4980, 3255, 1095}, Qt::AlignCenter);
+                               {240, 4980, 3255, 1095}, Qt::AlignHCenter | Qt::AlignTop);
     Label4->setWordWrap(true);
     Label3 = labels::TextLabel(this, "  Tavrin Systems", {"Times New Roman", 12, true, false}, Qt::yellow,
                                {0, 5850, 3495, 495});

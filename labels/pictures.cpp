@@ -13,14 +13,16 @@ QImage ProductPicture(QSize size) {
     p.setRenderHint(QPainter::Antialiasing, false);
     QLinearGradient sky(0, 0, 0, size.height());
     sky.setColorAt(0, QColor(255, 250, 230));
-    sky.setColorAt(1, QColor(235, 215, 170));
+    sky.setColorAt(1, QColor(225, 200, 150));
     p.fillRect(image.rect(), sky);
-    // A sheet of labels, tilted a little, each with its bars.
+    // A dark band along the bottom edge, for a line of light text.
     const double w = size.width(), h = size.height();
-    p.translate(w * 0.5, h * 0.55);
+    p.fillRect(QRectF(0, h * 0.925, w, h * 0.075), QColor(90, 50, 20));
+    // A sheet of labels in the lower right, tilted a little, each label with its bars.
+    p.translate(w * 0.74, h * 0.62);
     p.rotate(-8);
-    const QRectF sheet(-w * 0.36, -h * 0.40, w * 0.72, h * 0.80);
-    p.fillRect(sheet.translated(6, 6), QColor(0, 0, 0, 60));
+    const QRectF sheet(-w * 0.22, -h * 0.24, w * 0.44, h * 0.48);
+    p.fillRect(sheet.translated(5, 5), QColor(0, 0, 0, 50));
     p.fillRect(sheet, Qt::white);
     const char* codes[] = {"VIXEL", "30-UP", "80-UP", "A1", "CODE 39", "LABEL"};
     const int columns = 2, rows = 3;
@@ -34,7 +36,7 @@ QImage ProductPicture(QSize size) {
             const double module = cell.width() / modules;
             double x = cell.left();
             for (size_t i = 0; i < elements.size(); ++i) {
-                if (i % 2 == 0) p.fillRect(QRectF(x, cell.top(), elements[i] * module, cell.height()), Qt::black);
+                if (i % 2 == 0) p.fillRect(QRectF(x, cell.top(), elements[i] * module, cell.height()), QColor(70, 70, 70));
                 x += elements[i] * module;
             }
         }
