@@ -183,12 +183,14 @@ TEST_F(BarcodOnPaper, APrinterThatFailsOnTheBarsAbortsTheJob) {
 // the symbol cut out, and decoded. Empty when nothing decodes.
 std::string Scan(const std::string& pdf, double left, double top, double width, double height, const std::string& work) {
     auto px = [](double twips) { return std::to_string(static_cast<long>(std::lround(twips * 600.0 / 1440.0))); };
-    const double margin = 360 + 360;  // the PDF's own margin, and a quiet zone round the rectangle
+    // The page's printable area begins 360 twips in; the cut keeps a quiet zone of 360 twips round the
+    // rectangle, so it begins at the rectangle's own offsets on the paper.
+    const double quiet = 360;
     QProcess render;
-    render.start("pdftoppm", {"-r", "600", "-gray", "-singlefile", "-x", QString::fromStdString(px(left + 360 - 360)),
-                              "-y", QString::fromStdString(px(top + 360 - 360)), "-W",
-                              QString::fromStdString(px(width + margin)), "-H", QString::fromStdString(px(height + margin)),
-                              QString::fromStdString(pdf), QString::fromStdString(work)});
+    render.start("pdftoppm", {"-r", "600", "-gray", "-singlefile", "-x", QString::fromStdString(px(left)), "-y",
+                              QString::fromStdString(px(top)), "-W", QString::fromStdString(px(width + 2 * quiet)), "-H",
+                              QString::fromStdString(px(height + 2 * quiet)), QString::fromStdString(pdf),
+                              QString::fromStdString(work)});
     if (!render.waitForFinished(60000) || render.exitCode() != 0) return "<pdftoppm failed>";
     QProcess scan;
     scan.start("zbarimg", {"-q", "--raw", QString::fromStdString(work + ".pgm")});

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QProcess>
 #include <filesystem>
 
 #include "labels/about.h"
 #include "labels/backdrop.h"
 #include "labels/barcform.h"
 #include "labels/form9.h"
+#include "labels/preview.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/testing.h"
 #include "tests/labels/fixture.h"
@@ -138,6 +141,29 @@ TEST_F(LabelWindows, TheAboutWindowClosesWithOK) {
     EXPECT_TRUE(about.OK->isDefault());
     modals.Expect("About", [](QDialog& d) { static_cast<About&>(d).OK_Click(); });
     EXPECT_EQ(ui::RunModal(about), QDialog::Accepted);
+}
+
+TEST_F(LabelWindows, ThePreviewShowsTheSymbolOnItsBackColourAndNoBarsForACaptionWithoutOne) {
+    BarcodePreview preview;
+    preview.resize(320, 60);
+    preview.Control.BackColor = 65535;  // yellow
+    struct Case {
+        const char* caption;
+        const char* scanned;
+    };
+    for (const Case& c : {Case{"ABC-123", "ABC-123"}, Case{"abc", ""}}) {
+        SCOPED_TRACE(c.caption);
+        preview.Control.Caption = c.caption;
+        preview.Refresh();
+        const QImage image = preview.grab().toImage();
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 255, 0));
+        const std::string png = (tmp.path() / "preview.png").string();
+        ASSERT_TRUE(image.save(QString::fromStdString(png)));
+        QProcess scan;
+        scan.start("zbarimg", {"-q", "--raw", QString::fromStdString(png)});
+        ASSERT_TRUE(scan.waitForFinished(60000));
+        EXPECT_EQ(scan.readAllStandardOutput().trimmed().toStdString(), c.scanned);
+    }
 }
 
 }  // namespace
