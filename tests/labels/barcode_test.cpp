@@ -88,24 +88,25 @@ TEST(Code39, OnlyItsCharactersAreEncodedAndTheReadableTextSaysWhatWasEncoded) {
     }
 }
 
+// The control as the printing gives it its values: twips, Code 39, size 0, then the rectangle.
+labels::Barcod Placed(const std::string& caption, double left, double top, double width, double height, int direction) {
+    labels::Barcod bc;
+    bc.Caption = caption;
+    bc.SetNumber(8, 1);
+    bc.SetNumber(11, 3);
+    bc.SetNumber(2, 0);
+    bc.SetNumber(3, direction);
+    bc.SetNumber(7, left);
+    bc.SetNumber(9, top);
+    bc.SetNumber(10, width);
+    bc.SetNumber(6, height);
+    return bc;
+}
+
 class BarcodOnPaper : public ::testing::Test {
 protected:
     std::shared_ptr<prn::Recording> recording = std::make_shared<prn::Recording>();
     prn::Printer printer{std::make_unique<prn::RecordingBackend>(recording)};
-
-    labels::Barcod Placed(const std::string& caption, double left, double top, double width, double height, int direction) {
-        labels::Barcod bc;
-        bc.Caption = caption;
-        bc.SetNumber(8, 1);
-        bc.SetNumber(11, 3);
-        bc.SetNumber(2, 0);
-        bc.SetNumber(3, direction);
-        bc.SetNumber(7, left);
-        bc.SetNumber(9, top);
-        bc.SetNumber(10, width);
-        bc.SetNumber(6, height);
-        return bc;
-    }
 };
 
 TEST_F(BarcodOnPaper, TheSymbolIsDrawnInTheRectangleAndTheEdgesReadBackWhole) {
@@ -227,15 +228,7 @@ TEST(BarcodPrinted, EachDirectionAndLabelSizeDecodesToItsCaption) {
         SCOPED_TRACE(c.name);
         const std::string pdf = (tmp.path() / ("code" + std::to_string(++n) + ".pdf")).string();
         prn::Printer printer(prn::QtBackend::ForPdf(pdf));
-        labels::Barcod bc;
-        bc.Caption = c.caption;
-        bc.SetNumber(8, 1);
-        bc.SetNumber(3, c.direction);
-        bc.SetNumber(7, c.left);
-        bc.SetNumber(9, c.top);
-        bc.SetNumber(10, c.width);
-        bc.SetNumber(6, c.height);
-        bc.Draw(printer);
+        Placed(c.caption, c.left, c.top, c.width, c.height, c.direction).Draw(printer);
         printer.EndDoc();
         const std::string read = Scan(pdf, c.left, c.top, c.width, c.height, (tmp.path() / ("scan" + std::to_string(n))).string());
         EXPECT_EQ(read, labels::Code39Encodable(c.caption) ? std::string(c.caption) : std::string());
