@@ -35,7 +35,7 @@ protected:
         db::Database d = ws.OpenDatabase(posdata + "/PO.mdb");
         db::Recordset po = d.OpenRecordset("PO", db::dbOpenTable);
         for (auto [number, code] : std::vector<std::pair<const char*, const char*>>{
-                 {"C3", "c3-row"}, {"A1", "A1-row"}, {"O'1", "quote-row"}, {"B2", "b2-row"}, {"a1", "a1-row"}}) {
+                 {"C3", "c3-row"}, {"A1", "A1-row"}, {"D'4", "quote-row"}, {"B2", "b2-row"}, {"a1", "a1-row"}}) {
             po.AddNew();
             po.Fields("PO Number").setValue(number);
             po.Fields("Product Code").setValue(code);
@@ -114,11 +114,12 @@ TEST_F(LabelDb, PurchaseOrdersAreSelectedByTheBoundNumberOrAllInNumberOrder) {
     EXPECT_EQ(all[3], "c3-row");
     EXPECT_EQ(all[4], "quote-row");
 
-    // An apostrophe is part of the number, not of the statement.
-    st.LabelDb.PONumber = "O'1";
+    // An apostrophe is part of the number, not of the statement: a number that no order has is not found,
+    // and one that an order has is.
+    st.LabelDb.PONumber = "D'4";
     ASSERT_TRUE(labels::OpenPO(st));
     EXPECT_EQ(poRows(), std::vector<std::string>{"quote-row"});
-    for (const char* number : {"A1' OR '1'='1", "x'", "'"}) {
+    for (const char* number : {"O'1", "A1' OR '1'='1", "x'", "'"}) {
         st.LabelDb.PONumber = number;
         ASSERT_TRUE(labels::OpenPO(st)) << number;
         EXPECT_TRUE(poRows().empty()) << number;
