@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/damagedfile.h"
 #include "common/fieldhelpers.h"
 #include "common/filenames.h"
 #include "platform/runtime/errors.h"
@@ -12,8 +13,12 @@
 namespace labels {
 namespace {
 
-void ShowOpenError(const rt::RuntimeError& e) {
-    ui::MsgBox(OpenErrorText(e.description(), e.number()), ui::vbCritical, kOpenDatabaseError);
+// The database's path in the layer's description is shown as it lies on this machine.
+void ShowOpenError(const rt::RuntimeError& e, const std::string& path) {
+    std::string description = e.description();
+    if (const size_t at = description.find(path); at != std::string::npos)
+        description.replace(at, path.size(), suite::ShownPath(path));
+    ui::MsgBox(OpenErrorText(description, e.number()), ui::vbCritical, kOpenDatabaseError);
 }
 
 }  // namespace
@@ -25,25 +30,25 @@ std::string OpenErrorText(const std::string& description, int number) {
 std::string NullToTextRaw(const db::Variant& value) { return value.IsNull() ? std::string() : value.toText(); }
 
 bool OpenProducts(LabelState& st) {
+    const std::string path = suite::DataFilePath(st, suite::fn::Products);
     try {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::Products),
-                                                                  false, true);
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(path, false, true);
         db::Recordset table = d.OpenRecordset("product1", db::dbOpenTable, db::dbReadOnly);
         table.setIndex("Product Code");
         st.LabelDb.ProductTable = table;
         st.LabelDb.Products = d;
         return true;
     } catch (const rt::RuntimeError& e) {
-        ShowOpenError(e);
+        ShowOpenError(e, path);
         st.LabelSettings.ProductDbConnected = 0;
         return false;
     }
 }
 
 bool OpenPO(LabelState& st) {
+    const std::string path = suite::DataFilePath(st, suite::fn::PO);
     try {
-        db::Database d =
-            db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::PO), false, true);
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(path, false, true);
         db::Recordset rows;
         if (!st.LabelDb.PONumber.empty()) {
             // The number is bound, never joined into the text; text compares ignore case.
@@ -57,7 +62,7 @@ bool OpenPO(LabelState& st) {
         st.LabelDb.PODatabase = d;
         return true;
     } catch (const rt::RuntimeError& e) {
-        ShowOpenError(e);
+        ShowOpenError(e, path);
         return false;
     }
 }

@@ -79,7 +79,7 @@ TEST_F(LabelWindows, StartUpShowsTheSplashThenThePrintMediaWindowAndCancelExitEn
 TEST_F(LabelWindows, ProductsThatCannotBeOpenedAreReportedByTheSplashAndTheConnectionGoesOff) {
     // No store in the data folder: products.mdb cannot be found.
     writeKdata("1,0,3,0,0,0,0,0,0,0,1,0,0,0\r\n");
-    prompts.ExpectBox("Couldn't find file '" + app + "\\posdata\\products.mdb'.  Error:  3024")
+    prompts.ExpectBox("Couldn't find file '" + app + "/posdata/products.mdb'.  Error:  3024")
         .icon(ui::Icon::Critical)
         .title("Open Database Error");
     modals.Expect("barcform", [this](QDialog& d) {
