@@ -59,6 +59,9 @@ void Form9::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     Command4_Click();
+    // Cancel/Exit ended the program: the close in hand is the unload (a second close inside this one
+    // would not go through).
+    if (unloading_) event->accept();
 }
 
 void Form9::changeEvent(QEvent* event) {
@@ -67,6 +70,9 @@ void Form9::changeEvent(QEvent* event) {
     if (isMinimized()) {
         screen_.HideBackdrop();
     } else {
+        // The backdrop stays behind this window.
         screen_.ShowBackdrop();
+        raise();
+        activateWindow();
     }
 }

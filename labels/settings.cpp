@@ -20,8 +20,8 @@ std::string SettingsPath(const LabelState& st) { return suite::StationFilePath(s
 std::string Problem(const rt::RuntimeError& e) {
     switch (e.number()) {
         case rt::err::kInputPastEnd: return "it ends before its 14 values";
-        case 13:
-        case 6: return "a value is not a whole number of its kind";
+        case rt::err::kTypeMismatch:
+        case rt::err::kOverflow: return "a value is not a whole number of its kind";
         default: return e.description() + " (error " + std::to_string(e.number()) + ")";
     }
 }

@@ -72,6 +72,8 @@ TEST_F(LabelWindows, StartUpShowsTheSplashThenThePrintMediaWindowAndCancelExitEn
 
     media->Command4_Click();
     EXPECT_TRUE(backdrop->Ended());
+    EXPECT_FALSE(media->isVisible());
+    EXPECT_FALSE(backdrop->isVisible());
     EXPECT_EQ(kdataBytes(), file);
     EXPECT_TRUE(prompts.shown().empty());
 }
@@ -93,6 +95,8 @@ TEST_F(LabelWindows, ProductsThatCannotBeOpenedAreReportedByTheSplashAndTheConne
     // The close box does what Cancel/Exit does: nothing chosen, the program ends.
     backdrop->PrintMedia()->close();
     EXPECT_TRUE(backdrop->Ended());
+    EXPECT_FALSE(backdrop->PrintMedia()->isVisible());
+    EXPECT_FALSE(backdrop->isVisible());
     EXPECT_EQ(kdataBytes(), "1,0,3,0,0,0,0,0,0,0,1,0,0,0\r\n");
 }
 
