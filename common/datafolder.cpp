@@ -19,7 +19,9 @@ bool Exists(const std::string& path) {
     }
 }
 
-std::string LocalDataFolder(const SuiteState& st) { return st.Station.AppPath + "\\" + std::string(fn::DataFolder) + "\\"; }
+std::string LocalDataFolder(const SuiteState& st) {
+    return st.Station.AppPath + "\\" + std::string(fn::DataFolder) + "\\";
+}
 
 bool FindByServerMarker(SuiteState& st) {
     // A server marker with content makes this machine the one that holds the data.
@@ -45,21 +47,18 @@ bool FindByServerMarker(SuiteState& st) {
 
 bool FindByNetworkSetup(SuiteState& st) {
     const bool installed = Exists(st.Station.AppPath + "\\" + std::string(fn::NetworkSetupProgram));
-    bool path = false;
-    if (Exists(StationFilePath(st, fn::StationSettings))) {
-        InStationFileItems(st);
-        path = true;
-    }
+    const bool stationFile = Exists(StationFilePath(st, fn::StationSettings));
+    if (stationFile) InStationFileItems(st);
     if (!installed) {
         // The station file is not used even when it was read.
         st.Station.DataPath = LocalDataFolder(st);
         return true;
     }
-    if (path && st.StationSettings.ServerMode != 0) {
+    if (stationFile && st.StationSettings.ServerMode != 0) {
         st.Station.DataPath = LocalDataFolder(st);
         return true;
     }
-    if (path && !rt::Trim(st.StationSettings.ServerPath).empty()) {
+    if (stationFile && !rt::Trim(st.StationSettings.ServerPath).empty()) {
         st.Station.DataPath = st.StationSettings.ServerPath;
         return true;
     }

@@ -1,5 +1,6 @@
 #include "labels/labeldb.h"
 
+#include <cmath>
 #include <exception>
 
 #include "common/damagedfile.h"
@@ -65,6 +66,13 @@ bool OpenPO(LabelState& st) {
         ShowOpenError(e, path);
         return false;
     }
+}
+
+int POLabelCount(const db::Variant& quantity) {
+    const Money q = suite::NullToZero(quantity).toMoney();
+    if (q < Money() || q > Money::fromWhole(5000)) return 0;
+    // A count of ten-thousandths is exact in a double, and nearbyint rounds a half to the even number.
+    return static_cast<int>(std::nearbyint(q.toDouble()));
 }
 
 void GetLabelProduct(LabelState& st, std::string& code) {

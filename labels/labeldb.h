@@ -28,6 +28,10 @@ bool OpenProducts(LabelState& st);
 // and false; the caller closes its window.
 bool OpenPO(LabelState& st);
 
+// The labels a purchase-order row asks for, from its "Quantity Ordered" or "Quantity Received": a value
+// below 0 or above 5000 (or Null) counts as 0, any other is rounded to a whole number, a half to the even one.
+int POLabelCount(const db::Variant& quantity);
+
 // Looks `code` up in product1 (exactly as given) and leaves in it the label's first line; may set
 // LabelDb.LabelSecondLine. A code not found gives "did not find" and an empty second line. Expects
 // OpenProducts to have succeeded.

@@ -152,6 +152,26 @@ TEST_F(LabelDb, ADatabaseThatCannotBeOpenedIsReportedAndTheConnectionGoesOff) {
     EXPECT_FALSE(labels::OpenPO(st));
 }
 
+TEST(LabelDbText, APurchaseOrderQuantityGivesWholeLabelsFromNoneTo5000) {
+    struct Case {
+        db::Variant quantity;
+        int labels;
+    };
+    const Case cases[] = {
+        {db::Variant(), 0},
+        {db::Variant(Money::fromRaw(25000)), 2},       // 2.5
+        {db::Variant(Money::fromRaw(35000)), 4},       // 3.5
+        {db::Variant(Money::fromRaw(35001)), 4},
+        {db::Variant(Money::fromRaw(24999)), 2},
+        {db::Variant(Money::fromWhole(5000)), 5000},
+        {db::Variant(Money::fromRaw(50000001)), 0},    // 5000.0001
+        {db::Variant(Money::fromRaw(-1)), 0},
+        {db::Variant(Money::fromRaw(4000)), 0},        // 0.4
+        {db::Variant(7.5), 8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(labels::POLabelCount(c.quantity), c.labels) << c.quantity.toText();
+}
+
 TEST(LabelDbText, NullToTextRawKeepsBlanksAndTheOpenErrorHasTheNumbersBlank) {
     EXPECT_EQ(labels::NullToTextRaw(db::Variant()), "");
     EXPECT_EQ(labels::NullToTextRaw(db::Variant("  A1  ")), "  A1  ");
