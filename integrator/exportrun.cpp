@@ -39,7 +39,8 @@ int32_t ExportCustomers(IntegratorState& st, ExportScreen& screen) {
             rs = d.OpenRecordset("customer", db::dbOpenTable);
             rs.setIndex("Customer Code");
             rt::Pacer pacer;
-            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            Quietly([&] { rs.MoveFirst(); });  // an empty table has no first row
+            for (; !rs.Eof(); rs.MoveNext()) {
                 t.Print(1, {ExportLine(rs)});
                 shown = record++;
                 if (pacer.Due()) {
