@@ -1,5 +1,7 @@
 #include "integrator/asciirun.h"
 
+#include <memory>
+
 #include "common/delimited.h"
 #include "platform/files/filetable.h"
 #include "platform/runtime/errors.h"
@@ -15,7 +17,7 @@ AsciiTestScreen::~AsciiTestScreen() = default;
 AsciiOutcome dotest(IntegratorState& st, const std::string& path, int16_t& fieldCount, AsciiTestScreen& screen) {
     const std::string file = rt::Trim(path);
     if (file.empty()) return AsciiOutcome::NoPath;
-    ui::Hourglass busy;
+    auto busy = std::make_unique<ui::Hourglass>();
     st.CountFailed = 0;
     suite::fieldcount(file, kAsciiTestTitle, fieldCount, st.CountFailed);
     if (st.CountFailed) return AsciiOutcome::CountFailed;
@@ -43,6 +45,7 @@ AsciiOutcome dotest(IntegratorState& st, const std::string& path, int16_t& field
         return AsciiOutcome::Failed;
     }
     screen.ShowRecordNumber(rt::Str(record));
+    busy.reset();  // the normal pointer over the report
     if (items > fieldCount) {
         ui::MsgBox("To many fields in record: " + rt::Str(record) + "\r" + line, ui::vbOKOnly + ui::vbCritical,
                    kAsciiTestTitle);

@@ -96,3 +96,11 @@ void asciitest::closeEvent(QCloseEvent* e) {
     }
     ui::Dialog::closeEvent(e);
 }
+
+void asciitest::reject() {
+    if (testing_) {
+        cancel_ = true;  // Esc while a test runs: it ends at its next look, then the window closes
+        return;
+    }
+    ui::Dialog::reject();
+}

@@ -33,6 +33,8 @@ public:
     QPushButton* Command2 = nullptr;
     QPushButton* Command4 = nullptr;
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 

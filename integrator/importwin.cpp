@@ -215,3 +215,8 @@ void import::closeEvent(QCloseEvent* e) {
     }
     ui::Dialog::closeEvent(e);
 }
+
+void import::reject() {
+    if (running_) return;  // Esc while a run is busy
+    ui::Dialog::reject();
+}

@@ -50,6 +50,8 @@ public:
     QTextEdit* Text2 = nullptr;
     std::array<QPushButton*, 3> Command1{};
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
