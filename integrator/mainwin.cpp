@@ -102,8 +102,10 @@ bool Main::Form_Load() {
     // 2. One copy per machine.
     lock_ = suite::TakeProgramLock(suite::fn::IntegratorProgram, lockFolder_);
     if (!lock_) return false;
-    // 3. Centred, then shown (maximised).
+    // 3. Centred, then shown maximised (on a desktop without a window manager: over the work area).
     ui::CenterForm(*this);
+    const QRect area = ui::WorkArea();
+    ui::Move(*this, area.x(), area.y(), area.width(), area.height());
     showMaximized();
     // 4. The splash panel: halfway down the screen less 500 twips, centred across it.
     const int panelTop = (ui::ScreenHeight() - ui::Height(*Frame1)) / 2 - 500;

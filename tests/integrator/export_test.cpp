@@ -42,8 +42,7 @@ TEST_F(Export, TwoHundredFiftyCustomersInCodeOrderThroughTheMenu) {
         ws.CommitTrans();
         d.Close();
     }
-    testsupport::WriteBytes(tmp / "old.csv", std::string(100000, 'x'));  // older data, replaced whole
-    const std::string path = tmp / "old.csv";
+    const std::string path = tmp / "new.csv";  // not there yet
     prompts.ExpectBox().answer(ui::vbNo);  // the backup question
     Main w(st, app, locks, std::chrono::milliseconds(0));
     ASSERT_TRUE(w.Form_Load());
@@ -53,7 +52,7 @@ TEST_F(Export, TwoHundredFiftyCustomersInCodeOrderThroughTheMenu) {
     prompts.ExpectBox(path + " Completed.  Total Records Exported:  250").title(path).icon(ui::Icon::Information);
     w.mexport_Click();
     EXPECT_FALSE(w.splashShowing());
-    EXPECT_FALSE(prompts.shown()[1].kind != ui::PromptKind::Save);
+    EXPECT_EQ(prompts.shown()[1].kind, ui::PromptKind::Save);
 
     const std::string bytes = testsupport::ReadBytes(path);
     std::vector<std::string> lines;
@@ -67,8 +66,9 @@ TEST_F(Export, TwoHundredFiftyCustomersInCodeOrderThroughTheMenu) {
     w.close();
 }
 
-TEST_F(Export, AnEmptyTableGivesAnEmptyFile) {
-    st.ExportPath = tmp / "new.txt";  // a file that is not there yet
+TEST_F(Export, AnEmptyTableReplacesOlderDataWithAnEmptyFile) {
+    testsupport::WriteBytes(tmp / "old.txt", std::string(1000, 'x'));
+    st.ExportPath = tmp / "old.txt";
     EXPECT_EQ(integrator::ExportCustomers(st, screen), 0);
     EXPECT_EQ(st.CountFailed, 0);
     EXPECT_EQ(testsupport::ReadBytes(st.ExportPath), "");
