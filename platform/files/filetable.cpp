@@ -300,8 +300,13 @@ void FileTable::Print(int fileNo, const std::vector<PrintItem>& items) {
 
 // ---- sequential input ----
 
-InputItem FileTable::Input(int fileNo) {
-    Entry& e = GetSequential(fileNo, false);
+namespace {
+
+// One Input # item from a source with Peek() (the next byte, -1 at the end), a byte offset `pos` and the
+// pending-comma state; `decode` turns the item's bytes into UTF-8. The file statement and LineItems
+// read with this one scanner, so an item is the same wherever it is read.
+template <class Source, class Decode>
+InputItem ScanItem(Source& e, Decode decode) {
     if (e.Peek() < 0) {
         if (!e.pendingComma) throw rt::RuntimeError(rt::err::kInputPastEnd);
         e.pendingComma = false;
@@ -325,7 +330,7 @@ InputItem FileTable::Input(int fileNo) {
         if (e.Peek() == '"') ++e.pos;
         while (!atDelimiter()) ++e.pos;  // anything after the closing quote is dropped
         item.kind = InputItem::Kind::Quoted;
-        item.text = e.Decode(raw);
+        item.text = decode(raw);
     } else {
         while (!atDelimiter()) {
             raw += static_cast<char>(e.Peek());
@@ -334,10 +339,10 @@ InputItem FileTable::Input(int fileNo) {
         while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
         if (raw.size() >= 2 && raw.front() == '#' && raw.back() == '#') {
             item.kind = InputItem::Kind::Hash;
-            item.text = e.Decode(raw.substr(1, raw.size() - 2));
+            item.text = decode(raw.substr(1, raw.size() - 2));
         } else if (!raw.empty()) {
             item.kind = InputItem::Kind::Text;
-            item.text = e.Decode(raw);
+            item.text = decode(raw);
         }
     }
     int c = e.Peek();
@@ -351,6 +356,33 @@ InputItem FileTable::Input(int fileNo) {
         ++e.pos;
     }
     return item;
+}
+
+// A line in memory as an Input # source.
+struct TextSource {
+    std::string_view text;
+    int64_t pos = 0;
+    bool pendingComma = false;
+    int Peek() const {
+        return pos < static_cast<int64_t>(text.size()) ? static_cast<unsigned char>(text[static_cast<size_t>(pos)]) : -1;
+    }
+};
+
+}  // namespace
+
+InputItem FileTable::Input(int fileNo) {
+    Entry& e = GetSequential(fileNo, false);
+    return ScanItem(e, [&e](const std::string& raw) { return e.Decode(raw); });
+}
+
+std::vector<InputItem> LineItems(std::string_view line, size_t limit) {
+    // As a file holding the line and its line end: an empty line is one empty item.
+    const std::string withEnd = std::string(line) + "\r\n";
+    TextSource src{withEnd};
+    std::vector<InputItem> items;
+    while (items.size() < limit && (src.Peek() >= 0 || src.pendingComma))
+        items.push_back(ScanItem(src, [](const std::string& raw) { return raw; }));
+    return items;
 }
 
 std::string FileTable::LineInput(int fileNo) {

@@ -163,4 +163,9 @@ private:
     std::map<int, std::unique_ptr<Entry>> open_;
 };
 
+// The items of one line of text (UTF-8, without its line end) as Input # reads them from a file holding
+// that line and its line end, at most `limit` of them: "a, \"b,c\" ,d" gives a, b,c and d; an empty line
+// gives one empty item, a line ending in a comma an empty last item.
+std::vector<InputItem> LineItems(std::string_view line, size_t limit = SIZE_MAX);
+
 }  // namespace files

@@ -168,7 +168,11 @@ void CenterForm(QWidget& window) {
     Move(window, left, top);
 }
 
-void CenterFullScreen(QWidget& window, int fallbackTop) {
+void CenterFullScreen(QWidget& window, int fallbackTop, TallScreen tall) {
+    if (tall == TallScreen::CenterForm && ScreenHeight() / kTwipsPerPixel >= 481) {
+        CenterForm(window);
+        return;
+    }
     const QRect area = WorkArea();
     double left = area.width() / 2.0 - Width(window) / 2.0;
     double top = area.height() / 2.0 - Height(window) / 2.0;

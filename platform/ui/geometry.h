@@ -87,9 +87,12 @@ void Resize(QWidget& w, int width, int height);
 // Centres a window on the primary screen: top = (screen height - window height) / 2, left likewise,
 // each difference rounded to whole twips before halving.
 void CenterForm(QWidget& window);
+// What CenterFullScreen does on a screen 481 pixels high or more: the same work-area rule as on a small
+// screen, or CenterForm (the data integrator's windows).
+enum class TallScreen { WorkArea, CenterForm };
 // Centres a window on the primary work area; a left edge below 0 becomes 0, and a top edge more than
 // 20 twips above the screen becomes fallbackTop + 80 (fallbackTop: the main window's top, in twips).
-void CenterFullScreen(QWidget& window, int fallbackTop = 0);
+void CenterFullScreen(QWidget& window, int fallbackTop = 0, TallScreen tall = TallScreen::WorkArea);
 // Puts a window on screen `index` (0 the primary) at that screen's top left; when `fill`, it takes the
 // whole screen (a customer display on a second monitor). False when there is no such screen.
 bool MoveToScreen(QWidget& window, int index, bool fill = false);

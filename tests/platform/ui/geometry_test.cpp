@@ -92,6 +92,25 @@ TEST(Screens, CenterFullScreenOnASmallScreen) {
     }
 }
 
+// The data integrator's rule: a screen of 481 pixels or more centres the window as CenterForm does (on
+// the screen, not its work area); a smaller one places it on the work area.
+TEST(Screens, CenterFullScreenCentresOnATallScreenWhenAsked) {
+    QWidget w;
+    ui::Resize(w, 6000, 4500);
+    {
+        ui::ScopedScreens s({Screen(800, 500, 60)});
+        ui::CenterFullScreen(w, 0, ui::TallScreen::CenterForm);
+        EXPECT_EQ(ui::Left(w), 3000);
+        EXPECT_EQ(ui::Top(w), 1500);  // (7500 - 4500) / 2, on the screen, not the work area
+        ui::CenterFullScreen(w, 0);
+        EXPECT_EQ(ui::Top(w), 1050);  // the work area's rule: 6600 / 2 - 4500 / 2
+    }
+    ui::ScopedScreens s({Screen(640, 480, 30)});
+    ui::Resize(w, 9810, 4500);
+    ui::CenterFullScreen(w, 0, ui::TallScreen::CenterForm);
+    EXPECT_EQ(ui::Left(w), 0);
+}
+
 TEST(Screens, DisplayChangeNoticesAndFitting) {
     ui::ScopedScreens s({Screen(1024, 768)});
     QWidget w;

@@ -1,0 +1,108 @@
+// The data integrator's product import on a store in a temporary folder on the local disk, from a file
+// of 50,000 products (code, description, price, cost, quantity):
+//   BM_ImportMerge: 25,000 of the codes already in product1, the other 25,000 added, in batches
+//     (goal: under 5 s).
+//   BM_ImportReplace: a product1 of 50,000 rows replaced by the file's in one transaction (goal: under
+//     5 s). The store's write lock is held from the delete to the commit, the whole run but the opening:
+//     other stations' statements wait 5 s for it and their BeginTrans 20 s, so the run must stay well
+//     under 5 s for a register to ring up meanwhile without a box.
+// The median per call is reported as the "median_ms" counter.
+// Run: build/bench/integrator_bench
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "bench/bench_store.h"
+#include "common/delimited.h"
+#include "integrator/importrun.h"
+#include "integrator/startup.h"
+#include "platform/ui/prompt_script.h"
+
+namespace {
+
+using benchstore::Exec;
+using benchstore::Prepare;
+using benchstore::ProductCode;
+
+constexpr int kFileRows = 50000;
+
+// product1 with `rows` products P0000000 ... (and nothing in product2).
+void FillProducts(sqlite3* h, int rows) {
+    sqlite3_stmt* p = Prepare(h, "INSERT INTO product1 (\"Product Code\", \"Description One\", \"Standard Price\") "
+                                 "VALUES (?, 'Old product', 1.5)");
+    for (int i = 0; i < rows; ++i) {
+        const std::string c = ProductCode(i);
+        sqlite3_bind_text(p, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+}
+
+// The import file: every other line a code that the store holds (P...), the others new (N...).
+std::string WriteImportFile(const std::string& dir) {
+    const std::string path = dir + "/import.csv";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < kFileRows; ++i) {
+        const std::string code = i % 2 == 0 ? ProductCode(i / 2) : benchstore::Numbered("N", static_cast<unsigned>(i));
+        out << '"' << code << "\",\"Imported product " << i << "\",\"$1,250.00\",7.25," << (i % 40) << "\r\n";
+    }
+    return path;
+}
+
+struct QuietScreen : integrator::ImportScreen {
+    void ShowCounts(int32_t, int32_t) override {}
+    void LetEventsRun() override {}
+};
+
+void RunImport(benchmark::State& state, int existing, bool replace, const char* undo) {
+    static int made = 0;
+    benchstore::DataFolderStore s(replace ? "integrator_bench_replace" + std::to_string(made++)
+                                          : "integrator_bench_merge" + std::to_string(made++),
+                                  [existing](sqlite3* h) { FillProducts(h, existing); });
+    const std::string path = WriteImportFile(s.dir);
+    IntegratorState st;
+    integrator::SetDataPath(st, s.dir + "/app");
+    ui::ScriptedPrompts prompts([](const std::string& m) {
+        std::fprintf(stderr, "integrator_bench: %s\n", m.c_str());
+        std::abort();
+    });
+    ui::ScopedPromptService scope(prompts);
+    integrator::ImportRequest r;
+    r.positions = {1, 2, 3, 4, 5};
+    r.replace = replace;
+    QuietScreen screen;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchstore::FillStore(s.data + "/store.db", [undo](sqlite3* h) { Exec(h, undo); });
+        files::FileTable t;
+        suite::fieldcount(path, "Import Utility", r.fieldCount, st.CountFailed);
+        suite::OpenDelimited(t, path, 1);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const integrator::ImportOutcome out = integrator::doimportproduct(st, r, t, 1, screen);
+        ms.push_back(benchstore::MsSince(t0));
+        if (out.failed || out.imported != (replace ? kFileRows : kFileRows / 2)) {
+            state.SkipWithError("the import did not add what it should");
+            break;
+        }
+    }
+    benchstore::ReportMedian(state, ms);
+}
+
+void BM_ImportMerge(benchmark::State& state) {
+    RunImport(state, kFileRows / 2, false, "DELETE FROM product1 WHERE \"Product Code\" LIKE 'N%'");
+}
+BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ImportReplace(benchmark::State& state) { RunImport(state, kFileRows, true, "SELECT 1"); }
+BENCHMARK(BM_ImportReplace)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,131 @@
+#include "common/delimited.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+
+namespace suite {
+
+void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo) {
+    t.Open(path, files::Mode::Input, fileNo, {.encoding = files::Encoding::UserText});
+}
+
+int CountLineItems(std::string_view line, int limit) {
+    return static_cast<int>(files::LineItems(line, static_cast<size_t>(limit)).size());
+}
+
+void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed) {
+    int count = 0;
+    try {
+        files::FileTable t;
+        OpenDelimited(t, inputPath, 1);
+        if (!t.Eof(1)) count = CountLineItems(t.LineInput(1), kFieldCountLimit);
+        t.Close(1);
+    } catch (const rt::RuntimeError& e) {
+        ui::Beep();
+        ui::MsgBox(e.description() + "\nIn Sub numberoffields.  ERROR: " + rt::Str(e.number()) + ")",
+                   ui::vbOKOnly + ui::vbInformation, title);
+        countFailed = -1;
+        return;
+    }
+    if (count >= kFieldCountLimit) {
+        ui::MsgBox("Records to large or no line feed/carriage return", ui::vbOKOnly + ui::vbInformation, title);
+        countFailed = -1;
+        return;
+    }
+    fieldCount = static_cast<int16_t>(count);
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits before the point: plain digits, or one to three digits followed by groups of a comma and
+// three digits. Moves `i` past them and appends the digits to `digits`.
+bool WholeDigits(std::string_view s, size_t& i, std::string& digits) {
+    const size_t start = i;
+    while (i < s.size() && IsDigit(s[i])) digits += s[i++];
+    const size_t lead = i - start;
+    if (i < s.size() && s[i] == ',') {
+        if (lead == 0 || lead > 3) return false;
+        while (i < s.size() && s[i] == ',') {
+            if (i + 4 > s.size() || !IsDigit(s[i + 1]) || !IsDigit(s[i + 2]) || !IsDigit(s[i + 3])) return false;
+            if (i + 4 < s.size() && IsDigit(s[i + 4])) return false;
+            digits.append(s.substr(i + 1, 3));
+            i += 4;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Money> ImportNumberValue(std::string_view text) {
+    const std::string trimmed = rt::Trim(std::string(text));
+    const std::string_view s = trimmed;
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i < s.size() && s[i] == '$') ++i;
+
+    std::string whole;
+    if (!WholeDigits(s, i, whole)) return std::nullopt;
+    std::string fraction;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) fraction += s[i++];
+    }
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
+        if (i >= s.size() || !IsDigit(s[i])) return std::nullopt;
+        while (i < s.size() && IsDigit(s[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+            ++i;
+        }
+        if (expNegative) exponent = -exponent;
+    }
+    if (i != s.size()) return std::nullopt;
+
+    // Plain decimal text: the point moved by the exponent.
+    std::string digits = whole + fraction;
+    long point = static_cast<long>(whole.size()) + exponent;
+    const size_t firstNonZero = digits.find_first_not_of('0');
+    if (firstNonZero == std::string::npos) return Money();
+    if (point - static_cast<long>(firstNonZero) > 20) throw rt::RuntimeError(rt::err::kOverflow);
+    if (point < -10) return Money();  // below the fourth decimal's half
+    std::string plain;
+    if (point <= 0) {
+        plain = "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+    } else if (point >= static_cast<long>(digits.size())) {
+        plain = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+    } else {
+        plain = digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+    }
+    std::optional<Money> value = Money::parse(plain);
+    if (value && negative) value = -*value;
+    return value;
+}
+
+Money ImportNumber(std::string_view text) { return ImportNumberValue(text).value_or(Money()); }
+
+FieldPosition PositionFromBox(std::string_view boxText) {
+    FieldPosition out;
+    if (rt::Len(std::string(boxText)) > 2) return out;
+    const std::optional<Money> value = ImportNumberValue(boxText);
+    if (!value) return out;
+    // Rounded to a whole number, halves to the even one.
+    const double whole = std::nearbyint(value->toDouble());
+    if (whole < 1 || whole > 99) return out;
+    out.text = std::string(boxText);
+    out.position = static_cast<int16_t>(whole);
+    return out;
+}
+
+}  // namespace suite

@@ -1,0 +1,63 @@
+// The comma-delimited text files that users bring to the data integrator and to the back office's
+// product import: how they are opened, how many fields a record has (counted from the first line), the
+// position boxes that map items to fields, and how an item reads as a number.
+//
+//   int16_t count = 0, failed = 0;
+//   suite::fieldcount(path, "Import Utility", count, failed);        // boxes shown on failure
+//   if (failed) return;
+//   files::FileTable t;
+//   suite::OpenDelimited(t, path, 1);
+//   while (!t.Eof(1)) for (int k = 1; k <= count; ++k) item = t.InputText(1);   // 62 in a short record
+//
+// Items follow Input # (platform/files): an item ends at a comma or a line end, blanks round it are
+// dropped, a quoted item keeps its commas. Records are runs of `count` items whatever the line breaks.
+// A file is read as UTF-8 when it is valid UTF-8 (a byte-order mark dropped), else as Windows-1252.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files/filetable.h"
+#include "platform/runtime/money.h"
+
+namespace suite {
+
+// A first line of this many items or more is refused: the record is too large, or the file has no line
+// ends and reads as one line.
+inline constexpr int kFieldCountLimit = 200;
+
+// Opens a user's delimited file for reading under `fileNo` (the file layer's errors: 53 missing ...).
+void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo);
+
+// The field count of a file: the items of its first line (0 for an empty file), read in memory, so no
+// file beside the input is written. On failure shows the message, titled `title`, and sets
+// `countFailed` to -1, leaving `fieldCount` as it was:
+// - 200 items or more: "Records to large or no line feed/carriage return" (information icon);
+// - any failure of the file: a beep, then the failure's description, a line feed,
+//   "In Sub numberoffields.  ERROR: ", the number with its leading blank and ")" (information icon).
+void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed);
+
+// The number of items of one line (without its line end), counting no further than `limit`.
+int CountLineItems(std::string_view line, int limit);
+
+// The number rule of imported items. A number is: blanks round it, an optional sign, an optional "$",
+// digits whose commas stand only between groups of three ("1,250" but not "1,25" or "1,2,3"), at most
+// one point, an optional exponent ("1E3", "2.5e-2"); at least one digit. Such a text is the number it
+// shows, rounded to four decimals (ties to even): "$1,250.00" is 1250. Nothing for any other text
+// ("(5)", "5-", "12a", "&H10"). A number beyond the amounts' range throws rt::RuntimeError 6.
+std::optional<Money> ImportNumberValue(std::string_view text);
+// The value, or 0 for a text that is not a number.
+Money ImportNumber(std::string_view text);
+
+// A position box that loses the focus: a text longer than 2 characters is emptied; a text that reads as
+// a number whose value rounded to a whole number (halves to even) is 1 to 99 gives that position and
+// keeps its text; anything else empties the box and gives 0.
+struct FieldPosition {
+    std::string text;  // what the box holds afterwards
+    int16_t position = 0;
+};
+FieldPosition PositionFromBox(std::string_view boxText);
+
+}  // namespace suite

@@ -1,0 +1,31 @@
+// The ASCII test (asciitest.dotest): the field count of the file's first line, then every line, in
+// memory, for exactly that many items. Reports the first line with too many or too few items, or the
+// number of lines and fields when all pass. Writes no file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "integrator/state.h"
+
+namespace integrator {
+
+inline constexpr const char* kAsciiTestTitle = "ASCII Test Utility";
+
+// What the test asks of its window.
+class AsciiTestScreen {
+public:
+    virtual ~AsciiTestScreen();
+    // Label4: the number of the line being tested, with its leading blank.
+    virtual void ShowRecordNumber(const std::string& number) = 0;
+    // Let pending window events run; true when "&Cancel" has been clicked meanwhile.
+    virtual bool LetEventsRunAndCancelled() = 0;
+};
+
+enum class AsciiOutcome { NoPath, CountFailed, Passed, TooMany, NotEnough, Cancelled, Failed };
+
+// The test of `path` (trimmed; an empty one does nothing). `fieldCount` is the window's count, set by a
+// successful count and left by a failed one.
+AsciiOutcome dotest(IntegratorState& st, const std::string& path, int16_t& fieldCount, AsciiTestScreen& screen);
+
+}  // namespace integrator

@@ -1,0 +1,15 @@
+// mervane: the data integrator. Tests and imports product and customer text files and exports the
+// customers' addresses, on the data of this machine: the posdata folder beside the program. It reads no
+// command line.
+#include "common/programshell.h"
+#include "integrator/mainwin.h"
+#include "integrator/startup.h"
+#include "store/maker.h"
+
+int main(int argc, char** argv) {
+    suite::ProgramShell shell(argc, argv, integrator::kMainCaption, store::RegisterWithLayer);
+    IntegratorState st;
+    Main window(st, shell.ProgramFolder());
+    if (!window.Form_Load()) return 0;
+    return shell.Run();
+}

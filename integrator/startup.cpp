@@ -1,0 +1,90 @@
+#include "integrator/startup.h"
+
+#include "common/enums.h"
+#include "common/filenames.h"
+#include "common/sysdef.h"
+#include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
+#include "platform/files/filetable.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+
+namespace integrator {
+
+void SetDataPath(IntegratorState& st, std::string programFolder) {
+    if (!programFolder.empty() && (programFolder.back() == '\\' || programFolder.back() == '/')) programFolder.pop_back();
+    st.Station.AppPath = programFolder;
+    st.Station.DataPath = programFolder + "\\posdata\\";
+}
+
+void InQtyFormat(IntegratorState& st) {
+    st.QtyDecimals = 0;
+    try {
+        files::FileTable t;
+        t.Open(st.Station.DataPath + std::string(suite::fn::SysDef), files::Mode::Binary, 1,
+               {.access = files::Access::Read});
+        const bool marked = t.Lof(1) >= suite::SysDefFile::MarkerPosition + 1 &&
+                            t.GetInt16(1, suite::SysDefFile::MarkerPosition) == suite::SysDefFile::Marker;
+        if (marked) st.QtyDecimals = t.GetByte(1, SysDefCell::QtyDecimals);
+        t.Close(1);
+    } catch (const rt::RuntimeError&) {
+        st.QtyDecimals = 0;
+    }
+}
+
+std::string QtyFormatFor(int16_t qtyDecimals) {
+    switch (qtyDecimals) {
+        case 1: return "########0";
+        case 2: return "######0.0";
+        case 3: return "####0.000";
+        default: return "#####0.00";
+    }
+}
+
+std::string BackupQuestion() {
+    return "BACKUP\r\r"
+           "The Selvo Data Integrator makes changes to your Product Database.  For this reason, it is a good "
+           "idea to save a copy of the current database prior to using the Integrator.\r\r"
+           "You must Exit the Selvo 2000 Cash Register before you can backup the Product Database.\r\r\r"
+           "Select 'Yes' to proceed with the backup or 'No' to skip the backup.";
+}
+
+void ShowErrorBox(int number, const std::string& description, const std::string& more) {
+    ui::MsgBox(description + "\rError - " + rt::Str(number) + more, ui::vbOKOnly + ui::vbExclamation, "Error");
+}
+
+void backupproducts(IntegratorState& st) {
+    const std::string source = st.Station.DataPath + std::string(suite::fn::Products);
+    const std::string copy = st.Station.DataPath + std::string(suite::fn::ProductsCopy);
+    int failure = 0;
+    std::string description;
+    {
+        ui::Hourglass busy;
+        try {
+            // A register or the back office with the database open keeps the backup out, as the question
+            // told the user; the copy itself is consistent either way.
+            db::Workspace ws = db::DBEngine::Workspaces(0);
+            ws.OpenDatabase(source, true).Close();
+            ws.CopyDatabase(source, copy);
+        } catch (const rt::RuntimeError& e) {
+            failure = e.number();
+            description = e.description();
+        }
+    }
+    if (failure == 0) {
+        ui::MsgBox("Backup Successful. The path\\name of the duplicate product database is: " + files::ResolvePath(copy),
+                   ui::vbOKOnly + ui::vbInformation, st.Station.MessageTitle);
+    } else if (failure == db::err::kFileInUse || failure == rt::err::kPermissionDenied) {
+        ui::MsgBox("Permission Denied Error!  The system is unable to backup the database because another application "
+                   "is using it.  If you cannot determine which application is using the database, then close all "
+                   "applications and restart Selvo Office.",
+                   ui::vbOKOnly + ui::vbExclamation, "Database In Use");
+    } else {
+        ShowErrorBox(failure, description);
+    }
+}
+
+}  // namespace integrator

@@ -1,0 +1,94 @@
+// The customer address export: the file's lines in code order, the message at the end, another program
+// holding the customers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "integrator/expfrm.h"
+#include "integrator/exportrun.h"
+#include "integrator/mainwin.h"
+#include "tests/integrator/fixture.h"
+#include "tests/support/store_holder.h"
+
+POS_TEST_CHILD(hold_customers) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
+
+namespace {
+
+struct FakeScreen : integrator::ExportScreen {
+    int32_t last = -1;
+    void ShowRecordNumber(int32_t n) override { last = n; }
+    void LetEventsRun() override {}
+};
+
+class Export : public IntegratorTest {
+protected:
+    FakeScreen screen;
+};
+
+TEST_F(Export, TwoHundredFiftyCustomersInCodeOrderThroughTheMenu) {
+    // Codes added out of order; one with an empty company and blanks and a quote round its values.
+    {
+        db::Database d = open("customer.mdb");
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        ws.BeginTrans();
+        for (int i = 250; i >= 1; --i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "C%03d", i);
+            d.Execute("INSERT INTO [customer] ([Customer Code], [First Name], [Last Name], [Company], [Address], "
+                      "[City], [State], [Postal Code], [Sort Code]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      {code, i == 7 ? "  Ann " : "Bo", "Smith", i == 7 ? "" : "Acme \"Best\"", "1 Main St",
+                       "Springfield", "IL", "62701", "A"});
+        }
+        ws.CommitTrans();
+        d.Close();
+    }
+    const std::string path = tmp / "new.csv";  // not there yet
+    prompts.ExpectBox().answer(ui::vbNo);  // the backup question
+    Main w(st, app, locks, std::chrono::milliseconds(0));
+    ASSERT_TRUE(w.Form_Load());
+    ui::test::ModalScript modals;
+    prompts.ExpectSave().answer(" " + path + " ");
+    modals.Expect("expfrm", [](QDialog&) { ui::DoEvents(); });
+    prompts.ExpectBox(path + " Completed.  Total Records Exported:  250").title(path).icon(ui::Icon::Information);
+    w.mexport_Click();
+    EXPECT_FALSE(w.splashShowing());
+    EXPECT_EQ(prompts.shown()[1].kind, ui::PromptKind::Save);
+
+    const std::string bytes = testsupport::ReadBytes(path);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(bytes.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 250u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    EXPECT_EQ(lines[0], "\"C001\",\"Bo\",\"Smith\",\"Acme \"\"Best\"\"\",\"1 Main St\",\"Springfield\",\"IL\",\"62701\",\"A\"");
+    EXPECT_EQ(lines[6], "\"C007\",\"Ann\",\"Smith\",\"\",\"1 Main St\",\"Springfield\",\"IL\",\"62701\",\"A\"");
+    EXPECT_EQ(lines[249].substr(0, 7), "\"C250\",");
+    w.close();
+}
+
+TEST_F(Export, AnEmptyTableReplacesOlderDataWithAnEmptyFile) {
+    testsupport::WriteBytes(tmp / "old.txt", std::string(1000, 'x'));
+    st.ExportPath = tmp / "old.txt";
+    EXPECT_EQ(integrator::ExportCustomers(st, screen), 0);
+    EXPECT_EQ(st.CountFailed, 0);
+    EXPECT_EQ(testsupport::ReadBytes(st.ExportPath), "");
+}
+
+TEST_F(Export, CustomersHeldElsewhereGiveOnlyTheErrorBox) {
+    addCustomer("A1", "Ann", "Lee");
+    testsupport::Child holder("hold_customers", {data + "customer.mdb"});
+    ASSERT_EQ(holder.readLine(), "held");
+    st.ExportPath = tmp / "out.txt";
+    prompts.ExpectBox("Couldn't use '" + dbPath("customer.mdb") + "'; file already in use.\rError -  3045")
+        .title("Error")
+        .icon(ui::Icon::Exclamation);
+    expfrm w(st, nullptr);
+    ui::test::ModalScript modals;
+    modals.Expect("expfrm", [](QDialog&) { ui::DoEvents(); });
+    ui::RunModal(w);
+    EXPECT_EQ(st.CountFailed, -1);
+    holder.writeLine("go");
+    holder.wait();
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The product and customer import's runs: how items become fields, duplicates, Merge and Replace, a
+// short last record, and another program holding the database.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/delimited.h"
+#include "integrator/importrun.h"
+#include "platform/runtime/errors.h"
+#include "tests/integrator/fixture.h"
+#include "tests/support/store_holder.h"
+
+POS_TEST_CHILD(hold_products) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
+
+// Another program trying to open the database once: "opened", or the error number.
+POS_TEST_CHILD(try_products) {
+    store::RegisterWithLayer();
+    try {
+        db::DBEngine::Workspaces(0).OpenDatabase(args.at(0)).Close();
+        testsupport::ChildSay("opened");
+    } catch (const rt::RuntimeError& e) {
+        testsupport::ChildSay(std::to_string(e.number()));
+    }
+    return 0;
+}
+
+namespace {
+
+using Row = std::map<std::string, std::string>;
+
+struct FakeScreen : integrator::ImportScreen {
+    int events = 0;
+    std::function<void()> onEvents;
+    void ShowCounts(int32_t, int32_t) override {}
+    void LetEventsRun() override {
+        ++events;
+        if (onEvents) onEvents();
+    }
+};
+
+class Import : public IntegratorTest {
+protected:
+    FakeScreen screen;
+
+    // Runs the import of `bytes` with positions for targets 0, 1, 2 ... as given.
+    integrator::ImportOutcome run(const std::string& bytes, std::vector<int16_t> positions, bool replace,
+                                  int16_t mode = 0) {
+        const std::string path = file("import.txt", bytes);
+        int16_t count = 0;
+        suite::fieldcount(path, "Import Utility", count, st.CountFailed);
+        integrator::ImportRequest r;
+        for (size_t i = 0; i < positions.size(); ++i) r.positions[i] = positions[i];
+        r.fieldCount = count;
+        r.replace = replace;
+        files::FileTable t;
+        suite::OpenDelimited(t, path, 1);
+        st.ImportMode = mode;
+        auto out = mode == 1 ? integrator::doimportcustomer(st, r, t, 1, screen)
+                             : integrator::doimportproduct(st, r, t, 1, screen);
+        EXPECT_FALSE(t.IsOpen(1));
+        return out;
+    }
+
+    std::vector<Row> products() const {
+        return rows("products.mdb", "product1", "Product Code",
+                    {"Product Code", "Description One", "Description Two", "Standard Price", "Tax Code",
+                     "Standard Sales Qty"});
+    }
+};
+
+TEST_F(Import, ProductItemsBecomeFields) {
+    const std::string thirty = "Twenty-five characters..Extra";  // 29
+    auto out = run("\"ABC-1\",\"" + thirty + "X\",\"$1,250.00\"\r\n"
+                   "\"12345678901234567890\",Short,abc\r\n"
+                   "\"12345678901234560000\",Other,1\r\n"
+                   "\"  \",Empty code,2\r\n",
+                   {1, 2, 3}, false);
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.imported, 2);
+    EXPECT_EQ(out.duplicates, 2);  // the same first 16 characters, and an empty code
+    EXPECT_EQ(products(), (std::vector<Row>{
+                              {{"Product Code", "1234567890123456"}, {"Description One", "Short"},
+                               {"Description Two", ""}, {"Standard Price", "0"}, {"Tax Code", "0"},
+                               {"Standard Sales Qty", "1"}},
+                              {{"Product Code", "ABC-1"}, {"Description One", "Twenty-five characters..E"},
+                               {"Description Two", "xtraX"}, {"Standard Price", "1250"}, {"Tax Code", "0"},
+                               {"Standard Sales Qty", "1"}},
+                          }));
+}
+
+TEST_F(Import, TheLowestTargetTakesAPositionNamedTwice) {
+    auto out = run("A1,Widget\r\n", {1, 1}, false);
+    EXPECT_EQ(out.imported, 1);
+    ASSERT_EQ(products().size(), 1u);
+    EXPECT_EQ(products()[0]["Product Code"], "A1");
+    EXPECT_EQ(products()[0]["Description One"], "");
+}
+
+TEST_F(Import, MergeAddsNoCodeThatIsThere) {
+    addProduct("A1", "Old one", Money::fromWhole(5));
+    addProduct("A2", "Old two", Money::fromWhole(6));
+    auto out = run("A1,New one,9\r\nA2,New two,9\r\n", {1, 2, 3}, false);
+    EXPECT_EQ(out.imported, 0);
+    EXPECT_EQ(out.duplicates, 2);
+    EXPECT_EQ(products()[0]["Description One"], "Old one");
+    EXPECT_EQ(products()[1]["Standard Price"], "6");
+}
+
+TEST_F(Import, ReplaceLeavesExactlyTheFilesRowsAndProductTwoAsItWas) {
+    addProduct("OLD1", "Old one", Money::fromWhole(5));
+    addProduct("B2", "Old B2", Money::fromWhole(6));
+    auto out = run("B1,One,1\r\nB2,Two,2\r\nB3,Three,3\r\n", {1, 2, 3}, true);
+    EXPECT_EQ(out.imported, 3);
+    std::vector<std::string> codes;
+    for (Row& r : products()) codes.push_back(r["Product Code"]);
+    EXPECT_EQ(codes, (std::vector<std::string>{"B1", "B2", "B3"}));
+    EXPECT_EQ(products()[1]["Description One"], "Two");
+    EXPECT_EQ(rows("products.mdb", "product2", "Product Code", {"Product Code"}),
+              (std::vector<Row>{{{"Product Code", "B2"}}, {{"Product Code", "OLD1"}}}));
+}
+
+TEST_F(Import, AShortLastRecordStopsTheRunWithItsCodeAndNumber) {
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Replace" : "Merge");
+        IntegratorState fresh;
+        st = fresh;
+        integrator::SetDataPath(st, app);
+        {
+            db::Database d = open("products.mdb");
+            d.Execute("DELETE FROM [product1]");
+            d.Execute("DELETE FROM [product2]");
+            d.Close();
+        }
+        addProduct("KEEP", "Kept", Money::fromWhole(1));
+        prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: C3\rRecord Number: 3")
+            .title("Error")
+            .icon(ui::Icon::Exclamation);
+        auto out = run("C1,One,1\r\nC2,Two,2\r\nC3,Three\r\n", {1, 2, 3}, replace);
+        EXPECT_TRUE(out.failed);
+        std::vector<std::string> codes;
+        for (Row& r : products()) codes.push_back(r["Product Code"]);
+        if (replace)
+            EXPECT_EQ(codes, (std::vector<std::string>{"KEEP"}));  // rolled back whole
+        else
+            EXPECT_EQ(codes, (std::vector<std::string>{"C1", "C2", "KEEP"}));
+    }
+}
+
+TEST_F(Import, CustomerItemsAreCutToTheirFields) {
+    const std::string l40 = "1234567890123456789012345678901234567890";
+    auto out = run(l40 + "," + l40 + "," + l40 + "," + l40 + "," + l40 + "," + l40 + "," + l40 + "," + l40 + "," +
+                       l40 + ",\"$2,000.50\"\r\n",
+                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false, 1);
+    EXPECT_EQ(out.imported, 1);
+    const auto got = rows("customer.mdb", "customer", "Customer Code",
+                          {"Customer Code", "Last Name", "First Name", "Company", "Address", "City", "State",
+                           "Postal Code", "Phone", "Life Sales", "Auto Tax Code"});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (Row{{"Customer Code", l40.substr(0, 25)}, {"Last Name", l40.substr(0, 25)},
+                           {"First Name", l40.substr(0, 15)}, {"Company", l40.substr(0, 30)},
+                           {"Address", l40.substr(0, 30)}, {"City", l40.substr(0, 20)}, {"State", "12345"},
+                           {"Postal Code", l40.substr(0, 15)}, {"Phone", l40.substr(0, 20)},
+                           {"Life Sales", "2000.5"}, {"Auto Tax Code", "False"}}));
+}
+
+TEST_F(Import, ADatabaseHeldElsewhereFailsAtOnceAndChangesNothing) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    testsupport::Child holder("hold_products", {data + "products.mdb"});
+    ASSERT_EQ(holder.readLine(), "held");
+    prompts.ExpectBox("Couldn't use '" + dbPath("products.mdb") +
+                      "'; file already in use.\rError -  3045\r\rProduct Code: \rRecord Number: 1")
+        .title("Error");
+    auto out = run("N1,New,1\r\n", {1, 2, 3}, true);
+    EXPECT_TRUE(out.failed);
+    holder.writeLine("go");
+    holder.wait();
+    ASSERT_EQ(products().size(), 1u);
+    EXPECT_EQ(products()[0]["Product Code"], "KEEP");
+}
+
+TEST_F(Import, NoOtherProgramOpensTheDatabaseWhileAMergeRuns) {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += "M" + std::to_string(i) + ",Item,1\r\n";
+    std::vector<std::string> answers;
+    screen.onEvents = [&] {
+        if (!answers.empty()) return;
+        testsupport::Child other("try_products", {data + "products.mdb"});
+        answers.push_back(other.readLine());
+        other.wait();
+    };
+    auto out = run(bytes, {1, 2, 3}, false);
+    EXPECT_EQ(out.imported, 3000);
+    ASSERT_GE(screen.events, 1);  // batches let events run between them
+    EXPECT_EQ(answers, (std::vector<std::string>{"3045"}));
+}
+
+}  // namespace
