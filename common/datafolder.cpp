@@ -9,7 +9,9 @@
 
 namespace suite {
 
-bool FindDataFolder(SuiteState& st) {
+bool FindDataFolder(SuiteState& st) { return FindDataFolder(st, BoxTitle(st)); }
+
+bool FindDataFolder(SuiteState& st, const std::string& boxTitle) {
     // A server marker with content makes this machine the one that holds the data.
     int64_t n = 0;
     try {
@@ -24,7 +26,7 @@ bool FindDataFolder(SuiteState& st) {
         if (rt::Trim(st.Station.DataPath).empty()) {
             ui::Beep();
             ui::MsgBox("\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.",
-                       ui::vbCritical, BoxTitle(st));
+                       ui::vbCritical, boxTitle);
             return false;
         }
     }

@@ -1,6 +1,8 @@
 // The data-folder rule of a station: where the store's shared files are.
 #pragma once
 
+#include <string>
+
 #include "common/suitestate.h"
 
 namespace suite {
@@ -11,5 +13,7 @@ namespace suite {
 // Setup Program to establish the Path to the Server/Data Files." and gives false (the program ends).
 // Sets Station.DataPath and Station.RootPath (DataPath without its last 9 characters).
 bool FindDataFolder(SuiteState& st);
+// The same with the title of the program's box for a missing server path.
+bool FindDataFolder(SuiteState& st, const std::string& boxTitle);
 
 }  // namespace suite
