@@ -1,4 +1,5 @@
 #include "common/filenames.h"
+#include "common/officerules.h"
 
 #include <algorithm>
 #include <cctype>

@@ -60,7 +60,6 @@ inline constexpr std::string_view NetworkSetupProgram = "lanfix";
 inline constexpr std::string_view LabelProgram = "pellum";
 inline constexpr std::string_view IntegratorProgram = "mervane";
 inline constexpr std::string_view ConversionProgram = "convert";
-inline constexpr std::string_view OfficeProgram = "office";
 
 // Folders.
 inline constexpr std::string_view DataFolder = "posdata";     // under the program folder of the data machine

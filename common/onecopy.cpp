@@ -1,6 +1,7 @@
 #include "common/onecopy.h"
 
 #include "common/filenames.h"
+#include "common/officerules.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 

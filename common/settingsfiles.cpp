@@ -6,6 +6,7 @@
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
+#include "common/officerules.h"
 #include "platform/files/filetable.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/ansi.h"
@@ -208,6 +209,8 @@ void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
             PrintLine(t, n, *s);
     });
 }
+
+bool InMiscInfo(SuiteState& st, const RetryLimits& limits) { return InMiscInfo(st, limits, true); }
 
 bool InMiscInfo(SuiteState& st, const RetryLimits& limits, bool cutPlaces) {
     auto& m = st.MiscText;

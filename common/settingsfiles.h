@@ -36,8 +36,7 @@ bool TestTaxFile(SuiteState& st, const RetryLimits& limits);
 bool InTaxFile(SuiteState& st, const RetryLimits& limits);
 // Reads misc32.tvy into MiscText: the captions end in ":" ("Open Text 1:", "Open Text 2:" and
 // "User defined:" when empty), the common city, state and zip are cut to 20, 5 and 15 characters.
-// `cutPlaces` false keeps the three whole (the back office shows and saves them as they stand).
-bool InMiscInfo(SuiteState& st, const RetryLimits& limits, bool cutPlaces = true);
+bool InMiscInfo(SuiteState& st, const RetryLimits& limits);
 // Reads the nine lines of captions.tvy into Settings.Captions 1 to 9.
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits);
 // Reads Fonts.tvy: "Courier New" and size 12 where the file gives nothing usable.

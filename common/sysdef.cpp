@@ -2,6 +2,7 @@
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
+#include "common/officerules.h"
 #include "platform/files/folders.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/errors.h"

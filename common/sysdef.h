@@ -35,15 +35,6 @@ bool HasMarker(std::string_view bytes);
 // file): the message has been shown and the program must end. A failed reload keeps the cells in memory.
 bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode);
 
-// What a program reads of the levels and how its boxes word a failed read. The registers read levels
-// 0 to 50 (the defaults here); the back office reads 0 to 99 and says that it closes.
-struct SysDefReadRule {
-    int lastLevel = 50;
-    std::string startUpConsequence = "The register cannot start without its settings and will close.";
-    std::string reloadConsequence = "The register goes on with the settings it read before.";
-};
-bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode, const SysDefReadRule& rule);
-
 // Reads the station cells (23 to 29, 40 to 44, 51 to 250) from Localdef.tvy over Settings.Cells.
 // A missing or empty file is created with every cell 0. A damaged or unreadable file is reported and
 // left as it is: at start-up the station cells become 0; on a reload they keep the last good read.

@@ -5,6 +5,7 @@
 #include "common/contextids.h"
 #include "common/enums.h"
 #include "common/filenames.h"
+#include "common/officerules.h"
 #include "office/shell/startup.h"
 #include "platform/db/dao.h"
 #include "platform/db/dbfiles.h"

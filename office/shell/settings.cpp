@@ -5,6 +5,7 @@
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
+#include "common/officerules.h"
 #include "common/ndatafile.h"
 #include "common/settingsfiles.h"
 #include "common/settingswriters.h"

@@ -1,12 +1,15 @@
 #include "office/shell/startup.h"
 
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "common/contextids.h"
 #include "common/damagedfile.h"
 #include "common/datafolder.h"
 #include "common/fieldhelpers.h"
 #include "common/filenames.h"
+#include "common/officerules.h"
 #include "common/onecopy.h"
 #include "common/rights.h"
 #include "common/settingsfiles.h"
@@ -134,7 +137,10 @@ bool LockSystem(OfficeState& st, OfficeScreen& screen) {
 void Activate(OfficeState& st, OfficeScreen& screen) {
     if (st.StartupFlag == 1) {
         const double start = rt::SteadySeconds();
-        while (rt::SteadySeconds() - start < 2.0) screen.LetEventsRun();
+        while (rt::SteadySeconds() - start < 2.0) {
+            screen.LetEventsRun();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         screen.ShowSplash(false);
         screen.LetEventsRun();
         st.StartupFlag = 0;
