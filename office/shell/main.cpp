@@ -96,6 +96,11 @@ Main::Main(OfficeState& st) : QMainWindow(nullptr), st_(st) {
     Picture1->setAlignment(Qt::AlignCenter);
     Picture1->setFrameShape(QFrame::Box);
     Picture1->hide();
+    auto* backdrop = new QLabel("Selvo 2000\nPoint-of-Sale Office", this);
+    backdrop->setObjectName("Backdrop");
+    backdrop->setAlignment(Qt::AlignCenter);
+    backdrop->setStyleSheet("color: #a0a0a0; font-size: 28pt; font-weight: bold;");
+    setCentralWidget(backdrop);
     Frame1 = new QFrame(this);
     Frame1->setObjectName("Frame1");
     auto* clearing = new QLabel("Clearing Data...", Frame1);
@@ -140,6 +145,7 @@ void Main::buildToolbar() {
             continue;
         }
         QAction* a = Toolbar1->addAction(QString::fromStdString(e.caption));
+        a->setIconText(QString::fromStdString(e.caption));  // as written, its "..." included
         connect(a, &QAction::triggered, this, [this, &e] {
             // The buttons that stand for a File entry run that entry.
             if (e.window == "%FO") {
@@ -263,6 +269,8 @@ void Main::SetCaption(const std::string& caption) { setWindowTitle(QString::from
 
 void Main::ShowMain() {
     setWindowTitle(QString::fromStdString(st_.Station.MessageTitle));
+    // Without a window manager a window is not maximised: it takes the work area itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     showMaximized();
 }
 
