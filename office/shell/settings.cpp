@@ -58,6 +58,14 @@ void ReportNdata(const OfficeState& st, const files::CellFile& f, const std::str
                              consequence, Title(st));
 }
 
+// Ndata.tvy held, read and laid when missing or empty, under the lock-retry rule with `tag`.
+suite::RetryOutcome OpenNdata(OfficeState& st, const char* tag, files::CellFile& f) {
+    return suite::RetryFileStatement(st, OfficeRetryLimits(st), tag, [&] {
+        f = files::CellFile::Open(suite::DataFilePath(st, suite::fn::Numbers), kNdataLayout, files::Access::ReadWrite,
+                                  files::Share::Exclusive, true);
+    });
+}
+
 }  // namespace
 
 suite::RetryLimits OfficeRetryLimits(const OfficeState& st) {
@@ -82,8 +90,8 @@ bool GetSystemDefaults(OfficeState& st, int16_t mode) {
         return true;
     }
     if (st.Saved.CellsRefused) {
-        ui::MsgBox("The settings were not saved: sysdef.tvy or Localdef.tvy could not be read when the back "
-                   "office started, so the values shown are not the files'.",
+        ui::MsgBox("The settings were not saved: sysdef.tvy or Localdef.tvy could not be used in this run, so the "
+                   "values shown may not be the files'.",
                    ui::vbOKOnly + ui::vbExclamation, Title(st));
         return false;
     }
@@ -101,6 +109,7 @@ bool GetSystemDefaults(OfficeState& st, int16_t mode) {
     if (shared.empty()) return true;
     const auto wrote = suite::UpdateCellFile(st, OfficeRetryLimits(st), suite::DataFilePath(st, suite::fn::SysDef),
                                              files::Share::Exclusive, kSysDefTag, shared, Title(st));
+    if (wrote == suite::WriteOutcome::Damaged) st.Saved.CellsRefused = true;
     if (wrote != suite::WriteOutcome::Written) return false;
     st.Saved.AuthLevels = st.Settings.AuthLevels;
     for (const auto& [n, v] : shared)
@@ -299,12 +308,7 @@ bool FromDisk(OfficeState& st) {
     bool ok = false;
     try {
         files::CellFile f;
-        const auto open = [&] {
-            f = files::CellFile::Open(suite::DataFilePath(st, suite::fn::Numbers), kNdataLayout,
-                                      files::Access::ReadWrite, files::Share::Exclusive, true);
-        };
-        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), "  (Sub: FromDisk)", open) ==
-            suite::RetryOutcome::Done) {
+        if (OpenNdata(st, "  (Sub: FromDisk)", f) == suite::RetryOutcome::Done) {
             if (f.damaged()) {
                 ReportNdata(st, f, "The transaction number cannot be shown or changed until it is repaired.");
             } else {
@@ -333,13 +337,7 @@ bool FromDisk(OfficeState& st) {
 bool ToandFrompdata(OfficeState& st) {
     try {
         files::CellFile f;
-        const auto open = [&] {
-            f = files::CellFile::Open(suite::DataFilePath(st, suite::fn::Numbers), kNdataLayout,
-                                      files::Access::ReadWrite, files::Share::Exclusive, true);
-        };
-        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), "  (Sub: ToandFrompdata)", open) ==
-            suite::RetryOutcome::Cancelled)
-            return false;
+        if (OpenNdata(st, "  (Sub: ToandFrompdata)", f) == suite::RetryOutcome::Cancelled) return false;
         if (f.damaged()) {
             ReportNdata(st, f, "The transaction number was not changed.");
             return false;

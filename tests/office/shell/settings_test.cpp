@@ -94,8 +94,8 @@ TEST_F(OfficeSettings, ADamagedStationFileRefusesEveryLaterSaveOfTheCells) {
     prompts.ExpectBox().icon(ui::Icon::Exclamation);
     ASSERT_TRUE(office::GetSystemDefaults(st, 0));
     st.Settings.Cells[1] = 5;
-    prompts.ExpectBox("The settings were not saved: sysdef.tvy or Localdef.tvy could not be read when the back "
-                      "office started, so the values shown are not the files'.");
+    prompts.ExpectBox("The settings were not saved: sysdef.tvy or Localdef.tvy could not be used in this run, so the "
+                      "values shown may not be the files'.");
     EXPECT_FALSE(office::GetSystemDefaults(st, 1));
     EXPECT_EQ(read("sysdef.tvy"), CellsFile({{1, 4}}));
     EXPECT_EQ(read("Localdef.tvy"), "short");
@@ -136,6 +136,27 @@ TEST_F(OfficeSettings, MiscCaptionsTakeTheirDefaultsAndColonsAndPlacesStayWhole)
     EXPECT_EQ(st.MiscText.UserTender1, "User defined:");
     EXPECT_EQ(st.MiscText.UserTender2, "Check:");
     EXPECT_EQ(st.MiscText.UserTender3, "Card:");
+}
+
+TEST_F(OfficeSettings, AnUnreachableDataFolderStopsTheStartWithItsPath) {
+    st.Station.DataPath = data + "/gone/";
+    prompts.ExpectBox("Path to data files unavailable!\n\nPATH:  " + data + "/gone/")
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbOKOnly);
+    EXPECT_FALSE(office::InMiscInfo(st));
+    EXPECT_EQ(st.FormArgs.ModeWord, 99);
+}
+
+TEST_F(OfficeSettings, ASysdefDamagedSinceTheStartIsNotWrittenNorAnyLaterSave) {
+    ASSERT_TRUE(office::GetSystemDefaults(st, 0));
+    write("sysdef.tvy", "damaged by something else");
+    st.Settings.Cells[9] = 1;
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
+    EXPECT_FALSE(office::GetSystemDefaults(st, 1));
+    prompts.ExpectBox("The settings were not saved: sysdef.tvy or Localdef.tvy could not be used in this run, so the "
+                      "values shown may not be the files'.");
+    EXPECT_FALSE(office::GetSystemDefaults(st, 1));
+    EXPECT_EQ(read("sysdef.tvy"), "damaged by something else");
 }
 
 TEST_F(OfficeSettings, AnEmptyMiscFileGivesEveryDefaultCaption) {
