@@ -23,7 +23,7 @@ std::string LocalDataFolder(const SuiteState& st) {
     return st.Station.AppPath + "\\" + std::string(fn::DataFolder) + "\\";
 }
 
-bool FindByServerMarker(SuiteState& st) {
+bool FindByServerMarker(SuiteState& st, const std::string& boxTitle) {
     // A server marker with content makes this machine the one that holds the data.
     int64_t n = 0;
     try {
@@ -38,7 +38,7 @@ bool FindByServerMarker(SuiteState& st) {
         if (rt::Trim(st.Station.DataPath).empty()) {
             ui::Beep();
             ui::MsgBox("\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.",
-                       ui::vbCritical, BoxTitle(st));
+                       ui::vbCritical, boxTitle);
             return false;
         }
     }
@@ -68,6 +68,15 @@ bool FindByNetworkSetup(SuiteState& st) {
     return false;
 }
 
+// Station.RootPath is the data folder without its last 9 characters.
+bool SetRootPath(SuiteState& st, bool found) {
+    if (!found) return false;
+    st.Station.RootPath = st.Station.DataPath.size() > 9
+                              ? st.Station.DataPath.substr(0, st.Station.DataPath.size() - 9)
+                              : std::string();
+    return true;
+}
+
 }  // namespace
 
 void InStationFileItems(SuiteState& st) {
@@ -78,12 +87,12 @@ void InStationFileItems(SuiteState& st) {
 }
 
 bool FindDataFolder(SuiteState& st, DataFolderRule rule) {
-    const bool found = rule == DataFolderRule::ServerMarker ? FindByServerMarker(st) : FindByNetworkSetup(st);
-    if (!found) return false;
-    st.Station.RootPath = st.Station.DataPath.size() > 9
-                              ? st.Station.DataPath.substr(0, st.Station.DataPath.size() - 9)
-                              : std::string();
-    return true;
+    return SetRootPath(st, rule == DataFolderRule::ServerMarker ? FindByServerMarker(st, BoxTitle(st))
+                                                                : FindByNetworkSetup(st));
+}
+
+bool FindDataFolder(SuiteState& st, const std::string& boxTitle) {
+    return SetRootPath(st, FindByServerMarker(st, boxTitle));
 }
 
 }  // namespace suite

@@ -1,6 +1,8 @@
 // The data-folder rules of a station: where the store's shared files are.
 #pragma once
 
+#include <string>
+
 #include "common/suitestate.h"
 
 namespace suite {
@@ -24,6 +26,9 @@ enum class DataFolderRule {
 
 // Sets Station.DataPath and Station.RootPath (DataPath without its last 9 characters) by `rule`.
 bool FindDataFolder(SuiteState& st, DataFolderRule rule = DataFolderRule::ServerMarker);
+// The server-marker rule with the title of the program's box for a missing server path (the
+// registers' box carries the program's own title).
+bool FindDataFolder(SuiteState& st, const std::string& boxTitle);
 
 // Reads items 1 and 2 of the station file (Station.AppPath + "\POSDATA\Sdata.tvy") into
 // StationSettings.ServerMode and ServerPath, nothing else; an item the file does not give reads as 0

@@ -1,4 +1,5 @@
 #include "common/filenames.h"
+#include "common/officerules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,7 @@ std::vector<FileName> BuildTable() {
         {fn::LabelProgram, P::ProgramFolder, K::Program, "bar-code labels"},
         {fn::IntegratorProgram, P::ProgramFolder, K::Program, "the data integrator"},
         {fn::ConversionProgram, P::ProgramFolder, K::Program, "converts the older product family's data"},
+        {fn::OfficeProgram, P::ProgramFolder, K::Program, "the back office"},
 
         // Folders.
         {fn::DataFolder, P::ProgramFolder, K::Folder, "the shared data folder on the machine that holds the data"},

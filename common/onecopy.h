@@ -15,7 +15,8 @@
 namespace suite {
 
 // The name a program's refusal gives it: "Selvo 2000 Network Setup" (lanfix), "Code Name: Vixel"
-// (pellum), "Selvo 2000 Data Integrator" (mervane), "Selvo 2000 Conversion Routines" (convert); the
+// (pellum), "Selvo 2000 Data Integrator" (mervane), "Selvo 2000 Conversion Routines" (convert), "Selvo
+// Office" (office); the
 // program's own name for any other.
 std::string ProgramCaption(std::string_view program);
 
@@ -24,5 +25,8 @@ std::string ProgramCaption(std::string_view program);
 // and gives nullptr: the program ends.
 std::unique_ptr<dev::InstanceLock> TakeProgramLock(std::string_view program,
                                                    const std::string& lockFolder = dev::InstanceLock::LockFolder());
+// The same with the refusal's title (the back office: "Selvo POS").
+std::unique_ptr<dev::InstanceLock> TakeProgramLock(std::string_view program, const std::string& lockFolder,
+                                                   const std::string& boxTitle);
 
 }  // namespace suite

@@ -6,6 +6,7 @@
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
+#include "common/officerules.h"
 #include "platform/files/filetable.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/ansi.h"
@@ -209,7 +210,9 @@ void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
     });
 }
 
-bool InMiscInfo(SuiteState& st, const RetryLimits& limits) {
+bool InMiscInfo(SuiteState& st, const RetryLimits& limits) { return InMiscInfo(st, limits, true); }
+
+bool InMiscInfo(SuiteState& st, const RetryLimits& limits, bool cutPlaces) {
     auto& m = st.MiscText;
     const StoreRead outcome =
         ReadStoreFile(st, limits, DataFilePath(st, suite::fn::Misc), "  (Sub: InMiscInfo)",
@@ -229,6 +232,7 @@ bool InMiscInfo(SuiteState& st, const RetryLimits& limits) {
     caption(m.OpenText1Caption, "Open Text 1:");
     caption(m.OpenText2Caption, "Open Text 2:");
     for (std::string* label : {&m.UserTender1, &m.UserTender2, &m.UserTender3}) caption(*label, "User defined:");
+    if (!cutPlaces) return outcome != StoreRead::Cancelled;
     m.CommonCity = rt::Left(m.CommonCity, 20);
     m.CommonState = rt::Left(m.CommonState, 5);
     m.CommonZip = rt::Left(m.CommonZip, 15);

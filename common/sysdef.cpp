@@ -2,6 +2,7 @@
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
+#include "common/officerules.h"
 #include "platform/files/folders.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
@@ -74,6 +75,10 @@ ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::s
 }  // namespace
 
 bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode) {
+    return GetSystemDefaults(st, limits, mode, SysDefReadRule{});
+}
+
+bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode, const SysDefReadRule& rule) {
     const int first = mode == 1 ? 51 : 1;
     const std::string path = st.Station.DataPath + std::string(suite::fn::SysDef);
     const std::string tag = "  (Get System Defaults)";
@@ -81,8 +86,7 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode) 
     int error = 0;
     const ReadResult r = ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, bytes, problem, error);
     if (r != ReadResult::Ok) {
-        const std::string consequence = mode == 0 ? "The register cannot start without its settings and will close."
-                                                  : "The register goes on with the settings it read before.";
+        const std::string& consequence = mode == 0 ? rule.startUpConsequence : rule.reloadConsequence;
         // A file that could not be opened in a folder that cannot be reached is not damaged.
         auto report = [&] {
             if (r == ReadResult::Failed && !FolderReachable(st.Station.DataPath))
@@ -104,7 +108,7 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode) 
     }
     for (int n = first; n <= SysDefCell::LastCell; ++n) st.Settings.Cells[static_cast<size_t>(n)] = ByteAt(bytes, n);
     if (mode == 0) {
-        for (int k = 0; k <= 50; ++k)
+        for (int k = 0; k <= rule.lastLevel; ++k)
             st.Settings.AuthLevels[static_cast<size_t>(k)] = ByteAt(bytes, SysDefFile::LevelBase + k);
     }
     InLocalDefaults(st, mode == 0);

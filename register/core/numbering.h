@@ -11,23 +11,13 @@
 #include <functional>
 #include <string>
 
+#include "common/ndatafile.h"
 #include "register/core/fatal.h"
 #include "register/core/state.h"
 
 // Writes a transaction-log row of a kind (TransLogKind); the tender subsystem supplies it.
 using TransactionLogWriter = std::function<void(RegisterState&, int16_t kind)>;
 
-// Ndata.tvy's layout: 1-based positions.
-namespace NdataCell {
-inline constexpr int Sequence = 1;
-inline constexpr int Block = 5;
-inline constexpr int JournalBlocks = 9;
-inline constexpr int RegisterOpen = 13;
-inline constexpr int Date = 17;  // 10 characters
-inline constexpr int Marker = 99;
-inline constexpr int Size = 100;
-inline constexpr int16_t MarkerValue = 1212;
-}  // namespace NdataCell
 
 // Loads Numbering from Ndata.tvy, creating the file (0, 0, 3, 0, today) when it is missing or empty.
 // A damaged file stops the register. Throws RegisterStop.

@@ -1,0 +1,166 @@
+#include "common/settingswriters.h"
+
+#include "common/damagedfile.h"
+#include "common/filenames.h"
+#include "common/sysdef.h"
+#include "platform/files/cells.h"
+#include "platform/files/folders.h"
+#include "platform/files/values.h"
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+
+namespace suite {
+namespace {
+
+const char* kLeftAsItWas = "Nothing was saved to it.";
+
+std::string Line(const files::Value& v) {
+    const auto* text = std::get_if<std::string>(&v.storage());
+    return (text ? rt::ToAnsi(*text) : files::PrintNumberText(v)) + "\r\n";
+}
+
+files::InputItem Item(const std::string& line) { return {files::InputItem::Kind::Text, rt::Trim(line)}; }
+
+template <typename T>
+void Merge(const T& lastKnown, const T& now, T& onDisk) {
+    if (!(now == lastKnown)) onDisk = now;
+}
+
+}  // namespace
+
+std::vector<std::string> SettingsLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(rt::FromAnsi(line));
+            line.clear();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(rt::FromAnsi(line));
+    return lines;
+}
+
+WriteOutcome UpdateCellFile(SuiteState& st, const RetryLimits& limits, const std::string& path, files::Share share,
+                            const std::string& tag, const std::vector<std::pair<int64_t, uint8_t>>& cells,
+                            const std::string& title) {
+    try {
+        files::CellFile f;
+        auto open = [&] {
+            f = files::CellFile::Open(path, {SysDefFile::Size, SysDefFile::MarkerPosition, SysDefFile::Marker},
+                                      files::Access::ReadWrite, share, true);
+        };
+        if (tag.empty()) {
+            open();
+        } else if (RetryFileStatement(st, limits, tag, open) == RetryOutcome::Cancelled) {
+            return WriteOutcome::Cancelled;
+        }
+        if (f.damaged()) {
+            f.Close();
+            ReportDamagedFile(path,
+                              f.state() == files::CellState::Short
+                                  ? "it is " + std::to_string(f.bytes().size()) + " bytes long instead of 30000"
+                                  : "its marker is missing",
+                              kLeftAsItWas, title);
+            return WriteOutcome::Damaged;
+        }
+        for (const auto& [position, value] : cells)
+            if (f.Byte(position) != value) f.SetByte(position, value);
+        f.Close();
+        return WriteOutcome::Written;
+    } catch (const rt::RuntimeError& e) {
+        ReportUnusableFile(path, e.number(), e.description() + " (error " + std::to_string(e.number()) + ")",
+                           kLeftAsItWas, title);
+        return WriteOutcome::Failed;
+    }
+}
+
+WriteOutcome UpdateTextFile(SuiteState& st, const RetryLimits* limits, const std::string& path, files::Share share,
+                            const std::string& tag, const std::function<std::string(const std::string&)>& edit,
+                            const std::string& title) {
+    try {
+        auto update = [&] { files::UpdateFile(path, edit, share); };
+        if (!limits) {
+            update();
+        } else if (RetryFileStatement(st, *limits, tag, update) == RetryOutcome::Cancelled) {
+            return WriteOutcome::Cancelled;
+        }
+        return WriteOutcome::Written;
+    } catch (const DamagedSettings& d) {
+        ReportDamagedFile(path, d.problem, kLeftAsItWas, title);
+        return WriteOutcome::Damaged;
+    } catch (const rt::RuntimeError& e) {
+        ReportUnusableFile(path, e.number(), e.description() + " (error " + std::to_string(e.number()) + ")",
+                           kLeftAsItWas, title);
+        return WriteOutcome::Failed;
+    }
+}
+
+WriteOutcome UpdateMiscFile(SuiteState& st, const RetryLimits& limits, const MiscTextRecord& lastKnown,
+                            MiscTextRecord& now, const std::string& tag, const std::string& title) {
+    using Texts = std::array<std::string MiscTextRecord::*, 10>;
+    static constexpr Texts kTexts = {&MiscTextRecord::CommonCity,       &MiscTextRecord::CommonState,
+                                     &MiscTextRecord::CommonZip,        &MiscTextRecord::OpenText1Caption,
+                                     &MiscTextRecord::OpenText2Caption, &MiscTextRecord::PoleLine1,
+                                     &MiscTextRecord::PoleLine2,        &MiscTextRecord::UserTender1,
+                                     &MiscTextRecord::UserTender2,      &MiscTextRecord::UserTender3};
+    MiscTextRecord written = now;
+    const auto edit = [&](const std::string& old) {
+        MiscTextRecord disk = now;
+        if (!old.empty()) {
+            const std::vector<std::string> lines = SettingsLines(old);
+            if (lines.size() < 12) throw DamagedSettings{"it holds " + std::to_string(lines.size()) + " lines of 12"};
+            try {
+                disk.DrawerCash = files::ItemToMoney(Item(lines[0]));
+                disk.NewCustomerCredit = files::ItemToMoney(Item(lines[1]));
+            } catch (const rt::RuntimeError&) {
+                throw DamagedSettings{"an amount is not a number"};
+            }
+            for (size_t i = 0; i < kTexts.size(); ++i) disk.*kTexts[i] = lines[i + 2];
+            Merge(lastKnown.DrawerCash, now.DrawerCash, disk.DrawerCash);
+            Merge(lastKnown.NewCustomerCredit, now.NewCustomerCredit, disk.NewCustomerCredit);
+            for (auto member : kTexts) Merge(lastKnown.*member, now.*member, disk.*member);
+        }
+        written = disk;
+        std::string out = Line(disk.DrawerCash) + Line(disk.NewCustomerCredit);
+        for (auto member : kTexts) out += Line(disk.*member);
+        return out;
+    };
+    const WriteOutcome r =
+        UpdateTextFile(st, &limits, DataFilePath(st, fn::Misc), files::Share::Exclusive, tag, edit, title);
+    if (r == WriteOutcome::Written) now = written;
+    return r;
+}
+
+WriteOutcome UpdateFontsFile(SuiteState& st, const FontSettingsRecord& lastKnown, FontSettingsRecord& now,
+                             const std::string& title) {
+    FontSettingsRecord written = now;
+    const auto edit = [&](const std::string& old) {
+        FontSettingsRecord disk = now;
+        if (!old.empty()) {
+            const std::vector<std::string> lines = SettingsLines(old);
+            if (lines.size() < 2) throw DamagedSettings{"it holds " + std::to_string(lines.size()) + " lines of 2"};
+            disk.FontName = lines[0];
+            try {
+                disk.FontSize = files::ItemToSingle(Item(lines[1]));
+            } catch (const rt::RuntimeError&) {
+                throw DamagedSettings{"the size is not a number"};
+            }
+            Merge(lastKnown.FontName, now.FontName, disk.FontName);
+            Merge(lastKnown.FontSize, now.FontSize, disk.FontSize);
+        }
+        written = disk;
+        return Line(disk.FontName) + Line(disk.FontSize);
+    };
+    const WriteOutcome r =
+        UpdateTextFile(st, nullptr, StationFilePath(st, fn::Fonts), files::Share::Default, "", edit, title);
+    if (r == WriteOutcome::Written) now = written;
+    return r;
+}
+
+}  // namespace suite

@@ -1,0 +1,49 @@
+// The back office on a station's fresh folders: the program folder with its "posdata" folder (the data
+// folder), scripted prompts, and waits between lock retries counted instead of slept.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/sysdef.h"
+#include "office/shell/state.h"
+#include "platform/runtime/waits.h"
+#include "platform/ui/testing.h"
+#include "tests/support/support.h"
+
+// A sysdef.tvy-layout file: 30,000 zero bytes, the marker, and the given bytes (1-based positions).
+inline std::string CellsFile(std::initializer_list<std::pair<int64_t, uint8_t>> bytes) {
+    std::string f(30000, '\0');
+    f[29998] = static_cast<char>(0xBC);  // 1212, little-endian, at 29999
+    f[29999] = static_cast<char>(0x04);
+    for (auto [pos, value] : bytes) f[static_cast<size_t>(pos - 1)] = static_cast<char>(value);
+    return f;
+}
+
+class OfficeTest : public ::testing::Test {
+protected:
+    testsupport::TempDir tmp;
+    std::string app = (tmp.path() / "app").string();
+    std::string data = (tmp.path() / "app" / "posdata").string();
+    OfficeState st;
+    ui::test::PromptScript prompts;
+    std::vector<int64_t> waits;
+    rt::ScopedWaitHook hook{[this](int64_t micros) { waits.push_back(micros); }};
+
+    void SetUp() override {
+        std::filesystem::create_directories(data);
+        Prepare(st);
+    }
+    void Prepare(OfficeState& s) const {
+        s.Station.AppPath = app;
+        s.Station.DataPath = data + "/";
+        s.StationSettings.RetryCount = 3;
+    }
+    std::string file(const std::string& name) const { return data + "/" + name; }
+    std::string read(const std::string& name) const { return testsupport::ReadBytes(file(name)); }
+    void write(const std::string& name, const std::string& bytes) const { testsupport::WriteBytes(file(name), bytes); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+};
