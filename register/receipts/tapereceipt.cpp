@@ -37,20 +37,22 @@ int Cols(const std::string& s) {
 // One receipt line under construction, in the print statement's manner: items at columns.
 class LineWriter {
 public:
-    LineWriter(ReceiptSink& sink, std::string blank) : sink_(sink), blank_(std::move(blank)) {}
+    // `marks`: the lines carry the laser page's marks (else none).
+    LineWriter(ReceiptSink& sink, std::string blank, bool marks)
+        : sink_(sink), blank_(std::move(blank)), marking_(marks) {}
 
     // Whether the lines from here on count toward the document breaks.
     void counting(bool on) { counted_ = on || countAll_; }
     // Every line from here on is counted (the tractor-fed receipt's body).
     void countAll() { countAll_ = counted_ = true; }
     // Whether a page check follows the lines from here on (the laser page's).
-    void checking(bool on) { checked_ = on; }
+    void checking(bool on) { checked_ = on && marking_; }
     // Marks of the next line ended (the laser page's column-head block and end of the items).
     void columnHead(bool rule = false) {
-        marks_.columnHead = true;
-        marks_.rule = rule;
+        marks_.columnHead = marking_;
+        marks_.rule = rule && marking_;
     }
-    void itemsDone() { marks_.itemsDone = true; }
+    void itemsDone() { marks_.itemsDone = marking_; }
 
     // Moves to column n (below 1: 1); to a new line first when the line has passed it, unless a widened
     // field passed it, which the item then follows directly.
@@ -144,6 +146,7 @@ private:
     bool countAll_ = false;
     bool checked_ = false;
     ReceiptLine marks_;
+    bool marking_;
     bool widened_ = false;
 };
 
@@ -183,49 +186,13 @@ std::string CommentBefore(const RegisterState& st, int slot, int column) {
 }
 
 
-// The settings cells of a layout's group: the same switch for the tape and the tractor-fed receipt.
-struct CellGroup {
-    int invoiceDefault, taxNumber, format, nameAddress, customerCode, phone, salesperson, taxMark, foodStampMark,
-        rentalPrefix, priceMethod, onAccount, signOrders, signCards, signInHouse, listVsYour, rentalSignature, dueDate,
-        statementFile;
-};
-constexpr CellGroup kTapeCells{
-    .invoiceDefault = C::TapeInvoiceDefault, .taxNumber = C::TapeTaxNumber, .format = C::TapeFormat,
-    .nameAddress = C::TapeNameAddress, .customerCode = C::TapeCustomerCode, .phone = C::TapePhone,
-    .salesperson = C::TapeSalesperson, .taxMark = C::TapeTaxMark, .foodStampMark = C::TapeFoodStampMark,
-    .rentalPrefix = C::TapeRentalPrefix, .priceMethod = C::TapePriceMethod, .onAccount = C::TapeOnAccount,
-    .signOrders = C::TapeSignOrders, .signCards = C::TapeSignCards, .signInHouse = C::TapeSignInHouse,
-    .listVsYour = C::TapeListVsYour, .rentalSignature = C::TapeRentalSignature, .dueDate = C::TapeDueDate,
-    .statementFile = C::TapeStatementFile};
-constexpr CellGroup kTractorCells{
-    .invoiceDefault = C::TractorInvoiceDefault, .taxNumber = C::TractorTaxNumber, .format = C::TractorFormat,
-    .nameAddress = C::TractorNameAddress, .customerCode = C::TractorCustomerCode, .phone = C::TractorPhone,
-    .salesperson = C::TractorSalesperson, .taxMark = C::TractorTaxMark, .foodStampMark = C::TractorFoodStampMark,
-    .rentalPrefix = C::TractorRentalPrefix, .priceMethod = C::TractorPriceMethod, .onAccount = C::TractorOnAccount,
-    .signOrders = C::TractorSignOrders, .signCards = C::TractorSignCards, .signInHouse = C::TractorSignInHouse,
-    .listVsYour = C::TractorListVsYour, .rentalSignature = C::TractorRentalSignature, .dueDate = C::TractorDueDate,
-    .statementFile = C::TractorStatementFile};
-
-constexpr CellGroup kLaserCells{
-    .invoiceDefault = C::LaserInvoiceDefault, .taxNumber = C::LaserTaxNumber, .format = C::LaserFormat,
-    .nameAddress = C::LaserNameAddress, .customerCode = C::LaserCustomerCode, .phone = C::LaserPhone,
-    .salesperson = C::LaserSalesperson, .taxMark = C::LaserTaxMark, .foodStampMark = C::LaserFoodStampMark,
-    .rentalPrefix = C::LaserRentalPrefix, .priceMethod = C::LaserPriceMethod, .onAccount = C::LaserOnAccount,
-    .signOrders = C::LaserSignOrders, .signCards = C::LaserSignCards, .signInHouse = C::LaserSignInHouse,
-    .listVsYour = C::LaserListVsYour, .rentalSignature = C::LaserRentalSignature, .dueDate = C::LaserDueDate,
-    .statementFile = C::LaserStatementFile};
-
-const CellGroup& Cells(const TapeLayout& layout) {
-    return layout.tractor ? kTractorCells : layout.laser ? kLaserCells : kTapeCells;
-}
-
 // Sets ReceiptKind as the layout's set-up does.
 int16_t SetTapeReceiptKind(RegisterState& st, const TapeLayout& layout) {
     if (layout.openTransactions && st.OpenTransactionReceipt != 0) {
         st.OpenTransactionReceipt = 0;
         st.ReceiptKind = ReceiptKinds::OpenTransaction;
     } else {
-        st.ReceiptKind = st.Settings.cell(Cells(layout).invoiceDefault) != 0 && st.TenderState.ChangeDue == Money()
+        st.ReceiptKind = st.Settings.cell(layout.cells.invoiceDefault) != 0 && st.TenderState.ChangeDue == Money()
                              ? ReceiptKinds::Invoice
                              : ReceiptKinds::Receipt;
     }
@@ -258,99 +225,130 @@ std::string ReceiptLine::Text() const {
     return s;
 }
 
-void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout) {
-    auto cell = [&](int n) { return static_cast<int>(st.Settings.cell(n)); };
-    auto& cap = st.Settings.Captions;
+namespace {
 
-    const CellGroup& G = Cells(layout);
-    const bool tractor = layout.tractor;
-    const bool laser = layout.laser;
-    const bool wide = tractor || laser;  // the 80-column layouts
-    // A column of the tape's 40 + w line, or of the 80 columns of the tractor-fed and laser receipts.
-    auto at = [&](int tapeColumn, int wideColumn) { return wide ? wideColumn : tapeColumn; };
-    const int driver = cell(C::PrinterDriver);
-    const bool wideLine = driver == 2 && cell(C::StarTsp) == 1 &&
-                          (!layout.wideLineNeedsStandardHeading || cell(C::TapeStandardHeadingFont) == 1);
-    const int w = !wide && cell(C::TapeWidth42) == 1 ? (wideLine ? 6 : 2) : 0;
-    int format = cell(G.format);
-    const int kind = SetTapeReceiptKind(st, layout);
-    const std::string qtyMask = QuantityMask(cell(C::QtyDecimals));
-    const bool taxNumber = cell(G.taxNumber) == 1 &&
-                           (st.TransTotals.Exempt1 != Money() || st.TransTotals.Exempt2 != Money() ||
-                            st.TransTotals.Exempt3 != Money() || st.TransHeader.ExemptSet != 0);
-    const bool salesReturn = st.TransHeader.SalesReturn != 0;
-    int signature = 0, tenderLines = 0;
-    bool rental = false;
-    Money listTotal;
+// One receipt composed in one layout. The sections run in the receipt's order; where an item stands,
+// how wide it is and what it says come from the layout's tables (receiptlayout.h).
+class Composer {
+public:
+    Composer(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout)
+        : st_(st),
+          sink_(sink),
+          L_(layout),
+          K_(layout.columns),
+          G_(layout.cells),
+          driver_(cell(C::PrinterDriver)),
+          format_(cell(G_.format)),
+          kind_(SetTapeReceiptKind(st, layout)),
+          qtyMask_(QuantityMask(cell(C::QtyDecimals))),
+          salesReturn_(st.TransHeader.SalesReturn != 0),
+          out_(sink, layout.spaceBlanks ? " " : BlankLineText(st), layout.pageMarks) {
+        const bool wideLine = driver_ == 2 && cell(C::StarTsp) == 1 &&
+                              (!L_.wideLineNeedsStandardHeading || cell(C::TapeStandardHeadingFont) == 1);
+        w_ = L_.widerPaper && cell(C::TapeWidth42) == 1 ? (wideLine ? 6 : 2) : 0;
+        const TransTotalsRecord& T = st.TransTotals;
+        taxNumber_ = cell(G_.taxNumber) == 1 && (T.Exempt1 != Money() || T.Exempt2 != Money() ||
+                                                 T.Exempt3 != Money() || st.TransHeader.ExemptSet != 0);
+    }
 
-    LineWriter out(sink, wide ? " " : BlankLineText(st));
-    auto blank = [&] {
-        if (out.pending()) out.end();
-        out.blank();
-    };
-    auto line = [&] { out.end(); };
-
-    // Heading.
-    if (laser) {
-        // The captions centred on 80 (an empty one made " " in memory; the printed layout's heading is
-        // PrintHeading's), then four blank lines.
-        if (layout.textHeading) {
-            for (size_t c = 1; c <= 4; ++c) {
-                if (cap[c].empty()) cap[c] = " ";
-                out.tab(CenterColumn(cap[c], 80)).text(cap[c]);
-                line();
-            }
+    void Run() {
+        Heading();
+        Banners();
+        if (L_.head == HeadBlock::TwoColumns) {
+            TwoColumnBlock();
+        } else {
+            CustomerLines();
+            NumberAndDate();
         }
-        for (int i = 0; i < 4; ++i) blank();
-    } else if (tractor) {
-        // The opening line, the captions that are set centred on 80 (not padded to four), a blank line.
-        blank();
-        for (size_t c = 1; c <= 4; ++c) {
-            if (cap[c].empty()) continue;
-            out.tab(CenterColumn(cap[c], 80)).text(cap[c]);
-            line();
-        }
-        blank();
-    } else if (layout.textHeading) {
-        blank();
+        if (L_.columnHeads)
+            ColumnHeads();
+        else
+            TapeListHeads();
+        sink_.ColumnHeadsDone();
+        Items();
+        Totals();
+        Savings();
+        Signatures();
+        RentalBlocks();
+        StatementFile();
+        Footer();
+    }
+
+private:
+    int cell(int n) const { return static_cast<int>(st_.Settings.cell(n)); }
+    // A column or width of the layout on this station's line.
+    int at(Span s) const { return s.n + (s.widens ? w_ : 0); }
+    bool listFormat() const { return format_ == K_.listFormat || format_ == K_.listFormat + 1; }
+    // The column of a total's or tender's caption: it ends at the captions' column.
+    int captionAt(const std::string& caption) const { return K_.captionEnd + 1 - Cols(caption); }
+
+    void blank() {
+        if (out_.pending()) out_.end();
+        out_.blank();
+    }
+    void blanks(int n) {
+        for (int i = 0; i < n; ++i) blank();
+    }
+    void line() { out_.end(); }
+    // A caption with a 10-character total (at `column`, else ending at the captions' column).
+    void total(const std::string& caption, Money m, int column = 0) {
+        out_.tab(column != 0 ? column : captionAt(caption)).text(caption).field(at(K_.total), Amount10(m), 10);
+        line();
+    }
+    // A caption with a 9-character amount, after the part of tender slot `slot`'s comment that fits.
+    void amount(const std::string& caption, Money m, int slot = -1) {
+        const int col = captionAt(caption);
+        if (slot >= 0) out_.text(CommentBefore(st_, slot, col));
+        out_.tab(col).text(caption).field(at(K_.amount), Amount9(m), 9);
+        line();
+    }
+
+    void Heading() {
+        auto& cap = st_.Settings.Captions;
+        blanks(L_.blanksBeforeHeading);
         int emptyCaptions = 0;
-        for (int c = 1; c <= 4; ++c) {
-            if (cap[static_cast<size_t>(c)].empty()) {
+        for (size_t c = 1; c <= 4 && L_.captions != HeadingCaptions::None; ++c) {
+            if (cap[c].empty() && L_.captions != HeadingCaptions::SpaceForEmpty) {
                 ++emptyCaptions;
                 continue;
             }
-            out.tab(CenterColumn(cap[static_cast<size_t>(c)], static_cast<int16_t>(w + 39))).text(cap[static_cast<size_t>(c)]);
+            if (cap[c].empty()) cap[c] = " ";
+            out_.tab(CenterColumn(cap[c], static_cast<int16_t>(at(L_.headingWidth)))).text(cap[c]);
             line();
         }
-        for (int i = 0; i < emptyCaptions; ++i) blank();
-        blank();
+        if (L_.captions == HeadingCaptions::BlankForEmpty) blanks(emptyCaptions);
+        blanks(L_.blanksAfterHeading);
     }
 
-    if (salesReturn) {
-        out.tab(at(9, 25)).text("******** SALES RETURN ********");
-        line();
-        blank();
-        if (format == (wide ? 2 : 6)) format = 0;
-        if (format == (wide ? 3 : 7)) format = 1;
-    }
-    if (!cap[7].empty() && kind == ReceiptKinds::OpenTransaction) {
-        out.tab(CenterColumn(cap[7], static_cast<int16_t>(at(42, 80)))).text(cap[7]);
-        line();
-        blank();
-    }
-
-    if (laser) {
-        if (kind == ReceiptKinds::Invoice) {
-            out.tab(50).text("** I N V O I C E **");
+    void Banners() {
+        if (salesReturn_) {
+            out_.tab(K_.salesReturn).text("******** SALES RETURN ********");
+            line();
+            blank();
+            // A return shows no list prices: the list-price formats become their plain twins.
+            if (format_ == K_.listFormat) format_ = 0;
+            if (format_ == K_.listFormat + 1) format_ = 1;
+        }
+        const std::string& caption = st_.Settings.Captions[7];
+        if (!caption.empty() && kind_ == ReceiptKinds::OpenTransaction) {
+            out_.tab(CenterColumn(caption, static_cast<int16_t>(K_.openCaptionWidth))).text(caption);
             line();
             blank();
         }
-        // The customer's name and address on the left, the transaction's data on the right.
-        const CurrentCustomerRecord& cu = st.CurrentCustomer;
+    }
+
+    // The customer's name and address on the left, the transaction's data on the right.
+    void TwoColumnBlock() {
+        if (kind_ == ReceiptKinds::Invoice) {
+            out_.tab(50).text("** I N V O I C E **");
+            line();
+            blank();
+        }
+        const CurrentCustomerRecord& cu = st_.CurrentCustomer;
         const bool identified = cu.Identified == -1;
         std::vector<std::string> address;
         std::string customerNumber = "N/A";
-        if (cell(G.nameAddress) != 0 && identified) {
+        if (cell(G_.nameAddress) != 0 && identified) {
             const std::string name = rt::Trim(rt::Trim(cu.FirstName) + " " + rt::Trim(cu.LastName));
             const std::string company = rt::Trim(cu.Company);
             const std::string street = rt::Trim(cu.Address);
@@ -360,476 +358,519 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
             if (!company.empty()) address.push_back(company);
             if (!street.empty()) address.push_back(street);
             if (city != ",") address.push_back(city);
-            if (cell(G.phone) != 0) address.push_back(cu.Phone);  // an empty phone takes its line too
-            if (taxNumber) address.push_back("Tax No.: " + cu.TaxNumber);
-            if (cell(G.customerCode) != 0) customerNumber = cu.CustomerCode;
+            if (cell(G_.phone) != 0) address.push_back(cu.Phone);  // an empty phone takes its line too
+            if (taxNumber_) address.push_back("Tax No.: " + cu.TaxNumber);
+            if (cell(G_.customerCode) != 0) customerNumber = cu.CustomerCode;
         }
         address.resize(6);
         auto twoColumns = [&](size_t left, const std::string& right) {
-            out.tab(5).text(address[left]);
-            if (!right.empty()) out.tab(50).text(right);
+            out_.tab(K_.customer).text(address[left]);
+            if (!right.empty()) out_.tab(50).text(right);
             line();
         };
-        twoColumns(0, "No.: " + st.Numbering.NumberText);
+        twoColumns(0, "No.: " + st_.Numbering.NumberText);
         if (identified)
             twoColumns(1, Cols(customerNumber) > 16 ? customerNumber : "Customer No.: " + customerNumber);
-        twoColumns(2, "Salesperson: " + (cell(G.salesperson) != 0 ? st.Cashier.ReceiptName : std::string("N/A")));
+        twoColumns(2, "Salesperson: " + (cell(G_.salesperson) != 0 ? st_.Cashier.ReceiptName : std::string("N/A")));
         twoColumns(3, "Date: " + rt::Format(rt::Today(), "Medium Date"));
-        const std::string time = "Time: " + ReceiptMediumTime(st.TransHeader.RecordTime);
-        twoColumns(4, kind == ReceiptKinds::Invoice ? std::string() : time);
+        const std::string time = "Time: " + ReceiptMediumTime(st_.TransHeader.RecordTime);
+        twoColumns(4, L_.invoiceHidesTime && kind_ == ReceiptKinds::Invoice ? std::string() : time);
         if (!address[5].empty()) twoColumns(5, std::string());
         blank();
-        if (cell(G.invoiceDefault) != 0) {
-            out.verbatim(cap[5]);
-            out.verbatim(cap[6]);
+    }
+
+    void CustomerLines() {
+        const CurrentCustomerRecord& cu = st_.CurrentCustomer;
+        if (cell(G_.nameAddress) == 0 || cu.Identified != -1) return;
+        auto customerLine = [&](const std::string& s) {
+            out_.tab(K_.customer).text(s);
+            line();
+        };
+        customerLine(rt::Trim(rt::Trim(cu.FirstName) + " " + rt::Trim(cu.LastName)));
+        if (!cu.Company.empty()) customerLine(cu.Company);
+        if (!cu.Address.empty()) customerLine(cu.Address);
+        const std::string city = rt::Trim(cu.City + ", " + cu.State + "  " + cu.PostalCode);
+        if (city != ",") customerLine(city);
+        if (cell(G_.customerCode) != 0) customerLine(cu.CustomerCode);
+        if (cell(G_.phone) != 0 && !cu.Phone.empty()) customerLine(cu.Phone);
+        if (taxNumber_) customerLine("Tax No.: " + cu.TaxNumber);
+        blank();
+    }
+
+    void NumberAndDate() {
+        const std::string number = "   #" + st_.Numbering.NumberText;
+        const std::string cashier = cell(G_.salesperson) != 0 ? st_.Cashier.ReceiptName : std::string(" ");
+        if (L_.cashierColumn != 0)
+            out_.text(number).tab(L_.cashierColumn).text(cashier);
+        else
+            out_.text(number + Repeat(' ', 9) + cashier);
+        line();
+        const std::string time = "TIME: " + ReceiptMediumTime(st_.TransHeader.RecordTime);
+        out_.text("   DATE: " + rt::Format(rt::Today(), "Medium Date") + "   ")
+            .tab(at(K_.time))
+            .text(L_.invoiceHidesTime && kind_ == ReceiptKinds::Invoice ? std::string() : time);
+        line();
+    }
+
+    // The invoice lines (captions 5 and 6, an empty one an empty line), then the column heads between
+    // two rules, for every format; the printed laser page repeats the heads on each new page.
+    void ColumnHeads() {
+        if (cell(G_.invoiceDefault) != 0) {
+            out_.verbatim(st_.Settings.Captions[5]);
+            out_.verbatim(st_.Settings.Captions[6]);
         }
-        // The column heads between two rules, for every format; the printed layout repeats them.
-        out.columnHead(true);
-        out.verbatim(std::string(79, '-'));
-        const bool listFormat = format == 2 || format == 3;
-        if (listFormat) {
-            out.columnHead();
-            out.tab(64).text("List").tab(73).text("Your");
+        const std::string rule =
+            L_.boxRules && cell(C::TractorLineFormat) == 1 ? RepeatText("\u00c4", 79) : std::string(79, '-');
+        out_.columnHead(true);
+        out_.verbatim(rule);
+        if (listFormat()) {
+            out_.columnHead();
+            out_.tab(64).text("List").tab(73).text("Your");
             line();
         }
-        out.columnHead();
-        out.verbatim(std::string(" Product Code    Description                       Qty Unit    Price") +
-                     (listFormat ? "    Price" : "  Extended"));
-        out.columnHead(true);
-        out.verbatim(std::string(79, '-'));
-    } else {
-        const CurrentCustomerRecord& cu = st.CurrentCustomer;
-        if (cell(G.nameAddress) != 0 && cu.Identified == -1) {
-            auto at5 = [&](const std::string& s) {
-                out.tab(5).text(s);
-                line();
-            };
-            at5(rt::Trim(rt::Trim(cu.FirstName) + " " + rt::Trim(cu.LastName)));
-            if (!cu.Company.empty()) at5(cu.Company);
-            if (!cu.Address.empty()) at5(cu.Address);
-            const std::string city = rt::Trim(cu.City + ", " + cu.State + "  " + cu.PostalCode);
-            if (city != ",") at5(city);
-            if (cell(G.customerCode) != 0) at5(cu.CustomerCode);
-            if (cell(G.phone) != 0 && !cu.Phone.empty()) at5(cu.Phone);
-            if (taxNumber) at5("Tax No.: " + cu.TaxNumber);
-            blank();
-        }
+        out_.columnHead();
+        out_.verbatim(std::string(" Product Code    Description                       Qty Unit    Price") +
+                      (listFormat() ? "    Price" : "  Extended"));
+        out_.columnHead(true);
+        out_.verbatim(rule);
+    }
 
-        const std::string cashier = cell(G.salesperson) != 0 ? st.Cashier.ReceiptName : std::string(" ");
-        if (tractor)
-            out.text("   #" + st.Numbering.NumberText).tab(61).text(cashier);
-        else
-            out.text("   #" + st.Numbering.NumberText + Repeat(' ', 9) + cashier);
-        line();
-        const std::string timeText = "TIME: " + ReceiptMediumTime(st.TransHeader.RecordTime);
-        out.text("   DATE: " + rt::Format(rt::Today(), "Medium Date") + "   ")
-            .tab(at(w + 24, 61))
-            .text(tractor && kind == ReceiptKinds::Invoice ? std::string() : timeText);
-        line();
-        if (tractor) {
-            // No blank line; the invoice lines (captions 5 and 6, an empty one an empty line), then the
-            // column heads between two rules, for every format.
-            if (cell(G.invoiceDefault) != 0) {
-                out.verbatim(cap[5]);
-                out.verbatim(cap[6]);
-            }
-            const std::string rule = cell(C::TractorLineFormat) == 1 ? RepeatText("\u00c4", 79) : std::string(79, '-');
-            out.verbatim(rule);
-            const bool listFormat = format == 2 || format == 3;
-            if (listFormat) {
-                out.tab(64).text("List").tab(73).text("Your");
-                line();
-            }
-            out.verbatim(std::string(" Product Code    Description                       Qty Unit    Price") +
-                         (listFormat ? "    Price" : "  Extended"));
-            out.verbatim(rule);
-        } else if (layout.starSp212DateBlank && driver == 4)
-            out.verbatim("  ");
+    // The tape's blank line after the date, and the heads of its list-price formats.
+    void TapeListHeads() {
+        if (L_.starSp212DateBlank && driver_ == 4)
+            out_.verbatim("  ");
         else
             blank();
+        if (!listFormat()) return;
+        out_.tab(1).text("ITEM/QUANTITY").tab(20).text("LIST PRICE").tab(w_ + 31).text("YOUR PRICE");
+        line();
+        out_.tab(1).text(Repeat('-', 40 + w_));
+        line();
+        blank();
+    }
 
-        if (!tractor && (format == 6 || format == 7)) {
-            out.tab(1).text("ITEM/QUANTITY").tab(20).text("LIST PRICE").tab(w + 31).text("YOUR PRICE");
+    // What one item line shows.
+    struct Item {
+        int line = 0;
+        size_t k = 0;
+        std::string mark, prefix, qty, unit, amount;
+    };
+
+    void Items() {
+        out_.counting(true);
+        if (L_.countBody) out_.countAll();
+        out_.checking(true);  // from the first item line on
+        const SaleLineRecord& S = st_.SaleLine;
+        for (int i = 1; i <= st_.TransHeader.LineCount; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            Item item;
+            item.line = i;
+            item.k = k;
+            const int taxMark = cell(G_.taxMark);
+            if (taxMark == 1 || (!L_.taxMarkSymbols && taxMark != 0))
+                item.mark = S.TaxCode[k] == 0 ? "N" : S.TaxCode[k] == 8 ? "E" : "T";
+            else if (taxMark == 2)
+                item.mark = S.TaxCode[k] == 0 ? "\u00aa" : S.TaxCode[k] == 8 ? "E" : "\u00ab";
+            if (cell(G_.foodStampMark) != 0 && st_.TransHeader.FoodStampMode != 0) item.mark = "F";
+            if (S.TypeCode[k] == LineType::Rental && cell(G_.rentalPrefix) != 0) {
+                item.prefix = L_.rentalPrefix;
+                rental_ = true;
+            }
+            item.qty = rt::Format(S.Quantity[k], qtyMask_);
+            item.unit = Amount9(S.Price[k]);
+            item.amount = Amount9(RoundCents(S.Quantity[k] * S.Price[k]));
+            if (L_.oneLineItems)
+                PageItem(item);
+            else
+                TapeItem(item);
+            ItemNotes(k);
+            if (S.TypeCode[k] == LineType::Product || S.TypeCode[k] == LineType::Service) Components(i);
+        }
+        out_.counting(false);
+        out_.itemsDone();
+        blank();
+    }
+
+    // One line per item: code, description, quantity, unit, the price (the list amount in the list-price
+    // formats), the extended amount and the mark; the second description under it in formats A and C.
+    void PageItem(const Item& it) {
+        if (format_ < 0 || format_ > 3) return;
+        const SaleLineRecord& S = st_.SaleLine;
+        const ReceiptColumns::ItemLine& I = K_.item;
+        const std::string price = listFormat() ? Amount9(ListAmount(st_, it.line, listTotal_)) : it.unit;
+        out_.tab(I.code).text(S.ProductCode[it.k]).tab(I.description).text(it.prefix + S.DescriptionOne[it.k]);
+        out_.field(I.quantity, it.qty, 9).tab(I.unit).text(S.SalesUnit[it.k]).field(I.price, price, 9);
+        out_.field(at(I.amount), it.amount, 9).tab(I.mark).text(it.mark);
+        line();
+        if ((format_ == 0 || format_ == 2) && !S.DescriptionTwo[it.k].empty()) {
+            out_.tab(I.description).text(S.DescriptionTwo[it.k]);
             line();
-            out.tab(1).text(Repeat('-', 40 + w));
-            line();
-            blank();
         }
     }
-    sink.ColumnHeadsDone();
 
-    out.counting(true);
-    if (tractor) out.countAll();
-    out.checking(laser);  // from the first item line on
-
-    const SaleLineRecord& L = st.SaleLine;
-    for (int i = 1; i <= st.TransHeader.LineCount; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        std::string mark;
-        if (cell(G.taxMark) == 1 || (wide && cell(G.taxMark) != 0))
-            mark = L.TaxCode[k] == 0 ? "N" : L.TaxCode[k] == 8 ? "E" : "T";
-        else if (cell(G.taxMark) == 2)
-            mark = L.TaxCode[k] == 0 ? "\u00aa" : L.TaxCode[k] == 8 ? "E" : "\u00ab";
-        if (cell(G.foodStampMark) != 0 && st.TransHeader.FoodStampMode != 0) mark = "F";
-        std::string prefix;
-        if (L.TypeCode[k] == LineType::Rental && cell(G.rentalPrefix) != 0) {
-            prefix = wide ? "RENT-" : "RENTAL-";
-            rental = true;
-        }
-        const std::string qty = rt::Format(L.Quantity[k], qtyMask);
-        const std::string unit = Amount9(L.Price[k]);
-        const Money amount = RoundCents(L.Quantity[k] * L.Price[k]);
-        const std::string amountText = Amount9(amount);
-
+    // The tape's formats A to H.
+    void TapeItem(const Item& it) {
+        const SaleLineRecord& S = st_.SaleLine;
+        const ReceiptColumns::ItemLine& I = K_.item;
+        const size_t k = it.k;
+        auto text = [&](const std::string& s) {
+            out_.text(s);
+            line();
+        };
+        auto secondDescription = [&] {
+            if (!S.DescriptionTwo[k].empty()) text(S.DescriptionTwo[k]);
+        };
         auto quantityLine = [&] {
-            out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(14).text("@").field(15, unit, 9).tab(26).text(mark);
-            out.field(w + 32, amountText, 9);
+            out_.field(I.quantity, it.qty, 9).tab(I.unit).text(S.SalesUnit[k]).tab(I.at).text("@");
+            out_.field(I.price, it.unit, 9).tab(I.mark).text(it.mark).field(at(I.amount), it.amount, 9);
             line();
         };
-        auto shortLine = [&](const std::string& s) {
-            out.tab(1).text(s).tab(28).text(mark).field(w + 32, amountText, 9);
+        auto shortLine = [&](int column, const std::string& s) {
+            out_.tab(column).text(s).tab(I.shortMark).text(it.mark).field(at(I.amount), it.amount, 9);
             line();
         };
-        auto listLine = [&] {
-            const Money list = ListAmount(st, i, listTotal);
-            return list;
-        };
-        if (wide) {
-            // One line per item: code at 1, description at 17, quantity at 47, unit at 57, the price (the
-            // list amount in formats C and D) at 60, the extended amount at 69, the mark at 78.
-            if (format >= 0 && format <= 3) {
-                const std::string price = format >= 2 ? Amount9(ListAmount(st, i, listTotal)) : unit;
-                out.tab(1).text(L.ProductCode[k]).tab(17).text(prefix + L.DescriptionOne[k]).field(47, qty, 9);
-                out.tab(57).text(L.SalesUnit[k]).field(60, price, 9).field(69, amountText, 9).tab(78).text(mark);
-                line();
-                if ((format == 0 || format == 2) && !L.DescriptionTwo[k].empty()) {
-                    out.tab(17).text(L.DescriptionTwo[k]);
-                    line();
-                }
-            }
-        } else switch (format) {
+        switch (format_) {
             case 0:
             case 1: {
-                const bool wanted = cell(C::TapeQtyLineOnlyMulti) == 0 ||
-                                    (cell(C::TapeQtyLineOnlyMulti) == 1 && L.Quantity[k] != Money::fromWhole(1) &&
-                                     prefix.empty());
-                if (wanted) {
-                    out.text(prefix + L.DescriptionOne[k]);
-                    line();
-                    if (format == 0 && !L.DescriptionTwo[k].empty()) {
-                        out.text(L.DescriptionTwo[k]);
-                        line();
-                    }
+                const int onlyMulti = cell(C::TapeQtyLineOnlyMulti);
+                const bool quantity = onlyMulti == 0 ||
+                                      (onlyMulti == 1 && S.Quantity[k] != Money::fromWhole(1) && it.prefix.empty());
+                if (quantity) {
+                    text(it.prefix + S.DescriptionOne[k]);
+                    if (format_ == 0) secondDescription();
                     quantityLine();
                 } else {
-                    shortLine(L.DescriptionOne[k]);
-                    if (format == 0 && !L.DescriptionTwo[k].empty()) {
-                        out.text(L.DescriptionTwo[k]);
-                        line();
-                    }
+                    shortLine(I.description, S.DescriptionOne[k]);
+                    if (format_ == 0) secondDescription();
                 }
                 break;
             }
             case 2:
-                out.text(L.DescriptionOne[k] + " " + L.ProductCode[k].substr(0, 13));
-                line();
+                text(S.DescriptionOne[k] + " " + S.ProductCode[k].substr(0, 13));
                 quantityLine();
                 break;
-            case 3: shortLine(L.DescriptionOne[k]); break;
-            case 4: shortLine(L.ProductCode[k]); break;
+            case 3: shortLine(I.description, S.DescriptionOne[k]); break;
+            case 4: shortLine(I.code, S.ProductCode[k]); break;
             case 5:
-                out.tab(28).text(mark).field(w + 32, amountText, 9);
+                out_.tab(I.shortMark).text(it.mark).field(at(I.amount), it.amount, 9);
                 line();
                 break;
             case 6:
             case 7: {
-                const Money list = listLine();
-                out.text(prefix + (format == 6 ? L.DescriptionOne[k] : L.ProductCode[k]));
-                line();
-                if (format == 6 && !L.DescriptionTwo[k].empty()) {
-                    out.text(L.DescriptionTwo[k]);
-                    line();
-                }
-                out.field(1, qty, 9).tab(11).text(L.SalesUnit[k]).tab(19).text(mark).field(21, Amount9(list), 9);
-                out.field(w + 32, amountText, 9);
+                const Money list = ListAmount(st_, it.line, listTotal_);
+                text(it.prefix + (format_ == 6 ? S.DescriptionOne[k] : S.ProductCode[k]));
+                if (format_ == 6) secondDescription();
+                out_.field(I.quantity, it.qty, 9).tab(I.unit).text(S.SalesUnit[k]).tab(I.listMark).text(it.mark);
+                out_.field(I.list, Amount9(list), 9).field(at(I.amount), it.amount, 9);
                 line();
                 break;
             }
             default: break;
         }
-        if ((L.LineFlags[k] & LineFlag::SerialNumber) != 0 && !L.SerialNumber[k].empty()) {
-            out.tab(at(2, 17)).text(layout.serialLabel + L.SerialNumber[k]);
+    }
+
+    // The serial number, the layaway note and the price method's note under an item.
+    void ItemNotes(size_t k) {
+        const SaleLineRecord& S = st_.SaleLine;
+        if ((S.LineFlags[k] & LineFlag::SerialNumber) != 0 && !S.SerialNumber[k].empty()) {
+            out_.tab(K_.serialNote).text(L_.serialLabel + S.SerialNumber[k]);
             line();
         }
-        if ((L.LineFlags[k] & LineFlag::Layaway) != 0 || st.TransHeader.Layaway == -1) {
-            out.tab(at(4, 17)).text(wide ? "**Above Item placed on layaway**" : layout.layawayNote);
+        auto note = [&](const std::string& s) {
+            out_.tab(K_.itemNote).text(s);
             line();
-        }
-        if (cell(G.priceMethod) != 0) {
-            const std::string item = wide ? "** Above Item" : "** Item";
-            if (L.PercentDiscount[k] != 0 || L.DollarDiscount[k] != Money()) {
-                const std::string close = tractor && layout.tractorTightDiscount ? "**" : " **";
-                out.tab(at(4, 17)).text(item + " Discounted ").tab(at(23, 42));
-                out.text(rt::Format(L.PercentDiscount[k], "##0.0%") + close);
-                line();
-            } else if (L.PriceLevel[k] == 1) {
-                out.tab(at(4, 17)).text(item + " Sale Priced **");
-                line();
-            } else if (L.PriceLevel[k] >= 2 && L.PriceLevel[k] <= 6) {
-                out.tab(at(4, 17)).text(item + " Quantity Priced **");
-                line();
-            }
-        }
-        if (L.TypeCode[k] == LineType::Product || L.TypeCode[k] == LineType::Service) {
-            for (const KitComponentLine& c : KitBlock(st, i)) {
-                if (wide) {
-                    out.tab(17).text(c.DescriptionOne).field(47, rt::Format(c.Quantity, qtyMask), 9);
-                    line();
-                    continue;
-                }
-                if (format == 5) continue;
-                out.field(1, rt::Format(c.Quantity, qtyMask), 9).tab(11).text(c.DescriptionOne);
-                line();
-            }
+        };
+        if ((S.LineFlags[k] & LineFlag::Layaway) != 0 || st_.TransHeader.Layaway == -1) note(L_.layawayNote);
+        if (cell(G_.priceMethod) == 0) return;
+        const std::string item = L_.itemNote;
+        if (S.PercentDiscount[k] != 0 || S.DollarDiscount[k] != Money()) {
+            out_.tab(K_.itemNote).text(item + " Discounted ").tab(K_.discountPercent);
+            out_.text(rt::Format(S.PercentDiscount[k], "##0.0%") + L_.discountNoteEnd);
+            line();
+        } else if (S.PriceLevel[k] == 1) {
+            note(item + " Sale Priced **");
+        } else if (S.PriceLevel[k] >= 2 && S.PriceLevel[k] <= 6) {
+            note(item + " Quantity Priced **");
         }
     }
-    out.counting(false);
-    out.itemsDone();
-    blank();
 
-    const TransTotalsRecord& T = st.TransTotals;
-    const FoodStampTotalsRecord& F = st.FoodStampTotals;
-    // The right-hand amount columns: 10-character amounts (totals) and 9-character ones (tenders).
-    const int total10At = at(w + 31, 68), amount9At = at(w + 32, 69);
-    auto total10 = [&](int col, const std::string& caption, Money m) {
-        out.tab(col).text(caption).field(total10At, Amount10(m), 10);
-        line();
-    };
-    auto taxLines = [&](bool lessFoodStamps) {
-        TaxTableRecord& tt = st.TaxTable;
-        struct Tax { int16_t on; std::string* name; Money amount; Money fs; };
+    // A kit's components listed under it (none in the tape's format F).
+    void Components(int saleLine) {
+        if (!L_.oneLineItems && format_ == 5) return;
+        for (const KitComponentLine& c : KitBlock(st_, saleLine)) {
+            const std::string qty = rt::Format(c.Quantity, qtyMask_);
+            // The quantity and the description in the order of their columns.
+            if (K_.componentQuantity < K_.componentDescription)
+                out_.field(K_.componentQuantity, qty, 9).tab(K_.componentDescription).text(c.DescriptionOne);
+            else
+                out_.tab(K_.componentDescription).text(c.DescriptionOne).field(K_.componentQuantity, qty, 9);
+            line();
+        }
+    }
+
+    void TaxLines(bool lessFoodStamps) {
+        const TransTotalsRecord& T = st_.TransTotals;
+        const FoodStampTotalsRecord& F = st_.FoodStampTotals;
+        TaxTableRecord& tt = st_.TaxTable;
+        struct Tax {
+            int16_t on;
+            std::string* name;
+            Money amount;
+            Money fs;
+        };
         Tax taxes[] = {{tt.On1, &tt.Name1, T.Tax1, F.Tax1}, {tt.On2, &tt.Name2, T.Tax2, F.Tax2},
                        {tt.On3, &tt.Name3, T.Tax3, F.Tax3}};
         for (Tax& t : taxes) {
             if (t.on == 0) continue;
             *t.name = rt::UCase(*t.name);
             const Money m = lessFoodStamps ? t.amount - t.fs : t.amount;
-            const int nameEnd = at(30, 67);
-            out.tab(nameEnd + 1 - Cols(*t.name)).text(*t.name + Repeat(' ', w));
-            out.field(total10At, Amount10(m), 10);  // directly after the name and the w blanks
+            out_.tab(captionAt(*t.name)).text(*t.name + Repeat(' ', w_));
+            out_.field(at(K_.total), Amount10(m), 10);  // directly after the name and the w blanks
             line();
         }
-    };
-    const auto& A = st.TenderState.Amount;
-    auto tenderSection = [&] {
-        out.counting(true);
+    }
+
+    void Tenders() {
+        const auto& A = st_.TenderState.Amount;
+        out_.counting(true);
+        int tenderLines = 0;
         for (int i = 0; i <= 10; ++i) {
             const size_t s = static_cast<size_t>(i);
             if (A[s] <= Money()) continue;
-            if (!(kind == ReceiptKinds::Invoice && i == 6)) {
-                const std::string& name = st.TenderState.Names[s];
-                const int col = at(31, 68) - Cols(name);
-                out.text(CommentBefore(st, i, col)).tab(col).text(name).field(amount9At, Amount9(A[s]), 9);
-                line();
+            if (!(kind_ == ReceiptKinds::Invoice && i == 6)) {
+                amount(st_.TenderState.Names[s], A[s], i);
                 ++tenderLines;
             }
-            if (!salesReturn) {
-                if (i >= 2 && i <= 9 && i != 6) signature = 1;
-                if (i == 6) signature = 2;
+            if (!salesReturn_) {
+                if (i >= 2 && i <= 9 && i != 6) signature_ = 1;
+                if (i == 6) signature_ = 2;
             }
         }
-        Money total = st.TenderState.Tendered;
-        if (kind == ReceiptKinds::Invoice) total = total - A[6];
-        if (salesReturn) {
-            out.tab(at(17, 54)).text("TOTAL RETURNED").field(amount9At, Amount9(total), 9);
-            line();
-        } else if (tenderLines > 1 && kind < 4) {
-            out.tab(at(17, 54)).text("TOTAL TENDERED").field(amount9At, Amount9(total), 9);
-            line();
-        }
-        out.counting(false);
-    };
-    auto foodStampsReceived = [&] {
-        total10(at(11, 48), "FOOD STAMPS RECEIVED", F.Received);
-        if (F.Returned != Money()) total10(at(11, 48), "FOOD STAMPS RETURNED", F.Returned);
-    };
+        Money tendered = st_.TenderState.Tendered;
+        if (kind_ == ReceiptKinds::Invoice) tendered = tendered - A[6];
+        if (salesReturn_)
+            amount("TOTAL RETURNED", tendered);
+        else if (tenderLines > 1 && kind_ < 4)
+            amount("TOTAL TENDERED", tendered);
+        out_.counting(false);
+    }
 
-    switch (st.TransHeader.FoodStampMode) {
-        case 1:
-            total10(at(9, 46), "FOOD STAMP ITEMS TOTAL", F.Qualified);
-            blank();
-            foodStampsReceived();
-            break;
-        case 2:
-            total10(at(11, 48), "NON-FOOD STAMP ITEMS", F.NonQualified);
-            taxLines(true);
-            total10(at(15, 52), "FOOD STAMP ITEMS", F.Qualified);
-            blank();
-            total10(at(26, 63), "TOTAL", T.SaleTotal + T.TaxTotal - F.TaxTotal);
-            blank();
-            tenderSection();
-            foodStampsReceived();
-            break;
-        case 3:
-            total10(at(9, 46), "FOOD STAMP ITEMS TOTAL", F.Qualified);
-            blank();
-            total10(at(8, 45), "FOOD STAMPS TO CUSTOMER", F.Received);
-            total10(at(6, 43), "FOOD STAMPS FROM CUSTOMER", F.Returned);
-            if (A[0] < Money())
-                total10(at(13, 50), "CASH FROM CUSTOMER", A[0].abs());
-            else
-                total10(at(15, 52), "CASH TO CUSTOMER", A[0].abs());
-            break;
-        default:
-            if (T.DiscountAmount > Money()) {
-                // The tractor-fed receipt's caption ends in a blank.
-                const std::string caption = wide ? "TRANSACTION DISCOUNT " : "TRANSACTION DISCOUNT";
-                if (st.TransHeader.TransPercentDiscount > 0)
-                    total10(at(4, 17),
-                            rt::Format(static_cast<double>(st.TransHeader.TransPercentDiscount) / 100, "Percent") + " " +
-                                caption,
-                            -T.DiscountAmount);
+    void FoodStampsReceived() {
+        const FoodStampTotalsRecord& F = st_.FoodStampTotals;
+        total("FOOD STAMPS RECEIVED", F.Received);
+        if (F.Returned != Money()) total("FOOD STAMPS RETURNED", F.Returned);
+    }
+
+    // The totals, taxes and tenders by the food stamp mode, then the change or the amount due.
+    void Totals() {
+        const TransTotalsRecord& T = st_.TransTotals;
+        const FoodStampTotalsRecord& F = st_.FoodStampTotals;
+        const Money cash = st_.TenderState.Amount[0];
+        switch (st_.TransHeader.FoodStampMode) {
+            case 1:
+                total("FOOD STAMP ITEMS TOTAL", F.Qualified);
+                blank();
+                FoodStampsReceived();
+                break;
+            case 2:
+                total("NON-FOOD STAMP ITEMS", F.NonQualified);
+                TaxLines(true);
+                total("FOOD STAMP ITEMS", F.Qualified);
+                blank();
+                total("TOTAL", T.SaleTotal + T.TaxTotal - F.TaxTotal);
+                blank();
+                Tenders();
+                FoodStampsReceived();
+                break;
+            case 3:
+                total("FOOD STAMP ITEMS TOTAL", F.Qualified);
+                blank();
+                total("FOOD STAMPS TO CUSTOMER", F.Received);
+                total("FOOD STAMPS FROM CUSTOMER", F.Returned);
+                if (cash < Money())
+                    total("CASH FROM CUSTOMER", cash.abs());
                 else
-                    total10(at(11, 17), caption, -T.DiscountAmount);
-            }
-            if (st.TaxTable.On1 != 0 || st.TaxTable.On2 != 0 || st.TaxTable.On3 != 0)
-                total10(at(23, 60), "SUBTOTAL", T.SaleTotal);
-            taxLines(false);
-            blank();
-            total10(at(26, 63), "TOTAL", T.SaleTotal + T.TaxTotal);
-            blank();
-            tenderSection();
-            break;
-    }
-
-    if (kind < 3 && !salesReturn) {
-        out.tab(at(25, 62)).text("CHANGE").field(amount9At, Amount9(st.TenderState.ChangeDue), 9);
-        line();
-    } else if (kind == ReceiptKinds::Invoice) {
-        const int col = at(21, 58);
-        out.text(CommentBefore(st, 6, col)).tab(col).text(cell(G.onAccount) != 0 ? "ON ACCOUNT" : "AMOUNT DUE");
-        out.field(amount9At, Amount9(A[6]), 9);
-        line();
-    }
-
-    // From the savings summary on, every line counts but the closing blank lines of the rental
-    // signature and of the footer.
-    out.counting(true);
-    if (cell(G.listVsYour) != 0 && (wide ? format > 1 : format == 6 || format == 7)) {
-        if (const auto s = SavingsFigures(listTotal, T.SaleTotal)) {
-            const std::string stars = wide ? Repeat('*', 41) : Repeat('*', 40 + w);
-            const int starsAt = at(1, 20), labelAt = at(6, 25), amountAt = at(26, 46);
-            blank();
-            out.tab(starsAt).text(stars);
-            line();
-            out.tab(at(11, 30)).text("* * *  SUMMARY  * * *");
-            line();
-            out.tab(starsAt).text(stars);
-            line();
-            out.tab(labelAt).text("LIST PRICE").field(amountAt, Amount9(s->ListPrice), 9);
-            line();
-            out.tab(labelAt).text("YOUR PRICE").field(amountAt, Amount9(s->YourPrice), 9);
-            line();
-            out.tab(labelAt).text("YOU SAVED").field(amountAt, Amount9(s->YouSaved), 9);
-            line();
-            out.tab(starsAt).text(stars);
-            line();
-            blank();
+                    total("CASH TO CUSTOMER", cash.abs());
+                break;
+            default:
+                if (T.DiscountAmount > Money()) {
+                    const int percent = st_.TransHeader.TransPercentDiscount;
+                    if (percent > 0)
+                        total(rt::Format(static_cast<double>(percent) / 100, "Percent") + " " + L_.discountCaption,
+                              -T.DiscountAmount, K_.percentDiscount);
+                    else
+                        total(L_.discountCaption, -T.DiscountAmount, K_.discount);
+                }
+                if (st_.TaxTable.On1 != 0 || st_.TaxTable.On2 != 0 || st_.TaxTable.On3 != 0)
+                    total("SUBTOTAL", T.SaleTotal);
+                TaxLines(false);
+                blank();
+                total("TOTAL", T.SaleTotal + T.TaxTotal);
+                blank();
+                Tenders();
+                break;
         }
+        if (kind_ < 3 && !salesReturn_)
+            amount("CHANGE", st_.TenderState.ChangeDue);
+        else if (kind_ == ReceiptKinds::Invoice)
+            amount(cell(G_.onAccount) != 0 ? "ON ACCOUNT" : "AMOUNT DUE", st_.TenderState.Amount[6], 6);
+        // From the savings summary on, every line counts but the closing blank lines of the rental
+        // signature and of the footer.
+        out_.counting(true);
     }
 
-    // The tractor-fed receipt's signature lines stand at 21 (the "X" at 23); its rental blocks and
-    // statement file have no closing blank line.
-    auto signatureLine = [&](bool closingCounted, bool closingBlank) {
-        out.tab(at(3, 23)).text("X" + Repeat('_', 36));
+    void Savings() {
+        if (cell(G_.listVsYour) == 0 || !K_.summaryFormats.has(format_)) return;
+        const auto s = SavingsFigures(listTotal_, st_.TransTotals.SaleTotal);
+        if (!s) return;
+        const std::string stars = Repeat('*', at(K_.summaryWidth));
+        auto starsLine = [&] {
+            out_.tab(K_.summaryStars).text(stars);
+            line();
+        };
+        auto figure = [&](const char* label, Money m) {
+            out_.tab(K_.summaryLabel).text(label).field(K_.summaryAmount, Amount9(m), 9);
+            line();
+        };
+        blank();
+        starsLine();
+        out_.tab(K_.summaryTitle).text("* * *  SUMMARY  * * *");
+        line();
+        starsLine();
+        figure("LIST PRICE", s->ListPrice);
+        figure("YOUR PRICE", s->YourPrice);
+        figure("YOU SAVED", s->YouSaved);
+        starsLine();
+        blank();
+    }
+
+    void SignatureLine(bool closingCounted, bool closingBlank) {
+        out_.tab(K_.signatureX).text("X" + Repeat('_', 36));
         line();
         if (!closingBlank) return;
-        out.counting(closingCounted);
+        out_.counting(closingCounted);
         blank();
-        out.counting(true);
-    };
-    if ((cell(G.signCards) != 0 && signature == 1) ||
-        (cell(G.signOrders) != 0 && kind == ReceiptKinds::OpenTransaction) ||
-        (cell(G.signInHouse) != 0 && signature == 2)) {
-        const std::string rule = wide ? Repeat('_', 40) : Repeat('_', 40 + w);
-        blank();
-        if (laser) blank();
-        out.tab(at(1, 21)).text(rule);
-        line();
-        if (layout.blankBetweenRules) blank();
-        out.tab(at(1, 21)).text(rule);
-        line();
-        blank();
-        out.tab(at(1, 21)).text("Authorization Signature:");
-        line();
-        out.checking(false);  // the "X" line stays on the page of the blank line above it
-        blank();
-        out.checking(laser);
-        signatureLine(true, true);
-    }
-    if (cell(G.rentalSignature) != 0 && rental) {
-        blank();
-        out.tab(at(1, 21)).text("Signature:");
-        line();
-        blank();
-        signatureLine(false, !wide);
-    }
-    if (cell(G.dueDate) != 0 && rental) {
-        blank();
-        out.tab(at(10, 30)).text("DUE DATE: " + rt::Format(rt::DateAdd("d", st.StationSettings.RentalTime, rt::Today()), "Medium Date"));
-        line();
-        const std::string dueTime = st.StationSettings.RentalKeep == -1
-                                        ? ReceiptMediumTime(st.TransHeader.RecordTime)
-                                        : rt::Format(st.StationSettings.RentalDue, "Medium Time");
-        out.tab(at(10, 30)).text("DUE TIME: " + dueTime);
-        line();
-        if (!wide) blank();
+        out_.counting(true);
     }
 
-    const int letter = cell(G.statementFile);
-    if (letter >= 1 && letter <= 26) {
+    void Signatures() {
+        const bool wanted = (cell(G_.signCards) != 0 && signature_ == 1) ||
+                            (cell(G_.signOrders) != 0 && kind_ == ReceiptKinds::OpenTransaction) ||
+                            (cell(G_.signInHouse) != 0 && signature_ == 2);
+        if (!wanted) return;
+        auto atSignature = [&](const std::string& s) {
+            out_.tab(K_.signature).text(s);
+            line();
+        };
+        const std::string rule = Repeat('_', at(K_.signatureRule));
+        blanks(L_.blanksBeforeSignature);
+        atSignature(rule);
+        if (L_.blankBetweenRules) blank();
+        atSignature(rule);
+        blank();
+        atSignature("Authorization Signature:");
+        out_.checking(false);  // the "X" line stays on the page of the blank line above it
+        blank();
+        out_.checking(true);
+        SignatureLine(true, true);
+    }
+
+    void RentalBlocks() {
+        if (!rental_) return;
+        if (cell(G_.rentalSignature) != 0) {
+            blank();
+            out_.tab(K_.signature).text("Signature:");
+            line();
+            blank();
+            SignatureLine(false, L_.blockClosingBlanks);
+        }
+        if (cell(G_.dueDate) != 0) {
+            blank();
+            const rt::Date due = rt::DateAdd("d", st_.StationSettings.RentalTime, rt::Today());
+            out_.tab(K_.dueDate).text("DUE DATE: " + rt::Format(due, "Medium Date"));
+            line();
+            const std::string dueTime = st_.StationSettings.RentalKeep == -1
+                                            ? ReceiptMediumTime(st_.TransHeader.RecordTime)
+                                            : rt::Format(st_.StationSettings.RentalDue, "Medium Time");
+            out_.tab(K_.dueDate).text("DUE TIME: " + dueTime);
+            line();
+            if (L_.blockClosingBlanks) blank();
+        }
+    }
+
+    // The statement file's lines (the file made empty when it is missing).
+    void StatementFile() {
+        const int letter = cell(G_.statementFile);
+        if (letter < 1 || letter > 26) return;
         const std::string path =
-            suite::DataFilePath(st, suite::ReceiptStatement(wide ? 80 : 40, static_cast<char>(64 + letter)));
+            suite::DataFilePath(st_, suite::ReceiptStatement(K_.statementWidth, static_cast<char>(64 + letter)));
         files::FileTable t;
         const int n = t.FreeFile();
-        sink.Statement([&] {
+        sink_.Statement([&] {
             t.Open(path, files::Mode::Append, n);
             t.Close(n);
         });
         files::OpenOptions userText;
         userText.encoding = files::Encoding::UserText;
-        sink.Statement([&] { t.Open(path, files::Mode::Input, n, userText); });
+        sink_.Statement([&] { t.Open(path, files::Mode::Input, n, userText); });
         if (t.Lof(n) > 0) {
             blank();
             std::string text;
             for (;;) {
                 bool more = false;
-                sink.Statement([&] {
+                sink_.Statement([&] {
                     more = !t.Eof(n);
                     if (more) text = t.LineInput(n);
                 });
                 if (!more) break;
-                if (wide)  // cut to 79 columns, an empty line written as the blank line
-                    out.verbatim(text.empty() ? std::string(" ") : LeftChars(text, 79));
+                if (L_.statementCut == 0)
+                    out_.verbatim(text);
+                else if (text.empty())
+                    out_.blank();
                 else
-                    out.verbatim(text);
+                    out_.verbatim(LeftChars(text, L_.statementCut));
             }
-            if (!wide) blank();
+            if (L_.blockClosingBlanks) blank();
         }
         t.Close(n);
     }
 
-    if (!cap[8].empty() || !cap[9].empty()) blank();
-    const int16_t footerWidth = static_cast<int16_t>(wide ? 80 : layout.footerOnLineWidth ? 40 + w : 42);
-    for (size_t c : {size_t{8}, size_t{9}}) {
-        if (cap[c].empty()) continue;
-        out.tab(CenterColumn(cap[c], footerWidth)).text(cap[c]);
-        line();
+    void Footer() {
+        auto& cap = st_.Settings.Captions;
+        if (!cap[8].empty() || !cap[9].empty()) blank();
+        for (size_t c : {size_t{8}, size_t{9}}) {
+            if (cap[c].empty()) continue;
+            out_.tab(CenterColumn(cap[c], static_cast<int16_t>(at(L_.footerWidth)))).text(cap[c]);
+            line();
+        }
+        if (!L_.closingBlank) return;
+        out_.counting(false);
+        out_.checking(false);
+        blank();
     }
-    if (tractor) return;  // the end of the form follows (the closing line and the fill)
-    out.counting(false);
-    out.checking(false);
-    blank();
+
+    RegisterState& st_;
+    ReceiptSink& sink_;
+    const TapeLayout& L_;
+    const ReceiptColumns& K_;
+    const CellGroup& G_;
+    const int driver_;
+    int format_;
+    const int kind_;
+    const std::string qtyMask_;
+    const bool salesReturn_;
+    LineWriter out_;
+    int w_ = 0;  // the tape's extra width
+    bool taxNumber_ = false;
+    int signature_ = 0;  // 1: a card signs, 2: an in-house account signs
+    bool rental_ = false;
+    Money listTotal_;
+};
+
+}  // namespace
+
+void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout) {
+    Composer(st, sink, layout).Run();
 }
 
 void ReceiptFileSink::Line(const ReceiptLine& line) {

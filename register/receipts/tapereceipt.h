@@ -2,7 +2,7 @@
 // totals, the tenders, the notes and the footers) and handed, one at a time, to a sink: the last-receipt
 // file for File40 (which then files it in the receipt store), or the receipt printer for Print40. The
 // tractor-fed receipt (tractor.h) and the laser receipt (laser.h) are the same composer in its two
-// 80-column layouts.
+// 80-column layouts; each layout is a table of its columns, widths and wording (receiptlayout.h).
 //
 // Items stand at columns counted from 1; an item whose column the line has passed starts a new line at
 // that column. Amounts stand in fields of 9 or 10 characters, filled from the right. An amount wider than
@@ -18,6 +18,7 @@
 #include "platform/files/filetable.h"
 #include "register/core/state.h"
 #include "register/receipts/devices.h"
+#include "register/receipts/receiptlayout.h"
 #include "register/receipts/receiptstore.h"
 
 // One composed line: its items at the columns where they start (counted from 1), as a printer places
@@ -43,59 +44,6 @@ struct ReceiptLine {
     // The items padded with blanks to their columns, as the last-receipt file holds the line.
     std::string Text() const;
 };
-
-// The differences between the printed tape receipt (Print40) and its filed text (File40), as options of
-// the one composer.
-struct TapeLayout {
-    // Section 1 written as text: a blank line, the captions 1 to 4 centred (an empty one as a blank
-    // line), a blank line. Off: the printer's own heading (PrintLogo) stands in its place.
-    bool textHeading = true;
-    // The 46-column line (cell 150 with driver row 2 and cell 154) needs cell 151 on too.
-    bool wideLineNeedsStandardHeading = true;
-    // A pending OpenTransactionReceipt is consumed and the receipt is an open transaction's (kind 5).
-    bool openTransactions = true;
-    // With driver row 4 the blank line after the date and time line holds two blanks.
-    bool starSp212DateBlank = false;
-    const char* serialLabel = "Serial Number: ";  // at column 2
-    const char* layawayNote = "** Item placed on layaway **";  // at column 4
-    // The signature block has a blank line between its two rules.
-    bool blankBetweenRules = true;
-    // Captions 8 and 9 are centred on the line width 40 + w (else on 42).
-    bool footerOnLineWidth = false;
-
-    // ---- the tractor-fed receipt (File55, Print55) ----
-    // 80 columns: the tractor group of cells (76 to 99, 145), the items one line each in formats A to
-    // D, the invoice lines and the column heads, the body counted on the form from the first item line
-    // on. The end of the form (closing line, fill) is the sink's: see tractor.h.
-    bool tractor = false;
-    // The discount note's "**" follows the percentage directly (else " **").
-    bool tractorTightDiscount = false;
-
-    // ---- the laser receipt and invoice (File80, Print80) ----
-    // 80 columns on sheets, the laser group of cells (101 to 126, 147): the heading on 80 (an empty
-    // caption made " " in memory) and four blank lines, the invoice marker and lines, the customer and
-    // transaction block in two columns, then the items, totals and the rest as the tractor-fed receipt's;
-    // every blank line " ". The lines carry the page's marks (ReceiptLine) for Print80.
-    bool laser = false;
-};
-
-inline constexpr TapeLayout kFiledTape{};
-inline constexpr TapeLayout kPrintedTape{.textHeading = false,
-                                         .wideLineNeedsStandardHeading = false,
-                                         .openTransactions = false,
-                                         .starSp212DateBlank = true,
-                                         .serialLabel = "Serial No. ",
-                                         .layawayNote = "**Item placed on layaway**",
-                                         .blankBetweenRules = false,
-                                         .footerOnLineWidth = true};
-inline constexpr TapeLayout kFiledTractor{.serialLabel = "Serial No. ", .tractor = true};
-inline constexpr TapeLayout kPrintedTractor{.openTransactions = false,
-                                            .serialLabel = "Serial Number: ",
-                                            .tractor = true,
-                                            .tractorTightDiscount = true};
-inline constexpr TapeLayout kFiledLaser{.laser = true};
-// Print80's lines: PrintHeading prints the heading in their place.
-inline constexpr TapeLayout kPrintedLaser{.textHeading = false, .openTransactions = false, .laser = true};
 
 // Where the composed lines go, one finished line at a time.
 class ReceiptSink {
