@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
 
 namespace suite {
 
@@ -17,41 +18,14 @@ Money Clamped(bool negative) {
     return Money::fromRaw(negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max());
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "&H..." hex, "&O..." or "&..." octal: a whole number, signed 16-bit up to 0xFFFF and signed 32-bit up
-// to 0xFFFFFFFF, as Val gives it.
+// "&H..." hex, "&O..." or "&..." octal: a whole number as Val reads it. Whole numbers are exact in a
+// double far beyond any amount's whole part, so the double holds no amount here, only its units.
 Money RadixMoney(std::string_view s) {
-    size_t i = 1;
-    uint64_t radix = 8;
-    if (i < s.size() && (s[i] == 'H' || s[i] == 'h')) {
-        radix = 16;
-        ++i;
-    } else if (i < s.size() && (s[i] == 'O' || s[i] == 'o')) {
-        ++i;
-    }
-    uint64_t v = 0;
-    for (; i < s.size(); ++i) {
-        const int d = HexDigit(s[i]);
-        if (d < 0 || static_cast<uint64_t>(d) >= radix) break;
-        if (v > (std::numeric_limits<uint64_t>::max() >> 4)) break;
-        v = v * radix + static_cast<uint64_t>(d);
-    }
-    int64_t whole = 0;
-    if (v <= 0xFFFF)
-        whole = static_cast<int16_t>(static_cast<uint16_t>(v));
-    else if (v <= 0xFFFFFFFFull)
-        whole = static_cast<int32_t>(static_cast<uint32_t>(v));
-    else if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / Money::kScale))
-        return Clamped(false);
-    else
-        whole = static_cast<int64_t>(v);
-    return Money::fromWhole(whole);
+    const double units = rt::Val(s);
+    constexpr double kLargest = 922337203685477.0;  // the largest whole number an amount holds
+    if (units > kLargest) return Clamped(false);
+    if (units < -kLargest) return Clamped(true);
+    return Money::fromWhole(static_cast<int64_t>(units));
 }
 
 }  // namespace

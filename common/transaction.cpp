@@ -21,6 +21,15 @@ enum class Stage { Begin, Steps, Commit };
 
 }  // namespace
 
+TransactionForm TransactionForm::Tagged(std::string title, std::string tag, OtherErrorBox other, int otherFlags) {
+    TransactionForm form;
+    form.title = std::move(title);
+    form.beginTag = form.stepTag = form.commitTag = std::move(tag);
+    form.other = other;
+    form.otherFlags = otherFlags;
+    return form;
+}
+
 std::optional<PostingNotes::Box> UntrappedErrorBox(const TransactionForm& form, const std::string& tag, bool begin,
                                                    const std::string& description, int number) {
     if (db::IsLockError(number) || (begin && form.anyBeginErrorOffersRetry))

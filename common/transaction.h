@@ -61,6 +61,9 @@ struct TransactionForm {
     std::string leadIn;  // OtherErrorBox::LeadIn
     // Reads only: the transaction is rolled back at the end instead of committed.
     bool readOnly = false;
+
+    // One tag at every stage, and the box of any other error.
+    static TransactionForm Tagged(std::string title, std::string tag, OtherErrorBox other, int otherFlags);
 };
 
 enum class TransactionOutcome {

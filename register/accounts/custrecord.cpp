@@ -305,12 +305,9 @@ bool CustomerRecord::updatecust(CustomerBoxes& b) {
     // and the other records of the customer's sales) move together or not at all.
     // The store's lock at the begin or the commit, past the layer's wait: its text and "  (updatecust)";
     // any other error no step traps as the rule's other-error box.
-    suite::TransactionForm form;
-    form.title = RegisterTitle(st_);
-    form.beginTag = form.stepTag = form.commitTag = "  (updatecust)";
-    form.other = suite::OtherErrorBox::LeadIn;
+    auto form = suite::TransactionForm::Tagged(RegisterTitle(st_), "  (updatecust)", suite::OtherErrorBox::LeadIn,
+                                               suite::box::kNotice);
     form.leadIn = "In Sub updatecust.  ERROR: ";
-    form.otherFlags = suite::box::kNotice;
     form.otherBeep = true;
     suite::PostingNotes notes;
     bool again = false;

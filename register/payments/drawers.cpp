@@ -143,11 +143,8 @@ bool DrawerChange(RegisterState& st, const std::function<void(suite::PostingNote
     const std::array<Money, 13> before = st.TenderState.DrawerTotals;
     // Whatever no step trapped, at any place: its text and "  (drawersave)", Retry and Cancel (Retry
     // honoured for a lock).
-    suite::TransactionForm form;
-    form.title = RegisterTitle(st);
-    form.beginTag = form.stepTag = form.commitTag = "  (drawersave)";
-    form.other = suite::OtherErrorBox::TextAndTag;
-    form.otherFlags = suite::box::kLock;
+    const auto form = suite::TransactionForm::Tagged(RegisterTitle(st), "  (drawersave)",
+                                                     suite::OtherErrorBox::TextAndTag, suite::box::kLock);
     suite::PostingNotes notes;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes,

@@ -80,12 +80,9 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
     bool rangeBox = false;
     // Whatever no step trapped, at any place: its text and "  (getinventory2)", Retry and Cancel (a failing
     // BeginTrans always offers Retry; elsewhere only a lock).
-    suite::TransactionForm form;
-    form.title = RegisterTitle(st);
-    form.beginTag = form.stepTag = form.commitTag = "  (getinventory2)";
+    auto form = suite::TransactionForm::Tagged(RegisterTitle(st), "  (getinventory2)", suite::OtherErrorBox::TextAndTag,
+                                               suite::box::kLock);
     form.anyBeginErrorOffersRetry = true;
-    form.other = suite::OtherErrorBox::TextAndTag;
-    form.otherFlags = suite::box::kLock;
     suite::PostingNotes notes;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes,

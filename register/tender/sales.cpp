@@ -93,10 +93,8 @@ void WriteSales(RegisterState& st, suite::PostingNotes* notes, const std::functi
             st.DialogExchange.PostFailed = failedBefore;  // Retry: nothing was written; again from a fresh read
         }
     }
-    suite::TransactionForm form;
-    form.title = RegisterTitle(st);
-    form.beginTag = form.stepTag = form.commitTag = "  (savesales)";
-    form.other = suite::OtherErrorBox::LeadIn;
+    auto form = suite::TransactionForm::Tagged(RegisterTitle(st), "  (savesales)", suite::OtherErrorBox::LeadIn,
+                                               suite::box::kNotice);
     form.leadIn = "In Sub savesales.  ERROR: ";
     form.otherBeep = true;
     suite::PostingNotes own;

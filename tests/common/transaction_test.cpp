@@ -20,17 +20,12 @@
 #include "platform/runtime/errors.h"
 #include "platform/ui/testing.h"
 #include "tests/common/fixture.h"
+#include "tests/support/other_station.h"
 #include "tests/support/support.h"
 
 namespace {
 
 constexpr const char* kTitle = "Selvo\u00ae Cash Register";
-// What the layer says once it has waited its bound: at the begin, and at the commit.
-constexpr const char* kBeginLocked = "Couldn't update; currently locked by user 'Admin' on machine 'another station'.";
-constexpr const char* kCommitLocked =
-    "The database engine stopped the process because you and another user are attempting to change the same "
-    "data at the same time.";
-
 // Another station: holds the store's write lock (a transaction of its own) or a long read (the commit
 // cannot finish), until the test writes a line.
 POS_TEST_CHILD(runner_writer) {
@@ -56,22 +51,9 @@ POS_TEST_CHILD(runner_reader) {
     return 0;
 }
 
-// The cashier: answers as scripted; before a Retry the other station lets go, as a cashier waits for it.
-class Cashier : public ui::test::PromptScript {
-public:
-    std::function<void()> beforeRetry;
-
-protected:
-    int doMsgBox(const BoxRequest& box) override {
-        const int answer = ui::test::PromptScript::doMsgBox(box);
-        if (answer == ui::vbRetry && beforeRetry) std::exchange(beforeRetry, nullptr)();
-        return answer;
-    }
-};
-
 enum class Place { Prepare, Begin, StepNote, StepLock, StepError, Commit };
 
-class Runner : public ::testing::Test {
+class Runner : public ::testing::Test, public OtherStation {
 protected:
     void SetUp() override {
         path = folders.dataFile("runs.mdb");
@@ -97,16 +79,7 @@ protected:
         db::ResetWaitBounds();
     }
 
-    void Hold(const char* child) {
-        other.emplace(child, std::vector<std::string>{path});
-        ASSERT_EQ(other->readLine(), "held");
-        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
-    }
-    void LetGo() {
-        other->writeLine("go");
-        EXPECT_EQ(other->wait(), 0);
-        other.reset();
-    }
+    void Hold(const char* child) { OtherStation::Hold(child, folders.data, "runs.mdb"); }
 
     // What another station reads: the keys in the file.
     std::vector<int> Keys() {
@@ -164,13 +137,12 @@ protected:
     }
 
     SuiteFolders folders;
-    Cashier prompts;
+    RetryOnceLetGo prompts;
     std::string path;
     db::Database d;
     db::Recordset table;
     suite::TransactionForm form;
     suite::PostingNotes notes;
-    std::optional<testsupport::Child> other;
     int prepared = 0, posted = 0, released = 0;
 };
 
@@ -195,7 +167,7 @@ TEST_F(Runner, AFailureAtEachPlaceRollsBackThenShowsItsBoxesAndCancelLeavesNothi
     };
     const Case cases[] = {
         {"before the begin", Place::Prepare, {}, {}, suite::TransactionOutcome::StepFailed, 0},
-        {"at the begin", Place::Begin, {std::string(kBeginLocked) + "  (begin)"}, {suite::box::kLock},
+        {"at the begin", Place::Begin, {kStoreLockedText + "  (begin)"}, {suite::box::kLock},
          suite::TransactionOutcome::Untrapped, 0},
         {"a step's kept boxes",
          Place::StepNote,
@@ -207,7 +179,7 @@ TEST_F(Runner, AFailureAtEachPlaceRollsBackThenShowsItsBoxesAndCancelLeavesNothi
          suite::TransactionOutcome::Untrapped, 1},
         {"another error no step trapped", Place::StepError, {"Disk full."}, {suite::box::kFailure},
          suite::TransactionOutcome::Untrapped, 1},
-        {"at the commit", Place::Commit, {std::string(kCommitLocked) + "  (commit)"}, {suite::box::kLock},
+        {"at the commit", Place::Commit, {kCommitBlockedText + "  (commit)"}, {suite::box::kLock},
          suite::TransactionOutcome::Untrapped, 1},
     };
     for (const Case& c : cases) {
@@ -252,9 +224,9 @@ TEST_F(Runner, RetryRunsItAgainFromBeforeTheBegin) {
         int posted;
     };
     const Case cases[] = {
-        {"at the begin", Place::Begin, std::string(kBeginLocked) + "  (begin)", 1},
+        {"at the begin", Place::Begin, kStoreLockedText + "  (begin)", 1},
         {"in a step", Place::StepLock, "Table locked.  (step)", 2},
-        {"at the commit", Place::Commit, std::string(kCommitLocked) + "  (commit)", 2},
+        {"at the commit", Place::Commit, kCommitBlockedText + "  (commit)", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

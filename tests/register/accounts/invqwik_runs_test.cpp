@@ -15,6 +15,7 @@
 #include "register/core/enums.h"
 #include "register/sales/invqwik_apply.h"
 #include "tests/register/accounts/products_fixture.h"
+#include "tests/support/other_station.h"
 #include "tests/support/store_faults.h"
 #include "tests/support/store_holder.h"
 
@@ -24,17 +25,12 @@ POS_TEST_CHILD(quickruns_store_reader) { return testsupport::HoldStoreReadLock(a
 namespace {
 
 constexpr const char* kTitle = "Selvo\u00ae Cash Register";
-const std::string kBeginLocked = "Couldn't update; currently locked by user 'Admin' on machine 'another station'.";
-const std::string kCommitLocked =
-    "The database engine stopped the process because you and another user are attempting to change the same "
-    "data at the same time.";
 
 Money M(const char* s) { return *Money::parse(s); }
 
 enum class Way { StoreHeld, WriteRefused, StoreRead };
 
-struct QuickRuns : ProductStore {
-    std::optional<testsupport::Child> other;
+struct QuickRuns : ProductStore, OtherStation {
     rt::ScopedWaitHook quiet{[](int64_t) {}};
 
     void SetUp() override {
@@ -49,21 +45,14 @@ struct QuickRuns : ProductStore {
         db::ResetWaitBounds();
         st.DbHandles = DbHandlesRecord{};
     }
-    void Hold(const char* child, const std::string& path) {
-        other.emplace(child, std::vector<std::string>{path});
-        ASSERT_EQ(other->readLine(), "held");
-        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
-    }
     void LetGo() {
-        other->writeLine("go");
-        EXPECT_EQ(other->wait(), 0);
-        other.reset();
+        OtherStation::LetGo();
         db::ResetWaitBounds();
     }
     void Arrange(Way way) {
-        if (way == Way::StoreHeld) Hold("quickruns_store_writer", data + "/products.mdb");
+        if (way == Way::StoreHeld) Hold("quickruns_store_writer", data, suite::fn::Products);
         // A long read of another station: the update goes in, the commit cannot finish.
-        if (way == Way::StoreRead) Hold("quickruns_store_reader", data + "/store.db");
+        if (way == Way::StoreRead) Hold("quickruns_store_reader", data, "store.db");
         if (way == Way::WriteRefused) testsupport::RefuseWrites(data + "/store.db", "product1", true);
     }
     Money Stored(const char* field) {
@@ -90,9 +79,9 @@ TEST_F(QuickRuns, AFailureAtEachPlaceShowsItsBoxOnceAfterTheRollbackAndWritesNot
         bool lock;
     };
     const Case cases[] = {
-        {"at the begin", Way::StoreHeld, kBeginLocked + "  (getinventory2)", true},
+        {"at the begin", Way::StoreHeld, kStoreLockedText + "  (getinventory2)", true},
         {"the product's write", Way::WriteRefused, "In Sub getinventory2.  ERROR: ", false},
-        {"at the commit", Way::StoreRead, kCommitLocked + "  (getinventory2)", true},
+        {"at the commit", Way::StoreRead, kCommitBlockedText + "  (getinventory2)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,16 +118,9 @@ TEST_F(QuickRuns, RetryAfterALockAtTheBeginOrTheCommitWritesOnce) {
         const Money before = Stored("Inventory Qty");
         const QuickLookup shown = getinventory2(st, "P100");
         Arrange(way);
-        struct LetGoOnRetry : ui::test::PromptScript {
-            std::function<void()> beforeRetry;
-            int doMsgBox(const BoxRequest& box) override {
-                const int answer = ui::test::PromptScript::doMsgBox(box);
-                if (answer == ui::vbRetry && beforeRetry) std::exchange(beforeRetry, nullptr)();
-                return answer;
-            }
-        } script;
+        RetryOnceLetGo script;
         script.beforeRetry = [this] { LetGo(); };
-        script.ExpectBox((way == Way::StoreHeld ? kBeginLocked : kCommitLocked) + "  (getinventory2)")
+        script.ExpectBox((way == Way::StoreHeld ? kStoreLockedText : kCommitBlockedText) + "  (getinventory2)")
             .answer(ui::vbRetry);
         const QuickApplyResult r = QuickApply(st, {"P100", "10", "5.00", shown.cost, shown.average, true});
         script.verify();

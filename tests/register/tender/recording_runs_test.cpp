@@ -26,10 +26,6 @@ POS_TEST_CHILD(runs_store_reader) { return testsupport::HoldStoreReadLock(args.a
 namespace {
 
 constexpr const char* kTitle = "Selvo\u00ae Cash Register";
-const std::string kBeginLocked = "Couldn't update; currently locked by user 'Admin' on machine 'another station'.";
-const std::string kCommitLocked =
-    "The database engine stopped the process because you and another user are attempting to change the same "
-    "data at the same time.";
 
 enum class Way { StoreHeld, WriteRefused, StoreRead };
 
@@ -44,11 +40,11 @@ struct Place {
 // Where a recording or a void can fail, and the box each place shows.
 const std::vector<Place>& Places() {
     static const std::vector<Place> places = {
-        {"at the begin", Way::StoreHeld, "", kBeginLocked + "  (BeginTrans)", true},
+        {"at the begin", Way::StoreHeld, "", kStoreLockedText + "  (BeginTrans)", true},
         {"the transaction log", Way::WriteRefused, "Transaction Log", "In Sub puttransactionlog.  ERROR: ", false},
         {"the sales figures", Way::WriteRefused, "sales", "In Sub savesales.  ERROR: ", false},
         {"the drawer row", Way::WriteRefused, "Drawers", "In Sub DrawerSave.  ERROR: ", false},
-        {"at the commit", Way::StoreRead, "", kCommitLocked + "  (CommitTrans)", true},
+        {"at the commit", Way::StoreRead, "", kCommitBlockedText + "  (CommitTrans)", true},
     };
     return places;
 }
@@ -86,14 +82,6 @@ protected:
     void ExpectNothingHeld() {
         EXPECT_FALSE(db::InAnyTransaction());
         EXPECT_FALSE(db::HoldsStoreFromOthers());
-    }
-    int Count(std::string_view file, const std::string& sql, const std::vector<db::Variant>& values = {}) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(file));
-        db::Recordset rs = d.OpenRecordset(sql, values, db::dbOpenSnapshot);
-        const int n = static_cast<int>(rs("n").toLong());
-        rs.Close();
-        d.Close();
-        return n;
     }
     int Logged(const char* number) {
         return Count(suite::fn::TransactionLog,
@@ -188,9 +176,9 @@ TEST_F(RecordingRuns, AVoidFailingAtEachPlaceShowsItsBoxOnceAfterTheRollbackAndL
 // error's text alone.
 TEST_F(RecordingRuns, StoringFailingAtEachPlaceLeavesNoOpenTransaction) {
     const std::vector<Place> places = {
-        {"at the begin", Way::StoreHeld, "", kBeginLocked + "  (BeginTrans)", true},
+        {"at the begin", Way::StoreHeld, "", kStoreLockedText + "  (BeginTrans)", true},
         {"the open transaction", Way::WriteRefused, "OpenTran", "In Sub putWO.  ERROR: ", false},
-        {"at the commit", Way::StoreRead, "", kCommitLocked, true},
+        {"at the commit", Way::StoreRead, "", kCommitBlockedText, true},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.name);
