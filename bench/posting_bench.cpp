@@ -167,17 +167,15 @@ void BM_VoidSale5(benchmark::State& state) {
         st.Numbering.NumberText = TransNumber(951, sequence);
         ++sequence;
         PostingRun run;
-        st.DialogExchange.PostFailed = 0;
         const auto t0 = std::chrono::steady_clock::now();
-        bool ok = BeginRecording(st);
-        if (ok) {
-            controlreturning(st, run);
-            ok = st.DialogExchange.PostFailed == 0;
-            if (ok)
-                db::DBEngine::Workspaces(0).CommitTrans();
-            else
-                RollbackRecording(st);
-        }
+        const bool ok = suite::RunTransaction(
+                            RecordingForm(st, suite::box::kFailure, false), run.notes,
+                            [&] { return PrepareRecording(st); },
+                            [&] {
+                                controlreturning(st, run);
+                                return st.DialogExchange.PostFailed == 0;
+                            },
+                            [&] { RollbackRecording(st); }) == suite::TransactionOutcome::Succeeded;
         ms.push_back(benchstore::MsSince(t0));
         if (!ok) {
             state.SkipWithError("the void was not recorded");

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "common/boxstyles.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/waits.h"
@@ -45,7 +46,7 @@ bool DbStepRule::Step(const std::function<void()>& step) {
                 const std::string text = form_.otherText
                                              ? form_.otherText(e.description(), e.number())
                                              : DbErrorText(e.description(), leadIn_, e.number(), blankBeforeNumber_);
-                const int flags = form_.otherFlags >= 0 ? form_.otherFlags : ui::vbOKOnly + ui::vbInformation;
+                const int flags = form_.otherFlags >= 0 ? form_.otherFlags : suite::box::kNotice;
                 PostingNotes::Box box{text, flags, title, form_.otherBeep, false};
                 if (notes_) {
                     notes_->Keep(std::move(box));
@@ -62,7 +63,7 @@ bool DbStepRule::Step(const std::function<void()>& step) {
                 rt::RandomWait(limits_.minWait, limits_.maxWait);
                 continue;
             }
-            PostingNotes::Box box{e.description() + tag_, ui::vbRetryCancel + ui::vbCritical, title, form_.lockBeep,
+            PostingNotes::Box box{e.description() + tag_, suite::box::kLock, title, form_.lockBeep,
                                   true};
             if (notes_) {
                 // Inside a transaction: the caller rolls back first, then asks.

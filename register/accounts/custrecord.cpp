@@ -3,10 +3,13 @@
 #include <QString>
 #include <cctype>
 #include <functional>
+#include <utility>
 
 #include "common/fieldhelpers.h"
 #include "common/filenames.h"
+#include "common/moneytext.h"
 #include "common/posboth.h"
+#include "common/transaction.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
@@ -22,19 +25,10 @@ namespace {
 int16_t Int16Of(const db::Variant& v) { return static_cast<int16_t>(suite::NullToZero(v).toLong()); }
 Money MoneyOf(const db::Variant& v) { return suite::NullToZero(v).toMoney(); }
 
-// The number a cleaned money text stands for (a cleaned text is a plain number of at most 14 characters).
-Money AmountOf(const std::string& cleaned) {
-    try {
-        return Money::fromDouble(rt::Val(cleaned));
-    } catch (const rt::RuntimeError&) {
-        return Money();
-    }
-}
-
 Money CreditOf(const std::string& text) {
     std::string t = text;
     suite::CleanMoneyText(t);
-    return AmountOf(t);
+    return suite::MoneyOfText(t);
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
@@ -309,43 +303,27 @@ bool CustomerRecord::updatecust(CustomerBoxes& b) {
     }
     // A new code: the record and every row that carries the old code (account, layaways, rentals, history
     // and the other records of the customer's sales) move together or not at all.
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    for (;;) {
-        suite::PostingNotes notes;
-        bool begun = false, committed = false;
-        try {
-            ws.BeginTrans();
-            begun = true;
-            if (writecust(b, oldCode, newCode, &notes) && movecode(oldCode, newCode, notes)) {
-                ws.CommitTrans();
-                committed = true;
-            }
-        } catch (const rt::RuntimeError& e) {
-            // The store's lock at the begin or the commit, past the layer's wait; anything else as the rule's.
-            if (db::IsLockError(e.number()))
-                notes.Keep({e.description() + "  (updatecust)", ui::vbRetryCancel + ui::vbCritical,
-                            RegisterTitle(st_), false, true});
-            else
-                notes.Keep({suite::DbErrorText(e.description(), "In Sub updatecust.  ERROR: ", e.number(), true),
-                            ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_), true, false});
-        }
-        if (committed) {
-            closeTable();
-            st_.CurrentCustomer.CustomerCode = newCode;
-            return true;
-        }
-        if (begun && ws.InTransaction()) {
-            try {
-                ws.Rollback();
-            } catch (const rt::RuntimeError&) {
-            }
-        }
-        closeTable();
+    // The store's lock at the begin or the commit, past the layer's wait: its text and "  (updatecust)";
+    // any other error no step traps as the rule's other-error box.
+    auto form = suite::TransactionForm::Tagged(RegisterTitle(st_), "  (updatecust)", suite::OtherErrorBox::LeadIn,
+                                               suite::box::kNotice);
+    form.leadIn = "In Sub updatecust.  ERROR: ";
+    form.otherBeep = true;
+    suite::PostingNotes notes;
+    bool again = false;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes,
         // Retry after a lock: the whole write again, on the table opened anew.
-        if (notes.ShowAll() && opencustomer()) continue;
+        [&] { return !std::exchange(again, true) || opencustomer(); },
+        [&] { return writecust(b, oldCode, newCode, &notes) && movecode(oldCode, newCode, notes); },
+        [&] { closeTable(); });
+    if (outcome != suite::TransactionOutcome::Succeeded) {
         st_.DialogExchange.PostFailed = 1;
         return false;
     }
+    closeTable();
+    st_.CurrentCustomer.CustomerCode = newCode;
+    return true;
 }
 
 CustomerRecord::CodeCheck CustomerRecord::checkcode(CustomerBoxes& b) {
@@ -397,7 +375,7 @@ CustomerRecord::CodeCheck CustomerRecord::checkcode(CustomerBoxes& b) {
 void CustomerRecord::leavecredit(std::string& creditText) {
     std::string t = creditText;
     suite::CleanMoneyText(t);
-    const Money value = AmountOf(t);
+    const Money value = suite::MoneyOfText(t);
     creditText = rt::Format(value, st_.Station.MoneyFormat);
     st_.CurrentCustomer.CreditLimit = value;
 }

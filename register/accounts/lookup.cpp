@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/moneytext.h"
 #include "common/posboth.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -169,7 +170,7 @@ void LookUp::command1_Click() {
     } else if (d.LookupMode == -7) {
         std::string face = Text1[0]->text().toStdString();
         suite::CleanMoneyText(face);
-        d.LookupAmount = Money::parse(face).value_or(Money());
+        d.LookupAmount = suite::MoneyOfText(face);
         d.LookupResult = key;
     } else {
         d.LookupResult = key;

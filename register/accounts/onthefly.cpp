@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/moneytext.h"
 #include "common/posboth.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -27,16 +28,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr const char* kPriceMask = "#########.00";
 constexpr const char* kDepartment = "On-The-Fly";
 
-// The number a cleaned or shown text stands for. Cleaned texts are plain numbers of at most 14
-// characters, so Val cannot fail on them; anything else reads as 0.
-Money AmountOf(const std::string& text) {
-    try {
-        return Money::fromDouble(rt::Val(text));
-    } catch (const rt::RuntimeError&) {
-        return Money();
-    }
-}
-
 std::string Left(const std::string& text, int n) { return QString::fromStdString(text).left(n).toStdString(); }
 
 const char* const kTaxItems[8] = {"0-Nontaxable",     "1-Tax 1",          "2-Tax 2",          "3-Tax 3",
@@ -49,8 +40,8 @@ const char* const kTypeItems[6] = {"0-Product", "1-Service",          "2-Rental"
 Money FinishOnTheFlyPrice(std::string& boxText) {
     std::string t = boxText;
     suite::CleanMoneyText(t);
-    std::string shown = rt::Format(AmountOf(t), kPriceMask);
-    Money price = AmountOf(shown);
+    std::string shown = rt::Format(suite::MoneyOfText(t), kPriceMask);
+    Money price = suite::MoneyOfText(shown);
     price = NumberCheck(price);
     if (price.isNegative()) {
         ui::MsgBox(std::string("Negative prices are not allowed.  To enter a negative amount into a transaction, ") +
@@ -65,7 +56,7 @@ Money FinishOnTheFlyPrice(std::string& boxText) {
 Money FinishOnTheFlyQuantity(const RegisterState& st, std::string& boxText) {
     std::string t = boxText;
     suite::CleanMoneyText(t);
-    Money quantity = AmountOf(t);
+    Money quantity = suite::MoneyOfText(t);
     quantity = NumberCheck(quantity);
     if (quantity.isNegative() && st.Settings.cell(SysDefCell::NoNegativeQty) != 0) {
         ui::MsgBox("System Options are set to disallow negative quantities.", ui::vbOKOnly + ui::vbInformation,
@@ -77,7 +68,7 @@ Money FinishOnTheFlyQuantity(const RegisterState& st, std::string& boxText) {
     // drops any that a mask might add.
     std::string back = boxText;
     suite::CleanMoneyText(back);
-    return AmountOf(back);
+    return suite::MoneyOfText(back);
 }
 
 bool AddOnTheFlyProduct(RegisterState& st, SalesScreen& screen, const OnTheFlyEntry& e) {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/fieldhelpers.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
@@ -15,15 +16,7 @@ namespace {
 int16_t ToInt16(const db::Variant& v) { return static_cast<int16_t>(suite::NullToZero(v).toLong()); }
 Money ToMoney(const db::Variant& v) { return suite::NullToZero(v).toMoney(); }
 
-void CloseQuietly(db::Recordset& rs) {
-    try {
-        if (rs.isOpen()) {
-            if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-            rs.Close();
-        }
-    } catch (...) {
-    }
-}
+using suite::CloseQuietly;
 
 bool SameCode(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;

@@ -4,18 +4,14 @@
 #include <optional>
 
 #include "common/fieldhelpers.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 
 namespace {
 
-void CloseQuietly(db::Recordset& rs) {
-    try {
-        if (rs.isOpen()) rs.Close();
-    } catch (...) {
-    }
-}
+using suite::CloseQuietly;
 
 // The employee record of an ID, or "not found" (nullopt) — a read failure counts as not found.
 struct EmployeeRow {

@@ -4,6 +4,7 @@
 
 #include "common/enums.h"
 #include "common/filenames.h"
+#include "common/moneytext.h"
 #include "common/posboth.h"
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"
@@ -126,11 +127,7 @@ bool ChargeAmountFits(Money amount) { return ChargeAmountText(amount).size() <= 
 
 Money TypedChargeAmount(std::string text) {
     suite::CleanMoneyText(text);
-    try {
-        return Money::parse(text).value_or(Money());
-    } catch (const std::exception&) {
-        return Money();
-    }
+    return suite::MoneyOfText(text);
 }
 
 std::vector<std::string> ChargeRequestLineItems(const RegisterState& st, const ChargeRequestRecord& r,

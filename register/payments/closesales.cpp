@@ -2,6 +2,7 @@
 
 #include "common/filenames.h"
 #include "common/fieldhelpers.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -78,7 +79,7 @@ void PutQBImport(RegisterState& st, const CloseSalesArray& totals, suite::Postin
     DbHandlesRecord& h = st.DbHandles;
     if (!OpenDb(st, DbNumber::QBImport, notes)) {
         st.DialogExchange.PostFailed = 1;
-        CloseTableQuietly(h.QBImport, h.QBImportDb);
+        suite::CloseQuietly(h.QBImport, h.QBImportDb);
         return;
     }
     try {
@@ -91,5 +92,5 @@ void PutQBImport(RegisterState& st, const CloseSalesArray& totals, suite::Postin
     } catch (const rt::RuntimeError&) {
         st.DialogExchange.PostFailed = 1;
     }
-    CloseTableQuietly(h.QBImport, h.QBImportDb);
+    suite::CloseQuietly(h.QBImport, h.QBImportDb);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/print/printer.h"
@@ -23,12 +24,7 @@ const std::array<const char*, 13> kDrawerColumns = {
 
 namespace {
 
-void CloseQuietly(db::Recordset& table) {
-    try {
-        if (table.isOpen()) table.Close();
-    } catch (const rt::RuntimeError&) {
-    }
-}
+using suite::CloseQuietly;
 
 void WriteAmounts(db::Recordset& t, const std::array<Money, 13>& amounts) {
     for (size_t i = 0; i < kDrawerColumns.size(); ++i) t.Fields(kDrawerColumns[i]).setValue(db::Variant(amounts[i]));
@@ -144,15 +140,19 @@ bool DrawerChange(RegisterState& st, const std::function<void(suite::PostingNote
         st.DialogExchange.PostFailed = 1;
         return false;
     }
-    db::Workspace ws = db::DBEngine::Workspaces(0);
     const std::array<Money, 13> before = st.TenderState.DrawerTotals;
-    for (;;) {
-        suite::PostingNotes notes;
-        st.DialogExchange.PostFailed = 0;
-        bool begun = false;
-        try {
-            ws.BeginTrans();
-            begun = true;
+    // Whatever no step trapped, at any place: its text and "  (drawersave)", Retry and Cancel (Retry
+    // honoured for a lock).
+    const auto form = suite::TransactionForm::Tagged(RegisterTitle(st), "  (drawersave)",
+                                                     suite::OtherErrorBox::TextAndTag, suite::box::kLock);
+    suite::PostingNotes notes;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes,
+        [&] {
+            st.DialogExchange.PostFailed = 0;
+            return true;
+        },
+        [&] {
             alongside(notes);
             if (!st.DialogExchange.PostFailed) {
                 if (!st.DbHandles.Drawers.isOpen()) ReopenTable(st);
@@ -163,28 +163,16 @@ bool DrawerChange(RegisterState& st, const std::function<void(suite::PostingNote
                 ReopenTable(st);
                 DrawerSave(st, DrawerMode::Write, &notes);
             }
-            if (!st.DialogExchange.PostFailed) {
-                ws.CommitTrans();
-                return true;
-            }
-        } catch (const rt::RuntimeError& e) {
-            st.DialogExchange.PostFailed = 1;
-            notes.Keep({e.description() + "  (drawersave)", 5 + 16, RegisterTitle(st), false, db::IsLockError(e.number())});
-        }
-        if (begun) {
-            try {
-                ws.Rollback();
-            } catch (const rt::RuntimeError&) {
-            }
-        }
-        CloseQuietly(st.DbHandles.Drawers);
-        // What was rolled back is not kept in memory either.
-        st.TenderState.DrawerTotals = before;
-        if (!notes.ShowAll()) {
-            st.DialogExchange.PostFailed = 1;
-            return false;
-        }
-    }
+            return !st.DialogExchange.PostFailed;
+        },
+        [&] {
+            suite::CloseQuietly(st.DbHandles.Drawers);
+            // What was rolled back is not kept in memory either.
+            st.TenderState.DrawerTotals = before;
+        });
+    if (outcome == suite::TransactionOutcome::Succeeded) return true;
+    st.DialogExchange.PostFailed = 1;
+    return false;
 }
 
 // ---- the drawer totals window's amounts ----

@@ -2,15 +2,13 @@
 // TenderState.DrawerTotals (13 amounts by TenderSlot, slot 12 the cash paid out).
 //
 // Every change is a load, a change in memory and a write. Callers that change the amounts do all three
-// inside one database transaction, so that another station's write or a close of the registers cannot
-// fall between them:
+// inside one database transaction (suite::RunTransaction), so that another station's write or a close of
+// the registers cannot fall between them:
 //
-//   PostingNotes notes;
-//   ws.BeginTrans();
 //   OpenDb(st, DbNumber::Drawers);  DrawerSave(st, DrawerMode::Load, &notes);
 //   st.TenderState.DrawerTotals[TenderSlot::Cash] += amount;
 //   OpenDb(st, DbNumber::Drawers);  DrawerSave(st, DrawerMode::Write, &notes);
-//   if (st.DialogExchange.PostFailed) { ws.Rollback(); notes.ShowAll(); } else ws.CommitTrans();
+//   return st.DialogExchange.PostFailed == 0;   // the runner commits, or rolls back and shows the notes
 //
 // DrawerChange below does exactly that for a caller with nothing else in its transaction.
 #pragma once

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <string>
 
+#include "common/moneytext.h"
 #include "common/posboth.h"
 #include "platform/ui/form.h"
 #include "platform/ui/geometry.h"
@@ -35,7 +36,7 @@ void FSReturn::Text1_Change(int /*index*/) {
     for (size_t k = 0; k < typed.size(); ++k) {
         std::string text = adjustpad::Text(Text1[k]);
         suite::CleanMoneyText(text);
-        typed[k] = adjustpad::MoneyValue(text);
+        typed[k] = suite::MoneyOfText(text);
     }
     showBalanceLine(foodstamps::ReturnBalance(typed));
 }

@@ -7,6 +7,7 @@
 #include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "common/sysdef.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/files/cells.h"
 #include "platform/runtime/errors.h"
@@ -73,21 +74,24 @@ namespace {
 
 constexpr int kDayRows[][2] = {{1, 12}, {40, 64}, {115, 115}};
 
-void CloseTable(db::Recordset& t, db::Database* d = nullptr) {
-    try {
-        if (t.isOpen()) {
-            if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
-            t.Close();
-        }
-    } catch (const rt::RuntimeError&) {
-    }
-    t = db::Recordset();
-    if (!d) return;
-    try {
-        if (d->isOpen()) d->Close();
-    } catch (const rt::RuntimeError&) {
-    }
-    *d = db::Database();
+using suite::CloseQuietly;
+
+// What a failed close leaves open, let go after its rollback.
+void LetGoAfterClose(RegisterState& st) {
+    DbHandlesRecord& h = st.DbHandles;
+    CloseQuietly(h.Drawers);
+    CloseQuietly(h.Sales, h.SalesDb);
+    CloseQuietly(h.QBImport, h.QBImportDb);
+}
+
+// The lock boxes of the close for a lock that no step met under its own rule: "  (RegClose)", at the
+// commit "  (CommitTrans)"; any other such error has no box of its own.
+suite::TransactionForm CloseForm(const RegisterState& st) {
+    suite::TransactionForm form;
+    form.title = RegisterTitle(st);
+    form.beginTag = form.stepTag = "  (RegClose)";
+    form.commitTag = "  (CommitTrans)";
+    return form;
 }
 
 // Each day row less its copied value: what other stations recorded since the copy stays on the row.
@@ -111,7 +115,7 @@ void ZeroSales(RegisterState& st, const CloseSalesArray& copy, suite::PostingNot
     } catch (const rt::RuntimeError&) {
         st.DialogExchange.PostFailed = 1;
     }
-    CloseTable(h.Sales, &h.SalesDb);
+    CloseQuietly(h.Sales, h.SalesDb);
     if (missing && st.DialogExchange.PostFailed == 0)
         notes.Keep({kSalesRowsAlteredText, ui::vbOKOnly + ui::vbCritical, "Error in Database", false, false});
 }
@@ -141,45 +145,39 @@ void ClearDayTotals(RegisterState& st, int16_t database, db::Database& d, const 
 
 bool ReadCloseFigures(RegisterState& st, CloseSalesArray& copy, DrawerRows& drawers) {
     DbHandlesRecord& h = st.DbHandles;
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    for (;;) {
-        suite::PostingNotes notes;
-        bool begun = false;
-        st.DialogExchange.PostFailed = 0;
-        db::DBEngine::Idle(db::dbRefreshCache);
-        // The drawer database first: the transaction needs a database open when it begins.
-        if (!OpenDb(st, DbNumber::Drawers)) {
+    // Nothing is written: the transaction only makes the two reads one, so that a sale another station
+    // commits meanwhile is in both or in neither.
+    suite::TransactionForm form = CloseForm(st);
+    form.readOnly = true;
+    suite::PostingNotes notes;
+    auto letGo = [&] {
+        CloseQuietly(h.Sales, h.SalesDb);
+        CloseQuietly(h.Drawers);
+    };
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes,
+        [&] {
+            st.DialogExchange.PostFailed = 0;
+            // The drawer database first: the transaction needs a database open when it begins.
+            if (OpenDb(st, DbNumber::Drawers)) return true;
             st.DialogExchange.PostFailed = 1;
             return false;
-        }
-        try {
-            // Nothing is written: the transaction only makes the two reads one, so that a sale another
-            // station commits meanwhile is in both or in neither.
-            ws.BeginTrans();
-            begun = true;
+        },
+        [&] {
             OpenCloseSales(st, &notes);
-            if (st.DialogExchange.PostFailed == 0) {
-                copy = CloseSalesArray{};
-                GetCloseSales(st, copy);
-                drawers = ReadAllDrawers(st);
-            }
-        } catch (const rt::RuntimeError& e) {
-            st.DialogExchange.PostFailed = 1;
-            if (db::IsLockError(e.number()))
-                notes.Keep({e.description() + "  (RegClose)", ui::vbRetryCancel + ui::vbCritical, RegisterTitle(st),
-                            false, true});
-        }
-        if (begun) {
-            try {
-                ws.Rollback();
-            } catch (const rt::RuntimeError&) {
-            }
-        }
-        CloseTable(h.Sales, &h.SalesDb);
-        CloseTable(h.Drawers);
-        if (st.DialogExchange.PostFailed == 0) return true;
-        if (!notes.ShowAll()) return false;  // Retry after a lock: read again
+            if (st.DialogExchange.PostFailed != 0) return false;
+            copy = CloseSalesArray{};
+            GetCloseSales(st, copy);
+            drawers = ReadAllDrawers(st);
+            return true;
+        },
+        letGo);
+    if (outcome == suite::TransactionOutcome::Succeeded) {
+        letGo();
+        return true;
     }
+    st.DialogExchange.PostFailed = 1;
+    return false;
 }
 
 void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOptionsRecord& options,
@@ -197,15 +195,15 @@ void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOption
         st.DialogExchange.PostFailed = 0;
         ClearDayTotals(st, DbNumber::Products, h.ProductsDb, "  (regclose.frm-1)", "In RegClose-1.  ERROR: ",
                        "UPDATE [product1] SET [Day Sales] = 0, [Day Qty] = 0", notes);
-        CloseTable(h.Product1);
-        CloseTable(h.Product2);
+        CloseQuietly(h.Product1);
+        CloseQuietly(h.Product2);
         if (before) st.DialogExchange.PostFailed = 1;
     }
     const int16_t before = st.DialogExchange.PostFailed;
     st.DialogExchange.PostFailed = 0;
     ClearDayTotals(st, DbNumber::Employee, h.EmployeeDb, "  (putemployday)", "In Sub putemployday.  ERROR: ",
                    "UPDATE [employee] SET [Day Com Products] = 0, [Day Com Services] = 0, [Day Com Rents] = 0", notes);
-    CloseTable(h.Employee);
+    CloseQuietly(h.Employee);
     if (before) st.DialogExchange.PostFailed = 1;
 }
 
@@ -254,55 +252,31 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
             return CloseOutcome::PrinterDeclined;
     }
 
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    for (;;) {
-        suite::PostingNotes notes;
-        bool committed = false, unhandled = false;
-        const char* where = "  (RegClose)";  // the tag of a lock that no step met under its own rule
-        db::DBEngine::Idle(db::dbRefreshCache);
-        try {
-            if (!OpenDb(st, DbNumber::Drawers)) {
-                st.DialogExchange.PostFailed = 1;
-            } else {
-                ws.BeginTrans();
-                st.DialogExchange.PostFailed = 0;
-                DrawersClear(st, &notes, drawersRead);
-                if (st.DialogExchange.PostFailed == 0) PostClose(st, copy, options, notes);
-                if (st.DialogExchange.PostFailed == 0) {
-                    where = "  (CommitTrans)";
-                    ws.CommitTrans();
-                    committed = true;
-                }
-            }
-        } catch (const rt::RuntimeError& e) {
-            // A lock that no step met under its own rule (the store's, at BeginTrans or at the commit):
-            // kept like theirs, Retry runs it all again.
-            unhandled = true;
+    suite::PostingNotes notes;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        CloseForm(st), notes,
+        [&] {
+            if (OpenDb(st, DbNumber::Drawers)) return true;
             st.DialogExchange.PostFailed = 1;
-            if (db::IsLockError(e.number()))
-                notes.Keep({e.description() + where, ui::vbRetryCancel + ui::vbCritical, RegisterTitle(st), false,
-                            true});
-        }
-        if (committed) {
-            BumpTNum(st, BumpMode::CloseDay, nullptr);
-            notes.ShowAll();
-            ui::MsgBox("Register Closed - Daily Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation,
-                       "Close Register");
-            return CloseOutcome::Closed;
-        }
-        if (db::InAnyTransaction()) {
-            try {
-                ws.Rollback();
-            } catch (const rt::RuntimeError&) {
-            }
-        }
-        CloseTable(st.DbHandles.Drawers);
-        CloseTable(st.DbHandles.Sales, &st.DbHandles.SalesDb);
-        CloseTable(st.DbHandles.QBImport, &st.DbHandles.QBImportDb);
-        if (notes.ShowAll()) continue;  // a lock answered Retry: the transaction again
-        ui::Beep();
-        ui::MsgBox("MUST RECLOSE REGISTERS--Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation,
-                   "Close Registers");
-        return unhandled ? CloseOutcome::Failed : CloseOutcome::MustReclose;
+            return false;
+        },
+        [&] {
+            st.DialogExchange.PostFailed = 0;
+            DrawersClear(st, &notes, drawersRead);
+            if (st.DialogExchange.PostFailed == 0) PostClose(st, copy, options, notes);
+            return st.DialogExchange.PostFailed == 0;
+        },
+        [&] { LetGoAfterClose(st); });
+    if (outcome == suite::TransactionOutcome::Succeeded) {
+        BumpTNum(st, BumpMode::CloseDay, nullptr);
+        notes.ShowAll();
+        ui::MsgBox("Register Closed - Daily Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation,
+                   "Close Register");
+        return CloseOutcome::Closed;
     }
+    st.DialogExchange.PostFailed = 1;
+    ui::Beep();
+    ui::MsgBox("MUST RECLOSE REGISTERS--Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation,
+               "Close Registers");
+    return outcome == suite::TransactionOutcome::Untrapped ? CloseOutcome::Failed : CloseOutcome::MustReclose;
 }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/moneytext.h"
 #include "common/posboth.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -26,19 +27,6 @@ void SetText(QLineEdit* box, const std::string& text) {
     if (box->text() != t) box->setText(t);
 }
 
-Money MoneyValue(std::string_view text) {
-    try {
-        if (auto m = Money::parse(text)) return *m;
-    } catch (const rt::RuntimeError&) {  // beyond the type: taken as a number below, as before
-    }
-    try {
-        const double v = rt::Val(text);
-        if (std::isfinite(v)) return Money::fromDouble(v);
-    } catch (const rt::RuntimeError&) {
-    }
-    return Money();
-}
-
 void PadInto(QWidget* box, int index, bool minusKey) {
     box->setFocus();
     ui::DoEvents();
@@ -52,8 +40,8 @@ void EraseBox(QLineEdit* box) {
 
 Money CheckedAmount(std::string text, const char* mask) {
     suite::CleanMoneyText(text);
-    const std::string shown = rt::Format(MoneyValue(text), mask);
-    Money value = MoneyValue(shown);
+    const std::string shown = rt::Format(suite::MoneyOfText(text), mask);
+    Money value = suite::MoneyOfText(shown);
     return NumberCheck(value);
 }
 

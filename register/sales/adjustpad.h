@@ -22,10 +22,6 @@ namespace adjustpad {
 std::string Text(const QLineEdit* box);
 void SetText(QLineEdit* box, const std::string& text);
 
-// The numeric value of a plain numeric text (as CleanMoneyText leaves it) as money: exact for decimal texts,
-// the leading number otherwise; a value beyond money's range is clamped to it (and so fails NumberCheck).
-Money MoneyValue(std::string_view text);
-
 // A pad key touched for `box`: the box takes the focus, pending events run, then the key acts in it.
 void PadInto(QWidget* box, int index, bool minusKey);
 // The Erase button for `box`: the box takes the focus and is emptied.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/moneytext.h"
 #include "common/pictures.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -47,7 +48,7 @@ void CR::drawRow(int row, bool withReadBack) {
     Grid1->setText(rt::Format(L.Quantity[i], s.Station.QuantityFormat));
     if (withReadBack) {
         // The stored quantity takes the rounding of the quantity format: what is shown is what is sold.
-        L.Quantity[i] = Money::fromDouble(rt::Val(Grid1->text()));
+        L.Quantity[i] = suite::MoneyOfText(Grid1->text());
     }
     Grid1->setCol(4);
     Grid1->setText(rt::Format(L.Price[i], "#########.00 "));

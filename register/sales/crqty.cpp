@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <memory>
 
+#include "common/moneytext.h"
 #include "common/posboth.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -25,15 +26,10 @@ constexpr int kMaxKeypadText = 14;
 // the keyboard) is kept beyond the limits, so that the range check reports it.
 Money LeadingAmount(const std::string& text) {
     const Money beyond = Money::fromWhole(100000000000000LL);
-    double v = 0;
-    try {
-        v = rt::Val(text);
-    } catch (const rt::RuntimeError&) {
-        return text.find('-') != std::string::npos ? -beyond : beyond;
-    }
-    if (v > 1e14) return beyond;
-    if (v < -1e14) return -beyond;
-    return Money::fromDouble(v);
+    const Money v = suite::MoneyOfText(text);
+    if (v > beyond) return beyond;
+    if (v < -beyond) return -beyond;
+    return v;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/moneytext.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
@@ -32,9 +33,10 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 // then been shown). The number is read as the register reads typed numbers: leading blanks skipped,
 // reading stops at the first character that cannot continue it.
 std::optional<Money> TypedAmount(const std::string& text) {
-    const double value = rt::Val(text);
-    // Far outside the limits (or not a number at all): refused without forming the amount.
-    Money amount = std::fabs(value) < 1e12 ? Money::fromDouble(value) : kHighestAmount + Money::fromWhole(1);
+    Money amount = suite::MoneyOfText(text);
+    // Far outside the limits: refused as the first amount past them.
+    const Money far = Money::fromWhole(1000000000000LL);
+    if (amount >= far || amount <= -far) amount = kHighestAmount + Money::fromWhole(1);
     if (!InsideLimits(amount)) {
         NumberCheck(amount);  // its box
         return std::nullopt;

@@ -1,7 +1,9 @@
 #include "register/sales/invqwik_apply.h"
 
 #include "common/fieldhelpers.h"
+#include "common/moneytext.h"
 #include "common/posboth.h"
+#include "common/transaction.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/errors.h"
@@ -17,8 +19,7 @@ namespace {
 Money AmountOf(std::string text) {
     text = rt::Trim(text);
     suite::CleanMoneyText(text);
-    if (auto m = Money::parse(rt::Trim(text))) return *m;
-    return Money::fromDouble(rt::Val(text));
+    return suite::MoneyOfText(text);
 }
 
 }  // namespace
@@ -75,97 +76,91 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
     const bool averaging = st.Settings.Cells[SysDefCell::NoAverageCost] != 1 && in.updateAverage;
 
     db::Recordset& p = st.DbHandles.Product1;
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    for (;;) {
-        suite::PostingNotes notes;
-        DbStepRule rule(st, "  (getinventory2)", "In Sub getinventory2.  ERROR: ", &notes);
-        st.DialogExchange.DialogResult = 0;
-        st.DialogExchange.PostFailed = 0;
-        Money outOfRange;
-        bool rangeBox = false, found = false;
-        Money newQty, newAverage;
-        bool begun = false;
-        try {
-            ws.BeginTrans();
-            begun = true;
-        } catch (const rt::RuntimeError& e) {
-            notes.Keep({e.description() + "  (getinventory2)", 5 + 16, RegisterTitle(st), false, true});
-            st.DialogExchange.PostFailed = 1;
-        }
-        Money onHand;
-        if (begun && rule.Step([&] {
-                p.Seek("=", {in.code});
-                found = !p.NoMatch();
-                if (found) onHand = suite::NullToZero(p("Inventory Qty")).toMoney();
-            })) {
+    Money outOfRange, newQty, newAverage;
+    bool rangeBox = false;
+    // Whatever no step trapped, at any place: its text and "  (getinventory2)", Retry and Cancel (a failing
+    // BeginTrans always offers Retry; elsewhere only a lock).
+    auto form = suite::TransactionForm::Tagged(RegisterTitle(st), "  (getinventory2)", suite::OtherErrorBox::TextAndTag,
+                                               suite::box::kLock);
+    form.anyBeginErrorOffersRetry = true;
+    suite::PostingNotes notes;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes,
+        [&] {
+            st.DialogExchange.DialogResult = 0;
+            st.DialogExchange.PostFailed = 0;
+            rangeBox = false;
+            newQty = newAverage = Money();
+            return true;
+        },
+        [&] {
+            DbStepRule rule(st, "  (getinventory2)", "In Sub getinventory2.  ERROR: ", &notes);
+            bool found = false;
+            Money onHand;
+            if (!rule.Step([&] {
+                    p.Seek("=", {in.code});
+                    found = !p.NoMatch();
+                    if (found) onHand = suite::NullToZero(p("Inventory Qty")).toMoney();
+                })) {
+                st.DialogExchange.PostFailed = 1;
+                return false;
+            }
             if (!found) {
                 st.DialogExchange.DialogResult = 1;
-            } else {
-                // 2. to 4. On hand as the record holds it now, in the quantity format's decimals.
-                onHand = AmountOf(rt::Format(onHand, qtyMask));
-                newQty = onHand + adjustment;
-                if (!InsideLimits(newQty) && !newQty.isZero()) {
-                    rangeBox = true;
-                    outOfRange = newQty;
-                } else if (!InsideLimits(newCost)) {
-                    rangeBox = true;
-                    outOfRange = newCost;
-                } else {
-                    newQty = AmountOf(rt::Format(newQty, qtyMask));
-                    if (averaging) newAverage = QuickAverage(onHand, adjustment, newCost, oldAverage, oldCost);
-                    rule.Step([&] {
-                        if (p.EditMode() != db::dbEditNone) p.CancelUpdate();
-                        p.Edit();
-                        p.Fields("Inventory Qty").setValue(newQty);
-                        p.Fields("Current Cost").setValue(newCost);
-                        if (newAverage > Money()) p.Fields("Average Cost").setValue(newAverage);
-                        p.Update();
-                    });
-                }
+                return false;
             }
-        } else if (begun) {
-            st.DialogExchange.PostFailed = 1;
-        }
-        if (rule.failedError() != 0) st.DialogExchange.PostFailed = 1;
-        const bool write = begun && found && !rangeBox && st.DialogExchange.PostFailed == 0;
-        if (write) {
-            try {
-                ws.CommitTrans();
-            } catch (const rt::RuntimeError& e) {
-                notes.Keep({e.description() + "  (getinventory2)", 5 + 16, RegisterTitle(st), false,
-                            db::IsLockError(e.number())});
+            // 2. to 4. On hand as the record holds it now, in the quantity format's decimals.
+            onHand = AmountOf(rt::Format(onHand, qtyMask));
+            newQty = onHand + adjustment;
+            if (!InsideLimits(newQty) && !newQty.isZero()) {
+                rangeBox = true;
+                outOfRange = newQty;
+                return false;
+            }
+            if (!InsideLimits(newCost)) {
+                rangeBox = true;
+                outOfRange = newCost;
+                return false;
+            }
+            newQty = AmountOf(rt::Format(newQty, qtyMask));
+            if (averaging) newAverage = QuickAverage(onHand, adjustment, newCost, oldAverage, oldCost);
+            if (!rule.Step([&] {
+                    if (p.EditMode() != db::dbEditNone) p.CancelUpdate();
+                    p.Edit();
+                    p.Fields("Inventory Qty").setValue(newQty);
+                    p.Fields("Current Cost").setValue(newCost);
+                    if (newAverage > Money()) p.Fields("Average Cost").setValue(newAverage);
+                    p.Update();
+                })) {
                 st.DialogExchange.PostFailed = 1;
+                return false;
             }
-        }
-        if (!write || st.DialogExchange.PostFailed != 0) {
+            return true;
+        },
+        [&] {
             try {
-                if (p.EditMode() != db::dbEditNone) p.CancelUpdate();
+                if (p.isOpen() && p.EditMode() != db::dbEditNone) p.CancelUpdate();
             } catch (const rt::RuntimeError&) {
             }
-            if (begun && ws.InTransaction()) {
-                try {
-                    ws.Rollback();
-                } catch (const rt::RuntimeError&) {
-                }
-            }
             ui::SetMousePointer(RegisterPointer(st));
-            // The boxes come once the store is let go.
+            // The range box comes once the store is let go, before any kept box.
             if (rangeBox) NumberCheck(outOfRange);
-            if (notes.ShowAll()) continue;
-            return out;
-        }
-        // Written: the summary line, the audit line.
-        std::string averageText;
-        if (newAverage > Money()) averageText = ", " + rt::Format(newAverage, st.Station.MoneyFormat);
-        out.written = true;
-        out.adjustmentText = rt::Format(newQty, qtyMask);
-        out.summary = "Last Item Updated: " + in.code + ", " + rt::Format(newQty, qtyMask) + ", " +
-                      rt::Format(newCost, st.Station.MoneyFormat) + averageText;
-        ui::SetMousePointer(RegisterPointer(st));
-        const auto s = static_cast<size_t>(kScratchLine);
-        st.SaleLine.ProductCode[s] = in.code;
-        st.SaleLine.Quantity[s] = adjustment;
-        AuditLog(st, AuditEvent::QuickAdjustLine);
+        });
+    if (outcome != suite::TransactionOutcome::Succeeded) {
+        if (outcome == suite::TransactionOutcome::Untrapped) st.DialogExchange.PostFailed = 1;
         return out;
     }
+    // Written: the summary line, the audit line.
+    std::string averageText;
+    if (newAverage > Money()) averageText = ", " + rt::Format(newAverage, st.Station.MoneyFormat);
+    out.written = true;
+    out.adjustmentText = rt::Format(newQty, qtyMask);
+    out.summary = "Last Item Updated: " + in.code + ", " + rt::Format(newQty, qtyMask) + ", " +
+                  rt::Format(newCost, st.Station.MoneyFormat) + averageText;
+    ui::SetMousePointer(RegisterPointer(st));
+    const auto s = static_cast<size_t>(kScratchLine);
+    st.SaleLine.ProductCode[s] = in.code;
+    st.SaleLine.Quantity[s] = adjustment;
+    AuditLog(st, AuditEvent::QuickAdjustLine);
+    return out;
 }

@@ -4,6 +4,7 @@
 
 #include "common/enums.h"
 #include "common/fieldhelpers.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -24,12 +25,7 @@ void Inform(const std::string& text, const std::string& title) {
     ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, title);
 }
 
-void CloseQuietly(db::Recordset& rs) {
-    try {
-        if (rs.isOpen()) rs.Close();
-    } catch (...) {
-    }
-}
+using suite::CloseQuietly;
 
 // A refused or failed take-over, and a void whose posting failed: the number reloaded and the screen
 // cleared (void kind and return flag 0 with it).

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "common/moneytext.h"
 #include "common/posboth.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -35,12 +36,12 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 AdjustedQuantity AdjustQuantity(std::string text, const std::string& quantityFormat) {
     suite::CleanMoneyText(text);
-    Money value = adjustpad::MoneyValue(text);
+    Money value = suite::MoneyOfText(text);
     value = NumberCheck(value);
     AdjustedQuantity r;
     r.text = rt::Format(value, quantityFormat);
     // The shown text is read back, so the quantity takes the format's decimals.
-    r.quantity = adjustpad::MoneyValue(rt::Trim(r.text));
+    r.quantity = suite::MoneyOfText(rt::Trim(r.text));
     return r;
 }
 

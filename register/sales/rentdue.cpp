@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 
+#include "common/moneytext.h"
 #include "common/posboth.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -15,8 +16,8 @@
 
 RentalDaysEntry CheckRentalDays(std::string text) {
     suite::CleanMoneyText(text);
-    const std::string shown = rt::Format(adjustpad::MoneyValue(text), "#####0");
-    Money value = adjustpad::MoneyValue(rt::Trim(shown));
+    const std::string shown = rt::Format(suite::MoneyOfText(text), "#####0");
+    Money value = suite::MoneyOfText(rt::Trim(shown));
     value = NumberCheck(value);
     if (value.isNegative() || value > Money::fromWhole(1000)) value = Money();
     RentalDaysEntry e;
@@ -79,7 +80,7 @@ void Rental::boxGotFocus(int n) {
     if (n == 1 && ActiveBox == 2) checkdays();
     if (n == 2 && ActiveBox == 1) checktime();
     ActiveBox = static_cast<int16_t>(n);
-    if (n == 2 && !returning && adjustpad::MoneyValue(rt::Trim(adjustpad::Text(Text2))).isZero()) Text2->clear();
+    if (n == 2 && !returning && suite::MoneyOfText(rt::Trim(adjustpad::Text(Text2))).isZero()) Text2->clear();
     touch::PaintBox(activeBox(), st_.StationSettings.FocusColour, st_.StationSettings.TextColour, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -14,16 +15,7 @@
 
 namespace {
 
-// Closes a table or query, dropping a row begun and not saved; failures are ignored.
-void CloseQuietly(db::Recordset& rs) {
-    try {
-        if (rs.isOpen()) {
-            if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-            rs.Close();
-        }
-    } catch (const rt::RuntimeError&) {
-    }
-}
+using suite::CloseQuietly;
 
 // The way out of a failed step: PostFailed, and the table let go.
 void Fail(RegisterState& st, db::Recordset& rs) {

@@ -291,26 +291,27 @@ void controlreturning(RegisterState& st, PostingRun& run) {
     if (voidMode != 3 || run.adjustDrawer) putdrawertotals(st, run);
 }
 
-bool BeginRecording(RegisterState& st) {
-    for (;;) {
-        db::DBEngine::Idle(db::dbRefreshCache);
-        // The products database stays open across the transaction, as the register keeps it.
-        if (!st.DbHandles.ProductsDb.isOpen() && !OpenDb(st, DbNumber::Products)) {
-            st.DialogExchange.PostFailed = 1;
-            return false;
-        }
-        try {
-            db::DBEngine::Workspaces(0).BeginTrans();
-            return true;
-        } catch (const rt::RuntimeError& e) {
-            // Nothing is held: the box may wait for the cashier.
-            if (ui::MsgBox(e.description() + "  (BeginTrans)", ui::vbRetryCancel + ui::vbCritical,
-                           RegisterTitle(st)) == ui::vbRetry)
-                continue;
-            st.DialogExchange.PostFailed = 1;
-            return false;
-        }
+suite::TransactionForm RecordingForm(const RegisterState& st, int otherFlags, bool otherBeep) {
+    suite::TransactionForm form;
+    form.title = RegisterTitle(st);
+    // A failing BeginTrans holds nothing: whatever its error, Retry and Cancel.
+    form.beginTag = "  (BeginTrans)";
+    form.anyBeginErrorOffersRetry = true;
+    form.stepTag = form.commitTag = "  (CommitTrans)";
+    form.other = suite::OtherErrorBox::Text;
+    form.otherFlags = otherFlags;
+    form.otherBeep = otherBeep;
+    return form;
+}
+
+bool PrepareRecording(RegisterState& st) {
+    st.DialogExchange.PostFailed = 0;
+    // The products database stays open across the transaction, as the register keeps it.
+    if (!st.DbHandles.ProductsDb.isOpen() && !OpenDb(st, DbNumber::Products)) {
+        st.DialogExchange.PostFailed = 1;
+        return false;
     }
+    return true;
 }
 
 void RollbackRecording(RegisterState& st) {
@@ -339,13 +340,15 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
         st.LaidJournal = JournalEntryRecord{};
         return false;
     };
-    for (;;) {
-        st.DialogExchange.PostFailed = 0;
-        run.notes = {};
-        run.auditEvents.clear();
-        if (!BeginRecording(st)) return failed();
-        bool thrown = false;
-        try {
+    // An error no step traps (a failed commit among them): a lock offers Retry; any other error beeps and
+    // shows its text.
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        RecordingForm(st, suite::box::kNotice, true), run.notes,
+        [&] {
+            run.auditEvents.clear();
+            return PrepareRecording(st);
+        },
+        [&] {
             if (st.TransHeader.VoidMode == 0 && st.TransHeader.SalesReturn == 0)
                 recordsale(st, run);
             else
@@ -353,27 +356,33 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
             // A recalled open transaction leaves the open list in the same transaction.
             if (!Failed(st) && st.TransHeader.Recalled != 0 && Open(st, run, DbNumber::OpenTran))
                 putWO(st, OpenTranMode::CloseRecorded, &run.notes);
-            if (!Failed(st)) db::DBEngine::Workspaces(0).CommitTrans();
-        } catch (const rt::RuntimeError& e) {
-            // An error no step traps (a failed commit among them): the recording is rolled back, then a
-            // lock offers Retry; any other error beeps and shows its text.
-            thrown = true;
-            st.DialogExchange.PostFailed = 1;
-            const bool lock = db::IsLockError(e.number());
-            run.notes.Keep({lock ? e.description() + "  (CommitTrans)" : e.description(),
-                            lock ? ui::vbRetryCancel + ui::vbCritical : ui::vbOKOnly + ui::vbInformation,
-                            RegisterTitle(st), !lock, lock});
-        }
-        if (!Failed(st) && !thrown) {
-            for (int16_t event : run.auditEvents) AuditLog(st, event);
+            return !Failed(st);
+        },
+        [&] {
+            RollbackRecording(st);
             run.auditEvents.clear();
-            return true;
-        }
-        RollbackRecording(st);
-        run.auditEvents.clear();
-        if (!run.notes.ShowAll()) {
-            st.DialogExchange.PostFailed = 1;
-            return failed();
-        }
+        });
+    if (outcome != suite::TransactionOutcome::Succeeded) {
+        st.DialogExchange.PostFailed = 1;
+        return failed();
     }
+    for (int16_t event : run.auditEvents) AuditLog(st, event);
+    run.auditEvents.clear();
+    return true;
+}
+
+bool PostStored(RegisterState& st) {
+    suite::TransactionForm form = RecordingForm(st, suite::box::kFailure, false);
+    form.stepTag = form.commitTag = "";
+    suite::PostingNotes notes;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, [&] { return PrepareRecording(st); },
+        [&] {
+            if (OpenDb(st, DbNumber::OpenTran, &notes)) putWO(st, OpenTranMode::Store, &notes);
+            return st.DialogExchange.PostFailed == 0;
+        },
+        [&] { RollbackRecording(st); });
+    if (outcome == suite::TransactionOutcome::Succeeded) return true;
+    st.DialogExchange.PostFailed = 1;
+    return false;
 }

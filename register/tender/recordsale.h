@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/transaction.h"
 #include "register/core/dbretry.h"
 #include "register/core/state.h"
 
@@ -49,14 +50,24 @@ void postreturnlines(RegisterState& st, PostingRun& run);
 // Loads this station's drawer row, adds (sale) or subtracts (return, void) the tenders and writes it.
 void putdrawertotals(RegisterState& st, PostingRun& run);
 
-// The database transaction of a recording: Idle, the products database kept open, then BeginTrans.
-// A BeginTrans that fails shows its box at once (it holds no lock): the error's text and
-// "  (BeginTrans)", Retry and Cancel. True when the transaction runs; false after Cancel, with
-// DialogExchange.PostFailed 1 and nothing written.
-bool BeginRecording(RegisterState& st);
-// Rolls the open transaction back (failures ignored) and drops what the steps left open.
+// The transaction runner's form for the register's recordings (the sale, the void, the stored
+// transaction): a failing BeginTrans, whatever its error, shows its text and "  (BeginTrans)" with Retry
+// and Cancel; a lock no step trapped its text and "  (CommitTrans)"; any other error its text alone, in a
+// box of `otherFlags` (after a beep when `otherBeep`).
+suite::TransactionForm RecordingForm(const RegisterState& st, int otherFlags, bool otherBeep);
+// What a recording does before its BeginTrans, on every attempt: PostFailed 0 and the products database
+// open (it stays open across the transaction, as the register keeps it). False, with PostFailed 1, when
+// it cannot be opened (its box has been shown).
+bool PrepareRecording(RegisterState& st);
+// What a recording leaves after a failure: the rows begun and not saved dropped, the transaction (when
+// one is still open) rolled back, failures ignored.
 void RollbackRecording(RegisterState& st);
 
 // Posts the sale or sales return held in `st` in one database transaction (see above). True when it
 // was committed; false after a failure that was not retried (PostFailed 1, nothing written).
 bool PostRecording(RegisterState& st, PostingRun& run);
+
+// The tender window's Store: the open-transaction row (putWO Store) in a transaction of its own, its
+// boxes after the rollback (a lock's text alone, Retry and Cancel; any other error's text, OK). True when
+// committed; false with PostFailed 1 and nothing stored.
+bool PostStored(RegisterState& st);

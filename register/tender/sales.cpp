@@ -4,28 +4,13 @@
 
 #include "common/fieldhelpers.h"
 #include "common/filenames.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 
-void CloseTableQuietly(db::Recordset& table, db::Database& database) {
-    try {
-        if (table.isOpen()) {
-            if (table.EditMode() != db::dbEditNone) table.CancelUpdate();
-            table.Close();
-        }
-    } catch (const rt::RuntimeError&) {
-    }
-    try {
-        database.Close();
-    } catch (const rt::RuntimeError&) {
-    }
-    table = db::Recordset();
-    database = db::Database();
-}
-
-void CloseSales(RegisterState& st) { CloseTableQuietly(st.DbHandles.Sales, st.DbHandles.SalesDb); }
+void CloseSales(RegisterState& st) { suite::CloseQuietly(st.DbHandles.Sales, st.DbHandles.SalesDb); }
 
 namespace {
 
@@ -85,39 +70,50 @@ private:
 // part way leaves none of them changed and Retry starts again from a fresh read.
 void WriteSales(RegisterState& st, suite::PostingNotes* notes, const std::function<void(SalesTotalsArray&)>& change) {
     const int16_t failedBefore = st.DialogExchange.PostFailed;
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    for (;;) {
-        OpenSales(st, notes);
-        if (st.DialogExchange.PostFailed == 1) return;
-        HeldTableNotes held(notes);
-        DbStepRule rule(st, "  (savesales)", "In Sub savesales.  ERROR: ", held.keep());
-        const bool own = !notes && !db::InAnyTransaction();
-        bool begun = false;
-        bool ok = !own || (begun = rule.Step([&] { ws.BeginTrans(); }));
-        if (ok) {
-            SalesTotalsArray totals{};
-            getsales(st, totals, held.keep());
-            ok = st.DialogExchange.PostFailed != 1;
-            if (ok) {
-                change(totals);
-                savesales(st, totals, held.keep());
-                ok = st.DialogExchange.PostFailed != 1;
-            }
+    // Loads, changes, stores and lets go of the table; false when a step failed.
+    auto write = [&](suite::PostingNotes* keep) {
+        SalesTotalsArray totals{};
+        getsales(st, totals, keep);
+        if (st.DialogExchange.PostFailed == 1) return false;
+        change(totals);
+        savesales(st, totals, keep);
+        if (st.DialogExchange.PostFailed == 1) return false;
+        CloseSales(st);
+        return true;
+    };
+    if (notes || db::InAnyTransaction()) {
+        // Inside the caller's transaction.
+        for (;;) {
+            OpenSales(st, notes);
+            if (st.DialogExchange.PostFailed == 1) return;
+            HeldTableNotes held(notes);
+            if (write(held.keep())) return;
+            FailPosting(st);
+            if (!held.ShowKept()) return;
+            st.DialogExchange.PostFailed = failedBefore;  // Retry: nothing was written; again from a fresh read
         }
-        if (ok) CloseSales(st);
-        if (ok && begun) ok = rule.Step([&] { ws.CommitTrans(); });
-        if (ok) return;
-
-        FailPosting(st);
-        if (begun && db::InAnyTransaction()) {
-            try {
-                ws.Rollback();
-            } catch (const rt::RuntimeError&) {
-            }
-        }
-        if (!held.ShowKept()) return;
-        st.DialogExchange.PostFailed = failedBefore;  // Retry: nothing was written; again from a fresh read
     }
+    auto form = suite::TransactionForm::Tagged(RegisterTitle(st), "  (savesales)", suite::OtherErrorBox::LeadIn,
+                                               suite::box::kNotice);
+    form.leadIn = "In Sub savesales.  ERROR: ";
+    form.otherBeep = true;
+    suite::PostingNotes own;
+    bool opened = false;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, own,
+        [&] {
+            // Retry: nothing was written; again from a fresh read.
+            st.DialogExchange.PostFailed = failedBefore;
+            OpenSales(st);
+            opened = st.DialogExchange.PostFailed != 1;
+            return opened;
+        },
+        [&] { return write(&own); },
+        [&] {
+            // A sales table that could not be opened has already been let go, PostFailed set.
+            if (opened) FailPosting(st);
+        });
+    if (outcome != suite::TransactionOutcome::Succeeded) st.DialogExchange.PostFailed = 1;
 }
 
 }  // namespace

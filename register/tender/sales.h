@@ -66,9 +66,8 @@ void OpenSales(RegisterState& st, suite::PostingNotes* notes = nullptr);
 // of the table.
 void OpenSalesTable(RegisterState& st, suite::PostingNotes* notes,
                     std::string (*failureText)(const std::string& description, int number));
-// Lets go of a table (dropping an unsaved row) and its database, whatever state they are in, ignoring
-// every error; CloseSales does it for the sales table.
-void CloseTableQuietly(db::Recordset& table, db::Database& database);
+// Lets go of the sales table (dropping an unsaved row) and its database, whatever state they are in,
+// ignoring every error (suite::CloseQuietly).
 void CloseSales(RegisterState& st);
 
 // Loads rows 1 to 117 (a Null as 0). A missing row: the structure message; table and database closed.

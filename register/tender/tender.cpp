@@ -933,27 +933,7 @@ void Tender::storeTransaction(int& KeyCode) {
     // The open-transaction row in a transaction of its own; its boxes wait until the store is let go. The
     // journal record is laid first and counts once the row is committed (commonexit's TFILE).
     st_.LaidJournal = LayJournal(st_, JournalEntryRecord::Stored, rt::Trim(st_.Numbering.NumberText));
-    for (;;) {
-        d.PostFailed = 0;
-        if (!BeginRecording(st_)) break;
-        suite::PostingNotes notes;
-        try {
-            if (OpenDb(st_, DbNumber::OpenTran, &notes)) putWO(st_, OpenTranMode::Store, &notes);
-            if (d.PostFailed == 0) db::DBEngine::Workspaces(0).CommitTrans();
-        } catch (const rt::RuntimeError& e) {
-            d.PostFailed = 1;
-            const bool lock = db::IsLockError(e.number());
-            notes.Keep({e.description(), lock ? ui::vbRetryCancel + ui::vbCritical : ui::vbOKOnly + ui::vbCritical,
-                        RegisterTitle(st_), false, lock});
-        }
-        if (d.PostFailed == 0) break;
-        RollbackRecording(st_);
-        if (!notes.ShowAll()) {
-            d.PostFailed = 1;
-            break;
-        }
-    }
-    if (d.PostFailed != 0) {
+    if (!PostStored(st_)) {
         // Nothing was stored: the transaction stays in the tender window.
         DropJournal(st_, st_.LaidJournal);
         st_.LaidJournal = JournalEntryRecord{};

@@ -1,9 +1,6 @@
 #include "register/tender/voidsale.h"
 
 #include "common/filenames.h"
-#include "platform/db/dao.h"
-#include "platform/db/db_errors.h"
-#include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 #include "register/core/audit.h"
 #include "register/core/journal.h"
@@ -31,44 +28,35 @@ bool VoidTransaction(RegisterState& st, SalesScreen& screen) {
                    ui::vbOKOnly + ui::vbCritical, RegisterTitle(st));
         return false;
     }
-    for (;;) {
-        PostingRun run;
-        run.adjustDrawer = adjust;
-        st.DialogExchange.PostFailed = 0;
-        if (!BeginRecording(st)) {
-            DropJournal(st, mark);
-            return false;
-        }
-        try {
+    // An error no step traps: shown with its text once the void is rolled back.
+    PostingRun run;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        RecordingForm(st, suite::box::kFailure, false), run.notes,
+        [&] {
+            run.auditEvents.clear();
+            run.adjustDrawer = adjust;
+            return PrepareRecording(st);
+        },
+        [&] {
             controlreturning(st, run);
-            if (st.DialogExchange.PostFailed != 1) db::DBEngine::Workspaces(0).CommitTrans();
-        } catch (const rt::RuntimeError& e) {
-            // An error no step traps: shown with its text once the void is rolled back.
-            st.DialogExchange.PostFailed = 1;
-            const bool lock = db::IsLockError(e.number());
-            run.notes.Keep({lock ? e.description() + "  (CommitTrans)" : e.description(),
-                            lock ? ui::vbRetryCancel + ui::vbCritical : ui::vbOKOnly + ui::vbCritical,
-                            RegisterTitle(st), false, lock});
-        }
-        if (st.DialogExchange.PostFailed != 1) {
-            // The store holds the void: now the index says so. Should the mark fail, the next start-up
-            // makes it (the entry stays noted).
-            if (!CompleteJournal(st, mark))
-                ui::MsgBox("Transaction " + TransNumber(block, sequence) +
-                               " has been voided, but the journal index could not be marked yet; the register "
-                               "marks it when it next starts.",
-                           ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
-            AuditLog(st, adjust ? AuditEvent::VoidAdjusted : AuditEvent::VoidNotAdjusted);
-            ui::MsgBox("Transaction " + TransNumber(block, sequence) + " Voided", ui::vbOKOnly + ui::vbInformation,
-                       RegisterTitle(st));
-            if (mode != 2) NewTransaction(st, screen, 0);
-            return true;
-        }
-        RollbackRecording(st);
-        if (!run.notes.ShowAll()) {
-            st.DialogExchange.PostFailed = 1;
-            DropJournal(st, mark);
-            return false;
-        }
+            return st.DialogExchange.PostFailed != 1;
+        },
+        [&] { RollbackRecording(st); });
+    if (outcome != suite::TransactionOutcome::Succeeded) {
+        st.DialogExchange.PostFailed = 1;
+        DropJournal(st, mark);
+        return false;
     }
+    // The store holds the void: now the index says so. Should the mark fail, the next start-up makes it
+    // (the entry stays noted).
+    if (!CompleteJournal(st, mark))
+        ui::MsgBox("Transaction " + TransNumber(block, sequence) +
+                       " has been voided, but the journal index could not be marked yet; the register "
+                       "marks it when it next starts.",
+                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+    AuditLog(st, adjust ? AuditEvent::VoidAdjusted : AuditEvent::VoidNotAdjusted);
+    ui::MsgBox("Transaction " + TransNumber(block, sequence) + " Voided", ui::vbOKOnly + ui::vbInformation,
+               RegisterTitle(st));
+    if (mode != 2) NewTransaction(st, screen, 0);
+    return true;
 }

@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "common/boxstyles.h"
 #include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
 #include "platform/ui/testing.h"
 #include "register/core/opendb.h"
 #include "register/payments/drawers.h"
 #include "store/maker.h"
+#include "tests/support/other_station.h"
+#include "tests/support/store_faults.h"
+#include "tests/support/store_holder.h"
 #include "tests/support/store_template.h"
 #include "tests/support/support.h"
+
+POS_TEST_CHILD(drawerruns_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+POS_TEST_CHILD(drawerruns_store_reader) { return testsupport::HoldStoreReadLock(args.at(0)); }
 
 namespace {
 
@@ -148,6 +159,120 @@ TEST_F(Drawers, TwoStationsChangingTheSameRowLoseNothing) {
     EXPECT_EQ(a.wait(), 0);
     EXPECT_EQ(b.wait(), 0);
     EXPECT_EQ(column("TILL1", "Check"), Money::fromWhole(7 + 40));
+}
+
+// A drawer change at each place of its one database transaction: another station holding the store at the
+// begin, a step failing (the row's write refused, the work beside it failing or throwing), a commit that
+// cannot finish. The boxes in their order after the rollback, "  (drawersave)" on what no step trapped;
+// Cancel leaves the row and the totals in memory as they were, nothing held; Retry writes once.
+enum class Way { None, StoreHeld, RowRefused, AlongsideFails, AlongsideThrows, StoreRead };
+
+constexpr const char* kTitle = "Selvo\u00ae Cash Register";
+
+struct DrawerRuns : Drawers, OtherStation {
+    RetryOnceLetGo cashier;
+
+    ~DrawerRuns() override {
+        if (other) LetGo();
+    }
+    void Hold(const char* child, std::string_view file) {
+        OtherStation::Hold(child, data, file);
+    }
+    void LetGo() {
+        OtherStation::LetGo();
+        db::ResetWaitBounds();
+    }
+    Money Cash() { return column("TILL1", "Cash"); }
+    // Adds 5 to the cash; the work beside it fails or throws when `way` says so.
+    bool Change(Way way) {
+        int besides = 0;
+        return DrawerChange(
+            st,
+            [&, way](suite::PostingNotes& notes) {
+                ++besides;
+                if (way == Way::StoreRead && besides == 1) Hold("drawerruns_store_reader", "store.db");
+                if (way == Way::AlongsideFails) {
+                    notes.Keep({"The paid out was not written.", suite::box::kNotice, kTitle, true, false});
+                    notes.Keep({"Couldn't lock table 'sales'.  (savesales)", suite::box::kLock, kTitle, false, true});
+                    st.DialogExchange.PostFailed = 1;
+                }
+                if (way == Way::AlongsideThrows) throw rt::RuntimeError(3035, "Disk full.");
+            },
+            [](std::array<Money, 13>& t) { t[0] += Money::fromWhole(5); });
+    }
+};
+
+TEST_F(DrawerRuns, AFailureAtEachPlaceShowsItsBoxesInOrderAfterTheRollbackAndCancelLeavesTheRow) {
+    ASSERT_TRUE(Change(Way::None));  // the row, with 105
+    struct Case {
+        const char* name;
+        Way way;
+        std::vector<std::string> boxes;  // whole texts; for the refused row, the line after the error's text
+        std::vector<int> flags;
+    };
+    const Case cases[] = {
+        {"at the begin", Way::StoreHeld, {kStoreLockedText + "  (drawersave)"}, {suite::box::kLock}},
+        {"the row's write", Way::RowRefused, {"In Sub DrawerSave.  ERROR: "}, {suite::box::kNotice}},
+        {"the work beside it",
+         Way::AlongsideFails,
+         {"The paid out was not written.", "Couldn't lock table 'sales'.  (savesales)"},
+         {suite::box::kNotice, suite::box::kLock}},
+        {"an error no step trapped", Way::AlongsideThrows, {"Disk full.  (drawersave)"}, {suite::box::kLock}},
+        {"at the commit", Way::StoreRead, {kCommitBlockedText + "  (drawersave)"}, {suite::box::kLock}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.way == Way::StoreHeld) Hold("drawerruns_store_writer", "Drawers.mdb");
+        if (c.way == Way::RowRefused) testsupport::RefuseWrites(data + "/store.db", "Drawers", true);
+        for (size_t i = 0; i < c.boxes.size(); ++i) {
+            auto& box = c.way == Way::RowRefused ? cashier.ExpectBox() : cashier.ExpectBox(c.boxes[i]);
+            box.title(kTitle);
+            if (c.flags[i] == suite::box::kLock) box.buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
+            else box.buttons(ui::vbOKOnly).icon(ui::Icon::Information);
+        }
+        st.TenderState.DrawerTotals[0] = Money::fromWhole(7);
+        const size_t from = cashier.shown().size();
+        EXPECT_FALSE(Change(c.way));
+        cashier.verify();
+        ASSERT_EQ(cashier.shown().size(), from + c.boxes.size());
+        for (size_t i = from; i < cashier.shown().size(); ++i) EXPECT_FALSE(cashier.shown()[i].whileBusy);
+        if (c.way == Way::RowRefused) {
+            EXPECT_NE(cashier.shown()[from].text.find("\n" + c.boxes[0]), std::string::npos) << cashier.shown()[from].text;
+        }
+        EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+        EXPECT_EQ(st.TenderState.DrawerTotals[0], Money::fromWhole(7));  // what was rolled back is not kept
+        EXPECT_FALSE(db::HoldsStoreFromOthers());
+        EXPECT_FALSE(st.DbHandles.Drawers.isOpen());
+        if (other) LetGo();
+        if (c.way == Way::RowRefused) testsupport::RefuseWrites(data + "/store.db", "Drawers", false);
+        EXPECT_EQ(Cash(), Money::fromWhole(105));
+    }
+}
+
+TEST_F(DrawerRuns, RetryAfterALockRunsTheChangeAgainFromAFreshLoad) {
+    ASSERT_TRUE(Change(Way::None));
+    for (Way way : {Way::StoreHeld, Way::StoreRead}) {
+        SCOPED_TRACE(way == Way::StoreHeld ? "at the begin" : "at the commit");
+        if (way == Way::StoreHeld) Hold("drawerruns_store_writer", "Drawers.mdb");
+        cashier.beforeRetry = [this] { LetGo(); };
+        cashier.ExpectBox((way == Way::StoreHeld ? kStoreLockedText : kCommitBlockedText) + "  (drawersave)").answer(ui::vbRetry);
+        const Money before = Cash();
+        EXPECT_TRUE(Change(way));
+        cashier.verify();
+        EXPECT_EQ(Cash(), before + Money::fromWhole(5));
+        EXPECT_EQ(st.TenderState.DrawerTotals[0], before + Money::fromWhole(5));
+        EXPECT_FALSE(db::HoldsStoreFromOthers());
+    }
+}
+
+// Another error no step trapped shows Retry and Cancel, as the drawer's boxes always did, but Retry
+// there runs nothing again: it is no lock.
+TEST_F(DrawerRuns, RetryOnAnErrorThatIsNoLockEndsTheChange) {
+    cashier.ExpectBox("Disk full.  (drawersave)").buttons(ui::vbRetryCancel).answer(ui::vbRetry);
+    EXPECT_FALSE(Change(Way::AlongsideThrows));
+    cashier.verify();
+    EXPECT_EQ(cashier.shown().size(), 1u);
+    EXPECT_EQ(Cash(), Money::fromWhole(-1));  // no row was written
 }
 
 }  // namespace

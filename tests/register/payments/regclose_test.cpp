@@ -412,6 +412,43 @@ TEST_F(RegCloseInjected, AFailureAtEachStepOfTheTransactionRollsEverythingBack) 
     }
 }
 
+// Another station holding the store when the close's transaction begins (after the copy and the reports):
+// the lock box with "  (RegClose)" after the rollback. Cancel leaves the store as it was and the registers
+// open; Retry once the other station let go closes once.
+TEST_F(RegCloseInjected, AStoreHeldAtTheBeginShowsTheCloseLockBoxAndRetryClosesOnce) {
+    const std::string locked = "Couldn't update; currently locked by user 'Admin' on machine 'another station'.";
+    st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
+    choices.options = {2, 0, 1};
+    for (int answer : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(answer == ui::vbCancel ? "Cancel" : "Retry");
+        const std::string before = storeState();
+        recording->FailAt(5);  // the report fails: the question comes before the transaction
+        HoldAtTheQuestion script;
+        script.atQuestion = [&] { Hold("close_store_holder", data, suite::fn::Employee); };
+        script.beforeRetry = [this] { LetGo(); };
+        script.ExpectBox(kFirstBox).answer(ui::vbOK);
+        script.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbYes);
+        script.ExpectBox(locked + "  (RegClose)").buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(answer);
+        if (answer == ui::vbCancel) {
+            script.ExpectBox(kReclose).title("Close Registers");
+            EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Failed);
+            LetGo();
+            EXPECT_EQ(storeState(), before);
+            EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+        } else {
+            script.ExpectBox(kClosed);
+            EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+            EXPECT_EQ(exportRows(), 1);
+            EXPECT_EQ(row(1), Money());
+            EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+        }
+        script.verify();
+        for (const auto& shown : script.shown()) EXPECT_FALSE(shown.whileBusy) << shown.text;
+        EXPECT_FALSE(db::HoldsStoreFromOthers());
+        db::ResetWaitBounds();
+    }
+}
+
 // The employee table held by another station past the quiet retries: the rollback, then putemployday's
 // lock box, whose Retry once the other station let go closes the day once.
 TEST_F(RegCloseInjected, AnEmployeeTableHeldPastTheRetriesRollsBackThenRetryClosesOnce) {

@@ -67,14 +67,17 @@ public:
     // The void's database part, committed or rolled back, without the mark that follows the commit.
     void VoidPosting(bool commit) {
         PostingRun run;
-        st.DialogExchange.PostFailed = 0;
-        ASSERT_TRUE(BeginRecording(st));
-        controlreturning(st, run);
-        ASSERT_EQ(st.DialogExchange.PostFailed, 0);
-        if (commit)
-            db::DBEngine::Workspaces(0).CommitTrans();
-        else
-            RollbackRecording(st);
+        bool posted = false;
+        const suite::TransactionOutcome outcome = suite::RunTransaction(
+            RecordingForm(st, suite::box::kFailure, false), run.notes, [&] { return PrepareRecording(st); },
+            [&] {
+                controlreturning(st, run);
+                posted = st.DialogExchange.PostFailed == 0;
+                return posted && commit;
+            },
+            [&] { RollbackRecording(st); });
+        ASSERT_TRUE(posted);
+        ASSERT_EQ(outcome == suite::TransactionOutcome::Succeeded, commit);
     }
     ::testing::NiceMock<MockSalesScreen> screen;
 };

@@ -64,17 +64,7 @@ int RecordSales(const std::vector<std::string>& args) {
 
 POS_TEST_CHILD(record_ok_seller) { return RecordSales(args); }
 
-class RecordingStations : public SampleSaleTest {
-public:
-    int Count(std::string_view file, const std::string& sql, const std::vector<db::Variant>& values = {}) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(file));
-        db::Recordset rs = d.OpenRecordset(sql, values, db::dbOpenSnapshot);
-        const int n = static_cast<int>(rs("n").toLong());
-        rs.Close();
-        d.Close();
-        return n;
-    }
-};
+using RecordingStations = SampleSaleTest;
 
 TEST_F(RecordingStations, TwoStationsRecordingAHundredSalesEachThroughOKRecordEveryOneWithoutABox) {
     auto transactions = [this] {

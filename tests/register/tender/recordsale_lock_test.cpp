@@ -79,14 +79,6 @@ public:
         db::ResetWaitBounds();
         SampleSaleTest::TearDown();
     }
-    int Count(std::string_view file, const std::string& sql, const std::vector<db::Variant>& values = {}) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(file));
-        db::Recordset rs = d.OpenRecordset(sql, values, db::dbOpenSnapshot);
-        const int n = static_cast<int>(rs("n").toLong());
-        rs.Close();
-        d.Close();
-        return n;
-    }
 };
 
 TEST_F(RecordingLocked, ACustomerDatabaseHeldExclusivelyShowsItsBoxAfterTheRollbackAndRetryPostsTheSaleOnce) {

@@ -213,6 +213,16 @@ public:
         return PostRecording(st, run);
     }
 
+    // The count a query gives as its column "n" ("SELECT COUNT(*) AS n FROM ...").
+    int Count(std::string_view file, const std::string& sql, const std::vector<db::Variant>& values = {}) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(file));
+        db::Recordset rs = d.OpenRecordset(sql, values, db::dbOpenSnapshot);
+        const int n = static_cast<int>(rs("n").toLong());
+        rs.Close();
+        d.Close();
+        return n;
+    }
+
     // Every row of every posted table as text, one line a row ("table: field=value; ...").
     std::string Dump() { return StoreDump(data); }
     static std::string StoreDump(const std::string& data) {

@@ -1,0 +1,110 @@
+#include "common/transaction.h"
+
+#include <exception>
+
+#include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
+#include "platform/runtime/errors.h"
+
+namespace suite {
+
+namespace {
+
+void RollbackQuietly(db::Workspace& ws) {
+    try {
+        if (ws.InTransaction()) ws.Rollback();
+    } catch (const rt::RuntimeError&) {
+    }
+}
+
+enum class Stage { Begin, Steps, Commit };
+
+}  // namespace
+
+TransactionForm TransactionForm::Tagged(std::string title, std::string tag, OtherErrorBox other, int otherFlags) {
+    TransactionForm form;
+    form.title = std::move(title);
+    form.beginTag = form.stepTag = form.commitTag = std::move(tag);
+    form.other = other;
+    form.otherFlags = otherFlags;
+    return form;
+}
+
+std::optional<PostingNotes::Box> UntrappedErrorBox(const TransactionForm& form, const std::string& tag, bool begin,
+                                                   const std::string& description, int number) {
+    if (db::IsLockError(number) || (begin && form.anyBeginErrorOffersRetry))
+        return PostingNotes::Box{description + tag, box::kLock, form.title, false, true};
+    switch (form.other) {
+    case OtherErrorBox::None:
+        return std::nullopt;
+    case OtherErrorBox::Text:
+        return PostingNotes::Box{description, form.otherFlags, form.title, form.otherBeep, false};
+    case OtherErrorBox::TextAndTag:
+        return PostingNotes::Box{description + tag, form.otherFlags, form.title, form.otherBeep, false};
+    case OtherErrorBox::LeadIn:
+        return PostingNotes::Box{DbErrorText(description, form.leadIn, number, true), form.otherFlags, form.title,
+                                 form.otherBeep, false};
+    }
+    return std::nullopt;
+}
+
+TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, TransactionSteps& steps) {
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    for (;;) {
+        notes = {};
+        TransactionOutcome outcome = TransactionOutcome::StepFailed;
+        Stage stage = Stage::Begin;
+        try {
+            db::DBEngine::Idle(db::dbRefreshCache);
+            if (steps.prepare()) {
+                ws.BeginTrans();
+                stage = Stage::Steps;
+                if (steps.post()) {
+                    stage = Stage::Commit;
+                    if (form.readOnly)
+                        ws.Rollback();
+                    else
+                        ws.CommitTrans();
+                    return TransactionOutcome::Succeeded;
+                }
+            }
+        } catch (const rt::RuntimeError& e) {
+            outcome = TransactionOutcome::Untrapped;
+            const std::string& tag =
+                stage == Stage::Begin ? form.beginTag : stage == Stage::Steps ? form.stepTag : form.commitTag;
+            if (auto kept = UntrappedErrorBox(form, tag, stage == Stage::Begin, e.description(), e.number()))
+                notes.Keep(std::move(*kept));
+        } catch (...) {
+            // Not the run's to report (a stop of the program): the store is let go first.
+            RollbackQuietly(ws);
+            steps.release();
+            throw;
+        }
+        // The store is let go before any box is shown.
+        RollbackQuietly(ws);
+        steps.release();
+        if (!notes.ShowAll()) return outcome;
+    }
+}
+
+void CloseQuietly(db::Recordset& table) {
+    try {
+        if (table.isOpen()) {
+            if (table.EditMode() != db::dbEditNone) table.CancelUpdate();
+            table.Close();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void CloseQuietly(db::Recordset& table, db::Database& database) {
+    CloseQuietly(table);
+    try {
+        database.Close();
+    } catch (const std::exception&) {
+    }
+    table = db::Recordset();
+    database = db::Database();
+}
+
+}  // namespace suite

@@ -1,0 +1,114 @@
+// The one way a run writes the store: one database transaction, all or nothing, and no box while the
+// store is held. Every program's runs that begin a transaction go through RunTransaction.
+//
+//   suite::TransactionForm form;
+//   form.title = BoxTitle(st);
+//   form.beginTag = form.stepTag = form.commitTag = "  (drawersave)";
+//   suite::PostingNotes notes;
+//   const suite::TransactionOutcome outcome = suite::RunTransaction(form, notes,
+//       [&] { return OpenWhatTheRunNeeds(); },             // before BeginTrans, on every attempt
+//       [&] { return PostTheSteps(notes); },               // inside: false rolls back
+//       [&] { LetGoOfTheTables(); UndoWhatMemoryHolds(); }); // after a rollback
+//   if (outcome == suite::TransactionOutcome::Succeeded) ... committed ...
+//
+// Each attempt, in order: the notes emptied, DBEngine::Idle(dbRefreshCache), `prepare` (nothing is held
+// yet: a box may wait here; false ends the run), BeginTrans (the layer waits its bound for the store),
+// `post`, CommitTrans (a read-only form rolls back instead: the transaction only made its reads one).
+// A step that fails keeps its boxes in the notes (DbStepRule with the notes) and makes `post` return
+// false. An error that no step trapped (thrown by BeginTrans, by a step or by the commit) becomes one
+// box of the form's, kept with the others. On any failure: Rollback (its own failure ignored), then
+// `release`, then the kept boxes in their order; a lock box answered Retry runs the attempt again from
+// the notes emptied, never what the caller did before the call (devices, printing, files). An exception
+// that is no runtime error (a stop of the program) is rolled back and released, then goes on its way.
+//
+// After a success the notes hold what steps kept without failing (a warning): the caller shows them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "common/boxstyles.h"
+#include "common/dbretry.h"
+
+namespace db {
+class Database;
+class Recordset;
+}  // namespace db
+
+namespace suite {
+
+// How an error that no step trapped reads, when it is no lock.
+enum class OtherErrorBox {
+    None,        // no box: the run fails after its rollback with nothing more to say
+    Text,        // the error's text alone
+    TextAndTag,  // the error's text and the stage's tag
+    LeadIn,      // the error's text, a line feed, the lead-in and the number (DbErrorText)
+};
+
+struct TransactionForm {
+    std::string title;      // the title of every box
+    // A lock box reads the error's text followed by the tag of the stage where it came.
+    std::string beginTag;   // BeginTrans
+    std::string stepTag;    // a step that no rule of its own met
+    std::string commitTag;  // CommitTrans
+    // Any failing BeginTrans gets the lock box, Retry included: nothing is held yet.
+    bool anyBeginErrorOffersRetry = false;
+    // Any other error: its box (never with Retry).
+    OtherErrorBox other = OtherErrorBox::None;
+    int otherFlags = box::kNotice;
+    bool otherBeep = false;
+    std::string leadIn;  // OtherErrorBox::LeadIn
+    // Reads only: the transaction is rolled back at the end instead of committed.
+    bool readOnly = false;
+
+    // One tag at every stage, and the box of any other error.
+    static TransactionForm Tagged(std::string title, std::string tag, OtherErrorBox other, int otherFlags);
+};
+
+enum class TransactionOutcome {
+    Succeeded,   // committed (or, read-only, every read done)
+    StepFailed,  // `prepare` or `post` said no: rolled back, the boxes shown, not retried
+    Untrapped,   // an error no step trapped: rolled back, the boxes shown, not retried
+};
+
+// What a run does at each place of an attempt (above).
+class TransactionSteps {
+public:
+    virtual bool prepare() = 0;
+    virtual bool post() = 0;
+    virtual void release() = 0;
+
+protected:
+    ~TransactionSteps() = default;
+};
+
+TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, TransactionSteps& steps);
+
+// The same with the three places given as callables.
+template <class Prepare, class Post, class Release>
+TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, Prepare&& prepare, Post&& post,
+                                  Release&& release) {
+    struct Steps final : TransactionSteps {
+        Prepare& p;
+        Post& s;
+        Release& r;
+        Steps(Prepare& p_, Post& s_, Release& r_) : p(p_), s(s_), r(r_) {}
+        bool prepare() override { return p(); }
+        bool post() override { return s(); }
+        void release() override { r(); }
+    } steps(prepare, post, release);
+    return RunTransaction(form, notes, steps);
+}
+
+// The box a form gives an error that no step trapped at a stage (its tag), as RunTransaction keeps it;
+// none for an error that is no lock under OtherErrorBox::None.
+std::optional<PostingNotes::Box> UntrappedErrorBox(const TransactionForm& form, const std::string& tag, bool begin,
+                                    const std::string& description, int number);
+
+// Lets go of a table or query, dropping a row begun and not saved; failures are ignored.
+void CloseQuietly(db::Recordset& table);
+// The same for a table and its database; both handles are left empty.
+void CloseQuietly(db::Recordset& table, db::Database& database);
+
+}  // namespace suite
