@@ -14,6 +14,7 @@ function(pos_library name)
   endforeach()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  pos_batches(${name})
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   endif()
@@ -125,7 +126,9 @@ endfunction()
 # pos_tests(FOLDER [SOURCES...] [LINKS libs...] [QT_MAIN])
 # One GoogleTest program for a test folder, from every .cpp in it unless SOURCES names them. Every case is registered with ctest under the folder path in
 # dots, so "tests/platform/files" gives platform.files.Suite.Case and `ctest -R '^platform\.files\.'`
-# runs that layer alone. QT_MAIN gives the program a QApplication (offscreen in ctest).
+# runs that layer alone. QT_MAIN gives the program a QApplication (offscreen in ctest). The program
+# reuses the tests' shared precompiled header, and compiles in unity batches when they are on
+# (PosBuildCost.cmake).
 function(pos_tests folder)
   cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -137,9 +140,12 @@ function(pos_tests folder)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(ARG_QT_MAIN)
     target_link_libraries(${exe} PRIVATE pos_test_support_qtmain)
+    pos_test_pch(${exe} WIDGETS)
   else()
     target_link_libraries(${exe} PRIVATE pos_test_support_main)
+    pos_test_pch(${exe} PLAIN)
   endif()
+  pos_batches(${exe})
   target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${exe}
     TEST_PREFIX "${prefix}."

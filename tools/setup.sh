@@ -2,7 +2,7 @@
 # Packages come from Debian; apt-get runs only when something is missing.
 
 POS_PACKAGES=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config mold
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsodium-dev libcups2-dev fonts-liberation poppler-utils libzint-dev zbar-tools
@@ -30,6 +30,12 @@ pos_install_packages() {
 pos_build() {
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local type=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  if [ "${CI:-}" = true ]; then
+    # CI's build: the same optimisation as the developers' build, without the debug information that no
+    # one reads there (it costs a good part of the compile and the link).
+    type=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+  fi
+  cmake -S . -B build -G Ninja "${type[@]}" >/dev/null
   cmake --build build --parallel "$jobs"
 }

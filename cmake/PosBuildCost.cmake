@@ -1,0 +1,53 @@
+# What a build costs. Included once from the top CMakeLists, before any folder.
+#
+# - Unity batches: every library and test program made by the helpers of PosTargets.cmake (pos_library,
+#   pos_unit_libraries, pos_tests) compiles its sources POS_UNITY_BATCH to one compiler run, so the Qt,
+#   GoogleTest and standard headers are parsed once a batch instead of once a file. The files of a batch
+#   share one translation unit: two files of one target may not define the same name at file scope (in
+#   an unnamed namespace or static), nor leave a `using namespace` or a macro behind for the next file.
+#   Off for now: many window and test files of one target still define the same helper or layout
+#   constant in their unnamed namespace (Q(), kWidth, ErrorOf(), M(), CloseQuietly()...), which a batch
+#   turns into a redefinition. -DPOS_UNITY_BUILD=ON builds so.
+# - The test programs share two precompiled headers (POS_TEST_PCH, and POS_TEST_PCH_WIDGETS for the
+#   programs with a QApplication; their targets are in tests/support/CMakeLists.txt). gcc takes a header
+#   precompiled once under another program's definitions; clang refuses it, and there each program
+#   compiles its own.
+# - The linker is mold when it is installed (tools/setup.sh installs it), else the compiler's own.
+option(POS_UNITY_BUILD "Compile each library and test program in batches of sources" OFF)
+set(POS_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity batch")
+
+find_program(POS_MOLD mold)
+if(POS_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+# pos_batches(TARGET): the target compiles in unity batches (when POS_UNITY_BUILD is on).
+function(pos_batches target)
+  if(POS_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${POS_UNITY_BATCH})
+  endif()
+endfunction()
+
+set(POS_TEST_PCH
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map> <memory>
+  <optional> <set> <sstream> <string> <string_view> <thread> <utility> <vector>)
+set(POS_TEST_PCH_WIDGETS ${POS_TEST_PCH}
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QImage> <QLabel> <QLineEdit> <QListWidget>
+  <QMainWindow> <QPushButton> <QTableWidget> <QTimer> <QVBoxLayout> <QWidget>)
+
+# pos_test_pch(TARGET WIDGETS|PLAIN): the test program's precompiled header.
+function(pos_test_pch target kind)
+  if(kind STREQUAL "WIDGETS")
+    set(shared pos_test_pch_widgets)
+    set(headers ${POS_TEST_PCH_WIDGETS})
+  else()
+    set(shared pos_test_pch)
+    set(headers ${POS_TEST_PCH})
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} REUSE_FROM ${shared})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
+endfunction()
