@@ -38,7 +38,10 @@
 // fails with 3003. A standalone file whose table names another open file already uses, or one opened while
 // a transaction runs, gets a connection of its own and is not part of the workspace's transactions.
 // BeginTrans with no database open fails with 3219 (open the databases first): a transaction begins when
-// asked or fails when asked, never later.
+// asked or fails when asked, never later. When its last database closes, the workspace keeps the
+// connection idle, holding no lock, with the file's definitions and the statements prepared on it, for
+// the next open of the same file; a file put in the name's place meanwhile (a compaction, a restore) is
+// opened afresh, and definitions are read again once the file's tables changed.
 //
 // Waiting. One store file is one lock, so the layer waits out the short locks other stations hold:
 // statements and the commit wait up to kStatementWait, BeginTrans up to kBeginTransWait. Past the bound
@@ -293,7 +296,8 @@ private:
 class DBEngine {
 public:
     static Workspace Workspaces(int index);  // 0: the default workspace
-    // Accepts dbRefreshCache and dbFreeLocks; nothing is cached or locked between calls here.
+    // Accepts dbRefreshCache and dbFreeLocks; nothing is locked between calls here, and what is kept
+    // (see Transactions above) is checked against the file at every open.
     static void Idle(int action = 0);
     static void CompactDatabase(std::string_view source, std::string_view destination) {
         Workspaces(0).CompactDatabase(source, destination);
