@@ -5,14 +5,23 @@
 // they stand in for no work here. Both registers in one run (argument "build": 0 the touch register,
 // 1 the keyboard register, whose OK first moves the focus through the comment and amount boxes).
 // Goals: median under 100 ms, reported as the "median_ms" counter; the keyboard register within 10 % of
-// the touch register.
+// the touch register; each register within 3 times the bare baseline of the same run.
+// BM_BareSale5, run last, is that baseline: a program on SQLite alone, its connection and statements
+// kept, writing in one transaction the rows the recording writes (per line the product's statistics and
+// stock, a tax row; the 117 sales totals, the transaction log row, the drawer row) with the same syncs
+// (the store's commit, the number file, the journal's note laid beside and renamed). Its "touch_ratio"
+// and "keyboard_ratio" counters are the registers' medians over its own.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/record_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "bench/bench_store.h"
@@ -72,6 +81,14 @@ public:
     void opened(QDialog& d) override { d.accept(); }
 };
 
+// Both registers and the baseline write to the one store.
+benchstore::DataFolderStore& Store() {
+    static benchstore::DataFolderStore store("record_bench", Fill);
+    return store;
+}
+
+std::map<int, double> gMedians;  // by build: the registers' medians, for the baseline's ratios
+
 void BM_RecordCashSale5(benchmark::State& state) {
     const auto build = state.range(0) == 0 ? RegisterBuild::Touch : RegisterBuild::Keyboard;
     static ui::ScriptedPrompts prompts([](const std::string& m) {
@@ -79,7 +96,7 @@ void BM_RecordCashSale5(benchmark::State& state) {
         std::abort();
     });
     static ui::ScopedPromptService scope(prompts);
-    static benchstore::DataFolderStore store("record_bench", Fill);
+    benchstore::DataFolderStore& store = Store();
     CloseAtOnce driver;
     ui::ScopedModalDriver modal(driver);
     RegisterState st;
@@ -132,9 +149,107 @@ void BM_RecordCashSale5(benchmark::State& state) {
         }
     }
     benchstore::ReportMedian(state, ms);
+    gMedians[static_cast<int>(state.range(0))] = state.counters["median_ms"];
     state.SetLabel(build == RegisterBuild::Touch ? "tamber" : "Selvo");
 }
 BENCHMARK(BM_RecordCashSale5)->ArgName("build")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Writes `bytes` to a file and syncs it; with `beside`, to a file beside it that then takes its name
+// (and the folder is synced), as the journal lays its note.
+void WriteSynced(const std::string& path, const std::string& bytes, bool beside) {
+    const std::string target = beside ? path + ".tmp~" : path;
+    const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0) {
+        std::perror(target.c_str());
+        std::exit(1);
+    }
+    ::close(fd);
+    if (!beside) return;
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::rename(target.c_str(), path.c_str()) != 0 || dir < 0 || ::fsync(dir) != 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    ::close(dir);
+}
+
+void BM_BareSale5(benchmark::State& state) {
+    benchstore::DataFolderStore& store = Store();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2((store.data + "/store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    db::PrepareConnection(h);
+    Exec(h, "PRAGMA journal_mode=DELETE");
+    Exec(h, "PRAGMA synchronous=FULL");
+    sqlite3_stmt* sold = benchstore::Prepare(
+        h, "UPDATE product1 SET \"Date of Last Sale\" = ?1, \"Last Transaction\" = ?2, \"Day Qty\" = \"Day Qty\" + 1, "
+           "\"Month Qty\" = \"Month Qty\" + 1, \"Year Qty\" = \"Year Qty\" + 1, \"Life Qty\" = \"Life Qty\" + 1, "
+           "\"Day Sales\" = \"Day Sales\" + 2.5, \"Month Sales\" = \"Month Sales\" + 2.5, "
+           "\"Year Sales\" = \"Year Sales\" + 2.5, \"Life Sales\" = \"Life Sales\" + 2.5 WHERE \"Product Code\" = ?3");
+    sqlite3_stmt* stock = benchstore::Prepare(
+        h, "UPDATE product1 SET \"Inventory Qty\" = \"Inventory Qty\" - 1 WHERE \"Product Code\" = ?1");
+    sqlite3_stmt* taxRow = benchstore::Prepare(
+        h, "INSERT INTO taxexempt (\"Customer Code\", \"Last Name\", \"First Name\", \"Tax Number\", \"Product Code\", "
+           "\"Description\", \"Quantity\", \"Amount\", \"Transaction Date\", \"Transaction Number\", \"Tax Code\") "
+           "VALUES ('', '', '', '', ?1, 'Product', 1, 2.5, ?2, ?3, 'TE')");
+    sqlite3_stmt* totals = benchstore::Prepare(h, "UPDATE sales SET \"Current\" = \"Current\" + ?1 WHERE rowid = ?2");
+    sqlite3_stmt* log = benchstore::Prepare(
+        h, "INSERT INTO \"Transaction Log\" (\"Transaction Number\", \"Transaction Date\", \"Transaction Time\", "
+           "\"Transaction Total\", \"Sales Total\", \"Product Sales\", \"Customer Code\", \"Cashier ID\", "
+           "\"Computer Name\") VALUES (?1, ?2, '13:40:30', 12.5, 12.5, 12.5, '', 'CASH', 'BENCH')");
+    sqlite3_stmt* drawer =
+        benchstore::Prepare(h, "UPDATE Drawers SET \"Cash\" = \"Cash\" + 12.5 WHERE \"Computer Name\" = 'BENCH'");
+    auto run = [](sqlite3_stmt* st) {
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            std::fprintf(stderr, "record_bench: %s\n", sqlite3_sql(st));
+            std::exit(1);
+        }
+        sqlite3_reset(st);
+    };
+    const std::string numberFile = store.data + "/BARE.TVY", noteFile = store.data + "/BARE-NOTE.TVY";
+    int number = 900000;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const std::string trans = benchstore::ReceiptNumber(number++);
+        const auto t0 = std::chrono::steady_clock::now();
+        WriteSynced(numberFile, trans, false);
+        WriteSynced(noteFile, "T" + trans + "\r\n", true);
+        Exec(h, "BEGIN IMMEDIATE");
+        for (int i = 0; i < 5; ++i) {
+            const std::string code = "B" + std::to_string(i);
+            sqlite3_bind_text(sold, 1, "2026-12-14", -1, SQLITE_STATIC);
+            sqlite3_bind_text(sold, 2, trans.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(sold, 3, code.c_str(), -1, SQLITE_TRANSIENT);
+            run(sold);
+            sqlite3_bind_text(stock, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+            run(stock);
+            sqlite3_bind_text(taxRow, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(taxRow, 2, "2026-12-14", -1, SQLITE_STATIC);
+            sqlite3_bind_text(taxRow, 3, trans.c_str(), -1, SQLITE_TRANSIENT);
+            run(taxRow);
+        }
+        for (int row = 1; row <= 117; ++row) {
+            sqlite3_bind_double(totals, 1, row <= 5 ? 12.5 : 0);
+            sqlite3_bind_int(totals, 2, row);
+            run(totals);
+        }
+        sqlite3_bind_text(log, 1, trans.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(log, 2, "2026-12-14", -1, SQLITE_STATIC);
+        run(log);
+        run(drawer);
+        Exec(h, "COMMIT");
+        ::unlink(noteFile.c_str());
+        ms.push_back(benchstore::MsSince(t0));
+    }
+    for (sqlite3_stmt* st : {sold, stock, taxRow, totals, log, drawer}) sqlite3_finalize(st);
+    sqlite3_close(h);
+    benchstore::ReportMedian(state, ms);
+    const double bare = state.counters["median_ms"];
+    if (bare > 0 && gMedians.count(0)) state.counters["touch_ratio"] = gMedians[0] / bare;
+    if (bare > 0 && gMedians.count(1)) state.counters["keyboard_ratio"] = gMedians[1] / bare;
+}
+// Registered after the registers' runs, so that it reports their ratios.
+BENCHMARK(BM_BareSale5)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

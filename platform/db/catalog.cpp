@@ -179,7 +179,9 @@ void CreateTable(sqlite3* db, const std::string& schema, const std::string& data
     std::string s = Quote(schema) + ".";
     std::string qt = Quote(t.name);
     std::string sql = "CREATE TABLE " + s + qt + " (";
-    std::vector<std::string> insertFix, updateFix, updateCols;
+    // Per field that the file puts right after a write: the condition on NEW that calls for it, and the
+    // statement that does it.
+    std::vector<std::string> fixWhen, fixes, fixCols;
     bool first = true;
     for (const FieldDef& f : t.fields) {
         std::string q = Quote(f.name);
@@ -195,14 +197,15 @@ void CreateTable(sqlite3* db, const std::string& schema, const std::string& data
         if (f.required) sql += " NOT NULL";
         if (auto d = DefaultSql(f)) sql += " DEFAULT " + *d;
         auto named = [&](const char* kind) { return " CONSTRAINT " + Quote(std::string(kind) + f.name) + " "; };
-        std::string fix;
+        std::string when, fix;
         switch (f.type) {
             case FieldType::Text:
                 sql += named("len:") + "CHECK (length(" + q + ") <= " + std::to_string(f.size > 0 ? f.size : 255) + ")";
                 break;
             case FieldType::Boolean:
                 sql += named("type:") + RangeCheck(q, "-9.2e18", "9.2e18");
-                fix = "UPDATE " + qt + " SET " + q + " = CASE WHEN NEW." + q + " <> 0 THEN -1 ELSE 0 END WHERE rowid = NEW.rowid AND NEW." + q + " NOT IN (0, -1)";
+                when = "NEW." + q + " NOT IN (0, -1)";
+                fix = "CASE WHEN NEW." + q + " <> 0 THEN -1 ELSE 0 END";
                 break;
             case FieldType::Byte:
             case FieldType::Integer:
@@ -210,42 +213,49 @@ void CreateTable(sqlite3* db, const std::string& schema, const std::string& data
                 const char* lo = f.type == FieldType::Byte ? "-0.5" : f.type == FieldType::Integer ? "-32768.5" : "-2147483648.5";
                 const char* hi = f.type == FieldType::Byte ? "255.5" : f.type == FieldType::Integer ? "32767.5" : "2147483647.5";
                 sql += named("type:") + RangeCheck(q, lo, hi);
-                fix = "UPDATE " + qt + " SET " + q + " = CAST(round(NEW." + q + ") AS INTEGER) WHERE rowid = NEW.rowid AND typeof(NEW." + q + ") = 'real'";
+                when = "typeof(NEW." + q + ") = 'real'";
+                fix = "CAST(round(NEW." + q + ") AS INTEGER)";
                 break;
             }
             case FieldType::Currency:
                 sql += named("type:") + RangeCheck(q, "-922337203685477.5808", "922337203685477.5808");
-                fix = "UPDATE " + qt + " SET " + q + " = round(NEW." + q + ", 4) WHERE rowid = NEW.rowid AND typeof(NEW." + q + ") = 'real' AND NEW." + q + " <> round(NEW." + q + ", 4)";
+                when = "typeof(NEW." + q + ") = 'real' AND NEW." + q + " <> round(NEW." + q + ", 4)";
+                fix = "round(NEW." + q + ", 4)";
                 break;
             case FieldType::Single:
             case FieldType::Double:
                 sql += named("type:") + RangeCheck(q, "-1.8e308", "1.8e308");
                 break;
             case FieldType::Date:
-                fix = "UPDATE " + qt + " SET " + q + " = pos_store_date(NEW." + q + ", " + Literal(f.name) + ") WHERE rowid = NEW.rowid AND NEW." + q + " IS NOT NULL AND (typeof(NEW." + q + ") <> 'text' OR NEW." + q + " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')";
+                when = "NEW." + q + " IS NOT NULL AND (typeof(NEW." + q + ") <> 'text' OR NEW." + q + " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')";
+                fix = "pos_store_date(NEW." + q + ", " + Literal(f.name) + ")";
                 break;
             default:
                 break;
         }
         if (text && !f.allowZeroLength) sql += named("zls:") + "CHECK (" + q + " <> '')";
         if (!fix.empty()) {
-            insertFix.push_back(fix);
-            updateFix.push_back(fix);
-            updateCols.push_back(q);
+            fixWhen.push_back(when);
+            fixes.push_back("UPDATE " + qt + " SET " + q + " = " + fix + " WHERE rowid = NEW.rowid AND " + when);
+            fixCols.push_back(q);
         }
     }
     sql += ")";
     RawExec(db, sql);
     if (fill) fill();
-    if (!insertFix.empty()) {
-        std::string body;
-        for (auto& f : insertFix) body += f + "; ";
-        RawExec(db, "CREATE TRIGGER " + s + Quote(t.name + "~insert") + " AFTER INSERT ON " + qt + " BEGIN " + body + "END");
-        std::string cols;
-        for (size_t i = 0; i < updateCols.size(); ++i) cols += (i ? ", " : "") + updateCols[i];
-        body.clear();
-        for (auto& f : updateFix) body += f + "; ";
-        RawExec(db, "CREATE TRIGGER " + s + Quote(t.name + "~update") + " AFTER UPDATE OF " + cols + " ON " + qt + " BEGIN " + body + "END");
+    if (!fixes.empty()) {
+        // The body runs only for a row that has something to put right: most writes store every value as
+        // it stays, and a body of one statement per field is what a large update would spend its time on.
+        std::string when, body, cols;
+        for (size_t i = 0; i < fixes.size(); ++i) {
+            when += (i ? " OR (" : "(") + fixWhen[i] + ")";
+            body += fixes[i] + "; ";
+            cols += (i ? ", " : "") + fixCols[i];
+        }
+        RawExec(db, "CREATE TRIGGER " + s + Quote(t.name + "~insert") + " AFTER INSERT ON " + qt + " WHEN " + when +
+                        " BEGIN " + body + "END");
+        RawExec(db, "CREATE TRIGGER " + s + Quote(t.name + "~update") + " AFTER UPDATE OF " + cols + " ON " + qt +
+                        " WHEN " + when + " BEGIN " + body + "END");
     }
     int ord = 0;
     for (const IndexDef& ix : t.indexes) {

@@ -420,6 +420,14 @@ void ConfigureConnection(sqlite3* db) {
 }
 
 Conn::Conn(const std::string& path) : path_(path) {
+    // Read before the open: a file put in the path's place meanwhile makes the connection one that is
+    // not reused, never one that is reused on the wrong file.
+    struct stat sb;
+    if (::stat(path.c_str(), &sb) == 0) {
+        identified_ = true;
+        dev_ = sb.st_dev;
+        ino_ = sb.st_ino;
+    }
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db_);
@@ -472,6 +480,7 @@ NameSet Conn::tableNames(const std::string& schema) {
 }
 
 Conn::~Conn() {
+    kept_.clear();
     sqlite3_set_authorizer(db_, nullptr, nullptr);
     if (counted) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -537,6 +546,127 @@ std::string Conn::acquire(const std::string& path) {
     return schema;
 }
 
+bool Conn::sameFile() const {
+    struct stat sb;
+    // While this connection holds the file open its inode cannot be given to another file, so the
+    // same device and inode mean the same file.
+    return identified_ && ::stat(path_.c_str(), &sb) == 0 && sb.st_dev == dev_ && sb.st_ino == ino_;
+}
+
+bool Conn::settle() {
+    if (inTransaction() || users() != 0) return false;
+    detachUnused();
+    if (files_.size() != 1) return false;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        if (sqlite3_stmt_busy(st)) sqlite3_reset(st);
+    if (!sqlite3_get_autocommit(db_)) return false;
+    sqlite3_db_release_memory(db_);
+    return true;
+}
+
+Conn::File* Conn::fileBySchema(const std::string& schema) {
+    for (auto& [path, f] : files_)
+        if (f.schema == schema) return &f;
+    return nullptr;
+}
+
+int64_t Conn::schemaVersion(const std::string& schema) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "PRAGMA " + Quote(schema) + ".schema_version";
+    setDeadline(StatementWait());
+    Scope* saved = scope;
+    scope = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    int64_t version = -1;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            version = sqlite3_column_int64(st, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(st);
+    scope = saved;
+    if (rc != SQLITE_OK) ThrowSqlite(this, rc, nullptr, LockUse::Read, fileOf(schema));
+    return version;
+}
+
+std::shared_ptr<const FileCatalog> Conn::catalog(const std::string& schema) {
+    File* f = fileBySchema(schema);
+    if (!f) Fail(err::kObjectInvalid);
+    const int64_t version = schemaVersion(schema);
+    if (f->catalog && f->version == version) return f->catalog;
+    setDeadline(StatementWait());
+    auto fresh = std::make_shared<const FileCatalog>(LoadCatalog(db_, schema));
+    if (f->catalog) {
+        // The file's tables changed since they were read: what was kept about them goes.
+        forgetStatements();
+        f->tables = tableNames(schema);
+    }
+    f->catalog = fresh;
+    f->version = version;
+    return fresh;
+}
+
+std::shared_ptr<const NameSet> Conn::tableSet(const std::string& schema, const std::string& database, NameSet names) {
+    auto& held = sets_[schema + '\n' + database];
+    if (held && held->size() == names.size() &&
+        std::equal(held->begin(), held->end(), names.begin(), [](const std::string& a, const std::string& b) {
+            return IEquals(a, b);
+        }))
+        return held;
+    if (held) {
+        const NameSet* old = held.get();
+        for (auto it = kept_.begin(); it != kept_.end();) {
+            if (it->second.stmt->scope().tables.get() == old) {
+                uses_.erase(it->second.use);
+                it = kept_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    held = std::make_shared<const NameSet>(std::move(names));
+    return held;
+}
+
+Stmt& Conn::kept(const std::string& key, const std::function<std::unique_ptr<Stmt>()>& make) {
+    auto it = kept_.find(key);
+    if (it != kept_.end()) {
+        uses_.splice(uses_.begin(), uses_, it->second.use);
+        return *it->second.stmt;
+    }
+    std::unique_ptr<Stmt> st = make();
+    // Statements in use are the few most recent ones: the least recent are the ones to let go.
+    while (kept_.size() >= kKeptStatements) {
+        kept_.erase(uses_.back());
+        uses_.pop_back();
+    }
+    uses_.push_front(key);
+    Kept& k = kept_[key];
+    k.stmt = std::move(st);
+    k.use = uses_.begin();
+    return *k.stmt;
+}
+
+void Conn::forgetStatements() {
+    kept_.clear();
+    uses_.clear();
+}
+
+void Conn::forgetSchema(const std::string& schema) {
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (it->second.stmt->scope().schema == schema) {
+            uses_.erase(it->second.use);
+            it = kept_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = sets_.begin(); it != sets_.end();)
+        it = it->first.compare(0, schema.size() + 1, schema + '\n') == 0 ? sets_.erase(it) : std::next(it);
+}
+
 void Conn::release(const std::string& schema) {
     for (auto& [p, f] : files_)
         if (f.schema == schema && f.users > 0) {
@@ -550,6 +680,8 @@ void Conn::detachUnused() {
     if (inTransaction()) return;
     for (auto it = files_.begin(); it != files_.end();) {
         if (it->second.users == 0 && it->second.schema != "main") {
+            // Statements prepared on the schema would keep it from being detached.
+            forgetSchema(it->second.schema);
             try {
                 exec("DETACH DATABASE " + it->second.schema, LockUse::Read);
             } catch (...) {

@@ -38,7 +38,10 @@
 // fails with 3003. A standalone file whose table names another open file already uses, or one opened while
 // a transaction runs, gets a connection of its own and is not part of the workspace's transactions.
 // BeginTrans with no database open fails with 3219 (open the databases first): a transaction begins when
-// asked or fails when asked, never later.
+// asked or fails when asked, never later. When its last database closes, the workspace keeps the
+// connection idle, holding no lock, with the file's definitions and the statements prepared on it, for
+// the next open of the same file; a file put in the name's place meanwhile (a compaction, a restore) is
+// opened afresh, and definitions are read again once the file's tables changed.
 //
 // Waiting. One store file is one lock, so the layer waits out the short locks other stations hold:
 // statements and the commit wait up to kStatementWait, BeginTrans up to kBeginTransWait. Past the bound
@@ -63,6 +66,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/db/schema.h"
@@ -108,6 +112,11 @@ inline constexpr int dbRefreshCache = 8;
 inline constexpr int dbEditNone = 0;
 inline constexpr int dbEditInProgress = 1;
 inline constexpr int dbEditAdd = 2;
+
+// What a recordset type or an option may be given as: a number (the constants above are int), never a
+// braced list or a list of values.
+template <class T>
+concept OptionNumber = std::is_integral_v<T> || std::is_enum_v<T>;
 
 namespace detail {
 class RecordsetImpl;
@@ -210,16 +219,29 @@ public:
 
     // A table name opens table-type by default, SQL text a dynaset. dbOpenTable on SQL gives 3219;
     // options: dbDenyRead (table-type), dbReadOnly, dbTypedByUser. SQL with ? takes its values.
-    Recordset OpenRecordset(std::string_view source, int type = -1, int options = 0);
+    // A braced list is always values, under every compiler: OpenRecordset(sql, {5}) and
+    // OpenRecordset(sql, {5}, dbOpenSnapshot) bind 5. The forms that take a type without values are
+    // templates for that reason: a braced list cannot stand for their type, so it never reaches them.
+    Recordset OpenRecordset(std::string_view source) { return OpenRecordset(source, std::vector<Variant>()); }
+    template <class Type>
+        requires OptionNumber<Type>
+    Recordset OpenRecordset(std::string_view source, Type type, int options = 0) {
+        return OpenRecordset(source, std::vector<Variant>(), static_cast<int>(type), options);
+    }
     Recordset OpenRecordset(std::string_view sql, const std::vector<Variant>& values, int type = -1, int options = 0);
-    // (A braced list is values, never a type: OpenRecordset(sql, {5}) binds 5.)
     Recordset OpenRecordset(std::string_view sql, std::initializer_list<Variant> values, int type = -1,
                             int options = 0) {
         return OpenRecordset(sql, std::vector<Variant>(values), type, options);
     }
     // One action statement in the desktop dialect, all or nothing (with or without dbFailOnError): a
-    // failure on any row leaves every row as it was and throws. A SELECT gives 3065.
-    void Execute(std::string_view sql, int options = 0);
+    // failure on any row leaves every row as it was and throws. A SELECT gives 3065. As above, a braced
+    // list is values: Execute(sql, {5}) binds 5.
+    void Execute(std::string_view sql) { Execute(sql, std::vector<Variant>()); }
+    template <class Options>
+        requires OptionNumber<Options>
+    void Execute(std::string_view sql, Options options) {
+        Execute(sql, std::vector<Variant>(), static_cast<int>(options));
+    }
     void Execute(std::string_view sql, const std::vector<Variant>& values, int options = 0);
     void Execute(std::string_view sql, std::initializer_list<Variant> values, int options = 0) {
         Execute(sql, std::vector<Variant>(values), options);
@@ -274,7 +296,8 @@ private:
 class DBEngine {
 public:
     static Workspace Workspaces(int index);  // 0: the default workspace
-    // Accepts dbRefreshCache and dbFreeLocks; nothing is cached or locked between calls here.
+    // Accepts dbRefreshCache and dbFreeLocks; nothing is locked between calls here, and what is kept
+    // (see Transactions above) is checked against the file at every open.
     static void Idle(int action = 0);
     static void CompactDatabase(std::string_view source, std::string_view destination) {
         Workspaces(0).CompactDatabase(source, destination);

@@ -49,7 +49,14 @@ void TransactionStatement(Conn& c, const char* sql, LockUse use) {
 
 std::shared_ptr<Conn> WorkspaceImpl::connection(const std::string& path, std::string* schema) {
     if (!conn) {
-        conn = std::make_shared<Conn>(path);
+        for (auto it = idle.begin(); it != idle.end(); ++it) {
+            if ((*it)->path() != path) continue;
+            std::shared_ptr<Conn> kept = std::move(*it);
+            idle.erase(it);
+            if (kept->sameFile()) conn = std::move(kept);
+            break;
+        }
+        if (!conn) conn = std::make_shared<Conn>(path);
         *schema = conn->acquire(path);
         return conn;
     }
@@ -61,7 +68,11 @@ std::shared_ptr<Conn> WorkspaceImpl::connection(const std::string& path, std::st
 }
 
 void WorkspaceImpl::dropIfIdle() {
-    if (conn && conn->users() == 0 && !conn->inTransaction()) conn.reset();
+    if (!conn || conn->users() != 0 || conn->inTransaction()) return;
+    std::shared_ptr<Conn> done = std::move(conn);
+    if (!done->settle()) return;
+    idle.insert(idle.begin(), std::move(done));
+    if (idle.size() > kIdleConnections) idle.pop_back();
 }
 
 // ---- database internals --------------------------------------------------------------------------------
@@ -78,7 +89,6 @@ void DatabaseImpl::close() {
     for (auto& w : recordsets)
         if (auto rs = w.lock()) rs->release();
     recordsets.clear();
-    cache.clear();
     lock.reset();
     if (conn) {
         conn->release(schema);
@@ -92,7 +102,7 @@ std::unique_ptr<Stmt> DatabaseImpl::make(const std::string& sql, Scope::Mode mod
     Scope scope;
     scope.mode = mode;
     scope.schema = schema;
-    scope.tables = &tables;
+    scope.tables = tables;
     scope.readOnly = readOnly || readOnlySource;
     scope.allowDdl = logical.empty() && mode != Scope::Mode::Internal;
     return std::make_unique<Stmt>(conn.get(), sql, std::move(scope));
@@ -100,10 +110,10 @@ std::unique_ptr<Stmt> DatabaseImpl::make(const std::string& sql, Scope::Mode mod
 
 Stmt& DatabaseImpl::prepare(const std::string& sql, Scope::Mode mode, bool readOnlySource) {
     checkOpen();
-    std::string key = std::string(1, char('0' + int(mode))) + (readOnlySource ? "r" : "w") + sql;
-    auto it = cache.find(key);
-    if (it != cache.end()) return *it->second;
-    return *cache.emplace(key, make(sql, mode, readOnlySource)).first->second;
+    // The scope's parts that are not in the text: the mode, whether it may write, and the tables.
+    std::string key = std::string(1, char('0' + int(mode))) + (readOnly || readOnlySource ? "r" : "w") + schema +
+                      '\n' + logical + '\n' + sql;
+    return conn->kept(key, [&] { return make(sql, mode, readOnlySource); });
 }
 
 void DatabaseImpl::checkDenyRead(const Stmt& st) const {
@@ -127,8 +137,21 @@ bool DatabaseImpl::step(Stmt& st, LockUse use) {
 }
 
 const FileTable* DatabaseImpl::findTable(std::string_view name) const {
-    auto it = catalog.find(std::string(name));
-    return it == catalog.end() ? nullptr : &it->second;
+    std::string n(name);
+    if (!tables->count(n)) return nullptr;
+    auto it = catalog->find(n);
+    return it == catalog->end() ? nullptr : &it->second;
+}
+
+void DatabaseImpl::readCatalog() {
+    catalog = conn->catalog(schema);
+    NameSet own;
+    if (logical.empty()) {
+        for (auto& [name, t] : *catalog) own.insert(name);
+    } else {
+        for (const TableDef& t : FindShared(logical)->tables) own.insert(t.name);
+    }
+    tables = conn->tableSet(schema, logical, std::move(own));
 }
 
 // ---- Workspace -----------------------------------------------------------------------------------------
@@ -153,7 +176,6 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
         impl->path = *store;
         impl->logical = Lower(shared->fileName);
         impl->dbKey = DatabaseKey(impl->logical);
-        for (const TableDef& t : shared->tables) impl->tables.insert(t.name);
     } else {
         if (::stat(resolved.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) Fail(err::kFileNotFound, path);
         bool readable = false;
@@ -169,15 +191,7 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
     impl->conn = impl_->connection(impl->path, &impl->schema);
     impl->open = true;
     try {
-        impl->conn->setDeadline(StatementWait());
-        FileCatalog all = LoadCatalog(impl->conn->db(), impl->schema);
-        if (store) {
-            for (auto& [name, t] : all)
-                if (impl->tables.count(name)) impl->catalog.emplace(name, std::move(t));
-        } else {
-            impl->catalog = std::move(all);
-            for (auto& [name, t] : impl->catalog) impl->tables.insert(name);
-        }
+        impl->readCatalog();
     } catch (const rt::RuntimeError& e) {
         impl->close();
         if (e.number() == err::kDatabaseDamaged) Fail(err::kDatabaseDamaged, path);
@@ -254,7 +268,9 @@ int64_t Database::RecordsAffected() const { return impl().recordsAffected; }
 
 std::vector<db::TableDef> Database::TableDefs() const {
     std::vector<db::TableDef> out;
-    for (auto& [name, t] : impl().catalog) out.push_back(t.def);
+    DatabaseImpl& d = impl();
+    for (auto& [name, t] : *d.catalog)
+        if (d.tables->count(name)) out.push_back(t.def);
     return out;
 }
 
@@ -282,47 +298,31 @@ std::string Unbracket(std::string_view s) {
 
 }  // namespace
 
-void Database::Execute(std::string_view sql, int options) { Execute(sql, std::vector<Variant>(), options); }
-
 void Database::Execute(std::string_view sql, const std::vector<Variant>& values, int options) {
     DatabaseImpl& d = impl();
     bool user = options & dbTypedByUser;
     int parameters = 0;
     std::string translated = ToSqlite(sql, parameters);
     CheckValueCount(parameters, values);
-    // Callers' statements vary; they are prepared each time rather than kept.
-    std::unique_ptr<Stmt> owned = d.make(translated, user ? Scope::Mode::User : Scope::Mode::Code, false);
-    Stmt& st = *owned;
-    if (sqlite3_stmt_readonly(st.handle())) Fail(3065);
-    st.bindAll(values);
-    d.checkDenyRead(st);
-    int before = sqlite3_total_changes(d.conn->db());
-    st.step(LockUse::Write);
-    d.recordsAffected = sqlite3_total_changes(d.conn->db()) - before;
-    // A statement that made or dropped a table changes what the database holds.
-    if (st.scope().ddl) {
-        d.conn->setDeadline(StatementWait());
-        FileCatalog fresh = LoadCatalog(d.conn->db(), d.schema);
-        // Open recordsets point into the definitions: keep the entries of tables that stay.
-        for (auto it = d.catalog.begin(); it != d.catalog.end();) {
-            if (fresh.count(it->first)) {
-                ++it;
-                continue;
-            }
-            for (auto& w : d.recordsets)
-                if (auto rs = w.lock(); rs && IEquals(rs->table, it->first)) rs->release();
-            it = d.catalog.erase(it);
-        }
-        for (auto& [name, t] : fresh)
-            if (!d.catalog.count(name)) d.catalog.emplace(name, std::move(t));
-        d.tables.clear();
-        for (auto& [name, t] : d.catalog) d.tables.insert(name);
-        d.cache.clear();
+    bool ddl = false;
+    {
+        Stmt& st = d.prepare(translated, user ? Scope::Mode::User : Scope::Mode::Code, false);
+        Resetting done(st);
+        if (sqlite3_stmt_readonly(st.handle())) Fail(3065);
+        st.bindAll(values);
+        d.checkDenyRead(st);
+        int before = sqlite3_total_changes(d.conn->db());
+        st.step(LockUse::Write);
+        d.recordsAffected = sqlite3_total_changes(d.conn->db()) - before;
+        ddl = st.scope().ddl;
     }
-}
-
-Recordset Database::OpenRecordset(std::string_view source, int type, int options) {
-    return OpenRecordset(source, std::vector<Variant>(), type, options);
+    // A statement that made or dropped a table changes what the database holds.
+    if (ddl) {
+        d.readCatalog();
+        // Recordsets of a table that went are closed; the others keep the definitions they opened with.
+        for (auto& w : d.recordsets)
+            if (auto rs = w.lock(); rs && !rs->table.empty() && !d.findTable(rs->table)) rs->release();
+    }
 }
 
 Recordset Database::OpenRecordset(std::string_view source, const std::vector<Variant>& values, int type, int options) {

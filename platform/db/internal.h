@@ -4,8 +4,10 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <chrono>
+#include <list>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,7 +49,7 @@ struct Scope {
     enum class Mode { Internal, Code, User };
     Mode mode = Mode::Internal;
     std::string schema;             // the attached schema the SQL may use
-    const NameSet* tables = nullptr;  // the tables it may use (null: any table of the schema)
+    std::shared_ptr<const NameSet> tables;  // the tables it may use (null: any table of the schema)
     bool readOnly = false;          // no writes at all (read-only database, typed record source)
     bool allowDdl = false;          // CREATE/DROP of tables and indexes (standalone files only)
     // Collected while preparing.
@@ -95,6 +97,18 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
+// Resets a kept statement however the block that uses it ends, so that it holds no lock afterwards.
+class Resetting {
+public:
+    explicit Resetting(Stmt& st) : st_(st) {}
+    ~Resetting() { st_.reset(); }
+    Resetting(const Resetting&) = delete;
+    Resetting& operator=(const Resetting&) = delete;
+
+private:
+    Stmt& st_;
+};
+
 // The value of a column converted to the kind its field type reads as.
 Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as);
 // Binds a value for a field of the given type (dates as ISO text, booleans -1/0, money as a number).
@@ -106,7 +120,18 @@ void CheckValueCount(int parameters, const std::vector<Variant>& values);
 // Throws the layer's error for a failed SQLite call.
 [[noreturn]] void ThrowSqlite(Conn* conn, int rc, const Scope* scope, LockUse use, std::string_view what = {});
 
+// ---- definitions in a file (the types; the functions below) --------------------------------------------
+struct FileTable {
+    std::string database;  // the logical database it belongs to (for a standalone file: its file name)
+    TableDef def;
+    std::map<std::string, std::string, ILess> indexSqlNames;  // index name -> SQLite index name
+};
+using FileCatalog = std::map<std::string, FileTable, ILess>;
+
 // ---- connection ----------------------------------------------------------------------------------------
+// A connection outlives the databases opened on it: a workspace keeps it idle (no statement running, so
+// no lock held) for the next open of the same file. What it keeps stays valid as long as the file's
+// schema version does: the definitions read from each attached file, and the statements prepared on it.
 class Conn {
 public:
     // Opens an existing file as the connection's main schema (never creates one).
@@ -130,6 +155,27 @@ public:
     bool inTransaction() const { return !sqlite3_get_autocommit(db_); }
     void detachUnused();
 
+    // The main file's path, and whether that path still names the file the connection has open (a
+    // compaction or a restore puts another file in its place).
+    const std::string& path() const { return path_; }
+    bool sameFile() const;
+    // Makes an unused connection ready to wait idle: every statement reset, the pages it read let go
+    // (the next use reads the file afresh), nothing attached. False when it cannot be kept.
+    bool settle();
+
+    // The definitions of the tables in an attached schema, read again only when its schema version
+    // moved (which also drops the statements kept and the table sets below).
+    std::shared_ptr<const FileCatalog> catalog(const std::string& schema);
+    // The one set of table names that statements of a database on `schema` may use (`database`: the
+    // logical database, "" for a standalone file's own tables). Statements kept with an earlier, other
+    // set are dropped.
+    std::shared_ptr<const NameSet> tableSet(const std::string& schema, const std::string& database, NameSet names);
+    // A statement kept for its SQL text and scope (reset after every use; the least recently used go
+    // beyond kKeptStatements), made by `make` when it is not kept yet.
+    Stmt& kept(const std::string& key, const std::function<std::unique_ptr<Stmt>()>& make);
+    void forgetStatements();
+    static constexpr size_t kKeptStatements = 256;
+
     Scope* scope = nullptr;  // the scope of the statement being prepared or run
     bool counted = false;    // counted among the process's open transactions
     std::chrono::steady_clock::time_point deadline;
@@ -141,11 +187,26 @@ private:
         std::string schema;
         int users = 0;
         NameSet tables;
+        int64_t version = -1;  // the schema version its catalog was read at
+        std::shared_ptr<const FileCatalog> catalog;
     };
+    File* fileBySchema(const std::string& schema);
+    int64_t schemaVersion(const std::string& schema);
+    void forgetSchema(const std::string& schema);
     sqlite3* db_ = nullptr;
     std::string path_;
+    bool identified_ = false;  // the main file's device and inode, read before it was opened
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
     std::map<std::string, File> files_;  // by path
     int nextSchema_ = 1;
+    struct Kept {
+        std::unique_ptr<Stmt> stmt;
+        std::list<std::string>::iterator use;
+    };
+    std::unordered_map<std::string, Kept> kept_;
+    std::list<std::string> uses_;  // keys of kept statements, the most recently used first
+    std::map<std::string, std::shared_ptr<const NameSet>> sets_;  // by schema + '\n' + database
 };
 
 void ConfigureConnection(sqlite3* db);
@@ -186,13 +247,6 @@ void NoteDenyRead(const std::string& lockPath, const std::string& table, int del
 bool HeldDenyReadHere(const std::string& lockPath, const std::string& table);
 
 // ---- definitions in a file -----------------------------------------------------------------------------
-struct FileTable {
-    std::string database;  // the logical database it belongs to (for a standalone file: its file name)
-    TableDef def;
-    std::map<std::string, std::string, ILess> indexSqlNames;  // index name -> SQLite index name
-};
-using FileCatalog = std::map<std::string, FileTable, ILess>;
-
 void CreateDefinitionTables(sqlite3* db, const std::string& schema);
 // Creates a table with its checks, indexes and triggers and writes its definition; `fill` (when given)
 // runs after the table exists and before its indexes and triggers, to copy rows in quickly.

@@ -16,6 +16,10 @@ namespace db::detail {
 
 struct WorkspaceImpl {
     std::shared_ptr<Conn> conn;  // attached: every file the workspace opened (where it could be)
+    // Connections that no database uses any more, the most recent first, each holding no lock: the next
+    // open of its file takes it up again with its schema, its definitions and its statements.
+    std::vector<std::shared_ptr<Conn>> idle;
+    static constexpr size_t kIdleConnections = 4;
     std::shared_ptr<Conn> connection(const std::string& path, std::string* schema);
     void dropIfIdle();
 };
@@ -35,23 +39,26 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     std::unique_ptr<LockFile> lock;
     std::string lockPath;
     std::string dbKey;
-    FileCatalog catalog;   // its own tables only
-    NameSet tables;
-    std::unordered_map<std::string, std::unique_ptr<Stmt>> cache;
+    std::shared_ptr<const FileCatalog> catalog;  // the file's tables (a logical database uses its own only)
+    std::shared_ptr<const NameSet> tables;       // its own tables
     std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
     int64_t recordsAffected = 0;
 
     ~DatabaseImpl();
     void close();
     void checkOpen() const;
-    // A statement for SQLite SQL with this database's scope; prepare() keeps it for the layer's own
-    // generated SQL (a bounded set), make() is for callers' text.
+    // A statement for SQLite SQL with this database's scope: prepare() keeps it on the connection (the
+    // layer's own SQL and callers' SQL, whose values are bound: texts that repeat); make() is for a
+    // statement used once (a Find's criteria).
     std::unique_ptr<Stmt> make(const std::string& sql, Scope::Mode mode, bool readOnlySource);
     Stmt& prepare(const std::string& sql, Scope::Mode mode = Scope::Mode::Code, bool readOnlySource = false);
     // Refuses (3262) when a table the statement uses is held deny-read by another handle.
     void checkDenyRead(const Stmt& st) const;
     // Steps a statement after the deny-read check.
     bool step(Stmt& st, LockUse use = LockUse::Read);
+    // Its tables as found in the file (and the set of them its statements may use): read when it opens and
+    // after a statement made or dropped a table.
+    void readCatalog();
     const FileTable* findTable(std::string_view name) const;
     std::string qualified(const std::string& table) const { return Quote(schema) + "." + Quote(table); }
 };
@@ -80,6 +87,7 @@ public:
     std::string sqliteSql;   // translated SQL (dynaset, snapshot)
     std::vector<Variant> values;  // the values of its parameters, bound again on every run
     std::string table;       // the table rows come from (table-type, updatable dynaset)
+    std::shared_ptr<const FileCatalog> defs;  // the definitions ft and the fields point into
     const FileTable* ft = nullptr;
     std::vector<FieldInfo> fields;
     std::map<std::string, int, ILess> byName;

@@ -200,6 +200,7 @@ void RecordsetImpl::release() {
 }
 
 void RecordsetImpl::openTable(const FileTable& t) {
+    defs = db->catalog;
     table = t.def.name;
     ft = &t;
     for (const FieldDef& f : t.def.fields) {
@@ -243,9 +244,11 @@ void RecordsetImpl::openTable(const FileTable& t) {
 
 void RecordsetImpl::openQuery(bool userTyped) {
     DatabaseImpl& d = *db;
+    defs = d.catalog;
+    ft = nullptr;
     bool readOnlySource = userTyped || (options & dbReadOnly);
-    auto stOwned = d.make(sqliteSql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
-    Stmt& st = *stOwned;
+    Stmt& st = d.prepare(sqliteSql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
+    Resetting done(st);
     if (!sqlite3_stmt_readonly(st.handle())) Fail(err::kInvalidOperation);
     st.bindAll(values);
     int n = st.columnCount();
@@ -286,8 +289,8 @@ void RecordsetImpl::openQuery(bool userTyped) {
     if (t) {
         if (auto keySql = WithRowid(sqliteSql)) {
             try {
-                auto ksOwned = d.make(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
-                Stmt& ks = *ksOwned;
+                Stmt& ks = d.prepare(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
+                Resetting keysDone(ks);
                 ks.bindAll(values);
                 keys.clear();
                 while (d.step(ks)) keys.push_back(ks.columnInt(0));

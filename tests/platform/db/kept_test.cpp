@@ -1,0 +1,167 @@
+// What the layer keeps between one database's Close and the next open (the connection, its definitions
+// and statements) and what it must never keep: a lock, a replaced file, definitions the file no longer
+// has. And the store's own corrections of written values, which run only where a value needs one.
+#include <sqlite3.h>
+
+#include "tests/platform/db/fixture.h"
+
+namespace {
+
+using dbtest::ErrorOf;
+using dbtest::StoreTest;
+
+// A connection of its own to a file, as another station's program would have.
+struct Raw {
+    sqlite3* h = nullptr;
+    explicit Raw(const std::string& file) {
+        sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        db::PrepareConnection(h);
+    }
+    ~Raw() { sqlite3_close(h); }
+    int exec(const std::string& sql) { return sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr); }
+    // The first column of the first row as text, with its SQLite type: "real 1.2346".
+    std::string typed(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string out = "<none>";
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            static const char* types[] = {"?", "integer", "real", "text", "blob", "null"};
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            out = std::string(types[sqlite3_column_type(st, 0)]) + " " + (text ? reinterpret_cast<const char*>(text) : "");
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+};
+
+std::string FirstText(db::Database& d, const std::string& sql) {
+    db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot);
+    return rs.Eof() ? "<none>" : rs.Fields(0).Value().toText();
+}
+
+TEST_F(StoreTest, AClosedDatabaseHoldsNoLockWhateverItRan) {
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    db::Recordset rs = p.OpenRecordset("product1");
+    dbtest::AddProduct(rs, "A1", "S1", Money::fromWhole(2));
+    rs.setIndex("Product Code");
+    rs.Seek("=", {"A1"});
+    db::Recordset dyn = p.OpenRecordset("SELECT * FROM [product1] WHERE [Standard Price] > ?", {1});
+    dyn.MoveLast();
+    p.Execute("UPDATE [product1] SET [SKU] = ? WHERE [Product Code] = ?", {"S2", "A1"});
+    EXPECT_EQ(ErrorOf([&] { p.Execute("UPDATE [product1] SET [Shelf] = 900"); }), 3421);
+    db::Database c = ws.OpenDatabase(data + "customer.mdb");
+    (void)c.OpenRecordset("SELECT count(*) FROM [customer]", db::dbOpenSnapshot);
+    p.Close();
+    c.Close();
+    // Another station takes the store exclusively at once: nothing of the closed databases still reads.
+    Raw other(data + "store.db");
+    sqlite3_busy_timeout(other.h, 0);
+    EXPECT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    EXPECT_EQ(other.exec("UPDATE product1 SET \"SKU\" = 'S3'"), SQLITE_OK);
+    EXPECT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    // And the next open reads what that station wrote.
+    db::Database again = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(FirstText(again, "SELECT [SKU] FROM [product1]"), "S3");
+}
+
+TEST_F(StoreTest, AFilePutInTheNamesPlaceIsReadAsThatFile) {
+    // A standalone file compacted to a new one, which then takes its name (Kill and Name, as the
+    // callers compact); and a store put back whole in place of the one the workspace read.
+    const std::string scratch = data + "scratch.mdb", compacted = data + "compacted.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    db::Database s = ws.OpenDatabase(scratch);
+    s.Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'before')");
+    EXPECT_EQ(FirstText(s, "SELECT [Text] FROM [Work]"), "before");
+    s.Close();
+    ws.CompactDatabase(scratch, compacted);
+    {
+        db::Database n = ws.OpenDatabase(compacted);
+        n.Execute("UPDATE [Work] SET [Text] = 'after'");
+    }
+    std::filesystem::remove(scratch);
+    std::filesystem::rename(compacted, scratch);
+    s = ws.OpenDatabase(scratch);
+    EXPECT_EQ(FirstText(s, "SELECT [Text] FROM [Work]"), "after");
+    s.Close();
+
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    db::Recordset rs = p.OpenRecordset("product1");
+    dbtest::AddProduct(rs, "FIRST", "S1", Money::fromWhole(1));
+    p.Close();
+    testsupport::TempDir other;
+    db::CreateStore(other.str());
+    {
+        db::Database q = ws.OpenDatabase(other.str() + "/products.mdb");
+        db::Recordset r = q.OpenRecordset("product1");
+        dbtest::AddProduct(r, "SECOND", "S2", Money::fromWhole(2));
+    }
+    std::filesystem::rename(other / "store.db", data + "store.db");
+    p = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(FirstText(p, "SELECT [Product Code] FROM [product1]"), "SECOND");
+}
+
+TEST_F(StoreTest, TablesMadeOrDroppedByAnotherStationAreSeenAtTheNextOpen) {
+    const std::string scratch = data + "scratch.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    db::Database s = ws.OpenDatabase(scratch);
+    s.Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'one')");
+    ASSERT_EQ(s.TableDefs().size(), 1u);
+    s.Close();
+    {
+        Raw station(scratch);
+        ASSERT_EQ(station.exec("CREATE TABLE \"Extra\" (\"Code\" VARCHAR(10), \"Amount\" CURRENCY)"), SQLITE_OK);
+        ASSERT_EQ(station.exec("INSERT INTO \"Extra\" VALUES ('X', 2.5)"), SQLITE_OK);
+        ASSERT_EQ(station.exec("DROP TABLE \"Work\""), SQLITE_OK);
+    }
+    s = ws.OpenDatabase(scratch);
+    std::vector<db::TableDef> defs = s.TableDefs();
+    ASSERT_EQ(defs.size(), 1u);
+    EXPECT_EQ(defs[0].name, "Extra");
+    EXPECT_EQ(s.TableDef("Extra").fields.size(), 2u);
+    EXPECT_EQ(FirstText(s, "SELECT [Code] FROM [Extra]"), "X");
+    EXPECT_EQ(ErrorOf([&] { s.OpenRecordset("SELECT [Text] FROM [Work]", db::dbOpenSnapshot); }), 3078);
+    EXPECT_EQ(ErrorOf([&] { s.OpenRecordset("Work"); }), 3078);
+}
+
+TEST_F(StoreTest, TheStoreCorrectsAWrittenValueOnlyWhereItNeedsIt) {
+    // Written by SQL with the value as given: the file itself rounds and converts.
+    struct Case {
+        const char* field;
+        db::Variant written;
+        const char* stored;
+    } cases[] = {
+        {"Standard Price", 1.23456, "real 1.2346"},
+        {"Standard Price", 1.25, "real 1.25"},
+        {"Standard Price", 7, "integer 7"},
+        {"Tax Code", 2.6, "integer 3"},
+        {"Tax Code", 2, "integer 2"},
+        {"Food Stamp", 5, "integer -1"},
+        {"Food Stamp", 0, "integer 0"},
+        {"Last Sold", "12-13-2026", "text 2026-12-13"},
+        {"Last Sold", "2026-12-14 10:30:00", "text 2026-12-14 10:30:00"},
+        {"Last Sold", db::Variant(), "null "},
+    };
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    Raw raw(data + "store.db");
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string code = "C" + std::to_string(n++);
+        const std::string column = std::string("[") + c.field + "]";
+        const std::string read = "SELECT \"" + std::string(c.field) + "\" FROM product1 WHERE \"Product Code\" = '" + code + "'";
+        p.Execute("INSERT INTO [product1] ([Product Code], " + column + ") VALUES (?, ?)", {code, c.written});
+        EXPECT_EQ(raw.typed(read), c.stored) << "insert " << c.field << " " << c.written;
+        p.Execute("UPDATE [product1] SET " + column + " = NULL WHERE [Product Code] = ?", {code});
+        p.Execute("UPDATE [product1] SET " + column + " = ? WHERE [Product Code] = ?", {c.written, code});
+        EXPECT_EQ(raw.typed(read), c.stored) << "update " << c.field << " " << c.written;
+        // A write of other fields leaves the stored value as it is.
+        p.Execute("UPDATE [product1] SET [Description One] = 'changed', [Weight] = 1.5 WHERE [Product Code] = ?", {code});
+        EXPECT_EQ(raw.typed(read), c.stored) << "other fields " << c.field << " " << c.written;
+    }
+    // Several fields at once, each put right.
+    p.Execute("UPDATE [product1] SET [Standard Price] = ?, [Tax Code] = ?, [Food Stamp] = ? WHERE [Product Code] = 'C1'",
+              {2.00006, 4.4, 1});
+    EXPECT_EQ(raw.typed("SELECT \"Standard Price\" || ' ' || \"Tax Code\" || ' ' || \"Food Stamp\" FROM product1 "
+                        "WHERE \"Product Code\" = 'C1'"),
+              "text 2.0001 4 -1");
+}
+
+}  // namespace
