@@ -125,7 +125,9 @@ TEST_F(OfficeMenus, EachEntryAsksItsOwnRight) {
     ASSERT_EQ(office::Toolbar().size(), 16u);
     for (size_t i = 0; i < 16; ++i) {
         EXPECT_EQ(office::Toolbar()[i].caption, toolbar[i][0]) << i + 1;
-        if (*toolbar[i][0]) EXPECT_EQ(office::Toolbar()[i].guard, std::stoi(toolbar[i][1])) << i + 1;
+        if (*toolbar[i][0]) {
+            EXPECT_EQ(office::Toolbar()[i].guard, std::stoi(toolbar[i][1])) << i + 1;
+        }
     }
 }
 
