@@ -36,6 +36,7 @@
 #include "tests/register/sales/till.h"
 #include "tests/register/tender/recording_till.h"
 #include "tests/register/tender/sale_fixture.h"
+#include "tests/support/other_station.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -70,7 +71,7 @@ private:
     std::vector<std::pair<std::string, std::function<void()>>> actions;
 };
 
-struct RecordingTill : till::RecordingTill {
+struct RecordingTill : till::RecordingTill, OtherStation {
     void SetUp() override {
         till::RecordingTill::SetUp();
         t->rowsNow = [this] { return logRows(); };
@@ -104,20 +105,12 @@ struct RecordingTill : till::RecordingTill {
         });
     }
     // Another station holds the store's write lock past the bound until LetGo.
-    void Hold() {
-        other.emplace("posting2_store_writer", std::vector<std::string>{file(std::string(suite::fn::Products))});
-        ASSERT_EQ(other->readLine(), "held");
-        db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
-    }
+    void Hold() { OtherStation::Hold("posting2_store_writer", data, suite::fn::Products); }
     void LetGo() {
-        other->writeLine("go");
-        EXPECT_EQ(other->wait(), 0);
-        other.reset();
+        OtherStation::LetGo();
         db::ResetWaitBounds();
     }
-    std::optional<testsupport::Child> other;
-    const std::string lockedBox = std::string("Couldn't update; currently locked by user 'Admin' on machine 'another "
-                                              "station'.") + "  (BeginTrans)";
+    const std::string lockedBox = kStoreLockedText + "  (BeginTrans)";
 
     // True when a connection of its own takes the store's write lock at once (nobody holds it).
     bool writeLockFree() {
