@@ -481,6 +481,7 @@ NameSet Conn::tableNames(const std::string& schema) {
 
 Conn::~Conn() {
     kept_.clear();
+    for (auto& [schema, st] : versionStmts_) sqlite3_finalize(st);
     sqlite3_set_authorizer(db_, nullptr, nullptr);
     if (counted) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -571,12 +572,13 @@ Conn::File* Conn::fileBySchema(const std::string& schema) {
 }
 
 int64_t Conn::schemaVersion(const std::string& schema) {
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "PRAGMA " + Quote(schema) + ".schema_version";
+    // Asked at every open of a database: the statement is prepared once per schema and kept.
+    sqlite3_stmt*& st = versionStmts_[schema];
     setDeadline(StatementWait());
     Scope* saved = scope;
     scope = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    int rc = SQLITE_OK;
+    if (!st) rc = sqlite3_prepare_v2(db_, ("PRAGMA " + Quote(schema) + ".schema_version").c_str(), -1, &st, nullptr);
     int64_t version = -1;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);
@@ -584,11 +586,22 @@ int64_t Conn::schemaVersion(const std::string& schema) {
             version = sqlite3_column_int64(st, 0);
             rc = SQLITE_OK;
         }
+        sqlite3_reset(st);
     }
-    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        versionStmts_.erase(schema);
+    }
     scope = saved;
     if (rc != SQLITE_OK) ThrowSqlite(this, rc, nullptr, LockUse::Read, fileOf(schema));
     return version;
+}
+
+void Conn::dropVersionStatement(const std::string& schema) {
+    auto it = versionStmts_.find(schema);
+    if (it == versionStmts_.end()) return;
+    sqlite3_finalize(it->second);
+    versionStmts_.erase(it);
 }
 
 std::shared_ptr<const FileCatalog> Conn::catalog(const std::string& schema) {
@@ -682,6 +695,7 @@ void Conn::detachUnused() {
         if (it->second.users == 0 && it->second.schema != "main") {
             // Statements prepared on the schema would keep it from being detached.
             forgetSchema(it->second.schema);
+            dropVersionStatement(it->second.schema);
             try {
                 exec("DETACH DATABASE " + it->second.schema, LockUse::Read);
             } catch (...) {

@@ -159,9 +159,26 @@ void DatabaseImpl::readCatalog() {
 Workspace::Workspace() : impl_(std::make_shared<WorkspaceImpl>()) {}
 
 Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool readOnly) {
-    std::string resolved = ResolveDbPath(path);
-    std::string folder = Folder(resolved);
-    std::string file = FileName(resolved);
+    // A database of the store is no file of its own: only its folder is looked up, which spares a search of
+    // the folder's entries for a name that is not there.
+    std::string resolved, folder, file;
+    const DatabaseDef* shared = nullptr;
+    std::optional<std::string> store;
+    const size_t cut = path.find_last_of("/\\");
+    const std::string_view leaf = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    if (!leaf.empty() && leaf != "." && leaf != ".." && (shared = FindShared(leaf))) {
+        folder = ResolveDbPath(cut == std::string_view::npos ? std::string_view(".")
+                               : cut == 0                   ? path.substr(0, 1)
+                                                            : path.substr(0, cut));
+        store = StoreIn(folder);
+    }
+    if (!store) {
+        resolved = ResolveDbPath(path);
+        folder = Folder(resolved);
+        file = FileName(resolved);
+        shared = FindShared(file);
+        store = shared ? StoreIn(folder) : std::nullopt;
+    }
     struct stat sb;
     if (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) Fail(err::kPathNotValid, path);
 
@@ -170,8 +187,6 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
     impl->name = std::string(path);
     impl->exclusive = exclusive;
     impl->readOnly = readOnly;
-    const DatabaseDef* shared = FindShared(file);
-    std::optional<std::string> store = shared ? StoreIn(folder) : std::nullopt;
     if (store) {
         impl->path = *store;
         impl->logical = Lower(shared->fileName);

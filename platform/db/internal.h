@@ -192,6 +192,7 @@ private:
     };
     File* fileBySchema(const std::string& schema);
     int64_t schemaVersion(const std::string& schema);
+    void dropVersionStatement(const std::string& schema);
     void forgetSchema(const std::string& schema);
     sqlite3* db_ = nullptr;
     std::string path_;
@@ -207,6 +208,7 @@ private:
     std::unordered_map<std::string, Kept> kept_;
     std::list<std::string> uses_;  // keys of kept statements, the most recently used first
     std::map<std::string, std::shared_ptr<const NameSet>> sets_;  // by schema + '\n' + database
+    std::map<std::string, sqlite3_stmt*> versionStmts_;           // by schema, kept between opens
 };
 
 void ConfigureConnection(sqlite3* db);

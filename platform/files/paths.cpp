@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -136,6 +137,16 @@ std::string ResolvePath(std::string_view path) {
         std::string part = p.substr(i, j - i);
         if (!part.empty() && part != ".") parts.push_back(std::move(part));
         i = j + 1;
+    }
+
+    // A name spelled as it is on disk is found by one look-up; only a miss walks the folders entry by entry.
+    if (!parts.empty() && std::find(parts.begin(), parts.end(), "..") == parts.end()) {
+        std::string direct = base;
+        for (const auto& part : parts) direct += "/" + part;
+        if (Exists(direct)) {
+            if (trailing) direct += '/';
+            return direct;
+        }
     }
 
     std::string out = base;  // "" stands for the root

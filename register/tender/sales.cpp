@@ -180,6 +180,9 @@ void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::Posting
                 if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
                 rs.Seek("=", {db::Variant(static_cast<int16_t>(r))});
                 if (rs.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
+                // Most figures a sale leaves as they were: a row already holding its total is not written again.
+                const db::Variant stored = rs("Current");
+                if (stored.kind() == db::VarKind::Currency && stored.toMoney() == totals[r]) return;
                 rs.Edit();
                 rs.Fields("Current").setValue(totals[r]);
                 rs.Update();
