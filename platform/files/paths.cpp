@@ -95,12 +95,23 @@ bool IsDir(const std::string& path) {
 std::string FindEntry(const std::string& folder, const std::string& name) {
     DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
     if (!d) return {};
-    const std::u32string want = Folded(name);
+    // Folding keeps ASCII within ASCII and everything else outside it: an ASCII name can only match an
+    // ASCII entry of its length, compared without decoding.
+    auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    const bool wantAscii = ascii(name);
+    const std::u32string want = wantAscii ? std::u32string() : Folded(name);
     std::string best;
     while (dirent* e = ::readdir(d)) {
         std::string_view entry = e->d_name;
         if (entry == "." || entry == "..") continue;
-        if (Folded(entry) == want && (best.empty() || entry < best)) best = entry;
+        const bool match = wantAscii ? entry.size() == name.size() &&
+                                           std::equal(entry.begin(), entry.end(), name.begin(),
+                                                      [&](char a, char b) { return lower(a) == lower(b); })
+                                     : !ascii(entry) && Folded(entry) == want;
+        if (match && (best.empty() || entry < best)) best = entry;
     }
     ::closedir(d);
     return best;

@@ -73,10 +73,11 @@ void WriteSales(RegisterState& st, suite::PostingNotes* notes, const std::functi
     // Loads, changes, stores and lets go of the table; false when a step failed.
     auto write = [&](suite::PostingNotes* keep) {
         SalesTotalsArray totals{};
-        getsales(st, totals, keep);
+        StoredSales stored;
+        getsales(st, totals, keep, &stored);
         if (st.DialogExchange.PostFailed == 1) return false;
         change(totals);
-        savesales(st, totals, keep);
+        savesales(st, totals, keep, &stored);
         if (st.DialogExchange.PostFailed == 1) return false;
         CloseSales(st);
         return true;
@@ -147,7 +148,7 @@ void OpenSalesTable(RegisterState& st, suite::PostingNotes* notes,
 
 void OpenSales(RegisterState& st, suite::PostingNotes* notes) { OpenSalesTable(st, notes, OpenSalesFailureText); }
 
-void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes) {
+void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes, StoredSales* stored) {
     db::Recordset& rs = st.DbHandles.Sales;
     HeldTableNotes held(notes);
     DbStepRule rule(st, "  (getsales)", "In Sub getsales.  ERROR: ", held.keep());
@@ -160,7 +161,13 @@ void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* 
         if (!rule.Step([&] {
                 rs.Seek("=", {db::Variant(static_cast<int16_t>(r))});
                 missing = rs.NoMatch();
-                if (!missing) totals[r] = suite::NullToZero(rs("Current")).toMoney();
+                if (missing) return;
+                const db::Variant current = rs("Current");
+                totals[r] = suite::NullToZero(current).toMoney();
+                if (stored) {
+                    stored->amount[r] = totals[r];
+                    stored->held[r] = current.kind() == db::VarKind::Currency;
+                }
             }))
             return fail();
         if (missing) {
@@ -171,18 +178,18 @@ void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* 
     }
 }
 
-void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes* notes) {
+void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes* notes,
+               const StoredSales* stored) {
     db::Recordset& rs = st.DbHandles.Sales;
     HeldTableNotes held(notes);
     DbStepRule rule(st, "  (savesales)", "In Sub savesales.  ERROR: ", held.keep());
     for (int r = 1; r <= SalesRow::Last; ++r) {
+        // Most figures a sale leaves as they were: a row already holding its total is not written again.
+        if (stored && stored->held[r] && stored->amount[r] == totals[r]) continue;
         if (!rule.Step([&] {
                 if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
                 rs.Seek("=", {db::Variant(static_cast<int16_t>(r))});
                 if (rs.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
-                // Most figures a sale leaves as they were: a row already holding its total is not written again.
-                const db::Variant stored = rs("Current");
-                if (stored.kind() == db::VarKind::Currency && stored.toMoney() == totals[r]) return;
                 rs.Edit();
                 rs.Fields("Current").setValue(totals[r]);
                 rs.Update();

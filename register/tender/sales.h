@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <string>
 
 #include "platform/runtime/money.h"
@@ -70,10 +71,21 @@ void OpenSalesTable(RegisterState& st, suite::PostingNotes* notes,
 // ignoring every error (suite::CloseQuietly).
 void CloseSales(RegisterState& st);
 
-// Loads rows 1 to 117 (a Null as 0). A missing row: the structure message; table and database closed.
-void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes = nullptr);
-// Stores elements 1 to 117 into their rows.
-void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes* notes = nullptr);
+// The rows as a load found them: a row holding an amount equal to its new figure needs no write. A Null
+// (loaded as 0) is not held, so it is always written.
+struct StoredSales {
+    SalesTotalsArray amount{};
+    std::bitset<store::kSalesRows> held;
+};
+
+// Loads rows 1 to 117 (a Null as 0), noting in `stored` what each row held. A missing row: the structure
+// message; table and database closed.
+void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes = nullptr,
+              StoredSales* stored = nullptr);
+// Stores elements 1 to 117 into their rows; with `stored` (read in this transaction, so that no station
+// changed them since), only the rows whose figure changed.
+void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes* notes = nullptr,
+               const StoredSales* stored = nullptr);
 
 // The changes themselves, on the figures in memory, from the transaction's state (TenderState.Amount,
 // ChangeDue, TransTotals, FoodStampTotals, TransHeader).

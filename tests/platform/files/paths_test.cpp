@@ -32,6 +32,7 @@ protected:
         fs::create_directories(dir.path() / "posdata" / "Backup");
         testsupport::WriteBytes(dir.path() / "posdata" / "OPENTRAN.mdb", "x");
         testsupport::WriteBytes(dir.path() / "posdata" / "Sdata.tvy", "x");
+        testsupport::WriteBytes(dir.path() / "posdata" / "Café.txt", "x");
     }
     std::string win(const std::string& rest) const {
         std::string p = dir.str() + rest;
@@ -50,6 +51,9 @@ TEST_F(Resolver, MatchesEveryComponentIgnoringCaseAndKeepsNewNamesAsGiven) {
         {root + "\\POSDATA\\", root + "/posdata/"},                              // separator kept
         {root + "\\\\POSDATA\\\\.\\Sdata.tvy", root + "/posdata/Sdata.tvy"},      // doubled separators, "."
         {root + "\\POSDATA\\Backup\\..\\sdata.tvy", root + "/posdata/Sdata.tvy"},
+        {root + "/posdata/CAFÉ.TXT", root + "/posdata/Café.txt"},  // letters beyond ASCII fold too
+        {root + "/posdata/CAFE.TXT", root + "/posdata/CAFE.TXT"},  // an unaccented name is another name
+        {root + "/posdata/Sdata.tv", root + "/posdata/Sdata.tv"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(files::ResolvePath(c.in), c.out) << c.in;

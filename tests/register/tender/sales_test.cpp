@@ -110,6 +110,28 @@ TEST_F(SalesTotals, ASaleAReturnAndAVoidMoveExactlyTheirRows) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
+TEST_F(SalesTotals, AnEmptyRowIsWrittenAsZeroWhetherTheSaleMovesItOrNot) {
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Sales));
+        d.Execute("UPDATE [sales] SET [Current] = NULL WHERE [Record] IN (1, 2)");
+        d.Close();
+    }
+    Sale();
+    putsales(st);
+    EXPECT_EQ(st.DialogExchange.PostFailed, 0);
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Sales));
+    db::Recordset rs =
+        d.OpenRecordset("SELECT [Record], [Current] FROM [sales] WHERE [Record] IN (1, 2, 3) ORDER BY [Record]",
+                        db::dbOpenSnapshot);
+    std::vector<std::string> rows;
+    for (; !rs.Eof(); rs.MoveNext())
+        rows.push_back(rs("Current").IsNull() ? "Null" : rs("Current").toMoney().toString());
+    rs.Close();
+    d.Close();
+    // Row 1 moved by the cash taken, row 2 stayed but holds a figure now, row 3 was left alone.
+    EXPECT_EQ(rows, (std::vector<std::string>{"10.8", "0", "1003"}));
+}
+
 TEST_F(SalesTotals, AReturnKeepsTheGiftCertificateTenderAndAVoidLowersIt) {
     Reversed(false);
     st.TenderState.Amount[TenderSlot::GiftCertificate] = M("5.00");
