@@ -124,7 +124,7 @@ QwikProd::QwikProd(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(s
 
     StatusBar1 = new ui::StatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
-    for (int w : {2400, 2400, 2400, 0}) StatusBar1->addPanel(w);
+    for (int w : {2300, 1900, 2300, 0}) StatusBar1->addPanel(w);
     top->addWidget(StatusBar1);
 
     ui::Resize(*this, 9165, 5985);
@@ -203,9 +203,12 @@ void QwikProd::arrangefields() {
 }
 
 void QwikProd::paintBox(QLineEdit* box, bool focused) {
+    // The enabled look only: a disabled box keeps the grey of the style.
     QPalette p = box->palette();
-    p.setColor(QPalette::Base, focused ? kYellow : QColor(Qt::white));
-    p.setColor(QPalette::Text, Qt::black);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Base, focused ? kYellow : QColor(Qt::white));
+        p.setColor(g, QPalette::Text, Qt::black);
+    }
     box->setPalette(p);
 }
 

@@ -64,3 +64,20 @@ TEST_F(QuickSharing, AStoreHeldPastTheBoundGivesTheSaveRecordBoxAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuickSharing, AProductDeletedElsewhereMeanwhileIsReportedNotWrittenBack) {
+    open();
+    lookUp("1003");
+    type(4, "5.25");
+    db::Database d = products();
+    d.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {db::Variant("1003")}, db::dbFailOnError);
+    d.Close();
+    prompts.ExpectBox("No current record.\nIn Sub saverecord.  ERROR:  3021)").title(office::kMessageTitle);
+    ui::SendKeys("{F2}");
+    EXPECT_TRUE(inFieldEntry());
+    EXPECT_EQ(count("product1", "1003"), 0);
+}
+
+}  // namespace
