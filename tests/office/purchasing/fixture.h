@@ -1,6 +1,6 @@
-// The quick product window on a copy of the sample store: scripted prompts, waits between lock retries
-// counted instead of slept, the window shown and active, and the stored products read through a handle
-// of the test's own.
+// The quick product window on a copy of the sample store (the office's fixture: scripted prompts, waits
+// between lock retries counted), the window shown and active, and the stored products read through a
+// handle of the test's own.
 #pragma once
 
 #include <filesystem>
@@ -11,33 +11,21 @@
 #include <gtest/gtest.h>
 
 #include "office/purchasing/qwikprod.h"
-#include "office/shell/state.h"
 #include "platform/db/dao.h"
 #include "platform/db/sql_text.h"
-#include "platform/runtime/waits.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
-#include "platform/ui/testing.h"
+#include "tests/office/shell/fixture.h"
 #include "tests/support/store_template.h"
-#include "tests/support/support.h"
 
-class QwikProdTest : public ::testing::Test {
+class QwikProdTest : public OfficeTest {
 protected:
-    testsupport::TempDir tmp;
-    std::string app = (tmp.path() / "app").string();
-    std::string data = (tmp.path() / "app" / "posdata").string();
-    OfficeState st;
-    ui::test::PromptScript prompts;
-    std::vector<int64_t> waits;
-    rt::ScopedWaitHook hook{[this](int64_t micros) { waits.push_back(micros); }};
     std::unique_ptr<QwikProd> w;
 
     void SetUp() override {
+        OfficeTest::SetUp();
         testsupport::CopySampleStore(app);
-        st.Station.AppPath = app;
-        st.Station.DataPath = data + "/";
         st.Station.MessageTitle = office::kMessageTitle;
-        st.StationSettings.RetryCount = 3;
     }
     void TearDown() override { close(); }
 
