@@ -1,6 +1,7 @@
 // The quick product window's keys: Copy All and Paste All, Escape and its question, Enter, Up and Down.
 #include <gtest/gtest.h>
 
+#include "platform/ui/controls.h"
 #include "tests/office/purchasing/fixture.h"
 
 namespace {
@@ -73,6 +74,24 @@ TEST_F(QuickKeys, EnterUpAndDownFollowTheShownBoxesInIndexOrder) {
     ui::SendKeys("{UP}{UP}");
     EXPECT_EQ(w->focusWidget(), w->Text2[0]);
     EXPECT_EQ(w->Text2[0]->selectedText().toStdString(), "Coffee Mug");
+}
+
+TEST_F(QuickKeys, CutCopyAndPasteWorkOnTheFocusedBox) {
+    open();
+    lookUp("1001");
+    ASSERT_EQ(w->focusWidget(), w->Text2[0]);
+    w->mnuEdit_Click(0);  // the whole text is selected on entry
+    EXPECT_EQ(box(0), "");
+    EXPECT_EQ(ui::ClipboardText(), "Coffee Mug");
+    w->Text2[13]->setFocus();
+    ui::DoEvents();
+    w->mnuEdit_Click(2);
+    EXPECT_EQ(box(13), "Coffee Mug");
+    w->Text2[1]->setFocus();
+    ui::DoEvents();
+    w->mnuEdit_Click(1);
+    EXPECT_EQ(ui::ClipboardText(), "Stoneware, 12 oz");
+    EXPECT_EQ(box(1), "Stoneware, 12 oz");
 }
 
 }  // namespace
