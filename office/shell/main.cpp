@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
+#include "office/purchasing/qwikprod.h"
 #include "office/shell/password.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
@@ -287,3 +288,5 @@ std::optional<std::string> Main::ChooseDatabase(const std::string& title, const 
     if (ui::RunModal(chooser) != QDialog::Accepted) return std::nullopt;
     return chooser.chosen();
 }
+
+void Main::ShowQwikProd() { ::ShowQwikProd(st_, this); }

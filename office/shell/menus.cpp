@@ -84,7 +84,7 @@ std::vector<MenuEntry> BuildTree() {
         {kUtilities, "&Consignment Report", F::Consignments, A::Window, 0, "utilarray"},
         {kUtilities, "&Zero Consignment Totals", F::Consignments, A::Window, 0, "utilarray"},
         Sep(kUtilities),
-        {kUtilities, "&Quick Product Add/Edit", F::AccessProductDbs, A::Window, 0, "utilarray"},
+        {kUtilities, "&Quick Product Add/Edit", F::AccessProductDbs, A::Window, 0, "QwikProd"},
         {kUtilities, "M&atch Product Dasebase Records", F::MatchProducts, A::Window, 0, "utilarray"},
         {kUtilities, "&Import Product Records", kNoGuard, A::Window, 0, "utilarray"},
         {kUtilities, "C&ustomer Address Labels", F::CustomerLabels, A::Window, 0, "utilarray"},
@@ -248,6 +248,10 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
             NotBuiltYet(st, e);
             return EntryResult::Done;
         case A::Window:
+            if (e.window == "QwikProd") {
+                screen.ShowQwikProd();
+                return EntryResult::Done;
+            }
             NotBuiltYet(st, e);
             return EntryResult::Done;
         case A::Compact:

@@ -25,6 +25,8 @@ public:
     // pick any file. The full path of the choice; nothing for Cancel.
     virtual std::optional<std::string> ChooseDatabase(const std::string& title, const std::string& folder,
                                                       const std::vector<std::string>& names) = 0;
+    // Utilities > "&Quick Product Add/Edit": the quick product window, modally, released once closed.
+    virtual void ShowQwikProd() = 0;
 };
 
 }  // namespace office

@@ -53,6 +53,8 @@ public:
         listed = names;
         return choice;
     }
+    int qwikProds = 0;
+    void ShowQwikProd() override { ++qwikProds; }
 };
 
 const office::MenuEntry& Entry(const std::string& path, const std::string& caption) {
@@ -161,6 +163,18 @@ TEST_F(OfficeMenus, SalesTotalsFirstSaysTheDatabaseIsReadOnly) {
     prompts.ExpectBox("\"Kits\" opens a window that is not built yet.");
     office::RunEntry(st, screen, Entry("&File/&Open Database Table", "&Kits"));
     EXPECT_EQ(st.FormArgs.TableNumber, 10);
+}
+
+TEST_F(OfficeMenus, QuickProductOpensItsWindowOnlyWithTheProductsRight) {
+    const office::MenuEntry& quick = Entry("&Utilities", "&Quick Product Add/Edit");
+    EXPECT_EQ(quick.guard, 51);
+    Levels(5, 3);
+    prompts.ExpectBox("Required Authorization Level = 5").title("Access Denied");
+    office::RunEntry(st, screen, quick);
+    EXPECT_EQ(screen.qwikProds, 0);
+    Levels(5, 5);
+    office::RunEntry(st, screen, quick);
+    EXPECT_EQ(screen.qwikProds, 1);
 }
 
 TEST_F(OfficeMenus, TheARFlagIsClearedAfterARefusal) {

@@ -52,6 +52,7 @@ public:
         ADD_FAILURE() << "no chooser at start-up";
         return std::nullopt;
     }
+    void ShowQwikProd() override { ADD_FAILURE() << "no quick product window at start-up"; }
 
 private:
     OfficeState& st_;
