@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/dates.h"
 #include "platform/runtime/strings.h"
 #include "tests/convert/fixture.h"
 
@@ -177,6 +178,18 @@ TEST_F(ConvertRun, TheMeterMovesInWholePercents) {
     convert::MeterShow(st, bar, "CONVERT", "none", 0);  // no records: no meter
     EXPECT_EQ(bar.bars.size(), 3u);
     EXPECT_EQ(bar.meterTitles.size(), 1u);
+}
+
+TEST_F(ConvertRun, EventsRunBetweenCommittedBatches) {
+    write(OldProducts({Product({{1, "A"}}), Product({{1, "B"}}), Product({{1, "C"}})}), "PRODUCTS.DBF");
+    only({1});
+    int calls = 0;
+    rt::SetSteadyClock([&] { return 0.1 * ++calls; });  // every record is due
+    run();
+    rt::ResetSteadyClock();
+    EXPECT_EQ(screen.eventRuns, 3);
+    EXPECT_FALSE(screen.eventsWhileLocked);
+    EXPECT_EQ(count("products.mdb", "product1"), 3);
 }
 
 TEST_F(ConvertRun, ARecordWithABadDateIsNotConvertedAndTheOthersAre) {
