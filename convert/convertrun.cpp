@@ -383,18 +383,23 @@ void ConvertSales(ConvertState& st, Targets& t) {
 
 // ---- the driver ----------------------------------------------------------------------------------------
 
-// The pending transaction of a table's records: committed in short batches, and at the table's end.
+// The pending transaction of a table's records: committed every kCommitPace seconds or kBatchRows rows,
+// and at the table's end. Window events run at the events' own pace, at most every 50 ms: a batch may be
+// open then, and nothing the window can do meanwhile shows a box or starts a write (the window refuses
+// its buttons and its close box while the run lasts).
 class Batches {
 public:
+    static constexpr double kCommitPace = 0.25;  // seconds: other stations' writes wait no longer for ours
+
     Batches(db::Workspace& ws, ConvertScreen& screen) : ws_(ws), screen_(screen) { ws_.BeginTrans(); }
     void RowDone() {
         ++rows_;
-        const bool due = pacer_.Due();
-        if (rows_ < kBatchRows && !due) return;
-        ws_.CommitTrans();
-        rows_ = 0;
-        if (due) screen_.LetEventsRun();
-        ws_.BeginTrans();
+        if (rows_ >= kBatchRows || commitPace_.Due()) {
+            ws_.CommitTrans();
+            rows_ = 0;
+            ws_.BeginTrans();
+        }
+        if (eventPace_.Due()) screen_.LetEventsRun();
     }
     void End() {
         if (ws_.InTransaction()) ws_.CommitTrans();
@@ -403,7 +408,8 @@ public:
 private:
     db::Workspace& ws_;
     ConvertScreen& screen_;
-    rt::Pacer pacer_;
+    rt::Pacer commitPace_{kCommitPace};
+    rt::Pacer eventPace_;
     int rows_ = 0;
 };
 

@@ -8,9 +8,10 @@
 //
 // What a caller must know:
 // - Every window the run needs is reached through ConvertScreen; nothing here includes a widget.
-// - Rows go in through short workspace transactions, committed when the pace says so (at most every
-//   50 ms, or every kBatchRows rows) and at each table's end, so a run that stops keeps what it wrote.
-//   No box is shown while a transaction is open. The 118 sales rows go in one transaction: all or none.
+// - Rows go in through short workspace transactions, committed every quarter second (or every kBatchRows
+//   rows) and at each table's end, so a run that stops keeps what it wrote. Window events run at most
+//   every 50 ms. No box is shown while a transaction is open. The 118 sales rows go in one transaction:
+//   all or none.
 // - A field the store refuses (a value its field cannot hold) is left at the new row's default without a
 //   message; a record counts as converted only when its main row (product1, customer, employee, layaway,
 //   receive) was stored. A record whose field the engine cannot read is counted as not converted; a record
@@ -46,7 +47,7 @@ public:
     virtual void ShowMeter(const std::string& title, const std::string& message) = 0;
     virtual void DrawMeter(int32_t percent) = 0;
     virtual void HideMeter() = 0;
-    // Lets pending window events run (no transaction is open then).
+    // Lets pending window events run (a batch of rows may be open: nothing may show a box or write).
     virtual void LetEventsRun() = 0;
 };
 

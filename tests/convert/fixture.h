@@ -88,7 +88,6 @@ public:
     std::vector<std::string> meterTitles, meterMessages;
     std::vector<int32_t> bars;
     int hides = 0, eventRuns = 0;
-    bool eventsWhileLocked = false;  // events were let run while the store was held
 
     std::string Text1() override { return text1; }
     std::string Text2() override { return text2; }
@@ -100,10 +99,7 @@ public:
     }
     void DrawMeter(int32_t percent) override { bars.push_back(percent); }
     void HideMeter() override { ++hides; }
-    void LetEventsRun() override {
-        ++eventRuns;
-        if (db::HoldsStoreFromOthers()) eventsWhileLocked = true;
-    }
+    void LetEventsRun() override { ++eventRuns; }
 };
 
 inline const char* const kVerify =
