@@ -30,6 +30,9 @@ mainform::mainform(ConvertState& st, std::string programFolder, std::string lock
     setObjectName("mainform");
     setWindowTitle(convert::kCaption);
     ui::Resize(*this, 7575, 6630);
+    QFont small = font();
+    small.setPointSizeF(8.25);
+    setFont(small);
 
     Label1 = new QLabel("Convert Volmere to Selvo 2000", this);
     QFont big = Label1->font();
@@ -61,7 +64,10 @@ mainform::mainform(ConvertState& st, std::string programFolder, std::string lock
     const int tops[] = {2460, 2880, 3360, 3840, 4320, 4800};
     for (int i = 0; i < 6; ++i) {
         Check1Box[static_cast<size_t>(i)] = new QCheckBox(captions[i], Frame1);
-        Check1Box[static_cast<size_t>(i)]->setPalette(palette());
+        // The frame's caption is red, its boxes are not.
+        QPalette plain = Check1Box[static_cast<size_t>(i)]->palette();
+        plain.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+        Check1Box[static_cast<size_t>(i)]->setPalette(plain);
         Check1Box[static_cast<size_t>(i)]->setChecked(true);
         ui::Move(*Check1Box[static_cast<size_t>(i)], lefts[i] - 1800, tops[i] - 2160, 3836, 312);
     }
