@@ -210,7 +210,7 @@ void ConvertProducts(ConvertState& st, Targets& t) {
     p.Money("Reorder Point", 7);
     p.TextOf("Vendor Code", 8);
     p.TextOf("Open Text 1", 9);
-    p.Value("Promotional O/R", [&] { return db::Variant(int16_t(rt::UCase(p.E(11)) == "Y" ? -1 : 0)); });
+    p.Value("Promotional O/R", [&] { return db::Variant(int16_t(UpperRule(p.E(11)) == "Y" ? -1 : 0)); });
     p.Date("Date of Last Sale", 12);
     p.TextOf("Last Transaction", 13);
     p.TextOf("Department", 14);
@@ -267,12 +267,12 @@ void ConvertCustomer(ConvertState& st, Targets& t) {
     f[9] = TextRule(f[9]);
     f[10] = TextRule(f[10]);
     c.Text("Tax Number", f[9] == "NOT ALLOWED" ? std::string() : f[9]);
-    const std::string price = rt::UCase(f[10]);
+    const std::string price = UpperRule(f[10]);
     c.Text("Price Code", price >= "A" && price <= "E" ? price : "S");
     c.Date("Date of Last Sale", 11);
     c.TextOf("Last Transaction", 12);
     c.TextOf("Open Text 1", 13);
-    c.TextOf(rt::UCase(rt::Left(f[14], 5)) == "ALERT" ? "Message" : "Open Text 2", 14);
+    c.TextOf(UpperRule(rt::Left(f[14], 5)) == "ALERT" ? "Message" : "Open Text 2", 14);
     c.Money("Month To Date", 16);
     c.Money("Year To Date", 17);
     c.Money("Life Sales", 17);

@@ -25,7 +25,7 @@ struct ConvertState : suite::SuiteState {
     int16_t OldTable = 0;
     std::array<int32_t, kOldTables> ConvertedCount{};  // main row stored
     std::array<int32_t, kOldTables> SkippedCount{};    // key already in the store
-    std::array<int32_t, kOldTables> FailedCount{};     // live records whose main row was not stored
+    std::array<int32_t, kOldTables> FailedCount{};     // live records not stored: a field unreadable, the row refused
     std::array<int32_t, kOldTables> StoppedAt{};       // the record that could not be read at all, 0 when none
     int16_t SalesDone = 0;                             // 1 once the sales totals were committed
     std::vector<std::string> FieldText;                // element 0 the raw record, 1.. the fields untrimmed
