@@ -1,10 +1,35 @@
-// The conversion program's shared state: the suite's state and the dBase file engine that reads the older
-// product family's tables. A fresh object holds a fresh engine, not yet started.
+// The conversion program's shared state: the suite's state, the dBase file engine that reads the older
+// product family's tables, and the conversion's own values (folders, the table being converted, the counts
+// of the results and the meter's total). A fresh object holds a fresh engine, not yet started, and zeros:
+// the program makes one run per start, so nothing is ever reset.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/suitestate.h"
 #include "convert/dbase/engine.h"
+#include "platform/runtime/money.h"
+
+// The old tables in the order they are converted (OldTable): 1 products, 2 customers, 3 employees,
+// 4 layaways, 5 receivables, 6 sales totals.
+inline constexpr int kOldTables = 7;  // slots 0 to 6; slot 0 unused
 
 struct ConvertState : suite::SuiteState {
     dbase::Engine Dbf;  // settings, the table of open tables and their field entries
+
+    std::string OldFolder;  // the old files' folder, ending in a separator
+    std::string NewFolder;  // the store's data folder, ending in a separator
+    int16_t OldTable = 0;
+    std::array<int32_t, kOldTables> ConvertedCount{};  // main row stored
+    std::array<int32_t, kOldTables> SkippedCount{};    // key already in the store
+    std::array<int32_t, kOldTables> FailedCount{};     // live records not stored: a field unreadable, the row refused
+    std::array<int32_t, kOldTables> StoppedAt{};       // the record that could not be read at all, 0 when none
+    int16_t SalesDone = 0;                             // 1 once the sales totals were committed
+    std::vector<std::string> FieldText;                // element 0 the raw record, 1.. the fields untrimmed
+    std::array<Money, 88> OldSales{};                  // slot n: old sales value n (1 to 87)
+    int32_t MeterTotal = 0;
+    int32_t MeterPercent = 0;                          // the bar's width, in percent of the meter
 };

@@ -1,0 +1,15 @@
+// convert: moves a store's data from the older product family's dBase files into the store, once, the day
+// the store switches over. The user types both folders; nothing is read before Begin Conversion. It reads
+// no command line.
+#include "common/programshell.h"
+#include "convert/convertrun.h"
+#include "convert/mainform.h"
+#include "store/maker.h"
+
+int main(int argc, char** argv) {
+    suite::ProgramShell shell(argc, argv, convert::kCaption, store::RegisterWithLayer);
+    ConvertState st;
+    mainform window(st, shell.ProgramFolder());
+    if (!window.Form_Load()) return 0;
+    return shell.Run();
+}

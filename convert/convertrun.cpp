@@ -1,0 +1,678 @@
+#include "convert/convertrun.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "common/delimited.h"
+#include "common/filenames.h"
+#include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/pacer.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+
+namespace convert {
+
+ConvertScreen::~ConvertScreen() = default;
+
+namespace {
+
+// ---- the rules -------------------------------------------------------------------------------------
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A folder as the run keeps it: ending in a separator (this platform's "/" counts as one).
+std::string WithSeparator(std::string folder) {
+    if (folder.empty() || !IsSeparator(folder.back())) folder += '\\';
+    return folder;
+}
+
+// A count as the results write it: a leading blank in the place of the sign.
+std::string Count(int32_t n) { return " " + std::to_string(n); }
+
+// ---- the store's tables ----------------------------------------------------------------------------
+
+// The open target tables of the run and their databases. The databases stay open to the run's end; a
+// table's recordsets are closed at the end of its records.
+struct Targets {
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database products, customers, employees, sales;
+    db::Recordset product1, product2, customer, layaway, receive, employee, salesTotals;
+};
+
+void Quietly(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const rt::RuntimeError&) {
+    }
+}
+
+// The box of a target that cannot be opened: the error's own text, a carriage return and its number.
+void OpenFailedBox(const rt::RuntimeError& e) {
+    ui::MsgBox(e.description() + "\rError: " + std::to_string(e.number()), ui::vbOKOnly, kCaption);
+}
+
+db::Recordset OpenTable(db::Database& d, const char* table, const char* index) {
+    db::Recordset rs = d.OpenRecordset(table, db::dbOpenTable);
+    rs.setIndex(index);
+    return rs;
+}
+
+// Opens the targets of `code` in NewFolder, shared and writable: 1 products.mdb with product1 and product2,
+// 2 customer.mdb alone, 3 employee.mdb with employee, 4 Sales.mdb with sales. On failure its box has been
+// shown and the code is 99.
+void OpenTargets(const ConvertState& st, Targets& t, int16_t& code) {
+    auto in = [&](std::string_view file) { return st.NewFolder + std::string(file); };
+    try {
+        switch (code) {
+        case 1:
+            if (!t.products.isOpen()) t.products = t.ws.OpenDatabase(in(suite::fn::Products));
+            t.product1 = OpenTable(t.products, "product1", "Product Code");
+            t.product2 = OpenTable(t.products, "product2", "Product Code");
+            break;
+        case 2:
+            if (!t.customers.isOpen()) t.customers = t.ws.OpenDatabase(in(suite::fn::Customer));
+            break;
+        case 3:
+            if (!t.employees.isOpen()) t.employees = t.ws.OpenDatabase(in(suite::fn::Employee));
+            t.employee = OpenTable(t.employees, "employee", "Employee ID");
+            break;
+        case 4:
+            if (!t.sales.isOpen()) t.sales = t.ws.OpenDatabase(in(suite::fn::Sales));
+            t.salesTotals = OpenTable(t.sales, "sales", "Record");
+            break;
+        default:
+            break;
+        }
+    } catch (const rt::RuntimeError& e) {
+        OpenFailedBox(e);
+        code = 99;
+    }
+}
+
+// The targets of one old table; false (after its box) when any could not be opened: nothing is written
+// into a table that is not open, so the table is skipped.
+bool OpenTargetsOf(const ConvertState& st, Targets& t, int table) {
+    int16_t code = table == 1 ? 1 : table == 3 ? 3 : table == 6 ? 4 : 2;
+    OpenTargets(st, t, code);
+    if (code == 99) return false;
+    if (code != 2) return true;
+    try {
+        db::Recordset rs = OpenTable(t.customers, table == 2 ? "customer" : table == 4 ? "layaway" : "receive",
+                                     "Customer Code");
+        (table == 2 ? t.customer : table == 4 ? t.layaway : t.receive) = rs;
+        return true;
+    } catch (const rt::RuntimeError& e) {
+        OpenFailedBox(e);
+        return false;
+    }
+}
+
+void CloseTargetsOf(Targets& t, int table) {
+    auto close = [](db::Recordset& rs) { Quietly([&] { if (rs.isOpen()) rs.Close(); }); };
+    switch (table) {
+    case 1: close(t.product1); close(t.product2); break;
+    case 2: close(t.customer); break;
+    case 3: close(t.employee); break;
+    case 4: close(t.layaway); break;
+    case 5: close(t.receive); break;
+    default: close(t.salesTotals); break;
+    }
+}
+
+// ---- one new row, a field at a time -----------------------------------------------------------------
+
+// Every write is a step of its own: a step the store refuses leaves the field at the new row's default
+// and the next step follows, without a message.
+class NewRow {
+public:
+    NewRow(db::Recordset& rs, const std::vector<std::string>& fields) : rs_(rs), f_(fields) {
+        Quietly([&] { rs_.AddNew(); });
+    }
+
+    const std::string& E(int n) const {
+        static const std::string empty;
+        return n < static_cast<int>(f_.size()) ? f_[static_cast<size_t>(n)] : empty;
+    }
+
+    // A text cut to its field's size, as the store would refuse it whole.
+    void Text(const char* name, const std::string& value) {
+        Step([&] {
+            db::Field field = rs_.Fields(name);
+            const bool sized = field.Type() == db::FieldType::Text && field.Size() > 0;
+            field.setValue(sized ? rt::Left(value, field.Size()) : value);
+        });
+    }
+    void Value(const char* name, const std::function<db::Variant()>& value) {
+        Step([&] { rs_.Fields(name).setValue(value()); });
+    }
+    void Money(const char* name, int n) { Value(name, [&] { return db::Variant(MoneyRule(E(n))); }); }
+    void Number(const char* name, int n) { Value(name, [&] { return db::Variant(NumberRule(E(n))); }); }
+    void Whole(const char* name, int n) { Value(name, [&] { return db::Variant(WholeRule(E(n))); }); }
+    void Date(const char* name, int n) {
+        Step([&] {
+            if (const auto d = DateRule(E(n))) rs_.Fields(name).setValue(*d);
+        });
+    }
+    void TextOf(const char* name, int n) { Text(name, TextRule(E(n))); }
+
+    // Stores the row: false when the store refused it (its buffer is let go).
+    bool Store() {
+        try {
+            rs_.Update();
+            return true;
+        } catch (const rt::RuntimeError&) {
+            Quietly([&] { rs_.CancelUpdate(); });
+            return false;
+        }
+    }
+
+private:
+    static void Step(const std::function<void()>& step) { Quietly(step); }
+    db::Recordset& rs_;
+    const std::vector<std::string>& f_;
+};
+
+// Seeks a trimmed key cut to its field's size; true when the table holds it.
+bool Holds(db::Recordset& rs, const char* keyField, std::string& key) {
+    db::Field field = rs.Fields(keyField);
+    if (field.Type() == db::FieldType::Text && field.Size() > 0) key = rt::Left(key, field.Size());
+    rs.Seek("=", {key});
+    return !rs.NoMatch();
+}
+
+void Tally(ConvertState& st, bool stored) {
+    ++(stored ? st.ConvertedCount : st.FailedCount)[static_cast<size_t>(st.OldTable)];
+}
+
+// ---- the converters ----------------------------------------------------------------------------------
+
+void ConvertProducts(ConvertState& st, Targets& t) {
+    std::vector<std::string>& f = st.FieldText;
+    f[1] = TextRule(f[1]);
+    std::string code = f[1];
+    if (Holds(t.product1, "Product Code", code)) {
+        ++st.SkippedCount[1];
+        return;
+    }
+    NewRow p(t.product1, f);
+    p.Text("Product Code", code);
+    p.TextOf("Description One", 2);
+    p.TextOf("Sales Unit", 3);
+    p.Whole("Tax Code", 4);
+    p.Money("Inventory Qty", 5);
+    p.Money("Standard Price", 6);
+    p.Money("Reorder Point", 7);
+    p.TextOf("Vendor Code", 8);
+    p.TextOf("Open Text 1", 9);
+    p.Value("Promotional O/R", [&] { return db::Variant(int16_t(UpperRule(p.E(11)) == "Y" ? -1 : 0)); });
+    p.Date("Date of Last Sale", 12);
+    p.TextOf("Last Transaction", 13);
+    p.TextOf("Department", 14);
+    p.Value("Type Code", [&] {
+        const int16_t d = WholeRule(p.E(14));
+        return db::Variant(int16_t(d >= 90 && d <= 98 ? 1 : d == 99 ? 3 : 0));
+    });
+    p.Money("Promotional Price", 15);
+    p.Money("Current Cost", 16);
+    p.Money("Standard Sales Qty", 22);
+    p.Money("Day Qty", 28);
+    p.Money("Month Qty", 29);
+    p.Money("Year Qty", 30);
+    p.Money("Life Qty", 30);
+    p.Money("Day Sales", 31);
+    p.Money("Month Sales", 32);
+    p.Money("Year Sales", 33);
+    p.Money("Life Sales", 33);
+    p.Money("Due In", 34);
+    p.Number("Open Number 1", 14);
+    const bool stored = p.Store();
+
+    NewRow q(t.product2, f);
+    q.Text("Product Code", code);
+    q.TextOf("Open Text 2", 10);
+    const char* const letters[] = {"A", "B", "C", "D", "E"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string letter = letters[i];
+        q.Money(("Qty " + letter + " Price").c_str(), 17 + i);
+        q.Money(("Customer " + letter + " Price").c_str(), 17 + i);
+    }
+    for (int i = 0; i < 5; ++i) q.Money(("Qty " + std::string(letters[i])).c_str(), 23 + i);
+    (void)q.Store();
+    Tally(st, stored);
+}
+
+void ConvertCustomer(ConvertState& st, Targets& t) {
+    std::vector<std::string>& f = st.FieldText;
+    f[1] = TextRule(f[1]);
+    std::string code = f[1];
+    if (Holds(t.customer, "Customer Code", code)) {
+        ++st.SkippedCount[2];
+        return;
+    }
+    NewRow c(t.customer, f);
+    c.Text("Customer Code", code);
+    c.TextOf("Last Name", 2);
+    c.TextOf("Company", 3);
+    c.TextOf("Address", 4);
+    c.TextOf("City", 5);
+    c.TextOf("State", 6);
+    c.TextOf("Postal Code", 7);
+    c.TextOf("Phone", 8);
+    f[9] = TextRule(f[9]);
+    f[10] = TextRule(f[10]);
+    c.Text("Tax Number", f[9] == "NOT ALLOWED" ? std::string() : f[9]);
+    const std::string price = UpperRule(f[10]);
+    c.Text("Price Code", price >= "A" && price <= "E" ? price : "S");
+    c.Date("Date of Last Sale", 11);
+    c.TextOf("Last Transaction", 12);
+    c.TextOf("Open Text 1", 13);
+    c.TextOf(UpperRule(rt::Left(f[14], 5)) == "ALERT" ? "Message" : "Open Text 2", 14);
+    c.Money("Month To Date", 16);
+    c.Money("Year To Date", 17);
+    c.Money("Life Sales", 17);
+    c.Money("Annual Returns", 18);
+    c.Value("Auto Tax Code", [] { return db::Variant(int16_t(0)); });
+    Tally(st, c.Store());
+}
+
+void ConvertEmployee(ConvertState& st, Targets& t) {
+    std::vector<std::string>& f = st.FieldText;
+    f[3] = TextRule(f[3]);
+    std::string id = f[3];
+    if (Holds(t.employee, "Employee ID", id)) {
+        ++st.SkippedCount[3];
+        return;
+    }
+    NewRow e(t.employee, f);
+    e.TextOf("Last Name", 1);
+    e.TextOf("Receipt Name", 2);
+    e.Text("Employee ID", id);
+    e.Whole("Level", 5);
+    e.Number("Product Com Percent", 6);
+    e.Number("Service Com Percent", 7);
+    e.Money("Day Com Products", 8);
+    e.Money("Month Com Products", 9);
+    e.Money("Year Com Products", 10);
+    e.Money("Day Com Services", 11);
+    e.Money("Month Com Services", 12);
+    e.Money("Year Com Services", 13);
+    e.Number("Open Number 1", 14);
+    e.TextOf("Address 1", 15);
+    e.TextOf("Address 2", 16);
+    e.TextOf("City", 17);
+    e.TextOf("State", 18);
+    e.TextOf("Postal Code", 19);
+    e.TextOf("Telephone", 20);
+    e.TextOf("Open Text 1", 21);
+    e.TextOf("Open Text 2", 22);
+    Tally(st, e.Store());
+}
+
+void ConvertLayaway(ConvertState& st, Targets& t) {
+    NewRow l(t.layaway, st.FieldText);
+    l.TextOf("Customer Code", 1);
+    l.TextOf("Last Name", 2);
+    l.TextOf("Product Code", 3);
+    l.TextOf("Description", 4);
+    l.Date("Date", 5);
+    l.Money("Quantity", 6);
+    l.Text("Transaction", "Converted");
+    Tally(st, l.Store());
+}
+
+void ConvertReceive(ConvertState& st, Targets& t) {
+    NewRow r(t.receive, st.FieldText);
+    r.TextOf("Customer Code", 1);
+    r.TextOf("Last Name", 2);
+    r.Date("Transaction Date", 3);
+    r.Money("Payment", 4);
+    r.Money("Charge", 5);
+    r.Text("Reference", r.E(6));
+    Tally(st, r.Store());
+}
+
+// The "Current" value of every sales row 0 to 117 from the old values.
+std::array<Money, 118> SalesRowValues(const ConvertState& st) {
+    std::array<Money, 118> row{};
+    const auto& old = st.OldSales;
+    auto run = [&](int firstOld, int lastOld, int firstRow) {
+        for (int n = firstOld; n <= lastOld; ++n) row[static_cast<size_t>(firstRow + n - firstOld)] = old[static_cast<size_t>(n)];
+    };
+    auto one = [&](int oldValue, int r) { row[static_cast<size_t>(r)] = old[static_cast<size_t>(oldValue)]; };
+    run(1, 6, 1), one(7, 8), one(8, 7);
+    run(9, 14, 13), one(15, 20), one(16, 19);
+    run(17, 22, 25), one(23, 32), one(24, 31);
+    run(25, 30, 40), run(31, 37, 49);
+    run(38, 43, 65), run(44, 50, 74);
+    run(51, 56, 90), run(57, 63, 99);
+    one(64, 58), one(65, 83), one(66, 108);
+    row[59] = old[67] + old[70];
+    row[84] = old[68] + old[71];
+    row[109] = old[69] + old[72];
+    one(73, 60), one(74, 85), one(75, 110);
+    one(85, 64), one(86, 89), one(87, 114);
+    return row;
+}
+
+// The sales totals in one transaction: every row there is gets its "Current" (a missing row is passed
+// over); a failure leaves every row as it was and SalesDone at 0.
+void ConvertSales(ConvertState& st, Targets& t) {
+    try {
+        const std::array<Money, 118> values = SalesRowValues(st);
+        t.ws.BeginTrans();
+        for (int16_t row = 0; row <= 117; ++row) {
+            t.salesTotals.Seek("=", {row});
+            if (t.salesTotals.NoMatch()) continue;
+            t.salesTotals.Edit();
+            t.salesTotals.Fields("Current").setValue(values[static_cast<size_t>(row)]);
+            t.salesTotals.Update();
+        }
+        t.ws.CommitTrans();
+        st.SalesDone = 1;
+    } catch (const rt::RuntimeError&) {
+        Quietly([&] { t.salesTotals.CancelUpdate(); });
+        if (t.ws.InTransaction()) Quietly([&] { t.ws.Rollback(); });
+    }
+}
+
+// ---- the driver ----------------------------------------------------------------------------------------
+
+// The pending transaction of a table's records: committed every kCommitPace seconds or kBatchRows rows,
+// and at the table's end. Window events run at the events' own pace, at most every 50 ms: a batch may be
+// open then, and nothing the window can do meanwhile shows a box or starts a write (the window refuses
+// its buttons and its close box while the run lasts).
+class Batches {
+public:
+    static constexpr double kCommitPace = 0.25;  // seconds: other stations' writes wait no longer for ours
+
+    Batches(db::Workspace& ws, ConvertScreen& screen) : ws_(ws), screen_(screen) { ws_.BeginTrans(); }
+    void RowDone() {
+        ++rows_;
+        if (rows_ >= kBatchRows || commitPace_.Due()) {
+            ws_.CommitTrans();
+            rows_ = 0;
+            ws_.BeginTrans();
+        }
+        if (eventPace_.Due()) screen_.LetEventsRun();
+    }
+    void End() {
+        if (ws_.InTransaction()) ws_.CommitTrans();
+    }
+
+private:
+    db::Workspace& ws_;
+    ConvertScreen& screen_;
+    rt::Pacer commitPace_{kCommitPace};
+    rt::Pacer eventPace_;
+    int rows_ = 0;
+};
+
+// The engine's failures of one field: the record was read, a field of it could not be.
+bool FieldFailure(int16_t status) {
+    using namespace dbase::status;
+    return status == kBadFieldLength || status == kRecordLengthMismatch || status == kBadDate ||
+           status == kBadDateFormat || status == kMissingArgument;
+}
+
+void ConvertRecord(ConvertState& st, Targets& t) {
+    if (st.FieldText.size() < 35) st.FieldText.resize(35);
+    switch (st.OldTable) {
+    case 1: ConvertProducts(st, t); break;
+    case 2: ConvertCustomer(st, t); break;
+    case 3: ConvertEmployee(st, t); break;
+    case 4: ConvertLayaway(st, t); break;
+    default: ConvertReceive(st, t); break;
+    }
+}
+
+void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t handle, int16_t& status, bool showMeter,
+                  const std::string& fileName) {
+    int16_t level = 0, memo = 0, fieldCount = 0, recordLength = 0;
+    int32_t count = 0;
+    std::string lastUpdate;
+    dbase::DBInfo(st.Dbf, handle, status, level, memo, count, fieldCount, recordLength, lastUpdate);
+    if (status != 0 || count < 1) return;
+    if (showMeter) MeterShow(st, screen, "CONVERT", "Converting:  " + fileName, count);
+    const auto table = static_cast<size_t>(st.OldTable);
+    std::optional<rt::RuntimeError> failure;
+    if (st.OldTable == 6) {
+        for (int32_t n = 1; n <= 87; ++n) {
+            int32_t number = n;
+            st.FieldText.clear();
+            dbase::DBReadRecord(st.Dbf, handle, status, fieldCount, st.FieldText, number);
+            if (status != 0) break;
+            try {
+                st.OldSales[static_cast<size_t>(n)] = MoneyRule(st.FieldText.size() > 1 ? st.FieldText[1] : "");
+            } catch (const rt::RuntimeError&) {
+                st.OldSales[static_cast<size_t>(n)] = Money();
+            }
+        }
+        ConvertSales(st, t);
+    } else {
+        try {
+            Batches batches(t.ws, screen);
+            for (int32_t n = 1; n <= count; ++n) {
+                int32_t number = n;
+                st.FieldText.clear();
+                dbase::DBReadRecord(st.Dbf, handle, status, fieldCount, st.FieldText, number);
+                if (status == 0) {
+                    if (st.FieldText[0].empty() || st.FieldText[0][0] != '*') {
+                        ConvertRecord(st, t);
+                        batches.RowDone();
+                    }
+                } else if (FieldFailure(status)) {
+                    // Its deletion mark still tells a deleted record, which counts nowhere.
+                    std::string raw;
+                    int16_t rawStatus = 0;
+                    number = n;
+                    dbase::DBReadRaw(st.Dbf, handle, rawStatus, number, raw);
+                    if (rawStatus != 0 || raw.empty() || raw[0] != '*') ++st.FailedCount[table];
+                    status = 0;
+                } else {
+                    st.StoppedAt[table] = n;
+                    break;
+                }
+                MeterUpdate(st, screen, n);
+            }
+            batches.End();
+        } catch (const rt::RuntimeError& e) {
+            // What was written stays: the pending batch is committed when it can be.
+            if (t.ws.InTransaction()) Quietly([&] { t.ws.CommitTrans(); });
+            if (t.ws.InTransaction()) Quietly([&] { t.ws.Rollback(); });
+            failure = e;
+        }
+    }
+    CloseTargetsOf(t, st.OldTable);
+    MeterHide(st, screen);
+    if (failure) OpenFailedBox(*failure);
+}
+
+constexpr const char* kOldNames[] = {"", "PRODUCTS", "CUSTOMER", "EMPLOYEE", "LAYAWAY", "RECEIVE"};
+constexpr int kBoxOf[] = {0, 1, 3, 2, 5, 4, 0};
+
+}  // namespace
+
+// ---- the rules ---------------------------------------------------------------------------------------
+
+std::string TextRule(std::string_view element) { return rt::Trim(element); }
+
+double NumberRule(std::string_view element) {
+    bool imported = false;
+    try {
+        imported = suite::ImportNumberValue(element).has_value();
+    } catch (const rt::RuntimeError&) {
+        imported = true;  // a number beyond the amounts' range: still read in full below
+    }
+    if (imported) {
+        std::string plain;
+        for (char c : element)
+            if (c != '$' && c != ',') plain += c;
+        return rt::Val(plain);
+    }
+    return rt::Val(element);
+}
+
+Money MoneyRule(std::string_view element) {
+    const double value = NumberRule(element);
+    if (!(std::fabs(value) < 9.2e14)) throw rt::RuntimeError(rt::err::kOverflow);
+    return Money::fromDouble(value);
+}
+
+int16_t WholeRule(std::string_view element) {
+    double value = 0;
+    try {
+        value = NumberRule(element);
+    } catch (const rt::RuntimeError&) {
+        return 0;
+    }
+    const double whole = std::nearbyint(value);  // the default rounding: halves to the even neighbour
+    if (!(whole >= -32768 && whole <= 32767)) return 0;
+    return static_cast<int16_t>(whole);
+}
+
+std::optional<rt::Date> DateRule(std::string_view element) {
+    if (element.size() != 8) return std::nullopt;
+    if (!std::all_of(element.begin(), element.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    const int year = std::stoi(std::string(element.substr(0, 4)));
+    const int month = std::stoi(std::string(element.substr(4, 2)));
+    const int day = std::stoi(std::string(element.substr(6, 2)));
+    if (year < 100 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    const rt::Date date = rt::DateSerial(year, month, day);
+    if (rt::Month(date) != month || rt::Day(date) != day) return std::nullopt;
+    return date;
+}
+
+std::string UpperRule(std::string_view element) { return rt::UCase(element); }
+
+// ---- the meter -----------------------------------------------------------------------------------------
+
+void MeterShow(ConvertState& st, ConvertScreen& screen, const std::string& title, const std::string& message,
+               int32_t total) {
+    if (total < 1 || total > 2000000000) return;
+    screen.ShowMeter(title, message);
+    st.MeterTotal = total;
+}
+
+void MeterUpdate(ConvertState& st, ConvertScreen& screen, int32_t n) {
+    if (n < 1 || n > st.MeterTotal) return;
+    const auto percent = static_cast<int32_t>(std::max<int64_t>(int64_t(n) * 100 / st.MeterTotal, 1));
+    if (percent == st.MeterPercent) return;
+    st.MeterPercent = percent;
+    screen.DrawMeter(percent);
+}
+
+void MeterHide(ConvertState& st, ConvertScreen& screen) {
+    st.MeterPercent = 0;  // the window is unloaded: a new one starts with an empty bar
+    screen.HideMeter();
+}
+
+// ---- the run ---------------------------------------------------------------------------------------------
+
+void ConvertAll(ConvertState& st, ConvertScreen& screen) {
+    int16_t status = 0;
+    // Date fields arrive as YYYYMMDD, as the date rule reads them.
+    if (!st.Dbf.Settings.Started) dbase::DBStart(st.Dbf);
+    dbase::DBSetConfig(st.Dbf, "DATE", status, "DBASE");
+
+    // 1. The old folder: the products file is looked for whatever is checked.
+    while (true) {
+        std::string name = st.OldFolder + (screen.Check2() ? "Products.dbf" : "Products.tvy");
+        int16_t handle = 0, level = 0, closed = 0;
+        dbase::DBOpen(st.Dbf, handle, status, name, level, 4);
+        dbase::DBClose(st.Dbf, handle, closed, 0);
+        if (status == 0) break;
+        const std::string answer = ui::InputBox(
+            "    File Not Found!\n\nDatabase files were not found.  Enter the Drive and Path (For Example: C:\\POS) for "
+            "the directory where your POS files are located.",
+            "File/Path Not Found", name);
+        if (answer.empty()) return;
+        st.OldFolder = WithSeparator(answer);
+    }
+
+    // 2. The warning.
+    if (ui::MsgBox("WARNING!\n\nExisting Selvo 2000 database records will be overwritten!\n\nContinue anyway?",
+                   ui::vbYesNo + ui::vbExclamation, "CONVERT") != ui::vbYes)
+        return;
+
+    // 3. and 4. The tables in order.
+    const std::string extension = screen.Check2() ? "DBF" : "TVY";
+    Targets targets;
+    for (st.OldTable = 1; st.OldTable <= 6; ++st.OldTable) {
+        const int table = st.OldTable;
+        if (!screen.Check1(kBoxOf[table])) continue;
+        std::string name = table == 6 ? st.OldFolder + std::string(suite::fn::OldSales)
+                                      : st.OldFolder + kOldNames[table] + "." + extension;
+        if (!OpenTargetsOf(st, targets, table)) continue;
+        int16_t handle = 0, level = 0, closed = 0;
+        dbase::DBOpen(st.Dbf, handle, status, name, level, 4);
+        if (status != 0) {
+            (void)dbase::DBErrorText(status);
+            CloseTargetsOf(targets, table);
+        } else {
+            ConvertTable(st, screen, targets, handle, status, true, name);
+        }
+        dbase::DBClose(st.Dbf, handle, closed, 0);
+    }
+    st.OldTable = 6;
+}
+
+std::string ResultsText(const ConvertState& st) {
+    auto tail = [&](int table) {
+        const auto t = static_cast<size_t>(table);
+        std::string s;
+        if (st.FailedCount[t] > 0) s += " " + Count(st.FailedCount[t]) + " records not converted.";
+        if (st.StoppedAt[t] > 0) s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";
+        return s;
+    };
+    auto counted = [&](const char* caption, int table) {
+        const auto t = static_cast<size_t>(table);
+        return caption + Count(st.ConvertedCount[t]) + " records converted, " + Count(st.SkippedCount[t]) +
+               " existing records skipped." + tail(table);
+    };
+    auto added = [&](const char* caption, int table) {
+        return caption + Count(st.ConvertedCount[static_cast<size_t>(table)]) + " records added." + tail(table);
+    };
+    return counted("Product Records: ", 1) + "\n" + counted("Employee Records: ", 3) + "\n" +
+           counted("Customer Records: ", 2) + "\n" + added("A/R Records: ", 5) + "\n" + added("Layaway Records: ", 4) +
+           "\n" + "Sales Totals: " + (st.SalesDone != 0 ? "Converted" : "Failed");
+}
+
+bool Command1_Click(ConvertState& st, ConvertScreen& screen) {
+    if ((!screen.Check1(3) && screen.Check1(4)) || (screen.Check1(5) && !screen.Check1(3))) {
+        ui::MsgBox("Cannot convert the A/R or Layway database without also converting the Customer database."
+                   "  Selvo 2000 supports Referential Integritiy between these databases.",
+                   ui::vbOKOnly + ui::vbCritical, "Referential Integrity Rules");
+        return false;
+    }
+    st.OldFolder = WithSeparator(rt::Trim(screen.Text1()));
+    st.NewFolder = WithSeparator(rt::Trim(screen.Text2()));
+    try {
+        ConvertAll(st, screen);
+    } catch (const dbase::EngineStop&) {
+        return true;  // its box has been shown: the program ends at once
+    }
+    ui::MsgBox(ResultsText(st), ui::vbOKOnly + ui::vbInformation, "Conversion Results");
+    ui::MsgBox(
+        "It would be a good idea to print a copy of the Master Sales Report from "
+        "both Volmere POS and Selvo 2000.  Compare these reports to make sure "
+        "they match.  If using A/R, print out a copy of both A/R Summary reports and make "
+        " sure they also match.",
+        ui::vbOKOnly + ui::vbInformation, "Verify Your Conversion");
+    return true;
+}
+
+std::string DefaultOldFolder() { return "c:\\pos"; }
+
+std::string DefaultNewFolder(const std::string& programFolder) {
+    std::string folder = programFolder;
+    while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+    return folder + "/posdata";
+}
+
+}  // namespace convert

@@ -1,0 +1,113 @@
+// The program's window: what it opens with, the one copy per machine, Begin Conversion and Cancel, and a
+// click that comes while the run lets window events through.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "convert/mainform.h"
+#include "platform/runtime/dates.h"
+#include "platform/ui/keys.h"
+#include "tests/convert/fixture.h"
+#include "tests/support/lock_holder.h"
+
+POS_TEST_CHILD(hold_convert_lock) { return testsupport::HoldInstanceLock(args.at(0), "convert"); }
+
+namespace {
+
+using namespace converttest;
+
+class ConvertWindow : public ConvertTest {
+protected:
+    std::string locks = (tmp.path() / "locks").string();
+    std::unique_ptr<mainform> w;
+
+    void SetUp() override {
+        ConvertTest::SetUp();
+        std::filesystem::create_directories(locks);
+        w = std::make_unique<mainform>(st, app, locks);
+    }
+    ~ConvertWindow() override {
+        if (w) w->close();
+    }
+};
+
+TEST_F(ConvertWindow, OpensWithItsBoxesAndFolders) {
+    ASSERT_TRUE(w->Form_Load());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle().toStdString(), "Selvo 2000 Conversion Routines");
+    EXPECT_EQ(w->Label1->text().toStdString(), "Convert Volmere to Selvo 2000");
+    EXPECT_EQ(w->Text1Box->text().toStdString(), "c:\\pos");
+    EXPECT_EQ(w->Text2Box->text().toStdString(), app + "/posdata");
+    EXPECT_EQ(w->Frame1->title().toStdString(), "Select Databases:");
+    const char* const captions[] = {"Convert Sales Totals Database ", "Convert Products Database ",
+                                    "Convert Employee Database ", "Convert Customer Database ",
+                                    "Convert Accounts Receivable Database", "Convert Layaway Database "};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(w->Check1Box[static_cast<size_t>(i)]->text().toStdString(), captions[i]);
+        EXPECT_TRUE(w->Check1(i));
+    }
+    EXPECT_EQ(w->Check2Box->text().toStdString(), "Volmere POS Version is 2.2a (Uncheck for older Versions)");
+    EXPECT_TRUE(w->Check2());
+    EXPECT_EQ(w->Command1->text().toStdString(), "&Begin Conversion");
+    EXPECT_EQ(w->Command2->text().toStdString(), "&Cancel");
+}
+
+TEST_F(ConvertWindow, ASecondCopyIsRefused) {
+    testsupport::Child first("hold_convert_lock", {locks});
+    ASSERT_EQ(first.readLine(), "held");
+    prompts.ExpectBox("Selvo 2000 Conversion Routines is already running.")
+        .icon(ui::Icon::Information)
+        .buttons(ui::vbOKOnly)
+        .title("Selvo 2000");
+    EXPECT_FALSE(w->Form_Load());
+    EXPECT_FALSE(w->isVisible());
+    first.writeLine("done");
+    EXPECT_EQ(first.wait(), 0);
+}
+
+TEST_F(ConvertWindow, TheRefusalKeepsTheWindowOpenAndCancelEndsIt) {
+    ASSERT_TRUE(w->Form_Load());
+    w->Check1Box[3]->setChecked(false);  // customers
+    prompts.ExpectBox().title("Referential Integrity Rules");
+    ui::Click(w->Command1);
+    prompts.verify();
+    EXPECT_TRUE(w->isVisible());
+    ui::Click(w->Command2);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(ConvertWindow, ARunEndsTheProgramAndAClickMeanwhileChangesNothing) {
+    write(OldProducts({{"A"}, {"B"}, {"C"}}), "PRODUCTS.DBF");
+    ASSERT_TRUE(w->Form_Load());
+    w->Text1Box->setText(QString::fromStdString(old));
+    w->Text2Box->setText(QString::fromStdString(data));
+    for (int box : {0, 2, 3, 4, 5}) w->Check1Box[static_cast<size_t>(box)]->setChecked(false);
+    int calls = 0;
+    rt::SetSteadyClock([&] { return 0.1 * ++calls; });  // every record lets events run
+    // While the first record's events run: Begin again, Cancel and the close box.
+    bool visibleMeanwhile = false, meterShown = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        meterShown = w->Meter && w->Meter->isVisible();
+        w->Command1_Click();
+        w->Command2_Click();
+        w->close();
+        visibleMeanwhile = w->isVisible();
+    });
+    prompts.ExpectBox(kWarning).answer(ui::vbYes);
+    prompts.ExpectBox().title("Conversion Results");
+    prompts.ExpectBox().title("Verify Your Conversion");
+    w->Command1_Click();  // as the click runs it (ui::Click would let the timer in before)
+    rt::ResetSteadyClock();
+    prompts.verify();
+    EXPECT_TRUE(meterShown);
+    EXPECT_TRUE(visibleMeanwhile);
+    EXPECT_EQ(prompts.shown().size(), 3u);  // one run
+    EXPECT_EQ(count("products.mdb", "product1"), 3);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->Meter);
+}
+
+}  // namespace
