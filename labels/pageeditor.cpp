@@ -1,5 +1,7 @@
 #include "labels/pageeditor.h"
 
+#include <algorithm>
+
 #include "labels/labeldb.h"
 #include "labels/settings.h"
 #include "labels/sheetprint.h"
@@ -75,6 +77,35 @@ void PageEditor::Form_Activate() {
     DefaultBarCode(st_);
     if (!Layout().hasPrice) screen_.SetCodeNameText(st_.BarCodeName + " (Code 39)");
     barcode1_.SetNumber(11, st_.LabelSettings.BarCodeType);
+    if (st_.PreparedLabels.HandedOver) resetafterselvo();
+}
+
+void PageEditor::resetafterselvo() {
+    page_.CurrentLabel = 0;
+    for (int i = 0; i < Layout().labels; ++i) screen_.SetCaption(i, kBlankCaption);
+    screen_.SetLabelNumber("1");
+    screen_.SetText(Box::Code, "");
+    screen_.SetText(Box::TopLine, "");
+    if (Layout().hasPrice) screen_.SetText(Box::Price, "");
+    page_.AddQuantity = st_.LabelSettings.DefaultQuantity;
+    showQuantity();
+    showrange();
+    const PreparedLabelsRecord& prepared = st_.PreparedLabels;
+    const int last = std::min<int>(prepared.LastIndex, Layout().labels - 1);
+    for (int i = 0; i <= last && i < static_cast<int>(prepared.Slots.size()); ++i) {
+        PageLabel& l = page_.Labels[static_cast<size_t>(i)];
+        const PageLabel& slot = prepared.Slots[static_cast<size_t>(i)];
+        l = slot;
+        if (!Layout().hasPrice) l.Price.clear();
+    }
+    for (int i = 0; i < Layout().labels; ++i)
+        if (!page_.BlankTrimmed(i)) screen_.SetCaption(i, NumberedCaption(i));
+    const PageLabel& first = page_.Labels[0];
+    screen_.SetText(Box::Code, first.Code);
+    screen_.SetReadableLine(first.Code);
+    screen_.SetText(Box::TopLine, first.TopLine);
+    if (Layout().hasPrice) screen_.SetText(Box::Price, first.Price);
+    screen_.SetFocus(Box::Code);
 }
 
 void PageEditor::Text1_Change() {

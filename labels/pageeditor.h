@@ -71,7 +71,10 @@ public:
     Barcod& PrintControl() { return barcode1_; }
 
     void Form_Load();
+    // Also refills the page while automatic printing's hand-over stands (every activation).
     void Form_Activate();
+    // Refills the page from the prepared labels: slots 0 to LastIndex, the rest of the page as it was.
+    void resetafterselvo();
 
     void Text1_Change();
     void Text1_KeyPress(int& KeyAscii);

@@ -459,6 +459,50 @@ TEST_F(Editor, PrintingFromTheEditorPrintsThePageThenOffersToClearIt) {
     EXPECT_EQ(caption(79), "Label");
 }
 
+TEST_F(Editor, AHandedOverPartialSheetRefillsThePageAtEveryActivationAndAnIdleEditorRefillsNothing) {
+    open(Sheet::Up80);
+    select(6);
+    store("KEEP", "KEPT");
+    w->Unload();
+
+    // One handed-over label (LastIndex 0) is placed; labels after it keep what the page held.
+    st.PreparedLabels.Slots[0] = {"P0", "*P0*", "FIRST", "1.50"};
+    st.PreparedLabels.Slots[1] = {"P1", "*P1*", "NOT HANDED OVER", "2"};
+    st.PreparedLabels.LastIndex = 0;
+    st.PreparedLabels.HandedOver = true;
+    open(Sheet::Up80);
+    EXPECT_EQ(label(0).Code, "P0");
+    EXPECT_EQ(label(1).Code, "");
+    EXPECT_EQ(caption(0), "Label  1");
+    EXPECT_EQ(caption(1), "Label");
+    EXPECT_EQ(text(w->Text1), "P0");
+    EXPECT_EQ(text(w->Text3), "FIRST");
+    EXPECT_EQ(text(w->Text4), "1.50");
+    EXPECT_EQ(w->Label1->text().toStdString(), "P0");
+
+    // Back from a modal window (the About window): the page is refilled and label 1 is current again.
+    select(5);
+    store("X5", "FIFTH");
+    st.PreparedLabels.Slots[1].TopLine = "SECOND";
+    st.PreparedLabels.LastIndex = 1;
+    modals.Expect("About", [](QDialog& d) { d.accept(); });
+    w->mhelp_Click(4);
+    EXPECT_EQ(page().CurrentLabel, 0);
+    EXPECT_EQ(w->Label9->text().toStdString(), "1");
+    EXPECT_EQ(label(1).TopLine, "SECOND");
+    EXPECT_EQ(caption(1), "Label  2");
+    EXPECT_EQ(label(5).Code, "X5");
+    EXPECT_EQ(caption(5), "Label  6");
+    w->Unload();
+
+    // No hand-over: nothing is refilled.
+    st.PreparedLabels.HandedOver = false;
+    st.PreparedLabels.LastIndex = 0;
+    open(Sheet::Up80);
+    EXPECT_EQ(label(0).Code, "");
+    EXPECT_EQ(caption(0), "Label");
+}
+
 TEST_F(Editor, ExitWritesTheSettingsAndPrintMediaAsksFirst) {
     open(Sheet::Up30);
     prompts.ExpectBox("This will clear any unsaved labels.  To save labels, click Cancel, then File, Save.")
