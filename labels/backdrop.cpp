@@ -57,6 +57,8 @@ void startup::ShowEditor(labels::Media media) {
     }
     editor_->Form_Load();
     editor_->show();
+    editor_->raise();
+    editor_->activateWindow();
 }
 
 bool startup::Form_Load() {

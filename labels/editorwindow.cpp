@@ -39,11 +39,19 @@ QLineEdit* EntryBox(QWidget* parent, QRect twips, Qt::Alignment alignment = Qt::
     return box;
 }
 
-void Paint(QWidget* w, QPalette::ColorRole role, long colour) {
+// A background colour, with the text in white on a dark one (the default blue) and black otherwise.
+void Paint(QWidget* w, QPalette::ColorRole role, long colour, bool text = false) {
+    const QColor c = ui::ToQColor(colour);
     QPalette p = w->palette();
-    p.setColor(role, ui::ToQColor(colour));
+    p.setColor(role, c);
     w->setPalette(p);
+    w->setAttribute(Qt::WA_TranslucentBackground, false);
+    w->setAttribute(Qt::WA_NoSystemBackground, false);
     w->setAutoFillBackground(true);
+    QString sheet = QString("background-color: %1;").arg(c.name());
+    const double luminance = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
+    if (text) sheet += QString(" color: %1;").arg(luminance < 128 ? "white" : "black");
+    w->setStyleSheet(sheet);
 }
 
 }  // namespace
@@ -65,8 +73,8 @@ LabelEditorWindow::LabelEditorWindow(LabelState& st, labels::LabelScreen& screen
     buildToolBar();
 
     Label8 = labels::TextLabel(central_, "Editing Label Number:", {"MS Sans Serif", 12, true, false}, Qt::black,
-                               {120, 540, 2900, 330});
-    Label9 = labels::TextLabel(central_, "1", {"MS Sans Serif", 12, true, false}, Qt::black, {3060, 540, 600, 330});
+                               {120, 540, 3180, 330});
+    Label9 = labels::TextLabel(central_, "1", {"MS Sans Serif", 12, true, false}, Qt::black, {3360, 540, 600, 330});
     BoxCaption(central_, "Bar Code Information:", {120, 1020, 2200, 255});
     Text1 = EntryBox(central_, {2340, 975, 2760, 345});
     BoxCaption(central_, "Quantity:", {120, 1440, 2200, 255});
@@ -377,9 +385,9 @@ void LabelEditorWindow::SetCodeNameText(const std::string& text) {
 
 void LabelEditorWindow::PaintColours(long entryBoxColour, long barCodeBoxColour) {
     for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(Text2), static_cast<QWidget*>(Text3)})
-        Paint(w, QPalette::Base, entryBoxColour);
-    if (Text4) Paint(Text4, QPalette::Base, entryBoxColour);
-    Paint(Label9, QPalette::Window, entryBoxColour);
+        Paint(w, QPalette::Base, entryBoxColour, true);
+    if (Text4) Paint(Text4, QPalette::Base, entryBoxColour, true);
+    Paint(Label9, QPalette::Window, entryBoxColour, true);
     if (!Text4) {
         QPalette p = Label7->palette();
         p.setColor(QPalette::WindowText, ui::ToQColor(entryBoxColour));
