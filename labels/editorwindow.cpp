@@ -429,14 +429,7 @@ void LabelEditorWindow::closeEvent(QCloseEvent* event) {
 
 void LabelEditorWindow::changeEvent(QEvent* event) {
     ui::MainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) return;
-    if (isMinimized()) {
-        screen_.HideBackdrop();
-    } else {
-        screen_.ShowBackdrop();
-        raise();
-        activateWindow();
-    }
+    labels::FollowMinimise(*this, event, screen_);
 }
 
 bool LabelEditorWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -74,13 +74,5 @@ void Form9::closeEvent(QCloseEvent* event) {
 
 void Form9::changeEvent(QEvent* event) {
     ui::Window::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) return;
-    if (isMinimized()) {
-        screen_.HideBackdrop();
-    } else {
-        // The backdrop stays behind this window.
-        screen_.ShowBackdrop();
-        raise();
-        activateWindow();
-    }
+    labels::FollowMinimise(*this, event, screen_);
 }

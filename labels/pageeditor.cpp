@@ -81,15 +81,7 @@ void PageEditor::Form_Activate() {
 }
 
 void PageEditor::resetafterselvo() {
-    page_.CurrentLabel = 0;
-    for (int i = 0; i < Layout().labels; ++i) screen_.SetCaption(i, kBlankCaption);
-    screen_.SetLabelNumber("1");
-    screen_.SetText(Box::Code, "");
-    screen_.SetText(Box::TopLine, "");
-    if (Layout().hasPrice) screen_.SetText(Box::Price, "");
-    page_.AddQuantity = st_.LabelSettings.DefaultQuantity;
-    showQuantity();
-    showrange();
+    startOver(false);
     const PreparedLabelsRecord& prepared = st_.PreparedLabels;
     const int last = std::min<int>(prepared.LastIndex, Layout().labels - 1);
     for (int i = 0; i <= last && i < static_cast<int>(prepared.Slots.size()); ++i) {
@@ -276,10 +268,10 @@ void PageEditor::command1_Click(int index) {
     screen_.SetFocus(Box::Code);
 }
 
-void PageEditor::clearpage() {
+void PageEditor::startOver(bool emptyLabels) {
     page_.CurrentLabel = 0;
     for (int i = 0; i < Layout().labels; ++i) {
-        page_.Labels[static_cast<size_t>(i)] = PageLabel{};
+        if (emptyLabels) page_.Labels[static_cast<size_t>(i)] = PageLabel{};
         screen_.SetCaption(i, kBlankCaption);
     }
     screen_.SetLabelNumber("1");
@@ -289,6 +281,10 @@ void PageEditor::clearpage() {
     page_.AddQuantity = st_.LabelSettings.DefaultQuantity;
     showQuantity();
     showrange();
+}
+
+void PageEditor::clearpage() {
+    startOver(true);
     screen_.SetFocus(Box::Code);
 }
 

@@ -102,6 +102,9 @@ private:
     void showrange();
     void setcolors();
     void clearpage();
+    // Label 1 current, every button "Label", the boxes empty, the default quantity; the labels
+    // themselves emptied too when asked.
+    void startOver(bool emptyLabels);
     void showQuantity();
     // Stores the boxes into label i; true when the label is not blank.
     bool store(int i);
