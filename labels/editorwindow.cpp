@@ -199,13 +199,10 @@ void LabelEditorWindow::buildMenus() {
     ui::AddMenuItem(options, "&Bar Code Box Color", "", [this] { editor_.mnuColors_Click(2); });
     ui::AddMenuItem(options, "&Default Colors", "", [this] { editor_.mnuColors_Click(3); });
 
-    mnuinfo = menuBar()->addMenu("Company &Info");
-    QAction* info = mnuinfo->menuAction();
-    connect(mnuinfo, &QMenu::aboutToShow, this, [this] {
-        // The entry acts when it is opened: it has no items of its own.
-        QMetaObject::invokeMethod(this, [this] { mnuInfo_Click(); }, Qt::QueuedConnection);
-    });
-    info->setVisible(false);
+    // A menu-bar entry without items of its own: it acts when chosen.
+    mnuinfo = menuBar()->addAction("Company &Info");
+    connect(mnuinfo, &QAction::triggered, this, [this] { mnuInfo_Click(); });
+    mnuinfo->setVisible(false);
 
     QMenu* help = menuBar()->addMenu("&Help");
     ui::AddMenuItem(help, "&Contents", "F1", [this] { mhelp_Click(1); });
@@ -256,7 +253,7 @@ void LabelEditorWindow::buildToolBar() {
 
 void LabelEditorWindow::Form_Load() {
     screen_.ShowBackdrop();
-    mnuinfo->menuAction()->setVisible(st_.HasCompanyInfo != 0);
+    mnuinfo->setVisible(st_.HasCompanyInfo != 0);
     suite::CenterForm(*this);
     editor_.Form_Load();
     status(kWindowStatus);

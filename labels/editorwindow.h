@@ -85,7 +85,7 @@ public:
     QPushButton* Command4 = nullptr;
     QPushButton* Command5 = nullptr;
     QAction* dollarsign = nullptr;  // 80-up sheets
-    QMenu* mnuinfo = nullptr;
+    QAction* mnuinfo = nullptr;
     QMenu* selvodb = nullptr;
 
 protected:
