@@ -275,13 +275,7 @@ void LabelEditorWindow::microadjust_Click() {
     ui::MsgBox(NotBuiltYet("The printer offsets window"), ui::vbInformation, suite::BoxTitle(st_));
 }
 
-void LabelEditorWindow::printsetup_Click() {
-    try {
-        ui::Prompts().ShowPrinter(ui::PrinterChoice{});
-    } catch (const rt::RuntimeError&) {
-        // Cancelled or failed: nothing changes.
-    }
-}
+void LabelEditorWindow::printsetup_Click() { editor_.printsetup_Click(); }
 
 void LabelEditorWindow::selvodb_Click(int index) {
     if (index == 0) {

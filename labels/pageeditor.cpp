@@ -335,6 +335,18 @@ void PageEditor::Qty_Click() {
     showrange();
 }
 
+void PageEditor::printsetup_Click() {
+    try {
+        const ui::PrinterChoice chosen = ui::Prompts().ShowPrinter(
+            ui::PrinterChoice{printer_.DeviceName(), printer_.Copies(), printer_.Orientation()});
+        for (const prn::PrinterInfo& p : printer_.Printers())
+            if (p.deviceName == chosen.printerName) printer_.SetCurrent(p);
+        printer_.SetOrientation(chosen.orientation);
+    } catch (const rt::RuntimeError&) {
+        // Cancelled, or the printer could not be reached: the current printer stays.
+    }
+}
+
 void PageEditor::mnuColors_Click(int index) {
     LabelSettingsRecord& s = st_.LabelSettings;
     try {

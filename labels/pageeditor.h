@@ -97,6 +97,9 @@ public:
     void mnumedia_Click();           // Print Media (select labels)
     void Qty_Click();                // Default Quantity
     void mnuColors_Click(int index); // 1 entry boxes, 2 bar-code box, 3 the default colours
+    // Print Setup: the printer chosen becomes the program's printer; cancelling or a failure changes
+    // nothing.
+    void printsetup_Click();
 
 private:
     void showrange();

@@ -503,6 +503,32 @@ TEST_F(Editor, AHandedOverPartialSheetRefillsThePageAtEveryActivationAndAnIdleEd
     EXPECT_EQ(caption(0), "Label");
 }
 
+TEST_F(Editor, PrintSetupMakesTheChosenPrinterTheOneTheSheetsGoTo) {
+    auto other = std::make_shared<prn::Recording>();
+    prn::Printer printers(
+        [&](const prn::PrinterInfo& info) -> std::unique_ptr<prn::Backend> {
+            return std::make_unique<prn::RecordingBackend>(info.deviceName == "Labels" ? other : recording);
+        },
+        {prn::PrinterInfo{"Office", "", "", true}, prn::PrinterInfo{"Labels", "", "", false}});
+    st.PrintMedia = 4;
+    w = std::make_unique<Form80>(st, screen, printers);
+    w->Form_Load();
+    ASSERT_TRUE(ui::ShowActive(*w));
+    store("A1", "TOP");
+    prompts.ExpectPrinter().answer(ui::PrinterChoice{"Labels", 1, 1});
+    w->printsetup_Click();
+    prompts.ExpectBox(" Do You Want To Clear All Labels?").answer(ui::vbNo);
+    ui::Click(w->Command3);
+    EXPECT_TRUE(recording->jobs.empty());
+    EXPECT_EQ(other->Delivered().size(), 1u);
+    // Cancelled: nothing changes.
+    prompts.ExpectPrinter();
+    w->printsetup_Click();
+    EXPECT_EQ(printers.DeviceName(), "Labels");
+    w->Unload();
+    w.reset();  // before the printer it was given
+}
+
 TEST_F(Editor, ExitWritesTheSettingsAndPrintMediaAsksFirst) {
     open(Sheet::Up30);
     prompts.ExpectBox("This will clear any unsaved labels.  To save labels, click Cancel, then File, Save.")
