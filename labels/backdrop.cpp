@@ -6,9 +6,11 @@
 #include "common/filenames.h"
 #include "common/onecopy.h"
 #include "labels/barcform.h"
+#include "labels/editorwindow.h"
 #include "labels/form9.h"
 #include "labels/settings.h"
 #include "platform/ui/geometry.h"
+#include "platform/print/qtbackend.h"
 #include "platform/ui/modal.h"
 
 startup::startup(LabelState& st, std::string programFolder, std::string lockFolder, int splashMs)
@@ -29,7 +31,35 @@ startup::startup(LabelState& st, std::string programFolder, std::string lockFold
     Shape1->setPalette(p);
 }
 
-startup::~startup() = default;
+startup::~startup() { delete editor_; }
+
+prn::Printer& startup::Printer() {
+    if (!printer_) printer_ = prn::MakeSystemPrinter();
+    return *printer_;
+}
+
+void startup::SetPrinter(std::unique_ptr<prn::Printer> printer) { printer_ = std::move(printer); }
+
+void startup::unloadEditor() {
+    if (!editor_) return;
+    editor_->Unload();
+    editor_->deleteLater();
+    editor_ = nullptr;
+}
+
+void startup::ShowEditor(labels::Media media) {
+    unloadEditor();
+    Shape1->hide();
+    if (media == labels::Media::Sheet30) {
+        editor_ = new Form1(st_, *this, Printer());
+    } else {
+        editor_ = new Form80(st_, *this, Printer());
+    }
+    editor_->Form_Load();
+    editor_->show();
+    editor_->raise();
+    editor_->activateWindow();
+}
 
 bool startup::Form_Load() {
     // 1. One copy per machine.
@@ -56,6 +86,7 @@ void startup::ShowSplash() {
 }
 
 void startup::ShowPrintMedia() {
+    unloadEditor();
     Shape1->hide();
     form9_ = std::make_unique<Form9>(st_, *this);
     form9_->Form_Load();
@@ -67,5 +98,6 @@ void startup::EndProgram() {
     suite::HelpQuit(st_.Help);
     // The program's event loop ends with its last window.
     if (form9_) form9_->Unload();
+    unloadEditor();
     close();
 }

@@ -13,6 +13,10 @@
 #include "platform/ui/form.h"
 
 class Form9;
+class LabelEditorWindow;
+namespace prn {
+class Printer;
+}
 
 class startup : public ui::Window, public labels::LabelScreen {
 public:
@@ -29,9 +33,16 @@ public:
     void ShowSplash() override;
     void ShowPrintMedia() override;
     void EndProgram() override;
+    void ShowEditor(labels::Media media) override;
 
     QFrame* Shape1 = nullptr;
     Form9* PrintMedia() const { return form9_.get(); }
+    // The editor shown, or nullptr.
+    LabelEditorWindow* Editor() const { return editor_; }
+    // The program's printer: the installed printers, the default one current (made when first needed).
+    prn::Printer& Printer();
+    // Replaces the printer (tests).
+    void SetPrinter(std::unique_ptr<prn::Printer> printer);
     bool Ended() const { return ended_; }
 
 private:
@@ -41,5 +52,9 @@ private:
     int splashMs_;
     std::unique_ptr<dev::InstanceLock> lock_;
     std::unique_ptr<Form9> form9_;
+    std::unique_ptr<prn::Printer> printer_;
+    // Owned here; deleted once its own handler that unloads it has returned.
+    LabelEditorWindow* editor_ = nullptr;
+    void unloadEditor();
     bool ended_ = false;
 };

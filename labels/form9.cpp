@@ -40,10 +40,18 @@ void Form9::Form_Load() {
     labels::PrintMediaLoad(st_);
 }
 
-void Form9::Command1_Click() { labels::ChooseMedia(st_, labels::Media::Sheet30); }
-void Form9::Command2_Click() { labels::ChooseMedia(st_, labels::Media::Sheet80); }
-void Form9::Command3_Click() { labels::ChooseMedia(st_, labels::Media::FullPage); }
-void Form9::Command4_Click() { labels::CancelPrintMedia(st_, screen_); }
+void Form9::Command1_Click() {
+    if (labels::ChooseMedia(st_, labels::Media::Sheet30, screen_)) Unload();
+}
+void Form9::Command2_Click() {
+    if (labels::ChooseMedia(st_, labels::Media::Sheet80, screen_)) Unload();
+}
+void Form9::Command3_Click() {
+    if (labels::ChooseMedia(st_, labels::Media::FullPage, screen_)) Unload();
+}
+void Form9::Command4_Click() {
+    if (labels::CancelPrintMedia(st_, screen_)) Unload();
+}
 
 void Form9::Unload() {
     unloading_ = true;
@@ -66,13 +74,5 @@ void Form9::closeEvent(QCloseEvent* event) {
 
 void Form9::changeEvent(QEvent* event) {
     ui::Window::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) return;
-    if (isMinimized()) {
-        screen_.HideBackdrop();
-    } else {
-        // The backdrop stays behind this window.
-        screen_.ShowBackdrop();
-        raise();
-        activateWindow();
-    }
+    labels::FollowMinimise(*this, event, screen_);
 }

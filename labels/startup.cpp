@@ -40,20 +40,31 @@ void PrintMediaLoad(LabelState& st) {
 
 std::string NotBuiltYetText(Media media) {
     switch (media) {
-        case Media::Sheet30: return "The label page editor for 30 labels per page is not built yet.";
-        case Media::Sheet80: return "The label page editor for 80 labels per page is not built yet.";
         case Media::FullPage: return "The full-page window is not built yet.";
+        default: break;
     }
     return {};
 }
 
-void ChooseMedia(LabelState& st, Media media) {
-    ui::MsgBox(NotBuiltYetText(media), ui::vbInformation, suite::BoxTitle(st));
+bool ChooseMedia(LabelState& st, Media media, LabelScreen& screen) {
+    switch (media) {
+        case Media::Sheet30: st.PrintMedia = 1; break;
+        case Media::Sheet80: st.PrintMedia = 4; break;
+        case Media::FullPage:
+            ui::MsgBox(NotBuiltYetText(media), ui::vbInformation, suite::BoxTitle(st));
+            return false;
+    }
+    screen.ShowEditor(media);
+    return true;
 }
 
-void CancelPrintMedia(LabelState& st, LabelScreen& screen) {
-    // Until the work windows are built no media can be chosen: PrintMedia stays 0 and the program ends.
-    if (st.PrintMedia == 0) screen.EndProgram();
+bool CancelPrintMedia(LabelState& st, LabelScreen& screen) {
+    switch (st.PrintMedia) {
+        case 0: screen.EndProgram(); return false;
+        case 1: screen.ShowEditor(Media::Sheet30); return true;
+        case 4: screen.ShowEditor(Media::Sheet80); return true;
+        default: return false;  // the full-page window is not built yet
+    }
 }
 
 }  // namespace labels

@@ -13,6 +13,8 @@
 
 namespace labels {
 
+enum class Media { Sheet30, Sheet80, FullPage };
+
 // What the start-up and the print-media window ask of the program's windows.
 class LabelScreen {
 public:
@@ -27,6 +29,8 @@ public:
     virtual void ShowPrintMedia() = 0;
     // Ends the program at once: no settings are written.
     virtual void EndProgram() = 0;
+    // Loads and shows the editor of a label sheet (Media::Sheet30 or Sheet80).
+    virtual void ShowEditor(Media media) = 0;
 };
 
 // Start-up steps 3 to 9: Station.AppPath (one trailing separator removed), the data folder by the
@@ -42,14 +46,14 @@ void SplashLoad(LabelState& st);
 // The print-media window's load: bar-code type 3 and size 0.
 void PrintMediaLoad(LabelState& st);
 
-enum class Media { Sheet30, Sheet80, FullPage };
-// A media button: until the editors and the full-page window are built, a box says that the chosen
-// window is not built yet, and the print-media window stays.
-void ChooseMedia(LabelState& st, Media media);
+// A media button: the 30-up and 80-up sheets set PrintMedia (1, 4) and show their editor; true when a
+// window was shown and the print-media window is to unload. Until the full-page window is built, its
+// button says so in a box and the print-media window stays.
+bool ChooseMedia(LabelState& st, Media media, LabelScreen& screen);
 
 // "Cancel/Exit" and the close box: before any media was chosen the program ends without writing its
-// settings (the return to the window of the media in use comes with the work windows).
-void CancelPrintMedia(LabelState& st, LabelScreen& screen);
+// settings; otherwise the editor of the media in use shows again (true: the print-media window unloads).
+bool CancelPrintMedia(LabelState& st, LabelScreen& screen);
 
 // The text of the box a media button shows while its window is not built yet.
 std::string NotBuiltYetText(Media media);

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/suitestate.h"
+#include "labels/labelpage.h"
 #include "platform/db/dao.h"
 #include "platform/devices/help.h"
 
@@ -42,6 +44,15 @@ struct LabelDbRecord {
     std::string LabelSecondLine;  // the second line of a two-line label left by GetLabelProduct
 };
 
+// The labels that automatic printing prepares, and the partial sheet it hands to the editor.
+struct PreparedLabelsRecord {
+    std::vector<labels::PageLabel> Slots = std::vector<labels::PageLabel>(82);
+    int16_t LastIndex = 0;    // the last slot left for the editor; 0 also before any run, -1 after a run
+                              // that left no partial sheet
+    bool HandedOver = false;  // a partial sheet stands for the editor (LastIndex 0 alone cannot tell one
+                              // handed-over label from none)
+};
+
 struct LabelState : suite::SuiteState {
     LabelSettingsRecord LabelSettings;
     LabelDbRecord LabelDb;
@@ -50,6 +61,7 @@ struct LabelState : suite::SuiteState {
     std::string PriceFormat;     // "$########0.00" or "########0.00"
     std::string BarCodeName;     // "Code 3 of 9"
     dev::Help Help;
+    PreparedLabelsRecord PreparedLabels;
 
     // kdata.tvy existed but could not be read whole (reported at start-up): Exit writes it back only
     // when the user changed a setting in this run.

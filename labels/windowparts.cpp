@@ -3,9 +3,22 @@
 #include <QFont>
 #include <QPalette>
 
+#include "labels/startup.h"
 #include "platform/ui/geometry.h"
 
 namespace labels {
+
+void FollowMinimise(QWidget& window, QEvent* event, LabelScreen& screen) {
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (window.isMinimized()) {
+        screen.HideBackdrop();
+    } else {
+        // The backdrop stays behind this window.
+        screen.ShowBackdrop();
+        window.raise();
+        window.activateWindow();
+    }
+}
 
 QLabel* TextLabel(QWidget* parent, const std::string& text, const LabelFont& font, const QColor& colour, QRect twips,
                   Qt::Alignment alignment) {

@@ -1,8 +1,9 @@
 // Small helpers of the label program's windows: a transparent label of given text, font and colour,
-// placed in twips.
+// placed in twips, and the backdrop following a window's minimising.
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QLabel>
 #include <QRect>
 #include <string>
@@ -15,6 +16,12 @@ struct LabelFont {
     bool bold = false;
     bool italic = false;
 };
+
+class LabelScreen;
+
+// A work window minimised hides the backdrop; restored, it shows it again and comes back in front of it.
+// For the window's changeEvent.
+void FollowMinimise(QWidget& window, QEvent* event, LabelScreen& screen);
 
 QLabel* TextLabel(QWidget* parent, const std::string& text, const LabelFont& font, const QColor& colour, QRect twips,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);

@@ -16,6 +16,7 @@
 #include "platform/print/qtbackend.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/errors.h"
+#include "tests/labels/scan.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -180,27 +181,6 @@ TEST_F(BarcodOnPaper, APrinterThatFailsOnTheBarsAbortsTheJob) {
     EXPECT_FALSE(printer.DocumentOpen());
 }
 
-// What a scanner reads from a printed page: the PDF drawn at 600 dots to the inch in grey, the part round
-// the symbol cut out, and decoded. Empty when nothing decodes.
-std::string Scan(const std::string& pdf, double left, double top, double width, double height, const std::string& work) {
-    auto px = [](double twips) { return std::to_string(static_cast<long>(std::lround(twips * 600.0 / 1440.0))); };
-    // The page's printable area begins 360 twips in; the cut keeps a quiet zone of 360 twips round the
-    // rectangle, so it begins at the rectangle's own offsets on the paper.
-    const double quiet = 360;
-    QProcess render;
-    render.start("pdftoppm", {"-r", "600", "-gray", "-singlefile", "-x", QString::fromStdString(px(left)), "-y",
-                              QString::fromStdString(px(top)), "-W", QString::fromStdString(px(width + 2 * quiet)), "-H",
-                              QString::fromStdString(px(height + 2 * quiet)), QString::fromStdString(pdf),
-                              QString::fromStdString(work)});
-    if (!render.waitForFinished(60000) || render.exitCode() != 0) return "<pdftoppm failed>";
-    QProcess scan;
-    scan.start("zbarimg", {"-q", "--raw", QString::fromStdString(work + ".pgm")});
-    if (!scan.waitForFinished(60000)) return "<zbarimg hung>";
-    std::string out = scan.readAllStandardOutput().toStdString();
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
 TEST(BarcodPrinted, EachDirectionAndLabelSizeDecodesToItsCaption) {
     struct Case {
         const char* name;
@@ -230,7 +210,7 @@ TEST(BarcodPrinted, EachDirectionAndLabelSizeDecodesToItsCaption) {
         prn::Printer printer(prn::QtBackend::ForPdf(pdf));
         Placed(c.caption, c.left, c.top, c.width, c.height, c.direction).Draw(printer);
         printer.EndDoc();
-        const std::string read = Scan(pdf, c.left, c.top, c.width, c.height, (tmp.path() / ("scan" + std::to_string(n))).string());
+        const std::string read = labeltest::Scan(pdf, c.left, c.top, c.width, c.height, (tmp.path() / ("scan" + std::to_string(n))).string());
         EXPECT_EQ(read, labels::Code39Encodable(c.caption) ? std::string(c.caption) : std::string());
     }
 }

@@ -10,6 +10,7 @@
 #include "labels/about.h"
 #include "labels/backdrop.h"
 #include "labels/barcform.h"
+#include "labels/editorwindow.h"
 #include "labels/form9.h"
 #include "labels/preview.h"
 #include "platform/ui/modal.h"
@@ -100,22 +101,45 @@ TEST_F(LabelWindows, ProductsThatCannotBeOpenedAreReportedByTheSplashAndTheConne
     EXPECT_EQ(kdataBytes(), "1,0,3,0,0,0,0,0,0,0,1,0,0,0\r\n");
 }
 
-TEST_F(LabelWindows, TheMediaButtonsSayTheirWindowIsNotBuiltYetAndTheChoiceStaysOpen) {
+TEST_F(LabelWindows, TheMediaButtonsOpenTheEditorsAndCancelExitReturnsToAFreshEditorOfTheMediaInUse) {
     copyStore();
     splashEnds();
     ASSERT_TRUE(start());
     Form9* media = backdrop->PrintMedia();
-    prompts.ExpectBox("The label page editor for 30 labels per page is not built yet.")
-        .icon(ui::Icon::Information)
-        .title("Code Name: Vixel");
-    media->Command1_Click();
-    prompts.ExpectBox("The label page editor for 80 labels per page is not built yet.").title("Code Name: Vixel");
-    media->Command2_Click();
-    prompts.ExpectBox("The full-page window is not built yet.").title("Code Name: Vixel");
+    prompts.ExpectBox("The full-page window is not built yet.").icon(ui::Icon::Information).title("Code Name: Vixel");
     media->Command3_Click();
     EXPECT_TRUE(media->isVisible());
-    EXPECT_FALSE(backdrop->Ended());
     EXPECT_EQ(st.PrintMedia, 0);
+
+    media->Command2_Click();
+    EXPECT_FALSE(media->isVisible());
+    EXPECT_EQ(st.PrintMedia, 4);
+    LabelEditorWindow* editor = backdrop->Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->objectName().toStdString(), "Form80");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowTitle().toStdString(), "Code Name:  VIXEL");
+    editor->Text1->setText("A1");
+
+    // Print Media, then Cancel/Exit: a fresh 80-up editor.
+    prompts.ExpectBox("This will clear any unsaved labels.  To save labels, click Cancel, then File, Save.")
+        .answer(ui::vbOK);
+    editor->Editor().mnumedia_Click();
+    media = backdrop->PrintMedia();
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(media->isVisible());
+    EXPECT_EQ(backdrop->Editor(), nullptr);
+    media->Command4_Click();
+    EXPECT_FALSE(media->isVisible());
+    ASSERT_NE(backdrop->Editor(), nullptr);
+    EXPECT_EQ(backdrop->Editor()->objectName().toStdString(), "Form80");
+    EXPECT_EQ(backdrop->Editor()->Text1->text().toStdString(), "");
+    EXPECT_FALSE(backdrop->Ended());
+
+    // Exit ends the program and writes the settings.
+    backdrop->Editor()->close();
+    EXPECT_TRUE(backdrop->Ended());
+    EXPECT_EQ(kdataBytes(), "1,0,3,0,0,0,0,0,16711680,65535,0,0,0,0\r\n");
 }
 
 TEST_F(LabelWindows, ASecondCopyIsRefused) {
