@@ -11,7 +11,10 @@
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
+#include "office/shell/equipment.h"
+#include "office/shell/passlist.h"
 #include "office/shell/password.h"
+#include "office/shell/sysprefs.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/modal.h"
@@ -286,4 +289,20 @@ std::optional<std::string> Main::ChooseDatabase(const std::string& title, const 
     DatabaseChooser chooser(title, folder, names, this);
     if (ui::RunModal(chooser) != QDialog::Accepted) return std::nullopt;
     return chooser.chosen();
+}
+
+bool Main::OpenWindow(const std::string& window) {
+    if (window == "passlist") {
+        passlist w(st_, this);
+        ui::RunModal(w);
+    } else if (window == "sysprefs") {
+        sysprefs w(st_, this);
+        ui::RunModal(w);
+    } else if (window == "Equipment") {
+        Equipment w(st_, this);
+        ui::RunModal(w);
+    } else {
+        return false;
+    }
+    return true;
 }

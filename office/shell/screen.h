@@ -25,6 +25,9 @@ public:
     // pick any file. The full path of the choice; nothing for Cancel.
     virtual std::optional<std::string> ChooseDatabase(const std::string& title, const std::string& folder,
                                                       const std::vector<std::string>& names) = 0;
+    // The setup window of that name ("passlist", "sysprefs", "Equipment" ...), modally; false when this
+    // build has no such window.
+    virtual bool OpenWindow(const std::string& window) = 0;
 };
 
 }  // namespace office

@@ -53,6 +53,7 @@ public:
         listed = names;
         return choice;
     }
+    bool OpenWindow(const std::string&) override { return false; }
 };
 
 const office::MenuEntry& Entry(const std::string& path, const std::string& caption) {
