@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(EquipmentWindow, AStoredSignalOpensOnTheListAndIsSavedAgain) {
-    Cells({{26, 19}, {27, 0}, {24, 0}, {23, 0}});
+    Cells({{26, 19}, {27, 0}, {24, 0}, {23, 0}, {25, 7}, {40, 9}});
     modals.Expect("Equipment", [](QDialog& d) {
         auto& w = W(d);
         EXPECT_EQ(w.SSTab1->tab(), 0);
@@ -75,10 +75,14 @@ TEST_F(EquipmentWindow, AStoredSignalOpensOnTheListAndIsSavedAgain) {
         EXPECT_TRUE(w.Frame[4]->isEnabled());
         EXPECT_FALSE(w.Frame[3]->isEnabled());
         EXPECT_TRUE(w.Option2[0]->isChecked());  // COM1 for a new station
+        EXPECT_EQ(w.Combo2->currentIndex(), -1);  // beyond their lists
+        EXPECT_EQ(w.Combo3->currentIndex(), -1);
         ui::Click(w.vaBtn1[0]);
     });
     Open();
     ExpectCell(26, 19);
+    ExpectCell(25, 7);
+    ExpectCell(40, 9);
     ExpectCell(27, 1);
     ExpectCell(24, 0);  // the pole tab was never shown
 }

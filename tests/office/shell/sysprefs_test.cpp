@@ -33,7 +33,7 @@ TEST(SysprefsRules, AmountsAndTheTransactionNumber) {
     } numbers[] = {
         {"123456", "123456", 123, 456}, {"42", "000042", 0, 42}, {"0", "000001", 0, 1},
         {"1000000", "000001", 0, 1},    {"abc", "000001", 0, 1}, {"999999", "999999", 999, 999},
-        {"1,500.5", "001500", 1, 500},
+        {"1,500.5", "001500", 1, 500},  {"999999.5", "000001", 0, 1}, {"0.6", "000001", 0, 1},
     };
     for (const auto& c : numbers) {
         st.Numbering.Block = 77;
@@ -147,6 +147,25 @@ TEST_F(Sysprefs, PageTwoUntouchedThenCancelClosesWithoutAsking) {
         ui::Click(W(d).Command1[1]);  // no box expected
     });
     Open();
+}
+
+TEST_F(Sysprefs, AValueBeyondItsListShowsNoEntryAndIsSavedUnchanged) {
+    Poke(3, 3);   // three decimal places, which the list does not offer
+    Poke(11, 1);
+    Load();
+    modals.Expect("sysprefs", [this](QDialog& d) {
+        modals.Expect("sysprefs2", [](QDialog& d2) {
+            auto& p = P(d2);
+            EXPECT_EQ(p.Combo2[2]->currentIndex(), -1);
+            p.Combo2[3]->setCurrentIndex(2);
+            ui::Click(p.Command1);
+        });
+        ui::Click(W(d).Command1[2]);
+        ui::Click(W(d).Command1[0]);
+    });
+    Open();
+    EXPECT_EQ(Byte("sysdef.tvy", 3), 3);
+    EXPECT_EQ(Byte("sysdef.tvy", 11), 2);
 }
 
 TEST_F(Sysprefs, TheCloseBoxesKeepNothing) {
