@@ -87,19 +87,29 @@ template <typename S>
 auto SharedTexts(S& st) {
     auto& m = st.MiscText;
     auto& q = st.QBVendorNames;
-    return std::array{&m.OpenText1Caption, &m.OpenText2Caption, &m.UserTender1, &m.UserTender2, &m.UserTender3, &m.CommonCity,
-            &m.CommonState,      &m.CommonZip,        &q.Tax1Vendor,  &q.Tax2Vendor,  &q.Tax3Vendor};
+    return std::array{&m.OpenText1Caption, &m.OpenText2Caption, &m.UserTender1, &m.UserTender2,
+                      &m.UserTender3,      &m.CommonCity,       &m.CommonState, &m.CommonZip,
+                      &q.Tax1Vendor,       &q.Tax2Vendor,       &q.Tax3Vendor};
+}
+
+// The working copies (PrefsEdit, Settings.EditCells 1 to 50) taken from the shared values, or put back.
+enum class Copy { ToWorking, ToShared };
+void CopyPreferences(OfficeState& st, Copy way) {
+    const auto copy = [way](auto& shared, auto& working) {
+        if (way == Copy::ToWorking) working = shared; else shared = working;
+    };
+    copy(st.MiscText.DrawerCash, st.PrefsEdit.DrawerCash);
+    copy(st.MiscText.NewCustomerCredit, st.PrefsEdit.NewCustomerCredit);
+    const auto shared = SharedTexts(st);
+    const auto edit = PrefTexts(st.PrefsEdit);
+    for (size_t i = 0; i < edit.size(); ++i) copy(*shared[i], *edit[i]);
+    for (size_t n = 1; n <= 50; ++n) copy(st.Settings.Cells[n], st.Settings.EditCells[n]);
 }
 
 }  // namespace
 
 std::string BeginPreferences(OfficeState& st) {
-    st.PrefsEdit.DrawerCash = st.MiscText.DrawerCash;
-    st.PrefsEdit.NewCustomerCredit = st.MiscText.NewCustomerCredit;
-    const auto shared = SharedTexts(st);
-    const auto edit = PrefTexts(st.PrefsEdit);
-    for (size_t i = 0; i < edit.size(); ++i) *edit[i] = *shared[i];
-    for (int n = 1; n <= 50; ++n) st.Settings.EditCells[static_cast<size_t>(n)] = st.Settings.Cells[static_cast<size_t>(n)];
+    CopyPreferences(st, Copy::ToWorking);
     FromDisk(st);
     return st.Numbering.NumberText;
 }
@@ -143,12 +153,7 @@ bool PreferencesChanged(const OfficeState& st, const std::string& numberAtLoad) 
 }
 
 void SavePreferences(OfficeState& st, const std::string& numberAtLoad) {
-    st.MiscText.DrawerCash = st.PrefsEdit.DrawerCash;
-    st.MiscText.NewCustomerCredit = st.PrefsEdit.NewCustomerCredit;
-    const auto shared = SharedTexts(st);
-    const auto edit = PrefTexts(st.PrefsEdit);
-    for (size_t i = 0; i < edit.size(); ++i) *shared[i] = *edit[i];
-    for (int n = 1; n <= 50; ++n) st.Settings.Cells[static_cast<size_t>(n)] = st.Settings.EditCells[static_cast<size_t>(n)];
+    CopyPreferences(st, Copy::ToShared);
     if (st.Numbering.NumberText != numberAtLoad) ToandFrompdata(st);
     GetSystemDefaults(st, 1);
     OutMiscInfo(st);
