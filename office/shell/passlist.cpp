@@ -1,5 +1,7 @@
 #include "office/shell/passlist.h"
 
+#include <QFont>
+
 #include "office/shell/placement.h"
 #include "office/shell/settings.h"
 #include "platform/ui/geometry.h"
@@ -8,16 +10,20 @@ passlist::passlist(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     setObjectName("passlist");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    // The labels' columns are narrow: a small, condensed font keeps the longest label whole.
+    QFont small = font();
+    small.setPointSizeF(7.5);
+    small.setStretch(QFont::SemiCondensed);
     for (int i = 0; i < office::kLevelBoxes; ++i) {
         const auto at = static_cast<size_t>(i);
         const office::LevelBoxPlace p = office::PlaceOfLevelBox(i);
         label1[at] = new QLabel(this);
         label1[at]->setObjectName(QString("label1_%1").arg(i));
         label1[at]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label1[at]->setFont(small);
         ui::Move(*label1[at], p.labelLeft, p.labelTop - 45, 2400, 270);
         Text1[at] = new QLineEdit(this);
         Text1[at]->setObjectName(QString("Text1_%1").arg(i));
-        Text1[at]->setAlignment(Qt::AlignRight);
         ui::Move(*Text1[at], p.boxLeft, p.boxTop, 540, 315);
         ui::On(Text1[at]).GotFocus = [this, i] { Text1_GotFocus(i); };
         ui::On(Text1[at]).LostFocus = [this, i] { Text1_LostFocus(i); };
@@ -30,6 +36,7 @@ passlist::passlist(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(s
                         this);
     Label2->setObjectName("Label2");
     Label2->setAlignment(Qt::AlignCenter);
+    Label2->setFont(small);
     ui::Move(*Label2, 80, 6100, 9200, 300);
     const char* captions[] = {"OK / Save", "Cancel", "More Passwords"};
     for (int i = 0; i < 3; ++i) {

@@ -116,8 +116,8 @@ sysprefs2::sysprefs2(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_
     setWindowTitle("System Preferences Page Two");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    constexpr int kRow = 420, kLabelWidth = 2500, kBoxWidth = 2400;
-    constexpr int kLeftBox = 2700, kRightLabel = 5250, kRightBox = 7850;
+    constexpr int kRow = 420, kLabelWidth = 2600, kBoxWidth = 2400;
+    constexpr int kLeftBox = 2700, kRightLabel = 5150, kRightBox = 7850;
     const auto label = [this](const char* text, int left, int top) {
         auto* l = new QLabel(text, this);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -126,7 +126,7 @@ sysprefs2::sysprefs2(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_
     const char* amountLabels[] = {"Cleared Cash Drawer Cash:", "New Customer Credit:", "Last Transaction Number:"};
     int top = 200;
     for (int i = 0; i < 3; ++i, top += kRow) {
-        label(amountLabels[i], 100, top);
+        label(amountLabels[i], 0, top);
         auto* box = new QLineEdit(this);
         box->setObjectName(QString("Text1_%1").arg(i));
         ui::Move(*box, kLeftBox, top, kBoxWidth, 315);
@@ -151,8 +151,8 @@ sysprefs2::sysprefs2(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_
         ui::Move(*combo, boxLeft, at, kBoxWidth, 315);
         Combo2[static_cast<size_t>(i)] = combo;
     };
-    for (int i = 0; i <= 4; ++i, top += kRow) textBox(i, 100, kLeftBox, top);
-    for (int i = 0; i <= 3; ++i, top += kRow) list(i, 100, kLeftBox, top);
+    for (int i = 0; i <= 4; ++i, top += kRow) textBox(i, 0, kLeftBox, top);
+    for (int i = 0; i <= 3; ++i, top += kRow) list(i, 0, kLeftBox, top);
     const int height = top + 200;
     top = 200;
     for (int i = 5; i <= 7; ++i, top += kRow) textBox(i, kRightLabel, kRightBox, top);
