@@ -108,6 +108,22 @@ TEST_F(Sysprefs, FoodStampsTickedAndClearedAndACellOfFiveSavedAsOne) {
     EXPECT_EQ(Byte("sysdef.tvy", 2), 0);
 }
 
+TEST_F(Sysprefs, AnotherStationsSaveWhileTheWindowIsOpenStays) {
+    Poke(2, 0);
+    Poke(36, 0);
+    Load();
+    modals.Expect("sysprefs", [this](QDialog& d) {
+        std::string bytes = read("sysdef.tvy");
+        bytes[35] = 1;  // another station: "Don't warn to close previous day's sales "
+        write("sysdef.tvy", bytes);
+        W(d).SSCheck1[0]->setValue(1);
+        ui::Click(W(d).Command1[0]);
+    });
+    Open();
+    EXPECT_EQ(Byte("sysdef.tvy", 2), 1);
+    EXPECT_EQ(Byte("sysdef.tvy", 36), 1);
+}
+
 TEST_F(Sysprefs, ATenderKeyChangedOnPageTwoIsAskedAboutAndAbandoned) {
     Poke(43, 0);
     Load();
@@ -208,6 +224,7 @@ TEST_F(Sysprefs, PageTwoAmountsNumberCaptionsAndListsReachTheirFiles) {
             EXPECT_EQ(p.Text1[1]->text().toStdString(), "0");
             Type(p.Text2[5], "  Springfield  ");
             Type(p.Text1[2], "123456");
+            p.Combo2[4]->setCurrentIndex(4);  // "Tender F11:" $20.00, a station cell
             ui::Click(p.Command1);
         });
         ui::Click(W(d).Command1[2]);
@@ -218,6 +235,8 @@ TEST_F(Sysprefs, PageTwoAmountsNumberCaptionsAndListsReachTheirFiles) {
     EXPECT_EQ(st.MiscText.DrawerCash, Money::fromRaw(123456780));
     EXPECT_NE(read("misc32.tvy").find("\r\nSpringfield\r\n"), std::string::npos);
     EXPECT_EQ(Byte("sysdef.tvy", 3), 2);
+    EXPECT_EQ(Byte("sysdef.tvy", 43), 4);
+    EXPECT_EQ(Byte("Localdef.tvy", 43), 4);
     const std::string now = read("Ndata.tvy");
     EXPECT_EQ(static_cast<uint8_t>(now[0]) + 256 * static_cast<uint8_t>(now[1]), 456);
     EXPECT_EQ(static_cast<uint8_t>(now[4]) + 256 * static_cast<uint8_t>(now[5]), 123);
