@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "office/shell/buttonrow.h"
 #include "office/shell/placement.h"
 #include "platform/ui/geometry.h"
 
@@ -85,15 +86,8 @@ Equipment::Equipment(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_
         ui::On(line).LostFocus = [this, i] { Text2_LostFocus(i); };
         Text2[static_cast<size_t>(i)] = line;
     }
-    const char* buttons[] = {"&OK / Save", "&Cancel"};
-    for (int i = 0; i < 2; ++i) {
-        auto* b = new QPushButton(buttons[i], this);
-        b->setObjectName(QString("vaBtn1_%1").arg(i));
-        b->setAutoDefault(false);
-        ui::Move(*b, 2400 + 2600 * i, 5850, 2000, 450);
-        connect(b, &QPushButton::clicked, this, [this, i] { vaBtn1_Click(i); });
-        vaBtn1[static_cast<size_t>(i)] = b;
-    }
+    vaBtn1 = office::ButtonRow(this, "vaBtn1", std::array{"&OK / Save", "&Cancel"}, {2400, 5850, 2000, 450, 2600},
+                               [this](int i) { vaBtn1_Click(i); });
     for (int i = 0; i < 7; ++i)
         connect(Option1[static_cast<size_t>(i)], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
     for (int i = 0; i < 4; ++i) {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "office/shell/buttonrow.h"
 #include "office/shell/placement.h"
 #include "office/shell/settings.h"
 #include "platform/ui/geometry.h"
@@ -38,15 +39,8 @@ passlist::passlist(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(small);
     ui::Move(*Label2, 80, 6100, 9200, 300);
-    const char* captions[] = {"OK / Save", "Cancel", "More Passwords"};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(captions[i], this);
-        b->setObjectName(QString("Command1_%1").arg(i));
-        b->setAutoDefault(false);
-        ui::Move(*b, 1500 + 2400 * i, 6550, 2000, 450);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-        Command1[static_cast<size_t>(i)] = b;
-    }
+    Command1 = office::ButtonRow(this, "Command1", std::array{"OK / Save", "Cancel", "More Passwords"},
+                                 {1500, 6550, 2000, 450, 2400}, [this](int i) { Command1_Click(i); });
     setFixedSize(ui::tw(9450), ui::tw(7200));
     Form_Load();
 }

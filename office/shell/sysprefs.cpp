@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFont>
 
+#include "office/shell/buttonrow.h"
 #include "office/shell/placement.h"
 #include "office/shell/sysprefsrules.h"
 #include "platform/runtime/format.h"
@@ -31,15 +32,8 @@ sysprefs::sysprefs(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(s
         const int index = static_cast<int>(i);
         ui::On(box).KeyPress = [this, index](int& KeyAscii) { SSCheck1_KeyPress(index, KeyAscii); };
     }
-    const char* captions[] = {"&OK / Save", "&Cancel", "&More"};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(captions[i], this);
-        b->setObjectName(QString("Command1_%1").arg(i));
-        b->setAutoDefault(false);
-        ui::Move(*b, 1800 + 2200 * i, 5000, 1800, 450);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-        Command1[static_cast<size_t>(i)] = b;
-    }
+    Command1 = office::ButtonRow(this, "Command1", std::array{"&OK / Save", "&Cancel", "&More"},
+                                 {1800, 5000, 1800, 450, 2200}, [this](int i) { Command1_Click(i); });
     Form_Load();
 }
 
@@ -158,11 +152,8 @@ sysprefs2::sysprefs2(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_
     for (int i = 5; i <= 7; ++i, top += kRow) textBox(i, kRightLabel, kRightBox, top);
     for (int i = 4; i <= 6; ++i, top += kRow) list(i, kRightLabel, kRightBox, top);
     for (int i = 8; i <= 10; ++i, top += kRow) textBox(i, kRightLabel, kRightBox, top);
-    Command1 = new QPushButton("&Close", this);
-    Command1->setObjectName("Command1");
-    Command1->setAutoDefault(false);
-    ui::Move(*Command1, kRightBox, top + 100, kBoxWidth, 450);
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    Command1 = office::RowButton(this, "Command1", 0, "&Close", {kRightBox, top + 100, kBoxWidth, 450, 0},
+                                 [this](int) { Command1_Click(); });
     setFixedSize(ui::tw(kRightBox + kBoxWidth + 200), ui::tw(std::max(height, top + 750)));
     Form_Load();
 }

@@ -91,18 +91,16 @@ TEST_F(Passlist, LeaveChecksRoundingAndTheCheckedValueOfTheBoxBeingEdited) {
         EXPECT_EQ(w.windowTitle().toStdString(), "Cash Register Password Levels");
         EXPECT_EQ(w.label1[3]->text().toStdString(), "Accept Credit Cards:");
         EXPECT_EQ(w.SSCheck1->text().toStdString(), "&&Password Protection On/Off   ( X=On )");
-        Type(w.Text1[3], "150");
-        ui::SendKeys("{TAB}");
-        EXPECT_EQ(w.Text1[3]->text().toStdString(), "99");
-        Type(w.Text1[4], "abc");
-        ui::SendKeys("{TAB}");
-        EXPECT_EQ(w.Text1[4]->text().toStdString(), "0");
-        Type(w.Text1[5], "-3");
-        ui::SendKeys("{TAB}");
-        EXPECT_EQ(w.Text1[5]->text().toStdString(), "0");
-        Type(w.Text1[6], "7.5");
-        ui::SendKeys("{TAB}");
-        EXPECT_EQ(w.Text1[6]->text().toStdString(), "7.5");
+        const struct {
+            size_t box;
+            const char* typed;
+            const char* shown;  // once the next box has the focus
+        } left[] = {{3, "150", "99"}, {4, "abc", "0"}, {5, "-3", "0"}, {6, "7.5", "7.5"}};
+        for (const auto& c : left) {
+            Type(w.Text1[c.box], c.typed);
+            ui::SendKeys("{TAB}");
+            EXPECT_EQ(w.Text1[c.box]->text().toStdString(), c.shown) << c.typed;
+        }
         Type(w.Text1[7], "6.5");
         Type(w.Text1[8], "150");  // still being edited when OK is pressed
         ui::Click(w.Command1[0]);
