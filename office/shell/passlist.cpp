@@ -20,9 +20,9 @@ passlist::passlist(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(s
         const office::LevelBoxPlace p = office::PlaceOfLevelBox(i);
         label1[at] = new QLabel(this);
         label1[at]->setObjectName(QString("label1_%1").arg(i));
-        label1[at]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label1[at]->setAlignment(Qt::AlignRight | Qt::AlignTop);
         label1[at]->setFont(small);
-        ui::Move(*label1[at], p.labelLeft, p.labelTop - 45, 2400, 270);
+        ui::Move(*label1[at], p.labelLeft, p.labelTop, 2400, 270);
         Text1[at] = new QLineEdit(this);
         Text1[at]->setObjectName(QString("Text1_%1").arg(i));
         ui::Move(*Text1[at], p.boxLeft, p.boxTop, 540, 315);
