@@ -12,7 +12,10 @@
 
 #include "common/posboth.h"
 #include "office/purchasing/qwikprod.h"
+#include "office/shell/equipment.h"
+#include "office/shell/passlist.h"
 #include "office/shell/password.h"
+#include "office/shell/sysprefs.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/modal.h"
@@ -290,3 +293,18 @@ std::optional<std::string> Main::ChooseDatabase(const std::string& title, const 
 }
 
 void Main::ShowQwikProd() { ::ShowQwikProd(st_, this); }
+bool Main::OpenWindow(const std::string& window) {
+    if (window == "passlist") {
+        passlist w(st_, this);
+        ui::RunModal(w);
+    } else if (window == "sysprefs") {
+        sysprefs w(st_, this);
+        ui::RunModal(w);
+    } else if (window == "Equipment") {
+        Equipment w(st_, this);
+        ui::RunModal(w);
+    } else {
+        return false;
+    }
+    return true;
+}

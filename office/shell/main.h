@@ -42,6 +42,7 @@ public:
     std::optional<std::string> ChooseDatabase(const std::string& title, const std::string& folder,
                                               const std::vector<std::string>& names) override;
     void ShowQwikProd() override;
+    bool OpenWindow(const std::string& window) override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -252,7 +252,7 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
                 screen.ShowQwikProd();
                 return EntryResult::Done;
             }
-            NotBuiltYet(st, e);
+            if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);
             return EntryResult::Done;
         case A::Compact:
             CompactDatabase(st, screen);

@@ -27,6 +27,9 @@ public:
                                                       const std::vector<std::string>& names) = 0;
     // Utilities > "&Quick Product Add/Edit": the quick product window, modally, released once closed.
     virtual void ShowQwikProd() = 0;
+    // The setup window of that name ("passlist", "sysprefs", "Equipment" ...), modally; false when this
+    // build has no such window.
+    virtual bool OpenWindow(const std::string& window) = 0;
 };
 
 }  // namespace office

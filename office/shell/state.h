@@ -78,6 +78,17 @@ struct OfficeSavedRecord {
     bool CellsRefused = false;
 };
 
+// The system preferences' working copy of the misc32.tvy and QBVendor.tvy values they edit; page two
+// changes only these, and only "&OK / Save" copies them back.
+struct PrefsEditRecord {
+    Money DrawerCash;
+    Money NewCustomerCredit;
+    std::string CommonCity, CommonState, CommonZip;
+    std::string OpenText1Caption, OpenText2Caption;
+    std::string UserTender1, UserTender2, UserTender3;
+    std::string Tax1Vendor, Tax2Vendor, Tax3Vendor;
+};
+
 struct OfficeState : suite::SuiteState {
     OfficeUserRecord OfficeUser;
     FormArgsRecord FormArgs;
@@ -89,6 +100,7 @@ struct OfficeState : suite::SuiteState {
     int16_t StartupFlag = 0;  // 1 from the end of the start-up to the first activation
     int16_t ARMenuBusy = 0;   // the "&A/R" entry's request is in progress
     int16_t ARButtonBusy = 0; // the toolbar's "Accounts Receivable" request is in progress
+    PrefsEditRecord PrefsEdit;
 };
 
 namespace office {

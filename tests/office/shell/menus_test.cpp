@@ -55,6 +55,7 @@ public:
     }
     int qwikProds = 0;
     void ShowQwikProd() override { ++qwikProds; }
+    bool OpenWindow(const std::string&) override { return false; }
 };
 
 const office::MenuEntry& Entry(const std::string& path, const std::string& caption) {
