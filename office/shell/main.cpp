@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
+#include "office/shell/multiops.h"
 #include "office/shell/password.h"
+#include "office/shell/rcptinpt.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/modal.h"
@@ -286,4 +288,18 @@ std::optional<std::string> Main::ChooseDatabase(const std::string& title, const 
     DatabaseChooser chooser(title, folder, names, this);
     if (ui::RunModal(chooser) != QDialog::Accepted) return std::nullopt;
     return chooser.chosen();
+}
+
+bool Main::OpenWindow(const std::string& window) {
+    if (window == "rcptinpt") {
+        rcptinpt w(st_, this);
+        ui::RunModal(w);
+        return true;
+    }
+    if (window == "multiops") {
+        multiops w(st_, this);
+        ui::RunModal(w);
+        return true;
+    }
+    return false;
 }

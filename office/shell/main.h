@@ -41,6 +41,7 @@ public:
     void LetEventsRun() override;
     std::optional<std::string> ChooseDatabase(const std::string& title, const std::string& folder,
                                               const std::vector<std::string>& names) override;
+    bool OpenWindow(const std::string& window) override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

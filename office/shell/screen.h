@@ -25,6 +25,8 @@ public:
     // pick any file. The full path of the choice; nothing for Cancel.
     virtual std::optional<std::string> ChooseDatabase(const std::string& title, const std::string& folder,
                                                       const std::vector<std::string>& names) = 0;
+    // Shows the window of that name ("rcptinpt", "multiops" ...) modally; false when it is not built yet.
+    virtual bool OpenWindow(const std::string& window) = 0;
 };
 
 }  // namespace office

@@ -52,6 +52,10 @@ public:
         ADD_FAILURE() << "no chooser at start-up";
         return std::nullopt;
     }
+    bool OpenWindow(const std::string& window) override {
+        ADD_FAILURE() << "no window " << window << " at start-up";
+        return false;
+    }
 
 private:
     OfficeState& st_;
