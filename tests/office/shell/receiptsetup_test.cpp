@@ -14,7 +14,10 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/keys.h"
 #include "tests/office/shell/fixture.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/store_template.h"
+
+POS_TEST_CHILD(hold_captions) { return testsupport::HoldFileExclusively(args.at(0)); }
 
 namespace {
 
@@ -319,6 +322,26 @@ TEST_F(ReceiptSetup, AFiveLineCaptionsFileKeepsLinesSixToNineFromMemory) {
     EXPECT_EQ(st.Settings.EditCaptions[5], "Five");
     EXPECT_EQ(st.Settings.EditCaptions[6], "Old 6");
     EXPECT_EQ(st.Settings.EditCaptions[9], "Old 9");
+}
+
+TEST_F(ReceiptSetup, CaptionsHeldByAnotherStationAreRetriedThenLeftAsTheyWere) {
+    ReadCells();
+    const std::string before = read("captions.tvy");
+    auto w = Open();
+    w->SSTab1->setTab(0);
+    Leave(w->Text1[0], "Corner Shop");
+    testsupport::Child other("hold_captions", {file("captions.tvy")});
+    ASSERT_EQ(other.readLine(), "held");
+    prompts.ExpectBox("Permission denied  (Sub: InInvoiceLines)")
+        .title("Selvo\u00ae Point-of-Sale Office")
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    ui::Click(w->vaBtn1[0]);
+    EXPECT_EQ(waits.size(), 1002u);  // quiet retries while the count of failures stays below RetryCount + 1000
+    EXPECT_EQ(read("captions.tvy"), before);
+    other.writeLine("done");
+    EXPECT_EQ(other.wait(), 0);
 }
 
 // ---- page two, the store texts, the logo -------------------------------------------------------------
