@@ -6,7 +6,7 @@
 
 #include "common/enums.h"
 #include "common/posboth.h"
-#include "office/shell/entertoggles.h"
+#include "office/shell/setupwindow.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"

@@ -1,6 +1,5 @@
 #include "office/shell/rcptinp2.h"
 
-#include "office/shell/entertoggles.h"
 #include "office/shell/receiptsetup.h"
 #include "office/shell/tm88printer.h"
 #include "platform/ui/colors.h"
@@ -37,7 +36,7 @@ const char* const kCaptions[21] = {
 
 }  // namespace
 
-rcptinp2::rcptinp2(OfficeState& st, int driverRow, QWidget* parent) : ui::Dialog(parent), st_(st) {
+rcptinp2::rcptinp2(OfficeState& st, int driverRow, QWidget* parent) : office::UnloadingDialog(parent), st_(st) {
     setObjectName("rcptinp2");
     setWindowTitle("Receipt Preferences");
     Form_Load(driverRow);
@@ -128,15 +127,8 @@ void rcptinp2::Command1_Click(int index) {
 }
 
 void rcptinp2::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     std::array<bool, 21> ticks{};
     for (size_t k = 0; k < 21; ++k) ticks[k] = SSCheck1[k]->isChecked();
     const int type = st_.FormArgs.ModeWord;
     if (type >= 0 && type <= 2) office::StorePageTwoTicks(st_, type, ticks);
-}
-
-void rcptinp2::done(int result) {
-    Form_Unload();
-    ui::Dialog::done(result);
 }

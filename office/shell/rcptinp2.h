@@ -10,9 +10,9 @@
 
 #include "office/shell/state.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/form.h"
+#include "office/shell/setupwindow.h"
 
-class rcptinp2 : public ui::Dialog {
+class rcptinp2 : public office::UnloadingDialog {
 public:
     // driverRow: the row the receipt window's driver list shows, saved or not.
     rcptinp2(OfficeState& st, int driverRow, QWidget* parent = nullptr);
@@ -25,13 +25,9 @@ public:
     // The boxes shown for the type, counted.
     int shownBoxes() const;
 
-protected:
-    void done(int result) override;
-
 private:
     void Form_Load(int driverRow);
-    void Form_Unload();
+    void Form_Unload() override;
 
     OfficeState& st_;
-    bool unloaded_ = false;
 };

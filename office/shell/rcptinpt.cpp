@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "common/enums.h"
-#include "office/shell/entertoggles.h"
+#include "office/shell/setupwindow.h"
 #include "office/shell/placement.h"
 #include "office/shell/rcptinp2.h"
 #include "office/shell/universe.h"

@@ -5,12 +5,11 @@
 
 #include "common/enums.h"
 #include "common/posboth.h"
-#include "office/shell/entertoggles.h"
 #include "office/shell/receiptsetup.h"
 
 namespace C = SysDefCell;
 
-TM88Printer::TM88Printer(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+TM88Printer::TM88Printer(OfficeState& st, QWidget* parent) : office::UnloadingDialog(parent), st_(st) {
     setObjectName("TM88Printer");
     setWindowTitle("Logo and Heading");
     auto* grid = new QGridLayout(this);
@@ -48,15 +47,8 @@ void TM88Printer::Text1_LostFocus() {
 void TM88Printer::Command1_Click() { accept(); }
 
 void TM88Printer::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     auto& cells = st_.Settings.EditCells;
     cells[C::TapeStandardHeadingFont] = Check1[0]->isChecked() ? 1 : 0;
     cells[C::TapeLogo] = Check1[1]->isChecked() ? 1 : 0;
     cells[C::LogoAdvance] = office::LogoAdvanceValue(Text1->text().toStdString());
-}
-
-void TM88Printer::done(int result) {
-    Form_Unload();
-    ui::Dialog::done(result);
 }

@@ -9,9 +9,9 @@
 
 #include "office/shell/state.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/form.h"
+#include "office/shell/setupwindow.h"
 
-class TM88Printer : public ui::Dialog {
+class TM88Printer : public office::UnloadingDialog {
 public:
     explicit TM88Printer(OfficeState& st, QWidget* parent = nullptr);
 
@@ -22,12 +22,8 @@ public:
     void Text1_LostFocus();
     void Command1_Click();
 
-protected:
-    void done(int result) override;
-
 private:
-    void Form_Unload();
+    void Form_Unload() override;
 
     OfficeState& st_;
-    bool unloaded_ = false;
 };

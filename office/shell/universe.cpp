@@ -6,7 +6,7 @@
 #include "office/shell/receiptsetup.h"
 #include "platform/ui/controls.h"
 
-Universe::Universe(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+Universe::Universe(OfficeState& st, QWidget* parent) : office::UnloadingDialog(parent), st_(st) {
     setObjectName("Universe");
     setWindowTitle("Universal Receipt Settings");
     auto* layout = new QVBoxLayout(this);
@@ -47,12 +47,5 @@ void Universe::Text1_LostFocus(int index) {
 void Universe::vaBtn1_Click() { accept(); }
 
 void Universe::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     for (size_t i = 0; i < 5; ++i) st_.Settings.EditCaptions[i + 5] = Text1[i]->text().toStdString();
-}
-
-void Universe::done(int result) {
-    Form_Unload();
-    ui::Dialog::done(result);
 }

@@ -8,9 +8,9 @@
 #include <array>
 
 #include "office/shell/state.h"
-#include "platform/ui/form.h"
+#include "office/shell/setupwindow.h"
 
-class Universe : public ui::Dialog {
+class Universe : public office::UnloadingDialog {
 public:
     explicit Universe(OfficeState& st, QWidget* parent = nullptr);
 
@@ -20,12 +20,8 @@ public:
     void Text1_LostFocus(int index);
     void vaBtn1_Click();
 
-protected:
-    void done(int result) override;
-
 private:
-    void Form_Unload();
+    void Form_Unload() override;
 
     OfficeState& st_;
-    bool unloaded_ = false;
 };
