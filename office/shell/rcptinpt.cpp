@@ -353,8 +353,8 @@ void rcptinpt::enablepage() {
 
 void rcptinpt::vaBtn1_Click(int index) {
     if (index == 0) {
-        office::SaveReceiptPreferences(st_, Combo2->currentIndex(), Combo1->currentIndex());
-        accept();
+        // A save that failed has been reported; the window stays, so that OK can try again.
+        if (office::SaveReceiptPreferences(st_, Combo2->currentIndex(), Combo1->currentIndex())) accept();
         return;
     }
     if (office::ReceiptChanges(st_) &&

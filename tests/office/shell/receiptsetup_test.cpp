@@ -340,7 +340,12 @@ TEST_F(ReceiptSetup, CaptionsHeldByAnotherStationAreRetriedThenLeftAsTheyWere) {
     ui::Click(w->vaBtn1[0]);
     EXPECT_EQ(waits.size(), 1002u);  // quiet retries while the count of failures stays below RetryCount + 1000
     EXPECT_EQ(read("captions.tvy"), before);
+    EXPECT_TRUE(w->isVisible());  // OK can try again
     other.writeLine("done");
+    EXPECT_EQ(other.readLine(), "released");
+    ui::Click(w->vaBtn1[0]);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(read("captions.tvy").substr(0, 13), "Corner Shop\r\n");
     EXPECT_EQ(other.wait(), 0);
 }
 
