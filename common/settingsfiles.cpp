@@ -245,12 +245,15 @@ void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10
     });
 }
 
-bool InInvoiceLines(SuiteState& st, const RetryLimits& limits) {
+bool InInvoiceLines(SuiteState& st, const RetryLimits& limits) { return InInvoiceLines(st, limits, false); }
+
+bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread) {
     const std::string path = DataFilePath(st, suite::fn::Captions);
     StoreRead outcome = StoreRead::Failed;
     {
         ui::Hourglass busy;
-        for (auto& c : st.Settings.Captions) c.clear();
+        if (!keepUnread)
+            for (auto& c : st.Settings.Captions) c.clear();
         outcome = ReadStoreFile(st, limits, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
             for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
         });

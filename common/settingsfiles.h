@@ -39,6 +39,9 @@ bool InTaxFile(SuiteState& st, const RetryLimits& limits);
 bool InMiscInfo(SuiteState& st, const RetryLimits& limits);
 // Reads the nine lines of captions.tvy into Settings.Captions 1 to 9.
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits);
+// The same, but the lines that the file does not give (a missing file, a short one) keep what they held,
+// as the back office's receipt setup reads it.
+bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread);
 // Reads Fonts.tvy: "Courier New" and size 12 where the file gives nothing usable.
 void InFontsFile(SuiteState& st);
 // Reads charge.tvy into ChargeSettings.

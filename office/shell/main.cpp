@@ -13,8 +13,10 @@
 #include "common/posboth.h"
 #include "office/purchasing/qwikprod.h"
 #include "office/shell/equipment.h"
+#include "office/shell/multiops.h"
 #include "office/shell/passlist.h"
 #include "office/shell/password.h"
+#include "office/shell/rcptinpt.h"
 #include "office/shell/sysprefs.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
@@ -302,6 +304,12 @@ bool Main::OpenWindow(const std::string& window) {
         ui::RunModal(w);
     } else if (window == "Equipment") {
         Equipment w(st_, this);
+        ui::RunModal(w);
+    } else if (window == "rcptinpt") {
+        rcptinpt w(st_, this);
+        ui::RunModal(w);
+    } else if (window == "multiops") {
+        multiops w(st_, this);
         ui::RunModal(w);
     } else {
         return false;

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 
 #include "office/shell/main.h"
+#include "office/shell/multiops.h"
+#include "office/shell/rcptinpt.h"
 #include "office/shell/password.h"
 #include "platform/ui/keys.h"
 #include "tests/office/shell/fixture.h"
@@ -58,6 +60,21 @@ TEST_F(OfficeMain, TheManagerLogsInAndLockSystemsExitEndsTheProgram) {
     window.MenuAction("&File", "&Lock System")->trigger();
     EXPECT_TRUE(window.Ended());
     EXPECT_NE(read("misc32.tvy").find("Changed\r\n"), std::string::npos);
+}
+
+TEST_F(OfficeMain, TheSetupMenuAndTheToolbarOpenTheReceiptAndSecondMonitorWindows) {
+    modals.Expect("password", [](QDialog& d) { LogIn(d, "MGR", "4321"); });
+    Main window(st);
+    ASSERT_TRUE(window.Form_Load(locks.str()));
+    modals.Expect("rcptinpt", [](QDialog& d) { ui::Click(static_cast<rcptinpt&>(d).vaBtn1[1]); });
+    window.MenuAction("&Setup", "&Receipt/Invoice Setup")->trigger();
+    modals.Expect("rcptinpt", [](QDialog& d) { ui::Click(static_cast<rcptinpt&>(d).vaBtn1[1]); });
+    for (QAction* a : window.Toolbar1->actions())
+        if (a->text() == "Receipt Setup") a->trigger();
+    modals.Expect("multiops", [](QDialog& d) { ui::Click(static_cast<multiops&>(d).Command3); });
+    window.MenuAction("&Setup", "Second &Monitor Setup")->trigger();
+    modals.verify();
+    window.Form_Unload();
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ public:
     }
     int qwikProds = 0;
     void ShowQwikProd() override { ++qwikProds; }
-    bool OpenWindow(const std::string&) override { return false; }
+    std::vector<std::string> opened;
+    bool OpenWindow(const std::string& window) override {
+        opened.push_back(window);
+        return window == "rcptinpt" || window == "multiops";
+    }
 };
 
 const office::MenuEntry& Entry(const std::string& path, const std::string& caption) {
@@ -144,13 +148,26 @@ TEST_F(OfficeMenus, ARefusedEntryShowsTheRequiredLevelAndDoesNothingElse) {
 TEST_F(OfficeMenus, EntriesWithoutARightOpenForAnEmployeeWhoMayOpenNothing) {
     Levels(99, 0);
     for (auto [path, caption] : {std::pair{"&File/&Open Database Table", "Touch Programmable Ke&ys"},
-                                 std::pair{"&Setup", "&Charge Card Setup"}, std::pair{"&Setup", "Second &Monitor Setup"}}) {
+                                 std::pair{"&Setup", "&Charge Card Setup"}}) {
         prompts.ExpectBox("\"" + office::PlainCaption(caption) + "\" opens a window that is not built yet.")
             .title("Selvo\u00ae Point-of-Sale Office")
             .icon(ui::Icon::Information);
         office::RunEntry(st, screen, Entry(path, caption));
         prompts.verify();
     }
+}
+
+TEST_F(OfficeMenus, TheReceiptAndSecondMonitorSetupsOpenTheirWindows) {
+    Levels(5, 5);
+    office::RunEntry(st, screen, Entry("&Setup", "&Receipt/Invoice Setup"));
+    office::RunEntry(st, screen, office::Toolbar()[13], true);
+    EXPECT_EQ(office::Toolbar()[13].caption, "Receipt Setup");
+    Levels(99, 0);
+    office::RunEntry(st, screen, Entry("&Setup", "Second &Monitor Setup"));  // no right asked
+    EXPECT_EQ(screen.opened, (std::vector<std::string>{"rcptinpt", "rcptinpt", "multiops"}));
+    prompts.ExpectBox("Required Authorization Level = 99").title("Access Denied");
+    office::RunEntry(st, screen, Entry("&Setup", "&Receipt/Invoice Setup"));
+    EXPECT_EQ(screen.opened.size(), 3u);
 }
 
 TEST_F(OfficeMenus, SalesTotalsFirstSaysTheDatabaseIsReadOnly) {

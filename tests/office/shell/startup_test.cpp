@@ -53,8 +53,8 @@ public:
         return std::nullopt;
     }
     void ShowQwikProd() override { ADD_FAILURE() << "no quick product window at start-up"; }
-    bool OpenWindow(const std::string&) override {
-        ADD_FAILURE() << "no window at start-up";
+    bool OpenWindow(const std::string& window) override {
+        ADD_FAILURE() << "no window " << window << " at start-up";
         return false;
     }
 
