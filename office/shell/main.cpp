@@ -12,6 +12,10 @@
 
 #include "common/posboth.h"
 #include "office/shell/password.h"
+#include "office/shell/pccharge.h"
+#include "office/shell/taxform.h"
+#include "platform/devices/devicemap.h"
+#include "platform/print/qtbackend.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/modal.h"
@@ -286,4 +290,20 @@ std::optional<std::string> Main::ChooseDatabase(const std::string& title, const 
     DatabaseChooser chooser(title, folder, names, this);
     if (ui::RunModal(chooser) != QDialog::Accepted) return std::nullopt;
     return chooser.chosen();
+}
+
+bool Main::OpenWindow(const std::string& name) {
+    if (name == "TaxForm") {
+        TaxForm w(st_, this);
+        if (w.Form_Load()) ui::RunModal(w);
+        return true;
+    }
+    if (name == "pccharge") {
+        if (!printer_) printer_ = prn::MakeSystemPrinter(dev::DeviceMap::ForProgramFolder(st_.Station.AppPath));
+        pccharge w(st_, *printer_, this);
+        w.Form_Load();
+        ui::RunModal(w);
+        return true;
+    }
+    return false;
 }

@@ -14,6 +14,7 @@
 #include "office/shell/screen.h"
 #include "office/shell/startup.h"
 #include "office/shell/state.h"
+#include "platform/print/printer.h"
 
 class Main : public QMainWindow, public office::OfficeScreen {
 public:
@@ -41,6 +42,7 @@ public:
     void LetEventsRun() override;
     std::optional<std::string> ChooseDatabase(const std::string& title, const std::string& folder,
                                               const std::vector<std::string>& names) override;
+    bool OpenWindow(const std::string& name) override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -62,5 +64,7 @@ private:
     office::StartResult start_;
     bool ended_ = false;
     bool unloaded_ = false;
+    // The office's printer object, made when a window first needs it.
+    std::unique_ptr<prn::Printer> printer_;
 };
 

@@ -248,7 +248,7 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
             NotBuiltYet(st, e);
             return EntryResult::Done;
         case A::Window:
-            NotBuiltYet(st, e);
+            if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);
             return EntryResult::Done;
         case A::Compact:
             CompactDatabase(st, screen);

@@ -25,6 +25,9 @@ public:
     // pick any file. The full path of the choice; nothing for Cancel.
     virtual std::optional<std::string> ChooseDatabase(const std::string& title, const std::string& folder,
                                                       const std::vector<std::string>& names) = 0;
+    // Opens the named window of a menu entry or toolbar button modally; false when this build has no
+    // such window yet.
+    virtual bool OpenWindow(const std::string& name) = 0;
 };
 
 }  // namespace office
