@@ -299,7 +299,14 @@ bool Main::OpenWindow(const std::string& name) {
         return true;
     }
     if (name == "pccharge") {
-        if (!printer_) printer_ = prn::MakeSystemPrinter(dev::DeviceMap::ForProgramFolder(st_.Station.AppPath));
+        if (!printer_) {
+            try {
+                printer_ = prn::MakeSystemPrinter(dev::DeviceMap::ForProgramFolder(st_.Station.AppPath));
+            } catch (const std::exception&) {
+                // No printer list to be had: the slip goes to the receipt printer.
+                printer_ = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+            }
+        }
         pccharge w(st_, *printer_, this);
         w.Form_Load();
         ui::RunModal(w);

@@ -154,8 +154,8 @@ TaxForm::TaxForm(OfficeState& st, QWidget* parent) : QDialog(parent), st_(st) {
 
 bool TaxForm::Form_Load() {
     suite::CenterForm(*this);
-    office::TestTaxFile(st_);
-    if (!inandout(0)) return false;
+    // A file that stays held by another station, its box answered Cancel, leaves nothing to set up.
+    if (!office::TestTaxFile(st_) || !inandout(0)) return false;
     SSTab1->setTab(0);
     enabletab();
     for (ui::Check3D* c : {SSCheck1, SSCheck2, SSCheck3}) c->setEnabled(false);

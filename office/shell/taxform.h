@@ -20,7 +20,8 @@ public:
     explicit TaxForm(OfficeState& st, QWidget* parent = nullptr);
 
     // Centres the window, makes tax.tvy readable, reads it and enables the first tab. False when the
-    // file stayed held and its box was answered Cancel: the window is not to be shown.
+    // file stayed held by another station and a box about it was answered Cancel: the window is not to
+    // be shown.
     bool Form_Load();
     // 0 reads tax.tvy into the controls; any other value writes the controls to it (false when the file
     // could not be written).

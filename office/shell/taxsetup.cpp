@@ -1,5 +1,7 @@
 #include "office/shell/taxsetup.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,17 @@ double Checked(double value, double upper, double upperShown) {
 
 double PercentValue(const std::string& text) { return Checked(rt::Val(text), 99.99, 99.75); }
 double MinimumValue(const std::string& text) { return Checked(rt::Val(text), 9999.99, 9999.99); }
+
+// The number a box shows, as OK writes it: its leading number as it stands (a value read from the file
+// is shown, and written back, even outside the bounds that leaving the box keeps), within what the item
+// can hold.
+float ShownPercent(const std::string& text) {
+    return static_cast<float>(std::clamp(rt::Val(text), -double(FLT_MAX), double(FLT_MAX)));
+}
+Money ShownMinimum(const std::string& text) {
+    constexpr double kMost = 900000000000000.0;
+    return Money::fromDouble(std::clamp(rt::Val(text), -kMost, kMost));
+}
 
 // The number of the first item of a list position outside its list, 0 when none.
 int FirstOutOfList(const TaxTableRecord& t, int itemsRead) {
@@ -141,9 +154,9 @@ TaxSetupView ViewOfTaxes(const TaxTableRecord& t) {
 
 TaxTableRecord TaxesOfView(const TaxSetupView& v) {
     TaxTableRecord t;
-    t.Rate1 = static_cast<float>(PercentValue(v.percent[0]));
-    t.Rate2 = static_cast<float>(PercentValue(v.percent[1]));
-    t.Rate3 = static_cast<float>(PercentValue(v.percent[2]));
+    t.Rate1 = ShownPercent(v.percent[0]);
+    t.Rate2 = ShownPercent(v.percent[1]);
+    t.Rate3 = ShownPercent(v.percent[2]);
     t.Rounding1 = static_cast<int16_t>(v.rounding[0]);
     t.Rounding2 = static_cast<int16_t>(v.rounding[1]);
     t.Rounding3 = static_cast<int16_t>(v.rounding[2]);
@@ -152,9 +165,9 @@ TaxTableRecord TaxesOfView(const TaxSetupView& v) {
     t.Name1 = v.name[0];
     t.Name2 = v.name[1];
     t.Name3 = v.name[2];
-    t.Limit1 = Money::fromDouble(MinimumValue(v.minimum[0]));
-    t.Limit2 = Money::fromDouble(MinimumValue(v.minimum[1]));
-    t.Limit3 = Money::fromDouble(MinimumValue(v.minimum[2]));
+    t.Limit1 = ShownMinimum(v.minimum[0]);
+    t.Limit2 = ShownMinimum(v.minimum[1]);
+    t.Limit3 = ShownMinimum(v.minimum[2]);
     t.DiscountTaxSet = DiscountTaxSet(v.discount);
     t.On1 = static_cast<int16_t>(v.on[0]);
     t.On2 = static_cast<int16_t>(v.on[1]);

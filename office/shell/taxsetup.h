@@ -45,8 +45,7 @@ struct TaxSetupView {
     bool operator==(const TaxSetupView&) const = default;
 };
 TaxSetupView ViewOfTaxes(const TaxTableRecord& tax);
-// The items the controls give: each number the leading number of its box's text, checked as when the box
-// is left.
+// The items the controls give: each number the leading number of its box's text.
 TaxTableRecord TaxesOfView(const TaxSetupView& view);
 
 enum class TaxFileOutcome {

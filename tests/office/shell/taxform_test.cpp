@@ -10,6 +10,7 @@
 
 #include "common/damagedfile.h"
 #include "office/shell/taxform.h"
+#include "platform/files/handle.h"
 #include "office/shell/taxsetup.h"
 #include "platform/ui/keys.h"
 #include "tests/office/shell/fixture.h"
@@ -257,6 +258,40 @@ TEST_F(OfficeTaxForm, AFileThatCannotBeReplacedIsReportedAndTheWindowStaysOpen) 
     EXPECT_NE(w.result(), QDialog::Accepted);
     std::filesystem::rename(moved, data);
     EXPECT_EQ(read("tax.tvy"), before);
+}
+
+TEST_F(OfficeTaxForm, AFileHeldByAnotherStationIsWaitedForThenAsked) {
+    const std::string before = read("tax.tvy");
+    {
+        auto held = files::FileHandle::Open(file("tax.tvy"), files::Access::Read, files::Share::Exclusive,
+                                            files::Create::MustExist);
+        prompts.ExpectBox("Permission denied  (Sub: TestTaxFile)")
+            .buttons(ui::vbRetryCancel)
+            .icon(ui::Icon::Critical)
+            .answer(ui::vbCancel);
+        TaxForm w(st);
+        EXPECT_FALSE(w.Form_Load());
+        prompts.verify();
+        EXPECT_EQ(waits.size(), 1003u);  // quiet retries while the count stays below RetryCount + 1001
+    }
+    TaxForm w(st);
+    ASSERT_TRUE(w.Form_Load());
+    w.Text1->setText("8");
+    {
+        auto held = files::FileHandle::Open(file("tax.tvy"), files::Access::Read, files::Share::Exclusive,
+                                            files::Create::MustExist);
+        prompts.ExpectBox("Permission denied  (Sub: InAndOut)")
+            .buttons(ui::vbRetryCancel)
+            .icon(ui::Icon::Critical)
+            .answer(ui::vbCancel);
+        w.SSCommand1->click();
+        prompts.verify();
+    }
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(read("tax.tvy"), before);
+    w.SSCommand1->click();  // the file is free again: the same entries are saved
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(read("tax.tvy").substr(0, 6), " 8 \r\n ");
 }
 
 }  // namespace
