@@ -181,6 +181,7 @@ TaxFileOutcome ReadTaxSetup(OfficeState& st, TaxTableRecord& tax) {
     const int n = 1;
     TaxTableRecord read = suite::DefaultTaxTable();
     int itemsRead = 0;
+    bool complete = true;
     try {
         files::OpenOptions o;
         o.share = files::Share::Exclusive;
@@ -196,12 +197,11 @@ TaxFileOutcome ReadTaxSetup(OfficeState& st, TaxTableRecord& tax) {
         // The items from the one that failed on keep their defaults. The tax-file test, which runs first,
         // has reported the damaged file by that item's number.
         f.CloseAll();
-        tax = read;
-        return TaxFileOutcome::Partly;
+        complete = false;
     }
     const std::vector<int> outOfList = DefaultOutOfList(read, itemsRead);
     tax = read;
-    if (outOfList.empty()) return TaxFileOutcome::Done;
+    if (outOfList.empty()) return complete ? TaxFileOutcome::Done : TaxFileOutcome::Partly;
     ReportPartRead(st, path,
                    (outOfList.size() == 1 ? "item " : "items ") + ItemList(outOfList) +
                        (outOfList.size() == 1 ? " holds a position its list does not have"
