@@ -100,7 +100,9 @@ void SetProcessor(int button, const std::string& otherCode, std::string& process
 
 bool WriteChargeFile(OfficeState& st, const std::string& processorIndex) {
     auto& c = st.ChargeSettings;
-    if (c.ProgramFolder.empty() || c.ProgramFolder.back() != '\\') c.ProgramFolder += '\\';
+    // A folder typed with this machine's separator at its end ("/mnt/card/") ends in one already.
+    if (c.ProgramFolder.empty() || (c.ProgramFolder.back() != '\\' && c.ProgramFolder.back() != '/'))
+        c.ProgramFolder += '\\';
     const std::string path = suite::StationFilePath(st, suite::fn::Charge);
     try {
         suite::WriteChargeFile(path, c, processorIndex);

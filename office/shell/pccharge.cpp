@@ -70,12 +70,11 @@ pccharge::pccharge(OfficeState& st, prn::Printer& printer, QWidget* parent)
     grid->addWidget(programs, 2, 0, 1, 3);
 
     Frame1 = new ui::Frame3D("Charge Card Processors", this);
-    Frame1->setStyleSheet("QGroupBox { color: blue; }");
+    Frame1->setStyleSheet("QGroupBox::title { color: blue; }");
     auto* processors = new QGridLayout(Frame1);
     processors->setVerticalSpacing(0);
     for (int i = 0; i < 26; ++i) {
         OptCCcompany[i] = new ui::Option3D(office::kChargeProcessors[i].caption, Frame1);
-        OptCCcompany[i]->setStyleSheet("QRadioButton { color: black; }");
         processors->addWidget(OptCCcompany[i], i % 13, i / 13);
         connect(OptCCcompany[i], &QRadioButton::clicked, this, [this] { OptCCcompany_Click(); });
     }

@@ -145,12 +145,19 @@ TEST_F(OfficeCharge, ThePathAndTheSlipPrinterAreWrittenAsChosen) {
         w.Text1->setText("  /mnt/card  ");
         w.Command1[0]->click();  // the path being edited is taken, trimmed
     });
+    EXPECT_EQ(written()[2], "/mnt/card\\");
     EXPECT_EQ(st.Settings.Cells[SysDefCell::ChargeProgram], 2);
     EXPECT_EQ(written()[0], "Printer 2");
     EXPECT_EQ(written()[1], "ipp://host/p2");
-    EXPECT_EQ(written()[2], "/mnt/card\\");
     // The slip printer is the office's current printer once the window has gone.
     EXPECT_EQ(printer->DeviceName(), "Printer 2");
+    // A mounted folder typed with its own separator at the end keeps it alone.
+    Open([](pccharge& w) {
+        w.Text1->setText("/tmp/card/");
+        w.Text1_LostFocus();
+        w.Command1[0]->click();
+    });
+    EXPECT_EQ(written()[2], "/tmp/card/");
 }
 
 TEST_F(OfficeCharge, ThirtyInstalledPrintersShowEntryZeroAndTwentyFiveMore) {
