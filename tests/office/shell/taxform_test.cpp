@@ -26,12 +26,13 @@ std::string TaxFile(std::initializer_list<const char*> lines) {
 }
 
 TEST(OfficeTaxBoxes, LeavingAndSpinningKeepTheBoundsAndShowTheBoxFormat) {
-    const struct {
+    struct BoxCase {
         const char* text;
         const char* left;    // after leaving the box
         const char* up;      // after one spin up
         const char* down;    // after one spin down
-    } percents[] = {
+    };
+    const BoxCase percents[] = {
         {"99.75", "99.750", "99.750", "99.500"},  // 100.00 is above 99.99
         {"99.99", "99.990", "99.750", "99.740"},
         {"150", "99.750", "99.750", "99.750"},
@@ -46,12 +47,7 @@ TEST(OfficeTaxBoxes, LeavingAndSpinningKeepTheBoundsAndShowTheBoxFormat) {
         EXPECT_EQ(office::SpinPercent(c.text, true), c.up) << c.text;
         EXPECT_EQ(office::SpinPercent(c.text, false), c.down) << c.text;
     }
-    const struct {
-        const char* text;
-        const char* left;
-        const char* up;
-        const char* down;
-    } minimums[] = {
+    const BoxCase minimums[] = {
         {"9999.99", "9999.99", "9999.99", "9999.98"},
         {"12345", "9999.99", "9999.99", "9999.99"},
         {"0.00", "0.00", "0.01", "0.00"},
