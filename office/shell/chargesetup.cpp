@@ -6,6 +6,7 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
+#include "office/shell/settings.h"
 #include "platform/files/filetable.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -105,7 +106,11 @@ bool WriteChargeFile(OfficeState& st, const std::string& processorIndex) {
         c.ProgramFolder += '\\';
     const std::string path = suite::StationFilePath(st, suite::fn::Charge);
     try {
-        suite::WriteChargeFile(path, c, processorIndex);
+        // Held by another program of the station: the office's lock retry, then Retry or Cancel.
+        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), "  (Sub: writechargefile)",
+                                      [&] { suite::WriteChargeFile(path, c, processorIndex); }) ==
+            suite::RetryOutcome::Cancelled)
+            return false;
     } catch (const rt::RuntimeError& e) {
         ui::MsgBox(suite::ShownPath(path) + " could not be written: " + e.description() + " (error " +
                        std::to_string(e.number()) + ").  It keeps what it held; the card settings are not saved.",

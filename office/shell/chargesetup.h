@@ -83,8 +83,9 @@ void ReadChargeFile(OfficeState& st, std::string& processorIndex);
 // The processor index and code of processor button `button` ("Other:" takes the code box's text, trimmed
 // and upper-cased); no button (-1) leaves both as they are.
 void SetProcessor(int button, const std::string& otherCode, std::string& processorIndex, std::string& code);
-// Writes the station's charge.tvy whole (a folder that does not end in "\" or "/" first gets a "\"). A
-// file that cannot be written is reported and keeps what it held: false.
+// Writes the station's charge.tvy whole (a folder that does not end in "\" or "/" first gets a "\"),
+// under the office's lock retry ("  (Sub: writechargefile)"). A file that cannot be written is reported
+// and keeps what it held: false, as when it stayed held and its box was answered Cancel.
 bool WriteChargeFile(OfficeState& st, const std::string& processorIndex);
 
 // The slip copies box once left: the text it then shows; `copies` takes the number (1 for a text longer

@@ -296,17 +296,33 @@ TEST_F(OfficeCharge, AFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
     w.Form_Load();
     w.Option1[3]->click();
     {
+        // Held by another program: waited for, then asked about.
         auto held = files::FileHandle::Open(file("charge.tvy"), files::Access::Read, files::Share::Exclusive,
                                             files::Create::MustExist);
-        prompts.ExpectBox().icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        prompts.ExpectBox("Permission denied  (Sub: writechargefile)")
+            .buttons(ui::vbRetryCancel)
+            .icon(ui::Icon::Critical)
+            .answer(ui::vbCancel);
         w.Command1[0]->click();
         prompts.verify();
     }
-    EXPECT_NE(prompts.shown().at(0).text.find("charge.tvy could not be written"), std::string::npos);
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_EQ(read("charge.tvy"), before);
     EXPECT_EQ(st.Settings.Cells[SysDefCell::ChargeProgram], 1);
-    // Once the file is free, the same OK saves.
+
+    // The station's folder gone: reported, and nothing is saved.
+    const std::string moved = data + ".away";
+    std::filesystem::rename(data, moved);
+    prompts.ExpectBox().icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    w.Command1[0]->click();
+    prompts.verify();
+    EXPECT_NE(prompts.shown().back().text.find("charge.tvy could not be written"), std::string::npos);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(st.Settings.Cells[SysDefCell::ChargeProgram], 1);
+    std::filesystem::rename(moved, data);
+    EXPECT_EQ(read("charge.tvy"), before);
+
+    // Once the file can be written, the same OK saves.
     w.Command1[0]->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(st.Settings.Cells[SysDefCell::ChargeProgram], 3);
