@@ -40,39 +40,26 @@ Money ShownMinimum(const std::string& text) {
     return Money::fromDouble(std::clamp(rt::Val(text), -kMost, kMost));
 }
 
-// The number of the first item of a list position outside its list, 0 when none.
-int FirstOutOfList(const TaxTableRecord& t, int itemsRead) {
-    const struct {
-        int item;
-        int16_t value;
-        size_t entries;
-    } lists[] = {
-        {4, t.Rounding1, kTaxRoundingList.size()}, {5, t.Rounding2, kTaxRoundingList.size()},
-        {6, t.Rounding3, kTaxRoundingList.size()}, {7, t.Method2, kTaxMethod2List.size()},
-        {8, t.Method3, kTaxMethod3List.size()},    {16, t.On1, kTaxOnList.size()},
-        {17, t.On2, kTaxOnList.size()},            {18, t.On3, kTaxOnList.size()},
-    };
-    for (const auto& l : lists)
-        if (l.item <= itemsRead && (l.value < 0 || static_cast<size_t>(l.value) >= l.entries)) return l.item;
-    return 0;
-}
-
-// Puts the default back into each list position its list does not have; the numbers of those items.
+// Puts the default back into each list position its list does not have, among the items read; the
+// numbers of those items.
 std::vector<int> DefaultOutOfList(TaxTableRecord& t, int itemsRead) {
     const TaxTableRecord d = suite::DefaultTaxTable();
+    const struct {
+        int item;
+        int16_t* value;
+        int16_t fallback;
+        size_t entries;
+    } lists[] = {
+        {4, &t.Rounding1, d.Rounding1, kTaxRoundingList.size()}, {5, &t.Rounding2, d.Rounding2, kTaxRoundingList.size()},
+        {6, &t.Rounding3, d.Rounding3, kTaxRoundingList.size()}, {7, &t.Method2, d.Method2, kTaxMethod2List.size()},
+        {8, &t.Method3, d.Method3, kTaxMethod3List.size()},      {16, &t.On1, d.On1, kTaxOnList.size()},
+        {17, &t.On2, d.On2, kTaxOnList.size()},                  {18, &t.On3, d.On3, kTaxOnList.size()},
+    };
     std::vector<int> items;
-    for (int item = FirstOutOfList(t, itemsRead); item != 0; item = FirstOutOfList(t, itemsRead)) {
-        items.push_back(item);
-        switch (item) {
-            case 4: t.Rounding1 = d.Rounding1; break;
-            case 5: t.Rounding2 = d.Rounding2; break;
-            case 6: t.Rounding3 = d.Rounding3; break;
-            case 7: t.Method2 = d.Method2; break;
-            case 8: t.Method3 = d.Method3; break;
-            case 16: t.On1 = d.On1; break;
-            case 17: t.On2 = d.On2; break;
-            case 18: t.On3 = d.On3; break;
-        }
+    for (const auto& l : lists) {
+        if (l.item > itemsRead || (*l.value >= 0 && static_cast<size_t>(*l.value) < l.entries)) continue;
+        *l.value = l.fallback;
+        items.push_back(l.item);
     }
     return items;
 }
