@@ -9,7 +9,6 @@
 #include "common/enums.h"
 #include "office/shell/chargesetup.h"
 #include "office/shell/pccharge.h"
-#include "platform/files/handle.h"
 #include "platform/print/recording.h"
 #include "platform/ui/keys.h"
 #include "tests/office/shell/fixture.h"
@@ -297,8 +296,7 @@ TEST_F(OfficeCharge, AFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
     w.Option1[3]->click();
     {
         // Held by another program: waited for, then asked about.
-        auto held = files::FileHandle::Open(file("charge.tvy"), files::Access::Read, files::Share::Exclusive,
-                                            files::Create::MustExist);
+        auto held = hold("charge.tvy");
         prompts.ExpectBox("Permission denied  (Sub: writechargefile)")
             .buttons(ui::vbRetryCancel)
             .icon(ui::Icon::Critical)

@@ -10,7 +10,6 @@
 
 #include "common/damagedfile.h"
 #include "office/shell/taxform.h"
-#include "platform/files/handle.h"
 #include "office/shell/taxsetup.h"
 #include "platform/ui/keys.h"
 #include "tests/office/shell/fixture.h"
@@ -259,8 +258,7 @@ TEST_F(OfficeTaxForm, AFileThatCannotBeReplacedIsReportedAndTheWindowStaysOpen) 
 TEST_F(OfficeTaxForm, AFileHeldByAnotherStationIsWaitedForThenAsked) {
     const std::string before = read("tax.tvy");
     {
-        auto held = files::FileHandle::Open(file("tax.tvy"), files::Access::Read, files::Share::Exclusive,
-                                            files::Create::MustExist);
+        auto held = hold("tax.tvy");
         prompts.ExpectBox("Permission denied  (Sub: TestTaxFile)")
             .buttons(ui::vbRetryCancel)
             .icon(ui::Icon::Critical)
@@ -274,8 +272,7 @@ TEST_F(OfficeTaxForm, AFileHeldByAnotherStationIsWaitedForThenAsked) {
     ASSERT_TRUE(w.Form_Load());
     w.Text1->setText("8");
     {
-        auto held = files::FileHandle::Open(file("tax.tvy"), files::Access::Read, files::Share::Exclusive,
-                                            files::Create::MustExist);
+        auto held = hold("tax.tvy");
         prompts.ExpectBox("Permission denied  (Sub: InAndOut)")
             .buttons(ui::vbRetryCancel)
             .icon(ui::Icon::Critical)
