@@ -18,29 +18,6 @@
 namespace suite {
 namespace {
 
-// Reads the 18 items of tax.tvy in file order, each straight into its place, so that a file that ends
-// early or holds an item of the wrong kind leaves the items before it read.
-void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t) {
-    t.Rate1 = f.InputSingle(n);
-    t.Rate2 = f.InputSingle(n);
-    t.Rate3 = f.InputSingle(n);
-    t.Rounding1 = f.InputInt16(n);
-    t.Rounding2 = f.InputInt16(n);
-    t.Rounding3 = f.InputInt16(n);
-    t.Method2 = f.InputInt16(n);
-    t.Method3 = f.InputInt16(n);
-    t.Name1 = f.LineInput(n);
-    t.Name2 = f.LineInput(n);
-    t.Name3 = f.LineInput(n);
-    t.Limit1 = f.InputMoney(n);
-    t.Limit2 = f.InputMoney(n);
-    t.Limit3 = f.InputMoney(n);
-    t.DiscountTaxSet = f.InputInt16(n);
-    t.On1 = f.InputInt16(n);
-    t.On2 = f.InputInt16(n);
-    t.On3 = f.InputInt16(n);
-}
-
 // The 18 items of tax.tvy in file order.
 std::vector<files::Value> TaxItems(const TaxTableRecord& tax) {
     return {tax.Rate1,     tax.Rate2,     tax.Rate3,     tax.Rounding1, tax.Rounding2, tax.Rounding3,
@@ -96,6 +73,25 @@ bool IsDamage(int number) {
     return number == rt::err::kInputPastEnd || number == rt::err::kTypeMismatch || number == rt::err::kOverflow;
 }
 
+void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t) {
+    int read = 0;
+    ReadTaxItems(f, n, t, read);
+}
+
+void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t, int& itemsRead) {
+    itemsRead = 0;
+    const auto item = [&](auto& place, auto read) {
+        place = read();
+        ++itemsRead;
+    };
+    for (float* rate : {&t.Rate1, &t.Rate2, &t.Rate3}) item(*rate, [&] { return f.InputSingle(n); });
+    for (int16_t* v : {&t.Rounding1, &t.Rounding2, &t.Rounding3, &t.Method2, &t.Method3})
+        item(*v, [&] { return f.InputInt16(n); });
+    for (std::string* name : {&t.Name1, &t.Name2, &t.Name3}) item(*name, [&] { return f.LineInput(n); });
+    for (Money* limit : {&t.Limit1, &t.Limit2, &t.Limit3}) item(*limit, [&] { return f.InputMoney(n); });
+    for (int16_t* v : {&t.DiscountTaxSet, &t.On1, &t.On2, &t.On3}) item(*v, [&] { return f.InputInt16(n); });
+}
+
 void ReplaceFile(const std::string& path, files::Share share, const FileBody& write) {
     files::FileTable t;
     const int n = 1;
@@ -125,19 +121,34 @@ void WriteTaxFile(const std::string& path, const TaxTableRecord& tax) {
     });
 }
 
+void WriteChargeFile(const std::string& path, const ChargeSettingsRecord& c, const std::string& processorIndex) {
+    ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
+        for (const std::string* s : {&c.SlipPrinter, &c.SlipPort, &c.ProgramFolder, &c.BaseName, &processorIndex,
+                                     &c.ProcessorCode})
+            PrintLine(t, n, *s);
+        for (const std::string& heading : c.SlipHeadings) PrintLine(t, n, heading);
+        PrintLine(t, n, c.MerchantNumber);
+        PrintLine(t, n, c.SlipCopies);
+        PrintLine(t, n, c.ResultText);
+        PrintLine(t, n, c.ResultTest);
+        PrintLine(t, n, c.SlipMasking);
+    });
+}
+
 bool TestTaxFile(SuiteState& st, const RetryLimits& limits) {
     const std::string path = DataFilePath(st, suite::fn::Tax);
     const std::string tag = "  (Sub: TestTaxFile)";
     files::FileTable t;
     const int n = 1;
     bool create = false;
+    int itemsRead = 0;
     try {
         if (OpenStoreFile(st, limits, t, n, path, tag) == RetryOutcome::Cancelled) return false;
         if (t.Lof(n) == 0) {
             create = true;
         } else {
             TaxTableRecord work = DefaultTaxTable();
-            ReadTaxItems(t, n, work);
+            ReadTaxItems(t, n, work, itemsRead);
         }
         t.Close(n);
     } catch (const rt::RuntimeError& e) {
@@ -145,9 +156,10 @@ bool TestTaxFile(SuiteState& st, const RetryLimits& limits) {
         if (e.number() == rt::err::kFileNotFound) {
             create = true;
         } else if (IsDamage(e.number())) {
+            const std::string item = std::to_string(itemsRead + 1);
             ReportDamagedFile(path,
-                              e.number() == rt::err::kInputPastEnd ? "it ends before its 18 items"
-                                                                    : "an item is not of its kind",
+                              e.number() == rt::err::kInputPastEnd ? "it ends before its 18 items (at item " + item + ")"
+                                                                    : "item " + item + " is not of its kind",
                               "The taxes are taken from it as far as it goes; the rest keep their defaults.",
                               BoxTitle(st));
             return true;

@@ -22,6 +22,11 @@ bool IsDamage(int number);
 using FileBody = std::function<void(files::FileTable& t, int n)>;
 void ReplaceFile(const std::string& path, files::Share share, const FileBody& write);
 
+// Reads the 18 items of tax.tvy in file order, each straight into its place, so that a file that ends
+// early or holds an item of the wrong kind leaves the items before it read; `itemsRead` counts them.
+void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t);
+void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t, int& itemsRead);
+
 // The tax setup as a new store has it: tax 1 named "Sales Tax", everything else 0, every tax off.
 TaxTableRecord DefaultTaxTable();
 // The four readers of the store files below return false only when the file stayed held by another
@@ -53,5 +58,8 @@ void InOpenFile(SuiteState& st);
 void WriteTaxFile(const std::string& path, const TaxTableRecord& tax);
 void WriteMiscFile(const std::string& path, const MiscTextRecord& misc);
 void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions);
+// charge.tvy of a station, replaced whole: its sixteen lines, the processor index at line 5 (the readers
+// of the registers skip it), the three numbers in their printed form.
+void WriteChargeFile(const std::string& path, const ChargeSettingsRecord& charge, const std::string& processorIndex);
 
 }  // namespace suite

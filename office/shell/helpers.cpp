@@ -36,9 +36,9 @@ Money NumberCheck(Money amount) {
     return Money();
 }
 
-void TestTaxFile(OfficeState& st) {
+bool TestTaxFile(OfficeState& st) {
     const int64_t allowance = st.StationSettings.RetryCount;
-    suite::TestTaxFile(st, {allowance + 1001, allowance, rt::kRegisterWaitMin, rt::kRegisterWaitMax});
+    return suite::TestTaxFile(st, {allowance + 1001, allowance, rt::kRegisterWaitMin, rt::kRegisterWaitMax});
 }
 
 Placement FullScreenPlacement(int screenWidthPx, int screenHeightPx, int workWidthPx, int workHeightPx,

@@ -24,7 +24,8 @@ std::optional<std::string> SqlQuoteChr(const std::optional<std::string>& text);
 Money NumberCheck(Money amount);
 
 // tax.tvy made readable, with the office's retry rule (RetryCount + 1001, waits of 1,001 to 21,000).
-void TestTaxFile(OfficeState& st);
+// False when the file stayed held by another station and its box was answered Cancel.
+bool TestTaxFile(OfficeState& st);
 
 // Where CenterFullScreen puts a window (twips). Screens of 481 pixels or more: centred on the screen;
 // smaller ones: on the full-screen work area, a left edge below 0 at 0 and a top below -20 at the main

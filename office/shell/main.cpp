@@ -16,8 +16,12 @@
 #include "office/shell/multiops.h"
 #include "office/shell/passlist.h"
 #include "office/shell/password.h"
+#include "office/shell/pccharge.h"
 #include "office/shell/rcptinpt.h"
 #include "office/shell/sysprefs.h"
+#include "office/shell/taxform.h"
+#include "platform/devices/devicemap.h"
+#include "platform/print/qtbackend.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/modal.h"
@@ -310,6 +314,21 @@ bool Main::OpenWindow(const std::string& window) {
         ui::RunModal(w);
     } else if (window == "multiops") {
         multiops w(st_, this);
+        ui::RunModal(w);
+    } else if (window == "TaxForm") {
+        TaxForm w(st_, this);
+        if (w.Form_Load()) ui::RunModal(w);
+    } else if (window == "pccharge") {
+        if (!printer_) {
+            try {
+                printer_ = prn::MakeSystemPrinter(dev::DeviceMap::ForProgramFolder(st_.Station.AppPath));
+            } catch (const std::exception&) {
+                // No printer list to be had: the slip goes to the receipt printer.
+                printer_ = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+            }
+        }
+        pccharge w(st_, *printer_, this);
+        w.Form_Load();
         ui::RunModal(w);
     } else {
         return false;

@@ -14,6 +14,7 @@
 #include "office/shell/screen.h"
 #include "office/shell/startup.h"
 #include "office/shell/state.h"
+#include "platform/print/printer.h"
 
 class Main : public QMainWindow, public office::OfficeScreen {
 public:
@@ -64,5 +65,7 @@ private:
     office::StartResult start_;
     bool ended_ = false;
     bool unloaded_ = false;
+    // The office's printer object, made when a window first needs it.
+    std::unique_ptr<prn::Printer> printer_;
 };
 

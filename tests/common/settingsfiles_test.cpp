@@ -73,7 +73,7 @@ TEST_F(SettingsFiles, DamagedTaxFileKeepsWhatItHolds) {
     folders.write("tax.tvy", damaged);
     prompts.ExpectBox().icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
     suite::TestTaxFile(st, StationLimits(st));
-    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy is damaged: it ends before its 18 items."),
+    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy is damaged: it ends before its 18 items (at item 5)."),
               std::string::npos);
     EXPECT_EQ(folders.read("tax.tvy"), damaged);
     suite::InTaxFile(st, StationLimits(st));
@@ -90,7 +90,7 @@ TEST_F(SettingsFiles, TaxItemOfTheWrongKind) {
     folders.write("tax.tvy", bad);
     prompts.ExpectBox();
     suite::TestTaxFile(st, StationLimits(st));
-    EXPECT_NE(prompts.shown().at(0).text.find("an item is not of its kind"), std::string::npos);
+    EXPECT_NE(prompts.shown().at(0).text.find("item 8 is not of its kind"), std::string::npos);
     EXPECT_EQ(folders.read("tax.tvy"), bad);
 }
 
@@ -101,7 +101,7 @@ TEST_F(SettingsFiles, TaxRateBeyondASinglesRangeIsDamage) {
     folders.write("tax.tvy", bad);
     prompts.ExpectBox().icon(ui::Icon::Exclamation);
     suite::TestTaxFile(st, StationLimits(st));
-    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy is damaged: an item is not of its kind."), std::string::npos);
+    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy is damaged: item 1 is not of its kind."), std::string::npos);
     EXPECT_EQ(folders.read("tax.tvy"), bad);
     suite::InTaxFile(st, StationLimits(st));
     EXPECT_EQ(st.TaxTable.Rate1, 0.0f);

@@ -10,6 +10,7 @@
 
 #include "common/sysdef.h"
 #include "office/shell/state.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
 #include "tests/support/support.h"
@@ -46,4 +47,9 @@ protected:
     std::string read(const std::string& name) const { return testsupport::ReadBytes(file(name)); }
     void write(const std::string& name, const std::string& bytes) const { testsupport::WriteBytes(file(name), bytes); }
     bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+    // The data folder's file held exclusively, as another station reading it holds it, while the handle lives.
+    files::FileHandle hold(const std::string& name) const {
+        return files::FileHandle::Open(file(name), files::Access::Read, files::Share::Exclusive,
+                                       files::Create::MustExist);
+    }
 };

@@ -42,6 +42,12 @@ class Chooser : public office::OfficeScreen {
 public:
     std::optional<std::string> choice;
     std::vector<std::string> listed;
+    std::vector<std::string> opened;
+    bool OpenWindow(const std::string& name) override {
+        if (name != "TaxForm" && name != "pccharge") return false;
+        opened.push_back(name);
+        return true;
+    }
     void ShowSplash(bool) override {}
     void ShowClearingData(bool) override {}
     void SetCaption(const std::string&) override {}
@@ -147,14 +153,25 @@ TEST_F(OfficeMenus, ARefusedEntryShowsTheRequiredLevelAndDoesNothingElse) {
 
 TEST_F(OfficeMenus, EntriesWithoutARightOpenForAnEmployeeWhoMayOpenNothing) {
     Levels(99, 0);
-    for (auto [path, caption] : {std::pair{"&File/&Open Database Table", "Touch Programmable Ke&ys"},
-                                 std::pair{"&Setup", "&Charge Card Setup"}}) {
+    for (auto [path, caption] : {std::pair{"&File/&Open Database Table", "Touch Programmable Ke&ys"}}) {
         prompts.ExpectBox("\"" + office::PlainCaption(caption) + "\" opens a window that is not built yet.")
             .title("Selvo\u00ae Point-of-Sale Office")
             .icon(ui::Icon::Information);
         office::RunEntry(st, screen, Entry(path, caption));
         prompts.verify();
     }
+    office::RunEntry(st, screen, Entry("&Setup", "&Charge Card Setup"));
+    EXPECT_EQ(screen.opened, std::vector<std::string>{"pccharge"});
+}
+
+TEST_F(OfficeMenus, TheTaxSetupOpensOnlyForItsRight) {
+    Levels(5, 3);
+    prompts.ExpectBox("Required Authorization Level = 5").title("Access Denied").icon(ui::Icon::Critical);
+    office::RunEntry(st, screen, Entry("&Setup", "Sales &Tax Setup"));
+    EXPECT_TRUE(screen.opened.empty());
+    Levels(5, 5);
+    office::RunEntry(st, screen, Entry("&Setup", "Sales &Tax Setup"));
+    EXPECT_EQ(screen.opened, std::vector<std::string>{"TaxForm"});
 }
 
 TEST_F(OfficeMenus, TheReceiptAndSecondMonitorSetupsOpenTheirWindows) {
