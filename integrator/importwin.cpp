@@ -181,9 +181,9 @@ void import::BeginImport() {
     request.fieldCount = fieldCount_;
     request.replace = Option1[0]->isChecked();
     request.skipFirstLine = Check1->isChecked();
+    running_ = true;  // from here on: the events let run below must not start a second run
     Frame2->show();
     ui::DoEvents();
-    running_ = true;
     for (QPushButton* b : Command1) b->setEnabled(false);
     const integrator::ImportOutcome out =
         st_.ImportMode == 1 ? integrator::doimportcustomer(st_, request, files_, kFileNo, *this)

@@ -15,6 +15,7 @@
 #include "integrator/expfrm.h"
 #include "integrator/importwin.h"
 #include "integrator/startup.h"
+#include "integrator/updatewin.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
@@ -154,19 +155,27 @@ void Main::NotBuiltYet() {
 void Main::menuFile_Click(int) { close(); }
 
 void Main::menuInv_Click(int Index) {
+    if (Index == 0) {
+        NotBuiltYet();
+        return;
+    }
     if (Index == 2) st_.SubtractMode = 0;
     if (Index == 3) st_.SubtractMode = 1;
-    NotBuiltYet();
+    costprice w(st_, Index == 1 ? integrator::UpdateKind::ReplaceInventory : integrator::UpdateKind::AddInventory,
+                this);
+    ui::RunModal(w);
 }
 
 void Main::mprice_Click() {
     st_.CostMode = 0;
-    NotBuiltYet();
+    costprice w(st_, integrator::UpdateKind::PriceCost, this);
+    ui::RunModal(w);
 }
 
 void Main::mcost_Click() {
     st_.CostMode = 1;
-    NotBuiltYet();
+    costprice w(st_, integrator::UpdateKind::PriceCost, this);
+    ui::RunModal(w);
 }
 
 void Main::menuImport_Click(int Index) {

@@ -1,0 +1,217 @@
+#include "integrator/updatewin.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QPalette>
+
+#include "common/delimited.h"
+#include "integrator/startup.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+void Colour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+const char* WindowName(integrator::UpdateKind kind) {
+    switch (kind) {
+        case integrator::UpdateKind::ReplaceInventory: return "replaceInv";
+        case integrator::UpdateKind::AddInventory: return "AddInv";
+        case integrator::UpdateKind::PriceCost: break;
+    }
+    return "costprice";
+}
+
+}  // namespace
+
+costprice::costprice(IntegratorState& st, integrator::UpdateKind kind, QWidget* parent)
+    : ui::Dialog(parent), st_(st), kind_(kind) {
+    const integrator::UpdateTexts texts = integrator::TextsFor(kind_, st_);
+    setObjectName(WindowName(kind_));
+    setWindowTitle(Q(texts.caption));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::Resize(*this, 8955, 4860);
+
+    Label2 = new QLabel("Select Field Positions:", this);
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    ui::Move(*Label2, 240, 180, 3600, 300);
+
+    const char* const names[] = {"Product Code:", ""};
+    for (int i = 0; i < 2; ++i) {
+        Label1[i] = new QLabel(names[i], this);
+        ui::Move(*Label1[i], 240, 600 + 400 * i, 1400, 300);
+        Text1[i] = new QLineEdit(this);
+        ui::Move(*Text1[i], 1700, 560 + 400 * i, 540, 315);
+        ui::On(Text1[i]).GotFocus = [this, i] { Text1_GotFocus(i); };
+        ui::On(Text1[i]).LostFocus = [this, i] { Text1_LostFocus(i); };
+    }
+    Label1[1]->setText(Q(texts.valueLabel));
+    Label8 = new QLabel("(required field)", this);
+    Label9 = new QLabel("(required field)", this);
+    for (QLabel* l : {Label8, Label9}) Colour(l, QColor(192, 0, 0));
+    ui::Move(*Label8, 2340, 600, 1800, 300);
+    ui::Move(*Label9, 2340, 1000, 1800, 300);
+
+    Check2 = new QCheckBox("&Match to SKU Instead of Product Code", this);
+    ui::Move(*Check2, 4500, 560, 4200, 300);
+    connect(Check2, &QCheckBox::clicked, this, [this] { Check2_Click(); });
+    Check1 = new QCheckBox("&First Record Contains Field Names", this);
+    ui::Move(*Check1, 4500, 960, 4200, 300);
+
+    Frame2 = new QGroupBox(this);
+    ui::Move(*Frame2, 240, 1400, 8400, 540);
+    Label4 = new QLabel("Records Updated:", Frame2);
+    Label6 = new QLabel(Frame2);
+    Label5 = new QLabel("No Match:", Frame2);
+    Label7 = new QLabel(Frame2);
+    ui::Move(*Label4, 240, 150, 1800, 300);
+    ui::Move(*Label6, 2100, 150, 1200, 300);
+    ui::Move(*Label5, 4500, 150, 1200, 300);
+    ui::Move(*Label7, 5800, 150, 1200, 300);
+    Colour(Label6, Qt::red);
+    Colour(Label7, Qt::red);
+    Frame2->hide();
+
+    Label3 = new QLabel("SAMPLE -- First three records in external database:", this);
+    ui::Move(*Label3, 240, 2040, 6000, 300);
+    Text2 = new QTextEdit(this);
+    Text2->setLineWrapMode(QTextEdit::NoWrap);
+    Text2->setReadOnly(true);
+    ui::Move(*Text2, 240, 2340, 8400, 1320);
+
+    const char* const buttons[] = {"Open External File", "Begin Update", "Exit"};
+    for (int i = 0; i < 3; ++i) {
+        Command1[i] = new QPushButton(buttons[i], this);
+        ui::Move(*Command1[i], 600 + 2700 * i, 3840, 2400, 480);
+        connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    }
+
+    ui::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0, ui::TallScreen::CenterForm);
+    st_.Station.MessageTitle = texts.messageTitle;
+}
+
+costprice::~costprice() = default;
+
+void costprice::Text1_GotFocus(int Index) { Text1[Index]->selectAll(); }
+
+void costprice::Text1_LostFocus(int Index) {
+    const suite::FieldPosition p = suite::PositionFromBox(Text1[Index]->text().toStdString());
+    Text1[Index]->setText(Q(p.text));
+    positions_[static_cast<size_t>(Index)] = p.position;
+}
+
+void costprice::Check2_Click() { Label1[0]->setText(Check2->isChecked() ? "SKU:" : "Product Code:"); }
+
+void costprice::Command1_Click(int Index) {
+    if (running_) return;  // no second run, no close under a run
+    switch (Index) {
+        case 0: OpenExternalFile(); break;
+        case 1: BeginUpdate(); break;
+        default: reject(); break;
+    }
+}
+
+void costprice::OpenExternalFile() {
+    files_.CloseAll();
+    fileOpen_ = false;
+    ui::FileDialogRequest r;  // read-only box hidden, path and file must exist
+    r.filter = "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
+    std::string path;
+    try {
+        path = rt::Trim(ui::Prompts().ShowOpen(r));
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kCancel) throw;
+        return;
+    }
+    if (path.empty()) return;
+    st_.CountFailed = 0;
+    suite::fieldcount(path, st_.Station.MessageTitle, fieldCount_, st_.CountFailed);
+    if (st_.CountFailed) return;
+
+    // The sample: the first three lines and the count.
+    std::string sample;
+    try {
+        files::FileTable t;
+        suite::OpenDelimited(t, path, 1);
+        for (int i = 0; i < 3; ++i) sample += (t.Eof(1) ? std::string() : t.LineInput(1)) + "\r\n";
+    } catch (const rt::RuntimeError&) {
+    }
+    Text2->setPlainText(Q(sample + "NUMBER OF FIELDS PER RECORD: " + rt::Str(fieldCount_)));
+
+    try {
+        suite::OpenDelimited(files_, path, kFileNo);
+        fileOpen_ = true;
+    } catch (const rt::RuntimeError& e) {
+        files_.CloseAll();
+        integrator::ShowErrorBox(e.number(), e.description());
+    }
+}
+
+void costprice::BeginUpdate() {
+    int64_t bytes = 0;
+    if (fileOpen_) {
+        try {
+            bytes = files_.Lof(kFileNo);
+        } catch (const rt::RuntimeError&) {
+            bytes = 1;  // not known: taken as a file that holds data
+        }
+    }
+    const std::optional<std::string> refusal = integrator::BeginUpdateRefusal(
+        positions_, Text1[0]->text().toStdString(), fileOpen_, fieldCount_, bytes);
+    if (refusal) {
+        ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, st_.Station.MessageTitle);
+        return;
+    }
+    if (ui::MsgBox(integrator::kUpdateQuestion, ui::vbYesNoCancel, st_.Station.MessageTitle) != ui::vbYes) return;
+
+    integrator::UpdateRequest request;
+    request.positions = positions_;
+    request.fieldCount = fieldCount_;
+    request.matchSku = Check2->isChecked();
+    request.skipFirstLine = Check1->isChecked();
+    running_ = true;  // from here on: the events let run below must not start a second run
+    Frame2->show();
+    ui::DoEvents();
+    const integrator::UpdateOutcome out = integrator::doupdate(st_, kind_, request, files_, kFileNo, *this);
+    running_ = false;
+    fileOpen_ = false;
+    if (out.failed) {
+        Frame2->hide();
+        ui::DoEvents();
+        return;
+    }
+    ui::MsgBox(integrator::UpdateCompleted(out), ui::vbOKOnly + ui::vbInformation, st_.Station.MessageTitle);
+    accept();
+}
+
+void costprice::ShowCounts(int32_t updated, int32_t notMatched) {
+    Label6->setText(Q(rt::FormatWhole(updated, "######")));
+    Label7->setText(Q(rt::FormatWhole(notMatched, "######")));
+}
+
+void costprice::LetEventsRun() { ui::DoEvents(); }
+
+void costprice::closeEvent(QCloseEvent* e) {
+    if (running_) {
+        e->ignore();
+        return;
+    }
+    ui::Dialog::closeEvent(e);
+}
+
+void costprice::reject() {
+    if (running_) return;  // Esc or Exit while a run is busy
+    ui::Dialog::reject();
+}

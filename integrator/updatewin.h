@@ -1,0 +1,73 @@
+// costprice: the one window of the three update windows of one shape. As the price and cost window
+// (IntegratorState.CostMode 0 price, 1 cost) it is "costprice"; as UpdateKind::ReplaceInventory
+// "replaceInv"; as UpdateKind::AddInventory "AddInv" (IntegratorState.SubtractMode 0 add, 1 subtract).
+// "Open External File" counts the fields of the chosen file, shows a sample and keeps the file open;
+// "Begin Update" checks the entries, asks, and runs doupdate (updaterun.h). While a run is under way
+// its buttons, Esc and the close box do nothing.
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <array>
+#include <string>
+
+#include "integrator/state.h"
+#include "integrator/updaterun.h"
+#include "platform/files/filetable.h"
+#include "platform/ui/form.h"
+
+class costprice : public ui::Dialog, public integrator::UpdateScreen {
+public:
+    costprice(IntegratorState& st, integrator::UpdateKind kind, QWidget* parent);
+    ~costprice() override;
+
+    void Text1_GotFocus(int Index);
+    void Text1_LostFocus(int Index);
+    void Check2_Click();
+    void Command1_Click(int Index);  // 0 Open External File, 1 Begin Update, 2 Exit
+
+    void ShowCounts(int32_t updated, int32_t notMatched) override;
+    void LetEventsRun() override;
+
+    bool fileOpen() const { return fileOpen_; }
+    bool running() const { return running_; }
+    int16_t fieldCount() const { return fieldCount_; }
+
+    QLabel* Label2 = nullptr;
+    std::array<QLabel*, 2> Label1{};
+    std::array<QLineEdit*, 2> Text1{};
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label7 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    std::array<QPushButton*, 3> Command1{};
+    QLabel* Label3 = nullptr;
+    QTextEdit* Text2 = nullptr;
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void OpenExternalFile();
+    void BeginUpdate();
+
+    IntegratorState& st_;
+    integrator::UpdateKind kind_;
+    files::FileTable files_;
+    static constexpr int kFileNo = 1;
+    bool fileOpen_ = false;
+    bool running_ = false;
+    int16_t fieldCount_ = 0;
+    std::array<int16_t, 2> positions_{};
+};
