@@ -6,6 +6,8 @@
 //     5 s). The store's write lock is held from the delete to the commit, the whole run but the opening:
 //     other stations' statements wait 5 s for it and their BeginTrans 20 s, so the run must stay well
 //     under 5 s for a register to ring up meanwhile without a box.
+//   BM_PriceUpdateByCode, BM_PriceUpdateBySku: 50,000 price updates from a file on a store of 100,000
+//     products, matched by "Product Code" and by "SKU" (goal: under 5 s each), committed in batches.
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/integrator_bench
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include "common/delimited.h"
 #include "integrator/importrun.h"
 #include "integrator/startup.h"
+#include "integrator/updaterun.h"
 #include "platform/ui/prompt_script.h"
 
 namespace {
@@ -102,6 +105,79 @@ BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ImportReplace(benchmark::State& state) { RunImport(state, kFileRows, true, "SELECT 1"); }
 BENCHMARK(BM_ImportReplace)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+constexpr int kStoreProducts = 100000;
+constexpr int kUpdates = 50000;
+
+// product1 with `rows` products P0000000 ..., each with the SKU S0000000 ... of the same number.
+void FillProductsWithSkus(sqlite3* h, int rows) {
+    sqlite3_stmt* p = Prepare(h, "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Description One\", "
+                                 "\"Standard Price\") VALUES (?, ?, 'Old product', 1.5)");
+    for (int i = 0; i < rows; ++i) {
+        const std::string c = ProductCode(i);
+        const std::string sku = benchstore::Numbered("S", static_cast<unsigned>(i));
+        sqlite3_bind_text(p, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 2, sku.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+}
+
+struct QuietUpdateScreen : integrator::UpdateScreen {
+    void ShowCounts(int32_t, int32_t) override {}
+    void LetEventsRun() override {}
+};
+
+// Every other product of the store gets a new price: the file names it by code or SKU, spread over the
+// whole index.
+void RunPriceUpdate(benchmark::State& state, bool bySku) {
+    static int made = 0;
+    benchstore::DataFolderStore s("integrator_bench_update" + std::to_string(made++),
+                                  [](sqlite3* h) { FillProductsWithSkus(h, kStoreProducts); });
+    const std::string path = s.dir + "/prices.csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < kUpdates; ++i) {
+            const unsigned n = static_cast<unsigned>(i * 2);
+            out << '"' << (bySku ? benchstore::Numbered("S", n) : ProductCode(static_cast<int>(n))) << "\","
+                << (i % 900) << "." << (i % 100) << "\r\n";
+        }
+    }
+    IntegratorState st;
+    integrator::SetDataPath(st, s.dir + "/app");
+    ui::ScriptedPrompts prompts([](const std::string& m) {
+        std::fprintf(stderr, "integrator_bench: %s\n", m.c_str());
+        std::abort();
+    });
+    ui::ScopedPromptService scope(prompts);
+    integrator::UpdateRequest r;
+    r.positions = {1, 2};
+    r.matchSku = bySku;
+    QuietUpdateScreen screen;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        files::FileTable t;
+        suite::fieldcount(path, "Price Adjustment Utility", r.fieldCount, st.CountFailed);
+        suite::OpenDelimited(t, path, 1);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const integrator::UpdateOutcome out = integrator::doupdate(st, integrator::UpdateKind::PriceCost, r, t, 1, screen);
+        ms.push_back(benchstore::MsSince(t0));
+        if (out.failed || out.updated != kUpdates) {
+            state.SkipWithError("the update did not write what it should");
+            break;
+        }
+    }
+    benchstore::ReportMedian(state, ms);
+}
+
+void BM_PriceUpdateByCode(benchmark::State& state) { RunPriceUpdate(state, false); }
+BENCHMARK(BM_PriceUpdateByCode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PriceUpdateBySku(benchmark::State& state) { RunPriceUpdate(state, true); }
+BENCHMARK(BM_PriceUpdateBySku)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
