@@ -5,6 +5,7 @@
 #include <QPalette>
 
 #include "common/delimited.h"
+#include "integrator/externalfile.h"
 #include "integrator/startup.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -116,39 +117,10 @@ void import::Command1_Click(int Index) {
 }
 
 void import::OpenImportFile() {
-    files_.CloseAll();
     fileOpen_ = false;
-    ui::FileDialogRequest r;
-    r.filter = "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
-    std::string path;
-    try {
-        path = rt::Trim(ui::Prompts().ShowOpen(r));
-    } catch (const rt::RuntimeError& e) {
-        if (e.number() != rt::err::kCancel) throw;
-        return;
-    }
-    if (path.empty()) return;
-    st_.CountFailed = 0;
-    suite::fieldcount(path, st_.Station.MessageTitle, fieldCount_, st_.CountFailed);
-    if (st_.CountFailed) return;
-
-    // The sample: the first three lines and the count.
-    std::string sample;
-    try {
-        files::FileTable t;
-        suite::OpenDelimited(t, path, 1);
-        for (int i = 0; i < 3; ++i) sample += (t.Eof(1) ? std::string() : t.LineInput(1)) + "\r\n";
-    } catch (const rt::RuntimeError&) {
-    }
-    Text2->setPlainText(Q(sample + "NUMBER OF FIELDS PER RECORD: " + rt::Str(fieldCount_)));
-
-    try {
-        suite::OpenDelimited(files_, path, kFileNo);
-        fileOpen_ = true;
-    } catch (const rt::RuntimeError& e) {
-        files_.CloseAll();
-        integrator::ShowErrorBox(e.number(), e.description());
-    }
+    const integrator::ExternalFile f = integrator::OpenExternalFile(st_, files_, kFileNo, fieldCount_);
+    if (f.sample) Text2->setPlainText(Q(*f.sample));
+    fileOpen_ = f.open;
 }
 
 void import::BeginImport() {

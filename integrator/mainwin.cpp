@@ -12,8 +12,11 @@
 #include "common/filenames.h"
 #include "common/onecopy.h"
 #include "integrator/asciitest.h"
+#include "integrator/comparerun.h"
+#include "integrator/comparewin.h"
 #include "integrator/expfrm.h"
 #include "integrator/importwin.h"
+#include "integrator/qtywin.h"
 #include "integrator/startup.h"
 #include "integrator/updatewin.h"
 #include "platform/runtime/errors.h"
@@ -116,6 +119,8 @@ bool Main::Form_Load() {
     // 5. Help.
     suite::HelpInit(help_, programFolder_, std::string(suite::fn::IntegratorHelp));
     suite::HelpWindowPos(help_, 374, 1, 650, 1023);
+    // 6. The inventory comparison's report options.
+    integrator::InReportOptions(st_);
     // 7. The quantity format.
     integrator::InQtyFormat(st_);
     st_.QtyFormat = integrator::QtyFormatFor(st_.QtyDecimals);
@@ -147,16 +152,12 @@ void Main::HideSplash() {
 
 void Main::backupproducts() { integrator::backupproducts(st_); }
 
-void Main::NotBuiltYet() {
-    ui::MsgBox("This part of the Data Integrator is not built yet.", ui::vbOKOnly + ui::vbInformation,
-               integrator::kMainCaption);
-}
-
 void Main::menuFile_Click(int) { close(); }
 
 void Main::menuInv_Click(int Index) {
     if (Index == 0) {
-        NotBuiltYet();
+        compareInv w(st_, dev::DesktopOpener(), this);
+        ui::RunModal(w);
         return;
     }
     if (Index == 2) st_.SubtractMode = 0;
@@ -185,11 +186,12 @@ void Main::menuImport_Click(int Index) {
 }
 
 void Main::mAscii_Click(int Index) {
-    if (Index != 0) {
-        NotBuiltYet();
+    if (Index == 0) {
+        asciitest w(st_, this);
+        ui::RunModal(w);
         return;
     }
-    asciitest w(st_, this);
+    makeqty w(st_, Index == 1 ? integrator::QtyUtility::Create : integrator::QtyUtility::Combine, this);
     ui::RunModal(w);
 }
 

@@ -1,0 +1,260 @@
+#include "integrator/comparewin.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QPalette>
+
+#include "common/delimited.h"
+#include "integrator/externalfile.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+void Colour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+constexpr const char* kTitle = "Compare Inventory Utility";
+
+}  // namespace
+
+compareInv::compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* parent)
+    : ui::Dialog(parent), st_(st), opener_(std::move(opener)) {
+    setObjectName("compareInv");
+    setWindowTitle("Compare Inventory Quantities");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::Resize(*this, 8955, 5700);
+
+    Label2 = new QLabel("Select Field Positions:", this);
+    ui::Move(*Label2, 240, 180, 3600, 300);
+    const char* const names[] = {"Product Code:", "Quantity:"};
+    for (int i = 0; i < 2; ++i) {
+        Label1[i] = new QLabel(names[i], this);
+        ui::Move(*Label1[i], 240, 600 + 400 * i, 1400, 300);
+        Text1[i] = new QLineEdit(this);
+        ui::Move(*Text1[i], 1700, 560 + 400 * i, 540, 315);
+        ui::On(Text1[i]).GotFocus = [this, i] { Text1_GotFocus(i); };
+        ui::On(Text1[i]).LostFocus = [this, i] { Text1_LostFocus(i); };
+    }
+    Label8 = new QLabel("(required field)", this);
+    Label9 = new QLabel("(required field)", this);
+    for (QLabel* l : {Label8, Label9}) Colour(l, QColor(192, 0, 0));
+    ui::Move(*Label8, 2340, 600, 1800, 300);
+    ui::Move(*Label9, 2340, 1000, 1800, 300);
+
+    Check2 = new QCheckBox("&Match to SKU Instead of Product Code", this);
+    ui::Move(*Check2, 4500, 560, 4200, 300);
+    connect(Check2, &QCheckBox::clicked, this, [this] { Check2_Click(); });
+    Check1 = new QCheckBox("&First Record Contains Field Names", this);
+    ui::Move(*Check1, 4500, 960, 4200, 300);
+
+    Frame2 = new QGroupBox("Creating Inventory Comparison Report", this);
+    QPalette blue = Frame2->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    Frame2->setPalette(blue);
+    ui::Move(*Frame2, 240, 1400, 8400, 1200);
+    Label4 = new QLabel("Writing Inventory Comparisons:", Frame2);
+    Label5 = new QLabel("Writing Nonmatching External DB Records:", Frame2);
+    Label10 = new QLabel("Writing NonMatching Product1 DB Records:", Frame2);
+    Label6 = new QLabel(Frame2);
+    Label7 = new QLabel(Frame2);
+    Label11 = new QLabel(Frame2);
+    const std::array<QLabel*, 3> captions{Label4, Label5, Label10};
+    const std::array<QLabel*, 3> counters{Label6, Label7, Label11};
+    for (int i = 0; i < 3; ++i) {
+        ui::Move(*captions[i], 240, 280 + 300 * i, 4200, 300);
+        ui::Move(*counters[i], 4600, 280 + 300 * i, 1500, 300);
+        Colour(captions[i], palette().color(QPalette::WindowText));
+        Colour(counters[i], Qt::red);
+    }
+    Label5->setEnabled(false);
+    Label10->setEnabled(false);
+    Frame2->hide();
+
+    Label3 = new QLabel("SAMPLE -- First three records in external database:", this);
+    ui::Move(*Label3, 240, 2760, 6000, 300);
+    Text2 = new QTextEdit(this);
+    Text2->setLineWrapMode(QTextEdit::NoWrap);
+    Text2->setReadOnly(true);
+    ui::Move(*Text2, 240, 3060, 8400, 1320);
+
+    const char* const buttons[] = {"Open External File", "Make Report", "Exit", "Report Options"};
+    const int order[] = {0, 3, 1, 2};  // left to right
+    for (int i = 0; i < 4; ++i) {
+        Command1[i] = new QPushButton(buttons[i], this);
+        connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    }
+    for (int place = 0; place < 4; ++place) ui::Move(*Command1[order[place]], 240 + 2130 * place, 4620, 1980, 480);
+
+    ui::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0, ui::TallScreen::CenterForm);
+    st_.Station.MessageTitle = kTitle;
+}
+
+compareInv::~compareInv() = default;
+
+void compareInv::Text1_GotFocus(int Index) { Text1[Index]->selectAll(); }
+
+void compareInv::Text1_LostFocus(int Index) {
+    const suite::FieldPosition p = suite::PositionFromBox(Text1[Index]->text().toStdString());
+    Text1[Index]->setText(Q(p.text));
+    positions_[static_cast<size_t>(Index)] = p.position;
+}
+
+void compareInv::Check2_Click() {
+    ui::DoEvents();
+    Label1[0]->setText(Check2->isChecked() ? "SKU:" : "Product Code:");
+}
+
+void compareInv::Command1_Click(int Index) {
+    if (running_) return;  // no second run, no close under a run
+    switch (Index) {
+        case 0: OpenExternalFile(); break;
+        case 1: MakeReport(); break;
+        case 3: {
+            reportoptions w(st_, this);
+            ui::RunModal(w);
+            break;
+        }
+        default: reject(); break;
+    }
+}
+
+void compareInv::OpenExternalFile() {
+    fileOpen_ = false;
+    const integrator::ExternalFile f = integrator::OpenExternalFile(st_, files_, kFileNo, fieldCount_);
+    if (f.sample) Text2->setPlainText(Q(*f.sample));
+    fileOpen_ = f.open;
+    if (f.open) path_ = f.path;
+}
+
+void compareInv::MakeReport() {
+    const std::optional<std::string> refusal =
+        integrator::BeginCompareRefusal(positions_, Text1[0]->text().toStdString(), fileOpen_, fieldCount_,
+                                        fileOpen_ ? integrator::FileBytes(files_, kFileNo) : 0);
+    if (refusal) {
+        ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, st_.Station.MessageTitle);
+        return;
+    }
+    integrator::CompareRequest request;
+    request.positions = positions_;
+    request.fieldCount = fieldCount_;
+    request.matchSku = Check2->isChecked();
+    request.skipFirstLine = Check1->isChecked();
+    request.path = path_;
+    running_ = true;  // from here on: the events let run below must not start a second run
+    Frame2->show();
+    ui::DoEvents();
+    const bool ok = integrator::docompare(st_, request, files_, kFileNo, *this);
+    running_ = false;
+    fileOpen_ = false;
+    if (!ok) {
+        Frame2->hide();
+        ui::DoEvents();
+        return;
+    }
+    if (ui::MsgBox(integrator::ReportQuestion(st_), ui::vbYesNo, st_.Station.MessageTitle) == ui::vbYes) {
+        integrator::ShowReport(st_, opener_);
+        ui::DoEvents();
+    }
+    accept();
+}
+
+void compareInv::BeginStep(integrator::CompareStep step) {
+    if (step == integrator::CompareStep::ExternalOnly) Label5->setEnabled(true);
+    if (step == integrator::CompareStep::ProductsOnly) Label10->setEnabled(true);
+}
+
+void compareInv::ShowRowCount(integrator::CompareStep step, int32_t rows) {
+    QLabel* counter = step == integrator::CompareStep::Matched        ? Label6
+                      : step == integrator::CompareStep::ExternalOnly ? Label7
+                                                                      : Label11;
+    counter->setText(Q(rt::FormatWhole(rows, "#####0")));
+}
+
+void compareInv::LetEventsRun() { ui::DoEvents(); }
+
+void compareInv::closeEvent(QCloseEvent* e) {
+    if (running_) {
+        e->ignore();
+        return;
+    }
+    ui::Dialog::closeEvent(e);
+}
+
+void compareInv::reject() {
+    if (running_) return;
+    ui::Dialog::reject();
+}
+
+reportoptions::reportoptions(IntegratorState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+    setObjectName("reportoptions");
+    setWindowTitle("Report Options");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::Resize(*this, 6600, 4200);
+    Label1 = new QLabel("REPORT OPTIONS:", this);
+    ui::Move(*Label1, 240, 120, 4000, 300);
+
+    Frame1 = new QGroupBox(this);
+    ui::Move(*Frame1, 240, 420, 6120, 1260);
+    const char* const scopes[] = {"Report nonmatching records from both databases.",
+                                  "Report nonmatching records from external database only.",
+                                  "Do Not report nonmatching records. "};
+    for (int i = 0; i < 3; ++i) {
+        Option1[i] = new QRadioButton(scopes[i], Frame1);
+        ui::Move(*Option1[i], 180, 180 + 330 * i, 5800, 300);
+    }
+    Frame2 = new QGroupBox(this);
+    ui::Move(*Frame2, 240, 1800, 6120, 960);
+    const char* const equal[] = {"Report only when inventories are not equal.",
+                                 "Report when inventories are equal and when inventories are not equal."};
+    for (int i = 0; i < 2; ++i) {
+        Option2[i] = new QRadioButton(equal[i], Frame2);
+        ui::Move(*Option2[i], 180, 180 + 330 * i, 5800, 300);
+    }
+    // The marker field: no product field is marked any more, so the choice is neither shown nor changed.
+    Label2 = new QLabel("SELECT AN UNUSED FIELD  (The report process must use one field from the PRODUCT1 Database "
+                        "table.  This field will be overwritten.  Selvo 2000 does not currently use the MATRIX CODE "
+                        "field.):",
+                        this);
+    Frame3 = new QGroupBox(this);
+    const char* const markers[] = {"Matrix Code", "Food Stamp", "Open Number One"};
+    for (int i = 0; i < 3; ++i) Option3[i] = new QRadioButton(markers[i], Frame3);
+    Label2->hide();
+    Frame3->hide();
+
+    Command1 = new QPushButton("&OK", this);
+    Command2 = new QPushButton("&Cancel", this);
+    ui::Move(*Command1, 1500, 3000, 1500, 480);
+    ui::Move(*Command2, 3600, 3000, 1500, 480);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+
+    // Form_Load: the options in force.
+    Option1[static_cast<size_t>(st_.ReportOptions.Scope)]->setChecked(true);
+    Option2[static_cast<size_t>(st_.ReportOptions.ShowEqual)]->setChecked(true);
+    Option3[static_cast<size_t>(st_.ReportOptions.MarkerField)]->setChecked(true);
+}
+
+void reportoptions::Command1_Click() {
+    auto chosen = [](const auto& group, int16_t& value) {
+        for (size_t i = 0; i < group.size(); ++i)
+            if (group[i]->isChecked()) {
+                value = static_cast<int16_t>(i);
+                return;
+            }
+    };
+    chosen(Option1, st_.ReportOptions.Scope);
+    chosen(Option2, st_.ReportOptions.ShowEqual);
+    integrator::OutReportOptions(st_);
+    accept();
+}
+
+void reportoptions::Command2_Click() { reject(); }

@@ -1,0 +1,101 @@
+// compareInv: the inventory comparison window. "Open External File" counts the fields of the count file
+// and keeps it open; "Report Options" opens reportoptions; "Make Report" checks the entries and runs
+// docompare (comparerun.h), then offers the report in the desktop's text viewer (the opener given). While
+// a run is under way its buttons, Esc and the close box do nothing.
+// reportoptions: which sections the report lists and whether equal quantities are listed, kept in
+// rdiopts.tvy. The marker field it once offered is no longer used (the comparison writes no product):
+// its choice stays hidden and is written back as it was read.
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <array>
+#include <string>
+
+#include "integrator/comparerun.h"
+#include "integrator/state.h"
+#include "platform/devices/desktop.h"
+#include "platform/files/filetable.h"
+#include "platform/ui/form.h"
+
+class compareInv : public ui::Dialog, public integrator::CompareScreen {
+public:
+    compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* parent);
+    ~compareInv() override;
+
+    void Text1_GotFocus(int Index);
+    void Text1_LostFocus(int Index);
+    void Check2_Click();
+    void Command1_Click(int Index);  // 0 Open External File, 1 Make Report, 2 Exit, 3 Report Options
+
+    void BeginStep(integrator::CompareStep step) override;
+    void ShowRowCount(integrator::CompareStep step, int32_t rows) override;
+    void LetEventsRun() override;
+
+    bool fileOpen() const { return fileOpen_; }
+    bool running() const { return running_; }
+
+    QLabel* Label2 = nullptr;
+    std::array<QLabel*, 2> Label1{};
+    std::array<QLineEdit*, 2> Text1{};
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    std::array<QPushButton*, 4> Command1{};
+    QLabel* Label3 = nullptr;
+    QTextEdit* Text2 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void OpenExternalFile();
+    void MakeReport();
+
+    IntegratorState& st_;
+    dev::FileOpener opener_;
+    files::FileTable files_;
+    static constexpr int kFileNo = 1;
+    bool fileOpen_ = false;
+    bool running_ = false;
+    int16_t fieldCount_ = 0;
+    std::string path_;
+    std::array<int16_t, 2> positions_{};
+};
+
+class reportoptions : public ui::Dialog {
+public:
+    reportoptions(IntegratorState& st, QWidget* parent);
+
+    void Command1_Click();  // OK
+    void Command2_Click();  // Cancel
+
+    QLabel* Label1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    std::array<QRadioButton*, 3> Option1{};
+    QGroupBox* Frame2 = nullptr;
+    std::array<QRadioButton*, 2> Option2{};
+    QLabel* Label2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    std::array<QRadioButton*, 3> Option3{};
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+private:
+    IntegratorState& st_;
+};

@@ -1,0 +1,181 @@
+#include "integrator/qtywin.h"
+
+#include <QCloseEvent>
+#include <QPalette>
+
+#include "common/delimited.h"
+#include "integrator/externalfile.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+void Colour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+}  // namespace
+
+makeqty::makeqty(IntegratorState& st, integrator::QtyUtility utility, QWidget* parent)
+    : ui::Dialog(parent), st_(st), utility_(utility) {
+    const integrator::QtyTexts texts = integrator::TextsFor(utility_);
+    const bool combine = utility_ == integrator::QtyUtility::Combine;
+    setObjectName(Q(texts.name));
+    setWindowTitle(Q(texts.caption));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::Resize(*this, 8955, 5100);
+
+    Label2 = new QLabel("Select Field Position:", this);
+    ui::Move(*Label2, 240, 180, 3600, 300);
+    const char* const names[] = {"Product Code (or SKU):", "Quantity:"};
+    const char* const shown[] = {"1", "2"};
+    for (int i = 0; i < (combine ? 2 : 1); ++i) {
+        Label1[i] = new QLabel(names[i], this);
+        ui::Move(*Label1[i], 240, 600 + 400 * i, 2000, 300);
+        Text1[i] = new QLineEdit(shown[i], this);
+        ui::Move(*Text1[i], 2300, 560 + 400 * i, 540, 315);
+        ui::On(Text1[i]).GotFocus = [this, i] { Text1_GotFocus(i); };
+        ui::On(Text1[i]).LostFocus = [this, i] { Text1_LostFocus(i); };
+        positions_[static_cast<size_t>(i)] = static_cast<int16_t>(i + 1);  // what the boxes show counts at once
+    }
+    Label8 = new QLabel("(required field)", this);
+    Colour(Label8, QColor(192, 0, 0));
+    ui::Move(*Label8, 2940, 600, 1800, 300);
+    if (combine) {
+        Label4 = new QLabel("(required field)", this);
+        Colour(Label4, QColor(192, 0, 0));
+        ui::Move(*Label4, 2940, 1000, 1800, 300);
+    }
+    Check1 = new QCheckBox("&First Record Contains Field Names", this);
+    ui::Move(*Check1, 4800, 600, 3900, 300);
+
+    Frame2 = new QGroupBox(this);
+    ui::Move(*Frame2, 240, 1440, 8400, 900);
+    R = new QLabel("Records In Existing Database:", Frame2);
+    Label6 = new QLabel(Frame2);
+    Label5 = new QLabel("Combined Records in New Databasde:", Frame2);
+    Label7 = new QLabel(Frame2);
+    ui::Move(*R, 240, 180, 3600, 300);
+    ui::Move(*Label6, 3900, 180, 1500, 300);
+    ui::Move(*Label5, 240, 500, 3600, 300);
+    ui::Move(*Label7, 3900, 500, 1500, 300);
+    Colour(Label6, Qt::red);
+    Colour(Label7, Qt::red);
+    Frame2->hide();
+
+    Label3 = new QLabel("SAMPLE -- First three records in external database:", this);
+    ui::Move(*Label3, 240, 2460, 6000, 300);
+    Text2 = new QTextEdit(this);
+    Text2->setLineWrapMode(QTextEdit::NoWrap);
+    Text2->setReadOnly(true);
+    ui::Move(*Text2, 240, 2760, 8400, 1320);
+
+    const char* const buttons[] = {"Open Existing Database", "Save New Database As...", "Begin", "Exit"};
+    for (int i = 0; i < 4; ++i) {
+        Command1[i] = new QPushButton(buttons[i], this);
+        ui::Move(*Command1[i], 240 + 2130 * i, 4320, 1980, 480);
+        connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    }
+
+    ui::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0, ui::TallScreen::CenterForm);
+    st_.Station.MessageTitle = texts.messageTitle;
+}
+
+makeqty::~makeqty() = default;
+
+void makeqty::Text1_GotFocus(int Index) { Text1[Index]->selectAll(); }
+
+void makeqty::Text1_LostFocus(int Index) {
+    const suite::FieldPosition p = suite::PositionFromBox(Text1[Index]->text().toStdString());
+    Text1[Index]->setText(Q(p.text));
+    positions_[static_cast<size_t>(Index)] = p.position;
+}
+
+void makeqty::Command1_Click(int Index) {
+    if (running_) return;  // no second run, no close under a run
+    switch (Index) {
+        case 0: {
+            fileOpen_ = false;
+            const integrator::ExternalFile f = integrator::OpenExternalFile(st_, files_, kFileNo, fieldCount_);
+            if (f.sample) Text2->setPlainText(Q(*f.sample));
+            fileOpen_ = f.open;
+            break;
+        }
+        case 1: SaveNewDatabaseAs(); break;
+        case 2: Begin(); break;
+        default: reject(); break;
+    }
+}
+
+void makeqty::SaveNewDatabaseAs() {
+    ui::FileDialogRequest r;
+    r.filter = "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
+    // A new file is welcome (its folder must exist); a chosen file is replaced by the run.
+    r.fileMustExist = false;
+    r.overwritePrompt = false;
+    std::string chosen;
+    try {
+        chosen = ui::Prompts().ShowSave(r);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kCancel) throw;
+        return;
+    }
+    output_ = rt::Trim(chosen);
+}
+
+void makeqty::Begin() {
+    const std::optional<std::string> refusal =
+        integrator::BeginQtyRefusal(utility_, positions_, fileOpen_, output_, fieldCount_,
+                                    fileOpen_ ? integrator::FileBytes(files_, kFileNo) : 0);
+    if (refusal) {
+        ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, st_.Station.MessageTitle);
+        return;
+    }
+    integrator::QtyRequest request;
+    request.positions = positions_;
+    request.fieldCount = fieldCount_;
+    request.skipFirstLine = Check1->isChecked();
+    request.outputPath = output_;
+    running_ = true;  // from here on: the events let run below must not start a second run
+    Frame2->show();
+    ui::DoEvents();
+    const bool ok = utility_ == integrator::QtyUtility::Combine
+                        ? integrator::docombine(st_, request, files_, kFileNo, *this)
+                        : integrator::docreateqty(st_, request, files_, kFileNo, *this);
+    running_ = false;
+    fileOpen_ = false;
+    if (!ok) {
+        Frame2->hide();
+        ui::DoEvents();
+        return;
+    }
+    ui::MsgBox(output_ + " Completed.", ui::vbOKOnly + ui::vbInformation, integrator::TextsFor(utility_).completionTitle);
+    accept();
+}
+
+void makeqty::ShowGathered(int32_t rows) { Label6->setText(Q(rt::FormatWhole(rows, "######"))); }
+
+void makeqty::ShowWritten(int32_t rows) { Label7->setText(Q(rt::FormatWhole(rows, "######"))); }
+
+void makeqty::LetEventsRun() { ui::DoEvents(); }
+
+void makeqty::closeEvent(QCloseEvent* e) {
+    if (running_) {
+        e->ignore();
+        return;
+    }
+    ui::Dialog::closeEvent(e);
+}
+
+void makeqty::reject() {
+    if (running_) return;
+    ui::Dialog::reject();
+}
