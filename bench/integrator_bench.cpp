@@ -8,6 +8,9 @@
 //     under 5 s for a register to ring up meanwhile without a box.
 //   BM_PriceUpdateByCode, BM_PriceUpdateBySku: 50,000 price updates from a file on a store of 100,000
 //     products, matched by "Product Code" and by "SKU" (goal: under 5 s each), committed in batches.
+//   BM_CompareInventory: the inventory comparison of a store of 100,000 products against a count of 50,000
+//     lines, every section, equal quantities listed (goal: under 10 s).
+//   BM_CreateQuantities: makeqty over 200,000 scans of 20,000 codes (goal: under 10 s).
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/integrator_bench
 #include <benchmark/benchmark.h>
@@ -23,6 +26,8 @@
 #include "integrator/importrun.h"
 #include "integrator/startup.h"
 #include "integrator/updaterun.h"
+#include "integrator/comparerun.h"
+#include "integrator/qtyrun.h"
 #include "platform/ui/prompt_script.h"
 
 namespace {
@@ -178,6 +183,99 @@ BENCHMARK(BM_PriceUpdateByCode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PriceUpdateBySku(benchmark::State& state) { RunPriceUpdate(state, true); }
 BENCHMARK(BM_PriceUpdateBySku)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct QuietCompareScreen : integrator::CompareScreen {
+    void BeginStep(integrator::CompareStep) override {}
+    void ShowRowCount(integrator::CompareStep, int32_t) override {}
+    void LetEventsRun() override {}
+};
+
+void BM_CompareInventory(benchmark::State& state) {
+    benchstore::DataFolderStore s("integrator_bench_compare",
+                                  [](sqlite3* h) { FillProductsWithSkus(h, kStoreProducts); });
+    // Every other product counted, one line in ten naming a code the store does not have.
+    const std::string path = s.dir + "/count.csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < kUpdates; ++i) {
+            const std::string code = i % 10 == 9 ? benchstore::Numbered("N", static_cast<unsigned>(i)) : ProductCode(i * 2);
+            out << '"' << code << "\"," << (i % 7) << "\r\n";
+        }
+    }
+    IntegratorState st;
+    integrator::SetDataPath(st, s.dir + "/app");
+    st.QtyFormat = integrator::QtyFormatFor(0);
+    st.ReportOptions = {0, 1, 0};
+    ui::ScriptedPrompts prompts([](const std::string& m) {
+        std::fprintf(stderr, "integrator_bench: %s\n", m.c_str());
+        std::abort();
+    });
+    ui::ScopedPromptService scope(prompts);
+    integrator::CompareRequest r;
+    r.positions = {1, 2};
+    r.path = path;
+    QuietCompareScreen screen;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        files::FileTable t;
+        suite::fieldcount(path, "Compare Inventory Utility", r.fieldCount, st.CountFailed);
+        suite::OpenDelimited(t, path, 1);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = integrator::docompare(st, r, t, 1, screen);
+        ms.push_back(benchstore::MsSince(t0));
+        if (!ok) {
+            state.SkipWithError("the comparison failed");
+            break;
+        }
+    }
+    benchstore::ReportMedian(state, ms);
+}
+BENCHMARK(BM_CompareInventory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct QuietQtyScreen : integrator::QtyScreen {
+    void ShowGathered(int32_t) override {}
+    void ShowWritten(int32_t) override {}
+    void LetEventsRun() override {}
+};
+
+void BM_CreateQuantities(benchmark::State& state) {
+    benchstore::DataFolderStore s("integrator_bench_makeqty", [](sqlite3*) {});
+    const std::string path = s.dir + "/scans.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 200000; ++i) out << ProductCode((i * 7919) % 20000) << "\r\n";
+    }
+    IntegratorState st;
+    integrator::SetDataPath(st, s.dir + "/app");
+    ui::ScriptedPrompts prompts([](const std::string& m) {
+        std::fprintf(stderr, "integrator_bench: %s\n", m.c_str());
+        std::abort();
+    });
+    ui::ScopedPromptService scope(prompts);
+    integrator::QtyRequest r;
+    r.positions = {1, 0};
+    r.outputPath = s.dir + "/quantities.txt";
+    QuietQtyScreen screen;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        files::FileTable t;
+        suite::fieldcount(path, "Create Quantity Fields", r.fieldCount, st.CountFailed);
+        suite::OpenDelimited(t, path, 1);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = integrator::docreateqty(st, r, t, 1, screen);
+        ms.push_back(benchstore::MsSince(t0));
+        if (!ok) {
+            state.SkipWithError("the quantities were not written");
+            break;
+        }
+    }
+    benchstore::ReportMedian(state, ms);
+}
+BENCHMARK(BM_CreateQuantities)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
