@@ -129,6 +129,37 @@ void FillProductsWithSkus(sqlite3* h, int rows) {
     sqlite3_finalize(p);
 }
 
+// Prompts that end the benchmark: a run that shows a box has failed.
+struct NoBoxes {
+    ui::ScriptedPrompts prompts{[](const std::string& m) {
+        std::fprintf(stderr, "integrator_bench: %s\n", m.c_str());
+        std::abort();
+    }};
+    ui::ScopedPromptService scope{prompts};
+};
+
+// Times `run(files)` over the delimited file at `path`, counted and opened afresh before each call.
+template <class Run>
+void TimeRuns(benchmark::State& state, IntegratorState& st, const std::string& path, int16_t& fieldCount, Run run,
+              const char* failure) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        files::FileTable t;
+        suite::fieldcount(path, "Benchmark", fieldCount, st.CountFailed);
+        suite::OpenDelimited(t, path, 1);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = run(t);
+        ms.push_back(benchstore::MsSince(t0));
+        if (!ok) {
+            state.SkipWithError(failure);
+            break;
+        }
+    }
+    benchstore::ReportMedian(state, ms);
+}
+
 struct QuietUpdateScreen : integrator::UpdateScreen {
     void ShowCounts(int32_t, int32_t) override {}
     void LetEventsRun() override {}
@@ -151,31 +182,18 @@ void RunPriceUpdate(benchmark::State& state, bool bySku) {
     }
     IntegratorState st;
     integrator::SetDataPath(st, s.dir + "/app");
-    ui::ScriptedPrompts prompts([](const std::string& m) {
-        std::fprintf(stderr, "integrator_bench: %s\n", m.c_str());
-        std::abort();
-    });
-    ui::ScopedPromptService scope(prompts);
+    NoBoxes noBoxes;
     integrator::UpdateRequest r;
     r.positions = {1, 2};
     r.matchSku = bySku;
     QuietUpdateScreen screen;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
-        files::FileTable t;
-        suite::fieldcount(path, "Price Adjustment Utility", r.fieldCount, st.CountFailed);
-        suite::OpenDelimited(t, path, 1);
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        const integrator::UpdateOutcome out = integrator::doupdate(st, integrator::UpdateKind::PriceCost, r, t, 1, screen);
-        ms.push_back(benchstore::MsSince(t0));
-        if (out.failed || out.updated != kUpdates) {
-            state.SkipWithError("the update did not write what it should");
-            break;
-        }
-    }
-    benchstore::ReportMedian(state, ms);
+    TimeRuns(
+        state, st, path, r.fieldCount,
+        [&](files::FileTable& t) {
+            const auto out = integrator::doupdate(st, integrator::UpdateKind::PriceCost, r, t, 1, screen);
+            return !out.failed && out.updated == kUpdates;
+        },
+        "the update did not write what it should");
 }
 
 void BM_PriceUpdateByCode(benchmark::State& state) { RunPriceUpdate(state, false); }
@@ -198,7 +216,8 @@ void BM_CompareInventory(benchmark::State& state) {
     {
         std::ofstream out(path, std::ios::binary);
         for (int i = 0; i < kUpdates; ++i) {
-            const std::string code = i % 10 == 9 ? benchstore::Numbered("N", static_cast<unsigned>(i)) : ProductCode(i * 2);
+            const std::string code =
+                i % 10 == 9 ? benchstore::Numbered("N", static_cast<unsigned>(i)) : ProductCode(i * 2);
             out << '"' << code << "\"," << (i % 7) << "\r\n";
         }
     }
@@ -206,31 +225,14 @@ void BM_CompareInventory(benchmark::State& state) {
     integrator::SetDataPath(st, s.dir + "/app");
     st.QtyFormat = integrator::QtyFormatFor(0);
     st.ReportOptions = {0, 1, 0};
-    ui::ScriptedPrompts prompts([](const std::string& m) {
-        std::fprintf(stderr, "integrator_bench: %s\n", m.c_str());
-        std::abort();
-    });
-    ui::ScopedPromptService scope(prompts);
+    NoBoxes noBoxes;
     integrator::CompareRequest r;
     r.positions = {1, 2};
     r.path = path;
     QuietCompareScreen screen;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
-        files::FileTable t;
-        suite::fieldcount(path, "Compare Inventory Utility", r.fieldCount, st.CountFailed);
-        suite::OpenDelimited(t, path, 1);
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = integrator::docompare(st, r, t, 1, screen);
-        ms.push_back(benchstore::MsSince(t0));
-        if (!ok) {
-            state.SkipWithError("the comparison failed");
-            break;
-        }
-    }
-    benchstore::ReportMedian(state, ms);
+    TimeRuns(
+        state, st, path, r.fieldCount, [&](files::FileTable& t) { return integrator::docompare(st, r, t, 1, screen); },
+        "the comparison failed");
 }
 BENCHMARK(BM_CompareInventory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -249,31 +251,14 @@ void BM_CreateQuantities(benchmark::State& state) {
     }
     IntegratorState st;
     integrator::SetDataPath(st, s.dir + "/app");
-    ui::ScriptedPrompts prompts([](const std::string& m) {
-        std::fprintf(stderr, "integrator_bench: %s\n", m.c_str());
-        std::abort();
-    });
-    ui::ScopedPromptService scope(prompts);
+    NoBoxes noBoxes;
     integrator::QtyRequest r;
     r.positions = {1, 0};
     r.outputPath = s.dir + "/quantities.txt";
     QuietQtyScreen screen;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
-        files::FileTable t;
-        suite::fieldcount(path, "Create Quantity Fields", r.fieldCount, st.CountFailed);
-        suite::OpenDelimited(t, path, 1);
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = integrator::docreateqty(st, r, t, 1, screen);
-        ms.push_back(benchstore::MsSince(t0));
-        if (!ok) {
-            state.SkipWithError("the quantities were not written");
-            break;
-        }
-    }
-    benchstore::ReportMedian(state, ms);
+    TimeRuns(
+        state, st, path, r.fieldCount, [&](files::FileTable& t) { return integrator::docreateqty(st, r, t, 1, screen); },
+        "the quantities were not written");
 }
 BENCHMARK(BM_CreateQuantities)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -6,6 +6,7 @@
 
 #include "common/delimited.h"
 #include "common/filenames.h"
+#include "integrator/batch.h"
 #include "integrator/startup.h"
 #include "integrator/updaterun.h"
 #include "platform/db/dao.h"
@@ -288,13 +289,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
         } catch (const rt::RuntimeError& e) {
             failure = e;
             // The working rows added before the failure stay, as the report keeps its lines.
-            Quietly([&] {
-                if (working.EditMode() != db::dbEditNone) working.CancelUpdate();
-            });
-            if (ws.InTransaction()) {
-                Quietly([&] { ws.CommitTrans(); });
-                if (ws.InTransaction()) Quietly([&] { ws.Rollback(); });
-            }
+            KeepSavedRows(ws, working);
         }
         Quietly([&] { product1.Close(); });
         Quietly([&] { working.Close(); });

@@ -1,33 +1,24 @@
 #include "integrator/comparewin.h"
 
-#include <QCloseEvent>
-#include <QFont>
 #include <QPalette>
 
-#include "common/delimited.h"
-#include "integrator/externalfile.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
+using integrator::Colour;
+using integrator::Q;
+
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-void Colour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
 
 constexpr const char* kTitle = "Compare Inventory Utility";
 
 }  // namespace
 
 compareInv::compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* parent)
-    : ui::Dialog(parent), st_(st), opener_(std::move(opener)) {
+    : integrator::FileWindow(st, parent), opener_(std::move(opener)) {
     setObjectName("compareInv");
     setWindowTitle("Compare Inventory Quantities");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -61,30 +52,18 @@ compareInv::compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* par
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     Frame2->setPalette(blue);
     ui::Move(*Frame2, 240, 1400, 8400, 1200);
-    Label4 = new QLabel("Writing Inventory Comparisons:", Frame2);
-    Label5 = new QLabel("Writing Nonmatching External DB Records:", Frame2);
-    Label10 = new QLabel("Writing NonMatching Product1 DB Records:", Frame2);
-    Label6 = new QLabel(Frame2);
-    Label7 = new QLabel(Frame2);
-    Label11 = new QLabel(Frame2);
-    const std::array<QLabel*, 3> captions{Label4, Label5, Label10};
-    const std::array<QLabel*, 3> counters{Label6, Label7, Label11};
-    for (int i = 0; i < 3; ++i) {
-        ui::Move(*captions[i], 240, 280 + 300 * i, 4200, 300);
-        ui::Move(*counters[i], 4600, 280 + 300 * i, 1500, 300);
-        Colour(captions[i], palette().color(QPalette::WindowText));
-        Colour(counters[i], Qt::red);
-    }
+    Label4 = FrameLabel("Writing Inventory Comparisons:", 240, 280, 4200);
+    Label5 = FrameLabel("Writing Nonmatching External DB Records:", 240, 580, 4200);
+    Label10 = FrameLabel("Writing NonMatching Product1 DB Records:", 240, 880, 4200);
+    Label6 = FrameLabel("", 4600, 280, 1500, true);
+    Label7 = FrameLabel("", 4600, 580, 1500, true);
+    Label11 = FrameLabel("", 4600, 880, 1500, true);
+    for (QLabel* caption : {Label4, Label5, Label10}) Colour(caption, palette().color(QPalette::WindowText));
     Label5->setEnabled(false);
     Label10->setEnabled(false);
     Frame2->hide();
 
-    Label3 = new QLabel("SAMPLE -- First three records in external database:", this);
-    ui::Move(*Label3, 240, 2760, 6000, 300);
-    Text2 = new QTextEdit(this);
-    Text2->setLineWrapMode(QTextEdit::NoWrap);
-    Text2->setReadOnly(true);
-    ui::Move(*Text2, 240, 3060, 8400, 1320);
+    AddSample("SAMPLE -- First three records in external database:", 240, 2760, 8400, 1320);
 
     const char* const buttons[] = {"Open External File", "Make Report", "Exit", "Report Options"};
     const int order[] = {0, 3, 1, 2};  // left to right
@@ -102,11 +81,7 @@ compareInv::~compareInv() = default;
 
 void compareInv::Text1_GotFocus(int Index) { Text1[Index]->selectAll(); }
 
-void compareInv::Text1_LostFocus(int Index) {
-    const suite::FieldPosition p = suite::PositionFromBox(Text1[Index]->text().toStdString());
-    Text1[Index]->setText(Q(p.text));
-    positions_[static_cast<size_t>(Index)] = p.position;
-}
+void compareInv::Text1_LostFocus(int Index) { LeavePositionBox(Text1[Index], positions_[static_cast<size_t>(Index)]); }
 
 void compareInv::Check2_Click() {
     ui::DoEvents();
@@ -116,7 +91,7 @@ void compareInv::Check2_Click() {
 void compareInv::Command1_Click(int Index) {
     if (running_) return;  // no second run, no close under a run
     switch (Index) {
-        case 0: OpenExternalFile(); break;
+        case 0: OpenFile(); break;
         case 1: MakeReport(); break;
         case 3: {
             reportoptions w(st_, this);
@@ -127,18 +102,10 @@ void compareInv::Command1_Click(int Index) {
     }
 }
 
-void compareInv::OpenExternalFile() {
-    fileOpen_ = false;
-    const integrator::ExternalFile f = integrator::OpenExternalFile(st_, files_, kFileNo, fieldCount_);
-    if (f.sample) Text2->setPlainText(Q(*f.sample));
-    fileOpen_ = f.open;
-    if (f.open) path_ = f.path;
-}
-
 void compareInv::MakeReport() {
     const std::optional<std::string> refusal =
         integrator::BeginCompareRefusal(positions_, Text1[0]->text().toStdString(), fileOpen_, fieldCount_,
-                                        fileOpen_ ? integrator::FileBytes(files_, kFileNo) : 0);
+                                        OpenFileBytes());
     if (refusal) {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, st_.Station.MessageTitle);
         return;
@@ -149,17 +116,10 @@ void compareInv::MakeReport() {
     request.matchSku = Check2->isChecked();
     request.skipFirstLine = Check1->isChecked();
     request.path = path_;
-    running_ = true;  // from here on: the events let run below must not start a second run
-    Frame2->show();
-    ui::DoEvents();
+    BeginRun();
     const bool ok = integrator::docompare(st_, request, files_, kFileNo, *this);
-    running_ = false;
-    fileOpen_ = false;
-    if (!ok) {
-        Frame2->hide();
-        ui::DoEvents();
-        return;
-    }
+    EndRun(!ok);
+    if (!ok) return;
     if (ui::MsgBox(integrator::ReportQuestion(st_), ui::vbYesNo, st_.Station.MessageTitle) == ui::vbYes) {
         integrator::ShowReport(st_, opener_);
         ui::DoEvents();
@@ -180,19 +140,6 @@ void compareInv::ShowRowCount(integrator::CompareStep step, int32_t rows) {
 }
 
 void compareInv::LetEventsRun() { ui::DoEvents(); }
-
-void compareInv::closeEvent(QCloseEvent* e) {
-    if (running_) {
-        e->ignore();
-        return;
-    }
-    ui::Dialog::closeEvent(e);
-}
-
-void compareInv::reject() {
-    if (running_) return;
-    ui::Dialog::reject();
-}
 
 reportoptions::reportoptions(IntegratorState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     setObjectName("reportoptions");

@@ -18,12 +18,13 @@
 #include <string>
 
 #include "integrator/comparerun.h"
+#include "integrator/filewindow.h"
 #include "integrator/state.h"
 #include "platform/devices/desktop.h"
 #include "platform/files/filetable.h"
 #include "platform/ui/form.h"
 
-class compareInv : public ui::Dialog, public integrator::CompareScreen {
+class compareInv : public integrator::FileWindow, public integrator::CompareScreen {
 public:
     compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* parent);
     ~compareInv() override;
@@ -37,9 +38,6 @@ public:
     void ShowRowCount(integrator::CompareStep step, int32_t rows) override;
     void LetEventsRun() override;
 
-    bool fileOpen() const { return fileOpen_; }
-    bool running() const { return running_; }
-
     QLabel* Label2 = nullptr;
     std::array<QLabel*, 2> Label1{};
     std::array<QLineEdit*, 2> Text1{};
@@ -48,9 +46,6 @@ public:
     QCheckBox* Check2 = nullptr;
     QCheckBox* Check1 = nullptr;
     std::array<QPushButton*, 4> Command1{};
-    QLabel* Label3 = nullptr;
-    QTextEdit* Text2 = nullptr;
-    QGroupBox* Frame2 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* Label5 = nullptr;
@@ -58,23 +53,10 @@ public:
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
 
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
-    void OpenExternalFile();
     void MakeReport();
 
-    IntegratorState& st_;
     dev::FileOpener opener_;
-    files::FileTable files_;
-    static constexpr int kFileNo = 1;
-    bool fileOpen_ = false;
-    bool running_ = false;
-    int16_t fieldCount_ = 0;
-    std::string path_;
     std::array<int16_t, 2> positions_{};
 };
 

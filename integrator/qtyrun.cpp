@@ -1,6 +1,7 @@
 #include "integrator/qtyrun.h"
 
 #include "common/filenames.h"
+#include "integrator/batch.h"
 #include "integrator/startup.h"
 #include "integrator/updaterun.h"
 #include "platform/db/dao.h"
@@ -36,12 +37,6 @@ std::optional<std::string> BeginQtyRefusal(QtyUtility utility, const std::array<
 }
 
 namespace {
-
-Money Sum(Money a, Money b) {
-    int64_t raw = 0;
-    if (__builtin_add_overflow(a.raw(), b.raw(), &raw)) throw rt::RuntimeError(rt::err::kOverflow);
-    return Money::fromRaw(raw);
-}
 
 bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, files::FileTable& files, int fileNo,
          QtyScreen& screen) {
@@ -79,7 +74,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
                     working.Fields("Item Number").setValue(code);
                     working.Fields("Product1 Qty").setValue(by);
                 } else {
-                    const Money sum = Sum(working("Product1 Qty").moneyOr(Money()), by);
+                    const Money sum = CheckedSum(working("Product1 Qty").moneyOr(Money()), by);
                     working.Edit();
                     working.Fields("Product1 Qty").setValue(sum);
                 }
@@ -111,13 +106,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
         } catch (const rt::RuntimeError& e) {
             failure = e;
             // The codes gathered before the failure stay in working, as the output keeps its lines.
-            Quietly([&] {
-                if (working.EditMode() != db::dbEditNone) working.CancelUpdate();
-            });
-            if (ws.InTransaction()) {
-                Quietly([&] { ws.CommitTrans(); });
-                if (ws.InTransaction()) Quietly([&] { ws.Rollback(); });
-            }
+            KeepSavedRows(ws, working);
         }
         Quietly([&] { working.Close(); });
         Quietly([&] { scratch.Close(); });

@@ -1,10 +1,5 @@
 #include "integrator/qtywin.h"
 
-#include <QCloseEvent>
-#include <QPalette>
-
-#include "common/delimited.h"
-#include "integrator/externalfile.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -12,20 +7,11 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-void Colour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
-
-}  // namespace
+using integrator::Colour;
+using integrator::Q;
 
 makeqty::makeqty(IntegratorState& st, integrator::QtyUtility utility, QWidget* parent)
-    : ui::Dialog(parent), st_(st), utility_(utility) {
+    : integrator::FileWindow(st, parent), utility_(utility) {
     const integrator::QtyTexts texts = integrator::TextsFor(utility_);
     const bool combine = utility_ == integrator::QtyUtility::Combine;
     setObjectName(Q(texts.name));
@@ -59,24 +45,13 @@ makeqty::makeqty(IntegratorState& st, integrator::QtyUtility utility, QWidget* p
 
     Frame2 = new QGroupBox(this);
     ui::Move(*Frame2, 240, 1440, 8400, 900);
-    R = new QLabel("Records In Existing Database:", Frame2);
-    Label6 = new QLabel(Frame2);
-    Label5 = new QLabel("Combined Records in New Databasde:", Frame2);
-    Label7 = new QLabel(Frame2);
-    ui::Move(*R, 240, 180, 3600, 300);
-    ui::Move(*Label6, 3900, 180, 1500, 300);
-    ui::Move(*Label5, 240, 500, 3600, 300);
-    ui::Move(*Label7, 3900, 500, 1500, 300);
-    Colour(Label6, Qt::red);
-    Colour(Label7, Qt::red);
+    R = FrameLabel("Records In Existing Database:", 240, 180, 3600);
+    Label6 = FrameLabel("", 3900, 180, 1500, true);
+    Label5 = FrameLabel("Combined Records in New Databasde:", 240, 500, 3600);
+    Label7 = FrameLabel("", 3900, 500, 1500, true);
     Frame2->hide();
 
-    Label3 = new QLabel("SAMPLE -- First three records in external database:", this);
-    ui::Move(*Label3, 240, 2460, 6000, 300);
-    Text2 = new QTextEdit(this);
-    Text2->setLineWrapMode(QTextEdit::NoWrap);
-    Text2->setReadOnly(true);
-    ui::Move(*Text2, 240, 2760, 8400, 1320);
+    AddSample("SAMPLE -- First three records in external database:", 240, 2460, 8400, 1320);
 
     const char* const buttons[] = {"Open Existing Database", "Save New Database As...", "Begin", "Exit"};
     for (int i = 0; i < 4; ++i) {
@@ -93,22 +68,12 @@ makeqty::~makeqty() = default;
 
 void makeqty::Text1_GotFocus(int Index) { Text1[Index]->selectAll(); }
 
-void makeqty::Text1_LostFocus(int Index) {
-    const suite::FieldPosition p = suite::PositionFromBox(Text1[Index]->text().toStdString());
-    Text1[Index]->setText(Q(p.text));
-    positions_[static_cast<size_t>(Index)] = p.position;
-}
+void makeqty::Text1_LostFocus(int Index) { LeavePositionBox(Text1[Index], positions_[static_cast<size_t>(Index)]); }
 
 void makeqty::Command1_Click(int Index) {
     if (running_) return;  // no second run, no close under a run
     switch (Index) {
-        case 0: {
-            fileOpen_ = false;
-            const integrator::ExternalFile f = integrator::OpenExternalFile(st_, files_, kFileNo, fieldCount_);
-            if (f.sample) Text2->setPlainText(Q(*f.sample));
-            fileOpen_ = f.open;
-            break;
-        }
+        case 0: OpenFile(); break;
         case 1: SaveNewDatabaseAs(); break;
         case 2: Begin(); break;
         default: reject(); break;
@@ -133,8 +98,7 @@ void makeqty::SaveNewDatabaseAs() {
 
 void makeqty::Begin() {
     const std::optional<std::string> refusal =
-        integrator::BeginQtyRefusal(utility_, positions_, fileOpen_, output_, fieldCount_,
-                                    fileOpen_ ? integrator::FileBytes(files_, kFileNo) : 0);
+        integrator::BeginQtyRefusal(utility_, positions_, fileOpen_, output_, fieldCount_, OpenFileBytes());
     if (refusal) {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, st_.Station.MessageTitle);
         return;
@@ -144,19 +108,12 @@ void makeqty::Begin() {
     request.fieldCount = fieldCount_;
     request.skipFirstLine = Check1->isChecked();
     request.outputPath = output_;
-    running_ = true;  // from here on: the events let run below must not start a second run
-    Frame2->show();
-    ui::DoEvents();
+    BeginRun();
     const bool ok = utility_ == integrator::QtyUtility::Combine
                         ? integrator::docombine(st_, request, files_, kFileNo, *this)
                         : integrator::docreateqty(st_, request, files_, kFileNo, *this);
-    running_ = false;
-    fileOpen_ = false;
-    if (!ok) {
-        Frame2->hide();
-        ui::DoEvents();
-        return;
-    }
+    EndRun(!ok);
+    if (!ok) return;
     ui::MsgBox(output_ + " Completed.", ui::vbOKOnly + ui::vbInformation, integrator::TextsFor(utility_).completionTitle);
     accept();
 }
@@ -166,16 +123,3 @@ void makeqty::ShowGathered(int32_t rows) { Label6->setText(Q(rt::FormatWhole(row
 void makeqty::ShowWritten(int32_t rows) { Label7->setText(Q(rt::FormatWhole(rows, "######"))); }
 
 void makeqty::LetEventsRun() { ui::DoEvents(); }
-
-void makeqty::closeEvent(QCloseEvent* e) {
-    if (running_) {
-        e->ignore();
-        return;
-    }
-    ui::Dialog::closeEvent(e);
-}
-
-void makeqty::reject() {
-    if (running_) return;
-    ui::Dialog::reject();
-}

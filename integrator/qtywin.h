@@ -15,12 +15,11 @@
 #include <array>
 #include <string>
 
+#include "integrator/filewindow.h"
 #include "integrator/qtyrun.h"
 #include "integrator/state.h"
-#include "platform/files/filetable.h"
-#include "platform/ui/form.h"
 
-class makeqty : public ui::Dialog, public integrator::QtyScreen {
+class makeqty : public integrator::FileWindow, public integrator::QtyScreen {
 public:
     makeqty(IntegratorState& st, integrator::QtyUtility utility, QWidget* parent);
     ~makeqty() override;
@@ -33,7 +32,6 @@ public:
     void ShowWritten(int32_t rows) override;
     void LetEventsRun() override;
 
-    bool fileOpen() const { return fileOpen_; }
     const std::string& outputPath() const { return output_; }
 
     QLabel* Label2 = nullptr;
@@ -43,30 +41,16 @@ public:
     QLabel* Label4 = nullptr;            // combnqty only
     QCheckBox* Check1 = nullptr;
     std::array<QPushButton*, 4> Command1{};
-    QLabel* Label3 = nullptr;
-    QTextEdit* Text2 = nullptr;
-    QGroupBox* Frame2 = nullptr;
     QLabel* R = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label7 = nullptr;
 
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void SaveNewDatabaseAs();
     void Begin();
 
-    IntegratorState& st_;
     integrator::QtyUtility utility_;
-    files::FileTable files_;
-    static constexpr int kFileNo = 1;
-    bool fileOpen_ = false;
-    bool running_ = false;
-    int16_t fieldCount_ = 0;
     std::string output_;
     std::array<int16_t, 2> positions_{};
 };

@@ -5,6 +5,7 @@
 
 #include "common/delimited.h"
 #include "common/filenames.h"
+#include "integrator/batch.h"
 #include "integrator/startup.h"
 #include "platform/db/dao.h"
 #include "platform/files/paths.h"
@@ -52,15 +53,6 @@ std::optional<std::string> BeginUpdateRefusal(const std::array<int16_t, 2>& posi
 }
 
 namespace {
-
-// A sum or difference of two quantities, beyond the money range an overflow (6).
-Money Changed(Money quantity, Money by, bool subtract) {
-    int64_t raw = 0;
-    const bool overflow = subtract ? __builtin_sub_overflow(quantity.raw(), by.raw(), &raw)
-                                   : __builtin_add_overflow(quantity.raw(), by.raw(), &raw);
-    if (overflow) throw rt::RuntimeError(rt::err::kOverflow);
-    return Money::fromRaw(raw);
-}
 
 struct LogLine {
     std::string code;
@@ -129,7 +121,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
                 if (found && numeric) {
                     Money stored = amount;
                     if (kind == UpdateKind::AddInventory)
-                        stored = Changed(rs(field).moneyOr(Money()), amount, subtract);
+                        stored = CheckedSum(rs(field).moneyOr(Money()), amount, subtract);
                     rs.Edit();
                     rs.Fields(field).setValue(stored);
                     rs.Update();

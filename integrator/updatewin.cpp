@@ -1,28 +1,16 @@
 #include "integrator/updatewin.h"
 
-#include <QCloseEvent>
 #include <QFont>
-#include <QPalette>
 
-#include "common/delimited.h"
-#include "integrator/externalfile.h"
-#include "integrator/startup.h"
-#include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
-#include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
+using integrator::Colour;
+using integrator::Q;
+
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-void Colour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
 
 const char* WindowName(integrator::UpdateKind kind) {
     switch (kind) {
@@ -36,7 +24,7 @@ const char* WindowName(integrator::UpdateKind kind) {
 }  // namespace
 
 costprice::costprice(IntegratorState& st, integrator::UpdateKind kind, QWidget* parent)
-    : ui::Dialog(parent), st_(st), kind_(kind) {
+    : integrator::FileWindow(st, parent), kind_(kind) {
     const integrator::UpdateTexts texts = integrator::TextsFor(kind_, st_);
     setObjectName(WindowName(kind_));
     setWindowTitle(Q(texts.caption));
@@ -73,24 +61,13 @@ costprice::costprice(IntegratorState& st, integrator::UpdateKind kind, QWidget* 
 
     Frame2 = new QGroupBox(this);
     ui::Move(*Frame2, 240, 1400, 8400, 540);
-    Label4 = new QLabel("Records Updated:", Frame2);
-    Label6 = new QLabel(Frame2);
-    Label5 = new QLabel("No Match:", Frame2);
-    Label7 = new QLabel(Frame2);
-    ui::Move(*Label4, 240, 150, 1800, 300);
-    ui::Move(*Label6, 2100, 150, 1200, 300);
-    ui::Move(*Label5, 4500, 150, 1200, 300);
-    ui::Move(*Label7, 5800, 150, 1200, 300);
-    Colour(Label6, Qt::red);
-    Colour(Label7, Qt::red);
+    Label4 = FrameLabel("Records Updated:", 240, 150, 1800);
+    Label6 = FrameLabel("", 2100, 150, 1200, true);
+    Label5 = FrameLabel("No Match:", 4500, 150, 1200);
+    Label7 = FrameLabel("", 5800, 150, 1200, true);
     Frame2->hide();
 
-    Label3 = new QLabel("SAMPLE -- First three records in external database:", this);
-    ui::Move(*Label3, 240, 2040, 6000, 300);
-    Text2 = new QTextEdit(this);
-    Text2->setLineWrapMode(QTextEdit::NoWrap);
-    Text2->setReadOnly(true);
-    ui::Move(*Text2, 240, 2340, 8400, 1320);
+    AddSample("SAMPLE -- First three records in external database:", 240, 2040, 8400, 1320);
 
     const char* const buttons[] = {"Open External File", "Begin Update", "Exit"};
     for (int i = 0; i < 3; ++i) {
@@ -107,34 +84,22 @@ costprice::~costprice() = default;
 
 void costprice::Text1_GotFocus(int Index) { Text1[Index]->selectAll(); }
 
-void costprice::Text1_LostFocus(int Index) {
-    const suite::FieldPosition p = suite::PositionFromBox(Text1[Index]->text().toStdString());
-    Text1[Index]->setText(Q(p.text));
-    positions_[static_cast<size_t>(Index)] = p.position;
-}
+void costprice::Text1_LostFocus(int Index) { LeavePositionBox(Text1[Index], positions_[static_cast<size_t>(Index)]); }
 
 void costprice::Check2_Click() { Label1[0]->setText(Check2->isChecked() ? "SKU:" : "Product Code:"); }
 
 void costprice::Command1_Click(int Index) {
     if (running_) return;  // no second run, no close under a run
     switch (Index) {
-        case 0: OpenExternalFile(); break;
+        case 0: OpenFile(); break;
         case 1: BeginUpdate(); break;
         default: reject(); break;
     }
 }
 
-void costprice::OpenExternalFile() {
-    fileOpen_ = false;
-    const integrator::ExternalFile f = integrator::OpenExternalFile(st_, files_, kFileNo, fieldCount_);
-    if (f.sample) Text2->setPlainText(Q(*f.sample));
-    fileOpen_ = f.open;
-}
-
 void costprice::BeginUpdate() {
-    const int64_t bytes = fileOpen_ ? integrator::FileBytes(files_, kFileNo) : 0;
     const std::optional<std::string> refusal = integrator::BeginUpdateRefusal(
-        positions_, Text1[0]->text().toStdString(), fileOpen_, fieldCount_, bytes);
+        positions_, Text1[0]->text().toStdString(), fileOpen_, fieldCount_, OpenFileBytes());
     if (refusal) {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, st_.Station.MessageTitle);
         return;
@@ -146,17 +111,10 @@ void costprice::BeginUpdate() {
     request.fieldCount = fieldCount_;
     request.matchSku = Check2->isChecked();
     request.skipFirstLine = Check1->isChecked();
-    running_ = true;  // from here on: the events let run below must not start a second run
-    Frame2->show();
-    ui::DoEvents();
+    BeginRun();
     const integrator::UpdateOutcome out = integrator::doupdate(st_, kind_, request, files_, kFileNo, *this);
-    running_ = false;
-    fileOpen_ = false;
-    if (out.failed) {
-        Frame2->hide();
-        ui::DoEvents();
-        return;
-    }
+    EndRun(out.failed);
+    if (out.failed) return;
     ui::MsgBox(integrator::UpdateCompleted(out), ui::vbOKOnly + ui::vbInformation, st_.Station.MessageTitle);
     accept();
 }
@@ -167,16 +125,3 @@ void costprice::ShowCounts(int32_t updated, int32_t notMatched) {
 }
 
 void costprice::LetEventsRun() { ui::DoEvents(); }
-
-void costprice::closeEvent(QCloseEvent* e) {
-    if (running_) {
-        e->ignore();
-        return;
-    }
-    ui::Dialog::closeEvent(e);
-}
-
-void costprice::reject() {
-    if (running_) return;  // Esc or Exit while a run is busy
-    ui::Dialog::reject();
-}

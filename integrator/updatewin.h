@@ -15,12 +15,11 @@
 #include <array>
 #include <string>
 
+#include "integrator/filewindow.h"
 #include "integrator/state.h"
 #include "integrator/updaterun.h"
-#include "platform/files/filetable.h"
-#include "platform/ui/form.h"
 
-class costprice : public ui::Dialog, public integrator::UpdateScreen {
+class costprice : public integrator::FileWindow, public integrator::UpdateScreen {
 public:
     costprice(IntegratorState& st, integrator::UpdateKind kind, QWidget* parent);
     ~costprice() override;
@@ -33,16 +32,11 @@ public:
     void ShowCounts(int32_t updated, int32_t notMatched) override;
     void LetEventsRun() override;
 
-    bool fileOpen() const { return fileOpen_; }
-    bool running() const { return running_; }
-    int16_t fieldCount() const { return fieldCount_; }
-
     QLabel* Label2 = nullptr;
     std::array<QLabel*, 2> Label1{};
     std::array<QLineEdit*, 2> Text1{};
     QLabel* Label8 = nullptr;
     QLabel* Label9 = nullptr;
-    QGroupBox* Frame2 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* Label5 = nullptr;
@@ -50,24 +44,10 @@ public:
     QCheckBox* Check2 = nullptr;
     QCheckBox* Check1 = nullptr;
     std::array<QPushButton*, 3> Command1{};
-    QLabel* Label3 = nullptr;
-    QTextEdit* Text2 = nullptr;
-
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
-    void OpenExternalFile();
     void BeginUpdate();
 
-    IntegratorState& st_;
     integrator::UpdateKind kind_;
-    files::FileTable files_;
-    static constexpr int kFileNo = 1;
-    bool fileOpen_ = false;
-    bool running_ = false;
-    int16_t fieldCount_ = 0;
     std::array<int16_t, 2> positions_{};
 };
