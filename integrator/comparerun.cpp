@@ -298,8 +298,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
         files.CloseAll();
     }
     if (failure) {
-        ShowErrorBox(failure->number(), failure->description(),
-                     "\r\rProduct Code: " + code + "\rRecord Number: " + std::to_string(rows + 1));
+        ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, rows + 1);
         return false;
     }
     return true;

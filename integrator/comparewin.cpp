@@ -18,7 +18,7 @@ constexpr const char* kTitle = "Compare Inventory Utility";
 }  // namespace
 
 compareInv::compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* parent)
-    : integrator::FileWindow(st, parent), opener_(std::move(opener)) {
+    : integrator::CodeValueWindow(st, "Quantity:", parent), opener_(std::move(opener)) {
     setObjectName("compareInv");
     setWindowTitle("Compare Inventory Quantities");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -26,27 +26,6 @@ compareInv::compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* par
 
     Label2 = new QLabel("Select Field Positions:", this);
     ui::Move(*Label2, 240, 180, 3600, 300);
-    const char* const names[] = {"Product Code:", "Quantity:"};
-    for (int i = 0; i < 2; ++i) {
-        Label1[i] = new QLabel(names[i], this);
-        ui::Move(*Label1[i], 240, 600 + 400 * i, 1400, 300);
-        Text1[i] = new QLineEdit(this);
-        ui::Move(*Text1[i], 1700, 560 + 400 * i, 540, 315);
-        ui::On(Text1[i]).GotFocus = [this, i] { Text1_GotFocus(i); };
-        ui::On(Text1[i]).LostFocus = [this, i] { Text1_LostFocus(i); };
-    }
-    Label8 = new QLabel("(required field)", this);
-    Label9 = new QLabel("(required field)", this);
-    for (QLabel* l : {Label8, Label9}) Colour(l, QColor(192, 0, 0));
-    ui::Move(*Label8, 2340, 600, 1800, 300);
-    ui::Move(*Label9, 2340, 1000, 1800, 300);
-
-    Check2 = new QCheckBox("&Match to SKU Instead of Product Code", this);
-    ui::Move(*Check2, 4500, 560, 4200, 300);
-    connect(Check2, &QCheckBox::clicked, this, [this] { Check2_Click(); });
-    Check1 = new QCheckBox("&First Record Contains Field Names", this);
-    ui::Move(*Check1, 4500, 960, 4200, 300);
-
     Frame2 = new QGroupBox("Creating Inventory Comparison Report", this);
     QPalette blue = Frame2->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
@@ -78,15 +57,6 @@ compareInv::compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* par
 }
 
 compareInv::~compareInv() = default;
-
-void compareInv::Text1_GotFocus(int Index) { Text1[Index]->selectAll(); }
-
-void compareInv::Text1_LostFocus(int Index) { LeavePositionBox(Text1[Index], positions_[static_cast<size_t>(Index)]); }
-
-void compareInv::Check2_Click() {
-    ui::DoEvents();
-    Label1[0]->setText(Check2->isChecked() ? "SKU:" : "Product Code:");
-}
 
 void compareInv::Command1_Click(int Index) {
     if (running_) return;  // no second run, no close under a run

@@ -24,14 +24,11 @@
 #include "platform/files/filetable.h"
 #include "platform/ui/form.h"
 
-class compareInv : public integrator::FileWindow, public integrator::CompareScreen {
+class compareInv : public integrator::CodeValueWindow, public integrator::CompareScreen {
 public:
     compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* parent);
     ~compareInv() override;
 
-    void Text1_GotFocus(int Index);
-    void Text1_LostFocus(int Index);
-    void Check2_Click();
     void Command1_Click(int Index);  // 0 Open External File, 1 Make Report, 2 Exit, 3 Report Options
 
     void BeginStep(integrator::CompareStep step) override;
@@ -39,12 +36,6 @@ public:
     void LetEventsRun() override;
 
     QLabel* Label2 = nullptr;
-    std::array<QLabel*, 2> Label1{};
-    std::array<QLineEdit*, 2> Text1{};
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QCheckBox* Check2 = nullptr;
-    QCheckBox* Check1 = nullptr;
     std::array<QPushButton*, 4> Command1{};
     QLabel* Label4 = nullptr;
     QLabel* Label6 = nullptr;
@@ -57,7 +48,6 @@ private:
     void MakeReport();
 
     dev::FileOpener opener_;
-    std::array<int16_t, 2> positions_{};
 };
 
 class reportoptions : public ui::Dialog {

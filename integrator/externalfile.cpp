@@ -8,11 +8,18 @@
 
 namespace integrator {
 
+namespace {
+
+constexpr const char* kFilter =
+    "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
+
+}  // namespace
+
 ExternalFile OpenExternalFile(IntegratorState& st, files::FileTable& files, int fileNo, int16_t& fieldCount) {
     ExternalFile out;
     files.CloseAll();
     ui::FileDialogRequest r;  // read-only box hidden, path and file must exist
-    r.filter = "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
+    r.filter = kFilter;
     try {
         out.path = rt::Trim(ui::Prompts().ShowOpen(r));
     } catch (const rt::RuntimeError& e) {
@@ -42,6 +49,19 @@ ExternalFile OpenExternalFile(IntegratorState& st, files::FileTable& files, int 
         ShowErrorBox(e.number(), e.description());
     }
     return out;
+}
+
+std::optional<std::string> ChooseNewFile() {
+    ui::FileDialogRequest r;
+    r.filter = kFilter;
+    r.fileMustExist = false;
+    r.overwritePrompt = false;
+    try {
+        return rt::Trim(ui::Prompts().ShowSave(r));
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kCancel) throw;
+        return std::nullopt;
+    }
 }
 
 int64_t FileBytes(files::FileTable& files, int fileNo) {

@@ -22,6 +22,10 @@ struct ExternalFile {
 // Cancel ends quietly; a failed count has shown its box; a failed last open shows the "Error" box.
 ExternalFile OpenExternalFile(IntegratorState& st, files::FileTable& files, int fileNo, int16_t& fieldCount);
 
+// A file to write, from the save dialog: a new name is welcome (its folder must exist), a chosen file
+// is replaced without a question. Nothing when the dialog was cancelled; the name trimmed.
+std::optional<std::string> ChooseNewFile();
+
 // The open file's length in bytes; a length that cannot be told counts as a file that holds data.
 int64_t FileBytes(files::FileTable& files, int fileNo);
 

@@ -5,11 +5,13 @@
 // do nothing here).
 #pragma once
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +62,29 @@ protected:
     bool running_ = false;
     int16_t fieldCount_ = 0;
     std::string path_;  // the file open for the run
+};
+
+// The windows that read a code and a value from each record (the update windows, the comparison): the
+// two position boxes with their names and "(required field)" marks, the choice of SKU matching and the
+// heading line to skip.
+class CodeValueWindow : public FileWindow {
+public:
+    void Text1_GotFocus(int Index);
+    void Text1_LostFocus(int Index);
+    void Check2_Click();
+
+    std::array<QLabel*, 2> Label1{};
+    std::array<QLineEdit*, 2> Text1{};
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QCheckBox* Check1 = nullptr;
+
+protected:
+    // `valueLabel` names the second box (Label1(1)).
+    CodeValueWindow(IntegratorState& st, const std::string& valueLabel, QWidget* parent);
+
+    std::array<int16_t, 2> positions_{};
 };
 
 // A Qt text of ours, and a label's text colour.

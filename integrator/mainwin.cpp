@@ -15,6 +15,7 @@
 #include "integrator/comparerun.h"
 #include "integrator/comparewin.h"
 #include "integrator/expfrm.h"
+#include "integrator/externalfile.h"
 #include "integrator/importwin.h"
 #include "integrator/qtywin.h"
 #include "integrator/startup.h"
@@ -197,19 +198,9 @@ void Main::mAscii_Click(int Index) {
 
 void Main::mexport_Click() {
     HideSplash();
-    ui::FileDialogRequest r;
-    r.filter = "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
-    // A new file is welcome; a chosen file is replaced, as the export says.
-    r.fileMustExist = false;
-    r.overwritePrompt = false;
-    std::string chosen;
-    try {
-        chosen = ui::Prompts().ShowSave(r);
-    } catch (const rt::RuntimeError& e) {
-        if (e.number() != rt::err::kCancel) throw;
-        return;
-    }
-    st_.ExportPath = rt::Trim(chosen);
+    const std::optional<std::string> chosen = integrator::ChooseNewFile();
+    if (!chosen) return;
+    st_.ExportPath = *chosen;
     if (st_.ExportPath.empty()) return;
     expfrm w(st_, this);
     ui::RunModal(w);

@@ -113,8 +113,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
         files.CloseAll();
     }
     if (failure) {
-        ShowErrorBox(failure->number(), failure->description(),
-                     "\r\rProduct Code: " + code + "\rRecord Number: " + std::to_string(rows + 1));
+        ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, rows + 1);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "integrator/qtywin.h"
 
+#include "integrator/externalfile.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -81,19 +82,7 @@ void makeqty::Command1_Click(int Index) {
 }
 
 void makeqty::SaveNewDatabaseAs() {
-    ui::FileDialogRequest r;
-    r.filter = "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
-    // A new file is welcome (its folder must exist); a chosen file is replaced by the run.
-    r.fileMustExist = false;
-    r.overwritePrompt = false;
-    std::string chosen;
-    try {
-        chosen = ui::Prompts().ShowSave(r);
-    } catch (const rt::RuntimeError& e) {
-        if (e.number() != rt::err::kCancel) throw;
-        return;
-    }
-    output_ = rt::Trim(chosen);
+    if (const std::optional<std::string> chosen = integrator::ChooseNewFile()) output_ = *chosen;
 }
 
 void makeqty::Begin() {

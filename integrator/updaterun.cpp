@@ -169,9 +169,8 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
     screen.ShowCounts(out.updated, out.notMatched);
     if (failure) {
         out.failed = true;
-        ShowErrorBox(failure->number(), failure->description(),
-                     "\r\rProduct Code: " + code + "\rRecord Number: " +
-                         std::to_string(out.updated + out.notMatched + 1));
+        ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code,
+                        out.updated + out.notMatched + 1);
     }
     return out;
 }

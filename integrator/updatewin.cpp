@@ -24,7 +24,7 @@ const char* WindowName(integrator::UpdateKind kind) {
 }  // namespace
 
 costprice::costprice(IntegratorState& st, integrator::UpdateKind kind, QWidget* parent)
-    : integrator::FileWindow(st, parent), kind_(kind) {
+    : integrator::CodeValueWindow(st, integrator::TextsFor(kind, st).valueLabel, parent), kind_(kind) {
     const integrator::UpdateTexts texts = integrator::TextsFor(kind_, st_);
     setObjectName(WindowName(kind_));
     setWindowTitle(Q(texts.caption));
@@ -36,28 +36,6 @@ costprice::costprice(IntegratorState& st, integrator::UpdateKind kind, QWidget* 
     bold.setBold(true);
     Label2->setFont(bold);
     ui::Move(*Label2, 240, 180, 3600, 300);
-
-    const char* const names[] = {"Product Code:", ""};
-    for (int i = 0; i < 2; ++i) {
-        Label1[i] = new QLabel(names[i], this);
-        ui::Move(*Label1[i], 240, 600 + 400 * i, 1400, 300);
-        Text1[i] = new QLineEdit(this);
-        ui::Move(*Text1[i], 1700, 560 + 400 * i, 540, 315);
-        ui::On(Text1[i]).GotFocus = [this, i] { Text1_GotFocus(i); };
-        ui::On(Text1[i]).LostFocus = [this, i] { Text1_LostFocus(i); };
-    }
-    Label1[1]->setText(Q(texts.valueLabel));
-    Label8 = new QLabel("(required field)", this);
-    Label9 = new QLabel("(required field)", this);
-    for (QLabel* l : {Label8, Label9}) Colour(l, QColor(192, 0, 0));
-    ui::Move(*Label8, 2340, 600, 1800, 300);
-    ui::Move(*Label9, 2340, 1000, 1800, 300);
-
-    Check2 = new QCheckBox("&Match to SKU Instead of Product Code", this);
-    ui::Move(*Check2, 4500, 560, 4200, 300);
-    connect(Check2, &QCheckBox::clicked, this, [this] { Check2_Click(); });
-    Check1 = new QCheckBox("&First Record Contains Field Names", this);
-    ui::Move(*Check1, 4500, 960, 4200, 300);
 
     Frame2 = new QGroupBox(this);
     ui::Move(*Frame2, 240, 1400, 8400, 540);
@@ -81,12 +59,6 @@ costprice::costprice(IntegratorState& st, integrator::UpdateKind kind, QWidget* 
 }
 
 costprice::~costprice() = default;
-
-void costprice::Text1_GotFocus(int Index) { Text1[Index]->selectAll(); }
-
-void costprice::Text1_LostFocus(int Index) { LeavePositionBox(Text1[Index], positions_[static_cast<size_t>(Index)]); }
-
-void costprice::Check2_Click() { Label1[0]->setText(Check2->isChecked() ? "SKU:" : "Product Code:"); }
 
 void costprice::Command1_Click(int Index) {
     if (running_) return;  // no second run, no close under a run

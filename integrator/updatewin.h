@@ -19,35 +19,25 @@
 #include "integrator/state.h"
 #include "integrator/updaterun.h"
 
-class costprice : public integrator::FileWindow, public integrator::UpdateScreen {
+class costprice : public integrator::CodeValueWindow, public integrator::UpdateScreen {
 public:
     costprice(IntegratorState& st, integrator::UpdateKind kind, QWidget* parent);
     ~costprice() override;
 
-    void Text1_GotFocus(int Index);
-    void Text1_LostFocus(int Index);
-    void Check2_Click();
     void Command1_Click(int Index);  // 0 Open External File, 1 Begin Update, 2 Exit
 
     void ShowCounts(int32_t updated, int32_t notMatched) override;
     void LetEventsRun() override;
 
     QLabel* Label2 = nullptr;
-    std::array<QLabel*, 2> Label1{};
-    std::array<QLineEdit*, 2> Text1{};
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label7 = nullptr;
-    QCheckBox* Check2 = nullptr;
-    QCheckBox* Check1 = nullptr;
     std::array<QPushButton*, 3> Command1{};
 
 private:
     void BeginUpdate();
 
     integrator::UpdateKind kind_;
-    std::array<int16_t, 2> positions_{};
 };

@@ -11,16 +11,10 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "tests/integrator/fixture.h"
+#include "tests/support/store_holder.h"
 
 // Another program with the product database open (shared) until the test writes a line.
-POS_TEST_CHILD(open_products) {
-    store::RegisterWithLayer();
-    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    d.Close();
-    return 0;
-}
+POS_TEST_CHILD(open_products) { return testsupport::HoldDatabaseOpen(args.at(0)); }
 
 namespace {
 
