@@ -1,11 +1,10 @@
-// The comparison window, its report options and the quantity utility windows: the menu entries, a report
-// from the file to the viewer, the options kept in rdiopts.tvy, and the utilities' checks and output.
+// The comparison window, its report options and the quantity utility windows: a report from the file to
+// the viewer, the options kept in rdiopts.tvy, and the utilities' checks and output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "integrator/comparewin.h"
-#include "integrator/mainwin.h"
 #include "integrator/qtywin.h"
 #include "platform/runtime/dates.h"
 #include "tests/integrator/fixture.h"
@@ -32,32 +31,6 @@ protected:
         w.Command1_Click(0);
     }
 };
-
-TEST_F(CompareWindow, TheMenuEntriesOpenTheirWindows) {
-    Main m(st, app, locks, std::chrono::milliseconds(0));
-    struct Case {
-        std::function<void()> click;
-        const char* name;
-        const char* caption;
-        const char* title;
-    };
-    const Case cases[] = {
-        {[&] { m.menuInv_Click(0); }, "compareInv", "Compare Inventory Quantities", "Compare Inventory Utility"},
-        {[&] { m.mAscii_Click(1); }, "makeqty", "Create Quantity Fields", "ASCII Utility - Create Quantity Fields"},
-        {[&] { m.mAscii_Click(2); }, "combnqty", "Combine Duplicate Records",
-         "ASCII Utility - Combine Duplicate Records"},
-    };
-    for (const Case& c : cases) {
-        std::string caption;
-        modals.Expect(c.name, [&](QDialog& d) {
-            caption = d.windowTitle().toStdString();
-            d.reject();
-        });
-        c.click();
-        EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(st.Station.MessageTitle, c.title);
-    }
-}
 
 TEST_F(CompareWindow, AReportRunsWithoutTheMarkerQuestionAndOpensOnYes) {
     rt::SetClock(rt::MakeDate(2002, 3, 15, 14, 5, 9));

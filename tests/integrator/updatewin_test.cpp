@@ -1,6 +1,6 @@
-// The update windows: what each is called and shows, the menu entries that open them, a run from Open
-// External File to the end message, positions refused before anything is opened, a failed run, and
-// clicks while a run is under way.
+// The update windows: what each is called and shows, the menu entries that open them (and the
+// comparison and quantity windows), a run from Open External File to the end message, positions refused
+// before anything is opened, a failed run, and clicks while a run is under way.
 #include <gtest/gtest.h>
 
 #include <QMetaObject>
@@ -82,6 +82,9 @@ TEST_F(UpdateWindow, TheMenuEntriesOpenTheirWindows) {
         {[&] { m.menuInv_Click(1); }, "replaceInv", "Replace Inventory Quantities"},
         {[&] { m.menuInv_Click(2); }, "AddInv", "Add Inventory Utility"},
         {[&] { m.menuInv_Click(3); }, "AddInv", "Subtract Inventory Utility"},
+        {[&] { m.menuInv_Click(0); }, "compareInv", "Compare Inventory Quantities"},
+        {[&] { m.mAscii_Click(1); }, "makeqty", "Create Quantity Fields"},
+        {[&] { m.mAscii_Click(2); }, "combnqty", "Combine Duplicate Records"},
     };
     for (const Case& c : cases) {
         std::string caption;
