@@ -194,7 +194,6 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
             ws.BeginTrans();
             rt::Pacer pacer;
-            int batch = 0;
             // A record of no field would read nothing and never reach the end (Make Report refuses it).
             while (request.fieldCount > 0 && !files.Eof(fileNo)) {
                 ReadRecord(files, fileNo, request, code, quantity);
@@ -210,13 +209,12 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                             working.Fields("External Qty").setValue(quantity);
                             working.Update();
                             ++rows;
-                            ++batch;
                         }
                     }
                 }
-                if (batch >= kUpdateBatchRows || pacer.Due()) {
+                // A batch holds the store as long as the pacer allows, no longer.
+                if (pacer.Due()) {
                     ws.CommitTrans();
-                    batch = 0;
                     screen.ShowRowCount(CompareStep::Matched, rows);
                     screen.LetEventsRun();
                     ws.BeginTrans();

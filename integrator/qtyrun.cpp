@@ -58,7 +58,6 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
 
             ws.BeginTrans();
             rt::Pacer pacer;
-            int batch = 0;
             Money quantity;
             // A record of no field would read nothing and never reach the end (Begin refuses it).
             while (request.fieldCount > 0 && !files.Eof(fileNo)) {
@@ -80,9 +79,9 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
                 }
                 working.Update();
                 ++rows;
-                if (++batch >= kUpdateBatchRows || pacer.Due()) {
+                // A batch holds the scratch file as long as the pacer allows, no longer.
+                if (pacer.Due()) {
                     ws.CommitTrans();
-                    batch = 0;
                     screen.ShowGathered(rows);
                     screen.LetEventsRun();
                     ws.BeginTrans();

@@ -99,7 +99,6 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
             ws.BeginTrans();
             rt::Pacer pacer;
-            int batch = 0;
             // A record of no field would read nothing and never reach the end (Begin Update refuses it).
             while (request.fieldCount > 0 && !files.Eof(fileNo)) {
                 std::string item;
@@ -141,9 +140,9 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
                                     : " - no matching record";
                 }
                 pending.push_back({code, std::move(outcome)});
-                if (++batch >= kUpdateBatchRows || pacer.Due()) {
+                // A batch holds the store as long as the pacer allows, no longer.
+                if (pacer.Due()) {
                     commit();
-                    batch = 0;
                     screen.ShowCounts(out.updated, out.notMatched);
                     screen.LetEventsRun();
                     ws.BeginTrans();

@@ -10,10 +10,10 @@
 //
 // The code is padded to the next 14-character print zone. products.mdb is opened for exclusive use for
 // the whole run (so a run fails at once while another program has it open, and the log is left as it
-// was). Rows are committed in batches (when the pacer says so, or every kBatchRows rows) and the log
-// lines of a batch are written once it is committed; window events run only between batches. A failure
-// keeps every row saved before it, lets go of the database, and then shows the box ("Error", with the
-// record's code and number).
+// was). Rows are committed in batches (each as long as the pacer allows, 50 ms) and the log lines of a
+// batch are written once it is committed; window events run only between batches. A failure keeps every
+// row saved before it, lets go of the database, and then shows the box ("Error", with the record's code
+// and number).
 #pragma once
 
 #include <array>
@@ -50,8 +50,6 @@ public:
     // Let pending window events run (the store is not held by a transaction then).
     virtual void LetEventsRun() = 0;
 };
-
-inline constexpr int kUpdateBatchRows = 400;
 
 struct UpdateRequest {
     std::array<int16_t, 2> positions{};  // 0 the code, 1 the value; 1 to 99
