@@ -6,6 +6,11 @@
 //     5 s). The store's write lock is held from the delete to the commit, the whole run but the opening:
 //     other stations' statements wait 5 s for it and their BeginTrans 20 s, so the run must stay well
 //     under 5 s for a register to ring up meanwhile without a box.
+//   BM_PriceUpdateByCode, BM_PriceUpdateBySku: 50,000 price updates from a file on a store of 100,000
+//     products, matched by "Product Code" and by "SKU" (goal: under 5 s each), committed in batches.
+//   BM_CompareInventory: the inventory comparison of a store of 100,000 products against a count of 50,000
+//     lines, every section, equal quantities listed (goal: under 10 s).
+//   BM_CreateQuantities: makeqty over 200,000 scans of 20,000 codes (goal: under 10 s).
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/integrator_bench
 #include <benchmark/benchmark.h>
@@ -20,6 +25,9 @@
 #include "common/delimited.h"
 #include "integrator/importrun.h"
 #include "integrator/startup.h"
+#include "integrator/updaterun.h"
+#include "integrator/comparerun.h"
+#include "integrator/qtyrun.h"
 #include "platform/ui/prompt_script.h"
 
 namespace {
@@ -102,6 +110,157 @@ BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ImportReplace(benchmark::State& state) { RunImport(state, kFileRows, true, "SELECT 1"); }
 BENCHMARK(BM_ImportReplace)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+constexpr int kStoreProducts = 100000;
+constexpr int kUpdates = 50000;
+
+// product1 with `rows` products P0000000 ..., each with the SKU S0000000 ... of the same number.
+void FillProductsWithSkus(sqlite3* h, int rows) {
+    sqlite3_stmt* p = Prepare(h, "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Description One\", "
+                                 "\"Standard Price\") VALUES (?, ?, 'Old product', 1.5)");
+    for (int i = 0; i < rows; ++i) {
+        const std::string c = ProductCode(i);
+        const std::string sku = benchstore::Numbered("S", static_cast<unsigned>(i));
+        sqlite3_bind_text(p, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 2, sku.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+}
+
+// Prompts that end the benchmark: a run that shows a box has failed.
+struct NoBoxes {
+    ui::ScriptedPrompts prompts{[](const std::string& m) {
+        std::fprintf(stderr, "integrator_bench: %s\n", m.c_str());
+        std::abort();
+    }};
+    ui::ScopedPromptService scope{prompts};
+};
+
+// Times `run(files)` over the delimited file at `path`, counted and opened afresh before each call.
+template <class Run>
+void TimeRuns(benchmark::State& state, IntegratorState& st, const std::string& path, int16_t& fieldCount, Run run,
+              const char* failure) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        files::FileTable t;
+        suite::fieldcount(path, "Benchmark", fieldCount, st.CountFailed);
+        suite::OpenDelimited(t, path, 1);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = run(t);
+        ms.push_back(benchstore::MsSince(t0));
+        if (!ok) {
+            state.SkipWithError(failure);
+            break;
+        }
+    }
+    benchstore::ReportMedian(state, ms);
+}
+
+struct QuietUpdateScreen : integrator::UpdateScreen {
+    void ShowCounts(int32_t, int32_t) override {}
+    void LetEventsRun() override {}
+};
+
+// Every other product of the store gets a new price: the file names it by code or SKU, spread over the
+// whole index.
+void RunPriceUpdate(benchmark::State& state, bool bySku) {
+    static int made = 0;
+    benchstore::DataFolderStore s("integrator_bench_update" + std::to_string(made++),
+                                  [](sqlite3* h) { FillProductsWithSkus(h, kStoreProducts); });
+    const std::string path = s.dir + "/prices.csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < kUpdates; ++i) {
+            const unsigned n = static_cast<unsigned>(i * 2);
+            out << '"' << (bySku ? benchstore::Numbered("S", n) : ProductCode(static_cast<int>(n))) << "\","
+                << (i % 900) << "." << (i % 100) << "\r\n";
+        }
+    }
+    IntegratorState st;
+    integrator::SetDataPath(st, s.dir + "/app");
+    NoBoxes noBoxes;
+    integrator::UpdateRequest r;
+    r.positions = {1, 2};
+    r.matchSku = bySku;
+    QuietUpdateScreen screen;
+    TimeRuns(
+        state, st, path, r.fieldCount,
+        [&](files::FileTable& t) {
+            const auto out = integrator::doupdate(st, integrator::UpdateKind::PriceCost, r, t, 1, screen);
+            return !out.failed && out.updated == kUpdates;
+        },
+        "the update did not write what it should");
+}
+
+void BM_PriceUpdateByCode(benchmark::State& state) { RunPriceUpdate(state, false); }
+BENCHMARK(BM_PriceUpdateByCode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PriceUpdateBySku(benchmark::State& state) { RunPriceUpdate(state, true); }
+BENCHMARK(BM_PriceUpdateBySku)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct QuietCompareScreen : integrator::CompareScreen {
+    void BeginStep(integrator::CompareStep) override {}
+    void ShowRowCount(integrator::CompareStep, int32_t) override {}
+    void LetEventsRun() override {}
+};
+
+void BM_CompareInventory(benchmark::State& state) {
+    benchstore::DataFolderStore s("integrator_bench_compare",
+                                  [](sqlite3* h) { FillProductsWithSkus(h, kStoreProducts); });
+    // Every other product counted, one line in ten naming a code the store does not have.
+    const std::string path = s.dir + "/count.csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < kUpdates; ++i) {
+            const std::string code =
+                i % 10 == 9 ? benchstore::Numbered("N", static_cast<unsigned>(i)) : ProductCode(i * 2);
+            out << '"' << code << "\"," << (i % 7) << "\r\n";
+        }
+    }
+    IntegratorState st;
+    integrator::SetDataPath(st, s.dir + "/app");
+    st.QtyFormat = integrator::QtyFormatFor(0);
+    st.ReportOptions = {0, 1, 0};
+    NoBoxes noBoxes;
+    integrator::CompareRequest r;
+    r.positions = {1, 2};
+    r.path = path;
+    QuietCompareScreen screen;
+    TimeRuns(
+        state, st, path, r.fieldCount, [&](files::FileTable& t) { return integrator::docompare(st, r, t, 1, screen); },
+        "the comparison failed");
+}
+BENCHMARK(BM_CompareInventory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct QuietQtyScreen : integrator::QtyScreen {
+    void ShowGathered(int32_t) override {}
+    void ShowWritten(int32_t) override {}
+    void LetEventsRun() override {}
+};
+
+void BM_CreateQuantities(benchmark::State& state) {
+    benchstore::DataFolderStore s("integrator_bench_makeqty", [](sqlite3*) {});
+    const std::string path = s.dir + "/scans.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 200000; ++i) out << ProductCode((i * 7919) % 20000) << "\r\n";
+    }
+    IntegratorState st;
+    integrator::SetDataPath(st, s.dir + "/app");
+    NoBoxes noBoxes;
+    integrator::QtyRequest r;
+    r.positions = {1, 0};
+    r.outputPath = s.dir + "/quantities.txt";
+    QuietQtyScreen screen;
+    TimeRuns(
+        state, st, path, r.fieldCount, [&](files::FileTable& t) { return integrator::docreateqty(st, r, t, 1, screen); },
+        "the quantities were not written");
+}
+BENCHMARK(BM_CreateQuantities)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -63,16 +63,21 @@ bool WholeDigits(std::string_view s, size_t& i, std::string& digits) {
 
 }  // namespace
 
-std::optional<Money> ImportNumberValue(std::string_view text) {
+std::optional<Money> ImportNumberValue(std::string_view text, NumberText form) {
     const std::string trimmed = rt::Trim(std::string(text));
     const std::string_view s = trimmed;
     size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i < s.size() && s[i] == '$') ++i;
+    const bool plainText = form == NumberText::Plain;
+    if (!plainText && i < s.size() && s[i] == '$') ++i;
 
     std::string whole;
-    if (!WholeDigits(s, i, whole)) return std::nullopt;
+    if (plainText) {
+        while (i < s.size() && IsDigit(s[i])) whole += s[i++];
+    } else if (!WholeDigits(s, i, whole)) {
+        return std::nullopt;
+    }
     std::string fraction;
     if (i < s.size() && s[i] == '.') {
         ++i;

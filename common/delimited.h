@@ -47,7 +47,9 @@ int CountLineItems(std::string_view line, int limit);
 // one point, an optional exponent ("1E3", "2.5e-2"); at least one digit. Such a text is the number it
 // shows, rounded to four decimals (ties to even): "$1,250.00" is 1250. Nothing for any other text
 // ("(5)", "5-", "12a", "&H10"). A number beyond the amounts' range throws rt::RuntimeError 6.
-std::optional<Money> ImportNumberValue(std::string_view text);
+// NumberText::Plain takes neither the "$" nor the commas: "1,234.50" and "$5" are no number there.
+enum class NumberText { Imported, Plain };
+std::optional<Money> ImportNumberValue(std::string_view text, NumberText form = NumberText::Imported);
 // The value, or 0 for a text that is not a number.
 Money ImportNumber(std::string_view text);
 

@@ -1,5 +1,5 @@
 // The delimited files users bring to the imports: the field count of the first line, the records read
-// as runs of that many items, the items of each line in memory, and the number rule of every item.
+// as runs of that many items, the items of each line in memory, and the number rules of every item.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +25,10 @@ void Number(const std::string& item) {
         Refusal([&] { again = suite::ImportNumberValue(v->toString()); }, {});
         FUZZ_CHECK(again && *again == *v, "a number did not read back as itself");
     }
+    // The plain form (the updates' values) takes no more than the imported form, and reads the same.
+    std::optional<Money> plain;
+    Refusal([&] { plain = suite::ImportNumberValue(item, suite::NumberText::Plain); }, {rt::err::kOverflow});
+    FUZZ_CHECK(!plain || (v && *v == *plain), "a plain number the imported form reads otherwise");
     const suite::FieldPosition p = suite::PositionFromBox(item);
     FUZZ_CHECK(p.position >= 0 && p.position <= 99, "a position outside 0 to 99");
     FUZZ_CHECK(p.position != 0 || p.text.empty(), "a box without a position keeps its text");

@@ -1,5 +1,6 @@
 // The settings readers of the suite core and the register over any bytes: tax.tvy, misc32.tvy,
-// captions.tvy, Fonts.tvy, charge.tvy, open.txt, the station file Sdata.tvy and touchdef.tvy.
+// captions.tvy, Fonts.tvy, charge.tvy, open.txt, the station file Sdata.tvy, touchdef.tvy, and the data
+// integrator's report options rdiopts.tvy.
 //
 // Input: a first byte that picks the file, then the file's bytes.
 // What must hold: no exception leaves a reader; a file that exists with content is never changed by its
@@ -15,6 +16,7 @@
 #include "common/settingsfiles.h"
 #include "common/stationfile.h"
 #include "fuzz/support.h"
+#include "integrator/comparerun.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 #include "register/core/settingsfiles.h"
@@ -25,7 +27,7 @@ namespace {
 using fuzzsupport::Refusal;
 
 const char* const kFiles[] = {"tax.tvy", "misc32.tvy", "captions.tvy", "Fonts.tvy",
-                              "charge.tvy", "open.txt", "Sdata.tvy", "touchdef.tvy"};
+                              "charge.tvy", "open.txt", "Sdata.tvy", "touchdef.tvy", "rdiopts.tvy"};
 
 prn::PrinterInfo TestPrinter() { return {"Receipts", "usb://receipts", "", true}; }
 
@@ -157,11 +159,31 @@ void StoreAndStationFiles(unsigned which, const std::string& path, const std::st
     }
 }
 
+// The integrator's report options: read without changing the file, every value in its range, and the
+// options written back read again as themselves.
+void ReportOptionsFile(const std::string& path, const std::string& bytes) {
+    IntegratorState st;
+    st.Station.DataPath = fuzzsupport::DataFolder() + "/";
+    Refusal([&] { integrator::InReportOptions(st); }, {});
+    FUZZ_CHECK(fuzzsupport::ReadBytes(path) == bytes, "a read changed the report options");
+    const ReportChoices& o = st.ReportOptions;
+    FUZZ_CHECK(o.Scope >= 0 && o.Scope <= 2 && o.ShowEqual >= 0 && o.ShowEqual <= 1 && o.MarkerField >= 0 &&
+                   o.MarkerField <= 2,
+               "a report option outside its range");
+    Refusal([&] { integrator::OutReportOptions(st); }, {});
+    IntegratorState back;
+    back.Station.DataPath = st.Station.DataPath;
+    Refusal([&] { integrator::InReportOptions(back); }, {});
+    FUZZ_CHECK(back.ReportOptions.Scope == o.Scope && back.ReportOptions.ShowEqual == o.ShowEqual &&
+                   back.ReportOptions.MarkerField == o.MarkerField,
+               "the report options written back read otherwise");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::EnsureApplication();
-    const auto [which, rest] = fuzzsupport::Choose(data, size, 8);
+    const auto [which, rest] = fuzzsupport::Choose(data, size, 9);
     const std::string bytes(rest);
     fuzzsupport::ClearDataFolder();
     const std::string path = fuzzsupport::DataFolder() + "/" + kFiles[which];
@@ -171,6 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StationFile(path, bytes);
     else if (which == 7)
         TouchFile(path, bytes);
+    else if (which == 8)
+        ReportOptionsFile(path, bytes);
     else
         StoreAndStationFiles(which, path, bytes);
     return 0;

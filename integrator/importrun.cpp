@@ -144,9 +144,8 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
     screen.ShowCounts(out.imported, out.duplicates);
     if (failure) {
         out.failed = true;
-        ShowErrorBox(failure->number(), failure->description(),
-                     "\r\r" + std::string(rules.codeCaption) + code + "\rRecord Number: " +
-                         std::to_string(out.imported + out.duplicates + 1));
+        ShowRunErrorBox(failure->number(), failure->description(), rules.codeCaption, code,
+                        out.imported + out.duplicates + 1);
     }
     return out;
 }

@@ -1,10 +1,7 @@
 #include "integrator/importwin.h"
 
-#include <QCloseEvent>
 #include <QFont>
-#include <QPalette>
 
-#include "common/delimited.h"
 #include "integrator/startup.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -13,19 +10,10 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
-namespace {
+using integrator::Colour;
+using integrator::Q;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-void Colour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
-
-}  // namespace
-
-import::import(IntegratorState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+import::import(IntegratorState& st, QWidget* parent) : integrator::FileWindow(st, parent) {
     const bool customers = st_.ImportMode == 1;
     setObjectName("import");
     setWindowTitle(customers ? "Import - Customers" : "Import - Products");
@@ -66,24 +54,13 @@ import::import(IntegratorState& st, QWidget* parent) : ui::Dialog(parent), st_(s
 
     Frame2 = new QGroupBox(this);
     ui::Move(*Frame2, 620, 4080, 8700, 600);
-    Label4 = new QLabel("Records Imported:", Frame2);
-    Label6 = new QLabel(Frame2);
-    Label5 = new QLabel("Duplicates Passed:", Frame2);
-    Label7 = new QLabel(Frame2);
-    ui::Move(*Label4, 240, 180, 1800, 300);
-    ui::Move(*Label6, 2100, 180, 1200, 300);
-    ui::Move(*Label5, 4500, 180, 1800, 300);
-    ui::Move(*Label7, 6400, 180, 1200, 300);
-    Colour(Label6, Qt::red);
-    Colour(Label7, Qt::red);
+    Label4 = FrameLabel("Records Imported:", 240, 180, 1800);
+    Label6 = FrameLabel("", 2100, 180, 1200, true);
+    Label5 = FrameLabel("Duplicates Passed:", 4500, 180, 1800);
+    Label7 = FrameLabel("", 6400, 180, 1200, true);
     Frame2->hide();
 
-    Label3 = new QLabel("SAMPLE -- First three records in importing database:", this);
-    ui::Move(*Label3, 620, 4800, 6000, 300);
-    Text2 = new QTextEdit(this);
-    Text2->setLineWrapMode(QTextEdit::NoWrap);
-    Text2->setReadOnly(true);
-    ui::Move(*Text2, 620, 5100, 8700, 1800);
+    AddSample("SAMPLE -- First three records in importing database:", 620, 4800, 8700, 1800);
 
     const char* const buttons[] = {"Open Import File", "Begin Import", "Exit"};
     for (int i = 0; i < 3; ++i) {
@@ -100,54 +77,14 @@ import::~import() = default;
 
 void import::Text1_GotFocus(int Index) { Text1[Index]->selectAll(); }
 
-void import::Text1_LostFocus(int Index) {
-    const suite::FieldPosition p = suite::PositionFromBox(Text1[Index]->text().toStdString());
-    Text1[Index]->setText(Q(p.text));
-    positions_[static_cast<size_t>(Index)] = p.position;
-}
+void import::Text1_LostFocus(int Index) { LeavePositionBox(Text1[Index], positions_[static_cast<size_t>(Index)]); }
 
 void import::Command1_Click(int Index) {
     if (running_) return;
     switch (Index) {
-        case 0: OpenImportFile(); break;
+        case 0: OpenFile(); break;
         case 1: BeginImport(); break;
         default: reject(); break;
-    }
-}
-
-void import::OpenImportFile() {
-    files_.CloseAll();
-    fileOpen_ = false;
-    ui::FileDialogRequest r;
-    r.filter = "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
-    std::string path;
-    try {
-        path = rt::Trim(ui::Prompts().ShowOpen(r));
-    } catch (const rt::RuntimeError& e) {
-        if (e.number() != rt::err::kCancel) throw;
-        return;
-    }
-    if (path.empty()) return;
-    st_.CountFailed = 0;
-    suite::fieldcount(path, st_.Station.MessageTitle, fieldCount_, st_.CountFailed);
-    if (st_.CountFailed) return;
-
-    // The sample: the first three lines and the count.
-    std::string sample;
-    try {
-        files::FileTable t;
-        suite::OpenDelimited(t, path, 1);
-        for (int i = 0; i < 3; ++i) sample += (t.Eof(1) ? std::string() : t.LineInput(1)) + "\r\n";
-    } catch (const rt::RuntimeError&) {
-    }
-    Text2->setPlainText(Q(sample + "NUMBER OF FIELDS PER RECORD: " + rt::Str(fieldCount_)));
-
-    try {
-        suite::OpenDelimited(files_, path, kFileNo);
-        fileOpen_ = true;
-    } catch (const rt::RuntimeError& e) {
-        files_.CloseAll();
-        integrator::ShowErrorBox(e.number(), e.description());
     }
 }
 
@@ -181,21 +118,14 @@ void import::BeginImport() {
     request.fieldCount = fieldCount_;
     request.replace = Option1[0]->isChecked();
     request.skipFirstLine = Check1->isChecked();
-    Frame2->show();
-    ui::DoEvents();
-    running_ = true;
+    BeginRun();
     for (QPushButton* b : Command1) b->setEnabled(false);
     const integrator::ImportOutcome out =
         st_.ImportMode == 1 ? integrator::doimportcustomer(st_, request, files_, kFileNo, *this)
                             : integrator::doimportproduct(st_, request, files_, kFileNo, *this);
-    running_ = false;
-    fileOpen_ = false;
     for (QPushButton* b : Command1) b->setEnabled(true);
-    if (out.failed) {
-        Frame2->hide();
-        ui::DoEvents();
-        return;
-    }
+    EndRun(out.failed);
+    if (out.failed) return;
     ui::MsgBox(rt::Str(out.imported) + " Records Imported.\r\rOpen the database table in Selvo Office to check the results.",
                ui::vbOKOnly + ui::vbInformation, "Importing");
     accept();
@@ -207,16 +137,3 @@ void import::ShowCounts(int32_t imported, int32_t duplicates) {
 }
 
 void import::LetEventsRun() { ui::DoEvents(); }
-
-void import::closeEvent(QCloseEvent* e) {
-    if (running_) {
-        e->ignore();
-        return;
-    }
-    ui::Dialog::closeEvent(e);
-}
-
-void import::reject() {
-    if (running_) return;  // Esc while a run is busy
-    ui::Dialog::reject();
-}

@@ -13,12 +13,11 @@
 #include <array>
 #include <string>
 
+#include "integrator/filewindow.h"
 #include "integrator/importrun.h"
 #include "integrator/state.h"
-#include "platform/files/filetable.h"
-#include "platform/ui/form.h"
 
-class import : public ui::Dialog, public integrator::ImportScreen {
+class import : public integrator::FileWindow, public integrator::ImportScreen {
 public:
     import(IntegratorState& st, QWidget* parent);
     ~import() override;
@@ -30,8 +29,6 @@ public:
     void ShowCounts(int32_t imported, int32_t duplicates) override;
     void LetEventsRun() override;
 
-    bool fileOpen() const { return fileOpen_; }
-    int16_t fieldCount() const { return fieldCount_; }
     const std::array<int16_t, integrator::kImportTargets>& positions() const { return positions_; }
 
     QLabel* Label2 = nullptr;
@@ -41,29 +38,14 @@ public:
     QGroupBox* Frame1 = nullptr;
     std::array<QRadioButton*, 2> Option1{};
     QCheckBox* Check1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label7 = nullptr;
-    QLabel* Label3 = nullptr;
-    QTextEdit* Text2 = nullptr;
     std::array<QPushButton*, 3> Command1{};
 
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
-    void OpenImportFile();
     void BeginImport();
 
-    IntegratorState& st_;
-    files::FileTable files_;
-    static constexpr int kFileNo = 1;
-    bool fileOpen_ = false;
-    bool running_ = false;
-    int16_t fieldCount_ = 0;
     std::array<int16_t, integrator::kImportTargets> positions_{};
 };

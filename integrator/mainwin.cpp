@@ -12,9 +12,14 @@
 #include "common/filenames.h"
 #include "common/onecopy.h"
 #include "integrator/asciitest.h"
+#include "integrator/comparerun.h"
+#include "integrator/comparewin.h"
 #include "integrator/expfrm.h"
+#include "integrator/externalfile.h"
 #include "integrator/importwin.h"
+#include "integrator/qtywin.h"
 #include "integrator/startup.h"
+#include "integrator/updatewin.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
@@ -115,6 +120,8 @@ bool Main::Form_Load() {
     // 5. Help.
     suite::HelpInit(help_, programFolder_, std::string(suite::fn::IntegratorHelp));
     suite::HelpWindowPos(help_, 374, 1, 650, 1023);
+    // 6. The inventory comparison's report options.
+    integrator::InReportOptions(st_);
     // 7. The quantity format.
     integrator::InQtyFormat(st_);
     st_.QtyFormat = integrator::QtyFormatFor(st_.QtyDecimals);
@@ -146,27 +153,31 @@ void Main::HideSplash() {
 
 void Main::backupproducts() { integrator::backupproducts(st_); }
 
-void Main::NotBuiltYet() {
-    ui::MsgBox("This part of the Data Integrator is not built yet.", ui::vbOKOnly + ui::vbInformation,
-               integrator::kMainCaption);
-}
-
 void Main::menuFile_Click(int) { close(); }
 
 void Main::menuInv_Click(int Index) {
+    if (Index == 0) {
+        compareInv w(st_, dev::DesktopOpener(), this);
+        ui::RunModal(w);
+        return;
+    }
     if (Index == 2) st_.SubtractMode = 0;
     if (Index == 3) st_.SubtractMode = 1;
-    NotBuiltYet();
+    costprice w(st_, Index == 1 ? integrator::UpdateKind::ReplaceInventory : integrator::UpdateKind::AddInventory,
+                this);
+    ui::RunModal(w);
 }
 
 void Main::mprice_Click() {
     st_.CostMode = 0;
-    NotBuiltYet();
+    costprice w(st_, integrator::UpdateKind::PriceCost, this);
+    ui::RunModal(w);
 }
 
 void Main::mcost_Click() {
     st_.CostMode = 1;
-    NotBuiltYet();
+    costprice w(st_, integrator::UpdateKind::PriceCost, this);
+    ui::RunModal(w);
 }
 
 void Main::menuImport_Click(int Index) {
@@ -176,29 +187,20 @@ void Main::menuImport_Click(int Index) {
 }
 
 void Main::mAscii_Click(int Index) {
-    if (Index != 0) {
-        NotBuiltYet();
+    if (Index == 0) {
+        asciitest w(st_, this);
+        ui::RunModal(w);
         return;
     }
-    asciitest w(st_, this);
+    makeqty w(st_, Index == 1 ? integrator::QtyUtility::Create : integrator::QtyUtility::Combine, this);
     ui::RunModal(w);
 }
 
 void Main::mexport_Click() {
     HideSplash();
-    ui::FileDialogRequest r;
-    r.filter = "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
-    // A new file is welcome; a chosen file is replaced, as the export says.
-    r.fileMustExist = false;
-    r.overwritePrompt = false;
-    std::string chosen;
-    try {
-        chosen = ui::Prompts().ShowSave(r);
-    } catch (const rt::RuntimeError& e) {
-        if (e.number() != rt::err::kCancel) throw;
-        return;
-    }
-    st_.ExportPath = rt::Trim(chosen);
+    const std::optional<std::string> chosen = integrator::ChooseNewFile();
+    if (!chosen) return;
+    st_.ExportPath = *chosen;
     if (st_.ExportPath.empty()) return;
     expfrm w(st_, this);
     ui::RunModal(w);

@@ -1,6 +1,6 @@
 // The data integrator's windows opened from the main window: Main (the menus, the splash panel and the
-// start-up steps) and About. The work is in the procedures of startup.h, importrun.h, asciirun.h and
-// exportrun.h; the windows forward to them.
+// start-up steps) and About. The work is in the procedures of startup.h, importrun.h, asciirun.h,
+// updaterun.h, comparerun.h, qtyrun.h and exportrun.h; the windows forward to them.
 #pragma once
 
 #include <QAction>
@@ -55,7 +55,6 @@ public:
 
 private:
     void HideSplash();
-    void NotBuiltYet();
 
     IntegratorState& st_;
     std::string programFolder_;

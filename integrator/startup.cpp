@@ -56,6 +56,11 @@ void ShowErrorBox(int number, const std::string& description, const std::string&
     ui::MsgBox(description + "\rError - " + rt::Str(number) + more, ui::vbOKOnly + ui::vbExclamation, "Error");
 }
 
+void ShowRunErrorBox(int number, const std::string& description, const std::string& codeCaption,
+                     const std::string& code, int64_t recordNumber) {
+    ShowErrorBox(number, description, "\r\r" + codeCaption + code + "\rRecord Number: " + std::to_string(recordNumber));
+}
+
 void backupproducts(IntegratorState& st) {
     const std::string source = st.Station.DataPath + std::string(suite::fn::Products);
     const std::string copy = st.Station.DataPath + std::string(suite::fn::ProductsCopy);

@@ -36,6 +36,11 @@ void backupproducts(IntegratorState& st);
 // leading blank (exclamation icon, title "Error"), followed by `more` when given.
 void ShowErrorBox(int number, const std::string& description, const std::string& more = "");
 
+// The box of a run that failed at a record: the failure box, then two carriage returns, `codeCaption`
+// ("Product Code: ") with the last code read, a carriage return and "Record Number: " with the number.
+void ShowRunErrorBox(int number, const std::string& description, const std::string& codeCaption,
+                     const std::string& code, int64_t recordNumber);
+
 // Runs a closing step whose own failure no longer matters (after a failure, or on the way out).
 template <class Step>
 void Quietly(Step step) {

@@ -8,6 +8,13 @@
 
 #include "common/suitestate.h"
 
+// The inventory comparison's report options, read from rdiopts.tvy at start-up (all 0 without it).
+struct ReportChoices {
+    int16_t Scope = 0;        // 0 unmatched of both sides, 1 of the external file only, 2 none
+    int16_t ShowEqual = 0;    // 1 lists matched items whose quantities are equal too
+    int16_t MarkerField = 0;  // kept as read and written back; the comparison marks no product
+};
+
 struct IntegratorState : suite::SuiteState {
     int16_t CountFailed = 0;   // -1 after a failed field count or a failed export
     int16_t CostMode = 0;      // 0 price updates, 1 cost updates
@@ -16,4 +23,5 @@ struct IntegratorState : suite::SuiteState {
     std::string QtyFormat;     // the quantity mask chosen from QtyDecimals
     std::string ExportPath;    // the customer export's file
     int16_t ImportMode = 0;    // 0 products, 1 customers
+    ReportChoices ReportOptions;
 };

@@ -147,9 +147,12 @@ TEST_F(Startup, StartsWithTheBackupQuestionAndTakesTheSplashAway) {
         .icon(ui::Icon::Question)
         .buttons(ui::vbYesNo)
         .answer(ui::vbNo);
+    testsupport::WriteBytes(data + "rdiopts.tvy", " 1 \r\n 1 \r\n 0 \r\n");
     Main w(st, app, locks, std::chrono::milliseconds(0));
     ASSERT_TRUE(w.Form_Load());
     EXPECT_EQ(st.QtyFormat, "######0.0");
+    EXPECT_EQ(st.ReportOptions.Scope, 1);
+    EXPECT_EQ(st.ReportOptions.ShowEqual, 1);
     EXPECT_EQ(st.Station.DataPath, app + "\\posdata\\");
     EXPECT_TRUE(w.splashShowing());
     for (int i = 0; i < 5 && w.splashShowing(); ++i) QApplication::processEvents();

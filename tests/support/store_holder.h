@@ -37,6 +37,17 @@ inline int HoldDatabaseExclusively(const std::string& databasePath) {
     return 0;
 }
 
+// Another program with one database of the store open (shared) until the test writes a line:
+// POS_TEST_CHILD(holder) { return testsupport::HoldDatabaseOpen(args.at(0)); }
+inline int HoldDatabaseOpen(const std::string& databasePath) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(databasePath);
+    ChildSay("held");
+    ChildHear();
+    d.Close();
+    return 0;
+}
+
 // Another station reading the store in a long read transaction: the store's file stays shared-locked, so
 // a commit cannot finish until the test writes a line to it.
 // POS_TEST_CHILD(reader) { return testsupport::HoldStoreReadLock(args.at(0)); }   (args: the store.db path)

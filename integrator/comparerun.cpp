@@ -1,0 +1,305 @@
+#include "integrator/comparerun.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "common/delimited.h"
+#include "common/filenames.h"
+#include "integrator/batch.h"
+#include "integrator/startup.h"
+#include "integrator/updaterun.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/pacer.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+
+namespace integrator {
+
+CompareScreen::~CompareScreen() = default;
+
+void InReportOptions(IntegratorState& st) {
+    ReportChoices& o = st.ReportOptions;
+    files::FileTable t;
+    try {
+        t.Open(st.Station.DataPath + std::string(suite::fn::ReportOptions), files::Mode::Input, 1);
+        for (int16_t* value : {&o.Scope, &o.ShowEqual, &o.MarkerField}) *value = t.InputInt16(1);
+    } catch (const rt::RuntimeError&) {
+    }
+    t.CloseAll();
+    if (o.Scope < 0 || o.Scope > 2) o.Scope = 0;
+    if (o.ShowEqual < 0 || o.ShowEqual > 1) o.ShowEqual = 0;
+    if (o.MarkerField < 0 || o.MarkerField > 2) o.MarkerField = 0;
+}
+
+void OutReportOptions(const IntegratorState& st) {
+    const ReportChoices& o = st.ReportOptions;
+    files::FileTable t;
+    try {
+        t.Open(st.Station.DataPath + std::string(suite::fn::ReportOptions), files::Mode::Output, 1,
+               {.replaceWhole = true});
+        for (int16_t value : {o.Scope, o.ShowEqual, o.MarkerField}) t.Print(1, {value});
+        t.Close(1);
+    } catch (const rt::RuntimeError&) {
+        t.CloseAll();  // a replacement not closed is dropped: the file keeps what it had
+    }
+}
+
+std::optional<std::string> BeginCompareRefusal(const std::array<int16_t, 2>& positions, std::string_view codeBoxText,
+                                               bool fileOpen, int16_t fieldCount, int64_t fileBytes) {
+    const char* const bothFields = "Both field locations must be identified!";
+    if (positions[0] == 0 || positions[1] == 0) return bothFields;
+    if (rt::Trim(std::string(codeBoxText)).empty()) return "Product Code is a required field.";
+    if (!fileOpen) return "Must open external file before continuing!";
+    if (fieldCount == 0 && fileBytes > 0) return bothFields;
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr int kFieldWidth = 9;
+constexpr int kFirstColumn = 18;
+constexpr int kSecondColumn = 30;
+
+// Lines being put together: a value placed at a column the text before it has reached goes to the next
+// line at that column.
+class ReportLines {
+public:
+    explicit ReportLines(std::string_view text) : line_(text) {}
+    void placeAt(const std::string& value, int column) {
+        if (rt::Len(line_) > column - 1) {
+            done_ += line_ + "\r\n";
+            line_.clear();
+        }
+        line_ += std::string(static_cast<size_t>(column - 1 - rt::Len(line_)), ' ') + value;
+    }
+    std::string text() const { return done_ + line_; }
+
+private:
+    std::string done_;
+    std::string line_;
+};
+
+// A quantity field's column: where it stands at its normal width, less what a wider text needs.
+int FieldColumn(const std::string& field, int column) {
+    return column - static_cast<int>(std::max<int64_t>(0, rt::Len(field) - kFieldWidth));
+}
+
+}  // namespace
+
+std::string QuantityField(Money quantity, std::string_view qtyFormat) {
+    const std::string text = rt::Format(quantity, qtyFormat);
+    return rt::Len(text) >= kFieldWidth ? text : std::string(static_cast<size_t>(kFieldWidth - rt::Len(text)), ' ') + text;
+}
+
+std::string ReportRow(std::string_view text, Money first, std::string_view qtyFormat) {
+    ReportLines lines(text);
+    const std::string field = QuantityField(first, qtyFormat);
+    lines.placeAt(field, FieldColumn(field, kFirstColumn));
+    return lines.text();
+}
+
+std::string ReportRow(std::string_view text, Money first, Money second, std::string_view qtyFormat) {
+    ReportLines lines(text);
+    const std::string one = QuantityField(first, qtyFormat);
+    lines.placeAt(one, FieldColumn(one, kFirstColumn));
+    const std::string two = QuantityField(second, qtyFormat);
+    lines.placeAt(two, FieldColumn(two, kSecondColumn));
+    return lines.text();
+}
+
+std::string RecordsPrinted(int64_t rows) {
+    std::string count = rt::FormatWhole(rows, "#########0");
+    if (rt::Len(count) < kFieldWidth) count += std::string(static_cast<size_t>(kFieldWidth - rt::Len(count)), ' ');
+    return "Records printed: " + count;
+}
+
+std::string ReportPath(const IntegratorState& st) {
+    return files::ResolvePath(st.Station.DataPath + std::string(suite::fn::InventoryReport));
+}
+
+std::string ReportQuestion(const IntegratorState& st) {
+    return "Your Inventory Report is available in:  " + ReportPath(st) +
+           "\rYou may use Windows Notepad or Windows Wordpad to veiw/print it.\r\rDo you want to see it now?";
+}
+
+void ShowReport(const IntegratorState& st, const dev::FileOpener& opener) {
+    const std::string path = ReportPath(st);
+    const dev::ViewStatus status = dev::OpenTextFile(path, opener);
+    if (status != dev::ViewStatus::Shown)
+        ui::MsgBox(dev::ViewMessage(status, path), ui::vbOKOnly + ui::vbExclamation, st.Station.MessageTitle);
+}
+
+namespace {
+
+// One record of the external file: the code and the quantity, each kept from the record before when
+// its position is not read.
+void ReadRecord(files::FileTable& files, int fileNo, const CompareRequest& request, std::string& code,
+                Money& quantity) {
+    for (int k = 1; k <= request.fieldCount; ++k) {
+        std::string item = files.InputText(fileNo);
+        if (k == request.positions[0]) code = rt::Trim(item);
+        else if (k == request.positions[1]) quantity = UpdateValue(item).value_or(Money());
+    }
+}
+
+}  // namespace
+
+bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTable& files, int fileNo,
+               CompareScreen& screen) {
+    const ReportChoices options = st.ReportOptions;
+    const std::string& format = st.QtyFormat;
+    std::string code;  // the last external code, for the failure box
+    int32_t rows = 0;  // rows written in the current step
+    std::optional<rt::RuntimeError> failure;
+    {
+        ui::Hourglass busy;
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        db::Database products, scratch;
+        db::Recordset product1, working;
+        int reportNo = 0;
+        auto print = [&](const std::string& text) {
+            size_t at = 0;
+            for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+                files.Print(reportNo, {text.substr(at, end - at)});
+            files.Print(reportNo, {text.substr(at)});
+        };
+        try {
+            products = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products), true);
+            product1 = products.OpenRecordset("product1", db::dbOpenTable);
+            product1.setIndex(request.matchSku ? "SKU" : "Product Code");
+            scratch = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::InvData), true);
+            working = scratch.OpenRecordset("working", db::dbOpenTable);
+            working.setIndex("Item Number");
+
+            reportNo = files.FreeFile();
+            files.Open(st.Station.DataPath + std::string(suite::fn::InventoryReport), files::Mode::Output, reportNo);
+            const rt::Date now = rt::Now();
+            print("Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss"));
+            print(" ");
+            print("INVENTORY COMPARISON - The first column represents the Selvo 2000 Product database quantities,  "
+                  "the second column is the External database quantities.");
+            print(" ");
+            scratch.Execute("DELETE from [working]", db::dbFailOnError);
+
+            // Step 1: the pairs of matched items, through working; the matched products are remembered.
+            std::set<std::string> matched;
+            Money quantity;
+            screen.BeginStep(CompareStep::Matched);
+            if (request.skipFirstLine) (void)files.LineInput(fileNo);
+            ws.BeginTrans();
+            rt::Pacer pacer;
+            // A record of no field would read nothing and never reach the end (Make Report refuses it).
+            while (request.fieldCount > 0 && !files.Eof(fileNo)) {
+                ReadRecord(files, fileNo, request, code, quantity);
+                if (!code.empty()) {
+                    product1.Seek("=", {code});
+                    if (!product1.NoMatch()) {
+                        const Money inventory = product1("Inventory Qty").moneyOr(Money());
+                        matched.insert(product1("Product Code").textOr(""));
+                        if (quantity != inventory || options.ShowEqual == 1) {
+                            working.AddNew();
+                            working.Fields("Item Number").setValue(code);
+                            working.Fields("Product1 Qty").setValue(inventory);
+                            working.Fields("External Qty").setValue(quantity);
+                            working.Update();
+                            ++rows;
+                        }
+                    }
+                }
+                // A batch holds the store as long as the pacer allows, no longer.
+                if (pacer.Due()) {
+                    ws.CommitTrans();
+                    screen.ShowRowCount(CompareStep::Matched, rows);
+                    screen.LetEventsRun();
+                    ws.BeginTrans();
+                }
+            }
+            ws.CommitTrans();
+            screen.ShowRowCount(CompareStep::Matched, rows);
+            try {
+                working.MoveFirst();
+            } catch (const rt::RuntimeError&) {
+            }
+            for (; !working.Eof(); working.MoveNext())
+                print(ReportRow(rt::Trim(working("Item Number").textOr("")), working("Product1 Qty").moneyOr(Money()),
+                                working("External Qty").moneyOr(Money()), format));
+            print(RecordsPrinted(rows));
+
+            // Step 2: the external file's records that no product matches, read again from its start.
+            if (options.Scope == 0 || options.Scope == 1) {
+                rows = 0;
+                files.Close(fileNo);
+                suite::OpenDelimited(files, request.path, fileNo);
+                for (int i = 0; i < 3; ++i) print(" ");
+                print("The following records exist in the External database but not in the Product database:");
+                print(" ");
+                screen.BeginStep(CompareStep::ExternalOnly);
+                if (request.skipFirstLine) (void)files.LineInput(fileNo);
+                while (request.fieldCount > 0 && !files.Eof(fileNo)) {
+                    ReadRecord(files, fileNo, request, code, quantity);
+                    product1.Seek("=", {code});
+                    if (product1.NoMatch()) {
+                        print(ReportRow(code, quantity, format));
+                        ++rows;
+                    }
+                    if (pacer.Due()) {
+                        screen.ShowRowCount(CompareStep::ExternalOnly, rows);
+                        screen.LetEventsRun();
+                    }
+                }
+                screen.ShowRowCount(CompareStep::ExternalOnly, rows);
+                print(RecordsPrinted(rows));
+            }
+
+            // Step 3: the products that no record matched, in the order of the run's index.
+            if (options.Scope == 0) {
+                rows = 0;
+                for (int i = 0; i < 3; ++i) print(" ");
+                print("The following records exist in the Product database but not in the External database:");
+                print(" ");
+                screen.BeginStep(CompareStep::ProductsOnly);
+                bool any = true;
+                try {
+                    product1.MoveFirst();
+                } catch (const rt::RuntimeError&) {
+                    any = false;  // no product at all
+                }
+                for (; any && !product1.Eof(); product1.MoveNext()) {
+                    const std::string productCode = product1("Product Code").textOr("");
+                    if (matched.count(productCode) == 0) {
+                        print(ReportRow(productCode, product1("Inventory Qty").moneyOr(Money()), format));
+                        ++rows;
+                    }
+                    if (pacer.Due()) {
+                        screen.ShowRowCount(CompareStep::ProductsOnly, rows);
+                        screen.LetEventsRun();
+                    }
+                }
+                screen.ShowRowCount(CompareStep::ProductsOnly, rows);
+                print(RecordsPrinted(rows));
+            }
+        } catch (const rt::RuntimeError& e) {
+            failure = e;
+            // The working rows added before the failure stay, as the report keeps its lines.
+            KeepSavedRows(ws, working);
+        }
+        Quietly([&] { product1.Close(); });
+        Quietly([&] { working.Close(); });
+        Quietly([&] { products.Close(); });
+        Quietly([&] { scratch.Close(); });
+        files.CloseAll();
+    }
+    if (failure) {
+        ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, rows + 1);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace integrator

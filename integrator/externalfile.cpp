@@ -1,0 +1,75 @@
+#include "integrator/externalfile.h"
+
+#include "common/delimited.h"
+#include "integrator/startup.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+
+namespace integrator {
+
+namespace {
+
+constexpr const char* kFilter =
+    "All Files (*.*)|*.*|Text files (*.txt)|*.txt|ASCII files (*.asc)|*.asc|Comma separated (*.csv)|*.csv";
+
+}  // namespace
+
+ExternalFile OpenExternalFile(IntegratorState& st, files::FileTable& files, int fileNo, int16_t& fieldCount) {
+    ExternalFile out;
+    files.CloseAll();
+    ui::FileDialogRequest r;  // read-only box hidden, path and file must exist
+    r.filter = kFilter;
+    try {
+        out.path = rt::Trim(ui::Prompts().ShowOpen(r));
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kCancel) throw;
+        return out;
+    }
+    if (out.path.empty()) return out;
+    st.CountFailed = 0;
+    suite::fieldcount(out.path, st.Station.MessageTitle, fieldCount, st.CountFailed);
+    if (st.CountFailed) return out;
+
+    // The sample: the first three lines and the count.
+    std::string sample;
+    try {
+        files::FileTable t;
+        suite::OpenDelimited(t, out.path, 1);
+        for (int i = 0; i < 3; ++i) sample += (t.Eof(1) ? std::string() : t.LineInput(1)) + "\r\n";
+    } catch (const rt::RuntimeError&) {
+    }
+    out.sample = sample + "NUMBER OF FIELDS PER RECORD: " + rt::Str(fieldCount);
+
+    try {
+        suite::OpenDelimited(files, out.path, fileNo);
+        out.open = true;
+    } catch (const rt::RuntimeError& e) {
+        files.CloseAll();
+        ShowErrorBox(e.number(), e.description());
+    }
+    return out;
+}
+
+std::optional<std::string> ChooseNewFile() {
+    ui::FileDialogRequest r;
+    r.filter = kFilter;
+    r.fileMustExist = false;
+    r.overwritePrompt = false;
+    try {
+        return rt::Trim(ui::Prompts().ShowSave(r));
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kCancel) throw;
+        return std::nullopt;
+    }
+}
+
+int64_t FileBytes(files::FileTable& files, int fileNo) {
+    try {
+        return files.Lof(fileNo);
+    } catch (const rt::RuntimeError&) {
+        return 1;
+    }
+}
+
+}  // namespace integrator

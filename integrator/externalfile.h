@@ -1,0 +1,32 @@
+// "Open External File" as every window that reads a delimited file has it (import, the update windows,
+// the comparison, the quantity utilities): every file of the window closed, the open dialog (read-only box
+// hidden, path and file must exist), the field count, the sample of the first three lines with
+// "NUMBER OF FIELDS PER RECORD: ", and the file opened again, at its start, for the run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "integrator/state.h"
+#include "platform/files/filetable.h"
+
+namespace integrator {
+
+struct ExternalFile {
+    bool open = false;                  // the file is open as `fileNo`, at its start
+    std::string path;                   // as chosen, trimmed ("" when the dialog was cancelled)
+    std::optional<std::string> sample;  // Text2's new text, when the count succeeded
+};
+
+// Cancel ends quietly; a failed count has shown its box; a failed last open shows the "Error" box.
+ExternalFile OpenExternalFile(IntegratorState& st, files::FileTable& files, int fileNo, int16_t& fieldCount);
+
+// A file to write, from the save dialog: a new name is welcome (its folder must exist), a chosen file
+// is replaced without a question. Nothing when the dialog was cancelled; the name trimmed.
+std::optional<std::string> ChooseNewFile();
+
+// The open file's length in bytes; a length that cannot be told counts as a file that holds data.
+int64_t FileBytes(files::FileTable& files, int fileNo);
+
+}  // namespace integrator

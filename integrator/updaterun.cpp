@@ -1,0 +1,181 @@
+#include "integrator/updaterun.h"
+
+#include <utility>
+#include <vector>
+
+#include "common/delimited.h"
+#include "common/filenames.h"
+#include "integrator/batch.h"
+#include "integrator/startup.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/pacer.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
+
+namespace integrator {
+
+UpdateScreen::~UpdateScreen() = default;
+
+UpdateTexts TextsFor(UpdateKind kind, const IntegratorState& st) {
+    switch (kind) {
+        case UpdateKind::ReplaceInventory:
+            return {"Replace Inventory Quantities", "Replace Inventory Utility", "Quantity:", suite::fn::InventoryLog};
+        case UpdateKind::AddInventory:
+            if (st.SubtractMode == 1)
+                return {"Subtract Inventory Utility", "Subtract Inventory Utility", "Quantity:", suite::fn::SubtractLog};
+            return {"Add Inventory Utility", "Add Inventory Utility", "Quantity:", suite::fn::AddLog};
+        case UpdateKind::PriceCost: break;
+    }
+    if (st.CostMode == 1) return {"Cost Adjustment Utility", "Cost Adjustment Utility", "Cost:", suite::fn::CostLog};
+    return {"Price Adjustment Utility", "Price Adjustment Utility", "Price:", suite::fn::PriceLog};
+}
+
+std::optional<Money> UpdateValue(std::string_view item) {
+    return suite::ImportNumberValue(item, suite::NumberText::Plain);
+}
+
+std::optional<std::string> BeginUpdateRefusal(const std::array<int16_t, 2>& positions, std::string_view codeBoxText,
+                                              bool fileOpen, int16_t fieldCount, int64_t fileBytes) {
+    const char* const bothFields = "Both field locations must be identified!";
+    if (positions[0] == 0 || positions[1] == 0) return bothFields;
+    if (rt::Trim(std::string(codeBoxText)).empty()) return "Product Code is a required field.";
+    if (!fileOpen) return "Must open external file before updating!";
+    // Positions that no record reaches would leave the value unread (and write 0 for it), or every code
+    // unread. An empty file is no record at all: its run reports 0 records (or fails on the heading line).
+    if (fieldCount > 0 || fileBytes > 0) {
+        if (positions[1] == positions[0] || positions[0] > fieldCount || positions[1] > fieldCount) return bothFields;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+struct LogLine {
+    std::string code;
+    std::string outcome;
+};
+
+}  // namespace
+
+UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest& request, files::FileTable& files,
+                       int fileNo, UpdateScreen& screen) {
+    UpdateOutcome out;
+    const UpdateTexts texts = TextsFor(kind, st);
+    const bool cost = st.CostMode == 1;
+    const bool subtract = st.SubtractMode == 1;
+    const char* const field = kind == UpdateKind::PriceCost ? (cost ? "Current Cost" : "Standard Price") : "Inventory Qty";
+    std::string code;  // the last code read, for the failure box
+    std::optional<rt::RuntimeError> failure;
+    {
+        ui::Hourglass busy;
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        db::Database d;
+        db::Recordset rs;
+        int logNo = 0;
+        // The lines of the records saved since the last commit: written once their rows are committed.
+        std::vector<LogLine> pending;
+        auto commit = [&] {
+            ws.CommitTrans();
+            for (const LogLine& l : pending) files.Print(logNo, {l.code, files::kZone, l.outcome});
+            pending.clear();
+        };
+        try {
+            const std::string products = st.Station.DataPath + std::string(suite::fn::Products);
+            d = ws.OpenDatabase(products, true);
+            rs = d.OpenRecordset("product1", db::dbOpenTable);
+
+            const std::string log = st.Station.DataPath + std::string(texts.logFile);
+            logNo = files.FreeFile();
+            files.Open(log, files::Mode::Output, logNo);
+            out.logPath = files::ResolvePath(log);
+            const rt::Date now = rt::Now();
+            files.Print(logNo, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss")});
+
+            rs.setIndex(request.matchSku ? "SKU" : "Product Code");
+            if (request.skipFirstLine) (void)files.LineInput(fileNo);
+            ws.BeginTrans();
+            rt::Pacer pacer;
+            // A record of no field would read nothing and never reach the end (Begin Update refuses it).
+            while (request.fieldCount > 0 && !files.Eof(fileNo)) {
+                std::string item;
+                for (int k = 1; k <= request.fieldCount; ++k) {
+                    std::string read = files.InputText(fileNo);
+                    if (k == request.positions[0]) code = rt::Trim(read);
+                    else if (k == request.positions[1]) item = std::move(read);
+                }
+                const std::optional<Money> value = UpdateValue(item);
+                const bool numeric = kind == UpdateKind::PriceCost ? value && *value != Money::fromWhole(-1) : true;
+                const Money amount = value.value_or(Money());
+
+                bool found = false;
+                if (!code.empty()) {
+                    rs.Seek("=", {code});
+                    found = !rs.NoMatch();
+                }
+                std::string outcome;
+                if (found && numeric) {
+                    Money stored = amount;
+                    if (kind == UpdateKind::AddInventory)
+                        stored = CheckedSum(rs(field).moneyOr(Money()), amount, subtract);
+                    rs.Edit();
+                    rs.Fields(field).setValue(stored);
+                    rs.Update();
+                    ++out.updated;
+                    switch (kind) {
+                        case UpdateKind::PriceCost: outcome = cost ? " - cost updated" : " - price updated"; break;
+                        case UpdateKind::ReplaceInventory: outcome = " - inventory quantity updated"; break;
+                        case UpdateKind::AddInventory:
+                            outcome = std::string(subtract ? " - inventory quantity decreased by "
+                                                           : " - inventory quantity increased by ") +
+                                      rt::Str(amount);
+                            break;
+                    }
+                } else {
+                    ++out.notMatched;
+                    outcome = found ? (cost ? " - cost field not a numeric" : " - price field not a numeric")
+                                    : " - no matching record";
+                }
+                pending.push_back({code, std::move(outcome)});
+                // A batch holds the store as long as the pacer allows, no longer.
+                if (pacer.Due()) {
+                    commit();
+                    screen.ShowCounts(out.updated, out.notMatched);
+                    screen.LetEventsRun();
+                    ws.BeginTrans();
+                }
+            }
+            commit();
+        } catch (const rt::RuntimeError& e) {
+            failure = e;
+            // The rows saved before the failure stay, and so do their log lines.
+            Quietly([&] {
+                if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+            });
+            if (ws.InTransaction()) {
+                Quietly(commit);
+                if (ws.InTransaction()) Quietly([&] { ws.Rollback(); });
+            }
+        }
+        Quietly([&] { rs.Close(); });
+        Quietly([&] { d.Close(); });
+        Quietly([&] { files.Close(fileNo); });
+        if (logNo != 0) Quietly([&] { files.Close(logNo); });
+    }
+    screen.ShowCounts(out.updated, out.notMatched);
+    if (failure) {
+        out.failed = true;
+        ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code,
+                        out.updated + out.notMatched + 1);
+    }
+    return out;
+}
+
+std::string UpdateCompleted(const UpdateOutcome& outcome) {
+    return rt::Str(outcome.updated) + " Records Updated.\r\rDetailed results available in log:  " + outcome.logPath;
+}
+
+}  // namespace integrator

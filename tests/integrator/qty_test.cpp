@@ -1,0 +1,123 @@
+// The quantity utilities: counting and adding up per code, the sorted output read back as the update
+// windows read it, Begin's checks, a failure in the middle, and another program holding the scratch
+// database.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/delimited.h"
+#include "integrator/qtyrun.h"
+#include "platform/runtime/errors.h"
+#include "tests/integrator/fixture.h"
+
+namespace {
+
+using integrator::QtyUtility;
+
+struct FakeScreen : integrator::QtyScreen {
+    int32_t gathered = -1, written = -1;
+    void ShowGathered(int32_t rows) override { gathered = rows; }
+    void ShowWritten(int32_t rows) override { written = rows; }
+    void LetEventsRun() override {}
+};
+
+class Quantities : public IntegratorTest {
+protected:
+    FakeScreen screen;
+    std::string output = tmp / "out.txt";
+
+    bool run(QtyUtility utility, const std::string& bytes, std::array<int16_t, 2> positions, bool skip = false) {
+        const std::string path = file("scans.txt", bytes);
+        integrator::QtyRequest r;
+        suite::fieldcount(path, "Utility", r.fieldCount, st.CountFailed);
+        r.positions = positions;
+        r.skipFirstLine = skip;
+        r.outputPath = output;
+        files::FileTable t;
+        suite::OpenDelimited(t, path, 1);
+        const bool ok = utility == QtyUtility::Create ? integrator::docreateqty(st, r, t, 1, screen)
+                                                      : integrator::docombine(st, r, t, 1, screen);
+        EXPECT_FALSE(t.IsOpen(1));
+        return ok;
+    }
+    std::string out() const { return testsupport::ReadBytes(output); }
+};
+
+TEST_F(Quantities, CountsAndSumsPerCodeInCodeOrder) {
+    struct Case {
+        QtyUtility utility;
+        const char* input;
+        std::array<int16_t, 2> positions;
+        bool skip;
+        const char* output;
+    };
+    const Case cases[] = {
+        {QtyUtility::Create, "A\r\nB\r\nA\r\n", {1, 0}, false, "\"A\",2\r\n\"B\",1\r\n"},
+        {QtyUtility::Create, "x,B\r\ny,  A\r\nz,A  \r\nw,a\r\n", {2, 0}, false, "\"A\",3\r\n\"B\",1\r\n"},
+        {QtyUtility::Combine, "A,2\r\nB,1\r\nA,3.5\r\n", {1, 2}, false, "\"A\",5.5\r\n\"B\",1\r\n"},
+        {QtyUtility::Combine, "CODE,QTY\r\nC,abc\r\nC,\r\n\"1,234.50\",2\r\n", {1, 2}, true,
+         "\"1,234.50\",2\r\n\"C\",0\r\n"},
+        {QtyUtility::Combine, "A,7\r\nB,1\r\n", {1, 1}, false, "\"A\",0\r\n\"B\",0\r\n"},
+        {QtyUtility::Combine, "CODE,QTY\r\n", {1, 2}, true, ""},
+        {QtyUtility::Create, "", {1, 0}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_TRUE(run(c.utility, c.input, c.positions, c.skip));
+        EXPECT_EQ(out(), c.output);
+    }
+}
+
+TEST_F(Quantities, TheOutputReadsBackAsCodeAndQuantity) {
+    EXPECT_TRUE(run(QtyUtility::Combine, "B,1\r\n\"A, the first\",2.25\r\nB,4\r\n", {1, 2}));
+    EXPECT_EQ(screen.gathered, 3);
+    EXPECT_EQ(screen.written, 2);
+    int16_t count = 0;
+    suite::fieldcount(output, "Utility", count, st.CountFailed);
+    EXPECT_EQ(count, 2);
+    files::FileTable t;
+    suite::OpenDelimited(t, output, 1);
+    std::vector<std::pair<std::string, std::string>> got;
+    while (!t.Eof(1)) {
+        std::string code = t.InputText(1);
+        got.emplace_back(code, t.InputText(1));
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"A, the first", "2.25"}, {"B", "5"}}));
+}
+
+TEST_F(Quantities, BeginChecksComeInOrder) {
+    struct Case {
+        QtyUtility utility;
+        std::array<int16_t, 2> positions;
+        bool fileOpen;
+        const char* output;
+        int16_t fieldCount;
+        int64_t bytes;
+        const char* refusal;
+    };
+    const char* const noOutput = "Must first select the 'Save New Database As...' button, then provide a Path\\File "
+                                 "Name for the new database.";
+    const Case cases[] = {
+        {QtyUtility::Create, {0, 2}, false, "", 0, 0, "Field location must be identified!"},
+        {QtyUtility::Combine, {1, 0}, false, "", 0, 0, "Both field locations must be identified!"},
+        {QtyUtility::Create, {1, 0}, false, "", 0, 0, "Must open existing database!"},
+        {QtyUtility::Combine, {1, 2}, true, "  ", 2, 9, noOutput},
+        {QtyUtility::Create, {1, 0}, true, "out.txt", 0, 9, "Field location must be identified!"},
+        {QtyUtility::Combine, {1, 2}, true, "out.txt", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(integrator::BeginQtyRefusal(c.utility, c.positions, c.fileOpen, c.output, c.fieldCount, c.bytes)
+                      .value_or(""),
+                  c.refusal);
+    }
+}
+
+TEST_F(Quantities, ASumBeyondTheRangeStopsWithTheBox) {
+    prompts.ExpectBox("Overflow\rError -  6\r\rProduct Code: A\rRecord Number: 3").title("Error");
+    EXPECT_FALSE(run(QtyUtility::Combine, "A,900000000000000\r\nB,1\r\nA,100000000000000\r\n", {1, 2}));
+    prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: \rRecord Number: 1").title("Error");
+    EXPECT_FALSE(run(QtyUtility::Create, "", {1, 0}, true));
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// The update runs of the price and cost window and the two inventory windows: what each record writes
+// and logs (golden logs), numbers that are not numbers, SKU matching, short records, empty files, a
+// quantity beyond the money range, batches and another program holding the product database.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/delimited.h"
+#include "integrator/updaterun.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "tests/integrator/fixture.h"
+#include "tests/support/store_holder.h"
+
+// Another program with the product database open (shared) until the test writes a line.
+POS_TEST_CHILD(open_products) { return testsupport::HoldDatabaseOpen(args.at(0)); }
+
+namespace {
+
+using integrator::UpdateKind;
+using Row = std::map<std::string, std::string>;
+
+struct FakeScreen : integrator::UpdateScreen {
+    int events = 0;
+    bool heldDuringEvents = false;
+    int32_t updated = -1, notMatched = -1;
+    void ShowCounts(int32_t u, int32_t n) override {
+        updated = u;
+        notMatched = n;
+    }
+    void LetEventsRun() override {
+        ++events;
+        heldDuringEvents = heldDuringEvents || db::InAnyTransaction();
+    }
+};
+
+class Update : public IntegratorTest {
+protected:
+    FakeScreen screen;
+
+    void SetUp() override {
+        IntegratorTest::SetUp();
+        rt::SetClock(rt::MakeDate(2002, 3, 15, 14, 5, 9));
+    }
+    void TearDown() override { rt::ResetClock(); }
+
+    // A product with its SKU, price and inventory ("" leaves the inventory empty).
+    void product(const std::string& code, const std::string& sku, const std::string& price,
+                 const std::string& inventory = "") const {
+        db::Database d = open("products.mdb");
+        d.Execute("INSERT INTO [product1] ([Product Code], [SKU], [Standard Price], [Current Cost], [Inventory Qty]) "
+                  "VALUES (?, ?, ?, ?, ?)",
+                  {code, sku, *Money::parse(price), *Money::parse(price),
+                   inventory.empty() ? db::Variant() : db::Variant(*Money::parse(inventory))});
+        d.Execute("INSERT INTO [product2] ([Product Code]) VALUES (?)", {code});
+        d.Close();
+    }
+
+    integrator::UpdateOutcome run(UpdateKind kind, const std::string& bytes, std::array<int16_t, 2> positions,
+                                  bool sku = false, bool skip = false) {
+        const std::string path = file("update.txt", bytes);
+        integrator::UpdateRequest r;
+        suite::fieldcount(path, "Update", r.fieldCount, st.CountFailed);
+        r.positions = positions;
+        r.matchSku = sku;
+        r.skipFirstLine = skip;
+        files::FileTable t;
+        suite::OpenDelimited(t, path, 1);
+        auto out = integrator::doupdate(st, kind, r, t, 1, screen);
+        EXPECT_FALSE(t.IsOpen(1));
+        return out;
+    }
+
+    std::vector<Row> products() const {
+        return rows("products.mdb", "product1", "Product Code",
+                    {"Product Code", "Standard Price", "Current Cost", "Inventory Qty"});
+    }
+    std::string field(const std::string& code, const std::string& name) const {
+        for (Row& r : products())
+            if (r["Product Code"] == code) return r[name];
+        return "<no product>";
+    }
+    std::string log(const std::string& name) const { return testsupport::ReadBytes(data + name); }
+    static std::string golden(const std::string& name) {
+        return testsupport::ReadBytes(std::string(POS_FIXTURES_DIR) + "/integrator/" + name);
+    }
+    // The log's record lines, without the Date/Time line.
+    std::vector<std::string> logLines(const std::string& name) const {
+        std::vector<std::string> out;
+        const std::string all = log(name);
+        size_t at = all.find("\r\n") + 2;
+        for (size_t end; (end = all.find("\r\n", at)) != std::string::npos; at = end + 2)
+            out.push_back(all.substr(at, end - at));
+        return out;
+    }
+};
+
+TEST_F(Update, PricesOfKnownCodesAreWrittenAndEveryRecordLogged) {
+    product("A1", "", "1");
+    product("B2", "", "2");
+    product("C3", "", "3");
+    auto out = run(UpdateKind::PriceCost, "A1,10.5\r\nB2,20\r\nNOSUCHCODE,30\r\n", {1, 2});
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.updated, 2);
+    EXPECT_EQ(out.notMatched, 1);
+    EXPECT_EQ(products(), (std::vector<Row>{
+                              {{"Product Code", "A1"}, {"Standard Price", "10.5"}, {"Current Cost", "1"},
+                               {"Inventory Qty", "<null>"}},
+                              {{"Product Code", "B2"}, {"Standard Price", "20"}, {"Current Cost", "2"},
+                               {"Inventory Qty", "<null>"}},
+                              {{"Product Code", "C3"}, {"Standard Price", "3"}, {"Current Cost", "3"},
+                               {"Inventory Qty", "<null>"}},
+                          }));
+    EXPECT_EQ(log("pricelog.txt"), golden("pricelog.txt"));
+    EXPECT_EQ(out.logPath, data + "pricelog.txt");
+    EXPECT_EQ(integrator::UpdateCompleted(out),
+              " 2 Records Updated.\r\rDetailed results available in log:  " + data + "pricelog.txt");
+    EXPECT_EQ(screen.updated, 2);
+    EXPECT_EQ(screen.notMatched, 1);
+}
+
+TEST_F(Update, OnlyAPlainNumberOtherThanMinusOneIsWritten) {
+    struct Case {
+        const char* item;  // as the file holds it
+        const char* stored;
+    };
+    const std::vector<Case> cases = {
+        {"abc", "7"},       {"", "7"},           {"-1", "7"},          {"-1.00", "7"},        {"&H10", "7"},
+        {"&O17", "7"},      {"\"1,234.50\"", "7"}, {"$5", "7"},         {"(5)", "7"},          {"-2", "-2"},
+        {"12.34567", "12.3457"}, {"0", "0"},     {" 2.5E1 ", "25"},    {"+.25", "0.25"},      {"1e-5", "0"},
+        {"0.00005", "0"},   {"0.00015", "0.0002"},
+    };
+    for (int cost = 0; cost <= 1; ++cost) {
+        SCOPED_TRACE(cost ? "cost" : "price");
+        {
+            db::Database d = open("products.mdb");
+            d.Execute("DELETE FROM [product1]");
+            d.Execute("DELETE FROM [product2]");
+            d.Close();
+        }
+        st.CostMode = static_cast<int16_t>(cost);
+        std::string bytes;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            product("P" + std::to_string(i), "", "7");
+            bytes += "P" + std::to_string(i) + "," + cases[i].item + "\r\n";
+        }
+        auto out = run(UpdateKind::PriceCost, bytes, {1, 2});
+        const char* const written = cost ? "Current Cost" : "Standard Price";
+        const char* const other = cost ? "Standard Price" : "Current Cost";
+        const std::vector<std::string> lines = logLines(cost ? "costlog.txt" : "pricelog.txt");
+        ASSERT_EQ(lines.size(), cases.size());
+        int notNumeric = 0;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].item);
+            const std::string code = "P" + std::to_string(i);
+            EXPECT_EQ(field(code, written), cases[i].stored);
+            EXPECT_EQ(field(code, other), "7");
+            const bool unchanged = std::string(cases[i].stored) == "7";
+            notNumeric += unchanged;
+            const std::string outcome = unchanged ? (cost ? " - cost field not a numeric" : " - price field not a numeric")
+                                                  : (cost ? " - cost updated" : " - price updated");
+            EXPECT_EQ(lines[i], code + std::string(14 - code.size(), ' ') + outcome);
+        }
+        EXPECT_EQ(out.notMatched, notNumeric);
+        EXPECT_EQ(out.updated, static_cast<int32_t>(cases.size()) - notNumeric);
+    }
+}
+
+TEST_F(Update, FirstLineSkippedSkuMatchesTheFirstInOrderAndCodesAreTrimmed) {
+    product("X2", "SHARED", "1");
+    product("X1", "SHARED", "1");
+    product("Y1", "ALONE", "1");
+    auto out = run(UpdateKind::PriceCost, "SKU,PRICE,NAME\r\n\"SHARED\",5,x\r\n  ALONE  ,6,y\r\n", {1, 2}, true, true);
+    EXPECT_EQ(out.updated, 2);
+    EXPECT_EQ(out.notMatched, 0);
+    const std::string firstChanged = field("X1", "Standard Price") == "5" ? "X1" : "X2";
+    EXPECT_EQ(field(firstChanged == "X1" ? "X2" : "X1", "Standard Price"), "1");  // only one of the two
+    EXPECT_EQ(field("Y1", "Standard Price"), "6");
+    EXPECT_EQ(logLines("pricelog.txt"), (std::vector<std::string>{"SHARED         - price updated",
+                                                                  "ALONE          - price updated"}));
+    // The seek's "first in index order" is the first row the SKU index reads.
+    db::Database d = open("products.mdb");
+    db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+    rs.setIndex("SKU");
+    rs.Seek("=", {"SHARED"});
+    EXPECT_EQ(rs("Product Code").toText(), firstChanged);
+    rs.Close();
+    d.Close();
+}
+
+TEST_F(Update, AShortRecordShiftsTheRestAndACutLastRecordFails) {
+    product("A1", "", "1");
+    product("B2", "", "2");
+    product("C3", "", "3");
+    // The second line lacks its price: "B2" pairs with "C3", and "30" begins a record the file cuts short.
+    prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: 30\rRecord Number: 3")
+        .title("Error")
+        .icon(ui::Icon::Exclamation);
+    auto out = run(UpdateKind::PriceCost, "A1,10\r\nB2\r\nC3,30\r\n", {1, 2});
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(out.updated, 1);
+    EXPECT_EQ(out.notMatched, 1);
+    EXPECT_EQ(field("A1", "Standard Price"), "10");
+    EXPECT_EQ(field("B2", "Standard Price"), "2");
+    EXPECT_EQ(field("C3", "Standard Price"), "3");
+    EXPECT_EQ(logLines("pricelog.txt"), (std::vector<std::string>{"A1             - price updated",
+                                                                  "B2             - price field not a numeric"}));
+}
+
+TEST_F(Update, AnEmptyFileUpdatesNothingOrFailsOnItsHeading) {
+    product("A1", "", "1");
+    auto out = run(UpdateKind::PriceCost, "", {1, 2});
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.updated, 0);
+    EXPECT_EQ(log("pricelog.txt"), "Date/Time: 03-15-2002  14:05:09\r\n");
+    prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: \rRecord Number: 1").title("Error");
+    out = run(UpdateKind::PriceCost, "", {1, 2}, false, true);
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(field("A1", "Standard Price"), "1");
+}
+
+TEST_F(Update, BeginUpdateChecksComeInOrder) {
+    struct Case {
+        std::array<int16_t, 2> positions;
+        const char* codeBox;
+        bool fileOpen;
+        int16_t fieldCount;
+        int64_t bytes;
+        const char* refusal;  // "" goes on
+    };
+    const char* both = "Both field locations must be identified!";
+    const char* noFile = "Must open external file before updating!";
+    const std::vector<Case> cases = {
+        {{0, 2}, "", false, 0, 0, both},
+        {{1, 0}, "1", true, 3, 20, both},
+        {{1, 2}, "  ", true, 3, 20, "Product Code is a required field."},
+        {{1, 2}, "1", false, 0, 0, noFile},
+        {{2, 2}, "2", false, 0, 0, noFile},
+        {{1, 9}, "1", false, 3, 20, noFile},
+        {{2, 2}, "2", true, 3, 20, both},
+        {{1, 9}, "1", true, 3, 20, both},
+        {{4, 1}, "4", true, 3, 20, both},
+        {{1, 2}, "1", true, 0, 12, both},  // data whose first line holds no field
+        {{1, 2}, "1", true, 0, 0, ""},     // an empty file
+        {{3, 1}, "3", true, 3, 20, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.positions[0]) + "," + std::to_string(c.positions[1]));
+        const auto got = integrator::BeginUpdateRefusal(c.positions, c.codeBox, c.fileOpen, c.fieldCount, c.bytes);
+        EXPECT_EQ(got.value_or(""), c.refusal);
+    }
+}
+
+TEST_F(Update, ReplaceSetsTheQuantityAndTheLaterRecordWins) {
+    st.QtyDecimals = 0;
+    product("R1", "", "1", "9");
+    product("R2", "", "1", "9");
+    product("R3", "", "1", "9");
+    product("R4", "", "1", "9");
+    auto out = run(UpdateKind::ReplaceInventory, "R1,\r\nR2,abc\r\nR3,4\r\nR3,6\r\nR4,1.23456\r\n", {1, 2});
+    EXPECT_EQ(out.updated, 5);
+    EXPECT_EQ(field("R1", "Inventory Qty"), "0");
+    EXPECT_EQ(field("R2", "Inventory Qty"), "0");
+    EXPECT_EQ(field("R3", "Inventory Qty"), "6");
+    EXPECT_EQ(field("R4", "Inventory Qty"), "1.2346");
+    EXPECT_EQ(logLines("Invlog.txt")[0], "R1             - inventory quantity updated");
+}
+
+TEST_F(Update, AddAndSubtractChangeTheQuantityAndLogIt) {
+    st.QtyDecimals = 1;  // "########0" is not applied to the stored or logged quantity
+    product("Q1", "", "1");
+    product("Q2", "", "1", "1");
+    product("Q3", "", "1", "7");
+    auto out = run(UpdateKind::AddInventory, "Q1,5\r\nQ2,2.5\r\nQ3,abc\r\nQ1,-1.5\r\nFOURTEEN-CHARS,1\r\n\"\",1\r\n",
+                   {1, 2});
+    EXPECT_EQ(out.updated, 4);
+    EXPECT_EQ(out.notMatched, 2);
+    EXPECT_EQ(field("Q1", "Inventory Qty"), "3.5");
+    EXPECT_EQ(field("Q2", "Inventory Qty"), "3.5");
+    EXPECT_EQ(field("Q3", "Inventory Qty"), "7");
+    EXPECT_EQ(log("Addlog.txt"), golden("addlog.txt"));
+
+    st.SubtractMode = 1;
+    product("S1", "", "1", "2");
+    out = run(UpdateKind::AddInventory, "S1,3\r\nQ3,-1\r\n", {1, 2});
+    EXPECT_EQ(out.updated, 2);
+    EXPECT_EQ(field("S1", "Inventory Qty"), "-1");
+    EXPECT_EQ(field("Q3", "Inventory Qty"), "8");
+    EXPECT_EQ(logLines("Sublog.txt"), (std::vector<std::string>{"S1             - inventory quantity decreased by  3",
+                                                                "Q3             - inventory quantity decreased by -1"}));
+}
+
+TEST_F(Update, ASumBeyondTheMoneyRangeStopsTheRunAtThatRecord) {
+    product("M1", "", "1", "1");
+    product("M2", "", "1", "900000000000000");
+    prompts.ExpectBox("Overflow\rError -  6\r\rProduct Code: M2\rRecord Number: 2").title("Error");
+    auto out = run(UpdateKind::AddInventory, "M1,1\r\nM2,100000000000000\r\nM1,1\r\n", {1, 2});
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(field("M1", "Inventory Qty"), "2");
+    EXPECT_EQ(field("M2", "Inventory Qty"), "900000000000000");
+    EXPECT_EQ(logLines("Addlog.txt"), (std::vector<std::string>{"M1             - inventory quantity increased by  1"}));
+}
+
+TEST_F(Update, BatchesAreCommittedBeforeEventsRun) {
+    std::string bytes;
+    for (int i = 0; i < 50; ++i) {
+        product("B" + std::to_string(i), "", "1");
+        bytes += "B" + std::to_string(i) + ",2\r\n";
+    }
+    int calls = 0;
+    rt::SetSteadyClock([&] { return 0.02 * ++calls; });  // due every third record or so
+    auto out = run(UpdateKind::PriceCost, bytes, {1, 2});
+    rt::ResetSteadyClock();
+    EXPECT_EQ(out.updated, 50);
+    EXPECT_GE(screen.events, 10);
+    EXPECT_LE(screen.events, 25);
+    EXPECT_FALSE(screen.heldDuringEvents);
+    EXPECT_EQ(logLines("pricelog.txt").size(), 50u);
+}
+
+TEST_F(Update, AProductDatabaseOpenElsewhereFailsAtOnceAndKeepsTheLastLog) {
+    product("A1", "", "1");
+    testsupport::WriteBytes(data + "pricelog.txt", "the last run's log\r\n");
+    testsupport::Child other("open_products", {data + "products.mdb"});
+    ASSERT_EQ(other.readLine(), "held");
+    prompts.ExpectBox("Couldn't use '" + dbPath("products.mdb") +
+                      "'; file already in use.\rError -  3045\r\rProduct Code: \rRecord Number: 1")
+        .title("Error")
+        .icon(ui::Icon::Exclamation);
+    auto out = run(UpdateKind::PriceCost, "A1,5\r\n", {1, 2});
+    other.writeLine("go");
+    other.wait();
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(field("A1", "Standard Price"), "1");
+    EXPECT_EQ(log("pricelog.txt"), "the last run's log\r\n");
+}
+
+}  // namespace
