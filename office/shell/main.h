@@ -64,3 +64,5 @@ private:
     bool unloaded_ = false;
 };
 
+// The About window, modally (the main window's Help menu and the grid window's).
+void ShowAbout(OfficeState& st, QWidget* parent);

@@ -1,6 +1,7 @@
 // What a bound grid (boundgrid.h) reads and writes, without a widget: procedures implement it over a
 // recordset. The rows come in the query's order, a page at a time; every field of a row, in the
-// query's field order; writes, additions and deletes go through the same source.
+// query's field order; writes, additions and deletes go through the same source. Also here, for the
+// procedures that choose them: the look of a grid and the events it tells its window.
 #pragma once
 
 #include <string>
@@ -27,6 +28,36 @@ struct GridValue {
 struct GridRow {
     std::string Key;
     std::vector<GridValue> Cells;
+};
+
+// The look of a grid. Colours are stored values (red + 256 * green + 65536 * blue, or a system colour).
+struct GridLook {
+    long BackColor = 0xFFFFFF;  // the grid behind and beside the rows
+    // "Normal": every row when AlternatingRows is off.
+    long NormalBack = 0xFFFFFF, NormalFore = 0;
+    bool NormalBold = false;
+    // Even and odd rows (the first row is even) when AlternatingRows is on.
+    bool AlternatingRows = false;
+    long EvenBack = 0xFFFFFF, EvenFore = 0, OddBack = 0xFFFFFF, OddFore = 0;
+    // The style of the marked (selected) rows.
+    long SelectedBack = 0x400000, SelectedFore = 0xFFFFFF;
+    long HeadBack = 0x8000000FL, HeadFore = 0x80000012L;
+    int FontSize = 8;           // points
+    bool Dividers = true;       // row and column dividers
+    int CellTips = 0;           // 2: a cell too narrow for its text shows it in a tip
+};
+
+// What a grid tells its window. The window implements it; a grid without one tells nobody.
+class GridEvents {
+public:
+    virtual ~GridEvents() = default;
+    virtual void Click() = 0;
+    // The current row or column changed.
+    virtual void RowColChange() = 0;
+    // Column `col` (its index among the shown columns) was given a new width.
+    virtual void ColResize(int col) = 0;
+    // A column was moved to display position `position`.
+    virtual void ColMove(int position) = 0;
 };
 
 class GridSource {
