@@ -48,6 +48,7 @@ void DataControl::Refresh() {
     openName_ = DatabaseName;
     rs_ = rs;
     rows_ = MakeRows(rs_);
+    rows_->positional = true;
 }
 
 db::Recordset& DataControl::Recordset() {

@@ -5,7 +5,7 @@
 //   Data1.DatabaseName = dataPath + "PRODUCTS.MDB";
 //   Data1.RecordSource = "Product1";
 //   Data1.Refresh();                       // errors thrown; the earlier source stays on failure
-//   grid.setSource(&Data1.Rows());         // new rows at every Refresh
+//   grid.setSource(&Data1.Rows());         // new rows at every Refresh, read by position
 //
 // A record source that names a table, or is the plain "SELECT * FROM [table]" of one, opens the table
 // itself (updatable, read by key). Any other source is query text that a user can view, save and edit:

@@ -78,6 +78,23 @@ std::vector<ui::GridRow> RecordsetRows::Next(int count) {
     return rows;
 }
 
+int64_t RecordsetRows::Count() { return positional ? rs_.RecordCount() : -1; }
+
+std::vector<ui::GridRow> RecordsetRows::ReadAt(int64_t first, int count) {
+    std::vector<ui::GridRow> rows;
+    try {
+        rs_.setAbsolutePosition(first);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == 3001 || e.number() == 3021) return rows;  // past the end: the rows went meanwhile
+        throw;
+    }
+    while (!rs_.Eof() && static_cast<int>(rows.size()) < count) {
+        rows.push_back(current());
+        rs_.MoveNext();
+    }
+    return rows;
+}
+
 void RecordsetRows::Store(int field, const std::string& text) {
     db::Field f = rs_.Fields(field);
     if (rt::Trim(text).empty()) {

@@ -26,6 +26,11 @@ public:
     ui::GridRow Write(const std::string& key, int field, const std::string& text) override;
     ui::GridRow Add(int field, const std::string& text) override;
     void Delete(const std::string& key) override;
+    // Read by position (RecordCount, AbsolutePosition) when `positional` is set: a grid then reads only
+    // the pages in view, wherever they lie. Off, the rows are read from the first on.
+    bool positional = false;
+    int64_t Count() override;
+    std::vector<ui::GridRow> ReadAt(int64_t first, int count) override;
 
     // The type and size of field `field` (db::Field::Type and Size).
     db::FieldType FieldType(int field) const;

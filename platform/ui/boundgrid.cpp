@@ -120,6 +120,17 @@ void BoundGrid::setSource(GridSource* source) {
         masks_.assign(fields_.size(), std::string());
         locked_.assign(fields_.size(), 0);
         for (int i = 0; i < static_cast<int>(fields_.size()); ++i) cols_.push_back(i);
+        const int64_t count = source->Count();
+        positional_ = count >= 0;
+        have_.clear();
+        if (positional_) {
+            rows_.assign(static_cast<size_t>(count), GridRow{});
+            have_.assign(static_cast<size_t>(count), 0);
+            complete_ = true;
+            source_ = source;
+            if (count > 0) at(0);
+            return;
+        }
         rows_ = source->Next(kGridPageRows);
         complete_ = rows_.size() < static_cast<size_t>(kGridPageRows);
         source_ = source;
@@ -201,15 +212,35 @@ void BoundGrid::readAll() {
 GridValue BoundGrid::value(int r, const std::string& field) const {
     const int f = fieldIndex(field);
     if (r < 0 || r >= loadedRows() || f < 0) return {};
-    const GridRow& row = rows_[static_cast<size_t>(r)];
+    const GridRow& row = at(r);
     return static_cast<size_t>(f) < row.Cells.size() ? row.Cells[static_cast<size_t>(f)] : GridValue{};
 }
 
 std::string BoundGrid::cellText(int r, int col) const {
     if (r < 0 || r >= loadedRows() || col < 0 || col >= colCount()) return "";
     const auto f = static_cast<size_t>(cols_[static_cast<size_t>(col)]);
-    const GridRow& row = rows_[static_cast<size_t>(r)];
+    const GridRow& row = at(r);
     return f < row.Cells.size() ? FormatGridValue(row.Cells[f], masks_[f]) : "";
+}
+
+const GridRow& BoundGrid::at(int r) const {
+    const auto i = static_cast<size_t>(r);
+    if (positional_ && !have_[i] && source_) {
+        // The page that holds row r; a failed read leaves the rows empty (the grid shows blanks).
+        const int64_t first = static_cast<int64_t>(i) / kGridPageRows * kGridPageRows;
+        std::vector<GridRow> page;
+        try {
+            page = source_->ReadAt(first, kGridPageRows);
+        } catch (...) {
+        }
+        for (size_t k = 0; k < page.size() && first + static_cast<int64_t>(k) < static_cast<int64_t>(rows_.size()); ++k) {
+            const auto at = static_cast<size_t>(first) + k;
+            if (!have_[at]) rows_[at] = std::move(page[k]);
+            have_[at] = 1;
+        }
+        have_[i] = 1;
+    }
+    return rows_[i];
 }
 
 int BoundGrid::currentRow() const {
@@ -242,9 +273,11 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
             GridRow added = source_->Add(f, text);
             model_->beginInsertRows(QModelIndex(), r, r);
             rows_.push_back(std::move(added));
+            if (positional_) have_.push_back(1);
             model_->endInsertRows();
         } else {
-            rows_[static_cast<size_t>(r)] = source_->Write(rows_[static_cast<size_t>(r)].Key, f, text);
+            GridRow written = source_->Write(at(r).Key, f, text);
+            rows_[static_cast<size_t>(r)] = std::move(written);
             emit model_->dataChanged(model_->index(r, 0), model_->index(r, colCount() - 1));
         }
     } catch (const rt::RuntimeError& e) {
@@ -258,9 +291,10 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
 void BoundGrid::deleteCurrentRow() {
     const int r = currentRow();
     if (r < 0 || !source_) return;
-    source_->Delete(rows_[static_cast<size_t>(r)].Key);
+    source_->Delete(at(r).Key);
     model_->beginRemoveRows(QModelIndex(), r, r);
     rows_.erase(rows_.begin() + r);
+    if (positional_) have_.erase(have_.begin() + r);
     model_->endRemoveRows();
     if (loadedRows() > 0) setCurrentRow(0);
 }
@@ -343,7 +377,7 @@ QVariant BoundGrid::styleData(int row, int col, int role) const {
         case Qt::TextAlignmentRole: {
             if (!generalAlignment_ || added) return {};
             const auto f = static_cast<size_t>(cols_[static_cast<size_t>(col)]);
-            const GridRow& r = rows_[static_cast<size_t>(row)];
+            const GridRow& r = at(row);
             const bool number = f < r.Cells.size() && r.Cells[f].kind == GridValue::Kind::Number;
             return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
         }
@@ -363,7 +397,7 @@ void BoundGrid::markRow(int r, bool marked) {
 std::vector<std::string> BoundGrid::selBookmarks() const {
     std::vector<std::string> keys;
     for (const QModelIndex& i : selectionModel()->selectedRows())
-        if (i.row() < loadedRows()) keys.push_back(rows_[static_cast<size_t>(i.row())].Key);
+        if (i.row() < loadedRows()) keys.push_back(at(i.row()).Key);
     return keys;
 }
 

@@ -85,7 +85,7 @@ public:
     bool complete() const { return complete_; }
     bool readMore();
     void readAll();
-    const GridRow& row(int r) const { return rows_[static_cast<size_t>(r)]; }
+    const GridRow& row(int r) const { return at(r); }
     // A stored value by row and field name (a Null value for an unknown field).
     GridValue value(int r, const std::string& field) const;
     // The text a cell shows.
@@ -147,6 +147,11 @@ private:
     int fieldIndex(const std::string& field) const;
     void applyEditTriggers();
     QVariant styleData(int row, int col, int role) const;
+    // Row r, read first when its page has not been (a source read by position).
+    const GridRow& at(int r) const;
+    // Read by position: rows_ holds every row, have_ tells which were read.
+    bool positional_ = false;
+    mutable std::vector<char> have_;
     std::vector<char> locked_;  // by field index
     std::map<int, int> setWidths_;  // by shown column: the twips last set
     GridLook look_;
@@ -160,7 +165,7 @@ private:
     std::vector<std::string> fields_;
     std::vector<int> cols_;             // shown column -> field index
     std::vector<std::string> masks_;    // by field index
-    std::vector<GridRow> rows_;
+    mutable std::vector<GridRow> rows_;
     bool complete_ = true;
     bool allowUpdate_ = false, allowAddNew_ = false;
 };

@@ -4,6 +4,7 @@
 // procedures that choose them: the look of a grid and the events it tells its window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ public:
     virtual GridRow Add(int field, const std::string& text) = 0;
     // Deletes the row of `key`. Errors are thrown.
     virtual void Delete(const std::string& key) = 0;
+    // A source that can read rows by position gives its row count here (-1: it cannot, and is read from
+    // the first row on with Next); the grid then reads only the pages that come into view, wherever they
+    // lie, so that going to the last of many rows reads no row between.
+    virtual int64_t Count() { return -1; }
+    // Up to `count` rows from the 0-based position `first` (only called when Count() is not -1).
+    virtual std::vector<GridRow> ReadAt(int64_t first, int count) {
+        (void)first;
+        (void)count;
+        return {};
+    }
 };
 
 }  // namespace ui
