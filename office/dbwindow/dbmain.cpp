@@ -463,6 +463,8 @@ void ShowDBMain(OfficeState& st, QWidget* parent) {
         w.Form_Unload();
         return;
     }
+    // Maximised over the screen's work area (also where no window manager maximises it).
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(screen->availableGeometry());
     w.setWindowState(Qt::WindowMaximized);
     ui::RunModal(w);
 }
