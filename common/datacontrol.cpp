@@ -1,19 +1,11 @@
 #include "common/datacontrol.h"
 
-#include <cctype>
-
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 
 namespace {
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+bool SameNoCase(const std::string& a, const std::string& b) { return rt::UCase(a) == rt::UCase(b); }
 
 }  // namespace
 

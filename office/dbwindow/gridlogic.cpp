@@ -24,12 +24,7 @@ namespace office {
 
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool SameNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool SameNoCase(const std::string& a, const std::string& b) { return rt::UCase(a) == rt::UCase(b); }
 
 bool IsNumericType(db::FieldType t) {
     const int n = static_cast<int>(t);
@@ -43,7 +38,7 @@ bool IsNumericType(db::FieldType t) {
 bool CellRule(db::FieldType type, int size, std::string& text) {
     const std::string typed = text;
     if (type == db::FieldType::Boolean) {
-        const std::string u = Upper(text);
+        const std::string u = rt::UCase(text);
         text = text == "1" || u == "Y" || u == "YES" ? "1" : "0";
     }
     if (IsNumericType(type) && !rt::IsNumeric(text)) text = "0";

@@ -3,6 +3,8 @@
 // and the employee table's passwords.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include "store/passwords.h"
 #include "tests/office/dbwindow/fixture.h"
 
@@ -205,6 +207,47 @@ TEST_F(GridTest, ResetShowsTheWholeTableAgainWithItsColumnsAndCaption) {
     EXPECT_EQ(w->TDBGrid1->colCount(), w->fieldcount);
     EXPECT_TRUE(w->TDBGrid1->allowUpdate());
     EXPECT_TRUE(w->TDBGrid1->editCell(0, 1, "Reset and edited"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BuildSelect, TheSelectListFollowsTheVisibleColumnsInDisplayOrder) {
+    const std::string plain = "SELECT * FROM [Product1] ";
+    struct Case {
+        std::vector<office::GridColumnInfo> cols;
+        int fields;
+        int16_t layoutchanged;
+        const char* select;  // nullptr: no visible column
+    };
+    const Case cases[] = {
+        {{{"Product Code", 0, true}, {"SKU", 1, true}}, 2, 0, "SELECT * FROM [Product1] "},
+        {{{"Product Code", 0, true}, {"SKU", 1, true}}, 2, 1, "SELECT [Product Code], [SKU] FROM [Product1] "},
+        {{{"Product Code", 0, true}, {"SKU", 1, true}}, 3, 0, "SELECT [Product Code], [SKU] FROM [Product1] "},
+        {{{"Product Code", 1, true}, {"SKU", 0, true}}, 2, 0, "SELECT [SKU], [Product Code] FROM [Product1] "},
+        {{{"Product Code", 0, true}, {"SKU", 1, false}, {"Location", 2, true}}, 3, 0,
+         "SELECT [Product Code], [Location] FROM [Product1] "},
+        {{{"Product Code", 0, false}, {"SKU", 1, false}}, 2, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        office::GridQueryRecord q;
+        q.TableName = "Product1";
+        q.SelectPart = "before";
+        const bool built = office::BuildSelect(q, c.cols, c.fields, 2 + (c.cols.size() == 3 ? 1 : 0), c.layoutchanged,
+                                               plain);
+        EXPECT_EQ(built, c.select != nullptr);
+        EXPECT_EQ(q.SelectPart, c.select ? c.select : "before");
+    }
+}
+
+TEST_F(GridTest, MovingAColumnMarksTheLayoutChanged) {
+    auto w = Open(0);
+    EXPECT_EQ(w->layoutchanged, 0);
+    w->TDBGrid1->horizontalHeader()->moveSection(0, 2);
+    EXPECT_EQ(w->layoutchanged, 1);
+    w->buildselect();
+    EXPECT_EQ(w->GridQuery().SelectPart.rfind("SELECT [Description One], [Description Two], [Product Code], ", 0), 0u);
 }
 
 }  // namespace
