@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
@@ -78,11 +80,20 @@ gridpref::gridpref(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     sl->addWidget(SizeFrame(screen, Option2));
     frames->addWidget(screen);
 
-    // The decoration between the frames: four overlapping circles.
+    // The decoration between the frames: four overlapping circles, red, yellow, green and blue from the top.
     auto* circles = new QLabel(this);
-    circles->setFixedWidth(40);
-    circles->setStyleSheet("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 red, stop:0.33 yellow, "
-                           "stop:0.66 green, stop:1 blue); border-radius: 20px;");
+    QPixmap picture(40, 130);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor colours[] = {Qt::red, Qt::yellow, Qt::green, Qt::blue};
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(colours[i]);
+            p.drawEllipse(2, 2 + i * 30, 36, 36);
+        }
+    }
+    circles->setPixmap(picture);
     frames->addWidget(circles);
 
     auto* printer = new QGroupBox("Printer Settings", this);
