@@ -1,5 +1,7 @@
 #include "office/shell/main.h"
 
+#include "office/dbwindow/dbmain.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -194,6 +196,7 @@ void Main::Run(const office::MenuEntry& entry, bool fromToolbar) {
         case office::EntryResult::EndProgram: end(); break;
         case office::EntryResult::ShowPrintSetup: printSetup(); break;
         case office::EntryResult::ShowAbout: about(); break;
+        case office::EntryResult::ShowTable: ShowDBMain(st_, this); break;
     }
 }
 
@@ -251,8 +254,10 @@ void Main::printSetup() {
     ui::SetMousePointer(ui::vbDefault);
 }
 
-void Main::about() {
-    About box(st_.Station.MessageTitle, this);
+void Main::about() { ShowAbout(st_, this); }
+
+void ShowAbout(OfficeState& st, QWidget* parent) {
+    About box(st.Station.MessageTitle, parent);
     ui::RunModal(box);
 }
 

@@ -69,3 +69,5 @@ private:
     std::unique_ptr<prn::Printer> printer_;
 };
 
+// The About window, modally (the main window's Help menu and the grid window's).
+void ShowAbout(OfficeState& st, QWidget* parent);

@@ -236,8 +236,8 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
                 ui::MsgBox("The Sales Database defaults to Read Only.  Select 'Allow Editing' from the 'Records' "
                            "menu to edit values.",
                            ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
-            NotBuiltYet(st, e);
-            return EntryResult::Done;
+            ui::SetMousePointer(ui::vbHourglass);
+            return EntryResult::ShowTable;
         case A::SalesReport:
             st.FormArgs.ModeWord2 = e.arg;
             NotBuiltYet(st, e);

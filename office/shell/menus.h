@@ -51,8 +51,8 @@ const std::vector<MenuEntry>& Toolbar();
 // The caption without its access-key marks ("&Sales Totals" -> "Sales Totals").
 std::string PlainCaption(const std::string& caption);
 
-// What the window must do after an entry ran.
-enum class EntryResult { Done, EndProgram, ShowPrintSetup, ShowAbout };
+// What the window must do after an entry ran (ShowTable: the grid window of FormArgs.TableNumber).
+enum class EntryResult { Done, EndProgram, ShowPrintSetup, ShowAbout, ShowTable };
 
 // Runs an entry: the rights check, then its action. `fromToolbar` tells the A/R button from the menu
 // entry (each has its own guard flag).

@@ -263,8 +263,10 @@ void InGridDefs(OfficeState& st) {
     files::FileTable t;
     const int n = 1;
     GridPrefsRecord g = st.GridPrefs;
+    const std::string path = st.Station.AppPath + "\\" + std::string(suite::fn::GridDefs);
+    st.GridDefsDamaged = false;
     try {
-        t.Open(st.Station.AppPath + "\\" + std::string(suite::fn::GridDefs), files::Mode::Input, n);
+        t.Open(path, files::Mode::Input, n);
         for (int16_t* m : {&g.PrintGridlines, &g.PrintColourMode, &g.PrintFontSize, &g.ShowGridlines,
                            &g.ScreenColourMode, &g.ScreenFontSize})
             *m = t.InputInt16(n);
@@ -275,14 +277,26 @@ void InGridDefs(OfficeState& st) {
         g.RememberWidths = t.InputInt16(n);
         t.Close(n);
         st.GridPrefs = g;
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         t.CloseAll();
         GridDefaults(st.GridPrefs);
+        // A missing or empty file is a new station's: the first close writes it. One that is there but
+        // cannot be read is kept, so that a close writes no defaults over it.
+        const int err = e.number();
+        const bool absent = err == rt::err::kFileNotFound || err == rt::err::kPathNotFound ||
+                            (err == 62 && files::FileLen(path) == 0);
+        if (!absent) {
+            st.GridDefsDamaged = true;
+            suite::ReportDamagedFile(path, err == 62 ? "it holds fewer than fourteen values" : e.description(),
+                                     "The grid shows its default colours and fonts.", Title(st));
+        }
     }
+    st.GridPrefsAsRead = st.GridPrefs;
 }
 
 void OutGridDefs(OfficeState& st) {
     const GridPrefsRecord& g = st.GridPrefs;
+    if (st.GridDefsDamaged && g == st.GridPrefsAsRead) return;
     try {
         suite::ReplaceFile(st.Station.AppPath + "\\" + std::string(suite::fn::GridDefs), files::Share::Default,
                            [&](files::FileTable& t, int n) {
@@ -294,6 +308,7 @@ void OutGridDefs(OfficeState& st) {
                                              g.RememberWidths ? 1 : 0})
                                    t.Print(n, {files::PrintItem(v)});
                            });
+        st.GridDefsDamaged = false;
     } catch (const rt::RuntimeError&) {
     }
 }

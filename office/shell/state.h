@@ -62,6 +62,7 @@ struct GridPrefsRecord {
     int32_t OddRowTextColour = 0;
     int16_t YesNoStyle = 0;
     int16_t RememberWidths = 0;
+    bool operator==(const GridPrefsRecord&) const = default;
 };
 
 // What this office last read from or wrote to each shared file: a writer puts on disk only the values
@@ -101,6 +102,10 @@ struct OfficeState : suite::SuiteState {
     int16_t ARMenuBusy = 0;   // the "&A/R" entry's request is in progress
     int16_t ARButtonBusy = 0; // the toolbar's "Accounts Receivable" request is in progress
     PrefsEditRecord PrefsEdit;
+    // griddefs.tvy was there but damaged (reported at start-up): it is written at a close only when a
+    // preference differs from what the start-up put in place of it.
+    bool GridDefsDamaged = false;
+    GridPrefsRecord GridPrefsAsRead;
 };
 
 namespace office {

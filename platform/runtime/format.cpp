@@ -301,7 +301,11 @@ std::string FormatSection(Decimal v, const NumMask& m, bool* zeroShown) {
 std::string FormatNumber(const Decimal& value, std::string_view mask) {
     const std::string name = Lower(mask);
     if (name == "general number") return detail::GeneralText(value);
-    if (name == "currency") return FormatNumber(value, "$#,##0.00;($#,##0.00)");
+    if (name == "currency") {
+        // The symbol goes in as a literal, so that a symbol holding mask characters stays as it is.
+        const std::string sym = "\"" + CurrencySymbol() + "\"";
+        return FormatNumber(value, sym + "#,##0.00;(" + sym + "#,##0.00)");
+    }
     if (name == "fixed") return FormatNumber(value, "0.00");
     if (name == "standard") return FormatNumber(value, "#,##0.00");
     if (name == "percent") return FormatNumber(value, "0.00%");
@@ -576,6 +580,16 @@ std::string FormatText(std::string_view text, std::string_view mask) {
 }
 
 }  // namespace
+
+namespace {
+std::string& SymbolSlot() {
+    static std::string symbol = "$";
+    return symbol;
+}
+}  // namespace
+
+std::string CurrencySymbol() { return SymbolSlot(); }
+void SetCurrencySymbol(std::string_view symbol) { SymbolSlot() = std::string(symbol); }
 
 std::string Format(double value, std::string_view mask) {
     if (std::isnan(value)) return "NaN";

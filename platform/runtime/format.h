@@ -14,7 +14,8 @@
 // The shown digits round half away from zero. A value wider than its mask keeps every digit: the extra
 // digits go in front of the leftmost placeholder. A negative value that rounds to zero shows no sign.
 // "#########.00" shows zero as ".00", "######" shows zero as "".
-// Named number formats (any case): "General Number", "Currency" ("$1,234.50", "($1,234.50)"), "Fixed",
+// Named number formats (any case): "General Number", "Currency" ("$1,234.50", "($1,234.50)", with the
+// process's currency symbol in place of "$"), "Fixed",
 // "Standard", "Percent", "Scientific", "Yes/No", "True/False", "On/Off".
 //
 // Date masks (letters in any case)
@@ -43,6 +44,11 @@
 #include "platform/runtime/money.h"
 
 namespace rt {
+
+// The symbol that the named format "Currency" writes: "$" at start. A process-local setting (the grid
+// window blanks it while it is open); no setting of the system is read or touched.
+std::string CurrencySymbol();
+void SetCurrencySymbol(std::string_view symbol);
 
 std::string Format(double value, std::string_view mask = {});
 std::string Format(float value, std::string_view mask = {});

@@ -1,12 +1,17 @@
 #include "platform/ui/boundgrid.h"
 
+#include <QBrush>
+#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QString>
 #include <algorithm>
 
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 namespace ui {
@@ -47,10 +52,10 @@ int BoundGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant BoundGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= grid_.loadedRows()) return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return QString::fromStdString(grid_.cellText(index.row(), index.column()));
-    return {};
+    if (!index.isValid()) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return grid_.styleData(index.row(), index.column(), role);
+    if (index.row() >= grid_.loadedRows()) return {};
+    return QString::fromStdString(grid_.cellText(index.row(), index.column()));
 }
 
 QVariant BoundGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -62,6 +67,7 @@ QVariant BoundGridModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags BoundGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const bool added = index.row() >= grid_.loadedRows();
+    if (grid_.columnLocked(index.column())) return f;
     if ((added && grid_.allowAddNew_) || (!added && grid_.allowUpdate_)) f |= Qt::ItemIsEditable;
     return f;
 }
@@ -91,6 +97,12 @@ BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent), model_(new BoundGrid
     setSelectionBehavior(QAbstractItemView::SelectItems);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     applyEditTriggers();
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+        if (events_ && !moving_) events_->ColResize(logical);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int, int to) {
+        if (events_) events_->ColMove(to);
+    });
 }
 
 void BoundGrid::setSource(GridSource* source) {
@@ -99,12 +111,26 @@ void BoundGrid::setSource(GridSource* source) {
         fields_.clear();
         cols_.clear();
         masks_.clear();
+        locked_.clear();
+        setWidths_.clear();
         rows_.clear();
         complete_ = true;
         if (!source) return;
         fields_ = source->FieldNames();
         masks_.assign(fields_.size(), std::string());
+        locked_.assign(fields_.size(), 0);
         for (int i = 0; i < static_cast<int>(fields_.size()); ++i) cols_.push_back(i);
+        const int64_t count = source->Count();
+        positional_ = count >= 0;
+        have_.clear();
+        if (positional_) {
+            rows_.assign(static_cast<size_t>(count), GridRow{});
+            have_.assign(static_cast<size_t>(count), 0);
+            complete_ = true;
+            source_ = source;
+            if (count > 0) at(0);
+            return;
+        }
         rows_ = source->Next(kGridPageRows);
         complete_ = rows_.size() < static_cast<size_t>(kGridPageRows);
         source_ = source;
@@ -186,15 +212,35 @@ void BoundGrid::readAll() {
 GridValue BoundGrid::value(int r, const std::string& field) const {
     const int f = fieldIndex(field);
     if (r < 0 || r >= loadedRows() || f < 0) return {};
-    const GridRow& row = rows_[static_cast<size_t>(r)];
+    const GridRow& row = at(r);
     return static_cast<size_t>(f) < row.Cells.size() ? row.Cells[static_cast<size_t>(f)] : GridValue{};
 }
 
 std::string BoundGrid::cellText(int r, int col) const {
     if (r < 0 || r >= loadedRows() || col < 0 || col >= colCount()) return "";
     const auto f = static_cast<size_t>(cols_[static_cast<size_t>(col)]);
-    const GridRow& row = rows_[static_cast<size_t>(r)];
+    const GridRow& row = at(r);
     return f < row.Cells.size() ? FormatGridValue(row.Cells[f], masks_[f]) : "";
+}
+
+const GridRow& BoundGrid::at(int r) const {
+    const auto i = static_cast<size_t>(r);
+    if (positional_ && !have_[i] && source_) {
+        // The page that holds row r; a failed read leaves the rows empty (the grid shows blanks).
+        const int64_t first = static_cast<int64_t>(i) / kGridPageRows * kGridPageRows;
+        std::vector<GridRow> page;
+        try {
+            page = source_->ReadAt(first, kGridPageRows);
+        } catch (...) {
+        }
+        for (size_t k = 0; k < page.size() && first + static_cast<int64_t>(k) < static_cast<int64_t>(rows_.size()); ++k) {
+            const auto at = static_cast<size_t>(first) + k;
+            if (!have_[at]) rows_[at] = std::move(page[k]);
+            have_[at] = 1;
+        }
+        have_[i] = 1;
+    }
+    return rows_[i];
 }
 
 int BoundGrid::currentRow() const {
@@ -215,6 +261,7 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
     if (!source_ || col < 0 || col >= colCount() || r < 0 || r > loadedRows()) return false;
     const bool adding = r == loadedRows();
     if (adding ? !(allowAddNew_ && complete_) : !allowUpdate_) return false;
+    if (columnLocked(col)) return false;
     const int f = cols_[static_cast<size_t>(col)];
     const std::string field = fields_[static_cast<size_t>(f)];
     std::string text = typed;
@@ -226,9 +273,11 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
             GridRow added = source_->Add(f, text);
             model_->beginInsertRows(QModelIndex(), r, r);
             rows_.push_back(std::move(added));
+            if (positional_) have_.push_back(1);
             model_->endInsertRows();
         } else {
-            rows_[static_cast<size_t>(r)] = source_->Write(rows_[static_cast<size_t>(r)].Key, f, text);
+            GridRow written = source_->Write(at(r).Key, f, text);
+            rows_[static_cast<size_t>(r)] = std::move(written);
             emit model_->dataChanged(model_->index(r, 0), model_->index(r, colCount() - 1));
         }
     } catch (const rt::RuntimeError& e) {
@@ -242,11 +291,139 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
 void BoundGrid::deleteCurrentRow() {
     const int r = currentRow();
     if (r < 0 || !source_) return;
-    source_->Delete(rows_[static_cast<size_t>(r)].Key);
+    source_->Delete(at(r).Key);
     model_->beginRemoveRows(QModelIndex(), r, r);
     rows_.erase(rows_.begin() + r);
+    if (positional_) have_.erase(have_.begin() + r);
     model_->endRemoveRows();
     if (loadedRows() > 0) setCurrentRow(0);
+}
+
+// ---- the grid window's additions ----
+
+int BoundGrid::columnWidthTwips(int col) const {
+    const int px = horizontalHeader()->sectionSize(col);
+    // The width the program set, as long as the column still has it (pixels hold it only to 15 twips).
+    const auto it = setWidths_.find(col);
+    if (it != setWidths_.end() && tw(it->second) == px) return it->second;
+    return ToTwips(px);
+}
+
+void BoundGrid::setColumnWidthTwips(int col, int twips) {
+    if (col < 0 || col >= colCount()) return;
+    // A width set by the program is no resize of the user's.
+    moving_ = true;
+    setWidths_[col] = std::max(0, twips);
+    horizontalHeader()->resizeSection(col, std::max(0, tw(twips)));
+    moving_ = false;
+}
+
+void BoundGrid::setColumnLocked(int col, bool locked) {
+    if (col < 0 || col >= colCount()) return;
+    locked_[static_cast<size_t>(cols_[static_cast<size_t>(col)])] = locked ? 1 : 0;
+}
+
+bool BoundGrid::columnLocked(int col) const {
+    if (col < 0 || col >= colCount()) return false;
+    return locked_[static_cast<size_t>(cols_[static_cast<size_t>(col)])] != 0;
+}
+
+int BoundGrid::columnOrder(int col) const { return horizontalHeader()->visualIndex(col); }
+
+void BoundGrid::setAllowColMove(bool on) { horizontalHeader()->setSectionsMovable(on); }
+
+void BoundGrid::setGeneralAlignment(bool on) {
+    generalAlignment_ = on;
+    viewport()->update();
+}
+
+std::string BoundGrid::columnFormat(int col) const {
+    if (col < 0 || col >= colCount()) return "";
+    return masks_[static_cast<size_t>(cols_[static_cast<size_t>(col)])];
+}
+
+void BoundGrid::setLook(const GridLook& look) {
+    look_ = look;
+    QFont f = font();
+    f.setPointSize(std::max(1, look.FontSize));
+    setFont(f);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+    setShowGrid(look.Dividers);
+    const QColor back = ToQColor(look.BackColor), head = ToQColor(look.HeadBack), headText = ToQColor(look.HeadFore);
+    setStyleSheet(QString("QTableView { background-color: %1; selection-background-color: %2; "
+                          "selection-color: %3; } QHeaderView::section { background-color: %4; color: %5; "
+                          "border: 1px solid %6; }")
+                      .arg(back.name(), ToQColor(look.SelectedBack).name(), ToQColor(look.SelectedFore).name(),
+                           head.name(), headText.name(), head.darker(130).name()));
+    viewport()->update();
+}
+
+QVariant BoundGrid::styleData(int row, int col, int role) const {
+    const bool added = row >= loadedRows();
+    switch (role) {
+        case Qt::BackgroundRole:
+            if (added || !look_.AlternatingRows) return QBrush(ToQColor(look_.NormalBack));
+            return QBrush(ToQColor(row % 2 == 0 ? look_.EvenBack : look_.OddBack));
+        case Qt::ForegroundRole:
+            if (added || !look_.AlternatingRows) return QBrush(ToQColor(look_.NormalFore));
+            return QBrush(ToQColor(row % 2 == 0 ? look_.EvenFore : look_.OddFore));
+        case Qt::FontRole:
+            if (look_.NormalBold && (added || !look_.AlternatingRows)) {
+                QFont f = font();
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        case Qt::TextAlignmentRole: {
+            if (!generalAlignment_ || added) return {};
+            const auto f = static_cast<size_t>(cols_[static_cast<size_t>(col)]);
+            const GridRow& r = at(row);
+            const bool number = f < r.Cells.size() && r.Cells[f].kind == GridValue::Kind::Number;
+            return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        }
+        case Qt::ToolTipRole:
+            if (look_.CellTips == 2 && !added) return QString::fromStdString(cellText(row, col));
+            return {};
+        default: return {};
+    }
+}
+
+void BoundGrid::markRow(int r, bool marked) {
+    if (r < 0 || r >= loadedRows() || colCount() == 0) return;
+    const QItemSelection rowSel(model_->index(r, 0), model_->index(r, colCount() - 1));
+    selectionModel()->select(rowSel, marked ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+std::vector<std::string> BoundGrid::selBookmarks() const {
+    std::vector<std::string> keys;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        if (i.row() < loadedRows()) keys.push_back(at(i.row()).Key);
+    return keys;
+}
+
+int BoundGrid::currentColumn() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+bool BoundGrid::onNewRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() && i.row() >= loadedRows();
+}
+
+void BoundGrid::moveLast() {
+    readAll();
+    setCurrentRow(loadedRows() - 1);
+}
+
+void BoundGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (events_ && current != previous) events_->RowColChange();
+}
+
+void BoundGrid::mouseReleaseEvent(QMouseEvent* e) {
+    QTableView::mouseReleaseEvent(e);
+    if (events_ && e->button() == Qt::LeftButton) events_->Click();
 }
 
 }  // namespace ui

@@ -11,11 +11,16 @@
 //   grid.setAllowUpdate(true);  grid.setAllowAddNew(true);
 //   grid.BeforeColUpdate = [](const std::string& field, std::string& text, bool& cancel) { ... };
 //   grid.deleteCurrentRow();                         // errors thrown
+//
+// The grid window of the back office adds: column widths in twips, hidden and read-only columns, columns
+// the user moves (their display order), general alignment (text left, numbers right), the look of the
+// rows and headings (GridLook), marked rows, and its events through a GridEvents it gives the grid.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,7 @@
 namespace ui {
 
 class BoundGrid;
+
 
 class BoundGridModel : public QAbstractTableModel {
 public:
@@ -79,7 +85,7 @@ public:
     bool complete() const { return complete_; }
     bool readMore();
     void readAll();
-    const GridRow& row(int r) const { return rows_[static_cast<size_t>(r)]; }
+    const GridRow& row(int r) const { return at(r); }
     // A stored value by row and field name (a Null value for an unknown field).
     GridValue value(int r, const std::string& field) const;
     // The text a cell shows.
@@ -102,17 +108,64 @@ public:
     // After a cell was written.
     std::function<void(const std::string& field)> AfterColUpdate;
 
+    // ---- the grid window's additions ----
+    // Column widths in twips (15 to a pixel).
+    int columnWidthTwips(int col) const;
+    void setColumnWidthTwips(int col, int twips);
+    // A read-only column takes no typed value.
+    void setColumnLocked(int col, bool locked);
+    bool columnLocked(int col) const;
+    // A column's display position (0 = leftmost); the user may move columns when allowed.
+    int columnOrder(int col) const;
+    void setAllowColMove(bool on);
+    // Whether the user may delete rows (marked rows, the window's command).
+    void setAllowDelete(bool on) { allowDelete_ = on; }
+    bool allowDelete() const { return allowDelete_; }
+    // Text to the left, numbers to the right, in every column.
+    void setGeneralAlignment(bool on);
+    // The field format of a column by its index (setColumnFormat by field name).
+    std::string columnFormat(int col) const;
+    // The look of rows and headings.
+    void setLook(const GridLook& look);
+    const GridLook& look() const { return look_; }
+    // Marked rows: a row is marked by selecting it whole; the bookmarks (keys) of the marked rows.
+    void markRow(int r, bool marked);
+    std::vector<std::string> selBookmarks() const;
+    // The current cell's column (-1 when none); true on the new-row line.
+    int currentColumn() const;
+    bool onNewRow() const;
+    // Goes to the last row, reading the rest first.
+    void moveLast();
+    void setEvents(GridEvents* events) { events_ = events; }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
 private:
     friend class BoundGridModel;
     int fieldIndex(const std::string& field) const;
     void applyEditTriggers();
+    QVariant styleData(int row, int col, int role) const;
+    // Row r, read first when its page has not been (a source read by position).
+    const GridRow& at(int r) const;
+    // Read by position: rows_ holds every row, have_ tells which were read.
+    bool positional_ = false;
+    mutable std::vector<char> have_;
+    std::vector<char> locked_;  // by field index
+    std::map<int, int> setWidths_;  // by shown column: the twips last set
+    GridLook look_;
+    GridEvents* events_ = nullptr;
+    bool allowDelete_ = false;
+    bool generalAlignment_ = false;
+    bool moving_ = false;
 
     BoundGridModel* model_;
     GridSource* source_ = nullptr;
     std::vector<std::string> fields_;
     std::vector<int> cols_;             // shown column -> field index
     std::vector<std::string> masks_;    // by field index
-    std::vector<GridRow> rows_;
+    mutable std::vector<GridRow> rows_;
     bool complete_ = true;
     bool allowUpdate_ = false, allowAddNew_ = false;
 };

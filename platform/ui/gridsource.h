@@ -1,8 +1,10 @@
 // What a bound grid (boundgrid.h) reads and writes, without a widget: procedures implement it over a
 // recordset. The rows come in the query's order, a page at a time; every field of a row, in the
-// query's field order; writes, additions and deletes go through the same source.
+// query's field order; writes, additions and deletes go through the same source. Also here, for the
+// procedures that choose them: the look of a grid and the events it tells its window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,36 @@ struct GridRow {
     std::vector<GridValue> Cells;
 };
 
+// The look of a grid. Colours are stored values (red + 256 * green + 65536 * blue, or a system colour).
+struct GridLook {
+    long BackColor = 0xFFFFFF;  // the grid behind and beside the rows
+    // "Normal": every row when AlternatingRows is off.
+    long NormalBack = 0xFFFFFF, NormalFore = 0;
+    bool NormalBold = false;
+    // Even and odd rows (the first row is even) when AlternatingRows is on.
+    bool AlternatingRows = false;
+    long EvenBack = 0xFFFFFF, EvenFore = 0, OddBack = 0xFFFFFF, OddFore = 0;
+    // The style of the marked (selected) rows.
+    long SelectedBack = 0x400000, SelectedFore = 0xFFFFFF;
+    long HeadBack = 0x8000000FL, HeadFore = 0x80000012L;
+    int FontSize = 8;           // points
+    bool Dividers = true;       // row and column dividers
+    int CellTips = 0;           // 2: a cell too narrow for its text shows it in a tip
+};
+
+// What a grid tells its window. The window implements it; a grid without one tells nobody.
+class GridEvents {
+public:
+    virtual ~GridEvents() = default;
+    virtual void Click() = 0;
+    // The current row or column changed.
+    virtual void RowColChange() = 0;
+    // Column `col` (its index among the shown columns) was given a new width.
+    virtual void ColResize(int col) = 0;
+    // A column was moved to display position `position`.
+    virtual void ColMove(int position) = 0;
+};
+
 class GridSource {
 public:
     virtual ~GridSource() = default;
@@ -45,6 +77,16 @@ public:
     virtual GridRow Add(int field, const std::string& text) = 0;
     // Deletes the row of `key`. Errors are thrown.
     virtual void Delete(const std::string& key) = 0;
+    // A source that can read rows by position gives its row count here (-1: it cannot, and is read from
+    // the first row on with Next); the grid then reads only the pages that come into view, wherever they
+    // lie, so that going to the last of many rows reads no row between.
+    virtual int64_t Count() { return -1; }
+    // Up to `count` rows from the 0-based position `first` (only called when Count() is not -1).
+    virtual std::vector<GridRow> ReadAt(int64_t first, int count) {
+        (void)first;
+        (void)count;
+        return {};
+    }
 };
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 // The five views of the layaway window (layaway.h) without the window: what each shows (title, table or
 // query, the columns taken out, formats, numeric checks, edit right), the rows as a bound grid reads
-// them from a recordset, and the account view's balance lines.
+// them from a recordset (common/recordsetrows.h), and the account view's balance lines.
 //
 //   LayawayViewForm f = LayawayFormOf(st, LayawayView::Account);
 //   db::Recordset rs = OpenLayawayView(st, f);            // errors thrown
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/db/dao.h"
-#include "platform/ui/gridsource.h"
+#include "common/recordsetrows.h"
 #include "register/core/state.h"
 
 namespace LayawayView {
@@ -65,23 +65,3 @@ BalanceLines AccountBalanceLines(const RegisterState& st, Money balance);
 // The two lines when the account's rows could not be read: "Could not be read" and "(Available Credit:
 // could not be read)".
 BalanceLines UnreadBalanceLines();
-
-// The rows of a recordset for a bound grid: read as the grid asks (a table-type recordset reads no row
-// ahead), written, added and deleted through the same recordset. The recordset must stay open.
-class RecordsetRows : public ui::GridSource {
-public:
-    explicit RecordsetRows(db::Recordset& rs) : rs_(rs) {}
-    std::vector<std::string> FieldNames() override;
-    std::vector<ui::GridRow> Next(int count) override;
-    ui::GridRow Write(const std::string& key, int field, const std::string& text) override;
-    ui::GridRow Add(int field, const std::string& text) override;
-    void Delete(const std::string& key) override;
-
-private:
-    ui::GridRow current() const;
-    void setField(int field, const std::string& text);
-    db::Recordset& rs_;
-    bool started_ = false;
-    bool ended_ = false;
-    std::string last_;  // the key of the last row read
-};

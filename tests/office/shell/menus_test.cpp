@@ -153,7 +153,10 @@ TEST_F(OfficeMenus, ARefusedEntryShowsTheRequiredLevelAndDoesNothingElse) {
 
 TEST_F(OfficeMenus, EntriesWithoutARightOpenForAnEmployeeWhoMayOpenNothing) {
     Levels(99, 0);
-    for (auto [path, caption] : {std::pair{"&File/&Open Database Table", "Touch Programmable Ke&ys"}}) {
+    EXPECT_EQ(office::RunEntry(st, screen, Entry("&File/&Open Database Table", "Touch Programmable Ke&ys")),
+              office::EntryResult::ShowTable);
+    EXPECT_EQ(st.FormArgs.TableNumber, 23);
+    for (auto [path, caption] : {std::pair{"&Utilities", "&Import Product Records"}}) {
         prompts.ExpectBox("\"" + office::PlainCaption(caption) + "\" opens a window that is not built yet.")
             .title("Selvo\u00ae Point-of-Sale Office")
             .icon(ui::Icon::Information);
@@ -192,12 +195,13 @@ TEST_F(OfficeMenus, SalesTotalsFirstSaysTheDatabaseIsReadOnly) {
                       "edit values.")
         .title("Selvo\u00ae Point-of-Sale Office")
         .icon(ui::Icon::Information);
-    prompts.ExpectBox("\"Sales Totals\" opens a window that is not built yet.");
-    office::RunEntry(st, screen, Entry("&File/&Open Database Table", "&Sales Totals"));
+    EXPECT_EQ(office::RunEntry(st, screen, Entry("&File/&Open Database Table", "&Sales Totals")),
+              office::EntryResult::ShowTable);
     EXPECT_EQ(st.FormArgs.TableNumber, 11);
-    prompts.ExpectBox("\"Kits\" opens a window that is not built yet.");
-    office::RunEntry(st, screen, Entry("&File/&Open Database Table", "&Kits"));
+    EXPECT_EQ(office::RunEntry(st, screen, Entry("&File/&Open Database Table", "&Kits")),
+              office::EntryResult::ShowTable);
     EXPECT_EQ(st.FormArgs.TableNumber, 10);
+    EXPECT_EQ(prompts.shown().size(), 1u);
 }
 
 TEST_F(OfficeMenus, QuickProductOpensItsWindowOnlyWithTheProductsRight) {

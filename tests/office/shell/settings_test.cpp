@@ -291,13 +291,20 @@ TEST_F(OfficeSettings, FromDiskReadsTheCountersAndTheOpenWord) {
     EXPECT_EQ(st.FormArgs.ModeWord, 1);
 }
 
-TEST_F(OfficeSettings, GridPreferencesFallBackToTheirDefaultsWhole) {
+TEST_F(OfficeSettings, ADamagedGridPreferencesFileGivesTheDefaultsWholeAndIsKept) {
     testsupport::WriteBytes(app + "/griddefs.tvy", " 0 \r\n 1 \r\n 12 \r\n");  // short
     st.GridPrefs.RememberWidths = 1;
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
     office::InGridDefs(st);
+    EXPECT_EQ(st.GridPrefs.PrintGridlines, 1);  // none of the three values read is kept
+    EXPECT_EQ(st.GridPrefs.PrintFontSize, 10);
+    office::OutGridDefs(st);
+    EXPECT_EQ(testsupport::ReadBytes(app + "/griddefs.tvy"), " 0 \r\n 1 \r\n 12 \r\n");
+    // A preference changed since: the file is written whole.
+    st.GridPrefs.ScreenFontSize = 10;
     office::OutGridDefs(st);
     EXPECT_EQ(testsupport::ReadBytes(app + "/griddefs.tvy"),
-              " 1 \r\n 0 \r\n 10 \r\n 1 \r\n 0 \r\n 8 \r\n 8421440 \r\n 16777215 \r\n 8454016 \r\n 0 \r\n 12713921 \r\n"
+              " 1 \r\n 0 \r\n 10 \r\n 1 \r\n 0 \r\n 10 \r\n 8421440 \r\n 16777215 \r\n 8454016 \r\n 0 \r\n 12713921 \r\n"
               " 0 \r\n 1 \r\n 1 \r\n");
 }
 

@@ -1,0 +1,58 @@
+// The bound data control of a grid window, without a widget: a database by its file name, a record
+// source, and the rows a bound grid reads from it.
+//
+//   DataControl Data1;
+//   Data1.DatabaseName = dataPath + "PRODUCTS.MDB";
+//   Data1.RecordSource = "Product1";
+//   Data1.Refresh();                       // errors thrown; the earlier source stays on failure
+//   grid.setSource(&Data1.Rows());         // new rows at every Refresh, read by position
+//
+// A record source that names a table, or is the plain "SELECT * FROM [table]" of one, opens the table
+// itself (updatable, read by key). Any other source is query text that a user can view, save and edit:
+// it runs as one read-only statement with db::dbTypedByUser (ATTACH, DETACH and PRAGMA refused).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/recordsetrows.h"
+#include "platform/db/dao.h"
+
+class DataControl {
+public:
+    std::string DatabaseName;
+    std::string RecordSource;
+
+    // Opens the database (again when DatabaseName changed) and the record source. On failure the
+    // control keeps what it had and the error is thrown.
+    void Refresh();
+    db::Recordset& Recordset();  // 3420 before the first Refresh
+    db::Database& Database();
+    RecordsetRows& Rows();
+    bool isOpen() const { return rs_.isOpen(); }
+
+    // The table a source opens as a table (its name as the database knows it), or "" for query text.
+    std::string TableOf(const std::string& source) const;
+
+    // The Validate event's rule for actions 10 (the recordset is being closed) and 11 (the control is
+    // being unloaded): a pending edit of an empty recordset is not saved. True when it may be saved.
+    static constexpr int kActionClose = 10;
+    static constexpr int kActionUnload = 11;
+    bool Validate(int action) const;
+
+    void Close();
+
+    // Makes the rows a subclass of RecordsetRows (the employee grid's); called by Refresh.
+    virtual ~DataControl() = default;
+
+protected:
+    virtual std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) {
+        return std::make_unique<RecordsetRows>(rs);
+    }
+
+private:
+    db::Database db_;
+    std::string openName_;
+    db::Recordset rs_;
+    std::unique_ptr<RecordsetRows> rows_;
+};

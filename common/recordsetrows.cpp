@@ -1,0 +1,140 @@
+#include "common/recordsetrows.h"
+
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+
+ui::GridValue GridValueOf(const db::Variant& v) {
+    ui::GridValue g;
+    switch (v.kind()) {
+        case db::VarKind::Null: break;
+        case db::VarKind::Date:
+            g.kind = ui::GridValue::Kind::Date;
+            g.date = v.toDate();
+            break;
+        case db::VarKind::Text:
+        case db::VarKind::Binary:
+            g.kind = ui::GridValue::Kind::Text;
+            g.text = v.toText();
+            break;
+        default:
+            g.kind = ui::GridValue::Kind::Number;
+            g.number = v.toMoney();
+            break;
+    }
+    return g;
+}
+
+std::vector<std::string> RecordsetRows::FieldNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < rs_.FieldCount(); ++i) names.push_back(rs_.Fields(i).Name());
+    return names;
+}
+
+db::FieldType RecordsetRows::FieldType(int field) const { return rs_.Fields(field).Type(); }
+int RecordsetRows::FieldSize(int field) const { return rs_.Fields(field).Size(); }
+
+int64_t RecordsetRows::Position(const std::string& key) {
+    try {
+        rs_.setBookmark(key);
+        return rs_.AbsolutePosition();
+    } catch (const rt::RuntimeError&) {
+        return -1;
+    }
+}
+
+ui::GridValue RecordsetRows::Shown(int, const db::Variant& value) const { return GridValueOf(value); }
+
+ui::GridRow RecordsetRows::current() const {
+    ui::GridRow row;
+    row.Key = rs_.Bookmark();
+    for (int i = 0; i < rs_.FieldCount(); ++i) row.Cells.push_back(Shown(i, rs_.Fields(i).Value()));
+    return row;
+}
+
+std::vector<ui::GridRow> RecordsetRows::Next(int count) {
+    std::vector<ui::GridRow> rows;
+    if (ended_) return rows;
+    if (!started_) {
+        started_ = true;
+        try {
+            rs_.MoveFirst();
+        } catch (const rt::RuntimeError& e) {
+            if (e.number() != 3021) throw;
+            ended_ = true;  // no rows at all
+            return rows;
+        }
+    } else {
+        rs_.setBookmark(last_);
+        rs_.MoveNext();
+    }
+    while (!rs_.Eof()) {
+        rows.push_back(current());
+        last_ = rows.back().Key;
+        if (static_cast<int>(rows.size()) >= count) return rows;
+        rs_.MoveNext();
+    }
+    ended_ = true;
+    return rows;
+}
+
+int64_t RecordsetRows::Count() { return positional ? rs_.RecordCount() : -1; }
+
+std::vector<ui::GridRow> RecordsetRows::ReadAt(int64_t first, int count) {
+    std::vector<ui::GridRow> rows;
+    try {
+        rs_.setAbsolutePosition(first);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == 3001 || e.number() == 3021) return rows;  // past the end: the rows went meanwhile
+        throw;
+    }
+    while (!rs_.Eof() && static_cast<int>(rows.size()) < count) {
+        rows.push_back(current());
+        rs_.MoveNext();
+    }
+    return rows;
+}
+
+void RecordsetRows::Store(int field, const std::string& text) {
+    db::Field f = rs_.Fields(field);
+    if (rt::Trim(text).empty()) {
+        f.setValue(db::Variant());
+    } else if (f.Type() == db::FieldType::Date) {
+        auto d = rt::ParseDate(rt::Trim(text));
+        if (!d) throw rt::RuntimeError(3421, "Data type conversion error.");
+        f.setValue(*d);
+    } else {
+        f.setValue(text);
+    }
+}
+
+ui::GridRow RecordsetRows::Write(const std::string& key, int field, const std::string& text) {
+    rs_.setBookmark(key);
+    try {
+        rs_.Edit();  // the row as it stands now: only this field is written over it
+        Store(field, text);
+        rs_.Update();
+    } catch (...) {
+        if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
+        throw;
+    }
+    return current();
+}
+
+ui::GridRow RecordsetRows::Add(int field, const std::string& text) {
+    try {
+        rs_.AddNew();
+        Store(field, text);
+        rs_.Update();
+    } catch (...) {
+        if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
+        throw;
+    }
+    rs_.setBookmark(rs_.LastModified());
+    return current();
+}
+
+void RecordsetRows::Delete(const std::string& key) {
+    rs_.setBookmark(key);
+    rs_.Delete();
+}

@@ -1,0 +1,57 @@
+// The rows of a recordset for a bound grid (platform/ui/gridsource.h): read as the grid asks (a
+// table-type recordset reads no row ahead), written, added and deleted through the same recordset. A
+// cell write puts only that field onto the row as it stands in the store at that moment (Edit reads it
+// again), so what another station changed in the other fields meanwhile stays. The recordset must stay
+// open while the rows are in use.
+//
+//   db::Recordset rs = d.OpenRecordset("Layaway");
+//   RecordsetRows rows(rs);  grid.setSource(&rows);
+//
+// A subclass may change how one field shows and how a typed text is stored (the employee grid masks and
+// hashes its passwords): Shown and Store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/db/dao.h"
+#include "platform/ui/gridsource.h"
+
+class RecordsetRows : public ui::GridSource {
+public:
+    explicit RecordsetRows(db::Recordset& rs) : rs_(rs) {}
+    std::vector<std::string> FieldNames() override;
+    std::vector<ui::GridRow> Next(int count) override;
+    ui::GridRow Write(const std::string& key, int field, const std::string& text) override;
+    ui::GridRow Add(int field, const std::string& text) override;
+    void Delete(const std::string& key) override;
+    // Read by position (RecordCount, AbsolutePosition) when `positional` is set: a grid then reads only
+    // the pages in view, wherever they lie. Off, the rows are read from the first on.
+    bool positional = false;
+    int64_t Count() override;
+    std::vector<ui::GridRow> ReadAt(int64_t first, int count) override;
+
+    // The type and size of field `field` (db::Field::Type and Size).
+    db::FieldType FieldType(int field) const;
+    int FieldSize(int field) const;
+    // The 0-based position of the row of `key` in the recordset (-1 when it is not there).
+    int64_t Position(const std::string& key);
+
+protected:
+    // A stored value as the grid shows it.
+    virtual ui::GridValue Shown(int field, const db::Variant& value) const;
+    // A typed text into the edit buffer of field `field`: an emptied cell stores Null, a typed date the
+    // date it reads as (3421 when it reads as none), any other text as it is.
+    virtual void Store(int field, const std::string& text);
+    db::Recordset& rs_;
+
+private:
+    ui::GridRow current() const;
+    bool started_ = false;
+    bool ended_ = false;
+    std::string last_;  // the key of the last row read
+};
+
+// A field value as a grid keeps it.
+ui::GridValue GridValueOf(const db::Variant& v);

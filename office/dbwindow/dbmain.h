@@ -1,0 +1,105 @@
+// The grid window `DBMain`: one of the 24 office tables (FormArgs.TableNumber) in a bound grid, with its
+// menus, status bar and the user's display preferences; the main window shows it modally.
+//
+//   ShowDBMain(st, this);   // after the opener's rights check and FormArgs.TableNumber
+//
+// The procedures without a window are in gridlogic.h; what later procedures ask of this window is the
+// GridScreen interface (officetable.h).
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <vector>
+
+#include "office/dbwindow/gridlogic.h"
+#include "office/dbwindow/officetable.h"
+#include "office/shell/state.h"
+#include "platform/ui/boundgrid.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+
+class DBMain : public ui::Dialog, public office::GridScreen, public ui::GridEvents {
+public:
+    explicit DBMain(OfficeState& st, QWidget* parent = nullptr);
+
+    // The opening: the table, its menus, widths and preferences, then its start-up query. A failure of
+    // the first part leaves loadfailed set (nothing is said) and the window is not to be shown.
+    void Form_Load();
+    void Form_Activate() override;
+    void Form_KeyPress(int& KeyAscii) override;
+    // Closing: the currency symbol it saved, the column widths, the preferences.
+    void Form_Unload();
+
+    // Menus, by index as the control arrays number them.
+    void filearray_Click(int index);
+    void editarray_Click(int index);
+    void formatarray_Click(int index);
+    void recordsarray_Click(int index);
+    void queryarray_Click(int index);
+    void po_Click(int index);
+    void po2_Click(int index);
+    void viewarray_Click(int index);
+    void helparray_Click(int index);
+
+    void resetquery();
+    void editwarning();
+    void Screensettings();
+    // DBMain.resize: the remembered widths onto the columns (QWidget's resize stays reachable).
+    void resize();
+    using QWidget::resize;
+    void buildselect();
+
+    // GridScreen
+    db::Recordset& GridRecordset() override { return Data1.Recordset(); }
+    office::GridQueryRecord& GridQuery() override { return GridQuery_; }
+    void requery() override;
+    void formatcolumns() override;
+    int16_t& stopcalc() override { return stopcalc_; }
+
+    // GridEvents of TDBGrid1
+    void Click() override;
+    void RowColChange() override;
+    void ColResize(int col) override;
+    void ColMove(int position) override;
+
+    ui::BoundGrid* TDBGrid1 = nullptr;
+    ui::StatusBar* StatusBar1 = nullptr;
+    QMenuBar* MenuBar = nullptr;
+    QMenu *menuFile = nullptr, *menuEdit = nullptr, *mnuformt = nullptr, *mnuRecs = nullptr, *mnuQuery = nullptr,
+          *mnupo = nullptr, *mnupo2 = nullptr, *mnuPrefs = nullptr, *menuhelp = nullptr, *sortmenu = nullptr;
+    std::vector<QAction*> filearray, editarray, formatarray, recordsarray, sortarray, queryarray, po, po2, viewarray,
+        helparray;
+    office::GridData Data1;
+
+    int16_t loadfailed = 0;
+    std::string tableselect;
+    std::string databasefile;
+    int16_t fieldcount = 0;
+    int16_t layoutchanged = 0;
+    std::string savedcurrency;
+    office::ColumnWidths widths;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void done(int r) override;
+
+private:
+    void open(bool repeat);
+    void bindGrid();
+    void setMenus();
+    void yesNoFormats(bool yesNo);
+    void showStatus();
+    void notBuilt(QAction* item);
+
+    OfficeState& st_;
+    int16_t table_ = 0;
+    office::GridQueryRecord GridQuery_;
+    int16_t stopcalc_ = 1;
+    bool currencySaved_ = false;
+    bool unloaded_ = false;
+};
+
+// Shows the grid window of FormArgs.TableNumber modally; an opening that failed shows nothing.
+void ShowDBMain(OfficeState& st, QWidget* parent = nullptr);

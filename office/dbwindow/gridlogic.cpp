@@ -1,0 +1,246 @@
+#include "office/dbwindow/gridlogic.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include <QString>
+
+#include "common/damagedfile.h"
+#include "common/dbretry.h"
+#include "common/filenames.h"
+#include "common/settingsfiles.h"
+#include "office/shell/settings.h"
+#include "platform/db/sql_text.h"
+#include "platform/files/filetable.h"
+#include "platform/files/folders.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/prompts.h"
+#include "store/passwords.h"
+
+namespace office {
+
+namespace {
+
+bool SameNoCase(const std::string& a, const std::string& b) { return rt::UCase(a) == rt::UCase(b); }
+
+bool IsNumericType(db::FieldType t) {
+    const int n = static_cast<int>(t);
+    return n >= 1 && n <= 7;
+}
+
+}  // namespace
+
+// ---- cell rules ----
+
+bool CellRule(db::FieldType type, int size, std::string& text) {
+    const std::string typed = text;
+    if (type == db::FieldType::Boolean) {
+        const std::string u = rt::UCase(text);
+        text = text == "1" || u == "Y" || u == "YES" ? "1" : "0";
+    }
+    if (IsNumericType(type) && !rt::IsNumeric(text)) text = "0";
+    if (type == db::FieldType::Text && size > 0) {
+        // Characters, not bytes: a cut never splits one.
+        const QString q = QString::fromStdString(text);
+        if (q.size() > size) text = q.left(size).toStdString();
+    }
+    return text != typed;
+}
+
+// ---- column widths ----
+
+std::string WidthFilePath(const OfficeState& st, int16_t table) {
+    return st.Station.AppPath + "\\" + std::string(suite::fn::Reports) + "\\width" + std::to_string(table) + ".wdt";
+}
+
+void LoadWidths(const OfficeState& st, int16_t table, const std::vector<std::string>& fields, ColumnWidths& w) {
+    w = ColumnWidths{};
+    if (st.GridPrefs.RememberWidths == 0) return;
+    const int count = std::min<int>(static_cast<int>(fields.size()), kWidthEntries);
+    w.lastcol = static_cast<int16_t>(count - 1);
+    for (int i = 0; i < count; ++i) w.colnames[static_cast<size_t>(i)] = fields[static_cast<size_t>(i)];
+    w.loaded = true;
+    std::array<int16_t, kWidthEntries> read{};
+    files::FileTable t;
+    const std::string path = WidthFilePath(st, table);
+    try {
+        t.Open(path, files::Mode::Input, 1);
+        for (int i = 0; i < count; ++i) read[static_cast<size_t>(i)] = t.InputInt16(1);
+        t.Close(1);
+        w.colwidths = read;
+        return;
+    } catch (const rt::RuntimeError& e) {
+        t.CloseAll();
+        for (int i = 0; i < count; ++i) w.colwidths[static_cast<size_t>(i)] = kDefaultWidth;
+        const int n = e.number();
+        if (n == rt::err::kFileNotFound || n == rt::err::kPathNotFound) return;
+        // Input past the end of an empty file is a file not yet written, not a damaged one.
+        if (n == 62 && files::FileLen(path) == 0) return;
+        w.damaged = true;
+        suite::ReportDamagedFile(path, n == 62 ? "it holds fewer widths than the table has columns" : e.description(),
+                                 "The columns take the width of 2000 twips.", suite::BoxTitle(st));
+    }
+}
+
+int WidthOf(const ColumnWidths& w, const std::string& field) {
+    int width = -1;
+    for (int i = 0; i <= w.lastcol; ++i)
+        if (SameNoCase(w.colnames[static_cast<size_t>(i)], field)) width = w.colwidths[static_cast<size_t>(i)];
+    return width;
+}
+
+void ResizeColumn(ColumnWidths& w, const std::string& field, int twips) {
+    for (int i = 0; i <= w.lastcol; ++i) {
+        if (SameNoCase(w.colnames[static_cast<size_t>(i)], field)) {
+            w.colwidths[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(twips, 0, 32767));
+            w.changed = true;
+            return;
+        }
+    }
+}
+
+void SaveWidths(const OfficeState& st, int16_t table, const ColumnWidths& w) {
+    if (st.GridPrefs.RememberWidths == 0 || !w.loaded) return;
+    if (w.damaged && !w.changed) return;
+    try {
+        suite::ReplaceFile(WidthFilePath(st, table), files::Share::Default, [&](files::FileTable& t, int n) {
+            for (int i = 0; i <= w.lastcol; ++i) t.Print(n, {files::PrintItem(int{w.colwidths[static_cast<size_t>(i)]})});
+        });
+    } catch (const rt::RuntimeError&) {
+    }
+}
+
+// ---- display preferences ----
+
+ui::GridLook ScreenLook(const GridPrefsRecord& g) {
+    ui::GridLook look;
+    look.NormalBold = true;
+    look.SelectedBack = 0x400000;
+    look.SelectedFore = 0xFFFFFF;
+    look.CellTips = 2;
+    look.EvenFore = g.EvenRowTextColour;
+    look.OddFore = g.OddRowTextColour;
+    if (g.ScreenColourMode == 0) {
+        look.BackColor = ui::vbButtonFace;
+        look.EvenBack = g.EvenRowBackColour;
+        look.OddBack = g.OddRowBackColour;
+        look.AlternatingRows = true;
+    } else {
+        // DBMain.printcolors: white everywhere, every row in "Normal".
+        look.BackColor = 0xFFFFFF;
+        look.EvenBack = look.OddBack = 0xFFFFFF;
+        look.AlternatingRows = false;
+        if (g.ScreenColourMode != 1) look.BackColor = ui::vbButtonFace;
+    }
+    look.Dividers = g.ShowGridlines == 1;
+    look.FontSize = g.ScreenFontSize;
+    look.HeadBack = g.HeadingBackColour;
+    look.HeadFore = g.HeadingTextColour;
+    return look;
+}
+
+// ---- queries ----
+
+void LoadStoredQuery(OfficeState& st, GridQueryRecord& q, const std::string& name) {
+    suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (PutQuery)", "In Sub PutQuery.  ERROR: ");
+    db::Database d;
+    db::Recordset rs;
+    const auto end = [&] {
+        try {
+            if (rs.isOpen()) rs.Close();
+            if (d.isOpen()) d.Close();
+        } catch (const rt::RuntimeError&) {
+        }
+    };
+    if (!rule.Step([&] {
+            d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::POSQuery));
+            rs = d.OpenRecordset("POSQuery", db::dbOpenTable);
+            rs.setIndex("Query Name");
+            rs.Seek("=", {name});
+        }))
+        return end();
+    if (rs.NoMatch()) {
+        st.FormArgs.ModeWord = 1;
+        return end();
+    }
+    GridQueryRecord loaded = q;
+    if (!rule.Step([&] {
+            loaded.SelectPart = rs("Select Clause").toText();
+            loaded.WherePart = rs("Where Clause").toText();
+            loaded.OrderPart = rs("Order Clause").toText();
+        }))
+        return end();
+    q = loaded;
+    end();
+}
+
+bool BuildSelect(GridQueryRecord& q, const std::vector<GridColumnInfo>& cols, int recordsetFields,
+                 int16_t fieldcount, int16_t layoutchanged, const std::string& tableselect) {
+    bool changed = recordsetFields != fieldcount || layoutchanged == 1;
+    for (size_t i = 0; !changed && i < cols.size(); ++i) changed = cols[i].order != static_cast<int>(i);
+    for (size_t i = 0; !changed && i < cols.size(); ++i) changed = !cols[i].visible;
+    if (!changed) {
+        q.SelectPart = tableselect;
+        return true;
+    }
+    std::vector<const GridColumnInfo*> byPosition(cols.size(), nullptr);
+    for (const GridColumnInfo& c : cols)
+        if (c.order >= 0 && c.order < static_cast<int>(cols.size())) byPosition[static_cast<size_t>(c.order)] = &c;
+    std::string text = "SELECT";
+    for (const GridColumnInfo* c : byPosition)
+        if (c && c->visible) text += " " + db::SqlName(c->field) + ",";
+    if (text == "SELECT") return false;
+    text.pop_back();
+    q.SelectPart = text + " FROM " + db::SqlName(q.TableName) + " ";
+    return true;
+}
+
+// ---- the employee table's passwords ----
+
+namespace {
+
+class PasswordRows : public RecordsetRows {
+public:
+    explicit PasswordRows(db::Recordset& rs) : RecordsetRows(rs) {
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            if (SameNoCase(rs.Fields(i).Name(), "Password")) password_ = i;
+    }
+
+protected:
+    ui::GridValue Shown(int field, const db::Variant& value) const override {
+        if (field != password_) return RecordsetRows::Shown(field, value);
+        ui::GridValue g;
+        if (value.kind() != db::VarKind::Null && !value.toText().empty()) {
+            g.kind = ui::GridValue::Kind::Text;
+            g.text = kMaskedPassword;
+        }
+        return g;
+    }
+    void Store(int field, const std::string& text) override {
+        if (field != password_) return RecordsetRows::Store(field, text);
+        std::string hash;
+        try {
+            hash = store::HashPassword(text);
+        } catch (const std::exception&) {
+            throw rt::RuntimeError(7, "Out of memory");
+        }
+        rs_.Fields(field).setValue(hash);
+    }
+
+private:
+    int password_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordsetRows> GridData::MakeRows(db::Recordset& rs) {
+    if (maskPasswords) return std::make_unique<PasswordRows>(rs);
+    return DataControl::MakeRows(rs);
+}
+
+std::string RowPanelText(int64_t position) { return "Row:   " + std::to_string(position + 1); }
+
+}  // namespace office

@@ -1,0 +1,98 @@
+// The grid window's procedures that need no window: the typed-cell rules, the remembered column widths
+// and their files, the display preferences as the grid's look, the start-up query, the select list of
+// the visible columns, and the rows of the employee table with its passwords masked and hashed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/datacontrol.h"
+#include "office/dbwindow/officetable.h"
+#include "office/shell/state.h"
+#include "platform/ui/gridsource.h"
+
+namespace office {
+
+// ---- cell rules ----
+
+// Before a typed value is stored in a field of `type` and `size`: a Yes/No field takes "1", "Y" or "YES"
+// (any case) as 1 and anything else as 0; a Yes/No or numeric field takes a text that is not a number as
+// 0; a text field keeps the first `size` characters. True when the text was changed. (An emptied date
+// cell is stored as Null by the rows themselves.)
+bool CellRule(db::FieldType type, int size, std::string& text);
+
+// ---- column widths ----
+
+inline constexpr int kWidthEntries = 61;
+inline constexpr int16_t kDefaultWidth = 2000;
+
+// DBMain.colwidths, colnames and lastcol, with what this opening did to them.
+struct ColumnWidths {
+    std::array<int16_t, kWidthEntries> colwidths{};
+    std::array<std::string, kWidthEntries> colnames;
+    int16_t lastcol = -1;
+    bool loaded = false;   // loaded or defaulted in this opening: the only case that writes the file
+    bool damaged = false;  // the file was there but unusable (reported): kept unless widths change
+    bool changed = false;  // a column was resized in this opening
+};
+
+// <program folder>\reports\width<n>.wdt
+std::string WidthFilePath(const OfficeState& st, int16_t table);
+
+// DBMain.getwidths without the grid: the field names of the table as opened, then its width file. A
+// missing file (or folder) gives 2000 for every column; a file that is there but short or holds a number
+// outside 16 bits is reported once, its widths are the defaults, and it is kept as it is.
+void LoadWidths(const OfficeState& st, int16_t table, const std::vector<std::string>& fields, ColumnWidths& w);
+// The remembered width of a field (the last entry of that name), or -1 when the table as opened had no
+// such field.
+int WidthOf(const ColumnWidths& w, const std::string& field);
+// TDBGrid1_ColResize: the first entry of the field's name takes the new width.
+void ResizeColumn(ColumnWidths& w, const std::string& field, int twips);
+// DBMain.putwidths: only when widths are remembered and this opening loaded them, and a damaged file
+// only when a width changed. The file is rewritten whole; a failure is silent.
+void SaveWidths(const OfficeState& st, int16_t table, const ColumnWidths& w);
+
+// ---- display preferences ----
+
+// DBMain.Screensettings: the look of the grid under the screen members of `g`.
+ui::GridLook ScreenLook(const GridPrefsRecord& g);
+
+// ---- queries ----
+
+// DBMain.putquery in its load mode: the stored parts of query `name` into `q`; FormArgs.ModeWord 1 when
+// there is no such query. Errors are reported here ("  (PutQuery)" for a lock, "In Sub PutQuery.  ERROR: "
+// for the rest) and leave `q` as it was.
+void LoadStoredQuery(OfficeState& st, GridQueryRecord& q, const std::string& name);
+
+// One grid column for DBMain.buildselect, in the grid's collection order.
+struct GridColumnInfo {
+    std::string field;
+    int order = 0;  // display position
+    bool visible = true;
+};
+// DBMain.buildselect: SelectPart from the visible columns in display order, or the table's plain select
+// when nothing was moved or hidden. False when no column is visible (the caller says so and resets).
+bool BuildSelect(GridQueryRecord& q, const std::vector<GridColumnInfo>& cols, int recordsetFields,
+                 int16_t fieldcount, int16_t layoutchanged, const std::string& tableselect);
+
+// ---- the employee table's passwords ----
+
+// The text a password cell shows: nothing when empty, else "********" (never the stored hash).
+inline constexpr const char* kMaskedPassword = "********";
+
+// The grid's data control: on the employee table the "Password" column shows masked and a value typed
+// into it is stored as the hash of its trimmed, upper-cased text.
+class GridData : public DataControl {
+public:
+    bool maskPasswords = false;
+
+protected:
+    std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) override;
+};
+
+// "Row:   " and the position plus one.
+std::string RowPanelText(int64_t position);
+
+}  // namespace office

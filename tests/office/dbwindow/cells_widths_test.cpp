@@ -1,0 +1,207 @@
+// What a typed cell stores, the remembered column widths and their files, and a price edited in the
+// grid while another station sells the product.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+
+#include "office/dbwindow/gridlogic.h"
+#include "platform/ui/geometry.h"
+#include "tests/office/dbwindow/fixture.h"
+#include "store/maker.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using db::FieldType;
+
+struct CellCase {
+    FieldType type;
+    int size;
+    const char* typed;
+    const char* stored;
+};
+
+TEST(CellRule, TypedTextsBecomeStorableValues) {
+    const CellCase cases[] = {
+        {FieldType::Boolean, 0, "yes", "1"},  {FieldType::Boolean, 0, "YES", "1"},  {FieldType::Boolean, 0, "Y", "1"},
+        {FieldType::Boolean, 0, "y", "1"},    {FieldType::Boolean, 0, "1", "1"},    {FieldType::Boolean, 0, "No", "0"},
+        {FieldType::Boolean, 0, "True", "0"}, {FieldType::Boolean, 0, "-1", "0"},   {FieldType::Boolean, 0, "", "0"},
+        {FieldType::Currency, 0, "abc", "0"}, {FieldType::Currency, 0, "", "0"},    {FieldType::Currency, 0, "12.5", "12.5"},
+        {FieldType::Integer, 0, "7x", "0"},   {FieldType::Double, 0, "-3", "-3"},   {FieldType::Date, 0, "", ""},
+        {FieldType::Text, 20, "123456789012345678901234567890", "12345678901234567890"},
+        {FieldType::Text, 20, "short", "short"},
+    };
+    for (const CellCase& c : cases) {
+        std::string text = c.typed;
+        office::CellRule(c.type, c.size, text);
+        EXPECT_EQ(text, c.stored) << static_cast<int>(c.type) << " '" << c.typed << "'";
+    }
+}
+
+class CellEdits : public GridTest {
+protected:
+    db::Variant Stored(const std::string& field, const std::string& code) {
+        db::Database d = Db("CUSTOMER.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [Customer] WHERE [Customer Code] = ?", {code});
+        return rs(field);
+    }
+};
+
+TEST_F(CellEdits, TheGridStoresWhatTheRulesMakeOfTheTypedText) {
+    auto w = Open(3);
+    ui::BoundGrid& g = *w->TDBGrid1;
+    const std::string code = g.cellText(0, g.columnOf("Customer Code"));
+    const auto type = [&](const char* field, const char* text) { ASSERT_TRUE(g.editCell(0, g.columnOf(field), text)); };
+    type("Auto Tax Code", "yes");
+    EXPECT_TRUE(Stored("Auto Tax Code", code).toBool());
+    EXPECT_EQ(g.cellText(0, g.columnOf("Auto Tax Code")), "Yes");
+    type("Auto Tax Code", "True");
+    EXPECT_FALSE(Stored("Auto Tax Code", code).toBool());
+    type("Credit Limit", "lots");
+    EXPECT_EQ(Stored("Credit Limit", code).toMoney(), Money());
+    type("City", "123456789012345678901234567890");
+    EXPECT_EQ(Stored("City", code).toText(), "12345678901234567890");
+    type("Last Date", "12/01/2026");
+    EXPECT_EQ(Stored("Last Date", code).kind(), db::VarKind::Date);
+    type("Last Date", "  ");
+    EXPECT_EQ(Stored("Last Date", code).kind(), db::VarKind::Null);
+
+    auto p = Open(0);
+    ui::BoundGrid& pg = *p->TDBGrid1;
+    ASSERT_TRUE(pg.editCell(0, pg.columnOf("Inventory Qty"), ""));
+    db::Database d = Db("PRODUCTS.MDB");
+    db::Recordset rs = d.OpenRecordset("SELECT [Inventory Qty] FROM [Product1] WHERE [Product Code] = ?",
+                                       {pg.cellText(0, 0)});
+    EXPECT_EQ(rs("Inventory Qty").kind() == db::VarKind::Null, false);
+    EXPECT_EQ(rs("Inventory Qty").toMoney(), Money());
+}
+
+TEST_F(CellEdits, ClosingAnEmptyTableSavesNothing) {
+    ASSERT_EQ(Count("PAIDOUT.MDB", "PaidOut"), 0);
+    auto w = Open(16);
+    EXPECT_FALSE(w->Data1.Validate(DataControl::kActionUnload));
+    EXPECT_TRUE(w->Data1.Validate(5));
+    w->Form_Unload();
+    EXPECT_EQ(Count("PAIDOUT.MDB", "PaidOut"), 0);
+}
+
+// ---- widths ----
+
+class Widths : public GridTest {
+protected:
+    std::string widthFile(int n) const { return app + "/reports/width" + std::to_string(n) + ".wdt"; }
+    void userResizes(DBMain& w, int col, int twips) {
+        w.TDBGrid1->horizontalHeader()->resizeSection(col, ui::tw(twips));
+    }
+};
+
+TEST_F(Widths, RememberedWithNoFileEveryColumnIs2000AndAResizeComesBackAtTheNextOpening) {
+    st.GridPrefs.RememberWidths = 1;
+    auto w = Open(3);
+    ASSERT_TRUE(w->formatarray[9]->isChecked());
+    const int cols = w->TDBGrid1->colCount();
+    for (int c = 0; c < cols; ++c) EXPECT_EQ(w->TDBGrid1->columnWidthTwips(c), 2000) << c;
+    userResizes(*w, 2, 3000);
+    w->Form_Unload();
+
+    // One line a column, as the run time prints a number.
+    std::string expected;
+    for (int c = 0; c < cols; ++c) expected += c == 2 ? " 3000 \r\n" : " 2000 \r\n";
+    EXPECT_EQ(testsupport::ReadBytes(widthFile(3)), expected);
+
+    auto again = Open(3);
+    EXPECT_EQ(again->TDBGrid1->columnWidthTwips(2), 3000);
+    EXPECT_EQ(again->TDBGrid1->columnWidthTwips(1), 2000);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(Widths, AQueryWithFewerReorderedColumnsKeepsEachWidthByName) {
+    st.GridPrefs.RememberWidths = 1;
+    std::string file;
+    for (int c = 0; c < 61; ++c) file += " " + std::to_string(1000 + c * 10) + " \r\n";
+    testsupport::WriteBytes(widthFile(0), file);
+    StoreQuery("Startup 0", 0, "SELECT [Description One], [Product Code] FROM [Product1] ");
+    auto w = Open(0);
+    ASSERT_EQ(w->TDBGrid1->colCount(), 2);
+    EXPECT_EQ(w->TDBGrid1->columnWidthTwips(0), 1010);  // Description One, the table's second column
+    EXPECT_EQ(w->TDBGrid1->columnWidthTwips(1), 1000);  // Product Code, its first
+}
+
+TEST_F(Widths, NotRememberedNoFileIsReadOrWritten) {
+    testsupport::WriteBytes(widthFile(5), "garbage\r\n");
+    auto w = Open(5);
+    userResizes(*w, 0, 4000);
+    w->Form_Unload();
+    EXPECT_EQ(testsupport::ReadBytes(widthFile(5)), "garbage\r\n");
+    auto other = Open(6);
+    other->Form_Unload();
+    EXPECT_FALSE(std::filesystem::exists(widthFile(6)));
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(Widths, SwitchingRememberOnMidwayWritesNoFile) {
+    testsupport::WriteBytes(widthFile(5), " 1234 \r\n");
+    auto w = Open(5);
+    w->formatarray[9]->trigger();
+    EXPECT_EQ(st.GridPrefs.RememberWidths, 1);
+    userResizes(*w, 0, 4000);
+    w->Form_Unload();
+    EXPECT_EQ(testsupport::ReadBytes(widthFile(5)), " 1234 \r\n");
+}
+
+TEST_F(Widths, ADamagedFileIsReportedOnceAndKeptUnlessAWidthChanged) {
+    st.GridPrefs.RememberWidths = 1;
+    for (const char* damaged : {" 1500 \r\n 1600 \r\n", " 40000 \r\n"}) {
+        SCOPED_TRACE(damaged);
+        testsupport::WriteBytes(widthFile(5), damaged);
+        prompts.ExpectBox().icon(ui::Icon::Exclamation);
+        auto w = Open(5);
+        EXPECT_EQ(w->TDBGrid1->columnWidthTwips(0), 2000);
+        w->Form_Unload();
+        EXPECT_EQ(testsupport::ReadBytes(widthFile(5)), damaged);
+    }
+    ASSERT_EQ(prompts.shown().size(), 2u);
+    EXPECT_NE(prompts.shown()[0].text.find("width5.wdt is damaged"), std::string::npos);
+
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
+    auto w = Open(5);
+    userResizes(*w, 0, 2400);
+    w->Form_Unload();
+    EXPECT_EQ(testsupport::ReadBytes(widthFile(5)).substr(0, 16), " 2400 \r\n 2000 \r\n");
+}
+
+// ---- another station sells while the grid shows the product ----
+
+POS_TEST_CHILD(sell_one) {
+    // A sale as a register records it: the stock lowered inside a transaction.
+    store::RegisterWithLayer();
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database d = ws.OpenDatabase(args.at(0));
+    ws.BeginTrans();
+    d.Execute("UPDATE [Product1] SET [Inventory Qty] = [Inventory Qty] - 1 WHERE [Product Code] = ?", {args.at(1)},
+              db::dbFailOnError);
+    ws.CommitTrans();
+    d.Close();
+    return 0;
+}
+
+TEST_F(GridTest, APriceEditedInTheGridKeepsTheStockASaleLoweredMeanwhile) {
+    auto w = Open(0);
+    ui::BoundGrid& g = *w->TDBGrid1;
+    const std::string code = g.cellText(0, 0);
+    const Money before = g.value(0, "Inventory Qty").number;
+
+    testsupport::Child sale("sell_one", {data + "/PRODUCTS.MDB", code});
+    ASSERT_EQ(sale.wait(), 0);
+
+    ASSERT_TRUE(g.editCell(0, g.columnOf("Standard Price"), "9.99"));
+    db::Database d = Db("PRODUCTS.MDB");
+    db::Recordset rs =
+        d.OpenRecordset("SELECT [Inventory Qty], [Standard Price] FROM [Product1] WHERE [Product Code] = ?", {code});
+    EXPECT_EQ(rs("Standard Price").toMoney(), Money::fromCents(999));
+    EXPECT_EQ(rs("Inventory Qty").toMoney(), before - Money::fromWhole(1));
+    // The grid shows the row as stored now.
+    EXPECT_EQ(g.value(0, "Inventory Qty").number, before - Money::fromWhole(1));
+}
+
+}  // namespace

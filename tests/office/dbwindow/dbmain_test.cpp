@@ -1,0 +1,253 @@
+// The grid window on a copy of the sample store: the 24 tables with their captions and menus, start-up
+// queries (a rejected one opens the whole table), the status bar, the currency symbol while it is open,
+// and the employee table's passwords.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+
+#include "store/passwords.h"
+#include "tests/office/dbwindow/fixture.h"
+
+namespace {
+
+const char* const kTableNames[24] = {
+    "Product1", "Product2", "PO",       "Customer", "Employee", "Vendor",          "Layaway", "Receive",
+    "Rent",     "History",  "Kits",     "Sales",    "OpenTran", "Taxexempt",       "SerialNo", "Gift",
+    "PaidOut",  "Info",     "Consign",  "Transaction Log", "Drawers", "Sales",     "QBImport", "Programmable Key Matrix"};
+
+TEST_F(GridTest, EachTableOpensWithItsCaptionAndItsMenus) {
+    for (int16_t n = 0; n < 24; ++n) {
+        if (n == 21) continue;  // the archive: its own test
+        SCOPED_TRACE(n);
+        auto w = Open(n);
+        ASSERT_EQ(w->loadfailed, 0);
+        EXPECT_EQ(caption(*w), std::string(kTableNames[n]) + " Database Table");
+        EXPECT_EQ(w->mnupo->menuAction()->isVisible(), n == 0);
+        EXPECT_EQ(w->recordsarray[10]->isEnabled(), n == 0);  // "&Zero Bar Code Labels"
+        EXPECT_EQ(w->recordsarray[11]->isEnabled(), n == 22);  // "&Delete Exported Records (QuickBooks)"
+        EXPECT_EQ(w->mnupo2->menuAction()->isVisible(), n == 2);
+        if (n == 2) EXPECT_FALSE(w->po2[11]->isEnabled());
+        EXPECT_EQ(w->StatusBar1->panels(), n == 0 ? 3 : 2);
+        EXPECT_EQ(w->TDBGrid1->allowUpdate(), n != 11);
+        EXPECT_EQ(w->recordsarray[13]->isChecked(), n != 11);  // "Allow &Editing"
+        EXPECT_EQ(w->TDBGrid1->allowAddNew(), n != 23);
+        EXPECT_EQ(w->TDBGrid1->allowDelete(), n != 11 && n != 23);
+        EXPECT_EQ(w->mnuQuery->isEnabled(), n != 23);
+        EXPECT_EQ(w->TDBGrid1->columnLocked(0), n == 23);
+        EXPECT_EQ(w->TDBGrid1->columnLocked(1), n == 23);
+        EXPECT_FALSE(w->TDBGrid1->columnLocked(2));
+        w->Form_Unload();
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(GridTest, TheSalesTotalsEditOnlyOnceAllowEditingIsChecked) {
+    auto w = Open(11);
+    ASSERT_FALSE(w->TDBGrid1->allowUpdate());
+    EXPECT_FALSE(w->TDBGrid1->editCell(0, 1, "5"));
+    w->recordsarray[13]->trigger();
+    EXPECT_TRUE(w->recordsarray[13]->isChecked());
+    EXPECT_TRUE(w->TDBGrid1->allowUpdate());
+}
+
+TEST_F(GridTest, TheKeyTableRefusesAddsDeletesAndEditsOfItsFirstTwoColumns) {
+    auto w = Open(23);
+    ASSERT_EQ(w->loadfailed, 0);
+    ASSERT_GT(w->TDBGrid1->loadedRows(), 0);
+    const std::string number = w->TDBGrid1->cellText(0, 0);
+    EXPECT_FALSE(w->TDBGrid1->editCell(0, 0, "999"));
+    EXPECT_FALSE(w->TDBGrid1->editCell(0, 1, "Somewhere"));
+    EXPECT_TRUE(w->TDBGrid1->editCell(0, 2, "Coffee"));
+    w->TDBGrid1->readAll();
+    EXPECT_FALSE(w->TDBGrid1->editCell(w->TDBGrid1->loadedRows(), 2, "New"));
+    EXPECT_EQ(w->TDBGrid1->cellText(0, 0), number);
+    EXPECT_EQ(w->TDBGrid1->cellText(0, 2), "Coffee");
+    EXPECT_FALSE(w->recordsarray[6]->isEnabled());
+    EXPECT_FALSE(w->recordsarray[8]->isEnabled());
+}
+
+TEST_F(GridTest, CancellingTheArchiveDialogAndAMissingTableEndTheOpeningWithoutAWord) {
+    prompts.ExpectOpen().cancel();
+    auto w = Open(21);
+    EXPECT_EQ(w->loadfailed, 1);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].kind, ui::PromptKind::Open);
+
+    std::filesystem::remove(app + "/posdata/pkeys.mdb");
+    auto keys = Open(23);
+    EXPECT_EQ(keys->loadfailed, 1);
+    EXPECT_EQ(prompts.shown().size(), 1u);
+}
+
+TEST_F(GridTest, AnArchiveChosenInTheDialogOpensItsSalesTable) {
+    db::DBEngine::Workspaces(0).CopyDatabase(data + "/SALES.MDB", app + "/archives/sales2025.mdb");
+    prompts.ExpectOpen().answer(app + "/archives/sales2025.mdb");
+    auto w = Open(21);
+    ASSERT_EQ(w->loadfailed, 0);
+    EXPECT_EQ(caption(*w), "Sales Database Table");
+    EXPECT_EQ(w->databasefile, app + "/archives/sales2025.mdb");
+}
+
+TEST_F(GridTest, AStoredStartupQueryOpensTheTableWithIt) {
+    StoreQuery("Startup 3", 3, "SELECT * FROM [Customer] ", "WHERE [Customer Code] = 'NOSUCH'");
+    auto w = Open(3);
+    EXPECT_EQ(caption(*w), "Customer Startup Query");
+    EXPECT_EQ(w->TDBGrid1->loadedRows(), 0);
+    EXPECT_EQ(w->GridQuery().WherePart, "WHERE [Customer Code] = 'NOSUCH'");
+    // Table 5 has no start-up query.
+    EXPECT_EQ(caption(*Open(5)), "Vendor Database Table");
+}
+
+TEST_F(GridTest, AStartupQueryTheEngineRefusesOpensTheWholeTable) {
+    const int64_t customers = Count("CUSTOMER.MDB", "Customer");
+    ASSERT_GT(customers, 0);
+    for (const char* select : {"DELETE FROM [Customer]", "SELECT * FROM [Nowhere] ",
+                               "ATTACH DATABASE 'x.db' AS x", "SELECT * FROM [Customer]; DELETE FROM [Customer]"}) {
+        SCOPED_TRACE(select);
+        {
+            db::Database d = Db("POSQuery.mdb");
+            d.Execute("DELETE FROM [POSQuery]");
+            d.Close();
+        }
+        StoreQuery("Startup 3", 3, select);
+        st.GridPrefs.RememberWidths = 1;
+        auto w = Open(3);
+        ASSERT_EQ(w->loadfailed, 0);
+        EXPECT_EQ(caption(*w), "Customer Database Table");
+        EXPECT_FALSE(w->formatarray[9]->isChecked());  // "Remember Column &Widths" left unchecked
+        EXPECT_EQ(w->TDBGrid1->colCount(), w->fieldcount);
+        w->Form_Unload();
+    }
+    EXPECT_EQ(Count("CUSTOMER.MDB", "Customer"), customers);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(GridTest, TheStatusBarShowsTheRowAndTheProductAndRowZeroOnTheNewRowLine) {
+    auto w = Open(0);
+    ui::BoundGrid& g = *w->TDBGrid1;
+    g.setCurrentRow(0);
+    w->RowColChange();
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   1");
+    EXPECT_EQ(w->StatusBar1->panelText(2), "   " + g.cellText(0, 0));
+    EXPECT_EQ(w->StatusBar1->panelText(3), "   " + g.cellText(0, 1));
+    EXPECT_FALSE(g.cellText(0, 0).empty());
+    g.setCurrentRow(2);
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   3");
+    g.readAll();
+    g.setCurrentIndex(g.model()->index(g.loadedRows(), 0));
+    ASSERT_TRUE(g.onNewRow());
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   0");
+}
+
+TEST_F(GridTest, TheCurrencySymbolIsBlankWhileTheWindowIsOpenAndComesBackAfter) {
+    EXPECT_EQ(rt::Format(Money::fromCents(123456), "Currency"), "$1,234.56");
+    {
+        auto w = Open(0);
+        EXPECT_EQ(rt::Format(Money::fromCents(123456), "Currency"), " 1,234.56");
+        EXPECT_EQ(rt::Format(Money::fromCents(-5), "Currency"), "( 0.05)");
+        w->Form_Unload();
+    }
+    EXPECT_EQ(rt::CurrencySymbol(), "$");
+    // A failed opening saved nothing and puts nothing back.
+    rt::SetCurrencySymbol("EUR");
+    std::filesystem::remove(app + "/posdata/pkeys.mdb");
+    Open(23)->Form_Unload();
+    EXPECT_EQ(rt::CurrencySymbol(), "EUR");
+    rt::SetCurrencySymbol("$");
+}
+
+TEST_F(GridTest, ThePasswordColumnShowsNoClearTextAndATypedPasswordSignsOn) {
+    auto w = Open(4);
+    ui::BoundGrid& g = *w->TDBGrid1;
+    const int col = g.columnOf("Password");
+    ASSERT_GE(col, 0);
+    g.readAll();
+    for (int r = 0; r < g.loadedRows(); ++r) EXPECT_EQ(g.cellText(r, col), "********");
+    const std::string id = g.cellText(0, g.columnOf("Employee ID"));
+    ASSERT_TRUE(g.editCell(0, col, " newpass "));
+    EXPECT_EQ(g.cellText(0, col), "********");
+    w->Form_Unload();
+
+    db::Database d = Db("EMPLOYEE.MDB");
+    db::Recordset rs = d.OpenRecordset("SELECT [Password] FROM [Employee] WHERE [Employee ID] = ?", {id});
+    const std::string stored = rs("Password").toText();
+    EXPECT_EQ(stored.find("newpass"), std::string::npos);
+    EXPECT_EQ(stored.find("NEWPASS"), std::string::npos);
+    // What the register's sign-on checks: the entry in any case, blanks around it.
+    EXPECT_TRUE(store::PasswordMatches(stored, "NewPass"));
+    EXPECT_FALSE(store::PasswordMatches(stored, "4321"));
+}
+
+TEST_F(GridTest, EscStopsACalculationAndAClickAsksFirst) {
+    auto w = Open(0);
+    w->stopcalc() = 0;
+    prompts.ExpectBox("Calculations are not completed.  Do you wish to Cancel anyway?")
+        .title(office::kMessageTitle)
+        .buttons(ui::vbYesNo)
+        .icon(ui::Icon::Question)
+        .answer(ui::vbNo);
+    w->Click();
+    EXPECT_EQ(w->stopcalc(), 0);
+    int key = 27;
+    w->Form_KeyPress(key);
+    EXPECT_EQ(w->stopcalc(), 1);
+    EXPECT_EQ(key, 0);  // the window stays open
+    w->Click();         // asks nothing now
+    EXPECT_EQ(prompts.shown().size(), 1u);
+}
+
+TEST_F(GridTest, ResetShowsTheWholeTableAgainWithItsColumnsAndCaption) {
+    StoreQuery("Startup 0", 0, "SELECT [Description One], [Product Code] FROM [Product1] ", "",
+               "ORDER BY [Description One]");
+    auto w = Open(0);
+    EXPECT_EQ(caption(*w), "Product1 Startup Query");
+    EXPECT_EQ(w->TDBGrid1->colCount(), 2);
+    w->filearray[8]->trigger();
+    EXPECT_EQ(caption(*w), "Product1 Database Table");
+    EXPECT_EQ(w->TDBGrid1->colCount(), w->fieldcount);
+    EXPECT_TRUE(w->TDBGrid1->allowUpdate());
+    EXPECT_TRUE(w->TDBGrid1->editCell(0, 1, "Reset and edited"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BuildSelect, TheSelectListFollowsTheVisibleColumnsInDisplayOrder) {
+    const std::string plain = "SELECT * FROM [Product1] ";
+    struct Case {
+        std::vector<office::GridColumnInfo> cols;
+        int fields;
+        int16_t layoutchanged;
+        const char* select;  // nullptr: no visible column
+    };
+    const Case cases[] = {
+        {{{"Product Code", 0, true}, {"SKU", 1, true}}, 2, 0, "SELECT * FROM [Product1] "},
+        {{{"Product Code", 0, true}, {"SKU", 1, true}}, 2, 1, "SELECT [Product Code], [SKU] FROM [Product1] "},
+        {{{"Product Code", 0, true}, {"SKU", 1, true}}, 3, 0, "SELECT [Product Code], [SKU] FROM [Product1] "},
+        {{{"Product Code", 1, true}, {"SKU", 0, true}}, 2, 0, "SELECT [SKU], [Product Code] FROM [Product1] "},
+        {{{"Product Code", 0, true}, {"SKU", 1, false}, {"Location", 2, true}}, 3, 0,
+         "SELECT [Product Code], [Location] FROM [Product1] "},
+        {{{"Product Code", 0, false}, {"SKU", 1, false}}, 2, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        office::GridQueryRecord q;
+        q.TableName = "Product1";
+        q.SelectPart = "before";
+        const bool built = office::BuildSelect(q, c.cols, c.fields, 2 + (c.cols.size() == 3 ? 1 : 0), c.layoutchanged,
+                                               plain);
+        EXPECT_EQ(built, c.select != nullptr);
+        EXPECT_EQ(q.SelectPart, c.select ? c.select : "before");
+    }
+}
+
+TEST_F(GridTest, MovingAColumnMarksTheLayoutChanged) {
+    auto w = Open(0);
+    EXPECT_EQ(w->layoutchanged, 0);
+    w->TDBGrid1->horizontalHeader()->moveSection(0, 2);
+    EXPECT_EQ(w->layoutchanged, 1);
+    w->buildselect();
+    EXPECT_EQ(w->GridQuery().SelectPart.rfind("SELECT [Description One], [Description Two], [Product Code], ", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The grid window's tests: a copy of the sample store in a fresh program folder, the station's paths as
+// the main window's start-up sets them, scripted prompts, and the grid window opened on a table.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "office/dbwindow/dbmain.h"
+#include "office/shell/settings.h"
+#include "platform/db/sql_text.h"
+#include "platform/runtime/format.h"
+#include "platform/ui/testing.h"
+#include "tests/support/store_template.h"
+#include "tests/support/support.h"
+
+class GridTest : public ::testing::Test {
+protected:
+    testsupport::TempDir tmp;
+    std::string app = (tmp.path() / "app").string();
+    std::string data = app + "/posdata";
+    OfficeState st;
+    ui::test::PromptScript prompts;
+
+    void SetUp() override {
+        testsupport::CopyStore(testsupport::StoreKind::SampleData, app);
+        st.Station.AppPath = app;
+        st.Station.DataPath = data + "/";
+        st.Station.RootPath = app;
+        st.Station.MessageTitle = office::kMessageTitle;
+        st.StationSettings.RetryCount = 3;
+        office::GridDefaults(st.GridPrefs);
+    }
+
+    // The grid window of table n after its opening and first activation (nullptr-free: the opening's
+    // outcome is in loadfailed).
+    std::unique_ptr<DBMain> Open(int16_t n) {
+        st.FormArgs.TableNumber = n;
+        auto w = std::make_unique<DBMain>(st);
+        w->Form_Load();
+        if (w->loadfailed == 0) w->Form_Activate();
+        return w;
+    }
+
+    std::string caption(const DBMain& w) const { return w.windowTitle().toStdString(); }
+    std::string appFile(const std::string& name) const { return app + "/" + name; }
+
+    db::Database Db(const std::string& file) { return db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + file); }
+    int64_t Count(const std::string& file, const std::string& table) {
+        db::Database d = Db(file);
+        db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM " + db::SqlName(table), db::dbOpenSnapshot);
+        const int64_t n = rs("n").toLong();
+        d.Close();
+        return n;
+    }
+    void StoreQuery(const std::string& name, int16_t table, const std::string& select, const std::string& where = "",
+                    const std::string& order = "") {
+        db::Database d = Db("POSQuery.mdb");
+        d.Execute("INSERT INTO [POSQuery] ([Query Name], [DBTable Ref], [Select Clause], [Where Clause], "
+                  "[Order Clause]) VALUES (?, ?, ?, ?, ?)",
+                  {name, table, select, where, order});
+        d.Close();
+    }
+};
