@@ -42,12 +42,6 @@ class Chooser : public office::OfficeScreen {
 public:
     std::optional<std::string> choice;
     std::vector<std::string> listed;
-    std::vector<std::string> opened;
-    bool OpenWindow(const std::string& name) override {
-        if (name != "TaxForm" && name != "pccharge") return false;
-        opened.push_back(name);
-        return true;
-    }
     void ShowSplash(bool) override {}
     void ShowClearingData(bool) override {}
     void SetCaption(const std::string&) override {}
@@ -61,10 +55,12 @@ public:
     }
     int qwikProds = 0;
     void ShowQwikProd() override { ++qwikProds; }
+    // The setup windows these tests open; any other window counts as not built.
     std::vector<std::string> opened;
     bool OpenWindow(const std::string& window) override {
+        if (window != "TaxForm" && window != "pccharge" && window != "rcptinpt" && window != "multiops") return false;
         opened.push_back(window);
-        return window == "rcptinpt" || window == "multiops";
+        return true;
     }
 };
 

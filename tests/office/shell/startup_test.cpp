@@ -34,7 +34,6 @@ public:
     void ShowClearingData(bool) override {}
     void SetCaption(const std::string& c) override { caption = c; }
     void ShowMain() override { shown = true; }
-    bool OpenWindow(const std::string&) override { return false; }
     bool LogIn() override {
         ++logIns;
         while (!entries.empty()) {
