@@ -1,29 +1,32 @@
 # What a build costs. Included once from the top CMakeLists, before any folder.
 #
-# - Unity batches: every library and test program made by the helpers of PosTargets.cmake (pos_library,
-#   pos_unit_libraries, pos_tests) compiles its sources POS_UNITY_BATCH to one compiler run, so the Qt,
-#   GoogleTest and standard headers are parsed once a batch instead of once a file. The files of a batch
-#   share one translation unit: two files of one target may not define the same name at file scope (in
-#   an unnamed namespace or static), nor leave a `using namespace` or a macro behind for the next file.
-#   Off for now: many window and test files of one target still define the same helper or layout
-#   constant in their unnamed namespace (Q(), kWidth, ErrorOf(), M(), CloseQuietly()...), which a batch
-#   turns into a redefinition. -DPOS_UNITY_BUILD=ON builds so.
+# - Unity batches: the libraries made by pos_library and pos_unit_libraries compile their sources
+#   POS_UNITY_BATCH to one compiler run, so the Qt and standard headers are parsed once a batch instead of
+#   once a file (the platform, store and common libraries build in well under half the time so). The
+#   files of a batch share one translation unit: two files of one library may not define the same name at
+#   file scope (in an unnamed namespace or static), nor leave a `using namespace` or a macro behind for the
+#   next file; ui::Q (platform/ui/qtext.h) is the windows' one text conversion. The libraries named in
+#   POS_UNITY_SEPARATE still compile file by file: their files keep small helpers and layout constants of
+#   the same name (Cell(), At(), Bytes(), kWidth ...). The test programs compile file by file on their
+#   precompiled headers. -DPOS_UNITY_BUILD=OFF compiles every library file by file.
 # - The test programs share two precompiled headers (POS_TEST_PCH, and POS_TEST_PCH_WIDGETS for the
 #   programs with a QApplication; their targets are in tests/support/CMakeLists.txt). gcc takes a header
 #   precompiled once under another program's definitions; clang refuses it, and there each program
 #   compiles its own.
 # - The linker is mold when it is installed (tools/setup.sh installs it), else the compiler's own.
-option(POS_UNITY_BUILD "Compile each library and test program in batches of sources" OFF)
+option(POS_UNITY_BUILD "Compile the libraries in batches of sources" ON)
 set(POS_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity batch")
+set(POS_UNITY_SEPARATE)
 
 find_program(POS_MOLD mold)
 if(POS_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
-# pos_batches(TARGET): the target compiles in unity batches (when POS_UNITY_BUILD is on).
+# pos_batches(TARGET): the library compiles in unity batches (when POS_UNITY_BUILD is on and it is not one
+# of POS_UNITY_SEPARATE).
 function(pos_batches target)
-  if(POS_UNITY_BUILD)
+  if(POS_UNITY_BUILD AND NOT target IN_LIST POS_UNITY_SEPARATE)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${POS_UNITY_BATCH})
   endif()
 endfunction()

@@ -145,7 +145,6 @@ function(pos_tests folder)
     target_link_libraries(${exe} PRIVATE pos_test_support_main)
     pos_test_pch(${exe} PLAIN)
   endif()
-  pos_batches(${exe})
   target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${exe}
     TEST_PREFIX "${prefix}."

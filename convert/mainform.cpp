@@ -8,10 +8,11 @@
 #include "common/onecopy.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/qtext.h"
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 QLabel* RightLabel(QWidget* parent, const char* text, int left, int top, int width, int height) {
     auto* label = new QLabel(text, parent);

@@ -7,10 +7,11 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/form.h"
+#include "platform/ui/qtext.h"
 
 namespace integrator {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 void Colour(QWidget* w, const QColor& c) {
     QPalette p = w->palette();

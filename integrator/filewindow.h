@@ -18,6 +18,7 @@
 #include "integrator/state.h"
 #include "platform/files/filetable.h"
 #include "platform/ui/form.h"
+#include "platform/ui/qtext.h"
 
 namespace integrator {
 
@@ -88,7 +89,7 @@ protected:
 };
 
 // A Qt text of ours, and a label's text colour.
-QString Q(const std::string& s);
+using ui::Q;
 void Colour(QWidget* w, const QColor& c);
 
 }  // namespace integrator

@@ -12,7 +12,7 @@ struct Code39Char {
 };
 
 // ISO/IEC 16388, table 1: the 43 data characters and the start/stop character.
-constexpr std::array<Code39Char, 44> kCode39 = {{
+constexpr std::array<Code39Char, 44> kCode39Table = {{
     {'0', "000110100"}, {'1', "100100001"}, {'2', "001100001"}, {'3', "101100000"}, {'4', "000110001"},
     {'5', "100110000"}, {'6', "001110000"}, {'7', "000100101"}, {'8', "100100100"}, {'9', "001100100"},
     {'A', "100001001"}, {'B', "001001001"}, {'C', "101001000"}, {'D', "000011001"}, {'E', "100011000"},
@@ -28,7 +28,7 @@ constexpr int kNarrow = 1;
 constexpr int kWide = 3;
 
 const char* PatternOf(char c) {
-    for (const Code39Char& e : kCode39)
+    for (const Code39Char& e : kCode39Table)
         if (e.c == c) return e.pattern;
     return nullptr;
 }

@@ -13,10 +13,11 @@
 #include "platform/runtime/errors.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/qtext.h"
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 QFont Points(double points, bool bold = false) {
     QFont f("Arial");

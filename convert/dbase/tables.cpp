@@ -229,15 +229,15 @@ void DBOpen(Engine& db, int16_t& handle, int16_t& status, std::string& path, int
         }
         path = rt::UCase(path);
         if (path.find('.') == std::string::npos) path = rt::Trim(path) + ".DBF";
-        const int16_t slots = detail::SlotCount(db);
-        int16_t free = 1;
-        while (free <= slots && db.Slots[static_cast<size_t>(free)].FileNumber != kClosedMark) ++free;
-        handle = free;
-        if (free > slots) {
+        const int16_t slotCount = detail::SlotCount(db);
+        int16_t freeSlot = 1;
+        while (freeSlot <= slotCount && db.Slots[static_cast<size_t>(freeSlot)].FileNumber != kClosedMark) ++freeSlot;
+        handle = freeSlot;
+        if (freeSlot > slotCount) {
             status = status::kNoSlot;
             return;
         }
-        slot = &db.Slots[static_cast<size_t>(free)];
+        slot = &db.Slots[static_cast<size_t>(freeSlot)];
         slot->FileNumber = fileNumber;  // taken from here on
 
         if (!ValidMode(mode)) throw OpenFailure{status::kBadMode};

@@ -8,6 +8,7 @@
 
 #include "common/enums.h"
 #include "office/shell/placement.h"
+#include "office/shell/setupwindow.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/modal.h"
@@ -17,8 +18,8 @@ namespace {
 
 constexpr int kTw = 15;  // twips per pixel
 
-std::string Text(const QLineEdit* b) { return b->text().toStdString(); }
-void SetText(QLineEdit* b, const std::string& s) { b->setText(QString::fromStdString(s)); }
+using office::SetText;
+using office::Text;
 
 int MainTop(const QWidget* parent) { return parent ? parent->window()->y() * kTw : 0; }
 

@@ -10,6 +10,7 @@
 
 #include "common/posboth.h"
 #include "office/shell/helpers.h"
+#include "office/shell/setupwindow.h"
 #include "platform/ui/cursor.h"
 
 namespace {
@@ -29,8 +30,8 @@ QLineEdit* Box(QWidget* parent, const char* name) {
     return b;
 }
 
-std::string Text(const QLineEdit* b) { return b->text().toStdString(); }
-void SetText(QLineEdit* b, const std::string& s) { b->setText(QString::fromStdString(s)); }
+using office::SetText;
+using office::Text;
 
 }  // namespace
 

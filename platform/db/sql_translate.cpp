@@ -43,7 +43,7 @@ struct Token {
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
 
-[[noreturn]] void Fail(int number, std::string text) { throw rt::RuntimeError(number, std::move(text)); }
+[[noreturn]] void FailWithText(int number, std::string text) { throw rt::RuntimeError(number, std::move(text)); }
 
 std::string Snippet(std::string_view src, size_t from) {
     std::string_view s = src.substr(std::min(from, src.size()));
@@ -62,7 +62,7 @@ std::vector<Token> Tokenize(std::string_view src) {
     size_t i = 0;
     const size_t n = src.size();
     auto syntax = [&](size_t at) {
-        Fail(kSyntaxError, "Syntax error in query expression '" + Snippet(src, at) + "'.");
+        FailWithText(kSyntaxError, "Syntax error in query expression '" + Snippet(src, at) + "'.");
     };
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(src[i]);
@@ -95,7 +95,7 @@ std::vector<Token> Tokenize(std::string_view src) {
             if (end == std::string_view::npos) syntax(i);
             auto d = ReadDateText(src.substr(i + 1, end - i - 1));
             if (!d)
-                Fail(kSyntaxError, "Syntax error in date in query expression '" +
+                FailWithText(kSyntaxError, "Syntax error in date in query expression '" +
                                        std::string(src.substr(i, end - i + 1)) + "'.");
             t.type = Tok::Date;
             t.text = rt::ToIso(*d);
@@ -336,12 +336,12 @@ private:
         else if (IsWord("UPDATE")) out = Update();
         else if (IsWord("DELETE")) out = Delete();
         else
-            Fail(kNotAStatement,
+            FailWithText(kNotAStatement,
                  "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.");
         if (Peek().type != Tok::End && !IsOp(";")) SyntaxError();
         while (IsOp(";")) Next();
         if (Peek().type != Tok::End)
-            Fail(kTextAfterStatement, "Characters found after end of SQL statement.");
+            FailWithText(kTextAfterStatement, "Characters found after end of SQL statement.");
         return out;
     }
 
@@ -447,8 +447,8 @@ private:
                                                           : Peek().pos;
         std::string snippet = Snippet(src_, at);
         if (snippet.empty() || (Peek().type == Tok::End && exprStart_ == std::string::npos))
-            Fail(kSyntaxError, "Syntax error in query. Incomplete query clause.");
-        Fail(kSyntaxError, "Syntax error (missing operator) in query expression '" + snippet + "'.");
+            FailWithText(kSyntaxError, "Syntax error in query. Incomplete query clause.");
+        FailWithText(kSyntaxError, "Syntax error (missing operator) in query expression '" + snippet + "'.");
     }
 
     // A name: a bracketed name or a word that is not reserved.
@@ -465,7 +465,7 @@ private:
     struct Depth {
         explicit Depth(Parser& p) : p_(p) {
             if (++p_.depth_ > kMaxDepth)
-                Fail(kSyntaxError, "Query expression is too complex.");
+                FailWithText(kSyntaxError, "Query expression is too complex.");
         }
         ~Depth() { --p_.depth_; }
         Parser& p_;
@@ -489,7 +489,7 @@ private:
         int h = 0;
         for (const auto& a : e->args) h = std::max(h, a->height);
         e->height = h + 1;
-        if (e->height > kMaxHeight) Fail(kSyntaxError, "Query expression is too complex.");
+        if (e->height > kMaxHeight) FailWithText(kSyntaxError, "Query expression is too complex.");
         return e;
     }
     ExprP Binary(const char* op, ExprP l, ExprP r) {
@@ -722,15 +722,15 @@ private:
             bool ok = (u == "IIF" && n == 3) || (u == "NZ" && (n == 1 || n == 2)) ||
                       (u == "SWITCH" && n >= 2 && n % 2 == 0) || (u == "CHOOSE" && n >= 2) ||
                       (u == "ISNULL" && n == 1);
-            if (!ok) Fail(kSyntaxError, "Wrong number of arguments used with function in query expression '" +
+            if (!ok) FailWithText(kSyntaxError, "Wrong number of arguments used with function in query expression '" +
                                             written + "'.");
             return e;
         }
         if (e->text == "COUNT*") return e;
         const FunctionDef* f = FindFunction(u);
-        if (!f) Fail(kUndefinedFunction, "Undefined function '" + written + "' in expression.");
+        if (!f) FailWithText(kUndefinedFunction, "Undefined function '" + written + "' in expression.");
         if (n < f->minArgs || n > f->maxArgs)
-            Fail(kSyntaxError, "Wrong number of arguments used with function in query expression '" + written +
+            FailWithText(kSyntaxError, "Wrong number of arguments used with function in query expression '" + written +
                                    "'.");
         return e;
     }
@@ -1123,7 +1123,7 @@ private:
         std::string u = Upper(name);
         if (u.rfind("SQLITE_", 0) == 0 || u.rfind("PRAGMA_", 0) == 0 || u == "DBSTAT" || u == "JSON_EACH" ||
             u == "JSON_TREE")
-            Fail(kUnknownTable, "The database engine cannot find the input table or query '" + name +
+            FailWithText(kUnknownTable, "The database engine cannot find the input table or query '" + name +
                                     "'. Make sure it exists and that its name is spelled correctly.");
         if (IsWord("IN")) SyntaxError();  // another database file: never reached from here
         return name;
@@ -1247,7 +1247,7 @@ private:
         InnerJoinTerm(t);
         for (;;) {
             if (IsWord("LEFT") || IsWord("RIGHT") || IsOp(","))
-                Fail(kSyntaxError, "Syntax error: only tables joined with INNER JOIN can be changed together.");
+                FailWithText(kSyntaxError, "Syntax error: only tables joined with INNER JOIN can be changed together.");
             if (!AcceptWord("INNER")) return;
             ExpectWord("JOIN");
             InnerJoinTerm(t);
@@ -1292,7 +1292,7 @@ private:
                 column = NameText();
             }
             if (!qualifier.empty() && t.refs.size() > 1 && FindQualifier(t, qualifier) != 0)
-                Fail(kSyntaxError, "Syntax error in UPDATE statement: only the first of joined tables can be changed.");
+                FailWithText(kSyntaxError, "Syntax error in UPDATE statement: only the first of joined tables can be changed.");
             sets += QuoteName(column);
             ExpectOp("=");
             sets += " = " + ValueText(*Expression());
@@ -1328,7 +1328,7 @@ private:
         }
         int which = target.empty() ? 0 : FindQualifier(t, target);
         if (which < 0)
-            Fail(kSyntaxError, "Syntax error in DELETE statement: '" + target + "' is not one of its tables.");
+            FailWithText(kSyntaxError, "Syntax error in DELETE statement: '" + target + "' is not one of its tables.");
         std::string from;
         for (size_t i = 0; i < t.refs.size(); ++i) from += (i ? ", " : "") + t.refs[i];
         return "DELETE FROM " + QuoteName(t.names[static_cast<size_t>(which)]) + " WHERE rowid IN (SELECT " +

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/accounts/cstmrmngr.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 std::string S(const QString& s) { return s.toStdString(); }
 
 const char* const kTaxItems[10] = {"0-Nontaxable",    "1-Tax 1",          "2-Tax 2",

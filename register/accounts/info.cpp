@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/accounts/info.h"
 
 #include <QCloseEvent>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr const char* kActionLeadIn = "In Sub INFO, vaBTN1-Click.  ERROR: ";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 std::string Text(const db::Recordset& rs, std::string_view field) { return suite::NullToText(rs(field)); }
 Money Amount(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toMoney(); }

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/accounts/lookup.h"
 
 #include <QCloseEvent>
@@ -20,7 +21,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 size_t U(int i) { return static_cast<size_t>(i); }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/accounts/lookupp.h"
 
 #include <QCloseEvent>
@@ -32,7 +33,7 @@ constexpr int kHiddenBySearch = 2;
 
 size_t U(int i) { return static_cast<size_t>(i); }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/accounts/onthefly.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 constexpr const char* kPriceMask = "#########.00";
 constexpr const char* kDepartment = "On-The-Fly";

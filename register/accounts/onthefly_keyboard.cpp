@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kPriceMask = "#########.00";
+constexpr const char* kKbPriceMask = "#########.00";
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void Onthefly::Text1_LostFocus() {
     std::string t = Text1->text().toStdString();
     Price = FinishOnTheFlyPrice(t);
     // A zero price reads ".00" here, as the mask shows it.
-    Text1->setText(QString::fromStdString(rt::Format(Price, kPriceMask)));
+    Text1->setText(QString::fromStdString(rt::Format(Price, kKbPriceMask)));
     paintBox(Text1, false);
 }
 

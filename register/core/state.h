@@ -30,6 +30,9 @@ inline const Money kHighestAmount = Money::fromCents(999999999);
 template <typename T>
 using LineArray = std::array<T, kLineSlots>;
 
+// A line, slot or key number as an index into the state's arrays.
+inline size_t At(int i) { return static_cast<size_t>(i); }
+
 // The lines of the open transaction: parallel arrays, slot i of each belonging to line i.
 struct SaleLineRecord {
     LineArray<std::string> ProductCode{};

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kRowPitch = 410;
 constexpr int kLabelLeft = 120, kLabelWidth = 1680;
-constexpr int kBoxLeft = 1860, kBoxWidth = 1275, kBoxHeight = 330;
+constexpr int kKbBoxLeft = 1860, kKbBoxWidth = 1275, kKbBoxHeight = 330;
 
 }  // namespace
 
@@ -29,10 +29,10 @@ void Drawer::keyboardForm() {
     ui::Resize(*this, 4890, 6255);
     ui::Move(*SSFrame1, 120, 60, 3255, 5640);
     ui::Move(*Label2, kLabelLeft, 408, kLabelWidth, 255);
-    ui::Move(*Label5, kBoxLeft, 408, kBoxWidth, 255);
+    ui::Move(*Label5, kKbBoxLeft, 408, kKbBoxWidth, 255);
     for (int i = 0; i < 12; ++i) {
         const auto k = static_cast<size_t>(i);
-        ui::Move(*Text1[k], kBoxLeft, 706 + kRowPitch * i, kBoxWidth, kBoxHeight);
+        ui::Move(*Text1[k], kKbBoxLeft, 706 + kRowPitch * i, kKbBoxWidth, kKbBoxHeight);
         ui::Move(*Label1[k], kLabelLeft, 752 + kRowPitch * i, kLabelWidth, 255);
         ui::On(Text1[k]).GotFocus = [this, i] { keyboardGotFocus(i); };
         ui::On(Text1[k]).LostFocus = [this, i] { Text1_LostFocus(i); };

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kAmountMask = "########0.00";
+constexpr const char* kPaidOutMask = "########0.00";
 
 }  // namespace
 
@@ -106,8 +106,8 @@ void PaidOut::Form_Activate() {
 }
 
 void PaidOut::commitAmount() {
-    Amount = adjustpad::CheckedAmount(adjustpad::Text(Text2), kAmountMask);
-    adjustpad::SetText(Text2, rt::Format(Amount, kAmountMask));
+    Amount = adjustpad::CheckedAmount(adjustpad::Text(Text2), kPaidOutMask);
+    adjustpad::SetText(Text2, rt::Format(Amount, kPaidOutMask));
     touch::PaintBox(Text2, st_.StationSettings.FocusColour, st_.StationSettings.TextColour, false);
 }
 

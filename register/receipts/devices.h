@@ -4,12 +4,21 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "platform/devices/devicemap.h"
 #include "platform/devices/serial.h"
 #include "platform/print/printer.h"
 #include "platform/print/raw.h"
+
+// Bytes for a serial device (the drawer's and the pole's commands), as they are.
+inline std::string Bytes(std::initializer_list<int> codes) {
+    std::string s;
+    for (int c : codes) s.push_back(static_cast<char>(c));
+    return s;
+}
 
 struct StationDevices {
     explicit StationDevices(const dev::DeviceMap& map = {})

@@ -9,13 +9,6 @@
 
 namespace {
 
-// Serial bytes go out as they are.
-std::string Bytes(std::initializer_list<int> codes) {
-    std::string s;
-    for (int c : codes) s.push_back(static_cast<char>(c));
-    return s;
-}
-
 // The methods that print on the printer object; a failure aborts the job they print.
 void PrintedMethod(RegisterState& st, StationDevices& devices, int method) {
     prn::Printer& p = StationPrinter(devices);

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/receipts/invoice.h"
 
 #include "common/posboth.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 // Window size and the places of its parts, in twips.
 constexpr int kWidth = 9870;

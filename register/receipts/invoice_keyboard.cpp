@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr int kWidth = 8160;
-constexpr int kHeight = 3360;
-constexpr int kButtonTop = 2520, kButtonLeft = 1500, kButtonWidth = 1620, kButtonHeight = 540, kButtonPitch = 1800;
+constexpr int kKbWidth = 8160;
+constexpr int kKbHeight = 3360;
+constexpr int kKbButtonTop = 2520, kKbButtonLeft = 1500, kKbButtonWidth = 1620, kKbButtonHeight = 540, kKbButtonPitch = 1800;
 
 }  // namespace
 
 void Invoice::keyboardForm() {
-    setFixedSize(ui::tw(kWidth), ui::tw(kHeight));
-    ui::Move(*Label1, 240, 180, kWidth - 480, 840);
+    setFixedSize(ui::tw(kKbWidth), ui::tw(kKbHeight));
+    ui::Move(*Label1, 240, 180, kKbWidth - 480, 840);
     for (int i = 0; i < 3; ++i)
-        ui::Move(*vaBtn1[static_cast<size_t>(i)], kButtonLeft + i * kButtonPitch, kButtonTop, kButtonWidth,
-                 kButtonHeight);
+        ui::Move(*vaBtn1[static_cast<size_t>(i)], kKbButtonLeft + i * kKbButtonPitch, kKbButtonTop, kKbButtonWidth,
+                 kKbButtonHeight);
 }

@@ -19,7 +19,6 @@ namespace {
 
 namespace C = SysDefCell;
 
-int Cell(const RegisterState& st, int n) { return st.Settings.cell(n); }
 
 // The page printer as the laser receipt's sink: each line one print operation, a page check after the
 // lines that ask for one, and a page head on every new page.

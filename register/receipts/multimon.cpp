@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/receipts/multimon.h"
 
 #include <QCloseEvent>
@@ -13,7 +14,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 QFont CourierNew(double points, bool bold) {
     QFont f("Courier New");

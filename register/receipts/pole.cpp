@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> codes) {
-    std::string s;
-    for (int c : codes) s.push_back(static_cast<char>(c));
-    return s;
-}
-
 std::string Last(const std::string& s, size_t n) { return s.size() <= n ? s : s.substr(s.size() - n); }
 std::string First(const std::string& s, size_t n) { return s.substr(0, std::min(n, s.size())); }
 

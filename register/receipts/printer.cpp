@@ -13,7 +13,6 @@
 
 namespace {
 
-int Cell(const RegisterState& st, int n) { return st.Settings.cell(n); }
 
 // Loads one picture; a missing file or one that is no picture gives a null image.
 QImage LoadPicture(const std::string& path) {

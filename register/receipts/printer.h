@@ -27,6 +27,9 @@ inline constexpr int StarSp212 = 4;
 inline constexpr int EpsonTmu200 = 5;
 }  // namespace ReceiptPrinterDriver
 
+// Settings cell n, as the printing code reads it.
+inline int Cell(const RegisterState& st, int n) { return st.Settings.cell(n); }
+
 // Printer bytes written as the characters that RawPrint and the port writes take: Windows-1252, the
 // bytes it leaves unassigned (81, 8D, 8F, 90, 9D) as their C1 code points.
 std::string PrinterChars(std::initializer_list<int> codes);

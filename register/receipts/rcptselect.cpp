@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/receipts/rcptselect.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 constexpr int kWidth = 8985;
 constexpr int kHeight = 6765;

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/receipts/receiptwin.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 // Filed receipts keep CR LF line ends; the text box keeps LF.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

@@ -19,7 +19,6 @@ namespace {
 
 namespace C = SysDefCell;
 
-int Cell(const RegisterState& st, int n) { return st.Settings.cell(n); }
 
 // The lines in one document of the text-only driver rows (0 and 3); 0 for the rows that take the whole
 // text as one document.

@@ -21,7 +21,6 @@ ReceiptLine BlankLine(bool counted = false) {
     return line;
 }
 
-int Cell(const RegisterState& st, int n) { return static_cast<int>(st.Settings.cell(n)); }
 
 // Continuous paper never skips perforations: cell 98 goes off in memory.
 void ClearSkipOnContinuousPaper(RegisterState& st) {

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/sales/cr.h"
 
 #include <QAction>
@@ -30,7 +31,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 
 QLabel* MakeLabel(QWidget* parent, const std::string& text, int left, int top, int width, int height,

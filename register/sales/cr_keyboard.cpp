@@ -18,7 +18,6 @@
 
 namespace {
 
-size_t At(int i) { return static_cast<size_t>(i); }
 
 // What a toolbar position does.
 enum class Tool { None, Key, AbortKey, FileItem, ActionsItem, ViewItem, Help };

@@ -13,6 +13,7 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/qtext.h"
 #include "register/core/names.h"
 #include "register/core/totals.h"
 #include "register/receipts/pole.h"
@@ -25,9 +26,8 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
-size_t At(int i) { return static_cast<size_t>(i); }
 
 }  // namespace
 

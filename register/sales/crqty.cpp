@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/sales/crqty.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 constexpr int kMaxKeypadText = 14;
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-size_t At(int i) { return static_cast<size_t>(i); }
 
 bool Refused(RegisterState& st, int16_t function) { return CheckAuthorization(st, function, 0) != 0; }
 

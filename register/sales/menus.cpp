@@ -39,7 +39,6 @@
 
 namespace {
 
-size_t At(int i) { return static_cast<size_t>(i); }
 
 // A caption or heading of the touch menu panel that runs something when it is touched.
 class PanelLabel : public QLabel {

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/sales/productscrn.h"
 
 #include <QGridLayout>
@@ -28,7 +29,7 @@ namespace {
 constexpr const char* kPriceMask = "#########.00";
 constexpr const char* kPercentMask = "##0.0000#######";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 }  // namespace
 

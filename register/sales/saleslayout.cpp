@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/sales/saleslayout.h"
 
 #include <QFrame>
@@ -16,11 +17,10 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-size_t At(int i) { return static_cast<size_t>(i); }
 
 struct GridColumn {
     const char* header;

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/sales/serial.h"
 
 #include "common/posboth.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 }  // namespace
 

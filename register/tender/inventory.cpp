@@ -7,20 +7,16 @@
 #include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
+#include "register/tender/postfields.h"
 
 namespace {
 
 const char* const kInventory = "Inventory Qty";
 
-Money Amount(const db::Recordset& rs, const char* field) { return suite::NullToZero(rs(field)).toMoney(); }
+using postfields::Amount;
 std::string Code(const db::Recordset& rs, const char* field) { return suite::NullToText(rs(field)); }
 
-void DropEdit(db::Recordset& rs) {
-    try {
-        if (rs.isOpen() && rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-    } catch (const rt::RuntimeError&) {
-    }
-}
+using postfields::DropEdit;
 
 // One posting of a product's quantity: the table, the rule and the way back to where the table was.
 class InventoryWork {

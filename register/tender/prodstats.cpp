@@ -9,17 +9,13 @@
 #include "register/core/messages.h"
 #include "register/core/numbering.h"
 #include "register/core/totals.h"
+#include "register/tender/postfields.h"
 
 namespace {
 
-Money Amount(const db::Recordset& rs, const char* field) { return suite::NullToZero(rs(field)).toMoney(); }
+using postfields::Amount;
 
-void DropEdit(db::Recordset& rs) {
-    try {
-        if (rs.isOpen() && rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-    } catch (const rt::RuntimeError&) {
-    }
-}
+using postfields::DropEdit;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/tender/tender.h"
 
 #include <QEvent>
@@ -48,7 +49,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 // Window size and the places of its parts, in twips.
 constexpr int kWidth = 9960;
@@ -96,7 +97,7 @@ constexpr int kPadOrder[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10, 11, 12, 13, 14,
 const char* const kPadCaptions[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
                                       "8", "9", ".", "<<", "\u25B2", "\u25BC", "\u25C4", "\u25BA"};
 
-QLabel* MakeLabel(QWidget* parent, const std::string& text, int left, int top, int width, bool right, bool bold) {
+QLabel* TenderLabel(QWidget* parent, const std::string& text, int left, int top, int width, bool right, bool bold) {
     auto* l = new QLabel(Q(text), parent);
     ui::Move(*l, left, top, width, 285);
     l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -148,25 +149,25 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, 
 
     SSFrame1 = new ui::Frame3D("Amount Tendered:", this);
     ui::Move(*SSFrame1, kAmountLeft, kFrameTop, kAmountWidth, kAmountHeight);
-    Label5 = MakeLabel(SSFrame1, "", 90, 250, 2200, true, true);
-    Label6 = MakeLabel(SSFrame1, "", 2400, 250, 1800, true, true);
+    Label5 = TenderLabel(SSFrame1, "", 90, 250, 2200, true, true);
+    Label6 = TenderLabel(SSFrame1, "", 2400, 250, 1800, true, true);
     for (int i = 0; i < 10; ++i) {
         const auto k = static_cast<size_t>(i);
-        Label1[k] = MakeLabel(SSFrame1, kSlots[i].caption, 90, 652, 2200, true, true);
+        Label1[k] = TenderLabel(SSFrame1, kSlots[i].caption, 90, 652, 2200, true, true);
         Text1[k] = new QLineEdit(SSFrame1);
         Text1[k]->setAlignment(Qt::AlignRight);
         touch::SetFont(Text1[k], 0, true);
         ui::On(Text1[k]).GotFocus = [this, i] { Text1_GotFocus(i); };
     }
-    Label3 = MakeLabel(SSFrame1, "Tendered:", 90, 4752, 2200, true, true);
-    Label4 = MakeLabel(SSFrame1, "", 2400, 4752, 1800, true, true);
-    Label10 = MakeLabel(SSFrame1, "Due:", 90, 5162, 2200, true, true);
-    Label11 = MakeLabel(SSFrame1, "", 2400, 5162, 1800, true, true);
+    Label3 = TenderLabel(SSFrame1, "Tendered:", 90, 4752, 2200, true, true);
+    Label4 = TenderLabel(SSFrame1, "", 2400, 4752, 1800, true, true);
+    Label10 = TenderLabel(SSFrame1, "Due:", 90, 5162, 2200, true, true);
+    Label11 = TenderLabel(SSFrame1, "", 2400, 5162, 1800, true, true);
 
     SSFrame3 = new ui::Frame3D("Transaction Totals:", this);
     ui::Move(*SSFrame3, kSummaryLeft, kFrameTop, kSummaryWidth, kSummaryHeight);
-    DesArray.push_back(MakeLabel(SSFrame3, "", 72, 460, 1704, true, true));
-    AmtArray.push_back(MakeLabel(SSFrame3, "", 1836, 460, 1092, true, true));
+    DesArray.push_back(TenderLabel(SSFrame3, "", 72, 460, 1704, true, true));
+    AmtArray.push_back(TenderLabel(SSFrame3, "", 1836, 460, 1092, true, true));
     auto* line = new QFrame(SSFrame3);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
@@ -181,8 +182,8 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, 
     QObject::connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
-    Label8 = MakeLabel(this, "Receipt:", kAmountLeft, kFrameTop + kAmountHeight + 150, 900, false, true);
-    Label9 = MakeLabel(this, "", kAmountLeft + 900, kFrameTop + kAmountHeight + 150, 6600, false, false);
+    Label8 = TenderLabel(this, "Receipt:", kAmountLeft, kFrameTop + kAmountHeight + 150, 900, false, true);
+    Label9 = TenderLabel(this, "", kAmountLeft + 900, kFrameTop + kAmountHeight + 150, 6600, false, false);
 
     Frame1 = new ui::Panel3D(this);
     Frame1->setCaption("Printing....");
@@ -438,8 +439,8 @@ void Tender::showsummary() {
             continue;
         }
         while (DesArray.size() <= k) {
-            DesArray.push_back(MakeLabel(SSFrame3, "", 72, 460, 1704, true, true));
-            AmtArray.push_back(MakeLabel(SSFrame3, "", 1836, 460, 1092, true, true));
+            DesArray.push_back(TenderLabel(SSFrame3, "", 72, 460, 1704, true, true));
+            AmtArray.push_back(TenderLabel(SSFrame3, "", 1836, 460, 1092, true, true));
         }
         ui::Move(*DesArray[k], 72, item.top);
         ui::Move(*AmtArray[k], 1836, item.top);

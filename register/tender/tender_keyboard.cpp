@@ -16,30 +16,30 @@
 
 namespace {
 
-constexpr int kWidth = 9195, kHeight = 6420;
-constexpr int kFrameTop = 630, kFrameHeight = 5430;
+constexpr int kKbWidth = 9195, kKbHeight = 6420;
+constexpr int kKbFrameTop = 630, kKbFrameHeight = 5430;
 constexpr int kLabelWidth = 1425;                   // the captions left of the amount boxes, right-aligned
-constexpr int kAmountLeft = 1512, kAmountWidth = 1236;
+constexpr int kKbAmountLeft = 1512, kKbAmountWidth = 1236;
 constexpr int kCommentLeft = 216, kCommentWidth = 1956;
-constexpr int kBoxHeight = 324;
+constexpr int kKbBoxHeight = 324;
 constexpr int kCommentLength = 18;
 
 }  // namespace
 
 void Tender::keyboardForm() {
-    ui::Resize(*this, kWidth, kHeight);
-    ui::Move(*Panel3D1, 0, 0, kWidth, 588);
+    ui::Resize(*this, kKbWidth, kKbHeight);
+    ui::Move(*Panel3D1, 0, 0, kKbWidth, 588);
 
-    ui::Move(*SSFrame1, 210, kFrameTop, 3015, kFrameHeight);
+    ui::Move(*SSFrame1, 210, kKbFrameTop, 3015, kKbFrameHeight);
     ui::Move(*Label5, 72, 250, kLabelWidth, 285);
-    ui::Move(*Label6, kAmountLeft, 250, kAmountWidth, 285);
+    ui::Move(*Label6, kKbAmountLeft, 250, kKbAmountWidth, 285);
     ui::Move(*Label3, 72, 4752, kLabelWidth, 285);
-    ui::Move(*Label4, kAmountLeft, 4752, kAmountWidth, 285);
+    ui::Move(*Label4, kKbAmountLeft, 4752, kKbAmountWidth, 285);
     ui::Move(*Label10, 72, 5162, kLabelWidth, 285);
-    ui::Move(*Label11, kAmountLeft, 5162, kAmountWidth, 285);
+    ui::Move(*Label11, kKbAmountLeft, 5162, kKbAmountWidth, 285);
 
     SSFrame2 = new ui::Frame3D("Comments:", this);
-    ui::Move(*SSFrame2, 3390, kFrameTop, 2355, kFrameHeight);
+    ui::Move(*SSFrame2, 3390, kKbFrameTop, 2355, kKbFrameHeight);
     for (int i = 0; i < 10; ++i) {
         const auto k = static_cast<size_t>(i);
         auto* box = new QLineEdit(SSFrame2);
@@ -55,7 +55,7 @@ void Tender::keyboardForm() {
     Label7->setAlignment(Qt::AlignCenter);
     ui::Move(*Label7, 0, 4830, 2355, 285);
 
-    ui::Move(*SSFrame3, 5940, kFrameTop, 3075, 4785);
+    ui::Move(*SSFrame3, 5940, kKbFrameTop, 3075, 4785);
     ui::Move(*command1, 6555, 5550, 870, 735);
     ui::Move(*command2, 7815, 5550, 870, 735);
     ui::Move(*Label8, 210, 6150, 900, 255);
@@ -67,9 +67,9 @@ void Tender::placeKeyboardRows() {
     for (int i = 0; i < 10; ++i) {
         const auto k = static_cast<size_t>(i);
         const int top = 606 + 410 * i;
-        ui::Move(*Text1[k], kAmountLeft, top, kAmountWidth, kBoxHeight);
+        ui::Move(*Text1[k], kKbAmountLeft, top, kKbAmountWidth, kKbBoxHeight);
         ui::Move(*Label1[k], 72, 652 + 410 * i, kLabelWidth, 285);
-        ui::Move(*Text2[k], kCommentLeft, top, kCommentWidth, kBoxHeight);
+        ui::Move(*Text2[k], kCommentLeft, top, kCommentWidth, kKbBoxHeight);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "platform/ui/qtext.h"
 #include "register/tender/trecorded.h"
 
 #include <QFont>
@@ -10,7 +11,7 @@
 #include "register/core/numbering.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 }  // namespace
 
 Trecorded::Trecorded(RegisterState& st, QWidget* tender, QWidget* parent) : ui::Dialog(parent), st_(st) {
