@@ -18,6 +18,7 @@
 #include "tests/convert/dbase/dbf_writer.h"
 #include "tests/support/store_template.h"
 #include "tests/support/support.h"
+#include "tests/support/table_rows.h"
 
 namespace converttest {
 
@@ -164,14 +165,7 @@ protected:
                                                          const std::string& order,
                                                          const std::vector<std::string>& fields) const {
         db::Database d = open(database);
-        db::Recordset rs =
-            d.OpenRecordset("SELECT * FROM [" + table + "] ORDER BY " + order, db::dbOpenSnapshot);
-        std::vector<std::map<std::string, std::string>> out;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            std::map<std::string, std::string> row;
-            for (const std::string& f : fields) row[f] = rs(f).textOr("<null>");
-            out.push_back(row);
-        }
+        auto out = testsupport::TableRows(d, "SELECT * FROM [" + table + "] ORDER BY " + order, fields);
         d.Close();
         return out;
     }

@@ -16,6 +16,7 @@
 #include "store/maker.h"
 #include "tests/support/store_template.h"
 #include "tests/support/support.h"
+#include "tests/support/table_rows.h"
 
 class IntegratorTest : public ::testing::Test {
 protected:
@@ -50,13 +51,7 @@ protected:
                                                          const std::string& key,
                                                          const std::vector<std::string>& fields) const {
         db::Database d = open(database);
-        db::Recordset rs = d.OpenRecordset("SELECT * FROM [" + table + "] ORDER BY [" + key + "]", db::dbOpenSnapshot);
-        std::vector<std::map<std::string, std::string>> out;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            std::map<std::string, std::string> row;
-            for (const std::string& f : fields) row[f] = rs(f).textOr("<null>");
-            out.push_back(row);
-        }
+        auto out = testsupport::TableRows(d, "SELECT * FROM [" + table + "] ORDER BY [" + key + "]", fields);
         d.Close();
         return out;
     }
