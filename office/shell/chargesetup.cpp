@@ -93,6 +93,12 @@ void ReadChargeFile(OfficeState& st, std::string& processorIndex) {
     }
 }
 
+int ProcessorButton(const std::string& processorIndex) {
+    const double index = rt::Val(processorIndex);
+    if (index >= 0 && index <= kOtherProcessor && index == static_cast<int>(index)) return static_cast<int>(index);
+    return -1;
+}
+
 void SetProcessor(int button, const std::string& otherCode, std::string& processorIndex, std::string& code) {
     if (button < 0 || button > kOtherProcessor) return;
     processorIndex = std::to_string(button);

@@ -80,6 +80,9 @@ int SlipPrinterIndex(const std::vector<SlipPrinterEntry>& list, const std::strin
 // fourteenth or fifteenth clears the result test, one without its sixteenth keeps the masking in memory.
 // Nothing is reported.
 void ReadChargeFile(OfficeState& st, std::string& processorIndex);
+// The processor button a stored index selects: 0 to 25, or -1 for a hand-edited index outside the buttons
+// (OK then keeps the stored index and code).
+int ProcessorButton(const std::string& processorIndex);
 // The processor index and code of processor button `button` ("Other:" takes the code box's text, trimmed
 // and upper-cased); no button (-1) leaves both as they are.
 void SetProcessor(int button, const std::string& otherCode, std::string& processorIndex, std::string& code);

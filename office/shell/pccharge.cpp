@@ -116,10 +116,7 @@ void pccharge::Form_Load() {
     office::ReadChargeFile(st_, processorIndex_);
     const auto& c = st_.ChargeSettings;
     SetText(Text1, c.ProgramFolder);
-    const double index = rt::Val(processorIndex_);
-    // A hand-edited index outside the buttons selects none; OK then keeps the stored index and code.
-    if (index >= 0 && index <= office::kOtherProcessor && index == static_cast<int>(index))
-        OptCCcompany[static_cast<int>(index)]->setChecked(true);
+    if (const int button = office::ProcessorButton(processorIndex_); button >= 0) OptCCcompany[button]->setChecked(true);
     const bool other = OptCCcompany[office::kOtherProcessor]->isChecked();
     Text2->setVisible(other);
     SetText(Text2, other ? c.ProcessorCode : "");
