@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/db/create.h"
+#include "platform/db/sqlite_file.h"
 #include "store/maker.h"
 
 namespace benchstore {

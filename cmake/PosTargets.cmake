@@ -123,14 +123,15 @@ function(_pos_check_links target because)
   endwhile()
 endfunction()
 
-# pos_tests(FOLDER [SOURCES...] [LINKS libs...] [QT_MAIN])
+# pos_tests(FOLDER [SOURCES...] [LINKS libs...] [QT_MAIN] [SERVER_STORE filter])
 # One GoogleTest program for a test folder, from every .cpp in it unless SOURCES names them. Every case is registered with ctest under the folder path in
 # dots, so "tests/platform/files" gives platform.files.Suite.Case and `ctest -R '^platform\.files\.'`
 # runs that layer alone. QT_MAIN gives the program a QApplication (offscreen in ctest). The program
 # reuses the tests' shared precompiled header, and compiles in unity batches when they are on
-# (PosBuildCost.cmake).
+# (PosBuildCost.cmake). SERVER_STORE registers the cases its GoogleTest filter takes a second time, as
+# pg.FOLDER.Suite.Case with POS_TEST_STORE=pg: their stores lie on the test server of tools/pgtest.sh.
 function(pos_tests folder)
-  cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "SERVER_STORE" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -151,4 +152,15 @@ function(pos_tests folder)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_HELPER=$<TARGET_FILE:${exe}>"
                TIMEOUT 300)
+  if(ARG_SERVER_STORE)
+    gtest_discover_tests(${exe}
+      TEST_PREFIX "pg.${prefix}."
+      TEST_FILTER "${ARG_SERVER_STORE}"
+      DISCOVERY_MODE PRE_TEST
+      # One variable each: a list in ENVIRONMENT reaches the tests as its first entry only.
+      PROPERTIES ENVIRONMENT "POS_TEST_STORE=pg"
+                 ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"
+                 LABELS server_store
+                 TIMEOUT 300)
+  endif()
 endfunction()

@@ -9,8 +9,11 @@
 #include <mutex>
 
 #include "platform/db/create.h"
+#include "platform/db/sqlite_file.h"
 #include "platform/db/db_errors.h"
-#include "platform/db/internal.h"
+#include "platform/db/pg_backend.h"
+#include "platform/db/backend.h"
+#include "platform/db/sqlite_backend.h"
 #include "platform/db/sql_bridge.h"
 
 namespace db::detail {
@@ -420,11 +423,7 @@ void RegisterFunctions(sqlite3* db) {
 
 // ---- making files --------------------------------------------------------------------------------------
 
-namespace {
-
-// Builds the file under a temporary name beside the target and links it into place, so the target
-// appears whole or not at all, and an existing one is never replaced.
-void MakeFile(const std::string& target, const std::vector<std::pair<std::string, const TableDef*>>& tables) {
+void MakeSqliteFile(const std::string& target, const std::vector<std::pair<std::string, const TableDef*>>& tables) {
     struct stat sb;
     if (::stat(target.c_str(), &sb) == 0) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
     std::string folder = Folder(target);
@@ -471,6 +470,8 @@ void MakeFile(const std::string& target, const std::vector<std::pair<std::string
     }
 }
 
+namespace {
+
 std::string ResolveForCreate(const std::string& path) {
     try {
         return ResolveDbPath(path);
@@ -502,7 +503,12 @@ void CreateStore(const std::string& dataFolder) {
     std::vector<std::pair<std::string, const TableDef*>> tables;
     for (const DatabaseDef& d : shared)
         for (const TableDef& t : d.tables) tables.emplace_back(detail::Lower(d.fileName), &t);
-    detail::MakeFile(folder + "/" + detail::kStoreFile, tables);
+    // A folder that names a server store lays the store there; any other gets store.db.
+    std::string path = folder + "/" + detail::kServerFile;
+    struct stat sb;
+    if (::stat(path.c_str(), &sb) != 0) path = folder + "/" + detail::kStoreFile;
+    else if (::stat((folder + "/" + detail::kStoreFile).c_str(), &sb) == 0) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+    detail::BackendOf(path).create(path, tables);
 }
 
 void PrepareConnection(sqlite3* connection) { detail::RegisterFunctions(connection); }
@@ -512,7 +518,7 @@ void CreateDatabaseFile(const std::string& path, const DatabaseDef& def) {
     std::vector<std::pair<std::string, const TableDef*>> tables;
     std::string name = detail::Lower(def.fileName.empty() ? detail::FileName(target) : def.fileName);
     for (const TableDef& t : def.tables) tables.emplace_back(name, &t);
-    detail::MakeFile(target, tables);
+    detail::BackendOf(target).create(target, tables);
 }
 
 }  // namespace db

@@ -15,8 +15,6 @@
 
 #include "platform/db/schema.h"
 
-struct sqlite3;
-
 namespace db {
 
 // Tells the layer which file names are logical databases inside store.db and which tables each holds
@@ -32,9 +30,5 @@ void CreateStore(const std::string& dataFolder);
 
 // Makes a standalone database file with the given tables. Refuses with 58 when it exists.
 void CreateDatabaseFile(const std::string& path, const DatabaseDef& def);
-
-// Registers on a raw SQLite connection the functions that the files' own checks call (a date written as
-// text becomes a date). Only tools that write a store without this layer need it.
-void PrepareConnection(sqlite3* connection);
 
 }  // namespace db

@@ -27,6 +27,7 @@ const char* Template(int number) {
         case 3024: return "Couldn't find file '|'.";
         case 3026: return "Not enough space on disk.";
         case 3027: return "Can't update. Database or object is read-only.";
+        case 3029: return "Not a valid account name or password.";
         case 3034: return "You tried to commit or rollback a transaction without first beginning a transaction.";
         case 3042: return "Out of MS-DOS file handles.";
         case 3043: return "Disk or network error.";

@@ -13,6 +13,7 @@
 #include "platform/db/create.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/internal.h"
+#include "platform/db/sqlite_backend.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/target.h"
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/db/backend.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/objects.h"
+#include "platform/db/pg_backend.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/store_ops.h"
 
@@ -33,10 +35,10 @@ void SyncTransactionCount(Conn& c) {
 }  // namespace detail
 
 namespace {
-// Runs a transaction statement and keeps the count right whatever happens.
-void TransactionStatement(Conn& c, const char* sql, LockUse use) {
+// Begins, commits or rolls back and keeps the count right whatever happens.
+void TransactionStatement(Conn& c, void (Conn::*step)()) {
     try {
-        c.exec(sql, use);
+        (c.*step)();
     } catch (...) {
         SyncTransactionCount(c);
         throw;
@@ -56,13 +58,13 @@ std::shared_ptr<Conn> WorkspaceImpl::connection(const std::string& path, std::st
             if (kept->sameFile()) conn = std::move(kept);
             break;
         }
-        if (!conn) conn = std::make_shared<Conn>(path);
+        if (!conn) conn = BackendOf(path).connect(path);
         *schema = conn->acquire(path);
         return conn;
     }
     *schema = conn->acquire(path);
     if (!schema->empty()) return conn;
-    auto own = std::make_shared<Conn>(path);
+    auto own = BackendOf(path).connect(path);
     *schema = own->acquire(path);
     return own;
 }
@@ -105,7 +107,7 @@ std::unique_ptr<Stmt> DatabaseImpl::make(const std::string& sql, Scope::Mode mod
     scope.tables = tables;
     scope.readOnly = readOnly || readOnlySource;
     scope.allowDdl = logical.empty() && mode != Scope::Mode::Internal;
-    return std::make_unique<Stmt>(conn.get(), sql, std::move(scope));
+    return conn->prepareStatement(sql, std::move(scope));
 }
 
 Stmt& DatabaseImpl::prepare(const std::string& sql, Scope::Mode mode, bool readOnlySource) {
@@ -204,6 +206,8 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
         Fail(err::kFileInUse, path);
 
     impl->conn = impl_->connection(impl->path, &impl->schema);
+    // On a server each logical database is a schema of its own.
+    if (IsServerFile(impl->path)) impl->schema = PgSchemaOf(impl->logical);
     impl->open = true;
     try {
         impl->readCatalog();
@@ -224,19 +228,19 @@ void Workspace::BeginTrans() {
                                ErrorText(err::kInvalidOperation) + " No database is open in this workspace: open "
                                "the databases first, then begin the transaction.");
     if (impl_->conn->inTransaction()) Fail(err::kTooManyTransactions);
-    TransactionStatement(*impl_->conn, "BEGIN IMMEDIATE", LockUse::Begin);
+    TransactionStatement(*impl_->conn, &Conn::begin);
 }
 
 void Workspace::CommitTrans() {
     if (!impl_->conn || !impl_->conn->inTransaction()) Fail(err::kCommitWithoutBegin);
-    TransactionStatement(*impl_->conn, "COMMIT", LockUse::Commit);
+    TransactionStatement(*impl_->conn, &Conn::commit);
     impl_->conn->detachUnused();
     impl_->dropIfIdle();
 }
 
 void Workspace::Rollback() {
     if (!impl_->conn || !impl_->conn->inTransaction()) Fail(err::kCommitWithoutBegin);
-    TransactionStatement(*impl_->conn, "ROLLBACK", LockUse::Write);
+    TransactionStatement(*impl_->conn, &Conn::rollback);
     impl_->conn->detachUnused();
     impl_->dropIfIdle();
 }
@@ -323,12 +327,12 @@ void Database::Execute(std::string_view sql, const std::vector<Variant>& values,
     {
         Stmt& st = d.prepare(translated, user ? Scope::Mode::User : Scope::Mode::Code, false);
         Resetting done(st);
-        if (sqlite3_stmt_readonly(st.handle())) Fail(3065);
+        if (st.readOnly()) Fail(3065);
         st.bindAll(values);
         d.checkDenyRead(st);
-        int before = sqlite3_total_changes(d.conn->db());
+        const int64_t before = d.conn->totalChanges();
         st.step(LockUse::Write);
-        d.recordsAffected = sqlite3_total_changes(d.conn->db()) - before;
+        d.recordsAffected = d.conn->totalChanges() - before;
         ddl = st.scope().ddl;
     }
     // A statement that made or dropped a table changes what the database holds.

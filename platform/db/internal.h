@@ -1,9 +1,8 @@
-// Internals of the database layer shared by its sources: the SQLite connection of a workspace, the
-// statements with their authorizer scope, the lock file of a database, and the definitions kept in each
-// database file. Nothing outside platform/db includes this header.
+// Internals of the database layer shared by its sources: the connection of a workspace and its
+// statements with their scope (what every engine behind the layer offers: backend.h), the lock file of a
+// database, and the definitions kept in each database. Nothing outside platform/db includes this header.
 #pragma once
 
-#include <sqlite3.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -64,37 +63,45 @@ enum class LockUse { Read, Write, Save, Begin, Commit };
 
 class Conn;
 
-// One prepared statement, reset after every use so it holds no lock between calls.
+// One prepared statement of an engine, reset after every use so it holds no lock between calls.
 class Stmt {
 public:
-    Stmt(Conn* conn, std::string sql, Scope scope);
-    ~Stmt();
+    Stmt(std::string sql, Scope scope) : sql_(std::move(sql)), scope_(std::move(scope)) {}
+    virtual ~Stmt() = default;
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
 
-    void bind(int index, const Variant& value, std::optional<FieldType> as = std::nullopt);
-    // A caller's values for the parameters 1, 2, … each as its own kind (see BindValue).
+    // A value for a field of the given type, or (without one) as its own kind.
+    virtual void bind(int index, const Variant& value, std::optional<FieldType> as = std::nullopt) = 0;
+    // A caller's values for the parameters 1, 2, … each as its own kind.
     void bindAll(const std::vector<Variant>& values);
-    void bindInt(int index, int64_t value);
-    void bindText(int index, std::string_view value);
-    void bindNull(int index);
+    virtual void bindInt(int index, int64_t value) = 0;
+    virtual void bindText(int index, std::string_view value) = 0;
+    virtual void bindNull(int index) = 0;
     // Runs one step: true when a row is there. Errors throw with the layer's numbers.
-    bool step(LockUse use = LockUse::Read);
-    void reset();
-    int columnCount() const;
-    int64_t columnInt(int i) const;
-    bool columnIsNull(int i) const;
-    std::string columnText(int i) const;
-    Variant column(int i, std::optional<FieldType> as) const;
-    sqlite3_stmt* handle() const { return st_; }
+    virtual bool step(LockUse use = LockUse::Read) = 0;
+    // Ends the run and clears the values bound; rewind() ends it and keeps them for the next run.
+    virtual void reset() = 0;
+    virtual void rewind() = 0;
+    virtual int columnCount() const = 0;
+    virtual int64_t columnInt(int i) const = 0;
+    virtual bool columnIsNull(int i) const = 0;
+    virtual std::string columnText(int i) const = 0;
+    virtual Variant column(int i, std::optional<FieldType> as) const = 0;
+    // True when running it changes nothing.
+    virtual bool readOnly() const = 0;
+    // A result column's name and, when it is a table's column as it stands, where it comes from.
+    struct Origin {
+        std::string name;
+        std::string table, schema, column;  // empty for a computed column
+    };
+    virtual Origin origin(int i) const = 0;
     const Scope& scope() const { return scope_; }
     const std::string& sql() const { return sql_; }
 
-private:
-    Conn* conn_;
+protected:
     std::string sql_;
     Scope scope_;
-    sqlite3_stmt* st_ = nullptr;
 };
 
 // Resets a kept statement however the block that uses it ends, so that it holds no lock afterwards.
@@ -109,63 +116,63 @@ private:
     Stmt& st_;
 };
 
-// The value of a column converted to the kind its field type reads as.
-Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as);
-// Binds a value for a field of the given type (dates as ISO text, booleans -1/0, money as a number).
-void BindValue(sqlite3_stmt* st, int index, const Variant& v, std::optional<FieldType> as);
-
 // 3061 when a caller gives another number of values than the statement's parameters.
 void CheckValueCount(int parameters, const std::vector<Variant>& values);
-
-// Throws the layer's error for a failed SQLite call.
-[[noreturn]] void ThrowSqlite(Conn* conn, int rc, const Scope* scope, LockUse use, std::string_view what = {});
 
 // ---- definitions in a file (the types; the functions below) --------------------------------------------
 struct FileTable {
     std::string database;  // the logical database it belongs to (for a standalone file: its file name)
     TableDef def;
-    std::map<std::string, std::string, ILess> indexSqlNames;  // index name -> SQLite index name
+    std::map<std::string, std::string, ILess> indexSqlNames;  // index name -> the engine's index name
 };
 using FileCatalog = std::map<std::string, FileTable, ILess>;
 
 // ---- connection ----------------------------------------------------------------------------------------
-// A connection outlives the databases opened on it: a workspace keeps it idle (no statement running, so
-// no lock held) for the next open of the same file. What it keeps stays valid as long as the file's
-// schema version does: the definitions read from each attached file, and the statements prepared on it.
+// A connection of an engine to a store or a standalone file. It outlives the databases opened on it: a
+// workspace keeps it idle (no statement running, so no lock held) for the next open of the same store.
+// What it keeps stays valid as long as the definitions do: the definitions read from each database it
+// holds, and the statements prepared on it.
 class Conn {
 public:
-    // Opens an existing file as the connection's main schema (never creates one).
-    explicit Conn(const std::string& path);
-    ~Conn();
+    explicit Conn(std::string path) : path_(std::move(path)) {}
+    virtual ~Conn() = default;
     Conn(const Conn&) = delete;
     Conn& operator=(const Conn&) = delete;
 
-    sqlite3* db() const { return db_; }
-    // Runs internal SQL with no result rows (pragmas, ATTACH, BEGIN ...), waiting up to the bound.
-    void exec(const std::string& sql, LockUse use = LockUse::Write, std::chrono::milliseconds bound = {});
-    // The file attached as `schema` (the connection's own file for "main" or a schema not attached).
-    const std::string& fileOf(std::string_view schema) const;
-    void setDeadline(std::chrono::milliseconds bound);
+    // A statement for the engine's SQL text with its scope (which tables it may use, whether it writes).
+    virtual std::unique_ptr<Stmt> prepareStatement(std::string sql, Scope scope) = 0;
+    // Runs internal SQL with no result rows, waiting up to the bound.
+    virtual void exec(const std::string& sql, LockUse use = LockUse::Write, std::chrono::milliseconds bound = {}) = 0;
+    // The workspace transaction: begin takes the store's write lock (waiting up to BeginWait()).
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    // The row key of the row the last insert added, and the rows the last statement changed (and all
+    // statements so far).
+    virtual int64_t lastInsertRowid() const = 0;
+    virtual int64_t changes() const = 0;
+    virtual int64_t totalChanges() const = 0;
+    // The file or store that holds `schema`, for messages.
+    virtual const std::string& fileOf(std::string_view schema) const = 0;
+    // The schema that holds this database (taking it in when needed); empty when it cannot be taken in
+    // here (inside a transaction, too many files, or a table name that another file here uses).
+    virtual std::string acquire(const std::string& path) = 0;
+    virtual void release(const std::string& schema) = 0;
+    virtual int users() const = 0;
+    virtual void detachUnused() = 0;
+    // Whether the path still names the store the connection has open (a compaction or a restore puts
+    // another file in its place).
+    virtual bool sameFile() const = 0;
+    // Makes an unused connection ready to wait idle: every statement reset, what it read let go, nothing
+    // else taken in. False when it cannot be kept.
+    virtual bool settle() = 0;
+    // The definitions of the tables in a schema, read again only when they changed (which also drops
+    // the statements kept and the table sets below).
+    virtual std::shared_ptr<const FileCatalog> catalog(const std::string& schema) = 0;
 
-    // The schema that holds this file (attaching it when needed); empty when it cannot be attached here
-    // (inside a transaction, too many files, or a table name that another attached file uses).
-    std::string acquire(const std::string& path);
-    void release(const std::string& schema);
-    int users() const;
-    bool inTransaction() const { return !sqlite3_get_autocommit(db_); }
-    void detachUnused();
-
-    // The main file's path, and whether that path still names the file the connection has open (a
-    // compaction or a restore puts another file in its place).
     const std::string& path() const { return path_; }
-    bool sameFile() const;
-    // Makes an unused connection ready to wait idle: every statement reset, the pages it read let go
-    // (the next use reads the file afresh), nothing attached. False when it cannot be kept.
-    bool settle();
-
-    // The definitions of the tables in an attached schema, read again only when its schema version
-    // moved (which also drops the statements kept and the table sets below).
-    std::shared_ptr<const FileCatalog> catalog(const std::string& schema);
+    void setDeadline(std::chrono::milliseconds bound);
     // The one set of table names that statements of a database on `schema` may use (`database`: the
     // logical database, "" for a standalone file's own tables). Statements kept with an earlier, other
     // set are dropped.
@@ -180,27 +187,12 @@ public:
     bool counted = false;    // counted among the process's open transactions
     std::chrono::steady_clock::time_point deadline;
 
-private:
-    NameSet tableNames(const std::string& schema);
-    struct File {
-        std::string path;
-        std::string schema;
-        int users = 0;
-        NameSet tables;
-        int64_t version = -1;  // the schema version its catalog was read at
-        std::shared_ptr<const FileCatalog> catalog;
-    };
-    File* fileBySchema(const std::string& schema);
-    int64_t schemaVersion(const std::string& schema);
-    void dropVersionStatement(const std::string& schema);
+protected:
+    // Drops the statements and table sets of a schema.
     void forgetSchema(const std::string& schema);
-    sqlite3* db_ = nullptr;
     std::string path_;
-    bool identified_ = false;  // the main file's device and inode, read before it was opened
-    dev_t dev_ = 0;
-    ino_t ino_ = 0;
-    std::map<std::string, File> files_;  // by path
-    int nextSchema_ = 1;
+
+private:
     struct Kept {
         std::unique_ptr<Stmt> stmt;
         std::list<std::string>::iterator use;
@@ -208,10 +200,8 @@ private:
     std::unordered_map<std::string, Kept> kept_;
     std::list<std::string> uses_;  // keys of kept statements, the most recently used first
     std::map<std::string, std::shared_ptr<const NameSet>> sets_;  // by schema + '\n' + database
-    std::map<std::string, sqlite3_stmt*> versionStmts_;           // by schema, kept between opens
 };
 
-void ConfigureConnection(sqlite3* db);
 void SyncTransactionCount(Conn& c);
 
 // ---- locks ---------------------------------------------------------------------------------------------
@@ -249,26 +239,11 @@ void NoteDenyRead(const std::string& lockPath, const std::string& table, int del
 bool HeldDenyReadHere(const std::string& lockPath, const std::string& table);
 
 // ---- definitions in a file -----------------------------------------------------------------------------
-void CreateDefinitionTables(sqlite3* db, const std::string& schema);
-// Creates a table with its checks, indexes and triggers and writes its definition; `fill` (when given)
-// runs after the table exists and before its indexes and triggers, to copy rows in quickly.
-void CreateTable(sqlite3* db, const std::string& schema, const std::string& database, const TableDef& t, int order,
-                 const std::function<void()>& fill = {});
 std::string Literal(std::string_view s);
-// Reads the tables of a schema with their definitions; tables made by SQL without definitions get
-// theirs from SQLite's declared types.
-FileCatalog LoadCatalog(sqlite3* db, const std::string& schema);
-// Runs SQL on a raw handle, throwing the layer's error.
-void RawExec(sqlite3* db, const std::string& sql);
-
 // The shared databases registered for this process (see create.h).
 const DatabaseDef* FindShared(std::string_view fileName);
 // Registered shared database that holds a table.
 const DatabaseDef* SharedOfTable(std::string_view table);
-
-// Registers the layer's own SQL functions (date conversion used by the store's triggers) and the
-// translator's functions.
-void RegisterFunctions(sqlite3* db);
 
 // ---- files ---------------------------------------------------------------------------------------------
 bool IsSqliteFile(const std::string& path, bool* readable);

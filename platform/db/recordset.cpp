@@ -249,7 +249,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
     bool readOnlySource = userTyped || (options & dbReadOnly);
     Stmt& st = d.prepare(sqliteSql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
     Resetting done(st);
-    if (!sqlite3_stmt_readonly(st.handle())) Fail(err::kInvalidOperation);
+    if (!st.readOnly()) Fail(err::kInvalidOperation);
     st.bindAll(values);
     int n = st.columnCount();
     std::string upper = sqliteSql;
@@ -264,16 +264,14 @@ void RecordsetImpl::openQuery(bool userTyped) {
     byName.clear();
     for (int i = 0; i < n; ++i) {
         FieldInfo fi;
-        const char* name = sqlite3_column_name(st.handle(), i);
-        fi.name = name ? name : "";
-        const char* tname = sqlite3_column_table_name(st.handle(), i);
-        const char* dbn = sqlite3_column_database_name(st.handle(), i);
-        const char* origin = sqlite3_column_origin_name(st.handle(), i);
-        if (!tname || !origin || !dbn || !IEquals(dbn, d.schema) || !IEquals(tname, from)) single = false;
-        if (tname && origin && dbn && IEquals(dbn, d.schema)) {
-            if (const FileTable* t = d.findTable(tname)) {
+        const Stmt::Origin o = st.origin(i);
+        fi.name = o.name;
+        const bool own = !o.table.empty() && IEquals(o.schema, d.schema);
+        if (!own || !IEquals(o.table, from)) single = false;
+        if (own) {
+            if (const FileTable* t = d.findTable(o.table)) {
                 for (const FieldDef& f : t->def.fields)
-                    if (IEquals(f.name, origin)) {
+                    if (IEquals(f.name, o.column)) {
                         fi.type = f.type;
                         fi.shownType = f.type;
                         fi.size = SizeOf(f.type, f.size);
@@ -401,7 +399,7 @@ static void Compare(std::string& out, Params& params, const std::string& column,
         if (null) out += column + " IS NOT NULL";
         else out += column + " > ?", params.emplace_back(v, type);
     } else {
-        if (null) out += "0";
+        if (null) out += "1 = 0";  // nothing comes before a Null (a truth value every engine reads)
         else out += "(" + column + " < ? OR " + column + " IS NULL)", params.emplace_back(v, type);
     }
 }
@@ -436,7 +434,7 @@ std::string RecordsetImpl::keyCondition(const std::vector<Variant>& vals, bool w
         }
         out += ")";
     }
-    return out.empty() ? "1" : "(" + out + ")";
+    return out.empty() ? "1 = 1" : "(" + out + ")";
 }
 
 bool RecordsetImpl::fetchStep(bool forward) {
@@ -661,7 +659,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
                 for (size_t i = 0; i < fields.size(); ++i)
                     st.bind(parameters + int(i) + 1, rows[r][i], fields[i].type);
                 match[r] = db->step(st) && st.columnInt(0) == 1;
-                sqlite3_reset(st.handle());  // the criteria's values stay bound
+                st.rewind();  // the criteria's values stay bound
             }
         }
         int64_t start;
@@ -818,7 +816,7 @@ void RecordsetImpl::update() {
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
         db->step(st, LockUse::Save);
         st.reset();
-        lastModified = sqlite3_last_insert_rowid(db->conn->db());
+        lastModified = db->conn->lastInsertRowid();
         hasLastModified = true;
         if (type != dbOpenTable) keys.push_back(lastModified);
         editMode = dbEditNone;
@@ -833,7 +831,7 @@ void RecordsetImpl::update() {
         st.bindInt(int(cols.size()) + 1, rowid);
         db->step(st, LockUse::Save);
         st.reset();
-        if (sqlite3_changes(db->conn->db()) == 0) Fail(err::kRecordDeleted);
+        if (db->conn->changes() == 0) Fail(err::kRecordDeleted);
     }
     lastModified = rowid;
     hasLastModified = true;

@@ -14,6 +14,7 @@
 #endif
 #if __has_include("platform/db/sql_functions.h")
 #include "platform/db/sql_functions.h"
+#include "platform/db/sqlite_file.h"
 #define POS_DB_HAS_SQL_FUNCTIONS 1
 #endif
 

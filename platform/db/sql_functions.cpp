@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/db/sqlite_file.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

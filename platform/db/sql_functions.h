@@ -14,12 +14,7 @@
 
 #include "platform/runtime/dates.h"
 
-struct sqlite3;
-
 namespace db {
-
-// Registers every function and aggregate that translated SQL calls. Call once per connection.
-void RegisterSqlFunctions(sqlite3* connection);
 
 // A date or time as users and callers write it in SQL: "12/13/2026", "12/13/26", "12-13-2026",
 // "2026-12-13", "Dec 13, 2026", "13-Dec-26", each with an optional time "10:30", "10:30:15",

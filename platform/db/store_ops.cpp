@@ -8,6 +8,7 @@
 
 #include "platform/db/db_errors.h"
 #include "platform/db/internal.h"
+#include "platform/db/sqlite_backend.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/target.h"
 

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
+#include "tests/support/server_store.h"
 #include "tests/support/support.h"
 
 namespace dbtest {
@@ -83,12 +85,16 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db::RegisterSharedDatabases(Catalogue());
-        db::CreateStore(dir.str());
+        if (testsupport::OnServerStore())
+            server.emplace(dir.str());
+        else
+            db::CreateStore(dir.str());
         data = dir.str() + "/";
     }
     void TearDown() override { db::ResetWaitBounds(); }
 
     testsupport::TempDir dir;
+    std::optional<testsupport::ServerStore> server;  // the store's server database (pg. tests)
     std::string data;
     db::Workspace ws;
 };

@@ -3,6 +3,7 @@
 // has. And the store's own corrections of written values, which run only where a value needs one.
 #include <sqlite3.h>
 
+#include "platform/db/sqlite_file.h"
 #include "tests/platform/db/fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/sql_functions.h"
+#include "platform/db/sqlite_file.h"
 #include "platform/db/sql_translate.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"

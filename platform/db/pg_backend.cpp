@@ -1,0 +1,1113 @@
+// PostgreSQL behind the layer: the connection to a store on a server (libpq), its statements (values bound
+// with their types, text as citext), the store's tables and definitions, and the server's errors as the
+// layer's numbers.
+#include "platform/db/pg_backend.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/internal.h"
+#include "platform/runtime/ansi.h"
+
+namespace db::detail {
+
+namespace {
+
+// The layer's version of what it lays on a server (tables, definitions, functions).
+constexpr int kPgLayerVersion = 1;
+// The class of the advisory lock that keeps one writer at a time on a store.
+constexpr int64_t kStoreWriterLock = 0x504f53;
+
+// Type ids of the server's built-in types.
+constexpr Oid kOidBool = 16, kOidBytea = 17, kOidInt8 = 20, kOidInt2 = 21, kOidInt4 = 23, kOidText = 25,
+              kOidFloat4 = 700, kOidFloat8 = 701, kOidVarchar = 1043, kOidTimestamp = 1114, kOidNumeric = 1700;
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
+
+struct ServerAddress {
+    std::string host, port, dbname, user, sslmode;
+};
+
+// The server file: `key=value` lines naming where the store is. Only these keys: a password never goes in
+// a file of the shared data folder (libpq takes it from the user's own password file).
+ServerAddress ReadServerFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) Fail(err::kFileNotFound, path);
+    ServerAddress a;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#' || line[start] == ';') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) Fail(err::kDatabaseDamaged, path);
+        std::string key = Lower(line.substr(start, eq - start));
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+        std::string value = line.substr(eq + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+        if (key == "host") a.host = value;
+        else if (key == "port") a.port = value;
+        else if (key == "dbname") a.dbname = value;
+        else if (key == "user") a.user = value;
+        else if (key == "sslmode") a.sslmode = value;
+        else
+            throw rt::RuntimeError(3029, ErrorText(3029) + " The server file '" + path + "' names '" + key +
+                                             "': it may name only host, port, dbname, user and sslmode (a password "
+                                             "never goes in a shared file).");
+    }
+    if (a.dbname.empty()) Fail(err::kDatabaseDamaged, path);
+    return a;
+}
+
+std::string StationName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) return "STATION";
+    std::string out;
+    for (char* p = host; *p && *p != '.' && out.size() < 15; ++p)
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return out.empty() ? "STATION" : out;
+}
+
+std::string SqlState(const PGresult* r) {
+    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? s : "";
+}
+
+// ---- the dialect ---------------------------------------------------------------------------------------
+
+bool PgWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
+
+// SQL as the layer writes it for SQLite turned into the server's: bracketed names quoted, ? and ?N as $n,
+// the row key as "~rowid", no COLLATE NOCASE (text columns compare ignoring case by their type), and an
+// ascending sort with Nulls first (SQLite's order) in every ORDER BY.
+std::string ToPostgres(std::string_view in, int* parameters) {
+    std::string out;
+    out.reserve(in.size() + 32);
+    int next = 0, highest = 0;
+    struct Order {
+        int depth;
+        bool desc = false, nulls = false;
+    };
+    std::vector<Order> orders;  // ORDER BY clauses open, by parenthesis depth
+    int depth = 0;
+    std::string lastWord, wordBefore;
+    auto closeItem = [&] {
+        if (orders.empty() || orders.back().depth != depth) return;
+        Order& o = orders.back();
+        if (!o.nulls) out += o.desc ? " NULLS LAST" : " NULLS FIRST";
+        o.desc = o.nulls = false;
+    };
+    auto endOrder = [&] {
+        if (!orders.empty() && orders.back().depth == depth) {
+            closeItem();
+            orders.pop_back();
+        }
+    };
+    size_t i = 0;
+    while (i < in.size()) {
+        char c = in[i];
+        if (c == '\'') {
+            size_t j = i + 1;
+            while (j < in.size()) {
+                if (in[j] == '\'') {
+                    if (j + 1 < in.size() && in[j + 1] == '\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.append(in.substr(i, j + 1 - i));
+            i = j + 1;
+            wordBefore = lastWord;
+            lastWord = "'";
+            continue;
+        }
+        if (c == '"' || c == '[') {
+            std::string name;
+            size_t j = i + 1;
+            const char close = c == '"' ? '"' : ']';
+            while (j < in.size()) {
+                if (in[j] == close) {
+                    if (close == '"' && j + 1 < in.size() && in[j + 1] == '"') {
+                        name += '"';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += in[j++];
+            }
+            i = j + 1;
+            if (IEquals(lastWord, "AS") && name == "~rowid" && IEquals(wordBefore, "\"~rowid\"")) {
+                // The row key asked for as a column of its own: under a name that a table's "~rowid" (which
+                // SELECT * brings) cannot take.
+                out += Quote("~rowkey");
+            } else {
+                out += Quote(name);
+            }
+            wordBefore = lastWord;
+            lastWord = Quote(name);
+            continue;
+        }
+        if (c == '?') {
+            size_t j = i + 1;
+            while (j < in.size() && std::isdigit(static_cast<unsigned char>(in[j]))) ++j;
+            int n = j > i + 1 ? std::atoi(std::string(in.substr(i + 1, j - i - 1)).c_str()) : highest + 1;
+            if (j == i + 1) ++next;
+            highest = std::max(highest, n);
+            out += "$" + std::to_string(n);
+            i = j;
+            wordBefore = lastWord;
+            lastWord = "?";
+            continue;
+        }
+        if (PgWordChar(c)) {
+            size_t j = i;
+            while (j < in.size() && PgWordChar(in[j])) ++j;
+            std::string word(in.substr(i, j - i));
+            i = j;
+            const bool afterDot = !out.empty() && out.back() == '.';
+            if (IEquals(word, "COLLATE")) {
+                // COLLATE NOCASE: the column's type compares ignoring case already.
+                size_t k = i;
+                while (k < in.size() && std::isspace(static_cast<unsigned char>(in[k]))) ++k;
+                size_t e = k;
+                while (e < in.size() && PgWordChar(in[e])) ++e;
+                if (IEquals(in.substr(k, e - k), "NOCASE")) {
+                    while (!out.empty() && out.back() == ' ') out.pop_back();
+                    i = e;
+                    continue;
+                }
+            }
+            if (IEquals(word, "rowid") && !afterDot) {
+                out += "\"~rowid\"";
+                // The first column of a select list: under a name of its own, unless an alias follows.
+                if (IEquals(lastWord, "SELECT")) {
+                    size_t k = i;
+                    while (k < in.size() && std::isspace(static_cast<unsigned char>(in[k]))) ++k;
+                    if (!IEquals(in.substr(k, 2), "AS") || (k + 2 < in.size() && PgWordChar(in[k + 2])))
+                        out += " AS \"~rowkey\"";
+                }
+                wordBefore = lastWord;
+                lastWord = "\"~rowid\"";
+                continue;
+            }
+            if (IEquals(word, "BY") && IEquals(lastWord, "ORDER")) {
+                out += word;
+                orders.push_back(Order{depth});
+                wordBefore = lastWord;
+                lastWord = word;
+                continue;
+            }
+            if (!orders.empty() && orders.back().depth == depth) {
+                if (IEquals(word, "DESC")) orders.back().desc = true;
+                if (IEquals(word, "NULLS")) orders.back().nulls = true;
+                if (IEquals(word, "LIMIT") || IEquals(word, "OFFSET") || IEquals(word, "FOR")) {
+                    while (!out.empty() && out.back() == ' ') out.pop_back();
+                    endOrder();
+                    out += ' ';
+                }
+            }
+            out += word;
+            wordBefore = lastWord;
+            lastWord = word;
+            continue;
+        }
+        if (c == '(') ++depth;
+        if (c == ')') {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            endOrder();
+            --depth;
+        }
+        if (c == ',' && !orders.empty() && orders.back().depth == depth) {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            closeItem();
+        }
+        if (c == ';') {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            endOrder();
+        }
+        out += c;
+        ++i;
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            wordBefore = lastWord;
+            lastWord = std::string(1, c);
+        }
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
+    while (!orders.empty()) {
+        depth = orders.back().depth;
+        endOrder();
+    }
+    *parameters = std::max(highest, next);
+    return out;
+}
+
+bool PgStartsWith(std::string_view sql, std::string_view word) {
+    size_t i = 0;
+    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
+    return IEquals(sql.substr(i, word.size()), word) && (i + word.size() == sql.size() || !PgWordChar(sql[i + word.size()]));
+}
+
+// The names in SQL text (quoted or bare), for the tables a statement uses.
+std::vector<std::string> NamesIn(std::string_view sql) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'') {
+            size_t j = i + 1;
+            while (j < sql.size() && !(sql[j] == '\'' && (j + 1 >= sql.size() || sql[j + 1] != '\''))) j += sql[j] == '\'' ? 2 : 1;
+            i = j + 1;
+        } else if (c == '"') {
+            std::string name;
+            size_t j = i + 1;
+            while (j < sql.size()) {
+                if (sql[j] == '"') {
+                    if (j + 1 < sql.size() && sql[j + 1] == '"') {
+                        name += '"';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += sql[j++];
+            }
+            out.push_back(name);
+            i = j + 1;
+        } else if (PgWordChar(c)) {
+            size_t j = i;
+            while (j < sql.size() && PgWordChar(sql[j])) ++j;
+            out.emplace_back(sql.substr(i, j - i));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+class PgConn;
+
+// ---- statements ----------------------------------------------------------------------------------------
+
+class PgStmt final : public Stmt {
+public:
+    PgStmt(PgConn* conn, std::string sql, Scope scope);
+    ~PgStmt() override;
+
+    void bind(int index, const Variant& value, std::optional<FieldType> as = std::nullopt) override;
+    void bindInt(int index, int64_t value) override { set(index, std::to_string(value), kOidInt8); }
+    void bindText(int index, std::string_view value) override;
+    void bindNull(int index) override { setNull(index); }
+    bool step(LockUse use = LockUse::Read) override;
+    void reset() override;
+    void rewind() override {
+        result_.reset();
+        row_ = -1;
+    }
+    int columnCount() const override;
+    int64_t columnInt(int i) const override;
+    bool columnIsNull(int i) const override;
+    std::string columnText(int i) const override;
+    Variant column(int i, std::optional<FieldType> as) const override;
+    bool readOnly() const override { return readOnly_; }
+    Origin origin(int i) const override;
+
+private:
+    void set(int index, std::string value, Oid type, int format = 0);
+    void setNull(int index);
+    // The result that describes the columns: the last run's, or the statement's description.
+    const PGresult* shape() const;
+    void prepareFor(const std::string& signature) const;
+    int physical(int i) const { return visible_.at(size_t(i)); }
+    void mapColumns(const PGresult* r) const;
+
+    PgConn* conn_;
+    std::string pgSql_;
+    int parameters_ = 0;
+    bool readOnly_ = false;
+    bool insert_ = false;
+    std::vector<std::optional<std::string>> values_;
+    std::vector<Oid> types_;
+    std::vector<int> formats_;
+    mutable std::map<std::string, std::string> prepared_;  // type signature -> name on the server
+    mutable PgResult described_;
+    mutable std::string describedFor_;
+    mutable std::vector<int> visible_;  // the result's columns callers see (a table's "~rowid" is hidden)
+    PgResult result_;
+    int row_ = -1;
+};
+
+// ---- connection ----------------------------------------------------------------------------------------
+
+class PgConn final : public Conn {
+public:
+    explicit PgConn(const std::string& path);
+    ~PgConn() override;
+
+    std::unique_ptr<Stmt> prepareStatement(std::string sql, Scope scope) override {
+        return std::make_unique<PgStmt>(this, std::move(sql), std::move(scope));
+    }
+    void exec(const std::string& sql, LockUse use = LockUse::Write, std::chrono::milliseconds bound = {}) override;
+    void begin() override;
+    // BEGIN and the store's writer lock, waiting up to the bound; past it the lock number for `use`.
+    void beginWriting(std::chrono::milliseconds bound, LockUse use);
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return PQtransactionStatus(c_) != PQTRANS_IDLE; }
+    int64_t lastInsertRowid() const override { return lastInsert_; }
+    int64_t changes() const override { return changes_; }
+    int64_t totalChanges() const override { return total_; }
+    const std::string& fileOf(std::string_view) const override { return path_; }
+    std::string acquire(const std::string& path) override {
+        if (path != path_) return {};
+        ++users_;
+        return "public";
+    }
+    void release(const std::string&) override {
+        if (users_ > 0) --users_;
+    }
+    int users() const override { return users_; }
+    void detachUnused() override {}
+    bool sameFile() const override { return PQstatus(c_) == CONNECTION_OK; }
+    bool settle() override { return users_ == 0 && !inTransaction() && PQstatus(c_) == CONNECTION_OK; }
+    std::shared_ptr<const FileCatalog> catalog(const std::string& schema) override;
+
+    PGconn* pg() const { return c_; }
+    // Runs SQL with text values (internal SQL and the definitions), throwing the layer's errors.
+    PgResult run(const std::string& sql, const std::vector<std::optional<std::string>>& values = {},
+                 LockUse use = LockUse::Read, const Scope* scope = nullptr);
+    // Checks a result; throws the layer's error for a failed one.
+    PgResult check(PGresult* r, const Scope* scope, LockUse use, std::string_view what);
+    // Unqualified names of the statements that follow name the tables of this schema.
+    void useSchema(const std::string& schema);
+    std::string nextName() { return "p" + std::to_string(++statements_); }
+    // Where a result column comes from: the table's schema and name and the column's.
+    bool columnOrigin(Oid table, int column, std::string* schema, std::string* name, std::string* field);
+    void noteChanges(int64_t n, std::optional<int64_t> inserted) {
+        changes_ = n;
+        total_ += n;
+        if (inserted) lastInsert_ = *inserted;
+    }
+    Oid citext() const { return citext_; }
+
+private:
+    PGconn* c_ = nullptr;
+    int users_ = 0;
+    int64_t lastInsert_ = 0, changes_ = 0, total_ = 0;
+    int statements_ = 0;
+    std::string schema_;
+    Oid citext_ = kOidText;
+    std::map<std::string, std::shared_ptr<const FileCatalog>> catalogs_;
+    struct ColumnName {
+        std::string schema, table, column;
+    };
+    std::map<std::pair<Oid, int>, ColumnName> origins_;
+};
+
+[[noreturn]] void ThrowPg(PgConn* conn, const PGresult* r, const Scope* scope, LockUse use, std::string_view what) {
+    const std::string state = SqlState(r);
+    std::string msg = r ? PQresultErrorMessage(r) : "";
+    if (msg.empty() && conn) msg = PQerrorMessage(conn->pg());
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    const bool user = scope && scope->mode == Scope::Mode::User;
+    const char* constraint = r ? PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+    const char* column = r ? PQresultErrorField(r, PG_DIAG_COLUMN_NAME) : nullptr;
+    if (state == "55P03") {
+        switch (use) {
+            case LockUse::Save: Fail(err::kSaveLocked, "another station", "Admin");
+            case LockUse::Commit: Fail(err::kChangeConflict);
+            default: Fail(err::kUpdateLocked, "another station", "Admin");
+        }
+    }
+    if (state == "40001" || state == "40P01") Fail(err::kChangeConflict);
+    if (state == "23505") Fail(err::kDuplicateKey);
+    if (state == "23502") Fail(err::kRequired, column ? column : "");
+    if (state == "23514") {
+        std::string name = constraint ? constraint : "";
+        if (name.rfind("len:", 0) == 0) Fail(user ? err::kConversion : err::kFieldTooSmall);
+        if (name.rfind("zls:", 0) == 0) Fail(err::kZeroLength, name.substr(4));
+        Fail(err::kConversion);
+    }
+    if (state == "22001" || state == "22003" || state == "22P02" || state == "22007" || state == "22008")
+        Fail(err::kConversion);
+    if (state == "42P01") {
+        std::string name;
+        if (size_t a = msg.find('"'); a != std::string::npos)
+            if (size_t b = msg.find('"', a + 1); b != std::string::npos) name = msg.substr(a + 1, b - a - 1);
+        Fail(err::kUnknownTable, name);
+    }
+    if (state == "42703") Fail(err::kTooFewParameters, "1");
+    if (state == "42601") Fail(err::kSyntaxInQuery, what);
+    if (state == "42883") Fail(3085);
+    if (state == "P0005") Fail(5);
+    if (state == "P0006") Fail(6);
+    if (state == "P0011" || state == "22012") Fail(11);
+    if (state == "P0013") Fail(13);
+    if (state == "P0094") Fail(94);
+    if (state == "28P01" || state == "28000") Fail(3029);
+    if (state == "25006") Fail(err::kReadOnly);
+    if (state.rfind("08", 0) == 0 || state.rfind("57P", 0) == 0 || (conn && PQstatus(conn->pg()) != CONNECTION_OK))
+        throw rt::RuntimeError(err::kDiskError, ErrorText(err::kDiskError) + " " + msg);
+    if (state == "53100") Fail(err::kDiskFull);
+    Fail(err::kReserved, msg);
+}
+
+PgConn::PgConn(const std::string& path) : Conn(path) {
+    const ServerAddress a = ReadServerFile(path);
+    const std::string station = StationName();
+    std::vector<const char*> keys, values;
+    std::deque<std::string> held;  // the values' texts, in place until the connection is made
+    auto add = [&](const char* k, std::string v) {
+        if (v.empty()) return;
+        keys.push_back(k);
+        values.push_back(held.emplace_back(std::move(v)).c_str());
+    };
+    // A dead station's lock goes within a minute: the server ends a transaction left idle, and notices a
+    // connection that went away.
+    const std::string options =
+        "-c idle_in_transaction_session_timeout=60000 -c client_connection_check_interval=10000";
+    add("host", a.host);
+    add("port", a.port);
+    add("dbname", a.dbname);
+    add("user", a.user);
+    add("sslmode", a.sslmode);
+    add("application_name", station);
+    add("options", options);
+    add("keepalives", "1");
+    add("keepalives_idle", "30");
+    add("keepalives_interval", "10");
+    add("keepalives_count", "3");
+    add("connect_timeout", "10");
+    add("client_encoding", "UTF8");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    c_ = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (c_) PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
+    if (PQstatus(c_) != CONNECTION_OK) {
+        std::string msg = c_ ? PQerrorMessage(c_) : "";
+        const bool password = c_ && (PQconnectionNeedsPassword(c_) || PQconnectionUsedPassword(c_) ||
+                                     msg.find("authentication failed") != std::string::npos ||
+                                     msg.find("does not exist") != std::string::npos);
+        PQfinish(c_);
+        c_ = nullptr;
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+        if (password) Fail(3029);
+        throw rt::RuntimeError(err::kDiskError, ErrorText(err::kDiskError) + " " + msg);
+    }
+    try {
+        PgResult r = run("SELECT to_regtype('public.citext')::oid, "
+                         "set_config('lock_timeout', $1, false), set_config('search_path', 'public', false)",
+                         {std::to_string(StatementWait().count()) + "ms"});
+        if (!PQgetisnull(r.get(), 0, 0)) citext_ = Oid(std::strtoul(PQgetvalue(r.get(), 0, 0), nullptr, 10));
+        schema_ = "public";
+    } catch (...) {
+        PQfinish(c_);
+        c_ = nullptr;
+        throw;
+    }
+}
+
+PgConn::~PgConn() {
+    forgetStatements();
+    if (counted) {
+        PQclear(PQexec(c_, "ROLLBACK"));
+        SyncTransactionCount(*this);
+    }
+    PQfinish(c_);
+}
+
+PgResult PgConn::check(PGresult* raw, const Scope* scope, LockUse use, std::string_view what) {
+    PgResult r(raw);
+    const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK) return r;
+    ThrowPg(this, r.get(), scope, use, what);
+}
+
+PgResult PgConn::run(const std::string& sql, const std::vector<std::optional<std::string>>& values, LockUse use,
+                     const Scope* scope) {
+    std::vector<const char*> v;
+    for (auto& x : values) v.push_back(x ? x->c_str() : nullptr);
+    return check(PQexecParams(c_, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0), scope, use, sql);
+}
+
+void PgConn::exec(const std::string& sql, LockUse use, std::chrono::milliseconds) { run(sql, {}, use); }
+
+void PgConn::useSchema(const std::string& schema) {
+    if (schema.empty() || schema == schema_) return;
+    run("SELECT set_config('search_path', $1, false)", {Quote(schema) + ", public"});
+    schema_ = schema;
+}
+
+void PgConn::begin() { beginWriting(BeginWait(), LockUse::Begin); }
+
+void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
+    run("BEGIN", {}, use);
+    try {
+        // One writer at a time on the store, as SQLite's write lock has it, waiting up to the bound.
+        run("SELECT set_config('lock_timeout', $1, true), pg_advisory_xact_lock($2, 0)",
+            {std::to_string(bound.count()) + "ms", std::to_string(kStoreWriterLock)}, use);
+        run("SELECT set_config('lock_timeout', $1, true)", {std::to_string(StatementWait().count()) + "ms"}, use);
+    } catch (...) {
+        PQclear(PQexec(c_, "ROLLBACK"));
+        throw;
+    }
+}
+
+void PgConn::commit() {
+    // A statement that failed inside the transaction ended it on the server: COMMIT would roll it back and
+    // answer as if it had committed.
+    if (PQtransactionStatus(c_) == PQTRANS_INERROR) {
+        PQclear(PQexec(c_, "ROLLBACK"));
+        Fail(err::kChangeConflict);
+    }
+    run("COMMIT", {}, LockUse::Commit);
+}
+
+void PgConn::rollback() { run("ROLLBACK", {}, LockUse::Write); }
+
+bool PgConn::columnOrigin(Oid table, int column, std::string* schema, std::string* name, std::string* field) {
+    if (table == InvalidOid || column <= 0) return false;
+    auto key = std::make_pair(table, column);
+    auto it = origins_.find(key);
+    if (it == origins_.end()) {
+        PgResult r = run("SELECT n.nspname, c.relname, a.attname FROM pg_catalog.pg_class c "
+                         "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                         "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = $2 WHERE c.oid = $1",
+                         {std::to_string(table), std::to_string(column)});
+        if (PQntuples(r.get()) != 1) return false;
+        it = origins_.emplace(key, ColumnName{PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1),
+                                              PQgetvalue(r.get(), 0, 2)})
+                 .first;
+    }
+    *schema = it->second.schema;
+    *name = it->second.table;
+    *field = it->second.column;
+    return true;
+}
+
+std::shared_ptr<const FileCatalog> PgConn::catalog(const std::string& schema) {
+    auto& held = catalogs_[schema];
+    if (held) return held;
+    FileCatalog out;
+    PgResult t = run("SELECT tbl, db FROM pos_meta.tables WHERE sch = $1 ORDER BY ord", {schema});
+    for (int i = 0; i < PQntuples(t.get()); ++i) {
+        FileTable& ft = out[PQgetvalue(t.get(), i, 0)];
+        ft.def.name = PQgetvalue(t.get(), i, 0);
+        ft.database = PQgetvalue(t.get(), i, 1);
+    }
+    PgResult f = run("SELECT tbl, name, type, size, required, autoinc, allowzero, dflt FROM pos_meta.fields "
+                     "WHERE sch = $1 ORDER BY tbl, ord",
+                     {schema});
+    for (int i = 0; i < PQntuples(f.get()); ++i) {
+        auto it = out.find(PQgetvalue(f.get(), i, 0));
+        if (it == out.end()) continue;
+        FieldDef d;
+        d.name = PQgetvalue(f.get(), i, 1);
+        d.type = static_cast<FieldType>(std::atoi(PQgetvalue(f.get(), i, 2)));
+        d.size = std::atoi(PQgetvalue(f.get(), i, 3));
+        d.required = PQgetvalue(f.get(), i, 4)[0] == 't';
+        d.autoIncrement = PQgetvalue(f.get(), i, 5)[0] == 't';
+        d.allowZeroLength = PQgetvalue(f.get(), i, 6)[0] == 't';
+        if (!PQgetisnull(f.get(), i, 7)) d.defaultValue = PQgetvalue(f.get(), i, 7);
+        it->second.def.fields.push_back(std::move(d));
+    }
+    PgResult x = run("SELECT tbl, name, sqlname, uniq, prim, fields FROM pos_meta.indexes WHERE sch = $1 "
+                     "ORDER BY tbl, ord",
+                     {schema});
+    for (int i = 0; i < PQntuples(x.get()); ++i) {
+        auto it = out.find(PQgetvalue(x.get(), i, 0));
+        if (it == out.end()) continue;
+        IndexDef ix;
+        ix.name = PQgetvalue(x.get(), i, 1);
+        ix.unique = PQgetvalue(x.get(), i, 3)[0] == 't';
+        ix.primary = PQgetvalue(x.get(), i, 4)[0] == 't';
+        const std::string fields = PQgetvalue(x.get(), i, 5);
+        size_t at = 0;
+        while (at < fields.size()) {
+            size_t nl = fields.find('\n', at);
+            if (nl == std::string::npos) nl = fields.size();
+            if (nl > at) ix.fields.push_back(IndexField{fields.substr(at + 1, nl - at - 1), fields[at] == 'D'});
+            at = nl + 1;
+        }
+        it->second.indexSqlNames[ix.name] = PQgetvalue(x.get(), i, 2);
+        it->second.def.indexes.push_back(std::move(ix));
+    }
+    held = std::make_shared<const FileCatalog>(std::move(out));
+    return held;
+}
+
+// ---- statements ----------------------------------------------------------------------------------------
+
+PgStmt::PgStmt(PgConn* conn, std::string sql, Scope scope) : Stmt(std::move(sql), std::move(scope)), conn_(conn) {
+    pgSql_ = ToPostgres(sql_, &parameters_);
+    const std::vector<std::string> names = NamesIn(sql_);
+    auto has = [&](std::string_view word) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& w) { return IEquals(w, word); });
+    };
+    readOnly_ = (PgStartsWith(sql_, "SELECT") || PgStartsWith(sql_, "WITH")) && !has("INTO");
+    insert_ = PgStartsWith(sql_, "INSERT");
+    const bool write = insert_ || PgStartsWith(sql_, "UPDATE") || PgStartsWith(sql_, "DELETE");
+    if (!readOnly_ && !write) {
+        // Only SELECT, INSERT, UPDATE and DELETE reach a store on a server (no definitions by SQL).
+        if (scope_.mode != Scope::Mode::Internal) Fail(scope_.readOnly ? err::kReadOnly : err::kInvalidSqlStatement);
+    }
+    if (scope_.mode != Scope::Mode::Internal) {
+        if (write && scope_.readOnly) Fail(err::kReadOnly);
+        // The tables it names: a table of another database is not found on this schema's path.
+        for (const std::string& name : names) {
+            if (IsHiddenTable(name)) Fail(err::kUnknownTable, name);
+            if (scope_.tables && scope_.tables->count(name)) {
+                scope_.read.insert(name);
+                if (write) scope_.written.insert(name);
+            }
+        }
+    }
+    if (insert_ && !has("RETURNING") && !has("SELECT")) pgSql_ += " RETURNING \"~rowid\"";
+    values_.assign(size_t(parameters_), std::nullopt);
+    types_.assign(size_t(parameters_), 0);
+    formats_.assign(size_t(parameters_), 0);
+}
+
+PgStmt::~PgStmt() {
+    if (!conn_->pg() || PQstatus(conn_->pg()) != CONNECTION_OK || conn_->inTransaction()) return;
+    for (auto& [signature, name] : prepared_) {
+        const std::string sql = "DEALLOCATE " + Quote(name);
+        PQclear(PQexec(conn_->pg(), sql.c_str()));
+    }
+}
+
+void PgStmt::set(int index, std::string value, Oid type, int format) {
+    if (index < 1 || index > parameters_) Fail(err::kTooFewParameters, std::to_string(parameters_));
+    values_[size_t(index - 1)] = std::move(value);
+    types_[size_t(index - 1)] = type;
+    formats_[size_t(index - 1)] = format;
+}
+
+void PgStmt::setNull(int index) {
+    if (index < 1 || index > parameters_) Fail(err::kTooFewParameters, std::to_string(parameters_));
+    values_[size_t(index - 1)] = std::nullopt;
+    // A Null keeps the type the parameter had, so that the statement is not prepared again for it.
+}
+
+void PgStmt::bindText(int index, std::string_view value) { set(index, std::string(value), conn_->citext()); }
+
+void PgStmt::bind(int index, const Variant& v, std::optional<FieldType> as) {
+    if (v.IsNull()) {
+        setNull(index);
+        return;
+    }
+    try {
+        auto money = [&](Money m) { set(index, m.toString(), kOidNumeric); };
+        auto date = [&](rt::Date d) {
+            std::string iso = rt::ToIso(d);
+            if (iso.empty()) Fail(err::kConversion);
+            set(index, iso, kOidTimestamp);
+        };
+        auto bytes = [&](const std::string& b) { set(index, b, kOidBytea, 1); };
+        auto number = [&](double d) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.17g", d);
+            set(index, buf, kOidFloat8);
+        };
+        if (as) {
+            switch (*as) {
+                case FieldType::Boolean: set(index, v.toBool() ? "-1" : "0", kOidInt8); return;
+                case FieldType::Byte:
+                case FieldType::Integer:
+                case FieldType::Long: set(index, std::to_string(v.toInt64()), kOidInt8); return;
+                case FieldType::Currency: money(v.toMoney()); return;
+                case FieldType::Single:
+                case FieldType::Double: number(v.toDouble()); return;
+                case FieldType::Date: date(v.toDate()); return;
+                case FieldType::Text:
+                case FieldType::Memo: bindText(index, v.toText()); return;
+                case FieldType::Binary:
+                case FieldType::LongBinary: bytes(v.toBytes().data); return;
+            }
+        }
+        switch (v.kind()) {
+            case VarKind::Boolean:
+            case VarKind::Byte:
+            case VarKind::Integer:
+            case VarKind::Long: set(index, std::to_string(v.toInt64()), kOidInt8); return;
+            case VarKind::Currency: money(v.toMoney()); return;
+            case VarKind::Single:
+            case VarKind::Double: number(v.toDouble()); return;
+            case VarKind::Date: date(v.toDate()); return;
+            case VarKind::Binary: bytes(v.toBytes().data); return;
+            default: bindText(index, v.toText()); return;
+        }
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == 13 || e.number() == 6) Fail(err::kConversion);
+        throw;
+    }
+}
+
+void PgStmt::prepareFor(const std::string& signature) const {
+    if (prepared_.count(signature)) return;
+    const std::string name = conn_->nextName();
+    conn_->check(PQprepare(conn_->pg(), name.c_str(), pgSql_.c_str(), parameters_, types_.data()), &scope_,
+                 LockUse::Read, sql_);
+    prepared_[signature] = name;
+}
+
+namespace {
+std::string Signature(const std::vector<Oid>& types) {
+    std::string s;
+    for (Oid t : types) s += std::to_string(t) + ",";
+    return s;
+}
+}  // namespace
+
+void PgStmt::mapColumns(const PGresult* r) const {
+    visible_.clear();
+    for (int i = 0; i < PQnfields(r); ++i)
+        if (std::string_view(PQfname(r, i)) != "~rowid") visible_.push_back(i);
+}
+
+const PGresult* PgStmt::shape() const {
+    if (result_) return result_.get();
+    const std::string signature = Signature(types_);
+    if (!described_ || describedFor_ != signature) {
+        conn_->useSchema(scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema);
+        prepareFor(signature);
+        described_ = conn_->check(PQdescribePrepared(conn_->pg(), prepared_[signature].c_str()), &scope_,
+                                  LockUse::Read, sql_);
+        describedFor_ = signature;
+        mapColumns(described_.get());
+    }
+    return described_.get();
+}
+
+bool PgStmt::step(LockUse use) {
+    if (!result_) {
+        conn_->useSchema(scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema);
+        const std::string signature = Signature(types_);
+        prepareFor(signature);
+        std::vector<const char*> v;
+        std::vector<int> lengths;
+        for (auto& x : values_) {
+            v.push_back(x ? x->data() : nullptr);
+            lengths.push_back(x ? int(x->size()) : 0);
+        }
+        // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
+        const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
+        if (implicit) conn_->beginWriting(StatementWait(), use == LockUse::Read ? LockUse::Write : use);
+        try {
+            result_ = conn_->check(PQexecPrepared(conn_->pg(), prepared_[signature].c_str(), parameters_, v.data(),
+                                                  lengths.data(), formats_.data(), 0),
+                                   &scope_, use, sql_);
+            if (implicit) conn_->commit();
+        } catch (...) {
+            if (implicit && conn_->inTransaction()) PQclear(PQexec(conn_->pg(), "ROLLBACK"));
+            throw;
+        }
+        mapColumns(result_.get());
+        row_ = -1;
+        if (!readOnly_) {
+            const char* n = PQcmdTuples(result_.get());
+            std::optional<int64_t> inserted;
+            if (insert_ && PQntuples(result_.get()) > 0 && PQnfields(result_.get()) > 0)
+                inserted = std::strtoll(PQgetvalue(result_.get(), PQntuples(result_.get()) - 1, 0), nullptr, 10);
+            conn_->noteChanges(n && *n ? std::strtoll(n, nullptr, 10) : 0, inserted);
+            return false;
+        }
+    }
+    ++row_;
+    return row_ < PQntuples(result_.get());
+}
+
+void PgStmt::reset() {
+    result_.reset();
+    row_ = -1;
+    for (auto& v : values_) v = std::nullopt;
+}
+
+int PgStmt::columnCount() const {
+    shape();
+    return int(visible_.size());
+}
+
+int64_t PgStmt::columnInt(int i) const {
+    const char* p = PQgetvalue(result_.get(), row_, physical(i));
+    return p ? std::strtoll(p, nullptr, 10) : 0;
+}
+
+bool PgStmt::columnIsNull(int i) const { return PQgetisnull(result_.get(), row_, physical(i)) != 0; }
+
+std::string PgStmt::columnText(int i) const {
+    return std::string(PQgetvalue(result_.get(), row_, physical(i)), size_t(PQgetlength(result_.get(), row_, physical(i))));
+}
+
+namespace {
+
+std::string FromHex(std::string_view text) {
+    // bytea's text form: \x followed by two hex digits a byte.
+    std::string out;
+    if (text.size() < 2 || text[0] != '\\' || text[1] != 'x') return std::string(text);
+    auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    for (size_t i = 2; i + 1 < text.size(); i += 2) out += static_cast<char>(digit(text[i]) * 16 + digit(text[i + 1]));
+    return out;
+}
+
+Variant NumberText(const std::string& s, Oid type) {
+    if (type == kOidInt2 || type == kOidInt4 || type == kOidInt8) return Variant(static_cast<long long>(std::strtoll(s.c_str(), nullptr, 10)));
+    if (type == kOidNumeric && s.find_first_of(".eE") == std::string::npos) {
+        errno = 0;
+        long long n = std::strtoll(s.c_str(), nullptr, 10);
+        if (errno == 0) return Variant(n);
+    }
+    return Variant(std::strtod(s.c_str(), nullptr));
+}
+
+}  // namespace
+
+Variant PgStmt::column(int i, std::optional<FieldType> as) const {
+    const int p = physical(i);
+    if (PQgetisnull(result_.get(), row_, p)) return Variant();
+    const std::string s(PQgetvalue(result_.get(), row_, p), size_t(PQgetlength(result_.get(), row_, p)));
+    const Oid type = PQftype(result_.get(), p);
+    const bool number = type == kOidInt2 || type == kOidInt4 || type == kOidInt8 || type == kOidNumeric ||
+                        type == kOidFloat4 || type == kOidFloat8;
+    auto text = [&] { return rt::IsValidUtf8(s) ? s : rt::FromAnsi(s); };
+    if (as) {
+        switch (*as) {
+            case FieldType::Boolean:
+                if (number) return Variant(std::strtod(s.c_str(), nullptr) != 0);
+                if (type == kOidBool) return Variant(s == "t");
+                break;
+            case FieldType::Byte:
+            case FieldType::Integer:
+            case FieldType::Long: {
+                Variant n = NumberText(s, type);
+                if (n.kind() == VarKind::Double || !number) break;
+                return Variant::Integral(*as == FieldType::Byte      ? VarKind::Byte
+                                         : *as == FieldType::Integer ? VarKind::Integer
+                                                                     : VarKind::Long,
+                                         n.toInt64());
+            }
+            case FieldType::Currency:
+                if (number) {
+                    if (auto m = Money::parse(s)) return Variant(*m);
+                    return Variant(Money::fromDouble(std::strtod(s.c_str(), nullptr)));
+                }
+                break;
+            case FieldType::Single:
+                if (number) return Variant(static_cast<float>(std::strtod(s.c_str(), nullptr)));
+                break;
+            case FieldType::Double:
+                if (number) return Variant(std::strtod(s.c_str(), nullptr));
+                break;
+            case FieldType::Date:
+                if (auto d = rt::FromIso(s)) return Variant(*d);
+                break;
+            case FieldType::Text:
+            case FieldType::Memo:
+                if (type != kOidBytea) return Variant(text());
+                break;
+            case FieldType::Binary:
+            case FieldType::LongBinary:
+                if (type == kOidBytea) return Variant(Bytes{FromHex(s)});
+                break;
+        }
+    }
+    if (number) return NumberText(s, type);
+    if (type == kOidBool) return Variant(s == "t");
+    if (type == kOidBytea) return Variant(Bytes{FromHex(s)});
+    if (type == kOidTimestamp) {
+        if (auto d = rt::FromIso(s)) return Variant(*d);
+    }
+    return Variant(text());
+}
+
+Stmt::Origin PgStmt::origin(int i) const {
+    const PGresult* r = shape();
+    const int p = physical(i);
+    Origin o;
+    o.name = PQfname(r, p);
+    std::string schema, table, column;
+    if (conn_->columnOrigin(PQftable(r, p), PQftablecol(r, p), &schema, &table, &column)) {
+        o.schema = schema;
+        o.table = table;
+        o.column = column;
+    }
+    return o;
+}
+
+// ---- making a store ------------------------------------------------------------------------------------
+
+std::string PgType(const FieldDef& f) {
+    switch (f.type) {
+        case FieldType::Boolean:
+        case FieldType::Byte:
+        case FieldType::Integer: return "smallint";
+        case FieldType::Long: return "integer";
+        case FieldType::Currency: return "numeric(19,4)";
+        case FieldType::Single: return "real";
+        case FieldType::Double: return "double precision";
+        case FieldType::Date: return "timestamp(0)";
+        case FieldType::Binary:
+        case FieldType::LongBinary: return "bytea";
+        case FieldType::Text:
+        case FieldType::Memo: return "public.citext";
+    }
+    return "public.citext";
+}
+
+std::optional<std::string> PgDefault(const FieldDef& f) {
+    if (!f.defaultValue) return std::nullopt;
+    std::string d = *f.defaultValue;
+    while (!d.empty() && (d.front() == ' ' || d.front() == '=')) d.erase(0, 1);
+    while (!d.empty() && d.back() == ' ') d.pop_back();
+    if (d.empty()) return std::nullopt;
+    if (d.size() >= 2 && ((d.front() == '"' && d.back() == '"') || (d.front() == '\'' && d.back() == '\'')))
+        return Literal(d.substr(1, d.size() - 2));
+    std::string l = Lower(d);
+    if (l == "true" || l == "yes" || l == "on") return "-1";
+    if (l == "false" || l == "no" || l == "off") return "0";
+    if (l == "now()") return "LOCALTIMESTAMP(0)";
+    if (l == "date()") return "CURRENT_DATE::timestamp(0)";
+    char* end = nullptr;
+    std::strtod(d.c_str(), &end);
+    if (end == d.c_str() + d.size()) return d;
+    return std::nullopt;
+}
+
+void CreatePgTable(PgConn& c, const std::string& schema, const std::string& database, const TableDef& t, int order) {
+    const std::string qt = Quote(schema) + "." + Quote(t.name);
+    std::string sql = "CREATE TABLE " + qt + " (\"~rowid\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+    for (const FieldDef& f : t.fields) {
+        const std::string q = Quote(f.name);
+        sql += ", " + q + " " + PgType(f);
+        if (f.autoIncrement) sql += " GENERATED BY DEFAULT AS IDENTITY";
+        if (f.required) sql += " NOT NULL";
+        if (auto d = PgDefault(f); d && !f.autoIncrement) sql += " DEFAULT " + *d;
+        auto named = [&](const char* kind) { return " CONSTRAINT " + Quote(std::string(kind) + f.name) + " "; };
+        switch (f.type) {
+            case FieldType::Text:
+                sql += named("len:") + "CHECK (length(" + q + ") <= " + std::to_string(f.size > 0 ? f.size : 255) + ")";
+                break;
+            case FieldType::Boolean: sql += named("type:") + "CHECK (" + q + " IN (-1, 0))"; break;
+            case FieldType::Byte: sql += named("type:") + "CHECK (" + q + " BETWEEN 0 AND 255)"; break;
+            default: break;
+        }
+        if ((f.type == FieldType::Text || f.type == FieldType::Memo) && !f.allowZeroLength)
+            sql += named("zls:") + "CHECK (" + q + " <> '')";
+    }
+    sql += ")";
+    c.run(sql, {}, LockUse::Write);
+    int ord = 0;
+    for (const IndexDef& ix : t.indexes) {
+        const bool rowidOrder = ix.fields.size() == 1 && std::any_of(t.fields.begin(), t.fields.end(), [&](const FieldDef& f) {
+                                    return f.autoIncrement && IEquals(f.name, ix.fields[0].name);
+                                });
+        const std::string sqlName =
+            rowidOrder ? std::string() : "i" + std::to_string(order) + "_" + std::to_string(ord);
+        if (!rowidOrder) {
+            std::string cols;
+            for (size_t i = 0; i < ix.fields.size(); ++i)
+                cols += (i ? ", " : "") + Quote(ix.fields[i].name) +
+                        (ix.fields[i].descending ? " DESC NULLS LAST" : " NULLS FIRST");
+            c.run(std::string("CREATE ") + (ix.unique || ix.primary ? "UNIQUE " : "") + "INDEX " + Quote(sqlName) +
+                      " ON " + qt + " (" + cols + ")",
+                  {}, LockUse::Write);
+        }
+        std::string fields;
+        for (auto& f : ix.fields) fields += std::string(f.descending ? "D" : "A") + f.name + "\n";
+        c.run("INSERT INTO pos_meta.indexes VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+              {schema, t.name, std::to_string(ord++), ix.name, sqlName, ix.unique ? "t" : "f", ix.primary ? "t" : "f",
+               fields},
+              LockUse::Write);
+    }
+    c.run("INSERT INTO pos_meta.tables VALUES ($1, $2, $3, $4)", {schema, t.name, database, std::to_string(order)},
+          LockUse::Write);
+    ord = 0;
+    for (const FieldDef& f : t.fields) {
+        c.run("INSERT INTO pos_meta.fields VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+              {schema, t.name, std::to_string(ord++), f.name, std::to_string(int(f.type)),
+               std::to_string(f.type == FieldType::Text ? (f.size > 0 ? f.size : 255) : f.size),
+               f.required ? "t" : "f", f.autoIncrement ? "t" : "f", f.allowZeroLength ? "t" : "f", f.defaultValue},
+              LockUse::Write);
+    }
+}
+
+class PgEngine final : public Backend {
+public:
+    std::shared_ptr<Conn> connect(const std::string& path) override { return std::make_shared<PgConn>(path); }
+
+    // Lays the store into the server database the file names; one that holds a store already is refused (58).
+    void create(const std::string& path, const std::vector<std::pair<std::string, const TableDef*>>& tables) override {
+        PgConn c(path);
+        PgResult held = c.run("SELECT to_regnamespace('pos_meta') IS NOT NULL");
+        if (PQgetvalue(held.get(), 0, 0)[0] == 't') throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+        c.run("BEGIN", {}, LockUse::Write);
+        try {
+            c.run("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public", {}, LockUse::Write);
+            c.run("CREATE SCHEMA pos_meta", {}, LockUse::Write);
+            c.run("CREATE TABLE pos_meta.layer (version integer NOT NULL)", {}, LockUse::Write);
+            c.run("INSERT INTO pos_meta.layer VALUES ($1)", {std::to_string(kPgLayerVersion)}, LockUse::Write);
+            c.run("CREATE TABLE pos_meta.tables (sch text, tbl public.citext, db text, ord integer, "
+                  "PRIMARY KEY (sch, tbl))",
+                  {}, LockUse::Write);
+            c.run("CREATE TABLE pos_meta.fields (sch text, tbl public.citext, ord integer, name text, type integer, "
+                  "size integer, required boolean, autoinc boolean, allowzero boolean, dflt text, "
+                  "PRIMARY KEY (sch, tbl, ord))",
+                  {}, LockUse::Write);
+            c.run("CREATE TABLE pos_meta.indexes (sch text, tbl public.citext, ord integer, name text, sqlname text, "
+                  "uniq boolean, prim boolean, fields text, PRIMARY KEY (sch, tbl, ord))",
+                  {}, LockUse::Write);
+            std::set<std::string> schemas;
+            int order = 0;
+            for (auto& [database, t] : tables) {
+                const std::string schema = PgSchemaOf(database);
+                if (schemas.insert(schema).second) c.run("CREATE SCHEMA " + Quote(schema), {}, LockUse::Write);
+                CreatePgTable(c, schema, database, *t, order++);
+            }
+            c.run("COMMIT", {}, LockUse::Commit);
+        } catch (...) {
+            PQclear(PQexec(c.pg(), "ROLLBACK"));
+            throw;
+        }
+    }
+};
+
+}  // namespace
+
+bool IsServerFile(const std::string& path) { return IEquals(FileName(path), kServerFile); }
+
+std::string PgSchemaOf(const std::string& logical) {
+    std::string s = Lower(logical);
+    if (s.size() > 4 && s.compare(s.size() - 4, 4, ".mdb") == 0) s.resize(s.size() - 4);
+    return s;
+}
+
+Backend& PgBackend() {
+    static PgEngine engine;
+    return engine;
+}
+
+}  // namespace db::detail

@@ -1,0 +1,126 @@
+// SQLite behind the layer (internal): the connection and statements of a SQLite store or file, the
+// definitions tables every such file holds, and SQLite's errors as the layer's numbers.
+#pragma once
+
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/backend.h"
+#include "platform/db/internal.h"
+
+namespace db::detail {
+
+class SqliteConn;
+
+class SqliteStmt final : public Stmt {
+public:
+    SqliteStmt(SqliteConn* conn, std::string sql, Scope scope);
+    ~SqliteStmt() override;
+
+    void bind(int index, const Variant& value, std::optional<FieldType> as = std::nullopt) override;
+    void bindInt(int index, int64_t value) override;
+    void bindText(int index, std::string_view value) override;
+    void bindNull(int index) override;
+    bool step(LockUse use = LockUse::Read) override;
+    void reset() override;
+    void rewind() override;
+    int columnCount() const override;
+    int64_t columnInt(int i) const override;
+    bool columnIsNull(int i) const override;
+    std::string columnText(int i) const override;
+    Variant column(int i, std::optional<FieldType> as) const override;
+    bool readOnly() const override;
+    Origin origin(int i) const override;
+
+private:
+    SqliteConn* conn_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// One SQLite connection: the file it was opened on is its main schema; other files of the workspace are
+// attached to it, so a transaction covers them too.
+class SqliteConn final : public Conn {
+public:
+    // Opens an existing file as the connection's main schema (never creates one).
+    explicit SqliteConn(const std::string& path);
+    ~SqliteConn() override;
+
+    std::unique_ptr<Stmt> prepareStatement(std::string sql, Scope scope) override;
+    void exec(const std::string& sql, LockUse use = LockUse::Write, std::chrono::milliseconds bound = {}) override;
+    void begin() override { exec("BEGIN IMMEDIATE", LockUse::Begin); }
+    void commit() override { exec("COMMIT", LockUse::Commit); }
+    void rollback() override { exec("ROLLBACK", LockUse::Write); }
+    bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
+    int64_t lastInsertRowid() const override { return sqlite3_last_insert_rowid(db_); }
+    int64_t changes() const override { return sqlite3_changes(db_); }
+    int64_t totalChanges() const override { return sqlite3_total_changes(db_); }
+    const std::string& fileOf(std::string_view schema) const override;
+    std::string acquire(const std::string& path) override;
+    void release(const std::string& schema) override;
+    int users() const override;
+    void detachUnused() override;
+    bool sameFile() const override;
+    bool settle() override;
+    std::shared_ptr<const FileCatalog> catalog(const std::string& schema) override;
+
+    sqlite3* db() const { return db_; }
+
+private:
+    NameSet tableNames(const std::string& schema);
+    struct File {
+        std::string path;
+        std::string schema;
+        int users = 0;
+        NameSet tables;
+        int64_t version = -1;  // the schema version its catalog was read at
+        std::shared_ptr<const FileCatalog> catalog;
+    };
+    File* fileBySchema(const std::string& schema);
+    int64_t schemaVersion(const std::string& schema);
+    void dropVersionStatement(const std::string& schema);
+    sqlite3* db_ = nullptr;
+    bool identified_ = false;  // the main file's device and inode, read before it was opened
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::map<std::string, File> files_;  // by path
+    int nextSchema_ = 1;
+    std::map<std::string, sqlite3_stmt*> versionStmts_;  // by schema, kept between opens
+};
+
+// The value of a column converted to the kind its field type reads as.
+Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as);
+// Binds a value for a field of the given type (dates as ISO text, booleans -1/0, money as a number).
+void BindValue(sqlite3_stmt* st, int index, const Variant& v, std::optional<FieldType> as);
+// Throws the layer's error for a failed SQLite call.
+[[noreturn]] void ThrowSqlite(SqliteConn* conn, int rc, const Scope* scope, LockUse use, std::string_view what = {});
+
+void ConfigureConnection(sqlite3* db);
+// Registers the layer's own SQL functions (date conversion used by the store's triggers) and the
+// translator's functions.
+void RegisterFunctions(sqlite3* db);
+
+// ---- definitions in a file -----------------------------------------------------------------------------
+void CreateDefinitionTables(sqlite3* db, const std::string& schema);
+// Creates a table with its checks, indexes and triggers and writes its definition; `fill` (when given)
+// runs after the table exists and before its indexes and triggers, to copy rows in quickly.
+void CreateTable(sqlite3* db, const std::string& schema, const std::string& database, const TableDef& t, int order,
+                 const std::function<void()>& fill = {});
+// Reads the tables of a schema with their definitions; tables made by SQL without definitions get
+// theirs from SQLite's declared types.
+FileCatalog LoadCatalog(sqlite3* db, const std::string& schema);
+// Runs SQL on a raw handle, throwing the layer's error.
+void RawExec(sqlite3* db, const std::string& sql);
+// Builds a file holding the tables under a temporary name beside the target and links it into place, so
+// the target appears whole or not at all, and an existing one is never replaced (58).
+void MakeSqliteFile(const std::string& target, const std::vector<std::pair<std::string, const TableDef*>>& tables);
+
+}  // namespace db::detail

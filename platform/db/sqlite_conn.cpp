@@ -1,0 +1,625 @@
+// SQLite behind the layer: its connection (attached files, the authorizer that confines a statement to
+// its database's tables, the busy wait up to the bound), its statements, values and errors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "platform/db/dao.h"
+#include "platform/db/pg_backend.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/sql_bridge.h"
+#include "platform/db/sqlite_backend.h"
+#include "platform/runtime/ansi.h"
+
+namespace db::detail {
+
+// ---- values --------------------------------------------------------------------------------------------
+
+Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as) {
+    int t = sqlite3_column_type(st, i);
+    if (t == SQLITE_NULL) return Variant();
+    // Text is UTF-8 in memory. Text that another program stored in its code page (bytes that are not
+    // UTF-8) is read as Windows-1252, as a user's text file is.
+    auto text = [&] {
+        const unsigned char* p = sqlite3_column_text(st, i);
+        std::string s(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st, i));
+        return rt::IsValidUtf8(s) ? s : rt::FromAnsi(s);
+    };
+    bool number = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+    if (as) {
+        switch (*as) {
+            case FieldType::Boolean:
+                if (number) return Variant(sqlite3_column_double(st, i) != 0);
+                break;
+            case FieldType::Byte:
+            case FieldType::Integer:
+            case FieldType::Long:
+                if (t == SQLITE_INTEGER)
+                    return Variant::Integral(*as == FieldType::Byte      ? VarKind::Byte
+                                             : *as == FieldType::Integer ? VarKind::Integer
+                                                                         : VarKind::Long,
+                                             sqlite3_column_int64(st, i));
+                if (t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, i));
+                break;
+            case FieldType::Currency:
+                if (t == SQLITE_INTEGER) return Variant(Money::fromWhole(sqlite3_column_int64(st, i)));
+                if (t == SQLITE_FLOAT) return Variant(Money::fromDouble(sqlite3_column_double(st, i)));
+                break;
+            case FieldType::Single:
+                if (number) return Variant(static_cast<float>(sqlite3_column_double(st, i)));
+                break;
+            case FieldType::Double:
+                if (number) return Variant(sqlite3_column_double(st, i));
+                break;
+            case FieldType::Date:
+                if (t == SQLITE_TEXT) {
+                    std::string s = text();
+                    if (auto d = rt::FromIso(s)) return Variant(*d);
+                    return Variant(std::move(s));
+                }
+                if (number) return Variant(rt::Date{sqlite3_column_double(st, i)});
+                break;
+            case FieldType::Text:
+            case FieldType::Memo:
+                if (t == SQLITE_TEXT || t == SQLITE_BLOB) return Variant(text());
+                break;
+            case FieldType::Binary:
+            case FieldType::LongBinary:
+                if (t == SQLITE_BLOB) {
+                    const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+                    return Variant(Bytes{std::string(p ? p : "", sqlite3_column_bytes(st, i))});
+                }
+                break;
+        }
+    }
+    switch (t) {
+        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
+        case SQLITE_TEXT: return Variant(text());
+        default: {
+            const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+            return Variant(Bytes{std::string(p ? p : "", sqlite3_column_bytes(st, i))});
+        }
+    }
+}
+
+void BindValue(sqlite3_stmt* st, int index, const Variant& v, std::optional<FieldType> as) {
+    if (v.IsNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    auto bindText = [&](const std::string& s) { sqlite3_bind_text(st, index, s.data(), int(s.size()), SQLITE_TRANSIENT); };
+    auto bindMoney = [&](Money m) {
+        if (m.raw() % Money::kScale == 0)
+            sqlite3_bind_int64(st, index, m.raw() / Money::kScale);
+        else
+            sqlite3_bind_double(st, index, m.toDouble());
+    };
+    if (as) {
+        switch (*as) {
+            case FieldType::Boolean: sqlite3_bind_int64(st, index, v.toBool() ? -1 : 0); return;
+            case FieldType::Byte:
+            case FieldType::Integer:
+            case FieldType::Long: sqlite3_bind_int64(st, index, v.toInt64()); return;
+            case FieldType::Currency: bindMoney(v.toMoney()); return;
+            case FieldType::Single:
+            case FieldType::Double: sqlite3_bind_double(st, index, v.toDouble()); return;
+            case FieldType::Date: bindText(rt::ToIso(v.toDate())); return;
+            case FieldType::Text:
+            case FieldType::Memo: bindText(v.toText()); return;
+            case FieldType::Binary:
+            case FieldType::LongBinary: {
+                std::string b = v.toBytes().data;
+                sqlite3_bind_blob(st, index, b.data(), int(b.size()), SQLITE_TRANSIENT);
+                return;
+            }
+        }
+    }
+    switch (v.kind()) {
+        case VarKind::Boolean:
+        case VarKind::Byte:
+        case VarKind::Integer:
+        case VarKind::Long: sqlite3_bind_int64(st, index, v.toInt64()); return;
+        case VarKind::Currency: bindMoney(v.toMoney()); return;
+        case VarKind::Single:
+        case VarKind::Double: sqlite3_bind_double(st, index, v.toDouble()); return;
+        case VarKind::Date: bindText(rt::ToIso(v.toDate())); return;
+        case VarKind::Binary: {
+            std::string b = v.toBytes().data;
+            sqlite3_bind_blob(st, index, b.data(), int(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        default: bindText(v.toText()); return;
+    }
+}
+
+void ThrowSqlite(SqliteConn* conn, int rc, const Scope* scope, LockUse use, std::string_view what) {
+    sqlite3* h = conn ? conn->db() : nullptr;
+    int ext = h ? sqlite3_extended_errcode(h) : rc;
+    std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
+    int prim = rc & 0xFF;
+    if (prim == SQLITE_AUTH && scope && scope->denied) Fail(scope->denied, scope->deniedName);
+    if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED) {
+        switch (use) {
+            case LockUse::Save: Fail(err::kSaveLocked, "another station", "Admin");
+            case LockUse::Commit: Fail(err::kChangeConflict);
+            default: Fail(err::kUpdateLocked, "another station", "Admin");
+        }
+    }
+    auto after = [&](std::string_view prefix) -> std::optional<std::string> {
+        size_t at = msg.find(prefix);
+        if (at == std::string::npos) return std::nullopt;
+        return msg.substr(at + prefix.size());
+    };
+    bool user = scope && scope->mode == Scope::Mode::User;
+    // The store's own checks name their kind and field: "len:Field", "type:Field", "zls:Field".
+    if (after("len:")) Fail(user ? err::kConversion : err::kFieldTooSmall);
+    if (after("type:")) Fail(err::kConversion);
+    if (auto c = after("zls:")) Fail(err::kZeroLength, *c);
+    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) Fail(err::kDuplicateKey);
+    if (ext == SQLITE_CONSTRAINT_NOTNULL) {
+        std::string col = after("failed: ").value_or("");
+        if (size_t dot = col.find('.'); dot != std::string::npos) col = col.substr(dot + 1);
+        Fail(err::kRequired, col);
+    }
+    if (prim == SQLITE_CONSTRAINT) Fail(err::kConversion);
+    if (int n = FunctionErrorNumber(msg)) Fail(n);
+    // A damaged file is named by its path, never by the statement that met the damage.
+    if (prim == SQLITE_NOTADB || prim == SQLITE_CORRUPT)
+        Fail(err::kDatabaseDamaged, conn ? std::string_view(conn->fileOf(scope ? scope->schema : "main")) : what);
+    if (prim == SQLITE_CANTOPEN) Fail(err::kFileNotFound, what);
+    if (prim == SQLITE_FULL) Fail(err::kDiskFull);
+    if (prim == SQLITE_IOERR) Fail(err::kDiskError);
+    if (prim == SQLITE_READONLY) Fail(err::kReadOnly);
+    if (prim == SQLITE_NOMEM) Fail(7);
+    if (auto t = after("no such table: ")) {
+        std::string name = *t;
+        if (size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
+        Fail(err::kUnknownTable, name);
+    }
+    if (after("no such column: ")) Fail(err::kTooFewParameters, "1");
+    if (after("syntax error") || after("incomplete input") || after("unrecognized token"))
+        Fail(err::kSyntaxInQuery, what);
+    if (after("too many attached")) Fail(err::kTooManyDatabases);
+    Fail(err::kReserved, msg);
+}
+
+// ---- statements ----------------------------------------------------------------------------------------
+
+namespace {
+
+bool OnlyBlanks(const char* tail) {
+    for (; tail && *tail; ++tail)
+        if (!(*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';')) return false;
+    return true;
+}
+
+}  // namespace
+
+SqliteStmt::SqliteStmt(SqliteConn* conn, std::string sql, Scope scope)
+    : Stmt(std::move(sql), std::move(scope)), conn_(conn) {
+    conn_->scope = &scope_;
+    conn_->setDeadline(StatementWait());
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(conn_->db(), sql_.c_str(), int(sql_.size()), SQLITE_PREPARE_PERSISTENT, &st_, &tail);
+    conn_->scope = nullptr;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        ThrowSqlite(conn_, rc, &scope_, LockUse::Read, sql_);
+    }
+    if (!st_) Fail(err::kInvalidSqlStatement);
+    if (!OnlyBlanks(tail)) {
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        Fail(err::kTextAfterStatement);
+    }
+}
+
+SqliteStmt::~SqliteStmt() { sqlite3_finalize(st_); }
+
+void SqliteStmt::bind(int index, const Variant& value, std::optional<FieldType> as) {
+    try {
+        BindValue(st_, index, value, as);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == 13 || e.number() == 6) Fail(err::kConversion);
+        throw;
+    }
+}
+void SqliteStmt::bindInt(int index, int64_t value) { sqlite3_bind_int64(st_, index, value); }
+void SqliteStmt::bindText(int index, std::string_view value) {
+    sqlite3_bind_text(st_, index, value.data(), int(value.size()), SQLITE_TRANSIENT);
+}
+void SqliteStmt::bindNull(int index) { sqlite3_bind_null(st_, index); }
+
+bool SqliteStmt::step(LockUse use) {
+    conn_->scope = &scope_;
+    conn_->setDeadline(use == LockUse::Begin ? BeginWait() : StatementWait());
+    int rc = sqlite3_step(st_);
+    conn_->scope = nullptr;
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(st_);
+    ThrowSqlite(conn_, rc, &scope_, use, sql_);
+}
+
+void SqliteStmt::reset() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+}
+
+int SqliteStmt::columnCount() const { return sqlite3_column_count(st_); }
+int64_t SqliteStmt::columnInt(int i) const { return sqlite3_column_int64(st_, i); }
+bool SqliteStmt::columnIsNull(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
+std::string SqliteStmt::columnText(int i) const {
+    const unsigned char* p = sqlite3_column_text(st_, i);
+    return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st_, i)) : std::string();
+}
+Variant SqliteStmt::column(int i, std::optional<FieldType> as) const { return ReadValue(st_, i, as); }
+
+void SqliteStmt::rewind() { sqlite3_reset(st_); }
+bool SqliteStmt::readOnly() const { return sqlite3_stmt_readonly(st_) != 0; }
+Stmt::Origin SqliteStmt::origin(int i) const {
+    auto text = [](const char* p) { return p ? std::string(p) : std::string(); };
+    Origin o;
+    o.name = text(sqlite3_column_name(st_, i));
+    const char* table = sqlite3_column_table_name(st_, i);
+    const char* schema = sqlite3_column_database_name(st_, i);
+    const char* column = sqlite3_column_origin_name(st_, i);
+    if (table && schema && column) {
+        o.table = table;
+        o.schema = schema;
+        o.column = column;
+    }
+    return o;
+}
+
+// ---- connection ----------------------------------------------------------------------------------------
+
+namespace {
+
+int BusyWait(void* p, int count) {
+    auto* c = static_cast<Conn*>(p);
+    auto now = std::chrono::steady_clock::now();
+    if (now >= c->deadline) return 0;
+    // Short sleeps first (a commit takes a millisecond or two), then up to 5 ms, with jitter so that
+    // stations waiting on each other do not retry in step.
+    thread_local std::minstd_rand rng(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(count));
+    int base = std::min(100 + count * 100, 5000);
+    auto wait = std::chrono::microseconds(base / 2 + static_cast<int>(rng() % (base / 2 + 1)));
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(c->deadline - now);
+    std::this_thread::sleep_for(std::min(wait, left));
+    return 1;
+}
+
+int Authorize(void* p, int action, const char* a1, const char* a2, const char* dbName, const char* inner) {
+    auto* c = static_cast<Conn*>(p);
+    Scope* s = c->scope;
+    if (!s) return SQLITE_OK;
+    std::string_view schema = dbName ? dbName : "";
+    if (s->mode == Scope::Mode::Internal) {
+        if (action == SQLITE_READ && a1) s->read.insert(a1);
+        return SQLITE_OK;
+    }
+    if (inner) return SQLITE_OK;  // statements of the store's own triggers
+    auto deny = [&](int number, std::string_view name) {
+        if (!s->denied) {
+            s->denied = number;
+            s->deniedName = std::string(name);
+        }
+        return SQLITE_DENY;
+    };
+    auto tableOk = [&](const char* table) {
+        if (!table) return false;
+        // A table read for no column (count(*)) comes without its schema; names are unique per connection.
+        if (dbName && !IEquals(schema, s->schema)) return false;
+        if (IsHiddenTable(table)) return false;
+        return !s->tables || s->tables->count(table) > 0;
+    };
+    switch (action) {
+        case SQLITE_READ:
+            if (!tableOk(a1)) return deny(err::kUnknownTable, a1 ? a1 : "");
+            s->read.insert(a1);
+            return SQLITE_OK;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+            if (s->allowDdl && a1 && IEquals(std::string_view(a1).substr(0, 7), "sqlite_") && IEquals(schema, s->schema))
+                return SQLITE_OK;
+            if (s->readOnly) return deny(err::kReadOnly, a1 ? a1 : "");
+            if (!tableOk(a1)) return deny(err::kUnknownTable, a1 ? a1 : "");
+            s->written.insert(a1);
+            return SQLITE_OK;
+        case SQLITE_SELECT:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_INDEX:
+            if (s->allowDdl && !s->readOnly && IEquals(schema, s->schema)) {
+                s->ddl = true;
+                return SQLITE_OK;
+            }
+            return deny(err::kReadOnly, a1 ? a1 : "");
+        default:
+            (void)a2;
+            return deny(err::kInvalidSqlStatement, "");
+    }
+}
+
+}  // namespace
+
+void ConfigureConnection(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    RawExec(db, "PRAGMA recursive_triggers=OFF");
+    RegisterFunctions(db);
+}
+
+SqliteConn::SqliteConn(const std::string& path) : Conn(path) {
+    // Read before the open: a file put in the path's place meanwhile makes the connection one that is
+    // not reused, never one that is reused on the wrong file.
+    struct stat sb;
+    if (::stat(path.c_str(), &sb) == 0) {
+        identified_ = true;
+        dev_ = sb.st_dev;
+        ino_ = sb.st_ino;
+    }
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        Fail(rc == SQLITE_CANTOPEN ? err::kOutOfHandles : err::kDatabaseDamaged, path);
+    }
+    // The destructor does not run for a constructor that throws: the handle (and its file) is closed here.
+    try {
+        sqlite3_busy_handler(db_, &BusyWait, static_cast<Conn*>(this));
+        sqlite3_set_authorizer(db_, &Authorize, static_cast<Conn*>(this));
+        ConfigureConnection(db_);
+        exec("PRAGMA main.journal_mode=DELETE", LockUse::Read);
+        exec("PRAGMA main.synchronous=FULL", LockUse::Read);
+        File f;
+        f.path = path;
+        f.schema = "main";
+        f.tables = tableNames("main");
+        files_[path] = f;
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+const std::string& SqliteConn::fileOf(std::string_view schema) const {
+    for (const auto& [path, f] : files_)
+        if (IEquals(f.schema, schema)) return f.path;
+    return path_;
+}
+
+NameSet SqliteConn::tableNames(const std::string& schema) {
+    NameSet out;
+    sqlite3_stmt* st = nullptr;
+    std::string sql = "SELECT name FROM " + schema + ".sqlite_master WHERE type='table'";
+    setDeadline(StatementWait());
+    Scope* saved = scope;
+    scope = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (!IsHiddenTable(name)) out.insert(name);
+        }
+    }
+    sqlite3_finalize(st);
+    scope = saved;
+    if (rc != SQLITE_DONE) ThrowSqlite(this, rc, nullptr, LockUse::Read, path_);
+    return out;
+}
+
+SqliteConn::~SqliteConn() {
+    forgetStatements();
+    for (auto& [schema, st] : versionStmts_) sqlite3_finalize(st);
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    if (counted) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        SyncTransactionCount(*this);
+    }
+    sqlite3_close_v2(db_);
+}
+
+
+void SqliteConn::exec(const std::string& sql, LockUse use, std::chrono::milliseconds bound) {
+    setDeadline(bound.count() ? bound : (use == LockUse::Begin ? BeginWait() : StatementWait()));
+    Scope* saved = scope;
+    scope = nullptr;
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    scope = saved;
+    if (rc != SQLITE_OK) ThrowSqlite(this, rc, nullptr, use, sql);
+}
+
+std::string SqliteConn::acquire(const std::string& path) {
+    auto it = files_.find(path);
+    if (it != files_.end()) {
+        ++it->second.users;
+        return it->second.schema;
+    }
+    if (IsServerFile(path)) return {};  // a store on a server has a connection of its own
+    if (inTransaction() || files_.size() >= 11) return {};
+    std::string schema = "s" + std::to_string(nextSchema_++);
+    {
+        sqlite3_stmt* st = nullptr;
+        std::string sql = "ATTACH DATABASE ?1 AS " + schema;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return {};
+        sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+        setDeadline(StatementWait());
+        int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return {};
+    }
+    File f;
+    f.path = path;
+    f.schema = schema;
+    f.users = 1;
+    try {
+        exec("PRAGMA " + schema + ".journal_mode=DELETE", LockUse::Read);
+        exec("PRAGMA " + schema + ".synchronous=FULL", LockUse::Read);
+        f.tables = tableNames(schema);
+    } catch (...) {
+        exec("DETACH DATABASE " + schema, LockUse::Read);
+        throw;
+    }
+    // Unqualified names in callers' SQL must name one table of the connection: a file whose table names
+    // another attached file already uses gets a connection of its own.
+    bool clash = false;
+    for (auto& [p, other] : files_)
+        for (auto& t : f.tables)
+            if (other.tables.count(t)) clash = true;
+    if (clash) {
+        exec("DETACH DATABASE " + schema, LockUse::Read);
+        return {};
+    }
+    files_[path] = std::move(f);
+    return schema;
+}
+
+bool SqliteConn::sameFile() const {
+    struct stat sb;
+    // While this connection holds the file open its inode cannot be given to another file, so the
+    // same device and inode mean the same file.
+    return identified_ && ::stat(path_.c_str(), &sb) == 0 && sb.st_dev == dev_ && sb.st_ino == ino_;
+}
+
+bool SqliteConn::settle() {
+    if (inTransaction() || users() != 0) return false;
+    detachUnused();
+    if (files_.size() != 1) return false;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        if (sqlite3_stmt_busy(st)) sqlite3_reset(st);
+    if (!sqlite3_get_autocommit(db_)) return false;
+    sqlite3_db_release_memory(db_);
+    return true;
+}
+
+SqliteConn::File* SqliteConn::fileBySchema(const std::string& schema) {
+    for (auto& [path, f] : files_)
+        if (f.schema == schema) return &f;
+    return nullptr;
+}
+
+int64_t SqliteConn::schemaVersion(const std::string& schema) {
+    // Asked at every open of a database: the statement is prepared once per schema and kept.
+    sqlite3_stmt*& st = versionStmts_[schema];
+    setDeadline(StatementWait());
+    Scope* saved = scope;
+    scope = nullptr;
+    int rc = SQLITE_OK;
+    if (!st) rc = sqlite3_prepare_v2(db_, ("PRAGMA " + Quote(schema) + ".schema_version").c_str(), -1, &st, nullptr);
+    int64_t version = -1;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            version = sqlite3_column_int64(st, 0);
+            rc = SQLITE_OK;
+        }
+        sqlite3_reset(st);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        versionStmts_.erase(schema);
+    }
+    scope = saved;
+    if (rc != SQLITE_OK) ThrowSqlite(this, rc, nullptr, LockUse::Read, fileOf(schema));
+    return version;
+}
+
+void SqliteConn::dropVersionStatement(const std::string& schema) {
+    auto it = versionStmts_.find(schema);
+    if (it == versionStmts_.end()) return;
+    sqlite3_finalize(it->second);
+    versionStmts_.erase(it);
+}
+
+std::shared_ptr<const FileCatalog> SqliteConn::catalog(const std::string& schema) {
+    File* f = fileBySchema(schema);
+    if (!f) Fail(err::kObjectInvalid);
+    const int64_t version = schemaVersion(schema);
+    if (f->catalog && f->version == version) return f->catalog;
+    setDeadline(StatementWait());
+    auto fresh = std::make_shared<const FileCatalog>(LoadCatalog(db_, schema));
+    if (f->catalog) {
+        // The file's tables changed since they were read: what was kept about them goes.
+        forgetStatements();
+        f->tables = tableNames(schema);
+    }
+    f->catalog = fresh;
+    f->version = version;
+    return fresh;
+}
+std::unique_ptr<Stmt> SqliteConn::prepareStatement(std::string sql, Scope scope) {
+    return std::make_unique<SqliteStmt>(this, std::move(sql), std::move(scope));
+}
+
+void SqliteConn::release(const std::string& schema) {
+    for (auto& [p, f] : files_)
+        if (f.schema == schema && f.users > 0) {
+            --f.users;
+            break;
+        }
+    detachUnused();
+}
+
+void SqliteConn::detachUnused() {
+    if (inTransaction()) return;
+    for (auto it = files_.begin(); it != files_.end();) {
+        if (it->second.users == 0 && it->second.schema != "main") {
+            // Statements prepared on the schema would keep it from being detached.
+            forgetSchema(it->second.schema);
+            dropVersionStatement(it->second.schema);
+            try {
+                exec("DETACH DATABASE " + it->second.schema, LockUse::Read);
+            } catch (...) {
+                ++it;
+                continue;
+            }
+            it = files_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int SqliteConn::users() const {
+    int n = 0;
+    for (auto& [p, f] : files_) n += f.users;
+    return n;
+}
+
+// ---- the engine ----------------------------------------------------------------------------------------
+
+namespace {
+
+class SqliteEngine final : public Backend {
+public:
+    std::shared_ptr<Conn> connect(const std::string& path) override { return std::make_shared<SqliteConn>(path); }
+    void create(const std::string& path, const std::vector<std::pair<std::string, const TableDef*>>& tables) override {
+        MakeSqliteFile(path, tables);
+    }
+};
+
+}  // namespace
+
+Backend& SqliteBackend() {
+    static SqliteEngine engine;
+    return engine;
+}
+
+}  // namespace db::detail

@@ -1,0 +1,144 @@
+// The store on a database server for the tests registered a second time as `pg.…` (POS_TEST_STORE=pg):
+// each test's data folder gets a server file naming a database of its own on the throwaway cluster that
+// tools/pgtest.sh starts (POS_PG_HOST, POS_PG_PORT, POS_PG_USER), cloned from a template database that
+// holds the store the layer lays for the registered catalogue. The template is laid once per catalogue
+// (its name carries a digest of the definitions) and cloned for every test; the clone goes with the object.
+//
+//   if (testsupport::OnServerStore()) server.emplace(dataFolder); else db::CreateStore(dataFolder);
+#pragma once
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/db/create.h"
+#include "tests/support/support.h"
+
+namespace testsupport {
+
+inline bool OnServerStore() {
+    const char* s = std::getenv("POS_TEST_STORE");
+    return s && std::string(s) == "pg";
+}
+
+inline std::string ServerSetting(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+class ServerStore {
+public:
+    explicit ServerStore(const std::string& dataFolder) {
+        PGconn* admin = Admin();
+        const std::string tpl = TemplateName();
+        // One process lays the template; the others wait for it.
+        Run(admin, "SELECT pg_advisory_lock(hashtext($1))", {tpl});
+        PGresult* r = Exec(admin, "SELECT 1 FROM pg_database WHERE datname = $1", {tpl});
+        const bool have = PQntuples(r) == 1;
+        PQclear(r);
+        if (!have) {
+            Run(admin, "DROP DATABASE IF EXISTS \"" + tpl + "-new\" WITH (FORCE)");
+            Run(admin, "CREATE DATABASE \"" + tpl + "-new\" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' "
+                       "LC_CTYPE 'C'");
+            TempDir lay;
+            WriteServerFile(lay.str(), tpl + "-new");
+            db::CreateStore(lay.str());
+            // Renamed only once whole: a template is there complete or not at all.
+            Run(admin, "ALTER DATABASE \"" + tpl + "-new\" RENAME TO \"" + tpl + "\"");
+        }
+        Run(admin, "SELECT pg_advisory_unlock(hashtext($1))", {tpl});
+        static std::atomic<int> count{0};
+        name_ = "pos_t" + std::to_string(::getpid()) + "_" + std::to_string(count++);
+        Run(admin, "DROP DATABASE IF EXISTS \"" + name_ + "\" WITH (FORCE)");
+        Run(admin, "CREATE DATABASE \"" + name_ + "\" TEMPLATE \"" + tpl + "\" STRATEGY WAL_LOG");
+        PQfinish(admin);
+        WriteServerFile(dataFolder, name_);
+    }
+    ~ServerStore() {
+        PGconn* admin = Admin();
+        PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS \"" + name_ + "\" WITH (FORCE)").c_str()));
+        PQfinish(admin);
+    }
+    ServerStore(const ServerStore&) = delete;
+    ServerStore& operator=(const ServerStore&) = delete;
+
+    const std::string& database() const { return name_; }
+
+    static void WriteServerFile(const std::string& folder, const std::string& database) {
+        std::ofstream out(folder + "/storeserver.ini", std::ios::binary);
+        out << "host=" << ServerSetting("POS_PG_HOST", "127.0.0.1") << "\r\n"
+            << "port=" << ServerSetting("POS_PG_PORT", "55474") << "\r\n"
+            << "dbname=" << database << "\r\n"
+            << "user=" << ServerSetting("POS_PG_USER", "pos") << "\r\n";
+    }
+
+private:
+    static PGconn* Admin() {
+        const std::string host = ServerSetting("POS_PG_HOST", "127.0.0.1"), port = ServerSetting("POS_PG_PORT", "55474"),
+                          user = ServerSetting("POS_PG_USER", "pos");
+        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+        const char* values[] = {host.c_str(), port.c_str(), user.c_str(), "postgres", nullptr};
+        PGconn* c = PQconnectdbParams(keys, values, 0);
+        if (c) PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        if (PQstatus(c) != CONNECTION_OK) {
+            std::string msg = PQerrorMessage(c);
+            PQfinish(c);
+            throw std::runtime_error("no test server at " + host + ":" + port + " (run the pg. tests through "
+                                     "tools/pgtest.sh): " + msg);
+        }
+        return c;
+    }
+    static PGresult* Exec(PGconn* c, const std::string& sql, const std::vector<std::string>& values = {}) {
+        std::vector<const char*> v;
+        for (auto& x : values) v.push_back(x.c_str());
+        return PQexecParams(c, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    }
+    static void Run(PGconn* c, const std::string& sql, const std::vector<std::string>& values = {}) {
+        PGresult* r = Exec(c, sql, values);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        std::string msg = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok) throw std::runtime_error(sql + ": " + msg);
+    }
+    // A digest of the registered catalogue: another catalogue (or a changed one) gets a template of its own.
+    static std::string TemplateName() {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&](const std::string& s) {
+            for (unsigned char ch : s) {
+                h ^= ch;
+                h *= 1099511628211ull;
+            }
+            h ^= 0xff;
+            h *= 1099511628211ull;
+        };
+        for (const db::DatabaseDef& d : db::SharedDatabases()) {
+            mix(d.fileName);
+            for (const db::TableDef& t : d.tables) {
+                mix(t.name);
+                for (const db::FieldDef& f : t.fields) {
+                    mix(f.name);
+                    mix(std::to_string(int(f.type)) + "/" + std::to_string(f.size) + "/" + std::to_string(f.required) +
+                        std::to_string(f.autoIncrement) + std::to_string(f.allowZeroLength) + "/" +
+                        f.defaultValue.value_or("~"));
+                }
+                for (const db::IndexDef& ix : t.indexes) {
+                    mix(ix.name + std::to_string(ix.unique) + std::to_string(ix.primary));
+                    for (auto& f : ix.fields) mix(f.name + (f.descending ? "-" : "+"));
+                }
+            }
+        }
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "pos_tpl_%016llx", static_cast<unsigned long long>(h));
+        return buf;
+    }
+    std::string name_;
+};
+
+}  // namespace testsupport

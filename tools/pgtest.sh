@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs the tests of a store on a database server (ctest's pg.… tests, labelled server_store) on a
+# throwaway PostgreSQL cluster: a fresh cluster in a temporary folder on a port of its own, no fsync,
+# reached over 127.0.0.1, stopped and removed however the run ends. The server refuses to run as root:
+# as root (CI) the cluster belongs to the `postgres` user, which the postgresql package makes.
+#
+#   tools/pgtest.sh                              # every server_store test of build/
+#   tools/pgtest.sh -R '^pg\.platform\.db\.'     # arguments go to ctest and narrow them
+#   POS_PG_PORT=55475 tools/pgtest.sh            # another port (default 55474)
+#
+# The tests find the cluster through POS_PG_HOST, POS_PG_PORT and POS_PG_USER.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+port=${POS_PG_PORT:-55474}
+bin=$(pg_config --bindir)
+dir=$(mktemp -d)
+as_owner=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown postgres: "$dir"
+  as_owner=(runuser -u postgres --)
+fi
+stop() {
+  "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$dir"
+}
+trap stop EXIT
+"${as_owner[@]}" "$bin/initdb" -D "$dir/data" -U pos --auth=trust -E UTF8 --locale=C.UTF-8 --lc-collate=C \
+  --lc-ctype=C >/dev/null
+"${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
+  -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
+export POS_PG_HOST=127.0.0.1 POS_PG_PORT=$port POS_PG_USER=pos
+export QT_QPA_PLATFORM=offscreen
+cd build
+status=0
+ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" -L server_store "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "--- the server's log ---"
+  tail -n 50 "$dir/log" || true
+fi
+exit "$status"
