@@ -404,18 +404,37 @@ TEST_F(StoreTest, ReadOnlyOpensAndEarlyBeginTrans) {
     EXPECT_EQ(ErrorOf([] { db::DBEngine::Workspaces(1); }), 3265);
 }
 
+// Another station: records one row of products in a transaction of its own, with a short bound, and says
+// "recorded" or the error it met.
+POS_TEST_CHILD(engine_other_station) {
+    db::RegisterSharedDatabases(dbtest::Catalogue());
+    db::SetWaitBounds(std::chrono::milliseconds(200), std::chrono::milliseconds(200));
+    db::Workspace ws;
+    try {
+        db::Database p = ws.OpenDatabase(args[0] + "products.mdb");
+        ws.BeginTrans();
+        p.Execute("INSERT INTO [product2] ([Product Code]) VALUES (?)", {"OTHER"});
+        ws.CommitTrans();
+        testsupport::ChildSay("recorded");
+    } catch (const rt::RuntimeError& e) {
+        testsupport::ChildSay("err " + std::to_string(e.number()));
+    }
+    return 0;
+}
+
 TEST_F(StoreTest, ManyRecordsetsStayOpenWithoutHoldingTheStore) {
     db::Database p = ws.OpenDatabase(data + "products.mdb");
     db::Recordset t = p.OpenRecordset("product1");
     for (int i = 0; i < 50; ++i) AddProduct(t, "P" + std::to_string(i), "S", Money::fromWhole(i));
     std::vector<db::Recordset> open;
     for (int i = 0; i < 2000; ++i) open.push_back(p.OpenRecordset(i % 2 ? "product1" : "SELECT * FROM product1"));
-    // Another connection writes freely while they are open.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.str().append("/store.db").c_str(), &other), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM product2; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    // Another station records while they are open, without waiting for them.
+    db::SetWaitBounds(std::chrono::milliseconds(200), std::chrono::milliseconds(200));
+    testsupport::Child other("engine_other_station", {data});
+    EXPECT_EQ(other.readLine(), "recorded");
+    EXPECT_EQ(other.wait(), 0);
     EXPECT_EQ(open.back().RecordCount(), 50);
+    EXPECT_EQ(p.OpenRecordset("product2").RecordCount(), 1);
 }
 
 // Another program may leave text in its code page, or bytes, in a text field: it reads as Windows-1252

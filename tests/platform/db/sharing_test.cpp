@@ -1,6 +1,5 @@
 // Two real processes on one data folder: deny-read and exclusive opens, copies and restores refused
 // while held, waiting for the store, and crash safety under SIGKILL.
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -281,19 +280,31 @@ POS_TEST_CHILD(pair_writer) {
     }
 }
 
-// Keeps every reader out of store.db (a commit in progress holds it so) until told to let go.
-POS_TEST_CHILD(store_exclusive) {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2((args[0] + "store.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    ChildSay(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK ? "held" : "refused");
+// A station in the middle of a recording larger than its page cache: the pages it wrote go into store.db
+// before the commit, which keeps every reader out until the transaction ends (here: until told to let go,
+// then rolled back).
+POS_TEST_CHILD(big_recording) {
+    db::RegisterSharedDatabases(dbtest::Catalogue());
+    db::Workspace ws;
+    db::Database p = ws.OpenDatabase(args[0] + "products.mdb");
+    ws.BeginTrans();
+    db::Recordset rs = p.OpenRecordset("product1");
+    const std::string notes(2000, 'n');
+    for (int i = 0; i < 3000; ++i) {
+        rs.AddNew();
+        rs.Fields("Product Code").setValue("B" + std::to_string(i));
+        rs.Fields("Notes").setValue(notes);
+        rs.Update();
+    }
+    ChildSay("held");
     ChildHear();
-    sqlite3_close_v2(raw);
+    ws.Rollback();
     return 0;
 }
 
 TEST_F(StoreTest, ACopyThatCannotReadTheBusyStoreIsALockNotADamagedDatabase) {
     db::SetWaitBounds(std::chrono::milliseconds(200), std::chrono::milliseconds(600));
-    Child holder("store_exclusive", {data});
+    Child holder("big_recording", {data});
     ASSERT_EQ(holder.readLine(), "held");
     // The file facade calls it a file in use, the engine a locked database; never a damaged one.
     EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "products.mdb", data + "copy.mdb"); }), 70);
