@@ -18,6 +18,25 @@
 
 namespace db::detail {
 
+std::optional<std::string> DefaultExpression(const FieldDef& f, std::string_view now, std::string_view today) {
+    if (!f.defaultValue) return std::nullopt;
+    std::string d = *f.defaultValue;
+    while (!d.empty() && (d.front() == ' ' || d.front() == '=')) d.erase(0, 1);
+    while (!d.empty() && d.back() == ' ') d.pop_back();
+    if (d.empty()) return std::nullopt;
+    if (d.size() >= 2 && ((d.front() == '"' && d.back() == '"') || (d.front() == '\'' && d.back() == '\'')))
+        return Literal(d.substr(1, d.size() - 2));
+    std::string l = Lower(d);
+    if (l == "true" || l == "yes" || l == "on") return "-1";
+    if (l == "false" || l == "no" || l == "off") return "0";
+    if (l == "now()") return std::string(now);
+    if (l == "date()") return std::string(today);
+    char* end = nullptr;
+    std::strtod(d.c_str(), &end);
+    if (end == d.c_str() + d.size()) return d;
+    return std::nullopt;
+}
+
 namespace {
 
 std::mutex gRegistryMutex;
@@ -42,22 +61,7 @@ std::string DeclaredType(const FieldDef& f) {
 }
 
 std::optional<std::string> DefaultSql(const FieldDef& f) {
-    if (!f.defaultValue) return std::nullopt;
-    std::string d = *f.defaultValue;
-    while (!d.empty() && (d.front() == ' ' || d.front() == '=')) d.erase(0, 1);
-    while (!d.empty() && d.back() == ' ') d.pop_back();
-    if (d.empty()) return std::nullopt;
-    if (d.size() >= 2 && ((d.front() == '"' && d.back() == '"') || (d.front() == '\'' && d.back() == '\'')))
-        return Literal(d.substr(1, d.size() - 2));
-    std::string l = Lower(d);
-    if (l == "true" || l == "yes" || l == "on") return "-1";
-    if (l == "false" || l == "no" || l == "off") return "0";
-    if (l == "now()") return "(strftime('%Y-%m-%d %H:%M:%S','now','localtime'))";
-    if (l == "date()") return "(date('now','localtime'))";
-    char* end = nullptr;
-    std::strtod(d.c_str(), &end);
-    if (end == d.c_str() + d.size()) return d;
-    return std::nullopt;
+    return DefaultExpression(f, "(strftime('%Y-%m-%d %H:%M:%S','now','localtime'))", "(date('now','localtime'))");
 }
 
 std::string RangeCheck(const std::string& q, const char* lo, const char* hi) {

@@ -240,6 +240,9 @@ bool HeldDenyReadHere(const std::string& lockPath, const std::string& table);
 
 // ---- definitions in a file -----------------------------------------------------------------------------
 std::string Literal(std::string_view s);
+// A field's default value as an SQL expression ("0", a quoted text, the engine's `now` or `today` for
+// Now() and Date()); nothing when it has none the engine can take.
+std::optional<std::string> DefaultExpression(const FieldDef& f, std::string_view now, std::string_view today);
 // The shared databases registered for this process (see create.h).
 const DatabaseDef* FindShared(std::string_view fileName);
 // Registered shared database that holds a table.
