@@ -413,6 +413,7 @@ public:
         if (inserted) lastInsert_ = *inserted;
     }
     Oid citext() const { return citext_; }
+    bool closing = false;
 
 private:
     PGconn* c_ = nullptr;
@@ -532,6 +533,7 @@ PgConn::PgConn(const std::string& path) : Conn(path) {
 }
 
 PgConn::~PgConn() {
+    closing = true;  // the server drops the connection's statements with it
     forgetStatements();
     if (counted) {
         PQclear(PQexec(c_, "ROLLBACK"));
@@ -693,7 +695,7 @@ PgStmt::PgStmt(PgConn* conn, std::string sql, Scope scope) : Stmt(std::move(sql)
 }
 
 PgStmt::~PgStmt() {
-    if (!conn_->pg() || PQstatus(conn_->pg()) != CONNECTION_OK || conn_->inTransaction()) return;
+    if (conn_->closing || !conn_->pg() || PQstatus(conn_->pg()) != CONNECTION_OK || conn_->inTransaction()) return;
     for (auto& [signature, name] : prepared_) {
         const std::string sql = "DEALLOCATE " + Quote(name);
         PQclear(PQexec(conn_->pg(), sql.c_str()));
