@@ -36,6 +36,8 @@ public:
 private:
     bool file() const { return mode_ == Mode::File; }
     bool wide() const { return mode_ >= Mode::Printer80; }
+    bool office() const { return mode_ == Mode::Office80; }
+    bool printer80() const { return mode_ == Mode::Printer80 || office(); }
 
     Three item(int k) const { return {f_[kItems[0] + k], f_[kItems[1] + k], f_[kItems[2] + k]}; }
     Three tender(int s) const { return {f_[kTenders[0] + s], f_[kTenders[1] + s], f_[kTenders[2] + s]}; }
@@ -51,7 +53,7 @@ private:
     void line(std::vector<Placed> parts) { steps_.push_back({Step::Op::Line, std::move(parts), false, 0}); }
     void blank() { line({}); }
     void bold(bool on) {
-        if (mode_ == Mode::Printer80) steps_.push_back({Step::Op::Bold, {}, on, 0});
+        if (printer80()) steps_.push_back({Step::Op::Bold, {}, on, 0});
     }
     void font(int16_t kind) {
         if (!file()) steps_.push_back({Step::Op::Font, {}, false, kind});
@@ -120,9 +122,11 @@ void Composer::cells(const std::string& caption, int captionColumn, const std::a
 }
 
 void Composer::heading() {
-    if (mode_ == Mode::Printer80) font(0);
+    if (printer80()) font(0);
     else if (!file() && (o_.printerDriver == 2 || o_.printerDriver == 5)) font(2);
-    const std::string date = wide() ? LongDate(o_.today) : MediumDate(o_.today);
+    const std::string date = office() && !o_.titlePeriod.empty() ? o_.titlePeriod
+                             : wide()                           ? LongDate(o_.today)
+                                                                : MediumDate(o_.today);
     bold(true);
     if (!file()) blank();
     line({{1, "MASTER SALES REPORT - " + date}});
@@ -134,8 +138,8 @@ void Composer::heading() {
 void Composer::taxBlock(int tax, const Three& totalSales) {
     const std::string n = std::to_string(tax + 1);
     if (!o_.taxOn[static_cast<size_t>(tax)]) {
-        if (tax == 1) return;
-        if (tax == 2) {
+        if (tax == 1 && !office()) return;
+        if (tax == 2 && !office()) {
             blank();
             return;
         }
@@ -163,7 +167,7 @@ std::vector<Step> Composer::Run() {
         for (int i = 0; i < 5; ++i) blank();
     heading();
     if (mode_ == Mode::Printer80) font(0);
-    else if (!file()) font(o_.printerDriver == 2 || o_.printerDriver == 5 ? 2 : 0);
+    else if (!file() && !office()) font(o_.printerDriver == 2 || o_.printerDriver == 5 ? 2 : 0);
 
     // Sales.
     const Three product = item(Item::ProductSales), service = item(Item::ServiceSales), rentals = item(Item::Rentals),
@@ -231,12 +235,12 @@ std::vector<Step> Composer::Run() {
                                                  "Mastercard:",
                                                  "American Express:",
                                                  "Discover/NOVUS:",
-                                                 "In-House Credit (A/R):",
+                                                 office() ? "In-House Credit:" : "In-House Credit (A/R):",
                                                  o_.userTenders[0],
                                                  o_.userTenders[1],
                                                  o_.userTenders[2],
                                                  "Gift Certificates (Redeemed):",
-                                                 "Food Stamp:"};
+                                                 office() ? "Food Stamps:" : "Food Stamp:"};
     for (int s = 0; s < 12; ++s) value(tenders[static_cast<size_t>(s)], tender(s));
     for (int i = 0; i < 3; ++i) blank();
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
+#include "office/close/reportform.h"
 #include "office/purchasing/qwikprod.h"
 #include "office/shell/equipment.h"
 #include "office/shell/multiops.h"
@@ -304,6 +305,17 @@ std::optional<std::string> Main::ChooseDatabase(const std::string& title, const 
 }
 
 void Main::ShowQwikProd() { ::ShowQwikProd(st_, this); }
+prn::Printer& Main::officePrinter() {
+    if (!printer_) {
+        try {
+            printer_ = prn::MakeSystemPrinter(dev::DeviceMap::ForProgramFolder(st_.Station.AppPath));
+        } catch (const std::exception&) {
+            printer_ = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+        }
+    }
+    return *printer_;
+}
+
 bool Main::OpenWindow(const std::string& window) {
     if (window == "passlist") {
         passlist w(st_, this);
@@ -323,6 +335,8 @@ bool Main::OpenWindow(const std::string& window) {
     } else if (window == "TaxForm") {
         TaxForm w(st_, this);
         if (w.Form_Load()) ui::RunModal(w);
+    } else if (window == "ReportForm") {
+        ShowReportForm(st_, officePrinter(), this);
     } else if (window == "pccharge") {
         if (!printer_) {
             try {

@@ -240,9 +240,12 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
             return EntryResult::ShowTable;
         case A::SalesReport:
             st.FormArgs.ModeWord2 = e.arg;
-            NotBuiltYet(st, e);
+            if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);
             return EntryResult::Done;
         case A::MgtReport:
+            st.FormArgs.ModeWord = e.arg;
+            if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);
+            return EntryResult::Done;
         case A::AddressOffsets:
             st.FormArgs.ModeWord = e.arg;
             NotBuiltYet(st, e);
