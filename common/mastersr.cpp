@@ -111,12 +111,17 @@ void Composer::cells(const std::string& caption, int captionColumn, const std::a
             PlaceCell(parts, end, 16, texts[0]);
             PlaceCell(parts, end, 29, texts[1]);
             break;
-        default:
-            put(caption, captionColumn ? captionColumn : 4);
-            PlaceCell(parts, end, 39, texts[0]);
-            PlaceCell(parts, end, 54, texts[1]);
-            PlaceCell(parts, end, 69, texts[2]);
+        default: {
+            const int column = captionColumn ? captionColumn : 4;
+            // The office's form: a caption reaching the first cell puts the figures on a line of their own.
+            if (office() && !caption.empty() && column + static_cast<int>(rt::ToAnsi(caption).size()) > 39) {
+                line({{column, caption}});
+                parts = ValueParts("", 0, texts);
+            } else {
+                parts = ValueParts(caption, column, texts);
+            }
             break;
+        }
     }
     line(std::move(parts));
 }
@@ -276,6 +281,19 @@ std::vector<Step> Composer::Run() {
 }
 
 }  // namespace
+
+std::vector<Placed> ValueParts(const std::string& caption, int captionColumn, const std::array<std::string, 3>& texts) {
+    std::vector<Placed> parts;
+    int end = 0;
+    if (!caption.empty()) {
+        parts.push_back({captionColumn, caption});
+        end = captionColumn + static_cast<int>(rt::ToAnsi(caption).size()) - 1;
+    }
+    PlaceCell(parts, end, 39, texts[0]);
+    PlaceCell(parts, end, 54, texts[1]);
+    PlaceCell(parts, end, 69, texts[2]);
+    return parts;
+}
 
 std::vector<Step> Compose(const Figures& figures, const Options& options, int16_t mode) {
     return Composer(figures, options, mode).Run();

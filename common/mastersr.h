@@ -12,7 +12,7 @@
 //   4  the back office's reprint, 80 columns, two pages: as mode 2, but the title ends with the month
 //      column's name (the long date for the current column), every tax not in use shows its whole
 //      block as "OFF", the tenders read "In-House Credit:" and "Food Stamps:", and the receipt font is
-//      set at each page heading only
+//      set at each page heading only; a caption reaching past column 38 puts its figures on the next line
 // A cell is 10 characters, its value right-aligned; a wider value keeps every digit: it grows left over
 // blanks only, and otherwise starts right after the text before it.
 #pragma once
@@ -67,6 +67,10 @@ struct Step {
     bool on = false;
     int16_t fontKind = 0;
 };
+
+// A value line of the 80-column layout: `caption` from `captionColumn`, the three texts right-aligned in
+// the 10-column cells from 39, 54 and 69 (a wider text keeps every digit, as above).
+std::vector<Placed> ValueParts(const std::string& caption, int captionColumn, const std::array<std::string, 3>& texts);
 
 // The whole report in `mode`.
 std::vector<Step> Compose(const Figures& figures, const Options& options, int16_t mode);

@@ -68,15 +68,7 @@ public:
     std::array<Money, 3> tender(int s) const { return slots(TenderRow(s, 0), TenderRow(s, 1), TenderRow(s, 2)); }
 
 private:
-    // Right-aligned in 10 characters from `column`; a wider text starts as far left as it needs.
-    void field(int column, const std::string& text) {
-        const int width = ui::TextColumns(text);
-        if (width >= 10) {
-            v_.lines.PrintAt(column + 10 - width, text);
-        } else {
-            v_.lines.PrintAt(column, std::string(static_cast<size_t>(10 - width), ' ') + text);
-        }
-    }
+    void field(int column, const std::string& text) { v_.lines.PrintField(column, 10, text); }
 
     OfficeState& st_;
     ReportView& v_;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
+#include "office/close/mgntrpts.h"
 #include "office/close/reportform.h"
 #include "office/purchasing/qwikprod.h"
 #include "office/shell/equipment.h"
@@ -337,6 +338,8 @@ bool Main::OpenWindow(const std::string& window) {
         if (w.Form_Load()) ui::RunModal(w);
     } else if (window == "ReportForm") {
         ShowReportForm(st_, officePrinter(), this);
+    } else if (window == "mgntrpts") {
+        ShowMgntrpts(st_, officePrinter(), this);
     } else if (window == "pccharge") {
         if (!printer_) {
             try {

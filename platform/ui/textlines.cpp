@@ -21,6 +21,15 @@ void TextLines::PrintAt(int column, std::string_view text) {
     open_.text += text;
 }
 
+void TextLines::PrintField(int column, int width, std::string_view text) {
+    const int have = TextColumns(text);
+    if (have >= width) {
+        PrintAt(column + width - have, text);
+    } else {
+        PrintAt(column, std::string(static_cast<size_t>(width - have), ' ') + std::string(text));
+    }
+}
+
 void TextLines::EndLine() {
     if (!started_) open_.colour = colour_;
     lines_.push_back(std::move(open_));

@@ -40,6 +40,9 @@ public:
     // `text` from `column` of the line being written; when the line already reaches that column, the
     // line ends and the text goes to that column of the next one. The line stays open.
     void PrintAt(int column, std::string_view text);
+    // `text` right-aligned in a field of `width` characters from `column`; a wider text keeps all its
+    // characters and starts as far left as it needs (placed as PrintAt places it).
+    void PrintField(int column, int width, std::string_view text);
     // Ends the line being written (an empty line when nothing was placed on it).
     void EndLine();
     // A whole line: `text` from column 1, then the line ends.

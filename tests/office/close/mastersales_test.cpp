@@ -226,6 +226,17 @@ TEST_F(MasterSalesTest, AnAmountWiderThanItsFieldKeepsEveryDigit) {
     EXPECT_TRUE(HasLine(p[0], "   Total Product Sales:             $12345678.90          $0.00          $0.00")) << p[0];
 }
 
+TEST_F(MasterSalesTest, AUserTenderNameReachingPastColumn38PutsItsFiguresOnTheNextLine) {
+    st.MiscText.UserTender1 = std::string(34, 'u') + ":";  // columns 4 to 38: stays on its line
+    st.MiscText.UserTender2 = std::string(35, 'v') + ":";  // reaches column 39
+    set(9, 500);                                           // user tender 2, day
+    const auto p = print();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_TRUE(HasLine(p[1], "   " + std::string(34, 'u') + ":     $0.00          $0.00          $0.00"));
+    EXPECT_TRUE(HasLine(p[1], "   " + std::string(35, 'v') + ":"));
+    EXPECT_TRUE(HasLine(p[1], "                                           $5.00          $0.00          $0.00"));
+}
+
 TEST_F(MasterSalesTest, APrinterFailurePartWayShowsItsBoxAbortsTheJobAndTheNextPrintIsWhole) {
     for (int k : {1, 40, 200}) {
         SCOPED_TRACE(k);
