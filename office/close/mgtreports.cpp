@@ -19,6 +19,15 @@ using Step = suite::msr::Step;
 
 const char* const kPeriods[] = {"Day", "Month", "Year"};
 
+// product1 in product-code order, the fields the reports read. DISTINCT over rows that hold the unique
+// product code keeps every record; the layer reads such a query in one statement instead of one read of
+// the store per record (a plain one-table query is read row by row), which is what makes 200,000
+// products take a second instead of several.
+const char* const kTallySql =
+    "SELECT DISTINCT [Product Code], [Type Code], [Department], [Average Cost], [Current Cost], [Standard Price], "
+    "[Inventory Qty], [Day Sales], [Month Sales], [Year Sales], [Day Qty], [Month Qty], [Year Qty] FROM [product1] "
+    "ORDER BY [Product Code]";
+
 // What Tally reads of one product1 record.
 struct ProductFigures {
     int64_t typeCode = 0;
@@ -177,8 +186,8 @@ bool Tally(OfficeState& st, int16_t mode, MgtTallies& t) {
     };
     if (!rule.Step([&] {
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
-            rs = d.OpenRecordset("product1", db::dbOpenTable);
-            rs.setIndex("Product Code");
+            // The records as they stand; no lock is taken.
+            rs = d.OpenRecordset(kTallySql, db::dbOpenSnapshot);
             if (!rs.Eof()) rs.MoveFirst();
         }))
         return failed();
