@@ -31,6 +31,7 @@ mgntrpts::mgntrpts(OfficeState& st, prn::Printer& printer, QWidget* parent)
     Label1->setGeometry(ui::tw(660), ui::tw(120), ui::tw(7755), ui::tw(375));
     Label1->setAlignment(Qt::AlignCenter);
     QFont title("MS Sans Serif");
+    title.setStyleHint(QFont::SansSerif);
     title.setPointSizeF(12);
     title.setBold(true);
     Label1->setFont(title);
@@ -42,6 +43,7 @@ mgntrpts::mgntrpts(OfficeState& st, prn::Printer& printer, QWidget* parent)
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont small("MS Sans Serif");
+    small.setStyleHint(QFont::SansSerif);
     small.setPointSizeF(8.25);
     Text1->setFont(small);
     Text1->hide();
@@ -53,6 +55,7 @@ mgntrpts::mgntrpts(OfficeState& st, prn::Printer& printer, QWidget* parent)
     Label27->setGeometry(0, ui::tw(360), ui::tw(3552), ui::tw(480));
     Label27->setAlignment(Qt::AlignCenter);
     QFont reading("MS Sans Serif");
+    reading.setStyleHint(QFont::SansSerif);
     reading.setPointSizeF(12);
     Label27->setFont(reading);
     Label27->setStyleSheet("color: rgb(255,255,255);");

@@ -16,6 +16,7 @@ constexpr long kGrey = 128 + 128 * 256 + 128 * 65536L;
 
 QFont SansFont(double size, bool bold) {
     QFont f("MS Sans Serif");
+    f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(size);
     f.setBold(bold);
     return f;
@@ -80,7 +81,7 @@ ReportForm::ReportForm(OfficeState& st, prn::Printer& printer, QWidget* parent)
 
 void ReportForm::Form_Load() {
     setFixedSize(ui::tw(9168), ui::tw(5956));
-    vaBtn1[0]->move(ui::tw(6060), ui::tw(4730) - MenuBar->height());
+    vaBtn1[0]->move(ui::tw(6060), ui::tw(4730));
     ui::CenterForm(*this);
     office::LoadReportWindow(st_);
 }
