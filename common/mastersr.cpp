@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/print/printer.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/format.h"
 
@@ -297,6 +298,24 @@ std::vector<Placed> ValueParts(const std::string& caption, int captionColumn, co
 
 std::vector<Step> Compose(const Figures& figures, const Options& options, int16_t mode) {
     return Composer(figures, options, mode).Run();
+}
+
+void Play(prn::Printer& printer, const std::vector<Step>& steps, const std::function<void(int16_t kind)>& font) {
+    for (const Step& s : steps) {
+        switch (s.op) {
+            case Step::Op::Line:
+                for (const Placed& p : s.parts) {
+                    if (p.column > 1) printer.Tab(p.column);
+                    printer.Print(p.text, prn::PrintEnd::Continue);
+                }
+                printer.Print();
+                break;
+            case Step::Op::Bold: printer.SetFontBold(s.on); break;
+            case Step::Op::Font: font(s.fontKind); break;
+            case Step::Op::NewPage: printer.NewPage(); break;
+            case Step::Op::EndDoc: printer.EndDoc(); break;
+        }
+    }
 }
 
 std::string FileText(const std::vector<Step>& steps) {

@@ -19,11 +19,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/dates.h"
 #include "platform/runtime/money.h"
+
+namespace prn {
+class Printer;
+}
 
 namespace suite::msr {
 
@@ -74,6 +79,11 @@ std::vector<Placed> ValueParts(const std::string& caption, int captionColumn, co
 
 // The whole report in `mode`.
 std::vector<Step> Compose(const Figures& figures, const Options& options, int16_t mode);
+
+// Plays the steps on the printer: each text at its character column (Tab), bold, new page, end of
+// document; a Font step calls `font` with its kind, to set the printer font. Errors pass to the caller
+// (which aborts the open document).
+void Play(prn::Printer& printer, const std::vector<Step>& steps, const std::function<void(int16_t kind)>& font);
 
 // The file form of the steps (Line steps only): blanks before every column, a blank line as one blank,
 // every line ending in CR LF; UTF-8 texts as the suite's files hold them (ANSI).

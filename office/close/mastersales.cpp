@@ -19,30 +19,11 @@ suite::msr::Options OfficeMasterOptions(const OfficeState& st) {
 }
 
 void PlaySteps(const OfficeState& st, prn::Printer& printer, const std::vector<suite::msr::Step>& steps) {
-    using Op = suite::msr::Step::Op;
     prn::AbortOnFailure guard(printer);
-    for (const suite::msr::Step& s : steps) {
-        switch (s.op) {
-            case Op::Line:
-                if (s.parts.empty()) {
-                    printer.Print(" ");
-                    break;
-                }
-                for (const suite::msr::Placed& p : s.parts) {
-                    if (p.column > 1) printer.Tab(p.column);
-                    printer.Print(p.text, prn::PrintEnd::Continue);
-                }
-                printer.Print();
-                break;
-            case Op::Bold: printer.SetFontBold(s.on); break;
-            case Op::Font:
-                printer.SetFontName(st.FontSettings.FontName);
-                printer.SetFontSize(st.FontSettings.FontSize);
-                break;
-            case Op::NewPage: printer.NewPage(); break;
-            case Op::EndDoc: printer.EndDoc(); break;
-        }
-    }
+    suite::msr::Play(printer, steps, [&](int16_t) {
+        printer.SetFontName(st.FontSettings.FontName);
+        printer.SetFontSize(st.FontSettings.FontSize);
+    });
 }
 
 bool PrintTrapped(prn::Printer& printer, const std::function<void()>& print) {

@@ -21,10 +21,6 @@ mgntrpts::mgntrpts(OfficeState& st, prn::Printer& printer, QWidget* parent)
 
     Surface = new ui::TextSurface(this);
     Surface->setBackColor(kMgtGrey);
-    QFont courier("Courier New");
-    courier.setPointSizeF(9.75);
-    courier.setStyleHint(QFont::Monospace);
-    Surface->setFont(courier);
     Surface->setGeometry(0, 0, ui::tw(9105), ui::tw(6000));
 
     Label1 = new QLabel(Surface);

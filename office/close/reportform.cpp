@@ -55,10 +55,6 @@ ReportForm::ReportForm(OfficeState& st, prn::Printer& printer, QWidget* parent)
 
     Surface = new ui::TextSurface(this);
     Surface->setBackColor(kGrey);
-    QFont courier("Courier New");
-    courier.setPointSizeF(9.75);
-    courier.setStyleHint(QFont::Monospace);
-    Surface->setFont(courier);
     Surface->setGeometry(0, top, ui::tw(9168), ui::tw(5956) - top);
 
     Label1 = new QLabel(Surface);

@@ -112,6 +112,16 @@ TEST_F(ReportFormTest, AFailedColumnLoadLetsTheSalesTableGoBeforeItsBoxAndKeepsT
     EXPECT_EQ(reader.wait(), 0);
 }
 
+TEST_F(ReportFormTest, ADamagedTaxFileIsReportedOnceTheSalesTableIsLetGoAndGivesAllTaxesOff) {
+    write(std::string(suite::fn::Tax), "7.5\r\n");
+    prompts.ExpectBox();  // the damaged-file report; the busy check fails it if the table were still held
+    auto w = open(office::ReportKind::Tax);
+    prompts.verify();
+    EXPECT_EQ(st.TaxTable.On1 + st.TaxTable.On2 + st.TaxTable.On3, 0);
+    EXPECT_EQ(line(*w, 4), std::string(27, ' ') + "All Taxes are -OFF-");
+    EXPECT_EQ(read(std::string(suite::fn::Tax)), "7.5\r\n");  // left as it was
+}
+
 TEST_F(ReportFormTest, AFailedLoadAtOpeningClosesTheWindowAfterItsBox) {
     loseSalesColumn("Current");
     prompts.ExpectBox().title(office::kMessageTitle);
