@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "office/documents/docframe.h"
-#include "office/documents/pageshow.h"
+#include "office/documents/arreports.h"
 #include "platform/db/dao.h"
 #include "platform/print/printer.h"
 #include "platform/print/recording.h"

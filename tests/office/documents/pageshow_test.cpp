@@ -1,5 +1,5 @@
 // The A/R summary in its three orders and the pay-period commission report, previewed and printed.
-#include "office/documents/pageshow.h"
+#include "office/documents/arreports.h"
 #include "tests/office/documents/fixture.h"
 
 namespace {
