@@ -1,5 +1,6 @@
 #include "office/documents/arreports.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "common/dbretry.h"
@@ -152,20 +153,26 @@ bool PageShowReport::ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& l
         receiveEmpty = false;
         lines.clear();
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "customer.mdb");
-        // Every customer's payments and charges in one pass over the rows, summed exactly; codes compare
-        // ignoring case, as the rows are found by code.
+        // Every customer's payments and charges in one pass over the rows, grouped by code ignoring case as
+        // the rows are found by code. The amounts are summed in whole ten-thousandths, which a double
+        // holds exactly, so the sums are the money type's to the last digit.
         struct Sums {
             Money payments, charges;
         };
         std::unordered_map<std::string, Sums> sums;
         {
-            db::Recordset rows =
-                d.OpenRecordset("SELECT [Customer Code], [Payment], [Charge] FROM [receive]", db::dbOpenSnapshot);
+            db::Recordset rows = d.OpenRecordset(
+                "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
+                "GROUP BY [Customer Code]",
+                db::dbOpenSnapshot);
             receiveEmpty = rows.Eof();
+            auto tenThousandths = [](const db::Variant& v) {
+                return Money::fromRaw(static_cast<int64_t>(std::llround(v.doubleOr(0))));
+            };
             for (; !rows.Eof(); rows.MoveNext()) {
                 Sums& s = sums[rt::UCase(rows.Fields(0).Value().textOr(""))];
-                s.payments += rows.Fields(1).Value().moneyOr(Money());
-                s.charges += rows.Fields(2).Value().moneyOr(Money());
+                s.payments += tenThousandths(rows.Fields(1).Value());
+                s.charges += tenThousandths(rows.Fields(2).Value());
             }
         }
         if (receiveEmpty) {

@@ -56,6 +56,11 @@ TEST_F(PageShowTest, TheSummaryListsUnbalancedAccountsOnlyAndANegativeOneLowersT
     row("S1", rt::MakeDate(2026, 1, 2), "0", "25.50");
     row("Z1", rt::MakeDate(2026, 1, 1), "40.00", "0");
     row("Z1", rt::MakeDate(2026, 1, 2), "0", "40.00");
+    // Cents that do not add up exactly in binary still balance.
+    customer("F1", "Fraction", "", "Cents Co");
+    row("F1", rt::MakeDate(2026, 1, 1), "0.10", "0");
+    row("F1", rt::MakeDate(2026, 1, 2), "0.20", "0");
+    row("F1", rt::MakeDate(2026, 1, 3), "0", "0.30");
     office::PageShowReport report(st, screen, printer, office::ReportKind::Summary);
     report.Form_Load();
     EXPECT_EQ(screen.caption, "Accounts Receivable Summary Report");
