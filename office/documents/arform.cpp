@@ -35,21 +35,23 @@ ARForm::ARForm(OfficeState& st, prn::Printer& printer, QWidget* parent)
     SSCheck2->setObjectName("SSCheck2");
     ui::Move(*SSCheck2, 240, 1290, 3000, 255);
     connect(SSCheck2, &QCheckBox::toggled, this, [this] { SSCheck2_Click(); });
-    Command1 = new QPushButton("Go To Statement", SSFrame2);
+    Command1 = new ui::ColorButton("Go To Statement", SSFrame2);
+    Command1->setWordWrap(true);
     Command1->setObjectName("Command1");
     Command1->setAutoDefault(false);
     ui::Move(*Command1, 6300, 405, 1095, 915);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     SSFrame1 = new ui::Frame3D("A/R Maintenance", this);
-    ui::Move(*SSFrame1, 780, 1920, 6432, 2652);
+    // As wide as the statements' frame: the third box's caption is longer than the original width.
+    ui::Move(*SSFrame1, 180, 1920, 7635, 2652);
     const char* checks[] = {"Delete voided transactions.",
                             "Delete all A/R records where customer's current balance equals zero.",
                             "Combine all A/R records to  \"Balance Forward\" when dated on or prior to: "};
     for (int i = 0; i < 3; ++i) {
         auto* c = new ui::Check3D(checks[i], SSFrame1);
         c->setObjectName(QString("SSCheck1_%1").arg(i));
-        ui::Move(*c, 300, 360 + 360 * i, 6000, 255);
+        ui::Move(*c, 300, 360 + 360 * i, 7200, 255);
         connect(c, &QCheckBox::toggled, this, [this, i] { SSCheck1_Click(i); });
         SSCheck1[static_cast<size_t>(i)] = c;
     }
@@ -111,7 +113,7 @@ void ARForm::SSCheck2_Click() {
     DBCombo1[1]->setEnabled(range);
     Label2->setText(range ? "Start with Customer:" : "Select Customer:");
     if (range) Label3->setText("End with Customer:");
-    Command1->setText(range ? "Print Statements" : "Go To Statement");
+    Command1->setCaption(range ? "Print Statements" : "Go To Statement");
 }
 
 void ARForm::SSCheck1_Click(int) {

@@ -44,7 +44,7 @@ public:
     QLabel *Label2 = nullptr, *Label3 = nullptr, *Label1 = nullptr;
     std::array<ui::BoundCombo*, 2> DBCombo1{};
     ui::Check3D* SSCheck2 = nullptr;
-    QPushButton* Command1 = nullptr;
+    ui::ColorButton* Command1 = nullptr;
     ui::Frame3D* SSFrame1 = nullptr;
     std::array<ui::Check3D*, 3> SSCheck1{};
     QLineEdit* Text1 = nullptr;

@@ -39,7 +39,7 @@ TEST_F(DocumentWindows, TheRangeBoxTurnsTheButtonIntoPrintStatementsAndARangeBac
     ARForm w(st, printer);
     w.Form_Load();
     w.SSCheck2->setChecked(true);
-    EXPECT_EQ(w.Command1->text().toStdString(), "Print Statements");
+    EXPECT_EQ(w.Command1->caption(), "Print Statements");
     EXPECT_EQ(w.Label2->text().toStdString(), "Start with Customer:");
     EXPECT_TRUE(w.DBCombo1[1]->isEnabled());
     w.DBCombo1[0]->setText("c2");
@@ -48,7 +48,7 @@ TEST_F(DocumentWindows, TheRangeBoxTurnsTheButtonIntoPrintStatementsAndARangeBac
     w.Command1_Click();
     EXPECT_TRUE(modals.history().empty());
     w.SSCheck2->setChecked(false);
-    EXPECT_EQ(w.Command1->text().toStdString(), "Go To Statement");
+    EXPECT_EQ(w.Command1->caption(), "Go To Statement");
     EXPECT_EQ(w.Label2->text().toStdString(), "Select Customer:");
 }
 
