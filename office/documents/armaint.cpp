@@ -8,6 +8,7 @@
 #include "common/fieldhelpers.h"
 #include "common/transaction.h"
 #include "platform/db/dbfiles.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/pacer.h"
@@ -71,6 +72,17 @@ std::vector<MaintainedCustomer> CustomersInTableOrder(db::Database& d) {
     return out;
 }
 
+// The payments and the charges of the rows of a query of those two fields, summed exactly.
+std::pair<Money, Money> PaymentsAndCharges(db::Recordset& rs) {
+    Money payments, charges;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        payments += rs.Fields(0).Value().moneyOr(Money());
+        charges += rs.Fields(1).Value().moneyOr(Money());
+    }
+    rs.Close();
+    return {payments, charges};
+}
+
 // The runs' first error outside a batch (reading the customers): its box, as a batch would show it.
 bool ReadForMaintenance(OfficeState& st, const std::string& name, const std::function<void()>& read) {
     try {
@@ -118,12 +130,7 @@ bool ByeByeZeros(OfficeState& st, db::Database& d) {
             d.OpenRecordset("SELECT [Payment], [Charge] FROM [receive] WHERE [Customer Code] = ?", {code},
                             db::dbOpenSnapshot);
         if (rs.Eof()) return;
-        Money payments, charges;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            payments += rs.Fields(0).Value().moneyOr(Money());
-            charges += rs.Fields(1).Value().moneyOr(Money());
-        }
-        rs.Close();
+        const auto [payments, charges] = PaymentsAndCharges(rs);
         if (payments != charges) return;
         d.Execute("DELETE FROM [receive] WHERE [Customer Code] = ?", {code}, db::dbFailOnError);
     });
@@ -141,12 +148,7 @@ bool BalForward(OfficeState& st, db::Database& d, rt::Date cutoff) {
             "SELECT [Payment], [Charge] FROM [receive] WHERE [Customer Code] = ? AND [Transaction Date] < ?",
             {c.code, before}, db::dbOpenSnapshot);
         if (rs.Eof()) return;
-        Money payments, charges;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            payments += rs.Fields(0).Value().moneyOr(Money());
-            charges += rs.Fields(1).Value().moneyOr(Money());
-        }
-        rs.Close();
+        const auto [payments, charges] = PaymentsAndCharges(rs);
         d.Execute("DELETE FROM [receive] WHERE [Customer Code] = ? AND [Transaction Date] < ?", {c.code, before},
                   db::dbFailOnError);
         if (charges == payments) return;
@@ -175,7 +177,12 @@ bool RunARMaintenance(OfficeState& st, ARFormScreen& screen, const MaintenanceCh
     const std::string customerFile = st.Station.DataPath + "customer.mdb";
     if (answer == ui::vbYes) {
         ui::FileDialogRequest request;
+        // The dialog needs the folder as this machine names it.
         request.initDir = st.Station.RootPath + "\\posbakup";
+        try {
+            request.initDir = files::ResolvePath(request.initDir);
+        } catch (const rt::RuntimeError&) {
+        }
         request.filter = "Saved DB Files (*.mdb)|customer.mdb";
         request.overwritePrompt = true;
         std::string chosen;

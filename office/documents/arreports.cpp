@@ -128,23 +128,11 @@ void PageShowReport::printtop() {
 
 void PageShowReport::printcolumnheads() {
     setprintfont(5);
-    printer_.SetFontBold(true);
-    printer_.SetFontUnderline(true);
-    if (ReportMode == ReportKind::Summary) {
-        PrintAt(printer_, 4, "Name");
-        PrintAt(printer_, 35, "Company");
-        PrintAt(printer_, 68, "Customer Code");
-        PrintAt(printer_, 89, "Balance");
-    } else {
-        PrintAt(printer_, 2, "Employee ID");
-        PrintAt(printer_, 17, "Name/SSN");
-        PrintAt(printer_, 58, "Percent");
-        PrintAt(printer_, 78, "Amount");
-        PrintAt(printer_, 87, "Commission");
-    }
-    printer_.Print();
-    printer_.SetFontBold(false);
-    printer_.SetFontUnderline(false);
+    if (ReportMode == ReportKind::Summary)
+        PrintHeadLine(printer_, {{4, "Name"}, {35, "Company"}, {68, "Customer Code"}, {89, "Balance"}});
+    else
+        PrintHeadLine(printer_,
+                      {{2, "Employee ID"}, {17, "Name/SSN"}, {58, "Percent"}, {78, "Amount"}, {87, "Commission"}});
 }
 
 bool PageShowReport::ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& lines) {
@@ -208,9 +196,11 @@ bool PageShowReport::ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& l
     });
 }
 
-void PageShowReport::SumAR() {
+void PageShowReport::SumAR() { Guarded(&PageShowReport::SumARInner); }
+
+void PageShowReport::Guarded(void (PageShowReport::*report)()) {
     try {
-        SumARInner();
+        (this->*report)();
     } catch (const rt::RuntimeError& e) {
         printer_.KillDoc();
         ui::SetMousePointer(ui::vbDefault);
@@ -267,15 +257,7 @@ void PageShowReport::SumARInner() {
     printer_.EndDoc();
 }
 
-void PageShowReport::SumCommissions() {
-    try {
-        SumCommissionsInner();
-    } catch (const rt::RuntimeError& e) {
-        printer_.KillDoc();
-        ui::SetMousePointer(ui::vbDefault);
-        ShowPrintingError(st_, e.number(), e.description());
-    }
-}
+void PageShowReport::SumCommissions() { Guarded(&PageShowReport::SumCommissionsInner); }
 
 void PageShowReport::SumCommissionsInner() {
     struct Employee {

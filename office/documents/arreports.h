@@ -80,6 +80,8 @@ private:
     bool ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& lines);
     void SumARInner();
     void SumCommissionsInner();
+    // Runs a report; a printer that fails aborts the job and shows "Printing Error".
+    void Guarded(void (PageShowReport::*report)());
 
     OfficeState& st_;
     ReportScreen& screen_;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFont>
 
+#include "office/documents/previewbox.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/qtext.h"
@@ -42,13 +43,7 @@ ARStatement::ARStatement(OfficeState& st, prn::Printer& printer, const office::S
         ui::Move(*l, headX[i], 3465, 1000, 225);
         Label4[static_cast<size_t>(i)] = l;
     }
-    RText1 = new QPlainTextEdit(this);
-    RText1->setObjectName("RText1");
-    RText1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier("Courier New");
-    courier.setStyleHint(QFont::Monospace);
-    courier.setPointSizeF(8.5);
-    RText1->setFont(courier);
+    RText1 = office::MakePreviewBox(this);
     ui::Move(*RText1, 120, 3690, 8790, 2220);
     const char* buttons[] = {"&Print", "&Next", "Previou&s", "E&xit"};
     for (int i = 0; i < 4; ++i) {

@@ -55,6 +55,15 @@ void PrintAt(prn::Printer& printer, int column, std::string_view text) {
     printer.Print(text, prn::PrintEnd::Continue);
 }
 
+void PrintHeadLine(prn::Printer& printer, std::initializer_list<ColumnHead> heads) {
+    printer.SetFontBold(true);
+    printer.SetFontUnderline(true);
+    for (const ColumnHead& h : heads) PrintAt(printer, h.column, h.text);
+    printer.Print();
+    printer.SetFontUnderline(false);
+    printer.SetFontBold(false);
+}
+
 void PrintAtTwips(prn::Printer& printer, double x, double y, std::string_view text) {
     printer.SetCurrentX(x);
     printer.SetCurrentY(y);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,13 @@ std::string RightField(std::string_view text, size_t width);
 // Prints `text` at print column `column` (1-based, the current font's average character width) on the
 // current line, leaving the position after it.
 void PrintAt(prn::Printer& printer, int column, std::string_view text);
+// One line of column heads in the current font made bold and underlined, each head at its print column;
+// bold and underline are off again after it.
+struct ColumnHead {
+    int column;
+    const char* text;
+};
+void PrintHeadLine(prn::Printer& printer, std::initializer_list<ColumnHead> heads);
 // Prints `text` at (x, y) in twips as a line of its own.
 void PrintAtTwips(prn::Printer& printer, double x, double y, std::string_view text);
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QVBoxLayout>
 
+#include "office/documents/previewbox.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/qtext.h"
@@ -37,13 +38,7 @@ PageShow::PageShow(OfficeState& st, prn::Printer& printer, int16_t mode, QWidget
     Label1->setFont(title);
     Label1->setStyleSheet("color: #0000ff;");
     layout->addWidget(Label1);
-    RText1 = new QPlainTextEdit(this);
-    RText1->setObjectName("RText1");
-    RText1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier("Courier New");
-    courier.setStyleHint(QFont::Monospace);
-    courier.setPointSizeF(8.5);
-    RText1->setFont(courier);
+    RText1 = office::MakePreviewBox(this);
     layout->addWidget(RText1, 1);
     ui::Move(*this, 0, 0, 9030, 5955);
 }

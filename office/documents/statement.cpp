@@ -163,17 +163,8 @@ void StatementDocument::PrintTopBlock() {
 
 void StatementDocument::PrintHeadsLine() {
     setprintfont(0);
-    printer_.SetFontBold(true);
-    printer_.SetFontUnderline(true);
-    PrintAt(printer_, 7, "Date");
-    PrintAt(printer_, 17, "Invoice No.");
-    PrintAt(printer_, 34, "Reference");
-    PrintAt(printer_, 80, "Payment");
-    PrintAt(printer_, 98, "Charge");
-    PrintAt(printer_, 113, "Balance");
-    printer_.Print();
-    printer_.SetFontUnderline(false);
-    printer_.SetFontBold(false);
+    PrintHeadLine(printer_, {{7, "Date"}, {17, "Invoice No."}, {34, "Reference"}, {80, "Payment"}, {98, "Charge"},
+                             {113, "Balance"}});
 }
 
 void StatementDocument::printbatch() {
