@@ -6,6 +6,7 @@
 #include "office/documents/armaint.h"
 #include "store/maker.h"
 #include "tests/office/documents/fixture.h"
+#include "tests/support/store_holder.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -40,7 +41,41 @@ POS_TEST_CHILD(documents_register_charges) {
     return 0;
 }
 
-class SharingTest : public DocumentsTest {};
+// A register in the middle of a recording: the store's write lock held until told. args: a database path.
+POS_TEST_CHILD(documents_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+
+class SharingTest : public DocumentsTest {
+protected:
+    void TearDown() override {
+        db::ResetWaitBounds();
+        DocumentsTest::TearDown();
+    }
+};
+
+TEST_F(SharingTest, AStoreHeldPastTheLayersBoundAsksAtOnceHoldingNothingAndCancelChangesNothing) {
+    customer("A", "Smith", "Jane");
+    row("A", rt::MakeDate(2026, 3, 1), "100.00", "0");
+    row("A", rt::MakeDate(2026, 3, 2), "0", "30.00");
+    const auto before = receiveRows();
+    db::SetWaitBounds(std::chrono::milliseconds(200), std::chrono::milliseconds(400));
+    testsupport::Child holder("documents_store_holder", {data + "/customer.mdb"});
+    ASSERT_EQ(holder.readLine(), "held");
+    db::Database d = database("customer.mdb");
+    // The script fails a box shown while this process holds the store.
+    prompts.ExpectBox().title(office::kMessageTitle).buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
+    EXPECT_FALSE(office::BalForward(st, d, rt::MakeDate(2026, 6, 30)));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const std::string& text = prompts.shown()[0].text;
+    EXPECT_EQ(text.substr(text.size() - 14), "  (BalForward)") << text;
+    holder.writeLine("done");
+    EXPECT_EQ(holder.wait(), 0);
+    EXPECT_EQ(receiveRows(), before);
+    // With the register done, the same run folds the rows.
+    EXPECT_TRUE(office::BalForward(st, d, rt::MakeDate(2026, 6, 30)));
+    d.Close();
+    ASSERT_EQ(receiveRows().size(), 1u);
+    EXPECT_EQ(receiveRows()[0].at("Charge"), "70");
+}
 
 TEST_F(SharingTest, ChargesPostedDuringTheMaintenanceAllSurvive) {
     rt::ResetClock();  // the child posts with the real date: the cut-off is today
