@@ -164,16 +164,39 @@ void FillCustomers(db::Database& customers) {
     Add(ar, {{"Customer Code", "C1001"}, {"Last Name", "Smith"}, {"First Name", "Jane"},
              {"Transaction Date", db::Variant(rt::DateAdd("d", -10, today))}, {"Payment", Amount("25.00")},
              {"Charge", Amount("0")}, {"Reference", "Payment"}, {"Transaction", ""}});
+    // Tom Baker's account: a charge, a payment, and a charge voided the same day (the pair the A/R
+    // maintenance removes), 140.00 owing.
+    const struct {
+        int daysAgo;
+        const char* payment;
+        const char* charge;
+        const char* reference;
+        const char* transaction;
+    } baker[] = {
+        {45, "0", "240.00", "", "000101"},
+        {20, "100.00", "0", "Payment", "000115"},
+        {12, "0", "35.00", "", "000120"},
+        {12, "0", "-35.00", "Voided", "000120"},
+    };
+    for (const auto& r : baker) {
+        Add(ar, {{"Customer Code", "C1002"}, {"Last Name", "Baker"}, {"First Name", "Tom"},
+                 {"Transaction Date", db::Variant(rt::DateAdd("d", -r.daysAgo, today))},
+                 {"Payment", Amount(r.payment)}, {"Charge", Amount(r.charge)}, {"Reference", r.reference},
+                 {"Transaction", r.transaction}});
+    }
 }
 
 void FillEmployees(db::Database& employees) {
     db::Recordset rs = employees.OpenRecordset("employee", db::dbOpenTable);
     Add(rs, {{"Employee ID", kManagerId}, {"Password", HashPassword(kManagerPassword)},
              {"Receipt Name", "Manager"}, {"Level", Short(99)}, {"Last Name", "Manager"},
-             {"Product Com Percent", db::Variant(0.0)}, {"Service Com Percent", db::Variant(0.0)}});
+             {"Product Com Percent", db::Variant(0.0)}, {"Service Com Percent", db::Variant(0.0)},
+             {"Period Com Products", Amount("480.00")}});
     Add(rs, {{"Employee ID", kCashierId}, {"Password", HashPassword(kCashierPassword)},
              {"Receipt Name", "Cashier"}, {"Level", Short(1)}, {"Last Name", "Cashier"},
-             {"Product Com Percent", db::Variant(2.0)}, {"Service Com Percent", db::Variant(1.0)}});
+             {"Product Com Percent", db::Variant(2.0)}, {"Service Com Percent", db::Variant(1.0)},
+             // This pay period's commissionable sales: 25.00 and 3.00 of commission.
+             {"Period Com Products", Amount("1250.00")}, {"Period Com Services", Amount("300.00")}});
 }
 
 void FillDocuments(db::Database& info, db::Database& vendors) {

@@ -1,6 +1,7 @@
 #include "office/shell/main.h"
 
 #include "office/dbwindow/dbmain.h"
+#include "office/documents/arform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -352,6 +353,9 @@ bool Main::OpenWindow(const std::string& window) {
         pccharge w(st_, *printer_, this);
         w.Form_Load();
         ui::RunModal(w);
+    } else if (window == "ARForm") {
+        if (!printer_) printer_ = office::MakeDocumentPrinter(st_);
+        office::ShowARForm(st_, *printer_, this);
     } else {
         return false;
     }

@@ -220,7 +220,7 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
             ~Clear() { flag = 0; }
         } clear{busy};
         if (CheckAuthorization(st, e.guard) != 0) return EntryResult::Done;
-        NotBuiltYet(st, e);
+        if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);
         return EntryResult::Done;
     }
     if (e.guard != kNoGuard && CheckAuthorization(st, e.guard) != 0) return EntryResult::Done;
