@@ -1,6 +1,7 @@
 #include "office/shell/settings.h"
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "common/damagedfile.h"
@@ -175,9 +176,11 @@ void InSptOnlyFile(OfficeState& st) {
     st.Saved.SptOnlyData = st.SptOnlyData;
 }
 
-bool OutSptOnlyFile(OfficeState& st) {
-    if (st.SptOnlyData == st.Saved.SptOnlyData && files::FileExists(suite::DataFilePath(st, suite::fn::SptData)))
-        return true;
+namespace {
+
+// sptdata.tvy rewritten under its hold: the values this office changed over what the file holds, and
+// the counter through `take` when given.
+bool WriteSptOnlyFile(OfficeState& st, const std::function<int16_t(int16_t)>* take) {
     SptOnlyDataRecord written = st.SptOnlyData;
     const auto edit = [&](const std::string& old) {
         SptOnlyDataRecord disk = st.SptOnlyData;
@@ -196,6 +199,7 @@ bool OutSptOnlyFile(OfficeState& st) {
                     disk.*members[i] = st.SptOnlyData.*members[i];
             }
         }
+        if (take) disk.PoCounter = (*take)(disk.PoCounter);
         written = disk;
         std::string out;
         for (auto member : SptMembers()) out += PrintLine(disk.*member);
@@ -209,6 +213,40 @@ bool OutSptOnlyFile(OfficeState& st) {
     st.Saved.SptOnlyData = written;
     if (st.SptOnlyData.PoCounter < 0 || st.SptOnlyData.PoCounter > 999) st.SptOnlyData.PoCounter = 0;
     return true;
+}
+
+}  // namespace
+
+bool OutSptOnlyFile(OfficeState& st) {
+    if (st.SptOnlyData == st.Saved.SptOnlyData && files::FileExists(suite::DataFilePath(st, suite::fn::SptData)))
+        return true;
+    return WriteSptOnlyFile(st, nullptr);
+}
+
+bool TakeSptCounter(OfficeState& st, const std::function<int16_t(int16_t onDisk)>& take) {
+    return WriteSptOnlyFile(st, &take);
+}
+
+int16_t ReadPoCounter(OfficeState& st) {
+    files::FileTable t;
+    const int n = 1;
+    int16_t counter = 0;
+    try {
+        files::OpenOptions o;
+        o.share = files::Share::Exclusive;
+        const auto open = [&] { t.Open(suite::DataFilePath(st, suite::fn::SptData), files::Mode::Input, n, o); };
+        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), "  (Sub: InSptOnlyFile)", open) ==
+            suite::RetryOutcome::Done) {
+            counter = t.InputInt16(n);
+            t.Close(n);
+        }
+    } catch (const rt::RuntimeError&) {
+        t.CloseAll();
+        counter = 0;
+    }
+    st.SptOnlyData.PoCounter = counter;
+    st.Saved.SptOnlyData.PoCounter = counter;
+    return counter;
 }
 
 void InQBVendor(OfficeState& st) {
