@@ -1,5 +1,8 @@
 #include "office/purchasing/ordering.h"
 
+#include <chrono>
+#include <thread>
+
 #include "common/dbretry.h"
 #include "common/transaction.h"
 #include "office/purchasing/purchaseorders.h"
@@ -18,6 +21,8 @@ namespace {
 // The menu's boxes all name CreatePO.
 constexpr const char* kOrderingLockTag = "  (CreatePO)";
 constexpr const char* kOrderingLeadIn = "In Sub CreatePO.  ERROR: ";
+// The pause between two batches of the calculation.
+constexpr std::chrono::milliseconds kOrderingGap{10};
 
 Money OrderingQuantity(const db::Variant& v) { return v.IsNull() ? Money() : v.toMoney(); }
 
@@ -138,6 +143,9 @@ void OrderingClick::calculate() {
         // Between batches, with nothing held: Escape, or a click on the grid answered Yes, stops here.
         screen_.LetEventsRun();
         if (screen_.Grid().stopcalc() == 1) break;
+        // A register waiting for the store looks again every few milliseconds: leave it room to record
+        // its sale before the next batch takes the store.
+        if (!rs.Eof()) std::this_thread::sleep_for(kOrderingGap);
     }
     if (failed) return putBack();
     ui::MsgBox(OrderSummaryText(vendor, reorders, satisfied), ui::vbOKOnly, title_);
