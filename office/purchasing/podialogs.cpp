@@ -12,12 +12,12 @@
 
 namespace {
 
-// A fixed window of the given outer size in twips (the client area less a caption and borders).
+// A fixed window of the given size in twips, its borders left out (the title bar is the window system's).
 void FixedPOWindow(QDialog& w, const char* name, const char* caption, int width, int height) {
     w.setObjectName(name);
     w.setWindowTitle(caption);
     w.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    w.setFixedSize(ui::tw(width - 90), ui::tw(height - 405));
+    w.setFixedSize(ui::tw(width - 60), ui::tw(height - 60));
 }
 
 QLabel* POLabel(QWidget* parent, const char* name, const char* text, double points, bool bold, const char* colour) {
