@@ -155,7 +155,11 @@ bool OutMiscInfo(OfficeState& st) {
     return true;
 }
 
-void InSptOnlyFile(OfficeState& st) {
+namespace {
+
+// sptdata.tvy opened under its lock (error 70 retried, then Retry or Cancel) and `read` run on it;
+// false when the open was cancelled or anything failed.
+bool ReadSptOnlyFile(OfficeState& st, const std::function<void(files::FileTable&, int)>& read) {
     files::FileTable t;
     const int n = 1;
     try {
@@ -163,16 +167,24 @@ void InSptOnlyFile(OfficeState& st) {
         o.share = files::Share::Exclusive;
         const auto open = [&] { t.Open(suite::DataFilePath(st, suite::fn::SptData), files::Mode::Input, n, o); };
         if (suite::RetryFileStatement(st, OfficeRetryLimits(st), "  (Sub: InSptOnlyFile)", open) ==
-            suite::RetryOutcome::Cancelled) {
-            st.SptOnlyData.PoCounter = 0;
-        } else {
-            for (auto member : SptMembers()) st.SptOnlyData.*member = t.InputInt16(n);
-            t.Close(n);
-        }
+            suite::RetryOutcome::Cancelled)
+            return false;
+        read(t, n);
+        t.Close(n);
+        return true;
     } catch (const rt::RuntimeError&) {
         t.CloseAll();
-        st.SptOnlyData.PoCounter = 0;
+        return false;
     }
+}
+
+}  // namespace
+
+void InSptOnlyFile(OfficeState& st) {
+    const auto all = [&](files::FileTable& t, int n) {
+        for (auto member : SptMembers()) st.SptOnlyData.*member = t.InputInt16(n);
+    };
+    if (!ReadSptOnlyFile(st, all)) st.SptOnlyData.PoCounter = 0;
     st.Saved.SptOnlyData = st.SptOnlyData;
 }
 
@@ -228,22 +240,8 @@ bool TakeSptCounter(OfficeState& st, const std::function<int16_t(int16_t onDisk)
 }
 
 int16_t ReadPoCounter(OfficeState& st) {
-    files::FileTable t;
-    const int n = 1;
     int16_t counter = 0;
-    try {
-        files::OpenOptions o;
-        o.share = files::Share::Exclusive;
-        const auto open = [&] { t.Open(suite::DataFilePath(st, suite::fn::SptData), files::Mode::Input, n, o); };
-        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), "  (Sub: InSptOnlyFile)", open) ==
-            suite::RetryOutcome::Done) {
-            counter = t.InputInt16(n);
-            t.Close(n);
-        }
-    } catch (const rt::RuntimeError&) {
-        t.CloseAll();
-        counter = 0;
-    }
+    if (!ReadSptOnlyFile(st, [&](files::FileTable& t, int n) { counter = t.InputInt16(n); })) counter = 0;
     st.SptOnlyData.PoCounter = counter;
     st.Saved.SptOnlyData.PoCounter = counter;
     return counter;

@@ -2,8 +2,6 @@
 // the store held by another station.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <chrono>
 
 #include "common/filenames.h"
@@ -91,16 +89,7 @@ TEST_F(CreatePOTest, AFailureAtTheFourthOfSixRowsKeepsThreeAndTellsItWithNothing
     addProducts({{"V1", "V", db::Variant(Money::fromWhole(1))}, {"V2", "V", db::Variant(Money::fromWhole(2))},
                  {"V3", "V", db::Variant(Money::fromWhole(3))}, {"V4", "V", db::Variant(Money::fromWhole(4))},
                  {"V5", "V", db::Variant(Money::fromWhole(5))}, {"V6", "V", db::Variant(Money::fromWhole(6))}});
-    {
-        sqlite3* h = nullptr;
-        ASSERT_EQ(sqlite3_open((data + "/store.db").c_str(), &h), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(h,
-                               "CREATE TRIGGER fourth BEFORE INSERT ON [PO] WHEN NEW.[Product Code] = 'V4' "
-                               "BEGIN SELECT RAISE(ABORT, 'Disk full'); END;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(h);
-    }
+    refusePORow("V4");
     prompts.ExpectBox("Data type conversion error.\nIn Sub CreatePO.  ERROR:  3421)")
         .title(office::kMessageTitle).buttons(ui::vbOKOnly).icon(ui::Icon::Information);
     create("A1", "V");

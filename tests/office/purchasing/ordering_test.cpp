@@ -2,13 +2,10 @@
 // order-quantity column cleared; over a fake grid window on a copy of the sample store.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <optional>
 
-#include "platform/ui/cursor.h"
-
 #include "common/filenames.h"
+#include "platform/ui/cursor.h"
 #include "tests/office/purchasing/ordering_fixture.h"
 #include "tests/support/other_station.h"
 #include "tests/support/store_holder.h"
@@ -278,14 +275,7 @@ TEST_F(Creation, AFailureAtTheFourthOfSixRowsStillAdvancesTheCounter) {
     writeCounter(4);
     addProducts({{"V1", "V", db::Variant(M("1"))}, {"V2", "V", db::Variant(M("1"))}, {"V3", "V", db::Variant(M("1"))},
                  {"V4", "V", db::Variant(M("1"))}, {"V5", "V", db::Variant(M("1"))}, {"V6", "V", db::Variant(M("1"))}});
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open((data + "/store.db").c_str(), &h), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h,
-                           "CREATE TRIGGER fourth BEFORE INSERT ON [PO] WHEN NEW.[Product Code] = 'V4' "
-                           "BEGIN SELECT RAISE(ABORT, 'Disk full'); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(h);
+    refusePORow("V4");
     screen->typedVendor = "V";
     prompts.ExpectBox("Data type conversion error.\nIn Sub CreatePO.  ERROR:  3421)");
     click(1);

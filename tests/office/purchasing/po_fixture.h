@@ -2,6 +2,8 @@
 // product1, the purchase-order rows and the counter file read back as they lie in the store and on disk.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +69,15 @@ protected:
         auto rows = testsupport::TableRows(d, "SELECT * FROM [PO]", fields);
         d.Close();
         return rows;
+    }
+    // Every insert of product `code` into table PO refused by the store, as a full disk refuses it.
+    void refusePORow(const std::string& code) const {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((data + "/store.db").c_str(), &h), SQLITE_OK);
+        const std::string sql = "CREATE TRIGGER refuse_po BEFORE INSERT ON [PO] WHEN NEW.[Product Code] = '" + code +
+                                "' BEGIN SELECT RAISE(ABORT, 'Disk full'); END;";
+        EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
     }
     // The grid as the creation leaves it: the vendor's products with an order quantity, in table order.
     void selectForCreation(DataControl& grid, const std::string& vendor) const {
