@@ -81,6 +81,16 @@ const Product kProducts[] = {
     {"9001", "Delivery Charge", "Local delivery", "", "9", "", 0, 5, "10.00", "0", "0"},
 };
 
+// The groceries come from a second vendor, in packs; the rest of the stock from ACME, one at a time.
+struct Reorder {
+    const char* code;
+    const char* point;
+    const char* upTo;
+    int pack;
+};
+const Reorder kFreshReorders[] = {
+    {"2001", "24", "48", 24}, {"2002", "12", "24", 4}, {"2003", "18", "30", 6}, {"2004", "20", "60", 10}};
+
 void FillProducts(db::Database& products) {
     db::Recordset p1 = products.OpenRecordset("product1", db::dbOpenTable);
     db::Recordset p2 = products.OpenRecordset("product2", db::dbOpenTable);
@@ -91,7 +101,6 @@ void FillProducts(db::Database& products) {
             {"Description Two", p.description2},
             {"Sales Unit", p.unit},
             {"Department", p.department},
-            {"Vendor Code", p.typeCode == 0 ? "ACME" : ""},
             {"SKU", p.sku},
             {"Tax Code", Short(p.taxCode)},
             {"Type Code", Short(p.typeCode)},
@@ -110,10 +119,15 @@ void FillProducts(db::Database& products) {
             {"Bulk Brkdwn Qty", Amount(p.bulkQty)},
             {"Commission Code", Short(p.serial ? 1 : 0)},
         };
+        // Services, rentals and the other lines that are not stock have no vendor.
         if (p.typeCode == 0) {
-            v.push_back({"Reorder Point", Amount("2")});
-            v.push_back({"Reorder Up To", Amount("12")});
-            v.push_back({"Order In Qty Of", db::Variant(1)});
+            const Reorder* fresh = nullptr;
+            for (const Reorder& r : kFreshReorders)
+                if (std::string(r.code) == p.code) fresh = &r;
+            v.push_back({"Vendor Code", fresh ? "FRESH" : "ACME"});
+            v.push_back({"Reorder Point", Amount(fresh ? fresh->point : "2")});
+            v.push_back({"Reorder Up To", Amount(fresh ? fresh->upTo : "12")});
+            v.push_back({"Order In Qty Of", db::Variant(fresh ? fresh->pack : 1)});
         }
         Add(p1, v);
         Values levels = {{"Product Code", p.code}};
@@ -207,6 +221,9 @@ void FillDocuments(db::Database& info, db::Database& vendors) {
     Add(v, {{"Vendor Code", "ACME"}, {"Heading Code", "MAIN"}, {"Company Name", "Acme Supply Co."},
             {"Contact", "Order Desk"}, {"Address 1", "9 Industrial Park"}, {"City", "Peoria"}, {"State", "IL"},
             {"Postal Code", "61602"}});
+    Add(v, {{"Vendor Code", "FRESH"}, {"Heading Code", "MAIN"}, {"Company Name", "Fresh Foods Co."},
+            {"Contact", "Orders"}, {"Address 1", "200 Market Street"}, {"City", "Springfield"}, {"State", "IL"},
+            {"Postal Code", "62703"}});
 }
 
 // Two filed receipts a person can open by number in the receipt window: a tape sale and a laser invoice,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "common/lockretry.h"
 #include "office/shell/state.h"
@@ -31,6 +32,14 @@ bool OutMiscInfo(OfficeState& st);
 // 0 to 999 becomes 0.
 void InSptOnlyFile(OfficeState& st);
 bool OutSptOnlyFile(OfficeState& st);
+// The purchase-order counter as sptdata.tvy holds it now, read under the file's lock (the rule of
+// InSptOnlyFile: missing, unreadable or cancelled gives 0). The value read becomes the counter in
+// memory and the one this office last read.
+int16_t ReadPoCounter(OfficeState& st);
+// One hold of sptdata.tvy's lock: `take` gets the counter as the file holds it and gives the counter
+// to write in its place; the other values are written as OutSptOnlyFile writes them. False when the
+// file could not be written (said), and `take` then has not run or its result is not written.
+bool TakeSptCounter(OfficeState& st, const std::function<int16_t(int16_t onDisk)>& take);
 
 // QBVendor.tvy: three lines; "NONE" three times when the file does not give them.
 void InQBVendor(OfficeState& st);

@@ -28,8 +28,8 @@ struct FormArgsRecord {
     std::string VendorCode;
     int16_t DueInMode = 0;
     int16_t CostMode = 0;
-    int16_t Pick1 = 0;
-    int16_t Pick2 = 0;
+    std::string Pick1;  // poorder: "1" hides the item cost on the printed order, "0" shows it
+    std::string Pick2;  // poorder: the printed order's template, "0" product code, "1" SKU, "2" open indexed
     rt::Date ClearDate;  // the cut-off day of the receipts and transaction-log clearing
     std::string QBFilePath;
 };
