@@ -155,10 +155,10 @@ QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& f
         return r;
     }
     QCoreApplication::processEvents();
-    r = QueryStep(st, [&] { grid.runquery(); }, other);
-    if (r == QueryRun::Failed) return QueryFailed(st, grid, *other, saved);
+    // The update has run: whatever the grid's query does now, OK must not run it a second time.
+    if (QueryStep(st, [&] { grid.runquery(); }, other) == QueryRun::Failed) QueryFailed(st, grid, *other, saved);
     ui::SetMousePointer(ui::vbDefault);
-    return r;
+    return QueryRun::Ran;
 }
 
 }  // namespace office

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "common/suitestate.h"
+#include "platform/db/db_errors.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -272,14 +273,17 @@ bool RecordForm::Update() {
         if (f.type == db::FieldType::Boolean) text = YesNoText(text);
         if (text != shown_[static_cast<size_t>(i)]) changed.push_back(i);
     }
+    db::Recordset target = rs_;
     try {
+        // A query's rows are read-only: the record is written through its table, found by its key.
+        if (!rs_.Updatable()) target = tableRecord();
         // The record as it stands now; only the changed fields go over it, in one write.
-        rs_.Edit();
-        for (int i : changed) storeBox(rs_, i, screen_.BoxText(i), true);
-        rs_.Update();
+        target.Edit();
+        for (int i : changed) storeBox(target, i, screen_.BoxText(i), true);
+        target.Update();
     } catch (const rt::RuntimeError& e) {
         try {
-            if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
+            if (target.isOpen() && target.EditMode() != db::dbEditNone) target.CancelUpdate();
         } catch (const rt::RuntimeError&) {
         }
         ui::SetMousePointer(ui::vbDefault);
@@ -296,6 +300,22 @@ bool RecordForm::Update() {
     } catch (const rt::RuntimeError&) {
     }
     return true;
+}
+
+db::Recordset RecordForm::tableRecord() {
+    const std::string table = grid_.Query().TableName;
+    const db::TableDef def = grid_.GridDatabase().TableDef(table);
+    const db::IndexDef* key = nullptr;
+    for (const db::IndexDef& ix : def.indexes)
+        if (ix.primary || (!key && ix.unique)) key = &ix;
+    if (!key) throw rt::RuntimeError(db::err::kNotUpdatableQuery, "Operation must use an updatable query.");
+    std::vector<db::Variant> values;
+    for (const db::IndexField& f : key->fields) values.push_back(rs_.Fields(f.name).Value());
+    db::Recordset t = grid_.GridDatabase().OpenRecordset(table, db::dbOpenTable);
+    t.setIndex(key->name);
+    t.Seek("=", values);
+    if (t.NoMatch()) throw rt::RuntimeError(db::err::kNoCurrentRecord, "No current record.");
+    return t;
 }
 
 void RecordForm::Navigate(int k) {

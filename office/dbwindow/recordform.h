@@ -90,6 +90,8 @@ public:
 
 private:
     bool storeBox(db::Recordset& rs, int i, const std::string& text, bool forUpdate);
+    // The form's record in a table-type recordset of the grid's table, sought by its key.
+    db::Recordset tableRecord();
     OfficeState& st_;
     QueryScreen& grid_;
     RecordFormScreen& screen_;

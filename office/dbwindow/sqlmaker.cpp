@@ -1,5 +1,7 @@
 #include "office/dbwindow/sqlmaker.h"
 
+#include <QTimer>
+
 #include "office/dbwindow/querybuilder.h"
 #include "office/shell/placement.h"
 #include "platform/runtime/errors.h"
@@ -119,6 +121,11 @@ void SQLmaker::Form_Activate() {
     Text1[1]->setFocus();
     lastbox = 1;
     caretend();
+    // The window system's own focus-in may select the whole text afterwards: the caret goes back to the end,
+    // so that a word inserted from a list follows the keyword instead of replacing it.
+    QTimer::singleShot(0, this, [this] {
+        if (box(lastbox)->hasFocus()) caretend();
+    });
     ui::SetMousePointer(ui::vbDefault);
 }
 

@@ -217,6 +217,21 @@ TEST_F(FormTest, AnUpdateWritesOnlyTheChangedBoxSoASaleMadeMeanwhileKeepsItsStoc
     EXPECT_EQ(Product(code, "Inventory Qty").toMoney(), stock - Money::fromCents(100));
 }
 
+TEST_F(FormTest, OnAGridShowingAQueryTheUpdateGoesToTheTablesRecord) {
+    StoreQuery("Startup 0", 0, "SELECT * FROM [Product1] ", "WHERE [Vendor Code] = 'ACME' ", "ORDER BY [Description One]");
+    auto w = Open(0);
+    ASSERT_EQ(caption(*w), "Product1 Startup Query");
+    w->TDBGrid1->setCurrentRow(1);
+    const std::string code = w->TDBGrid1->cellText(1, 0);
+    InForm(*w, 1, [&](SchemaForm& f) {
+        ASSERT_EQ(Box(f, "Product Code"), code);
+        Type(f, "Description Two", "Updated here");
+        f.UpdateButton->click();
+        EXPECT_EQ(f.windowTitle().toStdString(), "Updated:  " + code);
+    });
+    EXPECT_EQ(Product(code, "Description Two").toText(), "Updated here");
+}
+
 TEST_F(FormTest, AFailedUpdateStoresNothingOfTheRecord) {
     auto w = Open(0);
     w->TDBGrid1->setCurrentRow(0);
