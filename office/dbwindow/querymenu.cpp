@@ -45,6 +45,8 @@ public:
         return w_.Data1.Rows().Position(w_.TDBGrid1->row(r).Key);
     }
     void ShowPosition(int64_t position) override {
+        // A query's rows are kept as read: read again, they take in what the form wrote.
+        if (!w_.Data1.Recordset().Updatable()) w_.Data1.Recordset().Requery();
         w_.TDBGrid1->setSource(&w_.Data1.Rows());
         if (position >= 0) w_.TDBGrid1->setCurrentRow(static_cast<int>(position));
     }
