@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 
 #include "office/dbwindow/querybuilder.h"
+#include "office/dbwindow/querybuttons.h"
 #include "office/shell/placement.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -31,16 +32,8 @@ loadquery::loadquery(OfficeState& st, office::QueryScreen& grid, QWidget* parent
         ui::Move(*t, 2880, 420 + i * 1480, 4200, 1360);
         Text1[static_cast<size_t>(i)] = t;
     }
-    Command1 = new QPushButton("&OK", this);
-    Command2 = new QPushButton("&Cancel", this);
-    Command3 = new QPushButton("&Delete", this);
-    ui::Move(*Command1, 120, 4860, 1200, 375);
-    ui::Move(*Command2, 1440, 4860, 1200, 375);
-    ui::Move(*Command3, 2760, 4860, 1200, 375);
+    office::QueryButtons(*this, "&Delete", 4860);
     Command1->setDefault(true);
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     office::CenterFullScreen(*this, 0);
     saved_ = grid_.Query();
 }

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "office/dbwindow/querybuilder.h"
+#include "office/dbwindow/querybuttons.h"
 #include "office/shell/placement.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -37,35 +38,26 @@ SQLmaker::SQLmaker(OfficeState& st, office::QueryScreen& grid, QWidget* parent)
     ui::Move(*Text1[2], 120, 2980, 5400, 315);
     for (int i = 0; i < 3; ++i) ui::On(box(i)).GotFocus = [this, i] { Text1_GotFocus(i); };
 
-    Panel3D3 = new ui::Panel3D(this);
-    Panel3D3->setCaption("  Select Fields:");
-    ui::Move(*Panel3D3, 5700, 120, 3100, 300);
-    List1 = new QListWidget(this);
-    List1->setObjectName("List1");
-    ui::Move(*List1, 5700, 420, 3100, 1900);
-    Panel3D1 = new ui::Panel3D(this);
-    Panel3D1->setCaption("  Select Operators:");
-    ui::Move(*Panel3D1, 5700, 2420, 3100, 300);
-    List2 = new QListWidget(this);
-    List2->setObjectName("List2");
-    ui::Move(*List2, 5700, 2720, 3100, 1900);
+    // A list under its heading panel, from `top` down.
+    const auto headedList = [this](ui::Panel3D*& head, QListWidget*& list, const char* caption, const char* name,
+                                   int top) {
+        head = new ui::Panel3D(this);
+        head->setCaption(caption);
+        ui::Move(*head, 5700, top, 3100, 300);
+        list = new QListWidget(this);
+        list->setObjectName(name);
+        ui::Move(*list, 5700, top + 300, 3100, 1900);
+    };
+    headedList(Panel3D3, List1, "  Select Fields:", "List1", 120);
+    headedList(Panel3D1, List2, "  Select Operators:", "List2", 2420);
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
     connect(List2, &QListWidget::itemDoubleClicked, this, [this] { List2_DblClick(); });
     ui::On(List1).KeyPress = [this](int& k) { List_KeyPress(List1, k); };
     ui::On(List2).KeyPress = [this](int& k) { List_KeyPress(List2, k); };
 
-    Command1 = new QPushButton("&OK", this);
-    Command2 = new QPushButton("&Cancel", this);
-    Command3 = new QPushButton("Clea&r", this);
-    ui::Move(*Command1, 120, 4800, 1200, 375);
-    ui::Move(*Command2, 1440, 4800, 1200, 375);
-    ui::Move(*Command3, 2760, 4800, 1200, 375);
+    // Enter in a one-line box presses Cancel, the default button.
+    office::QueryButtons(*this, "Clea&r", 4800);
     Command2->setDefault(true);
-    Command1->setAutoDefault(false);
-    Command3->setAutoDefault(false);
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
     // Load.
     office::CenterFullScreen(*this, 0);

@@ -5,7 +5,6 @@
 #include "common/dbretry.h"
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
-#include "office/dbwindow/gridlogic.h"
 #include "office/shell/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -14,7 +13,6 @@
 namespace office {
 
 void putquery(OfficeState& st, GridQueryRecord& q, const std::string& name, int16_t mode) {
-    if (mode == kLoadQuery) return LoadStoredQuery(st, q, name);
     suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (PutQuery)", "In Sub PutQuery.  ERROR: ");
     db::Database d;
     db::Recordset rs;
@@ -36,6 +34,20 @@ void putquery(OfficeState& st, GridQueryRecord& q, const std::string& name, int1
         }))
         return end();
     const bool found = !rs.NoMatch();
+    if (mode == kLoadQuery) {
+        if (!found) {
+            st.FormArgs.ModeWord = 1;
+            return end();
+        }
+        GridQueryRecord loaded = q;
+        if (rule.Step([&] {
+                loaded.SelectPart = rs("Select Clause").toText();
+                loaded.WherePart = rs("Where Clause").toText();
+                loaded.OrderPart = rs("Order Clause").toText();
+            }))
+            q = loaded;
+        return end();
+    }
     if (mode == kDeleteQuery) {
         if (found) rule.Step([&] { rs.Delete(); });
         return end();
