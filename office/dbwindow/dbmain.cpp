@@ -404,6 +404,7 @@ void DBMain::recordsarray_Click(int index) {
         TDBGrid1->setAllowDelete(on && office::MenusOf(table_).deleting);
         return;
     }
+    if (index == 7 || index == 8) return showRecordForm(index == 7 ? 0 : 1);
     notBuilt(recordsarray[static_cast<size_t>(index)]);
 }
 
@@ -413,7 +414,7 @@ void DBMain::queryarray_Click(int index) {
         ui::SetMousePointer(ui::vbDefault);
         return;
     }
-    notBuilt(queryarray[static_cast<size_t>(index)]);
+    queryMenu(index);
 }
 
 void DBMain::po_Click(int index) { ShowOrderingMenu(st_, *this, index); }

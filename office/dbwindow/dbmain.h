@@ -50,6 +50,9 @@ public:
     void resize();
     using QWidget::resize;
     void buildselect();
+    // The record form in mode 0 (add), 1 (update) or 2 (find), and the Query menu's items but Refresh.
+    void showRecordForm(int mode);
+    void queryMenu(int index);
 
     // GridScreen
     db::Recordset& GridRecordset() override { return Data1.Recordset(); }
