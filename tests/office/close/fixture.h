@@ -79,6 +79,13 @@ protected:
         db::Database d = database("Sales.mdb");
         d.Execute("UPDATE [sales] SET [Current] = [Record] + 0.25 WHERE [Record] > 0", db::dbFailOnError);
         d.Close();
+        addTotals();
+    }
+    // The product P1, the customer C1 and the employee E1 with their totals (put back when there).
+    void addTotals() const {
+        exec("products.mdb", "DELETE FROM [product1] WHERE [Product Code] = 'P1'");
+        exec("customer.mdb", "DELETE FROM [customer] WHERE [Customer Code] = 'C1'");
+        exec("employee.mdb", "DELETE FROM [employee] WHERE [Employee ID] = 'E1'");
         exec("products.mdb",
              "INSERT INTO [product1] ([Product Code], [Day Sales], [Day Qty], [Month Sales], [Month Qty], [Year Sales], "
              "[Year Qty], [Life Sales], [Life Qty], [Consignment Sales], [Consignment Qty]) "

@@ -42,3 +42,13 @@ POS_TEST_CHILD(close_sales_holder) {
 
 // A station in the middle of a recording: the store's write lock held until told. args: a database path.
 POS_TEST_CHILD(close_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+
+// A register's close adding its day row to QBImport, then ending. args: the QBImport.mdb path.
+POS_TEST_CHILD(close_qb_adder) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
+    d.Execute("INSERT INTO [QBImport] ([Date], [Exported], [Cash]) VALUES (#3/16/2026#, '', 7)", db::dbFailOnError);
+    d.Close();
+    testsupport::ChildSay("added");
+    return 0;
+}
