@@ -220,3 +220,22 @@ TEST_F(UtilitiesTest, WindowsNotBuiltYetSaySoAndTheQuickProductWindowOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+struct UtilitiesLockTest : UtilitiesTest, OtherStation {};
+
+TEST_F(UtilitiesLockTest, ReceiptsThatCannotBeClearedAreNotCompactedAndSaySo) {
+    exec("Receipt.mdb", "INSERT INTO [Receipt] ([Transaction], [Date], [Receipt]) VALUES ('1', #1/5/2026#, 'x')");
+    Hold("close_store_holder", data, "Receipt.mdb");
+    prompts.ExpectInput(receiptsPrompt()).answer("1/31/2026");
+    prompts.ExpectBox().answer(ui::vbOK);
+    prompts.ExpectBox(kStoreLockedText + "  (ClearReceipts)").buttons(ui::vbRetryCancel).answer(ui::vbCancel);
+    prompts.ExpectBox(kNotCompleted).title("Clear Past Receipts").icon(ui::Icon::Information);
+    office::utilarray_Click(st, screen, 4);
+    prompts.verify();
+    LetGo();
+    EXPECT_EQ(scalar("Receipt.mdb", "SELECT Count(*) FROM [Receipt]").toInt64(), 1);
+}
+
+}  // namespace
