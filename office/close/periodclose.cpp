@@ -21,9 +21,6 @@ namespace office {
 
 namespace {
 
-const char* const kArchiveMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                      "July",    "August",   "September", "October", "November", "December"};
-
 // OpenAll, then the procedure, for products, customers and employees with one mode. An empty table is
 // no failure (its box is kept all the same).
 bool ClearPeriodTotals(OfficeState& st, int16_t mode, suite::PostingNotes& notes) {
@@ -91,7 +88,7 @@ void DeleteIfThere(const std::string& path) {
 
 void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
     if (index < 0 || index > 13 || index == 12) return;
-    st.FormArgs.SalesColumn = index < 12 ? kArchiveMonths[index] : "";
+    st.FormArgs.SalesColumn = index < 12 ? MonthColumnName(index) : "";
     if (!RegistersClosed(st, "month")) return;
     if (ui::MsgBox("All month totals will be returned to zero.   Are you sure you want to close the month?",
                    ui::vbYesNoCancel + ui::vbQuestion, "Close Month") != ui::vbYes)

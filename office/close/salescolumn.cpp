@@ -49,13 +49,15 @@ void ZeroRows(OfficeState& st, const std::array<RowRange, N>& ranges, bool month
             rs.Edit();
             rs.Fields("Current").setValue(Money());
             if (months)
-                for (const char* m : kMonthColumns) rs.Fields(m).setValue(Money());
+                for (int m = 0; m < 12; ++m) rs.Fields(MonthColumnName(m)).setValue(Money());
             rs.Update();
         }
     }
 }
 
 }  // namespace
+
+const char* MonthColumnName(int index) { return kMonthColumns[index]; }
 
 std::string SalesFormatAlteredText() {
     return std::string("The Sales Database Table format has been altered and can no longer") +

@@ -15,6 +15,9 @@ namespace office {
 // The last row of the table.
 inline constexpr int kLastSalesRow = 117;
 
+// The month columns by index 0 to 11: "January" to "December".
+const char* MonthColumnName(int index);
+
 // Fills SalesColumnTotals 0 to 117 from the column FormArgs.SalesColumn names, entry n from the row whose
 // Record is n (a Null, and a row that is missing, count 0), then closes OfficeDb.Table. Traps nothing:
 // an empty table fails at its first move (3021) and leaves the totals as they were.

@@ -149,7 +149,7 @@ void ZeroConsignment(OfficeState& st, OfficeScreen& screen) {
 }
 
 // Item 14.
-void MatchProducts(OfficeState& st) {
+void MatchProductRecords(OfficeState& st) {
     if (ui::MsgBox("A matching record will be created in the Product2 database table for each existing record in "
                    "the Product1 database table.",
                    ui::vbOKCancel + ui::vbQuestion, suite::BoxTitle(st)) != ui::vbOK)
@@ -171,31 +171,28 @@ void CreateQBFile(OfficeState& st) {
     QBCreate(st);
 }
 
-void NotBuiltYet(const OfficeState& st, const char* caption) {
-    ui::MsgBox("\"" + std::string(caption) + "\" opens a window that is not built yet.",
-               ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
-}
 
-void RunItem(OfficeState& st, OfficeScreen& screen, int16_t index) {
+// False for an item whose window is not built yet.
+bool RunItem(OfficeState& st, OfficeScreen& screen, int16_t index) {
     switch (index) {
-        case 1: return CloseYear(st, screen);
-        case 3: return ZeroLifeTotals(st, screen);
-        case 4: return ClearDated(st, screen, kReceiptClearing);
-        case 5: return ClearDated(st, screen, kLogClearing);
-        case 7: return NotBuiltYet(st, "Pay Period Commission Report");
-        case 8: return ZeroPayPeriod(st, screen);
-        case 10: return NotBuiltYet(st, "Consignment Report");
-        case 11: return ZeroConsignment(st, screen);
-        case 13: return screen.ShowQwikProd();
-        case 14: return MatchProducts(st);
+        case 1: CloseYear(st, screen); return true;
+        case 3: ZeroLifeTotals(st, screen); return true;
+        case 4: ClearDated(st, screen, kReceiptClearing); return true;
+        case 5: ClearDated(st, screen, kLogClearing); return true;
+        case 7:
+        case 10:
+        case 16: return false;
+        case 8: ZeroPayPeriod(st, screen); return true;
+        case 11: ZeroConsignment(st, screen); return true;
+        case 13: screen.ShowQwikProd(); return true;
+        case 14: MatchProductRecords(st); return true;
         case 15:
             ui::MsgBox("A New improved product import feature has been included in the Selvo Data Integrator.   Go to "
                        "Window's START | Programs | Selvo POS | Selvo Data Integrator, and select IMPORT.",
                        ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
-            return;
-        case 16: return NotBuiltYet(st, "Customer Address Labels");
-        case 18: return CreateQBFile(st);
-        default: return;
+            return true;
+        case 18: CreateQBFile(st); return true;
+        default: return true;
     }
 }
 
@@ -207,17 +204,19 @@ void CompactCleared(OfficeState& /*st*/, const std::string& database) {
 
 std::string QBFileName(rt::Date day) { return "qb" + rt::Format(day, "mmddyy") + ".iif"; }
 
-void utilarray_Click(OfficeState& st, OfficeScreen& screen, int16_t index) {
+bool utilarray_Click(OfficeState& st, OfficeScreen& screen, int16_t index) {
+    bool built = true;
     try {
-        RunItem(st, screen, index);
+        built = RunItem(st, screen, index);
     } catch (const rt::RuntimeError& e) {
         CloseOfficeDb(st);
         EndClearing(screen);
         if (e.number() != rt::err::kCancel)
             ui::MsgBox("error: " + std::to_string(e.number()) + "  " + e.description(), ui::vbOKOnly, "");
-        return;
+        return true;
     }
     EndClearing(screen);
+    return built;
 }
 
 }  // namespace office

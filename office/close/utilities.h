@@ -1,8 +1,8 @@
 // The main window's "&Utilities" menu (the array `utilarray`, items 0 to 18 in menu order), after the
 // menu's rights check: the year close, the zeroing of the life, pay-period and consignment totals, the
 // clearing of past receipts and of the transaction log with their compaction, the product matching, the
-// import notice and the accounting export file. Items 7, 10 and 16 open windows that are not built yet;
-// item 13 opens the quick product window.
+// import notice and the accounting export file; item 13 opens the quick product window. Items 7, 10 and
+// 16 open windows that are not built yet: utilarray_Click gives false for them and does nothing.
 //
 // Every item ends with the normal pointer and the "Clearing Data..." panel hidden. An error no step
 // traps shows "error: ", its number, two blanks and its text (OK, no icon, no title); the cancel of a
@@ -17,7 +17,7 @@
 
 namespace office {
 
-void utilarray_Click(OfficeState& st, OfficeScreen& screen, int16_t index);
+bool utilarray_Click(OfficeState& st, OfficeScreen& screen, int16_t index);
 
 // The compaction after a clearing: the store's free pages given back while the registers go on
 // recording (nothing is copied, no work file is written).

@@ -260,7 +260,7 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
                 return EntryResult::Done;
             }
             if (e.window == "utilarray") {
-                utilarray_Click(st, screen, e.arg);
+                if (!utilarray_Click(st, screen, e.arg)) NotBuiltYet(st, e);
                 return EntryResult::Done;
             }
             if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);

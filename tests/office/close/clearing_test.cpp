@@ -9,26 +9,9 @@
 
 namespace {
 
-struct QuietScreen : office::OfficeScreen {
-    void ShowSplash(bool) override {}
-    void ShowClearingData(bool shown) override { clearing.push_back(shown); }
-    void SetCaption(const std::string&) override {}
-    void ShowMain() override {}
-    bool LogIn() override { return true; }
-    void LetEventsRun() override { ++events; }
-    std::optional<std::string> ChooseDatabase(const std::string&, const std::string&,
-                                              const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    void ShowQwikProd() override {}
-    bool OpenWindow(const std::string&) override { return false; }
-    std::vector<bool> clearing;
-    int events = 0;
-};
 
 class ClearingTest : public KnownTotalsTest {
 protected:
-    QuietScreen screen;
     void addProduct(const std::string& code, const db::Variant& department) const {
         exec("products.mdb",
              "INSERT INTO [product1] ([Product Code], [Department], [Consignment Sales], [Consignment Qty]) "
@@ -81,7 +64,6 @@ TEST_F(ClearingTest, AConsignorsProductsAreFoundByTheirTrimmedUpperCasedDepartme
     addProduct("A1", db::Variant(std::string(" abc ")));
     addProduct("A2", db::Variant(std::string("ABCD")));
     addProduct("A3", db::Variant());
-    screen.clearing = {};
     prompts.ExpectBox(" 1 Consignment records found and cleared for: ABC").title("Clear Consignment Sales")
         .icon(ui::Icon::Information);
     office::OpenAll(st, office::OpenMode::Products);

@@ -4,20 +4,42 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "office/close/openall.h"
+#include "office/shell/screen.h"
 #include "platform/db/dao.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/money.h"
 #include "tests/office/shell/fixture.h"
 #include "tests/support/store_template.h"
 
+// The main window as the close's procedures see it: what they asked of it is recorded.
+struct CloseScreen : office::OfficeScreen {
+    void ShowSplash(bool) override {}
+    void ShowClearingData(bool shown) override { clearing.push_back(shown); }
+    void SetCaption(const std::string&) override {}
+    void ShowMain() override {}
+    bool LogIn() override { return true; }
+    void LetEventsRun() override { ++events; }
+    std::optional<std::string> ChooseDatabase(const std::string&, const std::string&,
+                                              const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
+    void ShowQwikProd() override { ++qwikProd; }
+    bool OpenWindow(const std::string&) override { return false; }
+    std::vector<bool> clearing;  // the "Clearing Data..." panel shown (true) and hidden (false), in order
+    int events = 0;
+    int qwikProd = 0;
+};
+
 class CloseTest : public OfficeTest {
 protected:
+    CloseScreen screen;
     void SetUp() override {
         OfficeTest::SetUp();
         testsupport::CopyStore(testsupport::StoreKind::Empty, app);

@@ -22,24 +22,6 @@ const char* const kLastChance =
     "  Select OK to Replace March with current totals, or 'Cancel' to quit.";
 const char* const kNotCompleted = "Clearing was NOT completed.  Repeat Procedure.";
 
-// A screen that the month close never needs.
-struct NoScreen : office::OfficeScreen {
-    void ShowSplash(bool) override {}
-    void ShowClearingData(bool shown) override { clearing.push_back(shown); }
-    void SetCaption(const std::string&) override {}
-    void ShowMain() override {}
-    bool LogIn() override { return true; }
-    void LetEventsRun() override {}
-    std::optional<std::string> ChooseDatabase(const std::string&, const std::string&,
-                                              const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    void ShowQwikProd() override { ++qwikProd; }
-    bool OpenWindow(const std::string&) override { return false; }
-    std::vector<bool> clearing;
-    int qwikProd = 0;
-};
-
 bool DayRow(int r) { return (r >= 1 && r <= 12) || (r >= 40 && r <= 64) || r == 115; }
 bool ZeroedByTheClose(int r) { return r <= 24 || (r >= 40 && r <= 89) || r == 115 || r == 116; }
 
@@ -62,7 +44,6 @@ void AllowSalesRows(const std::string& store) {
 
 class MonthCloseTest : public KnownTotalsTest {
 protected:
-    NoScreen screen;
     std::string store() const { return data + "/store.db"; }
     void expectClosed() {
         prompts.ExpectBox(kAskClose).title("Close Month").icon(ui::Icon::Question).buttons(ui::vbYesNoCancel)

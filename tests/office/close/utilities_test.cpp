@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "office/close/periodclose.h"
+#include "office/shell/menus.h"
 #include "platform/db/dbfiles.h"
 #include "platform/runtime/dates.h"
 #include "tests/office/close/fixture.h"
@@ -17,26 +18,9 @@ const char* const kNotCompleted = "Clearing was NOT completed.  Repeat Procedure
 const char* const kConsignorPrompt =
     "Select Consignor\n\nEnter the Consignor Code to clear (zero).  Enter 'ALL' to clear all consignments.";
 
-struct UtilScreen : office::OfficeScreen {
-    void ShowSplash(bool) override {}
-    void ShowClearingData(bool shown) override { clearing.push_back(shown); }
-    void SetCaption(const std::string&) override {}
-    void ShowMain() override {}
-    bool LogIn() override { return true; }
-    void LetEventsRun() override {}
-    std::optional<std::string> ChooseDatabase(const std::string&, const std::string&,
-                                              const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    void ShowQwikProd() override { ++qwikProd; }
-    bool OpenWindow(const std::string&) override { return false; }
-    std::vector<bool> clearing;
-    int qwikProd = 0;
-};
 
 class UtilitiesTest : public KnownTotalsTest {
 protected:
-    UtilScreen screen;
     std::string archives() const { return app + "/archives"; }
     void SetUp() override {
         KnownTotalsTest::SetUp();
@@ -207,14 +191,17 @@ TEST_F(UtilitiesTest, TheExportOffersTheDaysFileNameInTheDataFolder) {
     EXPECT_EQ(office::QBFileName(rt::DateSerial(2002, 6, 15)), "qb061502.iif");
 }
 
-TEST_F(UtilitiesTest, WindowsNotBuiltYetSaySoAndTheQuickProductWindowOpens) {
-    for (auto [index, caption] : {std::pair{7, "Pay Period Commission Report"}, std::pair{10, "Consignment Report"},
-                                  std::pair{16, "Customer Address Labels"}}) {
-        prompts.ExpectBox("\"" + std::string(caption) + "\" opens a window that is not built yet.")
+TEST_F(UtilitiesTest, WindowsNotBuiltYetSaySoThroughTheMenuAndTheQuickProductWindowOpens) {
+    for (int16_t index : {int16_t{7}, int16_t{10}, int16_t{16}}) EXPECT_FALSE(office::utilarray_Click(st, screen, index));
+    EXPECT_TRUE(prompts.shown().empty());
+    for (const office::MenuEntry& e : office::MenuTree()) {
+        if (e.caption != "&Pay Period Commission Report") continue;
+        prompts.ExpectBox("\"Pay Period Commission Report\" opens a window that is not built yet.")
             .title(office::kMessageTitle);
-        office::utilarray_Click(st, screen, static_cast<int16_t>(index));
+        office::RunEntry(st, screen, e);
     }
-    office::utilarray_Click(st, screen, 13);
+    prompts.verify();
+    EXPECT_TRUE(office::utilarray_Click(st, screen, 13));
     EXPECT_EQ(screen.qwikProd, 1);
     for (int16_t nothing : {int16_t{0}, int16_t{2}, int16_t{17}}) office::utilarray_Click(st, screen, nothing);
 }
