@@ -81,7 +81,7 @@ OfficeState BenchState(const std::string& data, const std::string& root) {
     OfficeState st;
     st.Station.AppPath = root;
     st.Station.DataPath = data + "/";
-    st.Station.RootPath = root + "/";
+    st.Station.RootPath = root;
     st.Station.MessageTitle = office::kMessageTitle;
     st.StationSettings.RetryCount = 3;
     return st;

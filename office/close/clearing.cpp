@@ -1,7 +1,7 @@
 #include "office/close/clearing.h"
 
-#include <algorithm>
-#include <vector>
+#include <chrono>
+#include <thread>
 
 #include "common/boxstyles.h"
 #include "common/fieldhelpers.h"
@@ -39,60 +39,38 @@ ClearResult ClearTotals(OfficeState& st, const std::string& name, const char* ze
     return result;
 }
 
-// Receipts or transaction-log rows up to the cut-off, a few days at a time.
+// Receipts or transaction-log rows up to the cut-off, oldest first, 500 rows a statement: no statement
+// holds the store for more than a moment, and what a stop leaves is only newer rows. After each statement
+// the store is left alone for longer than a waiting station's retry (the layer's are 5 ms at most), so a
+// register recording meanwhile gets its turn between two batches instead of after the last.
 struct DatedRows {
     const char* name;         // the procedure
-    const char* daysSql;      // each day on or before the cut-off with its count of rows, in date order
-    const char* deleteSql;    // every row on or before a day
+    const char* deleteBatch;  // the next rows on or before the cut-off
 };
+
+constexpr std::chrono::milliseconds kTurnForOthers{10};
 
 constexpr DatedRows kReceiptRows = {
     "ClearReceipts",
-    "SELECT [Date] AS Day, Count(*) AS n FROM [Receipt] WHERE [Date] <= ? GROUP BY [Date] ORDER BY [Date]",
-    "DELETE FROM [Receipt] WHERE [Date] <= ?"};
+    "DELETE FROM [Receipt] WHERE rowid IN (SELECT TOP 500 rowid FROM [Receipt] WHERE [Date] <= ? ORDER BY [Date])"};
 constexpr DatedRows kTransactionRows = {
     "ClearTransactions",
-    "SELECT [Transaction Date] AS Day, Count(*) AS n FROM [Transaction Log] WHERE [Transaction Date] <= ? "
-    "GROUP BY [Transaction Date] ORDER BY [Transaction Date]",
-    "DELETE FROM [Transaction Log] WHERE [Transaction Date] <= ?"};
-
-// Rows a batch deletes at most (whole days: a day that holds more goes alone). The size adapts so that
-// each batch keeps the store for some tens of milliseconds.
-constexpr int64_t kFirstBatchRows = 2000;
-constexpr int64_t kLeastBatchRows = 200;
-constexpr int64_t kMostBatchRows = 50000;
-constexpr double kBatchSeconds = 0.040;
+    "DELETE FROM [Transaction Log] WHERE rowid IN (SELECT TOP 500 rowid FROM [Transaction Log] "
+    "WHERE [Transaction Date] <= ? ORDER BY [Transaction Date])"};
 
 bool DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& rows) {
     suite::DbStepRule rule = ClearingRule(st, rows.name, nullptr);
-    OfficeDbRecord& h = st.OfficeDb;
+    db::Database& d = st.OfficeDb.Database;
     const db::Variant cutOff(st.FormArgs.ClearDate);
-    struct Day {
-        db::Variant date;
-        int64_t rows;
-    };
-    std::vector<Day> days;
-    bool ok = rule.Step([&] {
-        days.clear();
-        db::Recordset q = h.Database.OpenRecordset(rows.daysSql, {cutOff}, db::dbOpenSnapshot);
-        for (; !q.Eof(); q.MoveNext()) days.push_back({q("Day"), q("n").toInt64()});
-        q.Close();
-    });
-    int64_t batchRows = kFirstBatchRows;
     rt::Pacer pacer;
-    for (size_t next = 0; ok && next < days.size();) {
-        size_t last = next;
-        int64_t count = days[next].rows;
-        while (last + 1 < days.size() && count + days[last + 1].rows <= batchRows) count += days[++last].rows;
-        const double start = rt::SteadySeconds();
-        ok = rule.Step([&] { h.Database.Execute(rows.deleteSql, {days[last].date}, db::dbFailOnError); });
-        const double took = rt::SteadySeconds() - start;
-        if (took < kBatchSeconds / 2)
-            batchRows = std::min(batchRows * 2, kMostBatchRows);
-        else if (took > kBatchSeconds * 2)
-            batchRows = std::max(batchRows / 2, kLeastBatchRows);
-        next = last + 1;
+    bool ok = true;
+    for (int64_t deleted = 1; ok && deleted > 0;) {
+        ok = rule.Step([&] {
+            d.Execute(rows.deleteBatch, {cutOff}, db::dbFailOnError);
+            deleted = d.RecordsAffected();
+        });
         if (pacer.Due()) screen.LetEventsRun();
+        if (ok && deleted > 0) std::this_thread::sleep_for(kTurnForOthers);
     }
     CloseOfficeDb(st);
     screen.LetEventsRun();

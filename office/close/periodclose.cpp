@@ -13,6 +13,7 @@
 #include "office/close/salescolumn.h"
 #include "office/shell/settings.h"
 #include "platform/db/dbfiles.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
@@ -146,10 +147,10 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
                    ui::vbOKCancel + ui::vbInformation, "Closing Year") != ui::vbOK)
         return;
 
-    const std::string archives = st.Station.RootPath + std::string(suite::fn::Archives);
+    const std::string archives = st.Station.RootPath + "\\" + std::string(suite::fn::Archives);
     if (!suite::FolderReachable(archives)) throw rt::RuntimeError(rt::err::kPathNotFound);
     ui::FileDialogRequest request;
-    request.initDir = archives;
+    request.initDir = files::ResolvePath(archives);
     request.filter = "Archived DB Files (*.mdb)|*.mdb";
     request.overwritePrompt = true;
     const std::string archive = ui::Prompts().ShowSave(request);  // Cancel: 32755, a silent end

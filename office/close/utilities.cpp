@@ -9,6 +9,7 @@
 #include "office/close/qbexport.h"
 #include "platform/db/dao.h"
 #include "platform/db/dbfiles.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -163,7 +164,7 @@ void MatchProductRecords(OfficeState& st) {
 // dialog starts in the data folder.
 void CreateQBFile(OfficeState& st) {
     ui::FileDialogRequest request;
-    request.initDir = st.Station.RootPath + std::string(suite::fn::DataFolder);
+    request.initDir = files::ResolvePath(st.Station.RootPath + "\\" + std::string(suite::fn::DataFolder));
     request.fileName = QBFileName(rt::Today());
     request.filter = "QuickBooks Import Files (*.IIF)|*.iif";
     request.overwritePrompt = true;

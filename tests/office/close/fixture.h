@@ -44,7 +44,7 @@ protected:
         OfficeTest::SetUp();
         testsupport::CopyStore(testsupport::StoreKind::Empty, app);
         st.Station.MessageTitle = office::kMessageTitle;
-        st.Station.RootPath = app + "/";
+        st.Station.RootPath = app;  // the data folder less "/posdata/"
     }
     void TearDown() override { office::CloseOfficeDb(st); }
 

@@ -31,16 +31,7 @@ POS_TEST_CHILD(close_sales_reader) {
 }
 
 // A sales report of another office holding the sales table deny-read until told. args: the Sales.mdb path.
-POS_TEST_CHILD(close_sales_holder) {
-    store::RegisterWithLayer();
-    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
-    db::Recordset rs = d.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    rs.Close();
-    d.Close();
-    return 0;
-}
+POS_TEST_CHILD(close_sales_holder) { return testsupport::HoldTableDenyRead(args.at(0), "sales"); }
 
 // A station in the middle of a recording: the store's write lock held until told. args: a database path.
 POS_TEST_CHILD(close_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
