@@ -187,6 +187,17 @@ void BM_ClearReceipts(benchmark::State& state) {
         BenchScreen screen;
         ui::ScopedPromptService scope(BenchPrompts());
         const std::string stop = s.dir + "/stop", result = s.dir + "/result";
+        // The sizes in the prompt, measured before the other station starts: reading them walks the store.
+        const auto sized = std::chrono::steady_clock::now();
+        const std::string receiptSize = std::to_string(db::FileLength(s.data + "/Receipt.mdb"));
+        const std::string logSize = std::to_string(db::FileLength(s.data + "/TACTION.mdb"));
+        state.counters["size_read_ms"] = benchstore::MsSince(sized);
+        BenchPrompts()
+            .ExpectInput("CLEAR PAST RECEIPTS\n\r\rRECEIPT.MDB = " + receiptSize + " bytes.\n\rTACTION.MDB = " + logSize +
+                         " bytes.\r\rClear all receipts dated on or before (mm/dd/yyyy):")
+            .answer("12/31/2025");
+        BenchPrompts().ExpectBox().answer(ui::vbOK);
+        BenchPrompts().ExpectBox("Receipts Cleared.");
         const pid_t child = ::fork();
         if (child == 0) {
             ::execl(gProgram.c_str(), gProgram.c_str(), "--recorder", s.data.c_str(), stop.c_str(), result.c_str(),
@@ -194,13 +205,6 @@ void BM_ClearReceipts(benchmark::State& state) {
             std::_Exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the other station has started
-        BenchPrompts()
-            .ExpectInput("CLEAR PAST RECEIPTS\n\r\rRECEIPT.MDB = " + std::to_string(db::FileLength(s.data + "/Receipt.mdb")) +
-                         " bytes.\n\rTACTION.MDB = " + std::to_string(db::FileLength(s.data + "/TACTION.mdb")) +
-                         " bytes.\r\rClear all receipts dated on or before (mm/dd/yyyy):")
-            .answer("12/31/2025");
-        BenchPrompts().ExpectBox().answer(ui::vbOK);
-        BenchPrompts().ExpectBox("Receipts Cleared.");
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         office::utilarray_Click(st, screen, 4);

@@ -365,8 +365,6 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     db::Database info = ws.OpenDatabase(In(folder, fn::Info));
     db::Database vendors = ws.OpenDatabase(In(folder, fn::Vendor));
     db::Database receipts = ws.OpenDatabase(In(folder, fn::Receipt));
-    db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
-    db::Database qb = ws.OpenDatabase(In(folder, fn::QBImport));
     ws.BeginTrans();
     FillProducts(products);
     FillKits(kits);
@@ -374,11 +372,20 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     FillEmployees(employees);
     FillDocuments(info, vendors);
     FillReceipts(receipts);
+    ws.CommitTrans();
+    for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors, &receipts}) d->Close();
+}
+
+void FillSampleDay(const std::string& folder) {
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
+    db::Database qb = ws.OpenDatabase(In(folder, fn::QBImport));
+    ws.BeginTrans();
     FillSalesDay(sales);
     FillQBImport(qb);
     ws.CommitTrans();
-    for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors, &receipts, &sales, &qb})
-        d->Close();
+    qb.Close();
+    sales.Close();
 }
 
 void FillProductKeys(db::Workspace& ws, const std::string& path, bool sample) {
