@@ -322,6 +322,40 @@ void FillReceipts(db::Database& receipts) {
     Add(rs, {{"Transaction", kSampleLaserReceipt}, {"Date", today}, {"Receipt", ReceiptText(kLaserInvoice)}});
 }
 
+// A day of two sales on the sales table: 70.00 of products taxable by tax 1 with 5.60 of tax, paid 21.60
+// in cash and 54.00 by Visa, in the day's, the month's and the year's rows alike; so that a new user can
+// close a day at the register and then a month in the back office and see the figures move.
+void FillSalesDay(db::Database& sales) {
+    const std::pair<int, const char*> items[] = {{0, "70.00"}, {10, "2"}, {11, "5.60"}, {14, "70.00"}};
+    const std::pair<int, const char*> tenders[] = {{0, "21.60"}, {2, "54.00"}};
+    db::Recordset rs = sales.OpenRecordset("sales", db::dbOpenTable);
+    rs.setIndex("Record");
+    auto set = [&](int row, const char* amount) {
+        rs.Seek("=", {Short(row)});
+        rs.Edit();
+        rs.Fields("Current").setValue(Amount(amount));
+        rs.Update();
+    };
+    for (int period = 0; period < 3; ++period) {
+        for (const auto& [slot, amount] : tenders) set(1 + slot + 12 * period, amount);
+        for (const auto& [item, amount] : items) set(40 + 25 * period + item, amount);
+    }
+    rs.Close();
+}
+
+// Two closes of the registers not yet written to the accounting export, as the registers record them
+// (income and tax negative, tenders positive).
+void FillQBImport(db::Database& qb) {
+    db::Recordset rs = qb.OpenRecordset("QBImport", db::dbOpenTable);
+    const rt::Date today = rt::Today();
+    Add(rs, {{"Date", db::Variant(rt::DateAdd("d", -2, today))}, {"Exported", ""}, {"Sales", Amount("-42.50")},
+             {"Sales Tax1", Amount("-3.40")}, {"Cash", Amount("25.90")}, {"Checks", Amount("20.00")}});
+    Add(rs, {{"Date", db::Variant(rt::DateAdd("d", -1, today))}, {"Exported", ""}, {"Sales", Amount("-118.00")},
+             {"Services Income", Amount("-25.00")}, {"Sales Tax1", Amount("-11.44")}, {"Cash", Amount("54.44")},
+             {"Visa", Amount("100.00")}});
+    rs.Close();
+}
+
 struct KeyPage {
     int page;
     const char* label;
@@ -380,6 +414,18 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     FillReceipts(receipts);
     ws.CommitTrans();
     for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors, &receipts}) d->Close();
+}
+
+void FillSampleDay(const std::string& folder) {
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
+    db::Database qb = ws.OpenDatabase(In(folder, fn::QBImport));
+    ws.BeginTrans();
+    FillSalesDay(sales);
+    FillQBImport(qb);
+    ws.CommitTrans();
+    qb.Close();
+    sales.Close();
 }
 
 void FillProductKeys(db::Workspace& ws, const std::string& path, bool sample) {

@@ -165,12 +165,4 @@ void ShowARForm(OfficeState& st, prn::Printer& printer, QWidget* owner) {
     ui::RunModal(w);
 }
 
-std::unique_ptr<prn::Printer> MakeDocumentPrinter(const OfficeState& st) {
-    try {
-        return prn::MakeSystemPrinter(dev::DeviceMap::ForProgramFolder(st.Station.AppPath));
-    } catch (const std::exception&) {
-        return std::make_unique<prn::Printer>(prn::BackendFactory(), std::vector<prn::PrinterInfo>{});
-    }
-}
-
 }  // namespace office

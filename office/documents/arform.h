@@ -59,7 +59,4 @@ private:
 
 namespace office {
 void ShowARForm(OfficeState& st, prn::Printer& printer, QWidget* owner);
-// The printer the back office's documents print on: the system's printers, or none (printing then fails
-// with the "Printing Error" box).
-std::unique_ptr<prn::Printer> MakeDocumentPrinter(const OfficeState& st);
 }  // namespace office

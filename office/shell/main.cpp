@@ -342,20 +342,13 @@ bool Main::OpenWindow(const std::string& window) {
     } else if (window == "mgntrpts") {
         ShowMgntrpts(st_, officePrinter(), this);
     } else if (window == "pccharge") {
-        if (!printer_) {
-            try {
-                printer_ = prn::MakeSystemPrinter(dev::DeviceMap::ForProgramFolder(st_.Station.AppPath));
-            } catch (const std::exception&) {
-                // No printer list to be had: the slip goes to the receipt printer.
-                printer_ = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
-            }
-        }
-        pccharge w(st_, *printer_, this);
+        pccharge w(st_, officePrinter(), this);  // no printer list: the slip goes to the receipt printer
         w.Form_Load();
         ui::RunModal(w);
     } else if (window == "ARForm") {
-        if (!printer_) printer_ = office::MakeDocumentPrinter(st_);
-        office::ShowARForm(st_, *printer_, this);
+        office::ShowARForm(st_, officePrinter(), this);
+    } else if (window == "PageShowCommissions") {
+        office::ShowPageShow(st_, officePrinter(), office::ReportKind::Commissions, this);
     } else {
         return false;
     }

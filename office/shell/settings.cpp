@@ -355,13 +355,17 @@ void TransNumberText(OfficeState& st) {
     st.Numbering.NumberText = buf;
 }
 
-bool FromDisk(OfficeState& st) {
+namespace {
+
+// FromDisk's read; `consequence` ends the report of a damaged file, and with `reportErrors` the report of
+// any other error but Cancel.
+bool ReadNumbers(OfficeState& st, const std::string& consequence, bool reportErrors) {
     bool ok = false;
     try {
         files::CellFile f;
         if (OpenNdata(st, "  (Sub: FromDisk)", f) == suite::RetryOutcome::Done) {
             if (f.damaged()) {
-                ReportNdata(st, f, "The transaction number cannot be shown or changed until it is repaired.");
+                ReportNdata(st, f, consequence);
             } else {
                 if (f.state() == files::CellState::Created) {
                     f.SetInt16(NdataCell::JournalBlocks, 3);
@@ -374,7 +378,10 @@ bool FromDisk(OfficeState& st) {
             }
             f.Close();
         }
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        if (reportErrors)
+            suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::Numbers), e.number(), e.description(),
+                                      consequence, Title(st));
     }
     if (!ok) {
         st.FormArgs.ModeWord = 0;
@@ -384,6 +391,14 @@ bool FromDisk(OfficeState& st) {
     TransNumberText(st);
     return ok;
 }
+
+}  // namespace
+
+bool FromDisk(OfficeState& st) {
+    return ReadNumbers(st, "The transaction number cannot be shown or changed until it is repaired.", false);
+}
+
+bool FromDisk(OfficeState& st, const std::string& consequence) { return ReadNumbers(st, consequence, true); }
 
 bool ToandFrompdata(OfficeState& st) {
     try {

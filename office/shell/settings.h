@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "common/lockretry.h"
 #include "office/shell/state.h"
@@ -58,6 +59,9 @@ void OutGridDefs(OfficeState& st);
 // (reported, left as it is). ToandFrompdata writes Numbering.Sequence and Numbering.Block; a new file
 // also gets 3, 0, today's date and the marker; a damaged one is reported and not written.
 bool FromDisk(OfficeState& st);
+// The same for the month and year close, which must know whether a register is open: a damaged file
+// and any error but Cancel are reported, ending with `consequence`.
+bool FromDisk(OfficeState& st, const std::string& consequence);
 bool ToandFrompdata(OfficeState& st);
 
 // The six digits of Numbering.Block and Numbering.Sequence ("004012") into Numbering.NumberText.
