@@ -459,7 +459,7 @@ TEST_F(Editor, PrintingFromTheEditorPrintsThePageThenOffersToClearIt) {
     EXPECT_EQ(caption(79), "Label");
 }
 
-TEST_F(Editor, AHandedOverPartialSheetRefillsThePageAtEveryActivationAndAnIdleEditorRefillsNothing) {
+TEST_F(Editor, AHandedOverPartialSheetRefillsThePageOnceAndAnIdleEditorRefillsNothing) {
     open(Sheet::Up80);
     select(6);
     store("KEEP", "KEPT");
@@ -479,24 +479,24 @@ TEST_F(Editor, AHandedOverPartialSheetRefillsThePageAtEveryActivationAndAnIdleEd
     EXPECT_EQ(text(w->Text3), "FIRST");
     EXPECT_EQ(text(w->Text4), "1.50");
     EXPECT_EQ(w->Label1->text().toStdString(), "P0");
+    EXPECT_FALSE(st.PreparedLabels.HandedOver);
 
-    // Back from a modal window (the About window): the page is refilled and label 1 is current again.
+    // Back from a modal window (the About window): the refill was taken, the user's edits stay.
+    select(0);
+    store("MINE", "MY TOP");
     select(5);
     store("X5", "FIFTH");
-    st.PreparedLabels.Slots[1].TopLine = "SECOND";
-    st.PreparedLabels.LastIndex = 1;
     modals.Expect("About", [](QDialog& d) { d.accept(); });
     w->mhelp_Click(4);
-    EXPECT_EQ(page().CurrentLabel, 0);
-    EXPECT_EQ(w->Label9->text().toStdString(), "1");
-    EXPECT_EQ(label(1).TopLine, "SECOND");
-    EXPECT_EQ(caption(1), "Label  2");
+    EXPECT_EQ(page().CurrentLabel, 6);  // after the last Add, not label 1
+    EXPECT_EQ(w->Label9->text().toStdString(), "7");
+    EXPECT_EQ(label(0).Code, "MINE");
+    EXPECT_EQ(label(0).TopLine, "MY TOP");
     EXPECT_EQ(label(5).Code, "X5");
     EXPECT_EQ(caption(5), "Label  6");
     w->Unload();
 
     // No hand-over: nothing is refilled.
-    st.PreparedLabels.HandedOver = false;
     st.PreparedLabels.LastIndex = 0;
     open(Sheet::Up80);
     EXPECT_EQ(label(0).Code, "");
