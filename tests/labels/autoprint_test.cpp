@@ -67,9 +67,10 @@ protected:
     prn::Printer printer{std::make_unique<prn::RecordingBackend>(recording)};
     StrictPrintScreen screen{printer};
     int clock = 0;
+    testsupport::StoreKind storeKind = testsupport::StoreKind::Empty;
 
     void SetUp() override {
-        copyStore();
+        testsupport::CopyStore(storeKind, app);
         st.PrintMedia = 1;
         st.PriceFormat = "########0.00";
         st.LabelSettings.ContentMode = 0;
@@ -483,6 +484,26 @@ TEST_F(AutoPrint, EmptyingThePreparedLabelsLeavesThePricesAndTheSheetInUse) {
     labels::clearalllabels(st);
     EXPECT_EQ(st.PreparedLabels.Slots[79].Code, "");
     EXPECT_EQ(st.PreparedLabels.Slots[80].Code, "C");
+}
+
+class AutoPrintOnSample : public AutoPrint {
+protected:
+    AutoPrintOnSample() { storeKind = testsupport::StoreKind::SampleData; }
+};
+
+TEST_F(AutoPrintOnSample, TheSampleOrderFillsASheetAndHandsOneLabelOverAndTheProductsAskForSeven) {
+    st.LabelSettings.ContentMode = 1;
+    prompts.ExpectBox(partial(" 1"));
+    run(1, "100");
+    prompts.verify();
+    EXPECT_EQ(screen.total, " 31");
+    EXPECT_EQ(recording->Delivered().size(), 1u);
+    EXPECT_EQ(st.PreparedLabels.Slots[0].Code, "1005");
+    EXPECT_EQ(st.PreparedLabels.Slots[0].TopLine, "Batteries AA");
+
+    prompts.ExpectBox(partial(" 7"));
+    run(3);
+    EXPECT_EQ(slotCodes(7), (std::vector<std::string>{"1001", "1001", "1004", "3002", "3002", "3002", "3002"}));
 }
 
 }  // namespace
