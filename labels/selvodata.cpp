@@ -33,13 +33,13 @@ selvodata::selvodata(LabelState& st, labels::PageEditor& editor) : ui::Window(nu
         ui::Move(*Option1[static_cast<size_t>(i)], 0, 315 * i, 6300, 285);
     }
     SSFrame1 = new ui::Frame3D("Bar Code Data Source:", this);
-    ui::Move(*SSFrame1, 240, 2640, 6375, 1560);
+    ui::Move(*SSFrame1, 120, 2640, 6615, 1560);
     const char* sources[] = {"Print Labels from a Purchase Order's \"Quantity &Ordered\" Field",
                              "Print Labels from a Purchase Order's \"Quantity &Received\" Field",
                              "Print Labels from Product1 Database's \"Bar Code Labels\" Field"};
     for (int i = 1; i <= 3; ++i) {
         auto* o = new ui::Option3D(sources[i - 1], SSFrame1);
-        ui::Move(*o, 240, 300 + 375 * (i - 1), 5900, 300);
+        ui::Move(*o, 120, 300 + 375 * (i - 1), 6435, 300);
         connect(o, &QRadioButton::clicked, this, [this] { SSOption1_Click(); });
         SSOption1[static_cast<size_t>(i)] = o;
     }
