@@ -8,13 +8,7 @@
 #include "platform/ui/modal.h"
 
 selvodata::selvodata(LabelState& st, labels::PageEditor& editor) : ui::Window(nullptr), st_(st), editor_(editor) {
-    setObjectName("selvodata");
-    setWindowTitle(QString::fromUtf8("Selvo 2000\u00ae Database Connection"));
-    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    ui::Resize(*this, 6855, 5580);
-    setFixedSize(size());
-    Label2 = labels::TextLabel(this, "Database Connection", {"MS Sans Serif", 12, true, false}, Qt::blue,
-                               {0, 120, 6855, 360}, Qt::AlignCenter);
+    Label2 = labels::ConnectionWindowFrame(*this, "selvodata", 6855, 5580);
     auto check = [this](const char* caption, int top) {
         auto* c = new ui::Check3D(caption, this);
         ui::Move(*c, 240, top, 6300, 285);

@@ -80,26 +80,14 @@ protected:
     void TearDown() override { rt::ResetSteadyClock(); }
 
     void product(const char* code, const char* description, Money price, db::Variant labels = db::Variant()) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(posdata + "/products.mdb");
-        db::Recordset p = d.OpenRecordset("product1", db::dbOpenTable);
-        p.AddNew();
-        p.Fields("Product Code").setValue(code);
-        p.Fields("Description One").setValue(description);
-        p.Fields("Standard Price").setValue(price);
-        p.Fields("Bar Code Labels").setValue(labels);
-        p.Update();
-        d.Close();
+        addRow("products.mdb", "product1",
+               {{"Product Code", code}, {"Description One", description}, {"Standard Price", price},
+                {"Bar Code Labels", labels}});
     }
     void order(const char* number, const char* code, db::Variant ordered, db::Variant received = db::Variant()) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(posdata + "/PO.mdb");
-        db::Recordset po = d.OpenRecordset("PO", db::dbOpenTable);
-        po.AddNew();
-        po.Fields("PO Number").setValue(number);
-        po.Fields("Product Code").setValue(code);
-        po.Fields("Quantity Ordered").setValue(ordered);
-        po.Fields("Quantity Received").setValue(received);
-        po.Update();
-        d.Close();
+        addRow("PO.mdb", "PO",
+               {{"PO Number", number}, {"Product Code", code}, {"Quantity Ordered", ordered},
+                {"Quantity Received", received}});
     }
     // A run from the purchase orders (source 1 or 2), "" for all of them, or from the products (3).
     void run(int source, const std::string& number = "") {

@@ -114,29 +114,15 @@ protected:
     }
     // Products with their "Bar Code Labels", and purchase-order rows with their quantity ordered.
     void products(const std::vector<std::tuple<const char*, const char*, int>>& rows) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(posdata + "/products.mdb");
-        db::Recordset p = d.OpenRecordset("product1", db::dbOpenTable);
-        for (const auto& [code, description, labels] : rows) {
-            p.AddNew();
-            p.Fields("Product Code").setValue(code);
-            p.Fields("Description One").setValue(description);
-            p.Fields("Standard Price").setValue(Money::fromWhole(1));
-            p.Fields("Bar Code Labels").setValue(labels);
-            p.Update();
-        }
-        d.Close();
+        for (const auto& [code, description, labels] : rows)
+            addRow("products.mdb", "product1",
+                   {{"Product Code", code}, {"Description One", description}, {"Standard Price", Money::fromWhole(1)},
+                    {"Bar Code Labels", labels}});
     }
     void orders(const std::vector<std::tuple<const char*, const char*, int>>& rows) {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(posdata + "/PO.mdb");
-        db::Recordset po = d.OpenRecordset("PO", db::dbOpenTable);
-        for (const auto& [number, code, ordered] : rows) {
-            po.AddNew();
-            po.Fields("PO Number").setValue(number);
-            po.Fields("Product Code").setValue(code);
-            po.Fields("Quantity Ordered").setValue(Money::fromWhole(ordered));
-            po.Update();
-        }
-        d.Close();
+        for (const auto& [number, code, ordered] : rows)
+            addRow("PO.mdb", "PO",
+                   {{"PO Number", number}, {"Product Code", code}, {"Quantity Ordered", Money::fromWhole(ordered)}});
     }
     // prntform's run, from its own activation, to its unload; a second activation on the way.
     void runPrintWindow(std::function<void(prntform&)> after = nullptr) {
