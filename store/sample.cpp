@@ -387,6 +387,36 @@ std::string KeyPosition(int number) {
 }
 
 // Every database is opened before the transaction begins, so that all of them are in it.
+// Automatic label printing: purchase order "100" of four products (31 units ordered: a full 30-up sheet
+// and one label over), and "Bar Code Labels" counts on three products (7 labels).
+void FillLabelSamples(db::Database& products, db::Database& po) {
+    struct Line {
+        const char* code;
+        const char* description;
+        const char* unit;
+        const char* ordered;
+        const char* cost;
+    };
+    const Line lines[] = {{"1001", "Coffee Mug", "EA", "12", "3.50"},
+                          {"1002", "Notebook", "EA", "10", "1.20"},
+                          {"1003", "Ballpoint Pens", "BX", "6", "1.75"},
+                          {"1005", "Batteries AA", "PK", "3", "2.10"}};
+    db::Recordset rows = po.OpenRecordset("PO", db::dbOpenTable);
+    for (const Line& l : lines) {
+        Add(rows, {{"PO Number", "100"}, {"Product Code", l.code}, {"Vendor Code", "ACME"},
+                   {"Quantity Ordered", Amount(l.ordered)}, {"Quantity Received", Amount("0")},
+                   {"Cost Per Item", Amount(l.cost)}, {"Description One", l.description}, {"Sales Unit", l.unit}});
+    }
+    db::Recordset p1 = products.OpenRecordset("product1", db::dbOpenTable);
+    p1.setIndex("Product Code");
+    for (const auto& [code, labels] : {std::pair{"1001", 2}, std::pair{"1004", 1}, std::pair{"3002", 4}}) {
+        p1.Seek("=", {code});
+        p1.Edit();
+        p1.Fields("Bar Code Labels").setValue(labels);
+        p1.Update();
+    }
+}
+
 void FillNewStore(db::Workspace& ws, const std::string& folder) {
     db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
     ws.BeginTrans();
@@ -405,6 +435,7 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     db::Database info = ws.OpenDatabase(In(folder, fn::Info));
     db::Database vendors = ws.OpenDatabase(In(folder, fn::Vendor));
     db::Database receipts = ws.OpenDatabase(In(folder, fn::Receipt));
+    db::Database orders = ws.OpenDatabase(In(folder, fn::PO));
     ws.BeginTrans();
     FillProducts(products);
     FillKits(kits);
@@ -412,8 +443,10 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     FillEmployees(employees);
     FillDocuments(info, vendors);
     FillReceipts(receipts);
+    FillLabelSamples(products, orders);
     ws.CommitTrans();
     for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors, &receipts}) d->Close();
+    orders.Close();
 }
 
 void FillSampleDay(const std::string& folder) {
