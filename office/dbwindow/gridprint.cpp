@@ -65,18 +65,22 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
     const double line = printer.TextHeight("X") + 60;
     const double pad = 45;
 
-    // Columns wider than the page together are narrowed in proportion.
-    double total = 0;
-    for (const GridPrintColumn& c : columns) total += std::max(0.0, c.width);
-    const double factor = total > usableWidth ? usableWidth / total : 1.0;
-    std::vector<double> xs, widths;
-    double x = left;
-    for (const GridPrintColumn& c : columns) {
-        xs.push_back(x);
-        widths.push_back(std::max(0.0, c.width) * factor);
-        x += widths.back();
+    // Columns that do not fit the page's width go on to pages of their own: the rows are printed down
+    // the pages of the first band of columns, then of the next band, and so on.
+    struct Band {
+        size_t first = 0, end = 0;
+    };
+    std::vector<Band> bands;
+    std::vector<double> widths;
+    for (const GridPrintColumn& c : columns) widths.push_back(std::min(usableWidth, std::max(0.0, c.width)));
+    for (size_t c = 0; c < columns.size();) {
+        Band b{c, c};
+        double w = 0;
+        while (b.end < columns.size() && (b.end == b.first || w + widths[b.end] <= usableWidth)) w += widths[b.end++];
+        bands.push_back(b);
+        c = b.end;
     }
-    const double right = x;
+    if (bands.empty()) bands.push_back(Band{});
 
     const double headingsTop = s.marginTop + 2 * line;
     const double firstRowTop = headingsTop + line;
@@ -84,46 +88,60 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
     const auto perPage = [&](double top) { return std::max(1, static_cast<int>(std::floor((bottom - top) / line))); };
     const int firstCount = perPage(firstRowTop);
     const int laterCount = perPage(laterRowTop);
-    int pages = 1;
+    int rowPages = 1;
     if (static_cast<int>(rows.size()) > firstCount)
-        pages += static_cast<int>((rows.size() - firstCount + laterCount - 1) / laterCount);
+        rowPages += static_cast<int>((rows.size() - firstCount + laterCount - 1) / laterCount);
+    const int pages = rowPages * static_cast<int>(bands.size());
 
-    size_t next = 0;
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1) printer.NewPage();
-        printer.SetFont(headerFont);
-        const std::vector<std::string> sections = HeaderSections(s.header, page, pages);
-        const double pageRight = left + usableWidth;
-        for (size_t i = 0; i < sections.size() && i < 3; ++i) {
-            const double w = printer.TextWidth(sections[i]);
-            const double at = i == 0 ? left : i == 1 ? left + (usableWidth - w) / 2 : pageRight - w;
-            PrintAt(printer, at, s.marginTop, sections[i]);
+    int page = 0;
+    for (const Band& band : bands) {
+        std::vector<double> xs;
+        double x = left;
+        for (size_t c = band.first; c < band.end; ++c) {
+            xs.push_back(x);
+            x += widths[c];
         }
-        printer.SetFont(body);
-        double y = headingsTop;
-        if (page == 1 || s.repeatHeadings) {
-            printer.Line(left, y, right, y + line, prn::LineStyle::FilledBox, s.headingBack);
-            printer.Line(left, y, right, y + line, prn::LineStyle::Box, 0);
-            for (size_t c = 0; c < columns.size(); ++c)
-                PrintAt(printer, xs[c] + pad, y + 30, Fitted(printer, columns[c].caption, widths[c] - 2 * pad));
-            y += line;
-        }
-        const int count = page == 1 ? firstCount : laterCount;
-        const double top = y;
-        for (int r = 0; r < count && next < rows.size(); ++r, ++next) {
-            const std::vector<std::string>& cells = rows[next];
-            for (size_t c = 0; c < columns.size() && c < cells.size(); ++c) {
-                const std::string text = Fitted(printer, cells[c], widths[c] - 2 * pad);
-                const double at = columns[c].right ? xs[c] + widths[c] - pad - printer.TextWidth(text) : xs[c] + pad;
-                PrintAt(printer, at, y + 30, text);
+        const double right = x;
+        size_t next = 0;
+        for (int rowPage = 1; rowPage <= rowPages; ++rowPage) {
+            if (++page > 1) printer.NewPage();
+            printer.SetFont(headerFont);
+            const std::vector<std::string> sections = HeaderSections(s.header, page, pages);
+            const double pageRight = left + usableWidth;
+            for (size_t i = 0; i < sections.size() && i < 3; ++i) {
+                const double w = printer.TextWidth(sections[i]);
+                const double at = i == 0 ? left : i == 1 ? left + (usableWidth - w) / 2 : pageRight - w;
+                PrintAt(printer, at, s.marginTop, sections[i]);
             }
-            y += line;
-            if (s.gridlines) printer.Line(left, y, right, y);
-        }
-        if (s.gridlines && y > top) {
-            for (size_t c = 0; c <= columns.size(); ++c) {
-                const double at = c < columns.size() ? xs[c] : right;
-                printer.Line(at, top, at, y);
+            printer.SetFont(body);
+            double y = headingsTop;
+            if (rowPage == 1 || s.repeatHeadings) {
+                printer.Line(left, y, right, y + line, prn::LineStyle::FilledBox, s.headingBack);
+                printer.Line(left, y, right, y + line, prn::LineStyle::Box, 0);
+                for (size_t c = band.first; c < band.end; ++c)
+                    PrintAt(printer, xs[c - band.first] + pad, y + 30,
+                            Fitted(printer, columns[c].caption, widths[c] - 2 * pad));
+                y += line;
+            }
+            const int count = rowPage == 1 ? firstCount : laterCount;
+            const double top = y;
+            for (int r = 0; r < count && next < rows.size(); ++r, ++next) {
+                const std::vector<std::string>& cells = rows[next];
+                for (size_t c = band.first; c < band.end && c < cells.size(); ++c) {
+                    const std::string text = Fitted(printer, cells[c], widths[c] - 2 * pad);
+                    const double cellLeft = xs[c - band.first];
+                    const double at =
+                        columns[c].right ? cellLeft + widths[c] - pad - printer.TextWidth(text) : cellLeft + pad;
+                    PrintAt(printer, at, y + 30, text);
+                }
+                y += line;
+                if (s.gridlines) printer.Line(left, y, right, y);
+            }
+            if (s.gridlines && y > top) {
+                for (size_t c = band.first; c <= band.end; ++c) {
+                    const double at = c < band.end ? xs[c - band.first] : right;
+                    printer.Line(at, top, at, y);
+                }
             }
         }
     }

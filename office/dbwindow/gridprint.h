@@ -6,7 +6,8 @@
 //   s.header = office::GridPageHeader(caption, rt::Today());   // "Product1 Database Table  03-07-2002\tPage: \p of \P"
 //   office::PrintGrid(printer, s, columns, cells);
 //
-// The header language: "\t" starts the next section (the first is at the left margin, the second
+// Columns that do not fit across one page go on to further pages (down the rows of the first columns,
+// then of the next). The header language: "\t" starts the next section (the first is at the left margin, the second
 // centred, the third at the right margin), "\p" is the page number and "\P" the page count. The header
 // is printed in the italic font. A failing printer aborts the job (never left open) and the error passes.
 #pragma once
