@@ -1,38 +1,43 @@
 #include "office/dbwindow/columnsum.h"
 
 #include "platform/db/db_errors.h"
+#include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 
 namespace office {
 
-ColumnTotal SumColumn(db::Recordset rows, const std::string& field) {
-    if (rows.Bof() && rows.Eof()) throw rt::RuntimeError(3021, db::ErrorText(3021));
-    rows.MoveFirst();
-    const db::Field f = rows.Fields(field);
+ColumnTotal SumColumn(db::Database& d, const std::string& source, const std::string& field, db::FieldType type) {
+    // The query runs as the grid runs it (typed by the user: one read-only statement), inside a sum.
+    db::Recordset r = d.OpenRecordset("SELECT COUNT(*) AS [rows], COUNT(" + db::SqlName(field) + ") AS [n], SUM(" +
+                                          db::SqlName(field) + ") AS [s] FROM (" + source + ")",
+                                      db::dbOpenSnapshot, db::dbTypedByUser);
+    const int64_t rows = r("rows").toInt64();
+    const int64_t n = r("n").toInt64();
+    const db::Variant s = r("s");
+    r.Close();
+    if (rows == 0) throw rt::RuntimeError(3021, db::ErrorText(3021));
     ColumnTotal total;
-    for (; !rows.Eof(); rows.MoveNext()) {
-        const db::Variant v = f.Value();
-        switch (v.kind()) {
-        case db::VarKind::Boolean:
-        case db::VarKind::Byte:
-        case db::VarKind::Integer:
-        case db::VarKind::Long:
-            if (total.kind == ColumnTotal::Kind::Empty) total.kind = ColumnTotal::Kind::Whole;
-            total.whole += v.toInt64();
-            break;
-        case db::VarKind::Currency:
-            if (total.kind == ColumnTotal::Kind::Empty) total.kind = ColumnTotal::Kind::Money;
-            total.money += v.toMoney();
-            break;
-        case db::VarKind::Single:
-        case db::VarKind::Double:
-            if (total.kind == ColumnTotal::Kind::Empty) total.kind = ColumnTotal::Kind::Real;
-            total.real += v.toDouble();
-            break;
-        default:
-            break;  // Null, texts, dates
-        }
+    if (n == 0 || s.IsNull()) return total;
+    switch (type) {
+    case db::FieldType::Boolean:
+    case db::FieldType::Byte:
+    case db::FieldType::Integer:
+    case db::FieldType::Long:
+        total.kind = ColumnTotal::Kind::Whole;
+        total.whole = s.toInt64();
+        break;
+    case db::FieldType::Currency:
+        total.kind = ColumnTotal::Kind::Money;
+        total.money = s.kind() == db::VarKind::Double ? Money::fromDouble(s.toDouble()) : Money::fromWhole(s.toInt64());
+        break;
+    case db::FieldType::Single:
+    case db::FieldType::Double:
+        total.kind = ColumnTotal::Kind::Real;
+        total.real = s.toDouble();
+        break;
+    default:
+        break;  // texts, dates: nothing is added
     }
     return total;
 }

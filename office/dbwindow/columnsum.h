@@ -1,7 +1,7 @@
 // The column sum of the grid window (DBMain.sumcolumn): every value of one field over the rows of the
-// grid's current query, added on a clone so that the grid's current record does not move.
+// grid's current query.
 //
-//   ui::MsgBox(office::SumText(office::SumColumn(grid.Clone(), field)), box::kNotice, "Addition Results");
+//   ui::MsgBox(office::SumText(office::SumColumn(d, query.Source(), field, type)), ..., "Addition Results");
 #pragma once
 
 #include <cstdint>
@@ -22,10 +22,12 @@ struct ColumnTotal {
     double real = 0;
 };
 
-// Adds the values of `field` from the first record to the end; nulls and values that are not numbers
-// are skipped. A recordset without rows fails with 3021 (no current record), as its move to the first
-// record does; other errors pass as they come.
-ColumnTotal SumColumn(db::Recordset rows, const std::string& field);
+// Adds the values of `field` over the rows of the query `source` (the grid's record source) in the
+// database `d`, as the engine sums them in one statement: the grid's recordset does not move and no row
+// is read into the program. `type` is the field's type in the grid. Nulls are skipped. A query without
+// rows fails with 3021 (no current record), as the move to its first record does; other errors (a field
+// the query does not have) pass as the engine gives them.
+ColumnTotal SumColumn(db::Database& d, const std::string& source, const std::string& field, db::FieldType type);
 
 // "Total: " and the total in the general number format (no currency sign, no thousands separators, no
 // trailing zeros); "Total: " alone when nothing was added.

@@ -7,6 +7,7 @@
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/pacer.h"
+#include "platform/runtime/waits.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr double kRoundHalf[3] = {0.5, 0.05, 0.005};
 constexpr double kRoundScale[3] = {1, 10, 100};
+// The pause between two batches, in microseconds.
+constexpr int64_t kTurnMin = 8000;
+constexpr int64_t kTurnMax = 12000;
 
 // The greatest whole number not above a fixed-point value.
 Money FloorWhole(Money v) {
@@ -144,6 +148,9 @@ bool Rounder(OfficeState& st, GridScreen& screen, int field, int places) {
         }
         screen.LetEventsRun();
         if (screen.stopcalc() != 0) break;
+        // Other stations waiting for the store get their turn before the next batch takes it again (their
+        // waits poll every few milliseconds and would otherwise never find it free).
+        if (more) rt::RandomWait(kTurnMin, kTurnMax);
     }
     if (separate) suite::CloseQuietly(writer);
     try {
