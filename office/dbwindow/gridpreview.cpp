@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 #include <variant>
 
 #include "office/shell/state.h"
@@ -20,7 +21,8 @@ void GridPreviewPage::paintEvent(QPaintEvent*) {
     for (const prn::RecordedItem& item : page_->items) {
         if (const auto* t = std::get_if<prn::RecordedText>(&item)) {
             QFont f(QString::fromStdString(t->resolved.family.empty() ? t->font.name : t->resolved.family));
-            f.setPointSizeF(std::max(1.0, t->font.size) * 20.0);  // points in twips
+            // The painter counts in twips: a font of n points is n * 20 of them high.
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround(t->font.size * 20.0))));
             f.setBold(t->font.bold);
             f.setItalic(t->font.italic);
             f.setUnderline(t->font.underline);
