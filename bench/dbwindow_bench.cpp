@@ -28,11 +28,11 @@
 #include <thread>
 
 #include "bench/bench_store.h"
+#include "bench/office_bench.h"
 #include "common/datacontrol.h"
 #include "office/dbwindow/columnsum.h"
 #include "office/dbwindow/gridsearch.h"
 #include "office/dbwindow/rounder.h"
-#include "office/shell/settings.h"
 #include "platform/db/dbfiles.h"
 
 extern char** environ;
@@ -66,17 +66,6 @@ void AddProducts(sqlite3* h) {
 benchstore::DataFolderStore& TheStore() {
     static benchstore::DataFolderStore s("dbwindow_bench", AddProducts);
     return s;
-}
-
-OfficeState StateOf(const benchstore::DataFolderStore& s) {
-    OfficeState st;
-    st.Station.AppPath = s.dir + "/app";
-    st.Station.DataPath = s.data + "/";
-    st.Station.RootPath = s.dir + "/app";
-    st.Station.MessageTitle = office::kMessageTitle;
-    st.StationSettings.RetryCount = 3;
-    office::GridDefaults(st.GridPrefs);
-    return st;
 }
 
 // The grid window as the rounding sees it: the products table in a data control, no widget.
@@ -175,7 +164,7 @@ void ResetPrices(const std::string& data) {
 
 void BM_RoundCurrencyColumn(benchmark::State& state) {
     const benchstore::DataFolderStore& s = TheStore();
-    OfficeState st = StateOf(s);
+    OfficeState st = benchstore::OfficeStateOf(s);
     std::vector<double> ms;
     double longest = 0;
     int written = 0;

@@ -61,6 +61,12 @@ double RoundDouble(double v, int places) {
 bool Rounder(OfficeState& st, GridScreen& screen, int field, int places) {
     screen.stopcalc() = 0;
     ui::SetMousePointer(ui::vbHourglass);
+    constexpr const char* kLeadIn = "In Sub Rounder.  ERROR: ";
+    const auto showError = [&](const rt::RuntimeError& e) {
+        ui::Beep();
+        ui::MsgBox(suite::DbErrorText(e.description(), kLeadIn, e.number(), true), suite::box::kNotice,
+                   st.Station.MessageTitle);
+    };
     const auto finish = [&] {
         ui::SetMousePointer(ui::vbDefault);
         screen.stopcalc() = 1;
@@ -83,9 +89,7 @@ bool Rounder(OfficeState& st, GridScreen& screen, int field, int places) {
         writer = rows.Updatable() ? rows
                                   : screen.GridDatabase().OpenRecordset(screen.GridQuery().TableName, db::dbOpenTable);
     } catch (const rt::RuntimeError& e) {
-        ui::Beep();
-        ui::MsgBox(suite::DbErrorText(e.description(), "In Sub Rounder.  ERROR: ", e.number(), true), suite::box::kNotice,
-                   st.Station.MessageTitle);
+        showError(e);
         finish();
         return false;
     }
@@ -113,7 +117,7 @@ bool Rounder(OfficeState& st, GridScreen& screen, int field, int places) {
     suite::TransactionForm form =
         suite::TransactionForm::Tagged(st.Station.MessageTitle, "  (Rounder)", suite::OtherErrorBox::LeadIn, suite::box::kNotice);
     form.otherBeep = true;
-    form.leadIn = "In Sub Rounder.  ERROR: ";
+    form.leadIn = kLeadIn;
     rt::Pacer pacer;
     while (more) {
         const std::string batchStart = rows.Bookmark();
@@ -156,9 +160,7 @@ bool Rounder(OfficeState& st, GridScreen& screen, int field, int places) {
     try {
         screen.requery();
     } catch (const rt::RuntimeError& e) {
-        ui::Beep();
-        ui::MsgBox(suite::DbErrorText(e.description(), "In Sub Rounder.  ERROR: ", e.number(), true), suite::box::kNotice,
-                   st.Station.MessageTitle);
+        showError(e);
     }
     finish();
     return true;

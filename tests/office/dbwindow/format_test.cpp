@@ -54,11 +54,6 @@ public:
 
 class FormatTest : public GridTest {
 protected:
-    void Column(DBMain& w, const std::string& field, int row = 0) {
-        const int c = w.TDBGrid1->columnOf(field);
-        ASSERT_GE(c, 0) << field;
-        w.TDBGrid1->setCurrentIndex(w.TDBGrid1->model()->index(row, c));
-    }
     // Sets a field of every product from a list of values (cycled), in the table's order.
     std::vector<std::string> Codes() {
         db::Database d = Db("PRODUCTS.MDB");

@@ -27,11 +27,6 @@ std::string NextPrompt(const std::string& field) {
 
 class RecordsTest : public GridTest {
 protected:
-    void Column(DBMain& w, const std::string& field, int row = 0) {
-        const int c = w.TDBGrid1->columnOf(field);
-        ASSERT_GE(c, 0) << field;
-        w.TDBGrid1->setCurrentIndex(w.TDBGrid1->model()->index(row, c));
-    }
     std::string Current(DBMain& w, const std::string& field) {
         return w.TDBGrid1->cellText(w.TDBGrid1->currentRow(), w.TDBGrid1->columnOf(field));
     }
