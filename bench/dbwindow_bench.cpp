@@ -195,7 +195,7 @@ BENCHMARK(BM_RoundCurrencyColumn)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_SumColumn(benchmark::State& state) {
     BenchGrid grid(TheStore().data);
     benchstore::TimeEachCall(state, [&] {
-        const office::ColumnTotal t = office::SumColumn(grid.Data1.Database(), grid.GridQuery().Source(),
+        const office::ColumnTotal t = office::SumColumn(grid.Data1.Database(), grid.Data1.Recordset(),
                                                         "Standard Price", db::FieldType::Currency);
         benchmark::DoNotOptimize(t.money);
     });

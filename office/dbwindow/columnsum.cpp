@@ -7,11 +7,36 @@
 
 namespace office {
 
-ColumnTotal SumColumn(db::Database& d, const std::string& source, const std::string& field, db::FieldType type) {
-    // The query runs as the grid runs it (typed by the user: one read-only statement), inside a sum.
+namespace {
+
+void AddValue(ColumnTotal& total, const db::Variant& v) {
+    switch (v.kind()) {
+    case db::VarKind::Boolean:
+    case db::VarKind::Byte:
+    case db::VarKind::Integer:
+    case db::VarKind::Long:
+        if (total.kind == ColumnTotal::Kind::Empty) total.kind = ColumnTotal::Kind::Whole;
+        total.whole += v.toInt64();
+        break;
+    case db::VarKind::Currency:
+        if (total.kind == ColumnTotal::Kind::Empty) total.kind = ColumnTotal::Kind::Money;
+        total.money += v.toMoney();
+        break;
+    case db::VarKind::Single:
+    case db::VarKind::Double:
+        if (total.kind == ColumnTotal::Kind::Empty) total.kind = ColumnTotal::Kind::Real;
+        total.real += v.toDouble();
+        break;
+    default:
+        break;  // Null, texts, dates
+    }
+}
+
+// The engine's sum of a whole table's column, typed as the column is.
+ColumnTotal SumTable(db::Database& d, const std::string& table, const std::string& field, db::FieldType type) {
     db::Recordset r = d.OpenRecordset("SELECT COUNT(*) AS [rows], COUNT(" + db::SqlName(field) + ") AS [n], SUM(" +
-                                          db::SqlName(field) + ") AS [s] FROM (" + source + ")",
-                                      db::dbOpenSnapshot, db::dbTypedByUser);
+                                          db::SqlName(field) + ") AS [s] FROM " + db::SqlName(table),
+                                      db::dbOpenSnapshot);
     const int64_t rows = r("rows").toInt64();
     const int64_t n = r("n").toInt64();
     const db::Variant s = r("s");
@@ -39,6 +64,19 @@ ColumnTotal SumColumn(db::Database& d, const std::string& source, const std::str
     default:
         break;  // texts, dates: nothing is added
     }
+    return total;
+}
+
+}  // namespace
+
+ColumnTotal SumColumn(db::Database& d, const db::Recordset& rows, const std::string& field, db::FieldType type) {
+    if (rows.Type() == db::dbOpenTable) return SumTable(d, rows.Name(), field, type);
+    db::Recordset clone = rows.Clone();
+    if (clone.Bof() && clone.Eof()) throw rt::RuntimeError(3021, db::ErrorText(3021));
+    clone.MoveFirst();
+    const db::Field f = clone.Fields(field);
+    ColumnTotal total;
+    for (; !clone.Eof(); clone.MoveNext()) AddValue(total, f.Value());
     return total;
 }
 

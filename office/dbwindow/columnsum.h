@@ -1,7 +1,7 @@
 // The column sum of the grid window (DBMain.sumcolumn): every value of one field over the rows of the
 // grid's current query.
 //
-//   ui::MsgBox(office::SumText(office::SumColumn(d, query.Source(), field, type)), ..., "Addition Results");
+//   ui::MsgBox(office::SumText(office::SumColumn(d, rs, field, type)), ..., "Addition Results");
 #pragma once
 
 #include <cstdint>
@@ -22,12 +22,11 @@ struct ColumnTotal {
     double real = 0;
 };
 
-// Adds the values of `field` over the rows of the query `source` (the grid's record source) in the
-// database `d`, as the engine sums them in one statement: the grid's recordset does not move and no row
-// is read into the program. `type` is the field's type in the grid. Nulls are skipped. A query without
-// rows fails with 3021 (no current record), as the move to its first record does; other errors (a field
-// the query does not have) pass as the engine gives them.
-ColumnTotal SumColumn(db::Database& d, const std::string& source, const std::string& field, db::FieldType type);
+// Adds the values of `field` over the rows of the grid's recordset `rows` (nulls skipped; Yes/No counts
+// a Yes as -1), without moving it. When it shows a whole table (table-type) the engine adds the column in
+// one statement; a query's rows are read from a clone. `type` is the field's type. A recordset without rows
+// fails with 3021 (no current record), as the move to its first record does; other errors pass.
+ColumnTotal SumColumn(db::Database& d, const db::Recordset& rows, const std::string& field, db::FieldType type);
 
 // "Total: " and the total in the general number format (no currency sign, no thousands separators, no
 // trailing zeros); "Total: " alone when nothing was added.

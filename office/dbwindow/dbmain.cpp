@@ -755,8 +755,8 @@ void DBMain::LetEventsRun() { ui::DoEvents(); }
 void DBMain::sumcolumn(int16_t mode) {
     ui::SetMousePointer(ui::vbHourglass);
     const std::string field = mode == 1 ? std::string("Derived") : TDBGrid1->columnField(TDBGrid1->currentColumn());
-    const office::ColumnTotal total = office::SumColumn(Data1.Database(), GridQuery_.Source(), field,
-                                                        Data1.Recordset().Fields(field).Type());
+    const office::ColumnTotal total =
+        office::SumColumn(Data1.Database(), Data1.Recordset(), field, Data1.Recordset().Fields(field).Type());
     ui::SetMousePointer(ui::vbDefault);
     ui::MsgBox(office::SumText(total), ui::vbOKOnly + ui::vbInformation, "Addition Results");
 }

@@ -322,6 +322,12 @@ TEST_F(FormatTest, TheSumSkipsNullsAndCountsEachYesAsMinusOne) {
         w->recordsarray_Click(3);
         EXPECT_EQ(w->TDBGrid1->currentRow(), 2);  // the sum does not move the grid
     }
+    // A sorted query adds the same rows.
+    Column(*w, "Standard Price");
+    w->sortarray_Click(1);
+    Column(*w, "Standard Price", 1);
+    prompts.ExpectBox("Total: 3.75").title("Addition Results");
+    w->recordsarray_Click(3);
     Column(*w, "Description One");
     prompts.ExpectBox("Current column is not numeric.").icon(ui::Icon::Exclamation);
     w->recordsarray_Click(3);
