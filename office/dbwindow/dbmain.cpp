@@ -10,6 +10,7 @@
 #include "common/filenames.h"
 #include "office/dbwindow/gridprefs.h"
 #include "office/purchasing/orderingwindow.h"
+#include "office/purchasing/pomenuwindow.h"
 #include "office/shell/main.h"
 #include "office/shell/menus.h"
 #include "office/shell/settings.h"
@@ -377,7 +378,7 @@ void DBMain::queryarray_Click(int index) {
 }
 
 void DBMain::po_Click(int index) { ShowOrderingMenu(st_, *this, index); }
-void DBMain::po2_Click(int index) { notBuilt(po2[static_cast<size_t>(index)]); }
+void DBMain::po2_Click(int index) { ShowPurchaseOrderMenu(st_, *this, index); }
 
 void DBMain::viewarray_Click(int index) {
     try {
