@@ -2,6 +2,8 @@
 
 #include "office/dbwindow/dbmain.h"
 #include "office/documents/arform.h"
+#include "office/documents/arreports.h"
+#include "office/documents/pageshow.h"
 
 #include <QApplication>
 #include <QCloseEvent>

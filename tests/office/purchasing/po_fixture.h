@@ -23,6 +23,8 @@ protected:
     void SetUp() override {
         OfficeTest::SetUp();
         testsupport::CopySampleStore(app);
+        // The sample store's own purchase order (the label program's) is not these tests' business.
+        open("PO.mdb").Execute("DELETE FROM [PO]", {}, db::dbFailOnError);
         st.Station.MessageTitle = office::kMessageTitle;
         rt::SetClock(rt::MakeDate(2026, 12, 11, 9, 30, 0));
     }

@@ -26,6 +26,7 @@ public:
     void requery() override { reselect(); }
     void formatcolumns() override {}
     int16_t& stopcalc() override { return stop; }
+    void LetEventsRun() override { EXPECT_FALSE(db::HoldsStoreFromOthers()) << "events ran while the store was held"; }
 
     office::GridScreen& Grid() override { return *this; }
     db::Database& GridDatabase() override { return Data1.Database(); }
