@@ -18,28 +18,10 @@
 #include "tests/office/shell/fixture.h"
 #include "tests/support/store_template.h"
 
-// The main window as the close's procedures see it: what they asked of it is recorded.
-struct CloseScreen : office::OfficeScreen {
-    void ShowSplash(bool) override {}
-    void ShowClearingData(bool shown) override { clearing.push_back(shown); }
-    void SetCaption(const std::string&) override {}
-    void ShowMain() override {}
-    bool LogIn() override { return true; }
-    void LetEventsRun() override { ++events; }
-    std::optional<std::string> ChooseDatabase(const std::string&, const std::string&,
-                                              const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    void ShowQwikProd() override { ++qwikProd; }
-    // Only the windows the main window builds open; the others say "not built yet".
-    bool OpenWindow(const std::string& window) override {
-        opened.push_back(window);
-        return window == "PageShowCommissions";
-    }
-    std::vector<std::string> opened;
-    std::vector<bool> clearing;  // the "Clearing Data..." panel shown (true) and hidden (false), in order
-    int events = 0;
-    int qwikProd = 0;
+// The main window as the close's procedures see it: of the Utilities menu's windows only the pay period
+// commission report is built here.
+struct CloseScreen : RecordingScreen {
+    CloseScreen() { built = std::vector<std::string>{"PageShowCommissions"}; }
 };
 
 class CloseTest : public OfficeTest {

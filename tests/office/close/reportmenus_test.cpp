@@ -5,26 +5,6 @@
 
 namespace {
 
-class Opener : public office::OfficeScreen {
-public:
-    std::vector<std::string> opened;
-    void ShowSplash(bool) override {}
-    void ShowClearingData(bool) override {}
-    void SetCaption(const std::string&) override {}
-    void ShowMain() override {}
-    bool LogIn() override { return false; }
-    void LetEventsRun() override {}
-    std::optional<std::string> ChooseDatabase(const std::string&, const std::string&,
-                                              const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    void ShowQwikProd() override {}
-    bool OpenWindow(const std::string& window) override {
-        opened.push_back(window);
-        return true;
-    }
-};
-
 const office::MenuEntry& Find(const std::vector<office::MenuEntry>& entries, const std::string& caption) {
     for (const office::MenuEntry& e : entries)
         if (e.caption == caption) return e;
@@ -52,7 +32,7 @@ TEST_F(ReportMenusTest, EachEntryOpensItsWindowWithItsRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        Opener screen;
+        RecordingScreen screen;
         st.FormArgs.ModeWord2 = st.FormArgs.ModeWord = -1;
         const auto& entry = Find(c.toolbar ? office::Toolbar() : office::MenuTree(), c.caption);
         office::RunEntry(st, screen, entry, c.toolbar);

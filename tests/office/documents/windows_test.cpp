@@ -129,29 +129,8 @@ TEST_F(DocumentWindows, RunWithNothingTickedAsksNothing) {
     EXPECT_TRUE(w.Text1->isEnabled());
 }
 
-// The main window's A/R entry and button, as the shell runs them.
-class ARScreen : public office::OfficeScreen {
-public:
-    std::vector<std::string> opened;
-    void ShowSplash(bool) override {}
-    void ShowClearingData(bool) override {}
-    void SetCaption(const std::string&) override {}
-    void ShowMain() override {}
-    bool LogIn() override { return true; }
-    void LetEventsRun() override {}
-    std::optional<std::string> ChooseDatabase(const std::string&, const std::string&,
-                                              const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    void ShowQwikProd() override {}
-    bool OpenWindow(const std::string& window) override {
-        opened.push_back(window);
-        return true;
-    }
-};
-
 TEST_F(DocumentWindows, TheAREntryAndButtonOpenTheARWindow) {
-    ARScreen screen;
+    RecordingScreen screen;  // the main window's A/R entry and button, as the shell runs them
     for (const auto* list : {&office::MenuTree(), &office::Toolbar()}) {
         for (const office::MenuEntry& e : *list) {
             if (e.action != office::EntryAction::AccountsReceivable) continue;
