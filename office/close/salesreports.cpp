@@ -6,6 +6,7 @@
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
 #include "office/close/openall.h"
+#include "office/close/salescolumn.h"
 #include "office/shell/helpers.h"
 #include "platform/files/filetable.h"
 #include "platform/runtime/errors.h"
@@ -16,7 +17,6 @@ namespace office {
 
 namespace {
 
-constexpr int kLastRow = 117;
 const char* const kCountFormat = "########0";
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
@@ -99,17 +99,7 @@ bool LoadShownColumn(OfficeState& st) {
         return false;
     }
     try {
-        db::Recordset& rs = st.OfficeDb.Table;
-        rs.MoveFirst();
-        for (int i = 0; i <= kLastRow; ++i) st.SalesColumnTotals[static_cast<size_t>(i)] = Money();
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const db::Variant record = rs("Record");
-            if (record.IsNull()) continue;
-            const int64_t n = record.toInt64();
-            if (n < 0 || n > kLastRow) continue;
-            const db::Variant value = rs(st.FormArgs.SalesColumn);
-            st.SalesColumnTotals[static_cast<size_t>(n)] = value.IsNull() ? Money() : value.toMoney();
-        }
+        LoadSalesColumn(st);
         CloseOfficeDb(st);
         return true;
     } catch (const rt::RuntimeError& e) {
