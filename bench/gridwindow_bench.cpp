@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_store.h"
+#include "bench/office_bench.h"
 #include "bench/qt_main.h"
 #include "office/dbwindow/dbmain.h"
 #include "office/shell/settings.h"
@@ -47,12 +48,7 @@ benchstore::DataFolderStore& TheStore() {
 }
 
 OfficeState StateOf(const benchstore::DataFolderStore& s) {
-    OfficeState st;
-    st.Station.AppPath = s.dir + "/app";
-    st.Station.DataPath = s.data + "/";
-    st.Station.RootPath = s.dir + "/app";
-    st.Station.MessageTitle = office::kMessageTitle;
-    office::GridDefaults(st.GridPrefs);
+    OfficeState st = benchstore::OfficeStateOf(s);
     st.FormArgs.TableNumber = 0;
     return st;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/print/printer.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/format.h"
 
@@ -36,6 +37,8 @@ public:
 private:
     bool file() const { return mode_ == Mode::File; }
     bool wide() const { return mode_ >= Mode::Printer80; }
+    bool office() const { return mode_ == Mode::Office80; }
+    bool printer80() const { return mode_ == Mode::Printer80 || office(); }
 
     Three item(int k) const { return {f_[kItems[0] + k], f_[kItems[1] + k], f_[kItems[2] + k]}; }
     Three tender(int s) const { return {f_[kTenders[0] + s], f_[kTenders[1] + s], f_[kTenders[2] + s]}; }
@@ -51,7 +54,7 @@ private:
     void line(std::vector<Placed> parts) { steps_.push_back({Step::Op::Line, std::move(parts), false, 0}); }
     void blank() { line({}); }
     void bold(bool on) {
-        if (mode_ == Mode::Printer80) steps_.push_back({Step::Op::Bold, {}, on, 0});
+        if (printer80()) steps_.push_back({Step::Op::Bold, {}, on, 0});
     }
     void font(int16_t kind) {
         if (!file()) steps_.push_back({Step::Op::Font, {}, false, kind});
@@ -109,20 +112,27 @@ void Composer::cells(const std::string& caption, int captionColumn, const std::a
             PlaceCell(parts, end, 16, texts[0]);
             PlaceCell(parts, end, 29, texts[1]);
             break;
-        default:
-            put(caption, captionColumn ? captionColumn : 4);
-            PlaceCell(parts, end, 39, texts[0]);
-            PlaceCell(parts, end, 54, texts[1]);
-            PlaceCell(parts, end, 69, texts[2]);
+        default: {
+            const int column = captionColumn ? captionColumn : 4;
+            // The office's form: a caption reaching the first cell puts the figures on a line of their own.
+            if (office() && !caption.empty() && column + static_cast<int>(rt::ToAnsi(caption).size()) > 39) {
+                line({{column, caption}});
+                parts = ValueParts("", 0, texts);
+            } else {
+                parts = ValueParts(caption, column, texts);
+            }
             break;
+        }
     }
     line(std::move(parts));
 }
 
 void Composer::heading() {
-    if (mode_ == Mode::Printer80) font(0);
+    if (printer80()) font(0);
     else if (!file() && (o_.printerDriver == 2 || o_.printerDriver == 5)) font(2);
-    const std::string date = wide() ? LongDate(o_.today) : MediumDate(o_.today);
+    const std::string date = office() && !o_.titlePeriod.empty() ? o_.titlePeriod
+                             : wide()                           ? LongDate(o_.today)
+                                                                : MediumDate(o_.today);
     bold(true);
     if (!file()) blank();
     line({{1, "MASTER SALES REPORT - " + date}});
@@ -134,8 +144,8 @@ void Composer::heading() {
 void Composer::taxBlock(int tax, const Three& totalSales) {
     const std::string n = std::to_string(tax + 1);
     if (!o_.taxOn[static_cast<size_t>(tax)]) {
-        if (tax == 1) return;
-        if (tax == 2) {
+        if (tax == 1 && !office()) return;
+        if (tax == 2 && !office()) {
             blank();
             return;
         }
@@ -163,7 +173,7 @@ std::vector<Step> Composer::Run() {
         for (int i = 0; i < 5; ++i) blank();
     heading();
     if (mode_ == Mode::Printer80) font(0);
-    else if (!file()) font(o_.printerDriver == 2 || o_.printerDriver == 5 ? 2 : 0);
+    else if (!file() && !office()) font(o_.printerDriver == 2 || o_.printerDriver == 5 ? 2 : 0);
 
     // Sales.
     const Three product = item(Item::ProductSales), service = item(Item::ServiceSales), rentals = item(Item::Rentals),
@@ -231,12 +241,12 @@ std::vector<Step> Composer::Run() {
                                                  "Mastercard:",
                                                  "American Express:",
                                                  "Discover/NOVUS:",
-                                                 "In-House Credit (A/R):",
+                                                 office() ? "In-House Credit:" : "In-House Credit (A/R):",
                                                  o_.userTenders[0],
                                                  o_.userTenders[1],
                                                  o_.userTenders[2],
                                                  "Gift Certificates (Redeemed):",
-                                                 "Food Stamp:"};
+                                                 office() ? "Food Stamps:" : "Food Stamp:"};
     for (int s = 0; s < 12; ++s) value(tenders[static_cast<size_t>(s)], tender(s));
     for (int i = 0; i < 3; ++i) blank();
 
@@ -273,8 +283,39 @@ std::vector<Step> Composer::Run() {
 
 }  // namespace
 
+std::vector<Placed> ValueParts(const std::string& caption, int captionColumn, const std::array<std::string, 3>& texts) {
+    std::vector<Placed> parts;
+    int end = 0;
+    if (!caption.empty()) {
+        parts.push_back({captionColumn, caption});
+        end = captionColumn + static_cast<int>(rt::ToAnsi(caption).size()) - 1;
+    }
+    PlaceCell(parts, end, 39, texts[0]);
+    PlaceCell(parts, end, 54, texts[1]);
+    PlaceCell(parts, end, 69, texts[2]);
+    return parts;
+}
+
 std::vector<Step> Compose(const Figures& figures, const Options& options, int16_t mode) {
     return Composer(figures, options, mode).Run();
+}
+
+void Play(prn::Printer& printer, const std::vector<Step>& steps, const std::function<void(int16_t kind)>& font) {
+    for (const Step& s : steps) {
+        switch (s.op) {
+            case Step::Op::Line:
+                for (const Placed& p : s.parts) {
+                    if (p.column > 1) printer.Tab(p.column);
+                    printer.Print(p.text, prn::PrintEnd::Continue);
+                }
+                printer.Print();
+                break;
+            case Step::Op::Bold: printer.SetFontBold(s.on); break;
+            case Step::Op::Font: font(s.fontKind); break;
+            case Step::Op::NewPage: printer.NewPage(); break;
+            case Step::Op::EndDoc: printer.EndDoc(); break;
+        }
+    }
 }
 
 std::string FileText(const std::vector<Step>& steps) {

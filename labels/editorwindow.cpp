@@ -8,6 +8,7 @@
 #include "common/contextids.h"
 #include "common/posboth.h"
 #include "labels/about.h"
+#include "labels/selvodata.h"
 #include "labels/selvodmp.h"
 #include "labels/settings.h"
 #include "labels/windowparts.h"
@@ -264,6 +265,7 @@ void LabelEditorWindow::Form_Activate() { editor_.Form_Activate(); }
 void LabelEditorWindow::Unload() {
     unloading_ = true;
     if (manual_) manual_->close();
+    if (automatic_) automatic_->close();
     close();
 }
 
@@ -279,11 +281,16 @@ void LabelEditorWindow::printsetup_Click() { editor_.printsetup_Click(); }
 
 void LabelEditorWindow::selvodb_Click(int index) {
     if (index == 0) {
-        ui::MsgBox(NotBuiltYet("Automatic printing"), ui::vbInformation, suite::BoxTitle(st_));
-        return;
+        // No hand-over stands while a new run is being chosen.
+        st_.PreparedLabels.LastIndex = 0;
+        st_.PreparedLabels.HandedOver = false;
     }
     LetEventsRun();
-    ShowManualConnection();
+    if (index == 0) {
+        ShowAutomaticPrinting();
+    } else {
+        ShowManualConnection();
+    }
     LetEventsRun();
 }
 
@@ -405,6 +412,12 @@ void LabelEditorWindow::ShowManualConnection() {
     manual_ = std::make_unique<selvodmp>(st_);
     static_cast<selvodmp&>(*manual_).Form_Load();
     manual_->show();
+}
+
+void LabelEditorWindow::ShowAutomaticPrinting() {
+    automatic_ = std::make_unique<selvodata>(st_, editor_);
+    static_cast<selvodata&>(*automatic_).Form_Load();
+    automatic_->show();
 }
 
 void LabelEditorWindow::closeEvent(QCloseEvent* event) {

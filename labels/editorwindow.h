@@ -63,6 +63,8 @@ public:
     void ShowPrintMediaAndUnload() override;
     void EndProgram() override;
     void ShowManualConnection() override;
+    // The automatic connection window, shown not modal.
+    void ShowAutomaticPrinting();
 
     ui::ToolBar* Panel3D1 = nullptr;  // New, Open, Save, Print, Clear, Cut, Copy, Paste, Help
     ui::StatusBar* Panel3D2 = nullptr;
@@ -104,6 +106,7 @@ private:
     labels::PageEditor editor_;
     QWidget* central_ = nullptr;
     std::unique_ptr<QWidget> manual_;
+    std::unique_ptr<QWidget> automatic_;
     bool unloading_ = false;
 };
 

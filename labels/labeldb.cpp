@@ -68,6 +68,14 @@ bool OpenPO(LabelState& st) {
     }
 }
 
+std::string ProductDescription(const db::Recordset& product) {
+    return rt::Trim(NullToTextRaw(product.Fields("Description One").Value()));
+}
+
+std::string ProductPriceText(const LabelState& st, const db::Recordset& product) {
+    return rt::Format(suite::NullToZero(product.Fields("Standard Price").Value()).toMoney(), st.PriceFormat);
+}
+
 int POLabelCount(const db::Variant& quantity) {
     const Money q = suite::NullToZero(quantity).toMoney();
     if (q < Money() || q > Money::fromWhole(5000)) return 0;
@@ -89,9 +97,8 @@ void GetLabelProduct(LabelState& st, std::string& code) {
         return;
     }
     if (mode < 0 || mode > 3) return;
-    const std::string description = rt::Trim(NullToTextRaw(t.Fields("Description One").Value()));
-    const Money price = suite::NullToZero(t.Fields("Standard Price").Value()).toMoney();
-    const std::string priceText = rt::Format(price, st.PriceFormat);
+    const std::string description = ProductDescription(t);
+    const std::string priceText = ProductPriceText(st, t);
     if (st.PrintMedia == 1) {
         // One line on the 30-up sheet.
         code = mode == 0 ? priceText + "     " + description : mode == 1 ? description : priceText;

@@ -28,14 +28,20 @@ bool OpenProducts(LabelState& st);
 // and false; the caller closes its window.
 bool OpenPO(LabelState& st);
 
-// The labels a purchase-order row asks for, from its "Quantity Ordered" or "Quantity Received": a value
-// below 0 or above 5000 (or Null) counts as 0, any other is rounded to a whole number, a half to the even one.
+// The labels a row asks for, from a purchase order's "Quantity Ordered" or "Quantity Received" or a
+// product's "Bar Code Labels": a value below 0 or above 5000 (or Null) counts as 0, any other is rounded
+// to a whole number, a half to the even one.
 int POLabelCount(const db::Variant& quantity);
 
 // Looks `code` up in product1 (exactly as given) and leaves in it the label's first line; may set
 // LabelDb.LabelSecondLine. A code not found gives "did not find" and an empty second line. Expects
 // OpenProducts to have succeeded.
 void GetLabelProduct(LabelState& st, std::string& code);
+
+// The current product's texts for a label: "Description One" with its blanks trimmed, and "Standard
+// Price" (Null as 0) formatted with LabelState.PriceFormat.
+std::string ProductDescription(const db::Recordset& product);
+std::string ProductPriceText(const LabelState& st, const db::Recordset& product);
 
 // A text field's value: "" for Null, else the value's text as it is, blanks kept.
 std::string NullToTextRaw(const db::Variant& value);

@@ -82,7 +82,9 @@ void PageEditor::Form_Activate() {
 
 void PageEditor::resetafterselvo() {
     startOver(false);
-    const PreparedLabelsRecord& prepared = st_.PreparedLabels;
+    // The hand-over is taken once: a later activation leaves the user's edits alone.
+    PreparedLabelsRecord& prepared = st_.PreparedLabels;
+    prepared.HandedOver = false;
     const int last = std::min<int>(prepared.LastIndex, Layout().labels - 1);
     for (int i = 0; i <= last && i < static_cast<int>(prepared.Slots.size()); ++i) {
         PageLabel& l = page_.Labels[static_cast<size_t>(i)];

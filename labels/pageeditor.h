@@ -69,11 +69,14 @@ public:
     const SheetLayout& Layout() const { return page_.Layout(); }
     // The hidden control the sheet is printed with (Barcode1).
     Barcod& PrintControl() { return barcode1_; }
+    // The program's printer, which automatic printing started here prints on as well.
+    prn::Printer& Printer() { return printer_; }
 
     void Form_Load();
-    // Also refills the page while automatic printing's hand-over stands (every activation).
+    // Also refills the page while automatic printing's hand-over is pending.
     void Form_Activate();
-    // Refills the page from the prepared labels: slots 0 to LastIndex, the rest of the page as it was.
+    // Refills the page from the prepared labels: slots 0 to LastIndex, the rest of the page as it was;
+    // the hand-over is then taken, so it happens once.
     void resetafterselvo();
 
     void Text1_Change();

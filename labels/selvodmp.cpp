@@ -5,14 +5,7 @@
 #include "platform/ui/geometry.h"
 
 selvodmp::selvodmp(LabelState& st) : ui::Window(nullptr), st_(st) {
-    setObjectName("selvodmp");
-    setWindowTitle(QString::fromUtf8("Selvo 2000\u00ae Database Connection"));
-    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    ui::Resize(*this, 4935, 3705);
-    setFixedSize(size());
-    Label2 = labels::TextLabel(this, "Database Connection", {"MS Sans Serif", 12, true, false}, Qt::blue,
-                               {0, 120, 4935, 360}, Qt::AlignCenter);
+    Label2 = labels::ConnectionWindowFrame(*this, "selvodmp", 4935, 3705);
     auto check = [this](const char* caption, int top) {
         auto* c = new ui::Check3D(caption, this);
         ui::Move(*c, 240, top, 4500, 285);

@@ -49,8 +49,15 @@ struct PreparedLabelsRecord {
     std::vector<labels::PageLabel> Slots = std::vector<labels::PageLabel>(82);
     int16_t LastIndex = 0;    // the last slot left for the editor; 0 also before any run, -1 after a run
                               // that left no partial sheet
-    bool HandedOver = false;  // a partial sheet stands for the editor (LastIndex 0 alone cannot tell one
-                              // handed-over label from none)
+    bool HandedOver = false;  // a partial sheet waits for the editor's refill, which takes it once (LastIndex
+                              // 0 alone cannot tell one handed-over label from none)
+};
+
+// What the automatic connection window (selvodata) leaves for an automatic printing run.
+struct AutoPrintRequestRecord {
+    int16_t Source = 0;    // 1 purchase orders' "Quantity Ordered", 2 their "Quantity Received", 3 the
+                           // products' "Bar Code Labels"; 0 until the first run is started
+    std::string PONumber;  // the purchase order typed, trimmed; empty for all of them
 };
 
 struct LabelState : suite::SuiteState {
@@ -62,6 +69,7 @@ struct LabelState : suite::SuiteState {
     std::string BarCodeName;     // "Code 3 of 9"
     dev::Help Help;
     PreparedLabelsRecord PreparedLabels;
+    AutoPrintRequestRecord AutoPrintRequest;
 
     // kdata.tvy existed but could not be read whole (reported at start-up): Exit writes it back only
     // when the user changed a setting in this run.

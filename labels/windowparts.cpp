@@ -37,4 +37,15 @@ QLabel* TextLabel(QWidget* parent, const std::string& text, const LabelFont& fon
     return label;
 }
 
+QLabel* ConnectionWindowFrame(QWidget& window, const char* name, int width, int height) {
+    window.setObjectName(name);
+    window.setWindowTitle(QString::fromUtf8("Selvo 2000\u00ae Database Connection"));
+    window.setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    ui::Resize(window, width, height);
+    window.setFixedSize(window.size());
+    return TextLabel(&window, "Database Connection", {"MS Sans Serif", 12, true, false}, Qt::blue,
+                     {0, 120, width, 360}, Qt::AlignCenter);
+}
+
 }  // namespace labels

@@ -23,6 +23,10 @@ class LabelScreen;
 // For the window's changeEvent.
 void FollowMinimise(QWidget& window, QEvent* event, LabelScreen& screen);
 
+// The frame the two database connection windows share: name, caption, fixed size in twips, and the
+// heading "Database Connection" (Label2) that it returns.
+QLabel* ConnectionWindowFrame(QWidget& window, const char* name, int width, int height);
+
 QLabel* TextLabel(QWidget* parent, const std::string& text, const LabelFont& font, const QColor& colour, QRect twips,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 

@@ -16,6 +16,7 @@
 #include "common/stationfile.h"
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
+#include "store/sample.h"
 #include "store/samplepictures.h"
 #include "store/samplesettings.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
         if (sample) {
             // The sample station is the machine that holds the data, printing on its default printer.
             store::WriteSampleSettings(folder, folder, suite::DefaultPrinterInfo());
+            store::detail::FillSampleDay(folder);
             // The pictures go to the program folder, the data folder's parent.
             std::filesystem::path data = std::filesystem::path(folder).lexically_normal();
             if (data.filename().empty()) data = data.parent_path();

@@ -81,6 +81,16 @@ const Product kProducts[] = {
     {"9001", "Delivery Charge", "Local delivery", "", "9", "", 0, 5, "10.00", "0", "0"},
 };
 
+// The groceries come from a second vendor, in packs; the rest of the stock from ACME, one at a time.
+struct Reorder {
+    const char* code;
+    const char* point;
+    const char* upTo;
+    int pack;
+};
+const Reorder kFreshReorders[] = {
+    {"2001", "24", "48", 24}, {"2002", "12", "24", 4}, {"2003", "18", "30", 6}, {"2004", "20", "60", 10}};
+
 void FillProducts(db::Database& products) {
     db::Recordset p1 = products.OpenRecordset("product1", db::dbOpenTable);
     db::Recordset p2 = products.OpenRecordset("product2", db::dbOpenTable);
@@ -91,7 +101,6 @@ void FillProducts(db::Database& products) {
             {"Description Two", p.description2},
             {"Sales Unit", p.unit},
             {"Department", p.department},
-            {"Vendor Code", p.typeCode == 0 ? "ACME" : ""},
             {"SKU", p.sku},
             {"Tax Code", Short(p.taxCode)},
             {"Type Code", Short(p.typeCode)},
@@ -110,10 +119,15 @@ void FillProducts(db::Database& products) {
             {"Bulk Brkdwn Qty", Amount(p.bulkQty)},
             {"Commission Code", Short(p.serial ? 1 : 0)},
         };
+        // Services, rentals and the other lines that are not stock have no vendor.
         if (p.typeCode == 0) {
-            v.push_back({"Reorder Point", Amount("2")});
-            v.push_back({"Reorder Up To", Amount("12")});
-            v.push_back({"Order In Qty Of", db::Variant(1)});
+            const Reorder* fresh = nullptr;
+            for (const Reorder& r : kFreshReorders)
+                if (std::string(r.code) == p.code) fresh = &r;
+            v.push_back({"Vendor Code", fresh ? "FRESH" : "ACME"});
+            v.push_back({"Reorder Point", Amount(fresh ? fresh->point : "2")});
+            v.push_back({"Reorder Up To", Amount(fresh ? fresh->upTo : "12")});
+            v.push_back({"Order In Qty Of", db::Variant(fresh ? fresh->pack : 1)});
         }
         Add(p1, v);
         Values levels = {{"Product Code", p.code}};
@@ -164,16 +178,39 @@ void FillCustomers(db::Database& customers) {
     Add(ar, {{"Customer Code", "C1001"}, {"Last Name", "Smith"}, {"First Name", "Jane"},
              {"Transaction Date", db::Variant(rt::DateAdd("d", -10, today))}, {"Payment", Amount("25.00")},
              {"Charge", Amount("0")}, {"Reference", "Payment"}, {"Transaction", ""}});
+    // Tom Baker's account: a charge, a payment, and a charge voided the same day (the pair the A/R
+    // maintenance removes), 140.00 owing.
+    const struct {
+        int daysAgo;
+        const char* payment;
+        const char* charge;
+        const char* reference;
+        const char* transaction;
+    } baker[] = {
+        {45, "0", "240.00", "", "000101"},
+        {20, "100.00", "0", "Payment", "000115"},
+        {12, "0", "35.00", "", "000120"},
+        {12, "0", "-35.00", "Voided", "000120"},
+    };
+    for (const auto& r : baker) {
+        Add(ar, {{"Customer Code", "C1002"}, {"Last Name", "Baker"}, {"First Name", "Tom"},
+                 {"Transaction Date", db::Variant(rt::DateAdd("d", -r.daysAgo, today))},
+                 {"Payment", Amount(r.payment)}, {"Charge", Amount(r.charge)}, {"Reference", r.reference},
+                 {"Transaction", r.transaction}});
+    }
 }
 
 void FillEmployees(db::Database& employees) {
     db::Recordset rs = employees.OpenRecordset("employee", db::dbOpenTable);
     Add(rs, {{"Employee ID", kManagerId}, {"Password", HashPassword(kManagerPassword)},
              {"Receipt Name", "Manager"}, {"Level", Short(99)}, {"Last Name", "Manager"},
-             {"Product Com Percent", db::Variant(0.0)}, {"Service Com Percent", db::Variant(0.0)}});
+             {"Product Com Percent", db::Variant(0.0)}, {"Service Com Percent", db::Variant(0.0)},
+             {"Period Com Products", Amount("480.00")}});
     Add(rs, {{"Employee ID", kCashierId}, {"Password", HashPassword(kCashierPassword)},
              {"Receipt Name", "Cashier"}, {"Level", Short(1)}, {"Last Name", "Cashier"},
-             {"Product Com Percent", db::Variant(2.0)}, {"Service Com Percent", db::Variant(1.0)}});
+             {"Product Com Percent", db::Variant(2.0)}, {"Service Com Percent", db::Variant(1.0)},
+             // This pay period's commissionable sales: 25.00 and 3.00 of commission.
+             {"Period Com Products", Amount("1250.00")}, {"Period Com Services", Amount("300.00")}});
 }
 
 void FillDocuments(db::Database& info, db::Database& vendors) {
@@ -184,6 +221,9 @@ void FillDocuments(db::Database& info, db::Database& vendors) {
     Add(v, {{"Vendor Code", "ACME"}, {"Heading Code", "MAIN"}, {"Company Name", "Acme Supply Co."},
             {"Contact", "Order Desk"}, {"Address 1", "9 Industrial Park"}, {"City", "Peoria"}, {"State", "IL"},
             {"Postal Code", "61602"}});
+    Add(v, {{"Vendor Code", "FRESH"}, {"Heading Code", "MAIN"}, {"Company Name", "Fresh Foods Co."},
+            {"Contact", "Orders"}, {"Address 1", "200 Market Street"}, {"City", "Springfield"}, {"State", "IL"},
+            {"Postal Code", "62703"}});
 }
 
 // Two filed receipts a person can open by number in the receipt window: a tape sale and a laser invoice,
@@ -282,6 +322,40 @@ void FillReceipts(db::Database& receipts) {
     Add(rs, {{"Transaction", kSampleLaserReceipt}, {"Date", today}, {"Receipt", ReceiptText(kLaserInvoice)}});
 }
 
+// A day of two sales on the sales table: 70.00 of products taxable by tax 1 with 5.60 of tax, paid 21.60
+// in cash and 54.00 by Visa, in the day's, the month's and the year's rows alike; so that a new user can
+// close a day at the register and then a month in the back office and see the figures move.
+void FillSalesDay(db::Database& sales) {
+    const std::pair<int, const char*> items[] = {{0, "70.00"}, {10, "2"}, {11, "5.60"}, {14, "70.00"}};
+    const std::pair<int, const char*> tenders[] = {{0, "21.60"}, {2, "54.00"}};
+    db::Recordset rs = sales.OpenRecordset("sales", db::dbOpenTable);
+    rs.setIndex("Record");
+    auto set = [&](int row, const char* amount) {
+        rs.Seek("=", {Short(row)});
+        rs.Edit();
+        rs.Fields("Current").setValue(Amount(amount));
+        rs.Update();
+    };
+    for (int period = 0; period < 3; ++period) {
+        for (const auto& [slot, amount] : tenders) set(1 + slot + 12 * period, amount);
+        for (const auto& [item, amount] : items) set(40 + 25 * period + item, amount);
+    }
+    rs.Close();
+}
+
+// Two closes of the registers not yet written to the accounting export, as the registers record them
+// (income and tax negative, tenders positive).
+void FillQBImport(db::Database& qb) {
+    db::Recordset rs = qb.OpenRecordset("QBImport", db::dbOpenTable);
+    const rt::Date today = rt::Today();
+    Add(rs, {{"Date", db::Variant(rt::DateAdd("d", -2, today))}, {"Exported", ""}, {"Sales", Amount("-42.50")},
+             {"Sales Tax1", Amount("-3.40")}, {"Cash", Amount("25.90")}, {"Checks", Amount("20.00")}});
+    Add(rs, {{"Date", db::Variant(rt::DateAdd("d", -1, today))}, {"Exported", ""}, {"Sales", Amount("-118.00")},
+             {"Services Income", Amount("-25.00")}, {"Sales Tax1", Amount("-11.44")}, {"Cash", Amount("54.44")},
+             {"Visa", Amount("100.00")}});
+    rs.Close();
+}
+
 struct KeyPage {
     int page;
     const char* label;
@@ -313,6 +387,36 @@ std::string KeyPosition(int number) {
 }
 
 // Every database is opened before the transaction begins, so that all of them are in it.
+// Automatic label printing: purchase order "100" of four products (31 units ordered: a full 30-up sheet
+// and one label over), and "Bar Code Labels" counts on three products (7 labels).
+void FillLabelSamples(db::Database& products, db::Database& po) {
+    struct Line {
+        const char* code;
+        const char* description;
+        const char* unit;
+        const char* ordered;
+        const char* cost;
+    };
+    const Line lines[] = {{"1001", "Coffee Mug", "EA", "12", "3.50"},
+                          {"1002", "Notebook", "EA", "10", "1.20"},
+                          {"1003", "Ballpoint Pens", "BX", "6", "1.75"},
+                          {"1005", "Batteries AA", "PK", "3", "2.10"}};
+    db::Recordset rows = po.OpenRecordset("PO", db::dbOpenTable);
+    for (const Line& l : lines) {
+        Add(rows, {{"PO Number", "100"}, {"Product Code", l.code}, {"Vendor Code", "ACME"},
+                   {"Quantity Ordered", Amount(l.ordered)}, {"Quantity Received", Amount("0")},
+                   {"Cost Per Item", Amount(l.cost)}, {"Description One", l.description}, {"Sales Unit", l.unit}});
+    }
+    db::Recordset p1 = products.OpenRecordset("product1", db::dbOpenTable);
+    p1.setIndex("Product Code");
+    for (const auto& [code, labels] : {std::pair{"1001", 2}, std::pair{"1004", 1}, std::pair{"3002", 4}}) {
+        p1.Seek("=", {code});
+        p1.Edit();
+        p1.Fields("Bar Code Labels").setValue(labels);
+        p1.Update();
+    }
+}
+
 void FillNewStore(db::Workspace& ws, const std::string& folder) {
     db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
     ws.BeginTrans();
@@ -331,6 +435,7 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     db::Database info = ws.OpenDatabase(In(folder, fn::Info));
     db::Database vendors = ws.OpenDatabase(In(folder, fn::Vendor));
     db::Database receipts = ws.OpenDatabase(In(folder, fn::Receipt));
+    db::Database orders = ws.OpenDatabase(In(folder, fn::PO));
     ws.BeginTrans();
     FillProducts(products);
     FillKits(kits);
@@ -338,8 +443,22 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     FillEmployees(employees);
     FillDocuments(info, vendors);
     FillReceipts(receipts);
+    FillLabelSamples(products, orders);
     ws.CommitTrans();
     for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors, &receipts}) d->Close();
+    orders.Close();
+}
+
+void FillSampleDay(const std::string& folder) {
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
+    db::Database qb = ws.OpenDatabase(In(folder, fn::QBImport));
+    ws.BeginTrans();
+    FillSalesDay(sales);
+    FillQBImport(qb);
+    ws.CommitTrans();
+    qb.Close();
+    sales.Close();
 }
 
 void FillProductKeys(db::Workspace& ws, const std::string& path, bool sample) {

@@ -15,6 +15,11 @@ void FillNewStore(db::Workspace& ws, const std::string& folder);
 // The sample store's rows, on top of FillNewStore.
 void FillSampleStore(db::Workspace& ws, const std::string& folder);
 
+// The installed sample store's day of sales on the sales totals and its two closes not yet exported
+// (makestore --sample): something for the month close and the accounting export to work on. The tests'
+// sample stores start without them.
+void FillSampleDay(const std::string& folder);
+
 // Rows 1 to 603 of the product-key table in the file at `path`, each with its place in words; the
 // sample also labels pages and puts products on keys.
 void FillProductKeys(db::Workspace& ws, const std::string& path, bool sample);

@@ -9,6 +9,8 @@
 #include "common/contextids.h"
 #include "common/filenames.h"
 #include "office/dbwindow/gridprefs.h"
+#include "office/purchasing/orderingwindow.h"
+#include "office/purchasing/pomenuwindow.h"
 #include "office/shell/main.h"
 #include "office/shell/menus.h"
 #include "office/shell/settings.h"
@@ -116,7 +118,7 @@ DBMain::DBMain(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     connectAll(po2, &DBMain::po2_Click);
     connectAll(viewarray, &DBMain::viewarray_Click);
     connectAll(helparray, &DBMain::helparray_Click);
-    for (QAction* a : sortarray) connect(a, &QAction::triggered, this, [this, a] { notBuilt(a); });
+    connectAll(sortarray, &DBMain::sortarray_Click);
 }
 
 // ---- opening ----
@@ -366,57 +368,17 @@ void DBMain::notBuilt(QAction* item) {
                ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st_));
 }
 
-void DBMain::filearray_Click(int index) {
-    if (index == 8) {
-        try {
-            resetquery();
-        } catch (const rt::RuntimeError& e) {
-            ui::MsgBox(e.description() + "\rError: " + rt::Str(e.number()), ui::vbOKOnly, suite::BoxTitle(st_));
-        }
-        ui::SetMousePointer(ui::vbDefault);
-        return;
-    }
-    if (index == 10) {
-        done(QDialog::Accepted);
-        return;
-    }
-    notBuilt(filearray[static_cast<size_t>(index)]);
-}
-
-void DBMain::editarray_Click(int index) { notBuilt(editarray[static_cast<size_t>(index)]); }
-
-void DBMain::formatarray_Click(int index) {
-    if (index == 9) {
-        // Remember Column Widths: switched at once; loading and writing happen only at an opening.
-        QAction* a = formatarray[9];
-        st_.GridPrefs.RememberWidths = a->isChecked() ? 1 : 0;
-        if (st_.GridPrefs.RememberWidths != 0) resize();
-        return;
-    }
-    notBuilt(formatarray[static_cast<size_t>(index)]);
-}
-
-void DBMain::recordsarray_Click(int index) {
-    if (index == 13) {
-        const bool on = recordsarray[13]->isChecked();
-        TDBGrid1->setAllowUpdate(on);
-        TDBGrid1->setAllowDelete(on && office::MenusOf(table_).deleting);
-        return;
-    }
-    notBuilt(recordsarray[static_cast<size_t>(index)]);
-}
-
 void DBMain::queryarray_Click(int index) {
     if (index == 6) {
         formatcolumns();
         ui::SetMousePointer(ui::vbDefault);
         return;
     }
-    notBuilt(queryarray[static_cast<size_t>(index)]);
+    queryMenu(index);
 }
 
-void DBMain::po_Click(int index) { notBuilt(po[static_cast<size_t>(index)]); }
-void DBMain::po2_Click(int index) { notBuilt(po2[static_cast<size_t>(index)]); }
+void DBMain::po_Click(int index) { ShowOrderingMenu(st_, *this, index); }
+void DBMain::po2_Click(int index) { ShowPurchaseOrderMenu(st_, *this, index); }
 
 void DBMain::viewarray_Click(int index) {
     try {

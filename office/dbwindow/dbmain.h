@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <memory>
 #include <vector>
 
 #include "office/dbwindow/gridlogic.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/boundgrid.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/print/printer.h"
 
 class DBMain : public ui::Dialog, public office::GridScreen, public ui::GridEvents {
 public:
@@ -50,6 +52,18 @@ public:
     void resize();
     using QWidget::resize;
     void buildselect();
+    // The record form in mode 0 (add), 1 (update) or 2 (find), and the Query menu's items but Refresh.
+    void showRecordForm(int mode);
+    void queryMenu(int index);
+    void sortarray_Click(int index);
+    // The column sum: mode 0 the current column, 1 the field "Derived". Errors pass to the caller.
+    void sumcolumn(int16_t mode);
+    // Rounds the current column's field in every row of the query ("0", "1" or "2" places).
+    void Rounder(const std::string& places);
+    void backuptable();
+    void rollbacktable();
+    // The current column's heading, asked for as the report title is (no menu item calls it).
+    void columnheading();
 
     // GridScreen
     db::Recordset& GridRecordset() override { return Data1.Recordset(); }
@@ -57,6 +71,8 @@ public:
     void requery() override;
     void formatcolumns() override;
     int16_t& stopcalc() override { return stopcalc_; }
+    db::Database& GridDatabase() override { return Data1.Database(); }
+    void LetEventsRun() override;
 
     // GridEvents of TDBGrid1
     void Click() override;
@@ -80,6 +96,10 @@ public:
     int16_t layoutchanged = 0;
     std::string savedcurrency;
     office::ColumnWidths widths;
+    std::string searchtext;
+    // The printer of "&Print..." and "Print &Setup...": the installed printers, made at the first use
+    // unless one was given.
+    std::unique_ptr<prn::Printer> printer;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -92,6 +112,18 @@ private:
     void yesNoFormats(bool yesNo);
     void showStatus();
     void notBuilt(QAction* item);
+    prn::Printer& Printer();
+    void printGrid(bool preview);
+    void exportGrid();
+    void deleteMarkedRows();
+    void search(bool next);
+    void roundColumn(int col);
+    void reportTitle();
+    // The grid's cursor onto the next visible column to the right of `col`.
+    void moveRight(int col);
+    // The shown columns in display order (hidden ones left out).
+    std::vector<int> visibleColumns() const;
+    void reopenData();
 
     OfficeState& st_;
     int16_t table_ = 0;

@@ -10,6 +10,7 @@
 #include "common/dbretry.h"
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
+#include "office/dbwindow/storedqueries.h"
 #include "office/shell/settings.h"
 #include "platform/db/sql_text.h"
 #include "platform/files/filetable.h"
@@ -145,36 +146,7 @@ ui::GridLook ScreenLook(const GridPrefsRecord& g) {
 // ---- queries ----
 
 void LoadStoredQuery(OfficeState& st, GridQueryRecord& q, const std::string& name) {
-    suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (PutQuery)", "In Sub PutQuery.  ERROR: ");
-    db::Database d;
-    db::Recordset rs;
-    const auto end = [&] {
-        try {
-            if (rs.isOpen()) rs.Close();
-            if (d.isOpen()) d.Close();
-        } catch (const rt::RuntimeError&) {
-        }
-    };
-    if (!rule.Step([&] {
-            d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::POSQuery));
-            rs = d.OpenRecordset("POSQuery", db::dbOpenTable);
-            rs.setIndex("Query Name");
-            rs.Seek("=", {name});
-        }))
-        return end();
-    if (rs.NoMatch()) {
-        st.FormArgs.ModeWord = 1;
-        return end();
-    }
-    GridQueryRecord loaded = q;
-    if (!rule.Step([&] {
-            loaded.SelectPart = rs("Select Clause").toText();
-            loaded.WherePart = rs("Where Clause").toText();
-            loaded.OrderPart = rs("Order Clause").toText();
-        }))
-        return end();
-    q = loaded;
-    end();
+    putquery(st, q, name, kLoadQuery);
 }
 
 bool BuildSelect(GridQueryRecord& q, const std::vector<GridColumnInfo>& cols, int recordsetFields,

@@ -70,6 +70,10 @@ public:
     virtual void formatcolumns() = 0;
     // 1 while no long calculation runs; Esc and a confirmed grid click set it back to 1.
     virtual int16_t& stopcalc() = 0;
+    // The database of the grid's recordset (its data control's).
+    virtual db::Database& GridDatabase() = 0;
+    // Lets pending window events run (Esc, a grid click) between the batches of a long run.
+    virtual void LetEventsRun() = 0;
 };
 
 }  // namespace office

@@ -1,6 +1,9 @@
 #include "office/shell/main.h"
 
 #include "office/dbwindow/dbmain.h"
+#include "office/documents/arform.h"
+#include "office/documents/arreports.h"
+#include "office/documents/pageshow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
+#include "office/close/mgntrpts.h"
+#include "office/close/reportform.h"
 #include "office/purchasing/qwikprod.h"
 #include "office/shell/equipment.h"
 #include "office/shell/multiops.h"
@@ -304,6 +309,17 @@ std::optional<std::string> Main::ChooseDatabase(const std::string& title, const 
 }
 
 void Main::ShowQwikProd() { ::ShowQwikProd(st_, this); }
+prn::Printer& Main::officePrinter() {
+    if (!printer_) {
+        try {
+            printer_ = prn::MakeSystemPrinter(dev::DeviceMap::ForProgramFolder(st_.Station.AppPath));
+        } catch (const std::exception&) {
+            printer_ = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+        }
+    }
+    return *printer_;
+}
+
 bool Main::OpenWindow(const std::string& window) {
     if (window == "passlist") {
         passlist w(st_, this);
@@ -323,18 +339,18 @@ bool Main::OpenWindow(const std::string& window) {
     } else if (window == "TaxForm") {
         TaxForm w(st_, this);
         if (w.Form_Load()) ui::RunModal(w);
+    } else if (window == "ReportForm") {
+        ShowReportForm(st_, officePrinter(), this);
+    } else if (window == "mgntrpts") {
+        ShowMgntrpts(st_, officePrinter(), this);
     } else if (window == "pccharge") {
-        if (!printer_) {
-            try {
-                printer_ = prn::MakeSystemPrinter(dev::DeviceMap::ForProgramFolder(st_.Station.AppPath));
-            } catch (const std::exception&) {
-                // No printer list to be had: the slip goes to the receipt printer.
-                printer_ = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
-            }
-        }
-        pccharge w(st_, *printer_, this);
+        pccharge w(st_, officePrinter(), this);  // no printer list: the slip goes to the receipt printer
         w.Form_Load();
         ui::RunModal(w);
+    } else if (window == "ARForm") {
+        office::ShowARForm(st_, officePrinter(), this);
+    } else if (window == "PageShowCommissions") {
+        office::ShowPageShow(st_, officePrinter(), office::ReportKind::Commissions, this);
     } else {
         return false;
     }

@@ -67,6 +67,7 @@ private:
     bool unloaded_ = false;
     // The office's printer object, made when a window first needs it.
     std::unique_ptr<prn::Printer> printer_;
+    prn::Printer& officePrinter();
 };
 
 // The About window, modally (the main window's Help menu and the grid window's).

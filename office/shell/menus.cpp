@@ -6,6 +6,8 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "common/officerules.h"
+#include "office/close/periodclose.h"
+#include "office/close/utilities.h"
 #include "office/shell/startup.h"
 #include "platform/db/dao.h"
 #include "platform/db/dbfiles.h"
@@ -67,29 +69,30 @@ std::vector<MenuEntry> BuildTree() {
     });
     const char* months[] = {"&January", "&February", "Ma&rch", "&April", "Ma&y", "J&une",
                             "&July", "Au&gust", "&September", "&October", "&November", "&December"};
+    int16_t monthIndex = 0;
     for (const char* month : months)
-        m.push_back({kMonths, std::string("Archive as ") + month, F::CloseMonth, A::Window, 0, "months"});
+        m.push_back({kMonths, std::string("Archive as ") + month, F::CloseMonth, A::Window, monthIndex++, "months"});
     m.insert(m.end(), {
         Sep(kMonths),
-        {kMonths, "&Close Month Without Archiving", F::CloseMonth, A::Window, 0, "months"},
-        {kUtilities, "Close &Year", F::CloseYear, A::Window, 0, "utilarray"},
+        {kMonths, "&Close Month Without Archiving", F::CloseMonth, A::Window, 13, "months"},
+        {kUtilities, "Close &Year", F::CloseYear, A::Window, 1, "utilarray"},
         Sep(kUtilities),
-        {kUtilities, "Zero &Life Sales Totals", F::ZeroLifeSales, A::Window, 0, "utilarray"},
-        {kUtilities, "Clear Past &Receipts", F::ClearReceipts, A::Window, 0, "utilarray"},
-        {kUtilities, "Clear &Transaction Log", F::ClearReceipts, A::Window, 0, "utilarray"},
+        {kUtilities, "Zero &Life Sales Totals", F::ZeroLifeSales, A::Window, 3, "utilarray"},
+        {kUtilities, "Clear Past &Receipts", F::ClearReceipts, A::Window, 4, "utilarray"},
+        {kUtilities, "Clear &Transaction Log", F::ClearReceipts, A::Window, 5, "utilarray"},
         Sep(kUtilities),
-        {kUtilities, "&Pay Period Commission Report", F::Commissions, A::Window, 0, "utilarray"},
-        {kUtilities, "&Zero Pay Period Commission Totals", F::Commissions, A::Window, 0, "utilarray"},
+        {kUtilities, "&Pay Period Commission Report", F::Commissions, A::Window, 7, "utilarray"},
+        {kUtilities, "&Zero Pay Period Commission Totals", F::Commissions, A::Window, 8, "utilarray"},
         Sep(kUtilities),
-        {kUtilities, "&Consignment Report", F::Consignments, A::Window, 0, "utilarray"},
-        {kUtilities, "&Zero Consignment Totals", F::Consignments, A::Window, 0, "utilarray"},
+        {kUtilities, "&Consignment Report", F::Consignments, A::Window, 10, "utilarray"},
+        {kUtilities, "&Zero Consignment Totals", F::Consignments, A::Window, 11, "utilarray"},
         Sep(kUtilities),
-        {kUtilities, "&Quick Product Add/Edit", F::AccessProductDbs, A::Window, 0, "QwikProd"},
-        {kUtilities, "M&atch Product Dasebase Records", F::MatchProducts, A::Window, 0, "utilarray"},
-        {kUtilities, "&Import Product Records", kNoGuard, A::Window, 0, "utilarray"},
-        {kUtilities, "C&ustomer Address Labels", F::CustomerLabels, A::Window, 0, "utilarray"},
+        {kUtilities, "&Quick Product Add/Edit", F::AccessProductDbs, A::Window, 13, "QwikProd"},
+        {kUtilities, "M&atch Product Dasebase Records", F::MatchProducts, A::Window, 14, "utilarray"},
+        {kUtilities, "&Import Product Records", kNoGuard, A::Window, 15, "utilarray"},
+        {kUtilities, "C&ustomer Address Labels", F::CustomerLabels, A::Window, 16, "utilarray"},
         Sep(kUtilities),
-        {kUtilities, "Create &QuickBooks Import File", F::QuickBooksFiles, A::Window, 0, "utilarray"},
+        {kUtilities, "Create &QuickBooks Import File", F::QuickBooksFiles, A::Window, 18, "utilarray"},
 
         {"", "&Reports", kNoGuard, A::Submenu, 0, ""},
         {kReports, "&Sales Reports", kNoGuard, A::Submenu, 0, ""},
@@ -220,7 +223,7 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
             ~Clear() { flag = 0; }
         } clear{busy};
         if (CheckAuthorization(st, e.guard) != 0) return EntryResult::Done;
-        NotBuiltYet(st, e);
+        if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);
         return EntryResult::Done;
     }
     if (e.guard != kNoGuard && CheckAuthorization(st, e.guard) != 0) return EntryResult::Done;
@@ -240,9 +243,12 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
             return EntryResult::ShowTable;
         case A::SalesReport:
             st.FormArgs.ModeWord2 = e.arg;
-            NotBuiltYet(st, e);
+            if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);
             return EntryResult::Done;
         case A::MgtReport:
+            st.FormArgs.ModeWord = e.arg;
+            if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);
+            return EntryResult::Done;
         case A::AddressOffsets:
             st.FormArgs.ModeWord = e.arg;
             NotBuiltYet(st, e);
@@ -250,6 +256,14 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
         case A::Window:
             if (e.window == "QwikProd") {
                 screen.ShowQwikProd();
+                return EntryResult::Done;
+            }
+            if (e.window == "months") {
+                months_Click(st, screen, e.arg);
+                return EntryResult::Done;
+            }
+            if (e.window == "utilarray") {
+                if (!utilarray_Click(st, screen, e.arg)) NotBuiltYet(st, e);
                 return EntryResult::Done;
             }
             if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);

@@ -1,6 +1,7 @@
 #include "office/shell/settings.h"
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "common/damagedfile.h"
@@ -154,7 +155,11 @@ bool OutMiscInfo(OfficeState& st) {
     return true;
 }
 
-void InSptOnlyFile(OfficeState& st) {
+namespace {
+
+// sptdata.tvy opened under its lock (error 70 retried, then Retry or Cancel) and `read` run on it;
+// false when the open was cancelled or anything failed.
+bool ReadSptOnlyFile(OfficeState& st, const std::function<void(files::FileTable&, int)>& read) {
     files::FileTable t;
     const int n = 1;
     try {
@@ -162,22 +167,32 @@ void InSptOnlyFile(OfficeState& st) {
         o.share = files::Share::Exclusive;
         const auto open = [&] { t.Open(suite::DataFilePath(st, suite::fn::SptData), files::Mode::Input, n, o); };
         if (suite::RetryFileStatement(st, OfficeRetryLimits(st), "  (Sub: InSptOnlyFile)", open) ==
-            suite::RetryOutcome::Cancelled) {
-            st.SptOnlyData.PoCounter = 0;
-        } else {
-            for (auto member : SptMembers()) st.SptOnlyData.*member = t.InputInt16(n);
-            t.Close(n);
-        }
+            suite::RetryOutcome::Cancelled)
+            return false;
+        read(t, n);
+        t.Close(n);
+        return true;
     } catch (const rt::RuntimeError&) {
         t.CloseAll();
-        st.SptOnlyData.PoCounter = 0;
+        return false;
     }
+}
+
+}  // namespace
+
+void InSptOnlyFile(OfficeState& st) {
+    const auto all = [&](files::FileTable& t, int n) {
+        for (auto member : SptMembers()) st.SptOnlyData.*member = t.InputInt16(n);
+    };
+    if (!ReadSptOnlyFile(st, all)) st.SptOnlyData.PoCounter = 0;
     st.Saved.SptOnlyData = st.SptOnlyData;
 }
 
-bool OutSptOnlyFile(OfficeState& st) {
-    if (st.SptOnlyData == st.Saved.SptOnlyData && files::FileExists(suite::DataFilePath(st, suite::fn::SptData)))
-        return true;
+namespace {
+
+// sptdata.tvy rewritten under its hold: the values this office changed over what the file holds, and
+// the counter through `take` when given.
+bool WriteSptOnlyFile(OfficeState& st, const std::function<int16_t(int16_t)>* take) {
     SptOnlyDataRecord written = st.SptOnlyData;
     const auto edit = [&](const std::string& old) {
         SptOnlyDataRecord disk = st.SptOnlyData;
@@ -196,6 +211,7 @@ bool OutSptOnlyFile(OfficeState& st) {
                     disk.*members[i] = st.SptOnlyData.*members[i];
             }
         }
+        if (take) disk.PoCounter = (*take)(disk.PoCounter);
         written = disk;
         std::string out;
         for (auto member : SptMembers()) out += PrintLine(disk.*member);
@@ -209,6 +225,26 @@ bool OutSptOnlyFile(OfficeState& st) {
     st.Saved.SptOnlyData = written;
     if (st.SptOnlyData.PoCounter < 0 || st.SptOnlyData.PoCounter > 999) st.SptOnlyData.PoCounter = 0;
     return true;
+}
+
+}  // namespace
+
+bool OutSptOnlyFile(OfficeState& st) {
+    if (st.SptOnlyData == st.Saved.SptOnlyData && files::FileExists(suite::DataFilePath(st, suite::fn::SptData)))
+        return true;
+    return WriteSptOnlyFile(st, nullptr);
+}
+
+bool TakeSptCounter(OfficeState& st, const std::function<int16_t(int16_t onDisk)>& take) {
+    return WriteSptOnlyFile(st, &take);
+}
+
+int16_t ReadPoCounter(OfficeState& st) {
+    int16_t counter = 0;
+    if (!ReadSptOnlyFile(st, [&](files::FileTable& t, int n) { counter = t.InputInt16(n); })) counter = 0;
+    st.SptOnlyData.PoCounter = counter;
+    st.Saved.SptOnlyData.PoCounter = counter;
+    return counter;
 }
 
 void InQBVendor(OfficeState& st) {
@@ -319,13 +355,17 @@ void TransNumberText(OfficeState& st) {
     st.Numbering.NumberText = buf;
 }
 
-bool FromDisk(OfficeState& st) {
+namespace {
+
+// FromDisk's read; `consequence` ends the report of a damaged file, and with `reportErrors` the report of
+// any other error but Cancel.
+bool ReadNumbers(OfficeState& st, const std::string& consequence, bool reportErrors) {
     bool ok = false;
     try {
         files::CellFile f;
         if (OpenNdata(st, "  (Sub: FromDisk)", f) == suite::RetryOutcome::Done) {
             if (f.damaged()) {
-                ReportNdata(st, f, "The transaction number cannot be shown or changed until it is repaired.");
+                ReportNdata(st, f, consequence);
             } else {
                 if (f.state() == files::CellState::Created) {
                     f.SetInt16(NdataCell::JournalBlocks, 3);
@@ -338,7 +378,10 @@ bool FromDisk(OfficeState& st) {
             }
             f.Close();
         }
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        if (reportErrors)
+            suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::Numbers), e.number(), e.description(),
+                                      consequence, Title(st));
     }
     if (!ok) {
         st.FormArgs.ModeWord = 0;
@@ -348,6 +391,14 @@ bool FromDisk(OfficeState& st) {
     TransNumberText(st);
     return ok;
 }
+
+}  // namespace
+
+bool FromDisk(OfficeState& st) {
+    return ReadNumbers(st, "The transaction number cannot be shown or changed until it is repaired.", false);
+}
+
+bool FromDisk(OfficeState& st, const std::string& consequence) { return ReadNumbers(st, consequence, true); }
 
 bool ToandFrompdata(OfficeState& st) {
     try {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "common/lockretry.h"
 #include "office/shell/state.h"
@@ -31,6 +33,14 @@ bool OutMiscInfo(OfficeState& st);
 // 0 to 999 becomes 0.
 void InSptOnlyFile(OfficeState& st);
 bool OutSptOnlyFile(OfficeState& st);
+// The purchase-order counter as sptdata.tvy holds it now, read under the file's lock (the rule of
+// InSptOnlyFile: missing, unreadable or cancelled gives 0). The value read becomes the counter in
+// memory and the one this office last read.
+int16_t ReadPoCounter(OfficeState& st);
+// One hold of sptdata.tvy's lock: `take` gets the counter as the file holds it and gives the counter
+// to write in its place; the other values are written as OutSptOnlyFile writes them. False when the
+// file could not be written (said), and `take` then has not run or its result is not written.
+bool TakeSptCounter(OfficeState& st, const std::function<int16_t(int16_t onDisk)>& take);
 
 // QBVendor.tvy: three lines; "NONE" three times when the file does not give them.
 void InQBVendor(OfficeState& st);
@@ -49,6 +59,9 @@ void OutGridDefs(OfficeState& st);
 // (reported, left as it is). ToandFrompdata writes Numbering.Sequence and Numbering.Block; a new file
 // also gets 3, 0, today's date and the marker; a damaged one is reported and not written.
 bool FromDisk(OfficeState& st);
+// The same for the month and year close, which must know whether a register is open: a damaged file
+// and any error but Cancel are reported, ending with `consequence`.
+bool FromDisk(OfficeState& st, const std::string& consequence);
 bool ToandFrompdata(OfficeState& st);
 
 // The six digits of Numbering.Block and Numbering.Sequence ("004012") into Numbering.NumberText.

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "common/suitestate.h"
+#include "platform/db/dao.h"
 #include "platform/devices/help.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/money.h"
 
 // The employee who logged in.
 struct OfficeUserRecord {
@@ -25,9 +28,9 @@ struct FormArgsRecord {
     std::string VendorCode;
     int16_t DueInMode = 0;
     int16_t CostMode = 0;
-    int16_t Pick1 = 0;
-    int16_t Pick2 = 0;
-    std::string ClearDate;
+    std::string Pick1;  // poorder: "1" hides the item cost on the printed order, "0" shows it
+    std::string Pick2;  // poorder: the printed order's template, "0" product code, "1" SKU, "2" open indexed
+    rt::Date ClearDate;  // the cut-off day of the receipts and transaction-log clearing
     std::string QBFilePath;
 };
 
@@ -90,6 +93,13 @@ struct PrefsEditRecord {
     std::string Tax1Vendor, Tax2Vendor, Tax3Vendor;
 };
 
+// The period close's and the reports' shared database handles, filled by OpenAll (office/close/openall.h).
+struct OfficeDbRecord {
+    db::Database Database;  // the database of the last OpenAll
+    db::Recordset Table;    // its table (mode 4: the product1 snapshot)
+    db::Recordset Table2;   // mode 4 only: product2
+};
+
 struct OfficeState : suite::SuiteState {
     OfficeUserRecord OfficeUser;
     FormArgsRecord FormArgs;
@@ -106,6 +116,10 @@ struct OfficeState : suite::SuiteState {
     // preference differs from what the start-up put in place of it.
     bool GridDefsDamaged = false;
     GridPrefsRecord GridPrefsAsRead;
+    OfficeDbRecord OfficeDb;
+    // One column of the sales table, rows 0 to 117 by their Record number; 118 to 125 are the reports'
+    // work slots.
+    std::array<Money, 126> SalesColumnTotals{};
 };
 
 namespace office {

@@ -11,6 +11,7 @@
 #include "platform/db/pg_backend.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/store_ops.h"
+#include "platform/db/typed_compare.h"
 
 namespace db {
 
@@ -320,6 +321,7 @@ std::string Unbracket(std::string_view s) {
 void Database::Execute(std::string_view sql, const std::vector<Variant>& values, int options) {
     DatabaseImpl& d = impl();
     bool user = options & dbTypedByUser;
+    if (user) CheckTypedComparisons(sql, TableDefs());
     int parameters = 0;
     std::string translated = ToSqlite(sql, parameters);
     CheckValueCount(parameters, values);
@@ -353,6 +355,7 @@ Recordset Database::OpenRecordset(std::string_view source, const std::vector<Var
     std::string name = Unbracket(source);
     const FileTable* t = d.findTable(name);
     bool user = options & dbTypedByUser;
+    if (user) CheckTypedComparisons(source, TableDefs());
     if (t && !user) {
         CheckValueCount(0, values);
         rs->type = type == -1 ? dbOpenTable : type;

@@ -292,9 +292,24 @@ void Compact(std::string_view source, std::string_view destination) {
     Target src = Classify(source);
     NeedDatabaseFile(src);
     if (src.shared) {
-        // Never a full rewrite of the store while stations use it: give free pages back to the disk.
+        // Never a full rewrite of the store while stations use it: give free pages back to the disk, 500
+        // at a time, each step a short write of its own with a pause after it longer than a waiting
+        // station's retry, so that a station recording meanwhile waits for one step at most.
         RawConn c(src.store, SQLITE_OPEN_READWRITE, BeginWait());
-        c.exec("PRAGMA incremental_vacuum");
+        auto freePages = [&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(c.db, "PRAGMA freelist_count", -1, &st, nullptr);
+            const int64_t n = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+            sqlite3_finalize(st);
+            return n;
+        };
+        for (int64_t left = freePages(); left > 0;) {
+            c.exec("PRAGMA incremental_vacuum(500)");
+            const int64_t now = freePages();
+            if (now >= left) break;  // a file that keeps its free pages (no incremental vacuum)
+            left = now;
+            if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return;
     }
     Target dst = Classify(destination);

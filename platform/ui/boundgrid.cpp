@@ -60,7 +60,7 @@ QVariant BoundGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant BoundGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return QString::fromStdString(grid_.columnField(section));
+    if (orientation == Qt::Horizontal) return QString::fromStdString(grid_.columnCaption(section));
     return {};
 }
 
@@ -111,6 +111,7 @@ void BoundGrid::setSource(GridSource* source) {
         fields_.clear();
         cols_.clear();
         masks_.clear();
+        captions_.clear();
         locked_.clear();
         setWidths_.clear();
         rows_.clear();
@@ -118,6 +119,7 @@ void BoundGrid::setSource(GridSource* source) {
         if (!source) return;
         fields_ = source->FieldNames();
         masks_.assign(fields_.size(), std::string());
+        captions_.assign(fields_.size(), std::nullopt);
         locked_.assign(fields_.size(), 0);
         for (int i = 0; i < static_cast<int>(fields_.size()); ++i) cols_.push_back(i);
         const int64_t count = source->Count();
@@ -135,6 +137,18 @@ void BoundGrid::setSource(GridSource* source) {
         complete_ = rows_.size() < static_cast<size_t>(kGridPageRows);
         source_ = source;
     });
+}
+
+std::string BoundGrid::columnCaption(int col) const {
+    if (col < 0 || col >= colCount()) return {};
+    const auto& caption = captions_[static_cast<size_t>(cols_[static_cast<size_t>(col)])];
+    return caption ? *caption : columnField(col);
+}
+
+void BoundGrid::setColumnCaption(int col, const std::string& caption) {
+    if (col < 0 || col >= colCount()) return;
+    captions_[static_cast<size_t>(cols_[static_cast<size_t>(col)])] = caption;
+    model_->headerDataChanged(Qt::Horizontal, col, col);
 }
 
 int BoundGrid::fieldIndex(const std::string& field) const {

@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     int colCount() const { return static_cast<int>(cols_.size()); }
     std::string columnField(int col) const;
     int columnOf(const std::string& field) const;
+    // A column's heading: its field's name unless another text was set ("" shows none) since the last
+    // setSource.
+    std::string columnCaption(int col) const;
+    void setColumnCaption(int col, const std::string& caption);
 
     // Whether cells may be changed and rows added (the added row stands after the last one read).
     void setAllowUpdate(bool on);
@@ -165,6 +170,7 @@ private:
     std::vector<std::string> fields_;
     std::vector<int> cols_;             // shown column -> field index
     std::vector<std::string> masks_;    // by field index
+    std::vector<std::optional<std::string>> captions_;  // by field index: a heading set in place of the name
     mutable std::vector<GridRow> rows_;
     bool complete_ = true;
     bool allowUpdate_ = false, allowAddNew_ = false;

@@ -30,7 +30,8 @@ int BoundListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant BoundListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= loaded()) return {};
-    if (role == Qt::DisplayRole) return QString::fromStdString(row(index.row()).Shown);
+    // EditRole too: an editable combo box over the model reads its items so.
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return QString::fromStdString(row(index.row()).Shown);
     return {};
 }
 

@@ -39,29 +39,10 @@ void AppendToFile(RegisterState& st, const std::string& text) {
 }
 
 void Print(RegisterState& st, StationDevices& devices, const std::vector<suite::msr::Step>& steps) {
-    using Op = suite::msr::Step::Op;
     try {
         prn::Printer& printer = StationPrinter(devices);
         prn::AbortOnFailure guard(printer);
-        for (const suite::msr::Step& s : steps) {
-            switch (s.op) {
-                case Op::Line:
-                    for (const suite::msr::Placed& p : s.parts) {
-                        if (p.column > 1) printer.Tab(p.column);
-                        printer.Print(p.text, prn::PrintEnd::Continue);
-                    }
-                    printer.Print();
-                    break;
-                case Op::Bold: printer.SetFontBold(s.on); break;
-                case Op::Font: {
-                    int16_t kind = s.fontKind;
-                    PrinterFont(st, devices, kind);
-                    break;
-                }
-                case Op::NewPage: printer.NewPage(); break;
-                case Op::EndDoc: printer.EndDoc(); break;
-            }
-        }
+        suite::msr::Play(printer, steps, [&](int16_t kind) { PrinterFont(st, devices, kind); });
     } catch (const rt::RuntimeError&) {
         st.DialogExchange.DialogResult = 1;
     }

@@ -5,12 +5,16 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "labels/editorwindow.h"
 #include "labels/labeldb.h"
+#include "labels/prntform.h"
+#include "labels/selvodata.h"
 #include "labels/selvodmp.h"
 #include "platform/print/printer.h"
 #include "platform/print/recording.h"
@@ -101,6 +105,34 @@ protected:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == "selvodmp" && top->isVisible()) return static_cast<selvodmp*>(top);
         return nullptr;
+    }
+    // The automatic connection window on screen, or nullptr.
+    static selvodata* automatic() {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "selvodata" && top->isVisible()) return static_cast<selvodata*>(top);
+        return nullptr;
+    }
+    // Products with their "Bar Code Labels", and purchase-order rows with their quantity ordered.
+    void products(const std::vector<std::tuple<const char*, const char*, int>>& rows) {
+        for (const auto& [code, description, labels] : rows)
+            addRow("products.mdb", "product1",
+                   {{"Product Code", code}, {"Description One", description}, {"Standard Price", Money::fromWhole(1)},
+                    {"Bar Code Labels", labels}});
+    }
+    void orders(const std::vector<std::tuple<const char*, const char*, int>>& rows) {
+        for (const auto& [number, code, ordered] : rows)
+            addRow("PO.mdb", "PO",
+                   {{"PO Number", number}, {"Product Code", code}, {"Quantity Ordered", Money::fromWhole(ordered)}});
+    }
+    // prntform's run, from its own activation, to its unload; a second activation on the way.
+    void runPrintWindow(std::function<void(prntform&)> after = nullptr) {
+        modals.Expect("prntform", [after](QDialog& d) {
+            auto& p = static_cast<prntform&>(d);
+            EXPECT_EQ(p.windowTitle().toStdString(), "Printing...");
+            p.activate();
+            for (int i = 0; i < 200 && p.isVisible(); ++i) ui::DoEvents();
+            if (after) after(p);
+        });
     }
     void select(int i) { ui::Click(w->Command1.at(static_cast<size_t>(i))); }
     // A label stored through the boxes: code, top line (and price), then Add.
@@ -459,7 +491,7 @@ TEST_F(Editor, PrintingFromTheEditorPrintsThePageThenOffersToClearIt) {
     EXPECT_EQ(caption(79), "Label");
 }
 
-TEST_F(Editor, AHandedOverPartialSheetRefillsThePageAtEveryActivationAndAnIdleEditorRefillsNothing) {
+TEST_F(Editor, AHandedOverPartialSheetRefillsThePageOnceAndAnIdleEditorRefillsNothing) {
     open(Sheet::Up80);
     select(6);
     store("KEEP", "KEPT");
@@ -479,24 +511,24 @@ TEST_F(Editor, AHandedOverPartialSheetRefillsThePageAtEveryActivationAndAnIdleEd
     EXPECT_EQ(text(w->Text3), "FIRST");
     EXPECT_EQ(text(w->Text4), "1.50");
     EXPECT_EQ(w->Label1->text().toStdString(), "P0");
+    EXPECT_FALSE(st.PreparedLabels.HandedOver);
 
-    // Back from a modal window (the About window): the page is refilled and label 1 is current again.
+    // Back from a modal window (the About window): the refill was taken, the user's edits stay.
+    select(0);
+    store("MINE", "MY TOP");
     select(5);
     store("X5", "FIFTH");
-    st.PreparedLabels.Slots[1].TopLine = "SECOND";
-    st.PreparedLabels.LastIndex = 1;
     modals.Expect("About", [](QDialog& d) { d.accept(); });
     w->mhelp_Click(4);
-    EXPECT_EQ(page().CurrentLabel, 0);
-    EXPECT_EQ(w->Label9->text().toStdString(), "1");
-    EXPECT_EQ(label(1).TopLine, "SECOND");
-    EXPECT_EQ(caption(1), "Label  2");
+    EXPECT_EQ(page().CurrentLabel, 6);  // after the last Add, not label 1
+    EXPECT_EQ(w->Label9->text().toStdString(), "7");
+    EXPECT_EQ(label(0).Code, "MINE");
+    EXPECT_EQ(label(0).TopLine, "MY TOP");
     EXPECT_EQ(label(5).Code, "X5");
     EXPECT_EQ(caption(5), "Label  6");
     w->Unload();
 
     // No hand-over: nothing is refilled.
-    st.PreparedLabels.HandedOver = false;
     st.PreparedLabels.LastIndex = 0;
     open(Sheet::Up80);
     EXPECT_EQ(label(0).Code, "");
@@ -618,6 +650,148 @@ TEST_F(Editor, TheManualConnectionOnAn80UpPageLeavesTheDollarSignToTheConfigureM
     ui::Click(m->Command1[0]);
     EXPECT_FALSE(m->isVisible());
     EXPECT_EQ(st.PriceFormat, "$########0.00");
+}
+
+TEST_F(Editor, AutomaticPrintingFromTheDatabaseMenuHandsThePartialSheetToTheEditorOnce) {
+    copyStore();
+    products({{"A1", "First", 0}, {"B2", "Second", 0}});
+    orders({{"77", "A1", 30}, {"77", "B2", 1}, {"78", "A1", 5}});
+    st.LabelSettings.ContentMode = 1;
+    open(Sheet::Up30);
+    select(4);
+    store("OLD", "EARLIER");
+    st.LabelSettings.ProductDbConnected = 1;
+    ASSERT_TRUE(labels::OpenProducts(st));
+
+    w->selvodb->actions().at(0)->trigger();
+    selvodata* a = automatic();
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->isModal());
+    EXPECT_EQ(a->windowTitle().toStdString(), "Selvo 2000\xc2\xae Database Connection");
+    EXPECT_EQ(a->Label2->text().toStdString(), "Database Connection");
+    EXPECT_EQ(a->SSFrame1->title().toStdString(), "Bar Code Data Source:");
+    EXPECT_EQ(a->SSOption1[1]->text().toStdString(),
+              "Print Labels from a Purchase Order's \"Quantity &Ordered\" Field");
+    EXPECT_EQ(a->SSOption1[3]->text().toStdString(),
+              "Print Labels from Product1 Database's \"Bar Code Labels\" Field");
+    EXPECT_EQ(a->Option1[3]->text().toStdString(), "P&lace neither description nor price on labels.");
+    // The connect box unchecked: every option disabled until it is checked.
+    EXPECT_EQ(a->Check1->value(), 0);
+    for (QWidget* option : std::initializer_list<QWidget*>{a->Check2, a->Option1[0], a->Option1[3], a->SSFrame1,
+                                                           a->SSOption1[1], a->SSOption1[3]})
+        EXPECT_FALSE(option->isEnabled());
+    EXPECT_TRUE(a->SSOption1[3]->value());
+    EXPECT_TRUE(a->Option1[1]->value());
+    a->Check1->setValue(1);
+    EXPECT_TRUE(a->SSOption1[1]->isEnabled());
+    ui::Click(a->SSOption1[1]);
+
+    // An empty answer, and Cancel, leave the window open.
+    const std::string prompt =
+        "Select Purchase Order\n\nEnter the Purchase Order Number to Select.  Enter 'ALL' for all Purchase Orders.";
+    prompts.ExpectInput(prompt).answer("  ");
+    ui::Click(a->Command1);
+    prompts.ExpectInput(prompt).cancel();
+    ui::Click(a->Command1);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_TRUE(modals.history().empty());
+
+    // 31 labels: one sheet printed, one label handed over; a second activation of prntform runs nothing.
+    prompts.ExpectInput(prompt).answer(" 77 ");
+    prompts.ExpectBox(
+        "The last 1 labels were placed on the current label page.  They may be printed, additional labels may be "
+        "added to complete the page, or they may be saved.")
+        .title("Partial Label Page")
+        .icon(ui::Icon::Information);
+    runPrintWindow([](prntform& p) {
+        EXPECT_FALSE(p.isVisible());
+        EXPECT_EQ(p.Label5->text().toStdString(), "PO -77- 'Quanity Ordered' field.");
+        EXPECT_EQ(p.Label3->text().toStdString(), " 31");
+        EXPECT_EQ(p.Label4->text().toStdString(), " 31");
+    });
+    ui::Click(a->Command1);
+    modals.verify();
+    prompts.verify();
+    EXPECT_EQ(automatic(), nullptr);
+    EXPECT_EQ(recording->Delivered().size(), 1u);
+    EXPECT_EQ(recording->jobs.size(), 1u);
+    EXPECT_EQ(label(0).Code, "B2");
+    EXPECT_EQ(label(0).TopLine, "Second");
+    EXPECT_EQ(caption(0), "Label  1");
+    EXPECT_EQ(caption(1), "Label");
+    EXPECT_EQ(label(4).Code, "OLD");
+    EXPECT_EQ(text(w->Text1), "B2");
+    EXPECT_EQ(text(w->Text3), "Second");
+    EXPECT_EQ(w->Label9->text().toStdString(), "1");
+    EXPECT_FALSE(st.PreparedLabels.HandedOver);
+    EXPECT_EQ(st.LabelSettings.ProductDbConnected, 0);
+
+    // The user's later edits stay when the editor is activated again.
+    select(0);
+    store("MINE", "MY TOP");
+    modals.Expect("About", [](QDialog& d) { d.accept(); });
+    w->mhelp_Click(4);
+    EXPECT_EQ(label(0).Code, "MINE");
+    EXPECT_EQ(label(0).TopLine, "MY TOP");
+    EXPECT_EQ(caption(0), "Label  1");
+
+    // The look-up is off after the run, until "Selvo 2000 &Manual" connects again.
+    type(w->Text3, "TYPED");
+    type(w->Text1, "A1");
+    leave(w->Text1);
+    EXPECT_EQ(text(w->Text3), "TYPED");
+    w->selvodb->actions().at(1)->trigger();
+    selvodmp* m = manual();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Check1->value(), 0);
+    m->Check1->setValue(1);
+    ui::Click(m->Command1[0]);
+    ASSERT_TRUE(ui::ShowActive(*w));
+    type(w->Text1, "A1");
+    leave(w->Text1);
+    EXPECT_EQ(text(w->Text3), "First");
+}
+
+TEST_F(Editor, AutomaticPrintingWithTheOptionsLeftDisabledPrintsAsTheyShowAndAsksNoPurchaseOrder) {
+    copyStore();
+    products({{"A1", "First", 1}, {"B2", "Second", 0}, {"C3", "Third", 2}});
+    st.LabelSettings.ContentMode = 2;
+    st.LabelSettings.DollarSign = 1;
+    open(Sheet::Up80);
+    w->selvodb->actions().at(0)->trigger();
+    selvodata* a = automatic();
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->Option1[2]->isEnabled());
+    EXPECT_TRUE(a->Option1[2]->value());
+    EXPECT_EQ(a->Check2->value(), 1);
+    prompts.ExpectBox(
+        "The last 3 labels were placed on the current label page.  They may be printed, additional labels may be "
+        "added to complete the page, or they may be saved.");
+    runPrintWindow([](prntform& p) {
+        EXPECT_EQ(p.Label5->text().toStdString(), "Product1 database 'Bar Code Labels' field.");
+    });
+    ui::Click(a->Command1);
+    modals.verify();
+    prompts.verify();
+    EXPECT_EQ(st.AutoPrintRequest.Source, 3);
+    EXPECT_EQ(st.LabelSettings.ContentMode, 2);
+    EXPECT_EQ(st.PriceFormat, "$########0.00");
+    EXPECT_TRUE(recording->jobs.empty());
+    EXPECT_EQ(label(0).Code, "A1");
+    EXPECT_EQ(label(2).Code, "C3");
+    EXPECT_EQ(label(2).TopLine, "");
+    EXPECT_EQ(label(2).Price, "$1.00");
+    EXPECT_EQ(caption(2), "Label  3");
+    EXPECT_EQ(text(w->Text4), "$1.00");
+
+    // Cancel of the window: nothing runs, nothing is handed over.
+    w->selvodb->actions().at(0)->trigger();
+    a = automatic();
+    ASSERT_NE(a, nullptr);
+    ui::Click(a->Command2);
+    EXPECT_EQ(automatic(), nullptr);
+    EXPECT_EQ(st.PreparedLabels.LastIndex, 0);
+    EXPECT_EQ(label(0).Code, "A1");
 }
 
 }  // namespace

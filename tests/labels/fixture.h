@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,16 @@ protected:
     }
 
     void copyStore() { testsupport::CopyStore(testsupport::StoreKind::Empty, app); }
+    // One row added to a table of a database of the data folder ("products.mdb", "PO.mdb").
+    void addRow(const std::string& database, const char* table,
+                const std::vector<std::pair<const char*, db::Variant>>& values) const {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(posdata + "/" + database);
+        db::Recordset rs = d.OpenRecordset(table, db::dbOpenTable);
+        rs.AddNew();
+        for (const auto& [field, value] : values) rs.Fields(field).setValue(value);
+        rs.Update();
+        d.Close();
+    }
     void writeKdata(const std::string& bytes) const { testsupport::WriteBytes(kdata, bytes); }
     std::string kdataBytes() const {
         return std::filesystem::exists(kdata) ? testsupport::ReadBytes(kdata) : std::string("<none>");

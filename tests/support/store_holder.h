@@ -37,6 +37,20 @@ inline int HoldDatabaseExclusively(const std::string& databasePath) {
     return 0;
 }
 
+// Another station's sales writer or report: one table held deny-read (no other handle may read it) until
+// the test writes a line:
+// POS_TEST_CHILD(holder) { return testsupport::HoldTableDenyRead(args.at(0), "sales"); }
+inline int HoldTableDenyRead(const std::string& databasePath, const std::string& table) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(databasePath);
+    db::Recordset rs = d.OpenRecordset(table, db::dbOpenTable, db::dbDenyRead);
+    ChildSay("held");
+    ChildHear();
+    rs.Close();
+    d.Close();
+    return 0;
+}
+
 // Another program with one database of the store open (shared) until the test writes a line:
 // POS_TEST_CHILD(holder) { return testsupport::HoldDatabaseOpen(args.at(0)); }
 inline int HoldDatabaseOpen(const std::string& databasePath) {

@@ -26,7 +26,9 @@ TEST_F(GridTest, EachTableOpensWithItsCaptionAndItsMenus) {
         EXPECT_EQ(w->recordsarray[10]->isEnabled(), n == 0);  // "&Zero Bar Code Labels"
         EXPECT_EQ(w->recordsarray[11]->isEnabled(), n == 22);  // "&Delete Exported Records (QuickBooks)"
         EXPECT_EQ(w->mnupo2->menuAction()->isVisible(), n == 2);
-        if (n == 2) EXPECT_FALSE(w->po2[11]->isEnabled());
+        if (n == 2) {
+            EXPECT_FALSE(w->po2[11]->isEnabled());
+        }
         EXPECT_EQ(w->StatusBar1->panels(), n == 0 ? 3 : 2);
         EXPECT_EQ(w->TDBGrid1->allowUpdate(), n != 11);
         EXPECT_EQ(w->recordsarray[13]->isChecked(), n != 11);  // "Allow &Editing"

@@ -45,6 +45,12 @@ protected:
     }
 
     std::string caption(const DBMain& w) const { return w.windowTitle().toStdString(); }
+    // The grid's cursor on a field's column (in row `row`), as a click on the cell puts it.
+    void Column(DBMain& w, const std::string& field, int row = 0) {
+        const int c = w.TDBGrid1->columnOf(field);
+        ASSERT_GE(c, 0) << field;
+        w.TDBGrid1->setCurrentIndex(w.TDBGrid1->model()->index(row, c));
+    }
     std::string appFile(const std::string& name) const { return app + "/" + name; }
 
     db::Database Db(const std::string& file) { return db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + file); }

@@ -2,13 +2,16 @@
 // folder), scripted prompts, and waits between lock retries counted instead of slept.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/sysdef.h"
+#include "office/shell/screen.h"
 #include "office/shell/state.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/waits.h"
@@ -52,4 +55,29 @@ protected:
         return files::FileHandle::Open(file(name), files::Access::Read, files::Share::Exclusive,
                                        files::Create::MustExist);
     }
+};
+
+// The main window as the office's procedures see it: what they asked of it is recorded. The windows in
+// `built` open (every window while it is unset); the others say "not built yet".
+struct RecordingScreen : office::OfficeScreen {
+    void ShowSplash(bool) override {}
+    void ShowClearingData(bool shown) override { clearing.push_back(shown); }
+    void SetCaption(const std::string&) override {}
+    void ShowMain() override {}
+    bool LogIn() override { return true; }
+    void LetEventsRun() override { ++events; }
+    std::optional<std::string> ChooseDatabase(const std::string&, const std::string&,
+                                              const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
+    void ShowQwikProd() override { ++qwikProd; }
+    bool OpenWindow(const std::string& window) override {
+        opened.push_back(window);
+        return !built || std::find(built->begin(), built->end(), window) != built->end();
+    }
+    std::optional<std::vector<std::string>> built;
+    std::vector<std::string> opened;
+    std::vector<bool> clearing;  // the "Clearing Data..." panel shown (true) and hidden (false), in order
+    int events = 0;
+    int qwikProd = 0;
 };

@@ -152,13 +152,12 @@ TEST_F(OfficeMenus, EntriesWithoutARightOpenForAnEmployeeWhoMayOpenNothing) {
     EXPECT_EQ(office::RunEntry(st, screen, Entry("&File/&Open Database Table", "Touch Programmable Ke&ys")),
               office::EntryResult::ShowTable);
     EXPECT_EQ(st.FormArgs.TableNumber, 23);
-    for (auto [path, caption] : {std::pair{"&Utilities", "&Import Product Records"}}) {
-        prompts.ExpectBox("\"" + office::PlainCaption(caption) + "\" opens a window that is not built yet.")
-            .title("Selvo\u00ae Point-of-Sale Office")
-            .icon(ui::Icon::Information);
-        office::RunEntry(st, screen, Entry(path, caption));
-        prompts.verify();
-    }
+    prompts.ExpectBox("A New improved product import feature has been included in the Selvo Data Integrator.   Go to "
+                      "Window's START | Programs | Selvo POS | Selvo Data Integrator, and select IMPORT.")
+        .title("Selvo\u00ae Point-of-Sale Office")
+        .icon(ui::Icon::Information);
+    office::RunEntry(st, screen, Entry("&Utilities", "&Import Product Records"));
+    prompts.verify();
     office::RunEntry(st, screen, Entry("&Setup", "&Charge Card Setup"));
     EXPECT_EQ(screen.opened, std::vector<std::string>{"pccharge"});
 }

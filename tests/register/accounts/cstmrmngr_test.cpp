@@ -254,6 +254,7 @@ TEST_F(Rekeying, ANewCodeTakesEveryRowThatCarriesTheOldOne) {
         carry(r, "C1002");
     }
     const int64_t accountRows = carrying(kCodeRows[0], "C1001");
+    const int64_t otherAccountRows = carrying(kCodeRows[0], "C1002");
     answerYes();
     manage("C1001", [](cstmrMngr& w) {
         w.Text1->setText("C3000");
@@ -267,7 +268,7 @@ TEST_F(Rekeying, ANewCodeTakesEveryRowThatCarriesTheOldOne) {
         SCOPED_TRACE(std::string(r.table) + "." + r.field);
         EXPECT_EQ(carrying(r, "C1001"), 0);
         EXPECT_EQ(carrying(r, "C3000"), r.table == std::string("receive") ? accountRows : 1);
-        EXPECT_EQ(carrying(r, "C1002"), 1);
+        EXPECT_EQ(carrying(r, "C1002"), r.table == std::string("receive") ? otherAccountRows : 1);
     }
     // Cancel writes a changed code as it stands: the rows follow it too.
     manage("C3000", [](cstmrMngr& w) {

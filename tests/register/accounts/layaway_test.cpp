@@ -1,5 +1,5 @@
 // The layaway window's views on a copy of the sample store (C1001 Jane Smith, limit 500.00, 150.00
-// charged and 25.00 paid; C1002 Tom Baker without account rows): the account balance and available
+// charged and 25.00 paid; C1002 Tom Baker with 140.00 owing): the account balance and available
 // credit, numeric checks, the rights of editing and deleting, the turn-in of rentals (also while another
 // station holds the store), and the turn-in window's procedure.
 #include "register/accounts/layaway.h"
@@ -91,7 +91,8 @@ TEST_F(Views, TheAccountShowsTheBalanceAndTheAvailableCredit) {
     };
     const Case cases[] = {
         {"the sample account", "C1001", "500", "$125.00", "(Available Credit: $375.00)"},
-        {"no rows: the whole limit", "C1002", "300", "$0.00", "(Available Credit: $300.00)"},
+        {"a second account", "C1002", "300", "$140.00", "(Available Credit: $160.00)"},
+        {"no rows: the whole limit", "C1009", "300", "$0.00", "(Available Credit: $300.00)"},
         {"above the limit: none, never negative", "C1001", "100", "$125.00", "(Available Credit: $0.00)"},
     };
     for (const Case& c : cases) {

@@ -22,16 +22,7 @@
 POS_TEST_CHILD(posting_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
 
 // Another station's sales writer: the sales table held deny-read until told to let go.
-POS_TEST_CHILD(posting_sales_holder) {
-    store::RegisterWithLayer();
-    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
-    db::Recordset rs = d.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    rs.Close();
-    d.Close();
-    return 0;
-}
+POS_TEST_CHILD(posting_sales_holder) { return testsupport::HoldTableDenyRead(args.at(0), "sales"); }
 
 namespace {
 

@@ -1,0 +1,122 @@
+// Receiving a purchase order and the back office's product import, on a store in a temporary folder on
+// the local disk:
+//   BM_Receive500: UpdateInventory of a 500-line order, back-ordered, with the cost update (goal: under
+//     1 s; the store is held for the receipt's one transaction and no longer);
+//   BM_ReplaceImport/N: a Replace import of N records (20,000: goal under 5 s; 200,000), one transaction
+//     that holds the store for the whole run, set against a register's BeginTrans bound of 20 s.
+// The median per call is reported as the "median_ms" counter.
+// Run: build/bench/receiving_bench
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <string>
+
+#include "bench/bench_store.h"
+#include "common/delimited.h"
+#include "office/purchasing/productimport.h"
+#include "office/purchasing/receiving.h"
+#include "platform/db/dao.h"
+#include "platform/files/filetable.h"
+#include "platform/ui/prompt_script.h"
+
+namespace {
+
+using benchstore::ProductCode;
+
+constexpr int kLines = 500;
+
+void Fill(sqlite3* h) {
+    sqlite3_stmt* p = benchstore::Prepare(h,
+                                          "INSERT INTO product1 (\"Product Code\", \"Inventory Qty\", \"Due In\", "
+                                          "\"Current Cost\", \"Average Cost\") VALUES (?, 10, 20, 2, 2)");
+    for (int i = 0; i < kLines; ++i) {
+        const std::string code = ProductCode(i);
+        sqlite3_bind_text(p, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+}
+
+benchstore::DataFolderStore& TheStore() {
+    static benchstore::DataFolderStore s("receiving_bench", Fill);
+    return s;
+}
+
+OfficeState StateOf(const benchstore::DataFolderStore& s) {
+    OfficeState st;
+    st.Station.AppPath = s.dir + "/app";
+    st.Station.DataPath = s.data + "/";
+    st.Station.MessageTitle = "Bench";
+    st.StationSettings.RetryCount = 3;
+    return st;
+}
+
+void BM_Receive500(benchmark::State& state) {
+    auto& s = TheStore();
+    OfficeState st = StateOf(s);
+    st.FormArgs.PONumber = "R1";
+    st.FormArgs.DueInMode = 1;
+    st.FormArgs.CostMode = 1;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        {
+            db::Workspace ws = db::DBEngine::Workspaces(0);
+            db::Database po = ws.OpenDatabase(s.data + "/PO.mdb");
+            ws.BeginTrans();
+            po.Execute("DELETE FROM [PO]", db::dbFailOnError);
+            for (int i = 0; i < kLines; ++i)
+                po.Execute("INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered], [Quantity Received], "
+                           "[Cost Per Item]) VALUES ('R1', ?, 4, 2, 2.3)",
+                           {db::Variant(ProductCode(i))}, db::dbFailOnError);
+            ws.CommitTrans();
+            po.Close();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        const office::ReceiptResult r = office::UpdateInventory(st);
+        ms.push_back(benchstore::MsSince(t0));
+        if (!r.succeeded || r.itemsupdated != kLines) state.SkipWithError("the receipt failed");
+    }
+    benchstore::ReportMedian(state, ms);
+}
+BENCHMARK(BM_Receive500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+class NoScreen : public office::ProductImportScreen {
+public:
+    void ShowCounts(int32_t, int32_t) override {}
+    void LetEventsRun() override {}
+};
+
+void BM_ReplaceImport(benchmark::State& state) {
+    auto& s = TheStore();
+    OfficeState st = StateOf(s);
+    const int records = static_cast<int>(state.range(0));
+    const std::string path = s.dir + "/import.csv";
+    {
+        std::string bytes;
+        for (int i = 0; i < records; ++i)
+            bytes += "I" + std::to_string(i) + ",\"Imported product " + std::to_string(i) + "\",4.99,2.50,12,S" +
+                     std::to_string(i) + "\r\n";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        files::FileTable t;
+        suite::OpenDelimited(t, path, 1);
+        NoScreen screen;
+        const auto t0 = std::chrono::steady_clock::now();
+        const office::ProductImportOutcome out =
+            office::importproducts(st, {{1, 2, 3, 4, 5, 6}, 6, true}, t, 1, screen);
+        ms.push_back(benchstore::MsSince(t0));
+        if (out.failed || out.imported != records) state.SkipWithError("the import failed");
+    }
+    benchstore::ReportMedian(state, ms);
+}
+BENCHMARK(BM_ReplaceImport)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

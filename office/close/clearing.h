@@ -1,0 +1,56 @@
+// The clearing and matching procedures of the period close and the Utilities menu. Each works on the
+// table OpenAll has just opened into OfficeDb (the mode is named at each), closes what it used, and
+// reports its failures in its own boxes: with `notes` (inside the month or year close's transaction) they
+// are kept there and shown after the commit or the rollback.
+//
+// Failures, the same in every procedure, `name` being the procedure's own: a lock that the database layer
+// gives after waiting its bound (3186, 3197, 3260) shows the error's text and "  (name)", Retry (the step
+// again) and Cancel, at once; any other error beeps and shows the error's text, a line feed, "In Sub
+// name.  ERROR: ", the number with a blank before it and ")", OK with the information icon. Then the
+// procedure lets go of its table (ClearReceipts and ClearTransactions also of the database).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/dbretry.h"
+#include "office/shell/screen.h"
+#include "office/shell/state.h"
+
+namespace office {
+
+enum class ClearResult {
+    Done,
+    Empty,   // the table had no record: its first move failed (3021), which has been reported
+    Failed,  // reported; a whole statement that failed changed nothing
+};
+
+// The period totals of every record, by mode: 0 the month close's, 1 the year close's, 2 the life totals
+// (employees: the pay period), 3 the consignment totals (products only); any other mode, and a mode a
+// table has no fields for, changes nothing. Each zeroes its table in one statement after the first move.
+// OpenAll modes 1, 2 and 3.
+ClearResult ClearProducts(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
+ClearResult ClearCustomers(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
+ClearResult ClearEmployees(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
+
+// The consignment totals of the products whose "Department", trimmed and upper-cased, is `code` (already
+// trimmed and upper-cased, neither empty nor "ALL"); then the pointer back, the "Clearing Data..." panel
+// hidden and " n Consignment records found and cleared for: CODE" titled "Clear Consignment Sales".
+// OpenAll mode 1. False when it failed (reported).
+bool ClearSelectedConsign(OfficeState& st, OfficeScreen& screen, const std::string& code);
+
+// The rows dated on or before FormArgs.ClearDate, deleted in batches of whole days, each committed by
+// itself and short enough that a register recording meanwhile waits no longer than a moment; pending
+// events run between batches. A stop (Cancel after a lock, an error) keeps the batches already deleted:
+// a repeat finishes the rest. Both close OfficeDb. False when they failed (reported); ClearTransactions
+// then also sets FormArgs.ModeWord to 1. OpenAll modes 5 and 6.
+bool ClearReceipts(OfficeState& st, OfficeScreen& screen);
+bool ClearTransactions(OfficeState& st, OfficeScreen& screen);
+
+// Adds a product2 record (only its "Product Code" set) for every product1 record whose trimmed code is not
+// empty and has none, then shows "n records have been added to the Product2 database table.  The Product1
+// database table and Product2 database table each contain m matching records." (m: every product1
+// record). OpenAll mode 4.
+void MatchProd1withProd2(OfficeState& st);
+
+}  // namespace office

@@ -1,0 +1,185 @@
+#include "office/close/periodclose.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/damagedfile.h"
+#include "common/fieldhelpers.h"
+#include "common/filenames.h"
+#include "common/transaction.h"
+#include "office/close/clearing.h"
+#include "office/close/openall.h"
+#include "office/close/salescolumn.h"
+#include "office/shell/settings.h"
+#include "platform/db/dbfiles.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/errors.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+
+namespace office {
+
+namespace {
+
+// OpenAll, then the procedure, for products, customers and employees with one mode. An empty table is
+// no failure (its box is kept all the same).
+bool ClearPeriodTotals(OfficeState& st, int16_t mode, suite::PostingNotes& notes) {
+    using Clear = ClearResult (*)(OfficeState&, int16_t, suite::PostingNotes*);
+    const std::pair<int16_t, Clear> passes[] = {
+        {OpenMode::Products, ClearProducts}, {OpenMode::Customers, ClearCustomers}, {OpenMode::Employees, ClearEmployees}};
+    for (const auto& [openMode, clear] : passes) {
+        st.FormArgs.ModeWord = 0;
+        OpenAll(st, openMode, &notes);
+        if (st.FormArgs.ModeWord != 0) return false;
+        if (clear(st, mode, &notes) == ClearResult::Failed) return false;
+    }
+    return true;
+}
+
+// The close's one transaction: `post` runs inside it with the sales database held open from before
+// BeginTrans. True when it was committed.
+bool RunClose(OfficeState& st, const std::string& sub, suite::PostingNotes& notes, const std::function<bool()>& post) {
+    suite::TransactionForm form;
+    form.title = suite::BoxTitle(st);
+    form.beginTag = "  (BeginTrans)";
+    form.stepTag = "  (" + sub + ")";
+    form.commitTag = "  (CommitTrans)";
+    form.other = suite::OtherErrorBox::LeadIn;
+    form.leadIn = "In Sub " + sub + ".  ERROR: ";
+    form.otherBeep = true;
+    db::Database keeper;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes,
+        [&] {
+            keeper = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Sales));
+            return true;
+        },
+        [&] { return post(); },
+        [&] {
+            CloseOfficeDb(st);
+            if (keeper.isOpen()) keeper.Close();
+        });
+    CloseOfficeDb(st);
+    if (keeper.isOpen()) keeper.Close();
+    return outcome == suite::TransactionOutcome::Succeeded;
+}
+
+// The transaction-number file says whether a register is open; false (the close stops) when it says one
+// is, or cannot be read.
+bool RegistersClosed(OfficeState& st, const char* period) {
+    const std::string what = std::string("the ") + period;
+    if (!FromDisk(st, "The " + std::string(period) + " was not closed.")) return false;
+    if (st.FormArgs.ModeWord == 0) return true;
+    ui::MsgBox("The register must be closed before " + what + " can be closed.  Close the register from Cash "
+               "Register's File Menu.",
+               ui::vbOKOnly + ui::vbCritical, "Must Close Register");
+    return false;
+}
+
+void DeleteIfThere(const std::string& path) {
+    try {
+        db::DeleteFile(path);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kFileNotFound) throw;
+    }
+}
+
+}  // namespace
+
+void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
+    if (index < 0 || index > 13 || index == 12) return;
+    st.FormArgs.SalesColumn = index < 12 ? MonthColumnName(index) : "";
+    if (!RegistersClosed(st, "month")) return;
+    if (ui::MsgBox("All month totals will be returned to zero.   Are you sure you want to close the month?",
+                   ui::vbYesNoCancel + ui::vbQuestion, "Close Month") != ui::vbYes)
+        return;
+
+    // The archive's questions come first: nothing is held while they wait.
+    const std::string month = st.FormArgs.SalesColumn;
+    bool archivedBefore = false;
+    if (!month.empty()) {
+        try {
+            archivedBefore = ArchiveMarker(st, month) != Money();
+        } catch (const rt::RuntimeError& e) {
+            ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+            ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Month");
+            return;
+        }
+        if (archivedBefore && !ConfirmReplaceArchive(st, month)) {
+            st.FormArgs.ModeWord = 1;
+            return;
+        }
+    }
+
+    std::optional<ui::Hourglass> busy(std::in_place);
+    suite::PostingNotes notes;
+    const bool committed = RunClose(st, "months_Click", notes, [&] {
+        st.FormArgs.ModeWord = 0;
+        OpenAll(st, OpenMode::Sales, &notes);
+        if (st.FormArgs.ModeWord != 0) return false;
+        // A month another office archived since the question goes through the questions again.
+        if (!month.empty() && !archivedBefore) {
+            db::Recordset& rs = st.OfficeDb.Table;
+            rs.Seek("=", {db::Variant(int16_t{0})});
+            if (!rs.NoMatch() && suite::NullToZero(rs(month)).toMoney() != Money()) return false;
+        }
+        if (!ArchiveMonth(st, notes)) return false;
+        return ClearPeriodTotals(st, 0, notes);
+    });
+    busy.reset();
+    if (!committed) {
+        st.FormArgs.ModeWord = 1;
+        ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Month");
+        return;
+    }
+    notes.ShowAll();
+    ui::MsgBox("Monthly Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation, "Close Month");
+}
+
+void CloseYear(OfficeState& st, OfficeScreen& screen) {
+    if (!RegistersClosed(st, "year")) return;
+    if (ui::MsgBox("All annual totals will be returned to zero.  Are you sure you want to close the year?",
+                   ui::vbYesNoCancel + ui::vbQuestion, "Close Year") != ui::vbYes)
+        return;
+    if (ui::MsgBox("To archive (save) the last month of the year, the month should be closed prior to closing the "
+                   "Year.  Select 'OK' to continue closing the year, or 'Cancel' to abort function.",
+                   ui::vbOKCancel + ui::vbInformation, "Closing Year") != ui::vbOK)
+        return;
+
+    const std::string archives = st.Station.RootPath + "\\" + std::string(suite::fn::Archives);
+    if (!suite::FolderReachable(archives)) throw rt::RuntimeError(rt::err::kPathNotFound);
+    ui::FileDialogRequest request;
+    request.initDir = files::ResolvePath(archives);
+    request.filter = "Archived DB Files (*.mdb)|*.mdb";
+    request.overwritePrompt = true;
+    const std::string archive = ui::Prompts().ShowSave(request);  // Cancel: 32755, a silent end
+    try {
+        db::CopyFile(st.Station.DataPath + std::string(suite::fn::Sales), archive);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kFileNotFound) throw;
+    }
+
+    std::optional<ui::Hourglass> busy(std::in_place);
+    screen.ShowClearingData(true);
+    suite::PostingNotes notes;
+    const bool committed = RunClose(st, "utilarray_Click", notes, [&] {
+        st.FormArgs.ModeWord = 0;
+        OpenAll(st, OpenMode::Sales, &notes);
+        if (st.FormArgs.ModeWord != 0) return false;
+        ZeroSalesCurrent(st, 2, &notes);
+        return ClearPeriodTotals(st, 1, notes);
+    });
+    screen.ShowClearingData(false);
+    busy.reset();
+    if (!committed) {
+        ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Year");
+        return;
+    }
+    DeleteIfThere(st.Station.DataPath + std::string(suite::fn::MasterSalesReport));
+    DeleteIfThere(st.Station.DataPath + std::string(suite::fn::AuditLog));
+    notes.ShowAll();
+    ui::MsgBox("Month and Annual Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation, "Close Year");
+}
+
+}  // namespace office

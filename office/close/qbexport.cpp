@@ -1,0 +1,136 @@
+#include "office/close/qbexport.h"
+
+#include <vector>
+
+#include "common/enums.h"
+#include "common/fieldhelpers.h"
+#include "common/transaction.h"
+#include "office/close/openall.h"
+#include "platform/db/db_errors.h"
+#include "platform/files/filetable.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+
+namespace office {
+
+namespace {
+
+constexpr const char* kQBFileTitle = "Quickbooks Import File";
+
+std::string WithoutFinalColon(std::string name) {
+    if (!name.empty() && name.back() == ':') name.pop_back();
+    return name;
+}
+
+// The record's date as the register handed it over (mm-dd-yyyy); the store keeps it as a date.
+std::string QBDateText(const db::Variant& v) {
+    if (v.IsNull()) return "";
+    if (v.kind() == db::VarKind::Date) return rt::Format(v.toDate(), "mm-dd-yyyy");
+    return rt::Trim(v.toText());
+}
+
+}  // namespace
+
+std::array<QBAccount, 19> QBAccounts(const OfficeState& st) {
+    const std::string pos = "POS";
+    return {{
+        {"Sales", "Sales", pos},
+        {"Services Income", "Services Income", pos},
+        {"Rental Income", "Rental Income", pos},
+        {"Special Charges", "Special Charges", pos},
+        {"Sales Tax1", "Sales Tax Payable", st.QBVendorNames.Tax1Vendor},
+        {"Sales Tax2", "Sales Tax Payable", st.QBVendorNames.Tax2Vendor},
+        {"Sales Tax3", "Sales Tax Payable", st.QBVendorNames.Tax3Vendor},
+        {"Cash", "Cash", pos},
+        {"Checks", "Checks", pos},
+        {"Visa", "Visa", pos},
+        {"MasterCard", "Mastercard", pos},
+        {"Amex", "AMEX", pos},
+        {"Novus", "Novus", pos},
+        {"User Defined1", WithoutFinalColon(st.MiscText.UserTender1), pos},
+        {"User Defined2", WithoutFinalColon(st.MiscText.UserTender2), pos},
+        {"User Defined3", WithoutFinalColon(st.MiscText.UserTender3), pos},
+        {"Accounts Receivable", "Accounts Receivable", pos},
+        {"Gift Certificates", "Gift Certificates Payable", pos},
+        {"Food Stamps", "Food Stamps", pos},
+    }};
+}
+
+std::string QBAmountText(Money amount) { return rt::Str(amount) + " "; }
+
+void QBCreate(OfficeState& st) { QBCreate(st, [] {}); }
+
+void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
+    ui::SetMousePointer(ui::vbHourglass);
+    const std::array<QBAccount, 19> accounts = QBAccounts(st);
+    const bool separateTenders = st.Settings.Cells[SysDefCell::SeparateQbTenders] != 0;
+    OfficeDbRecord& h = st.OfficeDb;
+    files::FileTable file;
+    bool written = false;
+    try {
+        const int n = file.FreeFile();
+        file.Open(st.FormArgs.QBFilePath, files::Mode::Output, n);
+        OpenAll(st, OpenMode::QBImport);
+        // The rows read, by bookmark: only they are marked afterwards.
+        std::vector<std::string> visited;
+        for (h.Table.MoveFirst(); !h.Table.Eof(); h.Table.MoveNext()) {
+            visited.push_back(h.Table.Bookmark());
+            const db::Variant exported = h.Table("Exported");
+            if (exported.IsNull() || rt::UCase(exported.toText()) == "E") continue;
+            const std::string date = QBDateText(h.Table("Date"));
+            if (date.empty()) continue;
+            std::array<Money, 19> amounts{};
+            for (size_t j = 0; j < amounts.size(); ++j)
+                amounts[j] = suite::NullToZero(h.Table(accounts[j].field)).toMoney();
+            if (!separateTenders) {
+                // Amounts 9 to 16 (Checks to User Defined3) go to Cash, amount 8.
+                for (size_t j = 8; j <= 15; ++j) {
+                    amounts[7] = amounts[7] + amounts[j];
+                    amounts[j] = Money();
+                }
+            }
+            bool any = false;
+            for (const Money& a : amounts) any = any || a != Money();
+            if (!any) continue;
+            file.Print(n, {std::string("!TRNS,TRNSTYPE,DATE,ACCNT,NAME,AMOUNT")});
+            file.Print(n, {std::string("!SPL,TRNSTYPE,DATE,ACCNT,NAME,AMOUNT")});
+            bool first = true;
+            for (size_t j = 0; j < amounts.size(); ++j) {
+                if (amounts[j] == Money()) continue;
+                file.Print(n, {std::string(first ? "TRNS" : "SPL") + ",GENERAL," + date + "," + accounts[j].account +
+                               "," + accounts[j].name + "," + QBAmountText(amounts[j])});
+                first = false;
+            }
+            file.Print(n, {std::string("ENDTRNS,,,,,")});
+            written = true;
+        }
+        file.Close(n);
+        beforeMarking();
+        for (const std::string& bookmark : visited) {
+            h.Table.setBookmark(bookmark);
+            h.Table.Edit();
+            h.Table.Fields("Exported").setValue(db::Variant(std::string("E")));
+            h.Table.Update();
+        }
+        CloseOfficeDb(st);
+        ui::SetMousePointer(ui::vbDefault);
+    } catch (const rt::RuntimeError& e) {
+        const std::string text = e.number() == db::err::kNoCurrentRecord
+                                     ? std::string("QBImport Database is Empty")
+                                     : "Error in QBCreate. Error:  " + e.description() + " " + std::to_string(e.number());
+        ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
+        ui::SetMousePointer(ui::vbDefault);
+        file.CloseAll();
+        CloseOfficeDb(st);
+        return;
+    }
+    if (written)
+        ui::MsgBox(st.FormArgs.QBFilePath + " has been created.", ui::vbOKOnly + ui::vbInformation, kQBFileTitle);
+    else
+        ui::MsgBox("No Records Written, Quickbooks Import File is Empty", ui::vbOKOnly + ui::vbCritical, kQBFileTitle);
+}
+
+}  // namespace office

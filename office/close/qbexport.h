@@ -1,0 +1,39 @@
+// The accounting program's import file (IIF): one general-journal transaction for every QBImport day row
+// not exported before, then exactly those rows marked "E".
+//
+// Each block: "!TRNS,TRNSTYPE,DATE,ACCNT,NAME,AMOUNT", "!SPL,TRNSTYPE,DATE,ACCNT,NAME,AMOUNT", one row per
+// non-zero amount in the order of the fields ("TRNS" for the first, "SPL" after: "GENERAL", the date
+// text, the account, the name, the amount as Str gives it and one blank), then "ENDTRNS,,,,,"; lines end
+// in CR LF. With settings cell 49 at 0 the non-cash tenders (Checks to User Defined3) are booked to Cash.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "office/shell/state.h"
+
+namespace office {
+
+// Writes FormArgs.QBFilePath (created or emptied) from QBImport.mdb, marks the rows it read, and says how
+// it went: "<path> has been created." or "No Records Written, Quickbooks Import File is Empty" (title
+// "Quickbooks Import File"), "QBImport Database is Empty" for a table without rows, or "Error in QBCreate.
+// Error:  <text> <number>". A row another station adds while the export runs is left for the next one.
+void QBCreate(OfficeState& st);
+
+// The same, with `beforeMarking` run between the file written and the rows marked (the moment another
+// station's close may add a row).
+void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking);
+
+// The account (ACCNT) and name (NAME) of amounts 1 to 19, the user tenders' names without a final ":".
+struct QBAccount {
+    const char* field;
+    std::string account;
+    std::string name;
+};
+std::array<QBAccount, 19> QBAccounts(const OfficeState& st);
+
+// An amount as the file writes it: "-12.5 ", " 150 ", " .25 ".
+std::string QBAmountText(Money amount);
+
+}  // namespace office

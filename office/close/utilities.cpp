@@ -1,0 +1,223 @@
+#include "office/close/utilities.h"
+
+#include <optional>
+
+#include "common/filenames.h"
+#include "office/close/clearing.h"
+#include "office/close/openall.h"
+#include "office/close/periodclose.h"
+#include "office/close/qbexport.h"
+#include "platform/db/dao.h"
+#include "platform/db/dbfiles.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+
+namespace office {
+
+namespace {
+
+// What the item still has to say at the end, when a step failed.
+void NotCompleted(const char* title) {
+    ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, title);
+}
+
+// The panel and the pointer of a clearing run.
+void StartClearing(OfficeScreen& screen) {
+    ui::SetMousePointer(ui::vbHourglass);
+    screen.ShowClearingData(true);
+    screen.LetEventsRun();
+}
+void EndClearing(OfficeScreen& screen) {
+    screen.ShowClearingData(false);
+    ui::SetMousePointer(ui::vbDefault);
+}
+
+// Item 3.
+void ZeroLifeTotals(OfficeState& st, OfficeScreen& screen) {
+    if (ui::MsgBox("All life sales totals will be returned to zero.   Are you sure?", ui::vbYesNoCancel + ui::vbQuestion,
+                   "Zero Life Totals") != ui::vbYes)
+        return;
+    StartClearing(screen);
+    bool ok = true;
+    st.FormArgs.ModeWord = 0;
+    OpenAll(st, OpenMode::Products);
+    ok = st.FormArgs.ModeWord == 0 && ClearProducts(st, 2) != ClearResult::Failed;
+    st.FormArgs.ModeWord = 0;
+    OpenAll(st, OpenMode::Customers);
+    ok = st.FormArgs.ModeWord == 0 && ClearCustomers(st, 2) != ClearResult::Failed && ok;
+    EndClearing(screen);
+    if (!ok) return NotCompleted("Zero Life Sales");
+    ui::MsgBox("Life Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation, "Zero Life Sales");
+}
+
+std::string SizeText(const std::string& path, const char* missing) {
+    try {
+        return std::to_string(db::FileLength(path));
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kFileNotFound) throw;
+        return missing;
+    }
+}
+
+// Items 4 and 5: the cut-off asked, confirmed, the rows deleted and the database compacted.
+struct DatedClearing {
+    const char* heading;      // the prompt's first line
+    const char* ask;          // its last
+    const char* title;
+    const char* confirmLead;  // before the long date
+    int16_t openMode;
+    bool (*clear)(OfficeState&, OfficeScreen&);
+    std::string_view database;
+    const char* doneText;
+    const char* doneTitle;
+};
+
+constexpr DatedClearing kReceiptClearing = {
+    "CLEAR PAST RECEIPTS", "Clear all receipts dated on or before (mm/dd/yyyy):", "Clear Past Receipts",
+    "All transaction receipts dated on or before ", OpenMode::Receipts, ClearReceipts, suite::fn::Receipt,
+    "Receipts Cleared.", "Clear Past Receipts"};
+constexpr DatedClearing kLogClearing = {
+    "CLEAR TRANSACTION LOG", "Clear all Transaction Log entries dated on or before (mm/dd/yyyy):",
+    "Clear Transaction Log", "All transaction log entries dated on or before ", OpenMode::TransactionLog,
+    ClearTransactions, suite::fn::TransactionLog, "Transactions Cleared.", "Clear Transactions Log"};
+
+void ClearDated(OfficeState& st, OfficeScreen& screen, const DatedClearing& c) {
+    const std::string receipts = SizeText(st.Station.DataPath + std::string(suite::fn::Receipt), "");
+    const std::string log = SizeText(st.Station.DataPath + std::string(suite::fn::TransactionLog), "0");
+    const std::string prompt = std::string(c.heading) + "\n\r\rRECEIPT.MDB = " + receipts + " bytes.\n\rTACTION.MDB = " +
+                               log + " bytes.\r\r" + c.ask;
+    const std::string answer = rt::UCase(rt::Trim(ui::InputBox(prompt, c.title, "")));
+    if (answer.empty()) return;
+    const std::optional<rt::Date> day = rt::ParseDate(answer);
+    if (!day) {
+        ui::MsgBox("Invalid date format!", ui::vbOKOnly + ui::vbCritical, c.title);
+        return;
+    }
+    st.FormArgs.ClearDate = rt::DateValue(*day);
+    if (ui::MsgBox(c.confirmLead + rt::Format(st.FormArgs.ClearDate, "Long Date") + " will be cleared.",
+                   ui::vbOKCancel, c.title) != ui::vbOK)
+        return;
+    StartClearing(screen);
+    st.FormArgs.ModeWord = 0;
+    OpenAll(st, c.openMode);
+    bool ok = st.FormArgs.ModeWord == 0 && c.clear(st, screen);
+    CloseOfficeDb(st);
+    if (ok) CompactCleared(st, st.Station.DataPath + std::string(c.database));
+    EndClearing(screen);
+    if (!ok) return NotCompleted(c.title);
+    ui::MsgBox(c.doneText, ui::vbOKOnly + ui::vbInformation, c.doneTitle);
+}
+
+// Item 8.
+void ZeroPayPeriod(OfficeState& st, OfficeScreen& screen) {
+    const char* title = "Zero Pay Period Commissions";
+    if (ui::MsgBox("Employee Pay Period commission totals will be returned to zero.   Are you sure?",
+                   ui::vbYesNoCancel + ui::vbQuestion, title) != ui::vbYes)
+        return;
+    StartClearing(screen);
+    st.FormArgs.ModeWord = 0;
+    OpenAll(st, OpenMode::Employees);
+    const bool ok = st.FormArgs.ModeWord == 0 && ClearEmployees(st, 2) != ClearResult::Failed;
+    EndClearing(screen);
+    if (!ok) return NotCompleted(title);
+    ui::MsgBox("Pay Period Commission Totals Cleared.", ui::vbOKOnly + ui::vbInformation, title);
+}
+
+// Item 11.
+void ZeroConsignment(OfficeState& st, OfficeScreen& screen) {
+    const std::string code = rt::UCase(rt::Trim(
+        ui::InputBox("Select Consignor\n\nEnter the Consignor Code to clear (zero).  Enter 'ALL' to clear all "
+                     "consignments.",
+                     "Select Consignor", "")));
+    if (code.empty()) return;
+    const char* title = "Clear Consignment Sales";
+    StartClearing(screen);
+    st.FormArgs.ModeWord = 0;
+    OpenAll(st, OpenMode::Products);
+    if (code != "ALL") {
+        if (st.FormArgs.ModeWord == 0) ClearSelectedConsign(st, screen, code);
+        CloseOfficeDb(st);
+        return;
+    }
+    const bool ok = st.FormArgs.ModeWord == 0 && ClearProducts(st, 3) != ClearResult::Failed;
+    EndClearing(screen);
+    if (!ok) return NotCompleted(title);
+    ui::MsgBox("All Consignment Totals Cleared.", ui::vbOKOnly + ui::vbInformation, title);
+}
+
+// Item 14.
+void MatchProductRecords(OfficeState& st) {
+    if (ui::MsgBox("A matching record will be created in the Product2 database table for each existing record in "
+                   "the Product1 database table.",
+                   ui::vbOKCancel + ui::vbQuestion, suite::BoxTitle(st)) != ui::vbOK)
+        return;
+    OpenAll(st, OpenMode::ProductMatch);
+    MatchProd1withProd2(st);
+    CloseOfficeDb(st);
+}
+
+// Item 18. The accounting program's own folder is a Windows path that no station here reaches: the
+// dialog starts in the data folder.
+void CreateQBFile(OfficeState& st) {
+    ui::FileDialogRequest request;
+    request.initDir = files::ResolvePath(st.Station.RootPath + "\\" + std::string(suite::fn::DataFolder));
+    request.fileName = QBFileName(rt::Today());
+    request.filter = "QuickBooks Import Files (*.IIF)|*.iif";
+    request.overwritePrompt = true;
+    st.FormArgs.QBFilePath = ui::Prompts().ShowSave(request);  // Cancel: 32755, a silent end
+    QBCreate(st);
+}
+
+
+// False for an item whose window is not built yet.
+bool RunItem(OfficeState& st, OfficeScreen& screen, int16_t index) {
+    switch (index) {
+        case 1: CloseYear(st, screen); return true;
+        case 3: ZeroLifeTotals(st, screen); return true;
+        case 4: ClearDated(st, screen, kReceiptClearing); return true;
+        case 5: ClearDated(st, screen, kLogClearing); return true;
+        case 7: return screen.OpenWindow("PageShowCommissions");
+        case 10:
+        case 16: return false;
+        case 8: ZeroPayPeriod(st, screen); return true;
+        case 11: ZeroConsignment(st, screen); return true;
+        case 13: screen.ShowQwikProd(); return true;
+        case 14: MatchProductRecords(st); return true;
+        case 15:
+            ui::MsgBox("A New improved product import feature has been included in the Selvo Data Integrator.   Go to "
+                       "Window's START | Programs | Selvo POS | Selvo Data Integrator, and select IMPORT.",
+                       ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
+            return true;
+        case 18: CreateQBFile(st); return true;
+        default: return true;
+    }
+}
+
+}  // namespace
+
+void CompactCleared(OfficeState& /*st*/, const std::string& database) {
+    db::DBEngine::CompactDatabase(database, database);
+}
+
+std::string QBFileName(rt::Date day) { return "qb" + rt::Format(day, "mmddyy") + ".iif"; }
+
+bool utilarray_Click(OfficeState& st, OfficeScreen& screen, int16_t index) {
+    bool built = true;
+    try {
+        built = RunItem(st, screen, index);
+    } catch (const rt::RuntimeError& e) {
+        CloseOfficeDb(st);
+        EndClearing(screen);
+        if (e.number() != rt::err::kCancel)
+            ui::MsgBox("error: " + std::to_string(e.number()) + "  " + e.description(), ui::vbOKOnly, "");
+        return true;
+    }
+    EndClearing(screen);
+    return built;
+}
+
+}  // namespace office

@@ -1,0 +1,48 @@
+// The grid window's printed pages ("Print Pre&view..." and "&Print..." of the File menu): the rows as
+// the grid shows them, under a page header of sections and the column headings repeated on every page,
+// within margins of 720 twips left, top and right and 1080 at the bottom.
+//
+//   office::GridPrintSettings s;
+//   s.header = office::GridPageHeader(caption, rt::Today());   // "Product1 Database Table  03-07-2002\tPage: \p of \P"
+//   office::PrintGrid(printer, s, columns, cells);
+//
+// Columns that do not fit across one page go on to further pages (down the rows of the first columns,
+// then of the next). The header language: "\t" starts the next section (the first is at the left margin, the second
+// centred, the third at the right margin), "\p" is the page number and "\P" the page count. The header
+// is printed in the italic font. A failing printer aborts the job (never left open) and the error passes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/print/printer.h"
+#include "platform/runtime/dates.h"
+
+namespace office {
+
+struct GridPrintColumn {
+    std::string caption;
+    double width = 2000;  // twips, as the grid shows it
+    bool right = false;   // numbers stand to the right of their cell
+};
+
+struct GridPrintSettings {
+    std::string header;
+    double marginLeft = 720, marginTop = 720, marginRight = 720, marginBottom = 1080;
+    bool repeatHeadings = true;
+    double fontSize = 8;              // points
+    bool gridlines = true;            // row and column dividers
+    uint32_t headingBack = 0xC0C0C0;  // red + 256 * green + 65536 * blue
+};
+
+// The caption, two blanks, the date as mm-dd-yyyy and "\tPage: \p of \P".
+std::string GridPageHeader(const std::string& caption, rt::Date today);
+
+// One page header with its page number and count put in: the sections in their order.
+std::vector<std::string> HeaderSections(const std::string& header, int page, int pages);
+
+// Prints the rows (each a text per column) and ends the document. The page count.
+int PrintGrid(prn::Printer& printer, const GridPrintSettings& settings, const std::vector<GridPrintColumn>& columns,
+              const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace office

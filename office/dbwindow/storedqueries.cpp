@@ -1,0 +1,136 @@
+#include "office/dbwindow/storedqueries.h"
+
+#include <QString>
+
+#include "common/dbretry.h"
+#include "common/filenames.h"
+#include "common/settingsfiles.h"
+#include "office/shell/settings.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+
+namespace office {
+
+void putquery(OfficeState& st, GridQueryRecord& q, const std::string& name, int16_t mode) {
+    suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (PutQuery)", "In Sub PutQuery.  ERROR: ");
+    db::Database d;
+    db::Recordset rs;
+    const auto end = [&] {
+        try {
+            if (rs.isOpen()) {
+                if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+                rs.Close();
+            }
+            if (d.isOpen()) d.Close();
+        } catch (const rt::RuntimeError&) {
+        }
+    };
+    if (!rule.Step([&] {
+            d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::POSQuery));
+            rs = d.OpenRecordset("POSQuery", db::dbOpenTable);
+            rs.setIndex("Query Name");
+            rs.Seek("=", {name});
+        }))
+        return end();
+    const bool found = !rs.NoMatch();
+    if (mode == kLoadQuery) {
+        if (!found) {
+            st.FormArgs.ModeWord = 1;
+            return end();
+        }
+        GridQueryRecord loaded = q;
+        if (rule.Step([&] {
+                loaded.SelectPart = rs("Select Clause").toText();
+                loaded.WherePart = rs("Where Clause").toText();
+                loaded.OrderPart = rs("Order Clause").toText();
+            }))
+            q = loaded;
+        return end();
+    }
+    if (mode == kDeleteQuery) {
+        if (found) rule.Step([&] { rs.Delete(); });
+        return end();
+    }
+    if (mode != kSaveQuery) return end();
+    if (found) {
+        // Nothing of the store is held while the question waits; the row is sought again after it.
+        if (ui::MsgBox("Overwrite existing query?", ui::vbYesNoCancel + ui::vbQuestion, suite::BoxTitle(st)) !=
+            ui::vbYes)
+            return end();
+        if (!rule.Step([&] {
+                rs.Seek("=", {name});
+                if (rs.NoMatch()) {
+                    rs.AddNew();  // deleted by another station meanwhile: saved anew
+                } else {
+                    rs.Edit();
+                }
+            }))
+            return end();
+    } else if (!rule.Step([&] { rs.AddNew(); })) {
+        return end();
+    }
+    rule.Step([&] {
+        rs.Fields("Query Name").setValue(name);
+        rs.Fields("DBTable Ref").setValue(int16_t{st.FormArgs.TableNumber});
+        rs.Fields("Select Clause").setValue(q.SelectPart);
+        rs.Fields("Where Clause").setValue(q.WherePart);
+        rs.Fields("Order Clause").setValue(q.OrderPart);
+        rs.Update();
+    });
+    end();
+}
+
+std::string QueryNameOf(const std::string& answer) {
+    const QString q = QString::fromStdString(rt::Trim(answer));
+    return q.left(kQueryNameLength).toStdString();
+}
+
+std::string UpdateQueryBackupText() {
+    return std::string("BACKUP") + "\r\r" +
+           "By definition, update queries change database information.  For this reason, it is a good " +
+           "idea to save a copy of the current data prior to executing an update " +
+           "query.  Then, if your query does not produce the desired results, you will be able to return to he "
+           "previous database by selecting 'Rollback' from the 'File' " +
+           "menu." + "\r\r" + "Select 'Yes' to proceed with the backup or 'No' to skip the backup.";
+}
+
+std::vector<ui::BoundRow> StoredQueryList::Page(const ui::BoundRow* after, int count) {
+    std::vector<ui::BoundRow> rows;
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st_, suite::fn::POSQuery));
+    try {
+        db::Recordset rs =
+            after ? d.OpenRecordset("SELECT [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ? AND [Query Name] > ? "
+                                    "ORDER BY [Query Name]",
+                                    {int16_t{table_}, after->Key}, db::dbOpenSnapshot)
+                  : d.OpenRecordset("SELECT [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ? ORDER BY [Query Name]",
+                                    {int16_t{table_}}, db::dbOpenSnapshot);
+        for (; !rs.Eof() && static_cast<int>(rows.size()) < count; rs.MoveNext()) {
+            const std::string n = rs("Query Name").toText();
+            rows.push_back({n, n});
+        }
+        rs.Close();
+    } catch (...) {
+        d.Close();
+        throw;
+    }
+    d.Close();
+    return rows;
+}
+
+bool ReadStoredClauses(OfficeState& st, const std::string& name, StoredClauses& out) {
+    try {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::POSQuery));
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [POSQuery] WHERE [Query Name] = ?", {name},
+                                           db::dbOpenSnapshot);
+        const bool found = !rs.Eof();
+        if (found) out = {rs("Select Clause").textOr(""), rs("Where Clause").textOr(""), rs("Order Clause").textOr("")};
+        rs.Close();
+        d.Close();
+        return found;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+}  // namespace office

@@ -1,0 +1,369 @@
+#include "office/documents/arreports.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "common/dbretry.h"
+#include "common/fieldhelpers.h"
+#include "office/documents/docframe.h"
+#include "office/shell/settings.h"
+#include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
+
+namespace office {
+
+namespace {
+
+constexpr const char* kCommissionHead =
+    "EMPLOYEE ID      NAME/SSN                   PERCENT        AMOUNT    COMMISSION";
+
+// Last name, then ", " and the first name when there is one.
+std::string ReportName(const std::string& last, const std::string& first) {
+    return rt::Trim(first).empty() ? last : last + ", " + first;
+}
+
+// A right-aligned field whose text is cut to the width first (the percents).
+std::string CutRightField(const std::string& text, size_t width) { return RightField(text.substr(0, width), width); }
+
+}  // namespace
+
+void SetReportFont(prn::Printer& printer, int style) {
+    struct Style {
+        const char* face;
+        double size;
+    };
+    static constexpr Style kStyles[] = {{"Arial", 10},           {"Arial", 11},       {"Courier New", 12},
+                                        {"Arial", 16},           {"Times New Roman", 10}, {"Courier New", 10},
+                                        {"Arial", 14}};
+    prn::Font font;
+    if (style >= 0 && style < static_cast<int>(std::size(kStyles))) {
+        font.name = kStyles[style].face;
+        font.size = kStyles[style].size;
+    }
+    printer.SetFont(font);
+}
+
+Money CommissionOf(Money amount, double storedRate) {
+    // A rate of 1 or more is a percentage, as the consignment terms read theirs; below 1 a fraction.
+    const double rate = storedRate >= 1 ? storedRate / 100.0 : storedRate;
+    return amount.times(rate).roundedToCents();
+}
+
+PageShowReport::PageShowReport(OfficeState& st, ReportScreen& screen, prn::Printer& printer, int16_t mode)
+    : ReportMode(mode), st_(st), screen_(screen), printer_(printer) {}
+
+std::string PageShowReport::moneytext(Money amount) const { return MoneyText(st_, amount); }
+
+void PageShowReport::Form_Load() {
+    PrintMode = 0;
+    if (ReportMode == ReportKind::Summary) {
+        screen_.SetTitles("Accounts Receivable Summary Report", "A/R Summary Report");
+        menusort_Click(0);
+        return;
+    }
+    screen_.SetTitles("Pay Period Commission Report", "Pay Period Commission Report");
+    screen_.HideSortMenu();
+    SumCommissions();
+}
+
+void PageShowReport::menusort_Click(int index) {
+    if (index < 0 || index > 2) return;
+    screen_.CheckSort(-1);
+    PrintMode = 0;
+    SortOrder = index;
+    screen_.CheckSort(index);
+    ui::Hourglass busy;
+    SumAR();
+}
+
+void PageShowReport::menufile_Click(int index) {
+    if (index == 2) {
+        screen_.CloseWindow();
+        return;
+    }
+    if (index != 0) return;
+    ui::Hourglass busy;
+    PrintMode = 1;
+    prn::AbortOnFailure abort(printer_);
+    try {
+        printtop();
+        setprintfont(5);
+        if (ReportMode == ReportKind::Summary)
+            SumARInner();
+        else
+            SumCommissionsInner();
+    } catch (const rt::RuntimeError& e) {
+        printer_.KillDoc();
+        ui::SetMousePointer(ui::vbDefault);
+        ShowPrintingError(st_, e.number(), e.description());
+    }
+    // A report that stopped before its end leaves no job open for the next print.
+    if (printer_.DocumentOpen()) printer_.KillDoc();
+    PrintMode = 0;
+}
+
+void PageShowReport::printtop() {
+    const std::string today = rt::Format(rt::Today(), "Long Date");
+    if (ReportMode == ReportKind::Summary) {
+        setprintfont(3);
+        printer_.Print(" ");
+        PrintAt(printer_, 8, "A/R SUMMARY REPORT - " + today);
+        printer_.Print();
+        printer_.Print(" ");
+        printcolumnheads();
+        printer_.Print(" ");
+        return;
+    }
+    setprintfont(6);
+    printer_.Print(" ");
+    PrintAt(printer_, 8, "Pay Period Commission Report - " + today);
+    printer_.Print();
+    printer_.Print(" ");
+    printcolumnheads();
+}
+
+void PageShowReport::printcolumnheads() {
+    setprintfont(5);
+    if (ReportMode == ReportKind::Summary)
+        PrintHeadLine(printer_, {{4, "Name"}, {35, "Company"}, {68, "Customer Code"}, {89, "Balance"}});
+    else
+        PrintHeadLine(printer_,
+                      {{2, "Employee ID"}, {17, "Name/SSN"}, {58, "Percent"}, {78, "Amount"}, {87, "Commission"}});
+}
+
+bool PageShowReport::ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& lines) {
+    suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
+    return rule.Step([&] {
+        receiveEmpty = false;
+        lines.clear();
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "customer.mdb");
+        // Every customer's payments and charges in one pass over the rows, grouped by code ignoring case as
+        // the rows are found by code. The amounts are summed in whole ten-thousandths, which a double
+        // holds exactly, so the sums are the money type's to the last digit.
+        struct Sums {
+            Money payments, charges;
+        };
+        std::unordered_map<std::string, Sums> sums;
+        {
+            db::Recordset rows = d.OpenRecordset(
+                "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
+                "GROUP BY [Customer Code]",
+                db::dbOpenSnapshot);
+            receiveEmpty = rows.Eof();
+            auto tenThousandths = [](const db::Variant& v) {
+                return Money::fromRaw(static_cast<int64_t>(std::llround(v.doubleOr(0))));
+            };
+            for (; !rows.Eof(); rows.MoveNext()) {
+                Sums& s = sums[rt::UCase(rows.Fields(0).Value().textOr(""))];
+                s.payments += tenThousandths(rows.Fields(1).Value());
+                s.charges += tenThousandths(rows.Fields(2).Value());
+            }
+        }
+        if (receiveEmpty) {
+            d.Close();
+            return;
+        }
+        db::Recordset customers =
+            SortOrder == 1   ? d.OpenRecordset("SELECT [Customer Code], [Last Name], [First Name], [Company] FROM "
+                                               "[customer] ORDER BY [Company]",
+                                               db::dbOpenSnapshot)
+            : SortOrder == 2 ? d.OpenRecordset("SELECT [Customer Code], [Last Name], [First Name], [Company] FROM "
+                                               "[customer] ORDER BY [Customer Code]",
+                                               db::dbOpenSnapshot)
+                             : d.OpenRecordset("SELECT [Customer Code], [Last Name], [First Name], [Company] FROM "
+                                               "[customer] ORDER BY [Last Name]",
+                                               db::dbOpenSnapshot);
+        for (; !customers.Eof(); customers.MoveNext()) {
+            const std::string code = customers.Fields(0).Value().textOr("");
+            const auto found = sums.find(rt::UCase(code));
+            if (found == sums.end()) continue;
+            // A balanced account is not listed.
+            if (found->second.charges == found->second.payments) continue;
+            SummaryLine line;
+            line.code = code;
+            line.name = ReportName(suite::NullToText(customers.Fields(1).Value()),
+                                   suite::NullToText(customers.Fields(2).Value()));
+            line.company = suite::NullToText(customers.Fields(3).Value());
+            line.balance = found->second.charges - found->second.payments;
+            lines.push_back(std::move(line));
+        }
+        customers.Close();
+        d.Close();
+    });
+}
+
+void PageShowReport::SumAR() { Guarded(&PageShowReport::SumARInner); }
+
+void PageShowReport::Guarded(void (PageShowReport::*report)()) {
+    try {
+        (this->*report)();
+    } catch (const rt::RuntimeError& e) {
+        printer_.KillDoc();
+        ui::SetMousePointer(ui::vbDefault);
+        ShowPrintingError(st_, e.number(), e.description());
+    }
+}
+
+void PageShowReport::SumARInner() {
+    if (PrintMode == 0) screen_.SetPreview("");
+    bool receiveEmpty = false;
+    std::vector<SummaryLine> lines;
+    if (!ReadSummary(receiveEmpty, lines)) return;
+    if (receiveEmpty) {
+        screen_.SetPreview("No A/R Transactions");
+        ui::SetMousePointer(ui::vbDefault);
+        ui::MsgBox("No A/R Transactions, select OK then Exit.", ui::vbOKOnly + ui::vbCritical, "Empty Database");
+        return;
+    }
+    Money total;
+    for (const SummaryLine& l : lines) total += l.balance;
+    if (PrintMode == 0) {
+        const size_t p = SortOrder == 2 ? 49 : 59;
+        std::string text;
+        for (const SummaryLine& l : lines) {
+            text += " " + LeftField(l.name, 28) + " " +
+                    (SortOrder == 2 ? LeftField(l.code, 18) : LeftField(l.company, 28)) + " " + moneytext(l.balance) +
+                    "\r\n";
+        }
+        text += std::string(p, ' ') + "----------\r\n" + std::string(p, ' ') + moneytext(total) + "\r\n";
+        screen_.SetPreview(text);
+        return;
+    }
+    int lineCount = 0;
+    int pageLimit = kSummaryFirstPage;
+    for (const SummaryLine& l : lines) {
+        PrintAt(printer_, 4, LeftField(l.name, 28));
+        PrintAt(printer_, 35, LeftField(l.company, 28));
+        PrintAt(printer_, 68, LeftField(l.code, 18));
+        PrintAt(printer_, 86, moneytext(l.balance));
+        printer_.Print();
+        if (++lineCount >= pageLimit) {
+            printer_.NewPage();
+            lineCount = 0;
+            pageLimit = kSummaryLaterPage;
+            printer_.Print(" ");
+            printcolumnheads();
+            printer_.Print(" ");
+        }
+    }
+    PrintAt(printer_, 86, "----------");
+    printer_.Print();
+    PrintAt(printer_, 86, moneytext(total));
+    printer_.Print();
+    printer_.EndDoc();
+}
+
+void PageShowReport::SumCommissions() { Guarded(&PageShowReport::SumCommissionsInner); }
+
+void PageShowReport::SumCommissionsInner() {
+    struct Employee {
+        std::string id, nameSsn;
+        double rates[3] = {0, 0, 0};
+        Money amounts[3];
+    };
+    std::vector<Employee> employees;
+    bool readWhole = true;
+    try {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "employee.mdb");
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [employee] ORDER BY [Last Name]", db::dbOpenSnapshot);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            Employee e;
+            e.id = suite::NullToText(rs("Employee ID"));
+            e.nameSsn = ReportName(suite::NullToText(rs("Last Name")), suite::NullToText(rs("First Name"))) + "  " +
+                        suite::NullToText(rs("SSN"));
+            static const char* const kRates[] = {"Product Com Percent", "Service Com Percent", "Rental Com Percent"};
+            static const char* const kAmounts[] = {"Period Com Products", "Period Com Services", "Period Com Rents"};
+            for (int k = 0; k < 3; ++k) {
+                e.rates[k] = rs(kRates[k]).doubleOr(0);
+                e.amounts[k] = rs(kAmounts[k]).moneyOr(Money());
+            }
+            employees.push_back(std::move(e));
+        }
+        rs.Close();
+        d.Close();
+    } catch (const rt::RuntimeError&) {
+        // The commission report stops quietly at an error; what was read so far is reported.
+        readWhole = false;
+    }
+
+    std::string text;
+    if (PrintMode == 1) {
+        printer_.Print(" ");
+    } else {
+        text = std::string(kCommissionHead) + "\r\n\r\n";
+        screen_.SetPreview(text);
+    }
+    if (employees.empty() && readWhole) {
+        screen_.SetPreview("No Employees");
+        ui::SetMousePointer(ui::vbDefault);
+        ui::MsgBox("No Employees, select OK then Exit.", ui::vbOKOnly + ui::vbCritical, "Empty Database");
+        return;
+    }
+    static const char* const kLabels[] = {"Sales Commissions   ", "Service Commissions ", "Rental Commissions  "};
+    Money grand;
+    int onPage = 0;
+    for (const Employee& e : employees) {
+        Money commissions[3];
+        Money total;
+        for (int k = 0; k < 3; ++k) {
+            commissions[k] = CommissionOf(e.amounts[k], e.rates[k]);
+            total += commissions[k];
+        }
+        grand += total;
+        if (PrintMode == 0) {
+            text += " " + LeftField(e.id, 11) + " " + e.nameSsn + "\r\n";
+            for (int k = 0; k < 3; ++k) {
+                text += std::string(23, ' ') + kLabels[k] + std::string(4, ' ') +
+                        CutRightField(rt::Format(e.rates[k], "0.00"), 4) + std::string(4, ' ') +
+                        moneytext(e.amounts[k]) + std::string(4, ' ') + moneytext(commissions[k]) + "\r\n";
+            }
+            text += std::string(23, ' ') + "Pay Period Total    " + std::string(26, ' ') + moneytext(total) + "\r\n\r\n";
+            continue;
+        }
+        PrintAt(printer_, 1, LeftField(e.id, 11));
+        PrintAt(printer_, 15, e.nameSsn);
+        printer_.Print();
+        for (int k = 0; k < 3; ++k) {
+            PrintAt(printer_, 23, kLabels[k]);
+            PrintAt(printer_, 61, CutRightField(rt::Format(e.rates[k], "0.00"), 4));
+            PrintAt(printer_, 74, moneytext(e.amounts[k]));
+            PrintAt(printer_, 87, moneytext(commissions[k]));
+            printer_.Print();
+        }
+        PrintAt(printer_, 23, "Pay Period Total    ");
+        PrintAt(printer_, 87, moneytext(total));
+        printer_.Print();
+        printer_.Print(" ");
+        if (++onPage == kEmployeesPerPage) {
+            printer_.NewPage();
+            onPage = 0;
+            for (int i = 0; i < 3; ++i) printer_.Print(" ");
+            printcolumnheads();
+            printer_.Print(" ");
+            setprintfont(5);
+        }
+    }
+    if (!readWhole) {
+        if (PrintMode == 0) screen_.SetPreview(text);
+        return;
+    }
+    if (PrintMode == 1) {
+        printer_.SetFontBold(true);
+        PrintAt(printer_, 87, "----------");
+        printer_.Print();
+        PrintAt(printer_, 62, "TOTAL COMMISSIONS DUE:");
+        PrintAt(printer_, 87, moneytext(grand));
+        printer_.Print();
+        printer_.EndDoc();
+        return;
+    }
+    text += std::string(69, ' ') + "----------\r\n" + std::string(46, ' ') + "TOTAL COMMISSIONS DUE: " +
+            moneytext(grand) + "\r\n";
+    screen_.SetPreview(text);
+}
+
+}  // namespace office

@@ -1,0 +1,91 @@
+// The report window `PageShow`: the A/R summary (every customer whose `receive` rows do not balance, in
+// three orders, with the total outstanding) and the pay-period commission report (a block per employee
+// with the product, service and rental commissions and the total due), each previewed as plain text and
+// printed on request. The reduced member of the document frame: its own font table, top blocks, heads
+// and page capacities.
+//
+//   office::PageShowReport report(st, screen, printer, office::ReportKind::Summary);
+//   report.Form_Load();           // the summary by last name
+//   report.menusort_Click(2);     // by customer code
+//   report.menufile_Click(0);     // printed
+//
+// Commissions: a stored rate of 1 or more is a percentage (12.5 pays 12.5 % of the sales), one below 1 a
+// fraction (0.125 pays the same); each commission is the period amount times the rate, to cents.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "office/shell/state.h"
+#include "platform/print/printer.h"
+#include "platform/runtime/money.h"
+
+namespace office {
+
+namespace ReportKind {
+inline constexpr int16_t Summary = 0;
+inline constexpr int16_t Commissions = 1;
+}  // namespace ReportKind
+
+// What the report routines ask of the window.
+class ReportScreen {
+public:
+    virtual ~ReportScreen() = default;
+    virtual void SetPreview(const std::string& text) = 0;
+    // The window's caption and its title label (Label1).
+    virtual void SetTitles(const std::string& caption, const std::string& label) = 0;
+    // The check mark of the "&Sort" menu on item 0 to 2 (-1: none), and the menu hidden.
+    virtual void CheckSort(int index) = 0;
+    virtual void HideSortMenu() = 0;
+    virtual void CloseWindow() = 0;
+};
+
+// The summary window's print font styles 0 to 6 (never bold; any other number: the default font).
+void SetReportFont(prn::Printer& printer, int style);
+
+// The commission on a pay period's amount at a stored rate, to cents.
+Money CommissionOf(Money amount, double storedRate);
+
+class PageShowReport {
+public:
+    PageShowReport(OfficeState& st, ReportScreen& screen, prn::Printer& printer, int16_t mode);
+
+    int16_t ReportMode = 0;
+    int16_t PrintMode = 0;
+    int SortOrder = 0;  // the summary's: 0 last name, 1 company, 2 customer code
+
+    void Form_Load();
+    void menusort_Click(int index);
+    void menufile_Click(int index);
+
+    // The two reports, previewed (PrintMode 0) or printed (1); the printed one ends its job.
+    void SumAR();
+    void SumCommissions();
+
+    static constexpr int kSummaryFirstPage = 59;
+    static constexpr int kSummaryLaterPage = 63;
+    static constexpr int kEmployeesPerPage = 10;
+
+private:
+    void printtop();
+    void printcolumnheads();
+    void setprintfont(int style) { SetReportFont(printer_, style); }
+    std::string moneytext(Money amount) const;
+    // The customers of the summary's order with their balances, read once; false after an error.
+    struct SummaryLine {
+        std::string name, company, code;
+        Money balance;
+    };
+    bool ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& lines);
+    void SumARInner();
+    void SumCommissionsInner();
+    // Runs a report; a printer that fails aborts the job and shows "Printing Error".
+    void Guarded(void (PageShowReport::*report)());
+
+    OfficeState& st_;
+    ReportScreen& screen_;
+    prn::Printer& printer_;
+};
+
+}  // namespace office

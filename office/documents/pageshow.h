@@ -1,0 +1,50 @@
+// The report window `PageShow`: the A/R summary (FormArgs.ModeWord 0) or the pay-period commission report
+// (1) over office::PageShowReport, with its "&File" and "&Sort" menus. Opened by the A/R window's
+// "A/R Summary Report" and by Utilities > "&Pay Period Commission Report":
+//
+//   office::ShowPageShow(st, printer, office::ReportKind::Commissions, this);
+#pragma once
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <array>
+
+#include "office/documents/arreports.h"
+#include "platform/ui/form.h"
+
+class PageShow : public ui::Dialog, public office::ReportScreen {
+public:
+    PageShow(OfficeState& st, prn::Printer& printer, int16_t mode, QWidget* parent = nullptr);
+
+    void Form_Load();
+    void menusort_Click(int index) { report_.menusort_Click(index); }
+    void menufile_Click(int index) { report_.menufile_Click(index); }
+
+    // ReportScreen
+    void SetPreview(const std::string& text) override;
+    void SetTitles(const std::string& caption, const std::string& label) override;
+    void CheckSort(int index) override;
+    void HideSortMenu() override;
+    void CloseWindow() override;
+
+    QMenuBar* MenuBar = nullptr;
+    QMenu *mfile = nullptr, *msort = nullptr;
+    std::array<QAction*, 3> menufile{};
+    std::array<QAction*, 3> menusort{};
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* RText1 = nullptr;
+
+    office::PageShowReport& report() { return report_; }
+
+private:
+    office::PageShowReport report_;
+};
+
+namespace office {
+// FormArgs.ModeWord := mode, then the report window modally until it closes.
+void ShowPageShow(OfficeState& st, prn::Printer& printer, int16_t mode, QWidget* owner);
+}  // namespace office

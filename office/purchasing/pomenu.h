@@ -1,0 +1,53 @@
+// The purchase-order table's "P&Os" menu (DBMain.po2_Click): selecting, printing, costing, deleting and
+// receiving one purchase order, the due-in quantities, the counter behind the next number, and the
+// received column cleared.
+//
+//   PurchaseOrderMenu(st, screen, index);   // index 0 to 11 as the menu's items
+//
+// Every purchase-order number goes into a statement as a bound value, and into the grid's WHERE text as
+// a quoted literal, never as typed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "office/dbwindow/officetable.h"
+#include "office/shell/state.h"
+#include "platform/db/dao.h"
+#include "platform/runtime/money.h"
+
+namespace office {
+
+// What the menu asks of the grid window.
+class PurchaseOrderScreen {
+public:
+    virtual ~PurchaseOrderScreen() = default;
+    virtual GridScreen& Grid() = 0;
+    // The database of the grid's data control.
+    virtual db::Database& GridDatabase() = 0;
+    // The data control's record source set to the grid query's three parts joined, and refreshed.
+    virtual void reselect() = 0;
+    // The data control refreshed with the record source it has.
+    virtual void refresh() = 0;
+    // DBMain.resetquery.
+    virtual void resetquery() = 0;
+    // po2(11) enabled or disabled.
+    virtual void EnableZeroReceived(bool enabled) = 0;
+    // poorder and merch shown modally; each leaves its answer in FormArgs.
+    virtual void ShowPoorder() = 0;
+    virtual void ShowMerch() = 0;
+    // POPrint shown modally (FormArgs.ModeWord as it leaves it).
+    virtual void ShowPOPrint() = 0;
+};
+
+// The grid window's column sum of a fixed field over the grid's rows, shown as "Total: " and the sum
+// titled "Addition Results".
+void ShowColumnTotal(GridScreen& grid, const std::string& field);
+
+// "R&eset PO Number": the counter stored for an answer (nothing for an answer that is no number).
+std::optional<int16_t> ResetCounterFor(const std::string& answer);
+
+// DBMain.po2_Click.
+void PurchaseOrderMenu(OfficeState& st, PurchaseOrderScreen& screen, int index);
+
+}  // namespace office

@@ -1,0 +1,31 @@
+// The grid window as the purchase-order menu sees it (office::PurchaseOrderScreen over DBMain):
+// DBMain.po2_Click hands its clicks to office::PurchaseOrderMenu through it.
+#pragma once
+
+#include "office/purchasing/pomenu.h"
+
+class DBMain;
+
+class DBMainPurchaseOrders : public office::PurchaseOrderScreen {
+public:
+    DBMainPurchaseOrders(OfficeState& st, DBMain& w) : st_(st), w_(w) {}
+
+    office::GridScreen& Grid() override;
+    db::Database& GridDatabase() override;
+    void reselect() override;
+    void refresh() override;
+    void resetquery() override;
+    void EnableZeroReceived(bool enabled) override;
+    void ShowPoorder() override;
+    void ShowMerch() override;
+    // The printed purchase order comes later: until then it says so and hands back 3, as its Exit
+    // without a print does.
+    void ShowPOPrint() override;
+
+private:
+    OfficeState& st_;
+    DBMain& w_;
+};
+
+// DBMain.po2_Click.
+void ShowPurchaseOrderMenu(OfficeState& st, DBMain& w, int index);

@@ -1,0 +1,55 @@
+// The product import of the window `import`: records of a delimited file, as runs of the field count's
+// items, become new rows of product1. A record whose code is empty or already in the table is a
+// duplicate.
+//
+// Replace deletes the table's rows and adds the file's in one transaction: a failure rolls it all back
+// before its box shows, and the table keeps its rows. Merge saves row by row and lets window events run
+// between rows, at most every 50 ms; rows saved before a failure stay.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "office/shell/state.h"
+#include "platform/files/filetable.h"
+
+namespace office {
+
+inline constexpr int kImportFields = 10;
+
+// What the run asks of the window.
+class ProductImportScreen {
+public:
+    virtual ~ProductImportScreen() = default;
+    // Label6 and Label7 repainted with the counts (format "######").
+    virtual void ShowCounts(int32_t imported, int32_t duplicates) = 0;
+    // Pending window events run (Merge only: no transaction is open then).
+    virtual void LetEventsRun() = 0;
+};
+
+struct ProductImportRequest {
+    std::array<int16_t, kImportFields> positions{};  // 1 to 99, 0: the field is not imported
+    int16_t fieldCount = 0;
+    bool replace = false;
+};
+
+struct ProductImportOutcome {
+    bool failed = false;
+    int32_t imported = 0;
+    int32_t duplicates = 0;
+};
+
+// "Begin Import"'s checks in their order: the refusal's text (titled "Importing"), or nothing. A good
+// field count is left in `fieldCount`.
+std::optional<std::string> ImportRefusal(const std::array<int16_t, kImportFields>& positions,
+                                         const std::string& fieldCountText, bool typeChosen, bool fileOpen,
+                                         int16_t& fieldCount);
+
+// importproducts over the file open as `fileNo`, which is closed at the end either way. A failure shows
+// the "Error" box with the record's product code and number, nothing held.
+ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest& request, files::FileTable& files,
+                                    int fileNo, ProductImportScreen& screen);
+
+}  // namespace office

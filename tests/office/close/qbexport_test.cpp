@@ -1,0 +1,125 @@
+// The accounting export against files written by hand from the layout: the cash account taking the other
+// tenders, a block of one row, the user tenders' accounts, the empty cases, and the rows marked.
+#include "office/close/qbexport.h"
+
+#include "common/enums.h"
+#include "platform/runtime/dates.h"
+#include "tests/office/close/fixture.h"
+
+namespace {
+
+const std::string kHead = "!TRNS,TRNSTYPE,DATE,ACCNT,NAME,AMOUNT\r\n!SPL,TRNSTYPE,DATE,ACCNT,NAME,AMOUNT\r\n";
+const std::string kEnd = "ENDTRNS,,,,,\r\n";
+
+class QBExportTest : public CloseTest {
+protected:
+    std::string path() const { return (tmp.path() / "qb031526.iif").string(); }
+    void SetUp() override {
+        CloseTest::SetUp();
+        st.FormArgs.QBFilePath = path();
+        st.QBVendorNames = {"CITY", "STATE VENDOR", "COUNTY"};
+        st.MiscText.UserTender1 = "Store Card:";
+        st.MiscText.UserTender2 = ":";
+        st.MiscText.UserTender3 = "User defined:";
+    }
+    // A day row of 15 March 2026 with the given amounts.
+    void addDay(std::initializer_list<std::pair<const char*, int>> amounts, const char* exported = "") const {
+        exec("QBImport.mdb", "INSERT INTO [QBImport] ([Date], [Exported]) VALUES (?, ?)",
+             {db::Variant(rt::DateSerial(2026, 3, 15)), db::Variant(std::string(exported))});
+        for (auto [field, cents] : amounts)
+            exec("QBImport.mdb", "UPDATE [QBImport] SET " + db::SqlName(field) + " = ? WHERE [Exported] = ?",
+                 {db::Variant(Money::fromCents(cents)), db::Variant(std::string(exported))});
+    }
+    std::string written() const { return testsupport::ReadBytes(path()); }
+    int64_t unmarked() const {
+        return scalar("QBImport.mdb", "SELECT Count(*) FROM [QBImport] WHERE [Exported] IS NULL OR [Exported] <> 'E'")
+            .toInt64();
+    }
+    void expectCreated() {
+        prompts.ExpectBox(path() + " has been created.").title("Quickbooks Import File").icon(ui::Icon::Information);
+    }
+};
+
+TEST_F(QBExportTest, CellFortyNineDecidesWhetherTheTendersGoToCash) {
+    struct Case {
+        uint8_t cell;
+        std::string rows;
+    } cases[] = {
+        {0, "TRNS,GENERAL,03-15-2026,Sales,POS,-150 \r\nSPL,GENERAL,03-15-2026,Cash,POS, 150 \r\n"},
+        {1, "TRNS,GENERAL,03-15-2026,Sales,POS,-150 \r\nSPL,GENERAL,03-15-2026,Cash,POS, 100 \r\n"
+            "SPL,GENERAL,03-15-2026,Checks,POS, 20 \r\nSPL,GENERAL,03-15-2026,Visa,POS, 30 \r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.cell});
+        exec("QBImport.mdb", "DELETE FROM [QBImport]");
+        addDay({{"Sales", -15000}, {"Cash", 10000}, {"Checks", 2000}, {"Visa", 3000}});
+        st.Settings.Cells[SysDefCell::SeparateQbTenders] = c.cell;
+        expectCreated();
+        office::QBCreate(st);
+        prompts.verify();
+        EXPECT_EQ(written(), kHead + c.rows + kEnd);
+        EXPECT_EQ(unmarked(), 0);
+    }
+}
+
+TEST_F(QBExportTest, OneAmountGivesABlockOfOneTransactionRow) {
+    addDay({{"Sales Tax2", -125}});
+    expectCreated();
+    office::QBCreate(st);
+    EXPECT_EQ(written(), kHead + "TRNS,GENERAL,03-15-2026,Sales Tax Payable,STATE VENDOR,-1.25 \r\n" + kEnd);
+}
+
+TEST_F(QBExportTest, UserTendersAreBookedToTheirNamesWithoutTheFinalColon) {
+    st.Settings.Cells[SysDefCell::SeparateQbTenders] = 1;
+    addDay({{"User Defined1", 1234}, {"User Defined2", 50}, {"User Defined3", -1}, {"Gift Certificates", 7}});
+    expectCreated();
+    office::QBCreate(st);
+    EXPECT_EQ(written(), kHead +
+                             "TRNS,GENERAL,03-15-2026,Store Card,POS, 12.34 \r\n"
+                             "SPL,GENERAL,03-15-2026,,POS, .5 \r\n"
+                             "SPL,GENERAL,03-15-2026,User defined,POS,-.01 \r\n"
+                             "SPL,GENERAL,03-15-2026,Gift Certificates Payable,POS, .07 \r\n" +
+                             kEnd);
+}
+
+TEST_F(QBExportTest, TwoDaysGiveTwoBlocksAndExportedOrEmptyRowsNone) {
+    addDay({{"Cash", 100}});
+    addDay({{"Cash", 999}}, "e");
+    addDay({});  // only zero amounts
+    addDay({{"Food Stamps", 200}}, "x");
+    expectCreated();
+    office::QBCreate(st);
+    EXPECT_EQ(written(), kHead + "TRNS,GENERAL,03-15-2026,Cash,POS, 1 \r\n" + kEnd + kHead +
+                             "TRNS,GENERAL,03-15-2026,Food Stamps,POS, 2 \r\n" + kEnd);
+    EXPECT_EQ(unmarked(), 0);
+
+    // Everything exported now: an empty file and its box.
+    prompts.ExpectBox("No Records Written, Quickbooks Import File is Empty").title("Quickbooks Import File")
+        .icon(ui::Icon::Critical);
+    office::QBCreate(st);
+    EXPECT_EQ(written(), "");
+}
+
+TEST_F(QBExportTest, AnEmptyTableSaysSoAndLeavesAnEmptyFile) {
+    prompts.ExpectBox("QBImport Database is Empty").title(office::kMessageTitle).icon(ui::Icon::Information);
+    office::QBCreate(st);
+    EXPECT_EQ(written(), "");
+    EXPECT_FALSE(st.OfficeDb.Database.isOpen());
+}
+
+TEST_F(QBExportTest, ARowAnotherStationAddsMeanwhileIsLeftForTheNextExport) {
+    addDay({{"Cash", 100}});
+    expectCreated();
+    office::QBCreate(st, [&] {
+        testsupport::Child close("close_qb_adder", {data + "/QBImport.mdb"});
+        EXPECT_EQ(close.readLine(), "added");
+        EXPECT_EQ(close.wait(), 0);
+    });
+    EXPECT_EQ(unmarked(), 1);
+    prompts.verify();
+    expectCreated();
+    office::QBCreate(st);
+    EXPECT_EQ(written(), kHead + "TRNS,GENERAL,03-16-2026,Cash,POS, 7 \r\n" + kEnd);
+}
+
+}  // namespace

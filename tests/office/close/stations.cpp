@@ -1,0 +1,80 @@
+// The other stations of the period-close tests: child processes of the test program on the same store.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
+#include "store/maker.h"
+#include "tests/support/store_holder.h"
+#include "tests/support/support.h"
+
+// A register that reads the sales table each time it is told "read" and answers "read", or the number of
+// the error the read gave; "end" ends it. args: the Sales.mdb path.
+POS_TEST_CHILD(close_sales_reader) {
+    store::RegisterWithLayer();
+    for (;;) {
+        const std::string line = testsupport::ChildHear();
+        if (line != "read") return 0;
+        try {
+            db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
+            db::Recordset rs = d.OpenRecordset("sales", db::dbOpenTable);
+            rs.MoveFirst();
+            rs.Close();
+            d.Close();
+            testsupport::ChildSay("read");
+        } catch (const rt::RuntimeError& e) {
+            testsupport::ChildSay(std::to_string(e.number()));
+        }
+    }
+}
+
+// A sales report of another office holding the sales table deny-read until told. args: the Sales.mdb path.
+POS_TEST_CHILD(close_sales_holder) { return testsupport::HoldTableDenyRead(args.at(0), "sales"); }
+
+// A station in the middle of a recording: the store's write lock held until told. args: a database path.
+POS_TEST_CHILD(close_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+
+// A register's close adding its day row to QBImport, then ending. args: the QBImport.mdb path.
+POS_TEST_CHILD(close_qb_adder) {
+    store::RegisterWithLayer();
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
+    d.Execute("INSERT INTO [QBImport] ([Date], [Exported], [Cash]) VALUES (#3/16/2026#, '', 7)", db::dbFailOnError);
+    d.Close();
+    testsupport::ChildSay("added");
+    return 0;
+}
+
+// A register recording a sale every args[1] milliseconds, args[2] times: in one transaction the sales
+// table's Current of row 13 goes up by 1 and a receipt dated today is filed. Then it says how many it
+// recorded and how many failed. args: the data folder, the interval, the count.
+POS_TEST_CHILD(close_recorder) {
+    store::RegisterWithLayer();
+    const std::string data = args.at(0);
+    const int interval = std::stoi(args.at(1));
+    const int sales = std::stoi(args.at(2));
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database salesDb = ws.OpenDatabase(data + "/Sales.mdb");
+    db::Database receipts = ws.OpenDatabase(data + "/Receipt.mdb");
+    int recorded = 0, failed = 0;
+    testsupport::ChildSay("started");
+    for (int i = 0; i < sales; ++i) {
+        try {
+            ws.BeginTrans();
+            salesDb.Execute("UPDATE [sales] SET [Current] = [Current] + 1 WHERE [Record] = 13", db::dbFailOnError);
+            receipts.Execute("INSERT INTO [Receipt] ([Transaction], [Date], [Receipt]) VALUES (?, Date(), 'sale')",
+                             {db::Variant("R" + std::to_string(i))}, db::dbFailOnError);
+            ws.CommitTrans();
+            ++recorded;
+        } catch (const rt::RuntimeError&) {
+            if (ws.InTransaction()) ws.Rollback();
+            ++failed;
+        }
+        ::usleep(static_cast<useconds_t>(interval) * 1000);
+    }
+    salesDb.Close();
+    receipts.Close();
+    testsupport::ChildSay(std::to_string(recorded) + " " + std::to_string(failed));
+    return 0;
+}

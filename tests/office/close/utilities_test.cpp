@@ -1,0 +1,229 @@
+// The Utilities menu: the year close and its archive, the receipts' clearing and compaction while a
+// register records, the ends of the items whose steps failed, and the export's file name.
+#include "office/close/utilities.h"
+
+#include <filesystem>
+
+#include "office/close/periodclose.h"
+#include "office/shell/menus.h"
+#include "platform/db/dbfiles.h"
+#include "platform/runtime/dates.h"
+#include "tests/office/close/fixture.h"
+#include "tests/support/other_station.h"
+#include "tests/support/store_faults.h"
+
+namespace {
+
+const char* const kNotCompleted = "Clearing was NOT completed.  Repeat Procedure.";
+const char* const kConsignorPrompt =
+    "Select Consignor\n\nEnter the Consignor Code to clear (zero).  Enter 'ALL' to clear all consignments.";
+
+
+class UtilitiesTest : public KnownTotalsTest {
+protected:
+    std::string archives() const { return app + "/archives"; }
+    void SetUp() override {
+        KnownTotalsTest::SetUp();
+        std::filesystem::create_directories(archives());
+        write("DMSR.TXT", "report\r\n");
+        write("auditlog.txt", "log\r\n");
+    }
+    // The receipts' prompt with the sizes the store gives now.
+    std::string receiptsPrompt() const {
+        return "CLEAR PAST RECEIPTS\n\r\rRECEIPT.MDB = " + std::to_string(db::FileLength(file("Receipt.mdb"))) +
+               " bytes.\n\rTACTION.MDB = " + std::to_string(db::FileLength(file("TACTION.mdb"))) +
+               " bytes.\r\rClear all receipts dated on or before (mm/dd/yyyy):";
+    }
+    void expectYearQuestions() {
+        prompts.ExpectBox("All annual totals will be returned to zero.  Are you sure you want to close the year?")
+            .title("Close Year").icon(ui::Icon::Question).buttons(ui::vbYesNoCancel).answer(ui::vbYes);
+        prompts.ExpectBox("To archive (save) the last month of the year, the month should be closed prior to closing "
+                          "the Year.  Select 'OK' to continue closing the year, or 'Cancel' to abort function.")
+            .title("Closing Year").icon(ui::Icon::Information).buttons(ui::vbOKCancel).answer(ui::vbOK);
+    }
+};
+
+TEST_F(UtilitiesTest, TheYearCloseArchivesTheSalesDatabaseThenZeroesTheYear) {
+    setSales(5, "June", Money::fromWhole(3));
+    expectYearQuestions();
+    const std::string archive = archives() + "/year2026.mdb";
+    prompts.ExpectSave().answer(archive);
+    prompts.ExpectBox("Month and Annual Sales Totals Cleared.").title("Close Year").icon(ui::Icon::Information);
+    office::utilarray_Click(st, screen, 1);
+
+    // The archive is a database of its own holding the totals as they stood.
+    db::Database copy = db::DBEngine::Workspaces(0).OpenDatabase(archive);
+    EXPECT_FALSE(copy.isShared());
+    db::Recordset rs = copy.OpenRecordset("SELECT * FROM [sales] WHERE [Record] = 5", db::dbOpenSnapshot);
+    EXPECT_EQ(rs("Current").toMoney(), Cur(5));
+    EXPECT_EQ(rs("June").toMoney(), Money::fromWhole(3));
+    rs.Close();
+    copy.Close();
+    for (const auto& row : salesTable())
+        for (Money m : row) EXPECT_EQ(m, Money());
+    EXPECT_EQ(field("products.mdb", "product1", "Year Qty"), Money());
+    EXPECT_EQ(field("products.mdb", "product1", "Life Sales"), Money::fromWhole(7));
+    EXPECT_EQ(field("customer.mdb", "customer", "Annual Returns"), Money());
+    EXPECT_EQ(field("employee.mdb", "employee", "Year Com Rents"), Money());
+    EXPECT_EQ(field("employee.mdb", "employee", "Period Com Products"), Money::fromWhole(24));
+    EXPECT_FALSE(exists("DMSR.TXT"));
+    EXPECT_FALSE(exists("auditlog.txt"));
+    EXPECT_EQ(screen.clearing.back(), false);
+}
+
+TEST_F(UtilitiesTest, TheYearCloseWithoutArchivesOrCancelledChangesNothing) {
+    const Snapshot before = snapshot();
+    prompts.ExpectBox("The register must be closed before the year can be closed.  Close the register from Cash "
+                      "Register's File Menu.")
+        .title("Must Close Register").icon(ui::Icon::Critical);
+    write("Ndata.tvy", NdataBytes(3));
+    office::utilarray_Click(st, screen, 1);
+    prompts.verify();
+    write("Ndata.tvy", NdataBytes(0));
+
+    expectYearQuestions();
+    prompts.ExpectSave().cancel();
+    office::utilarray_Click(st, screen, 1);
+    prompts.verify();
+
+    std::filesystem::remove_all(archives());
+    expectYearQuestions();
+    // No title of its own: the box shows the program's name.
+    prompts.ExpectBox("error: 76  Path not found").icon(ui::Icon::None).buttons(ui::vbOKOnly);
+    office::utilarray_Click(st, screen, 1);
+    prompts.verify();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(exists("DMSR.TXT"));
+}
+
+TEST_F(UtilitiesTest, AYearCloseThatFailsInTheCustomersLeavesTheSalesTableUnzeroed) {
+    const Snapshot before = snapshot();
+    testsupport::RefuseWrites(data + "/store.db", "customer", true);
+    expectYearQuestions();
+    prompts.ExpectSave().answer(archives() + "/y.mdb");
+    prompts.ExpectBox().title(office::kMessageTitle);
+    prompts.ExpectBox(kNotCompleted).title("Close Year");
+    office::utilarray_Click(st, screen, 1);
+    prompts.verify();
+    EXPECT_NE(prompts.shown()[3].text.find("In Sub ClearCustomers.  ERROR: "), std::string::npos);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(exists("auditlog.txt"));
+}
+
+TEST_F(UtilitiesTest, ADateThatIsNoDateIsRefused) {
+    prompts.ExpectInput(receiptsPrompt()).title("Clear Past Receipts").answer(" 13/45/2002 ");
+    prompts.ExpectBox("Invalid date format!").title("Clear Past Receipts").icon(ui::Icon::Critical);
+    office::utilarray_Click(st, screen, 4);
+}
+
+TEST_F(UtilitiesTest, ReceiptsAreClearedAndCompactedWhileARegisterRecords) {
+    // A year of receipts, ten a day, up to 31 March 2026.
+    {
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        db::Database d = database("Receipt.mdb");
+        ws.BeginTrans();
+        for (int day = 0; day < 365; ++day)
+            for (int i = 0; i < 10; ++i)
+                d.Execute("INSERT INTO [Receipt] ([Transaction], [Date], [Receipt]) VALUES (?, ?, ?)",
+                          {db::Variant("T" + std::to_string(day * 10 + i)),
+                           db::Variant(rt::DateSerial(2025, 4, 1 + day)), db::Variant(std::string(400, 'x'))});
+        ws.CommitTrans();
+        d.Close();
+    }
+    testsupport::Child recorder("close_recorder", {data, "20", "40"});
+    ASSERT_EQ(recorder.readLine(), "started");
+    prompts.ExpectInput(receiptsPrompt()).answer("3/31/2026");
+    prompts.ExpectBox("All transaction receipts dated on or before Tuesday, March 31, 2026 will be cleared.")
+        .title("Clear Past Receipts").icon(ui::Icon::None).buttons(ui::vbOKCancel).answer(ui::vbOK);
+    prompts.ExpectBox("Receipts Cleared.").title("Clear Past Receipts").icon(ui::Icon::Information);
+    office::utilarray_Click(st, screen, 4);
+    EXPECT_EQ(recorder.readLine(), "40 0");
+    EXPECT_EQ(recorder.wait(), 0);
+    EXPECT_EQ(scalar("Receipt.mdb", "SELECT Count(*) FROM [Receipt] WHERE [Date] <= #3/31/2026#").toInt64(), 0);
+    EXPECT_EQ(scalar("Receipt.mdb", "SELECT Count(*) FROM [Receipt]").toInt64(), 40);
+    EXPECT_EQ(sales(13, "Current"), Cur(13) + Money::fromWhole(40));
+    EXPECT_FALSE(exists("temp.mdb"));
+    EXPECT_EQ(screen.clearing, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(UtilitiesTest, ItemsWhoseStepsFailedEndWithNotCompleted) {
+    testsupport::RefuseWrites(data + "/store.db", "customer", true);
+    prompts.ExpectBox("All life sales totals will be returned to zero.   Are you sure?").title("Zero Life Totals")
+        .answer(ui::vbYes);
+    prompts.ExpectBox().title(office::kMessageTitle);  // ClearCustomers' error
+    prompts.ExpectBox(kNotCompleted).title("Zero Life Sales").icon(ui::Icon::Information);
+    office::utilarray_Click(st, screen, 3);
+    prompts.verify();
+    EXPECT_EQ(field("products.mdb", "product1", "Life Sales"), Money());  // the step before stays done
+    testsupport::RefuseWrites(data + "/store.db", "customer", false);
+
+    testsupport::RefuseWrites(data + "/store.db", "employee", true);
+    prompts.ExpectBox("Employee Pay Period commission totals will be returned to zero.   Are you sure?")
+        .title("Zero Pay Period Commissions").answer(ui::vbYes);
+    prompts.ExpectBox().title(office::kMessageTitle);
+    prompts.ExpectBox(kNotCompleted).title("Zero Pay Period Commissions");
+    office::utilarray_Click(st, screen, 8);
+    prompts.verify();
+    testsupport::RefuseWrites(data + "/store.db", "employee", false);
+
+    testsupport::RefuseWrites(data + "/store.db", "product1", true);
+    prompts.ExpectInput(kConsignorPrompt).title("Select Consignor").answer("all");
+    prompts.ExpectBox().title(office::kMessageTitle);
+    prompts.ExpectBox(kNotCompleted).title("Clear Consignment Sales");
+    office::utilarray_Click(st, screen, 11);
+    prompts.verify();
+    testsupport::RefuseWrites(data + "/store.db", "product1", false);
+
+    // The same item in lower case, the store writable again: every product's consignment totals.
+    prompts.ExpectInput(kConsignorPrompt).answer(" all ");
+    prompts.ExpectBox("All Consignment Totals Cleared.").title("Clear Consignment Sales");
+    office::utilarray_Click(st, screen, 11);
+    EXPECT_EQ(field("products.mdb", "product1", "Consignment Qty"), Money());
+}
+
+TEST_F(UtilitiesTest, TheExportOffersTheDaysFileNameInTheDataFolder) {
+    rt::SetClock(rt::DateSerial(2005, 1, 3));
+    prompts.ExpectSave().cancel();
+    office::utilarray_Click(st, screen, 18);
+    rt::ResetClock();
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].defaultText, "qb010305.iif");
+    EXPECT_EQ(office::QBFileName(rt::DateSerial(2002, 6, 15)), "qb061502.iif");
+}
+
+TEST_F(UtilitiesTest, WindowsNotBuiltYetSaySoThroughTheMenuAndTheQuickProductWindowOpens) {
+    for (int16_t index : {int16_t{10}, int16_t{16}}) EXPECT_FALSE(office::utilarray_Click(st, screen, index));
+    EXPECT_TRUE(prompts.shown().empty());
+    for (const office::MenuEntry& e : office::MenuTree()) {
+        if (e.caption != "&Consignment Report") continue;
+        prompts.ExpectBox("\"Consignment Report\" opens a window that is not built yet.").title(office::kMessageTitle);
+        office::RunEntry(st, screen, e);
+    }
+    prompts.verify();
+    EXPECT_TRUE(office::utilarray_Click(st, screen, 7));  // the pay period commission report
+    EXPECT_EQ(screen.opened.back(), "PageShowCommissions");
+    EXPECT_TRUE(office::utilarray_Click(st, screen, 13));
+    EXPECT_EQ(screen.qwikProd, 1);
+    for (int16_t nothing : {int16_t{0}, int16_t{2}, int16_t{17}}) office::utilarray_Click(st, screen, nothing);
+}
+
+}  // namespace
+
+namespace {
+
+struct UtilitiesLockTest : UtilitiesTest, OtherStation {};
+
+TEST_F(UtilitiesLockTest, ReceiptsThatCannotBeClearedAreNotCompactedAndSaySo) {
+    exec("Receipt.mdb", "INSERT INTO [Receipt] ([Transaction], [Date], [Receipt]) VALUES ('1', #1/5/2026#, 'x')");
+    Hold("close_store_holder", data, "Receipt.mdb");
+    prompts.ExpectInput(receiptsPrompt()).answer("1/31/2026");
+    prompts.ExpectBox().answer(ui::vbOK);
+    prompts.ExpectBox(kStoreLockedText + "  (ClearReceipts)").buttons(ui::vbRetryCancel).answer(ui::vbCancel);
+    prompts.ExpectBox(kNotCompleted).title("Clear Past Receipts").icon(ui::Icon::Information);
+    office::utilarray_Click(st, screen, 4);
+    prompts.verify();
+    LetGo();
+    EXPECT_EQ(scalar("Receipt.mdb", "SELECT Count(*) FROM [Receipt]").toInt64(), 1);
+}
+
+}  // namespace

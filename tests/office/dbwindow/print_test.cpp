@@ -1,0 +1,204 @@
+// The grid window's print and preview, to the recording printer: the page header and its sections, the
+// repeated headings, the lent printer preferences with black-and-white headings, and the screen's
+// preferences back after a preview and after a failing printer.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "office/dbwindow/gridpreview.h"
+#include "office/dbwindow/gridprint.h"
+#include "platform/print/recording.h"
+#include "platform/runtime/dates.h"
+#include "tests/office/dbwindow/fixture.h"
+
+namespace {
+
+std::vector<std::string> Texts(const prn::RecordedPage& page) {
+    std::vector<std::string> out;
+    for (const prn::RecordedItem& i : page.items)
+        if (const auto* t = std::get_if<prn::RecordedText>(&i)) out.push_back(t->text);
+    return out;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::vector<uint32_t> FilledColours(const prn::RecordedPage& page) {
+    std::vector<uint32_t> out;
+    for (const prn::RecordedItem& i : page.items)
+        if (const auto* l = std::get_if<prn::RecordedLine>(&i); l && l->style == prn::LineStyle::FilledBox)
+            out.push_back(l->color);
+    return out;
+}
+
+class PrintTest : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        rt::SetClock(rt::MakeDate(2002, 3, 7, 10, 30, 0));
+        // Enough products for three pages.
+        db::Database d = Db("PRODUCTS.MDB");
+        db::DBEngine::Workspaces(0).BeginTrans();
+        for (int i = 0; i < 120; ++i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "T%03d", i);
+            d.Execute("INSERT INTO [Product1] ([Product Code], [Description One]) VALUES (?, ?)",
+                      {std::string(code), std::string("Test item")});
+        }
+        db::DBEngine::Workspaces(0).CommitTrans();
+        d.Close();
+        st.GridPrefs.HeadingBackColour = 0xFF0000;  // blue on the screen
+        st.GridPrefs.HeadingTextColour = 0xFFFFFF;
+        st.GridPrefs.PrintColourMode = 1;
+        st.GridPrefs.ScreenColourMode = 0;
+        st.GridPrefs.ShowGridlines = 0;
+        st.GridPrefs.PrintGridlines = 1;
+        st.GridPrefs.ScreenFontSize = 10;
+        st.GridPrefs.PrintFontSize = 8;
+    }
+    void TearDown() override { rt::ResetClock(); }
+
+    std::unique_ptr<DBMain> OpenPrinting(int16_t table) {
+        auto w = Open(table);
+        w->printer = std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(recording));
+        return w;
+    }
+    void ShowOnlyTheFirstTwoColumns(DBMain& w) {
+        w.TDBGrid1->setCurrentIndex(w.TDBGrid1->model()->index(0, 1));
+        w.formatarray_Click(3);
+    }
+    void ExpectScreenPreferences(DBMain& w) {
+        EXPECT_EQ(st.GridPrefs.ShowGridlines, 0);
+        EXPECT_EQ(st.GridPrefs.ScreenColourMode, 0);
+        EXPECT_EQ(st.GridPrefs.ScreenFontSize, 10);
+        EXPECT_EQ(w.TDBGrid1->look().HeadBack, 0xFF0000);
+        EXPECT_EQ(w.TDBGrid1->look().HeadFore, 0xFFFFFF);
+        EXPECT_EQ(w.TDBGrid1->look().FontSize, 10);
+    }
+
+    std::shared_ptr<prn::Recording> recording = std::make_shared<prn::Recording>();
+};
+
+TEST(GridPageHeader, CaptionTwoBlanksTheDateAndThePageSection) {
+    EXPECT_EQ(office::GridPageHeader("Product1 Database Table", rt::MakeDate(2002, 3, 7)),
+              "Product1 Database Table  03-07-2002\tPage: \\p of \\P");
+    EXPECT_EQ(office::HeaderSections("A  12-31-2026\tPage: \\p of \\P", 2, 7),
+              (std::vector<std::string>{"A  12-31-2026", "Page: 2 of 7"}));
+}
+
+TEST_F(PrintTest, EveryPageHasTheHeaderItsNumberAndTheHeadingsBlackOnWhite) {
+    auto w = OpenPrinting(0);
+    ShowOnlyTheFirstTwoColumns(*w);
+    w->filearray_Click(2);
+    ASSERT_EQ(recording->jobs.size(), 1u);
+    const prn::RecordedJob& job = recording->jobs[0];
+    EXPECT_EQ(job.state, prn::RecordedJob::State::Ended);
+    ASSERT_EQ(job.pages.size(), 3u);
+    for (size_t p = 0; p < job.pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        const std::vector<std::string> texts = Texts(job.pages[p]);
+        ASSERT_GE(texts.size(), 3u);
+        EXPECT_EQ(texts[0], "Product1 Database Table  03-07-2002");
+        EXPECT_EQ(texts[1], "Page: " + std::to_string(p + 1) + " of 3");
+        EXPECT_TRUE(Has(texts, "Product Code"));    // the headings on every page
+        EXPECT_TRUE(Has(texts, "Description One"));
+        const auto& header = std::get<prn::RecordedText>(job.pages[p].items[0]);
+        EXPECT_TRUE(header.font.italic);
+        EXPECT_EQ(header.x, 720);
+        EXPECT_EQ(header.y, 720);
+        EXPECT_EQ(FilledColours(job.pages[p]), std::vector<uint32_t>{0xFFFFFF});
+    }
+    EXPECT_TRUE(Has(Texts(job.pages[0]), "1001"));
+    EXPECT_TRUE(Has(Texts(job.pages[2]), "T119"));
+    ExpectScreenPreferences(*w);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(PrintTest, InColourTheHeadingsKeepTheirColourAndANoneTitleStartsWithTwoBlanks) {
+    st.GridPrefs.PrintColourMode = 0;
+    auto w = OpenPrinting(0);
+    ShowOnlyTheFirstTwoColumns(*w);
+    prompts.ExpectInput(
+               "NEW REPORT TITLE\n\nThe Current Report Title is highlighted below.  Change it to the title of your "
+               "choice or enter NONE for no report title, then select OK.\n\nSelect Cancel to keep the report title "
+               "shown.")
+        .answer("NONE");
+    w->formatarray_Click(5);
+    w->filearray_Click(2);
+    ASSERT_EQ(recording->jobs.size(), 1u);
+    const prn::RecordedPage& first = recording->jobs[0].pages[0];
+    EXPECT_EQ(Texts(first)[0], "  03-07-2002");
+    EXPECT_EQ(FilledColours(first), std::vector<uint32_t>{0xFF0000});
+}
+
+TEST_F(PrintTest, ThePreviewShowsTheSamePagesAndTheScreenColoursComeBack) {
+    auto w = OpenPrinting(0);
+    ShowOnlyTheFirstTwoColumns(*w);
+    ui::test::ModalScript modals;
+    int pages = 0;
+    std::string pageText;
+    uint32_t headingWhileShown = 0;
+    modals.Expect("GridPreview", [&](QDialog& d) {
+        auto& preview = dynamic_cast<GridPreview&>(d);
+        pages = preview.pageCount();
+        pageText = preview.lblPage->text().toStdString();
+        headingWhileShown = static_cast<uint32_t>(w->TDBGrid1->look().HeadBack);
+        preview.cmdNext->click();
+        EXPECT_EQ(preview.lblPage->text().toStdString(), "Page 2 of 3");
+        preview.cmdClose->click();
+    });
+    w->filearray_Click(1);
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(pageText, "Page 1 of 3");
+    EXPECT_EQ(headingWhileShown, 0xFFFFFFu);  // the lent black-and-white look while the preview shows
+    EXPECT_TRUE(recording->jobs.empty());      // nothing went to the printer
+    ExpectScreenPreferences(*w);
+}
+
+TEST_F(PrintTest, AFailingPrinterAbortsTheJobAndTheScreenPreferencesComeBack) {
+    auto w = OpenPrinting(0);
+    ShowOnlyTheFirstTwoColumns(*w);
+    recording->FailAt(40);
+    prompts.ExpectBox().title(office::kMessageTitle).icon(ui::Icon::None).buttons(ui::vbOKOnly);
+    w->filearray_Click(2);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const std::string text = prompts.shown()[0].text;
+    EXPECT_EQ(text.substr(text.size() - 12), "\rError:  482");
+    ASSERT_EQ(recording->jobs.size(), 1u);
+    EXPECT_EQ(recording->jobs[0].state, prn::RecordedJob::State::Aborted);
+    ExpectScreenPreferences(*w);
+    // The next print is a job of its own.
+    w->filearray_Click(2);
+    ASSERT_EQ(recording->jobs.size(), 2u);
+    EXPECT_EQ(recording->jobs[1].state, prn::RecordedJob::State::Ended);
+    EXPECT_EQ(recording->jobs[1].pages.size(), 3u);
+}
+
+TEST_F(PrintTest, ColumnsWiderThanThePageGoOnToPagesOfTheirOwnAndPasswordsPrintMasked) {
+    auto w = OpenPrinting(0);
+    w->filearray_Click(2);
+    ASSERT_EQ(recording->jobs.size(), 1u);
+    const std::vector<prn::RecordedPage>& pages = recording->jobs[0].pages;
+    ASSERT_EQ(pages.size() % 3, 0u);
+    ASSERT_GT(pages.size(), 3u);
+    std::vector<std::string> all;
+    for (const prn::RecordedPage& p : pages)
+        for (const std::string& t : Texts(p)) all.push_back(t);
+    for (const char* heading : {"Product Code", "Standard Price", "Bar Code Labels", "Day Qty"})
+        EXPECT_TRUE(Has(all, heading)) << heading;
+    EXPECT_TRUE(Has(Texts(pages[3]), "Page: 4 of " + std::to_string(pages.size())));
+
+    recording->jobs.clear();
+    auto employees = OpenPrinting(4);
+    employees->filearray_Click(2);
+    ASSERT_EQ(recording->jobs.size(), 1u);
+    std::vector<std::string> texts;
+    for (const prn::RecordedPage& p : recording->jobs[0].pages)
+        for (const std::string& t : Texts(p)) texts.push_back(t);
+    EXPECT_TRUE(Has(texts, "Password"));
+    EXPECT_TRUE(Has(texts, "********"));
+    for (const std::string& t : texts) EXPECT_EQ(t.find("$argon"), std::string::npos) << t;
+}
+
+}  // namespace

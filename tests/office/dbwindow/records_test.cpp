@@ -1,0 +1,232 @@
+// The grid window's Edit and Records menus and the quick sort: deleting marked rows, the search over
+// the current column, sorting, the bulk commands of the products and the accounting export rows, and
+// the edit switch; on a copy of the sample store.
+#include <gtest/gtest.h>
+
+#include "platform/runtime/strings.h"
+#include "platform/runtime/waits.h"
+#include "tests/office/dbwindow/fixture.h"
+
+namespace {
+
+const char* const kDeleteQuestion =
+    "Marked rows will be permanently deleted!   Are you sure you wish to delete these records?";
+const char* const kStructure =
+    " The structure of this Database Table must not be changed -- Deleting records is not allowed.";
+
+std::string SearchPrompt(const std::string& field) {
+    return "SEARCH ON " + field +
+           "\n\nThis search function will return the FIRST occurrence of the entered characters.\n\nTo search for "
+           "characters within the full field, precede the entry with an Asterisk (*)--a trailing Asterisk is "
+           "assumed.\n\nFor best results, first sort the column you wish to search, then enter several characters "
+           "to search for.\n";
+}
+std::string NextPrompt(const std::string& field) {
+    return "SEARCH ON " + field + "\n\nSelect OK to search for the NEXT occurrence of the entered character string.\n";
+}
+
+class RecordsTest : public GridTest {
+protected:
+    std::string Current(DBMain& w, const std::string& field) {
+        return w.TDBGrid1->cellText(w.TDBGrid1->currentRow(), w.TDBGrid1->columnOf(field));
+    }
+    std::vector<std::string> ColumnTexts(DBMain& w, const std::string& field) {
+        w.TDBGrid1->readAll();
+        std::vector<std::string> out;
+        for (int r = 0; r < w.TDBGrid1->loadedRows(); ++r) out.push_back(w.TDBGrid1->cellText(r, w.TDBGrid1->columnOf(field)));
+        return out;
+    }
+    void Run(const std::string& file, const std::string& sql, const std::vector<db::Variant>& values = {}) {
+        db::Database d = Db(file);
+        d.Execute(sql, values);
+        d.Close();
+    }
+    rt::ScopedWaitHook quiet{[](int64_t) {}};
+};
+
+// ---- deleting marked rows ----
+
+TEST_F(RecordsTest, TheSalesTotalsAndTheKeysRefuseDeletingAndTheEditWarningComesFirst) {
+    const int64_t sales = Count("SALES.MDB", "Sales");
+    auto w = Open(11);
+    w->TDBGrid1->markRow(0, true);
+    prompts.ExpectBox(" The 'Allow Editing' menu selection must first be checked.");
+    w->editarray_Click(4);
+    w->recordsarray[13]->setChecked(true);
+    prompts.ExpectBox(kStructure).title(office::kMessageTitle).icon(ui::Icon::Critical).buttons(ui::vbOKOnly);
+    w->editarray_Click(4);
+    EXPECT_EQ(Count("SALES.MDB", "Sales"), sales);
+    auto keys = Open(23);
+    keys->TDBGrid1->markRow(0, true);
+    prompts.ExpectBox(kStructure);
+    keys->editarray_Click(4);
+}
+
+TEST_F(RecordsTest, MarkedRowsAreDeletedOnlyAfterYesAndWithNoMarksNothingIs) {
+    const int64_t customers = Count("CUSTOMER.MDB", "Customer");
+    ASSERT_GE(customers, 2);
+    auto w = Open(3);
+    prompts.ExpectBox(kDeleteQuestion).icon(ui::Icon::Question).buttons(ui::vbYesNoCancel).answer(ui::vbYes);
+    w->editarray_Click(4);
+    EXPECT_EQ(Count("CUSTOMER.MDB", "Customer"), customers);
+    w->TDBGrid1->markRow(0, true);
+    prompts.ExpectBox(kDeleteQuestion).answer(ui::vbNo);
+    w->editarray_Click(4);
+    EXPECT_EQ(Count("CUSTOMER.MDB", "Customer"), customers);
+    prompts.ExpectBox(kDeleteQuestion).answer(ui::vbYes);
+    w->editarray_Click(4);
+    EXPECT_EQ(Count("CUSTOMER.MDB", "Customer"), customers - 1);
+    EXPECT_EQ(w->TDBGrid1->loadedRows(), customers - 1);
+}
+
+// ---- search ----
+
+TEST_F(RecordsTest, SearchFindsAPrefixOrWithAStarAMiddleAndAnApostropheIsText) {
+    Run("PRODUCTS.MDB", "UPDATE [Product1] SET [Description One] = ? WHERE [Product Code] = '1004'", {"O'Neil Lamp"});
+    auto w = Open(0);
+    Column(*w, "Description One");
+    prompts.ExpectInput(SearchPrompt("DESCRIPTION ONE")).title("Search").answer("  Ba ");
+    w->editarray_Click(6);
+    EXPECT_EQ(Current(*w, "Description One"), "Ballpoint Pens");
+    EXPECT_EQ(w->searchtext, "Ba");
+    prompts.ExpectInput(NextPrompt("DESCRIPTION ONE")).title("Search Next").answer("Ba");
+    w->editarray_Click(7);
+    EXPECT_EQ(Current(*w, "Description One"), "Batteries AA");
+    EXPECT_EQ(prompts.shown().back().defaultText, "Ba");
+    prompts.ExpectInput(SearchPrompt("DESCRIPTION ONE")).answer("*ook");
+    w->editarray_Click(6);
+    EXPECT_EQ(Current(*w, "Description One"), "Notebook");
+    prompts.ExpectInput(SearchPrompt("DESCRIPTION ONE")).answer("o'neil");
+    w->editarray_Click(6);
+    EXPECT_EQ(Current(*w, "Description One"), "O'Neil Lamp");
+    // Nothing found: the cursor stays, nothing is said.
+    prompts.ExpectInput(SearchPrompt("DESCRIPTION ONE")).answer("zzz");
+    w->editarray_Click(6);
+    EXPECT_EQ(Current(*w, "Description One"), "O'Neil Lamp");
+    // A cancelled prompt moves nothing and empties the default of the next one.
+    prompts.ExpectInput(SearchPrompt("DESCRIPTION ONE")).cancel();
+    w->editarray_Click(6);
+    EXPECT_EQ(w->searchtext, "");
+    prompts.ExpectInput(NextPrompt("DESCRIPTION ONE")).cancel();
+    w->editarray_Click(7);
+    EXPECT_EQ(prompts.shown().back().defaultText, "");
+    EXPECT_EQ(Current(*w, "Description One"), "O'Neil Lamp");
+}
+
+// ---- sort ----
+
+TEST_F(RecordsTest, DescendingReplacesAnEarlierOrderAndKeepsTheFilter) {
+    auto w = Open(0);
+    w->GridQuery().WherePart = "WHERE [Standard Price] < 20 ";
+    w->requery();
+    Column(*w, "Product Code");
+    w->sortarray_Click(0);
+    EXPECT_EQ(w->GridQuery().OrderPart, "ORDER BY [Product Code]");
+    Column(*w, "Description One");
+    w->sortarray_Click(1);
+    EXPECT_EQ(w->GridQuery().OrderPart, "ORDER BY [Description One] DESC");
+    EXPECT_EQ(w->GridQuery().WherePart, "WHERE [Standard Price] < 20 ");
+    std::vector<std::string> shown = ColumnTexts(*w, "Description One");
+    ASSERT_GE(shown.size(), 3u);
+    std::vector<std::string> sorted = shown;
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return rt::UCase(a) > rt::UCase(b);
+    });
+    EXPECT_EQ(shown, sorted);
+    for (const std::string& d : shown) EXPECT_NE(d, "Desk Lamp");  // 24.99 stays filtered out
+}
+
+TEST_F(RecordsTest, ASortTheEngineRefusesShowsSortErrorAndTheUnsortedGrid) {
+    auto w = Open(0);
+    w->GridQuery().SelectPart = "SELECT [Product Code], [Standard Price] * 2 FROM [Product1] ";
+    w->GridQuery().OrderPart = "ORDER BY [Product Code] DESC";
+    w->Data1.RecordSource = w->GridQuery().Source();
+    w->Data1.Refresh();
+    w->TDBGrid1->setSource(&w->Data1.Rows());
+    ASSERT_EQ(w->TDBGrid1->colCount(), 2);
+    w->TDBGrid1->setCurrentIndex(w->TDBGrid1->model()->index(0, 1));
+    prompts.ExpectBox().title("SORT ERROR").icon(ui::Icon::None).buttons(ui::vbOKOnly);
+    w->sortarray_Click(1);
+    EXPECT_EQ(w->GridQuery().OrderPart, "");
+    EXPECT_EQ(w->Data1.RecordSource, "SELECT [Product Code], [Standard Price] * 2 FROM [Product1] ");
+    EXPECT_EQ(ColumnTexts(*w, "Product Code").front(), "1001");
+}
+
+// ---- the records menu ----
+
+TEST_F(RecordsTest, ZeroBarCodeLabelsSetsEveryProductsCountAfterOk) {
+    Run("PRODUCTS.MDB", "UPDATE [Product1] SET [Bar Code Labels] = 3");
+    auto w = Open(0);
+    const std::string warning = "All values in the Bar Code Labels column will be returned to zero.";
+    prompts.ExpectBox(warning).title("Zeroing Bar Code Labels").icon(ui::Icon::Exclamation).buttons(ui::vbOKCancel).answer(ui::vbCancel);
+    w->recordsarray_Click(10);
+    {
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT SUM([Bar Code Labels]) AS n FROM [Product1]", db::dbOpenSnapshot);
+        EXPECT_EQ(rs("n").toLong(), 3 * Count("PRODUCTS.MDB", "Product1"));
+        rs.Close();
+        d.Close();
+    }
+    prompts.ExpectBox(warning).answer(ui::vbOK);
+    w->recordsarray_Click(10);
+    db::Database d = Db("PRODUCTS.MDB");
+    db::Recordset rs = d.OpenRecordset("SELECT SUM([Bar Code Labels]) AS n FROM [Product1]", db::dbOpenSnapshot);
+    EXPECT_EQ(rs("n").toLong(), 0);
+    rs.Close();
+    d.Close();
+    EXPECT_EQ(Current(*w, "Bar Code Labels"), "0");
+}
+
+TEST_F(RecordsTest, DeleteExportedRecordsRemovesOnlyTheRowsMarkedE) {
+    Run("QBImport.MDB", "DELETE FROM [QBImport]");
+    for (const char* mark : {"E", "e", "", "X", "EE"})
+        Run("QBImport.MDB", "INSERT INTO [QBImport] ([Date], [Exported], [Sales]) VALUES (?, ?, ?)",
+            {rt::MakeDate(2026, 12, 1), std::string(mark), Money::fromWhole(10)});
+    Run("QBImport.MDB", "INSERT INTO [QBImport] ([Date], [Sales]) VALUES (?, ?)", {rt::MakeDate(2026, 12, 2), Money::fromWhole(5)});
+    auto w = Open(22);
+    prompts.ExpectBox("All QuickBooks records with an E in the Exported Field will be deleted.")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKCancel)
+        .answer(ui::vbOK);
+    w->recordsarray_Click(11);
+    EXPECT_EQ(Count("QBImport.MDB", "QBImport"), 4);
+    db::Database d = Db("QBImport.MDB");
+    db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [QBImport] WHERE [Exported] = 'E'", db::dbOpenSnapshot);
+    EXPECT_EQ(rs("n").toLong(), 0);
+    rs.Close();
+    d.Close();
+    EXPECT_EQ(w->TDBGrid1->loadedRows(), 4);
+}
+
+TEST_F(RecordsTest, AllowEditingSwitchesCellEditingAndTheAddCommandsWarn) {
+    auto w = Open(3);
+    w->recordsarray[13]->trigger();
+    EXPECT_FALSE(w->recordsarray[13]->isChecked());
+    EXPECT_FALSE(w->TDBGrid1->allowUpdate());
+    EXPECT_TRUE(w->TDBGrid1->allowAddNew());
+    prompts.ExpectBox(" The 'Allow Editing' menu selection must first be checked.");
+    w->recordsarray_Click(6);
+    w->recordsarray[13]->trigger();
+    EXPECT_TRUE(w->TDBGrid1->allowUpdate());
+    w->recordsarray_Click(6);  // the cursor on the new-row line
+    EXPECT_TRUE(w->TDBGrid1->onNewRow());
+    {
+        ui::test::ModalScript modals;  // items 7 and 8: the record form to add and to update
+        std::vector<std::string> titles;
+        for (int item : {7, 8}) {
+            modals.Expect("SchemaForm", [&](QDialog& d) {
+                titles.push_back(d.windowTitle().toStdString());
+                d.reject();
+            });
+            w->recordsarray_Click(item);
+        }
+        modals.verify();
+        EXPECT_EQ(titles, (std::vector<std::string>{"Add New Records", "Update Records"}));
+    }
+    w->recordsarray_Click(1);
+    EXPECT_EQ(w->TDBGrid1->currentRow(), w->TDBGrid1->loadedRows() - 1);
+    w->recordsarray_Click(0);
+    EXPECT_EQ(w->TDBGrid1->currentRow(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The account documents on a new store: customers, their `receive` rows, heading blocks and employees
+// written through a handle of the test's own; a recording printer; a fake of the document window.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "office/documents/docframe.h"
+#include "office/documents/arreports.h"
+#include "platform/db/dao.h"
+#include "platform/print/printer.h"
+#include "platform/print/recording.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/money.h"
+#include "tests/office/shell/fixture.h"
+#include "tests/support/store_template.h"
+#include "tests/support/table_rows.h"
+
+inline Money M(const char* text) { return *Money::parse(text); }
+
+// The document window as the frame sees it.
+class FakeDocumentScreen : public office::DocumentScreen {
+public:
+    std::string preview;
+    std::array<std::string, 17> boxes{};
+    std::string headingLabel;
+    bool printNextPrevious = true, exitEnabled = true;
+    bool closed = false;
+    bool copiesShown = false;
+    std::string copies = "1";
+    int eventsRun = 0;
+
+    void SetPreview(const std::string& text) override { preview = text; }
+    std::string BoxText(int i) const override { return boxes.at(static_cast<size_t>(i)); }
+    void SetBoxText(int i, const std::string& text) override { boxes.at(static_cast<size_t>(i)) = text; }
+    void SetHeadingLabel(const std::string& code) override { headingLabel = code; }
+    void SetButtonsEnabled(bool a, bool b) override { printNextPrevious = a, exitEnabled = b; }
+    void LetEventsRun() override { ++eventsRun; }
+    void CloseWindow() override { closed = true; }
+    void ShowCopiesFrame(bool shown) override { copiesShown = shown; }
+    std::string CopiesText() const override { return copies; }
+    void SetCopiesText(const std::string& text) override { copies = text; }
+};
+
+class DocumentsTest : public OfficeTest {
+protected:
+    std::shared_ptr<prn::Recording> recording = std::make_shared<prn::Recording>();
+    prn::Printer printer{std::make_unique<prn::RecordingBackend>(recording)};
+
+    void SetUp() override {
+        OfficeTest::SetUp();
+        testsupport::CopyStore(testsupport::StoreKind::Empty, app);
+        st.Station.MessageTitle = office::kMessageTitle;
+        st.Station.RootPath = app;
+        st.Station.MoneyFormat = "########0.00";
+        rt::SetClock(rt::MakeDate(2026, 12, 14, 10, 0, 0));
+    }
+    void TearDown() override { rt::ResetClock(); }
+
+    db::Database database(const std::string& name) const {
+        return db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + name);
+    }
+    void exec(const std::string& name, const std::string& sql, const std::vector<db::Variant>& values = {}) const {
+        db::Database d = database(name);
+        d.Execute(sql, values, db::dbFailOnError);
+        d.Close();
+    }
+    void customer(const std::string& code, const std::string& last, const std::string& first,
+                  const std::string& company = "", const std::string& heading = "MAIN") const {
+        exec("customer.mdb",
+             "INSERT INTO [customer] ([Customer Code], [Last Name], [First Name], [Company], [Address], [City], "
+             "[State], [Postal Code], [Heading Code]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {code, last, first, company, "12 Elm Street", "Springfield", "IL", "62701", heading});
+    }
+    void row(const std::string& code, rt::Date date, const char* charge, const char* payment,
+             const std::string& reference = "", const std::string& transaction = "") const {
+        exec("customer.mdb",
+             "INSERT INTO [receive] ([Customer Code], [Last Name], [First Name], [Transaction Date], [Charge], "
+             "[Payment], [Reference], [Transaction]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+             {code, "", "", date, M(charge), M(payment), reference, transaction});
+    }
+    void heading(const std::string& code, const std::vector<std::string>& lines) const {
+        exec("info.mdb", "INSERT INTO [info] ([Heading Code], [Line 1], [Line 2], [Line8], [Line 10]) VALUES (?, ?, ?, ?, ?)",
+             {code, lines.at(0), lines.at(1), lines.at(2), lines.at(3)});
+    }
+    std::vector<std::map<std::string, std::string>> receiveRows(const std::string& order = "[Customer Code], [Transaction Date]") const {
+        db::Database d = database("customer.mdb");
+        auto rows = testsupport::TableRows(d, "SELECT * FROM [receive] ORDER BY " + order,
+                                           {"Customer Code", "Last Name", "First Name", "Transaction Date", "Reference",
+                                            "Charge", "Payment", "Transaction"});
+        d.Close();
+        return rows;
+    }
+
+    // The texts of a recorded page in the order printed.
+    static std::vector<std::string> Texts(const prn::RecordedPage& page) {
+        std::vector<std::string> out;
+        for (const prn::RecordedItem& item : page.items)
+            if (const auto* t = std::get_if<prn::RecordedText>(&item)) out.push_back(t->text);
+        return out;
+    }
+    static const prn::RecordedText* Find(const prn::RecordedPage& page, const std::string& text) {
+        for (const prn::RecordedItem& item : page.items)
+            if (const auto* t = std::get_if<prn::RecordedText>(&item); t && t->text == text) return t;
+        return nullptr;
+    }
+    // The page (0-based) of the job that carries the text, -1 for none.
+    static int PageOf(const prn::RecordedJob& job, const std::string& text) {
+        for (size_t p = 0; p < job.pages.size(); ++p)
+            if (Find(job.pages[p], text)) return static_cast<int>(p);
+        return -1;
+    }
+};

@@ -1,0 +1,145 @@
+// The A/R window, the statement window and the report window: what the buttons, lists and menus hand
+// to the documents, and the main window's "&A/R" entry opening the A/R window.
+#include "office/documents/arform.h"
+#include "office/documents/arstatement.h"
+#include "office/documents/pageshow.h"
+#include "office/shell/menus.h"
+#include "tests/office/documents/fixture.h"
+
+namespace {
+
+class DocumentWindows : public DocumentsTest {
+protected:
+    ui::test::ModalScript modals;
+
+    void SetUp() override {
+        DocumentsTest::SetUp();
+        for (const char* c : {"C2", "b1", "A1"}) customer(c, std::string("Last ") + c, "First");
+        row("A1", rt::MakeDate(2026, 1, 1), "12.00", "0");
+        row("C2", rt::MakeDate(2026, 1, 1), "3.00", "0");
+        st.OfficeUser.Level = 99;
+    }
+};
+
+TEST_F(DocumentWindows, TheListsOfferEveryCustomerCodeInCodeOrder) {
+    ARForm w(st, printer);
+    w.Form_Load();
+    for (ui::BoundCombo* c : w.DBCombo1) {
+        ASSERT_EQ(c->count(), 3);
+        EXPECT_EQ(c->itemText(0).toStdString(), "A1");
+        EXPECT_EQ(c->itemText(1).toStdString(), "b1");
+        EXPECT_EQ(c->itemText(2).toStdString(), "C2");
+        EXPECT_EQ(c->Text(), "");
+    }
+    EXPECT_FALSE(w.DBCombo1[1]->isEnabled());
+    EXPECT_FALSE(w.Text1->isEnabled());
+}
+
+TEST_F(DocumentWindows, TheRangeBoxTurnsTheButtonIntoPrintStatementsAndARangeBackwardsIsRefused) {
+    ARForm w(st, printer);
+    w.Form_Load();
+    w.SSCheck2->setChecked(true);
+    EXPECT_EQ(w.Command1->caption(), "Print Statements");
+    EXPECT_EQ(w.Label2->text().toStdString(), "Start with Customer:");
+    EXPECT_TRUE(w.DBCombo1[1]->isEnabled());
+    w.DBCombo1[0]->setText("c2");
+    w.DBCombo1[1]->setText("A1");
+    prompts.ExpectBox("Starting customer must be lower on the list than the ending customer.").title("Print Error");
+    w.Command1_Click();
+    EXPECT_TRUE(modals.history().empty());
+    w.SSCheck2->setChecked(false);
+    EXPECT_EQ(w.Command1->caption(), "Go To Statement");
+    EXPECT_EQ(w.Label2->text().toStdString(), "Select Customer:");
+}
+
+TEST_F(DocumentWindows, GoToStatementOpensTheStatementOfTheChosenCustomerAndNextMovesOn) {
+    ARForm w(st, printer);
+    w.Form_Load();
+    w.DBCombo1[0]->setCurrentIndex(0);
+    modals.Expect("ARStatement", [](QDialog& d) {
+        auto& s = dynamic_cast<ARStatement&>(d);
+        EXPECT_EQ(s.windowTitle().toStdString(), "A/R Statements");
+        EXPECT_EQ(s.Text2[12]->text().toStdString(), "A1");
+        EXPECT_NE(s.RText1->toPlainText().toStdString().find("12.00"), std::string::npos);
+        EXPECT_TRUE(s.Frame1->isHidden());
+        s.Command1[1]->click();
+        EXPECT_EQ(s.Text2[12]->text().toStdString(), "C2");
+        s.Command1[3]->click();
+    });
+    w.Command1_Click();
+    EXPECT_EQ(st.FormArgs.ModeWord, 0);
+}
+
+TEST_F(DocumentWindows, PrintStatementsAsksForCopiesAndPrintsTheRange) {
+    ARForm w(st, printer);
+    w.Form_Load();
+    w.SSCheck2->setChecked(true);
+    w.DBCombo1[0]->setText("A1");
+    w.DBCombo1[1]->setText("C2");
+    modals.Expect("ARStatement", [](QDialog& d) {
+        auto& s = dynamic_cast<ARStatement&>(d);
+        EXPECT_EQ(s.windowTitle().toStdString(), "A/R Statements A1 to C2");
+        EXPECT_FALSE(s.Frame1->isHidden());
+        EXPECT_FALSE(s.Command1[0]->isEnabled());
+        s.Text3->setText("2");
+        s.Command2[0]->click();
+    });
+    prompts.ExpectBox("Print Job Completed. Press OK, to Exit.");
+    w.Command1_Click();
+    EXPECT_EQ(recording->Delivered().size(), 4u);
+}
+
+TEST_F(DocumentWindows, TheSummaryButtonOpensTheSummaryAndItsSortMenuReordersIt) {
+    ARForm w(st, printer);
+    w.Form_Load();
+    modals.Expect("PageShow", [](QDialog& d) {
+        auto& p = dynamic_cast<PageShow&>(d);
+        EXPECT_EQ(p.windowTitle().toStdString(), "Accounts Receivable Summary Report");
+        EXPECT_TRUE(p.menusort[0]->isChecked());
+        const std::string byName = p.RText1->toPlainText().toStdString();
+        EXPECT_LT(byName.find("Last A1"), byName.find("Last C2"));
+        p.menusort[2]->trigger();
+        EXPECT_TRUE(p.menusort[2]->isChecked());
+        EXPECT_FALSE(p.menusort[0]->isChecked());
+        EXPECT_NE(p.RText1->toPlainText().toStdString().find("A1                "), std::string::npos);
+        p.menufile[2]->trigger();
+    });
+    w.Command2_Click(0);
+}
+
+TEST_F(DocumentWindows, TheCommissionReportHidesTheSortMenu) {
+    exec("employee.mdb", "INSERT INTO [employee] ([Employee ID], [Last Name]) VALUES (?, ?)", {"E1", "Adams"});
+    modals.Expect("PageShow", [](QDialog& d) {
+        auto& p = dynamic_cast<PageShow&>(d);
+        EXPECT_EQ(p.windowTitle().toStdString(), "Pay Period Commission Report");
+        EXPECT_FALSE(p.msort->menuAction()->isVisible());
+        EXPECT_NE(p.RText1->toPlainText().toStdString().find("Adams"), std::string::npos);
+        d.reject();
+    });
+    office::ShowPageShow(st, printer, office::ReportKind::Commissions, nullptr);
+    EXPECT_EQ(st.FormArgs.ModeWord, 1);
+}
+
+TEST_F(DocumentWindows, RunWithNothingTickedAsksNothing) {
+    ARForm w(st, printer);
+    w.Form_Load();
+    w.Command3->click();
+    EXPECT_TRUE(prompts.shown().empty());
+    w.SSCheck1[2]->setChecked(true);
+    EXPECT_TRUE(w.Text1->isEnabled());
+}
+
+TEST_F(DocumentWindows, TheAREntryAndButtonOpenTheARWindow) {
+    RecordingScreen screen;  // the main window's A/R entry and button, as the shell runs them
+    for (const auto* list : {&office::MenuTree(), &office::Toolbar()}) {
+        for (const office::MenuEntry& e : *list) {
+            if (e.action != office::EntryAction::AccountsReceivable) continue;
+            office::RunEntry(st, screen, e, list == &office::Toolbar());
+        }
+    }
+    EXPECT_EQ(screen.opened, (std::vector<std::string>{"ARForm", "ARForm"}));
+    EXPECT_EQ(st.ARMenuBusy, 0);
+    EXPECT_EQ(st.ARButtonBusy, 0);
+}
+
+}  // namespace

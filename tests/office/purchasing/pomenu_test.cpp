@@ -1,0 +1,243 @@
+// The purchase-order menu over a fake grid window on table PO: selecting, the due-in step, the print
+// stand-in, costing, deleting, receiving and the counter's reset, with numbers that carry apostrophes.
+#include <gtest/gtest.h>
+
+#include "office/purchasing/pomenu.h"
+#include "tests/office/purchasing/po_fixture.h"
+
+namespace {
+
+using Row = std::map<std::string, std::string>;
+db::Variant M(const char* text) { return db::Variant(*Money::parse(text)); }
+
+class FakePoScreen : public office::PurchaseOrderScreen, public office::GridScreen {
+public:
+    FakePoScreen(OfficeState& st, const std::string& dataFolder) : st_(st) {
+        Data1.DatabaseName = dataFolder + "/PO.mdb";
+        query.TableName = "PO";
+        query.SelectPart = "SELECT * FROM [PO]";
+        Data1.RecordSource = query.Source();
+        Data1.Refresh();
+    }
+    ~FakePoScreen() override { Data1.Close(); }
+
+    db::Recordset& GridRecordset() override { return Data1.Recordset(); }
+    office::GridQueryRecord& GridQuery() override { return query; }
+    void requery() override { reselect(); }
+    void formatcolumns() override {}
+    int16_t& stopcalc() override { return stop; }
+    void LetEventsRun() override { EXPECT_FALSE(db::HoldsStoreFromOthers()) << "events ran while the store was held"; }
+
+    office::GridScreen& Grid() override { return *this; }
+    db::Database& GridDatabase() override { return Data1.Database(); }
+    void reselect() override {
+        Data1.RecordSource = query.Source();
+        Data1.Refresh();
+    }
+    void refresh() override { Data1.Refresh(); }
+    void resetquery() override {
+        query.WherePart.clear();
+        query.OrderPart.clear();
+        reselect();
+    }
+    void EnableZeroReceived(bool enabled) override { zeroEnabled = enabled; }
+    void ShowPoorder() override { st_.FormArgs.ModeWord = poorderChoice; }
+    void ShowMerch() override {
+        st_.FormArgs.ModeWord = 1;
+        st_.FormArgs.DueInMode = 1;
+        st_.FormArgs.CostMode = 0;
+    }
+    void ShowPOPrint() override { st_.FormArgs.ModeWord = 3; }
+
+    int shownRows() {
+        int n = 0;
+        db::Recordset& rs = Data1.Recordset();
+        if (rs.Bof() && rs.Eof()) return 0;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) ++n;
+        return n;
+    }
+
+    DataControl Data1;
+    office::GridQueryRecord query;
+    int16_t stop = 1;
+    std::optional<bool> zeroEnabled;
+    int16_t poorderChoice = 0;
+
+private:
+    OfficeState& st_;
+};
+
+class PoMenuTest : public PurchasingTest {
+protected:
+    std::unique_ptr<FakePoScreen> screen;
+    void SetUp() override {
+        PurchasingTest::SetUp();
+        db::Database d = open("PO.mdb");
+        d.Execute("DELETE FROM [PO]", db::dbFailOnError);
+        const struct {
+            const char* number;
+            const char* code;
+            const char* qty;
+            const char* cost;
+        } lines[] = {{"A'1", "P1", "2", "1.50"}, {"A'1", "P2", "3", "4.00"}, {"B", "P1", "6", "1.00"}};
+        for (const auto& l : lines)
+            d.Execute("INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered], [Quantity Received], "
+                      "[Cost Per Item]) VALUES (?, ?, ?, ?, ?)",
+                      {db::Variant(std::string(l.number)), db::Variant(std::string(l.code)), M(l.qty), M(l.qty),
+                       M(l.cost)},
+                      db::dbFailOnError);
+        d.Close();
+        db::Database p = open("products.mdb");
+        for (const char* code : {"P1", "P2"})
+            p.Execute("INSERT INTO [product1] ([Product Code], [Due In], [Inventory Qty]) VALUES (?, 4, 10)",
+                      {db::Variant(std::string(code))}, db::dbFailOnError);
+        p.Close();
+        screen = std::make_unique<FakePoScreen>(st, data);
+    }
+    void TearDown() override {
+        screen.reset();
+        PurchasingTest::TearDown();
+    }
+    void click(int index) { office::PurchaseOrderMenu(st, *screen, index); }
+    std::string product(const std::string& code, const std::string& field) const {
+        db::Database d = open("products.mdb");
+        const auto rows = testsupport::TableRows(d, "SELECT * FROM [product1] WHERE [Product Code] = '" + code + "'",
+                                                 {field});
+        d.Close();
+        return rows.at(0).at(field);
+    }
+};
+
+const char* kSelect = "Select Purchase Order\n\nEnter the Purchase Order Number to Select.  Enter 'ALL' for all "
+                      "Purchase Orders.";
+
+TEST_F(PoMenuTest, SelectAllOrOneNumber) {
+    prompts.ExpectInput(kSelect).answer(" all ");
+    click(0);
+    EXPECT_EQ(screen->shownRows(), 3);
+    EXPECT_EQ(st.FormArgs.PONumber, "");
+    EXPECT_EQ(screen->zeroEnabled, false);
+
+    prompts.ExpectInput(kSelect).answer("NOPE");
+    click(0);
+    EXPECT_EQ(screen->shownRows(), 0);
+    EXPECT_EQ(st.FormArgs.PONumber, "NOPE");
+    EXPECT_EQ(screen->zeroEnabled, true);
+
+    prompts.ExpectInput(kSelect).answer("A'1");
+    click(0);
+    EXPECT_EQ(screen->shownRows(), 2);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(PoMenuTest, UpdateDueInYesAddsNoReplacesCancelAsksNothing) {
+    const std::string question =
+        "Updating the due-in quantity is normally done with the PRINT PURCHASE ORDER function.  Select 'CANCEL' to "
+        "cancel this update.\r\rSelect 'Yes' to update the existing due-in quantities by adding quantities being "
+        "ordered, or select 'No' to replace the existing due-in quantities with quantities being ordered.";
+    const char* ask = "Update Due-In Quantities\n\nEnter the Purchase Order Number to use to Update Due-In Quantities.";
+    prompts.ExpectBox(question).title("Update or Replace Due-in Quantities").buttons(ui::vbYesNoCancel).answer(ui::vbYes);
+    prompts.ExpectInput(ask).answer(" A'1 ");
+    prompts.ExpectBox("Due-In Updating Completed.\rNumber of Items Updated:  2").icon(ui::Icon::Information);
+    click(2);
+    EXPECT_EQ(product("P1", "Due In"), "6");
+    EXPECT_EQ(product("P2", "Due In"), "7");
+
+    prompts.ExpectBox(question).answer(ui::vbNo);
+    prompts.ExpectInput(ask).answer("B");
+    prompts.ExpectBox("Due-In Updating Completed.\rNumber of Items Updated:  1");
+    click(2);
+    EXPECT_EQ(product("P1", "Due In"), "6");
+
+    prompts.ExpectBox(question).answer(ui::vbCancel);
+    click(2);
+
+    prompts.ExpectBox(question).answer(ui::vbYes);
+    prompts.ExpectInput(ask).answer("ZZ");
+    prompts.ExpectBox("Cannot find any records for Purchase Order: ZZ").icon(ui::Icon::Exclamation);
+    click(2);
+    // The query the click found is put back: the order of the last due-in step.
+    EXPECT_EQ(screen->query.Source(), "SELECT * FROM [PO] where [PO Number] = 'B' ");
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(PoMenuTest, ThePrintStandInAsksNoDueInQuestion) {
+    st.FormArgs.PONumber = "A'1";
+    screen->poorderChoice = 1;  // add
+    click(1);
+    screen->poorderChoice = 0;  // Cancel in poorder
+    click(1);
+    EXPECT_EQ(product("P1", "Due In"), "4");
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(PoMenuTest, CostOfAnOrderWithAnApostrophe) {
+    prompts.ExpectInput("Calculate Purchase Order Cost\n\nEnter the Purchase Order Number to Calculate.").answer("A'1");
+    prompts.ExpectBox("Total: 15").title("Addition Results").icon(ui::Icon::Information);
+    click(3);
+    EXPECT_EQ(poRows({"PO Number", "Derived"}),
+              (std::vector<Row>{{{"PO Number", "A'1"}, {"Derived", "3"}},
+                                {{"PO Number", "A'1"}, {"Derived", "12"}},
+                                {{"PO Number", "B"}, {"Derived", "0"}}}));
+    EXPECT_EQ(st.FormArgs.PONumber, "A'1");
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(PoMenuTest, DeleteTakesTheAnswerAsAValue) {
+    const char* ask = "Delete Purchase Order\n\nEnter the PO Number of the Purchase Order to Delete.  Enter 'ALL' to "
+                      "Delete all Purchase Orders.";
+    for (const char* answer : {"x' OR 'a'='a", " ALL", "B'"}) {
+        prompts.ExpectInput(ask).answer(answer);
+        click(5);
+    }
+    EXPECT_EQ(poRows({"PO Number"}).size(), 3u);
+    prompts.ExpectInput(ask).answer("A'1");
+    click(5);
+    EXPECT_EQ(poRows({"PO Number"}), (std::vector<Row>{{{"PO Number", "B"}}}));
+    prompts.ExpectInput(ask).answer("all");
+    click(5);
+    EXPECT_TRUE(poRows({"PO Number"}).empty());
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(PoMenuTest, ReceiveAnOrderWithAnApostrophe) {
+    st.FormArgs.PONumber = "A'1";
+    prompts.ExpectBox("Inventory Updating Completed.\rNumber of Items Updated:  2").icon(ui::Icon::Information);
+    click(7);
+    EXPECT_EQ(product("P1", "Inventory Qty"), "12");
+    EXPECT_EQ(product("P2", "Inventory Qty"), "13");
+    EXPECT_EQ(poRows({"PO Number"}), (std::vector<Row>{{{"PO Number", "B"}}}));
+    EXPECT_EQ(screen->query.WherePart, "");
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(PoMenuTest, ResetPoNumber) {
+    struct Case {
+        const char* answer;
+        std::string stored, announced;
+    };
+    writeCounter(7);
+    st.SptOnlyData.PoCounter = 7;
+    for (const Case& c : {Case{"5", "4", "005"}, Case{"1", "0", "001"}, Case{"999", "998", "999"},
+                          Case{"0", "0", "001"}, Case{"1000", "0", "001"}, Case{"-3", "0", "001"},
+                          Case{"12.7", "11", "012"}, Case{"abc", "11", "012"}}) {
+        SCOPED_TRACE(c.answer);
+        prompts.ExpectInput("Reset PO Number\n\nEnter the Next PO Number (1 to 999).").answer(c.answer);
+        prompts.ExpectBox("The next PO Number assigned will be the date ( YYMMDD) plus:  " + c.announced)
+            .buttons(ui::vbOKOnly);
+        click(9);
+        EXPECT_EQ(counterOnDisk(), c.stored);
+    }
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(PoMenuTest, ZeroReceivedClearsOnlyTheCurrentOrder) {
+    st.FormArgs.PONumber = "A'1";
+    click(11);
+    EXPECT_EQ(poRows({"Quantity Received"}),
+              (std::vector<Row>{{{"Quantity Received", "0"}}, {{"Quantity Received", "0"}}, {{"Quantity Received", "6"}}}));
+    EXPECT_EQ(screen->shownRows(), 2);
+    EXPECT_EQ(screen->zeroEnabled, true);
+}
+
+}  // namespace

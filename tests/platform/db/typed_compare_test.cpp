@@ -1,0 +1,61 @@
+// Typed SQL (db::dbTypedByUser) that compares a field with a literal of the other kind stops with 13
+// before anything runs; what is typed correctly runs as before.
+#include "platform/db/typed_compare.h"
+#include "tests/platform/db/fixture.h"
+
+namespace {
+
+using dbtest::ErrorOf;
+using dbtest::StoreTest;
+
+struct Case {
+    const char* sql;
+    int error;
+};
+
+TEST_F(StoreTest, ComparingAFieldWithALiteralOfTheOtherKindIsATypeMismatch) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    const Case cases[] = {
+        {"SELECT * FROM [product1] WHERE [SKU] = 5", 13},
+        {"SELECT * FROM [product1] WHERE [Notes]<>-2.5", 13},
+        {"SELECT * FROM [product1] WHERE [Standard Price] > '10'", 13},
+        {"SELECT * FROM [product1] WHERE [Tax Code] = \"1\"", 13},
+        {"SELECT * FROM [product1] WHERE [Food Stamp] = 'Yes'", 13},
+        {"SELECT * FROM [product1] WHERE [Last Sold] >= '1/1/2020'", 13},
+        {"SELECT * FROM [product1] WHERE [product1].[SKU] = 5", 13},
+        {"SELECT * FROM [product1] WHERE [sku] = 'A' AND [Shelf] <= '3'", 13},
+        // Written as the advice says, or nothing to compare: no mismatch.
+        {"SELECT * FROM [product1] WHERE [SKU] = '5'", 0},
+        {"SELECT * FROM [product1] WHERE [SKU] = \"ABC Company\"", 0},
+        {"SELECT * FROM [product1] WHERE [Standard Price] > 10.00", 0},
+        {"SELECT * FROM [product1] WHERE [Food Stamp] = Yes", 0},
+        {"SELECT * FROM [product1] WHERE [Last Sold] >= #1/1/2020#", 0},
+        {"SELECT * FROM [product1] WHERE [Description One] = '[SKU] = 5'", 0},
+        {"SELECT * FROM [product1] WHERE [Standard Price] > 2 * [Weight]", 0},
+        {"SELECT * FROM [product1] WHERE [Nowhere] = 5", 3061},  // an unknown name: a parameter, as before
+        {"SELECT * FROM [product1] ORDER BY [SKU]", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(c.sql, db::dbOpenDynaset, db::dbTypedByUser); }), c.error);
+        // The program's own SQL is not the user's: the layer leaves it to SQLite.
+        if (c.error == 13) {
+            EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(c.sql, db::dbOpenDynaset); }), 0);
+        }
+    }
+}
+
+TEST_F(StoreTest, ATypedUpdateWithAMismatchChangesNoRow) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+    dbtest::AddProduct(rs, "A1", "5", Money::parse("1.00").value());
+    EXPECT_EQ(ErrorOf([&] {
+                  d.Execute("UPDATE [product1] SET [Standard Price] = 9 WHERE [SKU] = 5",
+                            db::dbFailOnError | db::dbTypedByUser);
+              }),
+              13);
+    d.Execute("UPDATE [product1] SET [Standard Price] = 9 WHERE [SKU] = '5'", db::dbFailOnError | db::dbTypedByUser);
+    EXPECT_EQ(d.RecordsAffected(), 1);
+}
+
+}  // namespace
