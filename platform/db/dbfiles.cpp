@@ -13,6 +13,7 @@
 #include "platform/db/create.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/internal.h"
+#include "platform/db/pg_backend.h"
 #include "platform/db/sqlite_backend.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/target.h"
@@ -40,7 +41,7 @@ bool IsDatabaseFile(const Target& t) {
 
 bool OpenElsewhere(const Target& t) {
     struct stat sb;
-    if (::stat(t.lockPath.c_str(), &sb) != 0) return false;
+    if (!(t.shared && IsServerFile(t.store)) && ::stat(t.lockPath.c_str(), &sb) != 0) return false;
     LockFile lock(t.lockPath);
     return lock.heldElsewhere(t.key);
 }

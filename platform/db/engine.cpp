@@ -119,11 +119,13 @@ Stmt& DatabaseImpl::prepare(const std::string& sql, Scope::Mode mode, bool readO
     return conn->kept(key, [&] { return make(sql, mode, readOnlySource); });
 }
 
-void DatabaseImpl::checkDenyRead(const Stmt& st) const {
+void DatabaseImpl::checkDenyRead(Stmt& st) const {
+    st.holdChecks.clear();
     if (!lock || !lock->valid()) return;
     auto check = [&](const std::string& t) {
         if (HeldDenyReadHere(lockPath, t)) return;
-        if (lock->heldExclusivelyElsewhere(TableKey(t))) Fail(err::kTableLocked, t, "Admin", "another station");
+        if (lock->server()) st.holdChecks.push_back(t);  // the server checks it with the statement
+        else if (lock->heldExclusivelyElsewhere(TableKey(t))) Fail(err::kTableLocked, t, "Admin", "another station");
     };
     for (auto& t : st.scope().read) check(t);
     for (auto& t : st.scope().written) check(t);

@@ -98,6 +98,9 @@ public:
     virtual Origin origin(int i) const = 0;
     const Scope& scope() const { return scope_; }
     const std::string& sql() const { return sql_; }
+    // Tables whose deny-read holds elsewhere the engine checks as the next run starts, in the same round
+    // trip (a store on a server); a held one gives 3262 and the statement does not run.
+    std::vector<std::string> holdChecks;
 
 protected:
     std::string sql_;
@@ -205,8 +208,12 @@ private:
 void SyncTransactionCount(Conn& c);
 
 // ---- locks ---------------------------------------------------------------------------------------------
+class PgLocks;
+
 // A lock file beside a database: byte-range advisory locks (open-file-description locks) per logical
 // database and per table. Each Database handle has its own, so two handles conflict as two stations do.
+// Beside a store on a server (its server file) the same locks are the server's session advisory locks,
+// which hold across machines: no file is made.
 class LockFile {
 public:
     explicit LockFile(const std::string& path);  // opens or creates; without one (read-only folder) no locks
@@ -214,7 +221,7 @@ public:
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
-    bool valid() const { return fd_ >= 0; }
+    bool valid() const { return fd_ >= 0 || server_; }
     // Non-blocking; false on a conflict with another holder.
     bool lockShared(const std::string& key);
     bool lockExclusive(const std::string& key);
@@ -223,6 +230,8 @@ public:
     bool heldExclusivelyElsewhere(const std::string& key);
     // True when another holder has the key at all (shared or exclusive).
     bool heldElsewhere(const std::string& key);
+    // The store on a server whose locks these are (null for a lock file).
+    PgLocks* server() const { return server_.get(); }
 
 private:
     bool set(const std::string& key, short type);
@@ -231,6 +240,8 @@ private:
     int fd_ = -1;
     std::string path_;
     std::set<std::string> exclusive_;  // the keys held exclusively here
+    std::shared_ptr<PgLocks> server_;
+    std::set<std::string> held_;  // the keys held on the server (let go with the object)
 };
 std::string DatabaseKey(std::string_view name);
 std::string TableKey(std::string_view name);

@@ -11,6 +11,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/db/internal.h"
+#include "platform/db/pg_backend.h"
 
 namespace db::detail {
 
@@ -38,12 +39,29 @@ std::string DatabaseKey(std::string_view name) { return "d:" + Lower(name); }
 std::string TableKey(std::string_view name) { return "t:" + Lower(name); }
 
 LockFile::LockFile(const std::string& path) : path_(path) {
+    constexpr std::string_view suffix = "-lock";
+    if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        const std::string of = path.substr(0, path.size() - suffix.size());
+        if (IsServerFile(of)) {
+            server_ = PgLocksOf(of);
+            return;
+        }
+    }
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 LockFile::~LockFile() {
     gExclusiveHeld -= int(exclusive_.size());
+    if (server_) {
+        for (const std::string& key : held_) {
+            try {
+                server_->set(this, key, 0);
+            } catch (const rt::RuntimeError&) {
+                // A lock connection that broke has let go of its locks with it.
+            }
+        }
+    }
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -52,6 +70,12 @@ void LockFile::noteExclusive(const std::string& key, bool held) {
 }
 
 bool LockFile::set(const std::string& key, short type) {
+    if (server_) {
+        if (!server_->set(this, key, type == F_UNLCK ? 0 : type == F_RDLCK ? 1 : 2)) return false;
+        if (type == F_UNLCK) held_.erase(key);
+        else held_.insert(key);
+        return true;
+    }
     if (fd_ < 0) return true;
     struct flock fl = {};
     fl.l_type = type;
@@ -83,6 +107,7 @@ void LockFile::unlock(const std::string& key) {
 }
 
 bool LockFile::heldExclusivelyElsewhere(const std::string& key) {
+    if (server_) return server_->heldElsewhere(this, key, true);
     if (fd_ < 0) return false;
     struct flock fl = {};
     fl.l_type = F_RDLCK;
@@ -94,6 +119,7 @@ bool LockFile::heldExclusivelyElsewhere(const std::string& key) {
 }
 
 bool LockFile::heldElsewhere(const std::string& key) {
+    if (server_) return server_->heldElsewhere(this, key, false);
     if (fd_ < 0) return false;
     struct flock fl = {};
     fl.l_type = F_WRLCK;

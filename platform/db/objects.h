@@ -53,7 +53,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     std::unique_ptr<Stmt> make(const std::string& sql, Scope::Mode mode, bool readOnlySource);
     Stmt& prepare(const std::string& sql, Scope::Mode mode = Scope::Mode::Code, bool readOnlySource = false);
     // Refuses (3262) when a table the statement uses is held deny-read by another handle.
-    void checkDenyRead(const Stmt& st) const;
+    void checkDenyRead(Stmt& st) const;
     // Steps a statement after the deny-read check.
     bool step(Stmt& st, LockUse use = LockUse::Read);
     // Its tables as found in the file (and the set of them its statements may use): read when it opens and

@@ -4,25 +4,30 @@
 #include "platform/db/pg_backend.h"
 
 #include <libpq-fe.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/internal.h"
+#include "platform/db/server_testing.h"
 #include "platform/runtime/ansi.h"
 
 namespace db::detail {
@@ -344,6 +349,10 @@ private:
     void prepareFor(const std::string& signature) const;
     int physical(int i) const { return visible_.at(size_t(i)); }
     void mapColumns(const PGresult* r) const;
+    // A run that needs more than the statement, all in one round trip: the store's writer lock and the
+    // COMMIT of a write outside a transaction, the deny-read check of its tables.
+    PgResult runGuarded(LockUse use, bool implicit, const std::vector<std::string>& holds, const char* const* values,
+                        const int* lengths);
 
     PgConn* conn_;
     std::string pgSql_;
@@ -354,6 +363,7 @@ private:
     std::vector<Oid> types_;
     std::vector<int> formats_;
     mutable std::map<std::string, std::string> prepared_;  // type signature -> name on the server
+    mutable int generation_ = 0;                           // of the connection they were prepared on
     mutable PgResult described_;
     mutable std::string describedFor_;
     mutable std::vector<int> visible_;  // the result's columns callers see (a table's "~rowid" is hidden)
@@ -414,9 +424,42 @@ public:
     }
     Oid citext() const { return citext_; }
     bool closing = false;
+    // Statements sent together in one round trip (libpq's pipeline mode): add them, then run() gives their
+    // results in order, a statement after a failed one as PGRES_PIPELINE_ABORTED (nothing at all when the
+    // connection broke).
+    class Pipeline {
+    public:
+        explicit Pipeline(PgConn& c) : c_(c) {}
+        int add(const std::string& sql, const std::vector<std::optional<std::string>>& values = {});
+        int addPrepared(const std::string& name, int n, const char* const* values, const int* lengths, const int* formats);
+        // `commits`: the round trip ends with a COMMIT (where a test may cut the connection).
+        std::vector<PgResult> run(bool commits = false);
+
+    private:
+        void start();
+        PgConn& c_;
+        int count_ = 0;
+        bool started_ = false;
+    };
+    // Ends a transaction whose COMMIT may not have reached the server or been answered: a connection that
+    // broke is made again, and the server says whether the transaction (`xid`, empty when it wrote
+    // nothing) committed: it did, or 3197.
+    void commitOrAsk(const std::string& xid, PGresult* commitResult);
+    // BEGIN's statement that takes the store's writer lock within the bound ($1) and reads the transaction's id.
+    static constexpr const char* kWriterLockSql =
+        "SELECT set_config('lock_timeout', $1, true), pg_advisory_xact_lock($2, 0), pg_current_xact_id()";
+    static std::string WaitText(std::chrono::milliseconds ms) {
+        return std::to_string(std::max<int64_t>(ms.count(), 1)) + "ms";
+    }
+    // Connections made so far: a statement prepared on an earlier one is prepared again.
+    int generation() const { return generation_; }
 
 private:
+    void connect();
+    void reconnect();
     PGconn* c_ = nullptr;
+    int generation_ = 0;
+    std::string xid_;  // the open transaction's id
     int users_ = 0;
     int64_t lastInsert_ = 0, changes_ = 0, total_ = 0;
     int statements_ = 0;
@@ -477,8 +520,11 @@ private:
     Fail(err::kReserved, msg);
 }
 
-PgConn::PgConn(const std::string& path) : Conn(path) {
-    const ServerAddress a = ReadServerFile(path);
+PgConn::PgConn(const std::string& path) : Conn(path) { connect(); }
+
+void PgConn::connect() {
+    ++generation_;
+    const ServerAddress a = ReadServerFile(path_);
     const std::string station = StationName();
     std::vector<const char*> keys, values;
     std::deque<std::string> held;  // the values' texts, in place until the connection is made
@@ -567,16 +613,20 @@ void PgConn::useSchema(const std::string& schema) {
 void PgConn::begin() { beginWriting(BeginWait(), LockUse::Begin); }
 
 void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
-    run("BEGIN", {}, use);
-    try {
-        // One writer at a time on the store, as SQLite's write lock has it, waiting up to the bound.
-        run("SELECT set_config('lock_timeout', $1, true), pg_advisory_xact_lock($2, 0)",
-            {std::to_string(bound.count()) + "ms", std::to_string(kStoreWriterLock)}, use);
-        run("SELECT set_config('lock_timeout', $1, true)", {std::to_string(StatementWait().count()) + "ms"}, use);
-    } catch (...) {
-        PQclear(PQexec(c_, "ROLLBACK"));
-        throw;
+    // One writer at a time on the store, as SQLite's write lock has it, waiting up to the bound; the
+    // transaction's id, to ask about it should the connection break at its COMMIT. One round trip.
+    Pipeline p(*this);
+    p.add("BEGIN");
+    const int lockAt = p.add(kWriterLockSql, {WaitText(bound), std::to_string(kStoreWriterLock)});
+    p.add("SELECT set_config('lock_timeout', $1, true)", {WaitText(StatementWait())});
+    std::vector<PgResult> results = p.run();
+    for (PgResult& r : results) {
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) continue;
+        if (PQstatus(c_) == CONNECTION_OK && PQtransactionStatus(c_) != PQTRANS_IDLE) PQclear(PQexec(c_, "ROLLBACK"));
+        ThrowPg(this, r.get(), nullptr, use, "BEGIN");
     }
+    xid_ = PQgetvalue(results[size_t(lockAt)].get(), 0, 2);
 }
 
 void PgConn::commit() {
@@ -586,10 +636,113 @@ void PgConn::commit() {
         PQclear(PQexec(c_, "ROLLBACK"));
         Fail(err::kChangeConflict);
     }
-    run("COMMIT", {}, LockUse::Commit);
+    // Should the answer not come back, the server is asked about the transaction's id.
+    Pipeline p(*this);
+    const int commitAt = p.add("COMMIT");
+    std::vector<PgResult> results = p.run(true);
+    commitOrAsk(xid_, results[size_t(commitAt)].release());
 }
 
-void PgConn::rollback() { run("ROLLBACK", {}, LockUse::Write); }
+namespace {
+std::atomic<int> gCutNextCommit{0};  // a test's db::testing::CommitCut for the next commit on a server
+}  // namespace
+
+void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
+    PgResult r(commitResult);
+    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK && PQstatus(c_) == CONNECTION_OK) return;
+    if (PQstatus(c_) == CONNECTION_OK) {
+        // The server refused the COMMIT itself: the transaction is gone.
+        if (PQtransactionStatus(c_) != PQTRANS_IDLE) PQclear(PQexec(c_, "ROLLBACK"));
+        ThrowPg(this, r.get(), nullptr, LockUse::Commit, "COMMIT");
+    }
+    // The connection broke around the COMMIT: a new one asks what became of the transaction.
+    reconnect();
+    PgResult status = run("SELECT pg_xact_status($1::xid8)", {xid});
+    const std::string answer = PQgetisnull(status.get(), 0, 0) ? "" : PQgetvalue(status.get(), 0, 0);
+    if (answer == "committed") return;
+    throw rt::RuntimeError(err::kChangeConflict, ErrorText(err::kChangeConflict) +
+                                                     " The connection to the server broke as the changes were "
+                                                     "saved; the server did not save them.");
+}
+
+void PgConn::reconnect() {
+    // The statements prepared on the old connection went with it (each prepares again on this one).
+    if (c_) PQfinish(c_);
+    c_ = nullptr;
+    schema_.clear();
+    connect();
+}
+
+void PgConn::Pipeline::start() {
+    if (started_) return;
+    if (PQenterPipelineMode(c_.c_) != 1) ThrowPg(&c_, nullptr, nullptr, LockUse::Read, "");
+    started_ = true;
+}
+
+int PgConn::Pipeline::add(const std::string& sql, const std::vector<std::optional<std::string>>& values) {
+    start();
+    std::vector<const char*> v;
+    for (auto& x : values) v.push_back(x ? x->c_str() : nullptr);
+    PQsendQueryParams(c_.c_, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    return count_++;
+}
+
+int PgConn::Pipeline::addPrepared(const std::string& name, int n, const char* const* values, const int* lengths,
+                                  const int* formats) {
+    start();
+    PQsendQueryPrepared(c_.c_, name.c_str(), n, values, lengths, formats, 0);
+    return count_++;
+}
+
+std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
+    std::vector<PgResult> out(static_cast<size_t>(count_));
+    if (!started_) return out;
+    PGconn* pg = c_.c_;
+    const int cut = commits ? gCutNextCommit.exchange(0) : 0;
+    // A test's cut: the connection's socket is replaced by one that reaches nowhere (the server sees the
+    // connection close).
+    auto cutHere = [&] {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+        ::dup2(pair[0], PQsocket(pg));
+        ::close(pair[0]);
+        ::close(pair[1]);
+    };
+    if (cut == int(db::testing::CommitCut::BeforeCommit)) cutHere();
+    PQpipelineSync(pg);
+    if (cut == int(db::testing::CommitCut::AfterCommitSent)) {
+        // The server reads the COMMIT, commits, and finds no one to answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cutHere();
+    }
+    bool answered = true;
+    for (int i = 0; i < count_ && answered; ++i) {
+        while (PGresult* r = PQgetResult(pg)) {
+            if (!out[size_t(i)]) out[size_t(i)].reset(r);
+            else PQclear(r);
+        }
+        // No answer, or a failure that is not the statement's: the connection broke.
+        const PGresult* r = out[size_t(i)].get();
+        answered = r && (PQresultStatus(r) != PGRES_FATAL_ERROR ||
+                         (PQstatus(pg) == CONNECTION_OK && !SqlState(r).empty()));
+    }
+    // The end of the round trip, then back to one statement at a time.
+    while (answered && PQstatus(pg) == CONNECTION_OK) {
+        PGresult* r = PQgetResult(pg);
+        if (!r) break;
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    if (PQstatus(pg) == CONNECTION_OK) PQexitPipelineMode(pg);
+    return out;
+}
+
+void PgConn::rollback() {
+    // A connection that broke took its transaction with it: the next one starts clean.
+    if (PQstatus(c_) != CONNECTION_OK) return reconnect();
+    run("ROLLBACK", {}, LockUse::Write);
+}
 
 bool PgConn::columnOrigin(Oid table, int column, std::string* schema, std::string* name, std::string* field) {
     if (table == InvalidOid || column <= 0) return false;
@@ -770,6 +923,12 @@ void PgStmt::bind(int index, const Variant& v, std::optional<FieldType> as) {
 }
 
 void PgStmt::prepareFor(const std::string& signature) const {
+    if (generation_ != conn_->generation()) {
+        prepared_.clear();
+        described_.reset();
+        describedFor_.clear();
+        generation_ = conn_->generation();
+    }
     if (prepared_.count(signature)) return;
     const std::string name = conn_->nextName();
     conn_->check(PQprepare(conn_->pg(), name.c_str(), pgSql_.c_str(), parameters_, types_.data()), &scope_,
@@ -805,7 +964,92 @@ const PGresult* PgStmt::shape() const {
     return described_.get();
 }
 
+namespace {
+// The tables of a deny-read check as the server's array of their lock keys.
+std::string LockKeys(const std::vector<std::string>& tables) {
+    std::string out = "{";
+    for (size_t i = 0; i < tables.size(); ++i) out += (i ? "," : "") + std::to_string(PgLockKey(TableKey(tables[i])));
+    return out + "}";
+}
+// The keys of those held exclusively by another session (a lock of ours that conflicts is refused; one
+// that does not is let go at once).
+constexpr const char* kHeldElsewhereSql =
+    "SELECT k FROM unnest($2::int4[]) AS k WHERE NOT CASE WHEN pg_try_advisory_lock_shared($1, k) "
+    "THEN pg_advisory_unlock_shared($1, k) ELSE false END";
+}  // namespace
+
+PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::string>& holds,
+                            const char* const* values, const int* lengths) {
+    PgConn::Pipeline p(*conn_);
+    const std::string keys = LockKeys(holds), openLocks = std::to_string(kPgOpenLocks);
+    int lockAt = -1, checkAt = -1, saveAt = -1, commitAt = -1;
+    if (implicit) {
+        p.add("BEGIN");
+        lockAt = p.add(PgConn::kWriterLockSql, {PgConn::WaitText(StatementWait()), std::to_string(kStoreWriterLock)});
+    }
+    if (!holds.empty()) {
+        if (readOnly_) {
+            checkAt = p.add(kHeldElsewhereSql, {openLocks, keys});
+        } else {
+            // A write must not run past a hold: the check fails (at once) and the rest of the round trip
+            // with it. Inside the caller's transaction it fails alone, in a savepoint.
+            if (!implicit) saveAt = p.add("SAVEPOINT pos_hold");
+            p.add("SELECT set_config('lock_timeout', '1ms', true)");
+            checkAt = p.add("SELECT count(pg_advisory_xact_lock_shared($1, k)) FROM unnest($2::int4[]) AS k",
+                            {openLocks, keys});
+            if (!implicit) p.add("RELEASE pos_hold");
+        }
+    }
+    if (implicit || (!holds.empty() && !readOnly_))
+        p.add("SELECT set_config('lock_timeout', $1, true)", {PgConn::WaitText(StatementWait())});
+    const int stmtAt = p.addPrepared(prepared_[Signature(types_)], parameters_, values, lengths, formats_.data());
+    if (implicit) commitAt = p.add("COMMIT");
+    std::vector<PgResult> results = p.run(implicit);
+    auto failed = [](const PgResult& r) {
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK;
+    };
+    int at = -1;
+    for (size_t i = 0; i < results.size(); ++i)
+        if (failed(results[i])) {
+            at = int(i);
+            break;
+        }
+    auto heldTable = [&](const PGresult* held) {
+        for (int i = 0; held && i < PQntuples(held); ++i)
+            for (const std::string& t : holds)
+                if (std::to_string(PgLockKey(TableKey(t))) == PQgetvalue(held, i, 0)) return t;
+        return holds.front();
+    };
+    if (at < 0) {
+        if (readOnly_ && checkAt >= 0 && PQntuples(results[size_t(checkAt)].get()) > 0)
+            Fail(err::kTableLocked, heldTable(results[size_t(checkAt)].get()), "Admin", "another station");
+        return std::move(results[size_t(stmtAt)]);
+    }
+    if (at == commitAt) {
+        conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), results[size_t(commitAt)].release());
+        return std::move(results[size_t(stmtAt)]);
+    }
+    PGconn* pg = conn_->pg();
+    const bool connected = PQstatus(pg) == CONNECTION_OK;
+    if (!connected && implicit && !failed(results[size_t(lockAt)])) {
+        // The connection broke after the lock was taken: the server is asked whether the write committed.
+        conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), nullptr);
+        if (!failed(results[size_t(stmtAt)])) return std::move(results[size_t(stmtAt)]);
+        return PgResult(PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK));
+    }
+    if (connected && implicit && PQtransactionStatus(pg) != PQTRANS_IDLE) PQclear(PQexec(pg, "ROLLBACK"));
+    if (at == checkAt && SqlState(results[size_t(at)].get()) == "55P03") {
+        if (connected && saveAt >= 0) PQclear(PQexec(pg, "ROLLBACK TO SAVEPOINT pos_hold; RELEASE pos_hold"));
+        PgResult held = connected ? conn_->run(kHeldElsewhereSql, {openLocks, keys}) : PgResult();
+        Fail(err::kTableLocked, heldTable(held.get()), "Admin", "another station");
+    }
+    ThrowPg(conn_, results[size_t(at)].get(), &scope_, at == lockAt && use == LockUse::Read ? LockUse::Write : use, sql_);
+}
+
 bool PgStmt::step(LockUse use) {
+    const std::vector<std::string> holds = std::move(holdChecks);
+    holdChecks.clear();
     if (!result_) {
         conn_->useSchema(scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema);
         const std::string signature = Signature(types_);
@@ -818,15 +1062,12 @@ bool PgStmt::step(LockUse use) {
         }
         // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
         const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
-        if (implicit) conn_->beginWriting(StatementWait(), use == LockUse::Read ? LockUse::Write : use);
-        try {
+        if (implicit || !holds.empty()) {
+            result_ = runGuarded(use, implicit, holds, v.data(), lengths.data());
+        } else {
             result_ = conn_->check(PQexecPrepared(conn_->pg(), prepared_[signature].c_str(), parameters_, v.data(),
                                                   lengths.data(), formats_.data(), 0),
                                    &scope_, use, sql_);
-            if (implicit) conn_->commit();
-        } catch (...) {
-            if (implicit && conn_->inTransaction()) PQclear(PQexec(conn_->pg(), "ROLLBACK"));
-            throw;
         }
         mapColumns(result_.get());
         row_ = -1;
@@ -1094,3 +1335,127 @@ Backend& PgBackend() {
 }
 
 }  // namespace db::detail
+
+// ---- exclusive and deny-read opens ---------------------------------------------------------------------
+
+namespace db::detail {
+
+int32_t PgLockKey(const std::string& key) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : Lower(key)) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return int32_t(h & 0x7fffffff);
+}
+
+struct PgLocks::Impl {
+    std::string file;
+    std::mutex mutex;
+    std::unique_ptr<Conn> conn;  // a PgConn
+    struct Key {
+        std::map<const void*, int> holders;  // holder -> 1 shared, 2 exclusive
+        bool shared = false, exclusive = false;  // what this process's session holds on the server
+    };
+    std::map<std::string, Key> keys;
+
+    PgConn& connection() {
+        if (conn && PQstatus(static_cast<PgConn&>(*conn).pg()) == CONNECTION_OK) return static_cast<PgConn&>(*conn);
+        const bool broke = conn != nullptr;
+        conn = std::make_unique<PgConn>(file);
+        if (broke) {
+            // The server let go of the old session's locks: the holds here are taken again where they can be.
+            for (auto& [name, k] : keys) {
+                if (k.shared) k.shared = ask("SELECT pg_try_advisory_lock_shared($1, $2)", PgLockKey(name));
+                if (k.exclusive) k.exclusive = ask("SELECT pg_try_advisory_lock($1, $2)", PgLockKey(name));
+            }
+        }
+        return static_cast<PgConn&>(*conn);
+    }
+    bool ask(const char* sql, int32_t key) {
+        PgResult r = connection().run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)});
+        return PQgetvalue(r.get(), 0, 0)[0] == 't';
+    }
+};
+
+PgLocks::PgLocks(const std::string& serverFile) : impl_(std::make_unique<Impl>()) { impl_->file = serverFile; }
+PgLocks::~PgLocks() = default;
+
+bool PgLocks::set(const void* holder, const std::string& key, int mode) {
+    std::lock_guard<std::mutex> g(impl_->mutex);
+    Impl::Key& k = impl_->keys[Lower(key)];
+    const int32_t id = PgLockKey(key);
+    bool otherShared = false, otherExclusive = false;
+    for (auto& [h, m] : k.holders) {
+        if (h == holder) continue;
+        otherShared = otherShared || m == 1;
+        otherExclusive = otherExclusive || m == 2;
+    }
+    if (mode == 2 && (otherShared || otherExclusive)) return false;
+    if (mode == 1 && otherExclusive) return false;
+    // Taken on the server first: a refusal there changes nothing here.
+    if (mode == 2 && !k.exclusive) {
+        if (!impl_->ask("SELECT pg_try_advisory_lock($1, $2)", id)) return false;
+        k.exclusive = true;
+    }
+    if (mode == 1 && !k.shared) {
+        if (!impl_->ask("SELECT pg_try_advisory_lock_shared($1, $2)", id)) return false;
+        k.shared = true;
+    }
+    if (mode == 0) k.holders.erase(holder);
+    else k.holders[holder] = mode;
+    // What no holder needs any more goes on the server too.
+    bool wantShared = false, wantExclusive = false;
+    for (auto& [h, m] : k.holders) {
+        wantShared = wantShared || m == 1;
+        wantExclusive = wantExclusive || m == 2;
+    }
+    if (k.shared && !wantShared) {
+        k.shared = false;
+        impl_->ask("SELECT pg_advisory_unlock_shared($1, $2)", id);
+    }
+    if (k.exclusive && !wantExclusive) {
+        k.exclusive = false;
+        impl_->ask("SELECT pg_advisory_unlock($1, $2)", id);
+    }
+    if (k.holders.empty()) impl_->keys.erase(Lower(key));
+    return true;
+}
+
+bool PgLocks::heldElsewhere(const void* holder, const std::string& key, bool exclusiveOnly) {
+    std::lock_guard<std::mutex> g(impl_->mutex);
+    bool mine = false;
+    if (auto it = impl_->keys.find(Lower(key)); it != impl_->keys.end()) {
+        for (auto& [h, m] : it->second.holders) {
+            if (h == holder) mine = mine || m == 2;
+            else if (m == 2 || !exclusiveOnly) return true;
+        }
+    }
+    if (mine) return false;  // held exclusively here: no other session can have it
+    // Another session's lock: a lock of ours that would conflict with it is refused (and is let go at once
+    // when it is not). Locks this session holds itself never conflict with it.
+    return !impl_->ask(exclusiveOnly
+                           ? "SELECT CASE WHEN pg_try_advisory_lock_shared($1, $2) THEN pg_advisory_unlock_shared($1, $2) "
+                             "ELSE false END"
+                           : "SELECT CASE WHEN pg_try_advisory_lock($1, $2) THEN pg_advisory_unlock($1, $2) ELSE false END",
+                       PgLockKey(key));
+}
+
+std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<PgLocks>> open;
+    std::lock_guard<std::mutex> g(mutex);
+    std::weak_ptr<PgLocks>& w = open[serverFile];
+    if (auto held = w.lock()) return held;
+    auto made = std::make_shared<PgLocks>(serverFile);
+    w = made;
+    return made;
+}
+
+}  // namespace db::detail
+
+namespace db::testing {
+
+void CutNextServerCommit(CommitCut where) { detail::gCutNextCommit = int(where); }
+
+}  // namespace db::testing

@@ -3,6 +3,8 @@
 // version and the definitions; every table has a hidden "~rowid" key (its row key and bookmarks).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/db/backend.h"
@@ -17,5 +19,30 @@ Backend& PgBackend();
 
 // The schema that holds a logical database ("products" for products.mdb).
 std::string PgSchemaOf(const std::string& logical);
+
+// The exclusive and deny-read opens of a store on a server: session advisory locks (class kPgOpenLocks,
+// one key per logical database and table) on one connection per process and store, and a table of the
+// holders in this process, because the server's locks are re-entrant within a session and two handles
+// here must still conflict as two stations do.
+inline constexpr int32_t kPgOpenLocks = 0x504f54;
+int32_t PgLockKey(const std::string& key);
+class PgLocks {
+public:
+    explicit PgLocks(const std::string& serverFile);
+    ~PgLocks();
+    PgLocks(const PgLocks&) = delete;
+    PgLocks& operator=(const PgLocks&) = delete;
+    // Takes the holder's lock of a key (mode 1 shared, 2 exclusive) or lets it go (mode 0); false when
+    // another holder's lock conflicts.
+    bool set(const void* holder, const std::string& key, int mode);
+    // Whether a holder other than `holder`, here or at another station, has the key (exclusively, or at all).
+    bool heldElsewhere(const void* holder, const std::string& key, bool exclusiveOnly);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+// The process's lock connection of a store, made on first use and kept while a holder needs it.
+std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile);
 
 }  // namespace db::detail

@@ -1,0 +1,147 @@
+// Stations in real processes meeting over the store's locks, on either engine: writes outside a transaction
+// waiting for another station's, a station killed inside its transaction, deny-read holds met inside a
+// transaction, exclusive opens, and (on a server) a connection that breaks at the commit. The children
+// "hold" and "long_writer" are sharing_test.cpp's.
+#include <chrono>
+
+#include "platform/db/server_testing.h"
+#include "tests/platform/db/fixture.h"
+
+namespace {
+
+using dbtest::ErrorOf;
+using dbtest::StoreTest;
+using testsupport::Child;
+
+class Stations : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+        s.Execute("INSERT INTO [sales] ([Record], [Current]) VALUES (0, 0)");
+    }
+    static int64_t Count(db::Database& d, const std::string& sql, const std::vector<db::Variant>& values = {}) {
+        return d.OpenRecordset(sql, values, db::dbOpenSnapshot).Fields(0).Value().toLong();
+    }
+    static Money Current(db::Database& s) { return s.OpenRecordset("sales")("Current").toMoney(); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+TEST_F(Stations, AWriteOutsideATransactionWaitsForTheStoreThenGivesALockNumber) {
+    db::SetWaitBounds(std::chrono::milliseconds(300), std::chrono::milliseconds(600));
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Recordset rs = s.OpenRecordset("sales");
+    {
+        Child w("long_writer", {data});
+        ASSERT_EQ(w.readLine(), "holding");
+        auto start = Clock::now();
+        EXPECT_EQ(ErrorOf([&] { s.Execute("UPDATE [sales] SET [Current] = 7"); }), 3260);
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+        rs.Edit();
+        rs.Fields("Current").setValue(Money::fromWhole(8));
+        EXPECT_EQ(ErrorOf([&] { rs.Update(); }), 3186);
+        EXPECT_FALSE(ws.InTransaction());
+        // The other station lets go within the bound: the same save waits for it and records.
+        db::SetWaitBounds(std::chrono::milliseconds(5000), std::chrono::milliseconds(5000));
+        w.writeLine("commit");
+        rs.Update();
+        EXPECT_EQ(w.readLine(), "done");
+    }
+    EXPECT_EQ(Current(s), Money::fromWhole(8));
+    // A transaction begun while another station holds the store begins once it lets go within the bound.
+    Child w("long_writer", {data});
+    ASSERT_EQ(w.readLine(), "holding");
+    w.writeLine("commit");
+    ws.BeginTrans();
+    EXPECT_EQ(Current(s), Money::fromWhole(5));  // the other station's
+    s.Execute("UPDATE [sales] SET [Current] = 9");
+    ws.CommitTrans();
+    EXPECT_EQ(w.readLine(), "done");
+    EXPECT_EQ(Current(s), Money::fromWhole(9));
+}
+
+TEST_F(Stations, AStationKilledInsideItsTransactionFreesTheStoreAndLeavesNoneOfItsChanges) {
+    {
+        Child w("long_writer", {data});
+        ASSERT_EQ(w.readLine(), "holding");
+        w.kill(9);
+        w.wait();
+    }
+    db::SetWaitBounds(std::chrono::milliseconds(300), std::chrono::milliseconds(3000));
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    EXPECT_EQ(Current(s), Money());
+    ws.BeginTrans();
+    s.Execute("UPDATE [sales] SET [Current] = 2");
+    ws.CommitTrans();
+    EXPECT_EQ(Current(s), Money::fromWhole(2));
+}
+
+TEST_F(Stations, ATableHeldDenyReadElsewhereIsRefusedAtOnceInsideATransactionWhichGoesOn) {
+    db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(4000));
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    Child holder("hold", {data + "Sales.mdb", "denyread", "sales"});
+    ASSERT_EQ(holder.readLine(), "ok");
+    ws.BeginTrans();
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('T1')");
+    auto start = Clock::now();
+    EXPECT_EQ(ErrorOf([&] { s.Execute("UPDATE [sales] SET [Current] = 1"); }), 3262);
+    EXPECT_EQ(ErrorOf([&] { Count(s, "SELECT count(*) FROM [sales]"); }), 3262);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(ws.InTransaction());
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('T2')");
+    ws.CommitTrans();
+    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 2);
+    holder.writeLine("go");
+    holder.wait();
+    EXPECT_EQ(Current(s), Money());
+}
+
+TEST_F(Stations, AnExclusiveOpenShutsOutOtherStationsAndOtherHandles) {
+    {
+        Child ex("hold", {data + "products.mdb", "exclusive"});
+        ASSERT_EQ(ex.readLine(), "ok");
+        EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb"); }), 3045);
+        db::Database other = ws.OpenDatabase(data + "customer.mdb");  // the rest of the store is free
+        ex.writeLine("go");
+        ex.wait();
+    }
+    db::Database mine = ws.OpenDatabase(data + "products.mdb", true);
+    db::Workspace second;
+    EXPECT_EQ(ErrorOf([&] { second.OpenDatabase(data + "products.mdb"); }), 3045);
+    Child sh("hold", {data + "products.mdb", "shared"});
+    EXPECT_EQ(sh.readLine(), "err 3045");
+    mine.Close();
+    db::Database shared = second.OpenDatabase(data + "products.mdb");
+    Child ex("hold", {data + "products.mdb", "exclusive"});
+    EXPECT_EQ(ex.readLine(), "err 3045");
+}
+
+// The network fails as the changes are saved: what the server says about the transaction is what the
+// station is told.
+TEST_F(Stations, ACommitWhoseConnectionBreaksIsWhatTheServerSaysOfIt) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    const std::string count = "SELECT count(*) FROM [History] WHERE [Transaction Number] = ?";
+    ws.BeginTrans();
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C1')");
+    db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
+    ws.CommitTrans();
+    EXPECT_FALSE(ws.InTransaction());
+    EXPECT_EQ(Count(h, count, {"C1"}), 1);
+
+    ws.BeginTrans();
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C2')");
+    db::testing::CutNextServerCommit(db::testing::CommitCut::BeforeCommit);
+    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), 3197);
+    EXPECT_FALSE(ws.InTransaction());
+    EXPECT_EQ(Count(h, count, {"C2"}), 0);
+
+    ws.BeginTrans();
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C3')");
+    ws.CommitTrans();
+    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 2);
+}
+
+}  // namespace
