@@ -162,6 +162,7 @@ int64_t FileLength(std::string_view path) {
         if (::stat(t.resolved.c_str(), &sb) != 0) throw rt::RuntimeError(rt::err::kFileNotFound);
         return sb.st_size;
     }
+    if (IsServerFile(t.store)) return PgDatabaseSize(t.store, t.logical);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(t.store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);

@@ -173,6 +173,8 @@ public:
     // The definitions of the tables in a schema, read again only when they changed (which also drops
     // the statements kept and the table sets below).
     virtual std::shared_ptr<const FileCatalog> catalog(const std::string& schema) = 0;
+    // How many rows a table-type recordset reads at once as it moves (each read is a round trip to a server).
+    virtual int pageRows() const { return 1; }
 
     const std::string& path() const { return path_; }
     void setDeadline(std::chrono::milliseconds bound);

@@ -1,6 +1,7 @@
 // Internals of the object model: the state behind Workspace, Database and Recordset handles.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -111,6 +112,18 @@ public:
 
     mutable std::string columnsSql, orderAscSql, orderDescSql;  // generated SQL pieces, kept
 
+    // Table-type on an engine that reads a page of rows at a time (a server): the rows after the current
+    // one in the direction it moved, which the next moves that way land on. Any other move, and any change
+    // on the connection, lets the page go.
+    struct PagedRow {
+        int64_t rowid;
+        std::vector<Variant> row;
+    };
+    std::deque<PagedRow> page;
+    bool pageForward = true;
+    int64_t pageAfter = 0;    // the row id the page follows
+    int64_t pageChanges = 0;  // the connection's changes when it was read
+
     int editMode = dbEditNone;
     std::vector<Variant> buffer;
     std::vector<bool> dirty;
@@ -151,8 +164,10 @@ public:
     std::vector<Variant> currentKey() const;
     std::string keyCondition(const std::vector<Variant>& vals, bool withRowid, int64_t rid, bool forward,
                              bool inclusive, std::vector<std::pair<Variant, std::optional<FieldType>>>& params) const;
+    // The first row in index order (`reverse`: from the end) that `where` takes; `paged`: with the rows
+    // after it as a page.
     bool fetch(const std::string& where, const std::vector<std::pair<Variant, std::optional<FieldType>>>& params,
-               bool reverse, int64_t offset = 0, bool keep = true);
+               bool reverse, int64_t offset = 0, bool keep = true, bool paged = false);
     bool fetchStep(bool forward);
     void loadRow(Stmt& st, int firstColumn);
     void readRowid(int64_t rid);

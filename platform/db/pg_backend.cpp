@@ -405,6 +405,7 @@ public:
     bool sameFile() const override { return PQstatus(c_) == CONNECTION_OK; }
     bool settle() override { return users_ == 0 && !inTransaction() && PQstatus(c_) == CONNECTION_OK; }
     std::shared_ptr<const FileCatalog> catalog(const std::string& schema) override;
+    int pageRows() const override { return 32; }
 
     PGconn* pg() const { return c_; }
     // Runs SQL with text values (internal SQL and the definitions), throwing the layer's errors.
@@ -1439,6 +1440,35 @@ bool PgLocks::heldElsewhere(const void* holder, const std::string& key, bool exc
                              "ELSE false END"
                            : "SELECT CASE WHEN pg_try_advisory_lock($1, $2) THEN pg_advisory_unlock($1, $2) ELSE false END",
                        PgLockKey(key));
+}
+
+int64_t PgDatabaseSize(const std::string& serverFile, const std::string& logical) {
+    PgConn c(serverFile);
+    PgResult r = c.run("SELECT coalesce(sum(pg_total_relation_size(c.oid)), 0) FROM pg_catalog.pg_class c "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relkind = 'r'",
+                       {PgSchemaOf(logical)});
+    return std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+}
+
+namespace {
+std::string QualifiedTables(PgConn& c, const std::string& schema) {
+    std::string out;
+    for (auto& [name, t] : *c.catalog(schema)) out += (out.empty() ? "" : ", ") + Quote(schema) + "." + Quote(t.def.name);
+    return out;
+}
+}  // namespace
+
+void PgCompact(const std::string& serverFile, const std::string& logical) {
+    PgConn c(serverFile);
+    const std::string tables = QualifiedTables(c, PgSchemaOf(logical));
+    if (!tables.empty()) c.run("VACUUM (ANALYZE) " + tables, {}, LockUse::Write);
+}
+
+void PgRepair(const std::string& serverFile, const std::string& logical) {
+    PgConn c(serverFile);
+    const std::string schema = PgSchemaOf(logical);
+    if (c.catalog(schema)->empty()) Fail(err::kDatabaseDamaged, logical);
+    c.run("REINDEX SCHEMA " + Quote(schema), {}, LockUse::Write);
 }
 
 std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile) {

@@ -45,4 +45,10 @@ private:
 // The process's lock connection of a store, made on first use and kept while a holder needs it.
 std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile);
 
+// Whole logical databases of a store on a server: the space its tables take (with their indexes), a
+// compaction (VACUUM and fresh statistics), and a repair (its definitions read whole, its indexes rebuilt).
+int64_t PgDatabaseSize(const std::string& serverFile, const std::string& logical);
+void PgCompact(const std::string& serverFile, const std::string& logical);
+void PgRepair(const std::string& serverFile, const std::string& logical);
+
 }  // namespace db::detail

@@ -102,7 +102,7 @@ void MoveToEnd(RecordsetImpl& r, bool last) {
     r.checkOpen();
     r.editMode = dbEditNone;
     if (r.type == dbOpenTable) {
-        if (!r.fetch("", {}, last)) r.bof = r.eof = true;
+        if (!r.fetch("", {}, last, 0, true, true)) r.bof = r.eof = true;
         return;
     }
     size_t count = HeldCount(r);
@@ -365,10 +365,13 @@ void RecordsetImpl::landOnRow() {
     deleted = false;
 }
 
-bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool reverse, int64_t offset, bool keep) {
+bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool reverse, int64_t offset, bool keep,
+                          bool paged) {
+    page.clear();
+    const int rows = paged ? std::max(db->conn->pageRows(), 1) : 1;
     std::string sql = "SELECT " + columnList() + " FROM " + db->qualified(table);
     if (!where.empty()) sql += " WHERE " + where;
-    sql += " ORDER BY " + orderBy(reverse) + " LIMIT 1";
+    sql += " ORDER BY " + orderBy(reverse) + " LIMIT " + std::to_string(rows);
     if (offset) sql += " OFFSET " + std::to_string(offset);
     std::unique_ptr<Stmt> owned;
     if (!keep) owned = db->make(sql, Scope::Mode::Code, false);
@@ -379,6 +382,17 @@ bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool r
         rowid = st.columnInt(0);
         loadRow(st, 1);
         landOnRow();
+        if (rows > 1) {
+            const std::vector<Variant> current = row;
+            while (db->step(st)) {
+                loadRow(st, 1);
+                page.push_back(PagedRow{st.columnInt(0), std::move(row)});
+            }
+            row = current;
+            pageForward = !reverse;
+            pageAfter = rowid;
+            pageChanges = db->conn->totalChanges();
+        }
     }
     st.reset();
     return found;
@@ -438,10 +452,19 @@ std::string RecordsetImpl::keyCondition(const std::vector<Variant>& vals, bool w
 }
 
 bool RecordsetImpl::fetchStep(bool forward) {
+    if (!page.empty() && pageForward == forward && pageAfter == rowid && !deleted &&
+        pageChanges == db->conn->totalChanges()) {
+        rowid = page.front().rowid;
+        row = std::move(page.front().row);
+        page.pop_front();
+        pageAfter = rowid;
+        landOnRow();
+        return true;
+    }
     Params params;
     if (keyFields.empty()) {
         params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
-        return fetch(forward ? "rowid > ?" : "rowid < ?", params, !forward);
+        return fetch(forward ? "rowid > ?" : "rowid < ?", params, !forward, 0, true, true);
     }
     std::vector<Variant> key = currentKey();
     bool allAsc = std::none_of(keyDesc.begin(), keyDesc.end(), [](bool d) { return d; });
@@ -457,15 +480,16 @@ bool RecordsetImpl::fetchStep(bool forward) {
         lhs += "rowid)";
         rhs += "?)";
         params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
-        if (fetch(lhs + (forward ? " > " : " < ") + rhs, params, !forward)) return true;
+        if (fetch(lhs + (forward ? " > " : " < ") + rhs, params, !forward, 0, true, true)) return true;
         if (forward) return false;
         params.clear();
     }
     std::string where = keyCondition(key, true, rowid, forward, false, params);
-    return fetch(where, params, !forward);
+    return fetch(where, params, !forward, 0, true, true);
 }
 
 void RecordsetImpl::readRowid(int64_t rid) {
+    page.clear();
     bool found = LoadByRowid(*this, rid);
     rowid = rid;
     landOnRow();

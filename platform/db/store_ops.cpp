@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "platform/db/db_errors.h"
+#include "platform/db/backend.h"
 #include "platform/db/internal.h"
+#include "platform/db/pg_backend.h"
 #include "platform/db/sqlite_backend.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/target.h"
@@ -153,6 +155,98 @@ void PutInPlace(const std::string& temp, const std::string& to) {
     SyncFile(Folder(to));
 }
 
+bool OnServer(const Target& t) { return t.shared && IsServerFile(t.store); }
+
+// Only a copy of this very database may replace it: the same tables with the same fields.
+bool SameTables(const FileCatalog& theirs, const std::vector<const FileTable*>& ours) {
+    if (theirs.size() != ours.size()) return false;
+    for (const FileTable* t : ours) {
+        auto it = theirs.find(t->def.name);
+        if (it == theirs.end() || it->second.def.fields.size() != t->def.fields.size()) return false;
+        for (const FieldDef& f : t->def.fields) {
+            bool found = false;
+            for (const FieldDef& g : it->second.def.fields) found = found || IEquals(f.name, g.name);
+            if (!found) return false;
+        }
+    }
+    return true;
+}
+
+// Every row of a table from one engine's connection into the same table on another's, in row key order,
+// each value as its field's type.
+void CopyRows(Conn& from, const std::string& fromSchema, Conn& to, const std::string& toSchema, const TableDef& t) {
+    const std::string cols = ColumnList(t);
+    std::string marks;
+    for (size_t i = 0; i < t.fields.size(); ++i) marks += i ? ", ?" : "?";
+    auto read = from.prepareStatement(
+        "SELECT " + cols + " FROM " + Quote(fromSchema) + "." + Quote(t.name) + " ORDER BY rowid", Scope{});
+    auto write = to.prepareStatement(
+        "INSERT INTO " + Quote(toSchema) + "." + Quote(t.name) + " (" + cols + ") VALUES (" + marks + ")", Scope{});
+    Resetting done(*read);
+    while (read->step()) {
+        for (size_t i = 0; i < t.fields.size(); ++i)
+            write->bind(int(i) + 1, read->column(int(i), t.fields[i].type), t.fields[i].type);
+        write->step(LockUse::Write);
+        write->reset();
+    }
+}
+
+// A logical database of a store on a server into a new standalone SQLite file, from one snapshot of the
+// server's (a recording that commits meanwhile is in the copy whole or not at all).
+void CopyFromServer(const Target& src, const std::string& to) {
+    std::shared_ptr<Conn> from = PgBackend().connect(src.store);
+    const std::string schema = PgSchemaOf(src.logical);
+    from->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", LockUse::Read);
+    std::shared_ptr<const FileCatalog> cat = from->catalog(schema);
+    std::vector<std::pair<std::string, const TableDef*>> defs;
+    for (const FileTable* t : LogicalTables(*cat, *src.def)) defs.emplace_back(src.logical, &t->def);
+    SqliteBackend().create(to, defs);
+    std::shared_ptr<Conn> out = SqliteBackend().connect(to);
+    const std::string outSchema = out->acquire(to);
+    out->begin();
+    for (auto& [database, t] : defs) CopyRows(*from, schema, *out, outSchema, *t);
+    out->commit();
+    out->release(outSchema);
+    from->exec("COMMIT", LockUse::Read);
+}
+
+// Puts a standalone copy back as a logical database of a store on a server: its tables' rows replaced in
+// one transaction under the store's writer lock, the AutoNumber counters after the highest number.
+void RestoreToServer(const Target& from, const Target& dst) {
+    std::shared_ptr<Conn> in = SqliteBackend().connect(from.resolved);
+    const std::string inSchema = in->acquire(from.resolved);
+    std::shared_ptr<const FileCatalog> theirs = in->catalog(inSchema);
+    std::shared_ptr<Conn> to = PgBackend().connect(dst.store);
+    const std::string schema = PgSchemaOf(dst.logical);
+    std::vector<const FileTable*> tables = LogicalTables(*to->catalog(schema), *dst.def);
+    if (!SameTables(*theirs, tables))
+        throw rt::RuntimeError(err::kDatabaseDamaged,
+                               "'" + from.given + "' is not a copy of '" + dst.given + "'; nothing was replaced.");
+    to->begin();
+    try {
+        for (const FileTable* t : tables) {
+            const std::string qualified = Quote(schema) + "." + Quote(t->def.name);
+            to->exec("DELETE FROM " + qualified);
+            CopyRows(*in, inSchema, *to, schema, t->def);
+            for (const FieldDef& f : t->def.fields) {
+                if (!f.autoIncrement) continue;
+                auto next = to->prepareStatement("SELECT setval(pg_get_serial_sequence(?, ?), coalesce(max(" +
+                                                     Quote(f.name) + "), 0) + 1, false) FROM " + qualified,
+                                                 Scope{});
+                Resetting done(*next);
+                next->bindText(1, qualified);
+                next->bindText(2, f.name);
+                next->step(LockUse::Write);
+            }
+        }
+        to->commit();
+    } catch (...) {
+        if (to->inTransaction()) to->rollback();
+        throw;
+    }
+    in->release(inSchema);
+}
+
 }  // namespace
 
 void SnapshotStore(const std::string& store, const std::string& to) { BackupFile(store, to, true); }
@@ -177,6 +271,8 @@ void CopyOut(std::string_view source, std::string_view destination) {
     try {
         if (!src.shared) {
             BackupFile(src.resolved, temp, true);
+        } else if (OnServer(src)) {
+            CopyFromServer(src, temp);
         } else {
             RawConn c(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             c.exec("PRAGMA auto_vacuum=INCREMENTAL");
@@ -242,6 +338,7 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     // Nobody else may have the database open while it is replaced (as a file in use could not be).
     LockFile lock(dst.lockPath);
     if (!lock.lockExclusive(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    if (OnServer(dst)) return RestoreToServer(from, dst);
 
     RawConn c(dst.shared ? dst.store : dst.resolved, SQLITE_OPEN_READWRITE, BeginWait());
     c.attach(from.resolved, "cp");
@@ -251,21 +348,7 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     if (dst.shared) tables = LogicalTables(ours, *dst.def);
     else
         for (auto& [n, t] : ours) tables.push_back(&t);
-    // Only a copy of this very database may replace it: the same tables with the same fields.
-    bool same = theirs.size() == tables.size();
-    for (const FileTable* t : tables) {
-        auto it = theirs.find(t->def.name);
-        if (it == theirs.end() || it->second.def.fields.size() != t->def.fields.size()) {
-            same = false;
-            break;
-        }
-        for (const FieldDef& f : t->def.fields) {
-            bool found = false;
-            for (const FieldDef& g : it->second.def.fields) found = found || IEquals(f.name, g.name);
-            if (!found) same = false;
-        }
-    }
-    if (!same) {
+    if (!SameTables(theirs, tables)) {
         c.exec("DETACH DATABASE cp");
         throw rt::RuntimeError(err::kDatabaseDamaged,
                                "'" + from.given + "' is not a copy of '" + dst.given + "'; nothing was replaced.");
@@ -291,6 +374,7 @@ void CopyIn(std::string_view copy, std::string_view destination) {
 void Compact(std::string_view source, std::string_view destination) {
     Target src = Classify(source);
     NeedDatabaseFile(src);
+    if (OnServer(src)) return PgCompact(src.store, src.logical);
     if (src.shared) {
         // Never a full rewrite of the store while stations use it: give free pages back to the disk, 500
         // at a time, each step a short write of its own with a pause after it longer than a waiting
@@ -335,6 +419,12 @@ void Compact(std::string_view source, std::string_view destination) {
 void Repair(std::string_view path) {
     Target t = Classify(path);
     NeedDatabaseFile(t);
+    if (OnServer(t)) {
+        // Its definitions read whole and its indexes rebuilt, with no one else in it.
+        LockFile lock(t.lockPath);
+        if (!lock.lockExclusive(t.key)) Fail(err::kFileInUse, path);
+        return PgRepair(t.store, t.logical);
+    }
     RawConn c(t.shared ? t.store : t.resolved, SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(c.db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK) {

@@ -4,6 +4,7 @@
 // "hold" and "long_writer" are sharing_test.cpp's.
 #include <chrono>
 
+#include "platform/db/dbfiles.h"
 #include "platform/db/server_testing.h"
 #include "tests/platform/db/fixture.h"
 
@@ -116,6 +117,40 @@ TEST_F(Stations, AnExclusiveOpenShutsOutOtherStationsAndOtherHandles) {
     db::Database shared = second.OpenDatabase(data + "products.mdb");
     Child ex("hold", {data + "products.mdb", "exclusive"});
     EXPECT_EQ(ex.readLine(), "err 3045");
+}
+
+TEST_F(Stations, ALogicalDatabaseIsMeasuredCompactedRepairedAndCopiedInPlace) {
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    {
+        db::Recordset rs = p.OpenRecordset("product1");
+        for (int i = 0; i < 300; ++i)
+            dbtest::AddProduct(rs, "P" + std::to_string(i), "S", Money::fromCents(100 + i), i % 7);
+    }
+    p.Execute("DELETE FROM [product1] WHERE [Shelf] > 2");
+    EXPECT_GT(db::FileLength(data + "products.mdb"), 0);
+    p.Close();
+    ws.CompactDatabase(data + "products.mdb", "");
+    ws.RepairDatabase(data + "products.mdb");
+    ws.CopyDatabase(data + "products.mdb", data + "backup.mdb");
+    p = ws.OpenDatabase(data + "products.mdb");
+    const std::string sum = "SELECT count(*), sum([Standard Price]) FROM [product1]";
+    db::Recordset live = p.OpenRecordset(sum, db::dbOpenSnapshot);
+    EXPECT_EQ(live.Fields(0).Value().toLong(), 129);
+    db::Database copy = ws.OpenDatabase(data + "backup.mdb");
+    db::Recordset copied = copy.OpenRecordset(sum, db::dbOpenSnapshot);
+    EXPECT_EQ(copied.Fields(0).Value().toLong(), 129);
+    EXPECT_EQ(copied.Fields(1).Value().toMoney(), live.Fields(1).Value().toMoney());
+    // The table walks in index order from the first row to the last, a page at a time on a server.
+    db::Recordset rs = p.OpenRecordset("product1");
+    rs.setIndex("Shelf Code");
+    int walked = 0;
+    std::string last;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++walked) {
+        const std::string key = std::to_string(rs("Shelf").toLong()) + "/" + rs("Product Code").toText();
+        EXPECT_LT(last, key);
+        last = key;
+    }
+    EXPECT_EQ(walked, 129);
 }
 
 // The network fails as the changes are saved: what the server says about the transaction is what the
