@@ -38,6 +38,8 @@ namespace {
 constexpr int kPgLayerVersion = 1;
 // The class of the advisory lock that keeps one writer at a time on a store.
 constexpr int64_t kStoreWriterLock = 0x504f53;
+// Round trips to servers so far (db::testing::ServerRoundTrips).
+std::atomic<long long> gRoundTrips{0};
 
 // Type ids of the server's built-in types.
 constexpr Oid kOidBool = 16, kOidBytea = 17, kOidInt8 = 20, kOidInt2 = 21, kOidInt4 = 23, kOidText = 25,
@@ -352,7 +354,7 @@ private:
     // A run that needs more than the statement, all in one round trip: the store's writer lock and the
     // COMMIT of a write outside a transaction, the deny-read check of its tables.
     PgResult runGuarded(LockUse use, bool implicit, const std::vector<std::string>& holds, const char* const* values,
-                        const int* lengths);
+                        const int* lengths, const std::string& schema);
 
     PgConn* conn_;
     std::string pgSql_;
@@ -415,6 +417,15 @@ public:
     PgResult check(PGresult* r, const Scope* scope, LockUse use, std::string_view what);
     // Unqualified names of the statements that follow name the tables of this schema.
     void useSchema(const std::string& schema);
+    bool onSchema(const std::string& schema) const { return schema.empty() || schema == schema_; }
+    class Pipeline;
+    // The search path set in the next round trip: the schema's, as useSchema would.
+    void searchPathIn(Pipeline& p, const std::string& schema);
+    // Ends the transaction on the server; a search path it set goes with it.
+    void rollBackHere() {
+        PQclear(PQexec(c_, "ROLLBACK"));
+        schema_.clear();
+    }
     std::string nextName() { return "p" + std::to_string(++statements_); }
     // Where a result column comes from: the table's schema and name and the column's.
     bool columnOrigin(Oid table, int column, std::string* schema, std::string* name, std::string* field);
@@ -428,7 +439,7 @@ public:
     // Statements sent together in one round trip (libpq's pipeline mode): add them, then run() gives their
     // results in order, a statement after a failed one as PGRES_PIPELINE_ABORTED (nothing at all when the
     // connection broke).
-    class Pipeline {
+    class Pipeline final {
     public:
         explicit Pipeline(PgConn& c) : c_(c) {}
         int add(const std::string& sql, const std::vector<std::optional<std::string>>& values = {});
@@ -583,7 +594,7 @@ PgConn::~PgConn() {
     closing = true;  // the server drops the connection's statements with it
     forgetStatements();
     if (counted) {
-        PQclear(PQexec(c_, "ROLLBACK"));
+        rollBackHere();
         SyncTransactionCount(*this);
     }
     PQfinish(c_);
@@ -600,6 +611,7 @@ PgResult PgConn::run(const std::string& sql, const std::vector<std::optional<std
                      const Scope* scope) {
     std::vector<const char*> v;
     for (auto& x : values) v.push_back(x ? x->c_str() : nullptr);
+    ++gRoundTrips;
     return check(PQexecParams(c_, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0), scope, use, sql);
 }
 
@@ -608,6 +620,11 @@ void PgConn::exec(const std::string& sql, LockUse use, std::chrono::milliseconds
 void PgConn::useSchema(const std::string& schema) {
     if (schema.empty() || schema == schema_) return;
     run("SELECT set_config('search_path', $1, false)", {Quote(schema) + ", public"});
+    schema_ = schema;
+}
+
+void PgConn::searchPathIn(Pipeline& p, const std::string& schema) {
+    p.add("SELECT set_config('search_path', $1, false)", {Quote(schema) + ", public"});
     schema_ = schema;
 }
 
@@ -624,7 +641,7 @@ void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
     for (PgResult& r : results) {
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) continue;
-        if (PQstatus(c_) == CONNECTION_OK && PQtransactionStatus(c_) != PQTRANS_IDLE) PQclear(PQexec(c_, "ROLLBACK"));
+        if (PQstatus(c_) == CONNECTION_OK && PQtransactionStatus(c_) != PQTRANS_IDLE) rollBackHere();
         ThrowPg(this, r.get(), nullptr, use, "BEGIN");
     }
     xid_ = PQgetvalue(results[size_t(lockAt)].get(), 0, 2);
@@ -634,7 +651,7 @@ void PgConn::commit() {
     // A statement that failed inside the transaction ended it on the server: COMMIT would roll it back and
     // answer as if it had committed.
     if (PQtransactionStatus(c_) == PQTRANS_INERROR) {
-        PQclear(PQexec(c_, "ROLLBACK"));
+        rollBackHere();
         Fail(err::kChangeConflict);
     }
     // Should the answer not come back, the server is asked about the transaction's id.
@@ -653,7 +670,7 @@ void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
     if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK && PQstatus(c_) == CONNECTION_OK) return;
     if (PQstatus(c_) == CONNECTION_OK) {
         // The server refused the COMMIT itself: the transaction is gone.
-        if (PQtransactionStatus(c_) != PQTRANS_IDLE) PQclear(PQexec(c_, "ROLLBACK"));
+        if (PQtransactionStatus(c_) != PQTRANS_IDLE) rollBackHere();
         ThrowPg(this, r.get(), nullptr, LockUse::Commit, "COMMIT");
     }
     // The connection broke around the COMMIT: a new one asks what became of the transaction.
@@ -700,6 +717,7 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     if (!started_) return out;
     PGconn* pg = c_.c_;
     const int cut = commits ? gCutNextCommit.exchange(0) : 0;
+    ++gRoundTrips;
     // A test's cut: the connection's socket is replaced by one that reaches nowhere (the server sees the
     // connection close).
     auto cutHere = [&] {
@@ -743,6 +761,7 @@ void PgConn::rollback() {
     // A connection that broke took its transaction with it: the next one starts clean.
     if (PQstatus(c_) != CONNECTION_OK) return reconnect();
     run("ROLLBACK", {}, LockUse::Write);
+    schema_.clear();
 }
 
 bool PgConn::columnOrigin(Oid table, int column, std::string* schema, std::string* name, std::string* field) {
@@ -932,6 +951,7 @@ void PgStmt::prepareFor(const std::string& signature) const {
     }
     if (prepared_.count(signature)) return;
     const std::string name = conn_->nextName();
+    ++gRoundTrips;
     conn_->check(PQprepare(conn_->pg(), name.c_str(), pgSql_.c_str(), parameters_, types_.data()), &scope_,
                  LockUse::Read, sql_);
     prepared_[signature] = name;
@@ -957,6 +977,7 @@ const PGresult* PgStmt::shape() const {
     if (!described_ || describedFor_ != signature) {
         conn_->useSchema(scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema);
         prepareFor(signature);
+        ++gRoundTrips;
         described_ = conn_->check(PQdescribePrepared(conn_->pg(), prepared_[signature].c_str()), &scope_,
                                   LockUse::Read, sql_);
         describedFor_ = signature;
@@ -980,8 +1001,10 @@ constexpr const char* kHeldElsewhereSql =
 }  // namespace
 
 PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::string>& holds,
-                            const char* const* values, const int* lengths) {
+                            const char* const* values, const int* lengths, const std::string& schema) {
     PgConn::Pipeline p(*conn_);
+    // Set before the transaction begins, so that a rollback of it leaves the path as it is.
+    if (!conn_->onSchema(schema)) conn_->searchPathIn(p, schema);
     const std::string keys = LockKeys(holds), openLocks = std::to_string(kPgOpenLocks);
     int lockAt = -1, checkAt = -1, saveAt = -1, commitAt = -1;
     if (implicit) {
@@ -994,15 +1017,15 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
         } else {
             // A write must not run past a hold: the check fails (at once) and the rest of the round trip
             // with it. Inside the caller's transaction it fails alone, in a savepoint.
+            // The shared locks taken stay until the transaction ends; one that cannot be had divides by zero.
             if (!implicit) saveAt = p.add("SAVEPOINT pos_hold");
-            p.add("SELECT set_config('lock_timeout', '1ms', true)");
-            checkAt = p.add("SELECT count(pg_advisory_xact_lock_shared($1, k)) FROM unnest($2::int4[]) AS k",
+            checkAt = p.add("SELECT 1 / CASE WHEN bool_and(pg_try_advisory_xact_lock_shared($1, k)) THEN 1 ELSE 0 END "
+                            "FROM unnest($2::int4[]) AS k",
                             {openLocks, keys});
             if (!implicit) p.add("RELEASE pos_hold");
         }
     }
-    if (implicit || (!holds.empty() && !readOnly_))
-        p.add("SELECT set_config('lock_timeout', $1, true)", {PgConn::WaitText(StatementWait())});
+    if (implicit) p.add("SELECT set_config('lock_timeout', $1, true)", {PgConn::WaitText(StatementWait())});
     const int stmtAt = p.addPrepared(prepared_[Signature(types_)], parameters_, values, lengths, formats_.data());
     if (implicit) commitAt = p.add("COMMIT");
     std::vector<PgResult> results = p.run(implicit);
@@ -1039,8 +1062,8 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
         if (!failed(results[size_t(stmtAt)])) return std::move(results[size_t(stmtAt)]);
         return PgResult(PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK));
     }
-    if (connected && implicit && PQtransactionStatus(pg) != PQTRANS_IDLE) PQclear(PQexec(pg, "ROLLBACK"));
-    if (at == checkAt && SqlState(results[size_t(at)].get()) == "55P03") {
+    if (connected && implicit && PQtransactionStatus(pg) != PQTRANS_IDLE) conn_->rollBackHere();
+    if (at == checkAt && SqlState(results[size_t(at)].get()) == "22012") {
         if (connected && saveAt >= 0) PQclear(PQexec(pg, "ROLLBACK TO SAVEPOINT pos_hold; RELEASE pos_hold"));
         PgResult held = connected ? conn_->run(kHeldElsewhereSql, {openLocks, keys}) : PgResult();
         Fail(err::kTableLocked, heldTable(held.get()), "Admin", "another station");
@@ -1052,9 +1075,12 @@ bool PgStmt::step(LockUse use) {
     const std::vector<std::string> holds = std::move(holdChecks);
     holdChecks.clear();
     if (!result_) {
-        conn_->useSchema(scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema);
+        const std::string schema = scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema;
         const std::string signature = Signature(types_);
-        prepareFor(signature);
+        if (generation_ != conn_->generation() || !prepared_.count(signature)) {
+            conn_->useSchema(schema);  // names resolve as the statement is prepared
+            prepareFor(signature);
+        }
         std::vector<const char*> v;
         std::vector<int> lengths;
         for (auto& x : values_) {
@@ -1063,9 +1089,10 @@ bool PgStmt::step(LockUse use) {
         }
         // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
         const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
-        if (implicit || !holds.empty()) {
-            result_ = runGuarded(use, implicit, holds, v.data(), lengths.data());
+        if (implicit || !holds.empty() || !conn_->onSchema(schema)) {
+            result_ = runGuarded(use, implicit, holds, v.data(), lengths.data(), schema);
         } else {
+            ++gRoundTrips;
             result_ = conn_->check(PQexecPrepared(conn_->pg(), prepared_[signature].c_str(), parameters_, v.data(),
                                                   lengths.data(), formats_.data(), 0),
                                    &scope_, use, sql_);
@@ -1487,5 +1514,7 @@ std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile) {
 namespace db::testing {
 
 void CutNextServerCommit(CommitCut where) { detail::gCutNextCommit = int(where); }
+
+long long ServerRoundTrips() { return detail::gRoundTrips.load(); }
 
 }  // namespace db::testing

@@ -1,4 +1,5 @@
-// A hook for the tests of a store on a server: the network failing as a station saves its changes.
+// Hooks for the tests and benchmarks of a store on a server: the network failing as a station saves its
+// changes, and the round trips counted.
 #pragma once
 
 namespace db::testing {
@@ -10,5 +11,8 @@ enum class CommitCut {
 };
 // The next commit on a server (a CommitTrans, or a write outside a transaction) meets the cut.
 void CutNextServerCommit(CommitCut where);
+
+// Round trips to a server so far in this process (benchmarks and tests count them).
+long long ServerRoundTrips();
 
 }  // namespace db::testing
