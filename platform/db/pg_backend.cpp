@@ -23,6 +23,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/internal.h"
+#include "platform/db/pg_functions.h"
 #include "platform/db/sql_translate.h"
 #include "platform/runtime/ansi.h"
 
@@ -154,6 +155,7 @@ private:
     mutable std::vector<int> visible_;  // the result's columns callers see (a table's "~rowid" is hidden)
     PgResult result_;
     int row_ = -1;
+    int clock_ = 0;  // the parameter that takes rt::Now() at every run
 };
 
 // ---- connection ----------------------------------------------------------------------------------------
@@ -320,6 +322,8 @@ PgConn::PgConn(const std::string& path) : Conn(path) {
                          {std::to_string(StatementWait().count()) + "ms"});
         if (!PQgetisnull(r.get(), 0, 0)) citext_ = Oid(std::strtoul(PQgetvalue(r.get(), 0, 0), nullptr, 10));
         schema_ = "public";
+        PgResult functions = run(PgFunctionsVersionQuery());
+        if (!PQgetisnull(functions.get(), 0, 0)) CheckPgFunctionsVersion(std::atoi(PQgetvalue(functions.get(), 0, 0)), path);
     } catch (...) {
         PQfinish(c_);
         c_ = nullptr;
@@ -475,14 +479,21 @@ PgStmt::PgStmt(PgConn* conn, std::string sql, Scope scope) : Stmt(std::move(sql)
     names.schema = scope_.schema;
     names.confined = scope_.mode != Scope::Mode::Internal && scope_.tables;
     if (names.confined) names.tables.assign(scope_.tables->begin(), scope_.tables->end());
-    for (const auto& [table, t] : *conn_->catalog(scope_.schema)) {
+    const auto catalog = conn_->catalog(scope_.schema);
+    for (const auto& [table, t] : *catalog) {
         if (names.confined && !scope_.tables->count(table)) continue;
         for (const FieldDef& f : t.def.fields)
             names.columns.emplace_back(f.name, f.type == FieldType::Text || f.type == FieldType::Memo);
     }
+    for (const std::string& table : names.tables) {
+        std::vector<std::string>& columns = names.tableColumns.emplace_back();
+        if (auto it = catalog->find(table); it != catalog->end())
+            for (const FieldDef& f : it->second.def.fields) columns.push_back(f.name);
+    }
     ServerSql server = TranslateSql(sql_, Dialect::Postgres, names);
     pgSql_ = std::move(server.text);
-    parameters_ = server.parameters;
+    parameters_ = std::max(server.parameters, server.clock);
+    clock_ = server.clock;
     for (const std::string& name : server.tables) scope_.read.insert(name);
     for (const std::string& name : server.written) scope_.written.insert(name);
     if (insert_ && server.insertsValues) pgSql_ += " RETURNING \"~rowid\"";
@@ -605,6 +616,7 @@ const PGresult* PgStmt::shape() const {
 bool PgStmt::step(LockUse use) {
     if (!result_) {
         conn_->useSchema(scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema);
+        if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
         const std::string signature = Signature(types_);
         prepareFor(signature);
         std::vector<const char*> v;
@@ -850,6 +862,7 @@ public:
             c.run("CREATE SCHEMA pos_meta", {}, LockUse::Write);
             c.run("CREATE TABLE pos_meta.layer (version integer NOT NULL)", {}, LockUse::Write);
             c.run("INSERT INTO pos_meta.layer VALUES ($1)", {std::to_string(kPgLayerVersion)}, LockUse::Write);
+            for (const std::string& statement : PgFunctionStatements()) c.run(statement, {}, LockUse::Write);
             c.run("CREATE TABLE pos_meta.tables (sch text, tbl public.citext, db text, ord integer, "
                   "PRIMARY KEY (sch, tbl))",
                   {}, LockUse::Write);

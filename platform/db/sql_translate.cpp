@@ -368,7 +368,10 @@ public:
     Parser(std::string_view src, const ServerNames& names) : src_(src), toks_(Tokenize(src, true)), pg_(true) {
         schema_ = names.schema;
         confined_ = names.confined;
-        for (const std::string& t : names.tables) tables_.emplace(Upper(t), t);
+        for (size_t i = 0; i < names.tables.size(); ++i) {
+            tables_.emplace(Upper(names.tables[i]), names.tables[i]);
+            if (i < names.tableColumns.size()) tableColumns_.emplace(Upper(names.tables[i]), names.tableColumns[i]);
+        }
         for (const auto& [c, text] : names.columns) columns_.emplace(Upper(c), std::make_pair(c, text));
     }
 
@@ -376,7 +379,16 @@ public:
     int parameters() const { return parameters_; }
     ServerSql& server() { return server_; }
 
-    std::string Statement() { return Placed(Whole()); }
+    std::string Statement() {
+        std::string out = Placed(Whole());
+        if (pg_ && out.find(kClockMark) != std::string::npos) {
+            server_.clock = parameters_ + 1;
+            const std::string clock = "$" + std::to_string(server_.clock);
+            for (size_t at = out.find(kClockMark); at != std::string::npos; at = out.find(kClockMark, at))
+                out.replace(at, 1, clock);
+        }
+        return out;
+    }
     std::string Criteria() { return Placed(Condition()); }
 
 private:
@@ -412,7 +424,7 @@ private:
     // statement (TOP n PERCENT counts the rows of its own query) or moves one (the join of an UPDATE or
     // DELETE goes after its SET) gets every parameter as ?N, N the number SQLite gives it in the source,
     // so the caller's values still go where the caller wrote them.
-    static constexpr char kMarkOpen = '\x01', kMarkClose = '\x02';
+    static constexpr char kMarkOpen = '\x01', kMarkClose = '\x02', kClockMark = '\x03', kStarMark = '\x04';
     static std::string ParamMark(int param) { return kMarkOpen + std::to_string(param) + kMarkClose; }
 
     std::string Placed(const std::string& text) {
@@ -910,6 +922,7 @@ private:
     std::string TableRef(const std::string& name) {
         if (!pg_) return QuoteName(name);
         std::string spelled = Spelled(name);
+        fromTables_.push_back(spelled);
         return schema_.empty() ? PgQuote(spelled) : PgQuote(schema_) + "." + PgQuote(spelled);
     }
     bool IsRowid(const std::string& name) const { return pg_ && Upper(name) == "ROWID"; }
@@ -1190,6 +1203,11 @@ private:
                 o.text = std::string(theirs) + "(pos_fn.pos_cdbl(" + args(0, "") + "))";
                 return o;
             }
+        if (u == "pos_date" || u == "pos_now" || u == "pos_time") {
+            // The clock is the layer's: its time is bound with the statement.
+            o.text = "pos_fn." + u + "(" + std::string(1, kClockMark) + "::timestamp)";
+            return o;
+        }
         const bool ours = u.rfind("pos_", 0) == 0;
         o.text = (ours ? "pos_fn." + u : u) + "(" + args(0, u == "pos_concat" ? "pos_fn.pos_cstr" : "") + ")";
         o.boolean = u == "pos_like";
@@ -1252,7 +1270,7 @@ private:
                             term.text.find_first_not_of('0') != std::string::npos;
             return position ? term.text : "CAST(" + term.text + " AS NUMERIC)";
         }
-        return term.column ? term.text : Wrap(term, kCollate) + " COLLATE NOCASE";
+        return term.column || pg_ ? term.text : Wrap(term, kCollate) + " COLLATE NOCASE";
     }
     std::string ConditionText(const Expr& e) { return Cond(Print(e)).text; }
 
@@ -1262,10 +1280,25 @@ private:
         std::string into;       // SELECT … INTO target
         std::string top;        // TOP n
         bool percent = false;
+        std::string groupOrder;  // the server's: the groups in the order SQLite gives them
     };
+
+    // The columns of the tables FROM named, for a * of INSERT … SELECT.
+    std::string StarColumns(const std::vector<std::string>& tables) const {
+        std::string out;
+        for (const std::string& t : tables) {
+            auto it = tableColumns_.find(Upper(t));
+            if (it == tableColumns_.end()) return "*";
+            for (const std::string& c : it->second)
+                out += (out.empty() ? "" : ", ") + (tables.size() > 1 ? PgQuote(t) + "." : "") + PgQuote(c);
+        }
+        return out.empty() ? "*" : out;
+    }
 
     Core SelectCore(bool allowInto) {
         Core c;
+        const bool expand = expandStar_;
+        expandStar_ = false;
         ExpectWord("SELECT");
         c.text = "SELECT ";
         bool distinctRow = false;
@@ -1284,7 +1317,7 @@ private:
             if (!first) c.text += ", ";
             first = false;
             if (AcceptOp("*")) {
-                c.text += "*";
+                c.text += expand ? std::string(1, kStarMark) : "*";
                 continue;
             }
             ExprP item = Expression();
@@ -1308,7 +1341,10 @@ private:
         }
         if (AcceptWord("FROM")) {
             joined_ = false;
+            fromTables_.clear();
             c.text += " FROM " + FromList();
+            if (size_t star = c.text.find(kStarMark); expand && star != std::string::npos)
+                c.text.replace(star, 1, StarColumns(fromTables_));
             // Whole rows of one table are distinct already; over a join, rows repeated by the join go.
             if (distinctRow && joined_) c.text.insert(7, "DISTINCT ");
         }
@@ -1321,7 +1357,9 @@ private:
             do {
                 if (!f) c.text += ", ";
                 f = false;
-                c.text += SortTerm(*Expression());
+                std::string term = SortTerm(*Expression());
+                c.text += term;
+                c.groupOrder += (c.groupOrder.empty() ? "" : ", ") + term + " NULLS FIRST";
             } while (AcceptOp(","));
         }
         if (AcceptWord("HAVING")) c.text += " HAVING " + ConditionText(*Expression());
@@ -1376,6 +1414,9 @@ private:
                 else if (pg_) order += " NULLS FIRST";
             } while (AcceptOp(","));
         }
+        // SQLite gives groups in the order of their keys when nothing else is asked; so does the server.
+        if (pg_ && order.empty() && cores.size() == 1 && !cores[0].groupOrder.empty())
+            order = " ORDER BY " + cores[0].groupOrder;
         if (pg_ && AcceptWord("LIMIT")) {
             order += " LIMIT " + ValueText(*Expression());
             if (AcceptWord("OFFSET")) order += " OFFSET " + ValueText(*Expression());
@@ -1473,7 +1514,14 @@ private:
         ExpectWord("INTO");
         const std::string table = TableNameText();
         std::string out = "INSERT INTO " + TableRef(table);
-        if (pg_) server_.written.push_back(Spelled(table));
+        if (pg_) {
+            server_.written.push_back(Spelled(table));
+            // Values for each column in order: the server's table has its "~rowid" first.
+            if (!IsOp("(") && !IsWord("DEFAULT")) {
+                std::string columns = StarColumns({Spelled(table)});
+                if (columns != "*") out += " (" + columns + ")";
+            }
+        }
         if (AcceptOp("(")) {
             out += " (";
             bool f = true;
@@ -1504,6 +1552,7 @@ private:
             ExpectOp(")");
             out += ")";
         } else if (IsWord("SELECT")) {
+            expandStar_ = pg_;
             out += " " + Select(false);
         } else {
             SyntaxError();
@@ -1651,6 +1700,11 @@ private:
     bool confined_ = true;
     std::map<std::string, std::string> tables_;                     // by upper-case name: as spelled
     std::map<std::string, std::pair<std::string, bool>> columns_;   // by upper-case name: spelled, text
+    std::map<std::string, std::vector<std::string>> tableColumns_;  // by upper-case table name
+    // INSERT … SELECT on the server: the select list's * names the columns (a table's "~rowid" is no
+    // value to insert), filled in once FROM has named the tables.
+    bool expandStar_ = false;
+    std::vector<std::string> fromTables_;
     ServerSql server_;
     std::string schema_;
     int subqueries_ = 0;

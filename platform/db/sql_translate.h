@@ -55,6 +55,7 @@ struct ServerNames {
     bool confined = true;                                // only `tables` may be named
     std::vector<std::string> tables;                     // as the definitions spell them
     std::vector<std::pair<std::string, bool>> columns;   // their columns as spelled; true for text
+    std::vector<std::vector<std::string>> tableColumns;  // each table's columns in order (as `tables`)
 };
 
 struct ServerSql {
@@ -64,6 +65,7 @@ struct ServerSql {
     std::vector<std::string> written;   // the table it changes
     bool changes = false;               // INSERT, UPDATE or DELETE
     bool insertsValues = false;         // INSERT … VALUES (one row, whose key the server can give back)
+    int clock = 0;                      // the parameter that takes the layer's time (rt::Now()), 0 for none
 };
 
 // SQLite's text (above) as `target` runs it; Dialect::Sqlite gives it back as it is.

@@ -1,6 +1,7 @@
 // The SQL translator and the functions it calls: what the suite and its users write, the SQLite text it
 // becomes, and what that text does on a small database.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <optional>
 #include <string>
@@ -749,6 +750,30 @@ TEST_F(SqlFunctions, FunctionFailuresCarryTheirNumbers) {
         {"Left('abc', -1)", 5}, {"Asc('')", 5},       {"'x' LIKE '[z-a]'", 5}, {"Left('abc', Null)", 94},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.expression), "ERROR " + std::to_string(c.number)) << c.expression;
+}
+
+// A store whose functions on the server are older than the layer's is refused when opened, and says
+// what to run; one laid now opens.
+TEST_F(SqlFunctions, OlderServerFunctionsAreRefused) {
+    if (!server_) GTEST_SKIP() << "a store on a database server only";
+    db_.Close();
+    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
+                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
+                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), server_->database().c_str(), nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+    PQclear(PQexec(c, "UPDATE pos_meta.functions SET version = 0"));
+    PQfinish(c);
+    db::Workspace other;
+    try {
+        other.OpenDatabase(dir_.str() + "/sqltest.mdb");
+        ADD_FAILURE() << "opened";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 3049);
+        EXPECT_NE(e.description().find("run makestore --upgrade"), std::string::npos) << e.description();
+    }
 }
 
 }  // namespace
