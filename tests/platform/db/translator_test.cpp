@@ -451,6 +451,10 @@ std::vector<db::DatabaseDef> SqlCatalogue() {
                      {}},
         db::TableDef{"Receive", {f("Customer Code", T::Text, 10), f("Charge", T::Double), f("Payment", T::Double)}, {}},
         db::TableDef{"Product Backup", {f("Product Code", T::Text, 20), f("Qty", T::Long)}, {}},
+        db::TableDef{"Typed",
+                     {f("Code", T::Text, 10), f("Price", T::Currency), f("Sold", T::Date), f("Taxable", T::Boolean),
+                      f("Qty", T::Integer), f("Weight", T::Double), f("Note", T::Memo)},
+                     {}},
     };
     return {d};
 }
@@ -480,6 +484,8 @@ protected:
                  "INSERT INTO [Receive] VALUES ('C1', 10, 0)",
                  "INSERT INTO [Receive] VALUES ('C1', 0, 4)",
                  "INSERT INTO [Receive] VALUES ('C2', 5, 5)",
+                 "INSERT INTO [Typed] VALUES ('T1', 1234.5, #12/13/2026 10:30#, True, 7, 2.5, 'Fresh')",
+                 "INSERT INTO [Typed] VALUES ('T2', -0.25, #1/2/2026#, False, -3, 0.125, NULL)",
              })
             db_.Execute(sql, db::dbFailOnError);
     }
@@ -750,6 +756,39 @@ TEST_F(SqlFunctions, FunctionFailuresCarryTheirNumbers) {
         {"Left('abc', -1)", 5}, {"Asc('')", 5},       {"'x' LIKE '[z-a]'", 5}, {"Left('abc', Null)", 94},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.expression), "ERROR " + std::to_string(c.number)) << c.expression;
+}
+
+// The functions over columns of every type: the server takes each type in each place the dialect takes
+// any value, and gives what SQLite gives.
+TEST_F(SqlFunctions, FunctionsOverColumnsOfEveryType) {
+    const Case cases[] = {
+        {"Left([Price], 3), Len([Qty]), UCase([Sold]), Mid([Weight], 2)", "123|1|2026-12-13 10:30:00|.5"},
+        {"[Code] & [Price] & [Sold] & [Taxable] & [Note]", "T11234.52026-12-13 10:30:00-1Fresh"},
+        {"Year([Sold]), Month([Sold]), Hour([Sold]), Weekday([Sold]), DateValue([Sold])", "2026|12|10|1|2026-12-13"},
+        {"DateAdd('d', [Qty], [Sold]), DateDiff('d', [Sold], #12/31/2026#), DatePart('q', [Sold])",
+         "2026-12-20 10:30:00|18|4"},
+        {"[Sold] + [Qty], [Sold] - 1, [Price] + [Qty], [Price] * 2, [Weight] / 2", "2026-12-20 10:30:00|2026-12-12 10:30:00|1241.5|2469|1.25"},
+        {"Format([Price], '#,##0.00'), Format([Sold], 'mm/dd/yyyy'), Str([Qty]), CStr([Weight])",
+         "1,234.50|12/13/2026| 7|2.5"},
+        {"CCur([Weight]), CLng([Price]), Int([Price]), Round([Price], 0), Abs([Qty]), Sgn([Qty])",
+         "2.5|1234|1234|1234|7|1"},
+        {"IsNumeric([Price]), IsNumeric([Code]), IsDate([Sold]), IsNull([Note]), Nz([Note], 'none')",
+         "-1|0|-1|0|Fresh"},
+        {"IIf([Taxable], 'tax', 'free'), Not [Taxable], [Taxable] = True, Val([Price] & '9')", "tax|0|-1|1234.59"},
+        {"InStr([Note], 'ES'), Replace([Note], 'e', 'E'), Trim(' ' & [Code] & ' '), StrComp([Code], 't1')",
+         "3|FrEsh|T1|0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rows(std::string("SELECT ") + c.input + " FROM [Typed] WHERE [Code] = 'T1'"),
+                  (Rowset{c.expected}))
+            << c.input;
+    EXPECT_EQ(Rows("SELECT [Code] FROM [Typed] WHERE [Taxable] ORDER BY [Code]"), (Rowset{"T1"}));
+    EXPECT_EQ(Rows("SELECT [Code] FROM [Typed] WHERE Not [Taxable] AND [Price] < 0 AND [Sold] < Date()"),
+              (Rowset{"T2"}));
+    EXPECT_EQ(Rows("SELECT [Code] FROM [Typed] WHERE [Price] LIKE '1*' OR [Sold] LIKE '2026-01*' ORDER BY [Code]"),
+              (Rowset{"T1", "T2"}));
+    EXPECT_EQ(Rows("SELECT Sum([Price]), Min([Sold]), Max([Code]), First([Note]), Last([Note]) FROM [Typed]"),
+              (Rowset{"1234.25|2026-01-02|T2|Fresh|NULL"}));
 }
 
 // A store whose functions on the server are older than the layer's is refused when opened, and says
