@@ -608,8 +608,8 @@ constexpr PgFnDef kPgFnTable[] = {
      "DECLARE f bigint := coalesce(pos_fn.whole($2), 1); BEGIN IF $1 IS NULL THEN RETURN NULL; END IF; "
      "IF f < 0 OR f > 7 THEN PERFORM pos_fn.fail(5); END IF; IF f = 0 THEN f := 1; END IF; "
      "RETURN ((extract(dow FROM $1)::integer - (f - 1) + 7) % 7) + 1; END"},
-    {"pos_datevalue", "D", "timestamp", "RETURN date_trunc('day', $1);"},
-    {"pos_timevalue", "D", "timestamp", "RETURN timestamp '1899-12-30' + ($1 - date_trunc('day', $1));"},
+    {"pos_datevalue", "D", "timestamp", "RETURN pos_fn.pos_date($1);"},
+    {"pos_timevalue", "D", "timestamp", "RETURN pos_fn.pos_time($1);"},
     {"pos_dateserial", "NNN", "timestamp",
      "IF $1 IS NULL OR $2 IS NULL OR $3 IS NULL THEN RETURN NULL; END IF; "
      "RETURN pos_fn.day_range(make_timestamp(pos_fn.whole($1, -32768, 32767)::integer, 1, 1, 0, 0, 0) + "

@@ -783,6 +783,18 @@ private:
         }
         SyntaxError();
     }
+    // A call's arguments after its "(", and the ")"; COUNT(*) is the call "COUNT*".
+    void Arguments(Expr& e) {
+        if (e.text == "COUNT" && IsOp("*") && IsOp(")", 1)) {
+            Next();
+            e.text = "COUNT*";
+        } else if (!IsOp(")")) {
+            do e.args.push_back(Expression());
+            while (AcceptOp(","));
+        }
+        ExpectOp(")");
+    }
+
     // SQLite's CASE [x] WHEN … THEN … [ELSE …] END.
     ExprP Case() {
         Depth guard(*this);
@@ -822,14 +834,7 @@ private:
             return Checked(std::move(e));
         }
         ExprP e = Make(EK::Call, u);
-        if (u == "COUNT" && IsOp("*")) {
-            Next();
-            e->text = "COUNT*";
-        } else if (!IsOp(")")) {
-            do e->args.push_back(Expression());
-            while (AcceptOp(","));
-        }
-        ExpectOp(")");
+        Arguments(*e);
         if (e->text == "COUNT*") return e;
         bool known = u == "IFNULL" || u == "COUNT" || u == "SUM" || u == "AVG" || u == "MIN" || u == "MAX" ||
                      IsOperatorFunction(lower);
@@ -853,14 +858,7 @@ private:
         }
         ExprP e = Make(EK::Call, u);
         ExpectOp("(");
-        if (u == "COUNT" && IsOp("*") && IsOp(")", 1)) {
-            Next();
-            e->text = "COUNT*";
-        } else if (!IsOp(")")) {
-            do e->args.push_back(Expression());
-            while (AcceptOp(","));
-        }
-        ExpectOp(")");
+        Arguments(*e);
         const int n = static_cast<int>(e->args.size());
         if (u == "IIF" || u == "NZ" || u == "SWITCH" || u == "CHOOSE" || u == "ISNULL") {
             bool ok = (u == "IIF" && n == 3) || (u == "NZ" && (n == 1 || n == 2)) ||
