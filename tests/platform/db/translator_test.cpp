@@ -328,6 +328,31 @@ TEST(SqlTranslate, ServerText) {
     }
 }
 
+// Every text the translator writes for SQLite is read again for the server (SELECT … INTO, a table made
+// by SQL, is not for a store), and cut-off text gives an error number, never a crash.
+TEST(SqlTranslate, TheServerReadsEverySqliteTextOfTheTranslator) {
+    db::ServerNames open;
+    open.schema = "s";
+    open.confined = false;
+    std::vector<std::string> texts;
+    for (const auto& c : kStatements) texts.push_back(db::TranslateSql(c.input));
+    for (const auto& c : kCriteria) texts.push_back("SELECT * FROM [t] WHERE " + db::TranslateCriteria(c.input));
+    for (const std::string& text : texts) {
+        try {
+            db::TranslateSql(text, db::Dialect::Postgres, open);
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_TRUE(e.number() == 3129 && text.rfind("CREATE TABLE", 0) == 0) << text << " -> " << e.description();
+        }
+        for (size_t n = 0; n < text.size(); ++n) {
+            try {
+                db::TranslateSql(text.substr(0, n), db::Dialect::Postgres, open);
+            } catch (const rt::RuntimeError& e) {
+                EXPECT_GE(e.number(), 3000) << text.substr(0, n);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // What the translator refuses, with the number the callers show.
 
