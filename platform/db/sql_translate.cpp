@@ -1413,7 +1413,8 @@ private:
             } while (AcceptOp(","));
         }
         // SQLite gives groups in the order of their keys when nothing else is asked; so does the server.
-        if (pg_ && order.empty() && cores.size() == 1 && !cores[0].groupOrder.empty())
+        if (pg_ && order.empty() && cores.size() == 1 && !cores[0].groupOrder.empty() &&
+            cores[0].text.rfind("SELECT DISTINCT ", 0) != 0)
             order = " ORDER BY " + cores[0].groupOrder;
         if (pg_ && AcceptWord("LIMIT")) {
             order += " LIMIT " + ValueText(*Expression());
