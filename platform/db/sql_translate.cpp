@@ -247,8 +247,8 @@ std::string PgQuote(std::string_view name) {
 
 // Words of SQLite's text that end an expression or a name there.
 bool IsEngineWord(const std::string& u) {
-    static const char* const kWords[] = {"LIMIT", "OFFSET", "ESCAPE", "COLLATE", "CASE", "WHEN", "THEN",
-                                         "ELSE", "END", "CAST", "RETURNING"};
+    static const char* const kWords[] = {"LIMIT", "OFFSET", "ESCAPE", "COLLATE", "CASE", "WHEN", "THEN", "ELSE",
+                                         "END", "CAST", "RETURNING", "NULLS", "FOR"};
     for (const char* w : kWords)
         if (u == w) return true;
     return false;
@@ -1407,18 +1407,27 @@ private:
                 f = false;
                 order += SortTerm(*Expression());
                 // The server sorts Nulls last going up; SQLite first.
-                if (AcceptWord("DESC")) order += pg_ ? " DESC NULLS LAST" : " DESC";
-                else if (AcceptWord("ASC")) order += pg_ ? " ASC NULLS FIRST" : " ASC";
-                else if (pg_) order += " NULLS FIRST";
+                const bool desc = AcceptWord("DESC");
+                const bool asc = !desc && AcceptWord("ASC");
+                if (desc) order += " DESC";
+                if (asc) order += " ASC";
+                if (pg_ && AcceptWord("NULLS")) {  // the layer's own text may say where Nulls go
+                    if (!IsWord("FIRST") && !IsWord("LAST")) SyntaxError();
+                    order += " NULLS " + Upper(Next().text);
+                } else if (pg_) {
+                    order += desc ? " NULLS LAST" : " NULLS FIRST";
+                }
             } while (AcceptOp(","));
         }
         // SQLite gives groups in the order of their keys when nothing else is asked; so does the server.
         if (pg_ && order.empty() && cores.size() == 1 && !cores[0].groupOrder.empty() &&
             cores[0].text.rfind("SELECT DISTINCT ", 0) != 0)
             order = " ORDER BY " + cores[0].groupOrder;
-        if (pg_ && AcceptWord("LIMIT")) {
-            order += " LIMIT " + ValueText(*Expression());
-            if (AcceptWord("OFFSET")) order += " OFFSET " + ValueText(*Expression());
+        if (pg_ && AcceptWord("LIMIT")) order += " LIMIT " + ValueText(*Expression());
+        if (pg_ && AcceptWord("OFFSET")) order += " OFFSET " + ValueText(*Expression());
+        if (pg_ && IsWord("FOR") && (IsWord("UPDATE", 1) || IsWord("SHARE", 1))) {
+            Next();
+            order += " FOR " + Upper(Next().text);
         }
         if (IsWord("WITH") && IsWord("OWNERACCESS", 1) && IsWord("OPTION", 2)) {
             Next(); Next(); Next();

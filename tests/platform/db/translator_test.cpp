@@ -278,6 +278,9 @@ TEST(SqlTranslate, ServerText) {
          "SELECT \"~rowid\" AS \"~rowkey\", * FROM \"sales\".\"Customer\" ORDER BY \"Last Name\" DESC NULLS LAST "
          "LIMIT 1 OFFSET 2"},
         {"INSERT INTO \"sales\".\"Receive\" DEFAULT VALUES", "INSERT INTO \"sales\".\"Receive\" DEFAULT VALUES"},
+        {"SELECT * FROM [Receive] WHERE \"~rowid\" = ? ORDER BY [Charge] DESC NULLS FIRST OFFSET 5 FOR UPDATE",
+         "SELECT * FROM \"sales\".\"Receive\" WHERE \"~rowid\" = $1 ORDER BY \"Charge\" DESC NULLS FIRST OFFSET 5 "
+         "FOR UPDATE"},
         {"UPDATE \"sales\".\"Receive\" SET \"Charge\" = ? WHERE rowid = ?",
          "UPDATE \"sales\".\"Receive\" SET \"Charge\" = $1 WHERE \"~rowid\" = $2"},
         // Truth values: SQLite's -(x) as a number, a number as a condition; no COLLATE NOCASE (citext).
