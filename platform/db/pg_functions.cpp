@@ -9,10 +9,16 @@
 #include "platform/db/pg_functions.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/db/backend.h"
+#include "platform/db/create.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/internal.h"
+#include "platform/db/pg_backend.h"
 
 namespace db::detail {
 
@@ -749,11 +755,44 @@ const char* PgFunctionsVersionQuery() {
            "false, true, '')))[1]::text::integer, 0) END";
 }
 
+namespace {
+// While the functions are laid afresh, the connection that lays them opens the store whose functions are old.
+thread_local bool upgradingPgFunctions = false;
+}  // namespace
+
 void CheckPgFunctionsVersion(int version, const std::string& store) {
-    if (version >= kPgFunctionsVersion) return;
+    if (version >= kPgFunctionsVersion || upgradingPgFunctions) return;
     throw rt::RuntimeError(err::kDatabaseDamaged,
                            ErrorText(err::kDatabaseDamaged, store) +
                                " The functions on its server are older than this program's: run makestore --upgrade.");
 }
 
 }  // namespace db::detail
+
+namespace db {
+
+void UpgradeStoreFunctions(const std::string& dataFolder) {
+    const std::optional<std::string> store = detail::StoreIn(detail::ResolveDbPath(dataFolder));
+    if (!store || !detail::IsServerFile(*store)) Fail(err::kDatabaseDamaged, dataFolder);
+    detail::upgradingPgFunctions = true;
+    std::shared_ptr<detail::Conn> c;
+    try {
+        c = detail::PgBackend().connect(*store);
+    } catch (...) {
+        detail::upgradingPgFunctions = false;
+        throw;
+    }
+    detail::upgradingPgFunctions = false;
+    c->begin();
+    try {
+        c->exec("DROP SCHEMA IF EXISTS pos_fn CASCADE");
+        c->exec("DROP TABLE IF EXISTS pos_meta.functions");
+        for (const std::string& statement : detail::PgFunctionStatements()) c->exec(statement);
+        c->commit();
+    } catch (...) {
+        if (c->inTransaction()) c->rollback();
+        throw;
+    }
+}
+
+}  // namespace db

@@ -820,7 +820,7 @@ TEST_F(SqlFunctions, FunctionsOverColumnsOfEveryType) {
 }
 
 // A store whose functions on the server are older than the layer's is refused when opened, and says
-// what to run; one laid now opens.
+// what to run; laid afresh, it opens.
 TEST_F(SqlFunctions, OlderServerFunctionsAreRefused) {
     if (!server_) GTEST_SKIP() << "a store on a database server only";
     db_.Close();
@@ -840,6 +840,24 @@ TEST_F(SqlFunctions, OlderServerFunctionsAreRefused) {
     } catch (const rt::RuntimeError& e) {
         EXPECT_EQ(e.number(), 3049);
         EXPECT_NE(e.description().find("run makestore --upgrade"), std::string::npos) << e.description();
+    }
+    // Laid afresh, they open again and work.
+    db::UpgradeStoreFunctions(dir_.str());
+    db::Database again = other.OpenDatabase(dir_.str() + "/sqltest.mdb");
+    EXPECT_EQ(again.OpenRecordset("SELECT Left([Last Name], 3) FROM [Customer] WHERE [Customer Code] = 'C4'")
+                  .Fields(0)
+                  .Value()
+                  .toText(),
+              "O'B");
+    again.Close();
+    // A store in a file has no functions to lay.
+    testsupport::TempDir plain;
+    db::CreateStore(plain.str());
+    try {
+        db::UpgradeStoreFunctions(plain.str());
+        ADD_FAILURE() << "upgraded a store in a file";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 3049);
     }
 }
 
