@@ -707,7 +707,8 @@ void AddFunction(const PgFnDef& f, std::vector<std::string>& out, std::vector<st
         std::string types, args;
         for (size_t k = 0; k < params.size(); ++k) {
             const PgFnPlace p = PlaceOf(params[k]);
-            const std::string arg = "$" + std::to_string(k + 1);
+            std::string arg = "$";
+            arg += std::to_string(k + 1);
             if (k) {
                 types += ", ";
                 args += ", ";
