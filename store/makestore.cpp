@@ -4,6 +4,8 @@
 //   makestore --sample FOLDER      the sample store, ready to ring up a sale
 //   makestore --station FOLDER     the program folder of a station that reaches its data over the network
 //   --if-missing                   a data folder that already holds a store is left as it is (exit 0)
+//   makestore --upgrade FOLDER     a store on a database server: its SQL functions laid afresh, as this
+//                                  program has them (after an update of the programs)
 //
 // A data folder that already holds a store is never touched. Exit codes: 0 done, 1 the folder already
 // holds a store, 2 wrong arguments, 3 the store could not be laid.
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "common/stationfile.h"
+#include "platform/db/create.h"
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
 #include "store/sample.h"
@@ -25,6 +28,7 @@ namespace {
 int Usage() {
     std::cerr << "usage: makestore [--sample] [--if-missing] DATA_FOLDER\n"
                  "       makestore --station PROGRAM_FOLDER\n"
+                 "       makestore --upgrade DATA_FOLDER\n"
                  "Lays an empty store (or with --sample the sample store) in DATA_FOLDER, the \"posdata\"\n"
                  "folder under the program folder of the machine that holds the data; with --station the\n"
                  "POSDATA folder of a register station that reaches its data over the network.\n";
@@ -34,7 +38,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool sample = false, station = false, ifMissing = false;
+    bool sample = false, station = false, ifMissing = false, upgrade = false;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -44,6 +48,8 @@ int main(int argc, char** argv) {
             station = true;
         } else if (a == "--if-missing") {
             ifMissing = true;
+        } else if (a == "--upgrade") {
+            upgrade = true;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -53,9 +59,20 @@ int main(int argc, char** argv) {
             folders.push_back(a);
         }
     }
-    if (folders.size() != 1 || (station && sample)) return Usage();
+    if (folders.size() != 1 || (station && sample) || (upgrade && (station || sample))) return Usage();
     const std::string& folder = folders[0];
     try {
+        if (upgrade) {
+            try {
+                db::UpgradeStoreFunctions(folder);
+            } catch (const rt::RuntimeError& e) {
+                std::cerr << "The store's functions could not be laid: " << e.description() << " (error "
+                          << e.number() << ")\n";
+                return 3;
+            }
+            std::cout << "The functions of the store in " << folder << " are laid afresh.\n";
+            return 0;
+        }
         if (station) {
             if (store::make_station_folder(folder)) {
                 std::cout << "Station folder laid under " << folder << ".\n";

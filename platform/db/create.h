@@ -31,4 +31,9 @@ void CreateStore(const std::string& dataFolder);
 // Makes a standalone database file with the given tables. Refuses with 58 when it exists.
 void CreateDatabaseFile(const std::string& path, const DatabaseDef& def);
 
+// A store on a database server: lays the functions of its SQL afresh, as this program has them (after
+// an update of the program, whose newer layer refuses the older functions with 3049). One transaction
+// under the store's writer lock; 3049 when the data folder holds no store on a server.
+void UpgradeStoreFunctions(const std::string& dataFolder);
+
 }  // namespace db

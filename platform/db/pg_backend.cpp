@@ -27,7 +27,9 @@
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/internal.h"
+#include "platform/db/pg_functions.h"
 #include "platform/db/server_testing.h"
+#include "platform/db/sql_translate.h"
 #include "platform/runtime/ansi.h"
 
 namespace db::detail {
@@ -104,216 +106,10 @@ std::string SqlState(const PGresult* r) {
 
 bool PgWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
 
-// SQL as the layer writes it for SQLite turned into the server's: bracketed names quoted, ? and ?N as $n,
-// the row key as "~rowid", no COLLATE NOCASE (text columns compare ignoring case by their type), and an
-// ascending sort with Nulls first (SQLite's order) in every ORDER BY.
-std::string ToPostgres(std::string_view in, int* parameters) {
-    std::string out;
-    out.reserve(in.size() + 32);
-    int next = 0, highest = 0;
-    struct Order {
-        int depth;
-        bool desc = false, nulls = false;
-    };
-    std::vector<Order> orders;  // ORDER BY clauses open, by parenthesis depth
-    int depth = 0;
-    std::string lastWord, wordBefore;
-    auto closeItem = [&] {
-        if (orders.empty() || orders.back().depth != depth) return;
-        Order& o = orders.back();
-        if (!o.nulls) out += o.desc ? " NULLS LAST" : " NULLS FIRST";
-        o.desc = o.nulls = false;
-    };
-    auto endOrder = [&] {
-        if (!orders.empty() && orders.back().depth == depth) {
-            closeItem();
-            orders.pop_back();
-        }
-    };
-    size_t i = 0;
-    while (i < in.size()) {
-        char c = in[i];
-        if (c == '\'') {
-            size_t j = i + 1;
-            while (j < in.size()) {
-                if (in[j] == '\'') {
-                    if (j + 1 < in.size() && in[j + 1] == '\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out.append(in.substr(i, j + 1 - i));
-            i = j + 1;
-            wordBefore = lastWord;
-            lastWord = "'";
-            continue;
-        }
-        if (c == '"' || c == '[') {
-            std::string name;
-            size_t j = i + 1;
-            const char close = c == '"' ? '"' : ']';
-            while (j < in.size()) {
-                if (in[j] == close) {
-                    if (close == '"' && j + 1 < in.size() && in[j + 1] == '"') {
-                        name += '"';
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                name += in[j++];
-            }
-            i = j + 1;
-            if (IEquals(lastWord, "AS") && name == "~rowid" && IEquals(wordBefore, "\"~rowid\"")) {
-                // The row key asked for as a column of its own: under a name that a table's "~rowid" (which
-                // SELECT * brings) cannot take.
-                out += Quote("~rowkey");
-            } else {
-                out += Quote(name);
-            }
-            wordBefore = lastWord;
-            lastWord = Quote(name);
-            continue;
-        }
-        if (c == '?') {
-            size_t j = i + 1;
-            while (j < in.size() && std::isdigit(static_cast<unsigned char>(in[j]))) ++j;
-            int n = j > i + 1 ? std::atoi(std::string(in.substr(i + 1, j - i - 1)).c_str()) : highest + 1;
-            if (j == i + 1) ++next;
-            highest = std::max(highest, n);
-            out += "$" + std::to_string(n);
-            i = j;
-            wordBefore = lastWord;
-            lastWord = "?";
-            continue;
-        }
-        if (PgWordChar(c)) {
-            size_t j = i;
-            while (j < in.size() && PgWordChar(in[j])) ++j;
-            std::string word(in.substr(i, j - i));
-            i = j;
-            const bool afterDot = !out.empty() && out.back() == '.';
-            if (IEquals(word, "COLLATE")) {
-                // COLLATE NOCASE: the column's type compares ignoring case already.
-                size_t k = i;
-                while (k < in.size() && std::isspace(static_cast<unsigned char>(in[k]))) ++k;
-                size_t e = k;
-                while (e < in.size() && PgWordChar(in[e])) ++e;
-                if (IEquals(in.substr(k, e - k), "NOCASE")) {
-                    while (!out.empty() && out.back() == ' ') out.pop_back();
-                    i = e;
-                    continue;
-                }
-            }
-            if (IEquals(word, "rowid") && !afterDot) {
-                out += "\"~rowid\"";
-                // The first column of a select list: under a name of its own, unless an alias follows.
-                if (IEquals(lastWord, "SELECT")) {
-                    size_t k = i;
-                    while (k < in.size() && std::isspace(static_cast<unsigned char>(in[k]))) ++k;
-                    if (!IEquals(in.substr(k, 2), "AS") || (k + 2 < in.size() && PgWordChar(in[k + 2])))
-                        out += " AS \"~rowkey\"";
-                }
-                wordBefore = lastWord;
-                lastWord = "\"~rowid\"";
-                continue;
-            }
-            if (IEquals(word, "BY") && IEquals(lastWord, "ORDER")) {
-                out += word;
-                orders.push_back(Order{depth});
-                wordBefore = lastWord;
-                lastWord = word;
-                continue;
-            }
-            if (!orders.empty() && orders.back().depth == depth) {
-                if (IEquals(word, "DESC")) orders.back().desc = true;
-                if (IEquals(word, "NULLS")) orders.back().nulls = true;
-                if (IEquals(word, "LIMIT") || IEquals(word, "OFFSET") || IEquals(word, "FOR")) {
-                    while (!out.empty() && out.back() == ' ') out.pop_back();
-                    endOrder();
-                    out += ' ';
-                }
-            }
-            out += word;
-            wordBefore = lastWord;
-            lastWord = word;
-            continue;
-        }
-        if (c == '(') ++depth;
-        if (c == ')') {
-            while (!out.empty() && out.back() == ' ') out.pop_back();
-            endOrder();
-            --depth;
-        }
-        if (c == ',' && !orders.empty() && orders.back().depth == depth) {
-            while (!out.empty() && out.back() == ' ') out.pop_back();
-            closeItem();
-        }
-        if (c == ';') {
-            while (!out.empty() && out.back() == ' ') out.pop_back();
-            endOrder();
-        }
-        out += c;
-        ++i;
-        if (!std::isspace(static_cast<unsigned char>(c))) {
-            wordBefore = lastWord;
-            lastWord = std::string(1, c);
-        }
-    }
-    while (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
-    while (!orders.empty()) {
-        depth = orders.back().depth;
-        endOrder();
-    }
-    *parameters = std::max(highest, next);
-    return out;
-}
-
 bool PgStartsWith(std::string_view sql, std::string_view word) {
     size_t i = 0;
     while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
     return IEquals(sql.substr(i, word.size()), word) && (i + word.size() == sql.size() || !PgWordChar(sql[i + word.size()]));
-}
-
-// The names in SQL text (quoted or bare), for the tables a statement uses.
-std::vector<std::string> NamesIn(std::string_view sql) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < sql.size()) {
-        char c = sql[i];
-        if (c == '\'') {
-            size_t j = i + 1;
-            while (j < sql.size() && !(sql[j] == '\'' && (j + 1 >= sql.size() || sql[j + 1] != '\''))) j += sql[j] == '\'' ? 2 : 1;
-            i = j + 1;
-        } else if (c == '"') {
-            std::string name;
-            size_t j = i + 1;
-            while (j < sql.size()) {
-                if (sql[j] == '"') {
-                    if (j + 1 < sql.size() && sql[j + 1] == '"') {
-                        name += '"';
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                name += sql[j++];
-            }
-            out.push_back(name);
-            i = j + 1;
-        } else if (PgWordChar(c)) {
-            size_t j = i;
-            while (j < sql.size() && PgWordChar(sql[j])) ++j;
-            out.emplace_back(sql.substr(i, j - i));
-            i = j;
-        } else {
-            ++i;
-        }
-    }
-    return out;
 }
 
 class PgConn;
@@ -371,6 +167,7 @@ private:
     mutable std::vector<int> visible_;  // the result's columns callers see (a table's "~rowid" is hidden)
     PgResult result_;
     int row_ = -1;
+    int clock_ = 0;  // the parameter that takes rt::Now() at every run
 };
 
 // ---- connection ----------------------------------------------------------------------------------------
@@ -578,11 +375,14 @@ void PgConn::connect() {
         throw rt::RuntimeError(err::kDiskError, ErrorText(err::kDiskError) + " " + msg);
     }
     try {
+        // The store's function version rides in the same round trip.
         PgResult r = run("SELECT to_regtype('public.citext')::oid, "
-                         "set_config('lock_timeout', $1, false), set_config('search_path', 'public', false)",
+                         "set_config('lock_timeout', $1, false), set_config('search_path', 'public', false), (" +
+                             std::string(PgFunctionsVersionQuery()) + ")",
                          {std::to_string(StatementWait().count()) + "ms"});
         if (!PQgetisnull(r.get(), 0, 0)) citext_ = Oid(std::strtoul(PQgetvalue(r.get(), 0, 0), nullptr, 10));
         schema_ = "public";
+        if (!PQgetisnull(r.get(), 0, 3)) CheckPgFunctionsVersion(std::atoi(PQgetvalue(r.get(), 0, 3)), path_);
     } catch (...) {
         PQfinish(c_);
         c_ = nullptr;
@@ -838,30 +638,39 @@ std::shared_ptr<const FileCatalog> PgConn::catalog(const std::string& schema) {
 // ---- statements ----------------------------------------------------------------------------------------
 
 PgStmt::PgStmt(PgConn* conn, std::string sql, Scope scope) : Stmt(std::move(sql), std::move(scope)), conn_(conn) {
-    pgSql_ = ToPostgres(sql_, &parameters_);
-    const std::vector<std::string> names = NamesIn(sql_);
-    auto has = [&](std::string_view word) {
-        return std::any_of(names.begin(), names.end(), [&](const std::string& w) { return IEquals(w, word); });
-    };
-    readOnly_ = (PgStartsWith(sql_, "SELECT") || PgStartsWith(sql_, "WITH")) && !has("INTO");
+    readOnly_ = PgStartsWith(sql_, "SELECT");
     insert_ = PgStartsWith(sql_, "INSERT");
     const bool write = insert_ || PgStartsWith(sql_, "UPDATE") || PgStartsWith(sql_, "DELETE");
     if (!readOnly_ && !write) {
         // Only SELECT, INSERT, UPDATE and DELETE reach a store on a server (no definitions by SQL).
         if (scope_.mode != Scope::Mode::Internal) Fail(scope_.readOnly ? err::kReadOnly : err::kInvalidSqlStatement);
+        pgSql_ = sql_;
+        return;
     }
-    if (scope_.mode != Scope::Mode::Internal) {
-        if (write && scope_.readOnly) Fail(err::kReadOnly);
-        // The tables it names: a table of another database is not found on this schema's path.
-        for (const std::string& name : names) {
-            if (IsHiddenTable(name)) Fail(err::kUnknownTable, name);
-            if (scope_.tables && scope_.tables->count(name)) {
-                scope_.read.insert(name);
-                if (write) scope_.written.insert(name);
-            }
-        }
+    if (write && scope_.readOnly && scope_.mode != Scope::Mode::Internal) Fail(err::kReadOnly);
+    // The translator's server printer: the Database's tables only, with their schema, names as spelled.
+    ServerNames names;
+    names.schema = scope_.schema;
+    names.confined = scope_.mode != Scope::Mode::Internal && scope_.tables;
+    if (names.confined) names.tables.assign(scope_.tables->begin(), scope_.tables->end());
+    const auto catalog = conn_->catalog(scope_.schema);
+    for (const auto& [table, t] : *catalog) {
+        if (names.confined && !scope_.tables->count(table)) continue;
+        for (const FieldDef& f : t.def.fields)
+            names.columns.emplace_back(f.name, f.type == FieldType::Text || f.type == FieldType::Memo);
     }
-    if (insert_ && !has("RETURNING") && !has("SELECT")) pgSql_ += " RETURNING \"~rowid\"";
+    for (const std::string& table : names.tables) {
+        std::vector<std::string>& columns = names.tableColumns.emplace_back();
+        if (auto it = catalog->find(table); it != catalog->end())
+            for (const FieldDef& f : it->second.def.fields) columns.push_back(f.name);
+    }
+    ServerSql server = TranslateSql(sql_, Dialect::Postgres, names);
+    pgSql_ = std::move(server.text);
+    parameters_ = std::max(server.parameters, server.clock);
+    clock_ = server.clock;
+    for (const std::string& name : server.tables) scope_.read.insert(name);
+    for (const std::string& name : server.written) scope_.written.insert(name);
+    if (insert_ && server.insertsValues) pgSql_ += " RETURNING \"~rowid\"";
     values_.assign(size_t(parameters_), std::nullopt);
     types_.assign(size_t(parameters_), 0);
     formats_.assign(size_t(parameters_), 0);
@@ -1076,6 +885,7 @@ bool PgStmt::step(LockUse use) {
     holdChecks.clear();
     if (!result_) {
         const std::string schema = scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema;
+        if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
         const std::string signature = Signature(types_);
         if (generation_ != conn_->generation() || !prepared_.count(signature)) {
             conn_->useSchema(schema);  // names resolve as the statement is prepared
@@ -1322,6 +1132,7 @@ public:
             c.run("CREATE SCHEMA pos_meta", {}, LockUse::Write);
             c.run("CREATE TABLE pos_meta.layer (version integer NOT NULL)", {}, LockUse::Write);
             c.run("INSERT INTO pos_meta.layer VALUES ($1)", {std::to_string(kPgLayerVersion)}, LockUse::Write);
+            for (const std::string& statement : PgFunctionStatements()) c.run(statement, {}, LockUse::Write);
             c.run("CREATE TABLE pos_meta.tables (sch text, tbl public.citext, db text, ord integer, "
                   "PRIMARY KEY (sch, tbl))",
                   {}, LockUse::Write);

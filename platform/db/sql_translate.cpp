@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/sql_functions.h"
@@ -56,7 +59,8 @@ std::string Snippet(std::string_view src, size_t from) {
     return std::string(s);
 }
 
-std::vector<Token> Tokenize(std::string_view src) {
+// `engine`: SQLite's text, where "double quotes" hold a name.
+std::vector<Token> Tokenize(std::string_view src, bool engine) {
     std::vector<Token> out;
     int params = 0;
     size_t i = 0;
@@ -87,7 +91,7 @@ std::vector<Token> Tokenize(std::string_view src) {
                 }
                 value += src[j++];
             }
-            t.type = Tok::String;
+            t.type = engine && q == '"' ? Tok::Name : Tok::String;
             t.text = std::move(value);
             i = j + 1;
         } else if (c == '#') {
@@ -168,7 +172,8 @@ struct Expr;
 using ExprP = std::unique_ptr<Expr>;
 
 enum class EK {
-    Number, String, Date, Bool, Null, Param, Column, Call, Unary, Binary, Like, Between, In, IsNull, Exists, SubQuery
+    Number, String, Date, Bool, Null, Param, Column, Call, Unary, Binary, Like, Between, In, IsNull, Exists, SubQuery,
+    Case, Row
 };
 
 struct Expr {
@@ -180,6 +185,9 @@ struct Expr {
     std::string sub;                 // a translated subquery (IN, EXISTS, scalar)
     int boolValue = 0;
     int height = 1;                  // levels of operands below and including this one
+    bool hasOperand = false;         // CASE x WHEN …
+    bool hasElse = false;            // CASE … ELSE
+    std::optional<std::string> escape;  // LIKE … ESCAPE 'c' (SQLite's text)
 };
 
 ExprP Make(EK kind, std::string text = {}) {
@@ -198,12 +206,13 @@ struct Out {
     bool boolean = false;  // a truth value 1/0 as SQLite gives it
     bool column = false;   // a plain column reference
     bool number = false;   // a numeric literal
+    bool textual = false;  // a text column of the definitions or a text literal (server)
 };
 
 std::string Wrap(const Out& o, int minPrec) { return o.prec < minPrec ? "(" + o.text + ")" : o.text; }
 
 // A truth value used as a value becomes -1/0, as the dialect gives it.
-Out Value(Out o) {
+Out SqliteValue(Out o) {
     if (!o.boolean) return o;
     Out v;
     v.text = "-(" + o.text + ")";
@@ -224,6 +233,40 @@ std::string QuoteText(std::string_view s) {
 std::string QuoteName(std::string_view name) {
     if (name == "*") return "*";
     return "[" + std::string(name) + "]";
+}
+
+std::string PgQuote(std::string_view name) {
+    if (name == "*") return "*";
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Words of SQLite's text that end an expression or a name there.
+bool IsEngineWord(const std::string& u) {
+    static const char* const kWords[] = {"LIMIT", "OFFSET", "ESCAPE", "COLLATE", "CASE", "WHEN", "THEN", "ELSE",
+                                         "END", "CAST", "RETURNING", "NULLS", "FOR"};
+    for (const char* w : kWords)
+        if (u == w) return true;
+    return false;
+}
+
+// The functions the translator's SQLite text calls besides those of the dialect's names.
+bool IsOperatorFunction(const std::string& lower) {
+    static const char* const kNames[] = {"pos_concat", "pos_add", "pos_sub", "pos_div", "pos_idiv",
+                                         "pos_mod", "pos_pow", "pos_like"};
+    for (const char* n : kNames)
+        if (lower == n) return true;
+    return false;
+}
+
+std::string LowerText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 // Functions: the dialect's name, what SQLite runs, and how many arguments it takes.
@@ -320,17 +363,38 @@ bool ToSqliteLike(const std::string& pattern, std::string& like, bool& escaped) 
 
 class Parser {
 public:
-    explicit Parser(std::string_view src) : src_(src), toks_(Tokenize(src)) {}
+    explicit Parser(std::string_view src) : src_(src), toks_(Tokenize(src, false)) {}
+    // SQLite's text read for the server.
+    Parser(std::string_view src, const ServerNames& names) : src_(src), toks_(Tokenize(src, true)), pg_(true) {
+        schema_ = names.schema;
+        confined_ = names.confined;
+        for (size_t i = 0; i < names.tables.size(); ++i) {
+            tables_.emplace(Upper(names.tables[i]), names.tables[i]);
+            if (i < names.tableColumns.size()) tableColumns_.emplace(Upper(names.tables[i]), names.tableColumns[i]);
+        }
+        for (const auto& [c, text] : names.columns) columns_.emplace(Upper(c), std::make_pair(c, text));
+    }
 
     // The parameters the translated text takes: SQLite's highest parameter number in it.
     int parameters() const { return parameters_; }
+    ServerSql& server() { return server_; }
 
-    std::string Statement() { return Placed(Whole()); }
+    std::string Statement() {
+        std::string out = Placed(Whole());
+        if (pg_ && out.find(kClockMark) != std::string::npos) {
+            server_.clock = parameters_ + 1;
+            const std::string clock = "$" + std::to_string(server_.clock);
+            for (size_t at = out.find(kClockMark); at != std::string::npos; at = out.find(kClockMark, at))
+                out.replace(at, 1, clock);
+        }
+        return out;
+    }
     std::string Criteria() { return Placed(Condition()); }
 
 private:
     std::string Whole() {
         std::string out;
+        server_.changes = !IsWord("SELECT");
         if (IsWord("SELECT")) out = Select(true);
         else if (IsWord("INSERT")) out = Insert();
         else if (IsWord("UPDATE")) out = Update();
@@ -349,7 +413,7 @@ private:
         if (Peek().type == Tok::End) SyntaxError();
         ExprP e = Expression();
         if (Peek().type != Tok::End) SyntaxError();
-        return Print(*e).text;
+        return Cond(Print(*e)).text;
     }
 
     // ----- parameters
@@ -360,7 +424,7 @@ private:
     // statement (TOP n PERCENT counts the rows of its own query) or moves one (the join of an UPDATE or
     // DELETE goes after its SET) gets every parameter as ?N, N the number SQLite gives it in the source,
     // so the caller's values still go where the caller wrote them.
-    static constexpr char kMarkOpen = '\x01', kMarkClose = '\x02';
+    static constexpr char kMarkOpen = '\x01', kMarkClose = '\x02', kClockMark = '\x03', kStarMark = '\x04';
     static std::string ParamMark(int param) { return kMarkOpen + std::to_string(param) + kMarkClose; }
 
     std::string Placed(const std::string& text) {
@@ -402,8 +466,10 @@ private:
                     }
                     break;
                 }
-            } else if (c == '[') {
+            } else if (c == '[' && !pg_) {
                 at = std::min(text.find(']', at), text.size());
+            } else if (c == '"' && pg_) {
+                at = std::min(text.find('"', at + 1), text.size());  // a doubled quote is two names' worth
             } else if (c == kMarkOpen) {
                 size_t close = text.find(kMarkClose, at);
                 marks.emplace_back(at, close - at + 1);
@@ -418,7 +484,8 @@ private:
         for (size_t k = 0; k < marks.size(); ++k) {
             out.append(text, from, marks[k].first - from);
             size_t p = size_t(order[k]);
-            out += asWritten ? written[p] : "?" + std::to_string(number[p]);
+            if (pg_) out += "$" + std::to_string(number[p]);
+            else out += asWritten ? written[p] : "?" + std::to_string(number[p]);
             from = marks[k].first + marks[k].second;
         }
         out.append(text, from, std::string::npos);
@@ -454,7 +521,8 @@ private:
     // A name: a bracketed name or a word that is not reserved.
     bool AtName() const {
         const Token& t = Peek();
-        return t.type == Tok::Name || (t.type == Tok::Word && !IsReserved(Upper(t.text)));
+        return t.type == Tok::Name ||
+               (t.type == Tok::Word && !IsReserved(Upper(t.text)) && !(pg_ && IsEngineWord(Upper(t.text))));
     }
     std::string NameText() {
         if (!AtName()) SyntaxError();
@@ -552,6 +620,10 @@ private:
                 e->negated = negated;
                 e->args.push_back(std::move(l));
                 e->args.push_back(Concat());
+                if (pg_ && AcceptWord("ESCAPE")) {
+                    if (Peek().type != Tok::String) SyntaxError();
+                    e->escape = Next().text;
+                }
                 l = Checked(std::move(e));
             } else if (AcceptWord("BETWEEN")) {
                 ExprP e = Make(EK::Between);
@@ -627,15 +699,24 @@ private:
         if (AcceptOp("+")) return Unary();
         return Power();
     }
+    // SQLite's text: COLLATE NOCASE after an operand, which the server's text types compare as already.
+    ExprP Postfix() {
+        ExprP e = Primary();
+        if (pg_ && AcceptWord("COLLATE")) {
+            if (Peek().type != Tok::Word) SyntaxError();
+            Next();
+        }
+        return e;
+    }
     ExprP Power() {
-        ExprP l = Primary();
+        ExprP l = Postfix();
         while (AcceptOp("^")) {
             ExprP r;
             if (AcceptOp("-")) {
                 r = Make(EK::Unary, "-");
-                r->args.push_back(Primary());
+                r->args.push_back(Postfix());
             } else {
-                r = Primary();
+                r = Postfix();
             }
             l = Binary("^", std::move(l), std::move(r));
         }
@@ -671,6 +752,12 @@ private:
                         e->sub = Select(false);
                     } else {
                         e = Expression();
+                        if (pg_ && IsOp(",")) {  // a row value: (a, b, rowid) > (?, ?, ?)
+                            ExprP row = Make(EK::Row);
+                            row->args.push_back(std::move(e));
+                            while (AcceptOp(",")) row->args.push_back(Expression());
+                            e = Checked(std::move(row));
+                        }
                     }
                     ExpectOp(")");
                     return e;
@@ -678,6 +765,7 @@ private:
                 SyntaxError();
             case Tok::Word: {
                 std::string u = Upper(t.text);
+                if (pg_ && u == "CASE") return Case();
                 // A function, also where its name is a keyword elsewhere (Left, Right, Asc).
                 std::string fn = !u.empty() && u.back() == '$' ? u.substr(0, u.size() - 1) : u;
                 if (IsOp("(", 1) && (!IsReserved(u) || FindFunction(fn) || u == "EXISTS")) return Call();
@@ -695,7 +783,68 @@ private:
         }
         SyntaxError();
     }
+    // A call's arguments after its "(", and the ")"; COUNT(*) is the call "COUNT*".
+    void Arguments(Expr& e) {
+        if (e.text == "COUNT" && IsOp("*") && IsOp(")", 1)) {
+            Next();
+            e.text = "COUNT*";
+        } else if (!IsOp(")")) {
+            do e.args.push_back(Expression());
+            while (AcceptOp(","));
+        }
+        ExpectOp(")");
+    }
+
+    // SQLite's CASE [x] WHEN … THEN … [ELSE …] END.
+    ExprP Case() {
+        Depth guard(*this);
+        ExpectWord("CASE");
+        ExprP e = Make(EK::Case);
+        if (!IsWord("WHEN")) {
+            e->hasOperand = true;
+            e->args.push_back(Expression());
+        }
+        do {
+            ExpectWord("WHEN");
+            e->args.push_back(Expression());
+            ExpectWord("THEN");
+            e->args.push_back(Expression());
+        } while (IsWord("WHEN"));
+        if (AcceptWord("ELSE")) {
+            e->hasElse = true;
+            e->args.push_back(Expression());
+        }
+        ExpectWord("END");
+        return Checked(std::move(e));
+    }
+    // A call in SQLite's text: the functions the translator writes (pos_…), the aggregates, IFNULL and
+    // CAST(x AS type).
+    ExprP EngineCall() {
+        std::string written = Next().text;
+        std::string u = Upper(written), lower = LowerText(written);
+        ExpectOp("(");
+        if (u == "CAST") {
+            ExprP e = Make(EK::Call, "CAST");
+            e->args.push_back(Expression());
+            ExpectWord("AS");
+            if (Peek().type != Tok::Word) SyntaxError();
+            e->sub = Upper(Next().text);
+            if (e->sub != "NUMERIC" && e->sub != "INTEGER" && e->sub != "REAL" && e->sub != "TEXT") SyntaxError();
+            ExpectOp(")");
+            return Checked(std::move(e));
+        }
+        ExprP e = Make(EK::Call, u);
+        Arguments(*e);
+        if (e->text == "COUNT*") return e;
+        bool known = u == "IFNULL" || u == "COUNT" || u == "SUM" || u == "AVG" || u == "MIN" || u == "MAX" ||
+                     IsOperatorFunction(lower);
+        for (const auto& f : kFunctions) known = known || lower == f.sql;
+        if (!known) FailWithText(kUndefinedFunction, "Undefined function '" + written + "' in expression.");
+        if (lower.rfind("pos_", 0) == 0) e->text = lower;
+        return Checked(std::move(e));
+    }
     ExprP Call() {
+        if (pg_ && !IsWord("EXISTS")) return EngineCall();
         std::string written = Next().text;
         std::string u = Upper(written);
         if (!u.empty() && u.back() == '$') u.pop_back();
@@ -709,14 +858,7 @@ private:
         }
         ExprP e = Make(EK::Call, u);
         ExpectOp("(");
-        if (u == "COUNT" && IsOp("*") && IsOp(")", 1)) {
-            Next();
-            e->text = "COUNT*";
-        } else if (!IsOp(")")) {
-            do e->args.push_back(Expression());
-            while (AcceptOp(","));
-        }
-        ExpectOp(")");
+        Arguments(*e);
         const int n = static_cast<int>(e->args.size());
         if (u == "IIF" || u == "NZ" || u == "SWITCH" || u == "CHOOSE" || u == "ISNULL") {
             bool ok = (u == "IIF" && n == 3) || (u == "NZ" && (n == 1 || n == 2)) ||
@@ -735,7 +877,75 @@ private:
         return e;
     }
 
-    // ----- printing as SQLite text
+    // ----- printing (SQLite's text, or the server's)
+
+    // A truth value used as a value: -1/0 as the dialect gives it; on the server SQLite's text says -(x)
+    // already, and the truth value becomes the number SQLite has for it.
+    Out Value(Out o) const {
+        if (!pg_ || !o.boolean) return SqliteValue(std::move(o));
+        Out v;
+        v.text = "(" + o.text + ")::integer";
+        return v;
+    }
+    // A value used as a truth value: SQLite takes any number; the server a comparison.
+    Out Cond(Out o) const {
+        if (!pg_ || o.boolean) return o;
+        Out c;
+        c.text = Wrap(o, kBit) + " <> 0";
+        c.prec = kEq;
+        c.boolean = true;
+        return c;
+    }
+    // A name as the engine reads it.
+    std::string Ident(std::string_view name) const { return pg_ ? PgQuote(name) : QuoteName(name); }
+    // Computed text compares ignoring case: SQLite's text says so; on the server the functions give citext.
+    std::string Nocase(const Out& x) const {
+        return pg_ ? Wrap(x, kBit) : Wrap(x, kCollate) + " COLLATE NOCASE";
+    }
+
+    [[noreturn]] static void UnknownTable(const std::string& name) {
+        FailWithText(kUnknownTable, "The database engine cannot find the input table or query '" + name +
+                                        "'. Make sure it exists and that its name is spelled correctly.");
+    }
+    // A table of the statement as the definitions spell it; outside the Database's tables, 3078.
+    std::string Spelled(const std::string& name) {
+        auto it = tables_.find(Upper(name));
+        if (it == tables_.end() && confined_) UnknownTable(name);
+        const std::string& spelled = it == tables_.end() ? name : it->second;
+        if (std::find(server_.tables.begin(), server_.tables.end(), spelled) == server_.tables.end())
+            server_.tables.push_back(spelled);
+        return spelled;
+    }
+    // A table as the statement names it: the server's with its schema.
+    std::string TableRef(const std::string& name) {
+        if (!pg_) return QuoteName(name);
+        std::string spelled = Spelled(name);
+        fromTables_.push_back(spelled);
+        const std::string schema = namedSchema_.empty() ? schema_ : std::exchange(namedSchema_, std::string());
+        return schema.empty() ? PgQuote(spelled) : PgQuote(schema) + "." + PgQuote(spelled);
+    }
+    bool IsRowid(const std::string& name) const { return pg_ && Upper(name) == "ROWID"; }
+    std::string ColumnIdent(const std::string& name, bool* textual = nullptr) const {
+        if (!pg_) return QuoteName(name);
+        if (name == "*") return "*";
+        if (IsRowid(name)) return PgQuote("~rowid");
+        auto it = columns_.find(Upper(name));
+        if (it == columns_.end()) return PgQuote(name);
+        if (textual) *textual = it->second.second;
+        return PgQuote(it->second.first);
+    }
+    Out PgColumn(const Expr& e) const {
+        Out o;
+        const size_t n = e.parts.size();
+        for (size_t i = 0; i + 1 < n; ++i) {
+            auto it = i + 2 == n ? tables_.find(Upper(e.parts[i])) : tables_.end();
+            o.text += PgQuote(it == tables_.end() ? e.parts[i] : it->second) + ".";
+        }
+        o.text += ColumnIdent(e.parts[n - 1], &o.textual);
+        o.column = true;
+        return o;
+    }
+
     Out Print(const Expr& e) {
         Out o;
         switch (e.kind) {
@@ -746,6 +956,7 @@ private:
             case EK::Null: o.text = "NULL"; return o;
             case EK::Param: o.text = e.text; return o;
             case EK::Column: {
+                if (pg_) return PgColumn(e);
                 for (size_t i = 0; i < e.parts.size(); ++i) {
                     if (i) o.text += '.';
                     o.text += QuoteName(e.parts[i]);
@@ -758,7 +969,7 @@ private:
             case EK::Call: return PrintCall(e);
             case EK::Unary: {
                 if (e.text == "NOT") {
-                    o.text = "NOT " + Wrap(Print(*e.args[0]), kNot);
+                    o.text = "NOT " + Wrap(Cond(Print(*e.args[0])), kNot);
                     o.prec = kNot;
                     o.boolean = true;
                     return o;
@@ -778,7 +989,7 @@ private:
                 Out hi = Value(Print(*e.args[2]));
                 o.text = Wrap(x, kBit);
                 if (!x.column && !x.number && !lo.column && !lo.number && !hi.column && !hi.number)
-                    o.text = Wrap(x, kCollate) + " COLLATE NOCASE";
+                    o.text = Nocase(x);
                 o.text += e.negated ? " NOT BETWEEN " : " BETWEEN ";
                 o.text += Wrap(lo, kBit) + " AND " + Wrap(hi, kBit);
                 o.prec = kEq;
@@ -796,7 +1007,7 @@ private:
                     list += item.text;
                 }
                 if (!e.sub.empty()) list = e.sub;
-                o.text = (x.column || x.number || allNumbers) ? Wrap(x, kBit) : Wrap(x, kCollate) + " COLLATE NOCASE";
+                o.text = (x.column || x.number || allNumbers) ? Wrap(x, kBit) : Nocase(x);
                 o.text += e.negated ? " NOT IN (" : " IN (";
                 o.text += list + ")";
                 o.prec = kEq;
@@ -810,6 +1021,25 @@ private:
                 return o;
             }
             case EK::Binary: return PrintBinary(e);
+            case EK::Case: {
+                size_t i = 0;
+                o.text = "CASE";
+                if (e.hasOperand) o.text += " " + Value(Print(*e.args[i++])).text;
+                const size_t pairsEnd = e.args.size() - (e.hasElse ? 1 : 0);
+                for (; i < pairsEnd; i += 2) {
+                    Out when = e.hasOperand ? Value(Print(*e.args[i])) : Cond(Print(*e.args[i]));
+                    o.text += " WHEN " + when.text + " THEN " + Value(Print(*e.args[i + 1])).text;
+                }
+                if (e.hasElse) o.text += " ELSE " + Value(Print(*e.args.back())).text;
+                o.text += " END";
+                return o;
+            }
+            case EK::Row: {
+                o.text = "(";
+                for (size_t i = 0; i < e.args.size(); ++i) o.text += (i ? ", " : "") + Value(Print(*e.args[i])).text;
+                o.text += ")";
+                return o;
+            }
         }
         return o;
     }
@@ -819,7 +1049,7 @@ private:
         Out o;
         if (op == "AND" || op == "OR") {
             int p = op == "AND" ? kAnd : kOr;
-            o.text = Wrap(Print(*e.args[0]), p) + " " + op + " " + Wrap(Print(*e.args[1]), p);
+            o.text = Wrap(Cond(Print(*e.args[0])), p) + " " + op + " " + Wrap(Cond(Print(*e.args[1])), p);
             o.prec = p;
             o.boolean = true;
             return o;
@@ -860,11 +1090,18 @@ private:
             o.text = Wrap(l, kBit) + " " + op + " ";
             // Text compares ignore case: columns carry NOCASE; computed values get it here.
             if (!l.column && !r.column && !l.number && !r.number && r.text != "NULL")
-                o.text += Wrap(r, kCollate) + " COLLATE NOCASE";
+                o.text += Nocase(r);
             else
                 o.text += Wrap(r, kBit);
             o.prec = (op == "=" || op == "<>") ? kEq : kRel;
             o.boolean = true;
+            return o;
+        }
+        if (pg_ && (op == "+" || op == "-" || op == "/")) {
+            // SQLite's text keeps these for numbers only (the dialect's go to pos_add, pos_sub, pos_div).
+            const int p = op == "/" ? kMul : kAdd;
+            o.text = Wrap(l, p) + " " + op + " " + Wrap(r, p + 1);
+            o.prec = p;
             return o;
         }
         if (op == "+" || op == "-") {
@@ -911,6 +1148,16 @@ private:
         Out x = Value(Print(*e.args[0]));
         Out o;
         o.boolean = true;
+        if (pg_) {
+            // SQLite's LIKE ignores case and has no escape unless one is named; a value that is no text
+            // is compared as its text.
+            Out pattern = Value(Print(*e.args[1]));
+            o.text = (x.column && x.textual ? Wrap(x, kBit) : "pos_fn.pos_cstr(" + x.text + ")") +
+                     (e.negated ? " NOT ILIKE " : " ILIKE ") + Wrap(pattern, kBit) + " ESCAPE " +
+                     QuoteText(e.escape.value_or(""));
+            o.prec = kEq;
+            return o;
+        }
         const Expr& pat = *e.args[1];
         std::string like;
         bool escaped = false;
@@ -928,7 +1175,46 @@ private:
         return o;
     }
 
+    // A call of SQLite's text on the server: the functions in pos_fn, the spread aggregates as the
+    // server's own.
+    Out PgCall(const Expr& e) {
+        Out o;
+        const std::string& u = e.text;
+        auto args = [&](size_t from, const char* each) {
+            std::string out;
+            for (size_t i = from; i < e.args.size(); ++i) {
+                Out a = Value(Print(*e.args[i]));
+                const bool asText = *each && !(e.args[i]->kind == EK::String || (a.column && a.textual));
+                out += (i > from ? ", " : "") + (asText ? std::string(each) + "(" + a.text + ")" : a.text);
+            }
+            return out;
+        };
+        if (u == "COUNT*") { o.text = "COUNT(*)"; return o; }
+        if (u == "CAST") {
+            o.text = "CAST(" + args(0, "") + " AS " + (e.sub == "REAL" ? std::string("double precision") : e.sub) + ")";
+            return o;
+        }
+        if (u == "IFNULL") { o.text = "COALESCE(" + args(0, "") + ")"; return o; }
+        static const std::pair<const char*, const char*> kServerAggregates[] = {
+            {"pos_stdev", "stddev_samp"}, {"pos_stdevp", "stddev_pop"}, {"pos_var", "var_samp"}, {"pos_varp", "var_pop"}};
+        for (const auto& [ours, theirs] : kServerAggregates)
+            if (u == ours) {
+                o.text = std::string(theirs) + "(pos_fn.pos_cdbl(" + args(0, "") + "))";
+                return o;
+            }
+        if (u == "pos_date" || u == "pos_now" || u == "pos_time") {
+            // The clock is the layer's: its time is bound with the statement.
+            o.text = "pos_fn." + u + "(" + std::string(1, kClockMark) + "::timestamp)";
+            return o;
+        }
+        const bool ours = u.rfind("pos_", 0) == 0;
+        o.text = (ours ? "pos_fn." + u : u) + "(" + args(0, u == "pos_concat" ? "pos_fn.pos_cstr" : "") + ")";
+        o.boolean = u == "pos_like";
+        return o;
+    }
+
     Out PrintCall(const Expr& e) {
+        if (pg_) return PgCall(e);
         Out o;
         const std::string& u = e.text;
         auto arg = [&](size_t i) { return Value(Print(*e.args[i])).text; };
@@ -983,9 +1269,9 @@ private:
                             term.text.find_first_not_of('0') != std::string::npos;
             return position ? term.text : "CAST(" + term.text + " AS NUMERIC)";
         }
-        return term.column ? term.text : Wrap(term, kCollate) + " COLLATE NOCASE";
+        return term.column || pg_ ? term.text : Wrap(term, kCollate) + " COLLATE NOCASE";
     }
-    std::string ConditionText(const Expr& e) { return Print(e).text; }
+    std::string ConditionText(const Expr& e) { return Cond(Print(e)).text; }
 
     // ----- statements
     struct Core {
@@ -993,10 +1279,25 @@ private:
         std::string into;       // SELECT … INTO target
         std::string top;        // TOP n
         bool percent = false;
+        std::string groupOrder;  // the server's: the groups in the order SQLite gives them
     };
+
+    // The columns of the tables FROM named, for a * of INSERT … SELECT.
+    std::string StarColumns(const std::vector<std::string>& tables) const {
+        std::string out;
+        for (const std::string& t : tables) {
+            auto it = tableColumns_.find(Upper(t));
+            if (it == tableColumns_.end()) return "*";
+            for (const std::string& c : it->second)
+                out += (out.empty() ? "" : ", ") + (tables.size() > 1 ? PgQuote(t) + "." : "") + PgQuote(c);
+        }
+        return out.empty() ? "*" : out;
+    }
 
     Core SelectCore(bool allowInto) {
         Core c;
+        const bool expand = expandStar_;
+        expandStar_ = false;
         ExpectWord("SELECT");
         c.text = "SELECT ";
         bool distinctRow = false;
@@ -1015,14 +1316,21 @@ private:
             if (!first) c.text += ", ";
             first = false;
             if (AcceptOp("*")) {
-                c.text += "*";
+                c.text += expand ? std::string(1, kStarMark) : "*";
                 continue;
             }
             ExprP item = Expression();
+            if (item->kind == EK::Column && item->parts.size() == 1 && IsRowid(item->parts[0])) {
+                // The row key asked for as a column of its own, under a name that the table's "~rowid"
+                // (which * brings, and which callers do not see) cannot take.
+                c.text += PgQuote("~rowid") + " AS " + PgQuote("~rowkey");
+                if (AcceptWord("AS")) NameText();
+                continue;
+            }
             c.text += ValueText(*item);
             if (AcceptWord("AS")) {
-                if (Peek().type == Tok::String) c.text += " AS " + QuoteName(Next().text);
-                else c.text += " AS " + QuoteName(NameText());
+                if (Peek().type == Tok::String) c.text += " AS " + Ident(Next().text);
+                else c.text += " AS " + Ident(NameText());
             }
         } while (AcceptOp(","));
         if (AcceptWord("INTO")) {
@@ -1032,7 +1340,10 @@ private:
         }
         if (AcceptWord("FROM")) {
             joined_ = false;
+            fromTables_.clear();
             c.text += " FROM " + FromList();
+            if (size_t star = c.text.find(kStarMark); expand && star != std::string::npos)
+                c.text.replace(star, 1, StarColumns(fromTables_));
             // Whole rows of one table are distinct already; over a join, rows repeated by the join go.
             if (distinctRow && joined_) c.text.insert(7, "DISTINCT ");
         }
@@ -1045,7 +1356,9 @@ private:
             do {
                 if (!f) c.text += ", ";
                 f = false;
-                c.text += SortTerm(*Expression());
+                std::string term = SortTerm(*Expression());
+                c.text += term;
+                c.groupOrder += (c.groupOrder.empty() ? "" : ", ") + term + " NULLS FIRST";
             } while (AcceptOp(","));
         }
         if (AcceptWord("HAVING")) c.text += " HAVING " + ConditionText(*Expression());
@@ -1094,9 +1407,28 @@ private:
                 if (!f) order += ", ";
                 f = false;
                 order += SortTerm(*Expression());
-                if (AcceptWord("DESC")) order += " DESC";
-                else if (AcceptWord("ASC")) order += " ASC";
+                // The server sorts Nulls last going up; SQLite first.
+                const bool desc = AcceptWord("DESC");
+                const bool asc = !desc && AcceptWord("ASC");
+                if (desc) order += " DESC";
+                if (asc) order += " ASC";
+                if (pg_ && AcceptWord("NULLS")) {  // the layer's own text may say where Nulls go
+                    if (!IsWord("FIRST") && !IsWord("LAST")) SyntaxError();
+                    order += " NULLS " + Upper(Next().text);
+                } else if (pg_) {
+                    order += desc ? " NULLS LAST" : " NULLS FIRST";
+                }
             } while (AcceptOp(","));
+        }
+        // SQLite gives groups in the order of their keys when nothing else is asked; so does the server.
+        if (pg_ && order.empty() && cores.size() == 1 && !cores[0].groupOrder.empty() &&
+            cores[0].text.rfind("SELECT DISTINCT ", 0) != 0)
+            order = " ORDER BY " + cores[0].groupOrder;
+        if (pg_ && AcceptWord("LIMIT")) order += " LIMIT " + ValueText(*Expression());
+        if (pg_ && AcceptWord("OFFSET")) order += " OFFSET " + ValueText(*Expression());
+        if (pg_ && IsWord("FOR") && (IsWord("UPDATE", 1) || IsWord("SHARE", 1))) {
+            Next();
+            order += " FOR " + Upper(Next().text);
         }
         if (IsWord("WITH") && IsWord("OWNERACCESS", 1) && IsWord("OPTION", 2)) {
             Next(); Next(); Next();
@@ -1120,19 +1452,26 @@ private:
     // tables of any database here.
     std::string TableNameText() {
         std::string name = NameText();
+        if (pg_ && AcceptOp(".")) {
+            // The layer's own text names the schema: only the Database's, or any for the layer's statements
+            // that belong to no Database.
+            std::string table = NameText();
+            if (schema_.empty() && !confined_) namedSchema_ = name;
+            else if (Upper(name) != Upper(schema_)) UnknownTable(table);
+            name = table;
+        }
         std::string u = Upper(name);
         if (u.rfind("SQLITE_", 0) == 0 || u.rfind("PRAGMA_", 0) == 0 || u == "DBSTAT" || u == "JSON_EACH" ||
             u == "JSON_TREE")
-            FailWithText(kUnknownTable, "The database engine cannot find the input table or query '" + name +
-                                    "'. Make sure it exists and that its name is spelled correctly.");
+            UnknownTable(name);
         if (IsWord("IN")) SyntaxError();  // another database file: never reached from here
         return name;
     }
-    std::string TableName() { return QuoteName(TableNameText()); }
+    std::string TableName() { return TableRef(TableNameText()); }
 
     std::string Alias() {
-        if (AcceptWord("AS")) return " AS " + QuoteName(NameText());
-        if (AtName()) return " AS " + QuoteName(NameText());
+        if (AcceptWord("AS")) return " AS " + Ident(NameText());
+        if (AtName()) return " AS " + Ident(NameText());
         return "";
     }
 
@@ -1143,7 +1482,10 @@ private:
             if (IsWord("SELECT")) {
                 t = "(" + Select(false) + ")";
                 ExpectOp(")");
-                return t + Alias();
+                std::string alias = Alias();
+                // The server names every subquery in FROM.
+                if (pg_ && alias.empty()) alias = " AS " + PgQuote("~q" + std::to_string(++subqueries_));
+                return t + alias;
             }
             t = "(" + JoinedTables() + ")";
             ExpectOp(")");
@@ -1181,7 +1523,16 @@ private:
     std::string Insert() {
         ExpectWord("INSERT");
         ExpectWord("INTO");
-        std::string out = "INSERT INTO " + TableName();
+        const std::string table = TableNameText();
+        std::string out = "INSERT INTO " + TableRef(table);
+        if (pg_) {
+            server_.written.push_back(Spelled(table));
+            // Values for each column in order: the server's table has its "~rowid" first.
+            if (!IsOp("(") && !IsWord("DEFAULT")) {
+                std::string columns = StarColumns({Spelled(table)});
+                if (columns != "*") out += " (" + columns + ")";
+            }
+        }
         if (AcceptOp("(")) {
             out += " (";
             bool f = true;
@@ -1193,7 +1544,14 @@ private:
             ExpectOp(")");
             out += ")";
         }
+        if (pg_ && IsWord("DEFAULT") && IsWord("VALUES", 1)) {
+            Next();
+            Next();
+            server_.insertsValues = true;
+            return out + " DEFAULT VALUES";
+        }
         if (AcceptWord("VALUES")) {
+            server_.insertsValues = true;
             ExpectOp("(");
             out += " VALUES (";
             bool f = true;
@@ -1205,6 +1563,7 @@ private:
             ExpectOp(")");
             out += ")";
         } else if (IsWord("SELECT")) {
+            expandStar_ = pg_;
             out += " " + Select(false);
         } else {
             SyntaxError();
@@ -1216,7 +1575,7 @@ private:
     std::string ColumnTarget() {
         std::string name = NameText();
         while (AcceptOp(".") || AcceptOp("!")) name = NameText();
-        return QuoteName(name);
+        return ColumnIdent(name);
     }
 
     // The tables of an UPDATE or DELETE: one table, or tables joined with INNER JOIN (parenthesised as
@@ -1240,7 +1599,7 @@ private:
         if (AcceptWord("AS") || (AtName() && !IsWord("SET"))) alias = NameText();
         t.names.push_back(name);
         t.qualifiers.push_back(alias.empty() ? name : alias);
-        t.refs.push_back(QuoteName(name) + (alias.empty() ? "" : " AS " + QuoteName(alias)));
+        t.refs.push_back(TableRef(name) + (alias.empty() ? "" : " AS " + Ident(alias)));
     }
 
     void InnerJoins(Targets& t) {
@@ -1293,13 +1652,16 @@ private:
             }
             if (!qualifier.empty() && t.refs.size() > 1 && FindQualifier(t, qualifier) != 0)
                 FailWithText(kSyntaxError, "Syntax error in UPDATE statement: only the first of joined tables can be changed.");
-            sets += QuoteName(column);
+            sets += ColumnIdent(column);
             ExpectOp("=");
             sets += " = " + ValueText(*Expression());
         } while (AcceptOp(","));
+        if (pg_) server_.written.push_back(Spelled(t.names[0]));
+        std::string from;  // SQLite's text of an update over joined tables
+        if (pg_ && AcceptWord("FROM")) from = " FROM " + FromList();
         std::string where;
         if (AcceptWord("WHERE")) where = ConditionText(*Expression());
-        std::string out = "UPDATE " + t.refs[0] + " SET " + sets;
+        std::string out = "UPDATE " + t.refs[0] + " SET " + sets + from;
         if (t.refs.size() > 1) {
             out += " FROM ";
             for (size_t i = 1; i < t.refs.size(); ++i) out += (i > 1 ? ", " : "") + t.refs[i];
@@ -1322,6 +1684,7 @@ private:
         InnerJoins(t);
         std::string where;
         if (AcceptWord("WHERE")) where = ConditionText(*Expression());
+        if (pg_) server_.written.push_back(Spelled(t.names[0]));
         if (t.refs.size() == 1) {
             if (t.qualifiers[0] != t.names[0]) SyntaxError();  // an alias on the one table
             return "DELETE FROM " + t.refs[0] + WhereOf(t, where);
@@ -1343,6 +1706,20 @@ private:
     size_t lastExprStart_ = std::string::npos;  // the last one read
     int depth_ = 0;
     bool joined_ = false;  // the FROM list just read joins tables
+    // The server's printer.
+    bool pg_ = false;
+    bool confined_ = true;
+    std::string namedSchema_;  // the schema the table name just read was qualified with, if its own
+    std::map<std::string, std::string> tables_;                     // by upper-case name: as spelled
+    std::map<std::string, std::pair<std::string, bool>> columns_;   // by upper-case name: spelled, text
+    std::map<std::string, std::vector<std::string>> tableColumns_;  // by upper-case table name
+    // INSERT … SELECT on the server: the select list's * names the columns (a table's "~rowid" is no
+    // value to insert), filled in once FROM has named the tables.
+    bool expandStar_ = false;
+    std::vector<std::string> fromTables_;
+    ServerSql server_;
+    std::string schema_;
+    int subqueries_ = 0;
 };
 
 }  // namespace
@@ -1356,6 +1733,20 @@ std::string TranslateSql(std::string_view sql, int& parameters) {
     Parser p(sql);
     std::string out = p.Statement();
     parameters = p.parameters();
+    return out;
+}
+
+ServerSql TranslateSql(std::string_view engineSql, Dialect target, const ServerNames& names) {
+    if (target == Dialect::Sqlite) {
+        ServerSql out;
+        out.text = std::string(engineSql);
+        return out;
+    }
+    Parser p(engineSql, names);
+    std::string text = p.Statement();
+    ServerSql out = std::move(p.server());
+    out.text = std::move(text);
+    out.parameters = p.parameters();
     return out;
 }
 

@@ -18,8 +18,13 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace db {
+
+// The engines the translator writes for.
+enum class Dialect { Sqlite, Postgres };
 
 // A whole statement (a trailing ";" is allowed).
 std::string TranslateSql(std::string_view sql);
@@ -33,5 +38,37 @@ std::string TranslateCriteria(std::string_view criteria);
 // moves part of the statement they become ?N with the number they had, so values bind as written.
 std::string TranslateSql(std::string_view sql, int& parameters);
 std::string TranslateCriteria(std::string_view criteria, int& parameters);
+
+// ---------------------------------------------------------------------------------------------
+// A store on a database server. The layer hands every engine SQLite's text: what TranslateSql gives for
+// callers' SQL, and the layer's own statements ("quoted" names, rowid, LIMIT, CASE, COLLATE NOCASE,
+// row values). For the server the same parser reads that text again and the server's printer writes it:
+// tables qualified with their schema, a table outside the Database's scope refused with 3078, $n
+// parameters (SQLite's numbers), names spelled as the definitions spell them, rowid as "~rowid", the
+// functions in schema pos_fn, LIKE as ILIKE (text compares ignore case, as NOCASE does), truth values
+// as numbers where a number is used and numbers as truth values where a condition is, ascending sorts
+// with Nulls first and descending with Nulls last (SQLite's order), and a name for every subquery in FROM.
+
+// The names a statement may use.
+struct ServerNames {
+    std::string schema;                                  // the schema of the Database's tables
+    bool confined = true;                                // only `tables` may be named
+    std::vector<std::string> tables;                     // as the definitions spell them
+    std::vector<std::pair<std::string, bool>> columns;   // their columns as spelled; true for text
+    std::vector<std::vector<std::string>> tableColumns;  // each table's columns in order (as `tables`)
+};
+
+struct ServerSql {
+    std::string text;
+    int parameters = 0;                 // the highest $n
+    std::vector<std::string> tables;    // the tables it names, as spelled
+    std::vector<std::string> written;   // the table it changes
+    bool changes = false;               // INSERT, UPDATE or DELETE
+    bool insertsValues = false;         // INSERT … VALUES (one row, whose key the server can give back)
+    int clock = 0;                      // the parameter that takes the layer's time (rt::Now()), 0 for none
+};
+
+// SQLite's text (above) as `target` runs it; Dialect::Sqlite gives it back as it is.
+ServerSql TranslateSql(std::string_view engineSql, Dialect target, const ServerNames& names);
 
 }  // namespace db

@@ -40,18 +40,24 @@ public:
         const std::string tpl = TemplateName();
         // One process lays the template; the others wait for it.
         Run(admin, "SELECT pg_advisory_lock(hashtext($1))", {tpl});
-        PGresult* r = Exec(admin, "SELECT 1 FROM pg_database WHERE datname = $1", {tpl});
-        const bool have = PQntuples(r) == 1;
-        PQclear(r);
-        if (!have) {
-            Run(admin, "DROP DATABASE IF EXISTS \"" + tpl + "-new\" WITH (FORCE)");
-            Run(admin, "CREATE DATABASE \"" + tpl + "-new\" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' "
-                       "LC_CTYPE 'C'");
-            TempDir lay;
-            WriteServerFile(lay.str(), tpl + "-new");
-            db::CreateStore(lay.str());
-            // Renamed only once whole: a template is there complete or not at all.
-            Run(admin, "ALTER DATABASE \"" + tpl + "-new\" RENAME TO \"" + tpl + "\"");
+        try {
+            PGresult* r = Exec(admin, "SELECT 1 FROM pg_database WHERE datname = $1", {tpl});
+            const bool have = PQntuples(r) == 1;
+            PQclear(r);
+            if (!have) {
+                Run(admin, "DROP DATABASE IF EXISTS \"" + tpl + "-new\" WITH (FORCE)");
+                Run(admin, "CREATE DATABASE \"" + tpl + "-new\" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' "
+                           "LC_CTYPE 'C'");
+                TempDir lay;
+                WriteServerFile(lay.str(), tpl + "-new");
+                db::CreateStore(lay.str());
+                // Renamed only once whole: a template is there complete or not at all.
+                Run(admin, "ALTER DATABASE \"" + tpl + "-new\" RENAME TO \"" + tpl + "\"");
+            }
+        } catch (...) {
+            // A template that could not be laid lets the next test try again instead of waiting for ever.
+            PQfinish(admin);
+            throw;
         }
         Run(admin, "SELECT pg_advisory_unlock(hashtext($1))", {tpl});
         static std::atomic<int> count{0};

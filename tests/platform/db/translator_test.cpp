@@ -1,16 +1,21 @@
 // The SQL translator and the functions it calls: what the suite and its users write, the SQLite text it
 // becomes, and what that text does on a small database.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <libpq-fe.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/db/create.h"
+#include "platform/db/dao.h"
 #include "platform/db/sql_functions.h"
 #include "platform/db/sqlite_file.h"
 #include "platform/db/sql_translate.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/server_store.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -248,6 +253,110 @@ TEST(SqlTranslate, ParametersAreCountedAndKeepTheirPlaces) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The server's text: what the layer hands an engine (the translations above and its own statements),
+// printed for a store on a database server.
+
+db::ServerNames ServerScope() {
+    db::ServerNames n;
+    n.schema = "sales";
+    n.tables = {"Customer", "Receive"};
+    n.columns = {{"Customer Code", true}, {"Last Name", true}, {"Charge", false}, {"Taxable", false}};
+    return n;
+}
+
+TEST(SqlTranslate, ServerText) {
+    const Case cases[] = {
+        // Tables with their schema and spelling, names as the definitions spell them, $n parameters.
+        {"SELECT * FROM [customer] WHERE [customer code] = ? AND [last name] >= ?2",
+         "SELECT * FROM \"sales\".\"Customer\" WHERE \"Customer Code\" = $1 AND \"Last Name\" >= $2"},
+        // The layer's own text: a quoted schema, rowid, row values, ascending sorts with Nulls first.
+        {"SELECT rowid, \"Customer Code\" FROM \"sales\".\"Customer\" WHERE (\"Customer Code\", rowid) > (?, ?) "
+         "ORDER BY \"Customer Code\", rowid LIMIT 1",
+         "SELECT \"~rowid\" AS \"~rowkey\", \"Customer Code\" FROM \"sales\".\"Customer\" WHERE (\"Customer Code\", "
+         "\"~rowid\") > ($1, $2) ORDER BY \"Customer Code\" NULLS FIRST, \"~rowid\" NULLS FIRST LIMIT 1"},
+        {"SELECT rowid AS \"~rowid\", * FROM [Customer] ORDER BY [Last Name] DESC LIMIT 1 OFFSET 2",
+         "SELECT \"~rowid\" AS \"~rowkey\", * FROM \"sales\".\"Customer\" ORDER BY \"Last Name\" DESC NULLS LAST "
+         "LIMIT 1 OFFSET 2"},
+        {"INSERT INTO \"sales\".\"Receive\" DEFAULT VALUES", "INSERT INTO \"sales\".\"Receive\" DEFAULT VALUES"},
+        {"SELECT * FROM [Receive] WHERE \"~rowid\" = ? ORDER BY [Charge] DESC NULLS FIRST OFFSET 5 FOR UPDATE",
+         "SELECT * FROM \"sales\".\"Receive\" WHERE \"~rowid\" = $1 ORDER BY \"Charge\" DESC NULLS FIRST OFFSET 5 "
+         "FOR UPDATE"},
+        {"UPDATE \"sales\".\"Receive\" SET \"Charge\" = ? WHERE rowid = ?",
+         "UPDATE \"sales\".\"Receive\" SET \"Charge\" = $1 WHERE \"~rowid\" = $2"},
+        // Truth values: SQLite's -(x) as a number, a number as a condition; no COLLATE NOCASE (citext).
+        {"SELECT -([Charge] > 5), -(NOT [Taxable]) FROM [Receive] WHERE [Taxable] AND pos_left([Last Name], 1) = "
+         "'S' COLLATE NOCASE",
+         "SELECT -(\"Charge\" > 5)::integer, -(NOT \"Taxable\" <> 0)::integer FROM \"sales\".\"Receive\" WHERE "
+         "\"Taxable\" <> 0 AND pos_fn.pos_left(\"Last Name\", 1) = 'S'"},
+        // LIKE ignores case as ILIKE; SQLite's has no escape unless named; a number is compared as its text.
+        {"SELECT * FROM [Customer] WHERE [Last Name] LIKE 'O%' AND [Charge] NOT LIKE '5\\%' ESCAPE '\\' "
+         "AND pos_like([Last Name], '[a-c]*')",
+         "SELECT * FROM \"sales\".\"Customer\" WHERE \"Last Name\" ILIKE 'O%' ESCAPE '' AND "
+         "pos_fn.pos_cstr(\"Charge\") NOT ILIKE '5\\%' ESCAPE '\\' AND pos_fn.pos_like(\"Last Name\", '[a-c]*')"},
+        // Functions in pos_fn; concatenation of text; IFNULL; CASE; a subquery in FROM gets a name.
+        {"SELECT pos_concat([Last Name], ', ', [Charge]), IFNULL([Last Name], ''), CASE WHEN [Charge] > 0 THEN 1 "
+         "ELSE 0 END FROM [Receive] LIMIT (SELECT (COUNT(*) * 25 + 99) / 100 FROM (SELECT [Charge] FROM [Receive]))",
+         "SELECT pos_fn.pos_concat(\"Last Name\", ', ', pos_fn.pos_cstr(\"Charge\")), COALESCE(\"Last Name\", ''), "
+         "CASE WHEN \"Charge\" > 0 THEN 1 ELSE 0 END FROM \"sales\".\"Receive\" LIMIT (SELECT (COUNT(*) * 25 + 99) "
+         "/ 100 FROM (SELECT \"Charge\" FROM \"sales\".\"Receive\") AS \"~q1\")"},
+        {"DELETE FROM [Receive] WHERE rowid IN (SELECT [Receive].rowid FROM [Receive], [Customer] WHERE "
+         "([Receive].[Customer Code] = [customer].[Customer Code]))",
+         "DELETE FROM \"sales\".\"Receive\" WHERE \"~rowid\" IN (SELECT \"Receive\".\"~rowid\" FROM "
+         "\"sales\".\"Receive\", \"sales\".\"Customer\" WHERE \"Receive\".\"Customer Code\" = "
+         "\"Customer\".\"Customer Code\")"},
+    };
+    for (const auto& c : cases) {
+        db::ServerSql out = db::TranslateSql(c.input, db::Dialect::Postgres, ServerScope());
+        EXPECT_EQ(out.text, c.expected) << c.input;
+    }
+    db::ServerSql update = db::TranslateSql("UPDATE [Receive] SET [Charge] = [Customer].[Charge] FROM [Customer] "
+                                            "WHERE [Receive].[Customer Code] = [Customer].[Customer Code]",
+                                            db::Dialect::Postgres, ServerScope());
+    EXPECT_EQ(update.written, (std::vector<std::string>{"Receive"}));
+    EXPECT_EQ(update.tables, (std::vector<std::string>{"Receive", "Customer"}));
+    EXPECT_TRUE(update.changes);
+    EXPECT_EQ(db::TranslateSql("SELECT * FROM [Receive] WHERE [Charge] = ?3", db::Dialect::Postgres, ServerScope())
+                  .parameters,
+              3);
+    // Outside the Database's tables: another table, another schema, the server's own.
+    for (const char* sql : {"SELECT * FROM [product1]", "SELECT * FROM \"products\".\"Customer\"",
+                            "SELECT * FROM [Customer] WHERE EXISTS (SELECT * FROM [pos_meta])",
+                            "DELETE FROM [~pos_tables]", "SELECT * FROM \"pg_catalog\".\"pg_authid\""}) {
+        try {
+            db::TranslateSql(sql, db::Dialect::Postgres, ServerScope());
+            ADD_FAILURE() << "accepted: " << sql;
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 3078) << sql;
+        }
+    }
+}
+
+// Every text the translator writes for SQLite is read again for the server (SELECT … INTO, a table made
+// by SQL, is not for a store), and cut-off text gives an error number, never a crash.
+TEST(SqlTranslate, TheServerReadsEverySqliteTextOfTheTranslator) {
+    db::ServerNames open;
+    open.schema = "s";
+    open.confined = false;
+    std::vector<std::string> texts;
+    for (const auto& c : kStatements) texts.push_back(db::TranslateSql(c.input));
+    for (const auto& c : kCriteria) texts.push_back("SELECT * FROM [t] WHERE " + db::TranslateCriteria(c.input));
+    for (const std::string& text : texts) {
+        try {
+            db::TranslateSql(text, db::Dialect::Postgres, open);
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_TRUE(e.number() == 3129 && text.rfind("CREATE TABLE", 0) == 0) << text << " -> " << e.description();
+        }
+        for (size_t n = 0; n < text.size(); ++n) {
+            try {
+                db::TranslateSql(text.substr(0, n), db::Dialect::Postgres, open);
+            } catch (const rt::RuntimeError& e) {
+                EXPECT_GE(e.number(), 3000) << text.substr(0, n);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // What the translator refuses, with the number the callers show.
 
 struct Refusal {
@@ -346,70 +455,102 @@ TEST(SqlTranslate, DamagedTextGivesAnErrorNumber) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Translated SQL run on a small database.
+// Translated SQL run on a small store through the layer: SQLite's, or the server's (pg.…).
+
+std::vector<db::DatabaseDef> SqlCatalogue() {
+    using T = db::FieldType;
+    auto f = [](const char* name, T type, int size = 0) {
+        db::FieldDef d;
+        d.name = name;
+        d.type = type;
+        d.size = size;
+        return d;
+    };
+    db::DatabaseDef d{"sqltest.mdb", true, db::Place::DataFolder, {}};
+    d.tables = {
+        db::TableDef{"Customer",
+                     {f("Customer Code", T::Text, 10), f("Last Name", T::Text, 30), f("First Name", T::Text, 30),
+                      f("Company", T::Text, 30)},
+                     {}},
+        db::TableDef{"Receipt", {f("Transaction", T::Text, 12), f("Date", T::Date)}, {}},
+        db::TableDef{"Product1",
+                     {f("Product Code", T::Text, 20), f("Description One", T::Text, 30), f("Retail Price", T::Double),
+                      f("Taxable", T::Integer), f("Qty", T::Long)},
+                     {}},
+        db::TableDef{"Receive", {f("Customer Code", T::Text, 10), f("Charge", T::Double), f("Payment", T::Double)}, {}},
+        db::TableDef{"Product Backup", {f("Product Code", T::Text, 20), f("Qty", T::Long)}, {}},
+        db::TableDef{"Typed",
+                     {f("Code", T::Text, 10), f("Price", T::Currency), f("Sold", T::Date), f("Taxable", T::Boolean),
+                      f("Qty", T::Integer), f("Weight", T::Double), f("Note", T::Memo)},
+                     {}},
+    };
+    return {d};
+}
 
 class SqlFunctions : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-        db::RegisterSqlFunctions(db_);
+        db::RegisterSharedDatabases(SqlCatalogue());
+        if (testsupport::OnServerStore()) server_.emplace(dir_.str());
+        else db::CreateStore(dir_.str());
+        db_ = ws_.OpenDatabase(dir_.str() + "/sqltest.mdb");
         rt::SetClock(rt::MakeDate(2026, 12, 13, 10, 30, 0));
-        Exec(R"(
-            CREATE TABLE [Customer] ([Customer Code] TEXT COLLATE NOCASE, [Last Name] TEXT COLLATE NOCASE,
-                                     [First Name] TEXT COLLATE NOCASE, [Company] TEXT COLLATE NOCASE);
-            INSERT INTO [Customer] VALUES ('C1', 'Smith', 'Ann', NULL), ('C2', 'smithers', 'Bob', 'Acme'),
-                                          ('C3', 'Jones', NULL, 'Jones|Co'), ('C4', 'O''Brien', 'Pat', NULL);
-            CREATE TABLE [Receipt] ([Transaction] TEXT COLLATE NOCASE, [Date] TEXT);
-            INSERT INTO [Receipt] VALUES ('000001', '1999-01-05'), ('000002', '2026-12-12'),
-                                         ('000003', '2026-12-13'), ('000004', '2026-12-13 10:00:00'),
-                                         ('000005', '2026-12-14');
-            CREATE TABLE [Product1] ([Product Code] TEXT COLLATE NOCASE, [Description One] TEXT COLLATE NOCASE,
-                                     [Retail Price] REAL, [Taxable] INTEGER, [Qty] INTEGER);
-            INSERT INTO [Product1] VALUES ('A100', 'Widget 50% off', 9.99, -1, 5), ('b200', 'Gadget', 12.5, 0, 0),
-                                          ('C3', 'Widget', 1, -1, 12), ('x*1', 'Star', 2, 0, NULL);
-            CREATE TABLE [Receive] ([Customer Code] TEXT COLLATE NOCASE, [Charge] REAL, [Payment] REAL);
-            INSERT INTO [Receive] VALUES ('C1', 10, 0), ('C1', 0, 4), ('C2', 5, 5);
-        )");
+        for (const char* sql : {
+                 "INSERT INTO [Customer] VALUES ('C1', 'Smith', 'Ann', NULL)",
+                 "INSERT INTO [Customer] VALUES ('C2', 'smithers', 'Bob', 'Acme')",
+                 "INSERT INTO [Customer] VALUES ('C3', 'Jones', NULL, 'Jones|Co')",
+                 "INSERT INTO [Customer] VALUES ('C4', 'O''Brien', 'Pat', NULL)",
+                 "INSERT INTO [Receipt] VALUES ('000001', #1/5/1999#)",
+                 "INSERT INTO [Receipt] VALUES ('000002', #12/12/2026#)",
+                 "INSERT INTO [Receipt] VALUES ('000003', #12/13/2026#)",
+                 "INSERT INTO [Receipt] VALUES ('000004', #12/13/2026 10:00#)",
+                 "INSERT INTO [Receipt] VALUES ('000005', #12/14/2026#)",
+                 "INSERT INTO [Product1] VALUES ('A100', 'Widget 50% off', 9.99, -1, 5)",
+                 "INSERT INTO [Product1] VALUES ('b200', 'Gadget', 12.5, 0, 0)",
+                 "INSERT INTO [Product1] VALUES ('C3', 'Widget', 1, -1, 12)",
+                 "INSERT INTO [Product1] VALUES ('x*1', 'Star', 2, 0, NULL)",
+                 "INSERT INTO [Receive] VALUES ('C1', 10, 0)",
+                 "INSERT INTO [Receive] VALUES ('C1', 0, 4)",
+                 "INSERT INTO [Receive] VALUES ('C2', 5, 5)",
+                 "INSERT INTO [Typed] VALUES ('T1', 1234.5, #12/13/2026 10:30#, True, 7, 2.5, 'Fresh')",
+                 "INSERT INTO [Typed] VALUES ('T2', -0.25, #1/2/2026#, False, -3, 0.125, NULL)",
+             })
+            db_.Execute(sql, db::dbFailOnError);
     }
     void TearDown() override {
         rt::ResetClock();
-        sqlite3_close(db_);
+        db_.Close();
     }
 
-    void Exec(const std::string& sql) {
-        char* err = nullptr;
-        int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
-        std::string message = err ? err : "";
-        sqlite3_free(err);
-        ASSERT_EQ(rc, SQLITE_OK) << message << "\n" << sql;
+    // A value as the rows below show it: dates as the store's ISO text, Null as "NULL".
+    static std::string Shown(const db::Variant& v) {
+        if (v.IsNull()) return "NULL";
+        if (v.kind() == db::VarKind::Date) return rt::ToIso(v.toDate());
+        return v.toText();
     }
 
-    // Runs the translation of `sql`; each row as its columns joined by "|", Null as "NULL".
-    std::vector<std::string> Rows(const std::string& sql, bool criteriaOnly = false) {
-        std::string text = criteriaOnly ? "SELECT [Product Code] FROM [Product1] WHERE " + db::TranslateCriteria(sql) +
-                                              " ORDER BY [Product Code]"
-                                        : db::TranslateSql(sql);
+    // Runs `sql` (or, for criteria, the product codes they take): each row as its columns joined by "|";
+    // a failure as "ERROR n".
+    std::vector<std::string> Rows(const std::string& sql, bool criteriaOnly = false,
+                                  const std::vector<db::Variant>& values = {}) {
+        std::string text =
+            criteriaOnly ? "SELECT [Product Code] FROM [Product1] WHERE " + sql + " ORDER BY [Product Code]" : sql;
         std::vector<std::string> rows;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, text.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(db_) << "\n" << text;
-            return rows;
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                if (i) row += "|";
-                const unsigned char* v = sqlite3_column_text(st, i);
-                row += v ? reinterpret_cast<const char*>(v) : "NULL";
+        try {
+            size_t i = text.find_first_not_of(' ');
+            if (text.compare(i, 6, "SELECT") != 0 || text.find(" INTO ") != std::string::npos) {
+                db_.Execute(text, values, db::dbFailOnError);
+                return rows;
             }
-            rows.push_back(row);
+            db::Recordset rs = db_.OpenRecordset(text, values, db::dbOpenSnapshot);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                std::string row;
+                for (int c = 0; c < rs.FieldCount(); ++c) row += (c ? "|" : "") + Shown(rs.Fields(c).Value());
+                rows.push_back(row);
+            }
+        } catch (const rt::RuntimeError& e) {
+            rows.push_back("ERROR " + std::to_string(e.number()));
         }
-        if (rc != SQLITE_DONE) {
-            // A failing function: its error number, as the layer reads it from the message.
-            rows.push_back("ERROR " + std::to_string(db::SqlFunctionErrorNumber(sqlite3_errmsg(db_))));
-        }
-        sqlite3_finalize(st);
         return rows;
     }
     std::string One(const std::string& expression) {
@@ -418,7 +559,10 @@ protected:
     }
 
     using Rowset = std::vector<std::string>;
-    sqlite3* db_ = nullptr;
+    testsupport::TempDir dir_;
+    std::optional<testsupport::ServerStore> server_;
+    db::Workspace ws_;
+    db::Database db_;
 };
 
 TEST_F(SqlFunctions, ComputedTextComparesIgnoreCase) {
@@ -436,16 +580,9 @@ TEST_F(SqlFunctions, GroupsOnComputedTextIgnoreCase) {
 }
 
 TEST_F(SqlFunctions, ParametersAreBound) {
-    std::string sql = db::TranslateSql("SELECT [Customer Code] FROM [Customer] WHERE Left([Last Name], ?) = ? "
-                                       "ORDER BY [Customer Code]");
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
-    sqlite3_bind_int(st, 1, 5);
-    sqlite3_bind_text(st, 2, "SMITH", -1, SQLITE_STATIC);
-    Rowset codes;
-    while (sqlite3_step(st) == SQLITE_ROW) codes.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    EXPECT_EQ(codes, (Rowset{"C1", "C2"}));
+    EXPECT_EQ(Rows("SELECT [Customer Code] FROM [Customer] WHERE Left([Last Name], ?) = ? ORDER BY [Customer Code]",
+                   false, {5, "SMITH"}),
+              (Rowset{"C1", "C2"}));
 }
 
 TEST_F(SqlFunctions, ClearingByCutOffDate) {
@@ -490,7 +627,8 @@ TEST_F(SqlFunctions, TopAndPercent) {
 }
 
 TEST_F(SqlFunctions, SelectIntoAndDeleteStar) {
-    Rows("SELECT [Product Code], [Qty] INTO [Product Backup] FROM [Product1] WHERE [Taxable] = Yes");
+    // A store makes no tables by SQL: the rows go into a table it has.
+    Rows("INSERT INTO [Product Backup] SELECT [Product Code], [Qty] FROM [Product1] WHERE [Taxable] = Yes");
     EXPECT_EQ(Rows("SELECT [Product Code], [Qty] FROM [Product Backup] ORDER BY [Qty]"), (Rowset{"A100|5", "C3|12"}));
     Rows("DELETE [Product Backup].* FROM [Product Backup] WHERE [Qty] > 10");
     Rows("DELETE * FROM [Customer]");
@@ -533,12 +671,7 @@ TEST_F(SqlFunctions, DatesAndPercentsBeyondTheirRangeAreErrors) {
     EXPECT_EQ(One("#12/30/9999# + 1, Date() + 1"), "9999-12-31|2026-12-14");
     for (const char* sql : {"SELECT TOP 12.50000000000000000001 PERCENT [Product Code] FROM [Product1]",
                             "SELECT TOP 1.0000000000000000000000000000001 PERCENT [Product Code] FROM [Product1]"}) {
-        try {
-            Rows(sql);
-            ADD_FAILURE() << sql << " ran";
-        } catch (const rt::RuntimeError& e) {
-            EXPECT_EQ(e.number(), rt::err::kOverflow) << sql;
-        }
+        EXPECT_EQ(Rows(sql), (Rowset{"ERROR " + std::to_string(rt::err::kOverflow)})) << sql;
     }
     // Zeros past the last digit of a percent are no digits.
     EXPECT_EQ(Rows("SELECT TOP 12.5000000000000000000000 PERCENT [Product Code] FROM [Product1] ORDER BY "
@@ -549,7 +682,7 @@ TEST_F(SqlFunctions, DatesAndPercentsBeyondTheirRangeAreErrors) {
 TEST_F(SqlFunctions, JoinsUnionsAndAggregates) {
     EXPECT_EQ(Rows("SELECT c.[Last Name], Sum(r.[Charge]) AS Charged FROM ([Customer] AS c INNER JOIN [Receive] r "
                    "ON c.[Customer Code] = r.[Customer Code]) GROUP BY c.[Last Name] ORDER BY c.[Last Name]"),
-              (Rowset{"Smith|10.0", "smithers|5.0"}));
+              (Rowset{"Smith|10", "smithers|5"}));
     EXPECT_EQ(Rows("SELECT DISTINCTROW [Customer].* FROM [Customer] INNER JOIN [Receive] ON [Customer].[Customer Code] "
                    "= [Receive].[Customer Code] ORDER BY [Customer].[Customer Code]"),
               (Rowset{"C1|Smith|Ann|NULL", "C2|smithers|Bob|Acme"}));
@@ -568,11 +701,11 @@ TEST_F(SqlFunctions, ChangesOverJoinedTables) {
     Rows("UPDATE [Receive] AS r INNER JOIN [Customer] AS c ON r.[Customer Code] = c.[Customer Code] "
          "SET r.[Payment] = r.[Charge] * 2 WHERE c.[Company] = 'ACME'");
     EXPECT_EQ(Rows("SELECT [Customer Code], [Payment] FROM [Receive] ORDER BY [Customer Code], [Charge]"),
-              (Rowset{"C1|4.0", "C1|0.0", "C2|10.0"}));
+              (Rowset{"C1|4", "C1|0", "C2|10"}));
     Rows("DELETE [Receive].* FROM ([Receive] INNER JOIN [Customer] ON [Receive].[Customer Code] = "
          "[Customer].[Customer Code]) WHERE [Customer].[First Name] = 'ann' AND [Charge] > 0");
     EXPECT_EQ(Rows("SELECT [Customer Code], [Charge] FROM [Receive] ORDER BY [Customer Code]"),
-              (Rowset{"C1|0.0", "C2|5.0"}));
+              (Rowset{"C1|0", "C2|5"}));
 }
 
 TEST_F(SqlFunctions, WrittenTextKeepsItsQuotes) {
@@ -620,10 +753,10 @@ const Case kFunctions[] = {
      "1,234.57|($1,234.50)|12.5%|2"},
     {"MonthName(12), MonthName(2, True), WeekdayName(1), WeekdayName(1, True, 2)", "December|Feb|Sunday|Mon"},
     {"Hex(255), Hex(-1), Oct(8)", "FF|FFFF|10"},
-    {"CCur(1.23456), CCur(2.00005), CCur('3.5')", "1.2346|2.0|3.5"},
+    {"CCur(1.23456), CCur(2.00005), CCur('3.5')", "1.2346|2|3.5"},
     {"CLng(2.5), CLng(3.5), CInt(-2.5), CByte(255.4)", "2|4|-2|255"},
     {"Int(-2.5), Fix(-2.5), Int(7), Abs(-3), Sgn(-0.5), Sqr(16)", "-3|-2|7|3|-1|4"},
-    {"Round(2.5), Round(3.5), Round(2.675, 2), Round(-1.005, 2), Round(1.23456, 3)", "2|4|2.68|-1.0|1.235"},
+    {"Round(2.5), Round(3.5), Round(2.675, 2), Round(-1.005, 2), Round(1.23456, 3)", "2|4|2.68|-1|1.235"},
     {"CDbl('1.5'), CStr(7.0), CStr(0.1 + 0.2), CBool('True'), CBool(0), CBool(5)", "1.5|7|0.3|-1|0|-1"},
     {"IsNumeric('12'), IsNumeric('x'), IsNumeric(Null), IsDate('12/13/2026'), IsDate('x')", "-1|0|0|-1|0"},
     {"Year(#12/13/2026#), Month(#12/13/2026#), Day(#12/13/2026#)", "2026|12|13"},
@@ -651,6 +784,81 @@ TEST_F(SqlFunctions, FunctionFailuresCarryTheirNumbers) {
         {"Left('abc', -1)", 5}, {"Asc('')", 5},       {"'x' LIKE '[z-a]'", 5}, {"Left('abc', Null)", 94},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.expression), "ERROR " + std::to_string(c.number)) << c.expression;
+}
+
+// The functions over columns of every type: the server takes each type in each place the dialect takes
+// any value, and gives what SQLite gives.
+TEST_F(SqlFunctions, FunctionsOverColumnsOfEveryType) {
+    const Case cases[] = {
+        {"Left([Price], 3), Len([Qty]), UCase([Sold]), Mid([Weight], 2)", "123|1|2026-12-13 10:30:00|.5"},
+        {"[Code] & [Price] & [Sold] & [Taxable] & [Note]", "T11234.52026-12-13 10:30:00-1Fresh"},
+        {"Year([Sold]), Month([Sold]), Hour([Sold]), Weekday([Sold]), DateValue([Sold])", "2026|12|10|1|2026-12-13"},
+        {"DateAdd('d', [Qty], [Sold]), DateDiff('d', [Sold], #12/31/2026#), DatePart('q', [Sold])",
+         "2026-12-20 10:30:00|18|4"},
+        {"[Sold] + [Qty], [Sold] - 1, [Price] + [Qty], [Price] * 2, [Weight] / 2", "2026-12-20 10:30:00|2026-12-12 10:30:00|1241.5|2469|1.25"},
+        {"Format([Price], '#,##0.00'), Format([Sold], 'mm/dd/yyyy'), Str([Qty]), CStr([Weight])",
+         "1,234.50|12/13/2026| 7|2.5"},
+        {"CCur([Weight]), CLng([Price]), Int([Price]), Round([Price], 0), Abs([Qty]), Sgn([Qty])",
+         "2.5|1234|1234|1234|7|1"},
+        {"IsNumeric([Price]), IsNumeric([Code]), IsDate([Sold]), IsNull([Note]), Nz([Note], 'none')",
+         "-1|0|-1|0|Fresh"},
+        {"IIf([Taxable], 'tax', 'free'), Not [Taxable], [Taxable] = True, Val([Price] & '9')", "tax|0|-1|1234.59"},
+        {"InStr([Note], 'ES'), Replace([Note], 'e', 'E'), Trim(' ' & [Code] & ' '), StrComp([Code], 't1')",
+         "3|FrEsh|T1|0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rows(std::string("SELECT ") + c.input + " FROM [Typed] WHERE [Code] = 'T1'"),
+                  (Rowset{c.expected}))
+            << c.input;
+    EXPECT_EQ(Rows("SELECT [Code] FROM [Typed] WHERE [Taxable] ORDER BY [Code]"), (Rowset{"T1"}));
+    EXPECT_EQ(Rows("SELECT [Code] FROM [Typed] WHERE Not [Taxable] AND [Price] < 0 AND [Sold] < Date()"),
+              (Rowset{"T2"}));
+    EXPECT_EQ(Rows("SELECT [Code] FROM [Typed] WHERE [Price] LIKE '1*' OR [Sold] LIKE '2026-01*' ORDER BY [Code]"),
+              (Rowset{"T1", "T2"}));
+    EXPECT_EQ(Rows("SELECT Sum([Price]), Min([Sold]), Max([Code]), First([Note]), Last([Note]) FROM [Typed]"),
+              (Rowset{"1234.25|2026-01-02|T2|Fresh|NULL"}));
+}
+
+// A store whose functions on the server are older than the layer's is refused when opened, and says
+// what to run; laid afresh, it opens.
+TEST_F(SqlFunctions, OlderServerFunctionsAreRefused) {
+    if (!server_) GTEST_SKIP() << "a store on a database server only";
+    db_.Close();
+    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
+                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
+                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), server_->database().c_str(), nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+    PQclear(PQexec(c, "UPDATE pos_meta.functions SET version = 0"));
+    PQfinish(c);
+    db::Workspace other;
+    try {
+        other.OpenDatabase(dir_.str() + "/sqltest.mdb");
+        ADD_FAILURE() << "opened";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 3049);
+        EXPECT_NE(e.description().find("run makestore --upgrade"), std::string::npos) << e.description();
+    }
+    // Laid afresh, they open again and work.
+    db::UpgradeStoreFunctions(dir_.str());
+    db::Database again = other.OpenDatabase(dir_.str() + "/sqltest.mdb");
+    EXPECT_EQ(again.OpenRecordset("SELECT Left([Last Name], 3) FROM [Customer] WHERE [Customer Code] = 'C4'")
+                  .Fields(0)
+                  .Value()
+                  .toText(),
+              "O'B");
+    again.Close();
+    // A store in a file has no functions to lay.
+    testsupport::TempDir plain;
+    db::CreateStore(plain.str());
+    try {
+        db::UpgradeStoreFunctions(plain.str());
+        ADD_FAILURE() << "upgraded a store in a file";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 3049);
+    }
 }
 
 }  // namespace

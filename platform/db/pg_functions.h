@@ -1,0 +1,25 @@
+// The functions that translated SQL calls, on a store on a database server: what sql_functions.cpp
+// registers on SQLite, as SQL and PL/pgSQL in schema pos_fn (internal). Laid with the store; their
+// version is kept in pos_meta.functions, and a store whose functions are older than this layer's is
+// refused when it is opened.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace db::detail {
+
+// The version of the functions this layer lays and expects.
+inline constexpr int kPgFunctionsVersion = 1;
+
+// The statements that lay schema pos_fn, its functions and pos_meta.functions, in order.
+std::vector<std::string> PgFunctionStatements();
+
+// The query that gives the version of a store's functions in one round trip: 0 when it has none, Null
+// when the database holds no store yet.
+const char* PgFunctionsVersionQuery();
+
+// 3049 naming the store when its functions are older than kPgFunctionsVersion.
+void CheckPgFunctionsVersion(int version, const std::string& store);
+
+}  // namespace db::detail
