@@ -699,9 +699,37 @@ void PgStmt::setNull(int index) {
 
 void PgStmt::bindText(int index, std::string_view value) { set(index, std::string(value), conn_->citext()); }
 
+namespace {
+// The server's type a field's value is bound as (as PgStmt::bind sends it).
+Oid PgTypeOf(FieldType type, Oid text) {
+    switch (type) {
+        case FieldType::Boolean:
+        case FieldType::Byte:
+        case FieldType::Integer:
+        case FieldType::Long: return kOidInt8;
+        case FieldType::Currency: return kOidNumeric;
+        case FieldType::Single:
+        case FieldType::Double: return kOidFloat8;
+        case FieldType::Date: return kOidTimestamp;
+        case FieldType::Binary:
+        case FieldType::LongBinary: return kOidBytea;
+        case FieldType::Text:
+        case FieldType::Memo: break;
+    }
+    return text;
+}
+}  // namespace
+
 void PgStmt::bind(int index, const Variant& v, std::optional<FieldType> as) {
     if (v.IsNull()) {
         setNull(index);
+        // A field's Null is of the field's type: the server must not take it for text (a snapshot's first
+        // row bound into a criteria whose other rows compare as numbers or dates).
+        if (as && index >= 1 && index <= parameters_) {
+            const bool binary = *as == FieldType::Binary || *as == FieldType::LongBinary;
+            types_[size_t(index - 1)] = PgTypeOf(*as, conn_->citext());
+            formats_[size_t(index - 1)] = binary ? 1 : 0;
+        }
         return;
     }
     try {

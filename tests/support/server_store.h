@@ -2,7 +2,8 @@
 // each test's data folder gets a server file naming a database of its own on the throwaway cluster that
 // tools/pgtest.sh starts (POS_PG_HOST, POS_PG_PORT, POS_PG_USER), cloned from a template database that
 // holds the store the layer lays for the registered catalogue. The template is laid once per catalogue
-// (its name carries a digest of the definitions) and cloned for every test; the clone goes with the object.
+// and set of functions (its name carries a digest of the definitions and of the functions' statements,
+// and the functions' version) and cloned for every test; the clone goes with the object.
 //
 //   if (testsupport::OnServerStore()) server.emplace(dataFolder); else db::CreateStore(dataFolder);
 #pragma once
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/db/create.h"
+#include "platform/db/pg_functions.h"
 #include "tests/support/support.h"
 
 namespace testsupport {
@@ -140,8 +142,11 @@ private:
                 }
             }
         }
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "pos_tpl_%016llx", static_cast<unsigned long long>(h));
+        // The functions laid with it, so that a cluster kept between builds never clones stale ones.
+        for (const std::string& statement : db::detail::PgFunctionStatements()) mix(statement);
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "pos_tpl_%016llx_f%d", static_cast<unsigned long long>(h),
+                      db::detail::kPgFunctionsVersion);
         return buf;
     }
     std::string name_;

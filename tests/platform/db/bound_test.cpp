@@ -121,6 +121,33 @@ TEST_F(Bound, ValuesOfEveryKindBindAsThemselves) {
     }
 }
 
+// A snapshot of a join finds among the rows it keeps, each bound as its field's type: a first row whose
+// fields are Null still compares as a date, a number and text.
+TEST_F(Bound, AFindOnASnapshotWhoseFirstRowIsNullComparesAsTheFieldsTypes) {
+    d.Execute("UPDATE [product1] SET [Weight] = 7.5 WHERE [Product Code] = 'b200'");
+    d.Execute("UPDATE [product1] SET [SKU] = Null WHERE [Product Code] = 'C300'");
+    const BoundCase cases[] = {
+        {"[Last Sold] >= #12/13/2026#", {}, "b200 O'BRIEN1"},
+        {"[Last Sold] >= ?", {rt::MakeDate(2026, 12, 13)}, "b200 O'BRIEN1"},
+        {"[Weight] > 5", {}, "b200"},
+        {"[SKU] = 's1'", {}, "O'BRIEN1"},
+        {"[Last Sold] IS NULL", {}, "C300"},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        // Nulls first: C300 (no date, no weight, no SKU) leads.
+        db::Recordset snap = d.OpenRecordset(
+            "SELECT p.* FROM [product1] AS p LEFT JOIN [product2] AS q ON p.[Product Code] = q.[Product Code] "
+            "ORDER BY p.[Last Sold]",
+            db::dbOpenSnapshot);
+        ASSERT_EQ(snap("Product Code").toText(), "C300");
+        std::string found;
+        for (snap.FindFirst(c.criteria, c.values); !snap.NoMatch(); snap.FindNext(c.criteria, c.values))
+            found += (found.empty() ? "" : " ") + snap("Product Code").toText();
+        EXPECT_EQ(found, c.codes);
+    }
+}
+
 TEST_F(Bound, ACountOfValuesThatDiffersIsRefusedWithTooFewParameters) {
     auto message = [](auto&& f) -> std::string {
         try {
