@@ -194,4 +194,42 @@ void TimeEachCall(benchmark::State& state, Call&& call) {
     ReportMedian(state, ms);
 }
 
+// The database layer's benchmark catalogue: product1 (with its Product Code index) and ten more logical
+// databases with one small table each, as a recording touches them.
+inline std::vector<db::DatabaseDef> SaleDatabases() {
+    auto F = [](const char* name, db::FieldType type, int size = 0) {
+        db::FieldDef f;
+        f.name = name;
+        f.type = type;
+        f.size = size;
+        return f;
+    };
+    using T = db::FieldType;
+    std::vector<db::DatabaseDef> dbs;
+    db::DatabaseDef products{"products.mdb", true, db::Place::DataFolder, {}};
+    db::TableDef p1{"product1",
+                    {F("Product Code", T::Text, 20), F("SKU", T::Text, 20), F("Description One", T::Text, 30),
+                     F("Description Two", T::Text, 30), F("Sales Unit", T::Text, 10), F("Standard Price", T::Currency),
+                     F("Promotional Price", T::Currency), F("Current Cost", T::Currency),
+                     F("Inventory Qty", T::Currency), F("Tax Code", T::Integer), F("Food Stamp", T::Integer),
+                     F("Last Sold", T::Date)},
+                    {}};
+    db::IndexDef ix;
+    ix.name = "Product Code";
+    ix.fields = {{"Product Code", false}};
+    ix.unique = true;
+    p1.indexes = {ix};
+    products.tables = {p1};
+    dbs.push_back(products);
+    for (int i = 1; i <= 10; ++i) {
+        db::DatabaseDef d{"db" + std::to_string(i) + ".mdb", true, db::Place::DataFolder, {}};
+        d.tables = {db::TableDef{"t" + std::to_string(i),
+                                 {F("Transaction Number", T::Text, 12), F("Amount", T::Currency), F("When", T::Date),
+                                  F("Station", T::Text, 15)},
+                                 {}}};
+        dbs.push_back(d);
+    }
+    return dbs;
+}
+
 }  // namespace benchstore
