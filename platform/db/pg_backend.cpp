@@ -36,8 +36,6 @@ namespace db::detail {
 
 namespace {
 
-// The layer's version of what it lays on a server (tables, definitions, functions).
-constexpr int kPgLayerVersion = 1;
 // The class of the advisory lock that keeps one writer at a time on a store.
 constexpr int64_t kStoreWriterLock = 0x504f53;
 // Round trips to servers so far (db::testing::ServerRoundTrips).
@@ -1110,6 +1108,20 @@ void CreatePgTable(PgConn& c, const std::string& schema, const std::string& data
     }
     sql += ")";
     c.run(sql, {}, LockUse::Write);
+    // A Yes/No field keeps -1 for any true value written to it (SQL's 1, 5 …), as the engine does.
+    std::string yesNo;
+    for (const FieldDef& f : t.fields)
+        if (f.type == FieldType::Boolean)
+            yesNo += "NEW." + Quote(f.name) + " := CASE WHEN NEW." + Quote(f.name) + " <> 0 THEN -1 ELSE NEW." +
+                     Quote(f.name) + " END; ";
+    if (!yesNo.empty()) {
+        const std::string fn = Quote(schema) + "." + Quote("~yesno:" + t.name);
+        c.run("CREATE OR REPLACE FUNCTION " + fn + "() RETURNS trigger LANGUAGE plpgsql AS $pos$BEGIN " + yesNo +
+                  "RETURN NEW; END$pos$",
+              {}, LockUse::Write);
+        c.run("CREATE TRIGGER \"~yesno\" BEFORE INSERT OR UPDATE ON " + qt + " FOR EACH ROW EXECUTE FUNCTION " + fn + "()",
+              {}, LockUse::Write);
+    }
     int ord = 0;
     for (const IndexDef& ix : t.indexes) {
         const bool rowidOrder = ix.fields.size() == 1 && std::any_of(t.fields.begin(), t.fields.end(), [&](const FieldDef& f) {

@@ -925,6 +925,13 @@ private:
         return schema.empty() ? PgQuote(spelled) : PgQuote(schema) + "." + PgQuote(spelled);
     }
     bool IsRowid(const std::string& name) const { return pg_ && Upper(name) == "ROWID"; }
+    // What IS NULL tests: a bare parameter has no type the server could tell, a Null bound with no
+    // field behind it, so it is tested as text.
+    template <class E>
+    std::string NullTested(const E& x) {
+        if (pg_ && x.kind == EK::Param) return Print(x).text + "::text";
+        return Wrap(Value(Print(x)), kBit);
+    }
     std::string ColumnIdent(const std::string& name, bool* textual = nullptr) const {
         if (!pg_) return QuoteName(name);
         if (name == "*") return "*";
@@ -1015,7 +1022,7 @@ private:
                 return o;
             }
             case EK::IsNull: {
-                o.text = Wrap(Value(Print(*e.args[0])), kBit) + (e.negated ? " IS NOT NULL" : " IS NULL");
+                o.text = NullTested(*e.args[0]) + (e.negated ? " IS NOT NULL" : " IS NULL");
                 o.prec = kEq;
                 o.boolean = true;
                 return o;
@@ -1242,7 +1249,7 @@ private:
             return o;
         }
         if (u == "ISNULL") {
-            o.text = Wrap(Value(Print(*e.args[0])), kBit) + " IS NULL";
+            o.text = NullTested(*e.args[0]) + " IS NULL";
             o.prec = kEq;
             o.boolean = true;
             return o;

@@ -3,7 +3,7 @@
 // tools/pgtest.sh starts (POS_PG_HOST, POS_PG_PORT, POS_PG_USER), cloned from a template database that
 // holds the store the layer lays for the registered catalogue. The template is laid once per catalogue
 // and set of functions (its name carries a digest of the definitions and of the functions' statements,
-// and the functions' version) and cloned for every test; the clone goes with the object.
+// and the functions' and the layout's versions) and cloned for every test; the clone goes with the object.
 //
 //   if (testsupport::OnServerStore()) server.emplace(dataFolder); else db::CreateStore(dataFolder);
 #pragma once
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/db/create.h"
+#include "platform/db/pg_backend.h"
 #include "platform/db/pg_functions.h"
 #include "tests/support/support.h"
 
@@ -142,11 +143,12 @@ private:
                 }
             }
         }
-        // The functions laid with it, so that a cluster kept between builds never clones stale ones.
+        // The functions and the layout laid with it, so that a cluster kept between builds never clones
+        // stale ones.
         for (const std::string& statement : db::detail::PgFunctionStatements()) mix(statement);
         char buf[48];
-        std::snprintf(buf, sizeof buf, "pos_tpl_%016llx_f%d", static_cast<unsigned long long>(h),
-                      db::detail::kPgFunctionsVersion);
+        std::snprintf(buf, sizeof buf, "pos_tpl_%016llx_f%d_l%d", static_cast<unsigned long long>(h),
+                      db::detail::kPgFunctionsVersion, db::detail::kPgLayerVersion);
         return buf;
     }
     std::string name_;

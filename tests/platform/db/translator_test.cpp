@@ -315,6 +315,19 @@ TEST(SqlTranslate, ServerText) {
     EXPECT_EQ(update.written, (std::vector<std::string>{"Receive"}));
     EXPECT_EQ(update.tables, (std::vector<std::string>{"Receive", "Customer"}));
     EXPECT_TRUE(update.changes);
+    // A parameter tested for Null alone gives the server no type: it is tested as text.
+    EXPECT_EQ(db::TranslateSql("SELECT * FROM [Receive] WHERE ? IS NULL OR ? IS NOT NULL OR [Charge] IS NULL",
+                               db::Dialect::Postgres, ServerScope())
+                  .text,
+              "SELECT * FROM \"sales\".\"Receive\" WHERE $1::text IS NULL OR $2::text IS NOT NULL OR \"Charge\" IS "
+              "NULL");
+    // The layer's statements of no Database (copies, restores) name the schema they read or write.
+    db::ServerNames unconfined;
+    unconfined.confined = false;
+    EXPECT_EQ(db::TranslateSql("SELECT \"Code\" FROM \"store2\".\"Kits\" ORDER BY rowid", db::Dialect::Postgres,
+                               unconfined)
+                  .text,
+              "SELECT \"Code\" FROM \"store2\".\"Kits\" ORDER BY \"~rowid\" NULLS FIRST");
     EXPECT_EQ(db::TranslateSql("SELECT * FROM [Receive] WHERE [Charge] = ?3", db::Dialect::Postgres, ServerScope())
                   .parameters,
               3);
