@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/db/create.h"
+#include "platform/db/dao.h"
 #include "platform/db/sqlite_file.h"
 #include "store/maker.h"
 
@@ -230,6 +232,22 @@ inline std::vector<db::DatabaseDef> SaleDatabases() {
         dbs.push_back(d);
     }
     return dbs;
+}
+
+// Seek "=" by a random product code through the layer on a store of SaleDatabases() holding `products`
+// products, each found product's price read.
+inline void SeekProducts(benchmark::State& state, const std::string& dir, int products) {
+    db::Workspace ws;
+    db::Database d = ws.OpenDatabase(dir + "/products.mdb");
+    db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+    rs.setIndex("Product Code");
+    std::mt19937 rng(1);
+    Money sum;
+    for (auto _ : state) {
+        rs.Seek("=", {ProductCode(int(rng() % unsigned(products)))});
+        sum += rs.Fields("Standard Price").Value().toMoney();
+    }
+    benchmark::DoNotOptimize(sum);
 }
 
 }  // namespace benchstore

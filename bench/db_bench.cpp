@@ -53,20 +53,7 @@ Store& TheStore() {
     return s;
 }
 
-void BM_SeekLayer(benchmark::State& state) {
-    Store& s = TheStore();
-    db::Workspace ws;
-    db::Database d = ws.OpenDatabase(s.dir + "/products.mdb");
-    db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
-    rs.setIndex("Product Code");
-    std::mt19937 rng(1);
-    Money sum;
-    for (auto _ : state) {
-        rs.Seek("=", {ProductCode(int(rng() % kProducts))});
-        sum += rs.Fields("Standard Price").Value().toMoney();
-    }
-    benchmark::DoNotOptimize(sum);
-}
+void BM_SeekLayer(benchmark::State& state) { benchstore::SeekProducts(state, TheStore().dir, kProducts); }
 BENCHMARK(BM_SeekLayer);
 
 void BM_SeekBare(benchmark::State& state) {

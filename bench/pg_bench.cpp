@@ -111,20 +111,7 @@ void Prepare(PGconn* c, const char* name, const std::string& sql) {
     PQclear(Must(c, PQprepare(c, name, sql.c_str(), 0, nullptr)));
 }
 
-void BM_PgSeekLayer(benchmark::State& state) {
-    Store& s = TheStore();
-    db::Workspace ws;
-    db::Database d = ws.OpenDatabase(s.dir + "/products.mdb");
-    db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
-    rs.setIndex("Product Code");
-    std::mt19937 rng(1);
-    Money sum;
-    for (auto _ : state) {
-        rs.Seek("=", {ProductCode(int(rng() % kProducts))});
-        sum += rs.Fields("Standard Price").Value().toMoney();
-    }
-    benchmark::DoNotOptimize(sum);
-}
+void BM_PgSeekLayer(benchmark::State& state) { benchstore::SeekProducts(state, TheStore().dir, kProducts); }
 BENCHMARK(BM_PgSeekLayer);
 
 void BM_PgSeekBare(benchmark::State& state) {
