@@ -69,6 +69,7 @@ inline constexpr std::string_view PosBackup = "posbakup";     // beside the data
 inline constexpr std::string_view Backup = "Backup";          // under the program folder
 inline constexpr std::string_view Reports = "reports";        // under the program folder
 inline constexpr std::string_view Images = "images";          // under the program folder
+inline constexpr std::string_view LabelPages = "barcode";     // under the program folder
 
 // The store and the databases.
 inline constexpr std::string_view Store = "store.db";

@@ -269,9 +269,7 @@ void LabelEditorWindow::Unload() {
     close();
 }
 
-void LabelEditorWindow::mfileoption_click(int) {
-    ui::MsgBox(NotBuiltYet("Saving and opening label pages"), ui::vbInformation, suite::BoxTitle(st_));
-}
+void LabelEditorWindow::mfileoption_click(int index) { editor_.mfileoption_click(index); }
 
 void LabelEditorWindow::microadjust_Click() {
     ui::MsgBox(NotBuiltYet("The printer offsets window"), ui::vbInformation, suite::BoxTitle(st_));
@@ -397,6 +395,8 @@ void LabelEditorWindow::PaintColours(long entryBoxColour, long barCodeBoxColour)
 }
 
 void LabelEditorWindow::LetEventsRun() { ui::DoEvents(); }
+
+void LabelEditorWindow::SetWindowCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
 void LabelEditorWindow::ShowPrintMediaAndUnload() {
     screen_.ShowPrintMedia();

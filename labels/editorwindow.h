@@ -63,6 +63,7 @@ public:
     void ShowPrintMediaAndUnload() override;
     void EndProgram() override;
     void ShowManualConnection() override;
+    void SetWindowCaption(const std::string& caption) override;
     // The automatic connection window, shown not modal.
     void ShowAutomaticPrinting();
 

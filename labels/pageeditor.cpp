@@ -70,13 +70,17 @@ void PageEditor::Form_Load() {
     if (Layout().hasPrice) page_.PriceMask = kPriceMaskDollar;
 }
 
-void PageEditor::Form_Activate() {
+void PageEditor::activationStep() {
     const int size = SizeSetting(st_.LabelSettings.BarCodeSize);
     screen_.Preview().SetNumber(2, size);
     barcode1_.SetNumber(2, size);
     DefaultBarCode(st_);
     if (!Layout().hasPrice) screen_.SetCodeNameText(st_.BarCodeName + " (Code 39)");
     barcode1_.SetNumber(11, st_.LabelSettings.BarCodeType);
+}
+
+void PageEditor::Form_Activate() {
+    activationStep();
     if (st_.PreparedLabels.HandedOver) resetafterselvo();
 }
 
@@ -314,6 +318,8 @@ void PageEditor::Command5_Click() {
         const int answer = ui::MsgBox(" Do You Want To Save Changes During Exit?", ui::vbYesNoCancel + ui::vbQuestion,
                                       "Save on Exit?");
         if (answer == ui::vbCancel) return;
+        // A save that was cancelled or failed keeps the editor and its page: nothing is written.
+        if (answer == ui::vbYes && !mfileoption_click(3)) return;
     }
     SaveSettingsAtExit(st_);
     screen_.EndProgram();
