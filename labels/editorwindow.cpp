@@ -8,6 +8,7 @@
 #include "common/contextids.h"
 #include "common/posboth.h"
 #include "labels/about.h"
+#include "labels/form2.h"
 #include "labels/selvodata.h"
 #include "labels/selvodmp.h"
 #include "labels/settings.h"
@@ -23,8 +24,6 @@ using labels::Box;
 namespace {
 
 constexpr const char* kWindowStatus = " Code Name: Vixel Bar Code Printing";
-
-std::string NotBuiltYet(const std::string& what) { return what + " is not built yet."; }
 
 QLabel* BoxCaption(QWidget* parent, const char* text, QRect twips) {
     return labels::TextLabel(parent, text, {"MS Sans Serif", 8.25, true, false}, Qt::black, twips);
@@ -264,6 +263,7 @@ void LabelEditorWindow::Form_Activate() { editor_.Form_Activate(); }
 
 void LabelEditorWindow::Unload() {
     unloading_ = true;
+    if (offsets_) offsets_->close();
     if (manual_) manual_->close();
     if (automatic_) automatic_->close();
     close();
@@ -272,8 +272,12 @@ void LabelEditorWindow::Unload() {
 void LabelEditorWindow::mfileoption_click(int index) { editor_.mfileoption_click(index); }
 
 void LabelEditorWindow::microadjust_Click() {
-    ui::MsgBox(NotBuiltYet("The printer offsets window"), ui::vbInformation, suite::BoxTitle(st_));
+    offsets_ = std::make_unique<Form2>(st_);
+    offsets_->Form_Load();
+    offsets_->show();
 }
+
+Form2* LabelEditorWindow::Offsets() const { return offsets_ && offsets_->isVisible() ? offsets_.get() : nullptr; }
 
 void LabelEditorWindow::printsetup_Click() { editor_.printsetup_Click(); }
 
@@ -303,24 +307,9 @@ void LabelEditorWindow::mhelp_Click(int index) {
     }
 }
 
-void LabelEditorWindow::mnuCut_Click() {
-    if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()); box && box->hasSelectedText()) {
-        ui::ClearClipboard();
-        ui::SetClipboardText(box->selectedText().toStdString());
-        box->del();
-    }
-}
-
-void LabelEditorWindow::mnuCopy_Click() {
-    if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()); box && box->hasSelectedText()) {
-        ui::ClearClipboard();
-        ui::SetClipboardText(box->selectedText().toStdString());
-    }
-}
-
-void LabelEditorWindow::mnuPaste_Click() {
-    if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget())) box->insert(QString::fromStdString(ui::ClipboardText()));
-}
+void LabelEditorWindow::mnuCut_Click() { labels::CutSelection(); }
+void LabelEditorWindow::mnuCopy_Click() { labels::CopySelection(); }
+void LabelEditorWindow::mnuPaste_Click() { labels::PasteClipboard(); }
 
 QLineEdit* LabelEditorWindow::BoxOf(Box box) const {
     switch (box) {

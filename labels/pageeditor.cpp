@@ -343,20 +343,20 @@ void PageEditor::Qty_Click() {
     showrange();
 }
 
-void PageEditor::printsetup_Click() {
+void ChoosePrinter(prn::Printer& printer) {
     try {
         const ui::PrinterChoice chosen = ui::Prompts().ShowPrinter(
-            ui::PrinterChoice{printer_.DeviceName(), printer_.Copies(), printer_.Orientation()});
-        for (const prn::PrinterInfo& p : printer_.Printers())
-            if (p.deviceName == chosen.printerName) printer_.SetCurrent(p);
-        printer_.SetOrientation(chosen.orientation);
+            ui::PrinterChoice{printer.DeviceName(), printer.Copies(), printer.Orientation()});
+        for (const prn::PrinterInfo& p : printer.Printers())
+            if (p.deviceName == chosen.printerName) printer.SetCurrent(p);
+        printer.SetOrientation(chosen.orientation);
     } catch (const rt::RuntimeError&) {
         // Cancelled, or the printer could not be reached: the current printer stays.
     }
 }
 
-void PageEditor::mnuColors_Click(int index) {
-    LabelSettingsRecord& s = st_.LabelSettings;
+void ChooseColours(LabelState& st, int index) {
+    LabelSettingsRecord& s = st.LabelSettings;
     try {
         if (index == 1) {
             s.EntryBoxColour = static_cast<int32_t>(ui::Prompts().ShowColor(s.EntryBoxColour));
@@ -366,10 +366,16 @@ void PageEditor::mnuColors_Click(int index) {
             s.EntryBoxColour = kDefaultEntryBoxColour;
             s.BarCodeBoxColour = kDefaultBarCodeBoxColour;
         }
-        if (index >= 1 && index <= 3) st_.SettingsChangedByUser = true;
+        if (index >= 1 && index <= 3) st.SettingsChangedByUser = true;
     } catch (const rt::RuntimeError&) {
         // A cancelled colour dialog changes nothing.
     }
+}
+
+void PageEditor::printsetup_Click() { ChoosePrinter(printer_); }
+
+void PageEditor::mnuColors_Click(int index) {
+    ChooseColours(st_, index);
     setcolors();
     screen_.SetFocus(Box::Code);
 }

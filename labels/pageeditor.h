@@ -62,6 +62,13 @@ public:
     virtual void SetWindowCaption(const std::string& caption) = 0;
 };
 
+// The Options menu's colours, as the editors and the full-page window share them: 1 and 2 open the
+// colour dialog on the entry-box or bar-code box colour and take the colour chosen, 3 sets blue and
+// yellow. A cancelled dialog changes nothing.
+void ChooseColours(LabelState& st, int index);
+// Print Setup: the printer chosen becomes the program's printer; cancelling or a failure changes nothing.
+void ChoosePrinter(prn::Printer& printer);
+
 class PageEditor {
 public:
     PageEditor(LabelState& st, EditorScreen& screen, prn::Printer& printer, Sheet sheet);

@@ -1,9 +1,12 @@
 #include "labels/windowparts.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QLineEdit>
 #include <QPalette>
 
 #include "labels/startup.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/geometry.h"
 
 namespace labels {
@@ -35,6 +38,26 @@ QLabel* TextLabel(QWidget* parent, const std::string& text, const LabelFont& fon
     label->setPalette(p);
     ui::Move(*label, twips.x(), twips.y(), twips.width(), twips.height());
     return label;
+}
+
+void CutSelection() {
+    if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()); box && box->hasSelectedText()) {
+        ui::ClearClipboard();
+        ui::SetClipboardText(box->selectedText().toStdString());
+        box->del();
+    }
+}
+
+void CopySelection() {
+    if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()); box && box->hasSelectedText()) {
+        ui::ClearClipboard();
+        ui::SetClipboardText(box->selectedText().toStdString());
+    }
+}
+
+void PasteClipboard() {
+    if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        box->insert(QString::fromStdString(ui::ClipboardText()));
 }
 
 QLabel* ConnectionWindowFrame(QWidget& window, const char* name, int width, int height) {

@@ -27,6 +27,13 @@ void FollowMinimise(QWidget& window, QEvent* event, LabelScreen& screen);
 // heading "Database Connection" (Label2) that it returns.
 QLabel* ConnectionWindowFrame(QWidget& window, const char* name, int width, int height);
 
+// The Edit menu's Cut, Copy and Paste on the focused text box: Cut and Copy clear the clipboard and put
+// the selection on it (Cut then removes it), Paste replaces the selection with the clipboard's text.
+// Nothing happens without a focused box (or, for Cut and Copy, without a selection).
+void CutSelection();
+void CopySelection();
+void PasteClipboard();
+
 QLabel* TextLabel(QWidget* parent, const std::string& text, const LabelFont& font, const QColor& colour, QRect twips,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 
