@@ -2,13 +2,16 @@
 // recording printer: where a placed bar code lands, the distance boxes and scroll bars, the data box,
 // Print Page and what becomes of a page with placed codes when the window goes; the offsets' boxes and
 // bars, Zero Twips, Cancel and OK, and the offsets reaching the next sheet and kdata.tvy.
+#include <cstdlib>
 #include <filesystem>
 #include <variant>
 
 #include "labels/form11.h"
 #include "labels/form2.h"
+#include "platform/print/qtbackend.h"
 #include "platform/runtime/strings.h"
 #include "tests/labels/editor_fixture.h"
+#include "tests/labels/scan.h"
 
 namespace {
 
@@ -417,6 +420,76 @@ TEST_F(PrinterOffsets, OffsetsTakenWithOKMoveEveryCodeAndLineOfTheNextSheetAndRe
     }
     ui::Click(w->Command5);
     EXPECT_EQ(kdataBytes(), "1,0,3,1440,-30,0,0,0,16711680,65535,0,0,0,0\r\n");
+}
+
+// ---- On paper: PDFs read back by a scanner
+
+// Where the PDFs of these tests are kept for a person to look at (POS_KEEP_PDF names a folder), else nowhere.
+void KeepPdf(const std::string& pdf) {
+    if (const char* keep = std::getenv("POS_KEEP_PDF"))
+        std::filesystem::copy_file(pdf, std::filesystem::path(keep) / std::filesystem::path(pdf).filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(FullPageWindow, TwoBarCodesPlacedInTwoDirectionsScanOnThePrintedPage) {
+    const std::string pdf = (tmp.path() / "fullpage.pdf").string();
+    prn::Printer paper(prn::QtBackend::ForPdf(pdf));
+    w = std::make_unique<Form11>(st, screen, paper);
+    w->Form_Load();
+    ASSERT_TRUE(ui::ShowActive(*w));
+    distance(w->Text2, "1");
+    distance(w->Text3, "1");
+    direction(0);
+    place("FULL-1");
+    distance(w->Text2, "3");
+    distance(w->Text3, "5.5");
+    direction(2);
+    place("FULL-2");
+    ui::Click(w->Command2);
+    KeepPdf(pdf);
+    EXPECT_EQ(labeltest::Scan(pdf, 1440, 1440, 4320, 720, (tmp.path() / "h").string()), "FULL-1");
+    EXPECT_EQ(labeltest::Scan(pdf, 7920, 4320, 720, 4320, (tmp.path() / "v").string()), "FULL-2");
+}
+
+TEST_F(PrinterOffsets, APageSavedAndOpenedAgainPrintsAnInchToTheRightWithAnOffsetOf1440) {
+    const std::string pdf = (tmp.path() / "offset80.pdf").string();
+    prn::Printer paper(prn::QtBackend::ForPdf(pdf));
+    const std::string file = app + "/barcode/shelf.v80";
+    {
+        Form80 first(st, screen, paper);
+        first.Form_Load();
+        ASSERT_TRUE(ui::ShowActive(first));
+        first.mfileoption_click(1);
+        first.Text1->setText("SHELF-1");
+        first.Text3->setText("TOP SHELF");
+        first.Text4->setText("3.25");
+        ui::Click(first.Command2);
+        prompts.ExpectSave().answer(file);
+        first.mfileoption_click(3);
+        prompts.verify();
+        first.Unload();
+    }
+    Form80 again(st, screen, paper);
+    again.Form_Load();
+    ASSERT_TRUE(ui::ShowActive(again));
+    prompts.ExpectOpen().answer(file);
+    again.mfileoption_click(2);
+    prompts.verify();
+    ASSERT_EQ(again.Editor().Page().Labels[0].Code, "SHELF-1");
+    again.microadjust_Click();
+    Form2* f = again.Offsets();
+    ASSERT_NE(f, nullptr);
+    f->Text1->selectAll();
+    ui::TypeText(f->Text1, "1440");
+    ui::Click(f->Command1);
+    prompts.ExpectBox(" Do You Want To Clear All Labels?").answer(ui::vbNo);
+    ui::Click(again.Command3);
+    prompts.verify();
+    KeepPdf(pdf);
+    // Label 1 of the 80-up sheet: 400, 760, 2304 by 290 twips, an inch further right.
+    EXPECT_EQ(labeltest::Scan(pdf, 400 + 1440, 760, 2304, 290, (tmp.path() / "l1").string()), "SHELF-1");
+    EXPECT_EQ(labeltest::Scan(pdf, 400, 760, 2304, 290, (tmp.path() / "l0").string()), "");
+    again.Unload();
 }
 
 }  // namespace
