@@ -30,7 +30,7 @@ QLineEdit* FullPageBox(QWidget* parent, QRect twips, Qt::Alignment alignment = Q
 }
 
 QLabel* RedCaption(QWidget* parent, const char* text, QRect twips) {
-    return labels::TextLabel(parent, text, {"MS Sans Serif", 8.25, true, false}, Qt::red, twips,
+    return labels::TextLabel(parent, text, {"MS Sans Serif", 8.25, false, false}, Qt::red, twips,
                              Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -120,6 +120,9 @@ Form11::Form11(LabelState& st, labels::LabelScreen& screen, prn::Printer& printe
     auto button = [this](const char* text, QRect twips, void (labels::FullPage::*handler)()) {
         auto* b = new QPushButton(text, central_);
         ui::Move(*b, twips.x(), twips.y(), twips.width(), twips.height());
+        QFont f = b->font();
+        f.setPointSizeF(8.25);
+        b->setFont(f);
         connect(b, &QPushButton::clicked, this, [this, handler] { (page_.*handler)(); });
         return b;
     };

@@ -38,6 +38,12 @@ Form2::Form2(LabelState& st)
     Text3->setFrameShape(QFrame::NoFrame);
     Text3->setReadOnly(true);
     Text3->setStyleSheet("background: transparent;");
+    QFont small = Text3->font();
+    small.setPointSizeF(8.25);
+    Text3->setFont(small);
+    Text3->document()->setDocumentMargin(0);
+    // "Vertical Adjustment:" takes two lines in its narrower place, as "Horizonal Adjustment:" does.
+    offsets.Label5->setWordWrap(true);
     ui::Move(*Text3, 480, 2640, 6495, 1095);
     auto button = [this](const char* text, int top, void (Form2::*handler)()) {
         auto* b = new QPushButton(text, this);
