@@ -194,21 +194,9 @@ void LabelEditorWindow::buildMenus() {
     ui::AddMenuItem(selvodb, "&Selvo 2000 Automatic Printing", "", [this] { selvodb_Click(0); });
     ui::AddMenuItem(selvodb, "Selvo 2000 &Manual", "", [this] { selvodb_Click(1); });
 
-    QMenu* options = menuBar()->addMenu("&Options");
-    ui::AddMenuItem(options, "&Entry Box Colors", "", [this] { editor_.mnuColors_Click(1); });
-    ui::AddMenuItem(options, "&Bar Code Box Color", "", [this] { editor_.mnuColors_Click(2); });
-    ui::AddMenuItem(options, "&Default Colors", "", [this] { editor_.mnuColors_Click(3); });
-
-    // A menu-bar entry without items of its own: it acts when chosen.
-    mnuinfo = menuBar()->addAction("Company &Info");
-    connect(mnuinfo, &QAction::triggered, this, [this] { mnuInfo_Click(); });
-    mnuinfo->setVisible(false);
-
-    QMenu* help = menuBar()->addMenu("&Help");
-    ui::AddMenuItem(help, "&Contents", "F1", [this] { mhelp_Click(1); });
-    ui::AddMenuItem(help, "&Search For Help On...", "", [this] { mhelp_Click(2); });
-    help->addSeparator();
-    ui::AddMenuItem(help, "&About Code Name: Vixel", "", [this] { mhelp_Click(4); });
+    mnuinfo = labels::AddOptionsInfoHelpMenus(
+        menuBar(), "&Bar Code Box Color", [this](int i) { editor_.mnuColors_Click(i); }, [this] { mnuInfo_Click(); },
+        [this](int i) { mhelp_Click(i); });
 }
 
 void LabelEditorWindow::buildToolBar() {
@@ -298,14 +286,7 @@ void LabelEditorWindow::selvodb_Click(int index) {
 
 void LabelEditorWindow::mnuInfo_Click() { labels::InCompanyInfo(st_, 1); }
 
-void LabelEditorWindow::mhelp_Click(int index) {
-    if (index == 1) suite::HelpContents(st_.Help);
-    if (index == 2) suite::HelpSearch(st_.Help);
-    if (index == 4) {
-        About about(this);
-        ui::RunModal(about);
-    }
-}
+void LabelEditorWindow::mhelp_Click(int index) { labels::ShowHelp(st_, this, index); }
 
 void LabelEditorWindow::mnuCut_Click() { labels::CutSelection(); }
 void LabelEditorWindow::mnuCopy_Click() { labels::CopySelection(); }

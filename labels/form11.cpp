@@ -7,14 +7,12 @@
 
 #include "common/contextids.h"
 #include "common/posboth.h"
-#include "labels/about.h"
 #include "labels/form2.h"
 #include "labels/pictures.h"
 #include "labels/settings.h"
 #include "labels/windowparts.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"
-#include "platform/ui/modal.h"
 
 using labels::Distance;
 
@@ -168,20 +166,9 @@ void Form11::buildMenus() {
     }
     ui::AddMenuItem(configure, "&Default Quantity", "", [this] { page_.Qty_Click(); });
 
-    QMenu* options = menuBar()->addMenu("&Options");
-    ui::AddMenuItem(options, "&Entry Box Colors", "", [this] { page_.mnuColors_Click(1); });
-    ui::AddMenuItem(options, "&Bar Code Box Colors", "", [this] { page_.mnuColors_Click(2); });
-    ui::AddMenuItem(options, "&Default Colors", "", [this] { page_.mnuColors_Click(3); });
-
-    mnuInfo = menuBar()->addAction("Company &Info");
-    connect(mnuInfo, &QAction::triggered, this, [this] { mnuInfo_Click(); });
-    mnuInfo->setVisible(false);
-
-    QMenu* help = menuBar()->addMenu("&Help");
-    ui::AddMenuItem(help, "&Contents", "F1", [this] { mhelp_Click(1); });
-    ui::AddMenuItem(help, "&Search For Help On...", "", [this] { mhelp_Click(2); });
-    help->addSeparator();
-    ui::AddMenuItem(help, "&About Code Name: Vixel", "", [this] { mhelp_Click(4); });
+    mnuInfo = labels::AddOptionsInfoHelpMenus(
+        menuBar(), "&Bar Code Box Colors", [this](int i) { page_.mnuColors_Click(i); }, [this] { mnuInfo_Click(); },
+        [this](int i) { mhelp_Click(i); });
 }
 
 void Form11::buildToolBar() {
@@ -244,14 +231,7 @@ Form2* Form11::Offsets() const { return offsets_ && offsets_->isVisible() ? offs
 
 void Form11::mnuInfo_Click() { labels::InCompanyInfo(st_, 1); }
 
-void Form11::mhelp_Click(int index) {
-    if (index == 1) suite::HelpContents(st_.Help);
-    if (index == 2) suite::HelpSearch(st_.Help);
-    if (index == 4) {
-        About about(this);
-        ui::RunModal(about);
-    }
-}
+void Form11::mhelp_Click(int index) { labels::ShowHelp(st_, this, index); }
 
 std::string Form11::Data() const { return Text1->text().toStdString(); }
 void Form11::SetData(const std::string& text) { Text1->setText(QString::fromStdString(text)); }

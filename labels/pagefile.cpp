@@ -77,26 +77,16 @@ void WritePageFile(const LabelState& st, const std::string& path, Sheet sheet, c
     o.replaceWhole = true;
     try {
         t.Open(path, files::Mode::Output, n, o);
-        if (sheet == Sheet::Up80) {
-            t.Print(n, {kHeader80});
-            t.Print(n, {s.BarCodeSize});
-            t.Print(n, {s.BarCodeType});
-            for (const PageLabel& l : labels) {
-                t.Print(n, {l.Code});
-                t.Print(n, {l.ReadableText});
-                t.Print(n, {l.TopLine});
-                t.Print(n, {l.Price});
-            }
-        } else {
-            t.Print(n, {kHeader30});
-            t.Print(n, {st.BarCodeName});
-            t.Print(n, {s.BarCodeSize});
-            t.Print(n, {s.BarCodeType});
-            for (const PageLabel& l : labels) {
-                t.Print(n, {l.Code});
-                t.Print(n, {l.ReadableText});
-                t.Print(n, {l.TopLine});
-            }
+        const bool up80 = sheet == Sheet::Up80;
+        t.Print(n, {up80 ? kHeader80 : kHeader30});
+        if (!up80) t.Print(n, {st.BarCodeName});
+        t.Print(n, {s.BarCodeSize});
+        t.Print(n, {s.BarCodeType});
+        for (const PageLabel& l : labels) {
+            t.Print(n, {l.Code});
+            t.Print(n, {l.ReadableText});
+            t.Print(n, {l.TopLine});
+            if (up80) t.Print(n, {l.Price});
         }
         t.Close(n);
     } catch (const rt::RuntimeError&) {

@@ -5,8 +5,12 @@
 #include <QColor>
 #include <QEvent>
 #include <QLabel>
+#include <QMenuBar>
+#include <functional>
 #include <QRect>
 #include <string>
+
+#include "labels/state.h"
 
 namespace labels {
 
@@ -33,6 +37,13 @@ QLabel* ConnectionWindowFrame(QWidget& window, const char* name, int width, int 
 void CutSelection();
 void CopySelection();
 void PasteClipboard();
+
+// The menus the work windows end with: Options (the three colour entries, `barCodeBoxColours` naming
+// the second), the Company Info entry (hidden; returned) and Help. The handlers get the entry's index.
+QAction* AddOptionsInfoHelpMenus(QMenuBar* bar, const char* barCodeBoxColours, const std::function<void(int)>& colours,
+                                 const std::function<void()>& info, const std::function<void(int)>& help);
+// The Help menu's entries: 1 the contents, 2 the index search, 4 the About window (modal over `window`).
+void ShowHelp(LabelState& st, QWidget* window, int index);
 
 QLabel* TextLabel(QWidget* parent, const std::string& text, const LabelFont& font, const QColor& colour, QRect twips,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);

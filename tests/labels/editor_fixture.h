@@ -44,19 +44,25 @@ public:
     bool ended = false;
 };
 
-class Editor : public LabelTest {
+// A work window's surroundings: the fake backdrop, the recording printer, the message title and colours.
+class WorkWindowTest : public LabelTest {
 protected:
     FakeLabelScreen screen;
-    ui::test::ModalScript modals;
     std::shared_ptr<prn::Recording> recording = std::make_shared<prn::Recording>();
     prn::Printer printer{std::make_unique<prn::RecordingBackend>(recording)};
-    std::unique_ptr<LabelEditorWindow> w;
 
-    Editor() {
+    WorkWindowTest() {
         st.Station.MessageTitle = "Code Name: Vixel";
         st.LabelSettings.EntryBoxColour = 16711680;
         st.LabelSettings.BarCodeBoxColour = 65535;
     }
+};
+
+class Editor : public WorkWindowTest {
+protected:
+    ui::test::ModalScript modals;
+    std::unique_ptr<LabelEditorWindow> w;
+
     ~Editor() override {
         if (w) w->Unload();
     }

@@ -33,18 +33,10 @@ std::vector<prn::RecordedText> PrintedTexts(const prn::RecordedPage& page) {
     return out;
 }
 
-class FullPageWindow : public LabelTest {
+class FullPageWindow : public labeltest::WorkWindowTest {
 protected:
-    labeltest::FakeLabelScreen screen;
-    std::shared_ptr<prn::Recording> recording = std::make_shared<prn::Recording>();
-    prn::Printer printer{std::make_unique<prn::RecordingBackend>(recording)};
     std::unique_ptr<Form11> w;
 
-    FullPageWindow() {
-        st.Station.MessageTitle = "Code Name: Vixel";
-        st.LabelSettings.EntryBoxColour = 16711680;
-        st.LabelSettings.BarCodeBoxColour = 65535;
-    }
     ~FullPageWindow() override {
         if (w) w->Unload();
     }
