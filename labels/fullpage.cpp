@@ -167,6 +167,18 @@ void FullPage::Command3_Click() {
     const LabelSettingsRecord& s = st_.LabelSettings;
     const int direction = s.BarCodeDirection;
     const bool horizontal = direction == 0 || direction == 1;
+    int16_t left = 0;
+    int16_t top = 0;
+    try {
+        // Worked out before the printer is touched: a settings file holding values beyond the windows'
+        // ranges is refused without harming the codes already on the page.
+        left = PlacedEdge(s.DistanceFromLeft, s.HorizontalOffset);
+        top = PlacedEdge(s.DistanceFromTop, s.VerticalOffset);
+    } catch (const rt::RuntimeError& e) {
+        ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbExclamation, kPrintErrorTitle);
+        screen_.FocusData();
+        return;
+    }
     try {
         prn::AbortOnFailure abort(printer_);
         barcode1_.SetNumber(2, s.BarCodeSize);
@@ -178,8 +190,8 @@ void FullPage::Command3_Click() {
         printer_.SetCurrentX(0);
         printer_.SetCurrentY(0);
         printer_.Print("");
-        barcode1_.SetNumber(7, PlacedEdge(s.DistanceFromLeft, s.HorizontalOffset));
-        barcode1_.SetNumber(9, PlacedEdge(s.DistanceFromTop, s.VerticalOffset));
+        barcode1_.SetNumber(7, left);
+        barcode1_.SetNumber(9, top);
         barcode1_.SetNumber(10, horizontal ? 4320 : 720);
         barcode1_.SetNumber(6, horizontal ? 720 : 4320);
         barcode1_.Draw(printer_);  // number 5

@@ -128,6 +128,40 @@ TEST_F(FullPageWindow, APlacedBarCodeLandsAtItsDistancesPlusTheOffsetsInItsDirec
     }
 }
 
+TEST_F(FullPageWindow, AnOffsetBeyondSixteenBitsFromTheSettingsFileIsRefusedAndTheCodesPlacedStay) {
+    open();
+    place("A1");
+    st.LabelSettings.DistanceFromTop = 140;
+    st.LabelSettings.VerticalOffset = 13000;  // a settings file's value: 140 x 144 + 13000 is past 32767
+    prompts.ExpectBox("Overflow").title("Print Error").icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    place("B2");
+    prompts.verify();
+    EXPECT_EQ(text(w->Text1), "B2");  // the code stays for another try
+    EXPECT_EQ(w->Page().PagePending(), 1);
+    st.LabelSettings.VerticalOffset = 0;
+    ui::Click(w->Command2);
+    ASSERT_EQ(recording->jobs.size(), 1u);
+    EXPECT_EQ(recording->jobs[0].state, prn::RecordedJob::State::Ended);
+    const auto bars = ItemsOfPage<prn::RecordedBarCode>(recording->jobs[0].pages.at(0));
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].data, "A1");
+}
+
+// A printer that fails while a code is placed aborts the page (never glued onto the next job).
+TEST_F(FullPageWindow, APrinterFailingWhileACodeIsPlacedAbortsThePage) {
+    open();
+    place("A1");
+    recording->FailAt(1);
+    prompts.ExpectBox().title("Print Error").icon(ui::Icon::Exclamation);
+    place("B2");
+    prompts.verify();
+    EXPECT_EQ(w->Page().PagePending(), 0);
+    ASSERT_EQ(recording->jobs.size(), 1u);
+    EXPECT_EQ(recording->jobs[0].state, prn::RecordedJob::State::Aborted);
+    w->Unload();
+    EXPECT_EQ(recording->jobs.size(), 1u);
+}
+
 TEST_F(FullPageWindow, TheDistanceBoxesFollowTheirScrollBarsAndAreBoundedWhenLeft) {
     struct Case {
         int barBefore;
