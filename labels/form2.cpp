@@ -8,11 +8,17 @@
 namespace labels {
 
 std::string PrinterAdjustmentsText() {
-    return std::string("Differences in individual printers may cause small variations in") +
-           " printing locations.  You may adjust for those small variations" +
-           " by assigning a twip value to the vertical and/or horizonal printing locations." +
-           "  There are 1440 twips to an inch.  Negitive twips move" +
-           " printing up and to the left, while positive twips move the" + " printing down and to the right.";
+    static constexpr const char* kPieces[] = {
+        "Differences in individual printers may cause small variations in",
+        " printing locations.  You may adjust for those small variations",
+        " by assigning a twip value to the vertical and/or horizonal printing locations.",
+        "  There are 1440 twips to an inch.  Negitive twips move",
+        " printing up and to the left, while positive twips move the",
+        " printing down and to the right.",
+    };
+    std::string text;
+    for (const char* piece : kPieces) text += piece;
+    return text;
 }
 
 }  // namespace labels
