@@ -202,26 +202,17 @@ void LabelEditorWindow::buildMenus() {
 void LabelEditorWindow::buildToolBar() {
     Panel3D1 = new ui::ToolBar(central_);
     ui::Move(*Panel3D1, 0, 0, 9465, 420);
-    struct Button {
-        const char* key;
-        const char* status;
-    };
-    static constexpr std::array<Button, 9> kButtons = {{
-        {"New", " New label page."},
-        {"Open", " Open label page."},
-        {"Save", " Save label page."},
-        {"Print", " Print labels."},
-        {"Clear", " Clear all labels."},
-        {"Cut", " Cut selected text to clipboard."},
-        {"Copy", " Copy selected text to clipboard."},
-        {"Paste", " Paste text from clipboard."},
-        {"Help", " Help."},
-    }};
-    for (const Button& b : kButtons) {
-        QAction* a = Panel3D1->addButton(b.key, b.status + 1, QIcon(), b.key);
-        const std::string text = b.status;
-        connect(a, &QAction::hovered, this, [this, text] { status(text); });
-    }
+    labels::AddToolButtons(Panel3D1,
+                           {{"New", " New label page."},
+                            {"Open", " Open label page."},
+                            {"Save", " Save label page."},
+                            {"Print", " Print labels."},
+                            {"Clear", " Clear all labels."},
+                            {"Cut", " Cut selected text to clipboard."},
+                            {"Copy", " Copy selected text to clipboard."},
+                            {"Paste", " Paste text from clipboard."},
+                            {"Help", " Help."}},
+                           [this](const std::string& text) { status(text); });
     Panel3D1->installEventFilter(this);
     Panel3D1->ButtonClick = [this](const std::string& key, int) {
         if (key == "New") mfileoption_click(1);

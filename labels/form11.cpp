@@ -174,23 +174,14 @@ void Form11::buildMenus() {
 void Form11::buildToolBar() {
     Panel3D2 = new ui::ToolBar(central_);
     ui::Move(*Panel3D2, 0, 0, 9288, 420);
-    struct Button {
-        const char* key;
-        const char* status;
-    };
-    static constexpr std::array<Button, 6> kButtons = {{
-        {"Print", " Print page."},
-        {"Clear", " Clear current bar code."},
-        {"Cut", " Cut selected text to clipboard."},
-        {"Copy", " Copy selected text to clipboard."},
-        {"Paste", " Paste text from clipboard."},
-        {"Help", " Help"},
-    }};
-    for (const Button& b : kButtons) {
-        QAction* a = Panel3D2->addButton(b.key, b.status + 1, QIcon(), b.key);
-        const std::string text = b.status;
-        connect(a, &QAction::hovered, this, [this, text] { status(text); });
-    }
+    labels::AddToolButtons(Panel3D2,
+                           {{"Print", " Print page."},
+                            {"Clear", " Clear current bar code."},
+                            {"Cut", " Cut selected text to clipboard."},
+                            {"Copy", " Copy selected text to clipboard."},
+                            {"Paste", " Paste text from clipboard."},
+                            {"Help", " Help"}},
+                           [this](const std::string& text) { status(text); });
     Panel3D2->installEventFilter(this);
     Panel3D2->ButtonClick = [this](const std::string& key, int) {
         if (key == "Print") page_.Command2_Click();

@@ -81,6 +81,16 @@ QAction* AddOptionsInfoHelpMenus(QMenuBar* bar, const char* barCodeBoxColours, c
     return mnuInfo;
 }
 
+void AddToolButtons(QWidget* bar, std::initializer_list<ToolButton> buttons,
+                    const std::function<void(const std::string&)>& status) {
+    auto* toolBar = static_cast<ui::ToolBar*>(bar);
+    for (const ToolButton& b : buttons) {
+        QAction* a = toolBar->addButton(b.key, b.status + 1, QIcon(), b.key);
+        const std::string text = b.status;
+        QObject::connect(a, &QAction::hovered, toolBar, [status, text] { status(text); });
+    }
+}
+
 void ShowHelp(LabelState& st, QWidget* window, int index) {
     if (index == 1) suite::HelpContents(st.Help);
     if (index == 2) suite::HelpSearch(st.Help);

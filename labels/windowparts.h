@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <functional>
+#include <initializer_list>
 #include <QRect>
 #include <string>
 
@@ -42,6 +43,16 @@ void PasteClipboard();
 // the second), the Company Info entry (hidden; returned) and Help. The handlers get the entry's index.
 QAction* AddOptionsInfoHelpMenus(QMenuBar* bar, const char* barCodeBoxColours, const std::function<void(int)>& colours,
                                  const std::function<void()>& info, const std::function<void(int)>& help);
+// A toolbar button of a work window: its key (also its caption) and the status text shown while the
+// mouse is over it.
+struct ToolButton {
+    const char* key;
+    const char* status;
+};
+// Adds the buttons to `bar` (a ui::ToolBar); `status` shows a button's status text.
+void AddToolButtons(QWidget* bar, std::initializer_list<ToolButton> buttons,
+                    const std::function<void(const std::string&)>& status);
+
 // The Help menu's entries: 1 the contents, 2 the index search, 4 the About window (modal over `window`).
 void ShowHelp(LabelState& st, QWidget* window, int index);
 

@@ -216,6 +216,12 @@ TEST_F(FullPageWindow, TheWindowOpensWithTheStoredDistancesAndDirectionAndBounds
     EXPECT_EQ(w->Label7->text().toStdString(), "Code 3 of 9");
     EXPECT_FALSE(w->Barcode2->Control.Visible);
     EXPECT_EQ(w->Panel3D3->panelText(1), "Code Name: Vixel Bar Code Printing");
+    ASSERT_EQ(w->Panel3D2->count(), 6);
+    for (auto [key, shown] : std::vector<std::pair<const char*, const char*>>{
+             {"Print", " Print page."}, {"Clear", " Clear current bar code."}, {"Help", " Help"}}) {
+        w->Panel3D2->button(key)->hover();
+        EXPECT_EQ(w->Panel3D3->panelText(1), shown);
+    }
 }
 
 TEST_F(FullPageWindow, TypedLettersBecomeCapitalsInTheBoxAndThePreviewAndBlanksOnlyPlaceNothing) {
