@@ -137,7 +137,6 @@ std::optional<std::string> ScriptedPrompts::fileDialog(PromptKind kind, const Fi
     p.text = request.title;
     p.title = request.title;
     p.defaultText = request.fileName;
-    p.folder = request.initDir;
     auto e = take(p);
     std::optional<std::string> r;
     if (e && !e->cancel_) {

@@ -34,7 +34,6 @@ struct ShownPrompt {
     int buttons = vbOKOnly;  // the button set
     int defaultButton = vbOK;
     std::string defaultText;  // input box: the text it opened with
-    std::string folder;       // file dialogs: the folder they opened in
     int answer = 0;          // message box: the button pressed
     std::string textAnswer;  // input box and file/folder dialogs: what came back ("" for Cancel)
     bool cancelled = false;  // input box and common dialogs: Cancel

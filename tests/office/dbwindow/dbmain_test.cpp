@@ -89,7 +89,7 @@ TEST_F(GridTest, AnArchiveChosenInTheDialogOpensItsSalesTable) {
     EXPECT_EQ(caption(*w), "Sales Database Table");
     EXPECT_EQ(w->databasefile, app + "/archives/sales2025.mdb");
     ASSERT_EQ(prompts.shown().size(), 1u);
-    EXPECT_EQ(prompts.shown()[0].folder, app + "/archives");
+    EXPECT_EQ(prompts.shown()[0].initDir, app + "/archives");
 }
 
 TEST_F(GridTest, AStoredStartupQueryOpensTheTableWithIt) {
