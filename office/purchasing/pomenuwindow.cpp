@@ -8,8 +8,6 @@
 
 office::GridScreen& DBMainPurchaseOrders::Grid() { return w_; }
 
-db::Database& DBMainPurchaseOrders::GridDatabase() { return w_.Data1.Database(); }
-
 void DBMainPurchaseOrders::reselect() {
     w_.Data1.RecordSource = w_.GridQuery().Source();
     refresh();

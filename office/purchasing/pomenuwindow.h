@@ -11,7 +11,6 @@ public:
     DBMainPurchaseOrders(OfficeState& st, DBMain& w) : st_(st), w_(w) {}
 
     office::GridScreen& Grid() override;
-    db::Database& GridDatabase() override;
     void reselect() override;
     void refresh() override;
     void resetquery() override;
