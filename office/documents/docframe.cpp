@@ -178,17 +178,36 @@ bool DocumentFrame::Read(const std::string& code, Reading& out) {
     });
 }
 
-void DocumentFrame::loadheading() {
-    for (int i = 0; i < 10; ++i) screen_.SetBoxText(kHeadingBox + i, "");
-    if (HeadingCode.empty()) return;
-    db::Recordset rs =
-        infoDb_.OpenRecordset("SELECT * FROM [info] WHERE [Heading Code] = ?", {HeadingCode}, db::dbOpenSnapshot);
+void DocumentFrame::loadheading() { LoadHeading(infoDb_, HeadingCode, screen_); }
+
+void LoadHeading(db::Database& info, const std::string& code, DocumentScreen& screen) {
+    for (int i = 0; i < 10; ++i) screen.SetBoxText(kHeadingBox + i, "");
+    if (code.empty()) return;
+    db::Recordset rs = info.OpenRecordset("SELECT * FROM [info] WHERE [Heading Code] = ?", {code}, db::dbOpenSnapshot);
     if (rs.Eof()) return;
     static const char* const kLines[] = {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5",
                                          "Line 6", "Line 7", "Line8",  "Line 9", "Line 10"};
     for (int i = 0; i < 10; ++i) {
         const db::Variant v = rs(kLines[i]);
-        screen_.SetBoxText(kHeadingBox + i, v.IsNull() ? std::string() : rt::Trim(v.toText()));
+        screen.SetBoxText(kHeadingBox + i, v.IsNull() ? std::string() : rt::Trim(v.toText()));
+    }
+}
+
+void CloseUpOnePass(std::string* lines, size_t count) {
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (lines[i].empty()) {
+            lines[i] = lines[i + 1];
+            lines[i + 1].clear();
+        }
+    }
+}
+
+void SetQuantityFormat(OfficeState& st) {
+    switch (st.Settings.cell(3)) {
+        case 1: st.Station.QuantityFormat = "########0 "; break;
+        case 2: st.Station.QuantityFormat = "########0.0 "; break;
+        case 3: st.Station.QuantityFormat = "########0.000 "; break;
+        default: st.Station.QuantityFormat = "########0.00 "; break;
     }
 }
 

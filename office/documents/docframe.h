@@ -86,6 +86,16 @@ void PrintHeadLine(prn::Printer& printer, std::initializer_list<ColumnHead> head
 // Prints `text` at (x, y) in twips as a line of its own.
 void PrintAtTwips(prn::Printer& printer, double x, double y, std::string_view text);
 
+// Address lines closed up in one pass from the first to the last: an empty line takes the one below it
+// (so of two neighbouring empty lines one gap stays).
+void CloseUpOnePass(std::string* lines, size_t count);
+
+// Station.QuantityFormat from settings cell 3 (the quantity decimals), as the office sets it at start-up.
+void SetQuantityFormat(OfficeState& st);
+
+// The heading block `code` of info.mdb's `info` table into the top boxes 0 to 9 (empty for none).
+void LoadHeading(db::Database& info, const std::string& code, DocumentScreen& screen);
+
 // The "Printing Error" box of a failed print: "Error ", the number, ".  " and the error's text.
 void ShowPrintingError(const OfficeState& st, int number, const std::string& description);
 
