@@ -5,42 +5,18 @@
 //   office::ShowConsign(st, printer, "SMITH", this);
 #pragma once
 
-#include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <array>
-
 #include "office/documents/consignment.h"
-#include "platform/ui/form.h"
+#include "office/documents/docwindow.h"
 
-class Consign : public ui::Dialog, public office::DocumentScreen {
+class Consign : public office::DocumentWindow {
 public:
     Consign(OfficeState& st, prn::Printer& printer, std::string code, QWidget* parent = nullptr);
     ~Consign() override;
 
     void Form_Load();
     void Form_Unload();
-    void Command1_Click(int index) { doc_.Command1_Click(index); }
-
-    // DocumentScreen
-    void SetPreview(const std::string& text) override;
-    std::string BoxText(int index) const override;
-    void SetBoxText(int index, const std::string& text) override;
-    void SetHeadingLabel(const std::string& code) override;
-    void SetButtonsEnabled(bool printNextPrevious, bool exit) override;
-    void LetEventsRun() override;
-    void CloseWindow() override;
-    void ShowCopiesFrame(bool) override {}
-    std::string CopiesText() const override { return ""; }
-    void SetCopiesText(const std::string&) override {}
-
-    std::array<QLineEdit*, 17> Text2{};
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
-    std::array<QLabel*, 4> Label4{};
-    QPlainTextEdit* RText1 = nullptr;
-    std::array<QPushButton*, 4> Command1{};
+    void Command1_Click(int index) override { doc_.Command1_Click(index); }
+    void CloseWindow() override { reject(); }
 
     office::ConsignmentDocument& document() { return doc_; }
 

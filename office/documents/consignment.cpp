@@ -36,37 +36,13 @@ Money percentfee(ConsignTermsRecord& terms, Money total) {
 }
 
 ConsignmentDocument::ConsignmentDocument(OfficeState& st, DocumentScreen& screen, prn::Printer& printer)
-    : st_(st), screen_(screen), printer_(printer) {}
-
-ConsignmentDocument::~ConsignmentDocument() { Close(); }
+    : DocumentJob(st, screen, printer) {}
 
 void ConsignmentDocument::Open(const std::string& code) {
     SetQuantityFormat(st_);
     screen_.SetBoxText(kDateBox, rt::Format(rt::Today(), "mmmm dd, yyyy"));
     NextCode = code;
-    PrintMode = 0;
-    ui::SetMousePointer(ui::vbHourglass);
-    if (!opendocument()) {
-        screen_.SetButtonsEnabled(false, true);
-        return;
-    }
-    SumAR();
-    ui::SetMousePointer(ui::vbDefault);
-}
-
-bool ConsignmentDocument::opendocument() {
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    try {
-        Close();
-        productsDb_ = ws.OpenDatabase(st_.Station.DataPath + "products.mdb");
-        consignDb_ = ws.OpenDatabase(st_.Station.DataPath + "consign.mdb");
-        infoDb_ = ws.OpenDatabase(st_.Station.DataPath + "info.mdb");
-        return true;
-    } catch (const rt::RuntimeError& e) {
-        ui::SetMousePointer(ui::vbDefault);
-        ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st_));
-        return false;
-    }
+    Show("products.mdb", "consign.mdb");
 }
 
 ConsignmentDocument::Outcome ConsignmentDocument::Read(std::vector<Product>& products) {
@@ -76,7 +52,7 @@ ConsignmentDocument::Outcome ConsignmentDocument::Read(std::vector<Product>& pro
         products.clear();
         outcome = Outcome::Shown;
         // The consignors in the table's own order; the first row with the code is the one shown.
-        db::Recordset all = consignDb_.OpenRecordset("SELECT * FROM [consign]", db::dbOpenSnapshot);
+        db::Recordset all = subjectsDb_.OpenRecordset("SELECT * FROM [consign]", db::dbOpenSnapshot);
         if (all.Eof()) {
             outcome = Outcome::TableEmpty;
             return;
@@ -118,7 +94,7 @@ ConsignmentDocument::Outcome ConsignmentDocument::Read(std::vector<Product>& pro
             for (int i = 0; i < 4; ++i) screen_.SetBoxText(kAddressBox + i, lines[i]);
         }
         all.Close();
-        db::Recordset rows = productsDb_.OpenRecordset(
+        db::Recordset rows = rowsDb_.OpenRecordset(
             "SELECT * FROM [product1] WHERE [Department] = ? AND [Consignment Sales] > 0 ORDER BY [Product Code]",
             {NextCode}, db::dbOpenSnapshot);
         for (; !rows.Eof(); rows.MoveNext()) {
@@ -208,7 +184,7 @@ bool ConsignmentDocument::SumAR() {
         ui::MsgBox("No Consignors in the Consign Database Table, select OK then Exit.", ui::vbOKOnly + ui::vbCritical,
                    "Empty Database");
         screen_.SetButtonsEnabled(false, true);
-        return true;
+        return PrintMode == 0;  // a print has nothing to print
     }
     if (outcome == Outcome::NotFound) {
         // Only the not-found text until Next or Previous finds a consignor of the table.
@@ -216,7 +192,7 @@ bool ConsignmentDocument::SumAR() {
         ui::SetMousePointer(ui::vbDefault);
         NotFoundBox();
         screen_.SetButtonsEnabled(true, true);
-        return true;
+        return PrintMode == 0;  // a print has nothing to print
     }
     std::string preview;
     Money sales;
@@ -224,8 +200,7 @@ bool ConsignmentDocument::SumAR() {
         if (PrintMode == 0) preview = "No Sales for this Consignor\r\n";
         else printer_.Print("No Sales");
     }
-    int lineCount = 0;
-    int pageLimit = DocumentFrame::kFirstPageLines;
+    StartBody();
     for (const Product& p : products) {
         sales += p.sales;
         if (PrintMode == 0) {
@@ -233,14 +208,7 @@ bool ConsignmentDocument::SumAR() {
             continue;
         }
         PrintLine(p);
-        if (++lineCount >= pageLimit) {
-            printer_.NewPage();
-            lineCount = 0;
-            pageLimit = DocumentFrame::kLaterPageLines;
-            printer_.Print(" ");
-            printcolumnheads();
-            SetDocumentFont(printer_, 5);
-        }
+        LineDone();
     }
     Totals(sales, preview);
     if (PrintMode == 0) screen_.SetPreview(preview);
@@ -291,34 +259,14 @@ void ConsignmentDocument::PrintSettlement() {
         NotFoundBox();
         return;
     }
-    prn::AbortOnFailure abort(printer_);
-    try {
-        printtop();
-        printcolumnheads();
-        PrintMode = 1;
-        SetDocumentFont(printer_, 5);
-        const bool whole = SumAR();
-        PrintMode = 0;
-        if (!whole || notFound_) {
-            // Nothing half-made goes to the printer.
-            printer_.KillDoc();
-            return;
-        }
-        printer_.EndDoc();
-    } catch (const rt::RuntimeError& e) {
-        PrintMode = 0;
-        printer_.KillDoc();
-        ui::SetMousePointer(ui::vbDefault);
-        ShowPrintingError(st_, e.number(), e.description());
-        screen_.SetButtonsEnabled(true, true);
-    }
+    PrintJob();
 }
 
 void ConsignmentDocument::Move(int step) {
     std::vector<std::string> codes;
     suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
     if (!rule.Step([&] {
-            db::Recordset all = consignDb_.OpenRecordset("SELECT * FROM [consign]", db::dbOpenSnapshot);
+            db::Recordset all = subjectsDb_.OpenRecordset("SELECT * FROM [consign]", db::dbOpenSnapshot);
             for (; !all.Eof(); all.MoveNext()) codes.push_back(suite::NullToText(all("Consignor Code")));
         }))
         return;
@@ -344,16 +292,6 @@ void ConsignmentDocument::Command1_Click(int index) {
         case 2: Move(-1); return;
         case 3: screen_.CloseWindow(); return;
         default: return;
-    }
-}
-
-void ConsignmentDocument::Close() {
-    ui::SetMousePointer(ui::vbDefault);
-    for (db::Database* d : {&productsDb_, &consignDb_, &infoDb_}) {
-        try {
-            if (d->isOpen()) d->Close();
-        } catch (const rt::RuntimeError&) {
-        }
     }
 }
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "office/documents/docframe.h"
+#include "office/documents/documentjob.h"
 
 namespace office {
 
@@ -39,26 +39,19 @@ Money flatfee(const ConsignTermsRecord& terms, Money total);
 // or 0 when no rate applies). A break rate above 0 applies from the break amount on (0: always).
 Money percentfee(ConsignTermsRecord& terms, Money total);
 
-class ConsignmentDocument {
+class ConsignmentDocument : public DocumentJob {
 public:
     ConsignmentDocument(OfficeState& st, DocumentScreen& screen, prn::Printer& printer);
-    ~ConsignmentDocument();
-    ConsignmentDocument(const ConsignmentDocument&) = delete;
-    ConsignmentDocument& operator=(const ConsignmentDocument&) = delete;
 
-    int16_t PrintMode = 0;
     std::string NextCode;
-    std::string HeadingCode;
     ConsignTermsRecord ConsignTerms;
 
     // Form_Load: the quantity format, the date box and the settlement of `code`.
     void Open(const std::string& code);
     // Print (0), Next (1), Previous (2), Exit (3).
     void Command1_Click(int index);
-    // Form_Unload: lets go of the databases.
-    void Close();
 
-    bool SumAR();
+    bool SumAR() override;
 
 private:
     struct Product {
@@ -66,21 +59,16 @@ private:
         Money quantity, sales;
     };
     enum class Outcome { Shown, TableEmpty, NotFound, Failed };
-    bool opendocument();
     Outcome Read(std::vector<Product>& products);
     std::string PreviewLine(const Product& p) const;
     void PrintLine(const Product& p);
     void Totals(Money sales, std::string& preview);
-    void printtop();
-    void printcolumnheads();
+    void printtop() override;
+    void printcolumnheads() override;
     void PrintSettlement();
     void Move(int step);
     void NotFoundBox() const;
 
-    OfficeState& st_;
-    DocumentScreen& screen_;
-    prn::Printer& printer_;
-    db::Database productsDb_, consignDb_, infoDb_;
     int position_ = 0;       // the consignor shown, in table order
     bool notFound_ = false;  // NextCode is not in the table
 };

@@ -296,27 +296,36 @@ void DocumentFrame::printcolumnheads() {
 }
 
 bool DocumentFrame::PrintDocument() {
-    prn::AbortOnFailure abort(printer_);
+    return PrintOneJob(st_, printer_, PrintMode, [this] { printtop(); }, [this] { printcolumnheads(); },
+                       [this] { return SumAR(); }, [this] {
+                           if (CopyCount == 0) screen_.SetButtonsEnabled(true, true);
+                       });
+}
+
+bool PrintOneJob(const OfficeState& st, prn::Printer& printer, int16_t& printMode, const std::function<void()>& top,
+                 const std::function<void()>& heads, const std::function<bool()>& body,
+                 const std::function<void()>& afterFailure) {
+    prn::AbortOnFailure abort(printer);
     try {
-        printtop();
-        printcolumnheads();
-        PrintMode = 1;
-        setprintfont(5);
-        const bool whole = SumAR();
-        PrintMode = 0;
+        top();
+        heads();
+        printMode = 1;
+        SetDocumentFont(printer, 5);
+        const bool whole = body();
+        printMode = 0;
         if (!whole) {
             // The body could not be read: nothing half-made goes to the printer.
-            printer_.KillDoc();
+            printer.KillDoc();
             return false;
         }
-        printer_.EndDoc();
+        printer.EndDoc();
         return true;
     } catch (const rt::RuntimeError& e) {
-        PrintMode = 0;
-        printer_.KillDoc();
+        printMode = 0;
+        printer.KillDoc();
         ui::SetMousePointer(ui::vbDefault);
-        ShowPrintingError(st_, e.number(), e.description());
-        if (CopyCount == 0) screen_.SetButtonsEnabled(true, true);
+        ShowPrintingError(st, e.number(), e.description());
+        afterFailure();
         return false;
     }
 }

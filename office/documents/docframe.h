@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -98,6 +99,13 @@ void LoadHeading(db::Database& info, const std::string& code, DocumentScreen& sc
 
 // The "Printing Error" box of a failed print: "Error ", the number, ".  " and the error's text.
 void ShowPrintingError(const OfficeState& st, int number, const std::string& description);
+
+// The print course of one document: the top block, the column heads, PrintMode 1 and style 5, the body,
+// PrintMode 0 and EndDoc. A body that could not be read (false) ends the job unprinted; a printer that
+// fails shows "Printing Error", aborts the job and runs `afterFailure`. True when the job was delivered.
+bool PrintOneJob(const OfficeState& st, prn::Printer& printer, int16_t& printMode, const std::function<void()>& top,
+                 const std::function<void()>& heads, const std::function<bool()>& body,
+                 const std::function<void()>& afterFailure);
 
 // Where a frame's documents come from.
 struct DocumentSource {

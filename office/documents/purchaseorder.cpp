@@ -23,9 +23,7 @@ std::array<std::string, kVendorAddressLines> VendorAddress(const std::string& co
 }
 
 PurchaseOrderDocument::PurchaseOrderDocument(OfficeState& st, DocumentScreen& screen, prn::Printer& printer)
-    : st_(st), screen_(screen), printer_(printer) {}
-
-PurchaseOrderDocument::~PurchaseOrderDocument() { Close(); }
+    : DocumentJob(st, screen, printer) {}
 
 void PurchaseOrderDocument::Open() {
     Printed = 0;
@@ -34,29 +32,7 @@ void PurchaseOrderDocument::Open() {
     HideCost = static_cast<int16_t>(rt::Val(st_.FormArgs.Pick1));
     screen_.SetBoxText(kNumberBox, st_.FormArgs.PONumber);
     screen_.SetBoxText(kDateBox, rt::Format(rt::Today(), "mmmm dd, yyyy"));
-    PrintMode = 0;
-    ui::SetMousePointer(ui::vbHourglass);
-    if (!opendocument()) {
-        screen_.SetButtonsEnabled(false, true);
-        return;
-    }
-    SumAR();
-    ui::SetMousePointer(ui::vbDefault);
-}
-
-bool PurchaseOrderDocument::opendocument() {
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    try {
-        Close();
-        poDb_ = ws.OpenDatabase(st_.Station.DataPath + "po.mdb");
-        vendorDb_ = ws.OpenDatabase(st_.Station.DataPath + "vendor.mdb");
-        infoDb_ = ws.OpenDatabase(st_.Station.DataPath + "info.mdb");
-        return true;
-    } catch (const rt::RuntimeError& e) {
-        ui::SetMousePointer(ui::vbDefault);
-        ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st_));
-        return false;
-    }
+    Show("po.mdb", "vendor.mdb");
 }
 
 bool PurchaseOrderDocument::ReadOrder(std::vector<Line>& lines, std::string& vendorCode, bool& vendorTableEmpty,
@@ -67,7 +43,7 @@ bool PurchaseOrderDocument::ReadOrder(std::vector<Line>& lines, std::string& ven
     return rule.Step([&] {
         lines.clear();
         vendor = Vendor();
-        db::Recordset rows = poDb_.OpenRecordset(
+        db::Recordset rows = rowsDb_.OpenRecordset(
             std::string("SELECT * FROM [PO] WHERE [PO Number] = ? AND [Quantity Ordered] > 0 ORDER BY [") + item + "]",
             {st_.FormArgs.PONumber}, db::dbOpenSnapshot);
         for (; !rows.Eof(); rows.MoveNext()) {
@@ -83,12 +59,12 @@ bool PurchaseOrderDocument::ReadOrder(std::vector<Line>& lines, std::string& ven
         }
         rows.Close();
         if (lines.empty()) return;
-        db::Recordset any = vendorDb_.OpenRecordset("SELECT TOP 1 [Vendor Code] FROM [vendor]", db::dbOpenSnapshot);
+        db::Recordset any = subjectsDb_.OpenRecordset("SELECT TOP 1 [Vendor Code] FROM [vendor]", db::dbOpenSnapshot);
         vendorTableEmpty = any.Eof();
         any.Close();
         if (vendorTableEmpty) return;
         db::Recordset v =
-            vendorDb_.OpenRecordset("SELECT * FROM [vendor] WHERE [Vendor Code] = ?", {vendorCode}, db::dbOpenSnapshot);
+            subjectsDb_.OpenRecordset("SELECT * FROM [vendor] WHERE [Vendor Code] = ?", {vendorCode}, db::dbOpenSnapshot);
         if (v.Eof()) return;
         vendor.found = true;
         if (PrintMode != 0) return;
@@ -154,8 +130,7 @@ bool PurchaseOrderDocument::SumAR() {
     }
     Money total;
     std::string preview;
-    int lineCount = 0;
-    int pageLimit = DocumentFrame::kFirstPageLines;
+    StartBody();
     for (const Line& l : lines) {
         total += l.total;
         if (PrintMode == 0) {
@@ -163,14 +138,7 @@ bool PurchaseOrderDocument::SumAR() {
             continue;
         }
         PrintLine(l);
-        if (++lineCount >= pageLimit) {
-            printer_.NewPage();
-            lineCount = 0;
-            pageLimit = DocumentFrame::kLaterPageLines;
-            printer_.Print(" ");
-            printcolumnheads();
-            SetDocumentFont(printer_, 5);
-        }
+        LineDone();
     }
     if (HideCost == 0) {
         const std::string totalText = MoneyText(st_, total);
@@ -234,32 +202,6 @@ void PurchaseOrderDocument::printcolumnheads() {
     printer_.Print(" ");
 }
 
-bool PurchaseOrderDocument::PrintOrder() {
-    prn::AbortOnFailure abort(printer_);
-    try {
-        printtop();
-        printcolumnheads();
-        PrintMode = 1;
-        SetDocumentFont(printer_, 5);
-        const bool whole = SumAR();
-        PrintMode = 0;
-        if (!whole) {
-            // The lines could not be read: nothing half-made goes to the printer.
-            printer_.KillDoc();
-            return false;
-        }
-        printer_.EndDoc();
-        return true;
-    } catch (const rt::RuntimeError& e) {
-        PrintMode = 0;
-        printer_.KillDoc();
-        ui::SetMousePointer(ui::vbDefault);
-        ShowPrintingError(st_, e.number(), e.description());
-        screen_.SetButtonsEnabled(true, true);
-        return false;
-    }
-}
-
 void PurchaseOrderDocument::Exit() {
     if (Printed == 0) st_.FormArgs.ModeWord = 3;
 }
@@ -267,7 +209,7 @@ void PurchaseOrderDocument::Exit() {
 void PurchaseOrderDocument::Command1_Click(int index) {
     if (index == 0) {
         Printed = 1;
-        PrintOrder();
+        PrintJob();
     } else if (index == 3) {
         Exit();
         screen_.CloseWindow();
@@ -275,15 +217,5 @@ void PurchaseOrderDocument::Command1_Click(int index) {
 }
 
 void PurchaseOrderDocument::QueryUnload() { Exit(); }
-
-void PurchaseOrderDocument::Close() {
-    ui::SetMousePointer(ui::vbDefault);
-    for (db::Database* d : {&poDb_, &vendorDb_, &infoDb_}) {
-        try {
-            if (d->isOpen()) d->Close();
-        } catch (const rt::RuntimeError&) {
-        }
-    }
-}
 
 }  // namespace office

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "office/documents/docframe.h"
+#include "office/documents/documentjob.h"
 
 namespace office {
 
@@ -29,18 +29,13 @@ std::array<std::string, kVendorAddressLines> VendorAddress(const std::string& co
                                                             const std::string& city, const std::string& state,
                                                             const std::string& postalCode);
 
-class PurchaseOrderDocument {
+class PurchaseOrderDocument : public DocumentJob {
 public:
     PurchaseOrderDocument(OfficeState& st, DocumentScreen& screen, prn::Printer& printer);
-    ~PurchaseOrderDocument();
-    PurchaseOrderDocument(const PurchaseOrderDocument&) = delete;
-    PurchaseOrderDocument& operator=(const PurchaseOrderDocument&) = delete;
 
-    int16_t PrintMode = 0;
     int16_t POTemplate = 0;  // 0 product code, 1 SKU, 2 open indexed
     int16_t HideCost = 0;
     int16_t Printed = 0;
-    std::string HeadingCode;
 
     // Form_Load: the quantity format, the template, the number and date boxes, the preview.
     void Open();
@@ -48,10 +43,8 @@ public:
     void Command1_Click(int index);
     // The window's close box: as Exit.
     void QueryUnload();
-    // Form_Unload: lets go of the databases.
-    void Close();
 
-    bool SumAR();
+    bool SumAR() override;
 
 private:
     struct Line {
@@ -63,19 +56,12 @@ private:
         std::string heading;
         std::array<std::string, kVendorAddressLines> address;
     };
-    bool opendocument();
     bool ReadOrder(std::vector<Line>& lines, std::string& vendorCode, bool& vendorTableEmpty, Vendor& vendor);
     std::string PreviewLine(const Line& line) const;
     void PrintLine(const Line& line);
-    void printtop();
-    void printcolumnheads();
-    bool PrintOrder();
+    void printtop() override;
+    void printcolumnheads() override;
     void Exit();
-
-    OfficeState& st_;
-    DocumentScreen& screen_;
-    prn::Printer& printer_;
-    db::Database poDb_, vendorDb_, infoDb_;
 };
 
 }  // namespace office

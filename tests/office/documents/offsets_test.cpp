@@ -1,6 +1,7 @@
 // The address offsets window: its four modes, the boxes and bars clamping each other, OK and Cancel, and
 // the offsets reaching sptdata.tvy.
 #include "office/documents/addoff.h"
+#include "office/shell/menus.h"
 #include "office/shell/settings.h"
 #include "tests/office/documents/fixture.h"
 
@@ -120,6 +121,31 @@ TEST_F(AddressOffsets, TheOffsetsReachSptdataBesideACounterAnotherOfficeAdvanced
     write("sptdata.tvy", " 9 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
     ASSERT_TRUE(office::OutSptOnlyFile(st));  // what the office's exit writes
     EXPECT_EQ(read("sptdata.tvy"), " 9 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 120 \r\n-45 \r\n 0 \r\n 0 \r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Setup > Align Addresses sets the mode of each entry and opens the offsets window; the toolbar's
+// "Mailing Labels" opens the labels window.
+TEST_F(AddressOffsets, TheMenusOpenTheOffsetsInTheirModesAndTheToolbarTheLabels) {
+    RecordingScreen screen;
+    const std::pair<const char*, int> entries[] = {
+        {"Address &Labels", 1}, {"&A/R Addresses", 2}, {"&PO Addresses", 0}, {"&Consignor Addresses", 3}};
+    for (const auto& [caption, mode] : entries) {
+        for (const office::MenuEntry& e : office::MenuTree()) {
+            if (e.path != "&Setup/&Align Addresses" || e.caption != caption) continue;
+            st.FormArgs.ModeWord = -1;
+            office::RunEntry(st, screen, e);
+            EXPECT_EQ(st.FormArgs.ModeWord, mode) << caption;
+            EXPECT_EQ(screen.opened.back(), "addoff");
+        }
+    }
+    EXPECT_EQ(screen.opened.size(), 4u);
+    for (const office::MenuEntry& e : office::Toolbar())
+        if (e.caption == "Mailing Labels") office::RunEntry(st, screen, e, true);
+    EXPECT_EQ(screen.opened.back(), "mail");
 }
 
 }  // namespace
