@@ -11,7 +11,7 @@ const office::DocumentLayout& SettlementLayout() {
     static const office::DocumentLayout kLayout{
         "Consign", 17, 3375, 1575, 405, {"REFERENCE NO.:", " DATE:", "CONSIGNOR NO.:"},
         {{"Product Code", 435}, {"Item Description", 2475}, {"Quantity", 5550}, {"Amount", 7230}},
-        1300, 135, 3690, 8700, 2175, {{0, 1395}, {1, 1905}, {2, 2415}, {3, 2925}},
+        1500, 135, 3690, 8700, 2175, {{0, 1395}, {1, 1905}, {2, 2415}, {3, 2925}},
     };
     return kLayout;
 }

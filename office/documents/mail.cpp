@@ -46,11 +46,11 @@ mail::mail(OfficeState& st, prn::Printer& printer, QWidget* parent)
     Option2[1] = new ui::Option3D("Pri&nt Selected Labels", Frame1[0]);
     ui::Move(*Option2[1], 180, 585, 3700, 285);
     Label1 = new QLabel("Where Sort Code Equals:", Frame1[0]);
-    ui::Move(*Label1, 420, 960, 1900, 285);
+    ui::Move(*Label1, 240, 960, 2220, 285);
     Text1 = new QLineEdit(Frame1[0]);
     Text1->setObjectName("Text1");
     Text1->setFont(font(9.75, false));
-    ui::Move(*Text1, 2340, 930, 1500, 330);
+    ui::Move(*Text1, 2520, 930, 1350, 330);
     Frame2 = new ui::Frame3D("Sort Order", this);
     ui::Move(*Frame2, 4590, 1305, 4044, 1395);
     const char* sorts[] = {"Sort by &Last Name", "Sort by P&ostal Code", "Sort by &Customer Code"};

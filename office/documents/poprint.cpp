@@ -12,7 +12,7 @@ const office::DocumentLayout& PurchaseOrderLayout() {
         "POPrint", 18, 3315, 1440, 360, {"PO NUMBER.:", " DATE:", "VENDOR CODE:"},
         {{"Item No.", 45}, {"Item Description", 2130}, {"Unit", 4830}, {"Quantity", 5430}, {"Cost", 6495},
          {"Total", 7500}},
-        1000, 120, 3690, 8790, 2220, {{0, 1395}, {3, 1935}},
+        1400, 120, 3690, 8790, 2220, {{0, 1395}, {3, 1935}},
     };
     return kLayout;
 }
