@@ -2,6 +2,7 @@
 
 #include "common/boxstyles.h"
 #include "office/dbwindow/dbmain.h"
+#include "office/documents/poprint.h"
 #include "office/purchasing/podialogs.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
@@ -35,11 +36,7 @@ void DBMainPurchaseOrders::ShowMerch() {
     ui::RunModal(dlg);
 }
 
-void DBMainPurchaseOrders::ShowPOPrint() {
-    ui::MsgBox("\"Print PO and/or View PO\" is not built yet.", ui::vbOKOnly + ui::vbInformation,
-               suite::BoxTitle(st_));
-    st_.FormArgs.ModeWord = 3;
-}
+void DBMainPurchaseOrders::ShowPOPrint() { office::ShowPOPrint(st_, w_.Printer(), &w_); }
 
 void ShowPurchaseOrderMenu(OfficeState& st, DBMain& w, int index) {
     DBMainPurchaseOrders screen(st, w);

@@ -17,8 +17,7 @@ public:
     void EnableZeroReceived(bool enabled) override;
     void ShowPoorder() override;
     void ShowMerch() override;
-    // The printed purchase order comes later: until then it says so and hands back 3, as its Exit
-    // without a print does.
+    // The purchase-order window; FormArgs.ModeWord holds its hand-back afterwards.
     void ShowPOPrint() override;
 
 private:

@@ -83,6 +83,7 @@ OffsetPair::OffsetPair(QWidget* parent, OffsetLimits bars, OffsetLimits horizont
     : horizontal(parent, Qt::Horizontal, bars, horizontalBox), vertical(parent, Qt::Vertical, bars, verticalBox) {
     Label5 = OffsetCaption(parent, "Vertical Adjustment:", 600, 120, 1815, 615, false);
     Label6 = OffsetCaption(parent, "Horizonal Adjustment:", 3600, 120, 1455, 495, false);
+    Label5->setWordWrap(true);
     Label6->setWordWrap(true);
     Label1 = OffsetCaption(parent, " Up", 1320, 720, 375, 255, true);
     Label2 = OffsetCaption(parent, "Down", 1200, 1680, 615, 255, true);
