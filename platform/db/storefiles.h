@@ -15,4 +15,11 @@ inline constexpr char kServerFileName[] = "storeserver.ini";
 // A missing or unreadable folder holds none.
 bool HoldsStore(std::string_view folder);
 
+// A store file on a network file system (NFS, SMB) is not opened for writing: SQLite's locks do not hold
+// between machines there, and two stations writing it would lose or damage sales. Opening a database of
+// such a store other than read-only, restoring into it or compacting it fails with 3043, unless the
+// station has said that only this one machine ever writes the store (its platform.ini, read by the
+// programs at start-up). Off until set.
+void SetStoreOverNetwork(bool singleMachine);
+
 }  // namespace db

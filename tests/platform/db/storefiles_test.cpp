@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/db/dbfiles.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/mounts.h"
+#include "tests/platform/db/fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -48,6 +53,64 @@ TEST(HoldsStore, AFolderThatCannotBeReachedHoldsNone) {
     EXPECT_FALSE(db::HoldsStore((dir.path() / "store.db").string()));  // a file, not a folder
     EXPECT_FALSE(db::HoldsStore("c:\\posdata"));
     EXPECT_FALSE(db::HoldsStore("\\\\server\\share\\posdata"));
+}
+
+// The data folder of a store said to lie on NFS (the mount table a test gives in place of the system's).
+class StoreOverNetwork : public dbtest::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        std::error_code ec;
+        const std::string folder = fs::canonical(dir.path(), ec).string();
+        files::SetMountInfoForTests("29 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                    "40 29 0:36 / " + folder + " rw,relatime - nfs4 server:/pos rw,vers=4.2,hard\n");
+        db::Database s = ws.OpenDatabase(data + "Sales.mdb", false, true);
+        s.Close();
+    }
+    void TearDown() override {
+        files::SetMountInfoForTests(std::nullopt);
+        db::SetStoreOverNetwork(false);
+        StoreTest::TearDown();
+    }
+    static std::string MessageOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const rt::RuntimeError& e) {
+            return std::to_string(e.number()) + " " + e.description();
+        }
+        return "opened";
+    }
+};
+
+TEST_F(StoreOverNetwork, TheStoreFileIsNotOpenedForWritingUnlessThisMachineAloneWritesIt) {
+    const std::string refused =
+        "3043 Disk or network error. The store '" + (fs::canonical(dir.path()) / "store.db").string() +
+        "' lies on a network file system, where its locks do not hold between machines: it is not opened for "
+        "writing. Put the store on a database server, or, when this machine alone ever writes it, add "
+        "store_over_network=single-machine under [store] in this station's platform.ini. See \"A store with "
+        "several machines\" in the README.";
+    EXPECT_EQ(MessageOf([&] { ws.OpenDatabase(data + "Sales.mdb"); }), refused);
+    EXPECT_EQ(MessageOf([&] { ws.OpenDatabase(data + "products.mdb", true); }), refused);
+    // Reading stays open, so a station can still look; a standalone file beside the store is no store.
+    db::Database read = ws.OpenDatabase(data + "products.mdb", false, true);
+    EXPECT_EQ(read.OpenRecordset("product1", db::dbOpenTable).RecordCount(), 0);
+    read.Close();
+    db::CopyFile(data + "Sales.mdb", data + "sales-copy.mdb");
+    ws.OpenDatabase(data + "sales-copy.mdb").Close();
+    // Nor is it written through a restore or a compaction.
+    EXPECT_EQ(MessageOf([&] { db::RestoreDatabase(data + "sales-copy.mdb", data + "Sales.mdb"); }), refused);
+    EXPECT_EQ(MessageOf([&] { ws.CompactDatabase(data + "Sales.mdb", data + "Sales.mdb"); }), refused);
+
+    db::SetStoreOverNetwork(true);
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    s.Execute("INSERT INTO [sales] ([Record], [Current]) VALUES (1, 2.5)");
+    s.Close();
+    db::RestoreDatabase(data + "sales-copy.mdb", data + "Sales.mdb");
+
+    // A store on this machine's own disk was never refused.
+    db::SetStoreOverNetwork(false);
+    files::SetMountInfoForTests(std::nullopt);
+    if (!files::OnNetwork(dir.str())) ws.OpenDatabase(data + "Sales.mdb").Close();
 }
 
 }  // namespace
