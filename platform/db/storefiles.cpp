@@ -38,6 +38,8 @@ namespace detail {
 void RefuseStoreOverNetwork(const std::string& storePath) {
     if (g_singleMachineOverNetwork) return;
     const size_t cut = storePath.find_last_of('/');
+    // Only the store file: a server file beside it names a store whose locks the server keeps.
+    if (!files::SameName(cut == std::string::npos ? storePath : storePath.substr(cut + 1), kStoreFileName)) return;
     const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : storePath.substr(0, cut);
     if (!files::OnNetwork(folder)) return;
     throw rt::RuntimeError(
