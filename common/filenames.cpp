@@ -54,6 +54,7 @@ std::vector<FileName> BuildTable() {
         {fn::Consign, P::DataFolder, K::Database, "consign"},
         {fn::PKeys, P::StationFolder, K::Database, "Programmable Key Matrix, the touch register's product keys"},
         {fn::InvData, P::DataFolder, K::Database, "working, the data integrator's scratch table"},
+        {fn::ServerStore, P::DataFolder, K::Store, "names the store on a database server, in place of store.db"},
 
         {"<database>-lock", P::DataFolder, K::State, "the database layer's lock file beside a database or the store"},
 
