@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/filenames.h"
+#include "common/sharedfolder.h"
 #include "common/stationfile.h"
 #include "platform/files/folders.h"
 #include "platform/runtime/strings.h"
@@ -68,13 +69,13 @@ bool FindByNetworkSetup(SuiteState& st) {
     return false;
 }
 
-// Station.RootPath is the data folder without its last 9 characters.
+// Station.RootPath is the data folder without its last 9 characters; then the folder's mount is checked.
 bool SetRootPath(SuiteState& st, bool found) {
     if (!found) return false;
     st.Station.RootPath = st.Station.DataPath.size() > 9
                               ? st.Station.DataPath.substr(0, st.Station.DataPath.size() - 9)
                               : std::string();
-    return true;
+    return CheckDataFolderMount(st);
 }
 
 }  // namespace

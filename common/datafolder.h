@@ -24,7 +24,8 @@ enum class DataFolderRule {
     NetworkSetupBeside,
 };
 
-// Sets Station.DataPath and Station.RootPath (DataPath without its last 9 characters) by `rule`.
+// Sets Station.DataPath and Station.RootPath (DataPath without its last 9 characters) by `rule`, then
+// checks the folder's mount (common/sharedfolder.h: CheckDataFolderMount), false when it is refused.
 bool FindDataFolder(SuiteState& st, DataFolderRule rule = DataFolderRule::ServerMarker);
 // The server-marker rule with the title of the program's box for a missing server path (the
 // registers' box carries the program's own title).

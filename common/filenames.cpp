@@ -28,6 +28,7 @@ std::vector<FileName> BuildTable() {
         {fn::Backup, P::ProgramFolder, K::Folder, "where the register's backup dialog starts"},
         {fn::Reports, P::ProgramFolder, K::Folder, "the grid window's column-width files"},
         {fn::Images, P::ProgramFolder, K::Folder, "logos, key pictures, product pictures and slides"},
+        {fn::LabelPages, P::ProgramFolder, K::Folder, "the label program's page files, where its file dialogs open"},
 
         // The store and the databases.
         {fn::Store, P::DataFolder, K::Store, "the shared databases in one SQLite file"},
@@ -53,6 +54,7 @@ std::vector<FileName> BuildTable() {
         {fn::Consign, P::DataFolder, K::Database, "consign"},
         {fn::PKeys, P::StationFolder, K::Database, "Programmable Key Matrix, the touch register's product keys"},
         {fn::InvData, P::DataFolder, K::Database, "working, the data integrator's scratch table"},
+        {fn::ServerStore, P::DataFolder, K::Store, "names the store on a database server, in place of store.db"},
 
         {"<database>-lock", P::DataFolder, K::State, "the database layer's lock file beside a database or the store"},
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/storefiles.h"
+
 namespace suite {
 
 // Where a file lies.
@@ -69,9 +71,10 @@ inline constexpr std::string_view PosBackup = "posbakup";     // beside the data
 inline constexpr std::string_view Backup = "Backup";          // under the program folder
 inline constexpr std::string_view Reports = "reports";        // under the program folder
 inline constexpr std::string_view Images = "images";          // under the program folder
+inline constexpr std::string_view LabelPages = "barcode";     // under the program folder
 
 // The store and the databases.
-inline constexpr std::string_view Store = "store.db";
+inline constexpr std::string_view Store = db::kStoreFileName;
 inline constexpr std::string_view Products = "products.mdb";
 inline constexpr std::string_view Kits = "kits.mdb";
 inline constexpr std::string_view Gift = "gift.mdb";
@@ -94,6 +97,8 @@ inline constexpr std::string_view Info = "info.mdb";
 inline constexpr std::string_view Vendor = "vendor.mdb";
 inline constexpr std::string_view Consign = "consign.mdb";
 inline constexpr std::string_view InvData = "invdata.mdb";
+// A store on a database server: the file a data folder holds in place of store.db.
+inline constexpr std::string_view ServerStore = db::kServerFileName;
 
 // Database copies and work files.
 inline constexpr std::string_view GridBackup = "backup.MDB";

@@ -11,6 +11,7 @@
 #include "common/contextids.h"
 #include "common/filenames.h"
 #include "common/onecopy.h"
+#include "common/sharedfolder.h"
 #include "integrator/asciitest.h"
 #include "integrator/comparerun.h"
 #include "integrator/comparewin.h"
@@ -104,6 +105,7 @@ Main::~Main() = default;
 bool Main::Form_Load() {
     // 1. The data folder: always posdata under this program's folder.
     integrator::SetDataPath(st_, programFolder_);
+    if (!suite::CheckDataFolderMount(st_)) return false;
     // 2. One copy per machine.
     lock_ = suite::TakeProgramLock(suite::fn::IntegratorProgram, lockFolder_);
     if (!lock_) return false;

@@ -7,6 +7,7 @@
 #include "common/onecopy.h"
 #include "labels/barcform.h"
 #include "labels/editorwindow.h"
+#include "labels/form11.h"
 #include "labels/form9.h"
 #include "labels/settings.h"
 #include "platform/ui/geometry.h"
@@ -31,7 +32,10 @@ startup::startup(LabelState& st, std::string programFolder, std::string lockFold
     Shape1->setPalette(p);
 }
 
-startup::~startup() { delete editor_; }
+startup::~startup() {
+    delete editor_;
+    delete fullPage_;
+}
 
 prn::Printer& startup::Printer() {
     if (!printer_) printer_ = prn::MakeSystemPrinter();
@@ -41,15 +45,29 @@ prn::Printer& startup::Printer() {
 void startup::SetPrinter(std::unique_ptr<prn::Printer> printer) { printer_ = std::move(printer); }
 
 void startup::unloadEditor() {
-    if (!editor_) return;
-    editor_->Unload();
-    editor_->deleteLater();
-    editor_ = nullptr;
+    if (editor_) {
+        editor_->Unload();
+        editor_->deleteLater();
+        editor_ = nullptr;
+    }
+    if (fullPage_) {
+        fullPage_->Unload();
+        fullPage_->deleteLater();
+        fullPage_ = nullptr;
+    }
 }
 
 void startup::ShowEditor(labels::Media media) {
     unloadEditor();
     Shape1->hide();
+    if (media == labels::Media::FullPage) {
+        fullPage_ = new Form11(st_, *this, Printer());
+        fullPage_->Form_Load();
+        fullPage_->show();
+        fullPage_->raise();
+        fullPage_->activateWindow();
+        return;
+    }
     if (media == labels::Media::Sheet30) {
         editor_ = new Form1(st_, *this, Printer());
     } else {

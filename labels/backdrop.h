@@ -13,6 +13,7 @@
 #include "platform/ui/form.h"
 
 class Form9;
+class Form11;
 class LabelEditorWindow;
 namespace prn {
 class Printer;
@@ -39,6 +40,8 @@ public:
     Form9* PrintMedia() const { return form9_.get(); }
     // The editor shown, or nullptr.
     LabelEditorWindow* Editor() const { return editor_; }
+    // The full-page window shown, or nullptr.
+    Form11* FullPage() const { return fullPage_; }
     // The program's printer: the installed printers, the default one current (made when first needed).
     prn::Printer& Printer();
     // Replaces the printer (tests).
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<prn::Printer> printer_;
     // Owned here; deleted once its own handler that unloads it has returned.
     LabelEditorWindow* editor_ = nullptr;
+    Form11* fullPage_ = nullptr;
     void unloadEditor();
     bool ended_ = false;
 };

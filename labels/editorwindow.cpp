@@ -8,6 +8,7 @@
 #include "common/contextids.h"
 #include "common/posboth.h"
 #include "labels/about.h"
+#include "labels/form2.h"
 #include "labels/selvodata.h"
 #include "labels/selvodmp.h"
 #include "labels/settings.h"
@@ -23,8 +24,6 @@ using labels::Box;
 namespace {
 
 constexpr const char* kWindowStatus = " Code Name: Vixel Bar Code Printing";
-
-std::string NotBuiltYet(const std::string& what) { return what + " is not built yet."; }
 
 QLabel* BoxCaption(QWidget* parent, const char* text, QRect twips) {
     return labels::TextLabel(parent, text, {"MS Sans Serif", 8.25, true, false}, Qt::black, twips);
@@ -195,46 +194,25 @@ void LabelEditorWindow::buildMenus() {
     ui::AddMenuItem(selvodb, "&Selvo 2000 Automatic Printing", "", [this] { selvodb_Click(0); });
     ui::AddMenuItem(selvodb, "Selvo 2000 &Manual", "", [this] { selvodb_Click(1); });
 
-    QMenu* options = menuBar()->addMenu("&Options");
-    ui::AddMenuItem(options, "&Entry Box Colors", "", [this] { editor_.mnuColors_Click(1); });
-    ui::AddMenuItem(options, "&Bar Code Box Color", "", [this] { editor_.mnuColors_Click(2); });
-    ui::AddMenuItem(options, "&Default Colors", "", [this] { editor_.mnuColors_Click(3); });
-
-    // A menu-bar entry without items of its own: it acts when chosen.
-    mnuinfo = menuBar()->addAction("Company &Info");
-    connect(mnuinfo, &QAction::triggered, this, [this] { mnuInfo_Click(); });
-    mnuinfo->setVisible(false);
-
-    QMenu* help = menuBar()->addMenu("&Help");
-    ui::AddMenuItem(help, "&Contents", "F1", [this] { mhelp_Click(1); });
-    ui::AddMenuItem(help, "&Search For Help On...", "", [this] { mhelp_Click(2); });
-    help->addSeparator();
-    ui::AddMenuItem(help, "&About Code Name: Vixel", "", [this] { mhelp_Click(4); });
+    mnuinfo = labels::AddOptionsInfoHelpMenus(
+        menuBar(), "&Bar Code Box Color", [this](int i) { editor_.mnuColors_Click(i); }, [this] { mnuInfo_Click(); },
+        [this](int i) { mhelp_Click(i); });
 }
 
 void LabelEditorWindow::buildToolBar() {
     Panel3D1 = new ui::ToolBar(central_);
     ui::Move(*Panel3D1, 0, 0, 9465, 420);
-    struct Button {
-        const char* key;
-        const char* status;
-    };
-    static constexpr std::array<Button, 9> kButtons = {{
-        {"New", " New label page."},
-        {"Open", " Open label page."},
-        {"Save", " Save label page."},
-        {"Print", " Print labels."},
-        {"Clear", " Clear all labels."},
-        {"Cut", " Cut selected text to clipboard."},
-        {"Copy", " Copy selected text to clipboard."},
-        {"Paste", " Paste text from clipboard."},
-        {"Help", " Help."},
-    }};
-    for (const Button& b : kButtons) {
-        QAction* a = Panel3D1->addButton(b.key, b.status + 1, QIcon(), b.key);
-        const std::string text = b.status;
-        connect(a, &QAction::hovered, this, [this, text] { status(text); });
-    }
+    labels::AddToolButtons(Panel3D1,
+                           {{"New", " New label page."},
+                            {"Open", " Open label page."},
+                            {"Save", " Save label page."},
+                            {"Print", " Print labels."},
+                            {"Clear", " Clear all labels."},
+                            {"Cut", " Cut selected text to clipboard."},
+                            {"Copy", " Copy selected text to clipboard."},
+                            {"Paste", " Paste text from clipboard."},
+                            {"Help", " Help."}},
+                           [this](const std::string& text) { status(text); });
     Panel3D1->installEventFilter(this);
     Panel3D1->ButtonClick = [this](const std::string& key, int) {
         if (key == "New") mfileoption_click(1);
@@ -264,18 +242,21 @@ void LabelEditorWindow::Form_Activate() { editor_.Form_Activate(); }
 
 void LabelEditorWindow::Unload() {
     unloading_ = true;
+    if (offsets_) offsets_->close();
     if (manual_) manual_->close();
     if (automatic_) automatic_->close();
     close();
 }
 
-void LabelEditorWindow::mfileoption_click(int) {
-    ui::MsgBox(NotBuiltYet("Saving and opening label pages"), ui::vbInformation, suite::BoxTitle(st_));
-}
+void LabelEditorWindow::mfileoption_click(int index) { editor_.mfileoption_click(index); }
 
 void LabelEditorWindow::microadjust_Click() {
-    ui::MsgBox(NotBuiltYet("The printer offsets window"), ui::vbInformation, suite::BoxTitle(st_));
+    offsets_ = std::make_unique<Form2>(st_);
+    offsets_->Form_Load();
+    offsets_->show();
 }
+
+Form2* LabelEditorWindow::Offsets() const { return offsets_ && offsets_->isVisible() ? offsets_.get() : nullptr; }
 
 void LabelEditorWindow::printsetup_Click() { editor_.printsetup_Click(); }
 
@@ -296,33 +277,11 @@ void LabelEditorWindow::selvodb_Click(int index) {
 
 void LabelEditorWindow::mnuInfo_Click() { labels::InCompanyInfo(st_, 1); }
 
-void LabelEditorWindow::mhelp_Click(int index) {
-    if (index == 1) suite::HelpContents(st_.Help);
-    if (index == 2) suite::HelpSearch(st_.Help);
-    if (index == 4) {
-        About about(this);
-        ui::RunModal(about);
-    }
-}
+void LabelEditorWindow::mhelp_Click(int index) { labels::ShowHelp(st_, this, index); }
 
-void LabelEditorWindow::mnuCut_Click() {
-    if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()); box && box->hasSelectedText()) {
-        ui::ClearClipboard();
-        ui::SetClipboardText(box->selectedText().toStdString());
-        box->del();
-    }
-}
-
-void LabelEditorWindow::mnuCopy_Click() {
-    if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()); box && box->hasSelectedText()) {
-        ui::ClearClipboard();
-        ui::SetClipboardText(box->selectedText().toStdString());
-    }
-}
-
-void LabelEditorWindow::mnuPaste_Click() {
-    if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget())) box->insert(QString::fromStdString(ui::ClipboardText()));
-}
+void LabelEditorWindow::mnuCut_Click() { labels::CutSelection(); }
+void LabelEditorWindow::mnuCopy_Click() { labels::CopySelection(); }
+void LabelEditorWindow::mnuPaste_Click() { labels::PasteClipboard(); }
 
 QLineEdit* LabelEditorWindow::BoxOf(Box box) const {
     switch (box) {
@@ -397,6 +356,8 @@ void LabelEditorWindow::PaintColours(long entryBoxColour, long barCodeBoxColour)
 }
 
 void LabelEditorWindow::LetEventsRun() { ui::DoEvents(); }
+
+void LabelEditorWindow::SetWindowCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
 void LabelEditorWindow::ShowPrintMediaAndUnload() {
     screen_.ShowPrintMedia();

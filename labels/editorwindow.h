@@ -21,6 +21,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
+class Form2;
+
 class LabelEditorWindow : public ui::MainWindow, public labels::EditorScreen {
 public:
     LabelEditorWindow(LabelState& st, labels::LabelScreen& screen, prn::Printer& printer, labels::Sheet sheet);
@@ -36,6 +38,8 @@ public:
     // The File, Database and Help menus' entries that open other windows.
     void mfileoption_click(int index);
     void microadjust_Click();
+    // The printer offsets window while it is shown, or nullptr.
+    Form2* Offsets() const;
     void printsetup_Click();
     void selvodb_Click(int index);
     void mnuInfo_Click();
@@ -63,6 +67,7 @@ public:
     void ShowPrintMediaAndUnload() override;
     void EndProgram() override;
     void ShowManualConnection() override;
+    void SetWindowCaption(const std::string& caption) override;
     // The automatic connection window, shown not modal.
     void ShowAutomaticPrinting();
 
@@ -107,6 +112,7 @@ private:
     QWidget* central_ = nullptr;
     std::unique_ptr<QWidget> manual_;
     std::unique_ptr<QWidget> automatic_;
+    std::unique_ptr<Form2> offsets_;
     bool unloading_ = false;
 };
 

@@ -70,13 +70,17 @@ void PageEditor::Form_Load() {
     if (Layout().hasPrice) page_.PriceMask = kPriceMaskDollar;
 }
 
-void PageEditor::Form_Activate() {
+void PageEditor::activationStep() {
     const int size = SizeSetting(st_.LabelSettings.BarCodeSize);
     screen_.Preview().SetNumber(2, size);
     barcode1_.SetNumber(2, size);
     DefaultBarCode(st_);
     if (!Layout().hasPrice) screen_.SetCodeNameText(st_.BarCodeName + " (Code 39)");
     barcode1_.SetNumber(11, st_.LabelSettings.BarCodeType);
+}
+
+void PageEditor::Form_Activate() {
+    activationStep();
     if (st_.PreparedLabels.HandedOver) resetafterselvo();
 }
 
@@ -314,6 +318,8 @@ void PageEditor::Command5_Click() {
         const int answer = ui::MsgBox(" Do You Want To Save Changes During Exit?", ui::vbYesNoCancel + ui::vbQuestion,
                                       "Save on Exit?");
         if (answer == ui::vbCancel) return;
+        // A save that was cancelled or failed keeps the editor and its page: nothing is written.
+        if (answer == ui::vbYes && !mfileoption_click(3)) return;
     }
     SaveSettingsAtExit(st_);
     screen_.EndProgram();
@@ -337,20 +343,20 @@ void PageEditor::Qty_Click() {
     showrange();
 }
 
-void PageEditor::printsetup_Click() {
+void ChoosePrinter(prn::Printer& printer) {
     try {
         const ui::PrinterChoice chosen = ui::Prompts().ShowPrinter(
-            ui::PrinterChoice{printer_.DeviceName(), printer_.Copies(), printer_.Orientation()});
-        for (const prn::PrinterInfo& p : printer_.Printers())
-            if (p.deviceName == chosen.printerName) printer_.SetCurrent(p);
-        printer_.SetOrientation(chosen.orientation);
+            ui::PrinterChoice{printer.DeviceName(), printer.Copies(), printer.Orientation()});
+        for (const prn::PrinterInfo& p : printer.Printers())
+            if (p.deviceName == chosen.printerName) printer.SetCurrent(p);
+        printer.SetOrientation(chosen.orientation);
     } catch (const rt::RuntimeError&) {
         // Cancelled, or the printer could not be reached: the current printer stays.
     }
 }
 
-void PageEditor::mnuColors_Click(int index) {
-    LabelSettingsRecord& s = st_.LabelSettings;
+void ChooseColours(LabelState& st, int index) {
+    LabelSettingsRecord& s = st.LabelSettings;
     try {
         if (index == 1) {
             s.EntryBoxColour = static_cast<int32_t>(ui::Prompts().ShowColor(s.EntryBoxColour));
@@ -360,10 +366,16 @@ void PageEditor::mnuColors_Click(int index) {
             s.EntryBoxColour = kDefaultEntryBoxColour;
             s.BarCodeBoxColour = kDefaultBarCodeBoxColour;
         }
-        if (index >= 1 && index <= 3) st_.SettingsChangedByUser = true;
+        if (index >= 1 && index <= 3) st.SettingsChangedByUser = true;
     } catch (const rt::RuntimeError&) {
         // A cancelled colour dialog changes nothing.
     }
+}
+
+void PageEditor::printsetup_Click() { ChoosePrinter(printer_); }
+
+void PageEditor::mnuColors_Click(int index) {
+    ChooseColours(st_, index);
     setcolors();
     screen_.SetFocus(Box::Code);
 }

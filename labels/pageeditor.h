@@ -58,7 +58,16 @@ public:
     virtual void EndProgram() = 0;
     // The manual connection window, shown not modal.
     virtual void ShowManualConnection() = 0;
+    // The window's caption, which follows the page files.
+    virtual void SetWindowCaption(const std::string& caption) = 0;
 };
+
+// The Options menu's colours, as the editors and the full-page window share them: 1 and 2 open the
+// colour dialog on the entry-box or bar-code box colour and take the colour chosen, 3 sets blue and
+// yellow. A cancelled dialog changes nothing.
+void ChooseColours(LabelState& st, int index);
+// Print Setup: the printer chosen becomes the program's printer; cancelling or a failure changes nothing.
+void ChoosePrinter(prn::Printer& printer);
 
 class PageEditor {
 public:
@@ -104,6 +113,19 @@ public:
     // nothing.
     void printsetup_Click();
 
+    // The page file commands (pagefiles.cpp): 1 New, 2 Open, 3 Save, 4 Save As, 5 Close. The dialogs open
+    // in the program folder's "barcode" folder, made when missing; the process's current folder is never
+    // changed. True when the command went through: for Save and Save As, when the page was written (a
+    // cancelled dialog or a failed write gives false).
+    bool mfileoption_click(int index);
+    // Writes the page to `path`; the caption and FileName follow it. Gives the failure flag, after the
+    // error's box.
+    bool writepage(const std::string& path);
+    // Reads the page from `path` and shows it. Gives the failure flag: true only for an error other than
+    // a file cut short (after its box); the refusal of a 30-up file by the 80-up editor is no failure.
+    // After any read the bar-code size is 0 and the type 3.
+    bool readpage(const std::string& path);
+
 private:
     void showrange();
     void setcolors();
@@ -115,6 +137,13 @@ private:
     // Stores the boxes into label i; true when the label is not blank.
     bool store(int i);
     void blankCaptions();
+    // Activation's first three steps: the bar-code size to the controls, the default bar code.
+    void activationStep();
+    // The page just read shown: captions, label 1 in the boxes, the file's path in the caption.
+    void showReadPage(const std::string& path);
+    // The program folder's "barcode" folder, made when missing; "" (after writepage's box) when it cannot be.
+    std::string pageFolder();
+    bool saveAs();
 
     LabelState& st_;
     EditorScreen& screen_;

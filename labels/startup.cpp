@@ -38,21 +38,11 @@ void PrintMediaLoad(LabelState& st) {
     st.LabelSettings.BarCodeSize = 0;
 }
 
-std::string NotBuiltYetText(Media media) {
-    switch (media) {
-        case Media::FullPage: return "The full-page window is not built yet.";
-        default: break;
-    }
-    return {};
-}
-
 bool ChooseMedia(LabelState& st, Media media, LabelScreen& screen) {
     switch (media) {
         case Media::Sheet30: st.PrintMedia = 1; break;
         case Media::Sheet80: st.PrintMedia = 4; break;
-        case Media::FullPage:
-            ui::MsgBox(NotBuiltYetText(media), ui::vbInformation, suite::BoxTitle(st));
-            return false;
+        case Media::FullPage: st.PrintMedia = 3; break;
     }
     screen.ShowEditor(media);
     return true;
@@ -62,8 +52,9 @@ bool CancelPrintMedia(LabelState& st, LabelScreen& screen) {
     switch (st.PrintMedia) {
         case 0: screen.EndProgram(); return false;
         case 1: screen.ShowEditor(Media::Sheet30); return true;
+        case 3: screen.ShowEditor(Media::FullPage); return true;
         case 4: screen.ShowEditor(Media::Sheet80); return true;
-        default: return false;  // the full-page window is not built yet
+        default: return false;
     }
 }
 

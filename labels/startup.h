@@ -29,7 +29,7 @@ public:
     virtual void ShowPrintMedia() = 0;
     // Ends the program at once: no settings are written.
     virtual void EndProgram() = 0;
-    // Loads and shows the editor of a label sheet (Media::Sheet30 or Sheet80).
+    // Loads and shows the work window of a media: the editor of a label sheet, or the full page.
     virtual void ShowEditor(Media media) = 0;
 };
 
@@ -46,16 +46,12 @@ void SplashLoad(LabelState& st);
 // The print-media window's load: bar-code type 3 and size 0.
 void PrintMediaLoad(LabelState& st);
 
-// A media button: the 30-up and 80-up sheets set PrintMedia (1, 4) and show their editor; true when a
-// window was shown and the print-media window is to unload. Until the full-page window is built, its
-// button says so in a box and the print-media window stays.
+// A media button: the 30-up sheet, the full page and the 80-up sheet set PrintMedia (1, 3, 4) and show
+// their window; true: the print-media window is to unload.
 bool ChooseMedia(LabelState& st, Media media, LabelScreen& screen);
 
 // "Cancel/Exit" and the close box: before any media was chosen the program ends without writing its
 // settings; otherwise the editor of the media in use shows again (true: the print-media window unloads).
 bool CancelPrintMedia(LabelState& st, LabelScreen& screen);
-
-// The text of the box a media button shows while its window is not built yet.
-std::string NotBuiltYetText(Media media);
 
 }  // namespace labels

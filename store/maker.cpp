@@ -16,6 +16,7 @@
 #include "common/filenames.h"
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
+#include "platform/db/storefiles.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "store/catalogue.h"
@@ -175,7 +176,7 @@ void RegisterWithLayer() { db::RegisterSharedDatabases(SharedDatabases()); }
 bool holds_store(const std::string& dataFolder) {
     fs::path folder = ResolveFolder(dataFolder);
     std::error_code ec;
-    return fs::is_directory(folder, ec) && Exists(folder, fn::Store);
+    return fs::is_directory(folder, ec) && db::HoldsStore(folder.string());
 }
 
 void make_data_folder(const std::string& dataFolder, Contents contents) {

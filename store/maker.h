@@ -26,7 +26,8 @@ public:
 // once before it opens a database; calling it again does no harm.
 void RegisterWithLayer();
 
-// Whether the folder holds a store (its store file, in any case of spelling).
+// Whether the folder holds a store: its store file, or the server file naming a store on a database
+// server (either in any case of spelling).
 bool holds_store(const std::string& dataFolder);
 
 // Lays a store into dataFolder, creating the folder when missing: every shared database with its tables

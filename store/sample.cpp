@@ -417,6 +417,38 @@ void FillLabelSamples(db::Database& products, db::Database& po) {
     }
 }
 
+// A consignor whose two sold pieces a person can settle from Utilities > "&Consignment Report" (code
+// SMITH): 20 % below 500.00 of sales, 15 % from it on, and a flat fee of 5.00. The products are the ones
+// whose department is the consignor's code; the third has sold nothing yet.
+void FillConsignment(db::Database& consign, db::Database& products) {
+    db::Recordset c = consign.OpenRecordset("consign", db::dbOpenTable);
+    Add(c, {{"Consignor Code", "SMITH"}, {"Heading Code", "MAIN"}, {"Percent", db::Variant(20.0)},
+            {"Percent If Break Reached", db::Variant(15.0)}, {"Percent Break Amount", Amount("500")},
+            {"Flat Fee", Amount("5")}, {"Flat Fee If Break Reached", Amount("0")},
+            {"Flat Fee Break Amount", Amount("0")}, {"First Name", "Jane"}, {"Last Name", "Smith"},
+            {"Address 1", "42 Craft Lane"}, {"City", "Springfield"}, {"State", "IL"}, {"Postal Code", "62704"}});
+    struct Piece {
+        const char* code;
+        const char* description;
+        const char* price;
+        const char* sold;
+        const char* sales;
+    };
+    const Piece pieces[] = {{"8101", "Hand-thrown Vase", "45.00", "2", "90.00"},
+                            {"8102", "Woven Basket", "45.50", "1", "45.50"},
+                            {"8103", "Quilted Throw", "120.00", "0", "0"}};
+    db::Recordset p1 = products.OpenRecordset("product1", db::dbOpenTable);
+    db::Recordset p2 = products.OpenRecordset("product2", db::dbOpenTable);
+    for (const Piece& p : pieces) {
+        Add(p1, {{"Product Code", p.code}, {"Description One", p.description}, {"Sales Unit", "EA"},
+                 {"Department", "SMITH"}, {"Tax Code", Short(1)}, {"Type Code", Short(0)},
+                 {"Standard Price", Amount(p.price)}, {"List Price", Amount(p.price)},
+                 {"Standard Sales Qty", Amount("1")}, {"Inventory Qty", Amount("1")},
+                 {"Consignment Qty", Amount(p.sold)}, {"Consignment Sales", Amount(p.sales)}});
+        Add(p2, {{"Product Code", p.code}});
+    }
+}
+
 void FillNewStore(db::Workspace& ws, const std::string& folder) {
     db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
     ws.BeginTrans();
@@ -436,6 +468,7 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     db::Database vendors = ws.OpenDatabase(In(folder, fn::Vendor));
     db::Database receipts = ws.OpenDatabase(In(folder, fn::Receipt));
     db::Database orders = ws.OpenDatabase(In(folder, fn::PO));
+    db::Database consign = ws.OpenDatabase(In(folder, fn::Consign));
     ws.BeginTrans();
     FillProducts(products);
     FillKits(kits);
@@ -444,8 +477,9 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     FillDocuments(info, vendors);
     FillReceipts(receipts);
     FillLabelSamples(products, orders);
+    FillConsignment(consign, products);
     ws.CommitTrans();
-    for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors, &receipts}) d->Close();
+    for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors, &receipts, &consign}) d->Close();
     orders.Close();
 }
 

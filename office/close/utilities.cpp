@@ -181,8 +181,14 @@ bool RunItem(OfficeState& st, OfficeScreen& screen, int16_t index) {
         case 4: ClearDated(st, screen, kReceiptClearing); return true;
         case 5: ClearDated(st, screen, kLogClearing); return true;
         case 7: return screen.OpenWindow("PageShowCommissions");
-        case 10:
-        case 16: return false;
+        case 10: {
+            const std::string code = rt::UCase(rt::Trim(ui::InputBox("Select Consignor\n\nEnter the Consignor Code.",
+                                                                     "Select Consignor", "")));
+            st.FormArgs.Pick2 = code;
+            if (code.empty()) return true;
+            return screen.OpenWindow("Consign");
+        }
+        case 16: return screen.OpenWindow("mail");
         case 8: ZeroPayPeriod(st, screen); return true;
         case 11: ZeroConsignment(st, screen); return true;
         case 13: screen.ShowQwikProd(); return true;

@@ -1,8 +1,9 @@
 // The main window's "&Utilities" menu (the array `utilarray`, items 0 to 18 in menu order), after the
 // menu's rights check: the year close, the zeroing of the life, pay-period and consignment totals, the
 // clearing of past receipts and of the transaction log with their compaction, the product matching, the
-// import notice and the accounting export file; item 13 opens the quick product window. Items 7, 10 and
-// 16 open windows that are not built yet: utilarray_Click gives false for them and does nothing.
+// import notice and the accounting export file; item 13 opens the quick product window, item 7 the
+// commission report, item 10 the consignment report of the code asked for (FormArgs.Pick2) and item 16
+// the address labels. utilarray_Click gives false when the main window has no such window.
 //
 // Every item ends with the normal pointer and the "Clearing Data..." panel hidden. An error no step
 // traps shows "error: ", its number, two blanks and its text (OK, no icon, no title); the cancel of a

@@ -14,6 +14,7 @@
 #include "office/shell/main.h"
 #include "office/shell/menus.h"
 #include "office/shell/settings.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
 #include "platform/runtime/errors.h"
@@ -138,7 +139,7 @@ void DBMain::open(bool repeat) {
     try {
         if (table_ == office::kArchiveTable) {
             ui::FileDialogRequest r;
-            r.initDir = st_.Station.RootPath + "\\archives";
+            r.initDir = files::ResolvePath(st_.Station.RootPath + "\\" + std::string(suite::fn::Archives));
             r.filter = "Databases (*.mdb)|*.mdb";
             Data1.DatabaseName = ui::Prompts().ShowOpen(r);
         } else if (table_ == office::kKeysTable) {

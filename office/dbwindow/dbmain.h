@@ -100,6 +100,8 @@ public:
     // The printer of "&Print..." and "Print &Setup...": the installed printers, made at the first use
     // unless one was given.
     std::unique_ptr<prn::Printer> printer;
+    // That printer (the purchase-order document prints on it too).
+    prn::Printer& Printer();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -112,7 +114,6 @@ private:
     void yesNoFormats(bool yesNo);
     void showStatus();
     void notBuilt(QAction* item);
-    prn::Printer& Printer();
     void printGrid(bool preview);
     void exportGrid();
     void deleteMarkedRows();

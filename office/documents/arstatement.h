@@ -5,44 +5,28 @@
 //   office::ShowARStatement(st, printer, {false, "C1001", ""}, this);
 #pragma once
 
-#include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <array>
 
+#include "office/documents/docwindow.h"
 #include "office/documents/statement.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/form.h"
 
-class ARStatement : public ui::Dialog, public office::DocumentScreen {
+class ARStatement : public office::DocumentWindow {
 public:
     ARStatement(OfficeState& st, prn::Printer& printer, const office::StatementArgs& args, QWidget* parent = nullptr);
     ~ARStatement() override;
 
     void Form_Load();
     void Form_Unload();
-    void Command1_Click(int index) { doc_.Command1_Click(index); }
+    void Command1_Click(int index) override { doc_.Command1_Click(index); }
     void Command2_Click(int index) { doc_.Command2_Click(index); }
 
-    // DocumentScreen
-    void SetPreview(const std::string& text) override;
-    std::string BoxText(int index) const override;
-    void SetBoxText(int index, const std::string& text) override;
-    void SetHeadingLabel(const std::string& code) override;
-    void SetButtonsEnabled(bool printNextPrevious, bool exit) override;
-    void LetEventsRun() override;
+    // DocumentScreen: the copies frame
     void CloseWindow() override;
     void ShowCopiesFrame(bool shown) override;
     std::string CopiesText() const override;
     void SetCopiesText(const std::string& text) override;
 
-    std::array<QLineEdit*, 17> Text2{};
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
-    std::array<QLabel*, 6> Label4{};
-    QPlainTextEdit* RText1 = nullptr;
-    std::array<QPushButton*, 4> Command1{};
     ui::Frame3D* Frame1 = nullptr;
     QLabel* Num = nullptr;
     QLineEdit* Text3 = nullptr;

@@ -178,17 +178,36 @@ bool DocumentFrame::Read(const std::string& code, Reading& out) {
     });
 }
 
-void DocumentFrame::loadheading() {
-    for (int i = 0; i < 10; ++i) screen_.SetBoxText(kHeadingBox + i, "");
-    if (HeadingCode.empty()) return;
-    db::Recordset rs =
-        infoDb_.OpenRecordset("SELECT * FROM [info] WHERE [Heading Code] = ?", {HeadingCode}, db::dbOpenSnapshot);
+void DocumentFrame::loadheading() { LoadHeading(infoDb_, HeadingCode, screen_); }
+
+void LoadHeading(db::Database& info, const std::string& code, DocumentScreen& screen) {
+    for (int i = 0; i < 10; ++i) screen.SetBoxText(kHeadingBox + i, "");
+    if (code.empty()) return;
+    db::Recordset rs = info.OpenRecordset("SELECT * FROM [info] WHERE [Heading Code] = ?", {code}, db::dbOpenSnapshot);
     if (rs.Eof()) return;
     static const char* const kLines[] = {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5",
                                          "Line 6", "Line 7", "Line8",  "Line 9", "Line 10"};
     for (int i = 0; i < 10; ++i) {
         const db::Variant v = rs(kLines[i]);
-        screen_.SetBoxText(kHeadingBox + i, v.IsNull() ? std::string() : rt::Trim(v.toText()));
+        screen.SetBoxText(kHeadingBox + i, v.IsNull() ? std::string() : rt::Trim(v.toText()));
+    }
+}
+
+void CloseUpOnePass(std::string* lines, size_t count) {
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (lines[i].empty()) {
+            lines[i] = lines[i + 1];
+            lines[i + 1].clear();
+        }
+    }
+}
+
+void SetQuantityFormat(OfficeState& st) {
+    switch (st.Settings.cell(3)) {
+        case 1: st.Station.QuantityFormat = "########0 "; break;
+        case 2: st.Station.QuantityFormat = "########0.0 "; break;
+        case 3: st.Station.QuantityFormat = "########0.000 "; break;
+        default: st.Station.QuantityFormat = "########0.00 "; break;
     }
 }
 
@@ -277,27 +296,36 @@ void DocumentFrame::printcolumnheads() {
 }
 
 bool DocumentFrame::PrintDocument() {
-    prn::AbortOnFailure abort(printer_);
+    return PrintOneJob(st_, printer_, PrintMode, [this] { printtop(); }, [this] { printcolumnheads(); },
+                       [this] { return SumAR(); }, [this] {
+                           if (CopyCount == 0) screen_.SetButtonsEnabled(true, true);
+                       });
+}
+
+bool PrintOneJob(const OfficeState& st, prn::Printer& printer, int16_t& printMode, const std::function<void()>& top,
+                 const std::function<void()>& heads, const std::function<bool()>& body,
+                 const std::function<void()>& afterFailure) {
+    prn::AbortOnFailure abort(printer);
     try {
-        printtop();
-        printcolumnheads();
-        PrintMode = 1;
-        setprintfont(5);
-        const bool whole = SumAR();
-        PrintMode = 0;
+        top();
+        heads();
+        printMode = 1;
+        SetDocumentFont(printer, 5);
+        const bool whole = body();
+        printMode = 0;
         if (!whole) {
             // The body could not be read: nothing half-made goes to the printer.
-            printer_.KillDoc();
+            printer.KillDoc();
             return false;
         }
-        printer_.EndDoc();
+        printer.EndDoc();
         return true;
     } catch (const rt::RuntimeError& e) {
-        PrintMode = 0;
-        printer_.KillDoc();
+        printMode = 0;
+        printer.KillDoc();
         ui::SetMousePointer(ui::vbDefault);
-        ShowPrintingError(st_, e.number(), e.description());
-        if (CopyCount == 0) screen_.SetButtonsEnabled(true, true);
+        ShowPrintingError(st, e.number(), e.description());
+        afterFailure();
         return false;
     }
 }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -86,8 +87,25 @@ void PrintHeadLine(prn::Printer& printer, std::initializer_list<ColumnHead> head
 // Prints `text` at (x, y) in twips as a line of its own.
 void PrintAtTwips(prn::Printer& printer, double x, double y, std::string_view text);
 
+// Address lines closed up in one pass from the first to the last: an empty line takes the one below it
+// (so of two neighbouring empty lines one gap stays).
+void CloseUpOnePass(std::string* lines, size_t count);
+
+// Station.QuantityFormat from settings cell 3 (the quantity decimals), as the office sets it at start-up.
+void SetQuantityFormat(OfficeState& st);
+
+// The heading block `code` of info.mdb's `info` table into the top boxes 0 to 9 (empty for none).
+void LoadHeading(db::Database& info, const std::string& code, DocumentScreen& screen);
+
 // The "Printing Error" box of a failed print: "Error ", the number, ".  " and the error's text.
 void ShowPrintingError(const OfficeState& st, int number, const std::string& description);
+
+// The print course of one document: the top block, the column heads, PrintMode 1 and style 5, the body,
+// PrintMode 0 and EndDoc. A body that could not be read (false) ends the job unprinted; a printer that
+// fails shows "Printing Error", aborts the job and runs `afterFailure`. True when the job was delivered.
+bool PrintOneJob(const OfficeState& st, prn::Printer& printer, int16_t& printMode, const std::function<void()>& top,
+                 const std::function<void()>& heads, const std::function<bool()>& body,
+                 const std::function<void()>& afterFailure);
 
 // Where a frame's documents come from.
 struct DocumentSource {

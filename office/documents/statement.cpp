@@ -34,13 +34,7 @@ std::vector<std::string> StatementAddress(const std::string& firstName, const st
     for (std::string& line : lines) line = rt::Trim(line);
     if (lines[0] == "ATTN:") lines[0].clear();
     if (lines[3] == ",") lines[3].clear();
-    // One pass: an empty line takes the one below it.
-    for (size_t i = 0; i < 3; ++i) {
-        if (lines[i].empty()) {
-            lines[i] = lines[i + 1];
-            lines[i + 1].clear();
-        }
-    }
+    CloseUpOnePass(lines.data(), lines.size());
     return lines;
 }
 

@@ -97,7 +97,7 @@ void OrderingClick::calculate() {
     }
 
     db::Recordset& rs = screen_.Grid().GridRecordset();
-    db::Database& products = screen_.GridDatabase();
+    db::Database& products = screen_.Grid().GridDatabase();
     int32_t reorders = 0, satisfied = 0;
     suite::TransactionForm form =
         suite::TransactionForm::Tagged(title_, kOrderingLockTag, suite::OtherErrorBox::LeadIn, suite::box::kNotice);
@@ -174,7 +174,8 @@ void OrderingClick::zero() {
                    "Zeroing Order Quantity") != ui::vbOK)
         return;
     ui::Hourglass busy;
-    if (!step([&] { screen_.GridDatabase().Execute("UPDATE [PRODUCT1] SET [Order Qty] = 0 ", db::dbFailOnError); }))
+    db::Database& products = screen_.Grid().GridDatabase();
+    if (!step([&] { products.Execute("UPDATE [PRODUCT1] SET [Order Qty] = 0 ", db::dbFailOnError); }))
         return putBack();
     if (!step([&] { screen_.refresh(); })) return putBack();
 }

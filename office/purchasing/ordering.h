@@ -24,8 +24,6 @@ class OrderingScreen {
 public:
     virtual ~OrderingScreen() = default;
     virtual GridScreen& Grid() = 0;
-    // The database of the grid's data control.
-    virtual db::Database& GridDatabase() = 0;
     // The data control's record source set to the grid query's three parts joined, and refreshed.
     virtual void reselect() = 0;
     // The data control refreshed with the record source it has.

@@ -16,8 +16,6 @@ DBMainOrdering::~DBMainOrdering() {
 
 office::GridScreen& DBMainOrdering::Grid() { return w_; }
 
-db::Database& DBMainOrdering::GridDatabase() { return w_.Data1.Database(); }
-
 void DBMainOrdering::reselect() {
     w_.Data1.RecordSource = w_.GridQuery().Source();
     refresh();

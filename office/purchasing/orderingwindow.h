@@ -14,7 +14,6 @@ public:
     ~DBMainOrdering() override;
 
     office::GridScreen& Grid() override;
-    db::Database& GridDatabase() override;
     void reselect() override;
     void refresh() override;
     // While the rows are worked through, the window's menus and its close box do nothing: only Escape

@@ -53,7 +53,7 @@ struct PoMenuRun {
         return ui::InputBox(PoPrompt(title, request), "", st.FormArgs.PONumber);
     }
     bool execute(const std::string& sql, const std::vector<db::Variant>& values) {
-        return rule.Step([&] { screen.GridDatabase().Execute(sql, values, db::dbFailOnError); });
+        return rule.Step([&] { screen.Grid().GridDatabase().Execute(sql, values, db::dbFailOnError); });
     }
     bool step(const std::function<void()>& f) { return rule.Step(f); }
 

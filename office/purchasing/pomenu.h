@@ -23,8 +23,6 @@ class PurchaseOrderScreen {
 public:
     virtual ~PurchaseOrderScreen() = default;
     virtual GridScreen& Grid() = 0;
-    // The database of the grid's data control.
-    virtual db::Database& GridDatabase() = 0;
     // The data control's record source set to the grid query's three parts joined, and refreshed.
     virtual void reselect() = 0;
     // The data control refreshed with the record source it has.

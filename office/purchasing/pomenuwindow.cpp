@@ -2,13 +2,12 @@
 
 #include "common/boxstyles.h"
 #include "office/dbwindow/dbmain.h"
+#include "office/documents/poprint.h"
 #include "office/purchasing/podialogs.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
 office::GridScreen& DBMainPurchaseOrders::Grid() { return w_; }
-
-db::Database& DBMainPurchaseOrders::GridDatabase() { return w_.Data1.Database(); }
 
 void DBMainPurchaseOrders::reselect() {
     w_.Data1.RecordSource = w_.GridQuery().Source();
@@ -37,11 +36,7 @@ void DBMainPurchaseOrders::ShowMerch() {
     ui::RunModal(dlg);
 }
 
-void DBMainPurchaseOrders::ShowPOPrint() {
-    ui::MsgBox("\"Print PO and/or View PO\" is not built yet.", ui::vbOKOnly + ui::vbInformation,
-               suite::BoxTitle(st_));
-    st_.FormArgs.ModeWord = 3;
-}
+void DBMainPurchaseOrders::ShowPOPrint() { office::ShowPOPrint(st_, w_.Printer(), &w_); }
 
 void ShowPurchaseOrderMenu(OfficeState& st, DBMain& w, int index) {
     DBMainPurchaseOrders screen(st, w);

@@ -11,15 +11,13 @@ public:
     DBMainPurchaseOrders(OfficeState& st, DBMain& w) : st_(st), w_(w) {}
 
     office::GridScreen& Grid() override;
-    db::Database& GridDatabase() override;
     void reselect() override;
     void refresh() override;
     void resetquery() override;
     void EnableZeroReceived(bool enabled) override;
     void ShowPoorder() override;
     void ShowMerch() override;
-    // The printed purchase order comes later: until then it says so and hands back 3, as its Exit
-    // without a print does.
+    // The purchase-order window; FormArgs.ModeWord holds its hand-back afterwards.
     void ShowPOPrint() override;
 
 private:

@@ -1,8 +1,11 @@
 #include "office/shell/main.h"
 
 #include "office/dbwindow/dbmain.h"
+#include "office/documents/addoff.h"
 #include "office/documents/arform.h"
 #include "office/documents/arreports.h"
+#include "office/documents/consign.h"
+#include "office/documents/mail.h"
 #include "office/documents/pageshow.h"
 
 #include <QApplication>
@@ -351,6 +354,12 @@ bool Main::OpenWindow(const std::string& window) {
         office::ShowARForm(st_, officePrinter(), this);
     } else if (window == "PageShowCommissions") {
         office::ShowPageShow(st_, officePrinter(), office::ReportKind::Commissions, this);
+    } else if (window == "Consign") {
+        office::ShowConsign(st_, officePrinter(), st_.FormArgs.Pick2, this);
+    } else if (window == "mail") {
+        office::ShowMail(st_, officePrinter(), this);
+    } else if (window == "addoff") {
+        office::ShowAddOff(st_, this);
     } else {
         return false;
     }

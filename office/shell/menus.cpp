@@ -251,7 +251,7 @@ EntryResult RunEntry(OfficeState& st, OfficeScreen& screen, const MenuEntry& e, 
             return EntryResult::Done;
         case A::AddressOffsets:
             st.FormArgs.ModeWord = e.arg;
-            NotBuiltYet(st, e);
+            if (!screen.OpenWindow(e.window)) NotBuiltYet(st, e);
             return EntryResult::Done;
         case A::Window:
             if (e.window == "QwikProd") {

@@ -14,6 +14,7 @@
 #include "common/rights.h"
 #include "common/settingsfiles.h"
 #include "common/stationfile.h"
+#include "office/documents/docframe.h"
 #include "office/shell/settings.h"
 #include "platform/db/dao.h"
 #include "platform/files/folders.h"
@@ -84,12 +85,7 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
         suite::HelpWindowPos(st.Help, 374, 1, 650, 1023);
     });
     // 17.
-    switch (st.Settings.cell(3)) {
-        case 1: st.Station.QuantityFormat = "########0 "; break;
-        case 2: st.Station.QuantityFormat = "########0.0 "; break;
-        case 3: st.Station.QuantityFormat = "########0.000 "; break;
-        default: st.Station.QuantityFormat = "########0.00 "; break;
-    }
+    SetQuantityFormat(st);
     st.Station.MoneyFormat = st.Settings.cell(5) == 0 ? "$########0.00" : "########0.00";
     // 18. From here on, shut-down writes back what was changed.
     Skip([&] { InQBVendor(st); });

@@ -508,7 +508,7 @@ void CreateStore(const std::string& dataFolder) {
     for (const DatabaseDef& d : shared)
         for (const TableDef& t : d.tables) tables.emplace_back(detail::Lower(d.fileName), &t);
     // A folder that names a server store lays the store there; any other gets store.db.
-    std::string path = folder + "/" + detail::kServerFile;
+    std::string path = folder + "/" + kServerFileName;
     struct stat sb;
     if (::stat(path.c_str(), &sb) != 0) path = folder + "/" + detail::kStoreFile;
     else if (::stat((folder + "/" + detail::kStoreFile).c_str(), &sb) == 0) throw rt::RuntimeError(rt::err::kFileAlreadyExists);

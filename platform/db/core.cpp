@@ -211,7 +211,7 @@ std::optional<std::string> StoreIn(const std::string& folder) {
         return std::nullopt;
     };
     std::optional<std::string> file = find(kStoreFile);
-    std::optional<std::string> server = find(kServerFile);
+    std::optional<std::string> server = find(kServerFileName);
     // Two stores in one folder: which one the stations write is not for the layer to guess.
     if (file && server) Fail(err::kDatabaseDamaged, *file + "' and '" + *server);
     return file ? file : server;

@@ -10,6 +10,7 @@
 #include "platform/db/objects.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/sql_bridge.h"
+#include "platform/db/store_network.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/typed_compare.h"
 
@@ -193,6 +194,7 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
     impl->exclusive = exclusive;
     impl->readOnly = readOnly;
     if (store) {
+        if (!readOnly) RefuseStoreOverNetwork(*store);
         impl->path = *store;
         impl->logical = Lower(shared->fileName);
         impl->dbKey = DatabaseKey(impl->logical);

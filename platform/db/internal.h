@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/db/schema.h"
+#include "platform/db/storefiles.h"
 #include "platform/db/variant.h"
 
 namespace db::detail {
@@ -37,7 +38,7 @@ inline constexpr const char* kTablesMeta = "~pos_tables";
 inline constexpr const char* kFieldsMeta = "~pos_fields";
 inline constexpr const char* kIndexesMeta = "~pos_indexes";
 bool IsHiddenTable(std::string_view name);  // the definition tables and SQLite's own
-inline constexpr const char* kStoreFile = "store.db";
+inline constexpr const char* kStoreFile = kStoreFileName;
 
 // ---- wait bounds ---------------------------------------------------------------------------------------
 std::chrono::milliseconds StatementWait();

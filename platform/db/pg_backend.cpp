@@ -1200,7 +1200,7 @@ public:
 
 }  // namespace
 
-bool IsServerFile(const std::string& path) { return IEquals(FileName(path), kServerFile); }
+bool IsServerFile(const std::string& path) { return IEquals(FileName(path), kServerFileName); }
 
 std::string PgSchemaOf(const std::string& logical) {
     std::string s = Lower(logical);

@@ -14,8 +14,7 @@ namespace db::detail {
 // The layer's version of what it lays on a server (tables, definitions, triggers, functions).
 inline constexpr int kPgLayerVersion = 2;
 
-// The server file a data folder holds in place of store.db.
-inline constexpr const char* kServerFile = "storeserver.ini";
+// True for the server file (storefiles.h) a data folder holds in place of store.db.
 bool IsServerFile(const std::string& path);
 
 Backend& PgBackend();

@@ -11,6 +11,7 @@
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/sqlite_backend.h"
+#include "platform/db/store_network.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/target.h"
 
@@ -340,6 +341,7 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     if (!lock.lockExclusive(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
     if (OnServer(dst)) return RestoreToServer(from, dst);
 
+    if (dst.shared) RefuseStoreOverNetwork(dst.store);
     RawConn c(dst.shared ? dst.store : dst.resolved, SQLITE_OPEN_READWRITE, BeginWait());
     c.attach(from.resolved, "cp");
     FileCatalog theirs = LoadCatalog(c.db, "cp");
@@ -379,6 +381,7 @@ void Compact(std::string_view source, std::string_view destination) {
         // Never a full rewrite of the store while stations use it: give free pages back to the disk, 500
         // at a time, each step a short write of its own with a pause after it longer than a waiting
         // station's retry, so that a station recording meanwhile waits for one step at most.
+        RefuseStoreOverNetwork(src.store);
         RawConn c(src.store, SQLITE_OPEN_READWRITE, BeginWait());
         auto freePages = [&] {
             sqlite3_stmt* st = nullptr;

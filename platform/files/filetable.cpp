@@ -1,6 +1,5 @@
 #include "platform/files/filetable.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -113,9 +112,9 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
             }
             break;
         case Mode::Append: {
+            // Not the system's appending mode, which other machines sharing the file do not honour: each
+            // statement finds the end under the file's append lock (Emit).
             e->handle = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
-            int fl = ::fcntl(e->handle.fd(), F_GETFL);
-            ::fcntl(e->handle.fd(), F_SETFL, fl | O_APPEND);
             e->pos = e->handle.size();
             break;
         }
@@ -242,12 +241,16 @@ int64_t FileTable::Loc(int fileNo) {
 
 void FileTable::Emit(Entry& e, std::string_view bytes) {
     try {
-        e.handle.writeAt(e.pos, bytes);
+        if (e.mode == Mode::Append) {
+            e.pos = e.handle.append(bytes);
+        } else {
+            e.handle.writeAt(e.pos, bytes);
+            e.pos += static_cast<int64_t>(bytes.size());
+        }
     } catch (...) {
         e.failed = true;
         throw;
     }
-    e.pos = e.mode == Mode::Append ? e.handle.size() : e.pos + static_cast<int64_t>(bytes.size());
     e.cache.clear();
 }
 

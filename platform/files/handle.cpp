@@ -22,6 +22,7 @@ constexpr off_t kHasRead = kLockBase + 1;
 constexpr off_t kHasWrite = kLockBase + 2;
 constexpr off_t kDeniesRead = kLockBase + 3;
 constexpr off_t kDeniesWrite = kLockBase + 4;
+constexpr off_t kAppending = kLockBase + 5;
 
 bool HasRead(Access a) { return a != Access::Write; }
 bool HasWrite(Access a) { return a != Access::Read; }
@@ -267,6 +268,27 @@ void FileHandle::writeAt(int64_t offset, std::string_view bytes) {
         }
         done += static_cast<size_t>(r);
     }
+}
+
+int64_t FileHandle::append(std::string_view bytes) {
+    if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    if (!HasWrite(access_)) throw rt::RuntimeError(rt::err::kBadFileMode);
+    struct flock fl = Range(F_WRLCK, kAppending);
+    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+        if (errno != EINTR) throw rt::RuntimeError(rt::err::kPathFileAccess);
+    }
+    // Taking the lock makes a network client read the file's length afresh; the end is found after it.
+    struct Release {
+        int fd;
+        ~Release() {
+            struct flock un = Range(F_UNLCK, kAppending);
+            ::fcntl(fd, F_OFD_SETLK, &un);
+        }
+    } release{fd_};
+    const int64_t end = size();
+    writeAt(end, bytes);
+    sync();
+    return end + static_cast<int64_t>(bytes.size());
 }
 
 void FileHandle::truncate(int64_t length) {

@@ -61,6 +61,11 @@ public:
     void writeAt(int64_t offset, std::string_view bytes);
     void truncate(int64_t length);
     void sync();
+    // Appends every byte at the end of the file and syncs it, all under the file's append lock, which
+    // every append of every open takes: processes appending to one file, on this machine or on others
+    // sharing it (where the system's own appending mode can lose lines), never overwrite each other's
+    // bytes. Waits while another append runs. Gives the file's length after the append.
+    int64_t append(std::string_view bytes);
     void close();
 
 private:

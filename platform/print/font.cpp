@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <mutex>
 
 #include <QFont>
@@ -122,13 +123,31 @@ QFont ToQFont(const Font& font) {
     return f;
 }
 
+namespace {
+
+// Windows gives a TrueType font's character column the weighted average width of the lower-case letters
+// and the space (the classic OS/2 xAvgCharWidth: 904 units of 2048 for Arial). Qt reads the font's own
+// table, which newer fonts such as Liberation Sans fill with the mean of every glyph (1208 units): columns a
+// third wider, which pushed a report's last columns off the page.
+double WindowsAverageCharWidth(const QFontMetricsF& m) {
+    static constexpr std::pair<char, int> kWeights[] = {
+        {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14}, {'h', 42}, {'i', 63},
+        {'j', 3},  {'k', 6},  {'l', 35}, {'m', 20}, {'n', 56},  {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49},
+        {'s', 56}, {'t', 71}, {'u', 31}, {'v', 10}, {'w', 18},  {'x', 3},  {'y', 18}, {'z', 2},  {' ', 166}};
+    double sum = 0;
+    for (const auto& [c, weight] : kWeights) sum += weight * m.horizontalAdvance(QChar(c));
+    return sum / 1000;
+}
+
+}  // namespace
+
 FontMeasure Measure(const Font& font) {
     QFontMetricsF m(ToQFont(font), &Device());
     FontMeasure r;
     r.ascent = m.ascent();
     r.lineHeight = m.lineSpacing();
     ResolvedFont rf = Resolve(font);
-    r.columnWidth = rf.deviceFont ? rf.pitchTwips : m.averageCharWidth();
+    r.columnWidth = rf.deviceFont ? rf.pitchTwips : WindowsAverageCharWidth(m);
     return r;
 }
 

@@ -137,6 +137,9 @@ std::optional<std::string> ScriptedPrompts::fileDialog(PromptKind kind, const Fi
     p.text = request.title;
     p.title = request.title;
     p.defaultText = request.fileName;
+    p.filter = request.filter;
+    p.initDir = request.initDir;
+    p.overwritePrompt = request.overwritePrompt;
     auto e = take(p);
     std::optional<std::string> r;
     if (e && !e->cancel_) {

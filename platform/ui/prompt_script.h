@@ -38,6 +38,9 @@ struct ShownPrompt {
     std::string textAnswer;  // input box and file/folder dialogs: what came back ("" for Cancel)
     bool cancelled = false;  // input box and common dialogs: Cancel
     bool whileBusy = false;  // shown while the store was locked
+    std::string filter;      // file dialogs: the filter
+    std::string initDir;     // file dialogs: the folder they open in
+    bool overwritePrompt = false;  // save dialog: asks before replacing a file
 };
 
 // What the script expects next. Fields left unset are not checked.

@@ -6,6 +6,7 @@
 #include "common/filenames.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/dbfiles.h"
+#include "platform/db/storefiles.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -67,11 +68,8 @@ bool Refused(const RegisterState& st, const std::string& folder) {
         return true;
     if (SameFolder(folder, app) || SameFolder(folder, app + "\\POSDATA") || SameFolder(folder, st.Station.DataPath))
         return true;
-    try {
-        return files::FileExists(WithoutSeparator(folder) + "\\store.db");
-    } catch (const rt::RuntimeError&) {
-        return false;
-    }
+    // A live store, in a file or on a database server: stations work on it.
+    return db::HoldsStore(WithoutSeparator(folder));
 }
 
 std::string CopyAll(const RegisterState& st, const std::string& folder,

@@ -18,7 +18,8 @@ extern const std::array<std::string_view, 22> kDatabases;
 extern const std::array<std::string_view, 17> kSettingsFiles;
 
 // A destination the backup must not write: the program folder or its POSDATA folder (in any letter case
-// or under any other path that reaches them), the data folder, or any folder that holds a store.
+// or under any other path that reaches them), the data folder, or any folder that holds a store (a store
+// file or a server file).
 bool Refused(const RegisterState& st, const std::string& folder);
 
 // Copies every database and settings file into `folder` (which exists), the databases from one read of

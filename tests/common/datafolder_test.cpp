@@ -3,7 +3,17 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "common/datafolder.h"
+#include "common/sharedfolder.h"
+#include "platform/db/create.h"
+#include "platform/db/dao.h"
+#include "platform/db/storefiles.h"
+#include "platform/files/mounts.h"
+#include "platform/runtime/errors.h"
 #include "platform/ui/testing.h"
 #include "tests/common/fixture.h"
 
@@ -113,6 +123,109 @@ TEST_F(LabelDataFolder, AStationFileOfTheNetworkSetupGivesItsItemsOneAndTwo) {
     EXPECT_EQ(st.StationSettings.ServerPath, "/srv/store/posdata/");
     EXPECT_EQ(st.Station.DataPath, "/srv/store/posdata/");
     EXPECT_EQ(st.Station.RootPath, "/srv/store");
+}
+
+}  // namespace
+
+// The data folder's mount, read when the folder is found.
+namespace {
+
+class DataFolderMount : public SuiteTest {
+protected:
+    void SetUp() override {
+        SuiteTest::SetUp();
+        folders.write("server.ini", "1");
+        folder = std::filesystem::canonical(folders.data).string();
+    }
+    void TearDown() override {
+        files::SetMountInfoForTests(std::nullopt);
+        db::SetStoreOverNetwork(false);
+    }
+    // The system's mount table with the data folder mounted as `type` with `options`.
+    void MountAs(const std::string& type, const std::string& options) {
+        files::SetMountInfoForTests("29 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+                                    "40 29 0:36 / " + folder + " rw,relatime - " + type + " server:/pos " +
+                                    options + "\n");
+    }
+    std::string folder;
+};
+
+TEST_F(DataFolderMount, AMountKeepingItsLocksOnThisMachineEndsTheProgramWithItsOption) {
+    struct Case {
+        const char* type;
+        const char* options;
+        const char* refused;  // the option the box names; nullptr: the folder is used
+    };
+    const Case cases[] = {
+        {"nfs4", "rw,vers=4.2,hard,proto=tcp,timeo=600,retrans=2,sec=sys,local_lock=none,addr=192.168.1.10",
+         nullptr},
+        {"nfs", "rw,vers=3,hard,nolock,proto=tcp,local_lock=all,addr=192.168.1.10", "nolock"},
+        {"nfs4", "rw,vers=4.1,hard,local_lock=all,addr=192.168.1.10", "local_lock=all"},
+        {"cifs", "rw,vers=3.1.1,cache=strict,username=selvo,nobrl,addr=192.168.1.10", "nobrl"},
+        {"cifs", "rw,vers=3.1.1,cache=strict,username=selvo,addr=192.168.1.10", nullptr},
+        {"ext4", "rw,errors=remount-ro", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.options);
+        MountAs(c.type, c.options);
+        // The registers' and the back office's rule, then the label program's.
+        for (int rule = 0; rule < 2; ++rule) {
+            if (c.refused) {
+                const std::string o = c.refused;
+                prompts.ExpectBox("The data folder " + folder + " is mounted with \"" + o +
+                                  "\": its file locks stay on this machine, so two stations could take the same "
+                                  "transaction number or write over each other's records.\r\rMount it without \"" +
+                                  o + "\" (see \"A store with several machines\" in the README) and start the "
+                                  "program again.")
+                    .icon(ui::Icon::Critical)
+                    .title("Selvo\u00ae Cash Register");
+            }
+            EXPECT_EQ(rule == 0 ? suite::FindDataFolder(st)
+                                : suite::FindDataFolder(st, suite::DataFolderRule::NetworkSetupBeside),
+                      c.refused == nullptr);
+            prompts.verify();
+        }
+    }
+}
+
+TEST_F(DataFolderMount, TheStationsPlatformFileLetsThisMachineAloneWriteAStoreOnTheNetwork) {
+    struct Case {
+        const char* text;  // the station's platform.ini; nullptr: none
+        bool singleMachine;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {"[ports]\r\nCOM1=/dev/ttyUSB0\r\n", false},
+        {"[store]\r\nstore_over_network=single-machine\r\n", true},
+        {"[ports]\nCOM1=/dev/ttyUSB0\n\n  [ Store ]\n; one machine\n STORE_OVER_NETWORK = Single-Machine \n", true},
+        {"store_over_network=single-machine\r\n", false},  // outside [store] it is a port's name
+        {"[printers]\r\nstore_over_network=single-machine\r\n", false},
+        {"[store]\r\nstore_over_network=several\r\n", false},
+        {"[store]\r\n# store_over_network=single-machine\r\n", false},
+    };
+    db::FieldDef record;
+    record.name = "Record";
+    record.type = db::FieldType::Long;
+    db::RegisterSharedDatabases({db::DatabaseDef{"Sales.mdb", true, db::Place::DataFolder,
+                                                 {db::TableDef{"sales", {record}, {}}}}});
+    db::CreateStore(folders.data);
+    MountAs("nfs4", "rw,vers=4.2,hard");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "no file");
+        std::filesystem::remove(folders.dataFile("platform.ini"));
+        if (c.text) folders.write("platform.ini", c.text);
+        EXPECT_EQ(suite::StoreOverNetworkSingleMachine(st), c.singleMachine);
+        ASSERT_TRUE(suite::FindDataFolder(st));
+        db::Workspace ws;
+        int number = 0;
+        try {
+            ws.OpenDatabase(st.Station.DataPath + "Sales.mdb").Close();
+        } catch (const rt::RuntimeError& e) {
+            number = e.number();
+        }
+        EXPECT_EQ(number, c.singleMachine ? 0 : 3043);
+    }
+    EXPECT_TRUE(prompts.shown().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "labels/backdrop.h"
 #include "labels/barcform.h"
 #include "labels/editorwindow.h"
+#include "labels/form11.h"
 #include "labels/form9.h"
 #include "labels/preview.h"
 #include "platform/ui/modal.h"
@@ -106,11 +107,6 @@ TEST_F(LabelWindows, TheMediaButtonsOpenTheEditorsAndCancelExitReturnsToAFreshEd
     splashEnds();
     ASSERT_TRUE(start());
     Form9* media = backdrop->PrintMedia();
-    prompts.ExpectBox("The full-page window is not built yet.").icon(ui::Icon::Information).title("Code Name: Vixel");
-    media->Command3_Click();
-    EXPECT_TRUE(media->isVisible());
-    EXPECT_EQ(st.PrintMedia, 0);
-
     media->Command2_Click();
     EXPECT_FALSE(media->isVisible());
     EXPECT_EQ(st.PrintMedia, 4);
@@ -136,8 +132,25 @@ TEST_F(LabelWindows, TheMediaButtonsOpenTheEditorsAndCancelExitReturnsToAFreshEd
     EXPECT_EQ(backdrop->Editor()->Text1->text().toStdString(), "");
     EXPECT_FALSE(backdrop->Ended());
 
+    // Print Media, then Full Page Any Coordinates; the full page's Print Media and Cancel/Exit: a fresh one.
+    prompts.ExpectBox("This will clear any unsaved labels.  To save labels, click Cancel, then File, Save.")
+        .answer(ui::vbOK);
+    backdrop->Editor()->Editor().mnumedia_Click();
+    backdrop->PrintMedia()->Command3_Click();
+    EXPECT_EQ(st.PrintMedia, 3);
+    EXPECT_EQ(backdrop->Editor(), nullptr);
+    ASSERT_NE(backdrop->FullPage(), nullptr);
+    EXPECT_TRUE(backdrop->FullPage()->isVisible());
+    EXPECT_EQ(backdrop->FullPage()->windowTitle().toStdString(), "Code Name: VIXEL");
+    backdrop->FullPage()->Text1->setText("A1");
+    backdrop->FullPage()->Page().mnumedia_Click();  // asks nothing
+    EXPECT_EQ(backdrop->FullPage(), nullptr);
+    backdrop->PrintMedia()->Command4_Click();
+    ASSERT_NE(backdrop->FullPage(), nullptr);
+    EXPECT_EQ(backdrop->FullPage()->Text1->text().toStdString(), "");
+
     // Exit ends the program and writes the settings.
-    backdrop->Editor()->close();
+    backdrop->FullPage()->close();
     EXPECT_TRUE(backdrop->Ended());
     EXPECT_EQ(kdataBytes(), "1,0,3,0,0,0,0,0,16711680,65535,0,0,0,0\r\n");
 }

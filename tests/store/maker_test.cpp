@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/filenames.h"
 #include "platform/db/dao.h"
@@ -229,6 +230,21 @@ TEST(Maker, NeverTouchesAFolderThatHoldsAStore) {
     db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
     EXPECT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs("Product Code").toText(), "KEEP");
+}
+
+TEST(Maker, AFolderNamingAServerStoreIsAStoreToo) {
+    testsupport::TempDir root;
+    fs::path data = root.path() / "posdata";
+    fs::create_directories(data);
+    const std::string server = "host=db.example\r\nport=5432\r\ndbname=selvo_store\r\nuser=selvo\r\n";
+    testsupport::WriteBytes(data / "StoreServer.ini", server);
+    EXPECT_TRUE(store::holds_store(data.string()));
+    EXPECT_THROW(store::make_data_folder(data.string(), store::Contents::Sample), store::StoreExists);
+    // Nothing laid: no store file beside the server's, no markers, no standalone databases.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"StoreServer.ini"});
+    EXPECT_EQ(testsupport::ReadBytes(data / "StoreServer.ini"), server);
 }
 
 TEST(Maker, KeepsWhatIsThereAndClearsAnAbandonedRun) {

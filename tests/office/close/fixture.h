@@ -18,10 +18,9 @@
 #include "tests/office/shell/fixture.h"
 #include "tests/support/store_template.h"
 
-// The main window as the close's procedures see it: of the Utilities menu's windows only the pay period
-// commission report is built here.
+// The main window as the close's procedures see it, with the Utilities menu's windows.
 struct CloseScreen : RecordingScreen {
-    CloseScreen() { built = std::vector<std::string>{"PageShowCommissions"}; }
+    CloseScreen() { built = std::vector<std::string>{"PageShowCommissions", "Consign", "mail"}; }
 };
 
 class CloseTest : public OfficeTest {

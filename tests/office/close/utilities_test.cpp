@@ -191,15 +191,26 @@ TEST_F(UtilitiesTest, TheExportOffersTheDaysFileNameInTheDataFolder) {
     EXPECT_EQ(office::QBFileName(rt::DateSerial(2002, 6, 15)), "qb061502.iif");
 }
 
-TEST_F(UtilitiesTest, WindowsNotBuiltYetSaySoThroughTheMenuAndTheQuickProductWindowOpens) {
-    for (int16_t index : {int16_t{10}, int16_t{16}}) EXPECT_FALSE(office::utilarray_Click(st, screen, index));
-    EXPECT_TRUE(prompts.shown().empty());
+TEST_F(UtilitiesTest, TheItemsOpenTheirWindowsTheConsignmentReportForTheCodeAskedFor) {
+    const char* prompt = "Select Consignor\n\nEnter the Consignor Code.";
+    prompts.ExpectInput(prompt).title("Select Consignor").answer("  smith ");
+    EXPECT_TRUE(office::utilarray_Click(st, screen, 10));
+    EXPECT_EQ(screen.opened.back(), "Consign");
+    EXPECT_EQ(st.FormArgs.Pick2, "SMITH");
+    prompts.ExpectInput(prompt).answer("   ");
+    EXPECT_TRUE(office::utilarray_Click(st, screen, 10));
+    EXPECT_EQ(screen.opened.size(), 1u);
+    EXPECT_TRUE(office::utilarray_Click(st, screen, 16));
+    EXPECT_EQ(screen.opened.back(), "mail");
+    // A main window without the window says so through the menu.
+    screen.built = std::vector<std::string>{};
     for (const office::MenuEntry& e : office::MenuTree()) {
-        if (e.caption != "&Consignment Report") continue;
-        prompts.ExpectBox("\"Consignment Report\" opens a window that is not built yet.").title(office::kMessageTitle);
+        if (e.caption != "C&ustomer Address Labels") continue;
+        prompts.ExpectBox("\"Customer Address Labels\" opens a window that is not built yet.").title(office::kMessageTitle);
         office::RunEntry(st, screen, e);
     }
     prompts.verify();
+    screen.built = std::vector<std::string>{"PageShowCommissions"};
     EXPECT_TRUE(office::utilarray_Click(st, screen, 7));  // the pay period commission report
     EXPECT_EQ(screen.opened.back(), "PageShowCommissions");
     EXPECT_TRUE(office::utilarray_Click(st, screen, 13));

@@ -88,6 +88,8 @@ TEST_F(GridTest, AnArchiveChosenInTheDialogOpensItsSalesTable) {
     ASSERT_EQ(w->loadfailed, 0);
     EXPECT_EQ(caption(*w), "Sales Database Table");
     EXPECT_EQ(w->databasefile, app + "/archives/sales2025.mdb");
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].initDir, app + "/archives");
 }
 
 TEST_F(GridTest, AStoredStartupQueryOpensTheTableWithIt) {

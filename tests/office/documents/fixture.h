@@ -26,7 +26,7 @@ inline Money M(const char* text) { return *Money::parse(text); }
 class FakeDocumentScreen : public office::DocumentScreen {
 public:
     std::string preview;
-    std::array<std::string, 17> boxes{};
+    std::array<std::string, 18> boxes{};  // Text2(0) to Text2(17): the purchase order has five address lines
     std::string headingLabel;
     bool printNextPrevious = true, exitEnabled = true;
     bool closed = false;

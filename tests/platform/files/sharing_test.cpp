@@ -118,6 +118,21 @@ POS_TEST_CHILD(take_numbers) {
     return 0;
 }
 
+// Appends `count` lines naming itself and their number to a file through one open, a Print # each.
+POS_TEST_CHILD(append_lines) {
+    const std::string path = args.at(0);
+    const int count = std::stoi(args.at(1));
+    const std::string who = args.at(2);
+    files::FileTable t;
+    t.Open(path, Mode::Append, 1);
+    testsupport::ChildSay("open");
+    testsupport::ChildHear();  // start together
+    for (int i = 1; i <= count; ++i) t.Print(1, {who + " line " + std::to_string(i) + " of the journal"});
+    t.Close(1);
+    testsupport::ChildSay("done");
+    return 0;
+}
+
 class Sharing : public ::testing::Test {
 protected:
     void SetUp() override { testsupport::WriteBytes(path, "contents"); }
@@ -297,6 +312,38 @@ TEST_F(Sharing, TwoProgramsTakeDifferentNumbersThroughATemporaryFileAndRename) {
     EXPECT_EQ(*all.rbegin(), 2000);
     EXPECT_EQ(testsupport::ReadBytes(path), "2000\r\n");
     EXPECT_EQ(files::DirList(dir / "*"), std::vector<std::string>{"Ndata.tvy"});  // no temporary file left
+}
+
+// Each append finds the end as the other left it: no line lands on another's, none is lost.
+TEST_F(Sharing, TwoProgramsAppendingToOneFileKeepEveryLineWhole) {
+    testsupport::WriteBytes(path, "first\r\n");
+    testsupport::Child a("append_lines", {path, "1000", "A"});
+    testsupport::Child b("append_lines", {path, "1000", "B"});
+    ASSERT_EQ(a.readLine(), "open");
+    ASSERT_EQ(b.readLine(), "open");
+    a.writeLine("go");
+    b.writeLine("go");
+    for (auto* c : {&a, &b}) {
+        EXPECT_EQ(c->readLine(120000), "done");
+        EXPECT_EQ(c->wait(), 0);
+    }
+    std::multiset<std::string> lines;
+    std::size_t expectedBytes = 7;
+    std::istringstream in(testsupport::ReadBytes(path));
+    for (std::string line; std::getline(in, line);) lines.insert(line);
+    EXPECT_EQ(lines.count("first\r"), 1u);
+    int missing = 0;
+    std::string firstMissing;
+    for (const char* who : {"A", "B"}) {
+        for (int i = 1; i <= 1000; ++i) {
+            const std::string line = std::string(who) + " line " + std::to_string(i) + " of the journal";
+            if (lines.count(line + "\r") != 1 && missing++ == 0) firstMissing = line;
+            expectedBytes += line.size() + 2;
+        }
+    }
+    EXPECT_EQ(missing, 0) << "the first: " << firstMissing;
+    EXPECT_EQ(lines.size(), 2001u);
+    EXPECT_EQ(testsupport::ReadBytes(path).size(), expectedBytes);
 }
 
 }  // namespace

@@ -227,6 +227,21 @@ TEST(PrinterObject, DeviceFontsAreFixedPitch) {
     }
 }
 
+// A TrueType font's column is Windows' average character width (Arial's 904 units of 2048, bold 983), so
+// that a report's column 113 in Arial 10 still lies on the page.
+TEST(PrinterObject, TabColumnsOfATrueTypeFontAreWindowsAverageWidths) {
+    Recorded r;
+    Printer& p = r.printer;
+    p.SetFontName("Arial");
+    p.SetFontSize(10);
+    p.Tab(113);
+    EXPECT_NEAR(p.CurrentX(), 112 * 904 * 200.0 / 2048, 112 * 0.1);  // within a tenth of a twip a column
+    p.SetCurrentX(0);
+    p.SetFontBold(true);
+    p.Tab(11);
+    EXPECT_NEAR(p.CurrentX(), 10 * 983 * 200.0 / 2048, 3);
+}
+
 TEST(PrinterObject, FailureAbortsTheJobAndTheNextStartsClean) {
     // k: the failing operation of a job "StartDoc, text, NewPage, text, EndDoc".
     for (int k = 1; k <= 5; ++k) {

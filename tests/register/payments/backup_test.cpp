@@ -119,12 +119,15 @@ TEST_F(Backup, FilesAnotherStationHoldsAreListedAndTheRestCopied) {
 TEST_F(Backup, TheProgramFolderTheDataFolderAndAStoreAreRefused) {
     fs::create_directories(tmp.path() / "other");
     testsupport::WriteBytes(tmp.path() / "other" / "store.db", "");
+    fs::create_directories(tmp.path() / "server");
+    testsupport::WriteBytes(tmp.path() / "server" / "StoreServer.INI", "host=db.example\r\n");
     fs::create_directory_symlink(data, tmp.path() / "alias");
     std::string upper = app;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string before = testsupport::ReadBytes(data + "/sysdef.tvy");
     for (const std::string& folder : {upper, upper + "\\POSDATA", app + "/posdata/", (tmp.path() / "alias").string(),
-                                      (tmp.path() / "other").string()}) {
+                                      (tmp.path() / "other").string(),
+                                      (tmp.path() / "server").string()}) {
         SCOPED_TRACE(folder);
         prompts.ExpectBox("Cannot backup to the Application Directory -- Select another Path.")
             .title("Incorrect Backup Path")

@@ -1,0 +1,33 @@
+// The data folder as the stations share it, checked once at start-up by every program that finds it
+// (common/datafolder.h): the station's word on a store file written over the network goes to the
+// database layer, and a mount whose option keeps file locks on this machine is refused, since two
+// stations could then take one transaction number or write one record at once.
+//
+// The station's POSDATA/platform.ini may say, for a store file that lies on a network file system but
+// is only ever written from this one machine:
+//
+//   [store]
+//   store_over_network=single-machine
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/suitestate.h"
+
+namespace suite {
+
+// True when the station's platform.ini says store_over_network=single-machine under [store] (names and
+// value without regard to case); false when it does not, or there is no such file.
+bool StoreOverNetworkSingleMachine(const SuiteState& st);
+
+// The box refusing a data folder mounted with `option`.
+std::string LocalLocksText(const std::string& dataFolder, std::string_view option);
+
+// Hands the station's word to the database layer, then reads the mount of Station.DataPath: one mounted
+// with an option that keeps its locks on this machine shows LocalLocksText (critical, under the program's
+// title) and gives false, and the program ends. A data folder that cannot be reached passes here (the
+// program's first open reports it).
+bool CheckDataFolderMount(SuiteState& st);
+
+}  // namespace suite
