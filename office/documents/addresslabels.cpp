@@ -11,13 +11,13 @@ namespace office {
 
 std::string LabelQuery(const LabelSelection& selection, std::vector<db::Variant>& values) {
     values.clear();
-    std::string sql =
+    static constexpr char kAll[] =
         "SELECT [Customer Code], [Last Name], [First Name], [Company], [Address], [City], [State], [Postal Code], "
         "[Sort Code] FROM [Customer]";
-    if (selection.selected) {
-        sql += " WHERE [Sort Code] = ?";
-        values.emplace_back(selection.sortCode);
-    }
+    // Fixed text either way; the sort code itself is bound.
+    const char* where = selection.selected ? " WHERE [Sort Code] = ?" : "";
+    if (selection.selected) values.emplace_back(selection.sortCode);
+    const std::string sql = std::string(kAll) + where;
     switch (selection.order) {
         case LabelOrder::LastName: return sql + " ORDER BY [Last Name]";
         case LabelOrder::PostalCode: return sql + " ORDER BY [Postal Code]";
