@@ -3,6 +3,7 @@
 #include "common/dbretry.h"
 #include "common/fieldhelpers.h"
 #include "office/shell/settings.h"
+#include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -44,7 +45,7 @@ bool PurchaseOrderDocument::ReadOrder(std::vector<Line>& lines, std::string& ven
         lines.clear();
         vendor = Vendor();
         db::Recordset rows = rowsDb_.OpenRecordset(
-            std::string("SELECT * FROM [PO] WHERE [PO Number] = ? AND [Quantity Ordered] > 0 ORDER BY [") + item + "]",
+            "SELECT * FROM [PO] WHERE [PO Number] = ? AND [Quantity Ordered] > 0 ORDER BY " + db::SqlName(item),
             {st_.FormArgs.PONumber}, db::dbOpenSnapshot);
         for (; !rows.Eof(); rows.MoveNext()) {
             Line l;
