@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "bench/bench_store.h"
+#include "bench/office_bench.h"
 #include "common/datacontrol.h"
 #include "office/purchasing/ordering.h"
 #include "office/purchasing/purchaseorders.h"
@@ -58,15 +58,6 @@ void Fill(sqlite3* h) {
 benchstore::DataFolderStore& TheStore() {
     static benchstore::DataFolderStore s("purchasing_bench", Fill);
     return s;
-}
-
-OfficeState StateOf(const benchstore::DataFolderStore& s) {
-    OfficeState st;
-    st.Station.AppPath = s.dir + "/app";
-    st.Station.DataPath = s.data + "/";
-    st.Station.MessageTitle = "Bench";
-    st.StationSettings.RetryCount = 3;
-    return st;
 }
 
 // The grid window without a window: its data control on the products and its query.
@@ -126,7 +117,7 @@ std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").
 
 void BM_CalculateAll(benchmark::State& state) {
     auto& s = TheStore();
-    OfficeState st = StateOf(s);
+    OfficeState st = benchstore::OfficeStateOf(s);
     std::vector<double> ms;
     double longestWait = 0;
     int sales = 0;
@@ -162,7 +153,7 @@ BENCHMARK(BM_CalculateAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CreatePO500(benchmark::State& state) {
     auto& s = TheStore();
-    OfficeState st = StateOf(s);
+    OfficeState st = benchstore::OfficeStateOf(s);
     st.FormArgs.PONumber = "261211001";
     st.FormArgs.VendorCode = "BIG";
     std::vector<double> ms;

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <string>
 
-#include "bench/bench_store.h"
+#include "bench/office_bench.h"
 #include "common/delimited.h"
 #include "office/purchasing/productimport.h"
 #include "office/purchasing/receiving.h"
@@ -44,18 +44,9 @@ benchstore::DataFolderStore& TheStore() {
     return s;
 }
 
-OfficeState StateOf(const benchstore::DataFolderStore& s) {
-    OfficeState st;
-    st.Station.AppPath = s.dir + "/app";
-    st.Station.DataPath = s.data + "/";
-    st.Station.MessageTitle = "Bench";
-    st.StationSettings.RetryCount = 3;
-    return st;
-}
-
 void BM_Receive500(benchmark::State& state) {
     auto& s = TheStore();
-    OfficeState st = StateOf(s);
+    OfficeState st = benchstore::OfficeStateOf(s);
     st.FormArgs.PONumber = "R1";
     st.FormArgs.DueInMode = 1;
     st.FormArgs.CostMode = 1;
@@ -90,7 +81,7 @@ public:
 
 void BM_ReplaceImport(benchmark::State& state) {
     auto& s = TheStore();
-    OfficeState st = StateOf(s);
+    OfficeState st = benchstore::OfficeStateOf(s);
     const int records = static_cast<int>(state.range(0));
     const std::string path = s.dir + "/import.csv";
     {

@@ -9,15 +9,15 @@
 
 namespace office {
 
+std::vector<db::Variant> LabelSelectionValues(const LabelSelection& selection) {
+    return {db::Variant(static_cast<int16_t>(selection.selected ? 1 : 0)), db::Variant(selection.sortCode)};
+}
+
 std::string LabelQuery(const LabelSelection& selection, std::vector<db::Variant>& values) {
-    values.clear();
-    static constexpr char kAll[] =
+    values = LabelSelectionValues(selection);
+    const std::string sql =
         "SELECT [Customer Code], [Last Name], [First Name], [Company], [Address], [City], [State], [Postal Code], "
-        "[Sort Code] FROM [Customer]";
-    // Fixed text either way; the sort code itself is bound.
-    const char* where = selection.selected ? " WHERE [Sort Code] = ?" : "";
-    if (selection.selected) values.emplace_back(selection.sortCode);
-    const std::string sql = std::string(kAll) + where;
+        "[Sort Code] FROM [Customer] WHERE ? = 0 OR [Sort Code] = ?";
     switch (selection.order) {
         case LabelOrder::LastName: return sql + " ORDER BY [Last Name]";
         case LabelOrder::PostalCode: return sql + " ORDER BY [Postal Code]";

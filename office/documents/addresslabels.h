@@ -29,6 +29,8 @@ struct LabelSelection {
     LabelOrder order = LabelOrder::LastName;
 };
 
+// The values of the selection's WHERE: whether the Sort Code selects, and the Sort Code.
+std::vector<db::Variant> LabelSelectionValues(const LabelSelection& selection);
 // The selection's SQL with its values.
 std::string LabelQuery(const LabelSelection& selection, std::vector<db::Variant>& values);
 

@@ -124,9 +124,8 @@ void mail::requery(int sort) {
         grdDataGrid->setSource(rows_.get());
         int64_t count = 0;
         {
-            const char* countSql = sel.selected ? "SELECT COUNT(*) FROM [Customer] WHERE [Sort Code] = ?"
-                                                : "SELECT COUNT(*) FROM [Customer]";
-            db::Recordset n = customers_.OpenRecordset(countSql, values, db::dbOpenSnapshot);
+            db::Recordset n = customers_.OpenRecordset("SELECT COUNT(*) FROM [Customer] WHERE ? = 0 OR [Sort Code] = ?",
+                                                       values, db::dbOpenSnapshot);
             count = static_cast<int64_t>(n.Fields(0).Value().toDouble());
         }
         Label4->setText(QString::number(count));

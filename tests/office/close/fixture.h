@@ -34,15 +34,6 @@ protected:
     }
     void TearDown() override { office::CloseOfficeDb(st); }
 
-    db::Database database(const std::string& name) const {
-        return db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + name);
-    }
-    // One statement on a database of the store, its values bound.
-    void exec(const std::string& name, const std::string& sql, const std::vector<db::Variant>& values = {}) const {
-        db::Database d = database(name);
-        d.Execute(sql, values, db::dbFailOnError);
-        d.Close();
-    }
     // The first column of the first row of a query (Null when it gives no row).
     db::Variant scalar(const std::string& name, const std::string& sql, const std::vector<db::Variant>& values = {}) const {
         db::Database d = database(name);

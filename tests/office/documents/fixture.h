@@ -61,14 +61,6 @@ protected:
     }
     void TearDown() override { rt::ResetClock(); }
 
-    db::Database database(const std::string& name) const {
-        return db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + name);
-    }
-    void exec(const std::string& name, const std::string& sql, const std::vector<db::Variant>& values = {}) const {
-        db::Database d = database(name);
-        d.Execute(sql, values, db::dbFailOnError);
-        d.Close();
-    }
     void customer(const std::string& code, const std::string& last, const std::string& first,
                   const std::string& company = "", const std::string& heading = "MAIN") const {
         exec("customer.mdb",

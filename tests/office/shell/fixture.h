@@ -13,6 +13,7 @@
 #include "common/sysdef.h"
 #include "office/shell/screen.h"
 #include "office/shell/state.h"
+#include "platform/db/dao.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
@@ -50,6 +51,15 @@ protected:
     std::string read(const std::string& name) const { return testsupport::ReadBytes(file(name)); }
     void write(const std::string& name, const std::string& bytes) const { testsupport::WriteBytes(file(name), bytes); }
     bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+    db::Database database(const std::string& name) const {
+        return db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + name);
+    }
+    // One statement on a database of the store, its values bound.
+    void exec(const std::string& name, const std::string& sql, const std::vector<db::Variant>& values = {}) const {
+        db::Database d = database(name);
+        d.Execute(sql, values, db::dbFailOnError);
+        d.Close();
+    }
     // The data folder's file held exclusively, as another station reading it holds it, while the handle lives.
     files::FileHandle hold(const std::string& name) const {
         return files::FileHandle::Open(file(name), files::Access::Read, files::Share::Exclusive,

@@ -553,12 +553,9 @@ TEST_F(Till, OpenDrawerWithTheNoSaleReceipt) {
     const prn::RecordedJob& job = recording->jobs[0];
     EXPECT_EQ(job.state, prn::RecordedJob::State::Ended);
     ASSERT_EQ(job.pages.size(), 1u);
-    // Tab(17): sixteen of the receipt font's own columns in.
-    auto inColumns = [](const prn::RecordedPage& page) {
-        const auto* text = page.items.empty() ? nullptr : std::get_if<prn::RecordedText>(&page.items[0]);
-        return text ? prn::RenderColumns(page, {prn::Measure(text->font).columnWidth, 240}) : std::string();
-    };
-    EXPECT_EQ(inColumns(job.pages[0]), std::string(16, ' ') + "NO SALE\n");
+    // Column 17 of Arial 10 (88 twips a column, as Windows measures it) lies 1413 twips in: the 12th of
+    // the rendering's 120-twip columns.
+    EXPECT_EQ(prn::RenderColumns(job.pages[0]), std::string(12, ' ') + "NO SALE\n");
     const std::string after = read(audit);
     ASSERT_GT(after.size(), before.size());
     EXPECT_NE(after.substr(before.size()).find("Opened Cash Drawer--NoSale\r\n"), std::string::npos);
@@ -584,7 +581,7 @@ TEST_F(Till, OpenDrawerWithTheNoSaleReceipt) {
         const prn::RecordedJob& next = recording->jobs.back();
         EXPECT_EQ(next.state, prn::RecordedJob::State::Ended);
         ASSERT_EQ(next.pages.size(), 1u);
-        EXPECT_EQ(inColumns(next.pages[0]), std::string(16, ' ') + "NO SALE\n");
+        EXPECT_EQ(prn::RenderColumns(next.pages[0]), std::string(12, ' ') + "NO SALE\n");
     }
     const size_t printed = recording->jobs.size();
     const std::string audited = read(audit);
