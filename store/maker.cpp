@@ -21,6 +21,7 @@
 #include "platform/runtime/errors.h"
 #include "store/catalogue.h"
 #include "store/sample.h"
+#include "store/serverstore.h"
 
 namespace store {
 
@@ -163,6 +164,27 @@ void RemoveStaleWork(const fs::path& folder, std::string_view prefix) {
     }
 }
 
+// The rows of a new store, or of the sample store, into the store of `dataFolder`.
+void FillStore(const std::string& dataFolder, bool sample) {
+    db::Workspace ws;
+    detail::FillNewStore(ws, dataFolder);
+    if (sample) detail::FillSampleStore(ws, dataFolder);
+}
+
+// What a data folder holds beside its store: the product keys (on the machine that holds the data the
+// station folder is the data folder: the product keys of its register live beside the store), the
+// integrator's database, server.ini and net.id; and the program folders.
+void LayBesideTheStore(const fs::path& folder, const fs::path& work, bool sample) {
+    LayStandalone(work, folder, fn::PKeys, [sample](db::Workspace& ws, const std::string& path) {
+        detail::FillProductKeys(ws, path, sample);
+    });
+    LayStandalone(work, folder, fn::InvData, nullptr);
+
+    WriteMarker(folder, fn::ServerMarker, "This machine holds the data of the store.\r\n", work);
+    WriteMarker(folder, fn::NetId, "Data folder of the store.\r\n", work);
+    MakeProgramFolders(folder.parent_path(), true);
+}
+
 fs::path ResolveFolder(const std::string& folder) {
     std::string resolved = files::ResolvePath(folder);
     while (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
@@ -192,26 +214,40 @@ void make_data_folder(const std::string& dataFolder, Contents contents) {
     const bool sample = contents == Contents::Sample;
 
     db::CreateStore(work.path().string());
-    {
-        db::Workspace ws;
-        detail::FillNewStore(ws, work.path().string());
-        if (sample) detail::FillSampleStore(ws, work.path().string());
-    }
-
-    // On the machine that holds the data the station folder is the data folder: the product keys of
-    // its register live beside the store.
-    LayStandalone(work.path(), folder, fn::PKeys, [sample](db::Workspace& ws, const std::string& path) {
-        detail::FillProductKeys(ws, path, sample);
-    });
-    LayStandalone(work.path(), folder, fn::InvData, nullptr);
-
-    WriteMarker(folder, fn::ServerMarker, "This machine holds the data of the store.\r\n", work.path());
-    WriteMarker(folder, fn::NetId, "Data folder of the store.\r\n", work.path());
-    MakeProgramFolders(folder.parent_path(), true);
+    FillStore(work.path().string(), sample);
+    LayBesideTheStore(folder, work.path(), sample);
 
     // Last, the store itself: while it is missing the folder holds no store, and a new run starts over.
     if (!LinkInto(work.path() / std::string(fn::Store), Existing(folder, fn::Store))) {
         throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
+    }
+}
+
+void make_server_data_folder(const std::string& dataFolder, const std::string& conninfo, Contents contents) {
+    fs::path folder = ResolveFolder(dataFolder);
+    if (holds_store(folder.string())) {
+        throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
+    }
+    MakeFolder(folder);
+    RegisterWithLayer();
+    RemoveStaleWork(folder, kStoreWork);
+    const bool sample = contents == Contents::Sample;
+    // The server file comes last, once the store on the server is whole and the folder's own files are
+    // there; a database that holds a store is refused before the folder gets anything.
+    try {
+        LayServerStore(conninfo, folder.string(), [&](const std::string& serverWork) {
+            FillStore(serverWork, sample);
+            WorkFolder work(folder, kStoreWork);
+            LayBesideTheStore(folder, work.path(), sample);
+        });
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kFileAlreadyExists) throw;
+        if (holds_store(folder.string())) {
+            throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
+        }
+        throw rt::RuntimeError(rt::err::kFileAlreadyExists, "The database that \"" + conninfo +
+                                                                "\" names already holds a store; nothing was "
+                                                                "changed.");
     }
 }
 

@@ -40,6 +40,14 @@ bool holds_store(const std::string& dataFolder);
 // database layer or the file system.
 void make_data_folder(const std::string& dataFolder, Contents contents = Contents::Empty);
 
+// The same for a store on a database server: the store is laid into the existing empty database that
+// the connection text names ("host=... port=... dbname=... user=...", see serverstore.h) and filled
+// there, and the data folder gets storeserver.ini, written last, in place of the store file. Throws
+// StoreExists when the folder already holds a store, 58 when the database does (nothing is changed),
+// 3029 when the text names a key a server file may not hold.
+void make_server_data_folder(const std::string& dataFolder, const std::string& conninfo,
+                             Contents contents = Contents::Empty);
+
 // Lays the program folder of a register station that reaches the data over the network: its POSDATA
 // folder with the product-key database (rows 1 to 603), and "Backup", "reports" and "images". A
 // product-key database that is already there is kept. Returns false when it was already there.

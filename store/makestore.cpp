@@ -2,6 +2,10 @@
 //
 //   makestore FOLDER               an empty store in the data folder FOLDER (a new installation)
 //   makestore --sample FOLDER      the sample store, ready to ring up a sale
+//   makestore --server "host=... port=... dbname=... user=..." [--sample] FOLDER
+//                                  the store laid into an empty database on a database server that the
+//                                  user owns, and FOLDER's storeserver.ini naming it (no password: each
+//                                  station's comes from its own ~/.pgpass)
 //   makestore --station FOLDER     the program folder of a station that reaches its data over the network
 //   --if-missing                   a data folder that already holds a store is left as it is (exit 0)
 //   makestore --upgrade FOLDER     a store on a database server: its SQL functions laid afresh, as this
@@ -12,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +32,16 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: makestore [--sample] [--if-missing] DATA_FOLDER\n"
+                 "       makestore --server \"host=... port=... dbname=... user=...\" [--sample] [--if-missing]\n"
+                 "                 DATA_FOLDER\n"
                  "       makestore --station PROGRAM_FOLDER\n"
                  "       makestore --upgrade DATA_FOLDER\n"
                  "Lays an empty store (or with --sample the sample store) in DATA_FOLDER, the \"posdata\"\n"
                  "folder under the program folder of the machine that holds the data; with --station the\n"
-                 "POSDATA folder of a register station that reaches its data over the network.\n";
+                 "POSDATA folder of a register station that reaches its data over the network.\n"
+                 "With --server the store is laid into an existing empty database on a database server that\n"
+                 "the user owns, and DATA_FOLDER gets storeserver.ini naming it. The text may name only\n"
+                 "host, port, dbname, user and sslmode: each station's password goes in its own ~/.pgpass.\n";
     return 2;
 }
 
@@ -39,6 +49,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     bool sample = false, station = false, ifMissing = false, upgrade = false;
+    std::optional<std::string> server;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -50,6 +61,9 @@ int main(int argc, char** argv) {
             ifMissing = true;
         } else if (a == "--upgrade") {
             upgrade = true;
+        } else if (a == "--server") {
+            if (server || i + 1 >= argc) return Usage();
+            server = argv[++i];
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -59,7 +73,9 @@ int main(int argc, char** argv) {
             folders.push_back(a);
         }
     }
-    if (folders.size() != 1 || (station && sample) || (upgrade && (station || sample))) return Usage();
+    if (folders.size() != 1 || (station && sample) || (upgrade && (station || sample)) ||
+        (server && (station || upgrade)))
+        return Usage();
     const std::string& folder = folders[0];
     try {
         if (upgrade) {
@@ -81,7 +97,9 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
-        store::make_data_folder(folder, sample ? store::Contents::Sample : store::Contents::Empty);
+        const store::Contents contents = sample ? store::Contents::Sample : store::Contents::Empty;
+        if (server) store::make_server_data_folder(folder, *server, contents);
+        else store::make_data_folder(folder, contents);
         // A configured store's settings files: the sample register signs on, taxes and prints captions.
         // On the machine that holds the data, the station folder and the data folder are one folder.
         if (sample) {
@@ -93,7 +111,8 @@ int main(int argc, char** argv) {
             if (data.filename().empty()) data = data.parent_path();
             store::WriteSamplePictures(data.parent_path().string());
         }
-        std::cout << (sample ? "Sample store" : "Empty store") << " laid in " << folder << ".\n";
+        std::cout << (sample ? "Sample store" : "Empty store") << " laid "
+                  << (server ? "on the server, named by " + folder + "/storeserver.ini" : "in " + folder) << ".\n";
         return 0;
     } catch (const store::StoreExists& e) {
         if (ifMissing) {
