@@ -26,6 +26,9 @@ stop() {
 trap stop EXIT
 "${as_owner[@]}" "$bin/initdb" -D "$dir/data" -U pos --auth=trust -E UTF8 --locale=C.UTF-8 --lc-collate=C \
   --lc-ctype=C >/dev/null
+# One role signs on with a password, as a store's stations do, for the tests of a wrong password: its
+# line comes before the trust lines, which match first otherwise.
+"${as_owner[@]}" sed -i '1i host all pos_pwtest 127.0.0.1/32 scram-sha-256' "$dir/data/pg_hba.conf"
 "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
   -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
 export POS_PG_HOST=127.0.0.1 POS_PG_PORT=$port POS_PG_USER=pos
