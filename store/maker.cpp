@@ -231,6 +231,7 @@ void make_server_data_folder(const std::string& dataFolder, const std::string& c
     MakeFolder(folder);
     RegisterWithLayer();
     RemoveStaleWork(folder, kStoreWork);
+    RemoveStaleWork(folder, "storeserver.ini.work-");  // LayServerStore's
     const bool sample = contents == Contents::Sample;
     // The server file comes last, once the store on the server is whole and the folder's own files are
     // there; a database that holds a store is refused before the folder gets anything.
