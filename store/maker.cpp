@@ -201,7 +201,10 @@ bool holds_store(const std::string& dataFolder) {
     return fs::is_directory(folder, ec) && db::HoldsStore(folder.string());
 }
 
-void make_data_folder(const std::string& dataFolder, Contents contents) {
+namespace {
+
+// The data folder a store is laid into: made when missing, StoreExists when it holds a store.
+fs::path NewStoreFolder(const std::string& dataFolder) {
     fs::path folder = ResolveFolder(dataFolder);
     if (holds_store(folder.string())) {
         throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
@@ -210,6 +213,14 @@ void make_data_folder(const std::string& dataFolder, Contents contents) {
     RegisterWithLayer();
     // A maker that was stopped half-way leaves only its work folder: nothing of it is in use.
     RemoveStaleWork(folder, kStoreWork);
+    RemoveStaleWork(folder, "storeserver.ini.work-");  // LayServerStore's
+    return folder;
+}
+
+}  // namespace
+
+void make_data_folder(const std::string& dataFolder, Contents contents) {
+    const fs::path folder = NewStoreFolder(dataFolder);
     WorkFolder work(folder, kStoreWork);
     const bool sample = contents == Contents::Sample;
 
@@ -224,14 +235,7 @@ void make_data_folder(const std::string& dataFolder, Contents contents) {
 }
 
 void make_server_data_folder(const std::string& dataFolder, const std::string& conninfo, Contents contents) {
-    fs::path folder = ResolveFolder(dataFolder);
-    if (holds_store(folder.string())) {
-        throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
-    }
-    MakeFolder(folder);
-    RegisterWithLayer();
-    RemoveStaleWork(folder, kStoreWork);
-    RemoveStaleWork(folder, "storeserver.ini.work-");  // LayServerStore's
+    const fs::path folder = NewStoreFolder(dataFolder);
     const bool sample = contents == Contents::Sample;
     // The server file comes last, once the store on the server is whole and the folder's own files are
     // there; a database that holds a store is refused before the folder gets anything.
