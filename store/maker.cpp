@@ -235,6 +235,7 @@ void make_data_folder(const std::string& dataFolder, Contents contents) {
 }
 
 void make_server_data_folder(const std::string& dataFolder, const std::string& conninfo, Contents contents) {
+    CheckConnectionText(conninfo);  // a text that cannot be a server file leaves no folder behind
     const fs::path folder = NewStoreFolder(dataFolder);
     const bool sample = contents == Contents::Sample;
     // The server file comes last, once the store on the server is whole and the folder's own files are

@@ -126,6 +126,8 @@ void WriteServerFile(const std::string& folder, const std::string& conninfo) {
     }
 }
 
+void CheckConnectionText(const std::string& conninfo) { ParseConnectionText(conninfo); }
+
 void LayServerStore(const std::string& conninfo, const std::string& folder,
                     const std::function<void(const std::string& workFolder)>& fill) {
     const std::string text = ServerFileText(ParseConnectionText(conninfo));

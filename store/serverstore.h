@@ -21,6 +21,9 @@ namespace store {
 // a line break or an edge of blanks (the file could not say it).
 void WriteServerFile(const std::string& folder, const std::string& conninfo);
 
+// Refuses a connection text as WriteServerFile does, writing nothing.
+void CheckConnectionText(const std::string& conninfo);
+
 // Lays a store into the existing database the text names (one the user owns and may create schemas
 // in): the layer's schemas, tables, indexes, functions and pos_meta, through db::CreateStore; `fill`,
 // when given, then fills it through a data folder whose server file names it. Only when all of it is

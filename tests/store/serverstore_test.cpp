@@ -2,7 +2,10 @@
 // into an empty database of the test server (tools/pgtest.sh; the cases that need it run as pg.store.…).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -98,6 +101,29 @@ TEST(ServerFile, AFolderHoldingAStoreIsRefusedBeforeAnythingConnects) {
         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{held});
         EXPECT_EQ(testsupport::ReadBytes(dir.path() / held), "x");
     }
+}
+
+TEST(ServerFile, MakestoreRefusesATextWithAPasswordAndAServerItCannotReachLeavingNoServerFile) {
+    auto makestore = [](const std::string& args) {
+        std::string output;
+        FILE* p = ::popen((std::string(MAKESTORE_PROGRAM) + " " + args + " 2>&1").c_str(), "r");
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+        const int status = ::pclose(p);
+        return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " " + output;
+    };
+    testsupport::TempDir root;
+    const std::string data = root / "posdata";
+    EXPECT_EQ(makestore("--server 'host=127.0.0.1 port=1 dbname=s user=u password=secret' '" + data + "'"),
+              "3 The store could not be laid: " + Refusal("password") + " (error 3029)\n");
+    EXPECT_FALSE(fs::exists(data));
+    // Nothing listens on port 1.
+    const std::string unreachable = makestore("--server 'host=127.0.0.1 port=1 dbname=s user=u' '" + data + "'");
+    EXPECT_EQ(unreachable.substr(0, 60), "3 The store could not be laid: Disk or network error. connec") << unreachable;
+    EXPECT_NE(unreachable.find("(error 3043)"), std::string::npos) << unreachable;
+    EXPECT_FALSE(store::holds_store(data));
+    EXPECT_FALSE(fs::exists(fs::path(data) / "storeserver.ini"));
+    EXPECT_EQ(makestore("--server '" + data + "'").substr(0, 2), "2 ");
 }
 
 class ServerStore : public ::testing::Test {
