@@ -1,5 +1,6 @@
 #include "store/serverstore.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -82,11 +83,24 @@ std::string ServerFileText(const ServerKeys& keys) {
     return text;
 }
 
+// The file written and synced: a server file that is in place survives a power cut.
 void WriteWhole(const sfs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        std::error_code ec;
+        sfs::remove(file, ec);
+        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+    }
+}
+
+void SyncFolderOf(const sfs::path& file) {
+    const int fd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 // A work folder for the server file of a store being laid, removed with what is left in it.
@@ -124,6 +138,7 @@ void WriteServerFile(const std::string& folder, const std::string& conninfo) {
         sfs::remove(temp, ec);
         throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() + ".");
     }
+    SyncFolderOf(target);
 }
 
 void CheckConnectionText(const std::string& conninfo) { ParseConnectionText(conninfo); }
@@ -148,6 +163,7 @@ void LayServerStore(const std::string& conninfo, const std::string& folder,
             sfs::copy_file(work.path() / db::kServerFileName, target, ec);
             if (ec) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() + ".");
         }
+        SyncFolderOf(target);
     } catch (...) {
         try {
             DropServerStore(conninfo);
