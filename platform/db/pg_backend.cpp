@@ -150,6 +150,12 @@ private:
     PgResult runGuarded(LockUse use, bool implicit, const std::vector<std::string>& holds, const char* const* values,
                         const int* lengths, const std::string& schema);
 
+    // The schema the connection's path must name as it runs: none, since the translator qualifies every
+    // table of a Database's statement with its schema (the path keeps "public", where the text type's
+    // operators are). So no path is set between the statements of several databases, and none is
+    // parsed again on the server for a path that changed since it was prepared.
+    std::string runSchema() const { return std::string(); }
+
     PgConn* conn_;
     std::string pgSql_;
     int parameters_ = 0;
@@ -853,7 +859,7 @@ const PGresult* PgStmt::shape() const {
     if (result_) return result_.get();
     const std::string signature = Signature(types_);
     if (!described_ || describedFor_ != signature) {
-        conn_->useSchema(scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema);
+        conn_->useSchema(runSchema());
         prepareFor(signature);
         ++gRoundTrips;
         described_ = conn_->check(PQdescribePrepared(conn_->pg(), prepared_[signature].c_str()), &scope_,
@@ -982,7 +988,7 @@ bool PgStmt::step(LockUse use) {
     const std::vector<std::string> holds = std::move(holdChecks);
     holdChecks.clear();
     if (!result_) {
-        const std::string schema = scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema;
+        const std::string schema = runSchema();
         if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
         const std::string signature = Signature(types_);
         if (generation_ != conn_->generation() || !prepared_.count(signature)) {
