@@ -88,19 +88,20 @@ TEST_F(Stations, EditWorksOnTheRecordAsItStandsWhereverItWasRead) {
     rs.setIndex("Record");
     rs.Seek("=", {0});
     ASSERT_EQ(rs("Current").toMoney(), Money());
-    auto otherStationWritesFive = [&] {
+    // Another station writes 5; then, in a transaction, the Edit sees it and the record saves `value`.
+    auto editAfterAnotherStation = [&](Money value) {
         Child w("long_writer", {data});
         ASSERT_EQ(w.readLine(), "holding");
         w.writeLine("commit");
         ASSERT_EQ(w.readLine(), "done");
+        ws.BeginTrans();
+        rs.Edit();
+        EXPECT_EQ(rs("Current").toMoney(), Money::fromWhole(5));
+        rs.Fields("Current").setValue(value);
+        rs.Update();
+        EXPECT_EQ(rs("Current").toMoney(), value);
     };
-    otherStationWritesFive();
-    ws.BeginTrans();
-    rs.Edit();
-    EXPECT_EQ(rs("Current").toMoney(), Money::fromWhole(5));
-    rs.Fields("Current").setValue(Money::fromWhole(6));
-    rs.Update();
-    EXPECT_EQ(rs("Current").toMoney(), Money::fromWhole(6));
+    editAfterAnotherStation(Money::fromWhole(6));
     const long long before = db::testing::ServerRoundTrips();
     rs.Seek("=", {0});
     rs.Edit();
@@ -110,12 +111,7 @@ TEST_F(Stations, EditWorksOnTheRecordAsItStandsWhereverItWasRead) {
     ws.CommitTrans();
     EXPECT_EQ(Current(s), Money::fromWhole(7));
     // Read in the transaction that ended: read again in the next.
-    otherStationWritesFive();
-    ws.BeginTrans();
-    rs.Edit();
-    EXPECT_EQ(rs("Current").toMoney(), Money::fromWhole(5));
-    rs.Fields("Current").setValue(Money::fromWhole(8));
-    rs.Update();
+    editAfterAnotherStation(Money::fromWhole(8));
     ws.CommitTrans();
     EXPECT_EQ(Current(s), Money::fromWhole(8));
 }
