@@ -176,6 +176,11 @@ public:
     virtual std::shared_ptr<const FileCatalog> catalog(const std::string& schema) = 0;
     // How many rows a table-type recordset reads at once as it moves (each read is a round trip to a server).
     virtual int pageRows() const { return 1; }
+    // A number for the workspace transaction open here while it holds the store's write lock, so that no
+    // other station can change a row until it ends; 0 when there is none (or the engine does not say).
+    virtual uint64_t writingTransaction() const { return 0; }
+    // Whether an UPDATE may end with RETURNING and columns, its step giving the changed rows as stored.
+    virtual bool updateReturnsRows() const { return false; }
 
     const std::string& path() const { return path_; }
     void setDeadline(std::chrono::milliseconds bound);

@@ -101,6 +101,12 @@ public:
     std::vector<Variant> row;
     size_t pos = 0;          // dynaset and snapshot: index of the current record
     bool noMatch = false;
+    // When the current row was read: the connection's writing transaction (Conn::writingTransaction) and
+    // its changes then. Read in the transaction that still writes, with no change since, it stands as read.
+    uint64_t readIn = 0;
+    int64_t readChanges = -1;
+    void noteRead();
+    bool readAsItStands() const;
 
     // Table-type index.
     std::string indexName;
@@ -123,6 +129,7 @@ public:
     bool pageForward = true;
     int64_t pageAfter = 0;    // the row id the page follows
     int64_t pageChanges = 0;  // the connection's changes when it was read
+    uint64_t pageReadIn = 0;  // and its writing transaction
 
     int editMode = dbEditNone;
     std::vector<Variant> buffer;

@@ -150,11 +150,18 @@ private:
     PgResult runGuarded(LockUse use, bool implicit, const std::vector<std::string>& holds, const char* const* values,
                         const int* lengths, const std::string& schema);
 
+    // The schema the connection's path must name as it runs: none, since the translator qualifies every
+    // table of a Database's statement with its schema (the path keeps "public", where the text type's
+    // operators are). So no path is set between the statements of several databases, and none is
+    // parsed again on the server for a path that changed since it was prepared.
+    std::string runSchema() const { return std::string(); }
+
     PgConn* conn_;
     std::string pgSql_;
     int parameters_ = 0;
     bool readOnly_ = false;
     bool insert_ = false;
+    bool returns_ = false;  // an UPDATE … RETURNING: its steps give the rows
     std::vector<std::optional<std::string>> values_;
     std::vector<Oid> types_;
     std::vector<int> formats_;
@@ -203,6 +210,11 @@ public:
     bool settle() override { return users_ == 0 && !inTransaction() && PQstatus(c_) == CONNECTION_OK; }
     std::shared_ptr<const FileCatalog> catalog(const std::string& schema) override;
     int pageRows() const override { return 32; }
+    bool updateReturnsRows() const override { return true; }
+    // Every write takes the store's writer lock, which a workspace transaction holds from its BEGIN.
+    uint64_t writingTransaction() const override {
+        return PQtransactionStatus(c_) == PQTRANS_INTRANS ? writing_ : 0;
+    }
 
     PGconn* pg() const { return c_; }
     // Runs SQL with text values (internal SQL and the definitions), throwing the layer's errors.
@@ -218,6 +230,7 @@ public:
     void searchPathIn(Pipeline& p, const std::string& schema);
     // Ends the transaction on the server; a search path it set goes with it.
     void rollBackHere() {
+        writing_ = 0;
         PQclear(PQexec(c_, "ROLLBACK"));
         schema_.clear();
     }
@@ -260,6 +273,22 @@ public:
     }
     // Connections made so far: a statement prepared on an earlier one is prepared again.
     int generation() const { return generation_; }
+    // Table keys whose deny-read check this transaction has passed with a write: the shared lock the
+    // check took stays until the transaction ends, so no other station can take the table meanwhile.
+    bool checkedInTransaction(int32_t key) {
+        if (heldFor_ != xid_ || xid_.empty() || !inTransaction()) heldShared_.clear();
+        return heldShared_.count(key) > 0;
+    }
+    void noteCheckedInTransaction(const std::vector<int32_t>& keys) {
+        if (xid_.empty() || !inTransaction()) return;
+        if (heldFor_ != xid_) heldShared_.clear();
+        heldFor_ = xid_;
+        heldShared_.insert(keys.begin(), keys.end());
+    }
+    // The deny-read checks, prepared once a connection (named kHeldElsewhere and kHoldShared).
+    void prepareChecks();
+    static constexpr const char* kHeldElsewhere = "pos_held_elsewhere";
+    static constexpr const char* kHoldShared = "pos_hold_shared";
 
 private:
     void connect();
@@ -267,6 +296,10 @@ private:
     PGconn* c_ = nullptr;
     int generation_ = 0;
     std::string xid_;  // the open transaction's id
+    std::string heldFor_;  // the transaction heldShared_ belongs to
+    std::set<int32_t> heldShared_;
+    int checksPrepared_ = 0;  // the generation the deny-read checks were prepared on
+    uint64_t writing_ = 0, transactions_ = 0;  // the workspace transaction holding the writer lock, if any
     int users_ = 0;
     int64_t lastInsert_ = 0, changes_ = 0, total_ = 0;
     int statements_ = 0;
@@ -443,9 +476,11 @@ void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
         ThrowPg(this, r.get(), nullptr, use, "BEGIN");
     }
     xid_ = PQgetvalue(results[size_t(lockAt)].get(), 0, 2);
+    writing_ = ++transactions_;
 }
 
 void PgConn::commit() {
+    writing_ = 0;
     // A statement that failed inside the transaction ended it on the server: COMMIT would roll it back and
     // answer as if it had committed.
     if (PQtransactionStatus(c_) == PQTRANS_INERROR) {
@@ -482,6 +517,7 @@ void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
 }
 
 void PgConn::reconnect() {
+    writing_ = 0;
     // The statements prepared on the old connection went with it (each prepares again on this one).
     if (c_) PQfinish(c_);
     c_ = nullptr;
@@ -556,6 +592,7 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
 }
 
 void PgConn::rollback() {
+    writing_ = 0;
     // A connection that broke took its transaction with it: the next one starts clean.
     if (PQstatus(c_) != CONNECTION_OK) return reconnect();
     run("ROLLBACK", {}, LockUse::Write);
@@ -654,8 +691,19 @@ PgStmt::PgStmt(PgConn* conn, std::string sql, Scope scope) : Stmt(std::move(sql)
     const auto catalog = conn_->catalog(scope_.schema);
     for (const auto& [table, t] : *catalog) {
         if (names.confined && !scope_.tables->count(table)) continue;
-        for (const FieldDef& f : t.def.fields)
+        for (const FieldDef& f : t.def.fields) {
             names.columns.emplace_back(f.name, f.type == FieldType::Text || f.type == FieldType::Memo);
+            switch (f.type) {
+                case FieldType::Boolean:
+                case FieldType::Byte:
+                case FieldType::Integer:
+                case FieldType::Long:
+                case FieldType::Currency:
+                case FieldType::Single:
+                case FieldType::Double: names.numbers.push_back(f.name); break;
+                default: break;
+            }
+        }
     }
     for (const std::string& table : names.tables) {
         std::vector<std::string>& columns = names.tableColumns.emplace_back();
@@ -669,6 +717,7 @@ PgStmt::PgStmt(PgConn* conn, std::string sql, Scope scope) : Stmt(std::move(sql)
     for (const std::string& name : server.tables) scope_.read.insert(name);
     for (const std::string& name : server.written) scope_.written.insert(name);
     if (insert_ && server.insertsValues) pgSql_ += " RETURNING \"~rowid\"";
+    returns_ = server.returnsRows;
     values_.assign(size_t(parameters_), std::nullopt);
     types_.assign(size_t(parameters_), 0);
     formats_.assign(size_t(parameters_), 0);
@@ -810,7 +859,7 @@ const PGresult* PgStmt::shape() const {
     if (result_) return result_.get();
     const std::string signature = Signature(types_);
     if (!described_ || describedFor_ != signature) {
-        conn_->useSchema(scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema);
+        conn_->useSchema(runSchema());
         prepareFor(signature);
         ++gRoundTrips;
         described_ = conn_->check(PQdescribePrepared(conn_->pg(), prepared_[signature].c_str()), &scope_,
@@ -835,12 +884,43 @@ constexpr const char* kHeldElsewhereSql =
     "THEN pg_advisory_unlock_shared($1, k) ELSE false END";
 }  // namespace
 
-PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::string>& holds,
+void PgConn::prepareChecks() {
+    if (checksPrepared_ == generation_) return;
+    // A write's check: the shared locks taken stay until the transaction ends; one that cannot be had
+    // divides by zero.
+    const std::string sql = std::string("PREPARE ") + kHeldElsewhere + " (int4, int4[]) AS " + kHeldElsewhereSql +
+                            "; PREPARE " + kHoldShared +
+                            " (int4, int4[]) AS SELECT 1 / CASE WHEN bool_and(pg_try_advisory_xact_lock_shared($1, k)) "
+                            "THEN 1 ELSE 0 END FROM unnest($2::int4[]) AS k";
+    ++gRoundTrips;
+    check(PQexec(c_, sql.c_str()), nullptr, LockUse::Read, "PREPARE");
+    checksPrepared_ = generation_;
+}
+
+PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::string>& tables,
                             const char* const* values, const int* lengths, const std::string& schema) {
+    // Each table once; inside the caller's transaction, not those a write of it has checked already.
+    std::vector<std::string> holds;
+    std::vector<int32_t> holdKeys;
+    for (const std::string& t : tables) {
+        const int32_t key = PgLockKey(TableKey(t));
+        if (std::find(holdKeys.begin(), holdKeys.end(), key) != holdKeys.end()) continue;
+        if (!implicit && conn_->checkedInTransaction(key)) continue;
+        holds.push_back(t);
+        holdKeys.push_back(key);
+    }
+    if (holds.empty() && !implicit && conn_->onSchema(schema)) {
+        ++gRoundTrips;
+        return conn_->check(PQexecPrepared(conn_->pg(), prepared_[Signature(types_)].c_str(), parameters_, values,
+                                           lengths, formats_.data(), 0),
+                            &scope_, use, sql_);
+    }
+    if (!holds.empty()) conn_->prepareChecks();
     PgConn::Pipeline p(*conn_);
     // Set before the transaction begins, so that a rollback of it leaves the path as it is.
     if (!conn_->onSchema(schema)) conn_->searchPathIn(p, schema);
     const std::string keys = LockKeys(holds), openLocks = std::to_string(kPgOpenLocks);
+    const char* checkValues[] = {openLocks.c_str(), keys.c_str()};
     int lockAt = -1, checkAt = -1, saveAt = -1, commitAt = -1;
     if (implicit) {
         p.add("BEGIN");
@@ -848,15 +928,12 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     }
     if (!holds.empty()) {
         if (readOnly_) {
-            checkAt = p.add(kHeldElsewhereSql, {openLocks, keys});
+            checkAt = p.addPrepared(PgConn::kHeldElsewhere, 2, checkValues, nullptr, nullptr);
         } else {
             // A write must not run past a hold: the check fails (at once) and the rest of the round trip
             // with it. Inside the caller's transaction it fails alone, in a savepoint.
-            // The shared locks taken stay until the transaction ends; one that cannot be had divides by zero.
             if (!implicit) saveAt = p.add("SAVEPOINT pos_hold");
-            checkAt = p.add("SELECT 1 / CASE WHEN bool_and(pg_try_advisory_xact_lock_shared($1, k)) THEN 1 ELSE 0 END "
-                            "FROM unnest($2::int4[]) AS k",
-                            {openLocks, keys});
+            checkAt = p.addPrepared(PgConn::kHoldShared, 2, checkValues, nullptr, nullptr);
             if (!implicit) p.add("RELEASE pos_hold");
         }
     }
@@ -883,6 +960,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     if (at < 0) {
         if (readOnly_ && checkAt >= 0 && PQntuples(results[size_t(checkAt)].get()) > 0)
             Fail(err::kTableLocked, heldTable(results[size_t(checkAt)].get()), "Admin", "another station");
+        if (!readOnly_ && !implicit && checkAt >= 0) conn_->noteCheckedInTransaction(holdKeys);
         return std::move(results[size_t(stmtAt)]);
     }
     if (at == commitAt) {
@@ -910,7 +988,7 @@ bool PgStmt::step(LockUse use) {
     const std::vector<std::string> holds = std::move(holdChecks);
     holdChecks.clear();
     if (!result_) {
-        const std::string schema = scope_.mode == Scope::Mode::Internal ? std::string() : scope_.schema;
+        const std::string schema = runSchema();
         if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
         const std::string signature = Signature(types_);
         if (generation_ != conn_->generation() || !prepared_.count(signature)) {
@@ -926,6 +1004,7 @@ bool PgStmt::step(LockUse use) {
         // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
         const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
         if (implicit || !holds.empty() || !conn_->onSchema(schema)) {
+            // (a statement whose checks were all passed already in this transaction runs alone)
             result_ = runGuarded(use, implicit, holds, v.data(), lengths.data(), schema);
         } else {
             ++gRoundTrips;
@@ -941,7 +1020,7 @@ bool PgStmt::step(LockUse use) {
             if (insert_ && PQntuples(result_.get()) > 0 && PQnfields(result_.get()) > 0)
                 inserted = std::strtoll(PQgetvalue(result_.get(), PQntuples(result_.get()) - 1, 0), nullptr, 10);
             conn_->noteChanges(n && *n ? std::strtoll(n, nullptr, 10) : 0, inserted);
-            return false;
+            if (!returns_) return false;
         }
     }
     ++row_;

@@ -92,6 +92,7 @@ bool LoadByRowid(RecordsetImpl& r, int64_t rid) {
     if (found) {
         r.rowid = rid;
         r.loadRow(st, 1);
+        r.noteRead();
     }
     st.reset();
     return found;
@@ -381,6 +382,7 @@ bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool r
     if (found) {
         rowid = st.columnInt(0);
         loadRow(st, 1);
+        noteRead();
         landOnRow();
         if (rows > 1) {
             const std::vector<Variant> current = row;
@@ -392,6 +394,7 @@ bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool r
             pageForward = !reverse;
             pageAfter = rowid;
             pageChanges = db->conn->totalChanges();
+            pageReadIn = readIn;
         }
     }
     st.reset();
@@ -457,6 +460,8 @@ bool RecordsetImpl::fetchStep(bool forward) {
         rowid = page.front().rowid;
         row = std::move(page.front().row);
         page.pop_front();
+        readIn = pageReadIn;
+        readChanges = pageChanges;
         pageAfter = rowid;
         landOnRow();
         return true;
@@ -498,7 +503,17 @@ void RecordsetImpl::readRowid(int64_t rid) {
 
 void RecordsetImpl::setFromSnapshot() {
     row = rows[pos];
+    readIn = 0;
     landOnRow();
+}
+
+void RecordsetImpl::noteRead() {
+    readIn = db->conn->writingTransaction();
+    readChanges = db->conn->totalChanges();
+}
+
+bool RecordsetImpl::readAsItStands() const {
+    return readIn != 0 && readIn == db->conn->writingTransaction() && readChanges == db->conn->totalChanges();
 }
 
 void RecordsetImpl::needRow() const {
@@ -811,7 +826,9 @@ void RecordsetImpl::edit() {
     checkOpen();
     if (!updatable) Fail(err::kReadOnly);
     needRow();
-    readRowid(rowid);  // as it stands now, not as it was read
+    // As it stands now, not as it was read; a row read while this transaction holds the store's write
+    // lock, with no change here since, stands as it was read.
+    if (!readAsItStands()) readRowid(rowid);
     if (deleted) Fail(err::kRecordDeleted);
     buffer = row;
     dirty.assign(fields.size(), false);
@@ -850,11 +867,23 @@ void RecordsetImpl::update() {
         std::string sql = "UPDATE " + db->qualified(table) + " SET ";
         for (size_t k = 0; k < cols.size(); ++k) sql += (k ? ", " : "") + Quote(fields[cols[k]].column) + " = ?";
         sql += " WHERE rowid = ?";
+        // Where the engine can, the row comes back as it was stored in the same statement.
+        const bool returning = db->conn->updateReturnsRows();
+        if (returning) sql += " RETURNING " + columnList();
         Stmt& st = db->prepare(sql);
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
         st.bindInt(int(cols.size()) + 1, rowid);
-        db->step(st, LockUse::Save);
-        st.reset();
+        Resetting done(st);
+        if (db->step(st, LockUse::Save) && returning) {
+            lastModified = rowid;
+            hasLastModified = true;
+            editMode = dbEditNone;
+            page.clear();
+            loadRow(st, 1);
+            noteRead();
+            landOnRow();
+            return;
+        }
         if (db->conn->changes() == 0) Fail(err::kRecordDeleted);
     }
     lastModified = rowid;

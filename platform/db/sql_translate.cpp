@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -207,6 +210,7 @@ struct Out {
     bool column = false;   // a plain column reference
     bool number = false;   // a numeric literal
     bool textual = false;  // a text column of the definitions or a text literal (server)
+    bool numeric = false;  // a number column of the definitions (server)
 };
 
 std::string Wrap(const Out& o, int minPrec) { return o.prec < minPrec ? "(" + o.text + ")" : o.text; }
@@ -373,6 +377,7 @@ public:
             if (i < names.tableColumns.size()) tableColumns_.emplace(Upper(names.tables[i]), names.tableColumns[i]);
         }
         for (const auto& [c, text] : names.columns) columns_.emplace(Upper(c), std::make_pair(c, text));
+        for (const std::string& c : names.numbers) numbers_.emplace(Upper(c), true);
     }
 
     // The parameters the translated text takes: SQLite's highest parameter number in it.
@@ -949,8 +954,98 @@ private:
             o.text += PgQuote(it == tables_.end() ? e.parts[i] : it->second) + ".";
         }
         o.text += ColumnIdent(e.parts[n - 1], &o.textual);
+        o.numeric = !o.textual && numbers_.count(Upper(e.parts[n - 1])) > 0;
         o.column = true;
         return o;
+    }
+
+    // SQLite compares a column with a literal of the other kind by the column's type: a number beside a
+    // text column is compared as its text, a text beside a number column as the number it spells; a text
+    // that spells none sorts after every number. The server refuses to compare the kinds, so the
+    // literal is written as SQLite takes it. False when neither side is such a pair.
+    bool PgMixedComparison(const Expr& e, Out& l, Out& r, Out& o) const {
+        const std::string& op = e.text;
+        const bool stringRight = e.args[1]->kind == EK::String, stringLeft = e.args[0]->kind == EK::String;
+        if ((l.column && l.textual && r.number) || (r.column && r.textual && l.number)) {
+            Out& literal = l.number ? l : r;
+            const std::optional<std::string> text = SqliteNumberText(literal.text);
+            if (!text) return false;
+            literal.text = QuoteText(*text);
+            literal.number = false;
+            return false;  // printed as any comparison, with the literal as text
+        }
+        if (!((l.column && l.numeric && stringRight) || (r.column && r.numeric && stringLeft))) return false;
+        Out& column = l.column && l.numeric && stringRight ? l : r;
+        Out& literal = &column == &l ? r : l;
+        const std::string& spelled = (&column == &l ? e.args[1] : e.args[0])->text;
+        if (std::optional<std::string> n = NumberInSqliteText(spelled)) {
+            literal.text = "(" + *n + ")";
+            literal.number = true;
+            return false;
+        }
+        // Number against a text that is no number: the number is the smaller; Null stays Null.
+        const bool columnFirst = &column == &l;
+        const bool smaller = op == "<" || op == "<=" ? columnFirst : op == ">" || op == ">=" ? !columnFirst : false;
+        const bool holds = op == "<>" || smaller;
+        o.text = holds ? "(" + Wrap(column, kEq + 1) + " IS NOT NULL OR NULL)"
+                       : "(" + Wrap(column, kEq + 1) + " IS NULL AND NULL)";
+        o.boolean = true;
+        return true;
+    }
+    // The text SQLite gives a numeric literal ("5", "2.5", "5.0"); none when it is not a plain number.
+    static std::optional<std::string> SqliteNumberText(const std::string& literal) {
+        std::string s;
+        for (char c : literal)
+            if (c != '(' && c != ')' && c != ' ') s += c;
+        if (s.empty()) return std::nullopt;
+        const bool integral = s.find_first_of(".eE") == std::string::npos;
+        errno = 0;
+        char* end = nullptr;
+        if (integral) {
+            const long long n = std::strtoll(s.c_str(), &end, 10);
+            if (end && *end == 0 && errno == 0) return std::to_string(n);
+        }
+        errno = 0;
+        const double d = std::strtod(s.c_str(), &end);
+        if (!end || *end != 0 || errno != 0) return std::nullopt;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.15g", d);
+        std::string out = buf;
+        if (out.find_first_of(".ni") == std::string::npos) {
+            const size_t e = out.find('e');
+            out.insert(e == std::string::npos ? out.size() : e, ".0");
+        }
+        return out;
+    }
+    // The number a text literal spells as SQLite reads one (spaces around, a sign, digits with a point,
+    // an exponent), as the server's literal; none when it spells no number.
+    static std::optional<std::string> NumberInSqliteText(const std::string& text) {
+        const char* spaces = " \t\n\r\f\v";
+        const size_t from = text.find_first_not_of(spaces);
+        if (from == std::string::npos) return std::nullopt;
+        const std::string s = text.substr(from, text.find_last_not_of(spaces) - from + 1);
+        size_t i = 0, digits = 0;
+        if (s[i] == '+' || s[i] == '-') ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+        if (i < s.size() && s[i] == '.') {
+            ++i;
+            while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+        }
+        if (digits == 0) return std::nullopt;
+        if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+            size_t j = i + 1, exponent = 0;
+            if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j, ++exponent;
+            if (exponent == 0) return std::nullopt;
+            i = j;
+        }
+        if (i != s.size()) return std::nullopt;
+        // The server's literal: no leading "+", and a point with a digit before it.
+        std::string out = s[0] == '+' ? s.substr(1) : s;
+        const size_t point = out.find('.');
+        if (point != std::string::npos && (point == 0 || !std::isdigit(static_cast<unsigned char>(out[point - 1]))))
+            out.insert(point, "0");
+        return out;
     }
 
     Out Print(const Expr& e) {
@@ -1094,6 +1189,7 @@ private:
         Out l = Value(Print(*e.args[0]));
         Out r = Value(Print(*e.args[1]));
         if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+            if (pg_ && PgMixedComparison(e, l, r, o)) return o;
             o.text = Wrap(l, kBit) + " " + op + " ";
             // Text compares ignore case: columns carry NOCASE; computed values get it here.
             if (!l.column && !r.column && !l.number && !r.number && r.text != "NULL")
@@ -1668,12 +1764,25 @@ private:
         if (pg_ && AcceptWord("FROM")) from = " FROM " + FromList();
         std::string where;
         if (AcceptWord("WHERE")) where = ConditionText(*Expression());
+        // The layer's own UPDATE of a record may ask for the row back as it was stored.
+        std::string returning;
+        if (pg_ && AcceptWord("RETURNING")) {
+            do {
+                ExprP item = Expression();
+                returning += returning.empty() ? " RETURNING " : ", ";
+                if (item->kind == EK::Column && item->parts.size() == 1 && IsRowid(item->parts[0]))
+                    returning += PgQuote("~rowid") + " AS " + PgQuote("~rowkey");
+                else
+                    returning += ValueText(*item);
+            } while (AcceptOp(","));
+            server_.returnsRows = true;
+        }
         std::string out = "UPDATE " + t.refs[0] + " SET " + sets + from;
         if (t.refs.size() > 1) {
             out += " FROM ";
             for (size_t i = 1; i < t.refs.size(); ++i) out += (i > 1 ? ", " : "") + t.refs[i];
         }
-        return out + WhereOf(t, where);
+        return out + WhereOf(t, where) + returning;
     }
 
     std::string Delete() {
@@ -1719,6 +1828,7 @@ private:
     std::string namedSchema_;  // the schema the table name just read was qualified with, if its own
     std::map<std::string, std::string> tables_;                     // by upper-case name: as spelled
     std::map<std::string, std::pair<std::string, bool>> columns_;   // by upper-case name: spelled, text
+    std::map<std::string, bool> numbers_;                           // by upper-case name: number columns
     std::map<std::string, std::vector<std::string>> tableColumns_;  // by upper-case table name
     // INSERT … SELECT on the server: the select list's * names the columns (a table's "~rowid" is no
     // value to insert), filled in once FROM has named the tables.

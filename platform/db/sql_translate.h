@@ -56,6 +56,7 @@ struct ServerNames {
     std::vector<std::string> tables;                     // as the definitions spell them
     std::vector<std::pair<std::string, bool>> columns;   // their columns as spelled; true for text
     std::vector<std::vector<std::string>> tableColumns;  // each table's columns in order (as `tables`)
+    std::vector<std::string> numbers;  // the columns that hold numbers (Yes/No, Byte … Currency, Single, Double)
 };
 
 struct ServerSql {
@@ -66,6 +67,7 @@ struct ServerSql {
     bool changes = false;               // INSERT, UPDATE or DELETE
     bool insertsValues = false;         // INSERT … VALUES (one row, whose key the server can give back)
     int clock = 0;                      // the parameter that takes the layer's time (rt::Now()), 0 for none
+    bool returnsRows = false;           // an UPDATE … RETURNING: the rows it changed, as stored
 };
 
 // SQLite's text (above) as `target` runs it; Dialect::Sqlite gives it back as it is.

@@ -78,6 +78,44 @@ TEST_F(Stations, AStationKilledInsideItsTransactionFreesTheStoreAndLeavesNoneOfI
     EXPECT_EQ(Current(s), Money::fromWhole(2));
 }
 
+// Edit works on the record as it stands: one read before the transaction, or in an earlier one, is read
+// again (another station may have changed it since); one read or saved inside the transaction, which
+// holds the store's write lock, stands as read. On a server a record sought, edited and saved in a
+// transaction is two round trips: the Seek, and the UPDATE that gives the stored row back.
+TEST_F(Stations, EditWorksOnTheRecordAsItStandsWhereverItWasRead) {
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Recordset rs = s.OpenRecordset("sales");
+    rs.setIndex("Record");
+    rs.Seek("=", {0});
+    ASSERT_EQ(rs("Current").toMoney(), Money());
+    // Another station writes 5; then, in a transaction, the Edit sees it and the record saves `value`.
+    auto editAfterAnotherStation = [&](Money value) {
+        Child w("long_writer", {data});
+        ASSERT_EQ(w.readLine(), "holding");
+        w.writeLine("commit");
+        ASSERT_EQ(w.readLine(), "done");
+        ws.BeginTrans();
+        rs.Edit();
+        EXPECT_EQ(rs("Current").toMoney(), Money::fromWhole(5));
+        rs.Fields("Current").setValue(value);
+        rs.Update();
+        EXPECT_EQ(rs("Current").toMoney(), value);
+    };
+    editAfterAnotherStation(Money::fromWhole(6));
+    const long long before = db::testing::ServerRoundTrips();
+    rs.Seek("=", {0});
+    rs.Edit();
+    rs.Fields("Current").setValue(rs("Current").toMoney() + Money::fromWhole(1));
+    rs.Update();
+    if (testsupport::OnServerStore()) EXPECT_EQ(db::testing::ServerRoundTrips() - before, 2);
+    ws.CommitTrans();
+    EXPECT_EQ(Current(s), Money::fromWhole(7));
+    // Read in the transaction that ended: read again in the next.
+    editAfterAnotherStation(Money::fromWhole(8));
+    ws.CommitTrans();
+    EXPECT_EQ(Current(s), Money::fromWhole(8));
+}
+
 TEST_F(Stations, ATableHeldDenyReadElsewhereIsRefusedAtOnceInsideATransactionWhichGoesOn) {
     db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(4000));
     db::Database h = ws.OpenDatabase(data + "history.mdb");

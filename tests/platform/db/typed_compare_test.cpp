@@ -45,6 +45,49 @@ TEST_F(StoreTest, ComparingAFieldWithALiteralOfTheOtherKindIsATypeMismatch) {
     }
 }
 
+// The program's own SQL is not checked: a literal beside a field of the other kind is taken as the
+// field's type takes it (a number beside text as its text, a text beside a number as the number it
+// spells, one that spells none after every number), the same rows on every engine.
+TEST_F(StoreTest, TheProgramsOwnSqlComparesALiteralOfTheOtherKindAsTheFieldsTypeTakesIt) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+    rs.setIndex("Product Code");
+    struct Row {
+        const char* code;
+        const char* sku;
+        const char* price;
+        int shelf;
+        db::Variant tax, foodStamp, notes;
+    };
+    const Row rows[] = {{"A1", "5", "1.00", 1, 1, true, "-2.5"},
+                        {"A2", "5.0", "12.00", 3, 2, false, "x"},
+                        {"A3", "abc", "10.00", 2, db::Variant(), db::Variant(), db::Variant()}};
+    for (const Row& r : rows) {
+        dbtest::AddProduct(rs, r.code, r.sku, Money::parse(r.price).value(), r.shelf);
+        rs.Seek("=", {r.code});
+        rs.Edit();
+        rs.Fields("Tax Code").setValue(r.tax);
+        rs.Fields("Food Stamp").setValue(r.foodStamp);
+        rs.Fields("Notes").setValue(r.notes);
+        rs.Update();
+    }
+    const struct {
+        const char* where;
+        int64_t rows;
+    } cases[] = {
+        {"[SKU] = 5", 1},       {"[SKU] = 5.0", 1},          {"5 = [SKU]", 1},
+        {"[Notes] <> -2.5", 1}, {"[SKU] > 4", 3},            {"[Tax Code] = ' 1 '", 1},
+        {"[Tax Code] = '1.0'", 1}, {"[Tax Code] < '2.5'", 2}, {"[Food Stamp] = 'Yes'", 0},
+        {"[Food Stamp] <> 'Yes'", 2}, {"[Standard Price] > '10'", 1}, {"[Shelf] >= 'x'", 0},
+        {"'x' > [Shelf]", 3},   {"[Standard Price] < 'abc'", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        db::Recordset found = d.OpenRecordset(std::string("SELECT * FROM [product1] WHERE ") + c.where, db::dbOpenSnapshot);
+        EXPECT_EQ(found.RecordCount(), c.rows);
+    }
+}
+
 TEST_F(StoreTest, ATypedUpdateWithAMismatchChangesNoRow) {
     db::Database d = ws.OpenDatabase(data + "products.mdb");
     db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
