@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "platform/db/db_errors.h"
 #include "platform/db/backend.h"
+#include "platform/db/create.h"
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/sqlite_backend.h"
@@ -252,7 +254,7 @@ void RestoreToServer(const Target& from, const Target& dst) {
 
 void SnapshotStore(const std::string& store, const std::string& to) { BackupFile(store, to, true); }
 
-void CopyOut(std::string_view source, std::string_view destination) {
+void CopyOut(std::string_view source, std::string_view destination, bool heldHere) {
     Target src = Classify(source);
     NeedDatabaseFile(src);
     Target dst = Classify(destination);
@@ -260,8 +262,11 @@ void CopyOut(std::string_view source, std::string_view destination) {
     RefuseCopyOntoStore(dst, err::kDatabaseExists);
     if (src.resolved == dst.resolved) return;
     // The source must not be held exclusively elsewhere; our shared hold keeps it so while we copy.
-    LockFile srcLock(src.lockPath);
-    if (!srcLock.lockShared(src.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    std::optional<LockFile> srcLock;
+    if (!heldHere) {
+        srcLock.emplace(src.lockPath);
+        if (!srcLock->lockShared(src.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    }
     if (dst.exists) {
         LockFile dstLock(dst.lockPath);
         if (dstLock.heldElsewhere(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
@@ -372,6 +377,31 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     }
     c.exec("DETACH DATABASE cp");
 }
+
+}  // namespace db::detail
+
+namespace db {
+
+void DropServerStore(const std::string& dataFolder) {
+    const std::optional<std::string> store = detail::StoreIn(detail::ResolveDbPath(dataFolder));
+    if (!store || !detail::IsServerFile(*store)) Fail(err::kDatabaseDamaged, dataFolder);
+    std::shared_ptr<detail::Conn> c = detail::PgBackend().connect(*store);
+    c->begin();
+    try {
+        for (const DatabaseDef& d : SharedDatabases())
+            c->exec("DROP SCHEMA IF EXISTS " + detail::Quote(detail::PgSchemaOf(d.fileName)) + " CASCADE");
+        c->exec("DROP SCHEMA IF EXISTS pos_fn CASCADE");
+        c->exec("DROP SCHEMA IF EXISTS pos_meta CASCADE");
+        c->commit();
+    } catch (...) {
+        if (c->inTransaction()) c->rollback();
+        throw;
+    }
+}
+
+}  // namespace db
+
+namespace db::detail {
 
 void Compact(std::string_view source, std::string_view destination) {
     Target src = Classify(source);

@@ -1,0 +1,468 @@
+#include "store/move.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <algorithm>
+#include <sstream>
+#include <utility>
+
+#include "platform/db/create.h"
+#include "platform/db/dbfiles.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/storefiles.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "store/maker.h"
+
+namespace store {
+
+namespace moving {
+
+namespace fs = std::filesystem;
+
+std::function<void()>& BeforeSwitch() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+constexpr std::string_view kWorkPrefix = "~move-";
+
+fs::path DataFolderOf(const std::string& folder) {
+    std::string resolved;
+    try {
+        resolved = files::ResolvePath(folder);
+    } catch (const rt::RuntimeError&) {
+        throw MoveFailed("The folder " + folder + " cannot be reached; nothing was changed.", 0);
+    }
+    while (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+    std::error_code ec;
+    if (!fs::is_directory(resolved, ec)) throw MoveFailed("There is no folder " + folder + "; nothing was changed.", 0);
+    return fs::path(resolved);
+}
+
+// The file of that name in the folder whatever its case, when there is one.
+std::optional<fs::path> FileIn(const fs::path& folder, std::string_view name) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file(ec) && files::SameName(entry.path().filename().string(), name)) return entry.path();
+    }
+    return std::nullopt;
+}
+
+void SyncPath(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The keys of a server file from `key=value` words; a password (or any key the server file does not take)
+// is refused before anything is written or connected.
+std::string ServerFileText(const std::string& conninfo) {
+    static const char* const kKeys[] = {"host", "port", "dbname", "user", "sslmode"};
+    std::istringstream words(conninfo);
+    std::string word, text;
+    bool dbname = false;
+    while (words >> word) {
+        const size_t eq = word.find('=');
+        const std::string key = eq == std::string::npos ? word : word.substr(0, eq);
+        bool known = false;
+        for (const char* k : kKeys) known = known || key == k;
+        if (key == "password" || key == "passfile")
+            throw MoveFailed("A password never goes in a shared file: the server file names no password. Give "
+                             "host, port, dbname and user; the password comes from ~/.pgpass (mode 0600) of the "
+                             "user who runs the programs. Nothing was changed.",
+                             0);
+        if (!known || eq == std::string::npos || eq + 1 == word.size())
+            throw MoveFailed("\"" + word + "\" is not a setting of the server file (host=, port=, dbname=, user=, "
+                             "sslmode=). Nothing was changed.",
+                             0);
+        dbname = dbname || key == "dbname";
+        text += word + "\r\n";
+    }
+    if (!dbname) throw MoveFailed("The server's database is missing: give dbname=. Nothing was changed.", 0);
+    return text;
+}
+
+void WriteFileSynced(const fs::path& path, const std::string& text) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) throw MoveFailed("The file " + path.string() + " could not be written.", 0);
+    }
+    SyncPath(path);
+}
+
+// Puts `from` in place as `to` only when nothing is there (a link, then the old name removed).
+void PutNew(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) != 0)
+        throw MoveFailed("The file " + to.string() + " could not be laid (" + std::strerror(errno) + ").", 0);
+    ::unlink(from.c_str());
+}
+
+// `<name>.moved-<yyyymmdd-hhmmss>` beside it, a name no file has yet.
+fs::path MovedName(const fs::path& file) {
+    const rt::DateParts p = rt::SplitDate(rt::Now());
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute,
+                  p.second);
+    fs::path moved = file.string() + ".moved-" + stamp;
+    std::error_code ec;
+    for (int n = 2; fs::exists(moved, ec); ++n) moved = file.string() + ".moved-" + stamp + "-" + std::to_string(n);
+    return moved;
+}
+
+// The move's own folder inside the data folder (one file system, so the new store file is renamed into
+// place): the copies and the new store until the switch. Folders of moves that were stopped go first.
+class WorkFolder {
+public:
+    explicit WorkFolder(const fs::path& data) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(data, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(kWorkPrefix, 0) != 0) continue;
+            const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + kWorkPrefix.size()));
+            if (pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM)) continue;
+            fs::remove_all(entry.path(), ec);
+        }
+        path_ = data / (std::string(kWorkPrefix) + std::to_string(::getpid()));
+        fs::remove_all(path_, ec);
+        if (!fs::create_directory(path_, ec) || !fs::create_directory(copies(), ec) ||
+            !fs::create_directory(store(), ec))
+            throw MoveFailed("The folder " + path_.string() + " could not be made; nothing was changed.", 0);
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    fs::path copies() const { return path_ / "copies"; }
+    fs::path store() const { return path_ / "store"; }
+
+private:
+    fs::path path_;
+};
+
+std::string Hex(const unsigned char* bytes, size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string LayerText(const rt::RuntimeError& e) {
+    return e.description() + " (error " + std::to_string(e.number()) + ")";
+}
+
+// Every logical database of the old store, held exclusively (read-only: the old store is never written)
+// from the start of the move to its end.
+std::vector<std::pair<std::string, db::Database>> HoldStore(db::Workspace& ws, const fs::path& data) {
+    std::vector<std::pair<std::string, db::Database>> held;
+    for (const db::DatabaseDef& def : db::SharedDatabases()) {
+        try {
+            held.emplace_back(def.fileName, ws.OpenDatabase((data / def.fileName).string(), true, true));
+        } catch (const rt::RuntimeError& e) {
+            for (auto& [name, d] : held) d.Close();
+            if (e.number() == db::err::kFileInUse)
+                throw MoveFailed("The store is in use: " + def.fileName +
+                                     " is open at a station or in another program (error 3045). Close the "
+                                     "programs on every station, then move the store again. Nothing was changed.",
+                                 e.number());
+            throw MoveFailed("The store's " + def.fileName + " cannot be opened: " + LayerText(e) +
+                                 ". Nothing was changed.",
+                             e.number());
+        }
+    }
+    return held;
+}
+
+// Copies every held database through the layer into the new store laid in `work.store()`, then compares
+// each table of both. Throws MoveFailed at the first failure or difference.
+void CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Database>>& held, const WorkFolder& work,
+                  std::ostream& out) {
+    for (auto& [name, d] : held) {
+        const std::string copy = (work.copies() / (name + ".copy")).string();
+        try {
+            ws.CopyDatabase(d, copy);
+            db::RestoreDatabase(copy, (work.store() / name).string());
+        } catch (const rt::RuntimeError& e) {
+            throw MoveFailed("The store's " + name + " could not be copied: " + LayerText(e) + ".", e.number());
+        }
+        out << "Copied " << name << ".\n";
+    }
+    db::Workspace fresh;
+    size_t tables = 0;
+    for (auto& [name, d] : held) {
+        std::vector<TableSum> before, after;
+        try {
+            before = DatabaseSums(d);
+            db::Database moved = fresh.OpenDatabase((work.store() / name).string(), false, true);
+            after = DatabaseSums(moved);
+            moved.Close();
+        } catch (const rt::RuntimeError& e) {
+            throw MoveFailed("The store's " + name + " could not be read to check it: " + LayerText(e) + ".",
+                             e.number());
+        }
+        if (before.size() != after.size())
+            throw MoveFailed("The new " + name + " holds " + std::to_string(after.size()) + " tables, the old " +
+                                 std::to_string(before.size()) + ".",
+                             0);
+        for (size_t i = 0; i < before.size(); ++i) {
+            const TableSum& a = before[i];
+            const TableSum& b = after[i];
+            if (!files::SameName(a.table, b.table) || a.rows != b.rows || a.sha256 != b.sha256)
+                throw MoveFailed("The table " + a.table + " of " + name + " differs after the copy: " +
+                                     std::to_string(a.rows) + " rows (SHA-256 " + a.sha256 + ") before, " +
+                                     std::to_string(b.rows) + " rows (SHA-256 " + b.sha256 + ") after.",
+                                 0);
+            out << "  " << name << " " << a.table << ": " << a.rows << " rows, SHA-256 " << a.sha256 << ", equal\n";
+            ++tables;
+        }
+    }
+    out << "Every table of the new store is equal to the old (" << tables << " tables).\n";
+}
+
+void RunBeforeSwitch() {
+    if (!BeforeSwitch()) return;
+    try {
+        BeforeSwitch()();
+    } catch (const MoveFailed&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw MoveFailed(e.what(), 0);
+    }
+}
+
+}  // namespace moving
+
+std::string CanonicalText(const db::Variant& v) {
+    using db::VarKind;
+    char tag = '?';
+    std::string body;
+    char buf[64];
+    switch (v.kind()) {
+        case VarKind::Null: return "N;";
+        case VarKind::Boolean: tag = 'B'; body = v.toBool() ? "-1" : "0"; break;
+        case VarKind::Byte: tag = 'b'; body = std::to_string(v.toInt64()); break;
+        case VarKind::Integer: tag = 'i'; body = std::to_string(v.toInt64()); break;
+        case VarKind::Long: tag = 'l'; body = std::to_string(v.toInt64()); break;
+        // Ten-thousandths, exactly as the Currency holds them.
+        case VarKind::Currency: tag = 'C'; body = std::to_string(v.toMoney().raw()); break;
+        case VarKind::Single:
+            tag = 'S';
+            std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(static_cast<float>(v.toDouble())));
+            body = buf;
+            break;
+        case VarKind::Double:
+            tag = 'D';
+            std::snprintf(buf, sizeof buf, "%.17g", v.toDouble());
+            body = buf;
+            break;
+        case VarKind::Date: {
+            tag = 'T';
+            try {
+                const rt::DateParts p = rt::SplitDate(v.toDate());
+                std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                              p.minute, p.second);
+            } catch (const rt::RuntimeError&) {
+                // Outside the calendar the serial itself.
+                std::snprintf(buf, sizeof buf, "#%.17g", v.toDate().serial);
+            }
+            body = buf;
+            break;
+        }
+        case VarKind::Binary: tag = 'X'; body = v.toBytes().data; break;
+        case VarKind::Text: tag = 'A'; body = v.toText(); break;
+    }
+    // The length first: no text can pass for the end of a value and the start of the next.
+    return std::string(1, tag) + std::to_string(body.size()) + ":" + body;
+}
+
+std::vector<TableSum> DatabaseSums(db::Database& database) {
+    if (sodium_init() < 0) throw std::runtime_error("The hash library cannot start.");
+    std::vector<TableSum> sums;
+    const std::string name = std::filesystem::path(database.Name()).filename().string();
+    std::vector<db::TableDef> defs = database.TableDefs();
+    // By name: the two engines may list a database's tables in different orders.
+    std::sort(defs.begin(), defs.end(), [](const db::TableDef& a, const db::TableDef& b) {
+        std::string x = a.name, y = b.name;
+        for (char& c : x) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : y) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return x < y;
+    });
+    for (const db::TableDef& def : defs) {
+        TableSum sum{name, def.name, 0, {}};
+        crypto_hash_sha256_state state;
+        crypto_hash_sha256_init(&state);
+        db::Recordset rs = database.OpenRecordset(def.name, db::dbOpenTable, db::dbReadOnly);
+        const int fields = rs.FieldCount();
+        std::string row;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            row.clear();
+            for (int i = 0; i < fields; ++i) row += CanonicalText(rs.Fields(i).Value());
+            row += '\n';
+            crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(row.data()), row.size());
+            ++sum.rows;
+        }
+        rs.Close();
+        unsigned char digest[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256_final(&state, digest);
+        sum.sha256 = moving::Hex(digest, sizeof digest);
+        sums.push_back(std::move(sum));
+    }
+    return sums;
+}
+
+std::vector<TableSum> StoreSums(const std::string& dataFolder) {
+    RegisterWithLayer();
+    db::Workspace ws;
+    std::vector<TableSum> all;
+    for (const db::DatabaseDef& def : db::SharedDatabases()) {
+        db::Database d = ws.OpenDatabase(dataFolder + "/" + def.fileName, false, true);
+        for (TableSum& s : DatabaseSums(d)) all.push_back(std::move(s));
+        d.Close();
+    }
+    return all;
+}
+
+void MoveToServer(const std::string& dataFolder, const std::string& conninfo, std::ostream& out) {
+    namespace fs = std::filesystem;
+    const std::string serverText = moving::ServerFileText(conninfo);
+    const fs::path data = moving::DataFolderOf(dataFolder);
+    RegisterWithLayer();
+    if (moving::FileIn(data, db::kServerFileName))
+        throw MoveFailed("The store in " + data.string() + " is on a database server already (" +
+                             db::kServerFileName + "); nothing was changed.",
+                         0);
+    const std::optional<fs::path> storeFile = moving::FileIn(data, db::kStoreFileName);
+    if (!storeFile) throw MoveFailed("The folder " + data.string() + " holds no store; nothing was changed.", 0);
+
+    db::Workspace ws;
+    auto held = moving::HoldStore(ws, data);
+    out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
+    moving::WorkFolder work(data);
+    const fs::path stagedServerFile = work.store() / db::kServerFileName;
+    moving::WriteFileSynced(stagedServerFile, serverText);
+    bool laid = false;
+    try {
+        try {
+            db::CreateStore(work.store().string());
+        } catch (const rt::RuntimeError& e) {
+            if (e.number() == rt::err::kFileAlreadyExists)
+                throw MoveFailed("The server's database already holds a store: a store moves only into an empty "
+                                 "database. Nothing was changed.",
+                                 e.number());
+            throw MoveFailed("The store could not be laid on the server: " + moving::LayerText(e) +
+                                 ". Nothing was changed.",
+                             e.number());
+        }
+        laid = true;
+        out << "The store's tables are laid on the server.\n";
+        moving::CopyAndCheck(ws, held, work, out);
+        moving::RunBeforeSwitch();
+
+        // The switch. Stations find the server file first; the store file goes last (between the two a
+        // station sees both and is refused with 3049, never a folder without a store).
+        const fs::path moved = moving::MovedName(*storeFile);
+        const fs::path serverFile = data / db::kServerFileName;
+        const fs::path temp = data / (std::string(db::kServerFileName) + ".new-" + std::to_string(::getpid()));
+        moving::WriteFileSynced(temp, serverText);
+        moving::PutNew(temp, serverFile);
+        laid = false;  // in use from here on
+        if (::rename(storeFile->c_str(), moved.c_str()) != 0)
+            throw MoveFailed("The store is on the server, but " + storeFile->string() + " could not be renamed (" +
+                                 std::strerror(errno) + "): rename it to " + moved.filename().string() +
+                                 " by hand; until then the stations refuse the folder.",
+                             0);
+        moving::SyncPath(data);
+        out << "The store in " << data.string() << " is on the server now; the store file is kept as "
+            << moved.filename().string() << ".\n";
+    } catch (...) {
+        // The old store stays in use: what was laid of the new one goes.
+        std::error_code ec;
+        fs::remove(data / (std::string(db::kServerFileName) + ".new-" + std::to_string(::getpid())), ec);
+        if (laid) {
+            try {
+                db::DropServerStore(work.store().string());
+            } catch (const rt::RuntimeError& e) {
+                out << "The tables laid on the server could not be dropped: " << moving::LayerText(e)
+                    << ". The store in " << data.string() << " is still in use as before.\n";
+            }
+        }
+        for (auto& [name, d] : held) d.Close();
+        throw;
+    }
+    for (auto& [name, d] : held) d.Close();
+}
+
+void MoveToFile(const std::string& dataFolder, std::ostream& out) {
+    namespace fs = std::filesystem;
+    const fs::path data = moving::DataFolderOf(dataFolder);
+    RegisterWithLayer();
+    if (moving::FileIn(data, db::kStoreFileName))
+        throw MoveFailed("The store in " + data.string() + " is in its store file already (" +
+                             db::kStoreFileName + "); nothing was changed.",
+                         0);
+    const std::optional<fs::path> serverFile = moving::FileIn(data, db::kServerFileName);
+    if (!serverFile)
+        throw MoveFailed("The folder " + data.string() + " holds no store on a server; nothing was changed.", 0);
+
+    db::Workspace ws;
+    auto held = moving::HoldStore(ws, data);
+    out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
+    try {
+        moving::WorkFolder work(data);
+        try {
+            db::CreateStore(work.store().string());
+        } catch (const rt::RuntimeError& e) {
+            throw MoveFailed("The store file could not be laid: " + moving::LayerText(e) + ". Nothing was changed.",
+                             e.number());
+        }
+        moving::CopyAndCheck(ws, held, work, out);
+        moving::RunBeforeSwitch();
+
+        // The switch: the store file first, then the server file renamed (between the two a station sees
+        // both and is refused with 3049, never a folder without a store). The server's database is kept.
+        const fs::path moved = moving::MovedName(*serverFile);
+        moving::SyncPath(work.store() / db::kStoreFileName);
+        moving::PutNew(work.store() / db::kStoreFileName, data / db::kStoreFileName);
+        if (::rename(serverFile->c_str(), moved.c_str()) != 0)
+            throw MoveFailed("The store is in " + (data / db::kStoreFileName).string() + ", but " +
+                                 serverFile->string() + " could not be renamed (" + std::strerror(errno) +
+                                 "): rename it to " + moved.filename().string() +
+                                 " by hand; until then the stations refuse the folder.",
+                             0);
+        moving::SyncPath(data);
+        out << "The store in " << data.string() << " is in its store file now; the server file is kept as "
+            << moved.filename().string() << " and the server's database as it was.\n";
+    } catch (...) {
+        for (auto& [name, d] : held) d.Close();
+        throw;
+    }
+    for (auto& [name, d] : held) d.Close();
+}
+
+namespace testing {
+void SetBeforeSwitch(std::function<void()> hook) { moving::BeforeSwitch() = std::move(hook); }
+}  // namespace testing
+
+}  // namespace store
