@@ -1,0 +1,198 @@
+#include "store/serverstore.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/db/create.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/pg_backend.h"
+#include "platform/db/storefiles.h"
+#include "platform/runtime/errors.h"
+#include "store/maker.h"
+
+namespace store {
+
+namespace {
+
+namespace sfs = std::filesystem;
+
+// The keys a server file may hold, in the order it holds them.
+constexpr const char* kServerKeys[] = {"host", "port", "dbname", "user", "sslmode"};
+
+using ServerKeys = std::vector<std::pair<std::string, std::string>>;
+
+// The five keys of a connection text, in file order; anything else refused before a connection is made.
+ServerKeys ParseConnectionText(const std::string& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    if (!options) {
+        std::string why = error ? error : "out of memory";
+        PQfreemem(error);
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+        throw rt::RuntimeError(db::err::kInvalidArgument,
+                               "The connection text \"" + conninfo + "\" cannot be read: " + why + ".");
+    }
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> held(options, PQconninfoFree);
+    ServerKeys keys;
+    for (const char* name : kServerKeys) {
+        for (PQconninfoOption* o = options; o->keyword; ++o) {
+            if (!o->val || std::string(o->keyword) != name) continue;
+            const std::string value = o->val;
+            if (value.empty()) break;
+            if (value.find_first_of("\r\n") != std::string::npos || value.front() == ' ' || value.front() == '\t' ||
+                value.back() == ' ' || value.back() == '\t') {
+                throw rt::RuntimeError(db::err::kInvalidArgument, "The connection text's " + std::string(name) +
+                                                                      " holds a line break or starts or ends "
+                                                                      "with a blank: a server file cannot hold it.");
+            }
+            keys.emplace_back(name, value);
+        }
+    }
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val) continue;
+        bool known = false;
+        for (const char* name : kServerKeys) known = known || std::string(o->keyword) == name;
+        if (!known) {
+            throw rt::RuntimeError(3029, db::ErrorText(3029) + " The connection text names '" + o->keyword +
+                                             "': it may name only host, port, dbname, user and sslmode (a "
+                                             "password never goes in a shared file).");
+        }
+    }
+    bool named = false;
+    for (auto& [key, value] : keys) named = named || key == "dbname";
+    if (!named) {
+        throw rt::RuntimeError(db::err::kInvalidArgument,
+                               "The connection text \"" + conninfo + "\" names no database (dbname=).");
+    }
+    return keys;
+}
+
+std::string ServerFileText(const ServerKeys& keys) {
+    std::string text;
+    for (auto& [key, value] : keys) text += key + "=" + value + "\r\n";
+    return text;
+}
+
+void WriteWhole(const sfs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+}
+
+// A work folder for the server file of a store being laid, removed with what is left in it.
+class ServerWork {
+public:
+    explicit ServerWork(const sfs::path& folder)
+        : path_(folder / ("storeserver.ini.work-" + std::to_string(::getpid()))) {
+        std::error_code ec;
+        sfs::remove_all(path_, ec);
+        if (!sfs::create_directories(path_, ec) || ec)
+            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + path_.string() + ".");
+    }
+    ~ServerWork() {
+        std::error_code ec;
+        sfs::remove_all(path_, ec);
+    }
+    ServerWork(const ServerWork&) = delete;
+    ServerWork& operator=(const ServerWork&) = delete;
+    const sfs::path& path() const { return path_; }
+
+private:
+    sfs::path path_;
+};
+
+}  // namespace
+
+void WriteServerFile(const std::string& folder, const std::string& conninfo) {
+    const std::string text = ServerFileText(ParseConnectionText(conninfo));
+    const sfs::path target = sfs::path(folder) / db::kServerFileName;
+    const sfs::path temp = sfs::path(folder) / (std::string(db::kServerFileName) + ".new-" + std::to_string(::getpid()));
+    WriteWhole(temp, text);
+    std::error_code ec;
+    sfs::rename(temp, target, ec);
+    if (ec) {
+        sfs::remove(temp, ec);
+        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() + ".");
+    }
+}
+
+void LayServerStore(const std::string& conninfo, const std::string& folder,
+                    const std::function<void(const std::string& workFolder)>& fill) {
+    const std::string text = ServerFileText(ParseConnectionText(conninfo));
+    if (db::HoldsStore(folder)) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+    RegisterWithLayer();
+    ServerWork work(folder);
+    WriteWhole(work.path() / db::kServerFileName, text);
+    // A store the database held already is never dropped: only one this call laid.
+    db::CreateStore(work.path().string());
+    try {
+        if (fill) fill(work.path().string());
+        // Last, and never over one that is there: until then the folder names no store.
+        const sfs::path target = sfs::path(folder) / db::kServerFileName;
+        if (::link((work.path() / db::kServerFileName).c_str(), target.c_str()) != 0) {
+            if (errno == EEXIST) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+            std::error_code ec;
+            if (sfs::exists(target, ec)) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+            sfs::copy_file(work.path() / db::kServerFileName, target, ec);
+            if (ec) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() + ".");
+        }
+    } catch (...) {
+        try {
+            DropServerStore(conninfo);
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+}
+
+void DropServerStore(const std::string& conninfo) {
+    const ServerKeys keys = ParseConnectionText(conninfo);
+    std::vector<const char*> names, values;
+    for (auto& [key, value] : keys) {
+        names.push_back(key.c_str());
+        values.push_back(value.c_str());
+    }
+    names.push_back("connect_timeout");
+    values.push_back("10");
+    names.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* c = PQconnectdbParams(names.data(), values.data(), 0);
+    std::unique_ptr<PGconn, void (*)(PGconn*)> held(c, PQfinish);
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::string why = c ? PQerrorMessage(c) : "";
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+        throw rt::RuntimeError(db::err::kDiskError, db::ErrorText(db::err::kDiskError) + " " + why);
+    }
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    std::vector<std::string> schemas = {"pos_meta", "pos_fn"};
+    RegisterWithLayer();
+    for (const db::DatabaseDef& d : db::SharedDatabases()) {
+        schemas.push_back(db::detail::PgSchemaOf(d.fileName));
+    }
+    std::string sql = "BEGIN;";
+    for (const std::string& s : schemas) {
+        char* quoted = PQescapeIdentifier(c, s.c_str(), s.size());
+        if (!quoted) throw rt::RuntimeError(db::err::kInvalidArgument, PQerrorMessage(c));
+        sql += std::string(" DROP SCHEMA IF EXISTS ") + quoted + " CASCADE;";
+        PQfreemem(quoted);
+    }
+    sql += " COMMIT;";
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    std::string why = PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok) throw rt::RuntimeError(db::err::kDiskError, db::ErrorText(db::err::kDiskError) + " " + why);
+}
+
+}  // namespace store
