@@ -11,11 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <algorithm>
-#include <sstream>
 #include <utility>
 
 #include "platform/db/create.h"
@@ -26,6 +24,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
+#include "store/serverstore.h"
 
 namespace store {
 
@@ -68,44 +67,6 @@ void SyncPath(const fs::path& path) {
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-// The keys of a server file from `key=value` words; a password (or any key the server file does not take)
-// is refused before anything is written or connected.
-std::string ServerFileText(const std::string& conninfo) {
-    static const char* const kKeys[] = {"host", "port", "dbname", "user", "sslmode"};
-    std::istringstream words(conninfo);
-    std::string word, text;
-    bool dbname = false;
-    while (words >> word) {
-        const size_t eq = word.find('=');
-        const std::string key = eq == std::string::npos ? word : word.substr(0, eq);
-        bool known = false;
-        for (const char* k : kKeys) known = known || key == k;
-        if (key == "password" || key == "passfile")
-            throw MoveFailed("A password never goes in a shared file: the server file names no password. Give "
-                             "host, port, dbname and user; the password comes from ~/.pgpass (mode 0600) of the "
-                             "user who runs the programs. Nothing was changed.",
-                             0);
-        if (!known || eq == std::string::npos || eq + 1 == word.size())
-            throw MoveFailed("\"" + word + "\" is not a setting of the server file (host=, port=, dbname=, user=, "
-                             "sslmode=). Nothing was changed.",
-                             0);
-        dbname = dbname || key == "dbname";
-        text += word + "\r\n";
-    }
-    if (!dbname) throw MoveFailed("The server's database is missing: give dbname=. Nothing was changed.", 0);
-    return text;
-}
-
-void WriteFileSynced(const fs::path& path, const std::string& text) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) throw MoveFailed("The file " + path.string() + " could not be written.", 0);
-    }
-    SyncPath(path);
 }
 
 // Puts `from` in place as `to` only when nothing is there (a link, then the old name removed).
@@ -195,15 +156,16 @@ std::vector<std::pair<std::string, db::Database>> HoldStore(db::Workspace& ws, c
     return held;
 }
 
-// Copies every held database through the layer into the new store laid in `work.store()`, then compares
+// Copies every held database through the layer (its copy in `copies`) into the new store of the folder
+// `into`, then compares
 // each table of both. Throws MoveFailed at the first failure or difference.
-void CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Database>>& held, const WorkFolder& work,
-                  std::ostream& out) {
+void CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Database>>& held, const fs::path& copies,
+                  const fs::path& into, std::ostream& out) {
     for (auto& [name, d] : held) {
-        const std::string copy = (work.copies() / (name + ".copy")).string();
+        const std::string copy = (copies / (name + ".copy")).string();
         try {
             ws.CopyDatabase(d, copy);
-            db::RestoreDatabase(copy, (work.store() / name).string());
+            db::RestoreDatabase(copy, (into / name).string());
         } catch (const rt::RuntimeError& e) {
             throw MoveFailed("The store's " + name + " could not be copied: " + LayerText(e) + ".", e.number());
         }
@@ -215,7 +177,7 @@ void CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Data
         std::vector<TableSum> before, after;
         try {
             before = DatabaseSums(d);
-            db::Database moved = fresh.OpenDatabase((work.store() / name).string(), false, true);
+            db::Database moved = fresh.OpenDatabase((into / name).string(), false, true);
             after = DatabaseSums(moved);
             moved.Close();
         } catch (const rt::RuntimeError& e) {
@@ -346,7 +308,6 @@ std::vector<TableSum> StoreSums(const std::string& dataFolder) {
 
 void MoveToServer(const std::string& dataFolder, const std::string& conninfo, std::ostream& out) {
     namespace fs = std::filesystem;
-    const std::string serverText = moving::ServerFileText(conninfo);
     const fs::path data = moving::DataFolderOf(dataFolder);
     RegisterWithLayer();
     if (moving::FileIn(data, db::kServerFileName))
@@ -359,13 +320,15 @@ void MoveToServer(const std::string& dataFolder, const std::string& conninfo, st
     db::Workspace ws;
     auto held = moving::HoldStore(ws, data);
     out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
-    moving::WorkFolder work(data);
-    const fs::path stagedServerFile = work.store() / db::kServerFileName;
-    moving::WriteFileSynced(stagedServerFile, serverText);
-    bool laid = false;
     try {
+        moving::WorkFolder work(data);
+        // Laid, filled and checked in the work folder; a store that could not be filled is dropped again.
         try {
-            db::CreateStore(work.store().string());
+            LayServerStore(conninfo, work.store().string(), [&](const std::string& stage) {
+                out << "The store's tables are laid on the server.\n";
+                moving::CopyAndCheck(ws, held, work.copies(), stage, out);
+                moving::RunBeforeSwitch();
+            });
         } catch (const rt::RuntimeError& e) {
             if (e.number() == rt::err::kFileAlreadyExists)
                 throw MoveFailed("The server's database already holds a store: a store moves only into an empty "
@@ -375,19 +338,21 @@ void MoveToServer(const std::string& dataFolder, const std::string& conninfo, st
                                  ". Nothing was changed.",
                              e.number());
         }
-        laid = true;
-        out << "The store's tables are laid on the server.\n";
-        moving::CopyAndCheck(ws, held, work, out);
-        moving::RunBeforeSwitch();
 
         // The switch. Stations find the server file first; the store file goes last (between the two a
         // station sees both and is refused with 3049, never a folder without a store).
         const fs::path moved = moving::MovedName(*storeFile);
-        const fs::path serverFile = data / db::kServerFileName;
-        const fs::path temp = data / (std::string(db::kServerFileName) + ".new-" + std::to_string(::getpid()));
-        moving::WriteFileSynced(temp, serverText);
-        moving::PutNew(temp, serverFile);
-        laid = false;  // in use from here on
+        try {
+            moving::SyncPath(work.store() / db::kServerFileName);
+            moving::PutNew(work.store() / db::kServerFileName, data / db::kServerFileName);
+        } catch (const MoveFailed&) {
+            try {
+                DropServerStore(conninfo);
+            } catch (const rt::RuntimeError& e) {
+                out << "The tables laid on the server could not be dropped: " << moving::LayerText(e) << ".\n";
+            }
+            throw;
+        }
         if (::rename(storeFile->c_str(), moved.c_str()) != 0)
             throw MoveFailed("The store is on the server, but " + storeFile->string() + " could not be renamed (" +
                                  std::strerror(errno) + "): rename it to " + moved.filename().string() +
@@ -397,17 +362,6 @@ void MoveToServer(const std::string& dataFolder, const std::string& conninfo, st
         out << "The store in " << data.string() << " is on the server now; the store file is kept as "
             << moved.filename().string() << ".\n";
     } catch (...) {
-        // The old store stays in use: what was laid of the new one goes.
-        std::error_code ec;
-        fs::remove(data / (std::string(db::kServerFileName) + ".new-" + std::to_string(::getpid())), ec);
-        if (laid) {
-            try {
-                db::DropServerStore(work.store().string());
-            } catch (const rt::RuntimeError& e) {
-                out << "The tables laid on the server could not be dropped: " << moving::LayerText(e)
-                    << ". The store in " << data.string() << " is still in use as before.\n";
-            }
-        }
         for (auto& [name, d] : held) d.Close();
         throw;
     }
@@ -437,7 +391,7 @@ void MoveToFile(const std::string& dataFolder, std::ostream& out) {
             throw MoveFailed("The store file could not be laid: " + moving::LayerText(e) + ". Nothing was changed.",
                              e.number());
         }
-        moving::CopyAndCheck(ws, held, work, out);
+        moving::CopyAndCheck(ws, held, work.copies(), work.store(), out);
         moving::RunBeforeSwitch();
 
         // The switch: the store file first, then the server file renamed (between the two a station sees

@@ -36,9 +36,4 @@ void CreateDatabaseFile(const std::string& path, const DatabaseDef& def);
 // under the store's writer lock; 3049 when the data folder holds no store on a server.
 void UpgradeStoreFunctions(const std::string& dataFolder);
 
-// A store on a database server that was laid and never came into use (a move to the server that failed
-// before its switch): its schemas, definitions and functions dropped in one transaction, the server
-// database left as it was before the store was laid. 3049 when the data folder holds no store on a server.
-void DropServerStore(const std::string& dataFolder);
-
 }  // namespace db

@@ -9,7 +9,6 @@
 
 #include "platform/db/db_errors.h"
 #include "platform/db/backend.h"
-#include "platform/db/create.h"
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/sqlite_backend.h"
@@ -377,31 +376,6 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     }
     c.exec("DETACH DATABASE cp");
 }
-
-}  // namespace db::detail
-
-namespace db {
-
-void DropServerStore(const std::string& dataFolder) {
-    const std::optional<std::string> store = detail::StoreIn(detail::ResolveDbPath(dataFolder));
-    if (!store || !detail::IsServerFile(*store)) Fail(err::kDatabaseDamaged, dataFolder);
-    std::shared_ptr<detail::Conn> c = detail::PgBackend().connect(*store);
-    c->begin();
-    try {
-        for (const DatabaseDef& d : SharedDatabases())
-            c->exec("DROP SCHEMA IF EXISTS " + detail::Quote(detail::PgSchemaOf(d.fileName)) + " CASCADE");
-        c->exec("DROP SCHEMA IF EXISTS pos_fn CASCADE");
-        c->exec("DROP SCHEMA IF EXISTS pos_meta CASCADE");
-        c->commit();
-    } catch (...) {
-        if (c->inTransaction()) c->rollback();
-        throw;
-    }
-}
-
-}  // namespace db
-
-namespace db::detail {
 
 void Compact(std::string_view source, std::string_view destination) {
     Target src = Classify(source);
