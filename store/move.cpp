@@ -159,7 +159,7 @@ std::vector<std::pair<std::string, db::Database>> HoldStore(db::Workspace& ws, c
 // Copies every held database through the layer (its copy in `copies`) into the new store of the folder
 // `into`, then compares
 // each table of both. Throws MoveFailed at the first failure or difference.
-void CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Database>>& held, const fs::path& copies,
+std::vector<TableSum> CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Database>>& held, const fs::path& copies,
                   const fs::path& into, std::ostream& out) {
     for (auto& [name, d] : held) {
         const std::string copy = (copies / (name + ".copy")).string();
@@ -172,7 +172,7 @@ void CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Data
         out << "Copied " << name << ".\n";
     }
     db::Workspace fresh;
-    size_t tables = 0;
+    std::vector<TableSum> all;
     for (auto& [name, d] : held) {
         std::vector<TableSum> before, after;
         try {
@@ -197,10 +197,11 @@ void CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Data
                                      std::to_string(b.rows) + " rows (SHA-256 " + b.sha256 + ") after.",
                                  0);
             out << "  " << name << " " << a.table << ": " << a.rows << " rows, SHA-256 " << a.sha256 << ", equal\n";
-            ++tables;
+            all.push_back(a);
         }
     }
-    out << "Every table of the new store is equal to the old (" << tables << " tables).\n";
+    out << "Every table of the new store is equal to the old (" << all.size() << " tables).\n";
+    return all;
 }
 
 void RunBeforeSwitch() {
@@ -306,7 +307,7 @@ std::vector<TableSum> StoreSums(const std::string& dataFolder) {
     return all;
 }
 
-void MoveToServer(const std::string& dataFolder, const std::string& conninfo, std::ostream& out) {
+std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::string& conninfo, std::ostream& out) {
     namespace fs = std::filesystem;
     const fs::path data = moving::DataFolderOf(dataFolder);
     RegisterWithLayer();
@@ -319,6 +320,7 @@ void MoveToServer(const std::string& dataFolder, const std::string& conninfo, st
 
     db::Workspace ws;
     auto held = moving::HoldStore(ws, data);
+    std::vector<TableSum> sums;
     out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
     try {
         moving::WorkFolder work(data);
@@ -326,7 +328,7 @@ void MoveToServer(const std::string& dataFolder, const std::string& conninfo, st
         try {
             LayServerStore(conninfo, work.store().string(), [&](const std::string& stage) {
                 out << "The store's tables are laid on the server.\n";
-                moving::CopyAndCheck(ws, held, work.copies(), stage, out);
+                sums = moving::CopyAndCheck(ws, held, work.copies(), stage, out);
                 moving::RunBeforeSwitch();
             });
         } catch (const rt::RuntimeError& e) {
@@ -366,9 +368,10 @@ void MoveToServer(const std::string& dataFolder, const std::string& conninfo, st
         throw;
     }
     for (auto& [name, d] : held) d.Close();
+    return sums;
 }
 
-void MoveToFile(const std::string& dataFolder, std::ostream& out) {
+std::vector<TableSum> MoveToFile(const std::string& dataFolder, std::ostream& out) {
     namespace fs = std::filesystem;
     const fs::path data = moving::DataFolderOf(dataFolder);
     RegisterWithLayer();
@@ -382,6 +385,7 @@ void MoveToFile(const std::string& dataFolder, std::ostream& out) {
 
     db::Workspace ws;
     auto held = moving::HoldStore(ws, data);
+    std::vector<TableSum> sums;
     out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
     try {
         moving::WorkFolder work(data);
@@ -391,7 +395,7 @@ void MoveToFile(const std::string& dataFolder, std::ostream& out) {
             throw MoveFailed("The store file could not be laid: " + moving::LayerText(e) + ". Nothing was changed.",
                              e.number());
         }
-        moving::CopyAndCheck(ws, held, work.copies(), work.store(), out);
+        sums = moving::CopyAndCheck(ws, held, work.copies(), work.store(), out);
         moving::RunBeforeSwitch();
 
         // The switch: the store file first, then the server file renamed (between the two a station sees
@@ -413,6 +417,7 @@ void MoveToFile(const std::string& dataFolder, std::ostream& out) {
         throw;
     }
     for (auto& [name, d] : held) d.Close();
+    return sums;
 }
 
 namespace testing {

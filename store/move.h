@@ -54,9 +54,10 @@ std::vector<TableSum> DatabaseSums(db::Database& database);
 std::vector<TableSum> StoreSums(const std::string& dataFolder);
 
 // The moves. `conninfo` is `host=… port=… dbname=… user=…` (and `sslmode=`), the keys of the server file;
-// the database must be empty and the user's own. Throws MoveFailed.
-void MoveToServer(const std::string& dataFolder, const std::string& conninfo, std::ostream& out);
-void MoveToFile(const std::string& dataFolder, std::ostream& out);
+// the database must be empty and the user's own. They give the tables as compared (the old store's and the
+// new one's alike). Throws MoveFailed.
+std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::string& conninfo, std::ostream& out);
+std::vector<TableSum> MoveToFile(const std::string& dataFolder, std::ostream& out);
 
 namespace testing {
 // Called after every check agreed, just before the switch (null: nothing). A hook that throws makes the move
