@@ -1,6 +1,7 @@
 #include "store/move.h"
 
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <algorithm>
@@ -134,6 +136,59 @@ std::string LayerText(const rt::RuntimeError& e) {
     return e.description() + " (error " + std::to_string(e.number()) + ")";
 }
 
+// A station still has a database of the store open: the move is refused, naming the machines connected to
+// the store when they are known (a store on a server knows its sessions' station names).
+class StoreInUse : public MoveFailed {
+public:
+    StoreInUse(const std::string& database, const std::vector<std::string>& machines)
+        : MoveFailed(Text(database, machines), db::err::kFileInUse), database_(database) {}
+    const std::string& database() const { return database_; }
+
+private:
+    static std::string Text(const std::string& database, const std::vector<std::string>& machines) {
+        std::string text = "The store is in use: " + database + " is open at a station or in another program (error 3045)";
+        for (size_t i = 0; i < machines.size(); ++i) text += (i ? ", " : "; connected to the store's server: ") + machines[i];
+        return text + ". Close the programs on every station, then move the store again. Nothing was changed.";
+    }
+    std::string database_;
+};
+
+// The station names of the sessions on the store's server database (other than the one asking), read with
+// the server file's own keys; none when the server cannot be asked.
+std::vector<std::string> ServerSessions(const fs::path& serverFile) {
+    std::vector<std::string> keys, values;
+    std::ifstream in(serverFile, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        if (key == "host" || key == "port" || key == "dbname" || key == "user" || key == "sslmode") {
+            keys.push_back(key);
+            values.push_back(line.substr(eq + 1));
+        }
+    }
+    keys.push_back("connect_timeout");
+    values.push_back("10");
+    std::vector<const char*> k, v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].c_str());
+        v.push_back(values[i].c_str());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    std::unique_ptr<PGconn, void (*)(PGconn*)> c(PQconnectdbParams(k.data(), v.data(), 0), PQfinish);
+    std::vector<std::string> names;
+    if (PQstatus(c.get()) != CONNECTION_OK) return names;
+    PGresult* r = PQexec(c.get(), "SELECT DISTINCT application_name FROM pg_stat_activity WHERE datname = "
+                                  "current_database() AND pid <> pg_backend_pid() AND application_name <> '' "
+                                  "ORDER BY 1");
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (int i = 0; i < PQntuples(r); ++i) names.emplace_back(PQgetvalue(r, i, 0));
+    PQclear(r);
+    return names;
+}
+
 // Every logical database of the old store, held exclusively (read-only: the old store is never written)
 // from the start of the move to its end.
 std::vector<std::pair<std::string, db::Database>> HoldStore(db::Workspace& ws, const fs::path& data) {
@@ -143,11 +198,7 @@ std::vector<std::pair<std::string, db::Database>> HoldStore(db::Workspace& ws, c
             held.emplace_back(def.fileName, ws.OpenDatabase((data / def.fileName).string(), true, true));
         } catch (const rt::RuntimeError& e) {
             for (auto& [name, d] : held) d.Close();
-            if (e.number() == db::err::kFileInUse)
-                throw MoveFailed("The store is in use: " + def.fileName +
-                                     " is open at a station or in another program (error 3045). Close the "
-                                     "programs on every station, then move the store again. Nothing was changed.",
-                                 e.number());
+            if (e.number() == db::err::kFileInUse) throw StoreInUse(def.fileName, {});
             throw MoveFailed("The store's " + def.fileName + " cannot be opened: " + LayerText(e) +
                                  ". Nothing was changed.",
                              e.number());
@@ -214,6 +265,9 @@ void RunBeforeSwitch() {
         throw MoveFailed(e.what(), 0);
     }
 }
+
+// The move back into a store file, under the hold of every database of the store on the server.
+std::vector<TableSum> ToFileUnderHold(const fs::path& data, const fs::path& serverFile, std::ostream& out);
 
 }  // namespace moving
 
@@ -382,7 +436,17 @@ std::vector<TableSum> MoveToFile(const std::string& dataFolder, std::ostream& ou
     const std::optional<fs::path> serverFile = moving::FileIn(data, db::kServerFileName);
     if (!serverFile)
         throw MoveFailed("The folder " + data.string() + " holds no store on a server; nothing was changed.", 0);
+    try {
+        return moving::ToFileUnderHold(data, *serverFile, out);
+    } catch (const moving::StoreInUse& e) {
+        // Asked once this program's own connections to the store are closed: the sessions left are others'.
+        throw moving::StoreInUse(e.database(), moving::ServerSessions(*serverFile));
+    }
+}
 
+namespace moving {
+
+std::vector<TableSum> ToFileUnderHold(const fs::path& data, const fs::path& serverFile, std::ostream& out) {
     db::Workspace ws;
     auto held = moving::HoldStore(ws, data);
     std::vector<TableSum> sums;
@@ -400,12 +464,12 @@ std::vector<TableSum> MoveToFile(const std::string& dataFolder, std::ostream& ou
 
         // The switch: the store file first, then the server file renamed (between the two a station sees
         // both and is refused with 3049, never a folder without a store). The server's database is kept.
-        const fs::path moved = moving::MovedName(*serverFile);
+        const fs::path moved = moving::MovedName(serverFile);
         moving::SyncPath(work.store() / db::kStoreFileName);
         moving::PutNew(work.store() / db::kStoreFileName, data / db::kStoreFileName);
-        if (::rename(serverFile->c_str(), moved.c_str()) != 0)
+        if (::rename(serverFile.c_str(), moved.c_str()) != 0)
             throw MoveFailed("The store is in " + (data / db::kStoreFileName).string() + ", but " +
-                                 serverFile->string() + " could not be renamed (" + std::strerror(errno) +
+                                 serverFile.string() + " could not be renamed (" + std::strerror(errno) +
                                  "): rename it to " + moved.filename().string() +
                                  " by hand; until then the stations refuse the folder.",
                              0);
@@ -419,6 +483,8 @@ std::vector<TableSum> MoveToFile(const std::string& dataFolder, std::ostream& ou
     for (auto& [name, d] : held) d.Close();
     return sums;
 }
+
+}  // namespace moving
 
 namespace testing {
 void SetBeforeSwitch(std::function<void()> hook) { moving::BeforeSwitch() = std::move(hook); }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -257,14 +259,23 @@ TEST_F(Move, AStationWithADatabaseOpenRefusesTheMove) {
     EXPECT_FALSE(fs::exists(data + "/storeserver.ini"));
     EXPECT_FALSE(ServerHoldsStore());
 
+    // On the server the station is named: its machine's name, as its session on the server gives it.
     ToServer();
     testsupport::Child station("move_holder", {data + "/Sales.mdb"});
     ASSERT_EQ(station.readLine(), "held");
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::string machine;
+    for (char* p = host; *p && *p != '.' && machine.size() < 15; ++p) machine += char(std::toupper(*p));
     try {
         ToFile();
         ADD_FAILURE() << "moved";
     } catch (const store::MoveFailed& e) {
         EXPECT_EQ(e.number(), 3045);
+        EXPECT_EQ(std::string(e.what()),
+                  "The store is in use: Sales.mdb is open at a station or in another program (error 3045); "
+                  "connected to the store's server: " + machine +
+                      ". Close the programs on every station, then move the store again. Nothing was changed.");
     }
     station.writeLine("go");
     EXPECT_EQ(station.wait(), 0);
