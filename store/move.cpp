@@ -78,6 +78,16 @@ void PutNew(const fs::path& from, const fs::path& to) {
     ::unlink(from.c_str());
 }
 
+// The old store's file renamed aside, the last step of a switch: the new store (`where`) is in use already.
+void SetAside(const fs::path& file, const fs::path& moved, const std::string& where) {
+    if (::rename(file.c_str(), moved.c_str()) != 0)
+        throw MoveFailed("The store is " + where + ", but " + file.string() + " could not be renamed (" +
+                             std::strerror(errno) + "): rename it to " + moved.filename().string() +
+                             " by hand; until then the stations refuse the folder.",
+                         0);
+    SyncPath(file.parent_path());
+}
+
 // `<name>.moved-<yyyymmdd-hhmmss>` beside it, a name no file has yet.
 fs::path MovedName(const fs::path& file) {
     const rt::DateParts p = rt::SplitDate(rt::Now());
@@ -376,7 +386,7 @@ std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::str
     auto held = moving::HoldStore(ws, data);
     std::vector<TableSum> sums;
     out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
-    try {
+    {
         moving::WorkFolder work(data);
         // Laid, filled and checked in the work folder; a store that could not be filled is dropped again.
         try {
@@ -409,20 +419,11 @@ std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::str
             }
             throw;
         }
-        if (::rename(storeFile->c_str(), moved.c_str()) != 0)
-            throw MoveFailed("The store is on the server, but " + storeFile->string() + " could not be renamed (" +
-                                 std::strerror(errno) + "): rename it to " + moved.filename().string() +
-                                 " by hand; until then the stations refuse the folder.",
-                             0);
-        moving::SyncPath(data);
+        moving::SetAside(*storeFile, moved, "on the server");
         out << "The store in " << data.string() << " is on the server now; the store file is kept as "
             << moved.filename().string() << ".\n";
-    } catch (...) {
-        for (auto& [name, d] : held) d.Close();
-        throw;
     }
-    for (auto& [name, d] : held) d.Close();
-    return sums;
+    return sums;  // the holds go with `held`, after the switch
 }
 
 std::vector<TableSum> MoveToFile(const std::string& dataFolder, std::ostream& out) {
@@ -451,7 +452,7 @@ std::vector<TableSum> ToFileUnderHold(const fs::path& data, const fs::path& serv
     auto held = moving::HoldStore(ws, data);
     std::vector<TableSum> sums;
     out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
-    try {
+    {
         moving::WorkFolder work(data);
         try {
             db::CreateStore(work.store().string());
@@ -467,21 +468,11 @@ std::vector<TableSum> ToFileUnderHold(const fs::path& data, const fs::path& serv
         const fs::path moved = moving::MovedName(serverFile);
         moving::SyncPath(work.store() / db::kStoreFileName);
         moving::PutNew(work.store() / db::kStoreFileName, data / db::kStoreFileName);
-        if (::rename(serverFile.c_str(), moved.c_str()) != 0)
-            throw MoveFailed("The store is in " + (data / db::kStoreFileName).string() + ", but " +
-                                 serverFile.string() + " could not be renamed (" + std::strerror(errno) +
-                                 "): rename it to " + moved.filename().string() +
-                                 " by hand; until then the stations refuse the folder.",
-                             0);
-        moving::SyncPath(data);
+        SetAside(serverFile, moved, "in " + (data / db::kStoreFileName).string());
         out << "The store in " << data.string() << " is in its store file now; the server file is kept as "
             << moved.filename().string() << " and the server's database as it was.\n";
-    } catch (...) {
-        for (auto& [name, d] : held) d.Close();
-        throw;
     }
-    for (auto& [name, d] : held) d.Close();
-    return sums;
+    return sums;  // the holds go with `held`, after the switch
 }
 
 }  // namespace moving
