@@ -78,6 +78,20 @@ void PutNew(const fs::path& from, const fs::path& to) {
     ::unlink(from.c_str());
 }
 
+// The file of the store to move (`file`, whatever its case), refused when there is none or when the folder
+// holds the other kind (`other`: the store is `where` already).
+fs::path StoreToMove(const fs::path& data, const char* file, const char* kind, const char* other, const char* where) {
+    RegisterWithLayer();
+    if (FileIn(data, other))
+        throw MoveFailed("The store in " + data.string() + " is " + where + " already (" + other +
+                             "); nothing was changed.",
+                         0);
+    const std::optional<fs::path> found = FileIn(data, file);
+    if (!found)
+        throw MoveFailed("The folder " + data.string() + " holds no store" + kind + "; nothing was changed.", 0);
+    return *found;
+}
+
 // The old store's file renamed aside, the last step of a switch: the new store (`where`) is in use already.
 void SetAside(const fs::path& file, const fs::path& moved, const std::string& where) {
     if (::rename(file.c_str(), moved.c_str()) != 0)
@@ -156,8 +170,10 @@ public:
 
 private:
     static std::string Text(const std::string& database, const std::vector<std::string>& machines) {
-        std::string text = "The store is in use: " + database + " is open at a station or in another program (error 3045)";
-        for (size_t i = 0; i < machines.size(); ++i) text += (i ? ", " : "; connected to the store's server: ") + machines[i];
+        std::string text =
+            "The store is in use: " + database + " is open at a station or in another program (error 3045)";
+        for (size_t i = 0; i < machines.size(); ++i)
+            text += (i ? ", " : "; connected to the store's server: ") + machines[i];
         return text + ". Close the programs on every station, then move the store again. Nothing was changed.";
     }
     std::string database_;
@@ -201,7 +217,8 @@ std::vector<std::string> ServerSessions(const fs::path& serverFile) {
 
 // Every logical database of the old store, held exclusively (read-only: the old store is never written)
 // from the start of the move to its end.
-std::vector<std::pair<std::string, db::Database>> HoldStore(db::Workspace& ws, const fs::path& data) {
+std::vector<std::pair<std::string, db::Database>> HoldStore(db::Workspace& ws, const fs::path& data,
+                                                            std::ostream& out) {
     std::vector<std::pair<std::string, db::Database>> held;
     for (const db::DatabaseDef& def : db::SharedDatabases()) {
         try {
@@ -214,14 +231,15 @@ std::vector<std::pair<std::string, db::Database>> HoldStore(db::Workspace& ws, c
                              e.number());
         }
     }
+    out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
     return held;
 }
 
 // Copies every held database through the layer (its copy in `copies`) into the new store of the folder
 // `into`, then compares
 // each table of both. Throws MoveFailed at the first failure or difference.
-std::vector<TableSum> CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Database>>& held, const fs::path& copies,
-                  const fs::path& into, std::ostream& out) {
+std::vector<TableSum> CopyAndCheck(db::Workspace& ws, std::vector<std::pair<std::string, db::Database>>& held,
+                                   const fs::path& copies, const fs::path& into, std::ostream& out) {
     for (auto& [name, d] : held) {
         const std::string copy = (copies / (name + ".copy")).string();
         try {
@@ -374,18 +392,12 @@ std::vector<TableSum> StoreSums(const std::string& dataFolder) {
 std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::string& conninfo, std::ostream& out) {
     namespace fs = std::filesystem;
     const fs::path data = moving::DataFolderOf(dataFolder);
-    RegisterWithLayer();
-    if (moving::FileIn(data, db::kServerFileName))
-        throw MoveFailed("The store in " + data.string() + " is on a database server already (" +
-                             db::kServerFileName + "); nothing was changed.",
-                         0);
-    const std::optional<fs::path> storeFile = moving::FileIn(data, db::kStoreFileName);
-    if (!storeFile) throw MoveFailed("The folder " + data.string() + " holds no store; nothing was changed.", 0);
+    const fs::path storeFile =
+        moving::StoreToMove(data, db::kStoreFileName, "", db::kServerFileName, "on a database server");
 
     db::Workspace ws;
-    auto held = moving::HoldStore(ws, data);
+    auto held = moving::HoldStore(ws, data, out);
     std::vector<TableSum> sums;
-    out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
     {
         moving::WorkFolder work(data);
         // Laid, filled and checked in the work folder; a store that could not be filled is dropped again.
@@ -407,7 +419,7 @@ std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::str
 
         // The switch. Stations find the server file first; the store file goes last (between the two a
         // station sees both and is refused with 3049, never a folder without a store).
-        const fs::path moved = moving::MovedName(*storeFile);
+        const fs::path moved = moving::MovedName(storeFile);
         try {
             moving::SyncPath(work.store() / db::kServerFileName);
             moving::PutNew(work.store() / db::kServerFileName, data / db::kServerFileName);
@@ -419,7 +431,7 @@ std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::str
             }
             throw;
         }
-        moving::SetAside(*storeFile, moved, "on the server");
+        moving::SetAside(storeFile, moved, "on the server");
         out << "The store in " << data.string() << " is on the server now; the store file is kept as "
             << moved.filename().string() << ".\n";
     }
@@ -429,19 +441,13 @@ std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::str
 std::vector<TableSum> MoveToFile(const std::string& dataFolder, std::ostream& out) {
     namespace fs = std::filesystem;
     const fs::path data = moving::DataFolderOf(dataFolder);
-    RegisterWithLayer();
-    if (moving::FileIn(data, db::kStoreFileName))
-        throw MoveFailed("The store in " + data.string() + " is in its store file already (" +
-                             db::kStoreFileName + "); nothing was changed.",
-                         0);
-    const std::optional<fs::path> serverFile = moving::FileIn(data, db::kServerFileName);
-    if (!serverFile)
-        throw MoveFailed("The folder " + data.string() + " holds no store on a server; nothing was changed.", 0);
+    const fs::path serverFile =
+        moving::StoreToMove(data, db::kServerFileName, " on a server", db::kStoreFileName, "in its store file");
     try {
-        return moving::ToFileUnderHold(data, *serverFile, out);
+        return moving::ToFileUnderHold(data, serverFile, out);
     } catch (const moving::StoreInUse& e) {
         // Asked once this program's own connections to the store are closed: the sessions left are others'.
-        throw moving::StoreInUse(e.database(), moving::ServerSessions(*serverFile));
+        throw moving::StoreInUse(e.database(), moving::ServerSessions(serverFile));
     }
 }
 
@@ -449,9 +455,8 @@ namespace moving {
 
 std::vector<TableSum> ToFileUnderHold(const fs::path& data, const fs::path& serverFile, std::ostream& out) {
     db::Workspace ws;
-    auto held = moving::HoldStore(ws, data);
+    auto held = moving::HoldStore(ws, data, out);
     std::vector<TableSum> sums;
-    out << "The store's " << held.size() << " databases are held: no station can open them until the move ends.\n";
     {
         moving::WorkFolder work(data);
         try {

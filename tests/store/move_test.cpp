@@ -105,7 +105,8 @@ TEST(MoveProgram, RefusesWhatItCannotMoveAndChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const std::string err = root.str() + "/stderr.txt";
-        const int status = std::system((std::string(MAKESTORE_PROGRAM) + " " + c.args + " >/dev/null 2>'" + err + "'").c_str());
+        const std::string command = std::string(MAKESTORE_PROGRAM) + " " + c.args + " >/dev/null 2>'" + err + "'";
+        const int status = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code);
         EXPECT_NE(testsupport::ReadBytes(err).find(c.said), std::string::npos) << testsupport::ReadBytes(err);
         EXPECT_EQ(testsupport::ReadBytes(data + "/store.db"), storeBytes);
