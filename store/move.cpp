@@ -82,11 +82,19 @@ void PutNew(const fs::path& from, const fs::path& to) {
 // holds the other kind (`other`: the store is `where` already).
 fs::path StoreToMove(const fs::path& data, const char* file, const char* kind, const char* other, const char* where) {
     RegisterWithLayer();
+    const std::optional<fs::path> found = FileIn(data, file);
+    if (found && FileIn(data, other))
+        throw MoveFailed("The folder " + data.string() + " holds both " + db::kStoreFileName + " and " +
+                             db::kServerFileName +
+                             ", as a move stopped at its switch leaves it (each then holds the whole store, as it "
+                             "was checked). The stations refuse the folder until one of them goes: rename " +
+                             db::kStoreFileName + " aside to keep the store on the server, or " + db::kServerFileName +
+                             " aside to keep the store file. Nothing was changed.",
+                         0);
     if (FileIn(data, other))
         throw MoveFailed("The store in " + data.string() + " is " + where + " already (" + other +
                              "); nothing was changed.",
                          0);
-    const std::optional<fs::path> found = FileIn(data, file);
     if (!found)
         throw MoveFailed("The folder " + data.string() + " holds no store" + kind + "; nothing was changed.", 0);
     return *found;

@@ -112,6 +112,22 @@ TEST(MoveProgram, RefusesWhatItCannotMoveAndChangesNothing) {
         EXPECT_EQ(testsupport::ReadBytes(data + "/store.db"), storeBytes);
         EXPECT_EQ(Names(data), names);
     }
+    // Both kinds at once, as a move stopped between the two steps of its switch leaves them: neither move
+    // guesses which to keep.
+    testsupport::WriteBytes(data + "/storeserver.ini", "host=127.0.0.1\r\ndbname=s\r\n");
+    for (const char* move : {"--move-to-file", "--move-to-server 'dbname=s'"}) {
+        const std::string err = root.str() + "/stderr.txt";
+        const std::string command =
+            std::string(MAKESTORE_PROGRAM) + " " + move + " '" + data + "' >/dev/null 2>'" + err + "'";
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 3) << move;
+        EXPECT_EQ(testsupport::ReadBytes(err),
+                  "The store was not moved: The folder " + data +
+                      " holds both store.db and storeserver.ini, as a move stopped at its switch leaves it (each "
+                      "then holds the whole store, as it was checked). The stations refuse the folder until one of "
+                      "them goes: rename store.db aside to keep the store on the server, or storeserver.ini aside "
+                      "to keep the store file. Nothing was changed.\n");
+    }
+    EXPECT_EQ(testsupport::ReadBytes(data + "/store.db"), storeBytes);
 }
 
 // A sample store in <root>/posdata with 10,000 paid-outs more: Nulls, texts with é and empty ones, amounts
