@@ -4,9 +4,9 @@
 #include <libpq-fe.h>
 #include <signal.h>
 #include <sodium.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <algorithm>
 #include <utility>
 
 #include "platform/db/create.h"
