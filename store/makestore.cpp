@@ -10,9 +10,13 @@
 //   --if-missing                   a data folder that already holds a store is left as it is (exit 0)
 //   makestore --upgrade FOLDER     a store on a database server: its SQL functions laid afresh, as this
 //                                  program has them (after an update of the programs)
+//   makestore --move-to-server "host=… port=… dbname=… user=…" FOLDER
+//                                  the store of FOLDER moved into the empty database on a server
+//   makestore --move-to-file FOLDER
+//                                  the store on a server that FOLDER names moved back into its store file
 //
 // A data folder that already holds a store is never touched. Exit codes: 0 done, 1 the folder already
-// holds a store, 2 wrong arguments, 3 the store could not be laid.
+// holds a store, 2 wrong arguments, 3 the store could not be laid (or moved: the old store stays in use).
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +28,7 @@
 #include "platform/db/create.h"
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
+#include "store/move.h"
 #include "store/sample.h"
 #include "store/samplepictures.h"
 #include "store/samplesettings.h"
@@ -36,6 +41,8 @@ int Usage() {
                  "                 DATA_FOLDER\n"
                  "       makestore --station PROGRAM_FOLDER\n"
                  "       makestore --upgrade DATA_FOLDER\n"
+                 "       makestore --move-to-server \"host=... port=... dbname=... user=...\" DATA_FOLDER\n"
+                 "       makestore --move-to-file DATA_FOLDER\n"
                  "Lays an empty store (or with --sample the sample store) in DATA_FOLDER, the \"posdata\"\n"
                  "folder under the program folder of the machine that holds the data; with --station the\n"
                  "POSDATA folder of a register station that reaches its data over the network.\n"
@@ -48,8 +55,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool sample = false, station = false, ifMissing = false, upgrade = false;
-    std::optional<std::string> server;
+    bool sample = false, station = false, ifMissing = false, upgrade = false, toFile = false;
+    std::optional<std::string> server, toServer;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -64,6 +71,11 @@ int main(int argc, char** argv) {
         } else if (a == "--server") {
             if (server || i + 1 >= argc) return Usage();
             server = argv[++i];
+        } else if (a == "--move-to-server") {
+            if (toServer || i + 1 >= argc) return Usage();
+            toServer = argv[++i];
+        } else if (a == "--move-to-file") {
+            toFile = true;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -77,6 +89,20 @@ int main(int argc, char** argv) {
         (server && (station || upgrade)))
         return Usage();
     const std::string& folder = folders[0];
+    if (toServer || toFile) {
+        if (station || sample || upgrade || ifMissing || server || (toServer && toFile)) return Usage();
+        try {
+            if (toServer) store::MoveToServer(folder, *toServer, std::cout);
+            else store::MoveToFile(folder, std::cout);
+            return 0;
+        } catch (const store::MoveFailed& e) {
+            std::cerr << "The store was not moved: " << e.what() << "\n";
+            return 3;
+        } catch (const std::exception& e) {
+            std::cerr << "The store was not moved: " << e.what() << "\n";
+            return 3;
+        }
+    }
     try {
         if (upgrade) {
             try {

@@ -287,6 +287,9 @@ public:
     // and with 3204 onto a shared name or the store's own files (a copy never changes a live store; a
     // restore is db::RestoreDatabase).
     void CopyDatabase(std::string_view source, std::string_view destination);
+    // The same copy of a database this process holds exclusively through `held` (an exclusive OpenDatabase
+    // of it): the hold that keeps every other handle and station out stands in for the copy's own.
+    void CopyDatabase(const Database& held, std::string_view destination);
 
 private:
     friend class DBEngine;

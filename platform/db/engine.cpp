@@ -264,6 +264,14 @@ void Workspace::CopyDatabase(std::string_view source, std::string_view destinati
     detail::CopyOut(source, destination);
 }
 
+void Workspace::CopyDatabase(const Database& held, std::string_view destination) {
+    const detail::DatabaseImpl& d = held.impl();
+    d.checkOpen();
+    // Only a hold that keeps everyone else out lets the copy go without a shared lock of its own.
+    if (!d.exclusive) Fail(err::kFileInUse, d.name);
+    detail::CopyOut(d.name, destination, true);
+}
+
 Workspace DBEngine::Workspaces(int index) {
     if (index != 0) Fail(err::kItemNotFound);
     static Workspace ws;

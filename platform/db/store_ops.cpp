@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "platform/db/db_errors.h"
@@ -252,7 +253,7 @@ void RestoreToServer(const Target& from, const Target& dst) {
 
 void SnapshotStore(const std::string& store, const std::string& to) { BackupFile(store, to, true); }
 
-void CopyOut(std::string_view source, std::string_view destination) {
+void CopyOut(std::string_view source, std::string_view destination, bool heldHere) {
     Target src = Classify(source);
     NeedDatabaseFile(src);
     Target dst = Classify(destination);
@@ -260,8 +261,11 @@ void CopyOut(std::string_view source, std::string_view destination) {
     RefuseCopyOntoStore(dst, err::kDatabaseExists);
     if (src.resolved == dst.resolved) return;
     // The source must not be held exclusively elsewhere; our shared hold keeps it so while we copy.
-    LockFile srcLock(src.lockPath);
-    if (!srcLock.lockShared(src.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    std::optional<LockFile> srcLock;
+    if (!heldHere) {
+        srcLock.emplace(src.lockPath);
+        if (!srcLock->lockShared(src.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    }
     if (dst.exists) {
         LockFile dstLock(dst.lockPath);
         if (dstLock.heldElsewhere(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);

@@ -9,8 +9,9 @@ void Compact(std::string_view source, std::string_view destination);
 void Repair(std::string_view path);
 // A consistent standalone copy of a logical or standalone database at destination. A destination that
 // is part of a store (a shared name, the store file or a file of its own beside it) is refused with
-// 3204: a copy never changes a live store.
-void CopyOut(std::string_view source, std::string_view destination);
+// 3204: a copy never changes a live store. `heldHere`: the caller holds the source exclusively (an
+// exclusive open of this process), so the copy takes no shared lock of its own.
+void CopyOut(std::string_view source, std::string_view destination, bool heldHere = false);
 // The whole store file as it stands at one moment (SQLite's online backup in one step) into a new file.
 void SnapshotStore(const std::string& store, const std::string& to);
 // Restores: puts a copy back as a logical or standalone database, after checking it is a copy of it.

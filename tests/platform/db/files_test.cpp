@@ -27,6 +27,20 @@ protected:
     }
 };
 
+TEST_F(StoreFiles, TheHolderOfAnExclusiveOpenCopiesTheDatabaseUnderItsHold) {
+    const std::string copy = data + "archives/held.mdb";
+    db::Database held = ws.OpenDatabase(data + "Sales.mdb", true, true);
+    // Any other copy of it waits for the hold to go; the holder's own goes under it.
+    EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(data + "Sales.mdb", copy); }), 70);
+    ws.CopyDatabase(held, copy);
+    EXPECT_EQ(Rows(copy, "sales"), 5);
+    // A shared open keeps no one out: it is no hold to copy under.
+    db::Database shared = ws.OpenDatabase(data + "customer.mdb");
+    EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(shared, data + "archives/customer.mdb"); }), 3045);
+    held.Close();
+    EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(held, copy); }), 3420);
+}
+
 TEST_F(StoreFiles, CopyOfASharedDatabaseOpensStandaloneAndRestoresIt) {
     std::string archive = data + "archives/2026.mdb";
     db::CopyFile(data + "Sales.mdb", archive);
