@@ -66,9 +66,12 @@ public:
         st.StationSettings.RetryCount = 3;
         st.Cashier.EmployeeId = "CASH";
         st.Station.MoneyFormat = "$########0.00";
-        if (found) found = OpenDb(st, DbNumber::Products);
         tender_.emplace(st, screen_, devices_);
     }
+
+    // Opens the products as the station's start does (its first reach for the store); false when the data
+    // folder or the store is not found.
+    bool Open() { return found && OpenDb(st, DbNumber::Products); }
 
     // Takes the next transaction number, rings the sale and presses OK; true when it was recorded.
     bool Sell() {

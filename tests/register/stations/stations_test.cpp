@@ -12,7 +12,7 @@ using stationtest::Register;
 int RecordSales(const std::vector<std::string>& args) {
     store::RegisterWithLayer();
     Register reg(args.at(0), args.at(1));
-    if (!reg.found) return 2;
+    if (!reg.Open()) return 2;
     const int count = std::stoi(args.at(2));
     int recorded = 0;
     for (int i = 0; i < count; ++i)
