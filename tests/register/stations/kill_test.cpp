@@ -5,7 +5,8 @@
 // sessions must be gone from the server, and the next station must record a sale without waiting out a
 // lock and without a box.
 //
-// POS_CRASH_KILLS sets the kills (100 by default), POS_CRASH_SEED repeats a run.
+// The kills (POS_CRASH_KILLS, 100 by default) are shared among four runs, each on a store of its own, that
+// ctest runs side by side; each prints its seed, and POS_CRASH_SEED repeats a run.
 #include <libpq-fe.h>
 #include <signal.h>
 #include <unistd.h>
@@ -151,18 +152,23 @@ struct StationRun {
     std::vector<std::string> calls, boxes;
 };
 
-class KilledStation : public stationtest::StoreOfStations {
+// The runs that share the kills.
+constexpr int kKillRuns = 4;
+
+class KilledStation : public stationtest::StoreOfStations, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         if (!testsupport::OnServerStore()) GTEST_SKIP() << "counts the calls to a store on a server";
+        const char* kills = std::getenv("POS_CRASH_KILLS");
+        const int all = kills ? std::max(1, std::atoi(kills)) : 100;
+        wanted = all / kKillRuns + (GetParam() < all % kKillRuns ? 1 : 0);
+        if (wanted == 0) GTEST_SKIP() << "no kill left for this run";
         StoreOfStations::SetUp();
         program = ProgramFolder("station");
-        const char* kills = std::getenv("POS_CRASH_KILLS");
-        wanted = kills ? std::max(1, std::atoi(kills)) : 100;
         const char* seedText = std::getenv("POS_CRASH_SEED");
         seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
         random.seed(seed);
-        std::cout << "seed " << seed << " (POS_CRASH_SEED repeats the run)\n";
+        std::cout << "run " << GetParam() << ": seed " << seed << " (POS_CRASH_SEED repeats the run)\n";
     }
 
     // The figures a sale moves, as the store holds them now.
@@ -246,7 +252,7 @@ protected:
     std::mt19937 random;
 };
 
-TEST_F(KilledStation, AStationKilledAtAnyCallToTheServerLeavesTheWholeSaleOrNoneAndLetsGoOfTheStore) {
+TEST_P(KilledStation, AStationKilledAtAnyCallToTheServerLeavesTheWholeSaleOrNoneAndLetsGoOfTheStore) {
     ServerSessions sessions;
     ASSERT_TRUE(sessions.ok());
     const std::string database = server->database();
@@ -360,8 +366,13 @@ TEST_F(KilledStation, AStationKilledAtAnyCallToTheServerLeavesTheWholeSaleOrNone
     for (const auto& [name, n] : at) std::cout << "  " << n << "  " << name << "\n";
     std::cout << "outcomes:\n";
     for (const auto& [name, n] : outcomes) std::cout << "  " << n << "  " << name << "\n";
+    // The first kill comes before the sale reaches the server, the second once its COMMIT has gone out.
     EXPECT_GT(outcomes["nothing recorded"], 0);
-    EXPECT_GT(outcomes["sale recorded"], 0);
+    if (wanted > 1) {
+        EXPECT_GT(outcomes["sale recorded"], 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, KilledStation, ::testing::Range(0, kKillRuns));
 
 }  // namespace
