@@ -1,7 +1,5 @@
 // Four stations recording at once on one store, each a process of its own with its own program folder:
 // every sale recorded once under its own number, the store's figures the sum of the sales, and no box.
-#include <set>
-
 #include "tests/register/stations/stations.h"
 
 namespace {
@@ -59,15 +57,11 @@ TEST_F(Stations, FourStationsRecordingFiftyFiveLineSalesEachRecordEverySaleOnceW
     }
 
     EXPECT_EQ(Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong(), logged + 200);
-    std::set<std::string> numbers;
-    {
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::TransactionLog));
-        db::Recordset rs = d.OpenRecordset("SELECT [Transaction Number] FROM [Transaction Log]", db::dbOpenSnapshot);
-        for (; !rs.Eof(); rs.MoveNext()) numbers.insert(rs("Transaction Number").textOr(""));
-        rs.Close();
-        d.Close();
-    }
-    EXPECT_EQ(numbers.size(), static_cast<size_t>(logged + 200));  // 200 numbers, none taken twice
+    // No number taken twice: no number logged more than once.
+    EXPECT_EQ(Value(suite::fn::TransactionLog, "SELECT [Transaction Number] FROM [Transaction Log] "
+                                               "GROUP BY [Transaction Number] HAVING COUNT(*) > 1")
+                  .textOr("none"),
+              "none");
     EXPECT_EQ(salesRow(50), transactions + Money::fromWhole(200));
     EXPECT_EQ(salesRow(54), productSales + *Money::parse("9590.00"));  // 200 x 47.95
     EXPECT_EQ(salesRow(1), cash + *Money::parse("9590.00"));
