@@ -40,6 +40,11 @@ namespace {
 constexpr int64_t kStoreWriterLock = 0x504f53;
 // Round trips to servers so far (db::testing::ServerRoundTrips).
 std::atomic<long long> gRoundTrips{0};
+// A test's function called before each call to a server (db::testing::SetServerCallHook).
+std::atomic<db::testing::ServerCallHook> gServerCallHook{nullptr};
+void BeforeServerCall(const char* what) {
+    if (db::testing::ServerCallHook hook = gServerCallHook.load()) hook(what);
+}
 
 // Type ids of the server's built-in types.
 constexpr Oid kOidBool = 16, kOidBytea = 17, kOidInt8 = 20, kOidInt2 = 21, kOidInt4 = 23, kOidText = 25,
@@ -231,6 +236,7 @@ public:
     // Ends the transaction on the server; a search path it set goes with it.
     void rollBackHere() {
         writing_ = 0;
+        BeforeServerCall("rollback");
         PQclear(PQexec(c_, "ROLLBACK"));
         schema_.clear();
     }
@@ -392,6 +398,7 @@ void PgConn::connect() {
     add("client_encoding", "UTF8");
     keys.push_back(nullptr);
     values.push_back(nullptr);
+    BeforeServerCall("connect");
     c_ = PQconnectdbParams(keys.data(), values.data(), 0);
     if (c_) PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
     if (PQstatus(c_) != CONNECTION_OK) {
@@ -443,6 +450,7 @@ PgResult PgConn::run(const std::string& sql, const std::vector<std::optional<std
     std::vector<const char*> v;
     for (auto& x : values) v.push_back(x ? x->c_str() : nullptr);
     ++gRoundTrips;
+    BeforeServerCall("statement");
     return check(PQexecParams(c_, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0), scope, use, sql);
 }
 
@@ -552,6 +560,7 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     PGconn* pg = c_.c_;
     const int cut = commits ? gCutNextCommit.exchange(0) : 0;
     ++gRoundTrips;
+    BeforeServerCall(commits ? "commit" : "pipeline");
     // A test's cut: the connection's socket is replaced by one that reaches nowhere (the server sees the
     // connection close).
     auto cutHere = [&] {
@@ -563,6 +572,7 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     };
     if (cut == int(db::testing::CommitCut::BeforeCommit)) cutHere();
     PQpipelineSync(pg);
+    if (commits) BeforeServerCall("commit sent");  // the server commits whatever becomes of this process
     if (cut == int(db::testing::CommitCut::AfterCommitSent)) {
         // The server reads the COMMIT, commits, and finds no one to answer.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -727,6 +737,7 @@ PgStmt::~PgStmt() {
     if (conn_->closing || !conn_->pg() || PQstatus(conn_->pg()) != CONNECTION_OK || conn_->inTransaction()) return;
     for (auto& [signature, name] : prepared_) {
         const std::string sql = "DEALLOCATE " + Quote(name);
+        BeforeServerCall("deallocate");
         PQclear(PQexec(conn_->pg(), sql.c_str()));
     }
 }
@@ -836,6 +847,7 @@ void PgStmt::prepareFor(const std::string& signature) const {
     if (prepared_.count(signature)) return;
     const std::string name = conn_->nextName();
     ++gRoundTrips;
+    BeforeServerCall("prepare");
     conn_->check(PQprepare(conn_->pg(), name.c_str(), pgSql_.c_str(), parameters_, types_.data()), &scope_,
                  LockUse::Read, sql_);
     prepared_[signature] = name;
@@ -862,6 +874,7 @@ const PGresult* PgStmt::shape() const {
         conn_->useSchema(runSchema());
         prepareFor(signature);
         ++gRoundTrips;
+        BeforeServerCall("describe");
         described_ = conn_->check(PQdescribePrepared(conn_->pg(), prepared_[signature].c_str()), &scope_,
                                   LockUse::Read, sql_);
         describedFor_ = signature;
@@ -893,6 +906,7 @@ void PgConn::prepareChecks() {
                             " (int4, int4[]) AS SELECT 1 / CASE WHEN bool_and(pg_try_advisory_xact_lock_shared($1, k)) "
                             "THEN 1 ELSE 0 END FROM unnest($2::int4[]) AS k";
     ++gRoundTrips;
+    BeforeServerCall("prepare");
     check(PQexec(c_, sql.c_str()), nullptr, LockUse::Read, "PREPARE");
     checksPrepared_ = generation_;
 }
@@ -911,6 +925,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     }
     if (holds.empty() && !implicit && conn_->onSchema(schema)) {
         ++gRoundTrips;
+        BeforeServerCall("statement");
         return conn_->check(PQexecPrepared(conn_->pg(), prepared_[Signature(types_)].c_str(), parameters_, values,
                                            lengths, formats_.data(), 0),
                             &scope_, use, sql_);
@@ -977,6 +992,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     }
     if (connected && implicit && PQtransactionStatus(pg) != PQTRANS_IDLE) conn_->rollBackHere();
     if (at == checkAt && SqlState(results[size_t(at)].get()) == "22012") {
+        if (connected && saveAt >= 0) BeforeServerCall("rollback");
         if (connected && saveAt >= 0) PQclear(PQexec(pg, "ROLLBACK TO SAVEPOINT pos_hold; RELEASE pos_hold"));
         PgResult held = connected ? conn_->run(kHeldElsewhereSql, {openLocks, keys}) : PgResult();
         Fail(err::kTableLocked, heldTable(held.get()), "Admin", "another station");
@@ -1008,6 +1024,7 @@ bool PgStmt::step(LockUse use) {
             result_ = runGuarded(use, implicit, holds, v.data(), lengths.data(), schema);
         } else {
             ++gRoundTrips;
+            BeforeServerCall("statement");
             result_ = conn_->check(PQexecPrepared(conn_->pg(), prepared_[signature].c_str(), parameters_, v.data(),
                                                   lengths.data(), formats_.data(), 0),
                                    &scope_, use, sql_);
@@ -1271,6 +1288,7 @@ public:
             }
             c.run("COMMIT", {}, LockUse::Commit);
         } catch (...) {
+            BeforeServerCall("rollback");
             PQclear(PQexec(c.pg(), "ROLLBACK"));
             throw;
         }
@@ -1446,5 +1464,7 @@ namespace db::testing {
 void CutNextServerCommit(CommitCut where) { detail::gCutNextCommit = int(where); }
 
 long long ServerRoundTrips() { return detail::gRoundTrips.load(); }
+
+void SetServerCallHook(ServerCallHook hook) { detail::gServerCallHook = hook; }
 
 }  // namespace db::testing

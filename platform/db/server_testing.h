@@ -15,4 +15,12 @@ void CutNextServerCommit(CommitCut where);
 // Round trips to a server so far in this process (benchmarks and tests count them).
 long long ServerRoundTrips();
 
+// A function called before each call of this process to a server (the connection made, a statement, a
+// statement prepared or described, a round trip of several, a COMMIT, a ROLLBACK), with what it is:
+// "connect", "statement", "prepare", "describe", "pipeline", "commit", "rollback", "deallocate"; and once
+// more as "commit sent" when a COMMIT has gone out and its answer is awaited. A crash test counts them and
+// stops the process at one. Null stops calling.
+using ServerCallHook = void (*)(const char* what);
+void SetServerCallHook(ServerCallHook hook);
+
 }  // namespace db::testing
