@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,12 +64,34 @@ public:
             throw;
         }
         Run(admin, "SELECT pg_advisory_unlock(hashtext($1))", {tpl});
-        static std::atomic<int> count{0};
-        name_ = "pos_t" + std::to_string(::getpid()) + "_" + std::to_string(count++);
-        Run(admin, "DROP DATABASE IF EXISTS \"" + name_ + "\" WITH (FORCE)");
-        Run(admin, "CREATE DATABASE \"" + name_ + "\" TEMPLATE \"" + tpl + "\" STRATEGY WAL_LOG");
-        PQfinish(admin);
-        WriteServerFile(dataFolder, name_);
+        Clone(admin, tpl, dataFolder);
+    }
+    // A store cloned from the template database `filled`, which `fill` lays once (for every process that
+    // asks) on a clone of the catalogue's store whose server file lies in the folder it is given: the
+    // store of a test program's template of its own rows.
+    ServerStore(const std::string& dataFolder, const std::string& filled,
+                const std::function<void(const std::string& folder)>& fill) {
+        PGconn* admin = Admin();
+        Run(admin, "SELECT pg_advisory_lock(hashtext($1))", {filled});
+        try {
+            PGresult* r = Exec(admin, "SELECT 1 FROM pg_database WHERE datname = $1", {filled});
+            const bool have = PQntuples(r) == 1;
+            PQclear(r);
+            if (!have) {
+                TempDir lay;
+                ServerStore work(lay.str());
+                fill(lay.str());
+                // The layer's sessions on the work database go before it is renamed, whole, into place.
+                Run(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 AND pid <> "
+                           "pg_backend_pid()", {work.name_});
+                Run(admin, "ALTER DATABASE \"" + work.name_ + "\" RENAME TO \"" + filled + "\"");
+            }
+        } catch (...) {
+            PQfinish(admin);
+            throw;
+        }
+        Run(admin, "SELECT pg_advisory_unlock(hashtext($1))", {filled});
+        Clone(admin, filled, dataFolder);
     }
     ~ServerStore() {
         PGconn* admin = Admin();
@@ -88,7 +111,19 @@ public:
             << "user=" << ServerSetting("POS_PG_USER", "pos") << "\r\n";
     }
 
+    // The name of the catalogue's template database.
+    static std::string CatalogueTemplate() { return TemplateName(); }
+
 private:
+    // This object's database, cloned from a template; the admin connection is closed.
+    void Clone(PGconn* admin, const std::string& from, const std::string& dataFolder) {
+        static std::atomic<int> count{0};
+        name_ = "pos_t" + std::to_string(::getpid()) + "_" + std::to_string(count++);
+        Run(admin, "DROP DATABASE IF EXISTS \"" + name_ + "\" WITH (FORCE)");
+        Run(admin, "CREATE DATABASE \"" + name_ + "\" TEMPLATE \"" + from + "\" STRATEGY WAL_LOG");
+        PQfinish(admin);
+        WriteServerFile(dataFolder, name_);
+    }
     static PGconn* Admin() {
         const std::string host = ServerSetting("POS_PG_HOST", "127.0.0.1"), port = ServerSetting("POS_PG_PORT", "55474"),
                           user = ServerSetting("POS_PG_USER", "pos");
