@@ -16,6 +16,7 @@
 #include "platform/db/pg_backend.h"
 #include "platform/db/sqlite_backend.h"
 #include "platform/db/store_ops.h"
+#include "platform/db/storefiles.h"
 #include "platform/db/target.h"
 
 namespace db {
@@ -117,7 +118,8 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view scrat
         LockFile lock(*store + "-lock");
         for (const DatabaseDef& def : SharedDatabases())
             if (!lock.lockShared(DatabaseKey(Lower(def.fileName)))) held_.insert(Lower(def.fileName));
-        SnapshotStore(*store, folder_ + "/" + kStoreFile);
+        if (IsServerFile(*store)) SnapshotServerStore(*store, folder_, held_);
+        else SnapshotStore(*store, folder_ + "/" + kStoreFile);
     } catch (const rt::RuntimeError& e) {
         std::filesystem::remove_all(folder_, ec);
         folder_.clear();
@@ -206,7 +208,7 @@ std::vector<std::string> ListFiles(std::string_view folder, std::string_view pat
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
         if (n == "." || n == "..") continue;
-        if (IEquals(n, kStoreFile)) {
+        if (IEquals(n, kStoreFile) || IEquals(n, kServerFileName)) {
             hasStore = true;
             continue;
         }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -790,6 +791,10 @@ private:
     }
     // A call's arguments after its "(", and the ")"; COUNT(*) is the call "COUNT*".
     void Arguments(Expr& e) {
+        static const std::set<std::string> kAggregates = {"SUM", "AVG", "MIN", "MAX", "COUNT", "FIRST", "LAST",
+                                                          "STDEV", "STDEVP", "VAR", "VARP", "POS_FIRST", "POS_LAST",
+                                                          "POS_STDEV", "POS_STDEVP", "POS_VAR", "POS_VARP"};
+        if (kAggregates.count(Upper(e.text))) ++aggregates_;
         if (e.text == "COUNT" && IsOp("*") && IsOp(")", 1)) {
             Next();
             e.text = "COUNT*";
@@ -1383,6 +1388,7 @@ private:
         std::string top;        // TOP n
         bool percent = false;
         std::string groupOrder;  // the server's: the groups in the order SQLite gives them
+        bool rowOrder = false;   // the server's: whole rows of one table, in the order SQLite gives them
     };
 
     // The columns of the tables FROM named, for a * of INSERT … SELECT.
@@ -1414,6 +1420,7 @@ private:
             if (!c.percent && c.top.find_first_of(".eE") != std::string::npos) SyntaxError();
         }
         // The select list.
+        const int aggregatesBefore = aggregates_;
         bool first = true;
         do {
             if (!first) c.text += ", ";
@@ -1444,7 +1451,9 @@ private:
         if (AcceptWord("FROM")) {
             joined_ = false;
             fromTables_.clear();
-            c.text += " FROM " + FromList();
+            const std::string from = FromList();
+            c.text += " FROM " + from;
+            c.rowOrder = pg_ && !joined_ && from.front() != '(' && c.text.rfind("SELECT DISTINCT ", 0) != 0;
             if (size_t star = c.text.find(kStarMark); expand && star != std::string::npos)
                 c.text.replace(star, 1, StarColumns(fromTables_));
             // Whole rows of one table are distinct already; over a join, rows repeated by the join go.
@@ -1465,6 +1474,8 @@ private:
             } while (AcceptOp(","));
         }
         if (AcceptWord("HAVING")) c.text += " HAVING " + ConditionText(*Expression());
+        if (!c.groupOrder.empty() || c.text.find(" HAVING ") != std::string::npos || aggregates_ != aggregatesBefore)
+            c.rowOrder = false;
         return c;
     }
 
@@ -1527,6 +1538,9 @@ private:
         if (pg_ && order.empty() && cores.size() == 1 && !cores[0].groupOrder.empty() &&
             cores[0].text.rfind("SELECT DISTINCT ", 0) != 0)
             order = " ORDER BY " + cores[0].groupOrder;
+        // SQLite walks one table's rows in the order they were added; the server's heap moves a row that
+        // is changed, so the rows of one table come in the order of their row keys.
+        if (pg_ && order.empty() && cores.size() == 1 && cores[0].rowOrder) order = " ORDER BY " + PgQuote("~rowid");
         if (pg_ && AcceptWord("LIMIT")) order += " LIMIT " + ValueText(*Expression());
         if (pg_ && AcceptWord("OFFSET")) order += " OFFSET " + ValueText(*Expression());
         if (pg_ && IsWord("FOR") && (IsWord("UPDATE", 1) || IsWord("SHARE", 1))) {
@@ -1837,6 +1851,7 @@ private:
     ServerSql server_;
     std::string schema_;
     int subqueries_ = 0;
+    int aggregates_ = 0;  // the aggregate calls read so far
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/db/db_errors.h"
 #include "platform/db/backend.h"
+#include "platform/db/create.h"
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/sqlite_backend.h"
@@ -193,22 +194,26 @@ void CopyRows(Conn& from, const std::string& fromSchema, Conn& to, const std::st
     }
 }
 
-// A logical database of a store on a server into a new standalone SQLite file, from one snapshot of the
-// server's (a recording that commits meanwhile is in the copy whole or not at all).
-void CopyFromServer(const Target& src, const std::string& to) {
-    std::shared_ptr<Conn> from = PgBackend().connect(src.store);
-    const std::string schema = PgSchemaOf(src.logical);
-    from->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", LockUse::Read);
-    std::shared_ptr<const FileCatalog> cat = from->catalog(schema);
+// Inside a read transaction of `from` (one snapshot of the server's: a recording that commits meanwhile is
+// in the copy whole or not at all): the logical database into a new standalone SQLite file.
+void CopyLogicalFromServer(Conn& from, const std::string& logical, const DatabaseDef& def, const std::string& to) {
+    const std::string schema = PgSchemaOf(logical);
+    std::shared_ptr<const FileCatalog> cat = from.catalog(schema);
     std::vector<std::pair<std::string, const TableDef*>> defs;
-    for (const FileTable* t : LogicalTables(*cat, *src.def)) defs.emplace_back(src.logical, &t->def);
+    for (const FileTable* t : LogicalTables(*cat, def)) defs.emplace_back(logical, &t->def);
     SqliteBackend().create(to, defs);
     std::shared_ptr<Conn> out = SqliteBackend().connect(to);
     const std::string outSchema = out->acquire(to);
     out->begin();
-    for (auto& [database, t] : defs) CopyRows(*from, schema, *out, outSchema, *t);
+    for (auto& [database, t] : defs) CopyRows(from, schema, *out, outSchema, *t);
     out->commit();
     out->release(outSchema);
+}
+
+void CopyFromServer(const Target& src, const std::string& to) {
+    std::shared_ptr<Conn> from = PgBackend().connect(src.store);
+    from->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", LockUse::Read);
+    CopyLogicalFromServer(*from, src.logical, *src.def, to);
     from->exec("COMMIT", LockUse::Read);
 }
 
@@ -252,6 +257,15 @@ void RestoreToServer(const Target& from, const Target& dst) {
 }  // namespace
 
 void SnapshotStore(const std::string& store, const std::string& to) { BackupFile(store, to, true); }
+
+void SnapshotServerStore(const std::string& serverFile, const std::string& folder, const std::set<std::string>& leave) {
+    std::shared_ptr<Conn> from = PgBackend().connect(serverFile);
+    from->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", LockUse::Read);
+    for (const DatabaseDef& def : db::SharedDatabases())
+        if (!leave.count(Lower(def.fileName)))
+            CopyLogicalFromServer(*from, Lower(def.fileName), def, folder + "/" + def.fileName);
+    from->exec("COMMIT", LockUse::Read);
+}
 
 void CopyOut(std::string_view source, std::string_view destination, bool heldHere) {
     Target src = Classify(source);

@@ -1,6 +1,8 @@
 // Whole-database operations of the workspace and of the file facade (internal).
 #pragma once
 
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace db::detail {
@@ -14,6 +16,9 @@ void Repair(std::string_view path);
 void CopyOut(std::string_view source, std::string_view destination, bool heldHere = false);
 // The whole store file as it stands at one moment (SQLite's online backup in one step) into a new file.
 void SnapshotStore(const std::string& store, const std::string& to);
+// A store on a server as it stands at one moment (one read transaction): each logical database but those
+// named in `leave` (lower-case file names) into a standalone file of its file name in `folder`.
+void SnapshotServerStore(const std::string& serverFile, const std::string& folder, const std::set<std::string>& leave);
 // Restores: puts a copy back as a logical or standalone database, after checking it is a copy of it.
 void CopyIn(std::string_view copy, std::string_view destination);
 

@@ -30,16 +30,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/filenames.h"
 #include "platform/db/dao.h"
+#include "platform/db/dbfiles.h"
 #include "platform/runtime/dates.h"
 #include "store/maker.h"
 #include "store/passwords.h"
 #include "store/sample.h"
 #include "store/samplesettings.h"
+#include "tests/support/server_store.h"
 
 namespace testsupport {
 
@@ -157,13 +161,61 @@ inline std::filesystem::path StoreTemplate(StoreKind kind, const std::string& ow
     return made;
 }
 
+namespace detail {
+
+// The servers' databases of the stores copied in this process, dropped when it ends (not by a child that
+// a fork made of it: the parent's store is not the child's to drop).
+inline void KeepUntilExit(std::unique_ptr<ServerStore> store) {
+    struct Kept {
+        pid_t owner = ::getpid();
+        std::vector<std::unique_ptr<ServerStore>> stores;
+        ~Kept() {
+            if (::getpid() != owner)
+                for (auto& s : stores) (void)s.release();
+        }
+    };
+    static Kept kept;
+    kept.stores.push_back(std::move(store));
+}
+
+// A template on the test server (POS_TEST_STORE=pg): its files but the store file, and in place of it a
+// server file naming a clone of a database that holds the template's rows, put there once from the
+// template's store (a restore of each of its databases onto a clone of the catalogue's store).
+inline void CopyOntoServer(const fs::path& from, const fs::path& programFolder) {
+    const fs::path data = from / "posdata";
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path relative = fs::relative(it->path(), from);
+        if (it->path().parent_path() == data && it->path().filename().string().rfind(std::string(suite::fn::Store), 0) == 0)
+            continue;
+        if (it->is_directory()) fs::create_directories(programFolder / relative);
+        else fs::copy(it->path(), programFolder / relative);
+    }
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char ch : from.string() + "|" + ServerStore::CatalogueTemplate()) {
+        h ^= ch;
+        h *= 1099511628211ull;
+    }
+    char filled[32];
+    std::snprintf(filled, sizeof filled, "pos_st_%016llx", static_cast<unsigned long long>(h));
+    KeepUntilExit(std::make_unique<ServerStore>((programFolder / "posdata").string(), filled,
+                                                [&](const std::string& folder) {
+                                                    for (const db::DatabaseDef& d : db::SharedDatabases())
+                                                        db::RestoreDatabase((data / d.fileName).string(),
+                                                                            folder + "/" + d.fileName);
+                                                }));
+}
+
+}  // namespace detail
+
 // Copies the template's files into a program folder (made when missing; the names must not be there yet):
-// a store of its own for the test, with the files' exact bytes.
+// a store of its own for the test, with the files' exact bytes. On the test server (POS_TEST_STORE=pg) the
+// store is a database of its own there, cloned from one holding the template's rows.
 inline void CopyStore(StoreKind kind, const std::filesystem::path& programFolder, const std::string& own = "",
                       const StoreFinish& finish = {}) {
     namespace fs = std::filesystem;
     const fs::path from = StoreTemplate(kind, own, finish);
     fs::create_directories(programFolder);
+    if (OnServerStore()) return detail::CopyOntoServer(from, programFolder);
     fs::copy(from, programFolder, fs::copy_options::recursive);
 }
 

@@ -268,7 +268,13 @@ TEST(SqlTranslate, ServerText) {
     const Case cases[] = {
         // Tables with their schema and spelling, names as the definitions spell them, $n parameters.
         {"SELECT * FROM [customer] WHERE [customer code] = ? AND [last name] >= ?2",
-         "SELECT * FROM \"sales\".\"Customer\" WHERE \"Customer Code\" = $1 AND \"Last Name\" >= $2"},
+         "SELECT * FROM \"sales\".\"Customer\" WHERE \"Customer Code\" = $1 AND \"Last Name\" >= $2 ORDER BY "
+         "\"~rowid\""},
+        // One table's rows come in the order they were added, as SQLite walks them; groups, aggregates,
+        // distinct rows and joins keep the order they had.
+        {"SELECT DISTINCT [Last Name] FROM [Customer]", "SELECT DISTINCT \"Last Name\" FROM \"sales\".\"Customer\""},
+        {"SELECT COUNT(*), MAX([Charge]) FROM [Receive] WHERE [Charge] > ?",
+         "SELECT COUNT(*), MAX(\"Charge\") FROM \"sales\".\"Receive\" WHERE \"Charge\" > $1"},
         // The layer's own text: a quoted schema, rowid, row values, ascending sorts with Nulls first.
         {"SELECT rowid, \"Customer Code\" FROM \"sales\".\"Customer\" WHERE (\"Customer Code\", rowid) > (?, ?) "
          "ORDER BY \"Customer Code\", rowid LIMIT 1",
@@ -287,18 +293,20 @@ TEST(SqlTranslate, ServerText) {
         {"SELECT -([Charge] > 5), -(NOT [Taxable]) FROM [Receive] WHERE [Taxable] AND pos_left([Last Name], 1) = "
          "'S' COLLATE NOCASE",
          "SELECT -(\"Charge\" > 5)::integer, -(NOT \"Taxable\" <> 0)::integer FROM \"sales\".\"Receive\" WHERE "
-         "\"Taxable\" <> 0 AND pos_fn.pos_left(\"Last Name\", 1) = 'S'"},
+         "\"Taxable\" <> 0 AND pos_fn.pos_left(\"Last Name\", 1) = 'S' ORDER BY \"~rowid\""},
         // LIKE ignores case as ILIKE; SQLite's has no escape unless named; a number is compared as its text.
         {"SELECT * FROM [Customer] WHERE [Last Name] LIKE 'O%' AND [Charge] NOT LIKE '5\\%' ESCAPE '\\' "
          "AND pos_like([Last Name], '[a-c]*')",
          "SELECT * FROM \"sales\".\"Customer\" WHERE \"Last Name\" ILIKE 'O%' ESCAPE '' AND "
-         "pos_fn.pos_cstr(\"Charge\") NOT ILIKE '5\\%' ESCAPE '\\' AND pos_fn.pos_like(\"Last Name\", '[a-c]*')"},
+         "pos_fn.pos_cstr(\"Charge\") NOT ILIKE '5\\%' ESCAPE '\\' AND pos_fn.pos_like(\"Last Name\", '[a-c]*') ORDER BY "
+         "\"~rowid\""},
         // Functions in pos_fn; concatenation of text; IFNULL; CASE; a subquery in FROM gets a name.
         {"SELECT pos_concat([Last Name], ', ', [Charge]), IFNULL([Last Name], ''), CASE WHEN [Charge] > 0 THEN 1 "
          "ELSE 0 END FROM [Receive] LIMIT (SELECT (COUNT(*) * 25 + 99) / 100 FROM (SELECT [Charge] FROM [Receive]))",
          "SELECT pos_fn.pos_concat(\"Last Name\", ', ', pos_fn.pos_cstr(\"Charge\")), COALESCE(\"Last Name\", ''), "
-         "CASE WHEN \"Charge\" > 0 THEN 1 ELSE 0 END FROM \"sales\".\"Receive\" LIMIT (SELECT (COUNT(*) * 25 + 99) "
-         "/ 100 FROM (SELECT \"Charge\" FROM \"sales\".\"Receive\") AS \"~q1\")"},
+         "CASE WHEN \"Charge\" > 0 THEN 1 ELSE 0 END FROM \"sales\".\"Receive\" ORDER BY \"~rowid\" LIMIT (SELECT "
+         "(COUNT(*) * 25 + 99) / 100 FROM (SELECT \"Charge\" FROM \"sales\".\"Receive\" ORDER BY \"~rowid\") AS "
+         "\"~q1\")"},
         {"DELETE FROM [Receive] WHERE rowid IN (SELECT [Receive].rowid FROM [Receive], [Customer] WHERE "
          "([Receive].[Customer Code] = [customer].[Customer Code]))",
          "DELETE FROM \"sales\".\"Receive\" WHERE \"~rowid\" IN (SELECT \"Receive\".\"~rowid\" FROM "
@@ -320,7 +328,7 @@ TEST(SqlTranslate, ServerText) {
                                db::Dialect::Postgres, ServerScope())
                   .text,
               "SELECT * FROM \"sales\".\"Receive\" WHERE $1::text IS NULL OR $2::text IS NOT NULL OR \"Charge\" IS "
-              "NULL");
+              "NULL ORDER BY \"~rowid\"");
     // The layer's statements of no Database (copies, restores) name the schema they read or write.
     db::ServerNames unconfined;
     unconfined.confined = false;

@@ -215,7 +215,8 @@ TEST_F(SignOn, CancelPutsTheEarlierCashierBackAndExitEndsTheProgram) {
 }
 
 TEST_F(SignOn, WithoutTheEmployeeTableNobodySignsOn) {
-    std::filesystem::remove(f.dataFile("store.db"));
+    // The store's file: store.db, or the server file of a store on a server.
+    std::filesystem::remove(f.dataFile(testsupport::OnServerStore() ? "storeserver.ini" : "store.db"));
     prompts.ExpectBox().buttons(ui::vbRetryCancel).answer(ui::vbCancel);
     Answer("cash", "abc1", [](password& w) {
         EXPECT_TRUE(w.isVisible());
