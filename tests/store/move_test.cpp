@@ -78,7 +78,7 @@ TEST(MoveText, EachValueHasOneCanonicalText) {
 
 TEST(MoveProgram, RefusesWhatItCannotMoveAndChangesNothing) {
     testsupport::TempDir root;
-    testsupport::CopyStore(testsupport::StoreKind::Empty, root.path());
+    testsupport::CopyFileStore(testsupport::StoreKind::Empty, root.path());
     const std::string data = root.str() + "/posdata";
     const std::string storeBytes = testsupport::ReadBytes(data + "/store.db");
     store::StoreSums(data);  // opened once, as any station does: its lock file is there
@@ -138,7 +138,7 @@ protected:
         if (!testsupport::OnServerStore()) GTEST_SKIP() << "needs the test server (tools/pgtest.sh)";
         store::RegisterWithLayer();
         server.emplace();
-        testsupport::CopyStore(testsupport::StoreKind::SampleData, root.path());
+        testsupport::CopyFileStore(testsupport::StoreKind::SampleData, root.path());
     }
     void TearDown() override { store::testing::SetBeforeSwitch(nullptr); }
 

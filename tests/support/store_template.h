@@ -219,6 +219,15 @@ inline void CopyStore(StoreKind kind, const std::filesystem::path& programFolder
     fs::copy(from, programFolder, fs::copy_options::recursive);
 }
 
+// The template's files as they are, `store.db` included, in the runs on the test server too (a test
+// that moves a store file onto the server).
+inline void CopyFileStore(StoreKind kind, const std::filesystem::path& programFolder) {
+    namespace fs = std::filesystem;
+    const fs::path from = StoreTemplate(kind);
+    fs::create_directories(programFolder);
+    fs::copy(from, programFolder, fs::copy_options::recursive);
+}
+
 inline std::filesystem::path SampleStoreTemplate() { return StoreTemplate(StoreKind::Sample); }
 inline void CopySampleStore(const std::filesystem::path& programFolder) { CopyStore(StoreKind::Sample, programFolder); }
 
