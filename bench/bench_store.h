@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_file.h"
+#include "platform/runtime/dates.h"
 #include "store/maker.h"
 
 namespace benchstore {
@@ -233,6 +235,46 @@ inline std::vector<db::DatabaseDef> SaleDatabases() {
     }
     return dbs;
 }
+
+// A sale's commit through the layer over a store of SaleDatabases(): the stock of `lines` products
+// lowered by one and a row added to each of the ten other databases, in one transaction.
+class SaleCommit {
+public:
+    explicit SaleCommit(const std::string& dir) {
+        dbs_.push_back(ws_.OpenDatabase(dir + "/products.mdb"));
+        product_.emplace(dbs_[0].OpenRecordset("product1"));
+        product_->setIndex("Product Code");
+        for (int i = 1; i <= 10; ++i) {
+            dbs_.push_back(ws_.OpenDatabase(dir + "/db" + std::to_string(i) + ".mdb"));
+            tables_.push_back(dbs_.back().OpenRecordset("t" + std::to_string(i)));
+        }
+    }
+    // Sale `n`: its lines are the products after those of the sales before it.
+    void record(int n, int lines, int products) {
+        ws_.BeginTrans();
+        for (int line = 0; line < lines; ++line) {
+            product_->Seek("=", {ProductCode((n * lines + line) % products)});
+            product_->Edit();
+            product_->Fields("Inventory Qty").setValue((*product_)("Inventory Qty").toMoney() - Money::fromWhole(1));
+            product_->Update();
+        }
+        for (auto& t : tables_) {
+            t.AddNew();
+            t.Fields("Transaction Number").setValue(std::to_string(n));
+            t.Fields("Amount").setValue(Money::fromCents(1999));
+            t.Fields("When").setValue(rt::MakeDate(2026, 12, 13, 10, 30, 0));
+            t.Fields("Station").setValue("STATION1");
+            t.Update();
+        }
+        ws_.CommitTrans();
+    }
+
+private:
+    db::Workspace ws_;
+    std::vector<db::Database> dbs_;
+    std::optional<db::Recordset> product_;
+    std::vector<db::Recordset> tables_;
+};
 
 // Seek "=" by a random product code through the layer on a store of SaleDatabases() holding `products`
 // products, each found product's price read.

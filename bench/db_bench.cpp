@@ -68,35 +68,9 @@ void BM_SeekBare(benchmark::State& state) {
 BENCHMARK(BM_SeekBare);
 
 void BM_Commit11Layer(benchmark::State& state) {
-    Store& s = TheStore();
-    db::Workspace ws;
-    std::vector<db::Database> dbs;
-    std::vector<db::Recordset> tables;
-    dbs.push_back(ws.OpenDatabase(s.dir + "/products.mdb"));
-    db::Recordset product = dbs[0].OpenRecordset("product1");
-    product.setIndex("Product Code");
-    for (int i = 1; i <= 10; ++i) {
-        dbs.push_back(ws.OpenDatabase(s.dir + "/db" + std::to_string(i) + ".mdb"));
-        tables.push_back(dbs.back().OpenRecordset("t" + std::to_string(i)));
-    }
+    benchstore::SaleCommit sale(TheStore().dir);
     int n = 0;
-    benchstore::TimeEachCall(state, [&] {
-        ws.BeginTrans();
-        product.Seek("=", {ProductCode(n % kProducts)});
-        product.Edit();
-        product.Fields("Inventory Qty").setValue(product("Inventory Qty").toMoney() - Money::fromWhole(1));
-        product.Update();
-        for (auto& t : tables) {
-            t.AddNew();
-            t.Fields("Transaction Number").setValue(std::to_string(n));
-            t.Fields("Amount").setValue(Money::fromCents(1999));
-            t.Fields("When").setValue(rt::MakeDate(2026, 12, 13, 10, 30, 0));
-            t.Fields("Station").setValue("STATION1");
-            t.Update();
-        }
-        ws.CommitTrans();
-        ++n;
-    });
+    benchstore::TimeEachCall(state, [&] { sale.record(n++, 1, kProducts); });
 }
 BENCHMARK(BM_Commit11Layer)->Iterations(300);
 

@@ -132,39 +132,13 @@ void BM_PgSeekBare(benchmark::State& state) {
 BENCHMARK(BM_PgSeekBare);
 
 void BM_PgSaleLayer(benchmark::State& state) {
-    Store& s = TheStore();
-    db::Workspace ws;
-    std::vector<db::Database> dbs;
-    std::vector<db::Recordset> tables;
-    dbs.push_back(ws.OpenDatabase(s.dir + "/products.mdb"));
-    db::Recordset product = dbs[0].OpenRecordset("product1");
-    product.setIndex("Product Code");
-    for (int i = 1; i <= 10; ++i) {
-        dbs.push_back(ws.OpenDatabase(s.dir + "/db" + std::to_string(i) + ".mdb"));
-        tables.push_back(dbs.back().OpenRecordset("t" + std::to_string(i)));
-    }
+    benchstore::SaleCommit sale(TheStore().dir);
     int n = 0;
     long long trips = 0;
     benchstore::TimeEachCall(state, [&] {
         const long long before = db::testing::ServerRoundTrips();
-        ws.BeginTrans();
-        for (int line = 0; line < kLines; ++line) {
-            product.Seek("=", {ProductCode((n * kLines + line) % kProducts)});
-            product.Edit();
-            product.Fields("Inventory Qty").setValue(product("Inventory Qty").toMoney() - Money::fromWhole(1));
-            product.Update();
-        }
-        for (auto& t : tables) {
-            t.AddNew();
-            t.Fields("Transaction Number").setValue(std::to_string(n));
-            t.Fields("Amount").setValue(Money::fromCents(1999));
-            t.Fields("When").setValue(rt::MakeDate(2026, 12, 13, 10, 30, 0));
-            t.Fields("Station").setValue("STATION1");
-            t.Update();
-        }
-        ws.CommitTrans();
+        sale.record(n++, kLines, kProducts);
         trips = db::testing::ServerRoundTrips() - before;
-        ++n;
     });
     state.counters["round_trips"] = double(trips);
 }
