@@ -12,6 +12,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
+#include "platform/runtime/errors.h"
 
 namespace db::detail {
 
