@@ -22,6 +22,7 @@
 #include "store/catalogue.h"
 #include "store/sample.h"
 #include "store/serverstore.h"
+#include "store/workfolder.h"
 
 namespace store {
 
@@ -30,28 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace fn = suite::fn;
 
-// A work folder beside the final files, removed with whatever is left in it.
-class WorkFolder {
-public:
-    WorkFolder(const fs::path& parent, const std::string& prefix) {
-        path_ = parent / (prefix + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-        if (!fs::create_directory(path_, ec) || ec) {
-            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + path_.string() + ".");
-        }
-    }
-    ~WorkFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using detail::RemoveStaleWork;
+using detail::WorkFolder;
 
 constexpr const char* kStoreWork = "store.db.work-";
 constexpr const char* kKeysWork = "pkeys.mdb.work-";
@@ -151,19 +132,6 @@ bool LayStandalone(const fs::path& workFolder, const fs::path& targetFolder, std
     return LinkInto(made, targetFolder / std::string(fileName));
 }
 
-// Work folders left by makers that were stopped: those whose process is gone. A maker that is still
-// running keeps its own.
-void RemoveStaleWork(const fs::path& folder, std::string_view prefix) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
-        bool running = pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-        if (!running) fs::remove_all(entry.path(), ec);
-    }
-}
-
 // The rows of a new store, or of the sample store, into the store of `dataFolder`.
 void FillStore(const std::string& dataFolder, bool sample) {
     db::Workspace ws;
@@ -213,7 +181,7 @@ fs::path NewStoreFolder(const std::string& dataFolder) {
     RegisterWithLayer();
     // A maker that was stopped half-way leaves only its work folder: nothing of it is in use.
     RemoveStaleWork(folder, kStoreWork);
-    RemoveStaleWork(folder, "storeserver.ini.work-");  // LayServerStore's
+    RemoveStaleWork(folder, detail::kServerWork);  // LayServerStore's
     return folder;
 }
 

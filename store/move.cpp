@@ -26,6 +26,7 @@
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
 #include "store/serverstore.h"
+#include "store/workfolder.h"
 
 namespace store {
 
@@ -123,29 +124,23 @@ fs::path MovedName(const fs::path& file) {
 
 // The move's own folder inside the data folder (one file system, so the new store file is renamed into
 // place): the copies and the new store until the switch. Folders of moves that were stopped go first.
-class WorkFolder {
+class MoveWork {
 public:
-    explicit WorkFolder(const fs::path& data) {
+    explicit MoveWork(const fs::path& data) {
+        detail::RemoveStaleWork(data, kWorkPrefix);
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(data, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind(kWorkPrefix, 0) != 0) continue;
-            const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + kWorkPrefix.size()));
-            if (pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM)) continue;
-            fs::remove_all(entry.path(), ec);
-        }
         path_ = data / (std::string(kWorkPrefix) + std::to_string(::getpid()));
         fs::remove_all(path_, ec);
         if (!fs::create_directory(path_, ec) || !fs::create_directory(copies(), ec) ||
             !fs::create_directory(store(), ec))
             throw MoveFailed("The folder " + path_.string() + " could not be made; nothing was changed.", 0);
     }
-    ~WorkFolder() {
+    ~MoveWork() {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
+    MoveWork(const MoveWork&) = delete;
+    MoveWork& operator=(const MoveWork&) = delete;
     fs::path copies() const { return path_ / "copies"; }
     fs::path store() const { return path_ / "store"; }
 
@@ -406,7 +401,7 @@ std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::str
     auto held = moving::HoldStore(ws, data, out);
     std::vector<TableSum> sums;
     {
-        moving::WorkFolder work(data);
+        moving::MoveWork work(data);
         // Laid, filled and checked in the work folder; a store that could not be filled is dropped again.
         try {
             LayServerStore(conninfo, work.store().string(), [&](const std::string& stage) {
@@ -465,7 +460,7 @@ std::vector<TableSum> ToFileUnderHold(const fs::path& data, const fs::path& serv
     auto held = moving::HoldStore(ws, data, out);
     std::vector<TableSum> sums;
     {
-        moving::WorkFolder work(data);
+        moving::MoveWork work(data);
         try {
             db::CreateStore(work.store().string());
         } catch (const rt::RuntimeError& e) {

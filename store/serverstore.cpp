@@ -19,6 +19,7 @@
 #include "platform/db/storefiles.h"
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
+#include "store/workfolder.h"
 
 namespace store {
 
@@ -103,28 +104,6 @@ void SyncFolderOf(const sfs::path& file) {
     }
 }
 
-// A work folder for the server file of a store being laid, removed with what is left in it.
-class ServerWork {
-public:
-    explicit ServerWork(const sfs::path& folder)
-        : path_(folder / ("storeserver.ini.work-" + std::to_string(::getpid()))) {
-        std::error_code ec;
-        sfs::remove_all(path_, ec);
-        if (!sfs::create_directories(path_, ec) || ec)
-            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + path_.string() + ".");
-    }
-    ~ServerWork() {
-        std::error_code ec;
-        sfs::remove_all(path_, ec);
-    }
-    ServerWork(const ServerWork&) = delete;
-    ServerWork& operator=(const ServerWork&) = delete;
-    const sfs::path& path() const { return path_; }
-
-private:
-    sfs::path path_;
-};
-
 }  // namespace
 
 void WriteServerFile(const std::string& folder, const std::string& conninfo) {
@@ -148,7 +127,7 @@ void LayServerStore(const std::string& conninfo, const std::string& folder,
     const std::string text = ServerFileText(ParseConnectionText(conninfo));
     if (db::HoldsStore(folder)) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
     RegisterWithLayer();
-    ServerWork work(folder);
+    detail::WorkFolder work(folder, detail::kServerWork);
     WriteWhole(work.path() / db::kServerFileName, text);
     // A store the database held already is never dropped: only one this call laid.
     db::CreateStore(work.path().string());
