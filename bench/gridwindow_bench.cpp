@@ -16,7 +16,8 @@
 #include "bench/office_bench.h"
 #include "bench/qt_main.h"
 #include "office/dbwindow/dbmain.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
+#include "office/main/rooms.h"
 #include "platform/ui/modal.h"
 
 namespace {
@@ -55,8 +56,9 @@ OfficeState StateOf(const benchstore::DataFolderStore& s) {
 
 void BM_OpenToFirstRows(benchmark::State& state) {
     OfficeState st = StateOf(TheStore());
+    OfficeRooms rooms(st);
     benchstore::TimeEachCall(state, [&] {
-        DBMain w(st);
+        DBMain w(st, rooms);
         w.resize(1024, 700);
         w.Form_Load();
         w.show();
@@ -70,10 +72,11 @@ BENCHMARK(BM_OpenToFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MoveToLastRow(benchmark::State& state) {
     OfficeState st = StateOf(TheStore());
+    OfficeRooms rooms(st);
     std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = std::make_unique<DBMain>(st);
+        auto w = std::make_unique<DBMain>(st, rooms);
         w->resize(1024, 700);
         w->Form_Load();
         w->show();

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "bench/bench_store.h"
-#include "office/shell/settings.h"
-#include "office/shell/state.h"
+#include "office/core/settings.h"
+#include "office/core/state.h"
 
 namespace benchstore {
 

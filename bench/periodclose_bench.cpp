@@ -25,7 +25,7 @@
 #include "bench/bench_store.h"
 #include "office/close/periodclose.h"
 #include "office/close/utilities.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/db/dao.h"
 #include "platform/db/dbfiles.h"
 #include "platform/runtime/errors.h"

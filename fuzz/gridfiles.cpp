@@ -11,7 +11,7 @@
 
 #include "fuzz/support.h"
 #include "office/dbwindow/gridlogic.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::EnsureApplication();

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "fuzz/support.h"
-#include "office/shell/chargesetup.h"
-#include "office/shell/settings.h"
-#include "office/shell/taxsetup.h"
+#include "office/setup/chargesetup.h"
+#include "office/core/settings.h"
+#include "office/setup/taxsetup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::EnsureApplication();

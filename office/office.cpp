@@ -1,7 +1,7 @@
 // office: the back office. It finds the data folder as the registers do, logs the employee in when
 // password protection is on, and serves the store's setup from its menus. It reads no command line.
 #include "common/programshell.h"
-#include "office/shell/main.h"
+#include "office/main/main.h"
 #include "store/maker.h"
 
 int main(int argc, char** argv) {

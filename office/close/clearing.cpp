@@ -7,7 +7,7 @@
 #include "common/fieldhelpers.h"
 #include "common/transaction.h"
 #include "office/close/openall.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/pacer.h"

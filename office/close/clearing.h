@@ -14,8 +14,8 @@
 #include <string>
 
 #include "common/dbretry.h"
-#include "office/shell/screen.h"
-#include "office/shell/state.h"
+#include "office/core/screen.h"
+#include "office/core/state.h"
 
 namespace office {
 

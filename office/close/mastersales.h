@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/mastersr.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/print/printer.h"
 
 namespace office {

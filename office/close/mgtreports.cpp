@@ -5,7 +5,7 @@
 #include "common/fieldhelpers.h"
 #include "common/filenames.h"
 #include "common/transaction.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/mastersr.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/runtime/money.h"
 #include "platform/ui/textlines.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/filenames.h"
 #include "common/transaction.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 

@@ -30,7 +30,7 @@
 #include <cstdint>
 
 #include "common/dbretry.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 
 namespace office {
 

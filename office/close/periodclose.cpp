@@ -11,7 +11,7 @@
 #include "office/close/clearing.h"
 #include "office/close/openall.h"
 #include "office/close/salescolumn.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/dbfiles.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"

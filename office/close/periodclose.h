@@ -1,3 +1,5 @@
+// office/close/: the month and year close, the clearing utilities and the sales and management reports.
+//
 // The month and the year close. Each refuses while the transaction-number file says a register is open
 // (or cannot be read), asks its questions while it holds nothing, and then writes in one database
 // transaction: the month close archives the sales totals into a month column (or only zeroes them) and
@@ -11,8 +13,8 @@
 
 #include <cstdint>
 
-#include "office/shell/screen.h"
-#include "office/shell/state.h"
+#include "office/core/screen.h"
+#include "office/core/state.h"
 
 namespace office {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 
 namespace office {
 

@@ -10,7 +10,7 @@
 #include <array>
 
 #include "office/close/salesreports.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/print/printer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/dbretry.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 
 namespace office {
 

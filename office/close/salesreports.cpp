@@ -7,7 +7,7 @@
 #include "common/settingsfiles.h"
 #include "office/close/openall.h"
 #include "office/close/salescolumn.h"
-#include "office/shell/helpers.h"
+#include "office/core/helpers.h"
 #include "platform/files/filetable.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"

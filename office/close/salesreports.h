@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/textlines.h"
 
 namespace office {

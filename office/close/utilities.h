@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "office/shell/screen.h"
-#include "office/shell/state.h"
+#include "office/core/screen.h"
+#include "office/core/state.h"
 
 namespace office {
 

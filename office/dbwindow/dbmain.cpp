@@ -9,11 +9,8 @@
 #include "common/contextids.h"
 #include "common/filenames.h"
 #include "office/dbwindow/gridprefs.h"
-#include "office/purchasing/orderingwindow.h"
-#include "office/purchasing/pomenuwindow.h"
-#include "office/shell/main.h"
-#include "office/shell/menus.h"
-#include "office/shell/settings.h"
+#include "office/core/helpers.h"
+#include "office/core/settings.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
@@ -38,7 +35,8 @@ bool IsBoolean(db::Recordset& rs, int i) { return rs.Fields(i).Type() == db::Fie
 
 }  // namespace
 
-DBMain::DBMain(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+DBMain::DBMain(OfficeState& st, office::GridRooms& rooms, QWidget* parent)
+    : ui::Dialog(parent), st_(st), rooms_(rooms) {
     setObjectName("DBMain");
     KeyPreview = true;
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -378,8 +376,8 @@ void DBMain::queryarray_Click(int index) {
     queryMenu(index);
 }
 
-void DBMain::po_Click(int index) { ShowOrderingMenu(st_, *this, index); }
-void DBMain::po2_Click(int index) { ShowPurchaseOrderMenu(st_, *this, index); }
+void DBMain::po_Click(int index) { rooms_.OrderingMenu(*this, index); }
+void DBMain::po2_Click(int index) { rooms_.PurchaseOrderMenu(*this, index); }
 
 void DBMain::viewarray_Click(int index) {
     try {
@@ -415,11 +413,11 @@ void DBMain::viewarray_Click(int index) {
 void DBMain::helparray_Click(int index) {
     if (index == 0) suite::HelpContents(st_.Help, suite::BoxTitle(st_));
     if (index == 1) suite::HelpSearch(st_.Help, suite::BoxTitle(st_));
-    if (index == 3) ShowAbout(st_, this);
+    if (index == 3) rooms_.ShowAbout(this);
 }
 
-void ShowDBMain(OfficeState& st, QWidget* parent) {
-    DBMain w(st, parent);
+void ShowDBMain(OfficeState& st, office::GridRooms& rooms, QWidget* parent) {
+    DBMain w(st, rooms, parent);
     w.Form_Load();
     // The opening failed: its activation would unload it at once, back to the main window.
     if (w.loadfailed != 0) {

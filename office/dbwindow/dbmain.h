@@ -1,7 +1,9 @@
+// office/dbwindow/: the grid window over the office tables, its queries, rounder, sums, print and export.
+//
 // The grid window `DBMain`: one of the 24 office tables (FormArgs.TableNumber) in a bound grid, with its
 // menus, status bar and the user's display preferences; the main window shows it modally.
 //
-//   ShowDBMain(st, this);   // after the opener's rights check and FormArgs.TableNumber
+//   ShowDBMain(st, rooms, this);   // after the opener's rights check and FormArgs.TableNumber; rooms: gridrooms.h
 //
 // The procedures without a window are in gridlogic.h; what later procedures ask of this window is the
 // GridScreen interface (officetable.h).
@@ -15,8 +17,9 @@
 #include <vector>
 
 #include "office/dbwindow/gridlogic.h"
+#include "office/dbwindow/gridrooms.h"
 #include "office/dbwindow/officetable.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/boundgrid.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -24,7 +27,7 @@
 
 class DBMain : public ui::Dialog, public office::GridScreen, public ui::GridEvents {
 public:
-    explicit DBMain(OfficeState& st, QWidget* parent = nullptr);
+    DBMain(OfficeState& st, office::GridRooms& rooms, QWidget* parent = nullptr);
 
     // The opening: the table, its menus, widths and preferences, then its start-up query. A failure of
     // the first part leaves loadfailed set (nothing is said) and the window is not to be shown.
@@ -127,6 +130,7 @@ private:
     void reopenData();
 
     OfficeState& st_;
+    office::GridRooms& rooms_;
     int16_t table_ = 0;
     office::GridQueryRecord GridQuery_;
     int16_t stopcalc_ = 1;
@@ -135,4 +139,4 @@ private:
 };
 
 // Shows the grid window of FormArgs.TableNumber modally; an opening that failed shows nothing.
-void ShowDBMain(OfficeState& st, QWidget* parent = nullptr);
+void ShowDBMain(OfficeState& st, office::GridRooms& rooms, QWidget* parent = nullptr);

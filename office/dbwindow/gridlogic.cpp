@@ -11,7 +11,7 @@
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
 #include "office/dbwindow/storedqueries.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/sql_text.h"
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"

@@ -10,7 +10,7 @@
 
 #include "common/datacontrol.h"
 #include "office/dbwindow/officetable.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/gridsource.h"
 
 namespace office {

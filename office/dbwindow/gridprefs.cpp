@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/modal.h"

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <array>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/form.h"
 
 class gridpref : public ui::Dialog {

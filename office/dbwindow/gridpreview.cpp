@@ -8,7 +8,7 @@
 #include <cmath>
 #include <variant>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/colors.h"
 
 void GridPreviewPage::paintEvent(QPaintEvent*) {

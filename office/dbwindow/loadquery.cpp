@@ -4,7 +4,7 @@
 
 #include "office/dbwindow/querybuilder.h"
 #include "office/dbwindow/querybuttons.h"
-#include "office/shell/placement.h"
+#include "office/core/placement.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"

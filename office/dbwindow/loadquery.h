@@ -11,7 +11,7 @@
 
 #include "office/dbwindow/queryscreen.h"
 #include "office/dbwindow/storedqueries.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/boundlist.h"
 #include "platform/ui/form.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "common/dbretry.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"

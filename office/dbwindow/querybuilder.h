@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "office/dbwindow/queryscreen.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 
 namespace office {
 

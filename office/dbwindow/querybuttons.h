@@ -2,7 +2,7 @@
 // the window's Command1_Click, Command2_Click and Command3_Click.
 #pragma once
 
-#include "office/shell/buttonrow.h"
+#include "office/core/buttonrow.h"
 
 namespace office {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "office/dbwindow/queryscreen.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/db/dao.h"
 
 namespace office {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "office/dbwindow/officetable.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/runtime/money.h"
 
 namespace office {

@@ -15,7 +15,7 @@
 
 #include "office/dbwindow/queryscreen.h"
 #include "office/dbwindow/recordform.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/form.h"
 
 class SchemaForm : public ui::Dialog, public office::RecordFormScreen {

@@ -13,7 +13,7 @@
 #include <array>
 
 #include "office/dbwindow/queryscreen.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 

@@ -5,7 +5,7 @@
 #include "common/dbretry.h"
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "office/dbwindow/officetable.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/boundsource.h"
 
 namespace office {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 
 namespace office {
 

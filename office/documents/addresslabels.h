@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/db/dao.h"
 #include "platform/print/printer.h"
 

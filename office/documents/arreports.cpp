@@ -6,7 +6,7 @@
 #include "common/dbretry.h"
 #include "common/fieldhelpers.h"
 #include "office/documents/docframe.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/money.h"
 

@@ -5,7 +5,7 @@
 #include "common/dbretry.h"
 #include "common/fieldhelpers.h"
 #include "office/documents/statement.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"

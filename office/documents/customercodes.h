@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/db/dao.h"
 #include "platform/ui/boundsource.h"
 

@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/db/dao.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/money.h"

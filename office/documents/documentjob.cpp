@@ -1,6 +1,6 @@
 #include "office/documents/documentjob.h"
 
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"

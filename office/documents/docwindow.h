@@ -1,3 +1,5 @@
+// office/documents/: the printed documents (statements, POs, consignments, labels, offsets) and their windows.
+//
 // What the document windows (`ARStatement`, `POPrint`, `Consign`) share on screen: the ten heading boxes,
 // the number, date and subject boxes with their captions, the address boxes, "Heading Code:", the column
 // captions over the preview, and the buttons Command1(0) to Command1(3), with the DocumentScreen calls

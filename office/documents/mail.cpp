@@ -3,7 +3,7 @@
 #include <QFont>
 
 #include "office/documents/addoff.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"

@@ -2,7 +2,7 @@
 
 #include "common/dbretry.h"
 #include "common/fieldhelpers.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"

@@ -2,7 +2,7 @@
 
 #include "common/dbretry.h"
 #include "common/fieldhelpers.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"

@@ -6,7 +6,7 @@
 #include "common/dbretry.h"
 #include "common/transaction.h"
 #include "office/purchasing/purchaseorders.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/pacer.h"

@@ -12,7 +12,7 @@
 #include <array>
 #include <string>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 

@@ -8,7 +8,7 @@
 #include "common/dbretry.h"
 #include "office/dbwindow/columnsum.h"
 #include "office/purchasing/receiving.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/files/filetable.h"
 
 namespace office {

@@ -7,7 +7,7 @@
 #include "common/dbretry.h"
 #include "common/filenames.h"
 #include "common/transaction.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"

@@ -1,3 +1,5 @@
+// office/purchasing/: ordering, purchase orders, receiving, product import and quick product add and edit.
+//
 // Purchase-order numbers and the creation of a purchase order's rows in table `PO` of PO.mdb.
 //
 //   NextPONumber(st);                        // FormArgs.PONumber: the proposal, nothing reserved
@@ -12,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/db/dao.h"
 
 namespace office {

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/db/dao.h"
 
 namespace office {

@@ -7,7 +7,7 @@
 
 #include "common/posboth.h"
 #include "common/suitestate.h"
-#include "office/shell/placement.h"
+#include "office/core/placement.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"

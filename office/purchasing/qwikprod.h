@@ -16,7 +16,7 @@
 #include <array>
 
 #include "office/purchasing/quickproduct.h"
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 

@@ -8,7 +8,7 @@
 #include "common/fieldhelpers.h"
 #include "common/filenames.h"
 #include "common/transaction.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "office/shell/state.h"
+#include "office/core/state.h"
 #include "platform/runtime/money.h"
 
 namespace office {

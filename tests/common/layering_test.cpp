@@ -1,36 +1,21 @@
 // The layers of the tree: platform/ includes only platform/, common/ only platform/ and common/, store/
 // only those and store/. No shared folder includes a program's folder (register/ and those to come).
+// In the small programs a run (a procedure) never includes a window: it reaches its window through its
+// own screen interface.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
-#include <vector>
+
+#include "tests/support/includes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The quoted includes of the sources under `folder` whose first path component is not in `allowed`,
-// as "file: include".
-std::vector<std::string> ForeignIncludes(const fs::path& root, const std::string& folder,
-                                         const std::set<std::string>& allowed) {
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"/]+)/[^"]*")");
-    std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-        const std::string ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-        std::ifstream in(entry.path());
-        std::string line;
-        std::smatch m;
-        while (std::getline(in, line))
-            if (std::regex_search(line, m, include) && !allowed.count(m[1].str()))
-                found.push_back(fs::relative(entry.path(), root).string() + ": " + line);
-    }
-    return found;
-}
 
 TEST(Layering, SharedFoldersIncludeNoProgramFolder) {
     const fs::path root = POS_SOURCE_DIR;
@@ -40,10 +25,52 @@ TEST(Layering, SharedFoldersIncludeNoProgramFolder) {
         {"store", {"platform", "common", "store"}},
     };
     for (const Layer& layer : layers) {
-        const auto found = ForeignIncludes(root, layer.folder, layer.allowed);
         std::string list;
-        for (const auto& f : found) list += "\n  " + f;
-        EXPECT_TRUE(found.empty()) << layer.folder << "/ includes outside its layers:" << list;
+        for (const auto& inc : testsupport::QuotedIncludes(root, layer.folder))
+            if (!layer.allowed.count(inc.path.substr(0, inc.path.find('/'))))
+                list += "\n  " + inc.file + ": " + inc.path;
+        EXPECT_TRUE(list.empty()) << layer.folder << "/ includes outside its layers:" << list;
+    }
+}
+
+// The stems of the sources a folder's CMakeLists.txt names after WINDOWS, and of those it takes off its
+// logic list (the program's thin main).
+std::set<std::string> WindowAndMainStems(const fs::path& folder) {
+    std::ifstream in(folder / "CMakeLists.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string cmake = text.str();
+    std::set<std::string> stems;
+    static const std::regex windows(R"(pos_unit_sources\(\w+\s+WINDOWS([^)]*)\))");
+    static const std::regex removed(R"(REMOVE_ITEM\s+logic\s+\$\{CMAKE_CURRENT_SOURCE_DIR\}/(\w+)\.cpp)");
+    static const std::regex source(R"((\w+)\.cpp)");
+    std::smatch m;
+    if (std::regex_search(cmake, m, windows)) {
+        const std::string list = m[1].str();
+        for (std::sregex_iterator i(list.begin(), list.end(), source), end; i != end; ++i)
+            stems.insert((*i)[1].str());
+    }
+    for (std::sregex_iterator i(cmake.begin(), cmake.end(), removed), end; i != end; ++i) stems.insert((*i)[1].str());
+    return stems;
+}
+
+TEST(Layering, SmallProgramsRunsIncludeNoWindow) {
+    const fs::path root = POS_SOURCE_DIR;
+    for (const char* program : {"integrator", "labels", "convert", "network"}) {
+        const std::string folder = program;
+        const std::set<std::string> windows = WindowAndMainStems(root / folder);
+        ASSERT_FALSE(windows.empty()) << folder << "/CMakeLists.txt names no window";
+        std::string list;
+        for (const auto& inc : testsupport::QuotedIncludes(root, folder, false)) {
+            const fs::path file(inc.file), included(inc.path);
+            // A run: a source of the logic list, or the header of one (a header alone may be either).
+            const std::string stem = file.stem().string();
+            const bool run = !windows.count(stem) && (file.extension() == ".cpp" ||
+                                                      fs::exists(root / file.parent_path() / (stem + ".cpp")));
+            if (run && included.parent_path() == folder && windows.count(included.stem().string()))
+                list += "\n  " + inc.file + ": " + inc.path;
+        }
+        EXPECT_TRUE(list.empty()) << folder << "/: runs include windows:" << list;
     }
 }
 

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "office/close/openall.h"
-#include "office/shell/screen.h"
+#include "office/core/screen.h"
 #include "platform/db/dao.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/money.h"
-#include "tests/office/shell/fixture.h"
+#include "tests/office/core/fixture.h"
 #include "tests/support/store_template.h"
 
 // The main window as the close's procedures see it, with the Utilities menu's windows.

@@ -6,7 +6,7 @@
 
 #include "office/close/salescolumn.h"
 #include "tests/office/close/fixture.h"
-#include "tests/office/shell/fixture.h"
+#include "tests/office/core/fixture.h"
 #include "tests/support/other_station.h"
 #include "tests/support/store_faults.h"
 

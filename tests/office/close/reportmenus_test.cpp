@@ -1,5 +1,5 @@
 // The main window's "&Reports" entries and toolbar button open the report windows with their requests.
-#include "office/shell/menus.h"
+#include "office/main/menus.h"
 
 #include "tests/office/close/fixture.h"
 

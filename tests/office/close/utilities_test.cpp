@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "office/close/periodclose.h"
-#include "office/shell/menus.h"
+#include "office/main/menus.h"
 #include "platform/db/dbfiles.h"
 #include "platform/runtime/dates.h"
 #include "tests/office/close/fixture.h"

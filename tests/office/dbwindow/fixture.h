@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "office/dbwindow/dbmain.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
+#include "office/main/rooms.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/testing.h"
@@ -22,6 +23,7 @@ protected:
     std::string app = (tmp.path() / "app").string();
     std::string data = app + "/posdata";
     OfficeState st;
+    OfficeRooms rooms{st};
     ui::test::PromptScript prompts;
 
     void SetUp() override {
@@ -38,7 +40,7 @@ protected:
     // outcome is in loadfailed).
     std::unique_ptr<DBMain> Open(int16_t n) {
         st.FormArgs.TableNumber = n;
-        auto w = std::make_unique<DBMain>(st);
+        auto w = std::make_unique<DBMain>(st, rooms);
         w->Form_Load();
         if (w->loadfailed == 0) w->Form_Activate();
         return w;

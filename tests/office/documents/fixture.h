@@ -16,7 +16,7 @@
 #include "platform/print/recording.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/money.h"
-#include "tests/office/shell/fixture.h"
+#include "tests/office/core/fixture.h"
 #include "tests/support/store_template.h"
 #include "tests/support/table_rows.h"
 

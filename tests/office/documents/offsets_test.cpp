@@ -1,8 +1,8 @@
 // The address offsets window: its four modes, the boxes and bars clamping each other, OK and Cancel, and
 // the offsets reaching sptdata.tvy.
 #include "office/documents/addoff.h"
-#include "office/shell/menus.h"
-#include "office/shell/settings.h"
+#include "office/main/menus.h"
+#include "office/core/settings.h"
 #include "tests/office/documents/fixture.h"
 
 namespace {

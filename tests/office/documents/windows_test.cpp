@@ -3,7 +3,7 @@
 #include "office/documents/arform.h"
 #include "office/documents/arstatement.h"
 #include "office/documents/pageshow.h"
-#include "office/shell/menus.h"
+#include "office/main/menus.h"
 #include "tests/office/documents/fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/db/sql_text.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
-#include "tests/office/shell/fixture.h"
+#include "tests/office/core/fixture.h"
 #include "tests/support/store_template.h"
 
 class QwikProdTest : public OfficeTest {

@@ -14,7 +14,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/dates.h"
-#include "tests/office/shell/fixture.h"
+#include "tests/office/core/fixture.h"
 #include "tests/support/store_template.h"
 #include "tests/support/table_rows.h"
 

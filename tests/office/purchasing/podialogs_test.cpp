@@ -5,7 +5,8 @@
 #include <QApplication>
 
 #include "office/dbwindow/dbmain.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
+#include "office/main/rooms.h"
 #include "office/purchasing/podialogs.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
@@ -194,7 +195,8 @@ protected:
 TEST_F(OrderingFromTheGrid, AVendorsQuantitiesThenItsPurchaseOrder) {
     writeCounter(4);
     st.FormArgs.TableNumber = 0;
-    DBMain w(st);
+    OfficeRooms rooms(st);
+    DBMain w(st, rooms);
     w.Form_Load();
     ASSERT_EQ(w.loadfailed, 0);
     w.Form_Activate();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "office/purchasing/purchaseorders.h"
-#include "office/shell/settings.h"
+#include "office/core/settings.h"
 #include "platform/ui/testing.h"
 #include "store/maker.h"
 #include "tests/office/purchasing/po_fixture.h"

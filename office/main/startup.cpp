@@ -1,0 +1,200 @@
+#include "office/main/startup.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "common/contextids.h"
+#include "common/damagedfile.h"
+#include "common/datafolder.h"
+#include "common/fieldhelpers.h"
+#include "common/filenames.h"
+#include "common/officerules.h"
+#include "common/onecopy.h"
+#include "common/rights.h"
+#include "common/settingsfiles.h"
+#include "common/stationfile.h"
+#include "office/documents/docframe.h"
+#include "office/core/settings.h"
+#include "platform/db/dao.h"
+#include "platform/files/folders.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+#include "store/passwords.h"
+
+namespace office {
+namespace {
+
+// A step whose run-time error is not worth ending the program for: it is skipped.
+template <typename F>
+void Skip(F&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+const char* kEnds = "The back office will close.";
+
+}  // namespace
+
+StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lockFolder) {
+    StartResult r;
+    // 1. The program folder, without a trailing backslash.
+    auto& app = st.Station.AppPath;
+    if (!app.empty() && (app.back() == '\\' || app.back() == '/') && app.size() > 1) app.pop_back();
+    // 2. One copy per machine.
+    r.lock = suite::TakeProgramLock(suite::fn::OfficeProgram, lockFolder, "Selvo POS");
+    if (!r.lock) return r;
+    // 5. The station file's first three items, when it exists.
+    Skip([&] {
+        const std::string sdata = suite::StationFilePath(st, suite::fn::StationSettings);
+        if (!files::FileExists(sdata)) return;
+        StationSettingsRecord s = st.StationSettings;
+        const suite::StationFileRead read = suite::ReadStationFile(sdata, s);
+        if (read.Items >= 1) st.StationSettings.ServerMode = s.ServerMode;
+        if (read.Items >= 2) st.StationSettings.ServerPath = s.ServerPath;
+        if (read.Items >= 3) st.StationSettings.RetryCount = s.RetryCount;
+    });
+    // 6 to 9. The data folder.
+    if (!suite::FindDataFolder(st, "Selvo Station Identified")) return r;
+    // 10. misc32.tvy; a data folder that cannot be reached ends the program.
+    st.FormArgs.ModeWord = 0;
+    if (!InMiscInfo(st) || st.FormArgs.ModeWord == 99) return r;
+    // 11.
+    st.Station.PlatformId = 2;
+    // 12. The settings cells and levels: without them nobody may enter.
+    try {
+        if (!GetSystemDefaults(st, 0)) return r;
+    } catch (const std::exception& e) {
+        ui::MsgBox(std::string(e.what()) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+        return r;
+    }
+    // 13.
+    Skip([&] { InSptOnlyFile(st); });
+    // 14.
+    st.Station.MessageTitle = kMessageTitle;
+    st.ProgramTitle = kMessageTitle;
+    // 15.
+    Skip([&] { screen.ShowSplash(true); });
+    // 16.
+    Skip([&] {
+        suite::HelpInit(st.Help, st.Station.AppPath, suite::kRegisterHelpFile);
+        suite::HelpWindowPos(st.Help, 374, 1, 650, 1023);
+    });
+    // 17.
+    SetQuantityFormat(st);
+    st.Station.MoneyFormat = st.Settings.cell(5) == 0 ? "$########0.00" : "########0.00";
+    // 18. From here on, shut-down writes back what was changed.
+    Skip([&] { InQBVendor(st); });
+    suite::InFontsFile(st);
+    st.Saved.FontSettings = st.FontSettings;
+    // 19.
+    Skip([&] {
+        screen.ShowMain();
+        screen.LetEventsRun();
+    });
+    r.outcome = StartOutcome::Ended;
+    try {
+        // 20 and 21: an error here ends the program rather than letting somebody in.
+        if (st.Settings.AuthLevels[0] != 0 && !screen.LogIn()) return r;
+        if (CheckAuthorization(st, AuthFunction::AccessOffice) != 0) return r;
+    } catch (const std::exception& e) {
+        ui::MsgBox(std::string(e.what()) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+        return r;
+    }
+    // 22.
+    Skip([&] {
+        screen.LetEventsRun();
+        InGridDefs(st);
+    });
+    // 23.
+    st.StartupFlag = 1;
+    r.outcome = StartOutcome::Running;
+    return r;
+}
+
+int16_t CheckAuthorization(const OfficeState& st, int16_t function) {
+    return suite::CheckAuthorization(st, st.OfficeUser.Level, function, 0);
+}
+
+bool LockSystem(OfficeState& st, OfficeScreen& screen) {
+    try {
+        if (!screen.LogIn()) return false;
+        return CheckAuthorization(st, AuthFunction::AccessOffice) == 0;
+    } catch (const std::exception& e) {
+        ui::MsgBox(std::string(e.what()) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+        return false;
+    }
+}
+
+void Activate(OfficeState& st, OfficeScreen& screen) {
+    if (st.StartupFlag == 1) {
+        const double start = rt::SteadySeconds();
+        while (rt::SteadySeconds() - start < 2.0) {
+            screen.LetEventsRun();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        screen.ShowSplash(false);
+        screen.LetEventsRun();
+        st.StartupFlag = 0;
+    }
+    screen.SetCaption(st.Station.MessageTitle);
+}
+
+void ShutDown(OfficeState& st) {
+    if (st.FontSettings.FontSize > 0) {
+        Skip([&] { OutFontsFile(st); });
+        Skip([&] { GetSystemDefaults(st, 1); });
+        Skip([&] { OutMiscInfo(st); });
+        Skip([&] { OutSptOnlyFile(st); });
+    }
+    Skip([&] { suite::HelpQuit(st.Help); });
+}
+
+LogInResult CheckLogIn(OfficeState& st, const std::string& typedId, std::string& typedPassword) {
+    struct Wipe {
+        std::string& s;
+        ~Wipe() {
+            std::fill(s.begin(), s.end(), '\0');
+            s.clear();
+        }
+    } wipe{typedPassword};
+    const std::string id = rt::UCase(rt::Trim(typedId));
+    std::string stored;
+    bool found = false;
+    try {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::Employee));
+        db::Recordset rs = d.OpenRecordset("employee", db::dbOpenTable);
+        rs.setIndex("Employee ID");
+        rs.Seek("=", {id});
+        if (!rs.NoMatch()) {
+            found = true;
+            stored = suite::NullToText(rs("Password"));
+            const int64_t level = suite::NullToZero(rs("Level")).toInt64();
+            st.OfficeUser.Level = level < 0 || level > 99 ? int16_t{0} : static_cast<int16_t>(level);
+        }
+        rs.Close();
+        d.Close();
+    } catch (const rt::RuntimeError& e) {
+        ui::MsgBox(e.description() + "\n\nThe employee database " +
+                       suite::ShownPath(suite::DataFilePath(st, suite::fn::Employee)) + " cannot be read.",
+                   ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+        return LogInResult::NoDatabase;
+    }
+    if (!found) {
+        ui::MsgBox("Employee ID not found for:\r" + id, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+        return LogInResult::NotFound;
+    }
+    const bool match = store::PasswordMatches(stored, typedPassword);
+    std::fill(stored.begin(), stored.end(), '\0');
+    if (!match) {
+        ui::MsgBox("Invalid Password", ui::vbOKOnly + ui::vbCritical, "Access Denied");
+        return LogInResult::WrongPassword;
+    }
+    return LogInResult::LoggedIn;
+}
+
+}  // namespace office

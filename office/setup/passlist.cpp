@@ -1,0 +1,123 @@
+#include "office/setup/passlist.h"
+
+#include <QFont>
+
+#include "office/core/buttonrow.h"
+#include "office/core/placement.h"
+#include "office/core/settings.h"
+#include "platform/ui/geometry.h"
+
+passlist::passlist(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
+    setObjectName("passlist");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    // The labels' columns are narrow: a small, condensed font keeps the longest label whole.
+    QFont small = font();
+    small.setPointSizeF(7.5);
+    small.setStretch(QFont::SemiCondensed);
+    for (int i = 0; i < office::kLevelBoxes; ++i) {
+        const auto at = static_cast<size_t>(i);
+        const office::LevelBoxPlace p = office::PlaceOfLevelBox(i);
+        label1[at] = new QLabel(this);
+        label1[at]->setObjectName(QString("label1_%1").arg(i));
+        label1[at]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label1[at]->setFont(small);
+        ui::Move(*label1[at], p.labelLeft, p.labelTop, 2400, 270);
+        Text1[at] = new QLineEdit(this);
+        Text1[at]->setObjectName(QString("Text1_%1").arg(i));
+        ui::Move(*Text1[at], p.boxLeft, p.boxTop, 540, 315);
+        ui::On(Text1[at]).GotFocus = [this, i] { Text1_GotFocus(i); };
+        ui::On(Text1[at]).LostFocus = [this, i] { Text1_LostFocus(i); };
+    }
+    SSCheck1 = new ui::Check3D("&&Password Protection On/Off   ( X=On )", this);
+    SSCheck1->setObjectName("SSCheck1");
+    ui::Move(*SSCheck1, 2540, 5700, 4200, 300);
+    Label2 = new QLabel("Employee Level Must Equal or Exceed These Password Levels to Access the Function "
+                        "(0=off/99=highest)",
+                        this);
+    Label2->setObjectName("Label2");
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setFont(small);
+    ui::Move(*Label2, 80, 6100, 9200, 300);
+    Command1 = office::ButtonRow(this, "Command1", std::array{"OK / Save", "Cancel", "More Passwords"},
+                                 {1500, 6550, 2000, 450, 2400}, [this](int i) { Command1_Click(i); });
+    setFixedSize(ui::tw(9450), ui::tw(7200));
+    Form_Load();
+}
+
+void passlist::Form_Load() {
+    office::CenterFullScreen(*this, 0);
+    levels_ = st_.Settings.AuthLevels;
+    page_ = 0;
+    showregistercaptions();
+    showregisterlevels();
+}
+
+void passlist::showlevels(const std::array<office::LevelBox, office::kLevelBoxes>& boxes, bool officePage) {
+    for (size_t i = 0; i < boxes.size(); ++i)
+        Text1[i]->setText(QString::fromStdString(
+            office::LevelText(levels_[static_cast<size_t>(boxes[i].cell)], officePage)));
+}
+
+void passlist::takelevels(const std::array<office::LevelBox, office::kLevelBoxes>& boxes) {
+    levels_[0] = SSCheck1->value() == 1 ? 1 : 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        levels_[static_cast<size_t>(boxes[i].cell)] = office::LevelOfText(Text1[i]->text().toStdString());
+}
+
+void passlist::showregistercaptions() {
+    setWindowTitle(office::kRegisterLevelsCaption);
+    Label2->setStyleSheet("color: blue;");
+    for (size_t i = 0; i < label1.size(); ++i) label1[i]->setText(office::RegisterLevelBoxes()[i].label);
+}
+
+void passlist::showregisterlevels() {
+    SSCheck1->setValue(levels_[0] != 0 ? 1 : 0);
+    showlevels(office::RegisterLevelBoxes(), false);
+}
+
+void passlist::showofficecaptions() {
+    setWindowTitle(QString::fromUtf8(office::kOfficeLevelsCaption));
+    Label2->setStyleSheet("color: red;");
+    for (size_t i = 0; i < label1.size(); ++i) label1[i]->setText(office::OfficeLevelBoxes()[i].label);
+}
+
+void passlist::showofficelevels() { showlevels(office::OfficeLevelBoxes(), true); }
+
+void passlist::takeregisterlevels() { takelevels(office::RegisterLevelBoxes()); }
+
+void passlist::takeofficelevels() { takelevels(office::OfficeLevelBoxes()); }
+
+void passlist::Text1_GotFocus(int index) { Text1[static_cast<size_t>(index)]->selectAll(); }
+
+void passlist::Text1_LostFocus(int index) {
+    QLineEdit* box = Text1[static_cast<size_t>(index)];
+    box->setText(QString::fromStdString(office::CheckLevelText(box->text().toStdString())));
+}
+
+void passlist::Command1_Click(int index) {
+    switch (index) {
+        case 0:
+            if (page_ == 0) takeregisterlevels(); else takeofficelevels();
+            st_.Settings.AuthLevels = levels_;
+            office::GetSystemDefaults(st_, 1);
+            accept();
+            return;
+        case 1:
+            reject();
+            return;
+        case 2:
+            if (page_ == 0) {
+                takeregisterlevels();
+                page_ = 1;
+                showofficecaptions();
+                showofficelevels();
+            } else {
+                takeofficelevels();
+                page_ = 0;
+                showregistercaptions();
+                showregisterlevels();
+            }
+            return;
+    }
+}

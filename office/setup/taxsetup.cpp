@@ -1,0 +1,214 @@
+#include "office/setup/taxsetup.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "common/damagedfile.h"
+#include "common/filenames.h"
+#include "common/settingsfiles.h"
+#include "office/core/settings.h"
+#include "platform/files/filetable.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompts.h"
+
+namespace office {
+namespace {
+
+const char* kTag = "  (Sub: InAndOut)";
+
+double Checked(double value, double upper, double upperShown) {
+    if (value < 0) return 0;
+    if (value > upper) return upperShown;
+    return value;
+}
+
+double PercentValue(const std::string& text) { return Checked(rt::Val(text), 99.99, 99.75); }
+double MinimumValue(const std::string& text) { return Checked(rt::Val(text), 9999.99, 9999.99); }
+
+// The number a box shows, as OK writes it: its leading number as it stands (a value read from the file
+// is shown, and written back, even outside the bounds that leaving the box keeps), within what the item
+// can hold.
+float ShownPercent(const std::string& text) {
+    return static_cast<float>(std::clamp(rt::Val(text), -double(FLT_MAX), double(FLT_MAX)));
+}
+Money ShownMinimum(const std::string& text) {
+    constexpr double kMost = 900000000000000.0;
+    return Money::fromDouble(std::clamp(rt::Val(text), -kMost, kMost));
+}
+
+// Puts the default back into each list position its list does not have, among the items read; the
+// numbers of those items.
+std::vector<int> DefaultOutOfList(TaxTableRecord& t, int itemsRead) {
+    const TaxTableRecord d = suite::DefaultTaxTable();
+    const struct {
+        int item;
+        int16_t* value;
+        int16_t fallback;
+        size_t entries;
+    } lists[] = {
+        {4, &t.Rounding1, d.Rounding1, kTaxRoundingList.size()}, {5, &t.Rounding2, d.Rounding2, kTaxRoundingList.size()},
+        {6, &t.Rounding3, d.Rounding3, kTaxRoundingList.size()}, {7, &t.Method2, d.Method2, kTaxMethod2List.size()},
+        {8, &t.Method3, d.Method3, kTaxMethod3List.size()},      {16, &t.On1, d.On1, kTaxOnList.size()},
+        {17, &t.On2, d.On2, kTaxOnList.size()},                  {18, &t.On3, d.On3, kTaxOnList.size()},
+    };
+    std::vector<int> items;
+    for (const auto& l : lists) {
+        if (l.item > itemsRead || (*l.value >= 0 && static_cast<size_t>(*l.value) < l.entries)) continue;
+        *l.value = l.fallback;
+        items.push_back(l.item);
+    }
+    return items;
+}
+
+std::string ItemList(const std::vector<int>& items) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+        out += std::to_string(items[i]);
+    }
+    return out;
+}
+
+void ReportPartRead(const OfficeState& st, const std::string& path, const std::string& problem) {
+    suite::ReportDamagedFile(path, problem,
+                             "The items not read show the tax-file defaults: OK writes what the window shows, "
+                             "Cancel leaves the file as it is.",
+                             suite::BoxTitle(st));
+}
+
+}  // namespace
+
+std::string TaxPercentText(float percent) { return rt::Format(percent, "#0.000"); }
+std::string TaxMinimumText(Money minimum) { return rt::Format(minimum, "###0.00"); }
+
+std::string LeavePercent(const std::string& text) {
+    return TaxPercentText(static_cast<float>(PercentValue(text)));
+}
+
+std::string LeaveMinimum(const std::string& text) { return TaxMinimumText(Money::fromDouble(MinimumValue(text))); }
+
+std::string SpinPercent(const std::string& text, bool up) {
+    const double spun = rt::Val(text) + (up ? 0.25 : -0.25);
+    return TaxPercentText(static_cast<float>(Checked(spun, 99.99, 99.75)));
+}
+
+std::string SpinMinimum(const std::string& text, bool up) {
+    const double spun = rt::Val(text) + (up ? 0.01 : -0.01);
+    return TaxMinimumText(Money::fromDouble(Checked(spun, 9999.99, 9999.99)));
+}
+
+std::array<bool, 3> DiscountChecks(int16_t set) {
+    switch (set) {
+        case 1: return {true, false, false};
+        case 2: return {false, true, false};
+        case 3: return {false, false, true};
+        case 4: return {true, true, false};
+        case 5: return {true, false, true};
+        case 6: return {false, true, true};
+        case 7: return {true, true, true};
+        default: return {false, false, false};
+    }
+}
+
+int16_t DiscountTaxSet(const std::array<bool, 3>& c) {
+    int16_t set = 0;
+    if (c[0]) set = 1;
+    if (c[1]) set = 2;
+    if (c[2]) set = 3;
+    if (c[0] && c[1]) set = 4;
+    if (c[0] && c[2]) set = 5;
+    if (c[1] && c[2]) set = 6;
+    if (c[0] && c[1] && c[2]) set = 7;
+    return set;
+}
+
+TaxSetupView ViewOfTaxes(const TaxTableRecord& t) {
+    TaxSetupView v;
+    v.percent = {TaxPercentText(t.Rate1), TaxPercentText(t.Rate2), TaxPercentText(t.Rate3)};
+    v.minimum = {TaxMinimumText(t.Limit1), TaxMinimumText(t.Limit2), TaxMinimumText(t.Limit3)};
+    v.name = {t.Name1, t.Name2, t.Name3};
+    v.rounding = {t.Rounding1, t.Rounding2, t.Rounding3};
+    v.on = {t.On1, t.On2, t.On3};
+    v.method2 = t.Method2;
+    v.method3 = t.Method3;
+    v.discount = DiscountChecks(t.DiscountTaxSet);
+    return v;
+}
+
+TaxTableRecord TaxesOfView(const TaxSetupView& v) {
+    TaxTableRecord t;
+    t.Rate1 = ShownPercent(v.percent[0]);
+    t.Rate2 = ShownPercent(v.percent[1]);
+    t.Rate3 = ShownPercent(v.percent[2]);
+    t.Rounding1 = static_cast<int16_t>(v.rounding[0]);
+    t.Rounding2 = static_cast<int16_t>(v.rounding[1]);
+    t.Rounding3 = static_cast<int16_t>(v.rounding[2]);
+    t.Method2 = static_cast<int16_t>(v.method2);
+    t.Method3 = static_cast<int16_t>(v.method3);
+    t.Name1 = v.name[0];
+    t.Name2 = v.name[1];
+    t.Name3 = v.name[2];
+    t.Limit1 = ShownMinimum(v.minimum[0]);
+    t.Limit2 = ShownMinimum(v.minimum[1]);
+    t.Limit3 = ShownMinimum(v.minimum[2]);
+    t.DiscountTaxSet = DiscountTaxSet(v.discount);
+    t.On1 = static_cast<int16_t>(v.on[0]);
+    t.On2 = static_cast<int16_t>(v.on[1]);
+    t.On3 = static_cast<int16_t>(v.on[2]);
+    return t;
+}
+
+TaxFileOutcome ReadTaxSetup(OfficeState& st, TaxTableRecord& tax) {
+    const std::string path = suite::DataFilePath(st, suite::fn::Tax);
+    files::FileTable f;
+    const int n = 1;
+    TaxTableRecord read = suite::DefaultTaxTable();
+    int itemsRead = 0;
+    bool complete = true;
+    try {
+        files::OpenOptions o;
+        o.share = files::Share::Exclusive;
+        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), kTag,
+                                      [&] { f.Open(path, files::Mode::Input, n, o); }) ==
+            suite::RetryOutcome::Cancelled) {
+            f.CloseAll();
+            return TaxFileOutcome::Cancelled;
+        }
+        suite::ReadTaxItems(f, n, read, itemsRead);
+        f.Close(n);
+    } catch (const rt::RuntimeError&) {
+        // The items from the one that failed on keep their defaults. The tax-file test, which runs first,
+        // has reported the damaged file by that item's number.
+        f.CloseAll();
+        complete = false;
+    }
+    const std::vector<int> outOfList = DefaultOutOfList(read, itemsRead);
+    tax = read;
+    if (outOfList.empty()) return complete ? TaxFileOutcome::Done : TaxFileOutcome::Partly;
+    ReportPartRead(st, path,
+                   (outOfList.size() == 1 ? "item " : "items ") + ItemList(outOfList) +
+                       (outOfList.size() == 1 ? " holds a position its list does not have"
+                                              : " hold positions their lists do not have"));
+    return TaxFileOutcome::Partly;
+}
+
+TaxFileOutcome WriteTaxSetup(OfficeState& st, const TaxTableRecord& tax) {
+    const std::string path = suite::DataFilePath(st, suite::fn::Tax);
+    try {
+        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), kTag, [&] { suite::WriteTaxFile(path, tax); }) ==
+            suite::RetryOutcome::Cancelled)
+            return TaxFileOutcome::Cancelled;
+    } catch (const rt::RuntimeError& e) {
+        ui::MsgBox(suite::ShownPath(path) + " could not be written: " + e.description() + " (error " +
+                       std::to_string(e.number()) + ").  It keeps what it held; the taxes are not saved.",
+                   ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
+        return TaxFileOutcome::Failed;
+    }
+    return TaxFileOutcome::Done;
+}
+
+}  // namespace office
