@@ -80,7 +80,7 @@ protected:
     }
     std::unique_ptr<StoppingGrid> OpenStopping() {
         st.FormArgs.TableNumber = 0;
-        auto w = std::make_unique<StoppingGrid>(st);
+        auto w = std::make_unique<StoppingGrid>(st, rooms);
         w->Form_Load();
         w->Form_Activate();
         return w;
