@@ -95,14 +95,19 @@ void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
                    ui::vbYesNoCancel + ui::vbQuestion, "Close Month") != ui::vbYes)
         return;
 
-    // The archive's questions come first: nothing is held while they wait.
+    // The archive's questions come first: nothing is held while they wait. A register posting holds the
+    // sales table for a moment: its lock box offers Retry, any other error its own box.
     const std::string month = st.FormArgs.SalesColumn;
     bool archivedBefore = false;
     if (!month.empty()) {
-        try {
-            archivedBefore = ArchiveMarker(st, month) != Money();
-        } catch (const rt::RuntimeError& e) {
-            ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+        suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (months_Click)", "");
+        suite::DbStepRule::Form form;
+        form.tableLockOnly = true;
+        form.otherBeep = false;
+        form.otherFlags = ui::vbOKOnly + ui::vbCritical;
+        form.otherText = [](const std::string& description, int) { return description; };
+        rule.setForm(form);
+        if (!rule.Step([&] { archivedBefore = ArchiveMarker(st, month) != Money(); })) {
             ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Month");
             return;
         }
@@ -154,24 +159,31 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
     request.filter = "Archived DB Files (*.mdb)|*.mdb";
     request.overwritePrompt = true;
     const std::string archive = ui::Prompts().ShowSave(request);  // Cancel: 32755, a silent end
-    try {
-        db::CopyFile(st.Station.DataPath + std::string(suite::fn::Sales), archive);
-    } catch (const rt::RuntimeError& e) {
-        if (e.number() != rt::err::kFileNotFound) throw;
-    }
 
     std::optional<ui::Hourglass> busy(std::in_place);
     screen.ShowClearingData(true);
     suite::PostingNotes notes;
+    std::optional<rt::RuntimeError> copyFailed;
     const bool committed = RunClose(st, "utilarray_Click", notes, [&] {
         st.FormArgs.ModeWord = 0;
         OpenAll(st, OpenMode::Sales, &notes);
         if (st.FormArgs.ModeWord != 0) return false;
+        // The archive is copied inside the transaction, before anything is zeroed: the transaction holds
+        // the store's write lock and the sales table, so the copy holds exactly what the zeroing takes
+        // away, and a sale recorded meanwhile waits and lands in the new year. The copy is whole on disk
+        // before the commit: a stop anywhere leaves the year either closed with its archive or not closed.
+        try {
+            db::CopyFile(st.Station.DataPath + std::string(suite::fn::Sales), archive);
+        } catch (const rt::RuntimeError& e) {
+            copyFailed = e;
+            return false;
+        }
         ZeroSalesCurrent(st, 2, &notes);
         return ClearPeriodTotals(st, 1, notes);
     });
     screen.ShowClearingData(false);
     busy.reset();
+    if (copyFailed) throw *copyFailed;  // the store as it was; the trap tells why
     if (!committed) {
         ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Year");
         return;

@@ -7,8 +7,9 @@
 // Current and month columns and the year totals. Either all of it is written or none: after any failure
 // the transaction is rolled back, the boxes its steps kept are shown in their order, and "Clearing was
 // NOT completed.  Repeat Procedure." follows, so a repeat starts from the same store. A box raised inside
-// (a missing sales row, an empty table) waits until the commit or the rollback; a lock at BeginTrans or
-// at the commit offers Retry, which runs the transaction again.
+// (a missing sales row, an empty table) waits until the commit or the rollback; a lock at BeginTrans, on
+// a table or at the commit offers Retry, which runs the transaction again. The sales table that a posting
+// register holds while the month close reads its archive marker offers Retry too (the read again).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ namespace office {
 void months_Click(OfficeState& st, OfficeScreen& screen, int16_t index);
 
 // Utilities > "Close &Year", after its rights check, under utilarray_Click's error trap: a missing folder
-// `archives`, a failed copy and Cancel in the save dialog (32755) reach the trap as errors.
+// `archives`, a failed copy and Cancel in the save dialog (32755) reach the trap as errors. The archive is
+// copied inside the close's transaction, before the zeroing, so it holds what the zeroing takes away.
 void CloseYear(OfficeState& st, OfficeScreen& screen);
 
 // "Clearing was NOT completed.  Repeat Procedure."

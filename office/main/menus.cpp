@@ -68,8 +68,8 @@ std::vector<MenuEntry> BuildTree() {
         {"", "&Utilities", kNoGuard, A::Submenu, 0, ""},
         {kUtilities, "Close &Month", kNoGuard, A::Submenu, 0, ""},
     });
-    const char* months[] = {"&January", "&February", "Ma&rch", "&April", "Ma&y", "J&une",
-                            "&July", "Au&gust", "&September", "&October", "&November", "&December"};
+    const char* months[] = {"&January", "&February", "&March", "&April", "Ma&y", "Jun&e",
+                            "J&uly", "Au&gust", "&September", "&October", "&November", "&December"};
     int16_t monthIndex = 0;
     for (const char* month : months)
         m.push_back({kMonths, std::string("Archive as ") + month, F::CloseMonth, A::Window, monthIndex++, "months"});

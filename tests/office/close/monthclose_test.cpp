@@ -246,3 +246,84 @@ TEST_F(MonthCloseLockTest, AStoreHeldPastTheBoundGivesTheLockBoxOnceAndRetryClos
 }
 
 }  // namespace
+
+namespace {
+
+// The box of the sales table that a register holds, as the layer words it.
+bool SalesTableLockBox(const std::string& text) { return text.rfind("Couldn't lock table 'sales'", 0) == 0; }
+
+// A cashier who answers the sales table's lock box Retry, as often as it comes, and every other box as
+// scripted.
+class RetriesTheSalesTable : public ui::test::PromptScript {
+public:
+    int retries = 0;
+    std::vector<std::string> lockBoxes;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        if (!SalesTableLockBox(box.text)) return ui::test::PromptScript::doMsgBox(box);
+        EXPECT_EQ(box.flags & 0xF, ui::vbRetryCancel) << box.text;
+        lockBoxes.push_back(box.text);
+        ++retries;
+        return ui::vbRetry;
+    }
+};
+
+TEST_F(MonthCloseLockTest, ASalesTableHeldByARegisterOffersRetryAndRetryClosesTheMonth) {
+    const Snapshot before = snapshot();
+    Hold("close_sales_holder", data, "Sales.mdb");
+    expectClosed();
+    prompts.ExpectBox().title(office::kMessageTitle).buttons(ui::vbRetryCancel).icon(ui::Icon::Critical)
+        .answer(ui::vbCancel);
+    expectNotCompleted();
+    office::months_Click(st, screen, kMarch);
+    prompts.verify();
+    ASSERT_GE(prompts.shown().size(), 2u);
+    EXPECT_TRUE(SalesTableLockBox(prompts.shown()[1].text)) << prompts.shown()[1].text;
+    LetGo();
+    EXPECT_EQ(snapshot(), before);
+
+    // Retry, once the register has let go, runs the whole close again and it completes.
+    RetryOnceLetGo script;
+    script.beforeRetry = [&] { LetGo(); };
+    script.ExpectBox(kAskClose).answer(ui::vbYes);
+    script.ExpectBox().buttons(ui::vbRetryCancel).answer(ui::vbRetry);
+    script.ExpectBox("Monthly Sales Totals Cleared.");
+    Hold("close_sales_holder", data, "Sales.mdb");
+    office::months_Click(st, screen, kMarch);
+    script.verify();
+    EXPECT_TRUE(SalesTableLockBox(script.shown()[1].text)) << script.shown()[1].text;
+    EXPECT_EQ(sales(0, "March"), Money::fromWhole(1));
+    EXPECT_EQ(sales(70, "March"), Cur(70));
+    EXPECT_EQ(sales(70, "Current"), Money());
+}
+
+TEST_F(MonthCloseTest, ARegisterPostingAllTheWhileGetsRetryAndNothingIsLost) {
+    constexpr int kRounds = 5;
+    int retried = 0, posted = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        exec("Sales.mdb", "UPDATE [sales] SET [March] = 0, [Current] = [Record] + 0.25 WHERE [Record] > 0");
+        exec("Sales.mdb", "UPDATE [sales] SET [March] = 0 WHERE [Record] = 0");
+        RetriesTheSalesTable cashier;
+        cashier.ExpectBox(kAskClose).answer(ui::vbYes);
+        cashier.ExpectBox("Monthly Sales Totals Cleared.");
+        testsupport::Child poster("close_poster", {data + "/Sales.mdb", "300"});
+        ASSERT_EQ(poster.readLine(), "started");
+        office::months_Click(st, screen, kMarch);
+        poster.writeLine("end");
+        const int n = std::stoi(poster.readLine());
+        EXPECT_EQ(poster.wait(), 0);
+        cashier.verify();
+        for (const ui::ShownPrompt& p : cashier.shown()) EXPECT_NE(p.text, kNotCompleted);
+        retried += cashier.retries;
+        posted += n;
+        // What the register posted before the close is archived; what it posted after is the new month's.
+        EXPECT_EQ(sales(13, "March") + sales(13, "Current"), Cur(13) + Money::fromWhole(n));
+        EXPECT_EQ(sales(70, "March"), Cur(70));
+    }
+    std::printf("month close beside a register posting every 0.3 ms: %d rounds, %d postings, %d retries\n", kRounds,
+                posted, retried);
+}
+
+}  // namespace

@@ -45,14 +45,20 @@ TEST_F(QBExportTest, CellFortyNineDecidesWhetherTheTendersGoToCash) {
         uint8_t cell;
         std::string rows;
     } cases[] = {
-        {0, "TRNS,GENERAL,03-15-2026,Sales,POS,-150 \r\nSPL,GENERAL,03-15-2026,Cash,POS, 150 \r\n"},
-        {1, "TRNS,GENERAL,03-15-2026,Sales,POS,-150 \r\nSPL,GENERAL,03-15-2026,Cash,POS, 100 \r\n"
-            "SPL,GENERAL,03-15-2026,Checks,POS, 20 \r\nSPL,GENERAL,03-15-2026,Visa,POS, 30 \r\n"},
+        // Every tender from Checks to the third user tender goes to Cash.
+        {0, "TRNS,GENERAL,03-15-2026,Sales,POS,-189 \r\nSPL,GENERAL,03-15-2026,Cash,POS, 189 \r\n"},
+        {1, "TRNS,GENERAL,03-15-2026,Sales,POS,-189 \r\nSPL,GENERAL,03-15-2026,Cash,POS, 100 \r\n"
+            "SPL,GENERAL,03-15-2026,Checks,POS, 20 \r\nSPL,GENERAL,03-15-2026,Visa,POS, 30 \r\n"
+            "SPL,GENERAL,03-15-2026,Mastercard,POS, 4 \r\nSPL,GENERAL,03-15-2026,AMEX,POS, 5 \r\n"
+            "SPL,GENERAL,03-15-2026,Novus,POS, 6 \r\nSPL,GENERAL,03-15-2026,Store Card,POS, 7 \r\n"
+            "SPL,GENERAL,03-15-2026,,POS, 8 \r\nSPL,GENERAL,03-15-2026,User defined,POS, 9 \r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.cell});
         exec("QBImport.mdb", "DELETE FROM [QBImport]");
-        addDay({{"Sales", -15000}, {"Cash", 10000}, {"Checks", 2000}, {"Visa", 3000}});
+        addDay({{"Sales", -18900}, {"Cash", 10000}, {"Checks", 2000}, {"Visa", 3000}, {"MasterCard", 400},
+                {"Amex", 500}, {"Novus", 600}, {"User Defined1", 700}, {"User Defined2", 800},
+                {"User Defined3", 900}});
         st.Settings.Cells[SysDefCell::SeparateQbTenders] = c.cell;
         expectCreated();
         office::QBCreate(st);

@@ -201,19 +201,23 @@ TEST_F(SalesReportsTest, TheJournalEntryLeavesOutItsZeroConditionalLinesAndPlace
                          credit("Accounts Receivable", kZero, kZero, kZero),
                      }));
 
-    // One year amount each brings the lines back; a tax switched off that collected keeps its line.
+    // One year amount each brings the lines back; a tax switched off that collected keeps its line. The four
+    // charge cards add up into one line.
     cur(32, 100);   // user tender 1, year
     cur(36, 250);   // food stamps, year
     cur(102, 75);   // tax 2 collected, year (tax 2 off)
     cur(1, 1000);   // cash, day
     cur(2, 500);    // check, day
-    cur(17, 300);   // amex, month
+    cur(15, 100);   // visa, month
+    cur(16, 200);   // mastercard, month
+    cur(17, 400);   // amex, month
+    cur(18, 800);   // novus, month
     load();
     v = draw(office::ReportKind::Journal);
     const auto lines = v.lines.Lines();
     ASSERT_EQ(lines.size(), 4u + 6u + 7u);
     EXPECT_EQ(lines[4].text, debit("Cash (Including Checks)", "    $15.00", kZero, kZero));
-    EXPECT_EQ(lines[5].text, debit("Charge Card Receivables", kZero, "     $3.00", kZero));
+    EXPECT_EQ(lines[5].text, debit("Charge Card Receivables", kZero, "    $15.00", kZero));
     EXPECT_EQ(lines[7].text, debit("User Defined Receivables", kZero, kZero, "     $1.00"));
     EXPECT_EQ(lines[9].text, debit("Food Stamps", kZero, kZero, "     $2.50"));
     EXPECT_EQ(lines[14].text, credit("Tax 2 Payabled", kZero, kZero, "     $0.75"));

@@ -1,4 +1,5 @@
 // The other stations of the period-close tests: child processes of the test program on the same store.
+#include <poll.h>
 #include <unistd.h>
 
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/money.h"
 #include "store/maker.h"
 #include "tests/support/store_holder.h"
 #include "tests/support/support.h"
@@ -76,5 +78,40 @@ POS_TEST_CHILD(close_recorder) {
     salesDb.Close();
     receipts.Close();
     testsupport::ChildSay(std::to_string(recorded) + " " + std::to_string(failed));
+    return 0;
+}
+
+// A register posting its sales totals as the tender's OK does, every args[1] microseconds until told
+// "end": the sales table opened deny-read (a table another holds is tried again at once), then in one
+// transaction Current of row 13 goes up by 1. Then it says how many it posted. args: the Sales.mdb path,
+// the interval.
+POS_TEST_CHILD(close_poster) {
+    store::RegisterWithLayer();
+    const int interval = std::stoi(args.at(1));
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database d = ws.OpenDatabase(args.at(0));
+    int posted = 0;
+    testsupport::ChildSay("started");
+    for (;;) {
+        pollfd in{0, POLLIN, 0};
+        if (::poll(&in, 1, 0) > 0) break;  // "end", or the test gone
+        try {
+            db::Recordset rs = d.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+            rs.setIndex("Record");
+            ws.BeginTrans();
+            rs.Seek("=", {db::Variant(int16_t{13})});
+            rs.Edit();
+            rs.Fields("Current").setValue(rs("Current").moneyOr(Money()) + Money::fromWhole(1));
+            rs.Update();
+            ws.CommitTrans();
+            rs.Close();
+            ++posted;
+        } catch (const rt::RuntimeError&) {
+            if (ws.InTransaction()) ws.Rollback();
+        }
+        ::usleep(static_cast<useconds_t>(interval));
+    }
+    d.Close();
+    testsupport::ChildSay(std::to_string(posted));
     return 0;
 }

@@ -44,6 +44,33 @@ TEST_F(Prefs, WithNoFileTheGridTakesTheDefaultsAndTheFirstCloseWritesThem) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
+TEST_F(Prefs, EachLineIsReadIntoItsOwnPreferenceAndWrittenBackToItsLine) {
+    // No line holds its default, and no two lines the same value.
+    const char* const file = " 0 \r\n 1 \r\n 12 \r\n 0 \r\n 2 \r\n 14 \r\n 111 \r\n 222 \r\n 333 \r\n 444 \r\n"
+                             " 555 \r\n 666 \r\n 0 \r\n 1 \r\n";
+    testsupport::WriteBytes(defs(), file);
+    office::InGridDefs(st);
+    const GridPrefsRecord& g = st.GridPrefs;
+    EXPECT_EQ(g.PrintGridlines, 0);
+    EXPECT_EQ(g.PrintColourMode, 1);
+    EXPECT_EQ(g.PrintFontSize, 12);
+    EXPECT_EQ(g.ShowGridlines, 0);
+    EXPECT_EQ(g.ScreenColourMode, 2);
+    EXPECT_EQ(g.ScreenFontSize, 14);
+    EXPECT_EQ(g.HeadingBackColour, 111);
+    EXPECT_EQ(g.HeadingTextColour, 222);
+    EXPECT_EQ(g.EvenRowBackColour, 333);
+    EXPECT_EQ(g.EvenRowTextColour, 444);
+    EXPECT_EQ(g.OddRowBackColour, 555);
+    EXPECT_EQ(g.OddRowTextColour, 666);
+    EXPECT_EQ(g.YesNoStyle, 0);
+    EXPECT_EQ(g.RememberWidths, 1);
+    std::filesystem::remove(defs());
+    office::OutGridDefs(st);
+    EXPECT_EQ(testsupport::ReadBytes(defs()), file);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 TEST_F(Prefs, ADamagedFileGivesTheDefaultsOneReportAndIsLeftAsItIs) {
     const char* const damaged[] = {
         // Thirteen lines, and a value above 32767.

@@ -93,6 +93,10 @@ TEST_F(RecordsTest, SearchFindsAPrefixOrWithAStarAMiddleAndAnApostropheIsText) {
     w->editarray_Click(7);
     EXPECT_EQ(Current(*w, "Description One"), "Batteries AA");
     EXPECT_EQ(prompts.shown().back().defaultText, "Ba");
+    // Without a star only the start of a field matches: "Cola, 12 oz Can" comes first but holds "ca" later.
+    prompts.ExpectInput(SearchPrompt("DESCRIPTION ONE")).answer("ca");
+    w->editarray_Click(6);
+    EXPECT_EQ(Current(*w, "Description One"), "Camp Stove");
     prompts.ExpectInput(SearchPrompt("DESCRIPTION ONE")).answer("*ook");
     w->editarray_Click(6);
     EXPECT_EQ(Current(*w, "Description One"), "Notebook");

@@ -185,6 +185,18 @@ TEST_F(ConsignmentTest, ThePrintCentresTheTitleAndOpensPageTwoAtProduct43) {
     EXPECT_TRUE(Find(job.pages[1], "Item No."));
 }
 
+TEST_F(ConsignmentTest, EachFieldOfAProductPrintsAtItsColumn) {
+    consignor("SMITH", 5);
+    product("V1", "SMITH", "23.45", "3");
+    doc.Open("SMITH");
+    doc.Command1_Click(0);
+    ASSERT_EQ(recording->Delivered().size(), 1u);
+    ExpectColumns(recording->jobs[0].pages.at(0), {{"V1" + std::string(14, ' '), 7},
+                                                   {"Vase" + std::string(21, ' '), 27},
+                                                   {"       3.00 ", 66},
+                                                   {"     23.45", 81}});
+}
+
 TEST_F(ConsignmentTest, AFailingPrinterIsReportedAndTheJobAborted) {
     consignor("SMITH", 5);
     product("V1", "SMITH", "1.00");

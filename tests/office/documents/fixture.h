@@ -100,6 +100,28 @@ protected:
             if (const auto* t = std::get_if<prn::RecordedText>(&item); t && t->text == text) return t;
         return nullptr;
     }
+    // Where the fields of one body line print: each text at its print column (the body's Courier New 10
+    // is 120 twips a column, give or take its rounding: well within half a column), all on the line of the
+    // first.
+    static void ExpectColumns(const prn::RecordedPage& page, const std::vector<std::pair<std::string, int>>& fields) {
+        const prn::RecordedText* first = nullptr;
+        for (const auto& [text, column] : fields) {
+            const prn::RecordedText* t = Find(page, text);
+            if (!t) {
+                std::string listing;
+                for (const prn::RecordedItem& item : page.items)
+                    if (const auto* r = std::get_if<prn::RecordedText>(&item))
+                        listing += "\n  [" + r->text + "] at " + std::to_string(r->x) + ", " + std::to_string(r->y);
+                ADD_FAILURE() << "[" << text << "] is not printed; the page holds:" << listing;
+                continue;
+            }
+            EXPECT_NEAR(t->x, (column - 1) * 120.0, 60) << "[" << text << "] at column " << column;
+            if (!first)
+                first = t;
+            else
+                EXPECT_DOUBLE_EQ(t->y, first->y) << "[" << text << "]";
+        }
+    }
     // The page (0-based) of the job that carries the text, -1 for none.
     static int PageOf(const prn::RecordedJob& job, const std::string& text) {
         for (size_t p = 0; p < job.pages.size(); ++p)

@@ -150,6 +150,21 @@ TEST_F(PurchaseOrderTest, ThePrintedOrderPlacesTheTopBlockAndOpensPageTwoAtLine4
     EXPECT_TRUE(Find(job.pages[1], "Item No."));
 }
 
+TEST_F(PurchaseOrderTest, EachFieldOfALinePrintsAtItsColumn) {
+    vendor("ACME");
+    line("100", "P1", "2", "1.25", "", "Widget", "CS");
+    office::PurchaseOrderDocument doc(st, screen, printer);
+    doc.Open();
+    doc.Command1_Click(0);
+    ASSERT_EQ(recording->Delivered().size(), 1u);
+    ExpectColumns(recording->jobs[0].pages.at(0), {{"P1" + std::string(18, ' '), 1},
+                                                   {"Widget" + std::string(19, ' '), 21},
+                                                   {"CS", 47},
+                                                   {"     2.00 ", 52},
+                                                   {"      1.25", 68},
+                                                   {"      2.50", 87}});
+}
+
 TEST_F(PurchaseOrderTest, TheHandBackIsThreeWithoutAPrintAndTheDialogsChoiceAfterOne) {
     vendor("ACME");
     line("100", "P1", "1", "1.00");

@@ -150,6 +150,20 @@ TEST_F(StatementTest, ACreditGivesANegativeTotalDue) {
     EXPECT_FALSE(Find(page, "    -25.50")->font.bold);
 }
 
+TEST_F(StatementTest, EachFieldOfARowPrintsAtItsColumn) {
+    customer("A", "Smith", "Jane");
+    row("A", rt::MakeDate(2026, 5, 1), "10.00", "2.50", "Invoice 7", "T0042");
+    doc.Open({false, "A", ""});
+    doc.Command1_Click(0);
+    ASSERT_EQ(recording->Delivered().size(), 1u);
+    ExpectColumns(recording->jobs[0].pages.at(0), {{"  5/1/2026", 1},
+                                                   {"T0042    ", 15},
+                                                   {"Invoice 7" + std::string(16, ' '), 26},
+                                                   {"      2.50", 61},
+                                                   {"     10.00", 74},
+                                                   {"      7.50", 87}});
+}
+
 TEST_F(StatementTest, WhatTheUserTypedIntoTheTopBoxesIsPrinted) {
     customer("A", "Smith", "Jane");
     row("A", rt::MakeDate(2026, 5, 1), "10.00", "0");

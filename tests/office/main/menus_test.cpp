@@ -2,6 +2,7 @@
 // comes later, and Compact and Repair on the store's databases and on standalone files.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -137,6 +138,24 @@ TEST_F(OfficeMenus, EachEntryAsksItsOwnRight) {
         if (*toolbar[i][0]) {
             EXPECT_EQ(office::Toolbar()[i].guard, std::stoi(toolbar[i][1])) << i + 1;
         }
+    }
+}
+
+TEST_F(OfficeMenus, TheCloseMonthItemsEachHaveAnAccessKeyOfTheirOwn) {
+    std::vector<std::string> captions;
+    for (const auto& e : office::MenuTree())
+        if (e.path == "&Utilities/Close &Month") captions.push_back(e.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{
+                            "Archive as &January", "Archive as &February", "Archive as &March", "Archive as &April",
+                            "Archive as Ma&y", "Archive as Jun&e", "Archive as J&uly", "Archive as Au&gust",
+                            "Archive as &September", "Archive as &October", "Archive as &November",
+                            "Archive as &December", "", "&Close Month Without Archiving"}));
+    std::map<char, std::string> keys;
+    for (const std::string& c : captions) {
+        const size_t amp = c.find('&');
+        if (amp == std::string::npos) continue;
+        const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(c.at(amp + 1))));
+        EXPECT_TRUE(keys.emplace(key, c).second) << c << " shares its key with " << keys[key];
     }
 }
 

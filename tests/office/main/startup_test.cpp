@@ -178,12 +178,15 @@ TEST_F(OfficeStartUp, ALevelOutsideZeroToNinetyNineLogsInAsZero) {
     WithStore();
     Protect(0);
     st.Station.DataPath = data + "/";
-    for (int level : {150, -4}) {
-        SetLevel("CASH", level);
+    const struct {
+        int stored, loggedIn;
+    } cases[] = {{150, 0}, {100, 0}, {-4, 0}, {99, 99}, {0, 0}};
+    for (const auto& c : cases) {
+        SetLevel("CASH", c.stored);
         st.OfficeUser.Level = 9;
         std::string typed = " 1234 ";
         ASSERT_EQ(office::CheckLogIn(st, "cash", typed), office::LogInResult::LoggedIn);
-        EXPECT_EQ(st.OfficeUser.Level, 0) << level;
+        EXPECT_EQ(st.OfficeUser.Level, c.loggedIn) << c.stored;
     }
 }
 
@@ -200,6 +203,23 @@ TEST_F(OfficeStartUp, AnEmployeeBelowTheOfficesLevelIsRefusedAndTheProgramEndsAf
     EXPECT_TRUE(exists("sptdata.tvy"));
     EXPECT_EQ(read("Fonts.tvy"), "Courier New\r\n 12 \r\n");
     EXPECT_EQ(read("sysdef.tvy"), CellsFile({{29500, 1}, {29550, 5}}));
+}
+
+TEST_F(OfficeStartUp, LockSystemLetsBackOnlyAnEmployeeAtTheOfficesLevel) {
+    WithStore();
+    st.Station.DataPath = data + "/";
+    st.Settings.AuthLevels[0] = 1;
+    st.Settings.AuthLevels[50] = 5;
+    SetLevel("CASH", 3);
+    SetLevel("MGR", 5);
+    screen.entries = {{"CASH", "1234"}};
+    prompts.ExpectBox("Required Authorization Level = 5").title("Access Denied").icon(ui::Icon::Critical);
+    EXPECT_FALSE(office::LockSystem(st, screen));
+    prompts.verify();
+    screen.entries = {{"MGR", "4321"}};
+    EXPECT_TRUE(office::LockSystem(st, screen));
+    EXPECT_EQ(st.OfficeUser.Level, 5);
+    EXPECT_EQ(screen.logIns, 2);
 }
 
 TEST_F(OfficeStartUp, ExitInTheLogInEndsTheProgram) {

@@ -43,6 +43,19 @@ TEST_F(Numbers, AProposalAskedTwiceIsTheSameNumber) {
 }
 
 TEST_F(Numbers, TakingTheProposalAdvancesTheCounterAndAt999WrapsToZero) {
+    struct Case {
+        int counter;
+        const char* taken;
+        const char* after;
+    };
+    for (const Case c : {Case{4, "261211005", "5"}, Case{997, "261211998", "998"}, Case{998, "261211999", "999"},
+                         Case{999, "2612111000", "0"}}) {
+        writeCounter(c.counter);
+        office::NextPONumber(st);
+        ASSERT_TRUE(office::TakePONumber(st, st.FormArgs.PONumber));
+        EXPECT_EQ(st.FormArgs.PONumber, c.taken) << c.counter;
+        EXPECT_EQ(counterOnDisk(), c.after) << c.counter;
+    }
     writeCounter(999);
     office::NextPONumber(st);
     ASSERT_EQ(st.FormArgs.PONumber, "2612111000");

@@ -1,17 +1,34 @@
-// A receipt killed at a random point: the store holds the whole receipt or none of it.
+// A receipt killed at a random write: the store holds the whole receipt or none of it.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <chrono>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <random>
-#include <thread>
 
 #include "office/purchasing/receiving.h"
 #include "tests/office/purchasing/po_fixture.h"
+#include "tests/support/crash_vfs.h"
 #include "tests/support/store_holder.h"
 
+namespace {
+
+// The receiving station's writes of database files; at the target one it kills itself.
+long g_writes = 0;
+long g_target = 0;
+
+void OnWrite(testsupport::VfsOp, const char*) {
+    if (++g_writes == g_target) ::kill(::getpid(), SIGKILL);
+}
+
+}  // namespace
+
+// Receives order args[1] on the data folder args[0], killing itself at its args[2]-th write of a database
+// file (0: never; past the last: once the receipt has returned). Says "done N" with the writes it counted.
 POS_TEST_CHILD(receiving_receipt) {
     store::RegisterWithLayer();
+    testsupport::InstallCountingVfs(&OnWrite);
     OfficeState st;
     st.Station.DataPath = args.at(0) + "/";
     st.Station.MessageTitle = office::kMessageTitle;
@@ -19,10 +36,11 @@ POS_TEST_CHILD(receiving_receipt) {
     st.FormArgs.PONumber = args.at(1);
     st.FormArgs.DueInMode = 0;
     st.FormArgs.CostMode = 1;
-    std::printf("ok\n");
-    std::fflush(stdout);
+    g_writes = 0;
+    g_target = std::stol(args.at(2));
     const office::ReceiptResult r = office::UpdateInventory(st);
-    std::printf(r.succeeded ? "done\n" : "failed\n");
+    if (g_target > g_writes) ::kill(::getpid(), SIGKILL);
+    std::printf(r.succeeded ? "done %ld\n" : "failed %ld\n", g_writes);
     std::fflush(stdout);
     return 0;
 }
@@ -65,9 +83,10 @@ TEST_F(ReceivingCrashTest, AReceiptKilledAnywhereIsWholeOrNone) {
         d.Close();
     }
     std::mt19937 random(20261214);
+    constexpr int kRounds = 20;
     int whole = 0, none = 0;
-    std::chrono::microseconds span{0};
-    for (int round = 0; round < 20; ++round) {
+    long writes = 0, span = 0;
+    for (int round = 0; round < kRounds; ++round) {
         const std::string number = "K" + std::to_string(round);
         {
             db::Database d = open("PO.mdb");
@@ -81,23 +100,28 @@ TEST_F(ReceivingCrashTest, AReceiptKilledAnywhereIsWholeOrNone) {
             d.Close();
         }
         const int64_t before = stockTotal();
+        // The first receipt runs to its end and counts its writes; the others are killed at one write
+        // drawn in each stretch of them and of half as many again past the last (a later receipt writes a
+        // few more, and a point past its last kills it once it returned), so a slow machine draws the
+        // same points as a fast one.
+        long target = 0;
+        if (round > 0) {
+            const long stretch = std::max<long>(1, span / (kRounds - 1));
+            target = 1 + (round - 1) * span / (kRounds - 1) + static_cast<long>(random() % stretch);
+        }
         {
-            testsupport::Child c("receiving_receipt", {data, number});
-            ASSERT_EQ(c.readLine(), "ok");
+            testsupport::Child c("receiving_receipt", {data, number, std::to_string(target)});
             if (round == 0) {
-                // The first receipt runs to its end: how long one takes sets where the others are killed.
-                const auto start = std::chrono::steady_clock::now();
                 std::string said = c.readLine(60000);
                 std::string more;
-                while (said != "done" && !said.empty() && said != "<timeout>") {
+                while (said.rfind("done ", 0) != 0 && !said.empty() && said != "<timeout>") {
                     more += said + "\n";
                     said = c.readLine(60000);
                 }
-                ASSERT_EQ(said, "done") << more;
-                span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-            } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(random() % (span.count() * 5 / 4 + 1)));
-                c.kill(SIGKILL);
+                ASSERT_EQ(said.rfind("done ", 0), 0u) << said << more;
+                writes = std::stol(said.substr(5));
+                ASSERT_GT(writes, 0);
+                span = writes + writes / 2 + 1;
             }
             c.wait();
         }
@@ -113,8 +137,8 @@ TEST_F(ReceivingCrashTest, AReceiptKilledAnywhereIsWholeOrNone) {
             ++whole;
         }
     }
-    std::printf("a receipt of %d lines: %lld us; receipts kept whole: %d, none: %d\n", kLines,
-                static_cast<long long>(span.count()), whole, none);
+    std::printf("a receipt of %d lines: %ld writes; receipts kept whole: %d, none: %d\n", kLines, writes, whole,
+                none);
     EXPECT_GT(whole, 1);
     EXPECT_GT(none, 0);
 }
