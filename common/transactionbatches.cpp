@@ -1,5 +1,6 @@
 #include "common/transactionbatches.h"
 
+#include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/pacer.h"
 
@@ -36,6 +37,13 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         if (failure) return {BatchOutcome::Failed, failure};
         if (!steps.between(more)) return {more ? BatchOutcome::Stopped : BatchOutcome::Finished, std::nullopt};
         if (!more) return {BatchOutcome::Finished, std::nullopt};
+    }
+}
+
+void DropEditQuietly(db::Recordset& rs) {
+    try {
+        if (rs.isOpen() && rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+    } catch (const rt::RuntimeError&) {
     }
 }
 

@@ -80,6 +80,9 @@ struct BatchResult {
 
 BatchResult RunBatches(const BatchForm& form, BatchSteps& steps);
 
+// A release's usual work: the row begun or edited on `rs` and not saved, dropped; failures are ignored.
+void DropEditQuietly(db::Recordset& rs);
+
 // The records of an open delimited file as the rows of a batch run, and the counts `Counts` the run
 // keeps: a batch run again after Retry reads again from its first record, its counts as they were.
 // A record of no field would read nothing and never reach the end (the runs refuse it before).

@@ -379,11 +379,7 @@ void ConvertSales(ConvertState& st, Targets& t) {
             }
             return true;
         },
-        [&] {
-            Quietly([&] {
-                if (t.salesTotals.EditMode() != db::dbEditNone) t.salesTotals.CancelUpdate();
-            });
-        });
+        [&] { suite::DropEditQuietly(t.salesTotals); });
     if (outcome == suite::TransactionOutcome::Succeeded) st.SalesDone = 1;
 }
 
@@ -478,9 +474,7 @@ void TableBatch::step() {
 
 void TableBatch::release() {
     for (db::Recordset* rs : {&t_.product1, &t_.product2, &t_.customer, &t_.layaway, &t_.receive, &t_.employee})
-        Quietly([&] {
-            if (rs->isOpen() && rs->EditMode() != db::dbEditNone) rs->CancelUpdate();
-        });
+        suite::DropEditQuietly(*rs);
 }
 
 void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t handle, int16_t& status, bool showMeter,

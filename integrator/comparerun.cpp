@@ -218,11 +218,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                     working_.Update();
                     ++rows_;
                 }
-                void release() override {
-                    Quietly([&] {
-                        if (working_.EditMode() != db::dbEditNone) working_.CancelUpdate();
-                    });
-                }
+                void release() override { suite::DropEditQuietly(working_); }
                 bool between(bool) override {
                     screen_.ShowRowCount(CompareStep::Matched, rows_);
                     screen_.LetEventsRun();

@@ -105,11 +105,7 @@ public:
             ++out_.duplicates;
         }
     }
-    void release() override {
-        Quietly([&] {
-            if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
-        });
-    }
+    void release() override { suite::DropEditQuietly(rs_); }
     bool between(bool) override {
         screen_.ShowCounts(out_.imported, out_.duplicates);
         screen_.LetEventsRun();

@@ -84,11 +84,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
                     working_.Update();
                     ++rows_;
                 }
-                void release() override {
-                    Quietly([&] {
-                        if (working_.EditMode() != db::dbEditNone) working_.CancelUpdate();
-                    });
-                }
+                void release() override { suite::DropEditQuietly(working_); }
                 bool between(bool) override {
                     screen_.ShowGathered(rows_);
                     screen_.LetEventsRun();

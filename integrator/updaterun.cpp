@@ -125,11 +125,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             }
             pending_.push_back({code_, std::move(outcome)});
         }
-        void release() override {
-            Quietly([&] {
-                if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
-            });
-        }
+        void release() override { suite::DropEditQuietly(rs_); }
         bool between(bool) override {
             printCommitted();
             screen_.ShowCounts(out_.updated, out_.notMatched);

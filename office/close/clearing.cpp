@@ -206,12 +206,7 @@ void MatchProd1withProd2(OfficeState& st) {
             }
             ++counts_.seen;
         }
-        void release() override {
-            try {
-                if (table2_.EditMode() != db::dbEditNone) table2_.CancelUpdate();
-            } catch (const rt::RuntimeError&) {
-            }
-        }
+        void release() override { suite::DropEditQuietly(table2_); }
         bool between(bool) override { return true; }
 
     private:

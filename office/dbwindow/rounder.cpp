@@ -124,12 +124,7 @@ bool Rounder(OfficeState& st, GridScreen& screen, int field, int places) {
             writer_.Fields(name_).setValue(rounded);
             writer_.Update();
         }
-        void release() override {
-            try {
-                if (writer_.EditMode() != db::dbEditNone) writer_.CancelUpdate();
-            } catch (const rt::RuntimeError&) {
-            }
-        }
+        void release() override { suite::DropEditQuietly(writer_); }
         bool between(bool more) override {
             screen_.LetEventsRun();
             if (screen_.stopcalc() != 0) return false;

@@ -111,11 +111,7 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
                 ++out_.duplicates;
             }
         }
-        void release() override {
-            Silently([&] {
-                if (rs_.isOpen() && rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
-            });
-        }
+        void release() override { suite::DropEditQuietly(rs_); }
         bool between(bool) override {
             screen_.ShowCounts(out_.imported, out_.duplicates);
             screen_.LetEventsRun();

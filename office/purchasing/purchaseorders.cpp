@@ -76,12 +76,7 @@ void CreatePO(OfficeState& st, db::Recordset& grid) {
             table_.Fields("Derived").setValue(Money());
             table_.Update();
         }
-        void release() override {
-            try {
-                if (table_.isOpen() && table_.EditMode() != db::dbEditNone) table_.CancelUpdate();
-            } catch (const rt::RuntimeError&) {
-            }
-        }
+        void release() override { suite::DropEditQuietly(table_); }
         bool between(bool) override { return true; }
 
     private:
