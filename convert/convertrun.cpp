@@ -10,9 +10,9 @@
 
 #include "common/delimited.h"
 #include "common/filenames.h"
+#include "common/transactionbatches.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
-#include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 
@@ -363,54 +363,72 @@ std::array<Money, 118> SalesRowValues(const ConvertState& st) {
 // The sales totals in one transaction: every row there is gets its "Current" (a missing row is passed
 // over); a failure leaves every row as it was and SalesDone at 0.
 void ConvertSales(ConvertState& st, Targets& t) {
-    try {
-        const std::array<Money, 118> values = SalesRowValues(st);
-        t.ws.BeginTrans();
-        for (int16_t row = 0; row <= 117; ++row) {
-            t.salesTotals.Seek("=", {row});
-            if (t.salesTotals.NoMatch()) continue;
-            t.salesTotals.Edit();
-            t.salesTotals.Fields("Current").setValue(values[static_cast<size_t>(row)]);
-            t.salesTotals.Update();
-        }
-        t.ws.CommitTrans();
-        st.SalesDone = 1;
-    } catch (const rt::RuntimeError&) {
-        Quietly([&] { t.salesTotals.CancelUpdate(); });
-        if (t.ws.InTransaction()) Quietly([&] { t.ws.Rollback(); });
-    }
+    const suite::TransactionForm form =
+        suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::None, ui::vbOKOnly);
+    suite::PostingNotes notes;
+    const std::array<Money, 118> values = SalesRowValues(st);
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, [] { return true; },
+        [&] {
+            for (int16_t row = 0; row <= 117; ++row) {
+                t.salesTotals.Seek("=", {row});
+                if (t.salesTotals.NoMatch()) continue;
+                t.salesTotals.Edit();
+                t.salesTotals.Fields("Current").setValue(values[static_cast<size_t>(row)]);
+                t.salesTotals.Update();
+            }
+            return true;
+        },
+        [&] { suite::DropEditQuietly(t.salesTotals); });
+    if (outcome == suite::TransactionOutcome::Succeeded) st.SalesDone = 1;
 }
 
 // ---- the driver ----------------------------------------------------------------------------------------
 
-// The pending transaction of a table's records: committed every kCommitPace seconds or kBatchRows rows,
-// and at the table's end. Window events run at the events' own pace, at most every 50 ms: a batch may be
-// open then, and nothing the window can do meanwhile shows a box or starts a write (the window refuses
-// its buttons and its close box while the run lasts).
-class Batches {
+// The records of an old table as the rows of a batch run: record n read and converted inside its batch.
+// A record that cannot be read at all ends the table.
+class TableBatch final : public suite::BatchSteps {
 public:
-    static constexpr double kCommitPace = 0.25;  // seconds: other stations' writes wait no longer for ours
+    TableBatch(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t handle, int16_t& status,
+               int16_t fieldCount, int32_t count)
+        : st_(st), screen_(screen), t_(t), handle_(handle), status_(status), fieldCount_(fieldCount), count_(count) {}
 
-    Batches(db::Workspace& ws, ConvertScreen& screen) : ws_(ws), screen_(screen) { ws_.BeginTrans(); }
-    void RowDone() {
-        ++rows_;
-        if (rows_ >= kBatchRows || commitPace_.Due()) {
-            ws_.CommitTrans();
-            rows_ = 0;
-            ws_.BeginTrans();
-        }
-        if (eventPace_.Due()) screen_.LetEventsRun();
+    void mark() override {
+        markedAt_ = n_;
+        saved_ = {st_.ConvertedCount, st_.SkippedCount, st_.FailedCount, st_.StoppedAt};
     }
-    void End() {
-        if (ws_.InTransaction()) ws_.CommitTrans();
+    bool first() override {
+        n_ = markedAt_;
+        st_.ConvertedCount = saved_[0];
+        st_.SkippedCount = saved_[1];
+        st_.FailedCount = saved_[2];
+        st_.StoppedAt = saved_[3];
+        stopped_ = false;
+        return n_ <= count_;
+    }
+    void step() override;
+    bool next() override {
+        ++n_;
+        return !stopped_ && n_ <= count_;
+    }
+    void release() override;
+    bool between(bool) override {
+        screen_.LetEventsRun();
+        return true;
     }
 
 private:
-    db::Workspace& ws_;
+    ConvertState& st_;
     ConvertScreen& screen_;
-    rt::Pacer commitPace_{kCommitPace};
-    rt::Pacer eventPace_;
-    int rows_ = 0;
+    Targets& t_;
+    const int16_t handle_;
+    int16_t& status_;
+    int16_t fieldCount_;
+    const int32_t count_;
+    int32_t n_ = 1;
+    int32_t markedAt_ = 1;
+    bool stopped_ = false;
+    std::array<std::array<int32_t, kOldTables>, 4> saved_{};
 };
 
 // The engine's failures of one field: the record was read, a field of it could not be.
@@ -431,6 +449,34 @@ void ConvertRecord(ConvertState& st, Targets& t) {
     }
 }
 
+void TableBatch::step() {
+    const auto table = static_cast<size_t>(st_.OldTable);
+    int32_t number = n_;
+    st_.FieldText.clear();
+    dbase::DBReadRecord(st_.Dbf, handle_, status_, fieldCount_, st_.FieldText, number);
+    if (status_ == 0) {
+        if (st_.FieldText[0].empty() || st_.FieldText[0][0] != '*') ConvertRecord(st_, t_);
+    } else if (FieldFailure(status_)) {
+        // Its deletion mark still tells a deleted record, which counts nowhere.
+        std::string raw;
+        int16_t rawStatus = 0;
+        number = n_;
+        dbase::DBReadRaw(st_.Dbf, handle_, rawStatus, number, raw);
+        if (rawStatus != 0 || raw.empty() || raw[0] != '*') ++st_.FailedCount[table];
+        status_ = 0;
+    } else {
+        st_.StoppedAt[table] = n_;
+        stopped_ = true;
+        return;
+    }
+    MeterUpdate(st_, screen_, n_);
+}
+
+void TableBatch::release() {
+    for (db::Recordset* rs : {&t_.product1, &t_.product2, &t_.customer, &t_.layaway, &t_.receive, &t_.employee})
+        suite::DropEditQuietly(*rs);
+}
+
 void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t handle, int16_t& status, bool showMeter,
                   const std::string& fileName) {
     int16_t level = 0, memo = 0, fieldCount = 0, recordLength = 0;
@@ -439,7 +485,6 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
     dbase::DBInfo(st.Dbf, handle, status, level, memo, count, fieldCount, recordLength, lastUpdate);
     if (status != 0 || count < 1) return;
     if (showMeter) MeterShow(st, screen, "CONVERT", "Converting:  " + fileName, count);
-    const auto table = static_cast<size_t>(st.OldTable);
     std::optional<rt::RuntimeError> failure;
     if (st.OldTable == 6) {
         for (int32_t n = 1; n <= 87; ++n) {
@@ -455,38 +500,12 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
         }
         ConvertSales(st, t);
     } else {
-        try {
-            Batches batches(t.ws, screen);
-            for (int32_t n = 1; n <= count; ++n) {
-                int32_t number = n;
-                st.FieldText.clear();
-                dbase::DBReadRecord(st.Dbf, handle, status, fieldCount, st.FieldText, number);
-                if (status == 0) {
-                    if (st.FieldText[0].empty() || st.FieldText[0][0] != '*') {
-                        ConvertRecord(st, t);
-                        batches.RowDone();
-                    }
-                } else if (FieldFailure(status)) {
-                    // Its deletion mark still tells a deleted record, which counts nowhere.
-                    std::string raw;
-                    int16_t rawStatus = 0;
-                    number = n;
-                    dbase::DBReadRaw(st.Dbf, handle, rawStatus, number, raw);
-                    if (rawStatus != 0 || raw.empty() || raw[0] != '*') ++st.FailedCount[table];
-                    status = 0;
-                } else {
-                    st.StoppedAt[table] = n;
-                    break;
-                }
-                MeterUpdate(st, screen, n);
-            }
-            batches.End();
-        } catch (const rt::RuntimeError& e) {
-            // What was written stays: the pending batch is committed when it can be.
-            if (t.ws.InTransaction()) Quietly([&] { t.ws.CommitTrans(); });
-            if (t.ws.InTransaction()) Quietly([&] { t.ws.Rollback(); });
-            failure = e;
-        }
+        suite::BatchForm form;
+        form.transaction = suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);
+        form.keepRowsBeforeAFailure = true;  // what was written stays
+        form.maxRows = kBatchRows;
+        TableBatch batches(st, screen, t, handle, status, fieldCount, count);
+        failure = suite::RunBatches(form, batches).failure;
     }
     CloseTargetsOf(t, st.OldTable);
     MeterHide(st, screen);

@@ -1,7 +1,8 @@
 #include "integrator/batch.h"
 
-#include "integrator/startup.h"
+#include "common/boxstyles.h"
 #include "platform/runtime/errors.h"
+#include "platform/ui/prompts.h"
 
 namespace integrator {
 
@@ -13,13 +14,12 @@ Money CheckedSum(Money a, Money b, bool subtract) {
     return Money::fromRaw(raw);
 }
 
-void KeepSavedRows(db::Workspace& ws, db::Recordset& edited) {
-    Quietly([&] {
-        if (edited.EditMode() != db::dbEditNone) edited.CancelUpdate();
-    });
-    if (!ws.InTransaction()) return;
-    Quietly([&] { ws.CommitTrans(); });
-    if (ws.InTransaction()) Quietly([&] { ws.Rollback(); });
+suite::BatchForm RunBatchForm() {
+    suite::BatchForm form;
+    form.transaction = suite::TransactionForm::Tagged("Error", "", suite::OtherErrorBox::Text,
+                                                      ui::vbOKOnly + ui::vbExclamation);
+    form.keepRowsBeforeAFailure = true;
+    return form;
 }
 
 }  // namespace integrator

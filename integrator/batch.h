@@ -1,7 +1,8 @@
-// Pieces of the integrator's runs that write in batches (the updates, the comparison, the quantity
-// utilities).
+// Pieces of the integrator's runs that write in batches (the imports, the updates, the comparison, the
+// quantity utilities).
 #pragma once
 
+#include "common/transactionbatches.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/money.h"
 
@@ -10,8 +11,8 @@ namespace integrator {
 // A sum (or difference) of two amounts; beyond the money range an overflow (rt::RuntimeError 6).
 Money CheckedSum(Money a, Money b, bool subtract = false);
 
-// After a failure inside a batch: the edit under way on `edited` dropped, the rows saved before the
-// failure committed (or, when the commit fails, rolled back). Quiet.
-void KeepSavedRows(db::Workspace& ws, db::Recordset& edited);
+// The form of every batch run here: a lock gives the "Error" box with Retry; any other failure of a
+// record keeps the records before it and comes back for the run's own box (ShowRunErrorBox).
+suite::BatchForm RunBatchForm();
 
 }  // namespace integrator

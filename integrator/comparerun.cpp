@@ -157,6 +157,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
     std::string code;  // the last external code, for the failure box
     int32_t rows = 0;  // rows written in the current step
     std::optional<rt::RuntimeError> failure;
+    bool cancelled = false;
     {
         ui::Hourglass busy;
         db::Workspace ws = db::DBEngine::Workspaces(0);
@@ -192,102 +193,123 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
             Money quantity;
             screen.BeginStep(CompareStep::Matched);
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
-            ws.BeginTrans();
+            // Each record's product and its quantity read inside the batch's transaction.
+            class Matching final : public suite::FileBatch<int32_t> {
+            public:
+                Matching(files::FileTable& files, int fileNo, const CompareRequest& request,
+                         const ReportChoices& options, std::string& code, int32_t& rows, db::Recordset& product1,
+                         db::Recordset& working, std::set<std::string>& matched, Money& quantity,
+                         CompareScreen& screen)
+                    : FileBatch(files, fileNo, request.fieldCount, rows), request_(request), options_(options),
+                      code_(code), rows_(rows), product1_(product1), working_(working), matched_(matched),
+                      quantity_(quantity), screen_(screen) {}
+                void step() override {
+                    ReadRecord(files_, fileNo_, request_, code_, quantity_);
+                    if (code_.empty()) return;
+                    product1_.Seek("=", {code_});
+                    if (product1_.NoMatch()) return;
+                    const Money inventory = product1_("Inventory Qty").moneyOr(Money());
+                    matched_.insert(product1_("Product Code").textOr(""));
+                    if (quantity_ == inventory && options_.ShowEqual != 1) return;
+                    working_.AddNew();
+                    working_.Fields("Item Number").setValue(code_);
+                    working_.Fields("Product1 Qty").setValue(inventory);
+                    working_.Fields("External Qty").setValue(quantity_);
+                    working_.Update();
+                    ++rows_;
+                }
+                void release() override { suite::DropEditQuietly(working_); }
+                bool between(bool) override {
+                    screen_.ShowRowCount(CompareStep::Matched, rows_);
+                    screen_.LetEventsRun();
+                    return true;
+                }
+
+            private:
+                const CompareRequest& request_;
+                const ReportChoices& options_;
+                std::string& code_;
+                int32_t& rows_;
+                db::Recordset& product1_;
+                db::Recordset& working_;
+                std::set<std::string>& matched_;
+                Money& quantity_;  // a record without it compares the one before's
+                CompareScreen& screen_;
+            };
+            Matching steps(files, fileNo, request, options, code, rows, product1, working, matched, quantity, screen);
+            const suite::BatchResult result = suite::RunBatches(RunBatchForm(), steps);
+            // The working rows added before a failure stay, as the report keeps its lines.
+            if (result.failure) throw *result.failure;
+            if (result.outcome == suite::BatchOutcome::Failed) cancelled = true;  // a lock cancelled: told
             rt::Pacer pacer;
-            // A record of no field would read nothing and never reach the end (Make Report refuses it).
-            while (request.fieldCount > 0 && !files.Eof(fileNo)) {
-                ReadRecord(files, fileNo, request, code, quantity);
-                if (!code.empty()) {
-                    product1.Seek("=", {code});
-                    if (!product1.NoMatch()) {
-                        const Money inventory = product1("Inventory Qty").moneyOr(Money());
-                        matched.insert(product1("Product Code").textOr(""));
-                        if (quantity != inventory || options.ShowEqual == 1) {
-                            working.AddNew();
-                            working.Fields("Item Number").setValue(code);
-                            working.Fields("Product1 Qty").setValue(inventory);
-                            working.Fields("External Qty").setValue(quantity);
-                            working.Update();
+            if (!cancelled) {
+                screen.ShowRowCount(CompareStep::Matched, rows);
+                try {
+                    working.MoveFirst();
+                } catch (const rt::RuntimeError&) {
+                }
+                for (; !working.Eof(); working.MoveNext())
+                    print(ReportRow(rt::Trim(working("Item Number").textOr("")),
+                                    working("Product1 Qty").moneyOr(Money()), working("External Qty").moneyOr(Money()),
+                                    format));
+                print(RecordsPrinted(rows));
+
+                // Step 2: the external file's records that no product matches, read again from its start.
+                if (options.Scope == 0 || options.Scope == 1) {
+                    rows = 0;
+                    files.Close(fileNo);
+                    suite::OpenDelimited(files, request.path, fileNo);
+                    for (int i = 0; i < 3; ++i) print(" ");
+                    print("The following records exist in the External database but not in the Product database:");
+                    print(" ");
+                    screen.BeginStep(CompareStep::ExternalOnly);
+                    if (request.skipFirstLine) (void)files.LineInput(fileNo);
+                    while (request.fieldCount > 0 && !files.Eof(fileNo)) {
+                        ReadRecord(files, fileNo, request, code, quantity);
+                        product1.Seek("=", {code});
+                        if (product1.NoMatch()) {
+                            print(ReportRow(code, quantity, format));
                             ++rows;
                         }
+                        if (pacer.Due()) {
+                            screen.ShowRowCount(CompareStep::ExternalOnly, rows);
+                            screen.LetEventsRun();
+                        }
                     }
+                    screen.ShowRowCount(CompareStep::ExternalOnly, rows);
+                    print(RecordsPrinted(rows));
                 }
-                // A batch holds the store as long as the pacer allows, no longer.
-                if (pacer.Due()) {
-                    ws.CommitTrans();
-                    screen.ShowRowCount(CompareStep::Matched, rows);
-                    screen.LetEventsRun();
-                    ws.BeginTrans();
-                }
-            }
-            ws.CommitTrans();
-            screen.ShowRowCount(CompareStep::Matched, rows);
-            try {
-                working.MoveFirst();
-            } catch (const rt::RuntimeError&) {
-            }
-            for (; !working.Eof(); working.MoveNext())
-                print(ReportRow(rt::Trim(working("Item Number").textOr("")), working("Product1 Qty").moneyOr(Money()),
-                                working("External Qty").moneyOr(Money()), format));
-            print(RecordsPrinted(rows));
 
-            // Step 2: the external file's records that no product matches, read again from its start.
-            if (options.Scope == 0 || options.Scope == 1) {
-                rows = 0;
-                files.Close(fileNo);
-                suite::OpenDelimited(files, request.path, fileNo);
-                for (int i = 0; i < 3; ++i) print(" ");
-                print("The following records exist in the External database but not in the Product database:");
-                print(" ");
-                screen.BeginStep(CompareStep::ExternalOnly);
-                if (request.skipFirstLine) (void)files.LineInput(fileNo);
-                while (request.fieldCount > 0 && !files.Eof(fileNo)) {
-                    ReadRecord(files, fileNo, request, code, quantity);
-                    product1.Seek("=", {code});
-                    if (product1.NoMatch()) {
-                        print(ReportRow(code, quantity, format));
-                        ++rows;
+                // Step 3: the products that no record matched, in the order of the run's index.
+                if (options.Scope == 0) {
+                    rows = 0;
+                    for (int i = 0; i < 3; ++i) print(" ");
+                    print("The following records exist in the Product database but not in the External database:");
+                    print(" ");
+                    screen.BeginStep(CompareStep::ProductsOnly);
+                    bool any = true;
+                    try {
+                        product1.MoveFirst();
+                    } catch (const rt::RuntimeError&) {
+                        any = false;  // no product at all
                     }
-                    if (pacer.Due()) {
-                        screen.ShowRowCount(CompareStep::ExternalOnly, rows);
-                        screen.LetEventsRun();
+                    for (; any && !product1.Eof(); product1.MoveNext()) {
+                        const std::string productCode = product1("Product Code").textOr("");
+                        if (matched.count(productCode) == 0) {
+                            print(ReportRow(productCode, product1("Inventory Qty").moneyOr(Money()), format));
+                            ++rows;
+                        }
+                        if (pacer.Due()) {
+                            screen.ShowRowCount(CompareStep::ProductsOnly, rows);
+                            screen.LetEventsRun();
+                        }
                     }
+                    screen.ShowRowCount(CompareStep::ProductsOnly, rows);
+                    print(RecordsPrinted(rows));
                 }
-                screen.ShowRowCount(CompareStep::ExternalOnly, rows);
-                print(RecordsPrinted(rows));
-            }
-
-            // Step 3: the products that no record matched, in the order of the run's index.
-            if (options.Scope == 0) {
-                rows = 0;
-                for (int i = 0; i < 3; ++i) print(" ");
-                print("The following records exist in the Product database but not in the External database:");
-                print(" ");
-                screen.BeginStep(CompareStep::ProductsOnly);
-                bool any = true;
-                try {
-                    product1.MoveFirst();
-                } catch (const rt::RuntimeError&) {
-                    any = false;  // no product at all
-                }
-                for (; any && !product1.Eof(); product1.MoveNext()) {
-                    const std::string productCode = product1("Product Code").textOr("");
-                    if (matched.count(productCode) == 0) {
-                        print(ReportRow(productCode, product1("Inventory Qty").moneyOr(Money()), format));
-                        ++rows;
-                    }
-                    if (pacer.Due()) {
-                        screen.ShowRowCount(CompareStep::ProductsOnly, rows);
-                        screen.LetEventsRun();
-                    }
-                }
-                screen.ShowRowCount(CompareStep::ProductsOnly, rows);
-                print(RecordsPrinted(rows));
             }
         } catch (const rt::RuntimeError& e) {
             failure = e;
-            // The working rows added before the failure stay, as the report keeps its lines.
-            KeepSavedRows(ws, working);
         }
         Quietly([&] { product1.Close(); });
         Quietly([&] { working.Close(); });
@@ -299,7 +321,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
         ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, rows + 1);
         return false;
     }
-    return true;
+    return !cancelled;
 }
 
 }  // namespace integrator

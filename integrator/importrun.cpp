@@ -8,9 +8,9 @@
 #include "common/filenames.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
-#include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
+#include "integrator/batch.h"
 #include "integrator/startup.h"
 
 namespace integrator {
@@ -71,6 +71,57 @@ const TableRules kProducts{suite::fn::Products, "product1", "DELETE from [PRODUC
 const TableRules kCustomers{suite::fn::Customer, "customer", "DELETE from [CUSTOMER]", "Customer Code",
                             "Customer Code: ", &CustomerRow, [](const std::string& item) { return Cut(item, 25); }};
 
+// The records of the file: each one's code sought, and its row added when no row has it.
+class Importing final : public suite::FileBatch<ImportOutcome> {
+public:
+    Importing(files::FileTable& files, int fileNo, const ImportRequest& request, const TableRules& rules,
+              ImportOutcome& out, std::string& code, db::Recordset& rs, ImportScreen& screen)
+        : FileBatch(files, fileNo, request.fieldCount, out), request_(request), rules_(rules), out_(out), code_(code),
+          rs_(rs), screen_(screen) {
+        // Which item feeds which target: the lowest target naming a position takes its item.
+        targetOf_.fill(-1);
+        for (int i = kImportTargets - 1; i >= 0; --i) {
+            const int16_t p = request.positions[static_cast<size_t>(i)];
+            if (p >= 1 && p <= 99) targetOf_[static_cast<size_t>(p)] = i;
+        }
+    }
+    void step() override {
+        std::array<std::string, kImportTargets> items;
+        code_.clear();
+        for (int k = 1; k <= request_.fieldCount; ++k) {
+            std::string item = files_.InputText(fileNo_);
+            const int target = k <= 99 ? targetOf_[static_cast<size_t>(k)] : -1;
+            if (target < 0) continue;
+            items[static_cast<size_t>(target)] = std::move(item);
+            if (target == 0) code_ = rules_.code(items[0]);
+        }
+        rs_.Seek("=", {code_});
+        if (rs_.NoMatch() && !rt::Trim(code_).empty()) {
+            rs_.AddNew();
+            for (auto& [name, value] : rules_.row(items)) rs_.Fields(name).setValue(value);
+            rs_.Update();
+            ++out_.imported;
+        } else {
+            ++out_.duplicates;
+        }
+    }
+    void release() override { suite::DropEditQuietly(rs_); }
+    bool between(bool) override {
+        screen_.ShowCounts(out_.imported, out_.duplicates);
+        screen_.LetEventsRun();
+        return true;
+    }
+
+private:
+    const ImportRequest& request_;
+    const TableRules& rules_;
+    ImportOutcome& out_;
+    std::string& code_;
+    db::Recordset& rs_;
+    ImportScreen& screen_;
+    std::array<int, 100> targetOf_;
+};
+
 ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequest& request, files::FileTable& files,
                   int fileNo, ImportScreen& screen) {
     ImportOutcome out;
@@ -81,61 +132,32 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
         db::Workspace ws = db::DBEngine::Workspaces(0);
         db::Database d;
         db::Recordset rs;
-        // Which item feeds which target: the lowest target naming a position takes its item.
-        std::array<int, 100> targetOf;
-        targetOf.fill(-1);
-        for (int i = kImportTargets - 1; i >= 0; --i) {
-            const int16_t p = request.positions[static_cast<size_t>(i)];
-            if (p >= 1 && p <= 99) targetOf[static_cast<size_t>(p)] = i;
-        }
         try {
             d = ws.OpenDatabase(st.Station.DataPath + std::string(rules.database), true);
             rs = d.OpenRecordset(rules.table, db::dbOpenTable);
             rs.setIndex(rules.key);
-            ws.BeginTrans();
-            if (request.replace) d.Execute(rules.deleteAll, db::dbFailOnError);
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
-            rt::Pacer pacer;
-            int batch = 0;
-            while (!files.Eof(fileNo)) {
-                std::array<std::string, kImportTargets> items;
-                code.clear();
-                for (int k = 1; k <= request.fieldCount; ++k) {
-                    std::string item = files.InputText(fileNo);
-                    const int target = k <= 99 ? targetOf[static_cast<size_t>(k)] : -1;
-                    if (target < 0) continue;
-                    items[static_cast<size_t>(target)] = std::move(item);
-                    if (target == 0) code = rules.code(items[0]);
-                }
-                rs.Seek("=", {code});
-                if (rs.NoMatch() && !rt::Trim(code).empty()) {
-                    rs.AddNew();
-                    for (auto& [name, value] : rules.row(items)) rs.Fields(name).setValue(value);
-                    rs.Update();
-                    ++out.imported;
-                    ++batch;
-                } else {
-                    ++out.duplicates;
-                }
-                // Merge: a batch is committed, then the window may run its events. Replace holds its one
-                // transaction to the end and lets no event run under it.
-                if (!request.replace && (batch >= kBatchRows || pacer.Due())) {
-                    ws.CommitTrans();
-                    batch = 0;
-                    screen.ShowCounts(out.imported, out.duplicates);
-                    screen.LetEventsRun();
-                    ws.BeginTrans();
-                }
+            Importing steps(files, fileNo, request, rules, out, code, rs, screen);
+            if (request.replace) {
+                // Replace: one transaction to the end, no event under it; a failure keeps the table as it was.
+                ws.BeginTrans();
+                d.Execute(rules.deleteAll, db::dbFailOnError);
+                for (bool more = steps.first(); more; more = steps.next()) steps.step();
+                ws.CommitTrans();
+            } else {
+                // Merge: batches; the rows read before a failure stay.
+                suite::BatchForm form = RunBatchForm();
+                form.maxRows = kBatchRows;
+                const suite::BatchResult result = suite::RunBatches(form, steps);
+                if (result.failure) failure = result.failure;
+                else if (result.outcome == suite::BatchOutcome::Failed) out.failed = true;  // a lock cancelled
             }
-            ws.CommitTrans();
         } catch (const rt::RuntimeError& e) {
             failure = e;
-            // Merge keeps the rows read before the failure; Replace keeps the table as it was.
-            if (ws.InTransaction()) {
-                if (request.replace) Quietly([&] { ws.Rollback(); });
-                else Quietly([&] { ws.CommitTrans(); });
-                if (ws.InTransaction()) Quietly([&] { ws.Rollback(); });
-            }
+            Quietly([&] {
+                if (rs.isOpen() && rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+            });
+            if (ws.InTransaction()) Quietly([&] { ws.Rollback(); });
         }
         Quietly([&] { rs.Close(); });
         Quietly([&] { d.Close(); });

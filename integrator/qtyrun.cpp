@@ -6,7 +6,6 @@
 #include "integrator/updaterun.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
-#include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
 
@@ -44,6 +43,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
     std::string code;  // the last code read, for the failure box
     int32_t rows = 0;  // records gathered, then lines written
     std::optional<rt::RuntimeError> failure;
+    bool cancelled = false;
     {
         ui::Hourglass busy;
         db::Workspace ws = db::DBEngine::Workspaces(0);
@@ -56,56 +56,73 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
             scratch.Execute("DELETE from [working]", db::dbFailOnError);
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
 
-            ws.BeginTrans();
-            rt::Pacer pacer;
-            Money quantity;
-            // A record of no field would read nothing and never reach the end (Begin refuses it).
-            while (request.fieldCount > 0 && !files.Eof(fileNo)) {
-                for (int k = 1; k <= request.fieldCount; ++k) {
-                    std::string item = files.InputText(fileNo);
-                    if (k == request.positions[0]) code = rt::Trim(item);
-                    else if (combine && k == request.positions[1]) quantity = UpdateValue(item).value_or(Money());
+            // Each record adds to its code's row as the batch finds it.
+            class Gathering final : public suite::FileBatch<int32_t> {
+            public:
+                Gathering(files::FileTable& files, int fileNo, const QtyRequest& request, bool combine,
+                          std::string& code, int32_t& rows, db::Recordset& working, QtyScreen& screen)
+                    : FileBatch(files, fileNo, request.fieldCount, rows), request_(request), combine_(combine),
+                      code_(code), rows_(rows), working_(working), screen_(screen) {}
+                void step() override {
+                    for (int k = 1; k <= request_.fieldCount; ++k) {
+                        std::string item = files_.InputText(fileNo_);
+                        if (k == request_.positions[0]) code_ = rt::Trim(item);
+                        else if (combine_ && k == request_.positions[1])
+                            quantity_ = UpdateValue(item).value_or(Money());
+                    }
+                    const Money by = combine_ ? quantity_ : Money::fromWhole(1);
+                    working_.Seek("=", {code_});
+                    if (working_.NoMatch()) {
+                        working_.AddNew();
+                        working_.Fields("Item Number").setValue(code_);
+                        working_.Fields("Product1 Qty").setValue(by);
+                    } else {
+                        working_.Edit();
+                        const Money sum = CheckedSum(working_("Product1 Qty").moneyOr(Money()), by);
+                        working_.Fields("Product1 Qty").setValue(sum);
+                    }
+                    working_.Update();
+                    ++rows_;
                 }
-                const Money by = combine ? quantity : Money::fromWhole(1);
-                working.Seek("=", {code});
-                if (working.NoMatch()) {
-                    working.AddNew();
-                    working.Fields("Item Number").setValue(code);
-                    working.Fields("Product1 Qty").setValue(by);
-                } else {
-                    const Money sum = CheckedSum(working("Product1 Qty").moneyOr(Money()), by);
-                    working.Edit();
-                    working.Fields("Product1 Qty").setValue(sum);
+                void release() override { suite::DropEditQuietly(working_); }
+                bool between(bool) override {
+                    screen_.ShowGathered(rows_);
+                    screen_.LetEventsRun();
+                    return true;
                 }
-                working.Update();
-                ++rows;
-                // A batch holds the scratch file as long as the pacer allows, no longer.
-                if (pacer.Due()) {
-                    ws.CommitTrans();
-                    screen.ShowGathered(rows);
-                    screen.LetEventsRun();
-                    ws.BeginTrans();
-                }
-            }
-            ws.CommitTrans();
-            screen.ShowGathered(rows);
 
-            rows = 0;
-            const int out = files.FreeFile();
-            files.Open(request.outputPath, files::Mode::Output, out);
-            try {
-                working.MoveFirst();
-            } catch (const rt::RuntimeError&) {
+            private:
+                const QtyRequest& request_;
+                const bool combine_;
+                std::string& code_;
+                int32_t& rows_;
+                db::Recordset& working_;
+                QtyScreen& screen_;
+                Money quantity_;  // a record without it adds the one before's
+            };
+            Gathering steps(files, fileNo, request, combine, code, rows, working, screen);
+            const suite::BatchResult result = suite::RunBatches(RunBatchForm(), steps);
+            // The codes gathered before a failure stay in working, as the output keeps its lines.
+            if (result.failure) throw *result.failure;
+            cancelled = result.outcome == suite::BatchOutcome::Failed;  // a lock the user cancelled: told
+            if (!cancelled) {
+                screen.ShowGathered(rows);
+                rows = 0;
+                const int out = files.FreeFile();
+                files.Open(request.outputPath, files::Mode::Output, out);
+                try {
+                    working.MoveFirst();
+                } catch (const rt::RuntimeError&) {
+                }
+                for (; !working.Eof(); working.MoveNext()) {
+                    const std::string item = rt::Trim(working("Item Number").textOr(""));
+                    files.Write(out, {item, working("Product1 Qty").moneyOr(Money())});
+                    ++rows;
+                }
+                screen.ShowWritten(rows);
             }
-            for (; !working.Eof(); working.MoveNext()) {
-                files.Write(out, {rt::Trim(working("Item Number").textOr("")), working("Product1 Qty").moneyOr(Money())});
-                ++rows;
-            }
-            screen.ShowWritten(rows);
         } catch (const rt::RuntimeError& e) {
             failure = e;
-            // The codes gathered before the failure stay in working, as the output keeps its lines.
-            KeepSavedRows(ws, working);
         }
         Quietly([&] { working.Close(); });
         Quietly([&] { scratch.Close(); });
@@ -115,7 +132,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
         ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, rows + 1);
         return false;
     }
-    return true;
+    return !cancelled;
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
-#include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
 
@@ -70,19 +69,95 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
     const char* const field = kind == UpdateKind::PriceCost ? (cost ? "Current Cost" : "Standard Price") : "Inventory Qty";
     std::string code;  // the last code read, for the failure box
     std::optional<rt::RuntimeError> failure;
+
+    // One record of the file: the product sought and its field written inside the batch's transaction
+    // (an added quantity adds to the product's quantity as it stands then). A record's log line is
+    // written once its batch is committed.
+    class Updating final : public suite::FileBatch<UpdateOutcome> {
+    public:
+        Updating(files::FileTable& files, int fileNo, const UpdateRequest& request, UpdateKind kind, bool cost,
+                 bool subtract, const char* field, UpdateOutcome& out, std::string& code, db::Recordset& rs,
+                 int& logNo, UpdateScreen& screen)
+            : FileBatch(files, fileNo, request.fieldCount, out), request_(request), kind_(kind), cost_(cost),
+              subtract_(subtract), field_(field), out_(out), code_(code), rs_(rs), logNo_(logNo), screen_(screen) {}
+        bool first() override {
+            pending_.clear();
+            return FileBatch::first();
+        }
+        void step() override {
+            std::string item;
+            for (int k = 1; k <= request_.fieldCount; ++k) {
+                std::string read = files_.InputText(fileNo_);
+                if (k == request_.positions[0]) code_ = rt::Trim(read);
+                else if (k == request_.positions[1]) item = std::move(read);
+            }
+            const std::optional<Money> value = UpdateValue(item);
+            const bool numeric = kind_ == UpdateKind::PriceCost ? value && *value != Money::fromWhole(-1) : true;
+            const Money amount = value.value_or(Money());
+
+            bool found = false;
+            if (!code_.empty()) {
+                rs_.Seek("=", {code_});
+                found = !rs_.NoMatch();
+            }
+            std::string outcome;
+            if (found && numeric) {
+                rs_.Edit();
+                Money stored = amount;
+                if (kind_ == UpdateKind::AddInventory)
+                    stored = CheckedSum(rs_(field_).moneyOr(Money()), amount, subtract_);
+                rs_.Fields(field_).setValue(stored);
+                rs_.Update();
+                ++out_.updated;
+                switch (kind_) {
+                    case UpdateKind::PriceCost: outcome = cost_ ? " - cost updated" : " - price updated"; break;
+                    case UpdateKind::ReplaceInventory: outcome = " - inventory quantity updated"; break;
+                    case UpdateKind::AddInventory:
+                        outcome = std::string(subtract_ ? " - inventory quantity decreased by "
+                                                        : " - inventory quantity increased by ") +
+                                  rt::Str(amount);
+                        break;
+                }
+            } else {
+                ++out_.notMatched;
+                outcome = found ? (cost_ ? " - cost field not a numeric" : " - price field not a numeric")
+                                : " - no matching record";
+            }
+            pending_.push_back({code_, std::move(outcome)});
+        }
+        void release() override { suite::DropEditQuietly(rs_); }
+        bool between(bool) override {
+            printCommitted();
+            screen_.ShowCounts(out_.updated, out_.notMatched);
+            screen_.LetEventsRun();
+            return true;
+        }
+        // The log lines of the records the last batch committed.
+        void printCommitted() {
+            for (const LogLine& l : pending_) files_.Print(logNo_, {l.code, files::kZone, l.outcome});
+            pending_.clear();
+        }
+
+    private:
+        const UpdateRequest& request_;
+        const UpdateKind kind_;
+        const bool cost_, subtract_;
+        const char* const field_;
+        UpdateOutcome& out_;
+        std::string& code_;
+        db::Recordset& rs_;
+        int& logNo_;
+        UpdateScreen& screen_;
+        // The lines of the records saved since the last commit.
+        std::vector<LogLine> pending_;
+    };
+
     {
         ui::Hourglass busy;
         db::Workspace ws = db::DBEngine::Workspaces(0);
         db::Database d;
         db::Recordset rs;
         int logNo = 0;
-        // The lines of the records saved since the last commit: written once their rows are committed.
-        std::vector<LogLine> pending;
-        auto commit = [&] {
-            ws.CommitTrans();
-            for (const LogLine& l : pending) files.Print(logNo, {l.code, files::kZone, l.outcome});
-            pending.clear();
-        };
         try {
             const std::string products = st.Station.DataPath + std::string(suite::fn::Products);
             d = ws.OpenDatabase(products, true);
@@ -97,68 +172,17 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
 
             rs.setIndex(request.matchSku ? "SKU" : "Product Code");
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
-            ws.BeginTrans();
-            rt::Pacer pacer;
-            // A record of no field would read nothing and never reach the end (Begin Update refuses it).
-            while (request.fieldCount > 0 && !files.Eof(fileNo)) {
-                std::string item;
-                for (int k = 1; k <= request.fieldCount; ++k) {
-                    std::string read = files.InputText(fileNo);
-                    if (k == request.positions[0]) code = rt::Trim(read);
-                    else if (k == request.positions[1]) item = std::move(read);
-                }
-                const std::optional<Money> value = UpdateValue(item);
-                const bool numeric = kind == UpdateKind::PriceCost ? value && *value != Money::fromWhole(-1) : true;
-                const Money amount = value.value_or(Money());
-
-                bool found = false;
-                if (!code.empty()) {
-                    rs.Seek("=", {code});
-                    found = !rs.NoMatch();
-                }
-                std::string outcome;
-                if (found && numeric) {
-                    Money stored = amount;
-                    if (kind == UpdateKind::AddInventory)
-                        stored = CheckedSum(rs(field).moneyOr(Money()), amount, subtract);
-                    rs.Edit();
-                    rs.Fields(field).setValue(stored);
-                    rs.Update();
-                    ++out.updated;
-                    switch (kind) {
-                        case UpdateKind::PriceCost: outcome = cost ? " - cost updated" : " - price updated"; break;
-                        case UpdateKind::ReplaceInventory: outcome = " - inventory quantity updated"; break;
-                        case UpdateKind::AddInventory:
-                            outcome = std::string(subtract ? " - inventory quantity decreased by "
-                                                           : " - inventory quantity increased by ") +
-                                      rt::Str(amount);
-                            break;
-                    }
-                } else {
-                    ++out.notMatched;
-                    outcome = found ? (cost ? " - cost field not a numeric" : " - price field not a numeric")
-                                    : " - no matching record";
-                }
-                pending.push_back({code, std::move(outcome)});
-                // A batch holds the store as long as the pacer allows, no longer.
-                if (pacer.Due()) {
-                    commit();
-                    screen.ShowCounts(out.updated, out.notMatched);
-                    screen.LetEventsRun();
-                    ws.BeginTrans();
-                }
+            Updating steps(files, fileNo, request, kind, cost, subtract, field, out, code, rs, logNo, screen);
+            const suite::BatchResult result = suite::RunBatches(RunBatchForm(), steps);
+            // The rows saved before a failure stay, and so do their log lines.
+            if (result.failure) {
+                steps.printCommitted();
+                failure = result.failure;
+            } else if (result.outcome == suite::BatchOutcome::Failed) {
+                out.failed = true;
             }
-            commit();
         } catch (const rt::RuntimeError& e) {
             failure = e;
-            // The rows saved before the failure stay, and so do their log lines.
-            Quietly([&] {
-                if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-            });
-            if (ws.InTransaction()) {
-                Quietly(commit);
-                if (ws.InTransaction()) Quietly([&] { ws.Rollback(); });
-            }
         }
         Quietly([&] { rs.Close(); });
         Quietly([&] { d.Close(); });

@@ -6,6 +6,7 @@
 #include "common/boxstyles.h"
 #include "common/fieldhelpers.h"
 #include "common/transaction.h"
+#include "common/transactionbatches.h"
 #include "office/close/openall.h"
 #include "office/core/settings.h"
 #include "platform/db/db_errors.h"
@@ -39,9 +40,19 @@ ClearResult ClearTotals(OfficeState& st, const std::string& name, const char* ze
     return result;
 }
 
-// Receipts or transaction-log rows up to the cut-off, oldest first, 500 rows a statement: no statement
-// holds the store for more than a moment, and what a stop leaves is only newer rows. After each statement
-// the store is left alone for longer than a waiting station's retry (the layer's are 5 ms at most), so a
+// The form of the paced runs here: their boxes name the procedure, as its rule's do.
+suite::BatchForm ClearingBatchForm(OfficeState& st, const std::string& name) {
+    suite::BatchForm form;
+    form.transaction = suite::TransactionForm::Tagged(suite::BoxTitle(st), "  (" + name + ")",
+                                                      suite::OtherErrorBox::LeadIn, suite::box::kNotice);
+    form.transaction.leadIn = "In Sub " + name + ".  ERROR: ";
+    form.transaction.otherBeep = true;
+    return form;
+}
+
+// Receipts or transaction-log rows up to the cut-off, oldest first, 500 rows a statement and as many
+// statements a batch as the pacer allows: what a stop leaves is only newer rows. After each batch the
+// store is left alone for longer than a waiting station's retry (the layer's are 5 ms at most), so a
 // register recording meanwhile gets its turn between two batches instead of after the last.
 struct DatedRows {
     const char* name;         // the procedure
@@ -59,19 +70,36 @@ constexpr DatedRows kTransactionRows = {
     "WHERE [Transaction Date] <= ? ORDER BY [Transaction Date])"};
 
 bool DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& rows) {
-    suite::DbStepRule rule = ClearingRule(st, rows.name, nullptr);
-    db::Database& d = st.OfficeDb.Database;
+    // A "row" of the run is one statement; the run ends at the first that finds nothing left to delete.
+    class Deleting final : public suite::BatchSteps {
+    public:
+        Deleting(db::Database& d, const DatedRows& rows, const db::Variant& cutOff, OfficeScreen& screen)
+            : d_(d), rows_(rows), cutOff_(cutOff), screen_(screen) {}
+        void mark() override {}
+        bool first() override { return true; }
+        void step() override {
+            d_.Execute(rows_.deleteBatch, {cutOff_}, db::dbFailOnError);
+            deleted_ = d_.RecordsAffected();
+        }
+        bool next() override { return deleted_ > 0; }
+        void release() override {}
+        bool between(bool more) override {
+            if (events_.Due()) screen_.LetEventsRun();
+            if (more) std::this_thread::sleep_for(kTurnForOthers);
+            return true;
+        }
+
+    private:
+        db::Database& d_;
+        const DatedRows& rows_;
+        const db::Variant& cutOff_;
+        OfficeScreen& screen_;
+        int64_t deleted_ = 0;
+        rt::Pacer events_;
+    };
     const db::Variant cutOff(st.FormArgs.ClearDate);
-    rt::Pacer pacer;
-    bool ok = true;
-    for (int64_t deleted = 1; ok && deleted > 0;) {
-        ok = rule.Step([&] {
-            d.Execute(rows.deleteBatch, {cutOff}, db::dbFailOnError);
-            deleted = d.RecordsAffected();
-        });
-        if (pacer.Due()) screen.LetEventsRun();
-        if (ok && deleted > 0) std::this_thread::sleep_for(kTurnForOthers);
-    }
+    Deleting steps(st.OfficeDb.Database, rows, cutOff, screen);
+    const bool ok = suite::RunBatches(ClearingBatchForm(st, rows.name), steps).outcome == suite::BatchOutcome::Finished;
     CloseOfficeDb(st);
     screen.LetEventsRun();
     return ok;
@@ -159,32 +187,47 @@ void MatchProd1withProd2(OfficeState& st) {
     suite::DbStepRule rule = ClearingRule(st, "MatchProd1withProd2", nullptr);
     OfficeDbRecord& h = st.OfficeDb;
     ui::SetMousePointer(ui::vbHourglass);
-    int64_t added = 0;
-    int64_t seen = 0;
-    bool ok = rule.Step([&] { h.Table.MoveFirst(); });
-    while (ok && !h.Table.Eof()) {
-        ok = rule.Step([&] {
-            const std::string code = suite::NullToText(h.Table("Product Code"));
-            h.Table2.Seek("=", {db::Variant(code)});
-            if (h.Table2.NoMatch() && !code.empty()) {
-                h.Table2.AddNew();
-                h.Table2.Fields("Product Code").setValue(db::Variant(code));
-                h.Table2.Update();
-                ++added;
+    struct Counts {
+        int64_t added = 0, seen = 0;
+    };
+    // Each product1 row's code sought in product2 inside the batch that adds it there.
+    class Matching final : public suite::RecordsetBatch<Counts> {
+    public:
+        Matching(db::Recordset& table, db::Recordset& table2, Counts& counts)
+            : RecordsetBatch(table, counts), table2_(table2), counts_(counts) {}
+        void step() override {
+            const std::string code = suite::NullToText(rows_("Product Code"));
+            table2_.Seek("=", {db::Variant(code)});
+            if (table2_.NoMatch() && !code.empty()) {
+                table2_.AddNew();
+                table2_.Fields("Product Code").setValue(db::Variant(code));
+                table2_.Update();
+                ++counts_.added;
             }
-        });
-        if (!ok) break;
-        ++seen;
-        ok = rule.Step([&] { h.Table.MoveNext(); });
+            ++counts_.seen;
+        }
+        void release() override { suite::DropEditQuietly(table2_); }
+        bool between(bool) override { return true; }
+
+    private:
+        db::Recordset& table2_;
+        Counts& counts_;
+    };
+    Counts counts;
+    bool ok = rule.Step([&] { h.Table.MoveFirst(); });
+    if (ok && !h.Table.Eof()) {
+        Matching steps(h.Table, h.Table2, counts);
+        ok = suite::RunBatches(ClearingBatchForm(st, "MatchProd1withProd2"), steps).outcome ==
+             suite::BatchOutcome::Finished;
     }
     suite::CloseQuietly(h.Table);
     suite::CloseQuietly(h.Table2);
     ui::SetMousePointer(ui::vbDefault);
     if (!ok) return;
-    ui::MsgBox(std::to_string(added) +
+    ui::MsgBox(std::to_string(counts.added) +
                    " records have been added to the Product2 database table.  The Product1 database table and "
                    "Product2 database table each contain " +
-                   std::to_string(seen) + " matching records.",
+                   std::to_string(counts.seen) + " matching records.",
                ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
 }
 

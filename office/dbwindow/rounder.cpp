@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/transaction.h"
+#include "common/transactionbatches.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
-#include "platform/runtime/pacer.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
@@ -94,67 +93,68 @@ bool Rounder(OfficeState& st, GridScreen& screen, int field, int places) {
         return false;
     }
     const bool separate = !rows.Updatable();
-    const auto roundRow = [&] {
-        if (type != db::FieldType::Currency && type != db::FieldType::Single && type != db::FieldType::Double)
-            return;
-        if (separate) writer.setBookmark(rows.Bookmark());
-        const db::Variant v = writer.Fields(name).Value();
-        if (v.IsNull()) return;
-        db::Variant rounded;
-        if (type == db::FieldType::Currency) {
-            rounded = RoundCurrency(v.toMoney(), places);
-        } else if (type == db::FieldType::Single) {
-            rounded = RoundSingle(static_cast<float>(v.toDouble()), places);
-        } else {
-            rounded = RoundDouble(v.toDouble(), places);
+    if (type != db::FieldType::Currency && type != db::FieldType::Single && type != db::FieldType::Double) more = false;
+
+    // The rows of the query from the current one on; each value is read after Edit, inside the batch's
+    // transaction, so that a sale another station records between two batches is in what is rounded.
+    class Rounding final : public suite::RecordsetBatch<> {
+    public:
+        Rounding(GridScreen& screen, db::Recordset& rows, db::Recordset& writer, bool separate, db::FieldType type,
+                 const std::string& name, int places)
+            : RecordsetBatch(rows), screen_(screen), writer_(writer), separate_(separate), type_(type), name_(name),
+              places_(places) {}
+        void step() override {
+            if (separate_) writer_.setBookmark(rows_.Bookmark());
+            writer_.Edit();
+            const db::Variant v = writer_.Fields(name_).Value();
+            db::Variant rounded = v;
+            if (!v.IsNull()) {
+                if (type_ == db::FieldType::Currency) {
+                    rounded = RoundCurrency(v.toMoney(), places_);
+                } else if (type_ == db::FieldType::Single) {
+                    rounded = RoundSingle(static_cast<float>(v.toDouble()), places_);
+                } else {
+                    rounded = RoundDouble(v.toDouble(), places_);
+                }
+            }
+            if (v.IsNull() || rounded == v) {  // empty or already rounded: nothing to write
+                writer_.CancelUpdate();
+                return;
+            }
+            writer_.Fields(name_).setValue(rounded);
+            writer_.Update();
         }
-        if (rounded == v) return;  // already rounded: nothing to write
-        writer.Edit();
-        writer.Fields(name).setValue(rounded);
-        writer.Update();
+        void release() override { suite::DropEditQuietly(writer_); }
+        bool between(bool more) override {
+            screen_.LetEventsRun();
+            if (screen_.stopcalc() != 0) return false;
+            // Other stations waiting for the store get their turn before the next batch takes it again
+            // (their waits poll every few milliseconds and would otherwise never find it free).
+            if (more) rt::RandomWait(kTurnMin, kTurnMax);
+            return true;
+        }
+
+    private:
+        GridScreen& screen_;
+        db::Recordset& writer_;
+        const bool separate_;
+        const db::FieldType type_;
+        const std::string& name_;
+        const int places_;
     };
 
-    suite::TransactionForm form =
-        suite::TransactionForm::Tagged(st.Station.MessageTitle, "  (Rounder)", suite::OtherErrorBox::LeadIn, suite::box::kNotice);
-    form.otherBeep = true;
-    form.leadIn = kLeadIn;
-    rt::Pacer pacer;
-    while (more) {
-        const std::string batchStart = rows.Bookmark();
-        suite::PostingNotes notes;
-        const suite::TransactionOutcome outcome = suite::RunTransaction(
-            form, notes, [] { return true; },
-            [&] {
-                for (;;) {
-                    roundRow();
-                    rows.MoveNext();
-                    if (rows.Eof()) {
-                        more = false;
-                        return true;
-                    }
-                    if (pacer.Due()) return true;
-                }
-            },
-            [&] {
-                // Rolled back: the batch is run again from its first row when the user says Retry.
-                try {
-                    if (writer.EditMode() != db::dbEditNone) writer.CancelUpdate();
-                    rows.setBookmark(batchStart);
-                    more = true;
-                } catch (const rt::RuntimeError&) {
-                    more = false;
-                }
-            });
-        if (outcome != suite::TransactionOutcome::Succeeded) {
+    if (more) {
+        suite::BatchForm form;
+        form.transaction = suite::TransactionForm::Tagged(st.Station.MessageTitle, "  (Rounder)",
+                                                          suite::OtherErrorBox::LeadIn, suite::box::kNotice);
+        form.transaction.otherBeep = true;
+        form.transaction.leadIn = kLeadIn;
+        Rounding steps(screen, rows, writer, separate, type, name, places);
+        if (suite::RunBatches(form, steps).outcome == suite::BatchOutcome::Failed) {
             if (separate) suite::CloseQuietly(writer);
             finish();
             return false;
         }
-        screen.LetEventsRun();
-        if (screen.stopcalc() != 0) break;
-        // Other stations waiting for the store get their turn before the next batch takes it again (their
-        // waits poll every few milliseconds and would otherwise never find it free).
-        if (more) rt::RandomWait(kTurnMin, kTurnMax);
     }
     if (separate) suite::CloseQuietly(writer);
     try {

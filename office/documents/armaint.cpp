@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "common/fieldhelpers.h"
-#include "common/transaction.h"
+#include "common/transactionbatches.h"
 #include "platform/db/dbfiles.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
-#include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
@@ -26,34 +25,32 @@ constexpr const char* kMaintenanceTitle = "A/R Maintenance";
 // is whole inside its batch. False when a batch failed (rolled back, its boxes shown).
 bool RunMaintenanceBatches(OfficeState& st, const std::string& name, size_t count,
                            const std::function<void(size_t)>& one) {
-    suite::TransactionForm form = suite::TransactionForm::Tagged(
-        suite::BoxTitle(st), "  (" + name + ")", suite::OtherErrorBox::LeadIn, ui::vbOKOnly + ui::vbInformation);
-    form.leadIn = "In Sub " + name + ".  ERROR: ";
-    form.otherBeep = true;
-    size_t done = 0;
-    while (done < count) {
-        size_t cursor = done;
-        suite::PostingNotes notes;
-        const suite::TransactionOutcome outcome = suite::RunTransaction(
-            form, notes,
-            [&] {
-                cursor = done;
-                return true;
-            },
-            [&] {
-                rt::Pacer pacer;
-                while (cursor < count) {
-                    one(cursor);
-                    ++cursor;
-                    if (pacer.Due()) break;
-                }
-                return true;
-            },
-            [] {});
-        if (outcome != suite::TransactionOutcome::Succeeded) return false;
-        done = cursor;
-    }
-    return true;
+    class Items final : public suite::BatchSteps {
+    public:
+        Items(size_t count, const std::function<void(size_t)>& one) : count_(count), one_(one) {}
+        void mark() override { marked_ = cursor_; }
+        bool first() override {
+            cursor_ = marked_;
+            return cursor_ < count_;
+        }
+        void step() override { one_(cursor_); }
+        bool next() override { return ++cursor_ < count_; }
+        void release() override {}
+        bool between(bool) override { return true; }
+
+    private:
+        const size_t count_;
+        const std::function<void(size_t)>& one_;
+        size_t cursor_ = 0, marked_ = 0;
+    };
+    if (count == 0) return true;
+    suite::BatchForm form;
+    form.transaction = suite::TransactionForm::Tagged(suite::BoxTitle(st), "  (" + name + ")",
+                                                      suite::OtherErrorBox::LeadIn, ui::vbOKOnly + ui::vbInformation);
+    form.transaction.leadIn = "In Sub " + name + ".  ERROR: ";
+    form.transaction.otherBeep = true;
+    Items items(count, one);
+    return suite::RunBatches(form, items).outcome == suite::BatchOutcome::Finished;
 }
 
 struct MaintainedCustomer {

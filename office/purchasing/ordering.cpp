@@ -4,12 +4,11 @@
 #include <thread>
 
 #include "common/dbretry.h"
-#include "common/transaction.h"
+#include "common/transactionbatches.h"
 #include "office/purchasing/purchaseorders.h"
 #include "office/core/settings.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
-#include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
@@ -96,57 +95,53 @@ void OrderingClick::calculate() {
         return putBack();
     }
 
-    db::Recordset& rs = screen_.Grid().GridRecordset();
-    db::Database& products = screen_.Grid().GridDatabase();
-    int32_t reorders = 0, satisfied = 0;
-    suite::TransactionForm form =
-        suite::TransactionForm::Tagged(title_, kOrderingLockTag, suite::OtherErrorBox::LeadIn, suite::box::kNotice);
-    form.leadIn = kOrderingLeadIn;
-    form.otherBeep = true;
-    bool failed = false;
-    if (!step([&] { rs.MoveFirst(); })) return putBack();
-    while (!rs.Eof()) {
-        const std::string batchStart = rs.Bookmark();
-        const int32_t reordersBefore = reorders, satisfiedBefore = satisfied;
-        suite::PostingNotes notes;
-        const auto outcome = suite::RunTransaction(
-            form, notes,
-            [&] {
-                rs.setBookmark(batchStart);
-                reorders = reordersBefore;
-                satisfied = satisfiedBefore;
-                return true;
-            },
-            [&] {
-                // The store is held from here to the commit: rows only, no box, no events.
-                rt::Pacer pacer;
-                while (!rs.Eof()) {
-                    const db::Variant pack = rs("Order In Qty Of");
-                    const OrderQuantity q = OrderQuantityOf(
-                        OrderingQuantity(rs("Inventory Qty")), OrderingQuantity(rs("Due In")),
-                        OrderingQuantity(rs("Reorder Point")), OrderingQuantity(rs("Reorder Up To")),
-                        pack.IsNull() ? 0 : static_cast<int32_t>(pack.toInt64()));
-                    if (q.reorder) ++reorders;
-                    if (q.satisfied) ++satisfied;
-                    products.Execute("UPDATE [Product1] SET [Order Qty] = ? WHERE [Product Code] = ?",
-                                     {db::Variant(q.quantity), rs("Product Code")}, db::dbFailOnError);
-                    rs.MoveNext();
-                    if (pacer.Due()) break;
-                }
-                return true;
-            },
-            [] {});
-        if (outcome != suite::TransactionOutcome::Succeeded) {
-            failed = true;
-            break;
+    struct Counts {
+        int32_t reorders = 0, satisfied = 0;
+    };
+    // Each product's quantities read inside the batch that writes its Order Qty.
+    class Calculating final : public suite::RecordsetBatch<Counts> {
+    public:
+        Calculating(db::Recordset& rs, db::Database& products, Counts& counts, OrderingScreen& screen)
+            : RecordsetBatch(rs, counts), products_(products), counts_(counts), screen_(screen) {}
+        void step() override {
+            const db::Variant pack = rows_("Order In Qty Of");
+            const OrderQuantity q = OrderQuantityOf(
+                OrderingQuantity(rows_("Inventory Qty")), OrderingQuantity(rows_("Due In")),
+                OrderingQuantity(rows_("Reorder Point")), OrderingQuantity(rows_("Reorder Up To")),
+                pack.IsNull() ? 0 : static_cast<int32_t>(pack.toInt64()));
+            if (q.reorder) ++counts_.reorders;
+            if (q.satisfied) ++counts_.satisfied;
+            products_.Execute("UPDATE [Product1] SET [Order Qty] = ? WHERE [Product Code] = ?",
+                              {db::Variant(q.quantity), rows_("Product Code")}, db::dbFailOnError);
         }
-        // Between batches, with nothing held: Escape, or a click on the grid answered Yes, stops here.
-        screen_.LetEventsRun();
-        if (screen_.Grid().stopcalc() == 1) break;
-        // A register waiting for the store looks again every few milliseconds: leave it room to record
-        // its sale before the next batch takes the store.
-        if (!rs.Eof()) std::this_thread::sleep_for(kOrderingGap);
-    }
+        void release() override {}
+        bool between(bool more) override {
+            // Nothing held: Escape, or a click on the grid answered Yes, stops here.
+            screen_.LetEventsRun();
+            if (screen_.Grid().stopcalc() == 1) return false;
+            // A register waiting for the store looks again every few milliseconds: leave it room to record
+            // its sale before the next batch takes the store.
+            if (more) std::this_thread::sleep_for(kOrderingGap);
+            return true;
+        }
+
+    private:
+        db::Database& products_;
+        Counts& counts_;
+        OrderingScreen& screen_;
+    };
+
+    db::Recordset& rs = screen_.Grid().GridRecordset();
+    Counts counts;
+    suite::BatchForm form;
+    form.transaction =
+        suite::TransactionForm::Tagged(title_, kOrderingLockTag, suite::OtherErrorBox::LeadIn, suite::box::kNotice);
+    form.transaction.leadIn = kOrderingLeadIn;
+    form.transaction.otherBeep = true;
+    if (!step([&] { rs.MoveFirst(); })) return putBack();
+    Calculating steps(rs, screen_.Grid().GridDatabase(), counts, screen_);
+    const bool failed = !rs.Eof() && suite::RunBatches(form, steps).outcome == suite::BatchOutcome::Failed;
+    const int32_t reorders = counts.reorders, satisfied = counts.satisfied;
     if (failed) return putBack();
     ui::MsgBox(OrderSummaryText(vendor, reorders, satisfied), ui::vbOKOnly, title_);
 }

@@ -5,6 +5,7 @@
 
 #include "common/delimited.h"
 #include "common/filenames.h"
+#include "common/transactionbatches.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -75,53 +76,87 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
     ProductImportOutcome out;
     std::string code;
     std::optional<rt::RuntimeError> failure;
+
+    // The records of the file: each one's code sought, and its row added when no product has it.
+    class Importing final : public suite::FileBatch<ProductImportOutcome> {
+    public:
+        Importing(files::FileTable& files, int fileNo, const ProductImportRequest& request, ProductImportOutcome& out,
+                  std::string& code, db::Recordset& rs, ProductImportScreen& screen)
+            : FileBatch(files, fileNo, request.fieldCount, out), request_(request), out_(out), code_(code), rs_(rs),
+              screen_(screen) {
+            // Which item feeds which field: the lowest box naming a position takes its item.
+            fieldOf_.fill(-1);
+            for (int i = kImportFields - 1; i >= 0; --i) {
+                const int16_t p = request.positions[static_cast<size_t>(i)];
+                if (p >= 1 && p <= 99) fieldOf_[static_cast<size_t>(p)] = i;
+            }
+        }
+        void step() override {
+            std::array<std::string, kImportFields> items;
+            code_.clear();
+            for (int k = 1; k <= request_.fieldCount; ++k) {
+                std::string item = files_.InputText(fileNo_);
+                const int field = fieldOf_[static_cast<size_t>(k)];
+                if (field < 0) continue;
+                items[static_cast<size_t>(field)] = std::move(item);
+                if (field == 0) code_ = rt::Trim(items[0]);
+            }
+            rs_.Seek("=", {code_});
+            if (rs_.NoMatch() && !code_.empty()) {
+                rs_.AddNew();
+                SetImportedRow(rs_, items);
+                rs_.Update();
+                ++out_.imported;
+            } else {
+                ++out_.duplicates;
+            }
+        }
+        void release() override { suite::DropEditQuietly(rs_); }
+        bool between(bool) override {
+            screen_.ShowCounts(out_.imported, out_.duplicates);
+            screen_.LetEventsRun();
+            return true;
+        }
+
+    private:
+        const ProductImportRequest& request_;
+        ProductImportOutcome& out_;
+        std::string& code_;
+        db::Recordset& rs_;
+        ProductImportScreen& screen_;
+        std::array<int, 100> fieldOf_;
+    };
+
     {
         ui::Hourglass busy;
         db::Workspace ws = db::DBEngine::Workspaces(0);
         db::Database d;
         db::Recordset rs;
-        // Which item feeds which field: the lowest box naming a position takes its item.
-        std::array<int, 100> fieldOf;
-        fieldOf.fill(-1);
-        for (int i = kImportFields - 1; i >= 0; --i) {
-            const int16_t p = request.positions[static_cast<size_t>(i)];
-            if (p >= 1 && p <= 99) fieldOf[static_cast<size_t>(p)] = i;
-        }
         try {
             d = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
             rs = d.OpenRecordset("product1", db::dbOpenTable);
             rs.setIndex("Product Code");
+            Importing steps(files, fileNo, request, out, code, rs, screen);
             if (request.replace) {
+                // Replace holds the store to the end: only the counters repaint under its transaction.
                 ws.BeginTrans();
                 d.Execute("DELETE from [PRODUCT1]", db::dbFailOnError);
+                rt::Pacer pacer;
+                for (bool more = steps.first(); more; more = steps.next()) {
+                    steps.step();
+                    if (pacer.Due()) screen.ShowCounts(out.imported, out.duplicates);
+                }
+                ws.CommitTrans();
+            } else {
+                // Merge: batches, the rows read before a failure kept.
+                suite::BatchForm form;
+                form.transaction = suite::TransactionForm::Tagged("Error", "", suite::OtherErrorBox::Text,
+                                                                  ui::vbOKOnly + ui::vbExclamation);
+                form.keepRowsBeforeAFailure = true;
+                const suite::BatchResult result = suite::RunBatches(form, steps);
+                if (result.failure) throw *result.failure;
+                if (result.outcome == suite::BatchOutcome::Failed) out.failed = true;  // a lock cancelled: told
             }
-            rt::Pacer pacer;
-            while (!files.Eof(fileNo)) {
-                std::array<std::string, kImportFields> items;
-                code.clear();
-                for (int k = 1; k <= request.fieldCount; ++k) {
-                    std::string item = files.InputText(fileNo);
-                    const int field = fieldOf[static_cast<size_t>(k)];
-                    if (field < 0) continue;
-                    items[static_cast<size_t>(field)] = std::move(item);
-                    if (field == 0) code = rt::Trim(items[0]);
-                }
-                rs.Seek("=", {code});
-                if (rs.NoMatch() && !code.empty()) {
-                    rs.AddNew();
-                    SetImportedRow(rs, items);
-                    rs.Update();
-                    ++out.imported;
-                } else {
-                    ++out.duplicates;
-                }
-                if (pacer.Due()) {
-                    screen.ShowCounts(out.imported, out.duplicates);
-                    // Replace holds the store: only the counters repaint under its transaction.
-                    if (!request.replace) screen.LetEventsRun();
-                }
-            }
-            if (request.replace) ws.CommitTrans();
         } catch (const rt::RuntimeError& e) {
             failure = e;
             Silently([&] {

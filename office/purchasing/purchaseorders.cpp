@@ -6,13 +6,12 @@
 #include "common/boxstyles.h"
 #include "common/dbretry.h"
 #include "common/filenames.h"
-#include "common/transaction.h"
+#include "common/transactionbatches.h"
 #include "office/core/settings.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
-#include "platform/runtime/pacer.h"
 #include "platform/ui/prompts.h"
 
 namespace office {
@@ -58,65 +57,49 @@ void CreatePO(OfficeState& st, db::Recordset& grid) {
         failure = e;
     }
 
-    suite::TransactionForm form = suite::TransactionForm::Tagged(title, "  (CreatePO)", suite::OtherErrorBox::LeadIn,
-                                                                 suite::box::kNotice);
-    form.leadIn = "In Sub CreatePO.  ERROR: ";
-    form.otherBeep = true;
-    const auto addRow = [&] {
-        table.AddNew();
-        table.Fields("PO Number").setValue(st.FormArgs.PONumber);
-        table.Fields("Product Code").setValue(grid("Product Code"));
-        table.Fields("Vendor Code").setValue(st.FormArgs.VendorCode);
-        table.Fields("Quantity Ordered").setValue(grid("Order Qty"));
-        table.Fields("Quantity Received").setValue(grid("Order Qty"));
-        table.Fields("Cost Per Item").setValue(grid("Current Cost"));
-        table.Fields("Description One").setValue(grid("Description One"));
-        table.Fields("Sales Unit").setValue(grid("Sales Unit"));
-        table.Fields("SKU").setValue(grid("SKU"));
-        table.Fields("Open Indexed").setValue(grid("Open Indexed"));
-        table.Fields("Derived").setValue(Money());
-        table.Update();
-    };
-    while (!failure && !grid.Eof()) {
-        std::string batchStart;
-        try {
-            batchStart = grid.Bookmark();
-        } catch (const rt::RuntimeError& e) {
-            failure = e;
-            break;
+    // One PO row a grid row, the grid's values read inside the batch that writes them.
+    class Creating final : public suite::RecordsetBatch<> {
+    public:
+        Creating(db::Recordset& grid, db::Recordset& table, const OfficeState& st)
+            : RecordsetBatch(grid), table_(table), st_(st) {}
+        void step() override {
+            table_.AddNew();
+            table_.Fields("PO Number").setValue(st_.FormArgs.PONumber);
+            table_.Fields("Product Code").setValue(rows_("Product Code"));
+            table_.Fields("Vendor Code").setValue(st_.FormArgs.VendorCode);
+            table_.Fields("Quantity Ordered").setValue(rows_("Order Qty"));
+            table_.Fields("Quantity Received").setValue(rows_("Order Qty"));
+            table_.Fields("Cost Per Item").setValue(rows_("Current Cost"));
+            table_.Fields("Description One").setValue(rows_("Description One"));
+            table_.Fields("Sales Unit").setValue(rows_("Sales Unit"));
+            table_.Fields("SKU").setValue(rows_("SKU"));
+            table_.Fields("Open Indexed").setValue(rows_("Open Indexed"));
+            table_.Fields("Derived").setValue(Money());
+            table_.Update();
         }
-        suite::PostingNotes notes;
-        const auto outcome = suite::RunTransaction(
-            form, notes,
-            [&] {
-                grid.setBookmark(batchStart);
-                return true;
-            },
-            [&] {
-                rt::Pacer pacer;
-                while (!grid.Eof()) {
-                    try {
-                        addRow();
-                    } catch (const rt::RuntimeError& e) {
-                        // Another station's lock goes to the Retry box after the rollback; any other
-                        // failure keeps the rows before it: the batch is committed, then told.
-                        if (db::IsLockError(e.number())) throw;
-                        try {
-                            table.CancelUpdate();
-                        } catch (const rt::RuntimeError&) {
-                        }
-                        failure = e;
-                        return true;
-                    }
-                    grid.MoveNext();
-                    if (pacer.Due()) break;
-                }
-                return true;
-            },
-            [&] {
-                if (table.isOpen() && table.EditMode() != db::dbEditNone) table.CancelUpdate();
-            });
-        if (outcome != suite::TransactionOutcome::Succeeded) break;
+        void release() override { suite::DropEditQuietly(table_); }
+        bool between(bool) override { return true; }
+
+    private:
+        db::Recordset& table_;
+        const OfficeState& st_;
+    };
+
+    if (!failure && !grid.Eof()) {
+        suite::BatchForm form;
+        form.transaction = suite::TransactionForm::Tagged(title, "  (CreatePO)", suite::OtherErrorBox::LeadIn,
+                                                          suite::box::kNotice);
+        form.transaction.leadIn = "In Sub CreatePO.  ERROR: ";
+        form.transaction.otherBeep = true;
+        // Another station's lock goes to the Retry box after the rollback; any other failure keeps the rows
+        // before it: the batch is committed, then told.
+        form.keepRowsBeforeAFailure = true;
+        Creating steps(grid, table, st);
+        try {
+            failure = suite::RunBatches(form, steps).failure;
+        } catch (const rt::RuntimeError& e) {
+            failure = e;  // the first row's bookmark could not be read
+        }
     }
     suite::CloseQuietly(table, po);
     if (failure) {

@@ -776,6 +776,8 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
     long long rid = std::strtoll(b.c_str(), &end, 10);
     if (*end) Fail(err::kInvalidBookmark);
     if (type == dbOpenTable) {
+        // The rows after it are read again as well: a page read before may be older than this row.
+        page.clear();
         if (!LoadByRowid(*this, rid)) Fail(err::kRecordDeleted);
         landOnRow();
         return;

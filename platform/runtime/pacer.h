@@ -5,8 +5,11 @@
 //   rt::Pacer pacer;
 //   for (...) {
 //       ... one record ...
-//       if (pacer.Due()) { commit the batch; screen.ShowCounts(...); screen.LetEventsRun(); }
+//       if (pacer.Due()) { screen.ShowCounts(...); screen.LetEventsRun(); }
 //   }
+//
+// A run that writes the store in batches goes through suite::RunBatches (common/transactionbatches.h), which ends
+// each batch when its pacer is due.
 #pragma once
 
 #include "platform/runtime/dates.h"

@@ -2,6 +2,7 @@
 // only those and store/. No shared folder includes a program's folder (register/ and those to come).
 // In the small programs a run (a procedure) never includes a window: it reaches its window through its
 // own screen interface.
+// Transactions begin only in common/'s runners and the database layer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,6 +73,36 @@ TEST(Layering, SmallProgramsRunsIncludeNoWindow) {
         }
         EXPECT_TRUE(list.empty()) << folder << "/: runs include windows:" << list;
     }
+}
+
+// Every transaction of a program goes through RunTransaction (common/transaction.h) or the batch runner
+// built on it: no source outside common/ and the database layer begins one by hand. The tests, the
+// fuzzers, the benchmarks and the sample-store maker set up their stores directly.
+TEST(Layering, TransactionsBeginOnlyInTheTransactionRunner) {
+    const fs::path root = POS_SOURCE_DIR;
+    static const std::regex call(R"((\.|->)\s*BeginTrans\s*\()");
+    const std::set<std::string> skipped = {"common", "tests", "fuzz", "bench", "build", "third_party", ".git"};
+    // The all-or-nothing Replace of the two product imports still holds its one transaction by hand.
+    const std::set<std::string> waiting = {"office/purchasing/productimport.cpp", "integrator/importrun.cpp"};
+    std::vector<std::string> found;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string relative = fs::relative(it->path(), root).generic_string();
+        if (it.depth() == 0 && it->is_directory() && skipped.count(relative)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (relative.rfind("platform/db/", 0) == 0 || relative == "store/sample.cpp" || waiting.count(relative))
+            continue;
+        const std::string ext = it->path().extension().string();
+        if (!it->is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        std::ifstream in(it->path());
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n)
+            if (std::regex_search(line, call)) found.push_back(relative + ":" + std::to_string(n) + ": " + line);
+    }
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << "transactions begun by hand:" << list;
 }
 
 }  // namespace

@@ -2,18 +2,59 @@
 // on a copy of the sample store.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 
 #include "office/dbwindow/columnsum.h"
 #include "office/dbwindow/rounder.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
 #include "platform/runtime/waits.h"
 #include "tests/office/dbwindow/fixture.h"
 #include "tests/support/store_holder.h"
 
 POS_TEST_CHILD(rounder_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+
+// A register selling one of every product in turn, each sale its own transaction taking 1 from the
+// product's Inventory Qty, every args[1] microseconds, from the product args[2] on, until the file args[3]
+// exists. Then it says how many sales it recorded and how many failed. args: the PRODUCTS.MDB path.
+POS_TEST_CHILD(rounder_seller) {
+    store::RegisterWithLayer();
+    const int interval = std::stoi(args.at(1));
+    const size_t from = static_cast<size_t>(std::stoi(args.at(2)));
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database d = ws.OpenDatabase(args.at(0));
+    std::vector<std::string> codes;
+    {
+        db::Recordset rs = d.OpenRecordset("SELECT [Product Code] FROM [product1]", db::dbOpenSnapshot);
+        for (; !rs.Eof(); rs.MoveNext()) codes.push_back(rs.Fields(0).Value().toText());
+        rs.Close();
+    }
+    int recorded = 0, failed = 0;
+    testsupport::ChildSay("started");
+    for (size_t i = from; !std::filesystem::exists(args.at(3)); ++i) {
+        try {
+            ws.BeginTrans();
+            d.Execute("UPDATE [product1] SET [Inventory Qty] = [Inventory Qty] - 1 WHERE [Product Code] = ?",
+                      {db::Variant(codes[i % codes.size()])}, db::dbFailOnError);
+            ws.CommitTrans();
+            ++recorded;
+        } catch (const rt::RuntimeError&) {
+            if (ws.InTransaction()) ws.Rollback();
+            ++failed;
+        }
+        ::usleep(static_cast<useconds_t>(interval));
+    }
+    d.Close();
+    testsupport::ChildSay(std::to_string(recorded) + " " + std::to_string(failed));
+    return 0;
+}
 
 namespace {
 
@@ -294,6 +335,59 @@ TEST_F(FormatTest, AnotherStationHoldingTheStoreGivesTheRounderLockBoxAndRetryFi
     }
     db::ResetWaitBounds();
     for (const std::string& c : codes) EXPECT_EQ(Field("Standard Price", c).toMoney().toString(), "1.24") << c;
+}
+
+TEST_F(FormatTest, RoundingInventoryWhileTwoRegistersSellLosesNoSale) {
+    // Every round: a quarter added to every product's quantity, then the column rounded to whole units
+    // while two registers sell, in batches of two rows (the steady clock moves 30 ms at every look). A
+    // sale between two batches must be in the rounded value: the sum ends at the start less what was sold.
+    const auto sum = [&] {
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT Sum([Inventory Qty]) AS v FROM [product1]", db::dbOpenSnapshot);
+        const Money v = rs("v").toMoney();
+        rs.Close();
+        d.Close();
+        return v;
+    };
+    {
+        db::Database d = Db("PRODUCTS.MDB");
+        d.Execute("UPDATE [product1] SET [Inventory Qty] = 1000", db::dbFailOnError);
+        d.Close();
+    }
+    const Money start = sum();
+    const std::string stop = data + "/stop-selling";
+    testsupport::Child first("rounder_seller", {data + "/PRODUCTS.MDB", "700", "0", stop});
+    testsupport::Child second("rounder_seller", {data + "/PRODUCTS.MDB", "900", "3", stop});
+    ASSERT_EQ(first.readLine(), "started");
+    ASSERT_EQ(second.readLine(), "started");
+    rt::ScopedWaitHook sleeping{nullptr};  // the real pause between two batches: the registers' turn
+    auto w = Open(0);
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            db::Database d = Db("PRODUCTS.MDB");
+            d.Execute("UPDATE [product1] SET [Inventory Qty] = [Inventory Qty] + 0.25", db::dbFailOnError);
+            d.Close();
+        }
+        double now = 0;
+        rt::SetSteadyClock([&] { return now += 0.030; });
+        Column(*w, "Inventory Qty");
+        w->Rounder("0");
+        rt::ResetSteadyClock();
+    }
+    { std::ofstream(stop) << "stop"; }
+    int sold = 0;
+    for (testsupport::Child* c : {&first, &second}) {
+        std::istringstream said(c->readLine());
+        int recorded = -1, failed = -1;
+        said >> recorded >> failed;
+        EXPECT_GT(recorded, 0);
+        EXPECT_EQ(failed, 0);
+        sold += recorded;
+        EXPECT_EQ(c->wait(), 0);
+    }
+    prompts.verify();
+    EXPECT_EQ(sum(), start - Money::fromWhole(sold)) << kRounds << " rounds, " << sold << " sales";
 }
 
 // ---- the column sum ----

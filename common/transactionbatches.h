@@ -1,0 +1,163 @@
+// The one way a long run writes many rows: in batches, each one transaction of RunTransaction that lasts
+// as long as the pacer allows (50 ms), with the window's events, its Stop and the other stations' turn
+// between two batches, never while the store is held.
+//
+//   class Rounding final : public suite::BatchSteps { ... };   // where the rows are, and the work on one
+//   Rounding steps(...);
+//   suite::BatchForm form;
+//   form.transaction = suite::TransactionForm::Tagged(title, "  (Rounder)", suite::OtherErrorBox::LeadIn, flags);
+//   const suite::BatchResult result = suite::RunBatches(form, steps);
+//
+// Each batch, in order: `mark` (nothing held: where the batch's first row lies), then one transaction of
+// RunTransaction: `first` (back to the marked row, read afresh inside the transaction), then `step` on the
+// current row and `next` until no row is left or the pacer is due, then the commit; then `between`
+// (nothing held: counts, events, Stop, a pause for the other stations). A row's value that the step writes
+// is read by `first`, `next` or `step` inside the batch's transaction, never before a pause: another
+// station may sell between two batches.
+//
+// A lock (at the begin, in a step or at the commit) rolls the batch back and gives the form's lock box:
+// Retry runs the batch again from its first row (`first` undoes the counts the batch made), Cancel ends
+// the run. The batches committed before stay either way. Any other error of a step: with
+// `keepRowsBeforeAFailure`, the edit under way is dropped (`release`), the rows of the batch before the
+// failing one are committed and the error is handed back for the run's own box; otherwise the batch is
+// rolled back and the form's box tells it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "common/transaction.h"
+#include "platform/db/dao.h"
+#include "platform/files/filetable.h"
+#include "platform/runtime/errors.h"
+
+namespace suite {
+
+class BatchSteps {
+public:
+    // Nothing held: the batch's first row is the current one; remember where it lies (a bookmark, a file
+    // position, a count), and the counts the batch starts from.
+    virtual void mark() = 0;
+    // Inside the batch's transaction, on every attempt: back to the marked row and its counts, the row
+    // read afresh. False when no row is left.
+    virtual bool first() = 0;
+    // Inside: the work on the current row.
+    virtual void step() = 0;
+    // Inside: on to the next row. False when no row is left.
+    virtual bool next() = 0;
+    // After a rollback or a failing step: an edit under way dropped. Quiet.
+    virtual void release() = 0;
+    // After a batch's commit, nothing held: counts shown, events run, the other stations' turn. `more`:
+    // rows are left. False stops the run (the user's Stop).
+    virtual bool between(bool more) = 0;
+
+protected:
+    ~BatchSteps() = default;
+};
+
+struct BatchForm {
+    TransactionForm transaction;
+    // Any error of a step but a lock keeps the rows before it and ends the run (above).
+    bool keepRowsBeforeAFailure = false;
+    // The most rows of one batch (0: as many as the pacer allows).
+    int maxRows = 0;
+    // The longest a batch holds the store, in seconds.
+    double interval = 0.050;
+};
+
+enum class BatchOutcome {
+    Finished,  // every row done
+    Stopped,   // `between` said stop: the rows before stay
+    Failed,    // a batch failed: the batches before stay (and with keepRowsBeforeAFailure its rows before)
+};
+
+struct BatchResult {
+    BatchOutcome outcome = BatchOutcome::Finished;
+    // The error of the failing row, kept for the run's own box (keepRowsBeforeAFailure, no lock).
+    std::optional<rt::RuntimeError> failure;
+};
+
+BatchResult RunBatches(const BatchForm& form, BatchSteps& steps);
+
+// A release's usual work: the row begun or edited on `rs` and not saved, dropped; failures are ignored.
+void DropEditQuietly(db::Recordset& rs);
+
+// The records of an open delimited file as the rows of a batch run, and the counts `Counts` the run
+// keeps: a batch run again after Retry reads again from its first record, its counts as they were.
+// A record of no field would read nothing and never reach the end (the runs refuse it before).
+template <class Counts>
+class FileBatch : public BatchSteps {
+public:
+    void mark() override {
+        position_ = files_.Seek(fileNo_);
+        saved_ = counts_;
+        again_ = false;
+    }
+    bool first() override {
+        if (again_) {
+            files_.Seek(fileNo_, position_);
+            counts_ = saved_;
+        }
+        again_ = true;
+        return more();
+    }
+    bool next() override { return more(); }
+
+protected:
+    FileBatch(files::FileTable& files, int fileNo, int16_t fieldCount, Counts& counts)
+        : files_(files), fileNo_(fileNo), fieldCount_(fieldCount), counts_(counts) {}
+    ~FileBatch() = default;
+
+    files::FileTable& files_;
+    const int fileNo_;
+    const int16_t fieldCount_;
+
+private:
+    bool more() { return fieldCount_ > 0 && !files_.Eof(fileNo_); }
+
+    Counts& counts_;
+    Counts saved_{};
+    int64_t position_ = 1;
+    bool again_ = false;
+};
+
+// The rows of a recordset from its current row on, as the rows of a batch run: a batch's first row found
+// again by its bookmark inside the batch's transaction (so read as it stands then), and the counts
+// `Counts` the run keeps put back when the batch runs again after Retry.
+struct NoCounts {};
+
+template <class Counts = NoCounts>
+class RecordsetBatch : public BatchSteps {
+public:
+    void mark() override {
+        start_ = rows_.Bookmark();
+        saved_ = counts_;
+    }
+    bool first() override {
+        rows_.setBookmark(start_);
+        counts_ = saved_;
+        return !rows_.Eof();
+    }
+    bool next() override {
+        rows_.MoveNext();
+        return !rows_.Eof();
+    }
+
+protected:
+    RecordsetBatch(db::Recordset& rows, Counts& counts) : rows_(rows), counts_(counts) {}
+    explicit RecordsetBatch(db::Recordset& rows)
+        requires std::is_same_v<Counts, NoCounts>
+        : rows_(rows), counts_(none_) {}
+    ~RecordsetBatch() = default;
+
+    db::Recordset& rows_;
+
+private:
+    NoCounts none_;
+    Counts& counts_;
+    Counts saved_{};
+    std::string start_;
+};
+
+}  // namespace suite
