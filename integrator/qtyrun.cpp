@@ -64,7 +64,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
                 for (int k = 1; k <= request.fieldCount; ++k) {
                     std::string item = files.InputText(fileNo);
                     if (k == request.positions[0]) code = rt::Trim(item);
-                    else if (combine && k == request.positions[1]) quantity = UpdateValue(item).value_or(Money());
+                    else if (combine && k == request.positions[1]) quantity = QuantityValue(item);
                 }
                 const Money by = combine ? quantity : Money::fromWhole(1);
                 working.Seek("=", {code});
