@@ -10,11 +10,16 @@
 namespace suite {
 
 void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo) {
+    t.Open(path, files::Mode::Input, fileNo,
+           {.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited});
+}
+
+void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo) {
     t.Open(path, files::Mode::Input, fileNo, {.encoding = files::Encoding::UserText});
 }
 
 int CountLineItems(std::string_view line, int limit) {
-    return static_cast<int>(files::LineItems(line, static_cast<size_t>(limit)).size());
+    return static_cast<int>(files::LineItems(line, static_cast<size_t>(limit), files::ItemForm::Delimited).size());
 }
 
 void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed) {

@@ -9,9 +9,12 @@
 //   suite::OpenDelimited(t, path, 1);
 //   while (!t.Eof(1)) for (int k = 1; k <= count; ++k) item = t.InputText(1);   // 62 in a short record
 //
-// Items follow Input # (platform/files): an item ends at a comma or a line end, blanks round it are
-// dropped, a quoted item keeps its commas. Records are runs of `count` items whatever the line breaks.
-// A file is read as UTF-8 when it is valid UTF-8 (a byte-order mark dropped), else as Windows-1252.
+// Items follow Input # (platform/files) in its form for comma-separated text: an item ends at a comma or
+// a line end, blanks round it are dropped, a quoted item keeps its commas and reads a doubled quote as
+// one ("Widget ""XL""" is Widget "XL"). Records are runs of `count` items whatever the line breaks; a
+// line that is empty or holds only blanks is no part of any record, so the field count is that of the
+// first line with an item. A file is read as UTF-8 when it is valid UTF-8 (a byte-order mark dropped),
+// else as Windows-1252.
 #pragma once
 
 #include <cstdint>
@@ -30,16 +33,19 @@ inline constexpr int kFieldCountLimit = 200;
 
 // Opens a user's delimited file for reading under `fileNo` (the file layer's errors: 53 missing ...).
 void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo);
+// The same file for reading line by line as it stands, its empty lines included (the ASCII test).
+void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo);
 
-// The field count of a file: the items of its first line (0 for an empty file), read in memory, so no
-// file beside the input is written. On failure shows the message, titled `title`, and sets
-// `countFailed` to -1, leaving `fieldCount` as it was:
+// The field count of a file: the items of its first line that is not blank (0 for a file of none),
+// read in memory, so no file beside the input is written. On failure shows the message, titled
+// `title`, and sets `countFailed` to -1, leaving `fieldCount` as it was:
 // - 200 items or more: "Records to large or no line feed/carriage return" (information icon);
 // - any failure of the file: a beep, then the failure's description, a line feed,
 //   "In Sub numberoffields.  ERROR: ", the number with its leading blank and ")" (information icon).
 void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed);
 
-// The number of items of one line (without its line end), counting no further than `limit`.
+// The number of items of one line (without its line end), counting no further than `limit`; an empty
+// line has one.
 int CountLineItems(std::string_view line, int limit);
 
 // The number rule of imported items. A number is: blanks round it, an optional sign, an optional "$",

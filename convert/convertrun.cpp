@@ -483,7 +483,23 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
     int32_t count = 0;
     std::string lastUpdate;
     dbase::DBInfo(st.Dbf, handle, status, level, memo, count, fieldCount, recordLength, lastUpdate);
-    if (status != 0 || count < 1) return;
+    if (status != 0) return;
+    const auto table = static_cast<size_t>(st.OldTable);
+    if (st.OldTable != 6) {
+        // Only the records that lie whole in the file are read: a file cut short ends the table there,
+        // and a record its end cuts short is not converted.
+        dbase::RecordsInFile inFile;
+        dbase::DBRecordsInFile(st.Dbf, handle, status, inFile);
+        if (status != 0) return;
+        if (inFile.whole < count) {
+            st.FileEndsAt[table] = inFile.whole + 1;
+            st.HeaderCount[table] = count;
+            st.FileEndsInRecord[table] = inFile.cut;
+            if (inFile.cut && !inFile.cutDeleted) ++st.FailedCount[table];
+            count = inFile.whole;
+        }
+    }
+    if (count < 1) return;
     if (showMeter) MeterShow(st, screen, "CONVERT", "Converting:  " + fileName, count);
     std::optional<rt::RuntimeError> failure;
     if (st.OldTable == 6) {
@@ -646,7 +662,13 @@ std::string ResultsText(const ConvertState& st) {
         const auto t = static_cast<size_t>(table);
         std::string s;
         if (st.FailedCount[t] > 0) s += " " + Count(st.FailedCount[t]) + " records not converted.";
-        if (st.StoppedAt[t] > 0) s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";
+        if (st.StoppedAt[t] > 0) {
+            s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";
+        } else if (st.FileEndsAt[t] > 0) {
+            s += " Reading stopped at record" + Count(st.FileEndsAt[t]) + ": the file ends " +
+                 (st.FileEndsInRecord[t] ? "inside it, " : "") + "before the" + Count(st.HeaderCount[t]) +
+                 " records its header counts.";
+        }
         return s;
     };
     auto counted = [&](const char* caption, int table) {

@@ -15,7 +15,9 @@
 // - A field the store refuses (a value its field cannot hold) is left at the new row's default without a
 //   message; a record counts as converted only when its main row (product1, customer, employee, layaway,
 //   receive) was stored. A record whose field the engine cannot read is counted as not converted; a record
-//   that cannot be read at all ends its table, and the results say where.
+//   that cannot be read at all ends its table, and the results say where. Only the records that lie whole
+//   in the file are read: a file that ends before the records its header counts ends its table there, a
+//   record that its end cuts short counts as not converted, and the results say so.
 // - Texts are cut to their field's size; numbers read the import's rule first ("$1,250.00" is 1250), then
 //   the leading number of the text; dates are read from YYYYMMDD with their four-digit year.
 #pragma once

@@ -27,6 +27,11 @@ struct ConvertState : suite::SuiteState {
     std::array<int32_t, kOldTables> SkippedCount{};    // key already in the store
     std::array<int32_t, kOldTables> FailedCount{};     // live records not stored: a field unreadable, the row refused
     std::array<int32_t, kOldTables> StoppedAt{};       // the record that could not be read at all, 0 when none
+    // A file that ends before the records its header counts: the first record it does not hold whole
+    // (0 when it holds them all), the header's count, and whether the file's end cuts that record short.
+    std::array<int32_t, kOldTables> FileEndsAt{};
+    std::array<int32_t, kOldTables> HeaderCount{};
+    std::array<bool, kOldTables> FileEndsInRecord{};
     int16_t SalesDone = 0;                             // 1 once the sales totals were committed
     std::vector<std::string> FieldText;                // element 0 the raw record, 1.. the fields untrimmed
     std::array<Money, 88> OldSales{};                  // slot n: old sales value n (1 to 87)

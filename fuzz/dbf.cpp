@@ -1,8 +1,9 @@
-// dBase tables as the conversion reads them: the header, the field descriptors and every record, with
-// their field texts decoded from the header's code page.
+// dBase tables as the conversion reads them: the header, the field descriptors and every record the file
+// holds whole (whatever its header counts), with their field texts decoded from the header's code page.
 //
 // Input: a first byte that picks the open's mode (its low three bits: 0, 4, 8, 12, 3, 52, 16, 60), and
 // whether the date code is "A15" (bit 3) or the default; then the table file's bytes.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -49,13 +50,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dbase::DBInfo(db, handle, status, level, memo, count, fieldCount, recordLength, update);
         FUZZ_CHECK(status == 0, "DBInfo of an open table gave " + std::to_string(status));
         const dbase::TableSlot& slot = db.Slots[1];
-        for (int32_t n = 1; n <= count && n <= 300; ++n) {
+        dbase::RecordsInFile inFile;
+        dbase::DBRecordsInFile(db, handle, status, inFile);
+        FUZZ_CHECK(status == 0, "DBRecordsInFile of an open table gave " + std::to_string(status));
+        FUZZ_CHECK(inFile.counted == std::max(count, 0) && inFile.whole >= 0 && inFile.whole <= inFile.counted,
+                   "the records in the file do not match the header's count");
+        FUZZ_CHECK(!inFile.cut || inFile.whole < inFile.counted, "a cut record past the header's count");
+        // As far as the engine reads: the records that lie whole in the file, then 62 (or 113 past the count).
+        for (int32_t n = 1;; ++n) {
             int32_t number = n;
             int16_t fields = 0;
             std::vector<std::string> texts;
             dbase::DBReadRecord(db, handle, status, fields, texts, number);
-            FUZZ_CHECK(OneOf(status, {0, 110, 114, 118, 138, 146, 149}), "a read gave " + std::to_string(status));
+            FUZZ_CHECK(OneOf(status, {0, 62, 110, 113, 114, 118, 138, 146, 149}), "a read gave " + std::to_string(status));
             if (status == 118) break;
+            if (status == 62 || status == 113) {
+                FUZZ_CHECK(n == inFile.whole + 1, "reading stopped at record " + std::to_string(n) + " of " +
+                                                      std::to_string(inFile.whole) + " whole in the file");
+                FUZZ_CHECK((status == 113) == (inFile.whole == inFile.counted), "the wrong refusal at the end");
+                break;
+            }
+            FUZZ_CHECK(n <= inFile.whole, "record " + std::to_string(n) + " read past the file's whole records");
             FUZZ_CHECK(number == n, "record " + std::to_string(n) + " came back as " + std::to_string(number));
             if (status != 0) continue;
             FUZZ_CHECK(fields == slot.FieldCount && texts.size() == size_t(fields) + 1, "the field texts do not match the fields");
@@ -70,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string raw;
         int32_t number = 0;
         dbase::DBReadRaw(db, handle, status, number, raw);
-        FUZZ_CHECK(OneOf(status, {0, 113, 118}), "the next record gave " + std::to_string(status));
+        FUZZ_CHECK(OneOf(status, {0, 62, 113, 118}), "the next record gave " + std::to_string(status));
         number = -1;
         dbase::DBReadRaw(db, handle, status, number, raw);
-        FUZZ_CHECK(OneOf(status, {0, 113, 118}), "the record before gave " + std::to_string(status));
+        FUZZ_CHECK(OneOf(status, {0, 62, 113, 118}), "the record before gave " + std::to_string(status));
     }
     // An open that failed once its file was open has freed the slot already; else the close frees it.
     const bool wasFreed = db.Slots[1].FileNumber == dbase::kClosedMark;

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             suite::OpenDelimited(t, path, 1);
             for (int lines = 0; !t.Eof(1) && lines < 2000; ++lines) {
                 const std::string line = t.LineInput(1);
-                const auto items = files::LineItems(line, 300);
+                const auto items = files::LineItems(line, 300, files::ItemForm::Delimited);
                 FUZZ_CHECK(suite::CountLineItems(line, 300) == static_cast<int>(items.size()), "two counts of a line");
                 for (const files::InputItem& item : items) {
                     FUZZ_CHECK(rt::IsValidUtf8(item.text), "an item is not UTF-8");

@@ -27,7 +27,7 @@ AsciiOutcome dotest(IntegratorState& st, const std::string& path, int16_t& field
     std::string line;
     int items = 0;
     try {
-        suite::OpenDelimited(t, file, 1);
+        suite::OpenDelimitedLines(t, file, 1);
         rt::Pacer pacer;
         while (!t.Eof(1)) {
             ++record;

@@ -37,6 +37,8 @@ std::optional<Money> UpdateValue(std::string_view item) {
     return suite::ImportNumberValue(item, suite::NumberText::Plain);
 }
 
+Money QuantityValue(std::string_view item) { return suite::ImportNumber(item); }
+
 std::optional<std::string> BeginUpdateRefusal(const std::array<int16_t, 2>& positions, std::string_view codeBoxText,
                                               bool fileOpen, int16_t fieldCount, int64_t fileBytes) {
     const char* const bothFields = "Both field locations must be identified!";
@@ -91,8 +93,9 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
                 if (k == request_.positions[0]) code_ = rt::Trim(read);
                 else if (k == request_.positions[1]) item = std::move(read);
             }
-            const std::optional<Money> value = UpdateValue(item);
-            const bool numeric = kind_ == UpdateKind::PriceCost ? value && *value != Money::fromWhole(-1) : true;
+            const bool prices = kind_ == UpdateKind::PriceCost;
+            const std::optional<Money> value = prices ? UpdateValue(item) : QuantityValue(item);
+            const bool numeric = prices ? value && *value != Money::fromWhole(-1) : true;
             const Money amount = value.value_or(Money());
 
             bool found = false;

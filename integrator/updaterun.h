@@ -69,6 +69,10 @@ struct UpdateOutcome {
 // at most one point, an optional exponent), rounded to four decimals ties to even. Nothing for any other
 // text: "", "abc", "1,234.50", "$5", "&H10". A number beyond the money range throws rt::RuntimeError 6.
 std::optional<Money> UpdateValue(std::string_view item);
+// The quantity of a record's item (the inventory updates, the comparison, the combining of duplicates):
+// the import's number rule, so a spreadsheet's formatted "1,234" is 1234 ("1,23" is no number); 0 for a
+// text that is no number. A number beyond the money range throws rt::RuntimeError 6.
+Money QuantityValue(std::string_view item);
 
 // Begin Update's checks before its question, in their order; the message to show (stop icon), or
 // nothing. `codeBoxText` is Text1(0)'s text; `fileBytes` the open file's length (a file that holds data

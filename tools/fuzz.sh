@@ -8,7 +8,8 @@
 # leaks, hangs or runs out of memory is copied to fuzz/regressions/TARGET, where the ordinary build's
 # ctest (fuzz.TARGET.regressions) replays it from then on.
 #
-# Targets: seqfile cells settings journal keypages sql parse usertext monitor dbf dbexpr.
+# Targets: seqfile cells settings journal keypages sql parse usertext monitor dbf dbexpr labelsettings
+# delimited office qwikprod gridfiles labelpages.
 # POS_FUZZ_JOBS sets the build's parallel jobs (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."

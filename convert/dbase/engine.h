@@ -169,10 +169,23 @@ void DBInfo(Engine& db, int16_t handle, int16_t& status, int16_t& level, int16_t
 void DBClose(Engine& db, int16_t handle, int16_t& status, int16_t closeOption);
 
 // Records. A record number of -1 asks for the record before the current one, 0 for the one after it.
+// A record that does not lie whole in the file (one that its header counts past the end of a file cut
+// short) is not read: 62, input past end of file, and the current record stays.
 void DBReadRaw(Engine& db, int16_t handle, int16_t& status, int32_t& recordNumber, std::string& recordText);
 // `fields` becomes elements 0 (the whole record) to the field count, as UTF-8 texts.
 void DBReadRecord(Engine& db, int16_t handle, int16_t& status, int16_t& fieldCount, std::vector<std::string>& fields,
                   int32_t& recordNumber);
+
+// How many of the records that a table's header counts its file holds.
+struct RecordsInFile {
+    int32_t counted = 0;       // the header's record count (0 for a negative one)
+    int32_t whole = 0;         // records 1 to this lie whole in the file: at most `counted`
+    bool cut = false;          // record whole + 1 begins in the file, whose end cuts it short
+    bool cutDeleted = false;   // that record's deletion mark is "*"
+};
+// In refresh mode from the header as the file holds it now. The end-of-file mark (1A) that may follow
+// the last record is no record.
+void DBRecordsInFile(Engine& db, int16_t handle, int16_t& status, RecordsInFile& records);
 
 // Expression macros and arithmetic (bytes in, bytes out). DBEvaluate throws rt::RuntimeError (142, 11,
 // 134, 6, 13, 5) for a text it cannot compute.

@@ -111,7 +111,12 @@ void DBReadRaw(Engine& db, int16_t handle, int16_t& status, int32_t& recordNumbe
         }
         const auto length = static_cast<size_t>(h.RecordLength);
         const int64_t offset = int64_t(h.HeaderLength) + (target - 1) * int64_t(length);
-        // The record is prepared as blanks: what lies beyond the end of a short file stays blank.
+        if (offset + int64_t(length) > detail::RetryLocked([&] { return slot->File.size(); })) {
+            status = rt::err::kInputPastEnd;
+            return;
+        }
+        // The record is prepared as blanks: what lies before the file's start (a header length below 0)
+        // stays blank.
         std::string text(length, ' ');
         std::string buffer(length, '\0');
         const int64_t from = std::max<int64_t>(offset, 0);
@@ -123,6 +128,35 @@ void DBReadRaw(Engine& db, int16_t handle, int16_t& status, int32_t& recordNumbe
         slot->CurrentRecord = static_cast<int32_t>(target);
         recordNumber = static_cast<int32_t>(target);
         recordText = std::move(text);
+        status = 0;
+    } catch (const rt::RuntimeError& e) {
+        status = static_cast<int16_t>(e.number());
+    }
+}
+
+void DBRecordsInFile(Engine& db, int16_t handle, int16_t& status, RecordsInFile& records) {
+    try {
+        if (!db.Settings.Started) DBStart(db);
+        TableSlot* slot = detail::OpenSlot(db, handle, status);
+        if (!slot) return;
+        if (slot->Refresh) detail::ReadHeaderAgain(*slot);
+        const DbfHeader& h = slot->Header;
+        records = RecordsInFile{};
+        records.counted = std::max<int32_t>(h.RecordCount, 0);
+        const int64_t size = detail::RetryLocked([&] { return slot->File.size(); });
+        const int64_t body = size - h.HeaderLength;
+        if (h.RecordLength > 0 && body > 0) {
+            const int64_t whole = std::min<int64_t>(body / h.RecordLength, records.counted);
+            records.whole = static_cast<int32_t>(whole);
+            const int64_t rest = body - whole * h.RecordLength;
+            const int64_t start = size - rest;
+            if (whole < records.counted && rest > 0 && start >= 0) {
+                char mark = 0;
+                const size_t got = detail::RetryLocked([&] { return slot->File.readAt(start, &mark, 1); });
+                records.cut = got == 1 && !(rest == 1 && mark == '\x1a');
+                records.cutDeleted = records.cut && mark == '*';
+            }
+        }
         status = 0;
     } catch (const rt::RuntimeError& e) {
         status = static_cast<int16_t>(e.number());

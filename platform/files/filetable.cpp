@@ -40,6 +40,7 @@ struct FileTable::Entry {
     Mode mode = Mode::Input;
     int64_t recordLength = 128;
     bool utf8 = false;  // read as UTF-8 rather than Windows-1252
+    bool delimited = false;  // ItemForm::Delimited
     int64_t pos = 0;    // 0-based byte offset of the next statement
     int column = 1;     // Print # column
     bool eofHit = false;
@@ -63,6 +64,26 @@ struct FileTable::Entry {
         return static_cast<unsigned char>(cache[static_cast<size_t>(pos - cacheStart)]);
     }
     std::string Decode(const std::string& bytes) const { return utf8 ? bytes : rt::FromAnsi(bytes); }
+
+    // ItemForm::Delimited, where a line begins (no item pending after a comma): passes over the lines
+    // that are empty or hold only blanks, and over blanks that end the file.
+    void SkipBlankLines() {
+        if (!delimited || pendingComma) return;
+        for (;;) {
+            const int64_t lineStart = pos;
+            while (Peek() == ' ' || Peek() == '\t') ++pos;
+            const int c = Peek();
+            if (c == '\r') {
+                ++pos;
+                if (Peek() == '\n') ++pos;
+            } else if (c == '\n') {
+                ++pos;
+            } else {
+                if (c >= 0) pos = lineStart;
+                return;
+            }
+        }
+    }
 };
 
 FileTable::FileTable() = default;
@@ -93,6 +114,7 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
     switch (mode) {
         case Mode::Input:
             e->handle = FileHandle::Open(path, Access::Read, options.share, Create::MustExist);
+            e->delimited = options.items == ItemForm::Delimited;
             if (options.encoding == Encoding::UserText) {
                 std::string all = e->handle.readAll();
                 e->utf8 = rt::IsValidUtf8(all);
@@ -205,7 +227,9 @@ const FileHandle& FileTable::Handle(int fileNo) {
 bool FileTable::Eof(int fileNo) {
     Entry& e = Get(fileNo);
     switch (e.mode) {
-        case Mode::Input: return e.Peek() < 0;
+        case Mode::Input:
+            e.SkipBlankLines();
+            return e.Peek() < 0;
         case Mode::Output:
         case Mode::Append: return true;
         default: return e.eofHit;
@@ -306,10 +330,11 @@ void FileTable::Print(int fileNo, const std::vector<PrintItem>& items) {
 namespace {
 
 // One Input # item from a source with Peek() (the next byte, -1 at the end), a byte offset `pos` and the
-// pending-comma state; `decode` turns the item's bytes into UTF-8. The file statement and LineItems
-// read with this one scanner, so an item is the same wherever it is read.
+// pending-comma state; `decode` turns the item's bytes into UTF-8; `doubledQuotes`: a doubled quote
+// inside a quoted item is one quote. The file statement and LineItems read with this one scanner, so an
+// item is the same wherever it is read.
 template <class Source, class Decode>
-InputItem ScanItem(Source& e, Decode decode) {
+InputItem ScanItem(Source& e, Decode decode, bool doubledQuotes) {
     if (e.Peek() < 0) {
         if (!e.pendingComma) throw rt::RuntimeError(rt::err::kInputPastEnd);
         e.pendingComma = false;
@@ -326,11 +351,14 @@ InputItem ScanItem(Source& e, Decode decode) {
     std::string raw;
     if (e.Peek() == '"') {
         ++e.pos;
-        for (int c = e.Peek(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = e.Peek()) {
-            raw += static_cast<char>(c);
+        for (int c = e.Peek(); c >= 0 && c != '\r' && c != '\n'; c = e.Peek()) {
             ++e.pos;
+            if (c == '"') {
+                if (!doubledQuotes || e.Peek() != '"') break;  // the closing quote
+                ++e.pos;                                       // two quotes stand for one
+            }
+            raw += static_cast<char>(c);
         }
-        if (e.Peek() == '"') ++e.pos;
         while (!atDelimiter()) ++e.pos;  // anything after the closing quote is dropped
         item.kind = InputItem::Kind::Quoted;
         item.text = decode(raw);
@@ -375,21 +403,23 @@ struct TextSource {
 
 InputItem FileTable::Input(int fileNo) {
     Entry& e = GetSequential(fileNo, false);
-    return ScanItem(e, [&e](const std::string& raw) { return e.Decode(raw); });
+    e.SkipBlankLines();
+    return ScanItem(e, [&e](const std::string& raw) { return e.Decode(raw); }, e.delimited);
 }
 
-std::vector<InputItem> LineItems(std::string_view line, size_t limit) {
+std::vector<InputItem> LineItems(std::string_view line, size_t limit, ItemForm form) {
     // As a file holding the line and its line end: an empty line is one empty item.
     const std::string withEnd = std::string(line) + "\r\n";
     TextSource src{withEnd};
     std::vector<InputItem> items;
     while (items.size() < limit && (src.Peek() >= 0 || src.pendingComma))
-        items.push_back(ScanItem(src, [](const std::string& raw) { return raw; }));
+        items.push_back(ScanItem(src, [](const std::string& raw) { return raw; }, form == ItemForm::Delimited));
     return items;
 }
 
 std::string FileTable::LineInput(int fileNo) {
     Entry& e = GetSequential(fileNo, false);
+    e.SkipBlankLines();
     if (e.Peek() < 0) throw rt::RuntimeError(rt::err::kInputPastEnd);
     e.pendingComma = false;
     std::string raw;

@@ -30,6 +30,15 @@ enum class Encoding {
     UserText,  // a file a user brought: UTF-8 when the whole file is valid UTF-8, else Windows-1252
 };
 
+// How Input # reads the items of a file.
+enum class ItemForm {
+    Statement,  // as the suite's own files hold them (Write #)
+    // Comma-separated text as spreadsheets write it: a doubled quote inside a quoted item is one quote of
+    // its text, and a line that is empty or holds only blanks holds no item: Input # and Line Input #
+    // pass over it, and Eof is true when only such lines remain.
+    Delimited,
+};
+
 struct OpenOptions {
     // Binary and Random: read and write when not given (read only when the file allows no more).
     // Sequential modes take theirs from the mode.
@@ -37,6 +46,7 @@ struct OpenOptions {
     Share share = Share::Default;
     int recordLength = 128;  // Random: bytes per record
     Encoding encoding = Encoding::Ansi;
+    ItemForm items = ItemForm::Statement;  // Input
     // Output: everything is written to a temporary file beside the file, which Close puts in the file's
     // place in one rename; until then (and after a failed write, or Abandon) the file keeps what it had.
     // The sharing request holds the file itself while the new contents are written.
@@ -111,8 +121,8 @@ public:
     void Print(int fileNo, const std::vector<PrintItem>& items);
 
     // Input #: one item (62 at the end of the file). Items end at a comma or a line end, blanks round
-    // them are skipped; a quoted item ends at its closing quote and what follows up to the next comma
-    // or line end is dropped.
+    // them are skipped; a quoted item ends at its closing quote (or at the line's end) and what follows
+    // up to the next comma or line end is dropped. ItemForm::Delimited: see there.
     InputItem Input(int fileNo);
     std::string InputText(int fileNo) { return ItemToText(Input(fileNo)); }
     int16_t InputInt16(int fileNo) { return ItemToInt16(Input(fileNo)); }
@@ -165,7 +175,8 @@ private:
 
 // The items of one line of text (UTF-8, without its line end) as Input # reads them from a file holding
 // that line and its line end, at most `limit` of them: "a, \"b,c\" ,d" gives a, b,c and d; an empty line
-// gives one empty item, a line ending in a comma an empty last item.
-std::vector<InputItem> LineItems(std::string_view line, size_t limit = SIZE_MAX);
+// gives one empty item (in either form), a line ending in a comma an empty last item.
+std::vector<InputItem> LineItems(std::string_view line, size_t limit = SIZE_MAX,
+                                 ItemForm form = ItemForm::Statement);
 
 }  // namespace files

@@ -46,6 +46,8 @@ TEST_F(FieldCount, CountsTheItemsOfTheFirstLine) {
         {"a byte-order mark", "\xEF\xBB\xBF" "A1,Widget\r\nA2,Gadget\r\n", 2},
         {"a last line without its end", "A1,B,", 3},
         {"no line ends, 199 items", Items(199), 199},
+        {"empty lines and blanks before the first", "\r\n \t\r\n\nA1,B,C\r\n", 3},
+        {"only empty lines", "\r\n  \r\n", 0},
     };
     for (const Case& c : cases) {
         count = -5;
@@ -101,12 +103,46 @@ TEST_F(FieldCount, RecordsRunAcrossLinesAndTheFirstCodeLosesTheMark) {
     EXPECT_EQ(items, (std::vector<std::string>{"A1", "Widget", "", "2.50", "A2", "Gadget, big", "3"}));
 }
 
+// Files as spreadsheets write them: every reader takes its records through these reads.
+TEST_F(FieldCount, SpreadsheetFilesGiveTheirRecordsExactly) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"doubled quotes", "\"Widget, large \"\"XL\"\"\",5\r\n\"\"\"Best\"\" buy\",\"\"\"\"\r\n",
+         {"Widget, large \"XL\"", "5", "\"Best\" buy", "\""}},
+        {"an empty line between", "A1,One\r\n\r\nA2,Two\r\n", {"A1", "One", "A2", "Two"}},
+        {"a line of blanks between", "A1,One\r\n  \t \r\nA2,Two\r\n", {"A1", "One", "A2", "Two"}},
+        {"a trailing empty line", "A1,One\r\nA2,Two\r\n\r\n", {"A1", "One", "A2", "Two"}},
+        {"trailing blanks without a line end", "A1,One\r\n   ", {"A1", "One"}},
+        {"line feeds only", "\nA1,One\n\n\nA2,Two\n\n", {"A1", "One", "A2", "Two"}},
+        {"a last empty item, then an empty line", "A1,\r\n\r\nA2,Two\r\n", {"A1", "", "A2", "Two"}},
+        {"quoted blanks are an item", "A1,\"  \"\r\n", {"A1", "  "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = file("in.txt", c.bytes);
+        count = -5;
+        suite::fieldcount(path, kTitle, count, failed);
+        EXPECT_EQ(count, 2);
+        files::FileTable t;
+        suite::OpenDelimited(t, path, 1);
+        std::vector<std::string> items;
+        while (!t.Eof(1))
+            for (int k = 0; k < count; ++k) items.push_back(t.InputText(1));
+        EXPECT_EQ(items, c.items);
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 TEST(LineItems, CountAsInputReadsThem) {
     struct Case {
         std::string line;
         int items;
     } cases[] = {
         {"", 1}, {"a", 1}, {"a,b,c", 3}, {"a,b,", 3}, {" \"x, y\" , z", 2}, {"\"open, quote", 1}, {"\"a\"junk,b", 2},
+        {"\"a \"\"b\"\", c\",d", 2}, {"\"\"\"\",\"\"", 2}, {"   ", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(suite::CountLineItems(c.line, 200), c.items) << c.line;
     EXPECT_EQ(suite::CountLineItems(Items(500), 200), 200);

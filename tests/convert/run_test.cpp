@@ -215,11 +215,52 @@ TEST_F(ConvertRun, ARecordWithABadDateIsNotConvertedAndTheOthersAre) {
 TEST_F(ConvertRun, ARecordThatCannotBeReadEndsItsTableAndTheResultsSaySo) {
     dbftest::DbfFile f = OldProducts({Product({{1, "A"}}), Product({{1, "B"}})});
     f.recordLength = 5000;  // past the longest record the engine reads
-    write(f, "PRODUCTS.DBF");
+    f.endOfFileMark = false;
+    // The file holds both records whole at that length.
+    testsupport::WriteBytes(old + "/PRODUCTS.DBF", f.bytes() + std::string(2 * 5000, ' '));
     only({1});
     const std::string results = run();
     EXPECT_EQ(results.substr(0, results.find('\n')),
               "Product Records:  0 records converted,  0 existing records skipped. Reading stopped at record 1.");
+}
+
+// Files that end before the records their headers count: what lies whole in the file is converted, a
+// record the end cuts short is counted and named, and no record is made up of the missing bytes.
+TEST_F(ConvertRun, FilesShorterThanTheirHeadersSayConvertWhatTheyHold) {
+    dbftest::DbfFile products = OldProducts({Product({{1, "A100"}, {6, "1.00"}}), Product({{1, "B200"}, {6, "2.00"}})});
+    products.recordCount = 0x7FFFFFFF;
+    write(products, "PRODUCTS.DBF");
+    write(OldCustomers({{"SMITH", "Smith"}}), "CUSTOMER.DBF");
+    dbftest::DbfFile layaways = OldLayaways({{"SMITH", "Smith", "A1", "One", "19970131", "1"},
+                                             {"SMITH", "Smith", "A2", "Two", "19970131", "2"},
+                                             {"SMITH", "Smith", "A3", "Three", "19970131", "3"}});
+    layaways.recordCount = 6;
+    layaways.endOfFileMark = false;
+    std::string bytes = layaways.bytes();
+    bytes.resize(bytes.size() - 4);  // record 3 loses its quantity's last bytes
+    testsupport::WriteBytes(old + "/LAYAWAY.DBF", bytes);
+    dbftest::DbfFile receivables = OldReceivables({{"SMITH", "Smith", "19970105", "0", "25.00", "INV 1"},
+                                                   {"SMITH", "Smith", "19970106", "0", "5.00", "INV 2"}});
+    receivables.recordCount = 300;
+    write(receivables, "RECEIVE.DBF");
+    only({1, 3, 4, 5});
+    EXPECT_EQ(run(),
+              "Product Records:  2 records converted,  0 existing records skipped. Reading stopped at record 3: the "
+              "file ends before the 2147483647 records its header counts.\n"
+              "Employee Records:  0 records converted,  0 existing records skipped.\n"
+              "Customer Records:  1 records converted,  0 existing records skipped.\n"
+              "A/R Records:  2 records added. Reading stopped at record 3: the file ends before the 300 records its "
+              "header counts.\n"
+              "Layaway Records:  2 records added.  1 records not converted. Reading stopped at record 3: the file "
+              "ends inside it, before the 6 records its header counts.\n"
+              "Sales Totals: Failed");
+    EXPECT_EQ(count("products.mdb", "product1"), 2);
+    EXPECT_EQ(count("customer.mdb", "receive"), 2);
+    const auto layawayRows = rows("customer.mdb", "layaway", "[Product Code]", {"Product Code", "Quantity"});
+    EXPECT_EQ(layawayRows, (std::vector<std::map<std::string, std::string>>{
+                               {{"Product Code", "A1"}, {"Quantity", "1"}}, {{"Product Code", "A2"}, {"Quantity", "2"}}}));
+    // The meter counts the records read.
+    EXPECT_EQ(screen.bars, (std::vector<int32_t>{50, 100, 100, 50, 100, 50, 100}));
 }
 
 TEST_F(ConvertRun, AProductRowTheStoreRefusesIsNotConverted) {

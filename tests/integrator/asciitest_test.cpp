@@ -38,6 +38,14 @@ TEST_F(AsciiTest, ReportsTheFirstLineWithTooManyOrTooFewItems) {
         {"\"Smith, John\",1,2\n\"Doe, Jane\",3,4\n", integrator::AsciiOutcome::Passed,
          "All record lengths tested correct.\rRecords Tested:  2\rFields per record:  3", ui::Icon::Information,
          "ASCII File Test"},
+        // A doubled quote is a quote inside its item; an empty line is still reported where it stands.
+        {"\"Widget, large \"\"XL\"\"\",5\r\n\"a \"\"b\"\", c\",6\r\n", integrator::AsciiOutcome::Passed,
+         "All record lengths tested correct.\rRecords Tested:  2\rFields per record:  2", ui::Icon::Information,
+         "ASCII File Test"},
+        {"a,b\r\n\r\nc,d\r\n", integrator::AsciiOutcome::NotEnough, "Not enough fields in record:  2\r",
+         ui::Icon::Critical, "ASCII Test Utility"},
+        {"a,b\r\nc,d\r\n\r\n", integrator::AsciiOutcome::NotEnough, "Not enough fields in record:  3\r",
+         ui::Icon::Critical, "ASCII Test Utility"},
     };
     for (const Case& c : cases) {
         prompts.ExpectBox(c.message).icon(c.icon).title(c.title);

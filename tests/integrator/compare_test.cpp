@@ -106,6 +106,14 @@ TEST_F(Compare, EachScopeWritesItsSections) {
     EXPECT_FALSE(screen.heldDuringEvents);
 }
 
+TEST_F(Compare, ASpreadsheetsFileReportsAsItsPlainForm) {
+    EXPECT_TRUE(run("B2,3000\r\nA1,4\r\nZZ,1000\r\n", 0, 1));
+    const std::string plain = report();
+    EXPECT_TRUE(run("\r\nB2,\"3,000\"\r\n\r\nA1,4\r\n  \r\n\"ZZ\",\"1,000\"\r\n\r\n", 0, 1));
+    EXPECT_EQ(report(), plain);
+    EXPECT_NE(plain.find("3000.00"), std::string::npos) << plain;
+}
+
 TEST_F(Compare, MatchingBySkuShowsTheSkuThenProductCodesInSkuOrder) {
     EXPECT_TRUE(run("S2,5\r\n", 0, 1, true));
     EXPECT_EQ(report(), golden("report_sku.txt"));

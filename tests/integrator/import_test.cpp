@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/delimited.h"
+#include "integrator/exportrun.h"
 #include "integrator/importrun.h"
 #include "platform/runtime/errors.h"
 #include "tests/integrator/fixture.h"
@@ -145,6 +146,68 @@ TEST_F(Import, AShortLastRecordStopsTheRunWithItsCodeAndNumber) {
         else
             EXPECT_EQ(codes, (std::vector<std::string>{"C1", "C2", "KEEP"}));
     }
+}
+
+TEST_F(Import, SpreadsheetFilesImportTheirRecordsAndNoOther) {
+    const char* const files[] = {
+        "C1,One,1\r\n\r\nC2,Two,2\r\n",                            // an empty line between
+        "C1,One,1\r\n  \t \r\nC2,Two,2\r\n",                      // a line of blanks
+        "C1,One,1\r\nC2,Two,2\r\n\r\n",                            // a trailing empty line
+        "\r\n\"C1\",\"One\",\"1\"\r\n\r\nC2,Two,2\r\n \r\n\r\n",  // all of them
+    };
+    for (bool replace : {false, true})
+        for (const char* bytes : files) {
+            SCOPED_TRACE(std::string(replace ? "Replace " : "Merge ") + bytes);
+            {
+                db::Database d = open("products.mdb");
+                d.Execute("DELETE FROM [product1]");
+                d.Execute("DELETE FROM [product2]");
+                d.Close();
+            }
+            auto out = run(bytes, {1, 2, 3}, replace);
+            EXPECT_FALSE(out.failed);
+            EXPECT_EQ(out.imported, 2);
+            EXPECT_EQ(out.duplicates, 0);
+            EXPECT_EQ(rows("products.mdb", "product1", "Product Code", {"Product Code", "Description One", "Standard Price"}),
+                      (std::vector<Row>{{{"Product Code", "C1"}, {"Description One", "One"}, {"Standard Price", "1"}},
+                                        {{"Product Code", "C2"}, {"Description One", "Two"}, {"Standard Price", "2"}}}));
+        }
+}
+
+TEST_F(Import, CustomersExportedThenImportedComeBackAsTheyWere) {
+    struct Customer {
+        const char *code, *first, *last, *company;
+    };
+    // Commas, quotes, blanks after a comma, accents (Windows-1252 in the file). Blanks round a whole value
+    // are dropped by the export and the import alike.
+    const Customer customers[] = {
+        {"C1", "Ann", "O'Hara, Jr.", "Widget, large \"XL\""},
+        {"C2", "\"Bo\"", "Smith,   Wesson", "\"\"Quoted\"\" twice"},
+        {"C3", "Zo\u00EB", "M\u00FCller-L\u00FCdenscheidt", "Caf\u00E9 \"Cr\u00E8me\", Ltd"},
+        {"C4", "Al", "Plain", "Shop \""},
+    };
+    for (const Customer& c : customers) addCustomer(c.code, c.first, c.last, c.company);
+    const std::vector<std::string> fields = {"Customer Code", "First Name", "Last Name", "Company",
+                                             "Address",       "City",       "State",     "Postal Code"};
+    const auto before = rows("customer.mdb", "customer", "Customer Code", fields);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(before[0].at("Company"), "Widget, large \"XL\"");
+
+    struct NoScreen : integrator::ExportScreen {
+        void ShowRecordNumber(int32_t) override {}
+        void LetEventsRun() override {}
+    } exportScreen;
+    st.ExportPath = tmp / "customers.csv";
+    ASSERT_EQ(integrator::ExportCustomers(st, exportScreen), 4);
+    {
+        db::Database d = open("customer.mdb");
+        d.Execute("DELETE FROM [customer]");
+        d.Close();
+    }
+    auto out = run(testsupport::ReadBytes(st.ExportPath), {1, 3, 2, 4, 5, 6, 7, 8}, false, 1);
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.imported, 4);
+    EXPECT_EQ(rows("customer.mdb", "customer", "Customer Code", fields), before);
 }
 
 TEST_F(Import, CustomerItemsAreCutToTheirFields) {

@@ -61,6 +61,10 @@ TEST_F(Quantities, CountsAndSumsPerCodeInCodeOrder) {
         {QtyUtility::Combine, "A,7\r\nB,1\r\n", {1, 1}, false, "\"A\",0\r\n\"B\",0\r\n"},
         {QtyUtility::Combine, "CODE,QTY\r\n", {1, 2}, true, ""},
         {QtyUtility::Create, "", {1, 0}, false, ""},
+        // A spreadsheet's file: empty lines are no records, "1,234" is 1234.
+        {QtyUtility::Create, "A\r\n\r\nB\r\n  \r\nA\r\n\r\n", {1, 0}, false, "\"A\",2\r\n\"B\",1\r\n"},
+        {QtyUtility::Combine, "A,\"1,234\"\r\n\r\nB,1\r\nA,\"1,000.5\"\r\n\r\n", {1, 2}, false,
+         "\"A\",2234.5\r\n\"B\",1\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

@@ -291,6 +291,36 @@ TEST_F(Update, AddAndSubtractChangeTheQuantityAndLogIt) {
                                                                 "Q3             - inventory quantity decreased by -1"}));
 }
 
+// A spreadsheet's formatted quantity column: "1,234" is the 1234 it shows (the import's number rule);
+// its empty lines are no records.
+TEST_F(Update, SpreadsheetQuantitiesWithThousandsSeparatorsAndEmptyLines) {
+    product("R1", "", "1", "9");
+    product("R2", "", "1", "9");
+    product("R3", "", "1", "9");
+    auto out = run(UpdateKind::ReplaceInventory, "R1,\"1,234\"\r\n\r\nR2,\"12,345.5\"\r\n  \r\nR3,\"1,23\"\r\n\r\n",
+                   {1, 2});
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.updated, 3);
+    EXPECT_EQ(field("R1", "Inventory Qty"), "1234");
+    EXPECT_EQ(field("R2", "Inventory Qty"), "12345.5");
+    EXPECT_EQ(field("R3", "Inventory Qty"), "0");  // no number: as the Part's text reads
+
+    out = run(UpdateKind::AddInventory, "R1,\"1,000\"\r\n\r\n", {1, 2});
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(field("R1", "Inventory Qty"), "2234");
+    EXPECT_EQ(logLines("Addlog.txt"), (std::vector<std::string>{"R1             - inventory quantity increased by  1000"}));
+    st.SubtractMode = 1;
+    out = run(UpdateKind::AddInventory, "R2,\"2,000.5\"\r\n", {1, 2});
+    EXPECT_EQ(field("R2", "Inventory Qty"), "10345");
+
+    // Prices keep their plain rule; a trailing empty line ends the file there.
+    out = run(UpdateKind::PriceCost, "R1,10\r\nR2,\"1,000\"\r\n\r\n", {1, 2});
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.updated, 1);
+    EXPECT_EQ(out.notMatched, 1);
+    EXPECT_EQ(field("R2", "Standard Price"), "1");
+}
+
 TEST_F(Update, ASumBeyondTheMoneyRangeStopsTheRunAtThatRecord) {
     product("M1", "", "1", "1");
     product("M2", "", "1", "900000000000000");

@@ -1,6 +1,7 @@
 // Reading records: by number, next and previous, field texts, dates, refresh mode and code pages.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "convert/dbase/engine.h"
@@ -108,19 +109,55 @@ TEST_F(RecordTest, AReadThatFailsLeavesTheFieldTextsAsTheyWere) {
     EXPECT_EQ(r.fields, std::vector<std::string>{"kept"});
 }
 
-TEST_F(RecordTest, ARecordPartlyBeyondTheEndOfTheFileReadsAsBlanks) {
-    DbfFile f = dbftest::Products();
-    f.endOfFileMark = false;
-    std::string bytes = f.bytes();
-    bytes.resize(bytes.size() - 10);  // the last record loses its date and two bytes of its amount
-    testsupport::WriteBytes(dir / "short.dbf", bytes);
-    const auto o = Open(dir / "short.dbf", 0);
-    const auto r = ReadRecord(o.handle, 3);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.fields[0], " Sprocket     1234.          ");
-    EXPECT_EQ(r.fields[2], "   1234.  ");
-    const auto past = ReadRecord(o.handle, 3);
-    EXPECT_EQ(past.status, 0);
+// Files whose header counts more records than they hold: only the records that lie whole in the file are
+// read; the next one is past the end (62), whether the file ends at a record's end or inside it.
+TEST_F(RecordTest, OnlyRecordsWholeInTheFileAreRead) {
+    struct Case {
+        const char* what;
+        std::optional<int32_t> counted;  // in the header, in place of the records written
+        size_t cutBytes;                  // taken off the end of the file
+        bool endOfFileMark;
+        int32_t whole;
+        bool cut, cutDeleted;
+    } cases[] = {
+        {"all there", std::nullopt, 0, true, 3, false, false},
+        {"all there, without the end mark", std::nullopt, 0, false, 3, false, false},
+        {"five counted, three and the end mark", 5, 0, true, 3, false, false},
+        {"two billion counted", 0x7FFFFFFF, 0, false, 3, false, false},
+        {"the last record cut inside", std::nullopt, 10, false, 2, true, false},
+        {"the deleted second record cut inside", std::nullopt, 29 + 10, false, 1, true, true},
+        {"only the first byte of record 3", std::nullopt, 28, false, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbfFile f = dbftest::Products();
+        f.recordCount = c.counted;
+        f.endOfFileMark = c.endOfFileMark;
+        std::string bytes = f.bytes();
+        bytes.resize(bytes.size() - c.cutBytes);
+        testsupport::WriteBytes(dir / "short.dbf", bytes);
+        const auto o = Open(dir / "short.dbf", 0);
+        ASSERT_EQ(o.status, 0);
+
+        dbase::RecordsInFile inFile;
+        int16_t status = -1;
+        dbase::DBRecordsInFile(db, o.handle, status, inFile);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(inFile.counted, c.counted.value_or(3));
+        EXPECT_EQ(inFile.whole, c.whole);
+        EXPECT_EQ(inFile.cut, c.cut);
+        EXPECT_EQ(inFile.cutDeleted, c.cutDeleted);
+
+        EXPECT_EQ(ReadRecord(o.handle, c.whole).status, 0);
+        const auto past = ReadRecord(o.handle, c.whole + 1);
+        EXPECT_EQ(past.status, c.whole < inFile.counted ? 62 : 113);
+        EXPECT_EQ(db.Slots[static_cast<size_t>(o.handle)].CurrentRecord, c.whole) << "a failed read keeps the current record";
+        int32_t next = 0;
+        std::string text;
+        dbase::DBReadRaw(db, o.handle, status, next, text);
+        EXPECT_EQ(status, c.whole < inFile.counted ? 62 : 113);
+        Close(o.handle);
+    }
 }
 
 TEST_F(RecordTest, TheHeaderOfACodePage437TableDecodesItsBytes) {

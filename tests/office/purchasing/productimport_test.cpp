@@ -49,6 +49,30 @@ TEST_F(ProductImportTest, ItemsNotAMultipleOfTheCountFailOnTheLastRecordAndMerge
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
+TEST_F(ProductImportTest, SpreadsheetFilesImportTheirRecordsAndNoOther) {
+    const char* const files[] = {
+        "S1,\"Widget, large \"\"XL\"\"\"\r\n\r\nS2,Two\r\n",   // a doubled quote, an empty line between
+        "S1,\"Widget, large \"\"XL\"\"\"\r\n \t\r\nS2,Two\r\n\r\n",  // a line of blanks, a trailing empty line
+    };
+    for (bool replace : {false, true})
+        for (const char* bytes : files) {
+            SCOPED_TRACE(std::string(replace ? "Replace " : "Merge ") + bytes);
+            {
+                db::Database d = open("products.mdb");
+                d.Execute("DELETE FROM [product1] WHERE [Product Code] IN ('S1', 'S2')");
+                d.Close();
+            }
+            const auto out = run(bytes, {1, 2}, 2, replace);
+            EXPECT_FALSE(out.failed);
+            EXPECT_EQ(out.imported, 2);
+            auto got = rows({"Product Code", "Description One"});
+            std::erase_if(got, [](const Row& r) { return r.at("Product Code") != "S1" && r.at("Product Code") != "S2"; });
+            EXPECT_EQ(got, (std::vector<Row>{{{"Product Code", "S1"}, {"Description One", "Widget, large \"XL\""}},
+                                             {{"Product Code", "S2"}, {"Description One", "Two"}}}));
+        }
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 TEST_F(ProductImportTest, ReplaceFailingAtRecord100LeavesTheTableAsItWas) {
     const auto before = rows();
     ASSERT_FALSE(before.empty());
