@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/writecopy.h"
 #include "common/delimited.h"
 #include "common/filenames.h"
 #include "platform/db/dao.h"
@@ -25,7 +26,6 @@ std::string Cut(std::string_view item, int length) { return rt::Left(rt::Trim(it
 struct TableRules {
     std::string_view database;
     const char* table;
-    const char* deleteAll;
     const char* key;
     const char* codeCaption;
     // The row of a record, field by field in the order they are set; items[i] is empty when target i is
@@ -66,10 +66,10 @@ std::vector<std::pair<const char*, db::Variant>> CustomerRow(const std::array<st
     };
 }
 
-const TableRules kProducts{suite::fn::Products, "product1", "DELETE from [PRODUCT1]", "Product Code", "Product Code: ",
+const TableRules kProducts{suite::fn::Products, "product1", "Product Code", "Product Code: ",
                            &ProductRow, [](const std::string& item) { return Cut(item, 16); }};
-const TableRules kCustomers{suite::fn::Customer, "customer", "DELETE from [CUSTOMER]", "Customer Code",
-                            "Customer Code: ", &CustomerRow, [](const std::string& item) { return Cut(item, 25); }};
+const TableRules kCustomers{suite::fn::Customer, "customer", "Customer Code", "Customer Code: ", &CustomerRow,
+                            [](const std::string& item) { return Cut(item, 25); }};
 
 ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequest& request, files::FileTable& files,
                   int fileNo, ImportScreen& screen) {
@@ -88,46 +88,73 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
             const int16_t p = request.positions[static_cast<size_t>(i)];
             if (p >= 1 && p <= 99) targetOf[static_cast<size_t>(p)] = i;
         }
+        // One record of the file: a new row, or counted as a duplicate. True when it added a row.
+        auto oneRecord = [&] {
+            std::array<std::string, kImportTargets> items;
+            code.clear();
+            for (int k = 1; k <= request.fieldCount; ++k) {
+                std::string item = files.InputText(fileNo);
+                const int target = k <= 99 ? targetOf[static_cast<size_t>(k)] : -1;
+                if (target < 0) continue;
+                items[static_cast<size_t>(target)] = std::move(item);
+                if (target == 0) code = rules.code(items[0]);
+            }
+            rs.Seek("=", {code});
+            if (rs.NoMatch() && !rt::Trim(code).empty()) {
+                rs.AddNew();
+                for (auto& [name, value] : rules.row(items)) rs.Fields(name).setValue(value);
+                rs.Update();
+                ++out.imported;
+                return true;
+            }
+            ++out.duplicates;
+            return false;
+        };
+        std::optional<db::TableReplacement> next;
         try {
             d = ws.OpenDatabase(st.Station.DataPath + std::string(rules.database), true);
-            rs = d.OpenRecordset(rules.table, db::dbOpenTable);
-            rs.setIndex(rules.key);
-            ws.BeginTrans();
-            if (request.replace) d.Execute(rules.deleteAll, db::dbFailOnError);
-            if (request.skipFirstLine) (void)files.LineInput(fileNo);
-            rt::Pacer pacer;
-            int batch = 0;
-            while (!files.Eof(fileNo)) {
-                std::array<std::string, kImportTargets> items;
-                code.clear();
-                for (int k = 1; k <= request.fieldCount; ++k) {
-                    std::string item = files.InputText(fileNo);
-                    const int target = k <= 99 ? targetOf[static_cast<size_t>(k)] : -1;
-                    if (target < 0) continue;
-                    items[static_cast<size_t>(target)] = std::move(item);
-                    if (target == 0) code = rules.code(items[0]);
-                }
-                rs.Seek("=", {code});
-                if (rs.NoMatch() && !rt::Trim(code).empty()) {
-                    rs.AddNew();
-                    for (auto& [name, value] : rules.row(items)) rs.Fields(name).setValue(value);
-                    rs.Update();
-                    ++out.imported;
-                    ++batch;
+            if (request.replace) {
+                // The file's rows go into a copy of the table, batch by batch, and the copy takes the
+                // table's place once every row is in: until then every station works with the table as
+                // it was, and a failure or a kill leaves it so.
+                next.emplace(d, rules.table);
+                rs = next->OpenRecordset();
+                rs.setIndex(rules.key);
+                if (request.skipFirstLine) (void)files.LineInput(fileNo);
+                const suite::TransactionForm form = suite::TransactionForm::Tagged(
+                    st.Station.MessageTitle, "", suite::OtherErrorBox::None, suite::box::kNotice);
+                if (suite::WriteCopyInBatches(
+                        form, [&] { return !files.Eof(fileNo); }, [&] { (void)oneRecord(); },
+                        [&] {
+                            screen.ShowCounts(out.imported, out.duplicates);
+                            screen.LetEventsRun();
+                        },
+                        failure)) {
+                    rs.Close();
+                    next->Switch();
                 } else {
-                    ++out.duplicates;
+                    out.failed = true;
                 }
-                // Merge: a batch is committed, then the window may run its events. Replace holds its one
-                // transaction to the end and lets no event run under it.
-                if (!request.replace && (batch >= kBatchRows || pacer.Due())) {
-                    ws.CommitTrans();
-                    batch = 0;
-                    screen.ShowCounts(out.imported, out.duplicates);
-                    screen.LetEventsRun();
-                    ws.BeginTrans();
+            } else {
+                rs = d.OpenRecordset(rules.table, db::dbOpenTable);
+                rs.setIndex(rules.key);
+                ws.BeginTrans();
+                if (request.skipFirstLine) (void)files.LineInput(fileNo);
+                rt::Pacer pacer;
+                int batch = 0;
+                while (!files.Eof(fileNo)) {
+                    if (oneRecord()) ++batch;
+                    // A batch is committed, then the window may run its events.
+                    if (batch >= kBatchRows || pacer.Due()) {
+                        ws.CommitTrans();
+                        batch = 0;
+                        screen.ShowCounts(out.imported, out.duplicates);
+                        screen.LetEventsRun();
+                        ws.BeginTrans();
+                    }
                 }
+                ws.CommitTrans();
             }
-            ws.CommitTrans();
         } catch (const rt::RuntimeError& e) {
             failure = e;
             // Merge keeps the rows read before the failure; Replace keeps the table as it was.
@@ -138,6 +165,7 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
             }
         }
         Quietly([&] { rs.Close(); });
+        next.reset();
         Quietly([&] { d.Close(); });
         Quietly([&] { files.Close(fileNo); });
     }

@@ -1,8 +1,10 @@
 #include "office/purchasing/productimport.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
+#include "common/writecopy.h"
 #include "common/delimited.h"
 #include "common/filenames.h"
 #include "platform/db/dao.h"
@@ -87,49 +89,71 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
             const int16_t p = request.positions[static_cast<size_t>(i)];
             if (p >= 1 && p <= 99) fieldOf[static_cast<size_t>(p)] = i;
         }
+        // One record of the file: a new row, or counted as a duplicate.
+        auto oneRecord = [&] {
+            std::array<std::string, kImportFields> items;
+            code.clear();
+            for (int k = 1; k <= request.fieldCount; ++k) {
+                std::string item = files.InputText(fileNo);
+                const int field = fieldOf[static_cast<size_t>(k)];
+                if (field < 0) continue;
+                items[static_cast<size_t>(field)] = std::move(item);
+                if (field == 0) code = rt::Trim(items[0]);
+            }
+            rs.Seek("=", {code});
+            if (rs.NoMatch() && !code.empty()) {
+                rs.AddNew();
+                SetImportedRow(rs, items);
+                rs.Update();
+                ++out.imported;
+            } else {
+                ++out.duplicates;
+            }
+        };
+        std::optional<db::TableReplacement> next;
         try {
             d = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
-            rs = d.OpenRecordset("product1", db::dbOpenTable);
-            rs.setIndex("Product Code");
             if (request.replace) {
-                ws.BeginTrans();
-                d.Execute("DELETE from [PRODUCT1]", db::dbFailOnError);
-            }
-            rt::Pacer pacer;
-            while (!files.Eof(fileNo)) {
-                std::array<std::string, kImportFields> items;
-                code.clear();
-                for (int k = 1; k <= request.fieldCount; ++k) {
-                    std::string item = files.InputText(fileNo);
-                    const int field = fieldOf[static_cast<size_t>(k)];
-                    if (field < 0) continue;
-                    items[static_cast<size_t>(field)] = std::move(item);
-                    if (field == 0) code = rt::Trim(items[0]);
-                }
-                rs.Seek("=", {code});
-                if (rs.NoMatch() && !code.empty()) {
-                    rs.AddNew();
-                    SetImportedRow(rs, items);
-                    rs.Update();
-                    ++out.imported;
+                // The file's rows go into a copy of product1, batch by batch, and the copy takes product1's
+                // place once every row is in: until then the registers sell from product1 as it was, and a
+                // failure or a kill leaves it so.
+                next.emplace(d, "product1");
+                rs = next->OpenRecordset();
+                rs.setIndex("Product Code");
+                const suite::TransactionForm form = suite::TransactionForm::Tagged(
+                    st.Station.MessageTitle, "", suite::OtherErrorBox::None, suite::box::kNotice);
+                if (suite::WriteCopyInBatches(
+                        form, [&] { return !files.Eof(fileNo); }, oneRecord,
+                        [&] {
+                            screen.ShowCounts(out.imported, out.duplicates);
+                            screen.LetEventsRun();
+                        },
+                        failure)) {
+                    rs.Close();
+                    next->Switch();
                 } else {
-                    ++out.duplicates;
+                    out.failed = true;
                 }
-                if (pacer.Due()) {
-                    screen.ShowCounts(out.imported, out.duplicates);
-                    // Replace holds the store: only the counters repaint under its transaction.
-                    if (!request.replace) screen.LetEventsRun();
+            } else {
+                rs = d.OpenRecordset("product1", db::dbOpenTable);
+                rs.setIndex("Product Code");
+                rt::Pacer pacer;
+                while (!files.Eof(fileNo)) {
+                    oneRecord();
+                    if (pacer.Due()) {
+                        screen.ShowCounts(out.imported, out.duplicates);
+                        screen.LetEventsRun();
+                    }
                 }
             }
-            if (request.replace) ws.CommitTrans();
         } catch (const rt::RuntimeError& e) {
             failure = e;
             Silently([&] {
                 if (rs.isOpen() && rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
             });
-            if (ws.InTransaction()) Silently([&] { ws.Rollback(); });
         }
         Silently([&] { rs.Close(); });
+        next.reset();
         Silently([&] { d.Close(); });
         Silently([&] { files.Close(fileNo); });
     }
