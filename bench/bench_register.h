@@ -2,7 +2,7 @@
 // --writer <data folder>, writing one row every 200 ms through the database layer (BeginTrans, an insert,
 // CommitTrans, as a register's tender OK records) until its standard input closes; it then prints its
 // longest wait in milliseconds, its rows written and its writes refused (a lock number past the layer's
-// bound). A benchmark program's main answers --writer with RunWriter:
+// bound). A benchmark program's main answers --writer with RunWriter (MainBesideRegister does both):
 //
 //   int main(int argc, char** argv) {
 //       if (argc == 3 && std::string(argv[1]) == "--writer") return benchstore::RunWriter(argv[2]);
@@ -107,6 +107,16 @@ inline int RunWriter(const std::string& data) {
     d.Close();
     std::printf("%.1f %d %d\n", w.longestWaitMs, w.rows, w.refused);
     std::fflush(stdout);
+    return 0;
+}
+
+// The main of a benchmark program whose benchmarks start a Register: the writer, or the benchmarks.
+inline int MainBesideRegister(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--writer") return RunWriter(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }
 
