@@ -139,13 +139,11 @@ TableReplacement::TableReplacement(Database& database, std::string_view table) {
     Conn& c = *r->conn;
 
     // What runs that died left behind: copies and replaced tables that no live replacement holds.
+    // (Read from the engine as it stands: a kept list of tables may predate them.)
     std::vector<std::string> left;
-    {
-        const std::shared_ptr<const FileCatalog> cat = c.catalog(r->schema);
-        for (const auto& [name, ft] : *cat) {
-            const int n = CopyNumber(name, r->table);
-            if (n && !r->owner.heldElsewhere(TableKey(CopyOf(r->table, n)))) left.push_back(name);
-        }
+    for (const std::string& name : c.objectNames(r->schema)) {
+        const int n = CopyNumber(name, r->table);
+        if (n && !r->owner.heldElsewhere(TableKey(CopyOf(r->table, n)))) left.push_back(name);
     }
     for (const std::string& name : left) Clear(c, r->schema, name);
 
