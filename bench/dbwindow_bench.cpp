@@ -13,12 +13,7 @@
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/dbwindow_bench
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_register.h"
 #include "bench/bench_store.h"
 #include "bench/office_bench.h"
 #include "common/datacontrol.h"
@@ -34,8 +30,6 @@
 #include "office/dbwindow/gridsearch.h"
 #include "office/dbwindow/rounder.h"
 #include "platform/db/dbfiles.h"
-
-extern char** environ;
 
 namespace {
 
@@ -95,67 +89,6 @@ private:
     int16_t stopcalc_ = 1;
 };
 
-// Another station: this program again, started with --writer, writing one row every 200 ms through the
-// database layer until its standard input closes; it then prints its longest wait in milliseconds.
-struct Register {
-    pid_t pid = -1;
-    int in = -1, out = -1;
-    explicit Register(const std::string& data) {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) std::exit(1);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-        std::string self = "/proc/self/exe", flag = "--writer";
-        char* argv[] = {self.data(), flag.data(), const_cast<char*>(data.c_str()), nullptr};
-        if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) != 0) std::exit(1);
-        posix_spawn_file_actions_destroy(&actions);
-        close(toChild[0]);
-        close(fromChild[1]);
-        in = toChild[1];
-        out = fromChild[0];
-    }
-    // Stops it; its longest wait in milliseconds and its rows written.
-    std::pair<double, int> stop() {
-        close(in);
-        char buf[128] = {};
-        ssize_t n = read(out, buf, sizeof buf - 1);
-        close(out);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        double longest = -1;
-        int rows = 0;
-        if (n > 0) std::sscanf(buf, "%lf %d", &longest, &rows);
-        return {longest, rows};
-    }
-};
-
-int RunWriter(const std::string& data) {
-    store::RegisterWithLayer();
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    db::Database d = ws.OpenDatabase(data + "/QBImport.MDB");
-    double longest = 0;
-    int rows = 0;
-    for (;;) {
-        pollfd p{0, POLLIN, 0};
-        if (poll(&p, 1, 200) != 0) break;  // input closed: the end
-        const auto t0 = std::chrono::steady_clock::now();
-        ws.BeginTrans();
-        d.Execute("INSERT INTO [QBImport] ([Date], [Exported], [Sales]) VALUES (?, ?, ?)",
-                  {rt::MakeDate(2026, 12, 14), std::string(""), Money::fromWhole(rows)});
-        ws.CommitTrans();
-        longest = std::max(longest, benchstore::MsSince(t0));
-        ++rows;
-    }
-    d.Close();
-    std::printf("%.1f %d\n", longest, rows);
-    std::fflush(stdout);
-    return 0;
-}
-
 void ResetPrices(const std::string& data) {
     benchstore::FillStore(data + "/store.db", [](sqlite3* h) {
         benchstore::Exec(h, "UPDATE product1 SET \"Standard Price\" = 1.0055 + (rowid % 5000) / 100.0");
@@ -172,16 +105,16 @@ void BM_RoundCurrencyColumn(benchmark::State& state) {
         state.PauseTiming();
         ResetPrices(s.data);
         BenchGrid grid(s.data);
-        Register other(s.data);
+        benchstore::Register other(s.data);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         const bool done = office::Rounder(st, grid, 12, 2);  // field 12: "Standard Price"
         ms.push_back(benchstore::MsSince(t0));
         state.PauseTiming();
-        const auto [wait, rows] = other.stop();
-        longest = std::max(longest, wait);
-        written += rows;
+        const benchstore::RegisterWrites w = other.stop();
+        longest = std::max(longest, w.longestWaitMs);
+        written += w.rows;
         if (!done) state.SkipWithError("the rounding did not finish");
         grid.Data1.Close();
         state.ResumeTiming();
@@ -232,14 +165,14 @@ void BM_BackupProducts(benchmark::State& state) {
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Register other(s.data);
+        benchstore::Register other(s.data);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         db::CopyFile(s.data + "/PRODUCTS.MDB", s.data + "/backup.MDB");
         ms.push_back(benchstore::MsSince(t0));
         state.PauseTiming();
-        longest = std::max(longest, other.stop().first);
+        longest = std::max(longest, other.stop().longestWaitMs);
         state.ResumeTiming();
     }
     benchstore::ReportMedian(state, ms);
@@ -250,7 +183,7 @@ BENCHMARK(BM_BackupProducts)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--writer") return RunWriter(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--writer") return benchstore::RunWriter(argv[2]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

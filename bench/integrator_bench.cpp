@@ -2,10 +2,11 @@
 // of 50,000 products (code, description, price, cost, quantity):
 //   BM_ImportMerge: 25,000 of the codes already in product1, the other 25,000 added, in batches
 //     (goal: under 5 s).
-//   BM_ImportReplace: a product1 of 50,000 rows replaced by the file's in one transaction (goal: under
-//     5 s). The store's write lock is held from the delete to the commit, the whole run but the opening:
-//     other stations' statements wait 5 s for it and their BeginTrans 20 s, so the run must stay well
-//     under 5 s for a register to ring up meanwhile without a box.
+//   BM_ImportReplace: a product1 of 50,000 rows replaced by the file's, all or nothing (goal: under 5 s).
+//   BM_ImportReplaceBesideRegister: a product1 of 200,000 rows replaced by a file of 200,000 while another
+//     process (a register) records every 200 ms: the longest wait of its writes is the
+//     "writer_max_wait_ms" counter (goal: under 1 s), its writes refused with a lock number
+//     "writer_refused" (goal: none).
 //   BM_PriceUpdateByCode, BM_PriceUpdateBySku: 50,000 price updates from a file on a store of 100,000
 //     products, matched by "Product Code" and by "SKU" (goal: under 5 s each), committed in batches.
 //   BM_CompareInventory: the inventory comparison of a store of 100,000 products against a count of 50,000
@@ -19,8 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "bench/bench_register.h"
 #include "bench/bench_store.h"
 #include "common/delimited.h"
 #include "integrator/importrun.h"
@@ -52,10 +56,10 @@ void FillProducts(sqlite3* h, int rows) {
 }
 
 // The import file: every other line a code that the store holds (P...), the others new (N...).
-std::string WriteImportFile(const std::string& dir) {
+std::string WriteImportFile(const std::string& dir, int rows = kFileRows) {
     const std::string path = dir + "/import.csv";
     std::ofstream out(path, std::ios::binary);
-    for (int i = 0; i < kFileRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const std::string code = i % 2 == 0 ? ProductCode(i / 2) : benchstore::Numbered("N", static_cast<unsigned>(i));
         out << '"' << code << "\",\"Imported product " << i << "\",\"$1,250.00\",7.25," << (i % 40) << "\r\n";
     }
@@ -67,12 +71,13 @@ struct QuietScreen : integrator::ImportScreen {
     void LetEventsRun() override {}
 };
 
-void RunImport(benchmark::State& state, int existing, bool replace, const char* undo) {
+void RunImport(benchmark::State& state, int existing, bool replace, const char* undo, int rows = kFileRows,
+               bool register_ = false) {
     static int made = 0;
     benchstore::DataFolderStore s(replace ? "integrator_bench_replace" + std::to_string(made++)
                                           : "integrator_bench_merge" + std::to_string(made++),
                                   [existing](sqlite3* h) { FillProducts(h, existing); });
-    const std::string path = WriteImportFile(s.dir);
+    const std::string path = WriteImportFile(s.dir, rows);
     IntegratorState st;
     integrator::SetDataPath(st, s.dir + "/app");
     ui::ScriptedPrompts prompts([](const std::string& m) {
@@ -85,22 +90,40 @@ void RunImport(benchmark::State& state, int existing, bool replace, const char* 
     r.replace = replace;
     QuietScreen screen;
     std::vector<double> ms;
+    double longest = 0;
+    int refused = 0;
     for (auto _ : state) {
         state.PauseTiming();
         benchstore::FillStore(s.data + "/store.db", [undo](sqlite3* h) { Exec(h, undo); });
         files::FileTable t;
         suite::fieldcount(path, "Import Utility", r.fieldCount, st.CountFailed);
         suite::OpenDelimited(t, path, 1);
+        std::optional<benchstore::Register> other;
+        if (register_) {
+            other.emplace(s.data);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         const integrator::ImportOutcome out = integrator::doimportproduct(st, r, t, 1, screen);
         ms.push_back(benchstore::MsSince(t0));
-        if (out.failed || out.imported != (replace ? kFileRows : kFileRows / 2)) {
+        if (other) {
+            state.PauseTiming();
+            const benchstore::RegisterWrites w = other->stop();
+            longest = std::max(longest, w.longestWaitMs);
+            refused += w.refused;
+            state.ResumeTiming();
+        }
+        if (out.failed || out.imported != (replace ? rows : rows / 2)) {
             state.SkipWithError("the import did not add what it should");
             break;
         }
     }
     benchstore::ReportMedian(state, ms);
+    if (register_) {
+        state.counters["writer_max_wait_ms"] = longest;
+        state.counters["writer_refused"] = refused;
+    }
 }
 
 void BM_ImportMerge(benchmark::State& state) {
@@ -110,6 +133,11 @@ BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ImportReplace(benchmark::State& state) { RunImport(state, kFileRows, true, "SELECT 1"); }
 BENCHMARK(BM_ImportReplace)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ImportReplaceBesideRegister(benchmark::State& state) {
+    RunImport(state, 200000, true, "SELECT 1", 200000, true);
+}
+BENCHMARK(BM_ImportReplaceBesideRegister)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kStoreProducts = 100000;
 constexpr int kUpdates = 50000;
@@ -264,4 +292,4 @@ BENCHMARK(BM_CreateQuantities)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchstore::MainBesideRegister(argc, argv); }

@@ -2,8 +2,10 @@
 // the local disk:
 //   BM_Receive500: UpdateInventory of a 500-line order, back-ordered, with the cost update (goal: under
 //     1 s; the store is held for the receipt's one transaction and no longer);
-//   BM_ReplaceImport/N: a Replace import of N records (20,000: goal under 5 s; 200,000), one transaction
-//     that holds the store for the whole run, set against a register's BeginTrans bound of 20 s.
+//   BM_ReplaceImport/N: a Replace import of N records (20,000: goal under 5 s; 200,000), all or nothing,
+//     while another process (a register) records every 200 ms: the longest wait of its writes is the
+//     "writer_max_wait_ms" counter (goal: under 1 s), its writes refused with a lock number
+//     "writer_refused" (goal: none).
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/receiving_bench
 #include <benchmark/benchmark.h>
@@ -11,7 +13,9 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
+#include "bench/bench_register.h"
 #include "bench/office_bench.h"
 #include "common/delimited.h"
 #include "office/purchasing/productimport.h"
@@ -94,20 +98,33 @@ void BM_ReplaceImport(benchmark::State& state) {
         std::fclose(f);
     }
     std::vector<double> ms;
+    double longest = 0;
+    int refused = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         files::FileTable t;
         suite::OpenDelimited(t, path, 1);
         NoScreen screen;
+        benchstore::Register other(s.data);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         const office::ProductImportOutcome out =
             office::importproducts(st, {{1, 2, 3, 4, 5, 6}, 6, true}, t, 1, screen);
         ms.push_back(benchstore::MsSince(t0));
+        state.PauseTiming();
+        const benchstore::RegisterWrites w = other.stop();
+        longest = std::max(longest, w.longestWaitMs);
+        refused += w.refused;
+        state.ResumeTiming();
         if (out.failed || out.imported != records) state.SkipWithError("the import failed");
     }
     benchstore::ReportMedian(state, ms);
+    state.counters["writer_max_wait_ms"] = longest;
+    state.counters["writer_refused"] = refused;
 }
 BENCHMARK(BM_ReplaceImport)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchstore::MainBesideRegister(argc, argv); }

@@ -6,6 +6,7 @@
 
 #include "common/delimited.h"
 #include "common/filenames.h"
+#include "common/writecopy.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -25,7 +26,6 @@ std::string Cut(std::string_view item, int length) { return rt::Left(rt::Trim(it
 struct TableRules {
     std::string_view database;
     const char* table;
-    const char* deleteAll;
     const char* key;
     const char* codeCaption;
     // The row of a record, field by field in the order they are set; items[i] is empty when target i is
@@ -66,10 +66,10 @@ std::vector<std::pair<const char*, db::Variant>> CustomerRow(const std::array<st
     };
 }
 
-const TableRules kProducts{suite::fn::Products, "product1", "DELETE from [PRODUCT1]", "Product Code", "Product Code: ",
+const TableRules kProducts{suite::fn::Products, "product1", "Product Code", "Product Code: ",
                            &ProductRow, [](const std::string& item) { return Cut(item, 16); }};
-const TableRules kCustomers{suite::fn::Customer, "customer", "DELETE from [CUSTOMER]", "Customer Code",
-                            "Customer Code: ", &CustomerRow, [](const std::string& item) { return Cut(item, 25); }};
+const TableRules kCustomers{suite::fn::Customer, "customer", "Customer Code", "Customer Code: ", &CustomerRow,
+                            [](const std::string& item) { return Cut(item, 25); }};
 
 // The records of the file: each one's code sought, and its row added when no row has it.
 class Importing final : public suite::FileBatch<ImportOutcome> {
@@ -132,19 +132,36 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
         db::Workspace ws = db::DBEngine::Workspaces(0);
         db::Database d;
         db::Recordset rs;
+        std::optional<db::TableReplacement> next;
         try {
             d = ws.OpenDatabase(st.Station.DataPath + std::string(rules.database), true);
-            rs = d.OpenRecordset(rules.table, db::dbOpenTable);
-            rs.setIndex(rules.key);
-            if (request.skipFirstLine) (void)files.LineInput(fileNo);
             Importing steps(files, fileNo, request, rules, out, code, rs, screen);
             if (request.replace) {
-                // Replace: one transaction to the end, no event under it; a failure keeps the table as it was.
-                ws.BeginTrans();
-                d.Execute(rules.deleteAll, db::dbFailOnError);
-                for (bool more = steps.first(); more; more = steps.next()) steps.step();
-                ws.CommitTrans();
+                // The file's rows go into a copy of the table, batch by batch, and the copy takes the
+                // table's place once every row is in: until then every station works with the table as
+                // it was, and a failure or a kill leaves it so.
+                next.emplace(d, rules.table);
+                rs = next->OpenRecordset();
+                rs.setIndex(rules.key);
+                if (request.skipFirstLine) (void)files.LineInput(fileNo);
+                const suite::TransactionForm form = suite::TransactionForm::Tagged(
+                    st.Station.MessageTitle, "", suite::OtherErrorBox::None, suite::box::kNotice);
+                if (suite::WriteCopyInBatches(
+                        form, [&] { return !files.Eof(fileNo); }, [&] { steps.step(); },
+                        [&] {
+                            screen.ShowCounts(out.imported, out.duplicates);
+                            screen.LetEventsRun();
+                        },
+                        failure)) {
+                    rs.Close();
+                    next->Switch();
+                } else {
+                    out.failed = true;
+                }
             } else {
+                rs = d.OpenRecordset(rules.table, db::dbOpenTable);
+                rs.setIndex(rules.key);
+                if (request.skipFirstLine) (void)files.LineInput(fileNo);
                 // Merge: batches; the rows read before a failure stay.
                 suite::BatchForm form = RunBatchForm();
                 form.maxRows = kBatchRows;
@@ -160,6 +177,7 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
             if (ws.InTransaction()) Quietly([&] { ws.Rollback(); });
         }
         Quietly([&] { rs.Close(); });
+        next.reset();
         Quietly([&] { d.Close(); });
         Quietly([&] { files.Close(fileNo); });
     }

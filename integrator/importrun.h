@@ -4,9 +4,10 @@
 //
 // The database is opened for exclusive use for the whole run. Merge commits its rows in batches (when
 // the pacer says so, or every kBatchRows rows) and lets window events run only between batches; rows of
-// batches committed before a failure stay. Replace deletes the table's rows and adds the file's in one
-// transaction: a failure rolls it all back and the table keeps its former rows. The database is let go
-// before any box shows.
+// batches committed before a failure stay. Replace writes the file's rows into a copy of the table in
+// batches (db::TableReplacement) and switches the copy in once every row is in: the table keeps its
+// former rows until then, and for good after a failure or a kill, while other stations go on using it.
+// The database is let go before any box shows.
 #pragma once
 
 #include <array>

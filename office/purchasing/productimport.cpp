@@ -1,11 +1,13 @@
 #include "office/purchasing/productimport.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "common/delimited.h"
 #include "common/filenames.h"
 #include "common/transactionbatches.h"
+#include "common/writecopy.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -132,22 +134,34 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
         db::Workspace ws = db::DBEngine::Workspaces(0);
         db::Database d;
         db::Recordset rs;
+        std::optional<db::TableReplacement> next;
         try {
             d = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
-            rs = d.OpenRecordset("product1", db::dbOpenTable);
-            rs.setIndex("Product Code");
             Importing steps(files, fileNo, request, out, code, rs, screen);
             if (request.replace) {
-                // Replace holds the store to the end: only the counters repaint under its transaction.
-                ws.BeginTrans();
-                d.Execute("DELETE from [PRODUCT1]", db::dbFailOnError);
-                rt::Pacer pacer;
-                for (bool more = steps.first(); more; more = steps.next()) {
-                    steps.step();
-                    if (pacer.Due()) screen.ShowCounts(out.imported, out.duplicates);
+                // The file's rows go into a copy of product1, batch by batch, and the copy takes product1's
+                // place once every row is in: until then the registers sell from product1 as it was, and a
+                // failure or a kill leaves it so.
+                next.emplace(d, "product1");
+                rs = next->OpenRecordset();
+                rs.setIndex("Product Code");
+                const suite::TransactionForm form = suite::TransactionForm::Tagged(
+                    st.Station.MessageTitle, "", suite::OtherErrorBox::None, suite::box::kNotice);
+                if (suite::WriteCopyInBatches(
+                        form, [&] { return !files.Eof(fileNo); }, [&] { steps.step(); },
+                        [&] {
+                            screen.ShowCounts(out.imported, out.duplicates);
+                            screen.LetEventsRun();
+                        },
+                        failure)) {
+                    rs.Close();
+                    next->Switch();
+                } else {
+                    out.failed = true;
                 }
-                ws.CommitTrans();
             } else {
+                rs = d.OpenRecordset("product1", db::dbOpenTable);
+                rs.setIndex("Product Code");
                 // Merge: batches, the rows read before a failure kept.
                 suite::BatchForm form;
                 form.transaction = suite::TransactionForm::Tagged("Error", "", suite::OtherErrorBox::Text,
@@ -162,9 +176,9 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
             Silently([&] {
                 if (rs.isOpen() && rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
             });
-            if (ws.InTransaction()) Silently([&] { ws.Rollback(); });
         }
         Silently([&] { rs.Close(); });
+        next.reset();
         Silently([&] { d.Close(); });
         Silently([&] { files.Close(fileNo); });
     }

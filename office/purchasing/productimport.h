@@ -2,9 +2,11 @@
 // items, become new rows of product1. A record whose code is empty or already in the table is a
 // duplicate.
 //
-// Replace deletes the table's rows and adds the file's in one transaction: a failure rolls it all back
-// before its box shows, and the table keeps its rows. Merge saves row by row and lets window events run
-// between rows, at most every 50 ms; rows saved before a failure stay.
+// Replace writes the file's rows into a copy of the table in short batches (db::TableReplacement), letting
+// window events run between them, and switches the copy in once every row is in: until then the registers
+// go on selling from the table as it was, and a failure (its box shows after the copy is gone) or a kill
+// leaves the table with its rows. Merge saves row by row and lets window events run between rows, at most
+// every 50 ms; rows saved before a failure stay.
 #pragma once
 
 #include <array>
@@ -25,7 +27,7 @@ public:
     virtual ~ProductImportScreen() = default;
     // Label6 and Label7 repainted with the counts (format "######").
     virtual void ShowCounts(int32_t imported, int32_t duplicates) = 0;
-    // Pending window events run (Merge only: no transaction is open then).
+    // Pending window events run (between rows or batches: no transaction is open then).
     virtual void LetEventsRun() = 0;
 };
 

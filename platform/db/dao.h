@@ -261,6 +261,7 @@ public:
 
 private:
     friend class Workspace;
+    friend class TableReplacement;
     explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
     detail::DatabaseImpl& impl() const;
     std::shared_ptr<detail::DatabaseImpl> impl_;
@@ -294,6 +295,39 @@ public:
 private:
     friend class DBEngine;
     std::shared_ptr<detail::WorkspaceImpl> impl_;
+};
+
+// The rows of one table replaced all at once while other stations go on using the table (a Replace
+// import). The new rows go into an empty copy of the table made beside it (its fields, checks, indexes),
+// written through a table-type recordset on the copy in the workspace's own transactions, batch after
+// batch as any long run writes; Switch puts the copy in the table's place in one short transaction of its
+// own. Until then every station reads and writes the table as it was, and a run that ends without Switch
+// (an error, a kill at any point) leaves it so. The copy goes with the object, or, after a kill, with the
+// next replacement of the table; the replaced rows go after the switch, in short steps.
+//
+//   db::TableReplacement next(d, "product1");              // 3078 for a table the database does not hold
+//   db::Recordset rs = next.OpenRecordset();               // the copy: Seek, AddNew, Update ...
+//   ws.BeginTrans(); ... rows ... ws.CommitTrans();        // short batches, a pause between them
+//   next.Switch();                                         // the copy is the table now
+//
+// Making the copy, Switch and the clearing each take the store's write lock for a moment (a transaction
+// of their own: none of the workspace's may be open then, 3003); Switch waits for it up to the BeginTrans
+// bound and throws its lock number past it, leaving the table as it was.
+class TableReplacement {
+public:
+    TableReplacement(Database& database, std::string_view table);
+    ~TableReplacement();  // a copy not switched in goes (its failures ignored)
+    TableReplacement(const TableReplacement&) = delete;
+    TableReplacement& operator=(const TableReplacement&) = delete;
+
+    Recordset OpenRecordset();
+    void Switch();
+    // The copy's name in the store (while it is one).
+    const std::string& CopyName() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 class DBEngine {

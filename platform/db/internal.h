@@ -182,6 +182,22 @@ public:
     // Whether an UPDATE may end with RETURNING and columns, its step giving the changed rows as stored.
     virtual bool updateReturnsRows() const { return false; }
 
+    // A table replaced whole (db::TableReplacement), each step inside a transaction of the caller's:
+    // the names of every object of the schema (tables, indexes, triggers, functions …);
+    virtual std::vector<std::string> objectNames(const std::string& schema) = 0;
+    // an empty copy of `table` named `copy`: the same fields, checks, indexes and definitions, its
+    // AutoNumber counters where the table's stand;
+    virtual void makeTableCopy(const std::string& schema, const std::string& table, const std::string& copy) = 0;
+    // the copy in the table's place, the table taking the name `old` (its objects too, where the engine
+    // names them after their table);
+    virtual void switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
+                                 const std::string& old) = 0;
+    // up to `rows` rows of a table deleted (the count deleted); an engine that drops a full table at
+    // once deletes none;
+    virtual int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) = 0;
+    // a table dropped with its definitions.
+    virtual void dropTable(const std::string& schema, const std::string& table) = 0;
+
     const std::string& path() const { return path_; }
     void setDeadline(std::chrono::milliseconds bound);
     // The one set of table names that statements of a database on `schema` may use (`database`: the

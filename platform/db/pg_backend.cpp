@@ -214,6 +214,13 @@ public:
     bool sameFile() const override { return PQstatus(c_) == CONNECTION_OK; }
     bool settle() override { return users_ == 0 && !inTransaction() && PQstatus(c_) == CONNECTION_OK; }
     std::shared_ptr<const FileCatalog> catalog(const std::string& schema) override;
+    std::vector<std::string> objectNames(const std::string& schema) override;
+    void makeTableCopy(const std::string& schema, const std::string& table, const std::string& copy) override;
+    void switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
+                         const std::string& old) override;
+    // A table's files go at once when it is dropped: nothing to delete first.
+    int64_t deleteSomeRows(const std::string&, const std::string&, int64_t) override { return 0; }
+    void dropTable(const std::string& schema, const std::string& table) override;
     int pageRows() const override { return 32; }
     bool updateReturnsRows() const override { return true; }
     // Every write takes the store's writer lock, which a workspace transaction holds from its BEGIN.
@@ -1181,7 +1188,9 @@ std::string PgType(const FieldDef& f) {
     return "public.citext";
 }
 
-void CreatePgTable(PgConn& c, const std::string& schema, const std::string& database, const TableDef& t, int order) {
+// `indexSuffix` follows the names of its indexes (a copy's, beside the table's own).
+void CreatePgTable(PgConn& c, const std::string& schema, const std::string& database, const TableDef& t, int order,
+                   const std::string& indexSuffix = {}) {
     const std::string qt = Quote(schema) + "." + Quote(t.name);
     std::string sql = "CREATE TABLE " + qt + " (\"~rowid\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
     for (const FieldDef& f : t.fields) {
@@ -1224,7 +1233,7 @@ void CreatePgTable(PgConn& c, const std::string& schema, const std::string& data
                                     return f.autoIncrement && IEquals(f.name, ix.fields[0].name);
                                 });
         const std::string sqlName =
-            rowidOrder ? std::string() : "i" + std::to_string(order) + "_" + std::to_string(ord);
+            rowidOrder ? std::string() : "i" + std::to_string(order) + "_" + std::to_string(ord) + indexSuffix;
         if (!rowidOrder) {
             std::string cols;
             for (size_t i = 0; i < ix.fields.size(); ++i)
@@ -1251,6 +1260,81 @@ void CreatePgTable(PgConn& c, const std::string& schema, const std::string& data
                f.required ? "t" : "f", f.autoIncrement ? "t" : "f", f.allowZeroLength ? "t" : "f", f.defaultValue},
               LockUse::Write);
     }
+}
+
+std::vector<std::string> PgConn::objectNames(const std::string& schema) {
+    PgResult r = run("SELECT c.relname::text FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
+                     "n.oid = c.relnamespace WHERE n.nspname = $1 UNION ALL SELECT p.proname::text FROM "
+                     "pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = $1",
+                     {schema});
+    std::vector<std::string> out;
+    for (int i = 0; i < PQntuples(r.get()); ++i) out.emplace_back(PQgetvalue(r.get(), i, 0));
+    return out;
+}
+
+void PgConn::makeTableCopy(const std::string& schema, const std::string& table, const std::string& copy) {
+    std::shared_ptr<const FileCatalog> cat = catalog(schema);
+    auto it = cat->find(table);
+    if (it == cat->end()) Fail(err::kUnknownTable, table);
+    TableDef def = it->second.def;
+    def.name = copy;
+    PgResult order = run("SELECT ord FROM pos_meta.tables WHERE sch = $1 AND tbl = $2", {schema, table});
+    CreatePgTable(*this, schema, it->second.database, def, PQntuples(order.get()) ? std::atoi(PQgetvalue(order.get(), 0, 0)) : 0,
+                  copy.substr(table.size()));
+    // The AutoNumber counters go on from the table's, as they would after its rows were deleted.
+    for (const FieldDef& f : def.fields)
+        if (f.autoIncrement)
+            run("SELECT setval(pg_get_serial_sequence($1, $3), nextval(pg_get_serial_sequence($2, $3)), false)",
+                {Quote(schema) + "." + Quote(copy), Quote(schema) + "." + Quote(table), f.name}, LockUse::Write);
+    catalogs_.erase(schema);
+}
+
+void PgConn::switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
+                             const std::string& old) {
+    // Renaming takes each table from every other station for a moment: a station reading it now is
+    // waited for a little, never queued behind for long.
+    run("SELECT set_config('lock_timeout', $1, true)", {WaitText(std::chrono::milliseconds(200))});
+    const std::string s = Quote(schema) + ".";
+    // The indexes as the definitions name them, ord by ord: the table's take the old name's ending, the
+    // copy's the table's names.
+    auto indexNames = [&](const std::string& t) {
+        PgResult r = run("SELECT sqlname FROM pos_meta.indexes WHERE sch = $1 AND tbl = $2 ORDER BY ord", {schema, t});
+        std::vector<std::string> out;
+        for (int i = 0; i < PQntuples(r.get()); ++i) out.emplace_back(PQgetvalue(r.get(), i, 0));
+        return out;
+    };
+    const std::vector<std::string> ours = indexNames(table), theirs = indexNames(copy);
+    const std::string oldEnd = old.substr(table.size());
+    run("ALTER TABLE " + s + Quote(table) + " RENAME TO " + Quote(old), {}, LockUse::Write);
+    run("ALTER TABLE " + s + Quote(copy) + " RENAME TO " + Quote(table), {}, LockUse::Write);
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        if (ours[i].empty() || theirs[i].empty()) continue;
+        run("ALTER INDEX " + s + Quote(ours[i]) + " RENAME TO " + Quote(ours[i] + oldEnd), {}, LockUse::Write);
+        run("ALTER INDEX " + s + Quote(theirs[i]) + " RENAME TO " + Quote(ours[i]), {}, LockUse::Write);
+        run("UPDATE pos_meta.indexes SET sqlname = $3 WHERE sch = $1 AND tbl = $2 AND sqlname = $4",
+            {schema, table, ours[i] + oldEnd, ours[i]}, LockUse::Write);
+        run("UPDATE pos_meta.indexes SET sqlname = $3 WHERE sch = $1 AND tbl = $2 AND sqlname = $4",
+            {schema, copy, ours[i], theirs[i]}, LockUse::Write);
+    }
+    PgResult yesNo = run("SELECT to_regprocedure($1) IS NOT NULL", {s + Quote("~yesno:" + table) + "()"});
+    if (PQgetvalue(yesNo.get(), 0, 0)[0] == 't') {
+        run("ALTER FUNCTION " + s + Quote("~yesno:" + table) + "() RENAME TO " + Quote("~yesno:" + old), {}, LockUse::Write);
+        run("ALTER FUNCTION " + s + Quote("~yesno:" + copy) + "() RENAME TO " + Quote("~yesno:" + table), {}, LockUse::Write);
+    }
+    for (const char* meta : {"pos_meta.tables", "pos_meta.fields", "pos_meta.indexes"}) {
+        run(std::string("UPDATE ") + meta + " SET tbl = $3 WHERE sch = $1 AND tbl = $2", {schema, table, old}, LockUse::Write);
+        run(std::string("UPDATE ") + meta + " SET tbl = $3 WHERE sch = $1 AND tbl = $2", {schema, copy, table}, LockUse::Write);
+    }
+    catalogs_.erase(schema);
+}
+
+void PgConn::dropTable(const std::string& schema, const std::string& table) {
+    const std::string s = Quote(schema) + ".";
+    run("DROP TABLE " + s + Quote(table), {}, LockUse::Write);
+    run("DROP FUNCTION IF EXISTS " + s + Quote("~yesno:" + table) + "()", {}, LockUse::Write);
+    for (const char* meta : {"pos_meta.tables", "pos_meta.fields", "pos_meta.indexes"})
+        run(std::string("DELETE FROM ") + meta + " WHERE sch = $1 AND tbl = $2", {schema, table}, LockUse::Write);
+    catalogs_.erase(schema);
 }
 
 class PgEngine final : public Backend {

@@ -71,11 +71,19 @@ public:
     bool sameFile() const override;
     bool settle() override;
     std::shared_ptr<const FileCatalog> catalog(const std::string& schema) override;
+    std::vector<std::string> objectNames(const std::string& schema) override;
+    void makeTableCopy(const std::string& schema, const std::string& table, const std::string& copy) override;
+    void switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
+                         const std::string& old) override;
+    int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) override;
+    void dropTable(const std::string& schema, const std::string& table) override;
 
     sqlite3* db() const { return db_; }
 
 private:
     NameSet tableNames(const std::string& schema);
+    // Runs internal SQL with texts bound to ?1, ?2 …: the first column of its rows.
+    std::vector<std::string> runBound(const std::string& sql, const std::vector<std::string>& texts = {});
     struct File {
         std::string path;
         std::string schema;

@@ -564,6 +564,83 @@ std::shared_ptr<const FileCatalog> SqliteConn::catalog(const std::string& schema
     f->version = version;
     return fresh;
 }
+std::vector<std::string> SqliteConn::runBound(const std::string& sql, const std::vector<std::string>& texts) {
+    setDeadline(StatementWait());
+    Scope* saved = scope;
+    scope = nullptr;
+    sqlite3_stmt* st = nullptr;
+    std::vector<std::string> out;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        for (size_t i = 0; i < texts.size(); ++i)
+            sqlite3_bind_text(st, int(i) + 1, texts[i].c_str(), int(texts[i].size()), SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* v = sqlite3_column_text(st, 0);
+            out.emplace_back(v ? reinterpret_cast<const char*>(v) : "");
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    scope = saved;
+    if (rc != SQLITE_OK) ThrowSqlite(this, rc, nullptr, LockUse::Write, sql);
+    return out;
+}
+
+std::vector<std::string> SqliteConn::objectNames(const std::string& schema) {
+    return runBound("SELECT name FROM " + Quote(schema) + ".sqlite_master");
+}
+
+void SqliteConn::makeTableCopy(const std::string& schema, const std::string& table, const std::string& copy) {
+    std::shared_ptr<const FileCatalog> cat = catalog(schema);
+    auto it = cat->find(table);
+    if (it == cat->end()) Fail(err::kUnknownTable, table);
+    TableDef def = it->second.def;
+    def.name = copy;
+    const std::string s = Quote(schema) + ".";
+    const std::vector<std::string> order = runBound("SELECT ord FROM " + s + Quote(kTablesMeta) + " WHERE tbl = ?1", {table});
+    Scope* saved = scope;
+    scope = nullptr;
+    try {
+        CreateTable(db_, schema, it->second.database, def, order.empty() ? 0 : std::atoi(order[0].c_str()));
+    } catch (...) {
+        scope = saved;
+        throw;
+    }
+    scope = saved;
+    // The AutoNumber counters go on from the table's, as they would after its rows were deleted.
+    if (!runBound("SELECT name FROM " + s + "sqlite_master WHERE name = 'sqlite_sequence'").empty())
+        runBound("INSERT INTO " + s + "sqlite_sequence (name, seq) SELECT ?1, seq FROM " + s +
+                     "sqlite_sequence WHERE name = ?2",
+                 {copy, table});
+}
+
+void SqliteConn::switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
+                                 const std::string& old) {
+    // Renaming a table renames it in its triggers and AutoNumber counter too; its indexes keep their
+    // names, which the definitions hold.
+    const std::string s = Quote(schema) + ".";
+    exec("ALTER TABLE " + s + Quote(table) + " RENAME TO " + Quote(old), LockUse::Write);
+    exec("ALTER TABLE " + s + Quote(copy) + " RENAME TO " + Quote(table), LockUse::Write);
+    for (const char* meta : {kTablesMeta, kFieldsMeta, kIndexesMeta}) {
+        runBound("UPDATE " + s + Quote(meta) + " SET tbl = ?1 WHERE tbl = ?2", {old, table});
+        runBound("UPDATE " + s + Quote(meta) + " SET tbl = ?1 WHERE tbl = ?2", {table, copy});
+    }
+}
+
+int64_t SqliteConn::deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) {
+    const std::string t = Quote(schema) + "." + Quote(table);
+    exec("DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + t + " LIMIT " + std::to_string(rows) + ")",
+         LockUse::Write);
+    return changes();
+}
+
+void SqliteConn::dropTable(const std::string& schema, const std::string& table) {
+    const std::string s = Quote(schema) + ".";
+    exec("DROP TABLE " + s + Quote(table), LockUse::Write);
+    for (const char* meta : {kTablesMeta, kFieldsMeta, kIndexesMeta})
+        runBound("DELETE FROM " + s + Quote(meta) + " WHERE tbl = ?1", {table});
+}
+
 std::unique_ptr<Stmt> SqliteConn::prepareStatement(std::string sql, Scope scope) {
     return std::make_unique<SqliteStmt>(this, std::move(sql), std::move(scope));
 }

@@ -267,6 +267,77 @@ void SnapshotServerStore(const std::string& serverFile, const std::string& folde
     from->exec("COMMIT", LockUse::Read);
 }
 
+// A logical database of a store file into a new standalone file, as one moment of the store (a recording
+// that commits meanwhile is in the copy whole or not at all). The store is read for as short a time as it
+// can be: its rows go as they are into a scratch file beside the copy (no index, no check, no sync),
+// and the copy is built from there with the store let go, so a station's commit waits for the raw read
+// of the rows only.
+void CopyLogicalFromStore(const Target& src, const std::string& temp) {
+    const std::string rows = temp + "~rows";
+    ::unlink(rows.c_str());
+    struct Scratch {
+        std::string path;
+        ~Scratch() { ::unlink(path.c_str()); }
+    } scratch{rows};
+    FileCatalog cat;
+    std::vector<std::pair<std::string, int64_t>> sequences;
+    {
+        RawConn r(rows, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        r.exec("PRAGMA journal_mode=OFF");
+        r.exec("PRAGMA synchronous=OFF");
+        r.attach(src.store, "src");
+        r.exec("BEGIN");
+        r.exec("SELECT count(*) FROM src.sqlite_master");
+        cat = LoadCatalog(r.db, "src");
+        for (const FileTable* t : LogicalTables(cat, *src.def)) {
+            const std::string cols = ColumnList(t->def);
+            r.exec("CREATE TABLE main." + Quote(t->def.name) + " (" + cols + ")");
+            r.exec("INSERT INTO main." + Quote(t->def.name) + " (" + cols + ") SELECT " + cols + " FROM src." +
+                   Quote(t->def.name) + " ORDER BY rowid");
+        }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(r.db, "SELECT name, seq FROM src.sqlite_sequence", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                sequences.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                       sqlite3_column_int64(st, 1));
+        sqlite3_finalize(st);
+        r.exec("COMMIT");
+        r.exec("DETACH DATABASE src");
+    }
+    RawConn c(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    c.exec("PRAGMA auto_vacuum=INCREMENTAL");
+    c.exec("PRAGMA journal_mode=DELETE");
+    c.exec("PRAGMA synchronous=FULL");
+    c.attach(rows, "src");
+    c.exec("BEGIN");
+    CreateDefinitionTables(c.db, "main");
+    int order = 0;
+    std::set<std::string, ILess> made;
+    for (const FileTable* t : LogicalTables(cat, *src.def)) {
+        const std::string cols = ColumnList(t->def);
+        CreateTable(c.db, "main", src.logical, t->def, order++, [&] {
+            c.exec("INSERT INTO main." + Quote(t->def.name) + " (" + cols + ") SELECT " + cols + " FROM src." +
+                   Quote(t->def.name) + " ORDER BY rowid");
+        });
+        made.insert(t->def.name);
+    }
+    // Keeps the AutoNumber counters (only tables with an AutoNumber have a counter table).
+    sqlite3_stmt* put = nullptr;
+    if (sqlite3_prepare_v2(c.db, "INSERT OR REPLACE INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)", -1, &put,
+                           nullptr) == SQLITE_OK) {
+        for (const auto& [name, seq] : sequences) {
+            if (!made.count(name)) continue;
+            sqlite3_bind_text(put, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(put, 2, seq);
+            sqlite3_step(put);
+            sqlite3_reset(put);
+        }
+    }
+    sqlite3_finalize(put);
+    c.exec("COMMIT");
+    c.exec("DETACH DATABASE src");
+}
+
 void CopyOut(std::string_view source, std::string_view destination, bool heldHere) {
     Target src = Classify(source);
     NeedDatabaseFile(src);
@@ -293,28 +364,7 @@ void CopyOut(std::string_view source, std::string_view destination, bool heldHer
         } else if (OnServer(src)) {
             CopyFromServer(src, temp);
         } else {
-            RawConn c(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            c.exec("PRAGMA auto_vacuum=INCREMENTAL");
-            c.exec("PRAGMA journal_mode=DELETE");
-            c.exec("PRAGMA synchronous=FULL");
-            c.attach(src.store, "src");
-            c.exec("BEGIN");
-            // One read transaction over the store for the whole copy: a recording that commits meanwhile
-            // is in the copy whole or not at all.
-            c.exec("SELECT count(*) FROM src.sqlite_master");
-            FileCatalog cat = LoadCatalog(c.db, "src");
-            CreateDefinitionTables(c.db, "main");
-            int order = 0;
-            for (const FileTable* t : LogicalTables(cat, *src.def)) {
-                std::string cols = ColumnList(t->def);
-                CreateTable(c.db, "main", src.logical, t->def, order++, [&] {
-                    c.exec("INSERT INTO main." + Quote(t->def.name) + " (" + cols + ") SELECT " + cols + " FROM src." +
-                           Quote(t->def.name) + " ORDER BY rowid");
-                });
-            }
-            CopySequences(c, "main", "src");
-            c.exec("COMMIT");
-            c.exec("DETACH DATABASE src");
+            CopyLogicalFromStore(src, temp);
         }
     } catch (...) {
         ::unlink(temp.c_str());

@@ -82,8 +82,6 @@ TEST(Layering, TransactionsBeginOnlyInTheTransactionRunner) {
     const fs::path root = POS_SOURCE_DIR;
     static const std::regex call(R"((\.|->)\s*BeginTrans\s*\()");
     const std::set<std::string> skipped = {"common", "tests", "fuzz", "bench", "build", "third_party", ".git"};
-    // The all-or-nothing Replace of the two product imports still holds its one transaction by hand.
-    const std::set<std::string> waiting = {"office/purchasing/productimport.cpp", "integrator/importrun.cpp"};
     std::vector<std::string> found;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const std::string relative = fs::relative(it->path(), root).generic_string();
@@ -91,7 +89,7 @@ TEST(Layering, TransactionsBeginOnlyInTheTransactionRunner) {
             it.disable_recursion_pending();
             continue;
         }
-        if (relative.rfind("platform/db/", 0) == 0 || relative == "store/sample.cpp" || waiting.count(relative))
+        if (relative.rfind("platform/db/", 0) == 0 || relative == "store/sample.cpp")
             continue;
         const std::string ext = it->path().extension().string();
         if (!it->is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;

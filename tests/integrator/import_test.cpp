@@ -1,6 +1,9 @@
 // The product and customer import's runs: how items become fields, duplicates, Merge and Replace, a
-// short last record, and another program holding the database.
+// short last record, another program holding the database, another station recording through a Replace,
+// and a Replace killed.
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -10,9 +13,34 @@
 #include "integrator/importrun.h"
 #include "platform/runtime/errors.h"
 #include "tests/integrator/fixture.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 
 POS_TEST_CHILD(hold_products) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
+
+POS_TEST_CHILD(recorder) { return testsupport::RecordUntilTold(args.at(0), 1000); }
+
+// The integrator in another process: a Replace of product1 by the file args[1] (code, description,
+// price), saying "batch" between its batches and "done" at the end.
+POS_TEST_CHILD(replace_importer) {
+    store::RegisterWithLayer();
+    ui::test::PromptScript prompts;
+    IntegratorState st;
+    integrator::SetDataPath(st, args.at(0));
+    struct Saying : integrator::ImportScreen {
+        void ShowCounts(int32_t, int32_t) override {}
+        void LetEventsRun() override { testsupport::ChildSay("batch"); }
+    } screen;
+    integrator::ImportRequest r;
+    r.positions = {1, 2, 3};
+    r.replace = true;
+    suite::fieldcount(args.at(1), "Import Utility", r.fieldCount, st.CountFailed);
+    files::FileTable t;
+    suite::OpenDelimited(t, args.at(1), 1);
+    const integrator::ImportOutcome out = integrator::doimportproduct(st, r, t, 1, screen);
+    testsupport::ChildSay(out.failed ? "failed" : "done");
+    return 0;
+}
 
 // Another program trying to open the database once: "opened", or the error number.
 POS_TEST_CHILD(try_products) {
@@ -60,6 +88,26 @@ protected:
         auto out = mode == 1 ? integrator::doimportcustomer(st, r, t, 1, screen)
                              : integrator::doimportproduct(st, r, t, 1, screen);
         EXPECT_FALSE(t.IsOpen(1));
+        return out;
+    }
+
+    std::vector<std::string> codes() const {
+        std::vector<std::string> out;
+        for (Row& r : products()) out.push_back(r["Product Code"]);
+        return out;
+    }
+
+    // The tables of the store file whose names are none of the catalogue's (a copy or replaced rows left).
+    std::vector<std::string> strayTables() const {
+        std::vector<std::string> out;
+        sqlite3* h = nullptr;
+        sqlite3_open_v2((data + "store.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE '%~%' "
+                              "AND name NOT LIKE '~pos%'", -1, &q, nullptr);
+        while (sqlite3_step(q) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+        sqlite3_close(h);
         return out;
     }
 
@@ -256,6 +304,60 @@ TEST_F(Import, NoOtherProgramOpensTheDatabaseWhileAMergeRuns) {
     EXPECT_EQ(out.imported, 3000);
     ASSERT_GE(screen.events, 1);  // batches let events run between them
     EXPECT_EQ(answers, (std::vector<std::string>{"3045"}));
+}
+
+TEST_F(Import, AnotherStationRecordsThroughAReplaceWithoutALock) {
+    addProduct("OLD1", "Old one", Money::fromWhole(5));
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) bytes += "R" + std::to_string(i) + ",Item,1\r\n";
+    testsupport::Child station("recorder", {app + "/posdata"});
+    ASSERT_EQ(station.readLine(), "recording");
+    const integrator::ImportOutcome out = run(bytes, {1, 2, 3}, true);
+    station.writeLine("stop");
+    const std::string said = station.readLine();
+    EXPECT_EQ(station.wait(), 0);
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.imported, 20000);
+    // Every write of the other station went through, none waited past its bound.
+    EXPECT_NE(said.find(" refused:"), std::string::npos) << said;
+    EXPECT_EQ(said.substr(said.find(" refused:")), " refused:");
+    EXPECT_EQ(products().size(), 20000u);
+}
+
+TEST_F(Import, AReplaceFailingAfterManyBatchesLeavesTheTableAsItWas) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) bytes += "F" + std::to_string(i) + ",Item,1\r\n";
+    bytes += "F20000,Short\r\n";
+    prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: F20000\rRecord Number: 20001")
+        .title("Error");
+    const integrator::ImportOutcome out = run(bytes, {1, 2, 3}, true);
+    EXPECT_TRUE(out.failed);
+    EXPECT_GE(screen.events, 2);  // batches were committed into the copy before the failure
+    EXPECT_EQ(codes(), (std::vector<std::string>{"KEEP"}));
+    if (!testsupport::OnServerStore()) EXPECT_EQ(strayTables(), std::vector<std::string>{});
+}
+
+TEST_F(Import, AReplaceKilledAnywhereLeavesTheOldRowsAndTheNextOneClearsWhatItLeft) {
+    addProduct("OLD1", "Old one", Money::fromWhole(5));
+    addProduct("OLD2", "Old two", Money::fromWhole(6));
+    std::string bytes;
+    for (int i = 0; i < 60000; ++i) bytes += "K" + std::to_string(i) + ",Item,1\r\n";
+    const std::string path = file("big.txt", bytes);
+    // Killed as it starts, after its first batch, and after some more: each time in the middle of its
+    // writing, the copy made or not.
+    for (int batches : {0, 1, 5}) {
+        SCOPED_TRACE(batches);
+        testsupport::Child importer("replace_importer", {app, path});
+        for (int i = 0; i < batches; ++i) ASSERT_EQ(importer.readLine(), "batch");
+        importer.kill(9);
+        importer.wait();
+        EXPECT_EQ(codes(), (std::vector<std::string>{"OLD1", "OLD2"}));
+    }
+    const integrator::ImportOutcome out = run("N1,New,1\r\n", {1, 2, 3}, true);
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(codes(), (std::vector<std::string>{"N1"}));
+    if (!testsupport::OnServerStore()) EXPECT_EQ(strayTables(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 // holds the lock until the test writes a line to it.
 #pragma once
 
+#include <poll.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/db/dao.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
 #include "store/maker.h"
 #include "tests/support/support.h"
 
@@ -74,6 +79,43 @@ inline int HoldStoreReadLock(const std::string& storePath) {
     ChildHear();
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(h);
+    return 0;
+}
+
+// Another station recording while a run of the test goes on: a write through the layer every 10 ms
+// (BeginTrans, a row into QBImport, CommitTrans, as a register's tender OK records), each waiting for the
+// store at most `boundMs`, until the test writes a line. It says "recording" after its first write, and
+// at the end "<writes> refused:" followed by the number of every write refused (a lock past the bound).
+// POS_TEST_CHILD(recorder) { return testsupport::RecordUntilTold(args.at(0), 400); }  (args: the data folder)
+inline int RecordUntilTold(const std::string& dataFolder, int boundMs) {
+    store::RegisterWithLayer();
+    db::SetWaitBounds(std::chrono::milliseconds(boundMs), std::chrono::milliseconds(boundMs));
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database d = ws.OpenDatabase(dataFolder + "/QBImport.MDB");
+    int writes = 0;
+    std::string refused;
+    auto record = [&] {
+        try {
+            ws.BeginTrans();
+            d.Execute("INSERT INTO [QBImport] ([Date], [Exported], [Sales]) VALUES (?, ?, ?)",
+                      {rt::MakeDate(2026, 12, 14), std::string("N"), Money::fromWhole(writes)});
+            ws.CommitTrans();
+            ++writes;
+        } catch (const rt::RuntimeError& e) {
+            if (ws.InTransaction()) ws.Rollback();
+            refused += " " + std::to_string(e.number());
+        }
+    };
+    record();
+    ChildSay("recording");
+    for (;;) {
+        pollfd p{0, POLLIN, 0};
+        if (poll(&p, 1, 10) != 0) break;
+        record();
+    }
+    ChildHear();
+    d.Close();
+    ChildSay(std::to_string(writes) + " refused:" + refused);
     return 0;
 }
 

@@ -1,10 +1,14 @@
 // The product import: records as runs of the field count's items, duplicates, the conversions of the
-// fields, Replace all or nothing, Merge kept up to a failure, and Begin Import's refusals.
+// fields, Replace all or nothing while another station records, Merge kept up to a failure, and Begin
+// Import's refusals.
 #include <gtest/gtest.h>
 
 #include "common/delimited.h"
 #include "office/purchasing/productimport.h"
 #include "tests/office/purchasing/po_fixture.h"
+#include "tests/support/store_holder.h"
+
+POS_TEST_CHILD(recording_station) { return testsupport::RecordUntilTold(args.at(0), 1000); }
 
 namespace {
 
@@ -85,6 +89,24 @@ TEST_F(ProductImportTest, ReplaceFailingAtRecord100LeavesTheTableAsItWas) {
     EXPECT_EQ(rows(), before);
     // Nothing is held once the box has shown: another write gets through.
     open("products.mdb").Execute("UPDATE [product1] SET [Due In] = 1", db::dbFailOnError);
+}
+
+TEST_F(ProductImportTest, AnotherStationRecordsThroughAReplaceWithoutALock) {
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) bytes += "R" + std::to_string(i) + ",Item,1.25\r\n";
+    testsupport::Child station("recording_station", {data});
+    ASSERT_EQ(station.readLine(), "recording");
+    const auto out = run(bytes, {1, 2, 3}, 3, true);
+    station.writeLine("stop");
+    const std::string said = station.readLine();
+    EXPECT_EQ(station.wait(), 0);
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.imported, 20000);
+    EXPECT_GE(screen.events, 2);  // events ran between the batches
+    // Every write of the other station went through, none waited past its bound.
+    ASSERT_NE(said.find(" refused:"), std::string::npos) << said;
+    EXPECT_EQ(said.substr(said.find(" refused:")), " refused:");
+    EXPECT_EQ(rows().size(), 20000u);
 }
 
 TEST_F(ProductImportTest, DuplicatesAndTheFieldsConversions) {
