@@ -753,7 +753,7 @@ TEST_F(LaserPrint, ThePdfFileChosenInThePrinterSelectionTakesEachReceiptWithoutR
     EXPECT_EQ(testsupport::ReadBytes(pdf), "yesterday's");
     for (const char* file : {"/receipts-2.pdf", "/receipts-3.pdf"}) {
         const std::vector<std::string> cells = testsupport::PdfCells(t.f.app + file);
-        for (const char* text : {"WIDGET", "SEEDS", "THANK YOU", "003012"})
+        for (const char* text : {"WIDGET", "SEEDS", "THANK YOU", "No.: 003012"})
             EXPECT_NE(std::find(cells.begin(), cells.end(), text), cells.end())
                 << text << " in " << file << ":\n" << testsupport::PdfText(t.f.app + file);
     }
