@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/printsetup.h"
 #include "labels/labeldb.h"
 #include "labels/settings.h"
 #include "labels/sheetprint.h"
@@ -345,10 +346,8 @@ void PageEditor::Qty_Click() {
 
 void ChoosePrinter(prn::Printer& printer) {
     try {
-        const ui::PrinterChoice chosen = ui::Prompts().ShowPrinter(
-            ui::PrinterChoice{printer.DeviceName(), printer.Copies(), printer.Orientation()});
-        for (const prn::PrinterInfo& p : printer.Printers())
-            if (p.deviceName == chosen.printerName) printer.SetCurrent(p);
+        const ui::PrinterChoice chosen =
+            suite::PrintSetup(printer, ui::PrinterChoice{"", printer.Copies(), printer.Orientation()});
         printer.SetOrientation(chosen.orientation);
     } catch (const rt::RuntimeError&) {
         // Cancelled, or the printer could not be reached: the current printer stays.

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "common/printsetup.h"
 #include "office/close/mastersales.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/colors.h"
@@ -128,9 +129,7 @@ void ReportForm::rptsarray_Click(int index) {
 
 void ReportForm::printSetup() {
     try {
-        const ui::PrinterChoice choice = ui::Prompts().ShowPrinter(ui::PrinterChoice{printer_.DeviceName()});
-        for (const prn::PrinterInfo& p : printer_.Printers())
-            if (p.deviceName == choice.printerName) printer_.SetCurrent(p);
+        suite::PrintSetup(printer_);
     } catch (const rt::RuntimeError&) {
         // Cancelled, or the printer could not be made current: nothing changes.
     }

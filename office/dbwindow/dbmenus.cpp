@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/dbretry.h"
+#include "common/printsetup.h"
 #include "office/dbwindow/columnsum.h"
 #include "office/dbwindow/dbmain.h"
 #include "office/dbwindow/gridexport.h"
@@ -36,11 +37,7 @@ void DBMain::filearray_Click(int index) {
     try {
         switch (index) {
         case 0: {
-            ui::PrinterChoice current;
-            current.printerName = Printer().DeviceName();
-            const ui::PrinterChoice chosen = ui::Prompts().ShowPrinter(current);
-            for (const prn::PrinterInfo& info : Printer().Printers())
-                if (info.deviceName == chosen.printerName) Printer().SetCurrent(info);
+            suite::PrintSetup(Printer());
             break;
         }
         case 1:

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "common/printsetup.h"
 #include "office/documents/addoff.h"
 #include "office/core/settings.h"
 #include "platform/runtime/errors.h"
@@ -166,9 +167,7 @@ void mail::Command1_Click(int index) {
             return;
         case 1:
             try {
-                const ui::PrinterChoice choice = ui::Prompts().ShowPrinter(ui::PrinterChoice{printer_.DeviceName()});
-                for (const prn::PrinterInfo& p : printer_.Printers())
-                    if (p.deviceName == choice.printerName) printer_.SetCurrent(p);
+                suite::PrintSetup(printer_);
             } catch (const rt::RuntimeError&) {
                 // Cancel ends the click without a word.
             }

@@ -1,5 +1,6 @@
 #include "office/main/main.h"
 
+#include "common/printsetup.h"
 #include "office/dbwindow/dbmain.h"
 #include "office/documents/addoff.h"
 #include "office/documents/arform.h"
@@ -256,7 +257,7 @@ void Main::fontKey() {
 
 void Main::printSetup() {
     try {
-        ui::Prompts().ShowPrinter(ui::PrinterChoice{});
+        suite::PrintSetup(officePrinter());
     } catch (const rt::RuntimeError&) {
     }
     ui::SetMousePointer(ui::vbDefault);

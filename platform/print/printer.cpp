@@ -121,7 +121,9 @@ void Printer::Step(F&& f) {
 }
 
 void Printer::EnsureDoc() {
-    if (!backend_) throw rt::RuntimeError(kPrinterError, "Printer error: no printer is installed");
+    if (!backend_)
+        throw rt::RuntimeError(kPrinterError, "Printer error: no printer is installed. To print into a PDF file "
+                                              "instead, choose \"Print to File (PDF)\" in Print Setup.");
     if (open_) return;
     docSettings_ = settings_;
     page_ = 1;

@@ -49,12 +49,25 @@ std::vector<PrinterInfo> WithMappedPrinters(std::vector<PrinterInfo> queues, con
     return queues;
 }
 
-bool IsRawQueue(const PrinterInfo& info) {
-    // CUPS names the model of a queue without a driver so.
-    return info.deviceFile.empty() && info.driverName == "Local Raw Printer";
+PrinterInfo PdfFilePrinter(const std::string& path, bool replace) {
+    PrinterInfo p;
+    p.deviceName = kPdfFileDevice;
+    p.port = path;
+    p.driverName = "PDF";
+    p.outputFile = path;
+    p.replaceOutputFile = replace;
+    return p;
 }
 
-bool UsesReceiptDriver(const PrinterInfo& info) { return !info.deviceFile.empty() || info.receipt || IsRawQueue(info); }
+bool IsRawQueue(const PrinterInfo& info) {
+    // CUPS names the model of a queue without a driver so.
+    return info.deviceFile.empty() && info.outputFile.empty() && info.driverName == "Local Raw Printer";
+}
+
+bool UsesReceiptDriver(const PrinterInfo& info) {
+    if (!info.outputFile.empty()) return false;
+    return !info.deviceFile.empty() || info.receipt || IsRawQueue(info);
+}
 
 std::optional<PrinterInfo> DefaultPrinter(const std::vector<PrinterInfo>& printers) {
     for (const auto& p : printers)

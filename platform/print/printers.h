@@ -1,6 +1,7 @@
 // The installed printers: each CUPS queue with its device name (the queue's name) and its port (the
 // queue's device URI), and the default one; then the printers on ports that the station's device map
-// names (its [printers] section), which a CUPS queue cannot be.
+// names (its [printers] section), which a CUPS queue cannot be. A PDF file chosen in Print Setup is a
+// printer of its own, outside the list.
 #pragma once
 
 #include <optional>
@@ -23,6 +24,10 @@ struct PrinterInfo {
     // Driven by the receipt printer driver although its queue has a driver of its own.
     bool receipt = false;
     dev::ReceiptOptions options{};
+    // A PDF file that the jobs are written into in place of a queue ("Print to File (PDF)"), and whether
+    // the first job may replace a file of that name (the user was asked when choosing it).
+    std::string outputFile{};
+    bool replaceOutputFile = true;
     bool operator==(const PrinterInfo&) const = default;
 
     const std::string& QueueName() const { return queue.empty() ? deviceName : queue; }
@@ -35,6 +40,13 @@ std::vector<PrinterInfo> InstalledPrinters();
 // is not listed.
 std::vector<PrinterInfo> InstalledPrinters(const dev::DeviceMap& map);
 std::vector<PrinterInfo> WithMappedPrinters(std::vector<PrinterInfo> queues, const dev::DeviceMap& map);
+
+// What Print Setup names the choice of a PDF file.
+inline constexpr const char* kPdfFileDevice = "Print to File (PDF)";
+// The printer that writes its jobs into the PDF file `path`: its device name is kPdfFileDevice and its
+// port the file. `replace`: the first job replaces a file of that name (chosen in a dialog that asked);
+// otherwise every job takes the first free name of it and its numbered names (qtbackend.h).
+PrinterInfo PdfFilePrinter(const std::string& path, bool replace = true);
 
 // True for a CUPS queue without a driver (a raw queue): its jobs reach the printer as sent.
 bool IsRawQueue(const PrinterInfo& info);

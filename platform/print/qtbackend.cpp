@@ -36,19 +36,24 @@ QColor ColorOf(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0x
 
 }  // namespace
 
-QtBackend::QtBackend(std::string queue, std::string pdfPath) : queue_(std::move(queue)), pdfPath_(std::move(pdfPath)) {}
+QtBackend::QtBackend(std::string queue, std::string pdfPath, PdfJobs jobs)
+    : queue_(std::move(queue)), pdfPath_(std::move(pdfPath)), pdfJobs_(jobs) {}
 
 QtBackend::~QtBackend() { AbortDoc(); }
 
 std::unique_ptr<QtBackend> QtBackend::ForQueue(const std::string& queue) {
-    return std::unique_ptr<QtBackend>(new QtBackend(queue, ""));
+    return std::unique_ptr<QtBackend>(new QtBackend(queue, "", PdfJobs::Replace));
 }
 
-std::unique_ptr<QtBackend> QtBackend::ForPdf(const std::string& path) {
-    return std::unique_ptr<QtBackend>(new QtBackend("", path));
+std::unique_ptr<QtBackend> QtBackend::ForPdf(const std::string& path, PdfJobs jobs) {
+    return std::unique_ptr<QtBackend>(new QtBackend("", path, jobs));
 }
 
-std::unique_ptr<Backend> QueueBackend(const PrinterInfo& info) { return QtBackend::ForQueue(info.QueueName()); }
+std::unique_ptr<Backend> QueueBackend(const PrinterInfo& info) {
+    if (!info.outputFile.empty())
+        return QtBackend::ForPdf(info.outputFile, info.replaceOutputFile ? PdfJobs::Number : PdfJobs::Keep);
+    return QtBackend::ForQueue(info.QueueName());
+}
 
 std::unique_ptr<Printer> MakeSystemPrinter() { return std::make_unique<Printer>(QueueBackend, InstalledPrinters()); }
 
@@ -85,6 +90,22 @@ PageArea QtBackend::Area(const JobSettings& settings) const {
     return area_;
 }
 
+std::string QtBackend::NextPdfName() const {
+    if (pdfJobs_ == PdfJobs::Replace || (pdfJobs_ == PdfJobs::Number && pdfWritten_ == 0)) return pdfPath_;
+    auto free = [](const std::string& name) {
+        std::error_code ec;
+        return !std::filesystem::exists(name, ec) && !std::filesystem::exists(name + ".part", ec);
+    };
+    if (pdfJobs_ == PdfJobs::Keep && free(pdfPath_)) return pdfPath_;
+    const std::filesystem::path chosen(pdfPath_);
+    const std::string stem = (chosen.parent_path() / chosen.stem()).string();
+    const std::string ext = chosen.extension().string();
+    for (int n = 2;; ++n) {
+        std::string name = stem + "-" + std::to_string(n) + ext;
+        if (free(name)) return name;
+    }
+}
+
 double QtBackend::Dev(double twips) const { return twips * printer_->resolution() / 1440.0; }
 
 void QtBackend::StartDoc(const JobSettings& settings) {
@@ -92,14 +113,16 @@ void QtBackend::StartDoc(const JobSettings& settings) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     Configure(*printer_, settings);
     if (!pdfPath_.empty()) {
-        partPath_ = pdfPath_ + ".part";
+        jobPath_ = NextPdfName();
+        partPath_ = jobPath_ + ".part";
         printer_->setOutputFileName(QString::fromStdString(partPath_));
     }
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_.get())) {
         painter_.reset();
         printer_.reset();
-        Fail(pdfPath_.empty() ? "the printer " + queue_ + " cannot be opened" : "the file " + pdfPath_ + " cannot be written");
+        partPath_.clear();
+        Fail(pdfPath_.empty() ? "the printer " + queue_ + " cannot be opened" : "the file " + jobPath_ + " cannot be written");
     }
 }
 
@@ -185,13 +208,14 @@ void QtBackend::EndDoc() {
     }
     if (!partPath_.empty()) {
         std::error_code ec;
-        std::filesystem::rename(partPath_, pdfPath_, ec);
+        std::filesystem::rename(partPath_, jobPath_, ec);
         if (ec) {
             std::remove(partPath_.c_str());
             partPath_.clear();
-            Fail("the file " + pdfPath_ + " cannot be written");
+            Fail("the file " + jobPath_ + " cannot be written");
         }
         partPath_.clear();
+        ++pdfWritten_;
     }
 }
 

@@ -2,6 +2,11 @@
 // PDF file that a person can open. A PDF is written beside its final name and renamed into place
 // when the document ends, so a failed or cancelled job never leaves a damaged file behind and never
 // replaces a good one.
+//
+// A file chosen in Print Setup takes every job printed until the next choice: the first job writes the
+// chosen name, each later one the first free name with "-2", "-3" ... before the extension, so that a run
+// of jobs (statements one by one, label sheets) keeps them all. A file taken from stored settings (a
+// register's receipt printer) replaces nothing, its first job included.
 #pragma once
 
 #include <memory>
@@ -15,10 +20,17 @@ class QPrinter;
 
 namespace prn {
 
+// What the jobs do with a PDF file's name.
+enum class PdfJobs {
+    Replace,  // each job writes the file anew
+    Number,   // the first job writes the name, each later one the first free numbered name beside it
+    Keep,     // each job writes the first free name of the name and the numbered names: none is replaced
+};
+
 class QtBackend : public Backend {
 public:
     static std::unique_ptr<QtBackend> ForQueue(const std::string& queue);
-    static std::unique_ptr<QtBackend> ForPdf(const std::string& path);
+    static std::unique_ptr<QtBackend> ForPdf(const std::string& path, PdfJobs jobs = PdfJobs::Replace);
     ~QtBackend() override;
 
     PageArea Area(const JobSettings& settings) const override;
@@ -35,13 +47,18 @@ public:
     static constexpr double kPdfMarginTwips = 360;
 
 private:
-    QtBackend(std::string queue, std::string pdfPath);
+    QtBackend(std::string queue, std::string pdfPath, PdfJobs jobs);
     void Configure(QPrinter& printer, const JobSettings& settings) const;
     double Dev(double twips) const;
+    // The name the next PDF job is written under.
+    std::string NextPdfName() const;
 
     std::string queue_;
     std::string pdfPath_;
+    PdfJobs pdfJobs_;
+    int pdfWritten_ = 0;   // jobs written into the file's names
     std::string partPath_;
+    std::string jobPath_;  // the open job's final name
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     // Asking a queue for its page is slow: the last answer is kept.
@@ -50,7 +67,8 @@ private:
     mutable PageArea area_;
 };
 
-// The back ends of the installed printers: each CUPS queue through QtBackend::ForQueue.
+// The back ends of the installed printers: each CUPS queue through QtBackend::ForQueue, a PDF file
+// (PdfFilePrinter) through QtBackend::ForPdf with numbered jobs.
 std::unique_ptr<Backend> QueueBackend(const struct PrinterInfo& info);
 
 class Printer;

@@ -188,9 +188,9 @@ std::optional<Choice> ScriptedPrompts::choose(PromptKind kind, const Choice& cur
 
 std::optional<PrinterChoice> ScriptedPrompts::doPrinter(const PrinterChoice& current) {
     return choose(
-        PromptKind::Printer, current, current.printerName,
+        PromptKind::Printer, current, current.outputFile.empty() ? current.printerName : current.outputFile,
         [](const ExpectedPrompt& e) -> const std::optional<PrinterChoice>& { return e.printer_; },
-        [](const PrinterChoice& c) { return c.printerName; });
+        [](const PrinterChoice& c) { return c.outputFile.empty() ? c.printerName : c.outputFile; });
 }
 
 std::optional<FontChoice> ScriptedPrompts::doFont(const FontChoice& current) {

@@ -81,6 +81,7 @@ struct PrinterChoice {
     std::string printerName;   // "" = the default printer
     int copies = 1;
     int orientation = 1;       // 1 portrait, 2 landscape
+    std::string outputFile{};  // not "": "Print to File (PDF)" into this file, in place of the printer
 };
 
 struct FontChoice {

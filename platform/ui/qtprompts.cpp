@@ -147,7 +147,13 @@ std::optional<std::string> QtPromptService::doSave(const FileDialogRequest& requ
 
 std::optional<PrinterChoice> QtPromptService::doPrinter(const PrinterChoice& current) {
     QPrinter printer;
-    if (!current.printerName.empty()) printer.setPrinterName(QString::fromStdString(current.printerName));
+    if (!current.outputFile.empty()) {
+        // The dialog opens on "Print to File (PDF)" with the file chosen last.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(current.outputFile));
+    } else if (!current.printerName.empty()) {
+        printer.setPrinterName(QString::fromStdString(current.printerName));
+    }
     printer.setCopyCount(current.copies < 1 ? 1 : current.copies);
     printer.setPageOrientation(current.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     GiveBack back;
@@ -155,7 +161,11 @@ std::optional<PrinterChoice> QtPromptService::doPrinter(const PrinterChoice& cur
     dlg.setWindowTitle("Print Setup");
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     PrinterChoice out;
-    out.printerName = printer.printerName().toStdString();
+    // Left on "Print to File (PDF)": the printer is the file (Qt's dialog has asked before replacing it).
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        out.outputFile = printer.outputFileName().toStdString();
+    else
+        out.printerName = printer.printerName().toStdString();
     out.copies = printer.copyCount();
     out.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
     return out;

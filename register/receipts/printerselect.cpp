@@ -1,5 +1,6 @@
 #include "register/receipts/printerselect.h"
 
+#include "platform/print/printers.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
@@ -9,6 +10,11 @@ namespace {
 
 // True when a printer of the list matched and became the current one.
 bool Search(RegisterState& st, prn::Printer& printer) {
+    if (st.StationSettings.PrinterDevice == prn::kPdfFileDevice && !st.StationSettings.PrinterPort.empty()) {
+        // A PDF file kept in the settings replaces nothing, not even at its first receipt.
+        printer.SetCurrent(prn::PdfFilePrinter(st.StationSettings.PrinterPort, false));
+        return true;
+    }
     for (const prn::PrinterInfo& p : printer.Printers()) {
         if (p.deviceName == st.StationSettings.PrinterDevice && p.port == st.StationSettings.PrinterPort) {
             printer.SetCurrent(p);

@@ -7,7 +7,8 @@
 #include "register/core/state.h"
 
 // Makes the installed printer whose device name and port are StationSettings.PrinterDevice and
-// StationSettings.PrinterPort the printer object's current printer. When none matches, the current
+// StationSettings.PrinterPort the printer object's current printer; the device "Print to File (PDF)"
+// makes the file named by the port the printer (prn::PdfFilePrinter, no file ever replaced). When none matches, the current
 // printer stays, without a message. An error while the list is searched shows "Printer Changed",
 // adopts the current printer's name and port into StationSettings (memory only) and searches once more.
 // The printer object is handed the receipt printer's commands (ReceiptCommandSet) first.

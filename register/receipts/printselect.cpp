@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "platform/print/printers.h"
+#include "platform/runtime/errors.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/touchdialog.h"
 #include "register/receipts/printerselect.h"
 
@@ -43,6 +46,12 @@ printselect::printselect(RegisterState& st, prn::Printer* printer, QWidget* pare
             devices_.push_back(p.deviceName);
             ports_.push_back(p.port);
         }
+        // Last, a PDF file: the one chosen before, or a file asked for at OK.
+        const bool pdf = st_.StationSettings.PrinterDevice == prn::kPdfFileDevice;
+        const std::string file = pdf ? st_.StationSettings.PrinterPort : std::string();
+        List1->addItem(QString::fromStdString(pdf ? std::string(prn::kPdfFileDevice) + " on " + file : prn::kPdfFileDevice));
+        devices_.push_back(prn::kPdfFileDevice);
+        ports_.push_back(file);
     }
     List1->setCurrentRow(0);
     for (size_t i = 0; i < devices_.size(); ++i) {
@@ -80,8 +89,21 @@ void printselect::Form_KeyPress(int& KeyAscii) {
 void printselect::command1_Click() {
     const int row = List1->currentRow();
     if (row >= 0 && static_cast<size_t>(row) < devices_.size()) {
+        std::string port = ports_[static_cast<size_t>(row)];
+        if (devices_[static_cast<size_t>(row)] == prn::kPdfFileDevice) {
+            ui::FileDialogRequest ask;
+            ask.title = prn::kPdfFileDevice;
+            ask.filter = "PDF Files (*.pdf)|*.pdf";
+            ask.fileName = port;
+            ask.overwritePrompt = false;  // a file of that name is kept: the receipts go beside it
+            try {
+                port = ui::Prompts().ShowSave(ask);
+            } catch (const rt::RuntimeError&) {
+                return;  // Cancel: the list stays open and nothing changes
+            }
+        }
         st_.StationSettings.PrinterDevice = devices_[static_cast<size_t>(row)];
-        st_.StationSettings.PrinterPort = ports_[static_cast<size_t>(row)];
+        st_.StationSettings.PrinterPort = port;
         if (printer_) SelectPrinter(st_, *printer_);
     }
     done(QDialog::Accepted);

@@ -1,8 +1,10 @@
 // The printer selection window `printselect` ("Select Printer"): the installed printers of the printer
-// object (at most 25, each "device on port") under entry 0 "Printer Not Selected"; the entry that
-// matches StationSettings.PrinterDevice and PrinterPort is selected on opening, else entry 0. OK (button,
+// object (at most 25, each "device on port") under entry 0 "Printer Not Selected", then "Print to File
+// (PDF)" (" on " and its file when it is the station's printer); the entry that matches
+// StationSettings.PrinterDevice and PrinterPort is selected on opening, else entry 0. OK (button,
 // double-click, Enter) stores the selected entry's device name and port in StationSettings and calls
-// SelectPrinter; Cancel and Esc change nothing. The touch build's two arrow buttons move the selection;
+// SelectPrinter; on the PDF entry it first asks for the file (a Save dialog "Print to File (PDF)"; Cancel
+// there leaves the window open and changes nothing). Cancel and Esc change nothing. The touch build's two arrow buttons move the selection;
 // the keyboard build has none (Tnumber1 stays empty) and the list's own Up and Down keys move it.
 //
 //   ShowPrintSelect(st, devices.Printer.get(), this);

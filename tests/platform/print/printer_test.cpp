@@ -3,8 +3,16 @@
 #include <QFontInfo>
 #include <QImage>
 
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/print/printer.h"
+#include "platform/print/printers.h"
 #include "platform/print/qtbackend.h"
+#include "platform/print/raw.h"
+#include "platform/print/receiptdriver.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/errors.h"
 #include "tests/support/support.h"
@@ -147,6 +155,61 @@ TEST(QtPrinter, CancelledOrFailedPdfLeavesTheOldFileAlone) {
         EXPECT_EQ(e.number(), 482);
     }
     EXPECT_FALSE(bad.DocumentOpen());
+}
+
+// A PDF file chosen in Print Setup is a printer of its own: the Qt back end, never the receipt driver,
+// even where the station drives its queues with it; the first job writes the chosen name, the later
+// ones the free numbered names beside it, and a failed or killed job leaves nothing under a name.
+TEST(QtPrinter, AChosenPdfFileTakesEveryJobUnderItsNameThenNumberedNames) {
+    testsupport::TempDir dir;
+    const std::string pdf = dir / "order.pdf";
+    testsupport::WriteBytes(pdf, "replaced");
+    testsupport::WriteBytes(dir / "order-3.pdf", "kept");
+    const PrinterInfo info = PdfFilePrinter(pdf);
+    EXPECT_EQ(info.deviceName, "Print to File (PDF)");
+    EXPECT_EQ(info.port, pdf);
+    EXPECT_FALSE(UsesReceiptDriver(info));
+    BackendFactory station = ReceiptOrOther(std::make_shared<SystemRawSink>(), QueueBackend);
+    Printer p(station, {});
+    p.SetCurrent(info);
+    for (const char* job : {"first", "second", "third"}) {
+        p.Print(job);
+        p.EndDoc();
+    }
+    p.Print("failed");
+    p.KillDoc();
+    EXPECT_NE(testsupport::ReadBytes(pdf), "replaced");
+    EXPECT_EQ(testsupport::ReadBytes(dir / "order-3.pdf"), "kept");
+    const std::pair<const char*, const char*> jobs[] = {{"order.pdf", "first"}, {"order-2.pdf", "second"},
+                                                        {"order-4.pdf", "third"}};
+    for (const auto& [file, word] : jobs) {
+        const std::string txt = dir / (std::string(file) + ".txt");
+        ASSERT_EQ(std::system(("pdftotext '" + (dir / file) + "' '" + txt + "'").c_str()), 0) << file;
+        EXPECT_EQ(testsupport::ReadBytes(txt).substr(0, std::string(word).size()), word) << file;
+    }
+    for (const char* none : {"order-5.pdf", "order-5.pdf.part", "order.pdf.part"})
+        EXPECT_FALSE(std::filesystem::exists(dir / none)) << none;
+}
+
+TEST(QtPrinter, AProcessKilledInTheMiddleOfAJobLeavesNoFileUnderTheChosenName) {
+    testsupport::TempDir dir;
+    const std::string pdf = dir / "statement.pdf";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Printer p(QueueBackend, {});
+        p.SetCurrent(PdfFilePrinter(pdf));
+        p.Print("page one");
+        p.NewPage();
+        p.Print("page two");
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(std::filesystem::exists(pdf + ".part")) << "the half job was under its own name";
 }
 
 TEST(PrinterObject, PrintLinesAndContinuedText) {
@@ -380,6 +443,8 @@ TEST(PrinterObject, CurrentPrinterComesFromTheInstalledList) {
         FAIL();
     } catch (const rt::RuntimeError& e) {
         EXPECT_EQ(e.number(), 482);
+        EXPECT_EQ(e.description(), "Printer error: no printer is installed. To print into a PDF file instead, choose "
+                                   "\"Print to File (PDF)\" in Print Setup.");
     }
 }
 

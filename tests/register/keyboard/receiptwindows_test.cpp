@@ -94,9 +94,10 @@ TEST_P(SelvoPrinterChoice, FileSelectPrinterStoresTheChosenEntryOnEnterAndDouble
         EXPECT_EQ(w.windowTitle(), "Select Printer");
         EXPECT_EQ(w.Tnumber1[0], nullptr) << "no arrow buttons";
         EXPECT_EQ(w.Tnumber1[1], nullptr);
-        ASSERT_EQ(w.List1->count(), 4);
+        ASSERT_EQ(w.List1->count(), 5);
         EXPECT_EQ(w.List1->item(0)->text(), "Printer Not Selected");
         EXPECT_EQ(w.List1->item(2)->text(), "Receipt on usb://a");
+        EXPECT_EQ(w.List1->item(4)->text(), "Print to File (PDF)");
         EXPECT_EQ(w.List1->currentRow(), c.startRow);
         EXPECT_EQ(QApplication::focusWidget(), w.List1);
         c.act(w);
@@ -152,8 +153,9 @@ TEST_F(SelvoReceipts, MoreThan25PrintersListTheFirst25AndAnUnlistedStationPrinte
     for (int i = 1; i <= 30; ++i) thirty.push_back({"P" + std::to_string(i), "usb://" + std::to_string(i), "", i == 1});
     installed(thirty, "P26", "usb://26");
     selectPrinter([](printselect& w) {
-        ASSERT_EQ(w.List1->count(), 26);
+        ASSERT_EQ(w.List1->count(), 27);
         EXPECT_EQ(w.List1->item(25)->text(), "P25 on usb://25");
+        EXPECT_EQ(w.List1->item(26)->text(), "Print to File (PDF)");
         EXPECT_EQ(w.List1->currentRow(), 0);
         ui::SendKey(w.List1, ui::vbKeyReturn);
     });

@@ -11,13 +11,18 @@
 
 #include "common/enums.h"
 #include "platform/print/font.h"
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
 #include "platform/runtime/strings.h"
 #include "register/core/enums.h"
 #include "register/receipts/laser.h"
 #include "register/receipts/printer.h"
+#include "register/receipts/printselect.h"
 #include "register/receipts/receiptstore.h"
 #include "register/tender/tender.h"
 #include "tests/register/receipts/tape_scenarios.h"
+#include "platform/ui/modal.h"
+#include "tests/support/pdf_reading.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -719,6 +724,40 @@ TEST_F(LaserPrint, TheTenderWindowFilesTheLaserReceiptForTypeTwoAndAnOpenTransac
     EXPECT_EQ(receipt.find("CHANGE"), std::string::npos);
     EXPECT_EQ(t.Filed("003012"), receipt);
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// A station without a printer: "Print to File (PDF)" in the printer selection asks for the file, and the
+// laser receipts then land in it, each in a file of its own beside any file already there.
+TEST_F(LaserPrint, ThePdfFileChosenInThePrinterSelectionTakesEachReceiptWithoutReplacingAFile) {
+    t.station.devices.Printer = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+    SalePlain(t);
+    const std::string pdf = t.f.app + "/receipts.pdf";
+    testsupport::WriteBytes(pdf, "yesterday's");
+    ui::test::ModalScript modals;
+    modals.Expect("printselect", [](QDialog& d) {
+        auto& w = static_cast<printselect&>(d);
+        ASSERT_EQ(w.List1->count(), 2);
+        EXPECT_EQ(w.List1->item(1)->text(), "Print to File (PDF)");
+        w.List1->setCurrentRow(1);
+        w.command1->click();
+    });
+    prompts.ExpectSave().title("Print to File (PDF)").answer(pdf);
+    ShowPrintSelect(st, t.station.devices.Printer.get(), nullptr);
+    EXPECT_EQ(st.StationSettings.PrinterDevice, "Print to File (PDF)");
+    EXPECT_EQ(st.StationSettings.PrinterPort, pdf);
+    EXPECT_EQ(t.station.devices.Printer->Port(), pdf);
+
+    Print80(st, t.station.devices);
+    Print80(st, t.station.devices);
+    EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+    EXPECT_EQ(testsupport::ReadBytes(pdf), "yesterday's");
+    for (const char* file : {"/receipts-2.pdf", "/receipts-3.pdf"}) {
+        const std::vector<std::string> cells = testsupport::PdfCells(t.f.app + file);
+        for (const char* text : {"WIDGET", "SEEDS", "THANK YOU", "No.: 003012"})
+            EXPECT_NE(std::find(cells.begin(), cells.end(), text), cells.end())
+                << text << " in " << file << ":\n" << testsupport::PdfText(t.f.app + file);
+    }
+    EXPECT_FALSE(std::filesystem::exists(t.f.app + "/receipts-4.pdf"));
 }
 
 }  // namespace

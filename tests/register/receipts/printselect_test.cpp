@@ -52,9 +52,10 @@ TEST_P(PrintSelectClose, StoresTheChosenEntryOnlyOnOk) {
     modals.Expect("printselect", [&](QDialog& d) {
         auto& w = static_cast<printselect&>(d);
         EXPECT_EQ(w.windowTitle(), "Select Printer");
-        ASSERT_EQ(w.List1->count(), 4);
+        ASSERT_EQ(w.List1->count(), 5);
         EXPECT_EQ(w.List1->item(0)->text(), "Printer Not Selected");
         EXPECT_EQ(w.List1->item(3)->text(), "Receipt on /dev/ttyS0");
+        EXPECT_EQ(w.List1->item(4)->text(), "Print to File (PDF)");
         EXPECT_EQ(w.List1->currentRow(), c.startRow);
         c.act(w);
     });
@@ -90,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                   true, 2},
         CloseCase{"DownArrowStopsAtTheLast", "Receipt", "usb://a", 2,
                   [](printselect& w) {
-                      for (int i = 0; i < 3; ++i) w.Tnumber1[0]->click();
+                      for (int i = 0; i < 4; ++i) w.Tnumber1[0]->click();
+                      EXPECT_EQ(w.List1->currentRow(), 4);
+                      w.Tnumber1[1]->click();
                       w.command1->click();
                   },
                   true, 3},
@@ -118,9 +121,10 @@ TEST(PrintSelect, OffersTheFirst25Printers) {
     st.StationSettings.PrinterDevice = "P26";  // beyond the list: entry 0
     st.StationSettings.PrinterPort = "usb://26";
     printselect w(st, printer.get());
-    ASSERT_EQ(w.List1->count(), 26);
+    ASSERT_EQ(w.List1->count(), 27);
     EXPECT_EQ(w.List1->item(25)->text(), "P25 on usb://25");
-    EXPECT_EQ(w.Devices().size(), 26u);
+    EXPECT_EQ(w.List1->item(26)->text(), "Print to File (PDF)");
+    EXPECT_EQ(w.Devices().size(), 27u);
     EXPECT_EQ(w.Ports()[25], "usb://25");
     EXPECT_EQ(w.List1->currentRow(), 0);
 }

@@ -1,0 +1,76 @@
+// A label sheet on a machine without a printer: the printer error says where to choose a PDF file, and
+// after "Print to File (PDF)" in the editor's Print Setup the sheet lands whole in that file, every code
+// scanning as itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "labels/barcode.h"
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
+#include "tests/labels/editor_fixture.h"
+#include "tests/support/pdf_reading.h"
+
+namespace labeltest {
+namespace {
+
+class PdfSheet : public Editor {
+protected:
+    prn::Printer desk{prn::QueueBackend, {}};  // what the program makes where CUPS has no printer
+
+    ~PdfSheet() override {
+        if (w) w->Unload();
+        w.reset();  // before the printer it was given
+    }
+    void openOn(Sheet sheet) {
+        st.PrintMedia = sheet == Sheet::Up80 ? 4 : 1;
+        if (sheet == Sheet::Up80)
+            w = std::make_unique<Form80>(st, screen, desk);
+        else
+            w = std::make_unique<Form1>(st, screen, desk);
+        w->Form_Load();
+        ASSERT_TRUE(ui::ShowActive(*w));
+        focus(w->Text1);
+    }
+    static std::string Code(int i) { return "LBL-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1); }
+};
+
+TEST_F(PdfSheet, AThirtyUpSheetGoesIntoThePdfFileChosenInPrintSetupWithEveryCodeScanning) {
+    openOn(Sheet::Up30);
+    store(Code(0), "TOP 1");
+    prompts.ExpectBox("Printer error: no printer is installed. To print into a PDF file instead, choose \"Print to "
+                      "File (PDF)\" in Print Setup. in Print30labels. (ERROR:  482)")
+        .title("Print Error");
+    ui::Click(w->Command3);
+    EXPECT_EQ(label(0).Code, Code(0)) << "the failed sheet keeps its page";
+
+    const std::string pdf = (tmp.path() / "shelf labels.pdf").string();
+    prompts.ExpectPrinter().answer(ui::PrinterChoice{"", 1, 1, pdf});
+    w->printsetup_Click();
+    EXPECT_EQ(desk.DeviceName(), "Print to File (PDF)");
+    EXPECT_EQ(desk.Port(), pdf);
+
+    for (int i = 1; i < 29; ++i) store(Code(i), "TOP " + std::to_string(i + 1));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    prompts.ExpectBox(" You have reached the 30th label, do you want to Print?").answer(ui::vbYes);
+    prompts.ExpectBox(" Do You Want To Clear All Labels?").answer(ui::vbNo);
+    store(Code(29), "TOP 30");
+
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+    const std::vector<std::string> cells = testsupport::PdfCells(pdf);
+    auto has = [&](const std::string& text) { return std::find(cells.begin(), cells.end(), text) != cells.end(); };
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_TRUE(has("TOP " + std::to_string(i + 1))) << i;
+        EXPECT_TRUE(has(labels::Code39ReadableText(Code(i)))) << i;
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 30; ++i) expected.push_back(Code(i));
+    EXPECT_EQ(testsupport::ScanPdfPage(pdf, (tmp.path() / "scan").string()), expected);
+}
+
+}  // namespace
+}  // namespace labeltest
