@@ -130,8 +130,9 @@ endfunction()
 # reuses the tests' shared precompiled header, and compiles in unity batches when they are on
 # (PosBuildCost.cmake). SERVER_STORE registers the cases its GoogleTest filter takes a second time, as
 # pg.FOLDER.Suite.Case with POS_TEST_STORE=pg: their stores lie on the test server of tools/pgtest.sh.
+# SERVER_SERIAL runs those alone (they stop and start the test server).
 function(pos_tests folder)
-  cmake_parse_arguments(ARG "QT_MAIN" "SERVER_STORE" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN;SERVER_SERIAL" "SERVER_STORE" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -161,6 +162,7 @@ function(pos_tests folder)
       PROPERTIES ENVIRONMENT "POS_TEST_STORE=pg"
                  ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"
                  LABELS server_store
+                 RUN_SERIAL ${ARG_SERVER_SERIAL}
                  TIMEOUT 300)
   endif()
 endfunction()

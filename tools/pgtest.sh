@@ -8,7 +8,8 @@
 #   tools/pgtest.sh -R '^pg\.platform\.db\.'     # arguments go to ctest and narrow them
 #   POS_PG_PORT=55475 tools/pgtest.sh            # another port (default 55474)
 #
-# The tests find the cluster through POS_PG_HOST, POS_PG_PORT and POS_PG_USER.
+# The tests find the cluster through POS_PG_HOST, POS_PG_PORT and POS_PG_USER; the restart tests stop
+# and start it through POS_PG_DATA, POS_PG_LOG, POS_PG_BIN and POS_PG_OWNER.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${POS_PG_PORT:-55474}
@@ -29,9 +30,15 @@ trap stop EXIT
 # One role signs on with a password, as a store's stations do, for the tests of a wrong password: its
 # line comes before the trust lines, which match first otherwise.
 "${as_owner[@]}" sed -i '1i host all pos_pwtest 127.0.0.1/32 scram-sha-256' "$dir/data/pg_hba.conf"
-"${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
-  -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
+# Where it listens goes in its settings, so that a plain `pg_ctl start` brings it back as it was.
+printf "port = %s\nlisten_addresses = '127.0.0.1'\nunix_socket_directories = '%s'\nfsync = off\n" "$port" "$dir" |
+  "${as_owner[@]}" tee -a "$dir/data/postgresql.conf" >/dev/null
+"${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w start >/dev/null
 export POS_PG_HOST=127.0.0.1 POS_PG_PORT=$port POS_PG_USER=pos
+# The tests of a server restart stop and start the cluster themselves (ctest runs them alone): its
+# folder, log, programs and the user they run as (empty: this one).
+export POS_PG_DATA="$dir/data" POS_PG_LOG="$dir/log" POS_PG_BIN="$bin" POS_PG_OWNER=
+if [ "$(id -u)" -eq 0 ]; then POS_PG_OWNER=postgres; fi
 export QT_QPA_PLATFORM=offscreen
 cd build
 status=0

@@ -150,6 +150,8 @@ private:
     void prepareFor(const std::string& signature) const;
     int physical(int i) const { return visible_.at(size_t(i)); }
     void mapColumns(const PGresult* r) const;
+    // Runs the statement once (its result in result_).
+    void execute(LockUse use, const std::vector<std::string>& holds);
     // A run that needs more than the statement, all in one round trip: the store's writer lock and the
     // COMMIT of a write outside a transaction, the deny-read check of its tables.
     PgResult runGuarded(LockUse use, bool implicit, const std::vector<std::string>& holds, const char* const* values,
@@ -196,7 +198,18 @@ public:
     void beginWriting(std::chrono::milliseconds bound, LockUse use);
     void commit() override;
     void rollback() override;
-    bool inTransaction() const override { return PQtransactionStatus(c_) != PQTRANS_IDLE; }
+    // A workspace transaction whose connection broke stays open here until the caller ends it (its Rollback
+    // never fails): the caller's own steps say when it is over, as they do on a file store.
+    bool inTransaction() const override { return connected() ? PQtransactionStatus(c_) != PQTRANS_IDLE : open_; }
+    bool connected() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
+    // A connection that broke outside a workspace transaction (the server restarted, or ended the session)
+    // is made again before the next statement; inside one, statements fail until the caller rolls back.
+    void revive() {
+        if (!connected() && !open_) reconnect();
+    }
+    // Whether a statement that failed may run once more on a new connection: the connection broke outside
+    // a workspace transaction, so the failed statement changed nothing.
+    bool brokeOutsideTransaction() const { return !connected() && !open_; }
     int64_t lastInsertRowid() const override { return lastInsert_; }
     int64_t changes() const override { return changes_; }
     int64_t totalChanges() const override { return total_; }
@@ -211,8 +224,8 @@ public:
     }
     int users() const override { return users_; }
     void detachUnused() override {}
-    bool sameFile() const override { return PQstatus(c_) == CONNECTION_OK; }
-    bool settle() override { return users_ == 0 && !inTransaction() && PQstatus(c_) == CONNECTION_OK; }
+    bool sameFile() const override { return connected(); }
+    bool settle() override { return users_ == 0 && !inTransaction() && connected(); }
     std::shared_ptr<const FileCatalog> catalog(const std::string& schema) override;
     std::vector<std::string> objectNames(const std::string& schema) override;
     void makeTableCopy(const std::string& schema, const std::string& table, const std::string& copy) override;
@@ -306,7 +319,10 @@ public:
 private:
     void connect();
     void reconnect();
+    // Lets go of a broken connection: what it held went with it.
+    void drop();
     PGconn* c_ = nullptr;
+    bool open_ = false;  // a workspace transaction begun and not yet ended by the caller
     int generation_ = 0;
     std::string xid_;  // the open transaction's id
     std::string heldFor_;  // the transaction heldShared_ belongs to
@@ -416,6 +432,14 @@ void PgConn::connect() {
         PQfinish(c_);
         c_ = nullptr;
         while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+        // No database of that name: the server file names the wrong one, or the store was never laid there.
+        if (msg.find("database \"" + a.dbname + "\" does not exist") != std::string::npos)
+            throw rt::RuntimeError(err::kFileNotFound,
+                                   "The database '" + a.dbname + "' that the server file '" + path_ +
+                                       "' names does not exist on the server" +
+                                       (a.host.empty() ? std::string() : " " + a.host) +
+                                       (a.port.empty() ? std::string() : " (port " + a.port + ")") +
+                                       ": correct the server file's dbname, or lay the store on the server.");
         if (password) Fail(3029);
         throw rt::RuntimeError(err::kDiskError, ErrorText(err::kDiskError) + " " + msg);
     }
@@ -440,6 +464,7 @@ PgConn::~PgConn() {
     forgetStatements();
     if (counted) {
         rollBackHere();
+        open_ = false;
         SyncTransactionCount(*this);
     }
     PQfinish(c_);
@@ -474,7 +499,18 @@ void PgConn::searchPathIn(Pipeline& p, const std::string& schema) {
     schema_ = schema;
 }
 
-void PgConn::begin() { beginWriting(BeginWait(), LockUse::Begin); }
+void PgConn::begin() {
+    revive();
+    try {
+        beginWriting(BeginWait(), LockUse::Begin);
+    } catch (const rt::RuntimeError&) {
+        // The server ended the idle session (a restart): nothing began, so a new connection begins once more.
+        if (!brokeOutsideTransaction()) throw;
+        reconnect();
+        beginWriting(BeginWait(), LockUse::Begin);
+    }
+    open_ = true;
+}
 
 void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
     // One writer at a time on the store, as SQLite's write lock has it, waiting up to the bound; the
@@ -496,6 +532,14 @@ void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
 
 void PgConn::commit() {
     writing_ = 0;
+    open_ = false;
+    if (!connected()) {
+        // The connection broke before the COMMIT was sent: the server ended the transaction with it.
+        drop();
+        throw rt::RuntimeError(err::kChangeConflict, ErrorText(err::kChangeConflict) +
+                                                         " The connection to the server broke during the "
+                                                         "transaction; the server did not save the changes.");
+    }
     // A statement that failed inside the transaction ended it on the server: COMMIT would roll it back and
     // answer as if it had committed.
     if (PQtransactionStatus(c_) == PQTRANS_INERROR) {
@@ -521,8 +565,23 @@ void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
         if (PQtransactionStatus(c_) != PQTRANS_IDLE) rollBackHere();
         ThrowPg(this, r.get(), nullptr, LockUse::Commit, "COMMIT");
     }
-    // The connection broke around the COMMIT: a new one asks what became of the transaction.
-    reconnect();
+    // The connection broke around the COMMIT: a new one asks what became of the transaction. A server that
+    // restarts is waited for up to the bound of a BeginTrans, so that the answer is known.
+    const auto until = std::chrono::steady_clock::now() + BeginWait();
+    for (;;) {
+        try {
+            reconnect();
+            break;
+        } catch (const rt::RuntimeError& e) {
+            if (e.number() != err::kDiskError || std::chrono::steady_clock::now() >= until) {
+                throw rt::RuntimeError(err::kDiskError,
+                                       e.description() + " The connection broke as the changes were saved, and "
+                                                         "whether the server saved them is not known: look for "
+                                                         "them before entering them again.");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }
     PgResult status = run("SELECT pg_xact_status($1::xid8)", {xid});
     const std::string answer = PQgetisnull(status.get(), 0, 0) ? "" : PQgetvalue(status.get(), 0, 0);
     if (answer == "committed") return;
@@ -532,12 +591,17 @@ void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
 }
 
 void PgConn::reconnect() {
-    writing_ = 0;
     // The statements prepared on the old connection went with it (each prepares again on this one).
+    drop();
+    connect();
+}
+
+void PgConn::drop() {
+    writing_ = 0;
+    open_ = false;
     if (c_) PQfinish(c_);
     c_ = nullptr;
     schema_.clear();
-    connect();
 }
 
 void PgConn::Pipeline::start() {
@@ -610,9 +674,16 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
 
 void PgConn::rollback() {
     writing_ = 0;
-    // A connection that broke took its transaction with it: the next one starts clean.
-    if (PQstatus(c_) != CONNECTION_OK) return reconnect();
-    run("ROLLBACK", {}, LockUse::Write);
+    open_ = false;
+    // A connection that broke took its transaction with it: it goes, and the next statement makes a new
+    // one (a rollback never waits for a server that is away).
+    if (!connected()) return drop();
+    try {
+        run("ROLLBACK", {}, LockUse::Write);
+    } catch (const rt::RuntimeError&) {
+        if (connected()) throw;
+        return drop();
+    }
     schema_.clear();
 }
 
@@ -639,6 +710,7 @@ bool PgConn::columnOrigin(Oid table, int column, std::string* schema, std::strin
 std::shared_ptr<const FileCatalog> PgConn::catalog(const std::string& schema) {
     auto& held = catalogs_[schema];
     if (held) return held;
+    revive();
     FileCatalog out;
     PgResult t = run("SELECT tbl, db FROM pos_meta.tables WHERE sch = $1 ORDER BY ord", {schema});
     for (int i = 0; i < PQntuples(t.get()); ++i) {
@@ -878,12 +950,22 @@ const PGresult* PgStmt::shape() const {
     if (result_) return result_.get();
     const std::string signature = Signature(types_);
     if (!described_ || describedFor_ != signature) {
-        conn_->useSchema(runSchema());
-        prepareFor(signature);
-        ++gRoundTrips;
-        BeforeServerCall("describe");
-        described_ = conn_->check(PQdescribePrepared(conn_->pg(), prepared_[signature].c_str()), &scope_,
-                                  LockUse::Read, sql_);
+        auto describe = [&] {
+            conn_->revive();
+            conn_->useSchema(runSchema());
+            prepareFor(signature);
+            ++gRoundTrips;
+            BeforeServerCall("describe");
+            described_ = conn_->check(PQdescribePrepared(conn_->pg(), prepared_[signature].c_str()), &scope_,
+                                      LockUse::Read, sql_);
+        };
+        try {
+            describe();
+        } catch (const rt::RuntimeError&) {
+            // As a read (step): once more on a new connection when the server ended the idle session.
+            if (!conn_->brokeOutsideTransaction()) throw;
+            describe();
+        }
         describedFor_ = signature;
         mapColumns(described_.get());
     }
@@ -1011,44 +1093,57 @@ bool PgStmt::step(LockUse use) {
     const std::vector<std::string> holds = std::move(holdChecks);
     holdChecks.clear();
     if (!result_) {
-        const std::string schema = runSchema();
-        if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
-        const std::string signature = Signature(types_);
-        if (generation_ != conn_->generation() || !prepared_.count(signature)) {
-            conn_->useSchema(schema);  // names resolve as the statement is prepared
-            prepareFor(signature);
+        conn_->revive();
+        try {
+            execute(use, holds);
+        } catch (const rt::RuntimeError&) {
+            // A read outside a transaction whose session the server ended meanwhile (a restart) changed
+            // nothing: it runs once more on a new connection.
+            if (!readOnly_ || !conn_->brokeOutsideTransaction()) throw;
+            conn_->revive();
+            execute(use, holds);
         }
-        std::vector<const char*> v;
-        std::vector<int> lengths;
-        for (auto& x : values_) {
-            v.push_back(x ? x->data() : nullptr);
-            lengths.push_back(x ? int(x->size()) : 0);
-        }
-        // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
-        const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
-        if (implicit || !holds.empty() || !conn_->onSchema(schema)) {
-            // (a statement whose checks were all passed already in this transaction runs alone)
-            result_ = runGuarded(use, implicit, holds, v.data(), lengths.data(), schema);
-        } else {
-            ++gRoundTrips;
-            BeforeServerCall("statement");
-            result_ = conn_->check(PQexecPrepared(conn_->pg(), prepared_[signature].c_str(), parameters_, v.data(),
-                                                  lengths.data(), formats_.data(), 0),
-                                   &scope_, use, sql_);
-        }
-        mapColumns(result_.get());
-        row_ = -1;
-        if (!readOnly_) {
-            const char* n = PQcmdTuples(result_.get());
-            std::optional<int64_t> inserted;
-            if (insert_ && PQntuples(result_.get()) > 0 && PQnfields(result_.get()) > 0)
-                inserted = std::strtoll(PQgetvalue(result_.get(), PQntuples(result_.get()) - 1, 0), nullptr, 10);
-            conn_->noteChanges(n && *n ? std::strtoll(n, nullptr, 10) : 0, inserted);
-            if (!returns_) return false;
-        }
+        if (!readOnly_ && !returns_) return false;
     }
     ++row_;
     return row_ < PQntuples(result_.get());
+}
+
+void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
+    const std::string schema = runSchema();
+    if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
+    const std::string signature = Signature(types_);
+    if (generation_ != conn_->generation() || !prepared_.count(signature)) {
+        conn_->useSchema(schema);  // names resolve as the statement is prepared
+        prepareFor(signature);
+    }
+    std::vector<const char*> v;
+    std::vector<int> lengths;
+    for (auto& x : values_) {
+        v.push_back(x ? x->data() : nullptr);
+        lengths.push_back(x ? int(x->size()) : 0);
+    }
+    // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
+    const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
+    if (implicit || !holds.empty() || !conn_->onSchema(schema)) {
+        // (a statement whose checks were all passed already in this transaction runs alone)
+        result_ = runGuarded(use, implicit, holds, v.data(), lengths.data(), schema);
+    } else {
+        ++gRoundTrips;
+        BeforeServerCall("statement");
+        result_ = conn_->check(PQexecPrepared(conn_->pg(), prepared_[signature].c_str(), parameters_, v.data(),
+                                              lengths.data(), formats_.data(), 0),
+                               &scope_, use, sql_);
+    }
+    mapColumns(result_.get());
+    row_ = -1;
+    if (!readOnly_) {
+        const char* n = PQcmdTuples(result_.get());
+        std::optional<int64_t> inserted;
+        if (insert_ && PQntuples(result_.get()) > 0 && PQnfields(result_.get()) > 0)
+            inserted = std::strtoll(PQgetvalue(result_.get(), PQntuples(result_.get()) - 1, 0), nullptr, 10);
+        conn_->noteChanges(n && *n ? std::strtoll(n, nullptr, 10) : 0, inserted);
+    }
 }
 
 void PgStmt::reset() {
@@ -1433,8 +1528,16 @@ struct PgLocks::Impl {
         return static_cast<PgConn&>(*conn);
     }
     bool ask(const char* sql, int32_t key) {
-        PgResult r = connection().run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)});
-        return PQgetvalue(r.get(), 0, 0)[0] == 't';
+        PgConn& c = connection();
+        std::optional<PgResult> r;
+        try {
+            r.emplace(c.run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)}));
+        } catch (const rt::RuntimeError&) {
+            // The server ended the session meanwhile (a restart): a new one takes the holds again and asks.
+            if (c.connected()) throw;
+            r.emplace(connection().run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)}));
+        }
+        return PQgetvalue(r->get(), 0, 0)[0] == 't';
     }
 };
 

@@ -306,8 +306,11 @@ suite::TransactionForm RecordingForm(const RegisterState& st, int otherFlags, bo
 
 bool PrepareRecording(RegisterState& st) {
     st.DialogExchange.PostFailed = 0;
-    // The products database stays open across the transaction, as the register keeps it.
-    if (!st.DbHandles.ProductsDb.isOpen() && !OpenDb(st, DbNumber::Products)) {
+    // The products database stays open across the transaction, as the register keeps it; an earlier open
+    // whose box was answered Cancel may have left it open without its tables, which open again here.
+    const DbHandlesRecord& h = st.DbHandles;
+    const bool open = h.ProductsDb.isOpen() && h.Product1.isOpen() && h.Product2.isOpen();
+    if (!open && !OpenDb(st, DbNumber::Products)) {
         st.DialogExchange.PostFailed = 1;
         return false;
     }

@@ -175,6 +175,17 @@ TEST_F(ServerFileOpen, AWrongOrMissingPasswordIsRefusedAndTheUsersPasswordFileIs
     }
 }
 
+TEST_F(ServerFileOpen, ADatabaseTheServerDoesNotHaveIsNamedAsSuchNotAsAPassword) {
+    File("host=" + Host() + "\r\nport=" + Port() + "\r\ndbname=pos_no_such_store\r\nuser=" +
+         testsupport::EmptyServerDatabase::User() + "\r\n");
+    EXPECT_EQ(Open(), "3024 The database 'pos_no_such_store' that the server file '" + dir_.str() +
+                          "/storeserver.ini' names does not exist on the server " + Host() + " (port " + Port() +
+                          "): correct the server file's dbname, or lay the store on the server.");
+    // A user the server does not know is still an account problem.
+    File("host=" + Host() + "\r\nport=" + Port() + "\r\ndbname=" + Database() + "\r\nuser=pos_no_such_user\r\n");
+    EXPECT_EQ(Open().substr(0, 5), "3029 ");
+}
+
 TEST_F(ServerFileOpen, NoServerOrAHungServerGives3043WithinTheConnectBound) {
     const int closed = ClosedPort();
     SilentPort hung;

@@ -2,7 +2,10 @@
 // waiting for another station's, a station killed inside its transaction, deny-read holds met inside a
 // transaction, exclusive opens, and (on a server) a connection that breaks at the commit. The children
 // "hold" and "long_writer" are sharing_test.cpp's.
+#include <libpq-fe.h>
+
 #include <chrono>
+#include <thread>
 
 #include "platform/db/dbfiles.h"
 #include "platform/db/server_testing.h"
@@ -215,6 +218,81 @@ TEST_F(Stations, ACommitWhoseConnectionBreaksIsWhatTheServerSaysOfIt) {
     h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C3')");
     ws.CommitTrans();
     EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Ends every session of the test's database but its own, as a restart of the server does, and waits
+// until they are gone.
+void EndSessions(const std::string& database) {
+    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
+                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
+                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), "postgres", nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+    const char* name[] = {database.c_str()};
+    PQclear(PQexecParams(c, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1", 1, nullptr,
+                         name, nullptr, nullptr, 0));
+    for (int i = 0; i < 200; ++i) {
+        PGresult* r = PQexecParams(c, "SELECT count(*) FROM pg_stat_activity WHERE datname = $1", 1, nullptr, name,
+                                   nullptr, nullptr, 0);
+        const bool gone = std::string(PQgetvalue(r, 0, 0)) == "0";
+        PQclear(r);
+        if (gone) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    PQfinish(c);
+}
+
+// The server ends the station's sessions, as a restart does. Outside a transaction the next statement
+// runs on a new connection; a transaction whose connection broke fails until the caller ends it, its
+// Rollback never fails and leaves nothing open or counted; a BeginTrans on a session the server ended
+// begins on a new one.
+TEST_F(Stations, ASessionTheServerEndedIsReplacedAndATransactionOnItEndsWithTheCallersRollback) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Recordset rs = s.OpenRecordset("sales");
+    rs.setIndex("Record");
+    EndSessions(server->database());
+    rs.Seek("=", {0});
+    EXPECT_FALSE(rs.NoMatch());
+    EXPECT_EQ(Current(s), Money());
+
+    EndSessions(server->database());
+    ws.BeginTrans();
+    s.Execute("UPDATE [sales] SET [Current] = 4");
+    ws.CommitTrans();
+    EXPECT_EQ(Current(s), Money::fromWhole(4));
+
+    ws.BeginTrans();
+    s.Execute("UPDATE [sales] SET [Current] = 5");
+    EndSessions(server->database());
+    EXPECT_EQ(ErrorOf([&] { s.Execute("UPDATE [sales] SET [Current] = 6"); }), 3043);
+    EXPECT_TRUE(ws.InTransaction());
+    EXPECT_EQ(ErrorOf([&] { ws.BeginTrans(); }), 3003);
+    ws.Rollback();
+    EXPECT_FALSE(ws.InTransaction());
+    EXPECT_FALSE(db::InAnyTransaction());
+    EXPECT_EQ(ErrorOf([&] { ws.Rollback(); }), 3034);
+    for (int i = 0; i < 3; ++i) {
+        ws.BeginTrans();
+        s.Execute("UPDATE [sales] SET [Current] = [Current] + 1");
+        ws.CommitTrans();
+    }
+    EXPECT_EQ(Current(s), Money::fromWhole(7));
+
+    // Its commit: the server did not save it, and nothing stays open.
+    ws.BeginTrans();
+    s.Execute("UPDATE [sales] SET [Current] = 9");
+    EndSessions(server->database());
+    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), 3197);
+    EXPECT_FALSE(ws.InTransaction());
+    EXPECT_FALSE(db::InAnyTransaction());
+    EXPECT_EQ(Current(s), Money::fromWhole(7));
 }
 
 }  // namespace

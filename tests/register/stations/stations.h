@@ -52,12 +52,12 @@ public:
 
 // A register station in a child process: started from its program folder, it finds the data folder
 // through its station file and records sales through the tender window's OK. Every box it is shown is
-// kept (none is expected).
+// kept (none is expected), or goes to the cashier given.
 class Register {
 public:
-    Register(const std::string& programFolder, const std::string& name)
+    Register(const std::string& programFolder, const std::string& name, ui::PromptService* cashier = nullptr)
         : prompts_([this](const std::string& m) { unexpected.push_back("unexpected: " + m); }),
-          scope_(prompts_),
+          scope_(cashier ? *cashier : prompts_),
           modal_(closer_) {
         st.Station.AppPath = programFolder;
         suite::InStationFileItems(st);
@@ -86,6 +86,7 @@ public:
         }
         st.TransTotals.SaleTotal = *Money::parse(kSaleTotal);
         BumpTNum(st, BumpMode::Take, nullptr);
+        number = st.Numbering.NumberText;
         tender_->show();
         tender_->Text1[0]->setText(kSaleTotal);
         tender_->command1_Click();
@@ -101,6 +102,7 @@ public:
     }
 
     RegisterState st;
+    std::string number;  // the number the last sale took
     bool found = false;
     std::vector<std::string> unexpected;
 

@@ -128,6 +128,18 @@ TEST_F(RecordingRuns, ASaleFailingAtEachPlaceShowsItsBoxOnceAfterTheRollbackAndL
     }
 }
 
+// An open of the products whose box was answered Cancel (the server was away) leaves the database open
+// without its tables: the next sale opens them again and records.
+TEST_F(RecordingRuns, ProductTablesLeftUnopenedByAnEarlierFailureAreOpenedAgainForTheSale) {
+    st.DbHandles.Product1 = db::Recordset();
+    st.DbHandles.Product2 = db::Recordset();
+    ASSERT_TRUE(st.DbHandles.ProductsDb.isOpen());
+    EXPECT_TRUE(Post());
+    EXPECT_EQ(prompts.shown().size(), 0u);
+    EXPECT_EQ(Logged("004012"), 1);
+    EXPECT_TRUE(st.DbHandles.Product1.isOpen());
+}
+
 TEST_F(RecordingRuns, RetryAfterALockAtTheBeginRecordsTheSaleOnce) { RetryRecordsOnce(Places().front()); }
 
 TEST_F(RecordingRuns, RetryAfterACommitThatCouldNotFinishRecordsTheSaleOnce) { RetryRecordsOnce(Places().back()); }

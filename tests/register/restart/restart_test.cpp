@@ -1,0 +1,320 @@
+// Stations across a restart of the store's server. Four stations, each a process with its own program
+// folder, record a sale every 400 ms while the server is stopped at once (`pg_ctl stop -m immediate`) and
+// started again some seconds later: every station records again once the server is back, without being
+// restarted; no sale is lost or recorded twice (what each station was told matches the transaction log,
+// the sales figures and the stock); and no box shows while the station holds the store. A station idle
+// on the sales screen across a restart looks up and records its next sale without a box.
+//
+// The cashier at each station answers Retry where a box offers it (after a pause, as a person would),
+// and OK elsewhere. The test stops and starts tools/pgtest.sh's cluster (POS_PG_DATA, POS_PG_LOG,
+// POS_PG_BIN, POS_PG_OWNER); ctest runs it alone.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/prompt_script.h"
+#include "register/core/lookup.h"
+#include "tests/register/stations/stations.h"
+
+namespace {
+
+using stationtest::Register;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+long long Now() { return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count(); }
+
+// The cashier: Retry where a box offers it (up to a minute of tries), OK elsewhere; every box kept with
+// whether the station held the store as it showed.
+class Cashier : public ui::ScriptedPrompts {
+public:
+    Cashier() : ui::ScriptedPrompts([](const std::string&) {}) {}
+    struct Seen {
+        std::string text;
+        bool busy = false;
+    };
+    std::vector<Seen> seen;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        seen.push_back({box.text + " | " + box.title, busy_});
+        busy_ = false;
+        for (int b : box.style.buttons)
+            if (b == ui::vbRetry && retries_ < 150) {
+                ++retries_;
+                std::this_thread::sleep_for(milliseconds(400));
+                return ui::vbRetry;
+            }
+        retries_ = 0;
+        return box.style.safeAnswer;
+    }
+    bool onBusyPrompt(ui::PromptKind, const std::string&, const std::string&, const ui::Caller&) override {
+        busy_ = true;
+        return true;
+    }
+
+private:
+    bool busy_ = false;
+    int retries_ = 0;
+};
+
+// Each box on one line ("box BUSY TEXT", its line breaks as " / ").
+void SayBoxes(const Cashier& cashier) {
+    for (const Cashier::Seen& s : cashier.seen) {
+        std::string text;
+        for (char c : s.text) {
+            if (c == '\r') continue;
+            if (c == '\n') text += " / ";
+            else text += c;
+        }
+        testsupport::ChildSay(std::string("box ") + (s.busy ? "1 " : "0 ") + text);
+    }
+}
+
+// args: program folder, station name, milliseconds to sell for. Opens the store and says "open"; sells a
+// sale every 400 ms from the test's "go" for that long, saying "sale START END RECORDED NUMBER" of each
+// (steady-clock milliseconds); then its boxes ("box BUSY TEXT") and "end".
+int PacedStation(const std::vector<std::string>& args) {
+    store::RegisterWithLayer();
+    Cashier cashier;
+    Register reg(args.at(0), args.at(1), &cashier);
+    if (!reg.Open()) return 2;
+    testsupport::ChildSay("open");
+    testsupport::ChildHear();
+    const long long until = Now() + std::stoll(args.at(2));
+    while (Now() < until) {
+        const long long start = Now();
+        const bool recorded = reg.Sell();
+        testsupport::ChildSay("sale " + std::to_string(start) + " " + std::to_string(Now()) + " " +
+                              (recorded ? "1 " : "0 ") + rt::Trim(reg.number));
+        const long long next = start + 400;
+        if (Now() < next) std::this_thread::sleep_for(milliseconds(next - Now()));
+    }
+    SayBoxes(cashier);
+    testsupport::ChildSay("end");
+    return 0;
+}
+
+// args: program folder. Opens the store, records a sale and says "sold R"; at the test's next line looks
+// a product up as the sales screen does ("found" or "not found: …") and records another sale ("sold R");
+// then its boxes and "end".
+int IdleStation(const std::vector<std::string>& args) {
+    store::RegisterWithLayer();
+    Cashier cashier;
+    Register reg(args.at(0), "REG1", &cashier);
+    if (!reg.Open()) return 2;
+    testsupport::ChildSay(std::string("sold ") + (reg.Sell() ? "1" : "0"));
+    testsupport::ChildHear();
+    try {
+        std::string code = "1003";
+        getproduct(reg.st, code, 1);
+        testsupport::ChildSay(code.empty() ? "found" : "not found: the look-up gave " + code);
+    } catch (const rt::RuntimeError& e) {
+        testsupport::ChildSay("not found: " + std::to_string(e.number()) + " " + e.description());
+    }
+    testsupport::ChildSay(std::string("sold ") + (reg.Sell() ? "1" : "0"));
+    SayBoxes(cashier);
+    testsupport::ChildSay("end");
+    return 0;
+}
+
+}  // namespace
+
+POS_TEST_CHILD(restart_paced_station) { return PacedStation(args); }
+POS_TEST_CHILD(restart_idle_station) { return IdleStation(args); }
+
+namespace {
+
+// tools/pgtest.sh's cluster, stopped and started as its owner; started again however the test ends.
+class TestServer {
+public:
+    TestServer() {
+        auto env = [](const char* name) {
+            const char* v = std::getenv(name);
+            return std::string(v ? v : "");
+        };
+        data_ = env("POS_PG_DATA");
+        log_ = env("POS_PG_LOG");
+        bin_ = env("POS_PG_BIN");
+        owner_ = env("POS_PG_OWNER");
+    }
+    ~TestServer() {
+        if (stopped_) Start();
+    }
+    bool known() const { return !data_.empty() && !bin_.empty(); }
+    // Stopped at once: the server's processes end without a word to the sessions.
+    bool Stop() {
+        stopped_ = true;
+        return Ctl("-m immediate stop");
+    }
+    // Started again, waiting until it takes connections.
+    bool Start() {
+        const bool ok = Ctl("-l '" + log_ + "' -w -t 60 start");
+        stopped_ = !ok;
+        return ok;
+    }
+
+private:
+    bool Ctl(const std::string& what) const {
+        const std::string command = (owner_.empty() ? std::string() : "runuser -u " + owner_ + " -- ") + "'" + bin_ +
+                                    "/pg_ctl' -D '" + data_ + "' " + what + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    std::string data_, log_, bin_, owner_;
+    bool stopped_ = false;
+};
+
+struct Sale {
+    long long start = 0, end = 0;
+    bool recorded = false;
+    std::string number;
+};
+
+struct StationReport {
+    std::vector<Sale> sales;
+    std::vector<std::string> boxes;  // "BUSY TEXT"
+    bool ended = false;
+};
+
+StationReport ReadReport(testsupport::Child& c) {
+    StationReport r;
+    for (std::string line = c.readLine(120000); line != "<timeout>" && !line.empty(); line = c.readLine(120000)) {
+        if (line == "end") {
+            r.ended = true;
+            break;
+        }
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "sale") {
+            Sale s;
+            int recorded = 0;
+            in >> s.start >> s.end >> recorded >> s.number;
+            s.recorded = recorded == 1;
+            r.sales.push_back(s);
+        } else {
+            r.boxes.push_back(line.substr(word.size() + 1));
+        }
+    }
+    return r;
+}
+
+class ServerRestart : public stationtest::StoreOfStations {
+protected:
+    void SetUp() override {
+        if (!testsupport::OnServerStore()) GTEST_SKIP() << "restarts the store's server";
+        if (!server_.known()) GTEST_SKIP() << "needs tools/pgtest.sh's cluster (POS_PG_DATA, POS_PG_BIN)";
+        StoreOfStations::SetUp();
+    }
+    Money Figure(std::string_view file, const std::string& sql, const std::vector<db::Variant>& values = {}) {
+        return Value(file, sql, values).moneyOr(Money());
+    }
+    Money SalesRow(int record) { return Figure(suite::fn::Sales, "SELECT [Current] FROM [sales] WHERE [Record] = ?", {record}); }
+    Money Stock(const char* code) {
+        return Figure(suite::fn::Products, "SELECT [Inventory Qty] FROM [product1] WHERE [Product Code] = ?",
+                      {std::string(code)});
+    }
+    // How many rows of the transaction log carry the number.
+    long Logged(const std::string& number) {
+        return Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                     {number})
+            .toLong();
+    }
+    TestServer server_;
+};
+
+TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAndDoubleNoSale) {
+    const Money transactions = SalesRow(50), productSales = SalesRow(54), cash = SalesRow(1);
+    const Money stock = Stock("1003");
+    const long loggedBefore = Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong();
+
+    std::vector<std::unique_ptr<testsupport::Child>> stations;
+    for (int n = 1; n <= 4; ++n)
+        stations.push_back(std::make_unique<testsupport::Child>(
+            "restart_paced_station",
+            std::vector<std::string>{ProgramFolder("station" + std::to_string(n)), "REG" + std::to_string(n), "20000"}));
+    for (auto& c : stations) ASSERT_EQ(c->readLine(60000), "open");
+    for (auto& c : stations) c->writeLine("go");
+    std::this_thread::sleep_for(milliseconds(4000));
+    const long long stopped = Now();
+    ASSERT_TRUE(server_.Stop());
+    std::this_thread::sleep_for(milliseconds(6000));
+    ASSERT_TRUE(server_.Start());
+    const long long back = Now();
+
+    int sales = 0, recorded = 0, lost = 0, doubled = 0, stuck = 0, boxes = 0;
+    std::set<std::string> numbers;
+    std::map<std::string, int> shown;  // each box's text and how often it showed
+    for (size_t i = 0; i < stations.size(); ++i) {
+        SCOPED_TRACE("REG" + std::to_string(i + 1));
+        const StationReport r = ReadReport(*stations[i]);
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(stations[i]->wait(), 0);
+        for (const std::string& b : r.boxes) {
+            ++boxes;
+            ++shown[b];
+            EXPECT_EQ(b.substr(0, 2), "0 ") << "a box while the store was held: " << b;
+        }
+        // Every sale begun once the server was back records, so the station needs no restart.
+        bool recordsAgain = false, failedAfter = false;
+        for (const Sale& s : r.sales) {
+            ++sales;
+            EXPECT_TRUE(numbers.insert(s.number).second) << "number taken twice: " << s.number;
+            const long times = Logged(s.number);
+            if (s.recorded) {
+                ++recorded;
+                if (times == 0) ++lost;
+            }
+            if (times > (s.recorded ? 1 : 0)) ++doubled;
+            if (s.start >= back) {
+                if (s.recorded) recordsAgain = true;
+                else failedAfter = true;
+            }
+        }
+        EXPECT_FALSE(r.sales.empty());
+        EXPECT_FALSE(failedAfter) << "a sale begun after the restart was not recorded";
+        if (!recordsAgain || failedAfter) ++stuck;
+        // The station sold before the stop and after the start.
+        EXPECT_LT(r.sales.front().start, stopped);
+        EXPECT_GT(r.sales.back().start, back);
+    }
+    std::cout << "restart run: stations 4, sales " << sales << ", recorded " << recorded << ", lost " << lost
+              << ", doubled " << doubled << ", stations that needed a restart " << stuck << ", boxes " << boxes
+              << ", server down " << (back - stopped) << " ms\n";
+    for (const auto& [text, times] : shown) std::cout << times << " x box " << text << "\n";
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(stuck, 0);
+    // The store's figures are those of the sales the stations were told were recorded.
+    const Money each = *Money::parse(stationtest::kSaleTotal);
+    EXPECT_EQ(Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong(),
+              loggedBefore + recorded);
+    EXPECT_EQ(SalesRow(50), transactions + Money::fromWhole(recorded));
+    EXPECT_EQ(SalesRow(54), productSales + each * int64_t(recorded));
+    EXPECT_EQ(SalesRow(1), cash + each * int64_t(recorded));
+    EXPECT_EQ(Stock("1003"), stock - Money::fromWhole(recorded));
+}
+
+TEST_F(ServerRestart, AStationIdleOnTheSalesScreenLooksUpAndRecordsAfterARestartWithoutABox) {
+    const long loggedBefore = Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong();
+    testsupport::Child station("restart_idle_station", {ProgramFolder("station")});
+    ASSERT_EQ(station.readLine(60000), "sold 1");
+    ASSERT_TRUE(server_.Stop());
+    std::this_thread::sleep_for(milliseconds(2000));
+    ASSERT_TRUE(server_.Start());
+    station.writeLine("go");
+    EXPECT_EQ(station.readLine(60000), "found");
+    EXPECT_EQ(station.readLine(60000), "sold 1");
+    EXPECT_EQ(station.readLine(), "end");  // no box before it
+    EXPECT_EQ(station.wait(), 0);
+    EXPECT_EQ(Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong(), loggedBefore + 2);
+}
+
+}  // namespace
