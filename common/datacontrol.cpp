@@ -29,6 +29,7 @@ void DataControl::Refresh() {
     try {
         std::swap(db_, d);
         const std::string table = TableOf(RecordSource);
+        if (table.empty()) CheckQuery(RecordSource);
         rs = table.empty() ? db_.OpenRecordset(RecordSource, db::dbOpenDynaset, db::dbTypedByUser)
                            : db_.OpenRecordset(table, db::dbOpenTable);
     } catch (...) {

@@ -9,7 +9,8 @@
 //
 // A record source that names a table, or is the plain "SELECT * FROM [table]" of one, opens the table
 // itself (updatable, read by key). Any other source is query text that a user can view, save and edit:
-// it runs as one read-only statement with db::dbTypedByUser (ATTACH, DETACH and PRAGMA refused).
+// it runs as one statement with db::dbTypedByUser (ATTACH, DETACH and PRAGMA refused), its rows editable
+// by key when it reads one table's rows as they stand, read-only otherwise.
 #pragma once
 
 #include <memory>
@@ -49,6 +50,9 @@ protected:
     virtual std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) {
         return std::make_unique<RecordsetRows>(rs);
     }
+    // Query text about to run as the record source; a subclass refuses what its table must not run by
+    // throwing (the employee grid's Password column). Table sources never come here.
+    virtual void CheckQuery(const std::string& source) const { (void)source; }
 
 private:
     db::Database db_;

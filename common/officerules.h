@@ -67,6 +67,9 @@ struct SysDefReadRule {
     int lastLevel = 50;
     std::string startUpConsequence = "The register cannot start without its settings and will close.";
     std::string reloadConsequence = "The register goes on with the settings it read before.";
+    // Cells 43 and 44 (the F11 and F12 preset cash) taken from the station file as the registers take
+    // them; the back office shows and edits the shared file's.
+    bool stationTenders = true;
 };
 // GetSystemDefaults (common/sysdef.h) under a program's own rule.
 bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode, const SysDefReadRule& rule);

@@ -111,11 +111,11 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode, 
         for (int k = 0; k <= rule.lastLevel; ++k)
             st.Settings.AuthLevels[static_cast<size_t>(k)] = ByteAt(bytes, SysDefFile::LevelBase + k);
     }
-    InLocalDefaults(st, mode == 0);
+    InLocalDefaults(st, mode == 0, rule.stationTenders);
     return true;
 }
 
-void InLocalDefaults(SuiteState& st, bool startUp) {
+void InLocalDefaults(SuiteState& st, bool startUp, bool stationTenders) {
     const std::string path = StationFilePath(st, suite::fn::LocalDef);
     std::string bytes, problem;
     int error = 0;
@@ -137,8 +137,11 @@ void InLocalDefaults(SuiteState& st, bool startUp) {
         ReportUnusableFile(path, error, problem, "The register goes on with the station settings it read before.",
                           BoxTitle(st));
     }
-    for (int n = 1; n <= SysDefCell::LastCell; ++n)
-        if (SysDefCell::FromStationFile(n)) st.Settings.Cells[static_cast<size_t>(n)] = kept[static_cast<size_t>(n)];
+    for (int n = 1; n <= SysDefCell::LastCell; ++n) {
+        if (!SysDefCell::FromStationFile(n)) continue;
+        if (!stationTenders && (n == SysDefCell::TenderF11 || n == SysDefCell::TenderF12)) continue;
+        st.Settings.Cells[static_cast<size_t>(n)] = kept[static_cast<size_t>(n)];
+    }
 }
 
 }  // namespace suite

@@ -38,6 +38,7 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode);
 // Reads the station cells (23 to 29, 40 to 44, 51 to 250) from Localdef.tvy over Settings.Cells.
 // A missing or empty file is created with every cell 0. A damaged or unreadable file is reported and
 // left as it is: at start-up the station cells become 0; on a reload they keep the last good read.
-void InLocalDefaults(SuiteState& st, bool startUp);
+// Without `stationTenders` cells 43 and 44 keep the shared file's values (the back office's overlay).
+void InLocalDefaults(SuiteState& st, bool startUp, bool stationTenders = true);
 
 }  // namespace suite

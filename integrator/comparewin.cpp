@@ -4,6 +4,7 @@
 
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
@@ -52,6 +53,7 @@ compareInv::compareInv(IntegratorState& st, dev::FileOpener opener, QWidget* par
     }
     for (int place = 0; place < 4; ++place) ui::Move(*Command1[order[place]], 240 + 2130 * place, 4620, 1980, 480);
 
+    ui::FitCaptions(*this);
     ui::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0, ui::TallScreen::CenterForm);
     st_.Station.MessageTitle = kTitle;
 }

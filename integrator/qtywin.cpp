@@ -4,6 +4,7 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
@@ -61,6 +62,7 @@ makeqty::makeqty(IntegratorState& st, integrator::QtyUtility utility, QWidget* p
         connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
 
+    ui::FitCaptions(*this);
     ui::CenterFullScreen(*this, parent ? ui::Top(*parent->window()) : 0, ui::TallScreen::CenterForm);
     st_.Station.MessageTitle = texts.messageTitle;
 }

@@ -14,6 +14,7 @@
 #include "labels/settings.h"
 #include "labels/windowparts.h"
 #include "platform/runtime/errors.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
@@ -311,7 +312,9 @@ std::string LabelEditorWindow::Caption(int index) const {
 }
 
 void LabelEditorWindow::SetCaption(int index, const std::string& caption) {
-    Command1.at(static_cast<size_t>(index))->setText(QString::fromStdString(caption));
+    QPushButton* b = Command1.at(static_cast<size_t>(index));
+    b->setText(QString::fromStdString(caption));
+    ui::FitCaption(*b);
 }
 
 void LabelEditorWindow::SetBold(int index, bool bold) {
@@ -320,6 +323,7 @@ void LabelEditorWindow::SetBold(int index, bool bold) {
     if (f.bold() == bold) return;
     f.setBold(bold);
     b->setFont(f);
+    ui::FitCaption(*b);  // a bold "Label 10" is wider than the button
 }
 
 void LabelEditorWindow::SetLabelNumber(const std::string& text) { Label9->setText(QString::fromStdString(text)); }

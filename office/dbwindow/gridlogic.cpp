@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 
 #include <QString>
 
@@ -12,7 +13,9 @@
 #include "common/settingsfiles.h"
 #include "office/dbwindow/storedqueries.h"
 #include "office/core/settings.h"
+#include "platform/db/db_errors.h"
 #include "platform/db/sql_text.h"
+#include "platform/db/sql_translate.h"
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"
 #include "platform/runtime/errors.h"
@@ -178,12 +181,12 @@ class PasswordRows : public RecordsetRows {
 public:
     explicit PasswordRows(db::Recordset& rs) : RecordsetRows(rs) {
         for (int i = 0; i < rs.FieldCount(); ++i)
-            if (SameNoCase(rs.Fields(i).Name(), "Password")) password_ = i;
+            if (SameNoCase(rs.Fields(i).Name(), "Password")) passwords_.insert(i);
     }
 
 protected:
     ui::GridValue Shown(int field, const db::Variant& value) const override {
-        if (field != password_) return RecordsetRows::Shown(field, value);
+        if (!passwords_.count(field)) return RecordsetRows::Shown(field, value);
         ui::GridValue g;
         if (value.kind() != db::VarKind::Null && !value.toText().empty()) {
             g.kind = ui::GridValue::Kind::Text;
@@ -192,7 +195,7 @@ protected:
         return g;
     }
     void Store(int field, const std::string& text) override {
-        if (field != password_) return RecordsetRows::Store(field, text);
+        if (!passwords_.count(field)) return RecordsetRows::Store(field, text);
         std::string hash;
         try {
             hash = store::HashPassword(text);
@@ -203,10 +206,16 @@ protected:
     }
 
 private:
-    int password_ = -1;
+    std::set<int> passwords_;  // every column the statement names "Password" (a select may list it twice)
 };
 
 }  // namespace
+
+void CheckPasswordUse(const std::string& statement) {
+    const db::ColumnUse use = db::FindColumnUse(statement, "Password");
+    if (use.written) throw rt::RuntimeError(db::err::kInvalidOperation, kPasswordWrittenText);
+    if (use.otherwise > 0) throw rt::RuntimeError(db::err::kInvalidOperation, kPasswordReadText);
+}
 
 std::unique_ptr<RecordsetRows> GridData::MakeRows(db::Recordset& rs) {
     if (maskPasswords) return std::make_unique<PasswordRows>(rs);

@@ -82,14 +82,26 @@ bool BuildSelect(GridQueryRecord& q, const std::vector<GridColumnInfo>& cols, in
 // The text a password cell shows: nothing when empty, else "********" (never the stored hash).
 inline constexpr const char* kMaskedPassword = "********";
 
-// The grid's data control: on the employee table the "Password" column shows masked and a value typed
-// into it is stored as the hash of its trimmed, upper-cased text.
+// On the employee table, a typed statement that writes the Password column (an UPDATE's SET, an
+// INSERT) or uses it anywhere but as itself in its select list (where the grid shows it masked) is
+// refused with 3219 and a message saying so, decided on the parsed statement. Text that does not parse
+// throws the engine's error.
+void CheckPasswordUse(const std::string& statement);
+inline constexpr const char* kPasswordWrittenText = "A password is stored only as typed into its box, never by a query.";
+inline constexpr const char* kPasswordReadText =
+    "A query may show the Password column only as itself, where it is masked; it may not use it otherwise.";
+
+// The grid's data control: on the employee table every "Password" column shows masked, a value typed
+// into it is stored as the hash of its trimmed, upper-cased text, and query text is checked as above.
 class GridData : public DataControl {
 public:
     bool maskPasswords = false;
 
 protected:
     std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) override;
+    void CheckQuery(const std::string& source) const override {
+        if (maskPasswords) CheckPasswordUse(source);
+    }
 };
 
 // "Row:   " and the position plus one.

@@ -72,7 +72,9 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
     };
     std::vector<Band> bands;
     std::vector<double> widths;
-    for (const GridPrintColumn& c : columns) widths.push_back(std::min(usableWidth, std::max(0.0, c.width)));
+    // A column is as wide as on the screen, and at least as wide as its heading: a heading is printed whole.
+    for (const GridPrintColumn& c : columns)
+        widths.push_back(std::min(usableWidth, std::max({0.0, c.width, printer.TextWidth(c.caption) + 2 * pad})));
     for (size_t c = 0; c < columns.size();) {
         Band b{c, c};
         double w = 0;

@@ -49,7 +49,11 @@ void loadquery::showClauses(const std::string& name) {
 void loadquery::Form_Activate() {
     try {
         DBList1->setSource(&list_);
-        if (DBList1->loadedRows() > 0) showClauses(DBList1->row(0).Key);
+        // The first name is highlighted with its parts shown: OK takes it as it stands.
+        if (DBList1->loadedRows() > 0) {
+            DBList1->setCurrentRow(0);
+            showClauses(DBList1->row(0).Key);
+        }
     } catch (const rt::RuntimeError&) {
     }
 }

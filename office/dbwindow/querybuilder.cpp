@@ -1,15 +1,17 @@
 #include "office/dbwindow/querybuilder.h"
 
-#include <cctype>
 #include <optional>
 
 #include "common/dbretry.h"
 #include "office/core/settings.h"
+#include "office/dbwindow/gridlogic.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/query_bounds.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/escwatch.h"
 #include <QCoreApplication>
 #include "platform/ui/prompts.h"
 
@@ -46,6 +48,9 @@ void ShowQueryError(OfficeState& st, int number, const std::string& description)
     ui::SetMousePointer(ui::vbDefault);
     if (number == 13) {
         ui::MsgBox(MismatchText(), ui::vbOKOnly + ui::vbExclamation, kMismatchTitle);
+    } else if (number == db::err::kQueryStopped || number == db::err::kQueryTooLong ||
+               number == db::err::kQueryTooLarge) {
+        ui::MsgBox(description + "\r\rNothing was changed.", ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
     } else {
         ui::MsgBox(SqlErrorText(number, description), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
     }
@@ -59,6 +64,9 @@ QueryRun QueryStep(OfficeState& st, const std::function<void()>& step, std::opti
     suite::DbStepRule rule(st, OfficeRetryLimits(st), "", "");
     const bool ran = rule.Step([&] {
         try {
+            // Esc stops the statement; its bounds of time and length stop it without a key.
+            ui::EscWatch esc;
+            db::QueryStopCheck stop([&] { return esc.Pressed(); });
             step();
         } catch (const rt::RuntimeError& e) {
             if (db::IsLockError(e.number())) throw;
@@ -97,44 +105,6 @@ QueryRun RunSelectQuery(OfficeState& st, QueryScreen& grid, const std::array<std
     return r;
 }
 
-bool AssignsPassword(const std::string& statement) {
-    // Words outside quotes, in order; a password assigned is the word password (bracketed or not)
-    // after SET and before WHERE, followed by "=".
-    const std::string s = rt::UCase(statement);
-    bool afterSet = false;
-    size_t i = 0;
-    while (i < s.size()) {
-        const char c = s[i];
-        if (c == '\'' || c == '"') {
-            const size_t end = s.find(c, i + 1);
-            if (end == std::string::npos) return false;
-            i = end + 1;
-            continue;
-        }
-        std::string word;
-        size_t next = i + 1;
-        if (c == '[') {
-            const size_t close = s.find(']', i + 1);
-            if (close == std::string::npos) return false;
-            word = s.substr(i + 1, close - i - 1);
-            next = close + 1;
-        } else if (std::isalpha(static_cast<unsigned char>(c))) {
-            next = i;
-            while (next < s.size() && (std::isalnum(static_cast<unsigned char>(s[next])) || s[next] == '_')) ++next;
-            word = s.substr(i, next - i);
-            if (word == "SET") afterSet = true;
-            if (word == "WHERE") afterSet = false;
-        }
-        if (afterSet && word == "PASSWORD") {
-            size_t k = next;
-            while (k < s.size() && s[k] == ' ') ++k;
-            if (k < s.size() && s[k] == '=') return true;
-        }
-        i = next;
-    }
-    return false;
-}
-
 QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& first, const std::string& where,
                         const GridQueryRecord& saved) {
     ui::SetMousePointer(ui::vbHourglass);
@@ -143,9 +113,7 @@ QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& f
     QueryRun r = QueryStep(
         st,
         [&] {
-            if (st.FormArgs.TableNumber == 4 && AssignsPassword(statement))
-                throw rt::RuntimeError(db::err::kInvalidOperation,
-                                       "A password is stored only as typed into its box, never by a query.");
+            if (st.FormArgs.TableNumber == 4) CheckPasswordUse(statement);
             grid.GridDatabase().Execute(statement, db::dbFailOnError | db::dbTypedByUser);
         },
         other);

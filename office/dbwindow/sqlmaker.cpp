@@ -1,5 +1,7 @@
 #include "office/dbwindow/sqlmaker.h"
 
+#include <limits>
+
 #include <QTimer>
 
 #include "office/dbwindow/querybuilder.h"
@@ -36,6 +38,9 @@ SQLmaker::SQLmaker(OfficeState& st, office::QueryScreen& grid, QWidget* parent)
     Text1[2] = new QLineEdit(this);
     Text1[2]->setObjectName("Text1_2");
     ui::Move(*Text1[2], 120, 2980, 5400, 315);
+    // A one-line box holds 32,767 characters unless told otherwise, and cuts pasted text there without a
+    // word: a condition cut short is another condition. The SQL boxes hold any text whole.
+    for (int i = 1; i < 3; ++i) Text1[static_cast<size_t>(i)]->setMaxLength(std::numeric_limits<int>::max());
     for (int i = 0; i < 3; ++i) ui::On(box(i)).GotFocus = [this, i] { Text1_GotFocus(i); };
 
     // A list under its heading panel, from `top` down.

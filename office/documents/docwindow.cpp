@@ -1,6 +1,9 @@
 #include "office/documents/docwindow.h"
 
+#include <algorithm>
+
 #include "office/documents/previewbox.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/qtext.h"
@@ -33,9 +36,12 @@ DocumentWindow::DocumentWindow(const DocumentLayout& layout, QWidget* parent) : 
     Label6->setObjectName("Label6");
     Label6->setAlignment(Qt::AlignCenter);
     ui::Move(*Label6, 2745, 495, 1500, 255);
-    for (const auto& [caption, x] : layout.heads) {
+    // Each heading has the room up to the next one (a long heading stays whole).
+    for (size_t i = 0; i < layout.heads.size(); ++i) {
+        const auto& [caption, x] = layout.heads[i];
         auto* l = new QLabel(caption, this);
-        ui::Move(*l, x, 3465, layout.headWidth, 225);
+        const int room = i + 1 < layout.heads.size() ? layout.heads[i + 1].second - x - 45 : layout.headWidth;
+        ui::Move(*l, x, 3465, std::max(layout.headWidth, room), 225);
         Label4.push_back(l);
     }
     RText1 = MakePreviewBox(this);
@@ -49,6 +55,7 @@ DocumentWindow::DocumentWindow(const DocumentLayout& layout, QWidget* parent) : 
         connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         Command1[static_cast<size_t>(i)] = b;
     }
+    ui::FitCaptions(*this);
 }
 
 void DocumentWindow::SetPreview(const std::string& text) { RText1->setPlainText(ui::Q(text)); }

@@ -6,6 +6,7 @@
 #include "common/posboth.h"
 #include "office/purchasing/purchaseorders.h"
 #include "platform/runtime/strings.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
@@ -162,6 +163,7 @@ void merch::Form_Load() {
     Option2[0]->setValue(true);
     if (st_.Settings.cell(SysDefCell::NoAverageCost) == 1) Option1[1]->setText("Replace Current Cost with PO Cost");
     Text1->setText(QString::fromStdString(st_.FormArgs.PONumber));
+    ui::FitCaptions(*this);
 }
 
 void merch::Command1_Click(int index) {
@@ -216,6 +218,7 @@ poorder::poorder(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(st)
     ui::Move(*Command1[1], 3120, 4455, 1332, 372);
     for (int i = 0; i < 2; ++i)
         connect(Command1[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    ui::FitCaptions(*this);
 }
 
 void poorder::Form_Load() {

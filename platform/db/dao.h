@@ -102,7 +102,8 @@ inline constexpr int dbReadOnly = 4;
 inline constexpr int dbAppendOnly = 8;
 inline constexpr int dbFailOnError = 128;
 inline constexpr int dbSeeChanges = 512;
-// SQL that a user typed (the back office's queries): one statement; a record source opens read-only;
+// SQL that a user typed (the back office's queries): one statement; a record source over one table's own
+// columns is editable by row key, any other opens read-only; it runs under the bounds of query_bounds.h;
 // ATTACH, DETACH and PRAGMA are refused; a write the field cannot hold fails with 3421.
 inline constexpr int dbTypedByUser = 0x100000;
 // DBEngine.Idle.

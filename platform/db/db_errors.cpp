@@ -73,6 +73,9 @@ const char* Template(int number) {
             return "The field '|' cannot contain a Null value because the Required property for this field is set "
                    "to True. Enter a value in this field.";
         case 3315: return "Field '|' cannot be a zero-length string.";
+        case 3059: return "The query was stopped.";
+        case 3712: return "The query took too long and was stopped.";
+        case 3713: return "The query made a value larger than a query may make and was stopped.";
         case 3420: return "Object invalid or no longer set.";
         case 3421: return "Data type conversion error.";
         case 3800: return "'|' is not an index in this table.";

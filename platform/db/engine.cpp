@@ -382,7 +382,7 @@ Recordset Database::OpenRecordset(std::string_view source, const std::vector<Var
             }
         }
         if (type == dbOpenTable) Fail(err::kInvalidOperation);
-        rs->type = user ? dbOpenSnapshot : (type == -1 ? dbOpenDynaset : type);
+        rs->type = user ? (type == dbOpenDynaset ? dbOpenDynaset : dbOpenSnapshot) : (type == -1 ? dbOpenDynaset : type);
         if (rs->type == dbOpenForwardOnly) rs->type = dbOpenSnapshot;
         int parameters = 0;
         if (rs->sqliteSql.empty()) rs->sqliteSql = ToSqlite(source, parameters);

@@ -2,6 +2,7 @@
 // with their types, text as citext), the store's tables and definitions, and the server's errors as the
 // layer's numbers.
 #include "platform/db/pg_backend.h"
+#include "platform/db/query_bounds.h"
 
 #include <libpq-fe.h>
 #include <sys/socket.h>
@@ -357,6 +358,7 @@ private:
         }
     }
     if (state == "40001" || state == "40P01") Fail(err::kChangeConflict);
+    if (state == "57014" && user) Fail(err::kQueryTooLong);  // statement_timeout
     if (state == "23505") Fail(err::kDuplicateKey);
     if (state == "23502") Fail(err::kRequired, column ? column : "");
     if (state == "23514") {
@@ -1089,6 +1091,32 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     ThrowPg(conn_, results[size_t(at)].get(), &scope_, at == lockAt && use == LockUse::Read ? LockUse::Write : use, sql_);
 }
 
+namespace {
+
+// The server's statement_timeout and work_mem for one typed statement, set back to the session's own
+// afterwards (in a transaction that the timeout aborted, its rollback sets them back).
+class TypedBounds {
+public:
+    TypedBounds(PgConn& c, bool typed) : c_(typed ? &c : nullptr) {
+        if (!c_) return;
+        const QueryBounds b = TypedQueryBounds();
+        c_->run("SELECT set_config('statement_timeout', $1, false), set_config('work_mem', $2, false)",
+                {std::to_string(b.time.count()), std::to_string(b.serverSortMemory) + "kB"});
+    }
+    ~TypedBounds() {
+        if (!c_ || PQstatus(c_->pg()) != CONNECTION_OK) return;
+        BeforeServerCall("statement");
+        PQclear(PQexec(c_->pg(), "RESET statement_timeout; RESET work_mem"));
+    }
+    TypedBounds(const TypedBounds&) = delete;
+    TypedBounds& operator=(const TypedBounds&) = delete;
+
+private:
+    PgConn* c_;
+};
+
+}  // namespace
+
 bool PgStmt::step(LockUse use) {
     const std::vector<std::string> holds = std::move(holdChecks);
     holdChecks.clear();
@@ -1123,6 +1151,8 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
         v.push_back(x ? x->data() : nullptr);
         lengths.push_back(x ? int(x->size()) : 0);
     }
+    // A statement a user typed runs under the server's bounds of time and sort memory.
+    TypedBounds bounds(*conn_, scope_.mode == Scope::Mode::User);
     // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
     const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
     if (implicit || !holds.empty() || !conn_->onSchema(schema)) {

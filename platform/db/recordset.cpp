@@ -1,10 +1,15 @@
 // Recordsets: table-type over an index, dynasets by row id, snapshots with their rows.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <unordered_set>
 
 #include "platform/db/db_errors.h"
 #include "platform/db/objects.h"
+#include "platform/db/query_bounds.h"
 #include "platform/db/sql_bridge.h"
 
 namespace db::detail {
@@ -72,6 +77,71 @@ std::optional<std::string> WithRowid(const std::string& sql) {
 }
 
 bool HasWord(const std::string& upperSql, const char* word) { return upperSql.find(word) != std::string::npos; }
+
+// The offsets of `word` (upper case, a whole word) in SQLite's text outside quotes, brackets and
+// parentheses.
+std::vector<size_t> TopLevelWords(const std::string& sql, std::string_view word) {
+    std::vector<size_t> at;
+    int depth = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            const size_t end = sql.find(close, i + 1);
+            if (end == std::string::npos) return {};
+            i = end;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && IEquals(std::string_view(sql).substr(i, word.size()), word) &&
+                   (i == 0 || !std::isalnum(static_cast<unsigned char>(sql[i - 1]))) &&
+                   (i + word.size() == sql.size() || !std::isalnum(static_cast<unsigned char>(sql[i + word.size()])))) {
+            at.push_back(i);
+        }
+    }
+    return at;
+}
+
+// The row keys of a plain one-table SELECT in its order: its select list replaced by the row id, so that
+// a sort carries the key and the sort terms and not every column of every row (a sort of 200,000 wide
+// product rows). None where the sort may name a column by the list (a column under another name, or a
+// position), nor where the text is not so plain.
+std::optional<std::string> RowidsOnly(const std::string& sql, bool columnsUnderTheirNames) {
+    if (!columnsUnderTheirNames) return std::nullopt;
+    const std::vector<size_t> from = TopLevelWords(sql, "FROM");
+    if (from.empty()) return std::nullopt;
+    const std::string tail = sql.substr(from[0]);
+    const std::vector<size_t> order = TopLevelWords(tail, "ORDER");
+    if (!order.empty()) {
+        // Each sort term; a bare number is a position in the list.
+        std::string terms = tail.substr(order.back());
+        const std::vector<size_t> limit = TopLevelWords(terms, "LIMIT");
+        if (!limit.empty()) terms.resize(limit[0]);
+        terms = terms.substr(terms.find("BY") + 2);
+        size_t start = 0;
+        for (;;) {
+            std::vector<size_t> commas;
+            int depth = 0;
+            size_t end = start;
+            for (; end < terms.size(); ++end) {
+                const char c = terms[end];
+                if (c == '(') ++depth;
+                else if (c == ')') --depth;
+                else if (c == ',' && depth == 0) break;
+            }
+            std::string term = terms.substr(start, end - start);
+            const size_t first = term.find_first_not_of(' ');
+            term = first == std::string::npos ? "" : term.substr(first);
+            size_t digits = 0;
+            while (digits < term.size() && std::isdigit(static_cast<unsigned char>(term[digits]))) ++digits;
+            if (digits > 0 && (digits == term.size() || term[digits] == ' ')) return std::nullopt;
+            if (end >= terms.size()) break;
+            start = end + 1;
+        }
+    }
+    return "SELECT rowid AS \"~rowid\" " + tail;
+}
 
 // Dynaset and snapshot: how many records the recordset holds.
 size_t HeldCount(const RecordsetImpl& r) { return r.keyed ? r.keys.size() : r.rows.size(); }
@@ -286,7 +356,11 @@ void RecordsetImpl::openQuery(bool userTyped) {
     }
     const FileTable* t = single ? d.findTable(from) : nullptr;
     if (t) {
-        if (auto keySql = WithRowid(sqliteSql)) {
+        bool underTheirNames = true;
+        for (const FieldInfo& fi : fields) underTheirNames = underTheirNames && IEquals(fi.name, fi.column);
+        std::optional<std::string> keySql = RowidsOnly(sqliteSql, underTheirNames);
+        if (!keySql) keySql = WithRowid(sqliteSql);
+        if (keySql) {
             try {
                 Stmt& ks = d.prepare(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
                 Resetting keysDone(ks);
@@ -295,13 +369,18 @@ void RecordsetImpl::openQuery(bool userTyped) {
                 while (d.step(ks)) keys.push_back(ks.columnInt(0));
                 ks.reset();
                 keyed = true;
-                updatable = type == dbOpenDynaset && !readOnlySource && !d.readOnly;
+                // A typed query of one table's rows edits them as the table does (its own statement
+                // stays read-only: the rows are written by key).
+                updatable = type == dbOpenDynaset && !(options & dbReadOnly) && !d.readOnly;
                 table = t->def.name;
                 ft = t;
                 first();
                 return;
             } catch (const rt::RuntimeError& e) {
-                if (IsLockError(e.number())) throw;
+                // A lock, or a typed query stopped by its bounds, stops the whole opening.
+                if (IsLockError(e.number()) || e.number() == err::kQueryTooLong || e.number() == err::kQueryStopped ||
+                    e.number() == err::kQueryTooLarge)
+                    throw;
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include "platform/db/sqlite_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -172,6 +173,13 @@ public:
         sqlite3_result_text(ctx_, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
     void resultDate(rt::Date d) { resultText(rt::ToIso(d)); }
+    // Whether a text of `bytes` fits the statement's length bound; when it does not, the call ends as
+    // too big (before the text is made).
+    bool fits(double bytes) {
+        if (bytes <= sqlite3_limit(sqlite3_context_db_handle(ctx_), SQLITE_LIMIT_LENGTH, -1)) return true;
+        sqlite3_result_error_toobig(ctx_);
+        return false;
+    }
     void resultBool(bool b) { resultInt(b ? -1 : 0); }
 
     // Data SQLite keeps with a constant argument between rows (a parsed pattern).
@@ -421,16 +429,32 @@ void TextMap(Args& a) {
     if (a.isNull(0)) return a.resultNull();
     a.resultText(F(*a.text(0)));
 }
-void Space(Args& a) { a.resultText(rt::Space(a.wholeOrThrow(0))); }
+void Space(Args& a) {
+    const int64_t count = a.wholeOrThrow(0);
+    if (a.fits(static_cast<double>(count))) a.resultText(rt::Space(count));
+}
 void StringOf(Args& a) {
     if (a.isNull(1)) return a.resultNull();
     int64_t count = a.wholeOrThrow(0);
-    if (IsNumberValue(a, 1)) a.resultText(rt::String(count, static_cast<int>(a.wholeOrThrow(1))));
-    else a.resultText(rt::String(count, a.rawText(1)));
+    if (IsNumberValue(a, 1)) {
+        const int code = static_cast<int>(a.wholeOrThrow(1));
+        if (a.fits(static_cast<double>(count) * (code >= 0 && code < 128 ? 1 : 3)))
+            a.resultText(rt::String(count, code));
+    } else {
+        const std::string c = a.rawText(1);
+        if (a.fits(static_cast<double>(count) * static_cast<double>(std::clamp<size_t>(c.size(), 1, 4))))
+            a.resultText(rt::String(count, c));
+    }
 }
 void Replace(Args& a) {
     if (a.isNull(0)) return a.resultNull();
-    a.resultText(rt::Replace(*a.text(0), a.textOrThrow(1), a.textOrThrow(2)));
+    const std::string text = *a.text(0), find = a.textOrThrow(1), with = a.textOrThrow(2);
+    // At most one replacement for every length of `find` in the text.
+    const double most = static_cast<double>(text.size()) +
+                        (static_cast<double>(text.size()) / static_cast<double>(std::max<size_t>(find.size(), 1)) + 1) *
+                            static_cast<double>(with.size());
+    if (with.size() > find.size() && !a.fits(most)) return;
+    a.resultText(rt::Replace(text, find, with));
 }
 // Text compares of the dialect ignore case.
 void InStr(Args& a) {

@@ -381,6 +381,10 @@ public:
         for (const std::string& c : names.numbers) numbers_.emplace(Upper(c), true);
     }
 
+    // Counts how the statement uses the column `name` (FindColumnUse).
+    void Watch(std::string_view name) { watch_ = Upper(name); }
+    const ColumnUse& use() const { return use_; }
+
     // The parameters the translated text takes: SQLite's highest parameter number in it.
     int parameters() const { return parameters_; }
     ServerSql& server() { return server_; }
@@ -401,6 +405,7 @@ private:
     std::string Whole() {
         std::string out;
         server_.changes = !IsWord("SELECT");
+        outerCore_ = IsWord("SELECT");
         if (IsWord("SELECT")) out = Select(true);
         else if (IsWord("INSERT")) out = Insert();
         else if (IsWord("UPDATE")) out = Update();
@@ -740,8 +745,10 @@ private:
             }
             e->parts.push_back(NameText());
         }
+        if (Watched(e->parts.back())) ++use_.otherwise;
         return e;
     }
+    bool Watched(const std::string& name) const { return !watch_.empty() && Upper(name) == watch_; }
     ExprP Primary() {
         const Token& t = Peek();
         switch (t.type) {
@@ -1420,6 +1427,7 @@ private:
             if (!c.percent && c.top.find_first_of(".eE") != std::string::npos) SyntaxError();
         }
         // The select list.
+        const bool outer = std::exchange(outerCore_, false);
         const int aggregatesBefore = aggregates_;
         bool first = true;
         do {
@@ -1436,6 +1444,11 @@ private:
                 c.text += PgQuote("~rowid") + " AS " + PgQuote("~rowkey");
                 if (AcceptWord("AS")) NameText();
                 continue;
+            }
+            // The column itself under its own name, as the statement's result shows it.
+            if (outer && item->kind == EK::Column && Watched(item->parts.back()) && !IsWord("AS")) {
+                --use_.otherwise;
+                ++use_.shown;
             }
             c.text += ValueText(*item);
             if (AcceptWord("AS")) {
@@ -1650,6 +1663,7 @@ private:
                 if (columns != "*") out += " (" + columns + ")";
             }
         }
+        if (!IsOp("(")) use_.written = true;  // every column
         if (AcceptOp("(")) {
             out += " (";
             bool f = true;
@@ -1692,6 +1706,7 @@ private:
     std::string ColumnTarget() {
         std::string name = NameText();
         while (AcceptOp(".") || AcceptOp("!")) name = NameText();
+        if (Watched(name)) use_.written = true;
         return ColumnIdent(name);
     }
 
@@ -1767,6 +1782,7 @@ private:
                 qualifier = column;
                 column = NameText();
             }
+            if (Watched(column)) use_.written = true;
             if (!qualifier.empty() && t.refs.size() > 1 && FindQualifier(t, qualifier) != 0)
                 FailWithText(kSyntaxError, "Syntax error in UPDATE statement: only the first of joined tables can be changed.");
             sets += ColumnIdent(column);
@@ -1852,6 +1868,10 @@ private:
     std::string schema_;
     int subqueries_ = 0;
     int aggregates_ = 0;  // the aggregate calls read so far
+    // FindColumnUse: the column watched (upper case) and what was seen of it.
+    std::string watch_;
+    ColumnUse use_;
+    bool outerCore_ = false;  // the next select core read is the statement's own first
 };
 
 }  // namespace
@@ -1880,6 +1900,13 @@ ServerSql TranslateSql(std::string_view engineSql, Dialect target, const ServerN
     out.text = std::move(text);
     out.parameters = p.parameters();
     return out;
+}
+
+ColumnUse FindColumnUse(std::string_view sql, std::string_view column) {
+    Parser p(sql);
+    p.Watch(column);
+    p.Statement();
+    return p.use();
 }
 
 std::string TranslateCriteria(std::string_view criteria) {

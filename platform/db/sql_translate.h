@@ -39,6 +39,21 @@ std::string TranslateCriteria(std::string_view criteria);
 std::string TranslateSql(std::string_view sql, int& parameters);
 std::string TranslateCriteria(std::string_view criteria, int& parameters);
 
+// How a statement uses one column, named by itself (any case, bracketed or not, with or without a table
+// or alias before it), read from the statement's parse as TranslateSql reads it:
+// - shown: the items of the outermost select list that are the column itself, under its own name;
+// - otherwise: every other mention (inside an expression or a function, under an alias, in a condition,
+//   a join, a sort or a grouping, in a subquery or in a later part of a UNION);
+// - written: an UPDATE sets it, or an INSERT names it in its list of columns or has no list (and so
+//   writes every column).
+// Text that does not parse throws as TranslateSql does.
+struct ColumnUse {
+    int shown = 0;
+    int otherwise = 0;
+    bool written = false;
+};
+ColumnUse FindColumnUse(std::string_view sql, std::string_view column);
+
 // ---------------------------------------------------------------------------------------------
 // A store on a database server. The layer hands every engine SQLite's text: what TranslateSql gives for
 // callers' SQL, and the layer's own statements ("quoted" names, rowid, LIMIT, CASE, COLLATE NOCASE,

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 #include <thread>
 
 #include "platform/db/dao.h"
 #include "platform/db/pg_backend.h"
+#include "platform/db/query_bounds.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/sqlite_backend.h"
@@ -238,14 +241,80 @@ void SqliteStmt::bindText(int index, std::string_view value) {
 }
 void SqliteStmt::bindNull(int index) { sqlite3_bind_null(st_, index); }
 
+namespace {
+
+// A typed statement's step under its bounds: SQLite's progress handler ends it past its time or at the
+// stop check's word, and the length limit refuses any longer value; both are put back after the step.
+class TypedStep {
+public:
+    TypedStep(sqlite3* db, bool typed) : db_(typed ? db : nullptr) {
+        if (!db_) return;
+        const QueryBounds b = TypedQueryBounds();
+        start_ = std::chrono::steady_clock::now();
+        deadline_ = start_ + b.time;
+        nextCheck_ = start_ + kCheckEvery;
+        stop_ = QueryStopCheck::Current();
+        length_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH,
+                                static_cast<int>(std::min<int64_t>(b.length, std::numeric_limits<int>::max())));
+        sqlite3_progress_handler(db_, kOpsPerCall, &TypedStep::Progress, this);
+    }
+    ~TypedStep() {
+        if (!db_) return;
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length_);
+    }
+    TypedStep(const TypedStep&) = delete;
+    TypedStep& operator=(const TypedStep&) = delete;
+
+    // Why the step was interrupted: the layer's number, 0 when it was not.
+    int stoppedWith() const { return stopped_; }
+
+private:
+    static constexpr int kOpsPerCall = 10000;
+    static constexpr std::chrono::milliseconds kCheckEvery{50};
+
+    static int Progress(void* p) {
+        auto* s = static_cast<TypedStep*>(p);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= s->deadline_) {
+            s->stopped_ = err::kQueryTooLong;
+            return 1;
+        }
+        if (s->stop_ && *s->stop_ && now >= s->nextCheck_) {
+            s->nextCheck_ = now + kCheckEvery;
+            if ((*s->stop_)()) {
+                s->stopped_ = err::kQueryStopped;
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    sqlite3* db_;
+    std::chrono::steady_clock::time_point start_, deadline_, nextCheck_;
+    const std::function<bool()>* stop_ = nullptr;
+    int length_ = 0;
+    int stopped_ = 0;
+};
+
+}  // namespace
+
 bool SqliteStmt::step(LockUse use) {
     conn_->scope = &scope_;
     conn_->setDeadline(use == LockUse::Begin ? BeginWait() : StatementWait());
-    int rc = sqlite3_step(st_);
+    int rc = 0;
+    int stopped = 0;
+    {
+        TypedStep bounds(conn_->db(), scope_.mode == Scope::Mode::User);
+        rc = sqlite3_step(st_);
+        stopped = bounds.stoppedWith();
+    }
     conn_->scope = nullptr;
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(st_);
+    if (stopped && (rc & 0xFF) == SQLITE_INTERRUPT) Fail(stopped);
+    if ((rc & 0xFF) == SQLITE_TOOBIG && scope_.mode == Scope::Mode::User) Fail(err::kQueryTooLarge);
     ThrowSqlite(conn_, rc, &scope_, use, sql_);
 }
 

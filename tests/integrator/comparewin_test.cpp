@@ -7,6 +7,7 @@
 #include "integrator/comparewin.h"
 #include "integrator/qtywin.h"
 #include "platform/runtime/dates.h"
+#include "platform/ui/captions.h"
 #include "tests/integrator/fixture.h"
 
 namespace {
@@ -38,6 +39,7 @@ TEST_F(CompareWindow, AReportRunsWithoutTheMarkerQuestionAndOpensOnYes) {
     addProduct("A1", "One", Money::fromWhole(1));
     for (int answer : {ui::vbYes, ui::vbNo}) {
         compareInv w(st, opener, nullptr);
+    EXPECT_EQ(ui::CutCaptions(w), std::vector<std::string>{});
         prompts.ExpectBox("Must open external file before continuing!")
             .icon(ui::Icon::Critical)
             .title("Compare Inventory Utility");
@@ -88,6 +90,7 @@ TEST_F(CompareWindow, ReportOptionsKeepTheMarkerAsItWasRead) {
 
 TEST_F(CompareWindow, TheQuantityUtilitiesCheckThenWriteANewFile) {
     makeqty w(st, integrator::QtyUtility::Combine, nullptr);
+    EXPECT_EQ(ui::CutCaptions(w), std::vector<std::string>{});
     EXPECT_EQ(w.Text1[0]->text().toStdString(), "1");
     EXPECT_EQ(w.Text1[1]->text().toStdString(), "2");
     const std::string title = "ASCII Utility - Combine Duplicate Records";

@@ -1,6 +1,7 @@
 // The label page editors Form80 and Form1 driven as a person would: the boxes and their rules, Add with
 // the end of the page, selecting a label, the look-up in the sample store's products, the quantity and
 // default quantity, printing from the editor, the ways out, and the manual connection window.
+#include "platform/ui/captions.h"
 #include "tests/labels/editor_fixture.h"
 
 namespace {
@@ -81,6 +82,16 @@ TEST_F(Editor, AddStoresTheBoxesNumbersTheCaptionsAndMovesOnMarkingTheNextRangeB
     EXPECT_FALSE(w->Command1[0]->font().bold());
     EXPECT_EQ(QApplication::focusWidget(), w->Text1);
     EXPECT_TRUE(page().Changed);
+}
+
+// As the page fills, every label's button keeps its whole caption, bold or not.
+TEST_F(Editor, TheLabelButtonsKeepTheirWholeCaptionsAsThePageFills) {
+    open(Sheet::Up80);
+    quantity("12");
+    store("AB-1", "BLUE MUG", "8.99");
+    EXPECT_EQ(caption(9), "Label  10");
+    EXPECT_TRUE(w->Command1[12]->font().bold());
+    EXPECT_EQ(ui::CutCaptions(*w), std::vector<std::string>{});
 }
 
 TEST_F(Editor, ClickingALabelWithEmptyBoxesBlanksTheCurrentRangeAndAPriceAloneIsNotStored) {

@@ -2,10 +2,16 @@
 // Cancel and Clear, and the engine's refusals as the builder's messages.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include "office/dbwindow/querybuilder.h"
 #include "office/dbwindow/sqlmaker.h"
+#include "platform/db/query_bounds.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "tests/office/dbwindow/fixture.h"
@@ -171,7 +177,7 @@ TEST_F(Builder, ARejectedQueryShowsTheEnginesErrorAndTheGridGoesBack) {
     });
 }
 
-TEST_F(Builder, ASecondStatementOrAPasswordAssignedIsRefusedAndChangesNothing) {
+TEST_F(Builder, ASecondStatementIsRefusedAndChangesNothing) {
     const int64_t customers = Count("CUSTOMER.MDB", "Customer");
     auto c = Open(3);
     InBuilder(*c, false, [&](SQLmaker& b) {
@@ -191,21 +197,195 @@ TEST_F(Builder, ASecondStatementOrAPasswordAssignedIsRefusedAndChangesNothing) {
         b.Command2->click();
     });
     EXPECT_EQ(Count("CUSTOMER.MDB", "Customer"), customers);
+}
 
+// The employee table's Password column: any statement that reads it otherwise than as itself in the
+// select list, or writes it, is refused whatever its spelling; the grid, the export and the print keep
+// the query from before and show no hash.
+TEST_F(Builder, ThePasswordIsNeitherReadNorWrittenByAnyTypedStatement) {
+    const char* const kRead =
+        "SQL Error:   3219 A query may show the Password column only as itself, where it is masked; it may not "
+        "use it otherwise.";
+    const char* const kWritten = "SQL Error:   3219 A password is stored only as typed into its box, never by a query.";
+    const struct {
+        const char* select;
+        const char* where;
+    } reads[] = {
+        {"SELECT [Employee ID], [Password] AS P FROM [Employee]", ""},
+        {"SELECT [Employee ID], Mid([Password],1,200) AS X FROM [Employee]", ""},
+        {"SELECT [Employee ID], [Password] & '' FROM [Employee]", ""},
+        {"SELECT [Employee ID], pASSWORD + '' FROM [Employee]", ""},
+        {"SELECT [Employee ID] FROM [Employee]", "WHERE [Password] LIKE '$*'"},
+        {"SELECT * FROM [Employee]", "WHERE Employee.password > 'a'"},
+        {"SELECT * FROM [Employee] AS e", "WHERE e![PASSWORD] IS NOT NULL"},
+        {"SELECT [Employee ID] FROM [Employee]", "WHERE [Employee ID] IN (SELECT [Employee ID] FROM [Employee] "
+                                                 "WHERE Left([Password], 1) = '$')"},
+        {"SELECT [Employee ID], (SELECT MAX([Password]) FROM [Employee]) AS M FROM [Employee]", ""},
+        {"SELECT [Employee ID], [Last Name] FROM [Employee] UNION SELECT [Employee ID], [Password] FROM [Employee]",
+         ""},
+        {"SELECT * FROM (SELECT [Password] AS [Last Name] FROM [Employee])", ""},
+        {"SELECT [Employee ID], IIf([Password] = '', 'none', 'set') AS S FROM [Employee]", ""},
+        {"SELECT [Employee ID] FROM [Employee] ORDER BY [Password]", ""},
+    };
     auto e = Open(4);
-    const int64_t before = Where("EMPLOYEE.MDB", "SELECT * FROM [Employee] WHERE [Password] = 'x'");
-    InBuilder(*e, true, [&](SQLmaker& b) {
-        b.SetBoxText(0, "UPDATE [Employee] SET [Level] = 5, Password = 'x'");
-        b.SetBoxText(1, "WHERE [Password] <> ''");
-        prompts.ExpectBox().title(office::kMessageTitle);
+    const int rows = e->TDBGrid1->loadedRows();
+    InBuilder(*e, false, [&](SQLmaker& b) {
+        for (const auto& c : reads) {
+            SCOPED_TRACE(c.select + std::string(" ") + c.where);
+            b.SetBoxText(0, c.select);
+            b.SetBoxText(1, c.where);
+            b.SetBoxText(2, "");
+            prompts.ExpectBox().title(office::kMessageTitle);
+            b.Command1->click();
+            ASSERT_FALSE(prompts.shown().empty());
+            EXPECT_EQ(prompts.shown().back().text, kRead);
+            EXPECT_EQ(e->Data1.RecordSource, "SELECT * FROM [Employee] ");
+            EXPECT_EQ(e->TDBGrid1->loadedRows(), rows);
+        }
+        // The bare column, with its table or in brackets of any case, runs and shows masked.
+        b.SetBoxText(0, "SELECT [Employee ID], Employee.[password] FROM [Employee]");
+        b.SetBoxText(1, "");
         b.Command1->click();
-        EXPECT_EQ(prompts.shown().back().text.rfind("SQL Error:   3219 ", 0), 0u);
+    });
+    ASSERT_EQ(e->TDBGrid1->loadedRows(), rows);
+    const int col = e->TDBGrid1->columnOf("password");
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(e->TDBGrid1->model()->index(0, col).data().toString().toStdString(), "********");
+    prompts.ExpectBox();  // the export's message
+    e->filearray_Click(6);
+    const std::string csv = testsupport::ReadBytes(data + "/data.csv");
+    EXPECT_NE(csv.find("\"********\""), std::string::npos);
+    EXPECT_EQ(csv.find("$argon"), std::string::npos);
+
+    db::Database d = Db("EMPLOYEE.MDB");
+    const auto hashes = [&] {
+        std::string all;
+        db::Recordset rs = d.OpenRecordset("SELECT [Employee ID], [Password] FROM [Employee] ORDER BY [Employee ID]",
+                                           db::dbOpenSnapshot);
+        for (; !rs.Eof(); rs.MoveNext()) all += rs("Employee ID").toText() + "=" + rs("Password").toText() + "\n";
+        return all;
+    };
+    const std::string before = hashes();
+    const int64_t employees = Count("EMPLOYEE.MDB", "Employee");
+    const struct {
+        const char* update;
+        const char* where;
+        const char* text;
+    } writes[] = {
+        {"UPDATE [Employee] SET Password\t= 'x'", "", kWritten},
+        {"UPDATE [Employee] SET Password\n= 'x'", "", kWritten},
+        {"UPDATE [Employee] SET [Level] = 5, [password] = 'x'", "WHERE [Password] <> ''", kWritten},
+        {"UPDATE Employee SET Employee.PASSWORD = [Last Name]", "", kWritten},
+        {"UPDATE [Employee] AS e SET e![Password] = 'x'", "", kWritten},
+        {"INSERT INTO [Employee] ([Employee ID], [Password]) VALUES ('ZZZ', 'x')", "", kWritten},
+        {"INSERT INTO [Employee] SELECT * FROM [Employee] WHERE [Employee ID] = 'ZZZ'", "", kWritten},
+        {"UPDATE [Employee] SET [Level] = 5", "WHERE [Password] LIKE '$*'", kRead},
+        {"UPDATE [Employee] SET [Last Name] = [Password]", "", kRead},
+    };
+    InBuilder(*e, true, [&](SQLmaker& b) {
+        for (const auto& c : writes) {
+            SCOPED_TRACE(c.update);
+            b.SetBoxText(0, c.update);
+            b.SetBoxText(1, c.where);
+            prompts.ExpectBox().title(office::kMessageTitle);
+            b.Command1->click();
+            ASSERT_FALSE(prompts.shown().empty());
+            EXPECT_EQ(prompts.shown().back().text, c.text);
+        }
         b.Command2->click();
     });
-    EXPECT_EQ(Where("EMPLOYEE.MDB", "SELECT * FROM [Employee] WHERE [Password] = 'x'"), before);
-    EXPECT_TRUE(office::AssignsPassword("UPDATE [Employee] SET [password]='1'"));
-    EXPECT_FALSE(office::AssignsPassword("UPDATE [Employee] SET [Level] = 1 WHERE [Password] = 'x'"));
-    EXPECT_FALSE(office::AssignsPassword("UPDATE [Employee] SET [Receipt Name] = 'Password = 1'"));
+    EXPECT_EQ(hashes(), before);
+    EXPECT_EQ(Count("EMPLOYEE.MDB", "Employee"), employees);
+    d.Close();
+}
+
+// A condition pasted past the 32,767 characters a one-line box holds by default is kept whole: cut
+// short it would be another condition (here one that matches product 1001).
+TEST_F(Builder, ALongPastedConditionRunsWholeInEveryBox) {
+    const std::string where = "WHERE [Product Code] = '1001'" + std::string(32'780, ' ') + "AND [Product Code] = 'NONE'";
+    const int64_t before = Where("products.mdb", "SELECT * FROM [Product1] WHERE [Open Text 1] = 'W100K'");
+    auto w = Open(0);
+    InBuilder(*w, true, [&](SQLmaker& b) {
+        b.SetBoxText(0, "UPDATE [Product1] SET [Open Text 1] = 'W100K'");
+        b.Text1[1]->clear();
+        ui::SetClipboardText(where);
+        b.Text1[1]->paste();
+        EXPECT_EQ(b.BoxText(1), where);
+        b.Command1->click();
+    });
+    EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Open Text 1] = 'W100K'"), before);
+
+    const std::string order = "ORDER BY [Description One]" + std::string(32'780, ' ') + ", [Product Code] DESC";
+    InBuilder(*w, false, [&](SQLmaker& b) {
+        b.Text1[2]->clear();
+        ui::SetClipboardText(order);
+        b.Text1[2]->paste();
+        EXPECT_EQ(b.BoxText(2), order);
+        b.Command1->click();
+    });
+    EXPECT_EQ(w->GridQuery().OrderPart, order);
+}
+
+// A typed query's bounds through the builder: past its time, past its length, or Esc; each says so,
+// changes nothing, and the builder stays usable for the next query.
+TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) {
+    using namespace std::chrono_literals;
+    struct Bounds {
+        explicit Bounds(std::chrono::milliseconds time) {
+            db::QueryBounds b;
+            b.time = time;
+            b.length = 1'000'000;
+            db::SetTypedQueryBounds(b);
+        }
+        ~Bounds() { db::SetTypedQueryBounds(db::QueryBounds{}); }
+    };
+    std::string from = "[Product1] AS a0";
+    for (int i = 1; i < 14; ++i) from += ", [Product1] AS a" + std::to_string(i);
+    const std::string endless = "(SELECT COUNT(*) FROM " + from + ") > 0";
+    const std::string title = office::kMessageTitle;
+    auto w = Open(0);
+    const int rows = w->TDBGrid1->loadedRows();
+    const int64_t labels = Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77");
+    {
+        Bounds time(800ms);
+        InBuilder(*w, false, [&](SQLmaker& b) {
+            b.SetBoxText(1, "WHERE " + endless);
+            prompts.ExpectBox("The query took too long and was stopped.\r\rNothing was changed.").title(title);
+            b.Command1->click();
+            b.SetBoxText(0, "SELECT Space(900000000) AS s FROM [Product1]");
+            b.SetBoxText(1, "");
+            prompts.ExpectBox("The query made a value larger than a query may make and was stopped.\r\rNothing was "
+                              "changed.")
+                .title(title);
+            b.Command1->click();
+            EXPECT_EQ(w->TDBGrid1->loadedRows(), rows);
+            b.SetBoxText(0, "SELECT * FROM [Product1] ");
+            b.Command1->click();
+        });
+        InBuilder(*w, true, [&](SQLmaker& b) {
+            b.SetBoxText(0, "UPDATE [Product1] SET [Bar Code Labels] = 77");
+            b.SetBoxText(1, "WHERE " + endless);
+            prompts.ExpectBox("The query took too long and was stopped.\r\rNothing was changed.").title(title);
+            b.Command1->click();
+            b.Command2->click();
+        });
+        EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77"), labels);
+    }
+    Bounds time(60s);
+    const auto start = std::chrono::steady_clock::now();
+    InBuilder(*w, false, [&](SQLmaker& b) {
+        b.SetBoxText(1, "WHERE " + endless);
+        QTimer::singleShot(300, &b, [&b] {
+            QCoreApplication::postEvent(&b, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        prompts.ExpectBox("The query was stopped.\r\rNothing was changed.").title(title);
+        b.Command1->click();
+        EXPECT_TRUE(b.isVisible());
+        b.SetBoxText(1, "WHERE [Product Code] = '1001'");
+        b.Command1->click();
+    });
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
 }
 
 }  // namespace

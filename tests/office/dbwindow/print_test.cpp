@@ -201,4 +201,16 @@ TEST_F(PrintTest, ColumnsWiderThanThePageGoOnToPagesOfTheirOwnAndPasswordsPrintM
     for (const std::string& t : texts) EXPECT_EQ(t.find("$argon"), std::string::npos) << t;
 }
 
+// A heading wider than its column on the screen is printed whole: the column takes its heading's width.
+TEST_F(PrintTest, EveryHeadingIsPrintedWhole) {
+    auto w = OpenPrinting(2);
+    w->filearray_Click(2);
+    ASSERT_EQ(recording->jobs.size(), 1u);
+    std::vector<std::string> all;
+    for (const prn::RecordedPage& p : recording->jobs[0].pages)
+        for (const std::string& t : Texts(p)) all.push_back(t);
+    for (const char* heading : {"PO Number", "Product Code", "Quantity Ordered", "Quantity Received", "Cost Per Item"})
+        EXPECT_TRUE(Has(all, heading)) << heading;
+}
+
 }  // namespace

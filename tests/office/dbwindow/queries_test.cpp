@@ -125,15 +125,28 @@ TEST_F(Queries, TheListShowsThisTablesQueriesInNameOrderAndLoadsOneWithAnApostro
     auto w = Open(3);
     const int all = w->TDBGrid1->loadedRows();
 
-    // OK with nothing chosen is Cancel.
+    // The first name comes highlighted with its parts: OK takes it as it stands.
     modals.Expect("loadquery", [&](QDialog& d) {
         auto& q = static_cast<loadquery&>(d);
         EXPECT_EQ(Names(q), (std::vector<std::string>{"a list", "b list", "Bob's list"}));
+        EXPECT_EQ(q.DBList1->BoundText(), "a list");
+        EXPECT_EQ(q.Text1[0]->toPlainText().toStdString(), "SELECT * FROM [Customer] ");
         q.Command1->click();
     });
     w->queryarray[3]->trigger();
-    EXPECT_EQ(caption(*w), "Customer Database Table");
+    EXPECT_EQ(caption(*w), "a list");
     EXPECT_EQ(w->TDBGrid1->loadedRows(), all);
+
+    // "b list" chosen: OK takes it, not the first.
+    modals.Expect("loadquery", [&](QDialog& d) {
+        auto& q = static_cast<loadquery&>(d);
+        Choose(q, "b list");
+        EXPECT_EQ(q.Text1[1]->toPlainText().toStdString(), "WHERE [Customer Code] = 'NOSUCH' ");
+        q.Command1->click();
+    });
+    w->queryarray[3]->trigger();
+    EXPECT_EQ(caption(*w), "b list");
+    EXPECT_EQ(w->TDBGrid1->loadedRows(), 0);
 
     modals.Expect("loadquery", [&](QDialog& d) {
         auto& q = static_cast<loadquery&>(d);

@@ -2,6 +2,7 @@
 // paging, the hand-back to the purchase-order menu, and the window's close box.
 #include "office/documents/poprint.h"
 #include "office/documents/purchaseorder.h"
+#include "platform/ui/captions.h"
 #include "tests/office/documents/fixture.h"
 
 namespace {
@@ -188,6 +189,8 @@ TEST_F(PurchaseOrderTest, TheCloseBoxActsAsExit) {
     POPrint w(st, printer);
     w.Form_Load();
     EXPECT_EQ(w.windowTitle().toStdString(), "Purchase Order");
+    EXPECT_EQ(w.Label4.at(1)->text().toStdString(), "Item Description");
+    EXPECT_EQ(ui::CutCaptions(w), std::vector<std::string>{});  // every heading and caption whole
     EXPECT_EQ(w.Text2[13]->text().toStdString(), "Acme Supply Co.");
     w.show();
     w.close();

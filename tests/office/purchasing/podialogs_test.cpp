@@ -8,6 +8,7 @@
 #include "office/core/settings.h"
 #include "office/main/rooms.h"
 #include "office/purchasing/podialogs.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
 #include "tests/office/purchasing/po_fixture.h"
@@ -95,6 +96,10 @@ TEST_F(PODialogs, MerchChoicesAndTheShortCostOptionWithoutAverageCost) {
         w.Form_Load();
         EXPECT_EQ(w.windowTitle().toStdString(), "Receive Merchandise -- Update Inventory");
         EXPECT_EQ(w.Option1[1]->text().toStdString(), c.costCaption);
+        EXPECT_EQ(ui::CutCaptions(w), std::vector<std::string>{});
+        poorder p(st);
+        p.Form_Load();
+        EXPECT_EQ(ui::CutCaptions(p), std::vector<std::string>{});
         EXPECT_EQ(w.Text1->text().toStdString(), "261211005");
         EXPECT_TRUE(w.Option1[0]->isChecked());
         EXPECT_TRUE(w.Option2[0]->isChecked());

@@ -155,6 +155,37 @@ TEST_F(Sysprefs, ATenderKeyChangedOnPageTwoIsAskedAboutAndAbandoned) {
     EXPECT_EQ(st.Settings.Cells[43], 0);
 }
 
+// The F11 and F12 tenders are the shared file's here (the registers take the station's own), and a save
+// that leaves them alone keeps the station's.
+TEST_F(Sysprefs, PageTwoShowsTheSharedF11AndF12TendersAndASaveKeepsTheStations) {
+    const auto set = [this](const char* file, int64_t position, uint8_t value) {
+        std::string bytes = read(file);
+        bytes.at(static_cast<size_t>(position - 1)) = static_cast<char>(value);
+        write(file, bytes);
+    };
+    set("sysdef.tvy", 43, 4);
+    set("sysdef.tvy", 44, 4);
+    set("Localdef.tvy", 43, 0);
+    set("Localdef.tvy", 44, 0);
+    Load();
+    modals.Expect("sysprefs", [this](QDialog& d) {
+        auto& w = W(d);
+        modals.Expect("sysprefs2", [](QDialog& d2) {
+            auto& p = P(d2);
+            EXPECT_EQ(p.Combo2[4]->currentText().toStdString(), "$20.00");
+            EXPECT_EQ(p.Combo2[5]->currentText().toStdString(), "$20.00");
+            ui::Click(p.Command1);
+        });
+        ui::Click(w.Command1[2]);
+        w.SSCheck1[0]->setValue(w.SSCheck1[0]->value() == 1 ? 0 : 1);
+        ui::Click(w.Command1[0]);
+    });
+    Open();
+    EXPECT_EQ(Byte("sysdef.tvy", 43), 4);
+    EXPECT_EQ(Byte("Localdef.tvy", 43), 0);
+    EXPECT_EQ(Byte("Localdef.tvy", 44), 0);
+}
+
 TEST_F(Sysprefs, PageTwoUntouchedThenCancelClosesWithoutAsking) {
     Load();
     modals.Expect("sysprefs", [this](QDialog& d) {

@@ -337,11 +337,15 @@ TEST_F(StoreTest, SqlIsConfinedToItsLogicalDatabase) {
     EXPECT_EQ(ErrorOf([&] { c.Execute("UPDATE [customer] SET [Balance] = 1; DELETE FROM [customer]"); }), 3142);
     for (const char* typed : {"PRAGMA writable_schema = 1", "ATTACH DATABASE 'x.db' AS x", "DETACH DATABASE main"})
         EXPECT_NE(ErrorOf([&] { c.Execute(typed, db::dbTypedByUser); }), 0) << typed;
-    // A record source typed by a user reads only.
+    // A record source typed by a user runs no write of its own; a view of one table's rows edits them by
+    // key, any other view reads only.
     c.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES ('C1', 'Smith')");
     db::Recordset q = c.OpenRecordset("SELECT * FROM [customer]", db::dbOpenDynaset, db::dbTypedByUser);
-    EXPECT_FALSE(q.Updatable());
+    EXPECT_TRUE(q.Updatable());
     EXPECT_EQ(q("Balance").toMoney(), Money());  // the field's default
+    for (const char* view : {"SELECT DISTINCT [Last Name] FROM [customer]",
+                             "SELECT COUNT(*) AS n FROM [customer]", "SELECT [Balance] + 1 AS b FROM [customer]"})
+        EXPECT_FALSE(c.OpenRecordset(view, db::dbOpenDynaset, db::dbTypedByUser).Updatable()) << view;
     EXPECT_NE(ErrorOf([&] { c.OpenRecordset("DELETE FROM [customer]", db::dbOpenDynaset, db::dbTypedByUser); }), 0);
     EXPECT_EQ(c.RecordsAffected(), 1);
     p.Execute("INSERT INTO [product1] ([Product Code]) VALUES ('X')");

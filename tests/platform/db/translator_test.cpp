@@ -882,4 +882,46 @@ TEST_F(SqlFunctions, OlderServerFunctionsAreRefused) {
     }
 }
 
+// How a statement uses one column, from its parse: whatever the spelling, only a bare item of the
+// outermost select list counts as shown; everything else is a use, and SET or an INSERT's list a write.
+TEST(SqlTranslate, AColumnsUseIsReadFromTheParseNotTheSpelling) {
+    const struct {
+        const char* sql;
+        int shown, otherwise;
+        bool written;
+    } cases[] = {
+        {"SELECT [Employee ID], [Password] FROM [Employee]", 1, 0, false},
+        {"SELECT e.PASSWORD, Employee!password FROM Employee AS e", 2, 0, false},
+        {"SELECT * FROM [Employee] WHERE [Level] > 1", 0, 0, false},
+        {"SELECT 'Password' AS x, \"[Password]\" FROM [Employee]", 0, 0, false},
+        {"SELECT [Password] AS P FROM [Employee]", 0, 1, false},
+        {"SELECT Mid([Password],1,200) AS X FROM [Employee]", 0, 1, false},
+        {"SELECT [Password] & '' FROM [Employee]", 0, 1, false},
+        {"SELECT ([Password]) FROM [Employee] WHERE [Password] LIKE 'a*'", 1, 1, false},
+        {"SELECT [Employee ID] FROM [Employee] ORDER BY [pAsSwOrD] DESC", 0, 1, false},
+        {"SELECT [Employee ID] FROM [Employee] GROUP BY [Employee ID], Password", 0, 1, false},
+        {"SELECT x FROM (SELECT [Password] AS x FROM [Employee])", 0, 1, false},
+        {"SELECT a FROM [Employee] UNION SELECT [Password] FROM [Employee]", 0, 1, false},
+        {"SELECT [Employee ID] FROM [Employee] WHERE EXISTS (SELECT [Password] FROM [Employee])", 0, 1, false},
+        {"SELECT [Employee ID], (SELECT MAX(Password) FROM Employee) FROM [Employee]", 0, 1, false},
+        {"UPDATE [Employee] SET Password\t= 'x'", 0, 0, true},
+        {"UPDATE [Employee] SET Password\r\n= 'x'", 0, 0, true},
+        {"UPDATE [Employee] AS e SET e.[PASSWORD] = 'x'", 0, 0, true},
+        {"UPDATE [Employee] SET [Level] = 1 WHERE [Password] = 'x'", 0, 1, false},
+        {"UPDATE [Employee] SET [Level] = Len([Password])", 0, 1, false},
+        {"INSERT INTO [Employee] ([Employee ID], [password]) VALUES ('A', 'x')", 0, 0, true},
+        {"INSERT INTO [Employee] VALUES ('A', 'x')", 0, 0, true},
+        {"INSERT INTO [Employee] ([Employee ID]) SELECT [Password] FROM [Employee]", 0, 1, false},
+        {"DELETE FROM [Employee] WHERE [Password] = ''", 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::ColumnUse u = db::FindColumnUse(c.sql, "Password");
+        EXPECT_EQ(u.shown, c.shown);
+        EXPECT_EQ(u.otherwise, c.otherwise);
+        EXPECT_EQ(u.written, c.written);
+    }
+    EXPECT_THROW(db::FindColumnUse("SELECT [Password] FROM WHERE", "Password"), rt::RuntimeError);
+}
+
 }  // namespace

@@ -1,0 +1,92 @@
+#include "platform/ui/captions.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace ui {
+
+namespace {
+
+// A caption as drawn: without the "&" of its access key ("&&" is one "&").
+QString Drawn(QString text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// The caption of a control and the room it has for it; false for a control without a one-line caption.
+bool Caption(const QWidget& w, QString& text, int& needed, int& room) {
+    if (const auto* l = qobject_cast<const QLabel*>(&w)) {
+        if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText || Qt::mightBeRichText(l->text()) ||
+            l->text().contains('\n') || l->text().contains('\r'))
+            return false;
+        text = l->text();
+        needed = l->fontMetrics().horizontalAdvance(Drawn(text)) + 2 * l->margin();
+        room = l->contentsRect().width();
+        return true;
+    }
+    if (const auto* b = qobject_cast<const QAbstractButton*>(&w)) {
+        if (b->text().isEmpty() || b->text().contains('\n')) return false;
+        text = b->text();
+        if (qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b)) {
+            needed = b->sizeHint().width();
+        } else {
+            needed = b->fontMetrics().horizontalAdvance(Drawn(text)) + 8;
+            if (!b->icon().isNull()) needed += b->iconSize().width() + 4;
+        }
+        room = b->width();
+        return true;
+    }
+    if (const auto* g = qobject_cast<const QGroupBox*>(&w)) {
+        if (g->title().isEmpty()) return false;
+        text = g->title();
+        needed = g->fontMetrics().horizontalAdvance(Drawn(text)) + 16;
+        room = g->width();
+        return true;
+    }
+    return false;
+}
+
+bool Fits(const QWidget& w) {
+    QString text;
+    int needed = 0, room = 0;
+    return !Caption(w, text, needed, room) || needed <= room;
+}
+
+}  // namespace
+
+void FitCaption(QWidget& w) {
+    while (!Fits(w)) {
+        QFont f = w.font();
+        const double points = f.pointSizeF();
+        if (points <= 6.0) break;
+        f.setPointSizeF(points - 0.5);
+        w.setFont(f);
+    }
+}
+
+void FitCaptions(QWidget& window) {
+    for (QWidget* w : window.findChildren<QWidget*>()) FitCaption(*w);
+}
+
+std::vector<std::string> CutCaptions(const QWidget& window) {
+    std::vector<std::string> cut;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        QString text;
+        int needed = 0, room = 0;
+        if (Caption(*w, text, needed, room) && needed > room)
+            cut.push_back(w->objectName().toStdString() + ": " + text.toStdString());
+    }
+    return cut;
+}
+
+}  // namespace ui

@@ -1,0 +1,51 @@
+#include "platform/ui/escwatch.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+
+namespace ui {
+
+class EscWatch::Filter : public QObject {
+public:
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) pressed = true;
+                return true;
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::Close:
+                return true;
+            default:
+                return QObject::eventFilter(watched, e);
+        }
+    }
+};
+
+EscWatch::EscWatch() : filter_(std::make_unique<Filter>()) {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter_.get());
+}
+
+EscWatch::~EscWatch() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());
+}
+
+bool EscWatch::Pressed() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return filter_->pressed;
+}
+
+}  // namespace ui
