@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <set>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -249,9 +249,13 @@ TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAnd
     ASSERT_TRUE(server_.Start());
     const long long back = Now();
 
-    int sales = 0, recorded = 0, lost = 0, doubled = 0, stuck = 0, boxes = 0;
-    std::set<std::string> numbers;
-    std::map<std::string, int> shown;  // each box's text and how often it showed
+    // A sale not recorded gives its number back (the cashier is back in the tender window, and the file
+    // still shows the number) and the station's next sale takes it again; a number given back too late is
+    // logged "(Not Used)". So a number may show on two sales of one station, the first not recorded; every
+    // number is recorded at most once, and the log holds each recorded number once.
+    int sales = 0, recorded = 0, lost = 0, doubled = 0, stuck = 0, boxes = 0, givenBack = 0;
+    std::map<std::string, int> recordedAs;  // each number and how many sales were told it was recorded
+    std::map<std::string, int> shown;       // each box's text and how often it showed
     for (size_t i = 0; i < stations.size(); ++i) {
         SCOPED_TRACE("REG" + std::to_string(i + 1));
         const StationReport r = ReadReport(*stations[i]);
@@ -264,15 +268,26 @@ TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAnd
         }
         // Every sale begun once the server was back records, so the station needs no restart.
         bool recordsAgain = false, failedAfter = false;
-        for (const Sale& s : r.sales) {
+        for (size_t k = 0; k < r.sales.size(); ++k) {
+            const Sale& s = r.sales[k];
             ++sales;
-            EXPECT_TRUE(numbers.insert(s.number).second) << "number taken twice: " << s.number;
-            const long times = Logged(s.number);
             if (s.recorded) {
                 ++recorded;
-                if (times == 0) ++lost;
+                ++recordedAs[s.number];
+            } else {
+                recordedAs.emplace(s.number, 0);
+                const bool again = k + 1 < r.sales.size() && r.sales[k + 1].number == s.number;
+                if (again) ++givenBack;
+                std::cout << "REG" << (i + 1) << " not recorded: " << s.number
+                          << (again ? " (given back, taken again by the next sale)" : "") << ", logged "
+                          << Logged(s.number) << ", logged (Not Used) " << Logged(s.number + " (Not Used)") << "\n";
             }
-            if (times > (s.recorded ? 1 : 0)) ++doubled;
+            // A number shows again only on the station's next sale, after this one was not recorded.
+            for (size_t j = k + 1; j < r.sales.size(); ++j)
+                if (r.sales[j].number == s.number) {
+                    EXPECT_EQ(j, k + 1) << "number taken again later: " << s.number;
+                    EXPECT_FALSE(s.recorded) << "a recorded number taken again: " << s.number;
+                }
             if (s.start >= back) {
                 if (s.recorded) recordsAgain = true;
                 else failedAfter = true;
@@ -285,9 +300,15 @@ TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAnd
         EXPECT_LT(r.sales.front().start, stopped);
         EXPECT_GT(r.sales.back().start, back);
     }
+    for (const auto& [number, told] : recordedAs) {
+        EXPECT_LE(told, 1) << "two stations were told they recorded " << number;
+        const long times = Logged(number);
+        if (told > 0 && times == 0) ++lost;
+        if (times > told) ++doubled;
+    }
     std::cout << "restart run: stations 4, sales " << sales << ", recorded " << recorded << ", lost " << lost
               << ", doubled " << doubled << ", stations that needed a restart " << stuck << ", boxes " << boxes
-              << ", server down " << (back - stopped) << " ms\n";
+              << ", numbers given back and taken again " << givenBack << ", server down " << (back - stopped) << " ms\n";
     for (const auto& [text, times] : shown) std::cout << times << " x box " << text << "\n";
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(doubled, 0);
