@@ -103,7 +103,7 @@ std::vector<size_t> TopLevelWords(const std::string& sql, std::string_view word)
     return at;
 }
 
-// The row keys of a plain one-table SELECT in its order: its select list replaced by the row id, so that
+// The row keys of a plain one-table SELECT with a sort, in its order: its select list replaced by the row id, so that
 // a sort carries the key and the sort terms and not every column of every row (a sort of 200,000 wide
 // product rows). None where the sort may name a column by the list (a column under another name, or a
 // position), nor where the text is not so plain.
@@ -113,7 +113,10 @@ std::optional<std::string> RowidsOnly(const std::string& sql, bool columnsUnderT
     if (from.empty()) return std::nullopt;
     const std::string tail = sql.substr(from[0]);
     const std::vector<size_t> order = TopLevelWords(tail, "ORDER");
-    if (!order.empty()) {
+    // Without a sort the rows come in the order the full select gives them (a select of the row ids
+    // alone may walk an index instead of the table).
+    if (order.empty()) return std::nullopt;
+    {
         // Each sort term; a bare number is a position in the list.
         std::string terms = tail.substr(order.back());
         const std::vector<size_t> limit = TopLevelWords(terms, "LIMIT");
