@@ -123,6 +123,13 @@ Stmt& DatabaseImpl::prepare(const std::string& sql, Scope::Mode mode, bool readO
 void DatabaseImpl::checkDenyRead(Stmt& st) const {
     st.holdChecks.clear();
     if (!lock || !lock->valid()) return;
+    // A table becomes held deny-read only as its holder takes the lock, which moves the lock file's count
+    // on: a statement cleared at the count that still stands needs no look at the locks again. The count
+    // is read before the locks are, so that a lock taken meanwhile is looked at again next time.
+    const std::atomic<uint64_t>* count = lock->exclusiveCount();
+    const uint64_t now = count ? count->load() : 0;
+    if (count && st.clearedIn == count && st.clearedAt == now) return;
+    st.clearedIn = nullptr;
     auto check = [&](const std::string& t) {
         if (HeldDenyReadHere(lockPath, t)) return;
         if (lock->server()) st.holdChecks.push_back(t);  // the server checks it with the statement
@@ -130,6 +137,10 @@ void DatabaseImpl::checkDenyRead(Stmt& st) const {
     };
     for (auto& t : st.scope().read) check(t);
     for (auto& t : st.scope().written) check(t);
+    if (count) {
+        st.clearedIn = count;
+        st.clearedAt = now;
+    }
 }
 
 bool DatabaseImpl::step(Stmt& st, LockUse use) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <functional>
@@ -102,6 +103,10 @@ public:
     // Tables whose deny-read holds elsewhere the engine checks as the next run starts, in the same round
     // trip (a store on a server); a held one gives 3262 and the statement does not run.
     std::vector<std::string> holdChecks;
+    // The last deny-read check that found none of its tables held elsewhere: against which lock file's
+    // count of exclusive locks, and the count then (DatabaseImpl::checkDenyRead).
+    const void* clearedIn = nullptr;
+    uint64_t clearedAt = 0;
 
 protected:
     std::string sql_;
@@ -256,12 +261,18 @@ public:
     bool heldElsewhere(const std::string& key);
     // The store on a server whose locks these are (null for a lock file).
     PgLocks* server() const { return server_.get(); }
+    // A count kept in the lock file itself (shared by every process that has it open) that moves on each
+    // time a holder takes a key exclusively: as long as it stands, no table of the file became held
+    // deny-read, so what a check of the locks found then still holds. Null without one (a read-only
+    // folder, a store on a server): then every check asks the locks.
+    const std::atomic<uint64_t>* exclusiveCount() const { return exclusiveCount_; }
 
 private:
     bool set(const std::string& key, short type);
     // Keeps the process's count of exclusive locks (db::InAnyDenyRead) in step with this file's.
     void noteExclusive(const std::string& key, bool held);
     int fd_ = -1;
+    std::atomic<uint64_t>* exclusiveCount_ = nullptr;  // in the file's first bytes, mapped (never let go)
     std::string path_;
     std::set<std::string> exclusive_;  // the keys held exclusively here
     std::shared_ptr<PgLocks> server_;

@@ -1,6 +1,7 @@
 // Lock files beside databases: one byte per logical database and per table, locked with
 // open-file-description locks so that every open (even two in one process) is its own holder.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,35 @@ std::map<std::string, int> gHeld;  // "lockpath\ntable" -> count
 
 std::atomic<int> gExclusiveHeld{0};  // exclusive locks this process holds, over every lock file
 
+static_assert(std::atomic<uint64_t>::is_always_lock_free && sizeof(std::atomic<uint64_t>) == sizeof(uint64_t),
+              "the count of exclusive locks is shared between processes through a mapped file");
+
+// The count of exclusive locks in a lock file's first 8 bytes (the locks themselves are at offsets 1 and
+// up and hold no data), mapped once per file and process: a file that goes away stays mapped, so its
+// device and inode are never another file's while the map holds them. The map is made through an open
+// of its own, which holds no lock: a map keeps its open alive, and with it the open's locks.
+std::atomic<uint64_t>* MapExclusiveCount(int fd, const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, std::atomic<uint64_t>*> mapped;
+    struct stat sb;
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return nullptr;
+    std::lock_guard<std::mutex> g(mutex);
+    auto& m = mapped[{sb.st_dev, sb.st_ino}];
+    if (m) return m;
+    const int own = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (own < 0) return nullptr;
+    struct stat ob;
+    void* p = MAP_FAILED;
+    // Two stations that make the bytes at once both make them zero: a file is never made shorter.
+    if (::fstat(own, &ob) == 0 && ob.st_dev == sb.st_dev && ob.st_ino == sb.st_ino &&
+        (ob.st_size >= off_t(sizeof(uint64_t)) || ::ftruncate(own, sizeof(uint64_t)) == 0))
+        p = ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, own, 0);
+    ::close(own);
+    if (p == MAP_FAILED) return nullptr;
+    m = static_cast<std::atomic<uint64_t>*>(p);
+    return m;
+}
+
 }  // namespace
 
 std::string DatabaseKey(std::string_view name) { return "d:" + Lower(name); }
@@ -49,7 +79,8 @@ LockFile::LockFile(const std::string& path) : path_(path) {
         }
     }
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0) exclusiveCount_ = MapExclusiveCount(fd_, path);
+    else fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 LockFile::~LockFile() {
@@ -100,6 +131,9 @@ bool LockFile::lockShared(const std::string& key) {
 bool LockFile::lockExclusive(const std::string& key) {
     if (!set(key, F_WRLCK)) return false;
     noteExclusive(key, true);
+    // Moved on once the lock is held: a check that still finds the count it cleared a statement at
+    // read it before this lock was taken.
+    if (exclusiveCount_) exclusiveCount_->fetch_add(1);
     return true;
 }
 void LockFile::unlock(const std::string& key) {

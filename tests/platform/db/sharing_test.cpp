@@ -69,6 +69,34 @@ TEST_F(StoreTest, DenyReadOfOneTableKeepsOtherStationsFromReadingIt) {
     fourth.writeLine("go");
 }
 
+// Statements that already ran, and a recordset part-way through its rows, found the table free then: a
+// hold taken since refuses their next run and their next row, each time it is taken again.
+TEST_F(StoreTest, DenyReadTakenAfterAStatementRanRefusesItsNextRunAndRow) {
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    for (int r = 1; r <= 3; ++r) s.Execute("INSERT INTO [sales] ([Record], [Current]) VALUES (?, 0)", {r});
+    const auto update = [&] { s.Execute("UPDATE [sales] SET [Current] = [Current] + 1 WHERE [Record] = ?", {2}); };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Count(s, "sales"), 3);
+        update();
+        db::Recordset rs = s.OpenRecordset("sales");
+        rs.setIndex("Record");
+        rs.MoveFirst();
+        rs.MoveNext();
+        Child holder("hold", {data + "Sales.mdb", "denyread", "sales"});
+        ASSERT_EQ(holder.readLine(), "ok");
+        EXPECT_EQ(ErrorOf([&] { Count(s, "sales"); }), 3262);
+        EXPECT_EQ(ErrorOf(update), 3262);
+        EXPECT_EQ(ErrorOf([&] { rs.MoveNext(); }), 3262);
+        EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), 3262);
+        holder.writeLine("go");
+        holder.wait();
+        rs.MoveNext();
+        EXPECT_EQ(rs("Record").toLong(), 3);
+    }
+    EXPECT_EQ(s.OpenRecordset("SELECT [Current] FROM [sales] WHERE [Record] = 2", db::dbOpenSnapshot)("Current").toMoney(),
+              Money::fromWhole(2));
+}
+
 TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
     db::CopyFile(data + "products.mdb", data + "earlier.MDB");
     {
