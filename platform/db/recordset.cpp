@@ -954,6 +954,7 @@ void RecordsetImpl::update() {
         // Where the engine can, the row comes back as it was stored in the same statement.
         const bool returning = db->conn->updateReturnsRows();
         if (returning) sql += " RETURNING " + columnList();
+        else if (readAsItStands()) return updateStanding(sql, cols);
         Stmt& st = db->prepare(sql);
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
         st.bindInt(int(cols.size()) + 1, rowid);
@@ -974,6 +975,37 @@ void RecordsetImpl::update() {
     hasLastModified = true;
     editMode = dbEditNone;
     readRowid(rowid);
+}
+
+// The current row was read as it stands (inside the transaction that holds the store's write lock, with
+// no change here since): only the fields written need reading again, in the statement that writes them.
+// A fix of the store's own (a trigger that puts a value right) changes more than the row itself, and
+// then the row is read again whole.
+void RecordsetImpl::updateStanding(std::string sql, const std::vector<size_t>& cols) {
+    sql += " RETURNING ";
+    for (size_t k = 0; k < cols.size(); ++k) sql += (k ? ", " : "") + Quote(fields[cols[k]].column);
+    Stmt& st = db->prepare(sql);
+    for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
+    st.bindInt(int(cols.size()) + 1, rowid);
+    const int64_t before = db->conn->totalChanges();
+    std::vector<Variant> stored;
+    {
+        Resetting done(st);
+        if (db->step(st, LockUse::Save))
+            for (size_t k = 0; k < cols.size(); ++k) stored.push_back(st.column(int(k), fields[cols[k]].type));
+    }
+    if (stored.empty()) Fail(err::kRecordDeleted);
+    lastModified = rowid;
+    hasLastModified = true;
+    editMode = dbEditNone;
+    if (db->conn->totalChanges() - before != 1) {
+        readRowid(rowid);
+        return;
+    }
+    page.clear();
+    for (size_t k = 0; k < cols.size(); ++k) row[cols[k]] = std::move(stored[k]);
+    noteRead();
+    landOnRow();
 }
 
 void RecordsetImpl::cancelUpdate() {

@@ -56,10 +56,19 @@ public:
 
     std::unique_ptr<Stmt> prepareStatement(std::string sql, Scope scope) override;
     void exec(const std::string& sql, LockUse use = LockUse::Write, std::chrono::milliseconds bound = {}) override;
-    void begin() override { exec("BEGIN IMMEDIATE", LockUse::Begin); }
-    void commit() override { exec("COMMIT", LockUse::Commit); }
-    void rollback() override { exec("ROLLBACK", LockUse::Write); }
+    void begin() override;
+    void commit() override {
+        writing_ = 0;
+        exec("COMMIT", LockUse::Commit);
+    }
+    void rollback() override {
+        writing_ = 0;
+        exec("ROLLBACK", LockUse::Write);
+    }
     bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
+    // BEGIN IMMEDIATE takes the write lock of every file attached (and no file is attached while it
+    // lasts): until it ends no other connection changes a row.
+    uint64_t writingTransaction() const override { return inTransaction() ? writing_ : 0; }
     int64_t lastInsertRowid() const override { return sqlite3_last_insert_rowid(db_); }
     int64_t changes() const override { return sqlite3_changes(db_); }
     int64_t totalChanges() const override { return sqlite3_total_changes(db_); }
@@ -102,6 +111,7 @@ private:
     std::map<std::string, File> files_;  // by path
     int nextSchema_ = 1;
     std::map<std::string, sqlite3_stmt*> versionStmts_;  // by schema, kept between opens
+    uint64_t writing_ = 0;  // the number of the transaction begun here, 0 once it ends
 };
 
 // The value of a column converted to the kind its field type reads as.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -503,6 +504,13 @@ SqliteConn::~SqliteConn() {
     sqlite3_close_v2(db_);
 }
 
+
+void SqliteConn::begin() {
+    static std::atomic<uint64_t> begun{0};
+    writing_ = 0;
+    exec("BEGIN IMMEDIATE", LockUse::Begin);
+    writing_ = ++begun;
+}
 
 void SqliteConn::exec(const std::string& sql, LockUse use, std::chrono::milliseconds bound) {
     setDeadline(bound.count() ? bound : (use == LockUse::Begin ? BeginWait() : StatementWait()));

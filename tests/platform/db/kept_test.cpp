@@ -123,6 +123,54 @@ TEST_F(StoreTest, TablesMadeOrDroppedByAnotherStationAreSeenAtTheNextOpen) {
     EXPECT_EQ(ErrorOf([&] { s.OpenRecordset("Work"); }), 3078);
 }
 
+// Inside the transaction that holds the store's write lock a record read there is edited as read and
+// only the field written is read back; a change here since, or a write of the file's own beyond the
+// record (a trigger), has the record read again whole.
+TEST_F(StoreTest, AnEditInsideTheTransactionEndsWithTheRecordAsStored) {
+    {
+        db::Database p = ws.OpenDatabase(data + "products.mdb");
+        db::Recordset rs = p.OpenRecordset("product1");
+        dbtest::AddProduct(rs, "A", "S1", Money::fromWhole(1));
+        dbtest::AddProduct(rs, "B", "S2", Money::fromWhole(2));
+    }
+    Raw raw(data + "store.db");
+    ASSERT_EQ(raw.exec("CREATE TRIGGER \"marks\" AFTER UPDATE OF \"SKU\" ON product1 BEGIN UPDATE product1 SET "
+                       "\"Description One\" = 'marked ' || NEW.\"SKU\" WHERE rowid = NEW.rowid; END"),
+              SQLITE_OK);
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    db::Recordset rs = p.OpenRecordset("product1");
+    rs.setIndex("Product Code");
+    ws.BeginTrans();
+    for (const char* code : {"A", "B"}) {
+        rs.Seek("=", {code});
+        rs.Edit();
+        rs.Fields("Standard Price").setValue(rs("Standard Price").toMoney() + Money::fromCents(5));
+        rs.Update();
+        rs.Edit();  // as it stands: what the update stored
+        rs.Fields("Standard Price").setValue(rs("Standard Price").toMoney() * 2);
+        rs.Update();
+    }
+    EXPECT_EQ(rs("Standard Price").toMoney(), *Money::parse("4.10"));
+    // Changed by a statement of this transaction after it was read: the Edit reads it again.
+    rs.Seek("=", {"A"});
+    p.Execute("UPDATE [product1] SET [Description One] = 'by SQL' WHERE [Product Code] = 'A'");
+    rs.Edit();
+    EXPECT_EQ(rs("Description One").toText(), "by SQL");
+    rs.Fields("Shelf").setValue(7);
+    rs.Update();
+    EXPECT_EQ(rs("Description One").toText(), "by SQL");
+    // The trigger wrote another field of the record: it is read back too.
+    rs.Edit();
+    rs.Fields("SKU").setValue("S9");
+    rs.Update();
+    EXPECT_EQ(rs("Description One").toText(), "marked S9");
+    EXPECT_EQ(rs("Shelf").toLong(), 7);
+    ws.CommitTrans();
+    EXPECT_EQ(raw.typed("SELECT \"Standard Price\" || ' ' || \"Shelf\" || ' ' || \"Description One\" FROM product1 "
+                        "WHERE \"Product Code\" = 'A'"),
+              "text 2.1 7 marked S9");
+}
+
 TEST_F(StoreTest, TheStoreCorrectsAWrittenValueOnlyWhereItNeedsIt) {
     // Written by SQL with the value as given: the file itself rounds and converts.
     struct Case {
