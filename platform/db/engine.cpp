@@ -51,32 +51,39 @@ void TransactionStatement(Conn& c, void (Conn::*step)()) {
 
 // ---- workspace internals ------------------------------------------------------------------------------
 
+std::shared_ptr<Conn> WorkspaceImpl::takeIdle(const std::string& path) {
+    for (auto it = idle.begin(); it != idle.end(); ++it) {
+        if ((*it)->path() != path) continue;
+        std::shared_ptr<Conn> kept = std::move(*it);
+        idle.erase(it);
+        if (kept->sameFile()) return kept;
+        break;
+    }
+    return BackendOf(path).connect(path);
+}
+
 std::shared_ptr<Conn> WorkspaceImpl::connection(const std::string& path, std::string* schema) {
     if (!conn) {
-        for (auto it = idle.begin(); it != idle.end(); ++it) {
-            if ((*it)->path() != path) continue;
-            std::shared_ptr<Conn> kept = std::move(*it);
-            idle.erase(it);
-            if (kept->sameFile()) conn = std::move(kept);
-            break;
-        }
-        if (!conn) conn = BackendOf(path).connect(path);
+        conn = takeIdle(path);
         *schema = conn->acquire(path);
         return conn;
     }
     *schema = conn->acquire(path);
     if (!schema->empty()) return conn;
-    auto own = BackendOf(path).connect(path);
+    auto own = takeIdle(path);
     *schema = own->acquire(path);
     return own;
 }
 
-void WorkspaceImpl::dropIfIdle() {
-    if (!conn || conn->users() != 0 || conn->inTransaction()) return;
-    std::shared_ptr<Conn> done = std::move(conn);
-    if (!done->settle()) return;
+void WorkspaceImpl::keepIdle(std::shared_ptr<Conn> done) {
+    if (done->users() != 0 || done->inTransaction() || !done->settle()) return;
     idle.insert(idle.begin(), std::move(done));
     if (idle.size() > kIdleConnections) idle.pop_back();
+}
+
+void WorkspaceImpl::dropIfIdle() {
+    if (!conn || conn->users() != 0 || conn->inTransaction()) return;
+    keepIdle(std::move(conn));
 }
 
 // ---- database internals --------------------------------------------------------------------------------
@@ -94,11 +101,14 @@ void DatabaseImpl::close() {
         if (auto rs = w.lock()) rs->release();
     recordsets.clear();
     lock.reset();
-    if (conn) {
-        conn->release(schema);
-        conn.reset();
+    std::shared_ptr<Conn> done = std::move(conn);
+    if (done) done->release(schema);
+    if (auto w = ws.lock()) {
+        // A connection of its own (a file that could not be taken into the workspace's) waits idle too.
+        if (done && done != w->conn && done.use_count() == 1) w->keepIdle(std::move(done));
+        done.reset();
+        w->dropIfIdle();
     }
-    if (auto w = ws.lock()) w->dropIfIdle();
 }
 
 std::unique_ptr<Stmt> DatabaseImpl::make(const std::string& sql, Scope::Mode mode, bool readOnlySource) {

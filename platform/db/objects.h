@@ -22,6 +22,10 @@ struct WorkspaceImpl {
     std::vector<std::shared_ptr<Conn>> idle;
     static constexpr size_t kIdleConnections = 4;
     std::shared_ptr<Conn> connection(const std::string& path, std::string* schema);
+    // An idle connection to the file at `path` when one still has it open, else a new one.
+    std::shared_ptr<Conn> takeIdle(const std::string& path);
+    // Keeps a connection no database uses any more for the next open of its file, when it can wait idle.
+    void keepIdle(std::shared_ptr<Conn> done);
     void dropIfIdle();
 };
 
