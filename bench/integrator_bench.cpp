@@ -224,11 +224,58 @@ void RunPriceUpdate(benchmark::State& state, bool bySku) {
         "the update did not write what it should");
 }
 
-void BM_PriceUpdateByCode(benchmark::State& state) { RunPriceUpdate(state, false); }
+double gPriceByCodeMs = 0;  // BM_PriceUpdateByCode's median, for the bare baseline's ratio
+
+void BM_PriceUpdateByCode(benchmark::State& state) {
+    RunPriceUpdate(state, false);
+    gPriceByCodeMs = state.counters["median_ms"];
+}
 BENCHMARK(BM_PriceUpdateByCode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PriceUpdateBySku(benchmark::State& state) { RunPriceUpdate(state, true); }
 BENCHMARK(BM_PriceUpdateBySku)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The baseline of BM_PriceUpdateByCode: the same 50,000 prices written by a program on SQLite alone, one
+// bare UPDATE of the one column by code each, committed every 50 ms as the update's batches are. Its
+// "by_code_ratio" counter is the update's median over its own (goal: at most 1.5).
+void BM_PriceUpdateBareByCode(benchmark::State& state) {
+    benchstore::DataFolderStore s("integrator_bench_update_bare", [](sqlite3* h) { FillProductsWithSkus(h, kStoreProducts); });
+    sqlite3* h = nullptr;
+    sqlite3_open_v2((s.data + "/store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    db::PrepareConnection(h);
+    Exec(h, "PRAGMA journal_mode=DELETE");
+    Exec(h, "PRAGMA synchronous=FULL");
+    sqlite3_stmt* update = Prepare(h, "UPDATE product1 SET \"Standard Price\" = ?1 WHERE \"Product Code\" = ?2");
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto batchStart = t0;
+        Exec(h, "BEGIN IMMEDIATE");
+        for (int i = 0; i < kUpdates; ++i) {
+            const std::string code = ProductCode(i * 2);
+            sqlite3_bind_double(update, 1, (i % 900) + (i % 100) / 100.0 + ms.size());
+            sqlite3_bind_text(update, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(h) != 1) {
+                state.SkipWithError("the bare update did not write what it should");
+                break;
+            }
+            sqlite3_reset(update);
+            if (benchstore::MsSince(batchStart) >= 50) {
+                Exec(h, "COMMIT");
+                Exec(h, "BEGIN IMMEDIATE");
+                batchStart = std::chrono::steady_clock::now();
+            }
+        }
+        Exec(h, "COMMIT");
+        ms.push_back(benchstore::MsSince(t0));
+    }
+    sqlite3_finalize(update);
+    sqlite3_close(h);
+    benchstore::ReportMedian(state, ms);
+    const double bare = state.counters["median_ms"];
+    if (bare > 0 && gPriceByCodeMs > 0) state.counters["by_code_ratio"] = gPriceByCodeMs / bare;
+}
+BENCHMARK(BM_PriceUpdateBareByCode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct QuietCompareScreen : integrator::CompareScreen {
     void BeginStep(integrator::CompareStep) override {}
