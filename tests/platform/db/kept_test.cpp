@@ -100,6 +100,37 @@ TEST_F(StoreTest, AFilePutInTheNamesPlaceIsReadAsThatFile) {
     EXPECT_EQ(FirstText(p, "SELECT [Product Code] FROM [product1]"), "SECOND");
 }
 
+// A file opened inside a transaction has a connection of its own, kept after its close as the
+// workspace's is: a file put in its name's place since is read as that file.
+TEST_F(StoreTest, AFileWithAConnectionOfItsOwnIsReadAsTheFileInItsNamesPlace) {
+    const std::string scratch = data + "scratch.mdb", compacted = data + "compacted.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    const auto readInTransaction = [&] {
+        ws.BeginTrans();
+        db::Database s = ws.OpenDatabase(scratch);
+        const std::string text = FirstText(s, "SELECT [Text] FROM [Work]");
+        s.Execute("UPDATE [Work] SET [Text] = 'seen'");
+        s.Close();
+        ws.CommitTrans();
+        return text;
+    };
+    {
+        db::Database s = ws.OpenDatabase(scratch);
+        s.Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'before')");
+    }
+    EXPECT_EQ(readInTransaction(), "before");
+    EXPECT_EQ(readInTransaction(), "seen");
+    ws.CompactDatabase(scratch, compacted);
+    {
+        db::Database n = ws.OpenDatabase(compacted);
+        n.Execute("UPDATE [Work] SET [Text] = 'after'");
+    }
+    std::filesystem::remove(scratch);
+    std::filesystem::rename(compacted, scratch);
+    EXPECT_EQ(readInTransaction(), "after");
+}
+
 TEST_F(StoreTest, TablesMadeOrDroppedByAnotherStationAreSeenAtTheNextOpen) {
     const std::string scratch = data + "scratch.mdb";
     db::CreateDatabaseFile(scratch, dbtest::Scratch());
