@@ -166,7 +166,7 @@ public:
     void addNew();
     void edit();
     void update();
-    void updateStanding(std::string sql, const std::vector<size_t>& cols);
+    void updateStanding(const std::string& sql, const std::vector<size_t>& cols);
     void cancelUpdate();
     void remove();
 

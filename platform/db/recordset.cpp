@@ -978,32 +978,38 @@ void RecordsetImpl::update() {
 }
 
 // The current row was read as it stands (inside the transaction that holds the store's write lock, with
-// no change here since): only the fields written need reading again, in the statement that writes them.
-// A fix of the store's own (a trigger that puts a value right) changes more than the row itself, and
-// then the row is read again whole.
-void RecordsetImpl::updateStanding(std::string sql, const std::vector<size_t>& cols) {
-    sql += " RETURNING ";
-    for (size_t k = 0; k < cols.size(); ++k) sql += (k ? ", " : "") + Quote(fields[cols[k]].column);
-    Stmt& st = db->prepare(sql);
-    for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
-    st.bindInt(int(cols.size()) + 1, rowid);
-    const int64_t before = db->conn->totalChanges();
-    std::vector<Variant> stored;
+// no change here since): only the fields written are read back. A fix of the store's own (a trigger that
+// puts a value right) changes more than the row itself, and then the row is read again whole.
+void RecordsetImpl::updateStanding(const std::string& sql, const std::vector<size_t>& cols) {
     {
-        Resetting done(st);
-        if (db->step(st, LockUse::Save))
-            for (size_t k = 0; k < cols.size(); ++k) stored.push_back(st.column(int(k), fields[cols[k]].type));
+        Stmt& st = db->prepare(sql);
+        for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
+        st.bindInt(int(cols.size()) + 1, rowid);
+        const int64_t before = db->conn->totalChanges();
+        {
+            Resetting done(st);
+            db->step(st, LockUse::Save);
+        }
+        if (db->conn->changes() == 0) Fail(err::kRecordDeleted);
+        lastModified = rowid;
+        hasLastModified = true;
+        editMode = dbEditNone;
+        if (db->conn->totalChanges() - before != 1) {
+            readRowid(rowid);
+            return;
+        }
     }
-    if (stored.empty()) Fail(err::kRecordDeleted);
-    lastModified = rowid;
-    hasLastModified = true;
-    editMode = dbEditNone;
-    if (db->conn->totalChanges() - before != 1) {
+    std::string read = "SELECT ";
+    for (size_t k = 0; k < cols.size(); ++k) read += (k ? ", " : "") + Quote(fields[cols[k]].column);
+    Stmt& st = db->prepare(read + " FROM " + db->qualified(table) + " WHERE rowid = ?");
+    st.bindInt(1, rowid);
+    Resetting done(st);
+    if (!db->step(st)) {
         readRowid(rowid);
         return;
     }
     page.clear();
-    for (size_t k = 0; k < cols.size(); ++k) row[cols[k]] = std::move(stored[k]);
+    for (size_t k = 0; k < cols.size(); ++k) row[cols[k]] = st.column(int(k), fields[cols[k]].type);
     noteRead();
     landOnRow();
 }
