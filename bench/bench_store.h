@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
@@ -174,6 +175,22 @@ struct BareStatement {
         return value;
     }
 };
+
+// The resident size of the process in kilobytes, and the most it has been (the kernel's high-water mark).
+inline long ResidentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+inline long PeakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    long kb = 0;
+    while (status >> word)
+        if (word == "VmHWM:" && status >> kb) break;
+    return kb;
+}
 
 // The milliseconds since t0.
 inline double MsSince(std::chrono::steady_clock::time_point t0) {

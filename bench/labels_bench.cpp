@@ -31,12 +31,7 @@ namespace {
 constexpr int kRows = 100;
 constexpr int kPerRow = 30;
 
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+using benchstore::ResidentKb;
 
 // The purchase order "100" of 100 products, 30 of each ordered.
 benchstore::DataFolderStore& TheStore() {

@@ -1,5 +1,9 @@
 // The management reports on a store of 200,000 products in a temporary folder on the local disk:
-//   BM_Tally: the pass over product1 that adds up the 99 departments (goal: under 2 s);
+//   BM_Tally: the pass over product1 that adds up the 99 departments (goal: under 2 s, and at most 3 times
+//     BM_BareSelectSummedByDepartment); "peak_rss_growth_kb" is how far the process's high-water mark
+//     rose over the runs (goal: flat, not growing with the table);
+//   BM_BareSelectSummedByDepartment: beside it, a bare SQLite SELECT of the same columns, their ten figures
+//     added up by department as they are read;
 //   BM_SalesScreenReport: the pass and the screen report composed from it (summary lines and the
 //     297 department lines of the detail box).
 // The median per call is reported as the "median_ms" counter.
@@ -7,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,13 +71,37 @@ benchstore::DataFolderStore& Store() {
 
 void BM_Tally(benchmark::State& state) {
     Office o(Store());
+    const long peak = benchstore::PeakResidentKb();
     benchstore::TimeEachCall(state, [&] {
         office::MgtTallies t;
         if (!office::Tally(o.st, office::MgtMode::SalesCostProfit, t)) state.SkipWithError("Tally failed");
         benchmark::DoNotOptimize(t);
     });
+    state.counters["peak_rss_growth_kb"] = static_cast<double>(benchstore::PeakResidentKb() - peak);
 }
 BENCHMARK(BM_Tally)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BareSelectSummedByDepartment(benchmark::State& state) {
+    benchstore::BareStatement q(
+        Store().data + "/store.db",
+        "SELECT \"Type Code\", \"Department\", \"Average Cost\", \"Current Cost\", \"Standard Price\", "
+        "\"Inventory Qty\", \"Day Sales\", \"Month Sales\", \"Year Sales\", \"Day Qty\", \"Month Qty\", "
+        "\"Year Qty\" FROM product1");
+    benchstore::TimeEachCall(state, [&] {
+        // Each department's sums of the ten figures (types 3 and 4 left out, as the tally does).
+        std::array<std::array<double, 10>, 100> sums{};
+        while (sqlite3_step(q.st) == SQLITE_ROW) {
+            const int type = sqlite3_column_int(q.st, 0);
+            if (type == 3 || type == 4) continue;
+            const int dept = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(q.st, 1)));
+            auto& d = sums[dept >= 1 && dept <= 99 ? static_cast<size_t>(dept) : 0];
+            for (int c = 2; c < 12; ++c) d[static_cast<size_t>(c - 2)] += sqlite3_column_double(q.st, c);
+        }
+        sqlite3_reset(q.st);
+        benchmark::DoNotOptimize(sums);
+    });
+}
+BENCHMARK(BM_BareSelectSummedByDepartment)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SalesScreenReport(benchmark::State& state) {
     Office o(Store());

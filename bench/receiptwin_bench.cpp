@@ -32,13 +32,7 @@ benchstore::DataFolderStore& TheStore() {
     return s;
 }
 
-// The resident size of the process in kilobytes.
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+using benchstore::ResidentKb;
 
 // A state on the bench store, opening block 100, sequence 0 (the middle of the table).
 struct Station {

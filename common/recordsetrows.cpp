@@ -78,12 +78,24 @@ std::vector<ui::GridRow> RecordsetRows::Next(int count) {
     return rows;
 }
 
-int64_t RecordsetRows::Count() { return positional ? rs_.RecordCount() : -1; }
+int64_t RecordsetRows::Count() {
+    count_ = positional ? rs_.RecordCount() : -1;
+    return count_;
+}
 
 std::vector<ui::GridRow> RecordsetRows::ReadAt(int64_t first, int count) {
     std::vector<ui::GridRow> rows;
     try {
-        rs_.setAbsolutePosition(first);
+        // A table's rows are found by position from its first row on, one after another: the rows near
+        // its end are counted back from the last one instead.
+        const int64_t fromEnd = count_ - 1 - first;
+        if (rs_.Type() == db::dbOpenTable && fromEnd >= 0 && fromEnd < kCountBackRows) {
+            rs_.MoveLast();
+            for (int64_t i = 0; i < fromEnd && !rs_.Bof(); ++i) rs_.MovePrevious();
+            if (rs_.Bof()) return rows;  // the rows went meanwhile
+        } else {
+            rs_.setAbsolutePosition(first);
+        }
     } catch (const rt::RuntimeError& e) {
         if (e.number() == 3001 || e.number() == 3021) return rows;  // past the end: the rows went meanwhile
         throw;
@@ -130,6 +142,7 @@ ui::GridRow RecordsetRows::Add(int field, const std::string& text) {
         if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
         throw;
     }
+    if (count_ >= 0) ++count_;
     rs_.setBookmark(rs_.LastModified());
     return current();
 }
@@ -137,4 +150,5 @@ ui::GridRow RecordsetRows::Add(int field, const std::string& text) {
 void RecordsetRows::Delete(const std::string& key) {
     rs_.setBookmark(key);
     rs_.Delete();
+    if (count_ > 0) --count_;
 }

@@ -48,6 +48,10 @@ protected:
 
 private:
     ui::GridRow current() const;
+    // The rows Count() found (kept in step with the rows added and deleted here), and how near their end
+    // a table's row is counted back from its last row.
+    int64_t count_ = -1;
+    static constexpr int64_t kCountBackRows = 200;
     bool started_ = false;
     bool ended_ = false;
     std::string last_;  // the key of the last row read

@@ -19,14 +19,11 @@ using Step = suite::msr::Step;
 
 const char* const kPeriods[] = {"Day", "Month", "Year"};
 
-// product1 in product-code order, the fields the reports read. DISTINCT over rows that hold the unique
-// product code keeps every record; the layer reads such a query in one statement instead of one read of
-// the store per record (a plain one-table query is read row by row), which is what makes 200,000
-// products take a second instead of several.
+// The fields of product1 the reports read, in the order ReadProduct takes them. The sums do not depend
+// on the order of the records, so the rows are read as the store gives them, one at a time.
 const char* const kTallySql =
-    "SELECT DISTINCT [Product Code], [Type Code], [Department], [Average Cost], [Current Cost], [Standard Price], "
-    "[Inventory Qty], [Day Sales], [Month Sales], [Year Sales], [Day Qty], [Month Qty], [Year Qty] FROM [product1] "
-    "ORDER BY [Product Code]";
+    "SELECT [Type Code], [Department], [Average Cost], [Current Cost], [Standard Price], [Inventory Qty], "
+    "[Day Sales], [Month Sales], [Year Sales], [Day Qty], [Month Qty], [Year Qty] FROM [product1]";
 
 // What Tally reads of one product1 record.
 struct ProductFigures {
@@ -36,18 +33,18 @@ struct ProductFigures {
     std::array<Money, 3> sales{}, qty{};
 };
 
-ProductFigures ReadProduct(db::Recordset& rs) {
-    const auto money = [&](const char* field) { return suite::NullToZero(rs(field)).toMoney(); };
+ProductFigures ReadProduct(const db::QueryRow& r) {
+    const auto money = [&](int field) { return suite::NullToZero(r[field]).toMoney(); };
     ProductFigures p;
-    p.typeCode = suite::NullToZero(rs("Type Code")).toInt64();
+    p.typeCode = suite::NullToZero(r[0]).toInt64();
     if (p.typeCode == 3 || p.typeCode == 4) return p;
-    p.department = suite::NullToText(rs("Department"));
-    p.averageCost = money("Average Cost");
-    p.currentCost = money("Current Cost");
-    p.standardPrice = money("Standard Price");
-    p.inventoryQty = money("Inventory Qty");
-    p.sales = {money("Day Sales"), money("Month Sales"), money("Year Sales")};
-    p.qty = {money("Day Qty"), money("Month Qty"), money("Year Qty")};
+    p.department = suite::NullToText(r[1]);
+    p.averageCost = money(2);
+    p.currentCost = money(3);
+    p.standardPrice = money(4);
+    p.inventoryQty = money(5);
+    p.sales = {money(6), money(7), money(8)};
+    p.qty = {money(9), money(10), money(11)};
     return p;
 }
 
@@ -179,39 +176,33 @@ bool Tally(OfficeState& st, int16_t mode, MgtTallies& t) {
     t = {};
     suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (Tally)", "In Sub Tally.  ERROR: ");
     db::Database d;
-    db::Recordset rs;
+    db::Recordset none;  // the read keeps no recordset open
     const auto failed = [&] {
-        suite::CloseQuietly(rs, d);
+        t = {};
+        suite::CloseQuietly(none, d);
         return false;
     };
     if (!rule.Step([&] {
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
-            // The records as they stand; no lock is taken.
-            rs = d.OpenRecordset(kTallySql, db::dbOpenSnapshot);
-            if (!rs.Eof()) rs.MoveFirst();
         }))
         return failed();
     const bool noAverageCost = st.Settings.cell(SysDefCell::NoAverageCost) != 0;
-    for (;;) {
-        bool end = false;
-        ProductFigures p;
-        if (!rule.Step([&] {
-                end = rs.Eof();
-                if (!end) p = ReadProduct(rs);
-            }))
-            return failed();
-        if (end) break;
-        const bool counted = p.typeCode != 3 && p.typeCode != 4 &&
-                             (mode != MgtMode::InventoryValue || p.typeCode == 0);
-        if (counted) {
-            const MgtFigures f = FiguresOf(p, noAverageCost);
-            if (const int dept = DepartmentOf(p.department)) t.DeptTally[static_cast<size_t>(dept)] += f;
-            t.AllTally += f;
-        }
-        if (!rule.Step([&] { rs.MoveNext(); })) return failed();
-    }
+    // The records as they stand; no lock is taken. A retried read adds up again from the first record.
+    if (!rule.Step([&] {
+            t = {};
+            d.ForEachRow(kTallySql, {}, [&](const db::QueryRow& r) {
+                const ProductFigures p = ReadProduct(r);
+                const bool counted = p.typeCode != 3 && p.typeCode != 4 &&
+                                     (mode != MgtMode::InventoryValue || p.typeCode == 0);
+                if (!counted) return;
+                const MgtFigures f = FiguresOf(p, noAverageCost);
+                if (const int dept = DepartmentOf(p.department)) t.DeptTally[static_cast<size_t>(dept)] += f;
+                t.AllTally += f;
+            });
+        }))
+        return failed();
     for (int dept = 1; dept <= 99; ++dept) t.DeptTallySum += t.DeptTally[static_cast<size_t>(dept)];
-    suite::CloseQuietly(rs, d);
+    suite::CloseQuietly(none, d);
     return true;
 }
 

@@ -45,7 +45,7 @@ struct MgtTallies {
 // when that is 1 to 99; otherwise 0 (the product counts only in AllTally).
 int DepartmentOf(const std::string& department);
 
-// The pass over product1 (products.mdb, in product-code order, read as it stands) in `mode`. Type codes 3 and 4 are
+// The pass over product1 (products.mdb, read as it stands, a record at a time) in `mode`. Type codes 3 and 4 are
 // skipped, and in the inventory mode every type but 0. A lock another station holds offers Retry and
 // Cancel ("  (Tally)"); another error shows its box ("In Sub Tally.  ERROR: "). False after Cancel or an
 // error: the table is closed and no report is to be drawn. An empty table gives all zeros.

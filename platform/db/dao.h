@@ -62,6 +62,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -214,6 +215,22 @@ private:
     std::shared_ptr<detail::RecordsetImpl> impl_;
 };
 
+// One row of a query read by Database::ForEachRow: its values in the query's column order, and by name.
+// Good only during the call it was given to.
+class QueryRow {
+public:
+    int FieldCount() const { return static_cast<int>(values_.size()); }
+    const Variant& operator[](int i) const { return values_.at(static_cast<size_t>(i)); }
+    // The position of a field by name ignoring case (3265 when the query has none).
+    int FieldIndex(std::string_view name) const;
+    Variant operator()(std::string_view name) const { return values_[static_cast<size_t>(FieldIndex(name))]; }
+
+private:
+    friend class Database;
+    std::vector<std::string> names_;
+    std::vector<Variant> values_;
+};
+
 class Database {
 public:
     Database() = default;  // nothing open (3420 on use)
@@ -248,6 +265,11 @@ public:
         Execute(sql, std::vector<Variant>(values), options);
     }
     int64_t RecordsAffected() const;
+    // Reads a query's rows once, first to last, handing each to `row` as the engine gives it: no row is
+    // kept, so a large result costs no memory (no moving back, no bookmarks, no writes). The rows are as
+    // they stand when the read starts. An error, or one thrown by `row`, ends the read and is thrown.
+    void ForEachRow(std::string_view sql, const std::vector<Variant>& values,
+                    const std::function<void(const QueryRow&)>& row);
 
     std::string Name() const;  // the path it was opened with
     bool isShared() const;     // a logical database inside the store

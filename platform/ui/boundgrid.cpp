@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QString>
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -115,6 +117,10 @@ void BoundGrid::setSource(GridSource* source) {
         locked_.clear();
         setWidths_.clear();
         rows_.clear();
+        pages_.clear();
+        added_.clear();
+        count_ = 0;
+        positional_ = false;
         complete_ = true;
         if (!source) return;
         fields_ = source->FieldNames();
@@ -123,14 +129,12 @@ void BoundGrid::setSource(GridSource* source) {
         locked_.assign(fields_.size(), 0);
         for (int i = 0; i < static_cast<int>(fields_.size()); ++i) cols_.push_back(i);
         const int64_t count = source->Count();
-        positional_ = count >= 0;
-        have_.clear();
-        if (positional_) {
-            rows_.assign(static_cast<size_t>(count), GridRow{});
-            have_.assign(static_cast<size_t>(count), 0);
-            complete_ = true;
+        if (count >= 0) {
+            // Nothing is kept per row: the view asks for the rows it shows, a page at a time.
+            positional_ = true;
+            count_ = static_cast<int>(std::min<int64_t>(count, std::numeric_limits<int>::max() - 1));
             source_ = source;
-            if (count > 0) at(0);
+            if (count_ > 0) at(0);
             return;
         }
         rows_ = source->Next(kGridPageRows);
@@ -198,7 +202,14 @@ void BoundGrid::setAllowUpdate(bool on) {
 }
 
 void BoundGrid::setAllowAddNew(bool on) {
-    model_->reset([&] { allowAddNew_ = on; });
+    // The new-row line comes or goes at the end; the rows before it stay as they are.
+    const bool shown = allowAddNew_ && complete_ && source_, shows = on && complete_ && source_;
+    const int line = loadedRows();
+    if (shows && !shown) model_->beginInsertRows(QModelIndex(), line, line);
+    if (shown && !shows) model_->beginRemoveRows(QModelIndex(), line, line);
+    allowAddNew_ = on;
+    if (shows && !shown) model_->endInsertRows();
+    if (shown && !shows) model_->endRemoveRows();
     applyEditTriggers();
 }
 
@@ -238,24 +249,37 @@ std::string BoundGrid::cellText(int r, int col) const {
 }
 
 const GridRow& BoundGrid::at(int r) const {
-    const auto i = static_cast<size_t>(r);
-    if (positional_ && !have_[i] && source_) {
-        // The page that holds row r; a failed read leaves the rows empty (the grid shows blanks).
-        const int64_t first = static_cast<int64_t>(i) / kGridPageRows * kGridPageRows;
-        std::vector<GridRow> page;
+    if (!positional_) return rows_[static_cast<size_t>(r)];
+    static const GridRow none;
+    if (const auto a = added_.find(r); a != added_.end()) return a->second;
+    const int number = r / kGridPageRows;
+    auto page = pages_.find(number);
+    if (page == pages_.end()) {
+        if (!source_) return none;
+        // The page that holds row r; a failed read leaves its rows empty (the grid shows blanks) and is
+        // tried again when they are next asked for.
+        std::vector<GridRow> rows;
         try {
-            page = source_->ReadAt(first, kGridPageRows);
+            rows = source_->ReadAt(static_cast<int64_t>(number) * kGridPageRows, kGridPageRows);
         } catch (...) {
+            return none;
         }
-        for (size_t k = 0; k < page.size() && first + static_cast<int64_t>(k) < static_cast<int64_t>(rows_.size()); ++k) {
-            const auto at = static_cast<size_t>(first) + k;
-            if (!have_[at]) rows_[at] = std::move(page[k]);
-            have_[at] = 1;
+        // The page farthest from this one goes, never the current row's (an open editor writes to it).
+        const int current = currentIndex().isValid() ? currentIndex().row() / kGridPageRows : -1;
+        while (pages_.size() >= kKeptPages) {
+            const auto first = pages_.begin(), last = std::prev(pages_.end());
+            auto gone = number - first->first > last->first - number ? first : last;
+            if (gone->first == current) gone = gone == first ? last : first;
+            pages_.erase(gone);
         }
-        have_[i] = 1;
+        page = pages_.emplace(number, std::move(rows)).first;
     }
-    return rows_[i];
+    const auto i = static_cast<size_t>(r - number * kGridPageRows);
+    // Rows gone from the source meanwhile (another station deleted them) show empty.
+    return i < page->second.size() ? page->second[i] : none;
 }
+
+void BoundGrid::dropPagesFrom(int r) { pages_.erase(pages_.lower_bound(r / kGridPageRows), pages_.end()); }
 
 int BoundGrid::currentRow() const {
     const QModelIndex i = currentIndex();
@@ -286,12 +310,23 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
         if (adding) {
             GridRow added = source_->Add(f, text);
             model_->beginInsertRows(QModelIndex(), r, r);
-            rows_.push_back(std::move(added));
-            if (positional_) have_.push_back(1);
+            if (positional_) {
+                added_[r] = std::move(added);
+                ++count_;
+            } else {
+                rows_.push_back(std::move(added));
+            }
             model_->endInsertRows();
         } else {
             GridRow written = source_->Write(at(r).Key, f, text);
-            rows_[static_cast<size_t>(r)] = std::move(written);
+            if (!positional_) {
+                rows_[static_cast<size_t>(r)] = std::move(written);
+            } else if (const auto a = added_.find(r); a != added_.end()) {
+                a->second = std::move(written);
+            } else if (const auto page = pages_.find(r / kGridPageRows); page != pages_.end()) {
+                const auto i = static_cast<size_t>(r % kGridPageRows);
+                if (i < page->second.size()) page->second[i] = std::move(written);
+            }
             emit model_->dataChanged(model_->index(r, 0), model_->index(r, colCount() - 1));
         }
     } catch (const rt::RuntimeError& e) {
@@ -307,8 +342,17 @@ void BoundGrid::deleteCurrentRow() {
     if (r < 0 || !source_) return;
     source_->Delete(at(r).Key);
     model_->beginRemoveRows(QModelIndex(), r, r);
-    rows_.erase(rows_.begin() + r);
-    if (positional_) have_.erase(have_.begin() + r);
+    if (positional_) {
+        // The rows after it moved up one in the source: their pages are read again.
+        dropPagesFrom(r);
+        std::map<int, GridRow> added;
+        for (auto& [at, row] : added_)
+            if (at != r) added.emplace(at > r ? at - 1 : at, std::move(row));
+        added_ = std::move(added);
+        --count_;
+    } else {
+        rows_.erase(rows_.begin() + r);
+    }
     model_->endRemoveRows();
     if (loadedRows() > 0) setCurrentRow(0);
 }

@@ -85,8 +85,9 @@ public:
     void setAllowAddNew(bool on);
     bool allowAddNew() const { return allowAddNew_; }
 
-    // Rows read so far; whether the source has no more; reads the next page (false when there was none).
-    int loadedRows() const { return static_cast<int>(rows_.size()); }
+    // Rows read so far (a source read by position: all its rows, each read when it is asked for); whether
+    // the source has no more; reads the next page (false when there was none).
+    int loadedRows() const { return positional_ ? count_ : static_cast<int>(rows_.size()); }
     bool complete() const { return complete_; }
     bool readMore();
     void readAll();
@@ -152,11 +153,17 @@ private:
     int fieldIndex(const std::string& field) const;
     void applyEditTriggers();
     QVariant styleData(int row, int col, int role) const;
-    // Row r, read first when its page has not been (a source read by position).
+    // Row r, read first when its page has not been (a source read by position). Good until the next call.
     const GridRow& at(int r) const;
-    // Read by position: rows_ holds every row, have_ tells which were read.
+    // Read by position: the rows the grid has, the pages of them read lately (by page number, the
+    // farthest from the one read last let go first), and the rows the grid added itself (by row).
+    static constexpr size_t kKeptPages = 64;
     bool positional_ = false;
-    mutable std::vector<char> have_;
+    int count_ = 0;
+    mutable std::map<int, std::vector<GridRow>> pages_;
+    std::map<int, GridRow> added_;
+    // Lets go of the pages from the one that holds row r on (their rows moved in the source).
+    void dropPagesFrom(int r);
     std::vector<char> locked_;  // by field index
     std::map<int, int> setWidths_;  // by shown column: the twips last set
     GridLook look_;
@@ -171,7 +178,7 @@ private:
     std::vector<int> cols_;             // shown column -> field index
     std::vector<std::string> masks_;    // by field index
     std::vector<std::optional<std::string>> captions_;  // by field index: a heading set in place of the name
-    mutable std::vector<GridRow> rows_;
+    mutable std::vector<GridRow> rows_;  // read from the first on (a source not read by position)
     bool complete_ = true;
     bool allowUpdate_ = false, allowAddNew_ = false;
 };

@@ -323,6 +323,42 @@ TEST_F(Products, DynasetsOverOneTableUpdateAndSnapshotsDoNot) {
     EXPECT_EQ(ErrorOf([&] { d.OpenRecordset("SELECT * FROM [product1]", db::dbOpenTable); }), 3219);
 }
 
+TEST_F(Products, ForEachRowHandsOverEachRowOnceTypedAsItsFieldAndStopsWhereItsCallerThrows) {
+    std::vector<std::string> codes;
+    Money sum;
+    d.ForEachRow("SELECT [Product Code], [Standard Price] AS Price, [Shelf] + 1 FROM [product1] WHERE [SKU] = ? "
+                 "ORDER BY [Standard Price]",
+                 {db::Variant(std::string("S2"))}, [&](const db::QueryRow& r) {
+                     ASSERT_EQ(r.FieldCount(), 3);
+                     codes.push_back(r("product code").toText());
+                     EXPECT_EQ(r[1].kind(), db::VarKind::Currency);
+                     sum += r("Price").toMoney();
+                     EXPECT_EQ(ErrorOf([&] { r("Standard Price"); }), 3265);
+                 });
+    EXPECT_EQ(codes, (std::vector<std::string>{"d400", "B200", "C300"}));
+    EXPECT_EQ(sum, Money::parse("12.5125").value());  // to the ten-thousandth, as stored
+
+    int seen = 0;
+    EXPECT_EQ(ErrorOf([&] {
+                  d.ForEachRow("SELECT [Product Code] FROM [product1]", {}, [&](const db::QueryRow&) {
+                      if (++seen == 2) throw rt::RuntimeError(3021, "stop");
+                  });
+              }),
+              3021);
+    EXPECT_EQ(seen, 2);
+    // The read let go of the table: a write and a second read go through.
+    d.Execute("DELETE FROM [product1] WHERE [Product Code] = 'E500'");
+    seen = 0;
+    d.ForEachRow("SELECT [Product Code] FROM [product1]", {}, [&](const db::QueryRow&) { ++seen; });
+    EXPECT_EQ(seen, 4);
+    d.ForEachRow("SELECT * FROM [product2]", {}, [&](const db::QueryRow&) { ++seen; });
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(ErrorOf([&] { d.ForEachRow("DELETE FROM [product1]", {}, [](const db::QueryRow&) {}); }), 3027);
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_EQ(ErrorOf([&] { d.ForEachRow("SELECT * FROM [product1] WHERE [SKU] = ?", {}, [](const db::QueryRow&) {}); }),
+              3061);
+}
+
 TEST_F(StoreTest, SqlIsConfinedToItsLogicalDatabase) {
     db::Database c = ws.OpenDatabase(data + "customer.mdb");
     db::Database p = ws.OpenDatabase(data + "products.mdb");

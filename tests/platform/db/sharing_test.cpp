@@ -50,6 +50,7 @@ TEST_F(StoreTest, DenyReadOfOneTableKeepsOtherStationsFromReadingIt) {
     EXPECT_EQ(ErrorOf([&] { Count(s, "sales"); }), 3262);
     EXPECT_EQ(ErrorOf([&] { s.Execute("UPDATE [sales] SET [Current] = 0"); }), 3262);
     EXPECT_EQ(ErrorOf([&] { idle.MoveFirst(); }), 3262);
+    EXPECT_EQ(ErrorOf([&] { s.ForEachRow("SELECT [Record] FROM [sales]", {}, [](const db::QueryRow&) {}); }), 3262);
     EXPECT_EQ(ErrorOf([&] { s.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead); }), 3262);
     EXPECT_EQ(Count(p, "product1"), 0);  // other tables stay readable
 

@@ -1,8 +1,10 @@
 // The bound grid over a source held in memory: lazy pages, columns taken out and formatted by field
 // name, edits and new rows allowed or refused, the check before a write and the hook after, a failed
-// write, and the delete of the current row.
+// write, and the delete of the current row; over a source read by position: only the pages in view, a
+// bounded number of them kept, and rows another station adds or deletes meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +77,108 @@ private:
     }
     size_t next_ = 0;
 };
+
+// The same rows read by position, as a table's are: the pages asked for are counted; Delete takes the
+// row out of the source as a store does.
+class PositionalRows : public Rows {
+public:
+    using Rows::Rows;
+    int64_t Count() override { return static_cast<int64_t>(rows.size()); }
+    std::vector<ui::GridRow> ReadAt(int64_t first, int count) override {
+        pages.push_back(first);
+        std::vector<ui::GridRow> out;
+        for (auto i = static_cast<size_t>(first); i < rows.size() && static_cast<int>(out.size()) < count; ++i)
+            out.push_back(rows[i]);
+        return out;
+    }
+    void Delete(const std::string& key) override {
+        Rows::Delete(key);
+        std::erase_if(rows, [&](const ui::GridRow& r) { return r.Key == key; });
+    }
+    std::vector<int64_t> pages;  // the first row of each page read
+};
+
+// A million rows made as they are read.
+class MillionRows : public PositionalRows {
+public:
+    MillionRows() : PositionalRows(0) {}
+    int64_t Count() override { return 1000000; }
+    std::vector<ui::GridRow> ReadAt(int64_t first, int count) override {
+        pages.push_back(first);
+        std::vector<ui::GridRow> out;
+        for (int64_t i = first; i < std::min<int64_t>(first + count, 1000000); ++i)
+            out.push_back({"K" + std::to_string(i), {Text("C" + std::to_string(i)), Number("1.5"), When(2026, 3, 4)}});
+        return out;
+    }
+};
+
+TEST(BoundGrid, ASourceReadByPositionGivesEveryRowButReadsOnlyThePagesShownAndKeepsAFewOfThem) {
+    MillionRows source;
+    ui::BoundGrid grid;
+    grid.resize(400, 300);
+    grid.setSource(&source);
+    grid.show();
+    ui::DoEvents();
+    EXPECT_EQ(grid.loadedRows(), 1000000);
+    EXPECT_EQ(grid.model()->rowCount(), 1000000);
+    EXPECT_EQ(source.pages, (std::vector<int64_t>{0}));
+    grid.setCurrentRow(999999);
+    ui::DoEvents();
+    EXPECT_EQ(grid.currentRow(), 999999);
+    EXPECT_EQ(grid.cellText(999999, 0), "C999999");
+    EXPECT_EQ(source.pages, (std::vector<int64_t>{0, 999960}));
+    // Paging through 100 pages lets the first ones go: going back reads the first page again.
+    for (int r = 0; r < 100 * ui::kGridPageRows; r += ui::kGridPageRows) EXPECT_EQ(grid.cellText(r, 0), "C" + std::to_string(r));
+    source.pages.clear();
+    EXPECT_EQ(grid.cellText(0, 0), "C0");
+    EXPECT_EQ(source.pages, (std::vector<int64_t>{0}));
+    // The current row's page stays: it was read once, at the start.
+    EXPECT_EQ(grid.cellText(999999, 0), "C999999");
+    EXPECT_EQ(source.pages, (std::vector<int64_t>{0}));
+}
+
+TEST(BoundGrid, ASourceReadByPositionTakesEditsAddedRowsDeletesAndAnotherStationsChanges) {
+    ui::test::PromptScript prompts;
+    PositionalRows source(10000);
+    ui::BoundGrid grid;
+    grid.setSource(&source);
+    grid.setAllowUpdate(true);
+    grid.setAllowAddNew(true);
+    EXPECT_EQ(grid.model()->rowCount(), 10001);  // the row to add
+    EXPECT_TRUE(grid.editCell(50, 0, "X50"));
+    EXPECT_EQ(grid.cellText(50, 0), "X50");
+    EXPECT_TRUE(grid.editCell(10000, 0, "NEW"));
+    EXPECT_EQ(grid.loadedRows(), 10001);
+    EXPECT_TRUE(grid.editCell(10000, 0, "NEWER"));
+    EXPECT_EQ(grid.cellText(10000, 0), "NEWER");
+    EXPECT_EQ(source.written, (std::vector<std::string>{"K50:0=X50", "add:0=NEW", "N10000:0=NEWER"}));
+
+    // The rows after a deleted one move up; the added row stays last.
+    grid.setCurrentRow(41);
+    grid.deleteCurrentRow();
+    EXPECT_EQ(source.deleted, (std::vector<std::string>{"K41"}));
+    EXPECT_EQ(grid.loadedRows(), 10000);
+    EXPECT_EQ(grid.cellText(40, 0), "C40");
+    EXPECT_EQ(grid.cellText(41, 0), "C42");
+    EXPECT_EQ(grid.cellText(49, 0), "X50");
+    EXPECT_EQ(grid.cellText(9999, 0), "NEWER");
+
+    // Another station deletes 500 rows: the rows read afterwards are those the source has there now, a
+    // write goes to the row shown, and a row no longer there shows empty and takes no write.
+    source.rows.erase(source.rows.begin() + 9000, source.rows.begin() + 9500);
+    EXPECT_EQ(grid.cellText(9400, 0), "C9901");
+    EXPECT_TRUE(grid.editCell(9400, 0, "Y"));
+    EXPECT_EQ(source.written.back(), "K9901:0=Y");
+    EXPECT_EQ(grid.cellText(9400, 0), "Y");
+    EXPECT_EQ(grid.cellText(9600, 0), "");
+    EXPECT_EQ(grid.value(9600, "Code").kind, ui::GridValue::Kind::Null);
+    grid.setCurrentRow(9600);
+    EXPECT_EQ(grid.currentRow(), 9600);
+    prompts.ExpectBox("No current record.").icon(ui::Icon::Critical);
+    EXPECT_FALSE(grid.editCell(9600, 0, "Z"));
+    prompts.verify();
+    EXPECT_EQ(source.written.back(), "K9901:0=Y");
+}
 
 TEST(BoundGrid, ReadsOnlyThePagesInViewAndTheRestOnDemand) {
     Rows source(10000);
