@@ -16,14 +16,24 @@ QPushButton* CommandButton(QWidget* parent, const QString& caption) {
     return b;
 }
 
+namespace {
+
+// Setting a style sheet polishes the box again and repaints it, even with the sheet it has: only a change
+// is set.
+void SetSheet(QWidget* box, const QString& sheet) {
+    if (box->styleSheet() != sheet) box->setStyleSheet(sheet);
+}
+
+}  // namespace
+
 void PaintBox(QWidget* box, int32_t focusColour, int32_t textColour, bool focused) {
     const QColor back = focused ? ui::ToQColor(focusColour) : QColor(Qt::white);
     const QColor fore = focused ? QColor(Qt::black) : ui::ToQColor(textColour);
-    box->setStyleSheet(QString("background-color: %1; color: %2;").arg(back.name(), fore.name()));
+    SetSheet(box, QString("background-color: %1; color: %2;").arg(back.name(), fore.name()));
 }
 
 void PaintText(QWidget* box, int32_t colour) {
-    box->setStyleSheet(QString("color: %1;").arg(ui::ToQColor(colour).name()));
+    SetSheet(box, QString("color: %1;").arg(ui::ToQColor(colour).name()));
 }
 
 void Press(const Command& command) {

@@ -453,17 +453,11 @@ void Tender::showsummary() {
 }
 
 void Tender::removePanelControls() {
-    DesArray[0]->hide();
-    AmtArray[0]->hide();
-    Line1[0]->hide();
-    for (size_t k = 1; k < DesArray.size(); ++k) {
-        delete DesArray[k];
-        delete AmtArray[k];
-    }
-    for (size_t k = 1; k < Line1.size(); ++k) delete Line1[k];
-    DesArray.resize(1);
-    AmtArray.resize(1);
-    Line1.resize(1);
+    // Hidden, not deleted: the next summary shows them again with its own texts and places, so that a
+    // sale does not build its panel's controls anew.
+    for (auto* d : DesArray) d->hide();
+    for (auto* a : AmtArray) a->hide();
+    for (QFrame* l : Line1) l->hide();
 }
 
 void Tender::clearsummary() {
@@ -745,9 +739,19 @@ void Tender::command1_Click() {
         holdInput(false);
     };
     if (keyboard()) {
-        // The box being left checks and stores its entry on the way; comment box 0 is always left.
-        Text2[0]->setFocus();
-        Text1[0]->setFocus();
+        // The box being edited checks and stores its entry as leaving it would, comment box 0 is always
+        // taken, and amount box 0 is entered. Done in place: moving the focus through comment box 0 and
+        // back restyled both boxes twice on every sale.
+        QWidget* focused = focusWidget();
+        if (focused == Text1[0]) {
+            int slot = 0;
+            sumtenders(slot);
+        } else {
+            takeFocusedEntry();
+        }
+        if (focused != Text2[0]) Text2_LostFocus(0);
+        if (focused == Text1[0]) keyboardAmountEntered(0);
+        else Text1[0]->setFocus();
     } else {
         int slot = m_.CurrentSlot;
         sumtenders(slot);

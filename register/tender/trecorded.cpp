@@ -41,6 +41,10 @@ Trecorded::Trecorded(RegisterState& st, QWidget* tender, QWidget* parent) : ui::
     ui::Move(*vaBtn1, 1380, 1400, 1080, 420);
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     QObject::connect(vaBtn1, &QPushButton::clicked, this, [this] { vaBtn1_Click(); });
+    placeOver(tender);
+}
+
+void Trecorded::placeOver(QWidget* tender) {
     if (tender) ui::Move(*this, ui::Left(*tender) + 1650, ui::Top(*tender) + 1100);
 }
 
@@ -80,6 +84,14 @@ void Trecorded::vaBtn1_Click() { done(QDialog::Accepted); }
 void Trecorded::reject() { done(QDialog::Accepted); }
 
 void ShowTrecorded(RegisterState& st, QWidget* tender) {
-    Trecorded window(st, tender, tender);
-    ui::RunModal(window);
+    if (!tender) {
+        Trecorded window(st, nullptr);
+        ui::RunModal(window);
+        return;
+    }
+    // Made once per tender window and shown again for every sale: each showing sets all it shows.
+    auto* window = tender->findChild<Trecorded*>("Trecorded", Qt::FindDirectChildrenOnly);
+    if (!window) window = new Trecorded(st, tender, tender);
+    window->placeOver(tender);
+    ui::RunModal(*window);
 }

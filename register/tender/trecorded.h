@@ -1,5 +1,6 @@
 // Trecorded: the small window that ends a recorded or stored transaction, with its number in the caption,
-// the change due on its large button and the outcome below.
+// the change due on its large button and the outcome below. Over a tender window it is made once and
+// shown again for each transaction.
 //
 //   st.DialogExchange.DialogMessage = "Transaction Recorded";
 //   ShowTrecorded(st, tender);   // modal; DialogMessage is "done" once shown
@@ -21,6 +22,8 @@ public:
     void Form_KeyPress(int& KeyAscii) override;
     void Command1_Click();
     void vaBtn1_Click();
+    // Placed over the tender window (none: where it is).
+    void placeOver(QWidget* tender);
 
     QPushButton* Command1 = nullptr;   // the change due
     QLabel* Label1 = nullptr;          // the outcome

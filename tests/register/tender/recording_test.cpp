@@ -191,6 +191,8 @@ TEST_F(RecordingTill, ACashSaleWithChangeIsRecordedAfterDrawerPrintAndFile) {
         EXPECT_EQ(st.Numbering.LastBlock, block);  // void-last offers it
         EXPECT_EQ(st.Numbering.LastSequence, sequence);
         EXPECT_FALSE(t->isVisible());
+        // One Trecorded over the tender, shown again for the next sale with that sale's texts.
+        EXPECT_EQ(t->findChildren<Trecorded*>().size(), 1u);
         t->calls.clear();
     }
 }
@@ -288,6 +290,8 @@ TEST_F(RecordingTill, AReturnByCheckAfterASaleWithChangeGivesNoChange) {
     int16_t block = 0, sequence = 0;
     record(shown, 1, "10.80", &block, &sequence);
     ASSERT_EQ(shown.message, "Transaction Recorded");
+    EXPECT_EQ(shown.button, "Sales Return");  // the window shown for the sale before keeps none of its texts
+    EXPECT_EQ(shown.label, "");
     EXPECT_EQ(called("drawer"), 0);
     EXPECT_EQ(drawerCash(), drawer);
     // The return as journalled: no cash.
