@@ -3,6 +3,8 @@
 //   BM_ImportMerge: 25,000 of the codes already in product1, the other 25,000 added, in batches
 //     (goal: under 5 s).
 //   BM_ImportReplace: a product1 of 50,000 rows replaced by the file's, all or nothing (goal: under 5 s).
+//   BM_ImportMerge100k, BM_ImportReplace100k: the same at 100,000 lines; the "lines_per_s" counter is the
+//     rate at the median (goal: 10,000 lines a second or more).
 //   BM_ImportReplaceBesideRegister: a product1 of 200,000 rows replaced by a file of 200,000 while another
 //     process (a register) records every 200 ms: the longest wait of its writes is the
 //     "writer_max_wait_ms" counter (goal: under 1 s), its writes refused with a lock number
@@ -120,6 +122,7 @@ void RunImport(benchmark::State& state, int existing, bool replace, const char* 
         }
     }
     benchstore::ReportMedian(state, ms);
+    if (!ms.empty()) state.counters["lines_per_s"] = rows / (ms[ms.size() / 2] / 1000.0);
     if (register_) {
         state.counters["writer_max_wait_ms"] = longest;
         state.counters["writer_refused"] = refused;
@@ -133,6 +136,16 @@ BENCHMARK(BM_ImportMerge)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ImportReplace(benchmark::State& state) { RunImport(state, kFileRows, true, "SELECT 1"); }
 BENCHMARK(BM_ImportReplace)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The import's rate at 100,000 lines (goal: 10,000 lines a second or more): Merge with half of the codes
+// in the store, and Replace of a product1 of 100,000 rows.
+void BM_ImportMerge100k(benchmark::State& state) {
+    RunImport(state, 50000, false, "DELETE FROM product1 WHERE \"Product Code\" LIKE 'N%'", 100000);
+}
+BENCHMARK(BM_ImportMerge100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportReplace100k(benchmark::State& state) { RunImport(state, 100000, true, "SELECT 1", 100000); }
+BENCHMARK(BM_ImportReplace100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportReplaceBesideRegister(benchmark::State& state) {
     RunImport(state, 200000, true, "SELECT 1", 200000, true);

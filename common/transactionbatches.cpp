@@ -1,10 +1,26 @@
 #include "common/transactionbatches.h"
 
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/pacer.h"
 
 namespace suite {
+
+namespace {
+// The pause of `leaveATurn`, in microseconds: a real sleep even where tests count the lock retries' waits
+// instead (the other station is a real process).
+constexpr int kTurnMin = 8000;
+constexpr int kTurnMax = 12000;
+
+void LeaveATurn() {
+    thread_local std::minstd_rand rng(std::random_device{}());
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(kTurnMin, kTurnMax)(rng)));
+}
+}  // namespace
 
 BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
     for (;;) {
@@ -37,7 +53,16 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         if (failure) return {BatchOutcome::Failed, failure};
         if (!steps.between(more)) return {more ? BatchOutcome::Stopped : BatchOutcome::Finished, std::nullopt};
         if (!more) return {BatchOutcome::Finished, std::nullopt};
+        if (form.leaveATurn) LeaveATurn();
     }
+}
+
+BatchForm CopyBatchForm(const std::string& title) {
+    BatchForm form;
+    form.transaction = TransactionForm::Tagged(title, "", OtherErrorBox::None, box::kNotice);
+    form.keepRowsBeforeAFailure = true;
+    form.leaveATurn = true;
+    return form;
 }
 
 void DropEditQuietly(db::Recordset& rs) {

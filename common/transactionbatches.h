@@ -15,6 +15,11 @@
 // is read by `first`, `next` or `step` inside the batch's transaction, never before a pause: another
 // station may sell between two batches.
 //
+// With `leaveATurn` (a run that would take the store again at once, as a Replace writing a table's copy
+// does), `between` is followed by a real pause of 8 to 12 ms while rows are left: longer than the few
+// milliseconds between a waiting station's tries for the store, so that other stations record between
+// two batches.
+//
 // A lock (at the begin, in a step or at the commit) rolls the batch back and gives the form's lock box:
 // Retry runs the batch again from its first row (`first` undoes the counts the batch made), Cancel ends
 // the run. The batches committed before stay either way. Any other error of a step: with
@@ -62,8 +67,10 @@ struct BatchForm {
     bool keepRowsBeforeAFailure = false;
     // The most rows of one batch (0: as many as the pacer allows).
     int maxRows = 0;
-    // The longest a batch holds the store, in seconds.
+    // The longest a batch holds the store, in seconds; its pacer starts with the batch.
     double interval = 0.050;
+    // A real pause after each batch while rows are left (above).
+    bool leaveATurn = false;
 };
 
 enum class BatchOutcome {
@@ -79,6 +86,12 @@ struct BatchResult {
 };
 
 BatchResult RunBatches(const BatchForm& form, BatchSteps& steps);
+
+// The form of a Replace import's batches into the copy of a db::TableReplacement, whose rows no other
+// station reads: a lock gets the Retry/Cancel box titled `title`; any other error of a record ends the
+// run and is handed back for the run's own box (the rows before it stay in the copy, which goes with the
+// replacement); a turn is left to the other stations after each batch.
+BatchForm CopyBatchForm(const std::string& title);
 
 // A release's usual work: the row begun or edited on `rs` and not saved, dropped; failures are ignored.
 void DropEditQuietly(db::Recordset& rs);

@@ -6,7 +6,6 @@
 
 #include "common/delimited.h"
 #include "common/filenames.h"
-#include "common/writecopy.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -144,28 +143,21 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
                 rs = next->OpenRecordset();
                 rs.setIndex(rules.key);
                 if (request.skipFirstLine) (void)files.LineInput(fileNo);
-                const suite::TransactionForm form = suite::TransactionForm::Tagged(
-                    st.Station.MessageTitle, "", suite::OtherErrorBox::None, suite::box::kNotice);
-                if (suite::WriteCopyInBatches(
-                        form, [&] { return !files.Eof(fileNo); }, [&] { steps.step(); },
-                        [&] {
-                            screen.ShowCounts(out.imported, out.duplicates);
-                            screen.LetEventsRun();
-                        },
-                        failure)) {
+                const suite::BatchResult result = suite::RunBatches(suite::CopyBatchForm(st.Station.MessageTitle), steps);
+                if (result.outcome == suite::BatchOutcome::Finished) {
                     rs.Close();
                     next->Switch();
+                } else if (result.failure) {
+                    failure = result.failure;
                 } else {
-                    out.failed = true;
+                    out.failed = true;  // a lock cancelled: told
                 }
             } else {
                 rs = d.OpenRecordset(rules.table, db::dbOpenTable);
                 rs.setIndex(rules.key);
                 if (request.skipFirstLine) (void)files.LineInput(fileNo);
                 // Merge: batches; the rows read before a failure stay.
-                suite::BatchForm form = RunBatchForm();
-                form.maxRows = kBatchRows;
-                const suite::BatchResult result = suite::RunBatches(form, steps);
+                const suite::BatchResult result = suite::RunBatches(RunBatchForm(), steps);
                 if (result.failure) failure = result.failure;
                 else if (result.outcome == suite::BatchOutcome::Failed) out.failed = true;  // a lock cancelled
             }

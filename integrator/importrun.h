@@ -3,8 +3,8 @@
 // customer (customer.mdb). A record whose code is empty or already in the table counts as a duplicate.
 //
 // The database is opened for exclusive use for the whole run. Merge commits its rows in batches (when
-// the pacer says so, or every kBatchRows rows) and lets window events run only between batches; rows of
-// batches committed before a failure stay. Replace writes the file's rows into a copy of the table in
+// the pacer says so) and lets window events run only between batches; rows of batches committed before a
+// failure stay. Replace writes the file's rows into a copy of the table in
 // batches (db::TableReplacement) and switches the copy in once every row is in: the table keeps its
 // former rows until then, and for good after a failure or a kill, while other stations go on using it.
 // The database is let go before any box shows.
@@ -30,7 +30,6 @@ public:
 };
 
 inline constexpr int kImportTargets = 10;
-inline constexpr int kBatchRows = 400;
 
 struct ImportRequest {
     std::array<int16_t, kImportTargets> positions{};  // 1 to 99, 0 for a target not fed

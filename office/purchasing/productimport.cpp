@@ -7,7 +7,6 @@
 #include "common/delimited.h"
 #include "common/filenames.h"
 #include "common/transactionbatches.h"
-#include "common/writecopy.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -145,19 +144,15 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
                 next.emplace(d, "product1");
                 rs = next->OpenRecordset();
                 rs.setIndex("Product Code");
-                const suite::TransactionForm form = suite::TransactionForm::Tagged(
-                    st.Station.MessageTitle, "", suite::OtherErrorBox::None, suite::box::kNotice);
-                if (suite::WriteCopyInBatches(
-                        form, [&] { return !files.Eof(fileNo); }, [&] { steps.step(); },
-                        [&] {
-                            screen.ShowCounts(out.imported, out.duplicates);
-                            screen.LetEventsRun();
-                        },
-                        failure)) {
+                const suite::BatchResult result =
+                    suite::RunBatches(suite::CopyBatchForm(st.Station.MessageTitle), steps);
+                if (result.outcome == suite::BatchOutcome::Finished) {
                     rs.Close();
                     next->Switch();
+                } else if (result.failure) {
+                    failure = result.failure;
                 } else {
-                    out.failed = true;
+                    out.failed = true;  // a lock cancelled: told
                 }
             } else {
                 rs = d.OpenRecordset("product1", db::dbOpenTable);
