@@ -7,8 +7,14 @@
 #   file scope (in an unnamed namespace or static), nor leave a `using namespace` or a macro behind for the
 #   next file; ui::Q (platform/ui/qtext.h) is the windows' one text conversion. The libraries named in
 #   POS_UNITY_SEPARATE still compile file by file: their files keep small helpers and layout constants of
-#   the same name (Cell(), At(), Bytes(), kWidth ...). The test programs compile file by file on their
-#   precompiled headers. -DPOS_UNITY_BUILD=OFF compiles every library file by file.
+#   the same name (Cell(), At(), Bytes(), kWidth ...). -DPOS_UNITY_BUILD=OFF compiles every library file
+#   by file.
+# - The test programs compile in batches of POS_TEST_UNITY_BATCH sources on their precompiled header (each
+#   test file pays for gtest's and the project's headers and their templates once a batch). The same rule
+#   holds there: two test files of one program define no name of the same spelling at file scope (the
+#   fixtures, helpers and constants in their unnamed namespaces included), since which files share a batch
+#   moves as files are added. A file that must keep such a name says so with
+#   set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) in its CMakeLists.
 # - The test programs share two precompiled headers (POS_TEST_PCH, and POS_TEST_PCH_WIDGETS for the
 #   programs with a QApplication; their targets are in tests/support/CMakeLists.txt). gcc takes a header
 #   precompiled once under another program's definitions; clang refuses it, and there each program
@@ -17,6 +23,7 @@
 option(POS_UNITY_BUILD "Compile the libraries in batches of sources" ON)
 set(POS_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity batch")
 set(POS_UNITY_SEPARATE)
+set(POS_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unity batch (0: a program in one)")
 
 find_program(POS_MOLD mold)
 if(POS_MOLD)
@@ -28,6 +35,13 @@ endif()
 function(pos_batches target)
   if(POS_UNITY_BUILD AND NOT target IN_LIST POS_UNITY_SEPARATE)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${POS_UNITY_BATCH})
+  endif()
+endfunction()
+
+# pos_test_batches(TARGET): the test program compiles in unity batches of its own size.
+function(pos_test_batches target)
+  if(POS_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${POS_TEST_UNITY_BATCH})
   endif()
 endfunction()
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Selvo\u00ae Cash Register";
+constexpr const char* kTransactionTitle = "Selvo\u00ae Cash Register";
 // Another station: holds the store's write lock (a transaction of its own) or a long read (the commit
 // cannot finish), until the test writes a line.
 POS_TEST_CHILD(runner_writer) {
@@ -66,7 +66,7 @@ protected:
         rows.fields[1].type = db::FieldType::Currency;
         rows.indexes.push_back({"PrimaryKey", {{"Key"}}, true, true});
         db::CreateDatabaseFile(path, {"runs.mdb", false, db::Place::Anywhere, {rows}});
-        form.title = kTitle;
+        form.title = kTransactionTitle;
         form.beginTag = "  (begin)";
         form.stepTag = "  (step)";
         form.commitTag = "  (commit)";
@@ -119,8 +119,8 @@ protected:
                 }
                 table.AddNew();  // a row begun and not saved, for the release to drop
                 if (place == Place::StepNote) {
-                    notes.Keep({"The first step failed.", suite::box::kNotice, kTitle, true, false});
-                    notes.Keep({"Locked by another.  (putWO)", suite::box::kLock, kTitle, false, true});
+                    notes.Keep({"The first step failed.", suite::box::kNotice, kTransactionTitle, true, false});
+                    notes.Keep({"Locked by another.  (putWO)", suite::box::kLock, kTransactionTitle, false, true});
                     return false;
                 }
                 if ((place == Place::StepLock || place == Place::StepError || place == Place::Commit) && fail) {
@@ -191,7 +191,7 @@ TEST_F(Runner, AFailureAtEachPlaceRollsBackThenShowsItsBoxesAndCancelLeavesNothi
         if (c.place == Place::StepLock) fail = [] { throw rt::RuntimeError(3260, "Table locked."); };
         if (c.place == Place::StepError) fail = [] { throw rt::RuntimeError(3035, "Disk full."); };
         for (size_t i = 0; i < c.boxes.size(); ++i) {
-            auto& box = prompts.ExpectBox(c.boxes[i]).title(kTitle);
+            auto& box = prompts.ExpectBox(c.boxes[i]).title(kTransactionTitle);
             if (c.flags[i] == suite::box::kLock) box.buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
             else if (c.flags[i] == suite::box::kFailure) box.buttons(ui::vbOKOnly).icon(ui::Icon::Critical);
             else box.buttons(ui::vbOKOnly).icon(ui::Icon::Information);
@@ -260,7 +260,7 @@ TEST_F(Runner, RetryRunsItAgainFromBeforeTheBegin) {
 // The forms of an error no step trapped: which boxes offer Retry, and the texts of the other errors.
 TEST(UntrappedErrorBox, TheFormSaysHowEachErrorReads) {
     suite::TransactionForm form;
-    form.title = kTitle;
+    form.title = kTransactionTitle;
     form.leadIn = "In Sub putWO.  ERROR: ";
     struct Case {
         const char* name;
@@ -296,7 +296,7 @@ TEST(UntrappedErrorBox, TheFormSaysHowEachErrorReads) {
         if (!box) continue;
         EXPECT_EQ(box->text, *c.text);
         EXPECT_EQ(box->flags, c.flags);
-        EXPECT_EQ(box->title, kTitle);
+        EXPECT_EQ(box->title, kTransactionTitle);
         EXPECT_EQ(box->offersRetry, c.offersRetry);
     }
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Selvo\u00ae Cash Register";
+constexpr const char* kBatchesTitle = "Selvo\u00ae Cash Register";
 
 class BatchRunner : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
         table = d.OpenRecordset("rows", db::dbOpenTable);
         table.setIndex("PrimaryKey");
         table.MoveFirst();
-        form.transaction = suite::TransactionForm::Tagged(kTitle, "  (Adding)", suite::OtherErrorBox::Text,
+        form.transaction = suite::TransactionForm::Tagged(kBatchesTitle, "  (Adding)", suite::OtherErrorBox::Text,
                                                           suite::box::kNotice);
         rt::SetSteadyClock([this] { return now += 0.020; });
     }
@@ -120,7 +120,7 @@ TEST_F(BatchRunner, ALockRunsItsBatchAgainFromItsFirstRowOnRetryAndCancelKeepsTh
         batches.clear();
         failAt = 5;
         failWith = 3260;
-        prompts.ExpectBox("Row 5 failed.  (Adding)").title(kTitle).buttons(ui::vbRetryCancel).answer(c.answer);
+        prompts.ExpectBox("Row 5 failed.  (Adding)").title(kBatchesTitle).buttons(ui::vbRetryCancel).answer(c.answer);
         Adding steps(*this);
         EXPECT_EQ(suite::RunBatches(form, steps).outcome, c.outcome);
         prompts.verify();
@@ -141,7 +141,7 @@ TEST_F(BatchRunner, AFailingRowKeepsTheRowsBeforeItOrRollsItsBatchBack) {
         failAt = 5;
         failWith = 6;
         form.keepRowsBeforeAFailure = keep;
-        if (!keep) prompts.ExpectBox("Row 5 failed.").title(kTitle).buttons(ui::vbOKOnly);
+        if (!keep) prompts.ExpectBox("Row 5 failed.").title(kBatchesTitle).buttons(ui::vbOKOnly);
         Adding steps(*this);
         const suite::BatchResult result = suite::RunBatches(form, steps);
         prompts.verify();

@@ -20,7 +20,7 @@ namespace {
 
 using Row = std::map<std::string, std::string>;
 
-struct FakeScreen : integrator::CompareScreen {
+struct CompareFakeScreen : integrator::CompareScreen {
     std::vector<int> steps;
     bool heldDuringEvents = false;
     void BeginStep(integrator::CompareStep step) override { steps.push_back(static_cast<int>(step)); }
@@ -34,7 +34,7 @@ const char* const kCount = "B2,3\r\nA1,4\r\nZZ,9\r\n,2\r\nZZ,1\r\nC3,abc\r\n";
 
 class Compare : public IntegratorTest {
 protected:
-    FakeScreen screen;
+    CompareFakeScreen screen;
 
     void SetUp() override {
         IntegratorTest::SetUp();

@@ -14,7 +14,7 @@ POS_TEST_CHILD(hold_customers) { return testsupport::HoldDatabaseExclusively(arg
 
 namespace {
 
-struct FakeScreen : integrator::ExportScreen {
+struct ExportFakeScreen : integrator::ExportScreen {
     int32_t last = -1;
     void ShowRecordNumber(int32_t n) override { last = n; }
     void LetEventsRun() override {}
@@ -22,7 +22,7 @@ struct FakeScreen : integrator::ExportScreen {
 
 class Export : public IntegratorTest {
 protected:
-    FakeScreen screen;
+    ExportFakeScreen screen;
 };
 
 TEST_F(Export, TwoHundredFiftyCustomersInCodeOrderThroughTheMenu) {

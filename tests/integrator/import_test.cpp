@@ -58,7 +58,7 @@ namespace {
 
 using Row = std::map<std::string, std::string>;
 
-struct FakeScreen : integrator::ImportScreen {
+struct ImportFakeScreen : integrator::ImportScreen {
     int events = 0;
     std::function<void()> onEvents;
     void ShowCounts(int32_t, int32_t) override {}
@@ -70,7 +70,7 @@ struct FakeScreen : integrator::ImportScreen {
 
 class Import : public IntegratorTest {
 protected:
-    FakeScreen screen;
+    ImportFakeScreen screen;
 
     // Runs the import of `bytes` with positions for targets 0, 1, 2 ... as given.
     integrator::ImportOutcome run(const std::string& bytes, std::vector<int16_t> positions, bool replace,

@@ -15,7 +15,7 @@ namespace {
 
 using integrator::QtyUtility;
 
-struct FakeScreen : integrator::QtyScreen {
+struct QtyFakeScreen : integrator::QtyScreen {
     int32_t gathered = -1, written = -1;
     void ShowGathered(int32_t rows) override { gathered = rows; }
     void ShowWritten(int32_t rows) override { written = rows; }
@@ -24,7 +24,7 @@ struct FakeScreen : integrator::QtyScreen {
 
 class Quantities : public IntegratorTest {
 protected:
-    FakeScreen screen;
+    QtyFakeScreen screen;
     std::string output = tmp / "out.txt";
 
     bool run(QtyUtility utility, const std::string& bytes, std::array<int16_t, 2> positions, bool skip = false) {

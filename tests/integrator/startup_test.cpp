@@ -13,7 +13,7 @@
 #include "tests/support/store_holder.h"
 
 POS_TEST_CHILD(hold_mervane_lock) { return testsupport::HoldInstanceLock(args.at(0), "mervane"); }
-POS_TEST_CHILD(open_products) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
+POS_TEST_CHILD(hold_products_exclusively) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
 
 // Another register with the product database open (shared) until the test writes a line.
 POS_TEST_CHILD(use_products) {
@@ -101,7 +101,7 @@ TEST_F(Startup, BackupWhileAnotherProgramHasTheProductsOpenSaysDatabaseInUse) {
 TEST_F(Startup, BackupOntoACopyHeldElsewhereSaysDatabaseInUse) {
     prompts.ExpectBox().title(ui::PromptService::defaultTitle());
     integrator::backupproducts(st);
-    testsupport::Child other("open_products", {data + "products.bak"});
+    testsupport::Child other("hold_products_exclusively", {data + "products.bak"});
     ASSERT_EQ(other.readLine(), "held");
     prompts.ExpectBox(kInUse).title("Database In Use");
     integrator::backupproducts(st);

@@ -21,7 +21,7 @@ namespace {
 using integrator::UpdateKind;
 using Row = std::map<std::string, std::string>;
 
-struct FakeScreen : integrator::UpdateScreen {
+struct UpdateFakeScreen : integrator::UpdateScreen {
     int events = 0;
     bool heldDuringEvents = false;
     int32_t updated = -1, notMatched = -1;
@@ -37,7 +37,7 @@ struct FakeScreen : integrator::UpdateScreen {
 
 class Update : public IntegratorTest {
 protected:
-    FakeScreen screen;
+    UpdateFakeScreen screen;
 
     void SetUp() override {
         IntegratorTest::SetUp();

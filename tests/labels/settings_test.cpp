@@ -15,7 +15,7 @@ std::array<int32_t, 14> Values(const LabelSettingsRecord& s) {
             s.ProductDbConnected, s.DollarSign,     s.ContentMode,      s.AutoEnter};
 }
 
-struct ReadCase {
+struct SettingsReadCase {
     const char* name;
     const char* file;  // nullptr: no file
     std::array<int32_t, 14> values;
@@ -25,7 +25,7 @@ struct ReadCase {
 class LabelSettings : public LabelTest {};
 
 TEST_F(LabelSettings, TheFileIsReadWithItsDefaultsAndCorrections) {
-    const ReadCase cases[] = {
+    const SettingsReadCase cases[] = {
         {"missing", nullptr, {1, 0, 3, 0, 0, 0, 0, 0, 16711680, 65535, 0, 0, 0, 0}, false},
         {"empty", "", {1, 0, 3, 0, 0, 0, 0, 0, 16711680, 65535, 0, 0, 0, 0}, false},
         {"whole", "4,0,3,120,-60,2,30,40,255,65280,1,1,2,1\r\n", {4, 0, 3, 120, -60, 2, 30, 40, 255, 65280, 1, 1, 2, 1}, false},
@@ -34,7 +34,7 @@ TEST_F(LabelSettings, TheFileIsReadWithItsDefaultsAndCorrections) {
         {"ten values", "2,7,5,10,20,1,5,6,0,65280\r\n", {2, 0, 3, 10, 20, 1, 5, 6, 16711680, 65280, 0, 0, 0, 0}, true},
         {"not a number", "3,0,3,x,0,0,0,0,0,0,0,0,0,0\r\n", {3, 0, 3, 0, 0, 0, 0, 0, 16711680, 65535, 0, 0, 0, 0}, true},
     };
-    for (const ReadCase& c : cases) {
+    for (const SettingsReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(kdata);
         if (c.file) writeKdata(c.file);

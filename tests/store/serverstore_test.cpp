@@ -33,7 +33,7 @@ std::string Refusal(const std::string& key) {
 }
 
 // What is left in the folder, by name.
-std::vector<std::string> Names(const fs::path& folder) {
+std::vector<std::string> ServerStoreNames(const fs::path& folder) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
@@ -70,7 +70,7 @@ TEST(ServerFile, HoldsTheFiveKeysOfTheConnectionTextOrRefusesIt) {
         if (c.number == 0) {
             store::WriteServerFile(dir.str(), c.text);
             EXPECT_EQ(testsupport::ReadBytes(dir.path() / "storeserver.ini"), c.result);
-            EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"storeserver.ini"});
+            EXPECT_EQ(ServerStoreNames(dir.path()), std::vector<std::string>{"storeserver.ini"});
             continue;
         }
         try {
@@ -82,7 +82,7 @@ TEST(ServerFile, HoldsTheFiveKeysOfTheConnectionTextOrRefusesIt) {
                 EXPECT_EQ(e.description(), c.result);
             }
         }
-        EXPECT_TRUE(Names(dir.path()).empty());
+        EXPECT_TRUE(ServerStoreNames(dir.path()).empty());
     }
 }
 
@@ -98,7 +98,7 @@ TEST(ServerFile, AFolderHoldingAStoreIsRefusedBeforeAnythingConnects) {
         } catch (const rt::RuntimeError& e) {
             EXPECT_EQ(e.number(), 58);
         }
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{held});
+        EXPECT_EQ(ServerStoreNames(dir.path()), std::vector<std::string>{held});
         EXPECT_EQ(testsupport::ReadBytes(dir.path() / held), "x");
     }
 }
@@ -149,7 +149,7 @@ TEST_F(ServerStore, LaidIntoAnEmptyDatabaseAndNamedByTheServerFileLast) {
         d.Execute("INSERT INTO [product1] ([Product Code], [Description One]) VALUES ('P1', 'Soap')");
     });
     EXPECT_FALSE(filesDuringFill);
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"storeserver.ini"});
+    EXPECT_EQ(ServerStoreNames(dir.path()), std::vector<std::string>{"storeserver.ini"});
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "storeserver.ini"),
               "host=" + server.Host() + "\r\nport=" + server.Port() + "\r\ndbname=" + server.name() + "\r\nuser=" +
                   server.User() + "\r\n");
@@ -176,7 +176,7 @@ TEST_F(ServerStore, ADatabaseHoldingAStoreIsRefusedAndKeptWhole) {
         EXPECT_EQ(e.number(), 58);
     }
     EXPECT_FALSE(filled);
-    EXPECT_TRUE(Names(second.path()).empty());
+    EXPECT_TRUE(ServerStoreNames(second.path()).empty());
     EXPECT_EQ(StoreSchemas(server), 4);
     EXPECT_EQ(server.Value("SELECT \"Description One\" FROM products.product1"), "Soap");
 }
@@ -187,7 +187,7 @@ TEST_F(ServerStore, AStoreThatCannotBeFilledIsDroppedAndNoServerFileIsLeft) {
     EXPECT_THROW(store::LayServerStore(server.conninfo(), dir.str(),
                                        [](const std::string&) { throw std::runtime_error("filling failed"); }),
                  std::runtime_error);
-    EXPECT_TRUE(Names(dir.path()).empty());
+    EXPECT_TRUE(ServerStoreNames(dir.path()).empty());
     EXPECT_EQ(StoreSchemas(server), 0);
     // Nothing of it is in the way of laying it again.
     store::LayServerStore(server.conninfo(), dir.str());
@@ -200,7 +200,7 @@ TEST_F(ServerStore, ADatabaseThatIsNotThereLeavesNothing) {
                                  " port=" + testsupport::EmptyServerDatabase::Port() +
                                  " dbname=pos_no_such_database user=" + testsupport::EmptyServerDatabase::User();
     EXPECT_THROW(store::LayServerStore(conninfo, dir.str()), rt::RuntimeError);
-    EXPECT_TRUE(Names(dir.path()).empty());
+    EXPECT_TRUE(ServerStoreNames(dir.path()).empty());
 }
 
 }  // namespace

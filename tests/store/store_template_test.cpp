@@ -32,7 +32,7 @@ struct CacheFolderNamed {
     ~CacheFolderNamed() { ::unsetenv("POS_TEST_STORE_CACHE"); }
 };
 
-std::vector<std::string> Names(const fs::path& folder) {
+std::vector<std::string> TemplateNames(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -63,8 +63,8 @@ TEST(StoreTemplate, ProcessesAskingAtOnceShareOneWholeTemplateAndAnEarlierBuilds
     EXPECT_TRUE(store::holds_store(laid + "/posdata"));
     // This build's folder with its one template, no work folder left; the earlier build's is gone.
     const fs::path keyed = fs::path(laid).parent_path();
-    EXPECT_EQ(Names(programCache), (std::vector<std::string>{keyed.filename().string(), "lock"}));
-    EXPECT_EQ(Names(keyed), (std::vector<std::string>{fs::path(laid).filename().string()}));
+    EXPECT_EQ(TemplateNames(programCache), (std::vector<std::string>{keyed.filename().string(), "lock"}));
+    EXPECT_EQ(TemplateNames(keyed), (std::vector<std::string>{fs::path(laid).filename().string()}));
 }
 
 TEST(StoreTemplate, EachCopyIsAStoreOfItsOwnWithTheTemplatesBytes) {
@@ -75,8 +75,8 @@ TEST(StoreTemplate, EachCopyIsAStoreOfItsOwnWithTheTemplatesBytes) {
     fs::create_directories(b / "posdata");  // a data folder that is there and empty takes the copy too
     testsupport::CopyStore(testsupport::StoreKind::Empty, b);
 
-    EXPECT_EQ(Names(a), Names(made));
-    EXPECT_EQ(Names(a / "posdata"), Names(made / "posdata"));
+    EXPECT_EQ(TemplateNames(a), TemplateNames(made));
+    EXPECT_EQ(TemplateNames(a / "posdata"), TemplateNames(made / "posdata"));
     const std::string storeFile(suite::fn::Store);
     const std::string bytes = testsupport::ReadBytes(made / "posdata" / storeFile);
     EXPECT_EQ(testsupport::ReadBytes(a / "posdata" / storeFile), bytes);

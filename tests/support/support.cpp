@@ -48,7 +48,11 @@ static std::map<std::string, ChildMain>& Registry() {
 }
 
 bool RegisterChild(const std::string& name, ChildMain fn) {
-    Registry()[name] = std::move(fn);
+    // Two children of one name in a program: one of the tests would run the other's child.
+    if (!Registry().emplace(name, std::move(fn)).second) {
+        std::fprintf(stderr, "two test children are named %s in this program\n", name.c_str());
+        std::abort();
+    }
     return true;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kNotCompleted = "Clearing was NOT completed.  Repeat Procedure.";
+const char* const kUtilitiesNotCompleted = "Clearing was NOT completed.  Repeat Procedure.";
 const char* const kConsignorPrompt =
     "Select Consignor\n\nEnter the Consignor Code to clear (zero).  Enter 'ALL' to clear all consignments.";
 
@@ -102,7 +102,7 @@ TEST_F(UtilitiesTest, AYearCloseThatFailsInTheCustomersLeavesTheSalesTableUnzero
     expectYearQuestions();
     prompts.ExpectSave().answer(archives() + "/y.mdb");
     prompts.ExpectBox().title(office::kMessageTitle);
-    prompts.ExpectBox(kNotCompleted).title("Close Year");
+    prompts.ExpectBox(kUtilitiesNotCompleted).title("Close Year");
     office::utilarray_Click(st, screen, 1);
     prompts.verify();
     EXPECT_NE(prompts.shown()[3].text.find("In Sub ClearCustomers.  ERROR: "), std::string::npos);
@@ -151,7 +151,7 @@ TEST_F(UtilitiesTest, ItemsWhoseStepsFailedEndWithNotCompleted) {
     prompts.ExpectBox("All life sales totals will be returned to zero.   Are you sure?").title("Zero Life Totals")
         .answer(ui::vbYes);
     prompts.ExpectBox().title(office::kMessageTitle);  // ClearCustomers' error
-    prompts.ExpectBox(kNotCompleted).title("Zero Life Sales").icon(ui::Icon::Information);
+    prompts.ExpectBox(kUtilitiesNotCompleted).title("Zero Life Sales").icon(ui::Icon::Information);
     office::utilarray_Click(st, screen, 3);
     prompts.verify();
     EXPECT_EQ(field("products.mdb", "product1", "Life Sales"), Money());  // the step before stays done
@@ -161,7 +161,7 @@ TEST_F(UtilitiesTest, ItemsWhoseStepsFailedEndWithNotCompleted) {
     prompts.ExpectBox("Employee Pay Period commission totals will be returned to zero.   Are you sure?")
         .title("Zero Pay Period Commissions").answer(ui::vbYes);
     prompts.ExpectBox().title(office::kMessageTitle);
-    prompts.ExpectBox(kNotCompleted).title("Zero Pay Period Commissions");
+    prompts.ExpectBox(kUtilitiesNotCompleted).title("Zero Pay Period Commissions");
     office::utilarray_Click(st, screen, 8);
     prompts.verify();
     testsupport::RefuseWrites(data + "/store.db", "employee", false);
@@ -169,7 +169,7 @@ TEST_F(UtilitiesTest, ItemsWhoseStepsFailedEndWithNotCompleted) {
     testsupport::RefuseWrites(data + "/store.db", "product1", true);
     prompts.ExpectInput(kConsignorPrompt).title("Select Consignor").answer("all");
     prompts.ExpectBox().title(office::kMessageTitle);
-    prompts.ExpectBox(kNotCompleted).title("Clear Consignment Sales");
+    prompts.ExpectBox(kUtilitiesNotCompleted).title("Clear Consignment Sales");
     office::utilarray_Click(st, screen, 11);
     prompts.verify();
     testsupport::RefuseWrites(data + "/store.db", "product1", false);
@@ -230,7 +230,7 @@ TEST_F(UtilitiesLockTest, ReceiptsThatCannotBeClearedAreNotCompactedAndSaySo) {
     prompts.ExpectInput(receiptsPrompt()).answer("1/31/2026");
     prompts.ExpectBox().answer(ui::vbOK);
     prompts.ExpectBox(kStoreLockedText + "  (ClearReceipts)").buttons(ui::vbRetryCancel).answer(ui::vbCancel);
-    prompts.ExpectBox(kNotCompleted).title("Clear Past Receipts").icon(ui::Icon::Information);
+    prompts.ExpectBox(kUtilitiesNotCompleted).title("Clear Past Receipts").icon(ui::Icon::Information);
     office::utilarray_Click(st, screen, 4);
     prompts.verify();
     LetGo();

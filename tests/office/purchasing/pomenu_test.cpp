@@ -8,7 +8,7 @@
 namespace {
 
 using Row = std::map<std::string, std::string>;
-db::Variant M(const char* text) { return db::Variant(*Money::parse(text)); }
+db::Variant PomenuM(const char* text) { return db::Variant(*Money::parse(text)); }
 
 class FakePoScreen : public office::PurchaseOrderScreen, public office::GridScreen {
 public:
@@ -83,8 +83,8 @@ protected:
         for (const auto& l : lines)
             d.Execute("INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered], [Quantity Received], "
                       "[Cost Per Item]) VALUES (?, ?, ?, ?, ?)",
-                      {db::Variant(std::string(l.number)), db::Variant(std::string(l.code)), M(l.qty), M(l.qty),
-                       M(l.cost)},
+                      {db::Variant(std::string(l.number)), db::Variant(std::string(l.code)), PomenuM(l.qty), PomenuM(l.qty),
+                       PomenuM(l.cost)},
                       db::dbFailOnError);
         d.Close();
         db::Database p = open("products.mdb");

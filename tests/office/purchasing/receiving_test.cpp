@@ -20,17 +20,17 @@ namespace {
 
 using Row = std::map<std::string, std::string>;
 const db::Variant kNull;
-db::Variant M(const char* text) { return db::Variant(*Money::parse(text)); }
+db::Variant ReceivingM(const char* text) { return db::Variant(*Money::parse(text)); }
 
 class ReceivingTest : public PurchasingTest {
 protected:
     struct Stock {
         std::string code;
-        db::Variant dueIn, inventory, current = M("1.00"), average = M("1.00");
+        db::Variant dueIn, inventory, current = ReceivingM("1.00"), average = ReceivingM("1.00");
     };
     struct Line {
         std::string number, code;
-        db::Variant ordered, received, cost = M("1.00");
+        db::Variant ordered, received, cost = ReceivingM("1.00");
     };
     void stock(const std::vector<Stock>& list) const {
         db::Database d = open("products.mdb");
@@ -80,10 +80,10 @@ TEST_F(ReceivingTest, DueInAddsOrReplacesEachProductOnItsOwn) {
     for (const Case& c : {Case{0, "10", "6", "5"}, Case{1, "6", "6", "3"}}) {
         SCOPED_TRACE(c.mode);
         const std::string k = std::to_string(c.mode);
-        stock({{"P1" + k, M("4"), M("0")}, {"P2" + k, kNull, M("0")}, {"P3" + k, M("0"), M("0")}});
+        stock({{"P1" + k, ReceivingM("4"), ReceivingM("0")}, {"P2" + k, kNull, ReceivingM("0")}, {"P3" + k, ReceivingM("0"), ReceivingM("0")}});
         // P3 is on two lines: both are added, or the last one stays.
-        lines({{k, "P1" + k, M("6"), M("6")}, {k, "P2" + k, M("6"), M("6")}, {k, "P3" + k, M("2"), M("2")},
-               {k, "X9", M("7"), M("7")}, {k, "P3" + k, M("3"), M("3")}, {"B", "P1" + k, M("50"), M("50")}});
+        lines({{k, "P1" + k, ReceivingM("6"), ReceivingM("6")}, {k, "P2" + k, ReceivingM("6"), ReceivingM("6")}, {k, "P3" + k, ReceivingM("2"), ReceivingM("2")},
+               {k, "X9", ReceivingM("7"), ReceivingM("7")}, {k, "P3" + k, ReceivingM("3"), ReceivingM("3")}, {"B", "P1" + k, ReceivingM("50"), ReceivingM("50")}});
         st.FormArgs.ModeWord = static_cast<int16_t>(c.mode);
         const office::DueInResult r = office::UpdateDueIn(st, k);
         EXPECT_TRUE(r.succeeded);
@@ -96,13 +96,13 @@ TEST_F(ReceivingTest, DueInAddsOrReplacesEachProductOnItsOwn) {
 }
 
 TEST_F(ReceivingTest, BackOrderedReceiptsCutTheLinesDownOrDeleteThem) {
-    stock({{"P1", M("10"), M("20")}, {"P2", M("3"), M("1")}, {"P3", M("8"), M("5")}, {"P4", M("2"), kNull}});
-    lines({{"A", "P1", M("10"), M("4")},
-           {"A", "P2", M("5"), M("7")},
-           {"A", "P3", M("8"), M("0")},  // the received quantity zeroed
-           {"A", "X9", M("2"), M("2")},  // no such product
-           {"A", "P4", M("1"), M("1")},  // an empty stock receives as 0
-           {"B", "P1", M("9"), M("9")}});
+    stock({{"P1", ReceivingM("10"), ReceivingM("20")}, {"P2", ReceivingM("3"), ReceivingM("1")}, {"P3", ReceivingM("8"), ReceivingM("5")}, {"P4", ReceivingM("2"), kNull}});
+    lines({{"A", "P1", ReceivingM("10"), ReceivingM("4")},
+           {"A", "P2", ReceivingM("5"), ReceivingM("7")},
+           {"A", "P3", ReceivingM("8"), ReceivingM("0")},  // the received quantity zeroed
+           {"A", "X9", ReceivingM("2"), ReceivingM("2")},  // no such product
+           {"A", "P4", ReceivingM("1"), ReceivingM("1")},  // an empty stock receives as 0
+           {"B", "P1", ReceivingM("9"), ReceivingM("9")}});
     const office::ReceiptResult r = receive("A", 1);
     EXPECT_TRUE(r.succeeded);
     EXPECT_EQ(r.itemsupdated, 4);
@@ -123,9 +123,9 @@ TEST_F(ReceivingTest, BackOrderedReceiptsCutTheLinesDownOrDeleteThem) {
 }
 
 TEST_F(ReceivingTest, NotBackOrderedTakesTheOrderedQuantityOffDueInAndTheWholeOrderGoes) {
-    stock({{"P1", M("10"), M("2")}, {"P2", M("1"), M("0")}});
-    lines({{"A'1", "P1", M("12"), M("7")}, {"A'1", "X9", M("2"), M("2")}, {"A'1", "P2", M("1"), M("1")},
-           {"B", "P1", M("9"), M("9")}});
+    stock({{"P1", ReceivingM("10"), ReceivingM("2")}, {"P2", ReceivingM("1"), ReceivingM("0")}});
+    lines({{"A'1", "P1", ReceivingM("12"), ReceivingM("7")}, {"A'1", "X9", ReceivingM("2"), ReceivingM("2")}, {"A'1", "P2", ReceivingM("1"), ReceivingM("1")},
+           {"B", "P1", ReceivingM("9"), ReceivingM("9")}});
     const office::ReceiptResult r = receive("A'1", 0);
     EXPECT_TRUE(r.succeeded);
     EXPECT_EQ(r.itemsupdated, 2);
@@ -144,18 +144,18 @@ TEST_F(ReceivingTest, TheCostUpdate) {
         std::string newCurrent, newAverage;
     };
     const std::vector<Case> cases = {
-        {"weighted", M("10"), M("2.00"), M("2.00"), M("5"), M("2.30"), 0, "2.3", "2.1"},
-        {"current as base, half up", M("3"), M("1.50"), M("0"), M("1"), M("2.00"), 0, "2", "1.63"},
-        {"no stock", M("0"), M("1.50"), M("1.40"), M("4"), M("2.25"), 0, "2.25", "2.25"},
-        {"negative stock", M("-2"), M("1.50"), M("1.40"), M("4"), M("2.25"), 0, "2.25", "2.25"},
-        {"no costs", M("5"), M("0"), M("0"), M("4"), M("2.25"), 0, "2.25", "2.25"},
-        {"cell 15", M("10"), M("2.00"), M("2.00"), M("5"), M("2.30"), 1, "2.3", "2"},
+        {"weighted", ReceivingM("10"), ReceivingM("2.00"), ReceivingM("2.00"), ReceivingM("5"), ReceivingM("2.30"), 0, "2.3", "2.1"},
+        {"current as base, half up", ReceivingM("3"), ReceivingM("1.50"), ReceivingM("0"), ReceivingM("1"), ReceivingM("2.00"), 0, "2", "1.63"},
+        {"no stock", ReceivingM("0"), ReceivingM("1.50"), ReceivingM("1.40"), ReceivingM("4"), ReceivingM("2.25"), 0, "2.25", "2.25"},
+        {"negative stock", ReceivingM("-2"), ReceivingM("1.50"), ReceivingM("1.40"), ReceivingM("4"), ReceivingM("2.25"), 0, "2.25", "2.25"},
+        {"no costs", ReceivingM("5"), ReceivingM("0"), ReceivingM("0"), ReceivingM("4"), ReceivingM("2.25"), 0, "2.25", "2.25"},
+        {"cell 15", ReceivingM("10"), ReceivingM("2.00"), ReceivingM("2.00"), ReceivingM("5"), ReceivingM("2.30"), 1, "2.3", "2"},
     };
     int n = 0;
     std::vector<Line> list;
     for (const Case& c : cases) {
         const std::string code = "P" + std::to_string(++n);
-        stock({{code, M("0"), c.inventory, c.current, c.average}});
+        stock({{code, ReceivingM("0"), c.inventory, c.current, c.average}});
         list.push_back({code, code, c.received, c.received, c.cost});
     }
     lines(list);
@@ -169,8 +169,8 @@ TEST_F(ReceivingTest, TheCostUpdate) {
         EXPECT_EQ(product(code).at("Average Cost"), c.newAverage);
     }
     // Without the cost choice the costs stay.
-    stock({{"Q", M("0"), M("1"), M("1.00"), M("1.00")}});
-    lines({{"Q", "Q", M("1"), M("1"), M("9.00")}});
+    stock({{"Q", ReceivingM("0"), ReceivingM("1"), ReceivingM("1.00"), ReceivingM("1.00")}});
+    lines({{"Q", "Q", ReceivingM("1"), ReceivingM("1"), ReceivingM("9.00")}});
     EXPECT_TRUE(receive("Q", 1, 0).succeeded);
     EXPECT_EQ(product("Q").at("Current Cost"), "1");
     EXPECT_EQ(product("Q").at("Average Cost"), "1");
@@ -204,8 +204,8 @@ TEST_F(ReceivingTest, AFailureAtTheThirdLineOrAtTheFinalDeletionChangesNothing) 
         db::Database d = open("products.mdb");
         d.Execute("DELETE FROM [product1] WHERE [Product Code] LIKE 'P*'", db::dbFailOnError);
         d.Close();
-        stock({{"P1", M("5"), M("1")}, {"P2", M("5"), M("1")}, {"P3", M("5"), M("1")}});
-        lines({{"A", "P1", M("5"), M("2")}, {"A", "P2", M("5"), M("5")}, {"A", "P3", M("5"), M("5")}});
+        stock({{"P1", ReceivingM("5"), ReceivingM("1")}, {"P2", ReceivingM("5"), ReceivingM("1")}, {"P3", ReceivingM("5"), ReceivingM("1")}});
+        lines({{"A", "P1", ReceivingM("5"), ReceivingM("2")}, {"A", "P2", ReceivingM("5"), ReceivingM("5")}, {"A", "P3", ReceivingM("5"), ReceivingM("5")}});
         trigger(c.triggerSql);
         const Row before = product("P1");
         const int beeps = prompts.beeps();
@@ -226,7 +226,7 @@ TEST_F(ReceivingTest, AFailureAtTheThirdLineOrAtTheFinalDeletionChangesNothing) 
 }
 
 TEST_F(ReceivingTest, AnOrderWithoutRowsIsTheNoCurrentRecordErrorAndChangesNothing) {
-    stock({{"P1", M("5"), M("1")}});
+    stock({{"P1", ReceivingM("5"), ReceivingM("1")}});
     prompts.ExpectBox("No current record.\nIn Sub UpdateInventory.  ERROR:  3021)");
     prompts.ExpectBox("Product Database was NOT Updated by PO!").title("Transaction Rollback");
     const office::ReceiptResult r = receive("NONE", 1);
@@ -238,8 +238,8 @@ TEST_F(ReceivingTest, AnOrderWithoutRowsIsTheNoCurrentRecordErrorAndChangesNothi
 class ReceivingLocked : public ReceivingTest, public OtherStation {};
 
 TEST_F(ReceivingLocked, AStoreHeldPastTheBoundGivesTheLockBoxAtOnceAndRetryReceivesEverything) {
-    stock({{"P1", M("5"), M("1")}, {"P2", M("5"), M("1")}});
-    lines({{"A", "P1", M("5"), M("5")}, {"A", "P2", M("5"), M("5")}});
+    stock({{"P1", ReceivingM("5"), ReceivingM("1")}, {"P2", ReceivingM("5"), ReceivingM("1")}});
+    lines({{"A", "P1", ReceivingM("5"), ReceivingM("5")}, {"A", "P2", ReceivingM("5"), ReceivingM("5")}});
     Hold("receiving_store_holder", data, suite::fn::PO);
     RetryOnceLetGo script;
     script.beforeRetry = [this] {
@@ -264,8 +264,8 @@ TEST_F(ReceivingLocked, AStoreHeldPastTheBoundGivesTheLockBoxAtOnceAndRetryRecei
 }
 
 TEST_F(ReceivingLocked, CancelAtTheLockBoxReceivesNothing) {
-    stock({{"P1", M("5"), M("1")}});
-    lines({{"A", "P1", M("5"), M("5")}});
+    stock({{"P1", ReceivingM("5"), ReceivingM("1")}});
+    lines({{"A", "P1", ReceivingM("5"), ReceivingM("5")}});
     Hold("receiving_store_holder", data, suite::fn::PO);
     prompts.ExpectBox(kStoreLockedText + "  (UpdateInventory)").answer(ui::vbCancel);
     prompts.ExpectBox("Product Database was NOT Updated by PO!").title("Transaction Rollback");

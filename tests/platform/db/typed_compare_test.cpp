@@ -8,14 +8,14 @@ namespace {
 using dbtest::ErrorOf;
 using dbtest::StoreTest;
 
-struct Case {
+struct CompareCase {
     const char* sql;
     int error;
 };
 
 TEST_F(StoreTest, ComparingAFieldWithALiteralOfTheOtherKindIsATypeMismatch) {
     db::Database d = ws.OpenDatabase(data + "products.mdb");
-    const Case cases[] = {
+    const CompareCase cases[] = {
         {"SELECT * FROM [product1] WHERE [SKU] = 5", 13},
         {"SELECT * FROM [product1] WHERE [Notes]<>-2.5", 13},
         {"SELECT * FROM [product1] WHERE [Standard Price] > '10'", 13},
@@ -35,7 +35,7 @@ TEST_F(StoreTest, ComparingAFieldWithALiteralOfTheOtherKindIsATypeMismatch) {
         {"SELECT * FROM [product1] WHERE [Nowhere] = 5", 3061},  // an unknown name: a parameter, as before
         {"SELECT * FROM [product1] ORDER BY [SKU]", 0},
     };
-    for (const Case& c : cases) {
+    for (const CompareCase& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(c.sql, db::dbOpenDynaset, db::dbTypedByUser); }), c.error);
         // The program's own SQL is not the user's: the layer leaves it to SQLite.

@@ -18,7 +18,7 @@ using files::Share;
 
 const files::CellLayout kNdata{100, 99};
 
-int ErrorOf(const std::function<void()>& f) {
+int CellsErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const rt::RuntimeError& e) {
@@ -89,7 +89,7 @@ TEST_F(Cells, ADamagedFileIsReportedAndNeverWritten) {
         EXPECT_EQ(f.state(), c.state);
         EXPECT_TRUE(f.damaged());
         EXPECT_EQ(f.Byte(1), 7);
-        EXPECT_EQ(ErrorOf([&] { f.SetInt16(1, 0); }), rt::err::kPathFileAccess);
+        EXPECT_EQ(CellsErrorOf([&] { f.SetInt16(1, 0); }), rt::err::kPathFileAccess);
         f.Close();
         EXPECT_EQ(testsupport::ReadBytes(path), c.bytes);
     }
@@ -97,8 +97,8 @@ TEST_F(Cells, ADamagedFileIsReportedAndNeverWritten) {
 
 TEST_F(Cells, WritesOutsideTheLayoutAreRefused) {
     CellFile f = CellFile::Open(path, kNdata, Access::ReadWrite, Share::Exclusive, true);
-    EXPECT_EQ(ErrorOf([&] { f.SetInt16(100, 1); }), 63);
-    EXPECT_EQ(ErrorOf([&] { f.SetByte(0, 1); }), 63);
+    EXPECT_EQ(CellsErrorOf([&] { f.SetInt16(100, 1); }), 63);
+    EXPECT_EQ(CellsErrorOf([&] { f.SetByte(0, 1); }), 63);
     EXPECT_EQ(testsupport::ReadBytes(path).size(), 100u);
 }
 

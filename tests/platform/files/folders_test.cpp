@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using files::Mode;
 
-int ErrorOf(const std::function<void()>& f) {
+int FoldersErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const rt::RuntimeError& e) {
@@ -51,38 +51,38 @@ TEST_F(Folders, ExistenceLengthAndFolders) {
     EXPECT_TRUE(files::FolderExists(p("\\POSDATA\\backup\\")));
     EXPECT_FALSE(files::FolderExists(p("\\POSDATA\\tf0.tvy")));
     EXPECT_EQ(files::FileLen(p("\\posdata\\tf0.tvy")), 7);
-    EXPECT_EQ(ErrorOf([&] { files::FileLen(p("\\posdata\\none.tvy")); }), rt::err::kFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { files::FileLen(p("\\none\\none.tvy")); }), rt::err::kPathNotFound);
+    EXPECT_EQ(FoldersErrorOf([&] { files::FileLen(p("\\posdata\\none.tvy")); }), rt::err::kFileNotFound);
+    EXPECT_EQ(FoldersErrorOf([&] { files::FileLen(p("\\none\\none.tvy")); }), rt::err::kPathNotFound);
 
     files::MkDir(p("\\posdata\\Archive"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "posdata" / "Archive"));
-    EXPECT_EQ(ErrorOf([&] { files::MkDir(p("\\POSDATA\\archive")); }), rt::err::kPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { files::MkDir(p("\\none\\sub")); }), rt::err::kPathNotFound);
-    EXPECT_EQ(ErrorOf([&] { files::RmDir(p("\\posdata")); }), rt::err::kPathFileAccess);  // not empty
+    EXPECT_EQ(FoldersErrorOf([&] { files::MkDir(p("\\POSDATA\\archive")); }), rt::err::kPathFileAccess);
+    EXPECT_EQ(FoldersErrorOf([&] { files::MkDir(p("\\none\\sub")); }), rt::err::kPathNotFound);
+    EXPECT_EQ(FoldersErrorOf([&] { files::RmDir(p("\\posdata")); }), rt::err::kPathFileAccess);  // not empty
     files::RmDir(p("\\POSDATA\\ARCHIVE"));
-    EXPECT_EQ(ErrorOf([&] { files::RmDir(p("\\posdata\\archive")); }), rt::err::kPathNotFound);
+    EXPECT_EQ(FoldersErrorOf([&] { files::RmDir(p("\\posdata\\archive")); }), rt::err::kPathNotFound);
 }
 
 TEST_F(Folders, KillAndNameRefuseFilesInUse) {
     files::FileTable t;
     t.Open(p("\\posdata\\TF0.TVY"), Mode::Input, 1);
-    EXPECT_EQ(ErrorOf([&] { files::Kill(p("\\posdata\\tf0.tvy")); }), rt::err::kPermissionDenied);
-    EXPECT_EQ(ErrorOf([&] { files::Name(p("\\posdata\\tf0.tvy"), p("\\posdata\\old.tvy")); }),
+    EXPECT_EQ(FoldersErrorOf([&] { files::Kill(p("\\posdata\\tf0.tvy")); }), rt::err::kPermissionDenied);
+    EXPECT_EQ(FoldersErrorOf([&] { files::Name(p("\\posdata\\tf0.tvy"), p("\\posdata\\old.tvy")); }),
               rt::err::kPermissionDenied);
     t.Close(1);
 
     files::Name(p("\\posdata\\tf0.tvy"), p("\\posdata\\Backup\\TF0.OLD"));
     EXPECT_TRUE(fs::exists(dir.path() / "posdata" / "Backup" / "TF0.OLD"));
-    EXPECT_EQ(ErrorOf([&] { files::Name(p("\\posdata\\tf0.tvy"), p("\\posdata\\x")); }), rt::err::kFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { files::Name(p("\\posdata\\tf0.ndx"), p("\\posdata\\SDATA.tvy")); }),
+    EXPECT_EQ(FoldersErrorOf([&] { files::Name(p("\\posdata\\tf0.tvy"), p("\\posdata\\x")); }), rt::err::kFileNotFound);
+    EXPECT_EQ(FoldersErrorOf([&] { files::Name(p("\\posdata\\tf0.ndx"), p("\\posdata\\SDATA.tvy")); }),
               rt::err::kFileAlreadyExists);
     files::Name(p("\\posdata\\sdata.tvy"), p("\\posdata\\SDATA.TVY"));  // a change of case only
     EXPECT_EQ(files::Dir(p("\\posdata\\sdata.tvy")), "SDATA.TVY");
 
     files::Kill(p("\\posdata\\TF*.ndx"));
     EXPECT_EQ(files::DirList(p("\\posdata\\*")), std::vector<std::string>{"SDATA.TVY"});
-    EXPECT_EQ(ErrorOf([&] { files::Kill(p("\\posdata\\*.ndx")); }), rt::err::kFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { files::Kill(p("\\posdata\\gone.txt")); }), rt::err::kFileNotFound);
+    EXPECT_EQ(FoldersErrorOf([&] { files::Kill(p("\\posdata\\*.ndx")); }), rt::err::kFileNotFound);
+    EXPECT_EQ(FoldersErrorOf([&] { files::Kill(p("\\posdata\\gone.txt")); }), rt::err::kFileNotFound);
 }
 
 TEST_F(Folders, FileCopyLandsWholeAndRespectsSharing) {
@@ -95,8 +95,8 @@ TEST_F(Folders, FileCopyLandsWholeAndRespectsSharing) {
 
     files::FileHandle held = files::FileHandle::Open(p("/posdata/TF0.TVY"), files::Access::Read,
                                                      files::Share::Exclusive, files::Create::MustExist);
-    EXPECT_EQ(ErrorOf([&] { files::FileCopy(p("\\POSDATA\\tf0.tvy"), p("\\POSDATA\\copy")); }), 70);
-    EXPECT_EQ(ErrorOf([&] { files::FileCopy(p("\\POSDATA\\none"), p("\\POSDATA\\copy")); }), 53);
+    EXPECT_EQ(FoldersErrorOf([&] { files::FileCopy(p("\\POSDATA\\tf0.tvy"), p("\\POSDATA\\copy")); }), 70);
+    EXPECT_EQ(FoldersErrorOf([&] { files::FileCopy(p("\\POSDATA\\none"), p("\\POSDATA\\copy")); }), 53);
     EXPECT_FALSE(files::FileExists(p("\\POSDATA\\copy")) && files::FileLen(p("\\POSDATA\\copy")) > 0);
 }
 
@@ -107,7 +107,7 @@ TEST_F(Folders, WholeFileReplacementLandsOnlyWhenClosed) {
     t.Write(1, {1, "\\\\server\\posdata\\"});
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "x");  // not yet
     // The file itself is held while its replacement is written.
-    EXPECT_EQ(ErrorOf([&] { files::FileHandle::Open(file, files::Access::Read, files::Share::Default,
+    EXPECT_EQ(FoldersErrorOf([&] { files::FileHandle::Open(file, files::Access::Read, files::Share::Default,
                                                     files::Create::MustExist); }), 70);
     t.Close(1);
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "1,\"\\\\server\\posdata\\\"\r\n");

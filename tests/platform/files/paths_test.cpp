@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int ErrorOf(const std::function<void()>& f) {
+int PathsErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const rt::RuntimeError& e) {
@@ -61,7 +61,7 @@ TEST_F(Resolver, MatchesEveryComponentIgnoringCaseAndKeepsNewNamesAsGiven) {
 
 TEST_F(Resolver, DriveLettersAndSharesAreNotReachable) {
     for (const char* p : {"c:\\pos\\posdata", "C:/x", "d:", "\\\\server\\share\\posdata\\", "//server/share"})
-        EXPECT_EQ(ErrorOf([&] { files::ResolvePath(p); }), rt::err::kPathNotFound) << p;
+        EXPECT_EQ(PathsErrorOf([&] { files::ResolvePath(p); }), rt::err::kPathNotFound) << p;
 }
 
 TEST_F(Resolver, RelativePathsStartFromTheCurrentFolder) {
@@ -71,7 +71,7 @@ TEST_F(Resolver, RelativePathsStartFromTheCurrentFolder) {
     EXPECT_EQ(files::ResolvePath("sdata.TVY"), dir.str() + "/posdata/Sdata.tvy");
     EXPECT_EQ(files::ResolvePath("..\\POSDATA\\backup"), dir.str() + "/posdata/Backup");
     EXPECT_TRUE(files::FileExists("OpenTran.MDB"));
-    EXPECT_EQ(ErrorOf([&] { files::ChDir(dir.str() + "\\nowhere"); }), rt::err::kPathNotFound);
+    EXPECT_EQ(PathsErrorOf([&] { files::ChDir(dir.str() + "\\nowhere"); }), rt::err::kPathNotFound);
     EXPECT_EQ(files::CurDir(), dir.str() + "/posdata");
 }
 

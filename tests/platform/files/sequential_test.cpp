@@ -10,7 +10,7 @@ using files::Mode;
 
 Money M(const char* t) { return *Money::parse(t); }
 
-int ErrorOf(const std::function<void()>& f) {
+int SequentialErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const rt::RuntimeError& e) {
@@ -59,7 +59,7 @@ TEST_F(Sequential, WriteThenInputRoundTrip) {
     for (const auto& r : rows)
         for (const auto& text : r.texts) EXPECT_EQ(t.InputText(1), text);
     EXPECT_TRUE(t.Eof(1));
-    EXPECT_EQ(ErrorOf([&] { t.InputText(1); }), rt::err::kInputPastEnd);
+    EXPECT_EQ(SequentialErrorOf([&] { t.InputText(1); }), rt::err::kInputPastEnd);
     t.Close(1);
 
     // Typed reads of the same items.
@@ -105,14 +105,14 @@ TEST_F(Sequential, InputSkipsBlanksAndTakesEveryLineEnd) {
     EXPECT_FALSE(t.Eof(1));
     EXPECT_EQ(t.InputText(1), "last");
     EXPECT_TRUE(t.Eof(1));
-    EXPECT_EQ(ErrorOf([&] { t.InputText(1); }), rt::err::kInputPastEnd);
+    EXPECT_EQ(SequentialErrorOf([&] { t.InputText(1); }), rt::err::kInputPastEnd);
 }
 
 TEST_F(Sequential, ANonNumberReadIntoANumberIsATypeMismatch) {
     put("\"Sales Tax\",abc\r\n");
     t.Open(path(), Mode::Input, 1);
-    EXPECT_EQ(ErrorOf([&] { t.InputMoney(1); }), rt::err::kTypeMismatch);
-    EXPECT_EQ(ErrorOf([&] { t.InputInt16(1); }), rt::err::kTypeMismatch);
+    EXPECT_EQ(SequentialErrorOf([&] { t.InputMoney(1); }), rt::err::kTypeMismatch);
+    EXPECT_EQ(SequentialErrorOf([&] { t.InputInt16(1); }), rt::err::kTypeMismatch);
 }
 
 TEST_F(Sequential, LineInputTakesWholeLinesOfAnyEnding) {
@@ -121,7 +121,7 @@ TEST_F(Sequential, LineInputTakesWholeLinesOfAnyEnding) {
     for (const char* line : {"first, with \"quotes\"", "", "  second  ", "third", "fourth"})
         EXPECT_EQ(t.LineInput(1), line);
     EXPECT_TRUE(t.Eof(1));
-    EXPECT_EQ(ErrorOf([&] { t.LineInput(1); }), rt::err::kInputPastEnd);
+    EXPECT_EQ(SequentialErrorOf([&] { t.LineInput(1); }), rt::err::kInputPastEnd);
 }
 
 TEST_F(Sequential, PrintPlacesItemsInZonesAndColumns) {
@@ -172,15 +172,15 @@ TEST_F(Sequential, UsersTextFilesAreUtf8WhenValidElseWindows1252) {
 TEST_F(Sequential, StatementsOfTheWrongModeAndNumbersNotOpen) {
     put("x\r\n");
     t.Open(path(), Mode::Input, 1);
-    EXPECT_EQ(ErrorOf([&] { t.Print(1, {"y"}); }), rt::err::kBadFileMode);
-    EXPECT_EQ(ErrorOf([&] { t.GetInt16(1, 1); }), rt::err::kBadFileMode);
-    EXPECT_EQ(ErrorOf([&] { t.Open(path(), Mode::Input, 1); }), rt::err::kFileAlreadyOpen);
-    EXPECT_EQ(ErrorOf([&] { t.InputText(2); }), rt::err::kBadFileNameOrNumber);
-    EXPECT_EQ(ErrorOf([&] { t.Close(2); }), rt::err::kBadFileNameOrNumber);
-    EXPECT_EQ(ErrorOf([&] { t.Open(path(), Mode::Input, 0); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Print(1, {"y"}); }), rt::err::kBadFileMode);
+    EXPECT_EQ(SequentialErrorOf([&] { t.GetInt16(1, 1); }), rt::err::kBadFileMode);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open(path(), Mode::Input, 1); }), rt::err::kFileAlreadyOpen);
+    EXPECT_EQ(SequentialErrorOf([&] { t.InputText(2); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Close(2); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open(path(), Mode::Input, 0); }), rt::err::kBadFileNameOrNumber);
     EXPECT_EQ(t.FreeFile(), 2);
     t.Open(path("other.txt"), Mode::Output, 2);
-    EXPECT_EQ(ErrorOf([&] { t.InputText(2); }), rt::err::kBadFileMode);
+    EXPECT_EQ(SequentialErrorOf([&] { t.InputText(2); }), rt::err::kBadFileMode);
     EXPECT_EQ(t.FreeFile(), 3);
     t.CloseAll();
     EXPECT_FALSE(t.IsOpen(1));
@@ -188,19 +188,19 @@ TEST_F(Sequential, StatementsOfTheWrongModeAndNumbersNotOpen) {
 }
 
 TEST_F(Sequential, OpenErrorsNameWhatIsMissing) {
-    EXPECT_EQ(ErrorOf([&] { t.Open(path("none.txt"), Mode::Input, 1); }), rt::err::kFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { t.Open(dir / "nofolder/x.txt", Mode::Output, 1); }), rt::err::kPathNotFound);
-    EXPECT_EQ(ErrorOf([&] { t.Open(dir / "nofolder/x.txt", Mode::Input, 1); }), rt::err::kPathNotFound);
-    EXPECT_EQ(ErrorOf([&] { t.Open("c:\\pos\\x.txt", Mode::Output, 1); }), rt::err::kPathNotFound);
-    EXPECT_EQ(ErrorOf([&] { t.Open(dir / "a*.txt", Mode::Output, 1); }), rt::err::kBadFileNameOrNumber);
-    EXPECT_EQ(ErrorOf([&] { t.Open(dir.str(), Mode::Input, 1); }), rt::err::kPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { t.Open("", Mode::Input, 1); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open(path("none.txt"), Mode::Input, 1); }), rt::err::kFileNotFound);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open(dir / "nofolder/x.txt", Mode::Output, 1); }), rt::err::kPathNotFound);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open(dir / "nofolder/x.txt", Mode::Input, 1); }), rt::err::kPathNotFound);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open("c:\\pos\\x.txt", Mode::Output, 1); }), rt::err::kPathNotFound);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open(dir / "a*.txt", Mode::Output, 1); }), rt::err::kBadFileNameOrNumber);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open(dir.str(), Mode::Input, 1); }), rt::err::kPathFileAccess);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open("", Mode::Input, 1); }), rt::err::kBadFileNameOrNumber);
     EXPECT_FALSE(t.IsOpen(1));
 }
 
 TEST_F(Sequential, AFullDiskIsReportedAsDiskFull) {
     t.Open("/dev/full", Mode::Output, 1);
-    EXPECT_EQ(ErrorOf([&] { t.Print(1, {"anything"}); }), rt::err::kDiskFull);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Print(1, {"anything"}); }), rt::err::kDiskFull);
     t.Close(1);
 }
 

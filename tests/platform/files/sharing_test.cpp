@@ -24,7 +24,7 @@ using files::FileHandle;
 using files::Mode;
 using files::Share;
 
-int ErrorOf(const std::function<void()>& f) {
+int SharingErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const rt::RuntimeError& e) {
@@ -59,7 +59,7 @@ POS_TEST_CHILD(probe) {
         std::istringstream in(testsupport::ChildHear());
         std::string access, share;
         if (!(in >> access >> share)) return 0;
-        int error = ErrorOf([&] { FileHandle::Open(args.at(0), AccessOf(access), ShareOf(share), Create::MustExist); });
+        int error = SharingErrorOf([&] { FileHandle::Open(args.at(0), AccessOf(access), ShareOf(share), Create::MustExist); });
         testsupport::ChildSay(std::to_string(error));
     }
 }
@@ -161,9 +161,9 @@ TEST_F(Sharing, AccessMeetsDenialBothWaysWithinOneProgram) {
     int i = 0;
     for (const auto& c : cases) {
         FileHandle holder = FileHandle::Open(path, c.hA, c.hS, Create::MustExist);
-        EXPECT_EQ(ErrorOf([&] { FileHandle::Open(path, c.nA, c.nS, Create::MustExist); }), c.error) << "case " << i;
+        EXPECT_EQ(SharingErrorOf([&] { FileHandle::Open(path, c.nA, c.nS, Create::MustExist); }), c.error) << "case " << i;
         holder.close();
-        EXPECT_EQ(ErrorOf([&] { FileHandle::Open(path, c.nA, c.nS, Create::MustExist); }), 0) << "case " << i;
+        EXPECT_EQ(SharingErrorOf([&] { FileHandle::Open(path, c.nA, c.nS, Create::MustExist); }), 0) << "case " << i;
         ++i;
     }
 }
@@ -179,9 +179,9 @@ TEST_F(Sharing, AnotherProgramsExclusiveHoldRefusesAtOnceUntilLetGo) {
         EXPECT_EQ(e.number(), rt::err::kPermissionDenied);
         EXPECT_EQ(e.description(), "Permission denied");  // the text the procedures' boxes show
     }
-    EXPECT_EQ(ErrorOf([&] { t.Open(path, Mode::Binary, 1, {.access = Access::Write}); }), rt::err::kPermissionDenied);
+    EXPECT_EQ(SharingErrorOf([&] { t.Open(path, Mode::Binary, 1, {.access = Access::Write}); }), rt::err::kPermissionDenied);
     // A refused open for output leaves the file as it was.
-    EXPECT_EQ(ErrorOf([&] { t.Open(path, Mode::Output, 1); }), rt::err::kPermissionDenied);
+    EXPECT_EQ(SharingErrorOf([&] { t.Open(path, Mode::Output, 1); }), rt::err::kPermissionDenied);
     EXPECT_EQ(testsupport::ReadBytes(path), "contents");
     EXPECT_FALSE(t.IsOpen(1));
 
@@ -196,10 +196,10 @@ TEST_F(Sharing, AnotherProgramsExclusiveHoldRefusesAtOnceUntilLetGo) {
 TEST_F(Sharing, AKilledHolderLetsGo) {
     testsupport::Child holder("hold", {path, "RW", "exclusive"});
     ASSERT_EQ(holder.readLine(), "held");
-    EXPECT_EQ(ErrorOf([&] { FileHandle::Open(path, Access::Read, Share::Default, Create::MustExist); }), 70);
+    EXPECT_EQ(SharingErrorOf([&] { FileHandle::Open(path, Access::Read, Share::Default, Create::MustExist); }), 70);
     holder.kill(9);
     holder.wait();
-    EXPECT_EQ(ErrorOf([&] { FileHandle::Open(path, Access::Read, Share::Default, Create::MustExist); }), 0);
+    EXPECT_EQ(SharingErrorOf([&] { FileHandle::Open(path, Access::Read, Share::Default, Create::MustExist); }), 0);
 }
 
 // The numbering file: a deny-read hold and a write through a second open of the same program; every
@@ -218,7 +218,7 @@ TEST_F(Sharing, NumberingHoldDeniesOtherProgramsReadsWhileItsOwnWriteGoesThrough
     EXPECT_EQ(Probe(other, "RW exclusive"), "70");
     EXPECT_EQ(Probe(other, "W default"), "0");  // only reading is denied
     files::FileTable mine;
-    EXPECT_EQ(ErrorOf([&] { mine.Open(path, Mode::Input, 1); }), 70);
+    EXPECT_EQ(SharingErrorOf([&] { mine.Open(path, Mode::Input, 1); }), 70);
 
     t.Close(1);
     t.Close(2);
@@ -244,7 +244,7 @@ TEST_F(Sharing, AnOpenHoldsTheFileThePathNamesAfterARename) {
     EXPECT_EQ(renames, 2);
     EXPECT_EQ(h.readAll(), "new");
     // The hold is on the file the path names now.
-    EXPECT_EQ(ErrorOf([&] { FileHandle::Open(path, Access::Read, Share::Default, Create::MustExist); }), 70);
+    EXPECT_EQ(SharingErrorOf([&] { FileHandle::Open(path, Access::Read, Share::Default, Create::MustExist); }), 70);
 }
 
 // With an allowance of 3 the rule gives 1,003 quiet retries, each after a wait of 1,001 to 21,000
@@ -255,7 +255,7 @@ TEST_F(Sharing, QuietRetriesStopAtTheLimit) {
     FileHandle holder = FileHandle::Open(path, Access::Read, Share::Exclusive, Create::MustExist);
     int64_t conflicts = 0;
     int tries = 0;
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(SharingErrorOf([&] {
                   files::RetryWhileInUse(conflicts, 3 + 1001, [&] {
                       ++tries;
                       FileHandle::Open(path, Access::Read, Share::Default, Create::MustExist);

@@ -7,16 +7,16 @@
 
 namespace {
 
-Money M(const char* t) { return *Money::parse(t); }
+Money ValuesM(const char* t) { return *Money::parse(t); }
 
 TEST(NumberText, ShortestFormWithoutLeadingZero) {
     struct Case { files::Value v; const char* text; } cases[] = {
-        {7.25, "7.25"},          {M("7.2500"), "7.25"},   {0.5, ".5"},           {-0.5, "-.5"},
-        {M("-0.25"), "-.25"},    {M("0"), "0"},           {0.0, "0"},            {12, "12"},
+        {7.25, "7.25"},          {ValuesM("7.2500"), "7.25"},   {0.5, ".5"},           {-0.5, "-.5"},
+        {ValuesM("-0.25"), "-.25"},    {ValuesM("0"), "0"},           {0.0, "0"},            {12, "12"},
         {-32768, "-32768"},      {0.1 + 0.2, ".3"},       {1.0 / 3, ".333333333333333"},
         {1e15, "1E+15"},         {123456789012345.0, "123456789012345"}, {1.5e-7, "1.5E-07"},
         {0.0001, ".0001"},       {0.1f, ".1"},            {3.5f, "3.5"},
-        {M("922337203685477.5807"), "922337203685477.5807"},
+        {ValuesM("922337203685477.5807"), "922337203685477.5807"},
     };
     for (const auto& c : cases) EXPECT_EQ(files::WriteItemText(c.v), c.text) << c.text;
 }
@@ -46,7 +46,7 @@ TEST(NumberText, PrintFormHasBlanksForTheSign) {
     EXPECT_EQ(files::PrintNumberText(5), " 5 ");
     EXPECT_EQ(files::PrintNumberText(-5), "-5 ");
     EXPECT_EQ(files::PrintNumberText(0.5), " .5 ");
-    EXPECT_EQ(files::PrintNumberText(M("-12.5")), "-12.5 ");
+    EXPECT_EQ(files::PrintNumberText(ValuesM("-12.5")), "-12.5 ");
 }
 
 TEST(ItemConversions, NumbersFromItems) {
@@ -55,8 +55,8 @@ TEST(ItemConversions, NumbersFromItems) {
     EXPECT_EQ(files::ItemToInt16({K::Text, "3.5"}), 4);
     EXPECT_EQ(files::ItemToInt16({K::Empty, ""}), 0);
     EXPECT_EQ(files::ItemToInt32({K::Text, "&H1F"}), 31);
-    EXPECT_EQ(files::ItemToMoney({K::Text, "-1234.5678"}), M("-1234.5678"));
-    EXPECT_EQ(files::ItemToMoney({K::Quoted, "12.5"}), M("12.5"));
+    EXPECT_EQ(files::ItemToMoney({K::Text, "-1234.5678"}), ValuesM("-1234.5678"));
+    EXPECT_EQ(files::ItemToMoney({K::Quoted, "12.5"}), ValuesM("12.5"));
     EXPECT_EQ(files::ItemToDouble({K::Hash, "TRUE"}), -1);
     EXPECT_DOUBLE_EQ(files::ItemToDouble({K::Text, "1.5D+3"}), 1500);
 

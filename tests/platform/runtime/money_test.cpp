@@ -8,25 +8,25 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money MoneyM(const char* text) { return *Money::parse(text); }
 
 TEST(Money, RoundsHalfAwayFromZero) {
     struct Case { const char* in; const char* cents; } cases[] = {
         {"0.005", "0.01"}, {"-0.005", "-0.01"}, {"0.0049", "0"}, {"2.675", "2.68"},
         {"-2.675", "-2.68"}, {"1.2345", "1.23"}, {"9999999.995", "10000000"}, {"0", "0"},
     };
-    for (auto& c : cases) EXPECT_EQ(M(c.in).roundedToCents(), M(c.cents)) << c.in;
+    for (auto& c : cases) EXPECT_EQ(MoneyM(c.in).roundedToCents(), MoneyM(c.cents)) << c.in;
 }
 
 TEST(Money, ProductsAndQuotientsRoundToFourDecimalsTiesToEven) {
-    EXPECT_EQ(M("0.0001") * M("0.5"), M("0"));        // 0.00005 -> even 0
-    EXPECT_EQ(M("0.0003") * M("0.5"), M("0.0002"));   // 0.00015 -> even 0.0002
-    EXPECT_EQ(M("-0.0003") * M("0.5"), M("-0.0002"));
-    EXPECT_EQ(M("9.99") * M("3"), M("29.97"));
-    EXPECT_EQ(M("10") / M("3"), M("3.3333"));
-    EXPECT_EQ(M("2") / M("3"), M("0.6667"));
-    EXPECT_EQ(M("0.0001") / M("2"), M("0"));
-    EXPECT_THROW(M("1") / M("0"), rt::RuntimeError);
+    EXPECT_EQ(MoneyM("0.0001") * MoneyM("0.5"), MoneyM("0"));        // 0.00005 -> even 0
+    EXPECT_EQ(MoneyM("0.0003") * MoneyM("0.5"), MoneyM("0.0002"));   // 0.00015 -> even 0.0002
+    EXPECT_EQ(MoneyM("-0.0003") * MoneyM("0.5"), MoneyM("-0.0002"));
+    EXPECT_EQ(MoneyM("9.99") * MoneyM("3"), MoneyM("29.97"));
+    EXPECT_EQ(MoneyM("10") / MoneyM("3"), MoneyM("3.3333"));
+    EXPECT_EQ(MoneyM("2") / MoneyM("3"), MoneyM("0.6667"));
+    EXPECT_EQ(MoneyM("0.0001") / MoneyM("2"), MoneyM("0"));
+    EXPECT_THROW(MoneyM("1") / MoneyM("0"), rt::RuntimeError);
 }
 
 TEST(Money, ParsesAndPrintsPlainDecimals) {
@@ -34,7 +34,7 @@ TEST(Money, ParsesAndPrintsPlainDecimals) {
         {"7.250", "7.25"}, {" -0.5 ", "-0.5"}, {".25", "0.25"}, {"7.", "7"}, {"+3", "3"},
         {"1.00005", "1"}, {"1.00015", "1.0002"}, {"-1234567.8912", "-1234567.8912"},
     };
-    for (auto& c : cases) EXPECT_EQ(M(c.in).toString(), c.out) << c.in;
+    for (auto& c : cases) EXPECT_EQ(MoneyM(c.in).toString(), c.out) << c.in;
     for (const char* bad : {"", " ", "-", ".", "1.2.3", "12a", "$5", "1e3"})
         EXPECT_FALSE(Money::parse(bad).has_value()) << bad;
 }
@@ -44,8 +44,8 @@ TEST(Money, ConvertsFromDoublesAtTheirDecimalValue) {
     EXPECT_EQ(Money::fromDouble(0.1 + 0.2).raw(), 3000);
     EXPECT_EQ(Money::fromDouble(2.00005).raw(), 20000);  // a tie goes to even
     EXPECT_EQ(Money::fromDouble(-7.25).toString(), "-7.25");
-    EXPECT_EQ(M("9.99").times(0.1), M("0.999"));
-    EXPECT_EQ(M("100").times(0.0825), M("8.25"));
+    EXPECT_EQ(MoneyM("9.99").times(0.1), MoneyM("0.999"));
+    EXPECT_EQ(MoneyM("100").times(0.0825), MoneyM("8.25"));
 }
 
 TEST(Money, ManyDecimalsRoundAndAValueBeyondTheTypeIsAnOverflow) {
@@ -60,7 +60,7 @@ TEST(Money, ManyDecimalsRoundAndAValueBeyondTheTypeIsAnOverflow) {
         {"0." + std::string(60, '0') + "9", "0"},
         {"12.3456" + std::string(50, '9'), "12.3457"},
     };
-    for (auto& c : cases) EXPECT_EQ(M(c.in.c_str()).toString(), c.out) << c.in;
+    for (auto& c : cases) EXPECT_EQ(MoneyM(c.in.c_str()).toString(), c.out) << c.in;
     for (std::string over : {std::string("922337203685477.5808"), std::string("-922337203685477.5809"),
                              std::string("922337203685477.58075"), std::string("99999999999999999999.5"),
                              std::string(40, '9'), "1" + std::string(30, '0') + "." + eights30}) {
@@ -77,10 +77,10 @@ TEST(Money, TinyDoublesAreZeroAndHugeFactorsDoNotReadPastTheText) {
     for (double tiny : {1e-70, -1e-70, 1e-47, 4.9e-324, 1e-300, 0.00004999, -0.00005})
         EXPECT_EQ(Money::fromDouble(tiny).raw(), 0) << tiny;
     EXPECT_EQ(Money::fromDouble(0.00005000001).raw(), 1);
-    EXPECT_EQ(M("100").times(1e-70), Money());
-    EXPECT_EQ(M("100").times(4.9e-324), Money());
+    EXPECT_EQ(MoneyM("100").times(1e-70), Money());
+    EXPECT_EQ(MoneyM("100").times(4.9e-324), Money());
     try {
-        (void)M("100").times(1e300);
+        (void)MoneyM("100").times(1e300);
         ADD_FAILURE() << "a product beyond the type gave a value";
     } catch (const rt::RuntimeError& e) {
         EXPECT_EQ(e.number(), rt::err::kOverflow);

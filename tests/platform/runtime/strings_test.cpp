@@ -5,7 +5,7 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money StringsM(const char* text) { return *Money::parse(text); }
 
 int ErrorOf(const std::function<void()>& fn) {
     try {
@@ -47,15 +47,15 @@ TEST(Strings, StrLeavesABlankForTheSignAndCStrDoesNot) {
     EXPECT_EQ(rt::Str(-0.5), "-.5");
     EXPECT_EQ(rt::Str(0.1 + 0.2), " .3");
     EXPECT_EQ(rt::Str(7.3f), " 7.3");
-    EXPECT_EQ(rt::Str(M("12.5")), " 12.5");
-    EXPECT_EQ(rt::Str(M("-0.25")), "-.25");
+    EXPECT_EQ(rt::Str(StringsM("12.5")), " 12.5");
+    EXPECT_EQ(rt::Str(StringsM("-0.25")), "-.25");
     EXPECT_EQ(rt::Str(int64_t{-9000000000}), "-9000000000");
     EXPECT_EQ(rt::Str(1e20), " 1E+20");
 
     EXPECT_EQ(rt::CStr(5), "5");
     EXPECT_EQ(rt::CStr(-0.5), "-0.5");
     EXPECT_EQ(rt::CStr(7.25), "7.25");
-    EXPECT_EQ(rt::CStr(M("3")), "3");
+    EXPECT_EQ(rt::CStr(StringsM("3")), "3");
     EXPECT_EQ(rt::CStr(rt::MakeDate(2026, 12, 13)), "12/13/2026");
 }
 
@@ -99,7 +99,7 @@ TEST(Strings, MisuseRaisesTheRuntimeErrors) {
     EXPECT_EQ(ErrorOf([] { rt::CInt(32767.5); }), 6);
     EXPECT_EQ(ErrorOf([] { rt::CInt(-32768.6); }), 6);
     EXPECT_EQ(ErrorOf([] { rt::CLng(2147483648.0); }), 6);
-    EXPECT_EQ(ErrorOf([] { rt::CInt(M("40000")); }), 6);
+    EXPECT_EQ(ErrorOf([] { rt::CInt(StringsM("40000")); }), 6);
     EXPECT_EQ(ErrorOf([] { rt::CInt("12abc"); }), 13);
     EXPECT_EQ(ErrorOf([] { rt::CLng(""); }), 13);
     EXPECT_EQ(ErrorOf([] { rt::Val("1e400"); }), 6);
@@ -114,10 +114,10 @@ TEST(Strings, WholeNumberConversionRoundsHalvesToEven) {
         EXPECT_EQ(rt::CInt(c.in), c.out) << c.in;
         EXPECT_EQ(rt::CLng(c.in), c.out) << c.in;
     }
-    EXPECT_EQ(rt::CInt(M("2.5")), 2);
-    EXPECT_EQ(rt::CInt(M("-3.5")), -4);
-    EXPECT_EQ(rt::CInt(M("0.5001")), 1);
-    EXPECT_EQ(rt::CLng(M("-100000.5")), -100000);
+    EXPECT_EQ(rt::CInt(StringsM("2.5")), 2);
+    EXPECT_EQ(rt::CInt(StringsM("-3.5")), -4);
+    EXPECT_EQ(rt::CInt(StringsM("0.5001")), 1);
+    EXPECT_EQ(rt::CLng(StringsM("-100000.5")), -100000);
     EXPECT_EQ(rt::CInt(" 12.5 "), 12);
     EXPECT_EQ(rt::CLng("&H10"), 16);
     EXPECT_EQ(rt::CLng(2147483647.0), 2147483647);
@@ -125,9 +125,9 @@ TEST(Strings, WholeNumberConversionRoundsHalvesToEven) {
     EXPECT_EQ(rt::Int(-2.5), -3);
     EXPECT_EQ(rt::Fix(-2.5), -2);
     EXPECT_EQ(rt::Int(2.9), 2);
-    EXPECT_EQ(rt::Int(M("-0.0001")), M("-1"));
-    EXPECT_EQ(rt::Fix(M("-1.9999")), M("-1"));
-    EXPECT_EQ(rt::Int(M("7")), M("7"));
+    EXPECT_EQ(rt::Int(StringsM("-0.0001")), StringsM("-1"));
+    EXPECT_EQ(rt::Fix(StringsM("-1.9999")), StringsM("-1"));
+    EXPECT_EQ(rt::Int(StringsM("7")), StringsM("7"));
 }
 
 TEST(Strings, TrimCaseAndRepeats) {

@@ -24,9 +24,9 @@ POS_TEST_CHILD(quickruns_store_reader) { return testsupport::HoldStoreReadLock(a
 
 namespace {
 
-constexpr const char* kTitle = "Selvo\u00ae Cash Register";
+constexpr const char* kRunsTitle = "Selvo\u00ae Cash Register";
 
-Money M(const char* s) { return *Money::parse(s); }
+Money InvqwikRunsM(const char* s) { return *Money::parse(s); }
 
 enum class Way { StoreHeld, WriteRefused, StoreRead };
 
@@ -37,8 +37,8 @@ struct QuickRuns : ProductStore, OtherStation {
         open();
         st.Station.QuantityFormat = "########0.00 ";
         st.Settings.Cells[SysDefCell::AuditLogOn] = 1;
-        addProduct("P100", {{"Description One", "Widget"}, {"Inventory Qty", M("10")}, {"Average Cost", M("4")},
-                            {"Current Cost", M("4")}});
+        addProduct("P100", {{"Description One", "Widget"}, {"Inventory Qty", InvqwikRunsM("10")}, {"Average Cost", InvqwikRunsM("4")},
+                            {"Current Cost", InvqwikRunsM("4")}});
     }
     void TearDown() override {
         if (other) LetGo();
@@ -88,7 +88,7 @@ TEST_F(QuickRuns, AFailureAtEachPlaceShowsItsBoxOnceAfterTheRollbackAndWritesNot
         const QuickLookup shown = getinventory2(st, "P100");
         Arrange(c.way);
         auto& box = c.lock ? prompts.ExpectBox(c.box) : prompts.ExpectBox();
-        box.title(kTitle);
+        box.title(kRunsTitle);
         if (c.lock) box.buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
         else box.buttons(ui::vbOKOnly).icon(ui::Icon::Information);
         const size_t from = prompts.shown().size();
@@ -106,8 +106,8 @@ TEST_F(QuickRuns, AFailureAtEachPlaceShowsItsBoxOnceAfterTheRollbackAndWritesNot
         EXPECT_EQ(st.DbHandles.Product1.EditMode(), db::dbEditNone);
         if (other) LetGo();
         if (c.way == Way::WriteRefused) testsupport::RefuseWrites(data + "/store.db", "product1", false);
-        EXPECT_EQ(Stored("Inventory Qty"), M("10"));
-        EXPECT_EQ(Stored("Current Cost"), M("4"));
+        EXPECT_EQ(Stored("Inventory Qty"), InvqwikRunsM("10"));
+        EXPECT_EQ(Stored("Current Cost"), InvqwikRunsM("4"));
         EXPECT_EQ(AuditLog(), "");
     }
 }
@@ -125,7 +125,7 @@ TEST_F(QuickRuns, RetryAfterALockAtTheBeginOrTheCommitWritesOnce) {
         const QuickApplyResult r = QuickApply(st, {"P100", "10", "5.00", shown.cost, shown.average, true});
         script.verify();
         EXPECT_TRUE(r.written);
-        EXPECT_EQ(Stored("Inventory Qty"), before + M("10"));
+        EXPECT_EQ(Stored("Inventory Qty"), before + InvqwikRunsM("10"));
         EXPECT_FALSE(db::HoldsStoreFromOthers());
     }
     EXPECT_EQ(AuditLog(), "Product Code: P100  Adjustment:  10 \r\nProduct Code: P100  Adjustment:  10 \r\n");

@@ -32,7 +32,7 @@ POS_TEST_CHILD(stock_taker) {
 
 namespace {
 
-Money M(const char* s) { return *Money::parse(s); }
+Money InvqwikM(const char* s) { return *Money::parse(s); }
 
 struct Quick : ProductStore {
     void SetUp() override {
@@ -43,8 +43,8 @@ struct Quick : ProductStore {
     void TearDown() override { st.DbHandles = DbHandlesRecord{}; }
 
     void product(const char* onHand, const char* average, const char* cost) {
-        addProduct("P100", {{"Description One", "Widget"}, {"Inventory Qty", M(onHand)},
-                            {"Average Cost", M(average)}, {"Current Cost", M(cost)}});
+        addProduct("P100", {{"Description One", "Widget"}, {"Inventory Qty", InvqwikM(onHand)},
+                            {"Average Cost", InvqwikM(average)}, {"Current Cost", InvqwikM(cost)}});
     }
     Money stored(const char* field) {
         db::Recordset& p = st.DbHandles.Product1;
@@ -97,9 +97,9 @@ TEST_F(Quick, TheApplyWritesTheQuantityTheCostAndTheWeightedAverage) {
         product(c.onHand, c.average, c.cost);
         const QuickApplyResult r = apply(c.adjustment, c.newCost);
         EXPECT_TRUE(r.written);
-        EXPECT_EQ(stored("Inventory Qty"), M(c.qty));
-        EXPECT_EQ(stored("Current Cost"), M(c.writtenCost));
-        EXPECT_EQ(stored("Average Cost"), M(c.writtenAverage));
+        EXPECT_EQ(stored("Inventory Qty"), InvqwikM(c.qty));
+        EXPECT_EQ(stored("Current Cost"), InvqwikM(c.writtenCost));
+        EXPECT_EQ(stored("Average Cost"), InvqwikM(c.writtenAverage));
     }
     EXPECT_TRUE(prompts.shown().empty());
 }
@@ -141,8 +141,8 @@ TEST_F(Quick, ATotalOrACostOutOfRangeWritesNothing) {
     prompts.ExpectBox().title("Illegal Numeric Expression");
     EXPECT_FALSE(apply("-1", "99999999").written);
     prompts.verify();
-    EXPECT_EQ(stored("Inventory Qty"), M("9999999"));
-    EXPECT_EQ(stored("Current Cost"), M("4"));
+    EXPECT_EQ(stored("Inventory Qty"), InvqwikM("9999999"));
+    EXPECT_EQ(stored("Current Cost"), InvqwikM("4"));
 }
 
 TEST_F(Quick, AnotherStationsChangeBetweenLookUpAndApplyIsCounted) {
@@ -152,21 +152,21 @@ TEST_F(Quick, AnotherStationsChangeBetweenLookUpAndApplyIsCounted) {
     testsupport::Child other("stock_taker", {data + "/products.mdb", "P100", "3"});
     ASSERT_EQ(other.wait(), 0);
     QuickApplyResult r = QuickApply(st, {"P100", "10", "5.00", shown.cost, shown.average, true});
-    EXPECT_EQ(stored("Inventory Qty"), M("17"));
+    EXPECT_EQ(stored("Inventory Qty"), InvqwikM("17"));
     // (7 x 4.00 + 10 x 5.00) / 17 = 4.5882 -> 4.59
-    EXPECT_EQ(stored("Average Cost"), M("4.59"));
+    EXPECT_EQ(stored("Average Cost"), InvqwikM("4.59"));
     EXPECT_EQ(r.summary, "Last Item Updated: P100, 17.00 , $5.00, $4.59");
     // The range check counts it too: shown 9999999 plus 3.99 would fail; the record holds 3 less.
     st.DbHandles.Product1.Seek("=", {"P100"});
     st.DbHandles.Product1.Edit();
-    st.DbHandles.Product1.Fields("Inventory Qty").setValue(M("9999999"));
+    st.DbHandles.Product1.Fields("Inventory Qty").setValue(InvqwikM("9999999"));
     st.DbHandles.Product1.Update();
     shown = getinventory2(st, "P100");
     testsupport::Child again("stock_taker", {data + "/products.mdb", "P100", "3"});
     ASSERT_EQ(again.wait(), 0);
     r = QuickApply(st, {"P100", "3.99", "5.00", shown.cost, shown.average, true});
     EXPECT_TRUE(r.written);
-    EXPECT_EQ(stored("Inventory Qty"), M("9999999.99"));
+    EXPECT_EQ(stored("Inventory Qty"), InvqwikM("9999999.99"));
     EXPECT_TRUE(prompts.shown().empty());
 }
 
@@ -188,13 +188,13 @@ TEST_F(Quick, AStoreHeldByAnotherStationIsOfferedRetryAfterTheRollback) {
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     other.writeLine("go");
     EXPECT_EQ(other.wait(), 0);
-    EXPECT_EQ(stored("Inventory Qty"), M("10"));
+    EXPECT_EQ(stored("Inventory Qty"), InvqwikM("10"));
     EXPECT_EQ(auditLog(), "");
     // Once the other station has let go: written, and its audit line only.
     r = QuickApply(st, {"P100", "10", "5.00", shown.cost, shown.average, true});
     db::ResetWaitBounds();
     EXPECT_TRUE(r.written);
-    EXPECT_EQ(stored("Inventory Qty"), M("20"));
+    EXPECT_EQ(stored("Inventory Qty"), InvqwikM("20"));
     EXPECT_EQ(auditLog(), "Product Code: P100  Adjustment:  10 \r\n");
 }
 

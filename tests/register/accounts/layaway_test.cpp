@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const kTitle = "Selvo\u00ae Cash Register";
+const char* const kLayawayTitle = "Selvo\u00ae Cash Register";
 
 struct Views : ProductStore {
     void SetUp() override {
@@ -101,7 +101,7 @@ TEST_F(Views, TheAccountShowsTheBalanceAndTheAvailableCredit) {
         st.CurrentCustomer.CreditLimit = *Money::parse(c.limit);
         auto w = view(LayawayView::Account);
         EXPECT_EQ(S(w->Label1), std::string("Customer Account Transactions - ") + c.code);
-        EXPECT_EQ(w->windowTitle().toStdString(), kTitle);
+        EXPECT_EQ(w->windowTitle().toStdString(), kLayawayTitle);
         EXPECT_EQ(S(w->Label3), c.balance);
         EXPECT_EQ(S(w->Label4), c.available);
         EXPECT_FALSE(w->Label2->isHidden());
@@ -222,7 +222,7 @@ TEST_F(Views, WithoutTheEditRightTheGridIsReadOnlyAndBothDeletesAreRefused) {
     EXPECT_TRUE(r->DBGrid1->allowUpdate());
     EXPECT_TRUE(r->DBGrid1->allowAddNew());
     prompts.ExpectBox("Are you sure you want to DELETE all layaways for this customer?")
-        .title(kTitle)
+        .title(kLayawayTitle)
         .icon(ui::Icon::Question)
         .buttons(ui::vbYesNoCancel)
         .answer(ui::vbYes);
@@ -278,7 +278,7 @@ TEST_F(Views, ATurnInPutsARentalBackAndDeletesTheRow) {
         ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
         w->DBGrid1->setCurrentRow(0);
         prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?")
-            .title(kTitle)
+            .title(kLayawayTitle)
             .icon(ui::Icon::Question)
             .buttons(ui::vbYesNoCancel)
             .answer(ui::vbYes);
@@ -303,7 +303,7 @@ TEST_F(Views, ATurnInCancelledWhileAnotherStationHoldsTheStoreKeepsTheRow) {
     ASSERT_EQ(other.readLine(), "held");
     prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
     prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  (inventoryturnin)")
-        .title(kTitle)
+        .title(kLayawayTitle)
         .buttons(ui::vbRetryCancel)
         .answer(ui::vbCancel);
     w->command1_Click(0);
@@ -324,7 +324,7 @@ TEST_F(Views, AViewThatCannotBeOpenedShowsTheErrorAndNoWindow) {
     st.Station.DataPath = data + "/nowhere/";
     st.DialogExchange.DialogResult = LayawayView::SerialNumbers;
     layaway w(st);
-    prompts.ExpectBox().title(kTitle).icon(ui::Icon::Critical);
+    prompts.ExpectBox().title(kLayawayTitle).icon(ui::Icon::Critical);
     EXPECT_FALSE(w.Form_Load());
     prompts.verify();
 }

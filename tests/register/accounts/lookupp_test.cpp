@@ -14,7 +14,7 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money LookuppM(const char* text) { return *Money::parse(text); }
 
 std::vector<std::string> Codes(const ProductPager& pager) {
     std::vector<std::string> codes;
@@ -34,11 +34,11 @@ protected:
     void SetUp() override {
         open(store::Contents::Empty);
         addProduct("A1", {{"Description One", "Zinc"}, {"Description Two", "Plate"}, {"SKU", "S2"},
-                          {"Open Indexed", "O3"}, {"Standard Price", M("1.50")}, {"Inventory Qty", M("7")}});
+                          {"Open Indexed", "O3"}, {"Standard Price", LookuppM("1.50")}, {"Inventory Qty", LookuppM("7")}});
         addProduct("B2", {{"Description One", "Brass"}, {"Description Two", "Rod"}, {"SKU", "S3"},
-                          {"Open Indexed", "O1"}, {"Standard Price", M("1234.5")}, {"Inventory Qty", M("0")}});
+                          {"Open Indexed", "O1"}, {"Standard Price", LookuppM("1234.5")}, {"Inventory Qty", LookuppM("0")}});
         addProduct("C3", {{"Description One", "Mica"}, {"SKU", "S1"}, {"Open Indexed", "O2"},
-                          {"Standard Price", M("0")}, {"Inventory Qty", M("-2")}});
+                          {"Standard Price", LookuppM("0")}, {"Inventory Qty", LookuppM("-2")}});
     }
 };
 

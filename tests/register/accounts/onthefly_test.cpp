@@ -35,7 +35,7 @@ POS_TEST_CHILD(writing_station) {
     return 0;
 }
 
-Money M(const char* text) { return *Money::parse(text); }
+Money OntheflyM(const char* text) { return *Money::parse(text); }
 
 const char* const kRangeBox = "This number is too large or too small.";
 
@@ -63,7 +63,7 @@ TEST(OnTheFlyBoxes, PriceIsCleanedShownWithTwoDecimalsAndNeverNegative) {
         ui::test::PromptScript prompts;
         if (c.box) prompts.ExpectBox();
         std::string box = c.typed;
-        EXPECT_EQ(FinishOnTheFlyPrice(box), M(c.price));
+        EXPECT_EQ(FinishOnTheFlyPrice(box), OntheflyM(c.price));
         EXPECT_EQ(box, c.shown);
         if (c.box) {
             ASSERT_EQ(prompts.shown().size(), 1u);
@@ -97,13 +97,13 @@ TEST(OnTheFlyBoxes, QuantityKeepsTheDecimalsShownAndHonoursNegativeQuantities) {
                 .title("Negative Quantity")
                 .icon(ui::Icon::Information);
         std::string box = c.typed;
-        EXPECT_EQ(FinishOnTheFlyQuantity(st, box), M(c.quantity));
+        EXPECT_EQ(FinishOnTheFlyQuantity(st, box), OntheflyM(c.quantity));
         EXPECT_EQ(box, c.shown);
     }
     // A whole-number mask keeps whole units only.
     st.Station.QuantityFormat = "########0 ";
     std::string box = "1.6";
-    EXPECT_EQ(FinishOnTheFlyQuantity(st, box), M("2"));
+    EXPECT_EQ(FinishOnTheFlyQuantity(st, box), OntheflyM("2"));
 }
 
 class OnTheFlyStore : public ::testing::Test {
@@ -137,8 +137,8 @@ protected:
 
 TEST_F(OnTheFlyStore, AddsTheProductInItsDepartmentAndFillsTheLine) {
     OnTheFlyEntry e;
-    e.Price = M("4.50");
-    e.Quantity = M("3");
+    e.Price = OntheflyM("4.50");
+    e.Quantity = OntheflyM("3");
     e.TaxCode = 5;
     e.TypeCode = LineType::Rental;
     e.DescriptionOne = "A description of thirty chars";
@@ -156,19 +156,19 @@ TEST_F(OnTheFlyStore, AddsTheProductInItsDepartmentAndFillsTheLine) {
     EXPECT_EQ(r("Department").toText(), "On-The-Fly");
     EXPECT_EQ(r("Tax Code").toLong(), 5);
     EXPECT_EQ(r("Type Code").toLong(), 2);
-    EXPECT_EQ(r("Standard Price").toMoney(), M("4.50"));
-    EXPECT_EQ(r("Standard Sales Qty").toMoney(), M("1"));
-    EXPECT_EQ(r("Inventory Qty").toMoney(), M("1"));
+    EXPECT_EQ(r("Standard Price").toMoney(), OntheflyM("4.50"));
+    EXPECT_EQ(r("Standard Sales Qty").toMoney(), OntheflyM("1"));
+    EXPECT_EQ(r("Inventory Qty").toMoney(), OntheflyM("1"));
     EXPECT_EQ(r("Serial Number").toLong(), -1);
     EXPECT_EQ(r("Food Stamp").toLong(), 0);
 
     const auto& l = st.SaleLine;
     EXPECT_EQ(l.PriceLevel[2], PriceLevel::Standard);
-    EXPECT_EQ(l.Quantity[2], M("3"));
+    EXPECT_EQ(l.Quantity[2], OntheflyM("3"));
     EXPECT_EQ(l.TypeCode[2], LineType::Rental);
     EXPECT_EQ(l.DescriptionTwo[2], "Second");
     EXPECT_EQ(l.LineFlags[2], LineFlag::AvailabilityWarned | LineFlag::SerialNumber);
-    EXPECT_EQ(st.CurrentProduct.StandardPrice, M("4.50"));
+    EXPECT_EQ(st.CurrentProduct.StandardPrice, OntheflyM("4.50"));
     EXPECT_EQ(st.CurrentProduct.TaxCode, 5);
     EXPECT_EQ(st.CurrentProduct.DescriptionOne, "A description of thirty c");
     EXPECT_EQ(st.CurrentProduct.SalesUnit, "EA");
@@ -185,16 +185,16 @@ TEST_F(OnTheFlyStore, AddsTheProductInItsDepartmentAndFillsTheLine) {
 TEST_F(OnTheFlyStore, ARowThatCannotBeWrittenChangesNothing) {
     // Another station made the product in the meantime.
     st.CurrentProduct.ProductCode = "TAKEN";
-    st.SaleLine.Quantity[2] = M("7");
+    st.SaleLine.Quantity[2] = OntheflyM("7");
     prompts.ExpectBox().icon(ui::Icon::Information);
     OnTheFlyEntry e;
-    e.Price = M("1");
+    e.Price = OntheflyM("1");
     EXPECT_FALSE(AddOnTheFlyProduct(st, screen, e));
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_NE(prompts.shown()[0].text.find("In On-the-fly-1.  ERROR: "), std::string::npos);
     EXPECT_EQ(prompts.beeps(), 1);
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
-    EXPECT_EQ(st.SaleLine.Quantity[2], M("7"));
+    EXPECT_EQ(st.SaleLine.Quantity[2], OntheflyM("7"));
     EXPECT_TRUE(st.CurrentProduct.StandardPrice.isZero());
     EXPECT_EQ(Row("TAKEN")("Department").IsNull(), true);
 }
@@ -204,7 +204,7 @@ TEST_F(OnTheFlyStore, AStationHoldingTheStoreIsRetriedThenCancelDropsTheLine) {
     rt::ScopedWaitHook hook([&](int64_t) { ++waits; });
     db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
     OnTheFlyEntry e;
-    e.Price = M("2");
+    e.Price = OntheflyM("2");
     {
         testsupport::Child other("writing_station", {f.dataFile(std::string(suite::fn::Products))});
         ASSERT_EQ(other.readLine(), "ok");
@@ -262,7 +262,7 @@ TEST_F(OnTheFlyStore, CashierMakesAGiftCertificateProductWithTheKeys) {
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
     EXPECT_EQ(st.SaleLine.TypeCode[2], LineType::GiftCertificate);
     EXPECT_EQ(st.SaleLine.LineFlags[2], LineFlag::AvailabilityWarned | LineFlag::FoodStamp);
-    EXPECT_EQ(st.CurrentProduct.StandardPrice, M("25.50"));
+    EXPECT_EQ(st.CurrentProduct.StandardPrice, OntheflyM("25.50"));
     EXPECT_EQ(st.CurrentProduct.TaxCode, 0);
     EXPECT_EQ(st.CurrentProduct.DescriptionOne, "GIF");
     EXPECT_EQ(Row("NEW1")("Food Stamp").toLong(), -1);

@@ -18,7 +18,7 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, db::Variant>>;
 
-Money M(const char* text) { return *Money::parse(text); }
+Money LookupM(const char* text) { return *Money::parse(text); }
 
 class ProductLookup : public ::testing::Test {
 protected:
@@ -51,8 +51,8 @@ protected:
         product("WIDGET", {{"Description Two", "Large"},
                            {"Sales Unit", "EA"},
                            {"Tax Code", int16_t{1}},
-                           {"Standard Price", M("9.99")},
-                           {"Current Cost", M("4.00")},
+                           {"Standard Price", LookupM("9.99")},
+                           {"Current Cost", LookupM("4.00")},
                            {"SKU", "0001234"},
                            {"Commission Code", int16_t{1}},
                            {"Location", "Aisle 1"},
@@ -62,7 +62,7 @@ protected:
                            {"Inventory Qty", Money::fromWhole(2)},
                            {"Bulk Product Code", " CASE12 "},
                            {"Bulk Brkdwn Qty", Money::fromWhole(12)}});
-        product("CASE12", {{"Inventory Qty", Money::fromWhole(3)}, {"Standard Price", M("100")}});
+        product("CASE12", {{"Inventory Qty", Money::fromWhole(3)}, {"Standard Price", LookupM("100")}});
         product("BOLT", {{"Inventory Qty", Money::fromWhole(1)},
                          {"Bulk Product Code", "BOX"},
                          {"Bulk Brkdwn Qty", Money::fromWhole(10)}});
@@ -79,14 +79,14 @@ protected:
                 {{"Type Code", int16_t{4}}, {"Tax Code", int16_t{1}}, {"Standard Sales Qty", Money::fromWhole(5)}});
         product("ODD", {{"Type Code", int16_t{7}}});
         product("TUX", {{"Type Code", int16_t{2}}, {"Inventory Qty", Money()}, {"Tax Code", int16_t{1}}});
-        product("SVC", {{"Type Code", int16_t{1}}, {"Tax Code", int16_t{0}}, {"Standard Price", M("25")}});
-        product("BUNDLE", {{"Kitted/Carry Along", "C"}, {"Standard Price", M("1.00")}});
+        product("SVC", {{"Type Code", int16_t{1}}, {"Tax Code", int16_t{0}}, {"Standard Price", LookupM("25")}});
+        product("BUNDLE", {{"Kitted/Carry Along", "C"}, {"Standard Price", LookupM("1.00")}});
         product("TRIO", {{"Kitted/Carry Along", "C"}});
         f.AddRow(products, "product2",
                  {{"Product Code", "WIDGET"},
                   {"Qty A", Money::fromWhole(10)},
-                  {"Qty A Price", M("8.99")},
-                  {"Customer B Price", M("-0.15")}});
+                  {"Qty A Price", LookupM("8.99")},
+                  {"Customer B Price", LookupM("-0.15")}});
 
         const std::string kits(suite::fn::Kits);
         f.AddRow(kits, "Kits",
@@ -113,7 +113,7 @@ protected:
                   {"Qty 2", Money::fromWhole(-2)}});
         f.AddRow(kits, "Kits",
                  {{"Product Code", "BYSKU"}, {"Product 1", "0001234"}, {"Product 2", "SVC"}, {"Product 3", "NOPE"}});
-        product("HUGE", {{"Standard Price", M("6000000")}});
+        product("HUGE", {{"Standard Price", LookupM("6000000")}});
         f.AddRow(kits, "Kits",
                  {{"Product Code", "BIG"},
                   {"Product 1", "HUGE"},
@@ -122,7 +122,7 @@ protected:
                   {"Qty 2", Money::fromWhole(1)},
                   {"Product 3", "SVC"},
                   {"Qty 3", Money::fromWhole(1)}});
-        f.AddRow(std::string(suite::fn::Gift), "Gift", {{"Certificate SN", "G-100"}, {"Face Value", M("25")}});
+        f.AddRow(std::string(suite::fn::Gift), "Gift", {{"Certificate SN", "G-100"}, {"Face Value", LookupM("25")}});
 
         ASSERT_TRUE(OpenDb(st, DbNumber::Products));
         ASSERT_TRUE(OpenDb(st, DbNumber::Gift));
@@ -157,13 +157,13 @@ TEST_F(ProductLookup, ByCodeIntoALine) {
     EXPECT_EQ(p.DescriptionOne, "WIDGET one");
     EXPECT_EQ(p.SalesUnit, "EA");
     EXPECT_EQ(p.TaxCode, 1);
-    EXPECT_EQ(p.StandardPrice, M("9.99"));
+    EXPECT_EQ(p.StandardPrice, LookupM("9.99"));
     EXPECT_EQ(p.CommissionCode, 1);
     EXPECT_EQ(p.KitOrCarryAlong, 0);
     EXPECT_EQ(p.QtyA, Money::fromWhole(10));
-    EXPECT_EQ(p.QtyAPrice, M("8.99"));
-    EXPECT_EQ(p.CustomerBPrice, M("-0.15"));
-    EXPECT_EQ(p.CurrentCost, M("4.00"));
+    EXPECT_EQ(p.QtyAPrice, LookupM("8.99"));
+    EXPECT_EQ(p.CustomerBPrice, LookupM("-0.15"));
+    EXPECT_EQ(p.CurrentCost, LookupM("4.00"));
     EXPECT_EQ(p.Location, "");  // read for information only
     EXPECT_EQ(st.SaleLine.DescriptionTwo[1], "Large");
     EXPECT_EQ(st.SaleLine.Quantity[1], Money::fromWhole(1));
@@ -235,7 +235,7 @@ TEST_F(ProductLookup, InformationOnlyLeavesTheLine) {
     getproduct(st, code, 1);
     EXPECT_EQ(code, "");
     EXPECT_EQ(st.CurrentProduct.Location, "Aisle 1");
-    EXPECT_EQ(st.CurrentProduct.QtyAPrice, M("8.99"));
+    EXPECT_EQ(st.CurrentProduct.QtyAPrice, LookupM("8.99"));
     EXPECT_EQ(st.SaleLine.DescriptionTwo[1], "mine");
     EXPECT_EQ(st.SaleLine.Quantity[1], Money::fromWhole(4));
     EXPECT_EQ(st.SaleLine.LineFlags[1], 0);
@@ -340,12 +340,12 @@ TEST_F(ProductLookup, CarryAlongKitAddsItsComponents) {
     EXPECT_EQ(l.ProductCode[2], "WIDGET");
     EXPECT_EQ(l.DescriptionOne[2], "WIDGET one");
     EXPECT_EQ(l.Quantity[2], Money::fromWhole(2));
-    EXPECT_EQ(l.Price[2], M("9.99"));
+    EXPECT_EQ(l.Price[2], LookupM("9.99"));
     EXPECT_EQ(l.TaxCode[2], 1);
     EXPECT_EQ(l.ProductCode[3], "SVC");
-    EXPECT_EQ(l.Price[3], M("25"));
+    EXPECT_EQ(l.Price[3], LookupM("25"));
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("44.98"));  // the carry-along line itself has no price yet
+    EXPECT_EQ(st.TransTotals.SaleTotal, LookupM("44.98"));  // the carry-along line itself has no price yet
     EXPECT_FALSE(st.DbHandles.Kits.isOpen());
 }
 
@@ -370,7 +370,7 @@ TEST_F(ProductLookup, CarryAlongKitAsksForMissingQuantitiesAndSerialNumbers) {
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(st.SaleLine.Quantity[2], Money::fromWhole(4));
     EXPECT_EQ(st.SaleLine.Quantity[3], Money::fromWhole(-2));
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("39.96") - M("50"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, LookupM("39.96") - LookupM("50"));
 
     // With negative quantities refused the slot's -2 is asked for too.
     asked.clear();

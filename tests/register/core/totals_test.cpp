@@ -12,7 +12,7 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money TotalsM(const char* text) { return *Money::parse(text); }
 
 const char* kLimitsText = "Exceeded System Limits -- This Transaction will be aborted.";
 
@@ -37,8 +37,8 @@ protected:
         const int i = ++st.TransHeader.LineCount;
         const auto s = static_cast<size_t>(i);
         st.SaleLine.ProductCode[s] = "P" + std::to_string(i);
-        st.SaleLine.Price[s] = M(price);
-        st.SaleLine.Quantity[s] = M(quantity);
+        st.SaleLine.Price[s] = TotalsM(price);
+        st.SaleLine.Quantity[s] = TotalsM(quantity);
         st.SaleLine.TaxCode[s] = taxCode;
         st.SaleLine.TypeCode[s] = type;
         return i;
@@ -77,8 +77,8 @@ TEST_F(TransactionTotals, TaxRoundingMethods) {
         st.TaxTable.Rounding1 = c.rounding;
         Line(c.taxable, "1", TaxCode::Tax1);
         ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-        EXPECT_EQ(st.TransTotals.Tax1, M(c.tax));
-        EXPECT_EQ(st.TransTotals.TaxTotal, M(c.tax));
+        EXPECT_EQ(st.TransTotals.Tax1, TotalsM(c.tax));
+        EXPECT_EQ(st.TransTotals.TaxTotal, TotalsM(c.tax));
     }
 }
 
@@ -116,9 +116,9 @@ TEST_F(TransactionTotals, TransactionDiscountSpreadsOverTheUntaxedPartFirst) {
         st.TransHeader.TransPercentDiscount = c.percent;
         st.TaxTable.DiscountTaxSet = c.discountTaxSet;
         ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-        EXPECT_EQ(st.TransTotals.DiscountAmount, M(c.discount));
-        EXPECT_EQ(st.TransTotals.SaleTotal, M(c.sale));
-        EXPECT_EQ(st.TransTotals.Taxable1, M(c.taxable1));
+        EXPECT_EQ(st.TransTotals.DiscountAmount, TotalsM(c.discount));
+        EXPECT_EQ(st.TransTotals.SaleTotal, TotalsM(c.sale));
+        EXPECT_EQ(st.TransTotals.Taxable1, TotalsM(c.taxable1));
     }
 }
 
@@ -127,12 +127,12 @@ TEST_F(TransactionTotals, PercentDiscountTakesTheTypedPercentage) {
     Line("0.03", "1", TaxCode::Nontaxable);
     st.TransHeader.TransPercentDiscount = 33.3f;
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.DiscountAmount, M("0.01"));
+    EXPECT_EQ(st.TransTotals.DiscountAmount, TotalsM("0.01"));
     // 15 % of 0.10 is 1.5 cents: half up to 2 cents.
-    st.SaleLine.Price[1] = M("0.10");
+    st.SaleLine.Price[1] = TotalsM("0.10");
     st.TransHeader.TransPercentDiscount = 15;
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.DiscountAmount, M("0.02"));
+    EXPECT_EQ(st.TransTotals.DiscountAmount, TotalsM("0.02"));
 }
 
 TEST_F(TransactionTotals, DollarDiscountLargerThanTheSale) {
@@ -140,14 +140,14 @@ TEST_F(TransactionTotals, DollarDiscountLargerThanTheSale) {
     Line("20.00", "1", TaxCode::Tax1);
     Line("5.00", "1", TaxCode::Tax2);
     st.TaxTable.Rate2 = 1;
-    st.TransHeader.TransDollarDiscount = M("40.00");
+    st.TransHeader.TransDollarDiscount = TotalsM("40.00");
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.SaleTotal, Money());
-    EXPECT_EQ(st.TransTotals.DiscountAmount, M("25.00"));
+    EXPECT_EQ(st.TransTotals.DiscountAmount, TotalsM("25.00"));
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
     EXPECT_EQ(st.TransTotals.Taxable2, Money());
     EXPECT_EQ(st.TransTotals.TaxTotal, Money());
-    EXPECT_EQ(st.TransHeader.TransDollarDiscount, M("40.00"));  // as given
+    EXPECT_EQ(st.TransHeader.TransDollarDiscount, TotalsM("40.00"));  // as given
 }
 
 // A dollar discount comes off the goods only, as a percentage does: a payment on account is collected in
@@ -169,38 +169,38 @@ TEST_F(TransactionTotals, DollarDiscountNeverEatsIntoAPaymentOnAccount) {
     Line("50.00", "1", TaxCode::Nontaxable, LineType::Payment);
     for (const GoodsDiscountCase& c : cases) {
         SCOPED_TRACE(c.dollar);
-        st.TransHeader.TransDollarDiscount = M(c.dollar);
+        st.TransHeader.TransDollarDiscount = TotalsM(c.dollar);
         ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-        EXPECT_EQ(st.TransTotals.DiscountAmount, M(c.discount));
-        EXPECT_EQ(st.TransTotals.SaleTotal, M(c.sale));
-        EXPECT_EQ(st.TransTotals.PaymentsTotal, M("50.00"));
-        EXPECT_EQ(st.TransTotals.Taxable1, M(c.taxable1));
+        EXPECT_EQ(st.TransTotals.DiscountAmount, TotalsM(c.discount));
+        EXPECT_EQ(st.TransTotals.SaleTotal, TotalsM(c.sale));
+        EXPECT_EQ(st.TransTotals.PaymentsTotal, TotalsM("50.00"));
+        EXPECT_EQ(st.TransTotals.Taxable1, TotalsM(c.taxable1));
     }
-    EXPECT_EQ(GoodsTotal(st), M("19.99"));
+    EXPECT_EQ(GoodsTotal(st), TotalsM("19.99"));
 }
 
 TEST_F(TransactionTotals, MinimumTaxedAmount) {
-    st.TaxTable.Limit1 = M("20.00");
+    st.TaxTable.Limit1 = TotalsM("20.00");
     Line("20.00", "1", TaxCode::Tax1);
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
     EXPECT_EQ(st.TransTotals.Tax1, Money());
-    st.SaleLine.Price[1] = M("20.01");
+    st.SaleLine.Price[1] = TotalsM("20.01");
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.Taxable1, M("20.01"));
-    EXPECT_EQ(st.TransTotals.Tax1, M("1.45"));  // 145.0725 cents: taxed on the whole amount
+    EXPECT_EQ(st.TransTotals.Taxable1, TotalsM("20.01"));
+    EXPECT_EQ(st.TransTotals.Tax1, TotalsM("1.45"));  // 145.0725 cents: taxed on the whole amount
 }
 
 TEST_F(TransactionTotals, TaxOnTaxWithManualFirstTax) {
     st.TaxTable.Rate2 = 10;
     st.TaxTable.Method2 = 1;
-    st.TransHeader.ManualTax1 = M("1.00");
+    st.TransHeader.ManualTax1 = TotalsM("1.00");
     Line("10.00", "1", TaxCode::Tax1And2);
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.Taxable2, M("11.00"));
-    EXPECT_EQ(st.TransTotals.Tax2, M("1.10"));
-    EXPECT_EQ(st.TransTotals.Tax1, M("1.00"));
-    EXPECT_EQ(st.TransTotals.TaxTotal, M("2.10"));
+    EXPECT_EQ(st.TransTotals.Taxable2, TotalsM("11.00"));
+    EXPECT_EQ(st.TransTotals.Tax2, TotalsM("1.10"));
+    EXPECT_EQ(st.TransTotals.Tax1, TotalsM("1.00"));
+    EXPECT_EQ(st.TransTotals.TaxTotal, TotalsM("2.10"));
 }
 
 TEST_F(TransactionTotals, ThirdTaxOnBothTaxes) {
@@ -209,10 +209,10 @@ TEST_F(TransactionTotals, ThirdTaxOnBothTaxes) {
     st.TaxTable.Method3 = 2;
     Line("100.00", "1", TaxCode::AllThree);
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.Tax1, M("7.25"));
-    EXPECT_EQ(st.TransTotals.Tax2, M("2.00"));
-    EXPECT_EQ(st.TransTotals.Taxable3, M("109.25"));
-    EXPECT_EQ(st.TransTotals.Tax3, M("10.93"));  // 1092.5 cents, half up
+    EXPECT_EQ(st.TransTotals.Tax1, TotalsM("7.25"));
+    EXPECT_EQ(st.TransTotals.Tax2, TotalsM("2.00"));
+    EXPECT_EQ(st.TransTotals.Taxable3, TotalsM("109.25"));
+    EXPECT_EQ(st.TransTotals.Tax3, TotalsM("10.93"));  // 1092.5 cents, half up
 }
 
 TEST_F(TransactionTotals, ExemptAndNontaxableSets) {
@@ -220,16 +220,16 @@ TEST_F(TransactionTotals, ExemptAndNontaxableSets) {
     Line("10.00", "1", TaxCode::Tax1And2);
     Line("4.00", "1", TaxCode::Exempt);
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.Exempt1, M("4.00"));
-    EXPECT_EQ(st.TransTotals.Exempt2, M("4.00"));
+    EXPECT_EQ(st.TransTotals.Exempt1, TotalsM("4.00"));
+    EXPECT_EQ(st.TransTotals.Exempt2, TotalsM("4.00"));
     EXPECT_EQ(st.TransTotals.Exempt3, Money());  // tax 3 has no rate
 
     st.TransHeader.ExemptSet = TaxSet::Tax1;
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.Exempt1, M("10.00"));
+    EXPECT_EQ(st.TransTotals.Exempt1, TotalsM("10.00"));
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
     EXPECT_EQ(st.TransTotals.Tax1, Money());
-    EXPECT_EQ(st.TransTotals.Taxable2, M("10.00"));
+    EXPECT_EQ(st.TransTotals.Taxable2, TotalsM("10.00"));
 
     // Nontaxable first: a tax that is both ends with nothing exempt.
     st.TransHeader.NontaxableSet = TaxSet::Tax1;
@@ -241,14 +241,14 @@ TEST_F(TransactionTotals, ExemptAndNontaxableSets) {
 TEST_F(TransactionTotals, LineDiscountsAddedBackForTheWholeQuantity) {
     // 3 units at 9.00 after a discount of 1.00 a unit: a tax that applies to discounts is charged on 30.00.
     const int i = Line("9.00", "3", TaxCode::Tax1);
-    st.SaleLine.DollarDiscount[static_cast<size_t>(i)] = M("1.00");
+    st.SaleLine.DollarDiscount[static_cast<size_t>(i)] = TotalsM("1.00");
     st.TaxTable.DiscountTaxSet = TaxCode::Tax1;
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("27.00"));
-    EXPECT_EQ(st.TransTotals.Taxable1, M("30.00"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, TotalsM("27.00"));
+    EXPECT_EQ(st.TransTotals.Taxable1, TotalsM("30.00"));
     st.TaxTable.DiscountTaxSet = 0;
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.Taxable1, M("27.00"));
+    EXPECT_EQ(st.TransTotals.Taxable1, TotalsM("27.00"));
 }
 
 // Only what a line's dollar discount took off its price goes back to a tax that applies to discounts: a
@@ -274,12 +274,12 @@ TEST_F(TransactionTotals, LineDiscountAddedBackOnlyWhereItCameOffThePrice) {
     const auto s = static_cast<size_t>(i);
     for (const AddedBackCase& c : cases) {
         SCOPED_TRACE(std::string(c.price) + " x " + c.quantity + " less " + c.dollarDiscount);
-        st.SaleLine.Price[s] = M(c.price);
-        st.SaleLine.Quantity[s] = M(c.quantity);
-        st.SaleLine.DollarDiscount[s] = M(c.dollarDiscount);
+        st.SaleLine.Price[s] = TotalsM(c.price);
+        st.SaleLine.Quantity[s] = TotalsM(c.quantity);
+        st.SaleLine.DollarDiscount[s] = TotalsM(c.dollarDiscount);
         ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-        EXPECT_EQ(st.TransTotals.Taxable1, M(c.taxable1));
-        EXPECT_EQ(st.TransTotals.Tax1, M(c.tax1));
+        EXPECT_EQ(st.TransTotals.Taxable1, TotalsM(c.taxable1));
+        EXPECT_EQ(st.TransTotals.Tax1, TotalsM(c.tax1));
     }
 }
 
@@ -289,9 +289,9 @@ TEST_F(TransactionTotals, PaymentLinesAreNeitherTaxedNorDiscounted) {
     st.TransHeader.TransPercentDiscount = 10;
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
     EXPECT_EQ(st.SaleLine.TaxCode[static_cast<size_t>(pay)], 0);
-    EXPECT_EQ(st.TransTotals.PaymentsTotal, M("50.00"));
-    EXPECT_EQ(st.TransTotals.DiscountAmount, M("2.00"));
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("68.00"));
+    EXPECT_EQ(st.TransTotals.PaymentsTotal, TotalsM("50.00"));
+    EXPECT_EQ(st.TransTotals.DiscountAmount, TotalsM("2.00"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, TotalsM("68.00"));
     EXPECT_EQ(st.TransTotals.Taxable1, Money());
 }
 
@@ -299,7 +299,7 @@ TEST_F(TransactionTotals, ReturnDeletesTheTransactionDiscount) {
     Line("20.00", "1", TaxCode::Tax1);
     Line("5.00", "-1", TaxCode::Tax1);
     st.TransHeader.TransPercentDiscount = 10;
-    st.TransHeader.TransDollarDiscount = M("1.00");
+    st.TransHeader.TransDollarDiscount = TotalsM("1.00");
     prompts
         .ExpectBox(
             "A negative quantity (trade-in/exchange/return) and a Transaction Discount may not be used in the "
@@ -310,9 +310,9 @@ TEST_F(TransactionTotals, ReturnDeletesTheTransactionDiscount) {
     EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0);
     EXPECT_EQ(st.TransHeader.TransDollarDiscount, Money());
     EXPECT_EQ(st.TransTotals.DiscountAmount, Money());
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("15.00"));
-    EXPECT_EQ(st.TransTotals.ReturnsTotal, M("5.00"));
-    EXPECT_EQ(st.TransTotals.Tax1, M("1.09"));  // 108.75 cents
+    EXPECT_EQ(st.TransTotals.SaleTotal, TotalsM("15.00"));
+    EXPECT_EQ(st.TransTotals.ReturnsTotal, TotalsM("5.00"));
+    EXPECT_EQ(st.TransTotals.Tax1, TotalsM("1.09"));  // 108.75 cents
 }
 
 // The window's parts are not optional: a procedure that asks the screen for something the test did not
@@ -335,7 +335,7 @@ TEST_F(TransactionTotals, LineAmountsExactToTheCent) {
     Line("0.0033", "1.5", TaxCode::Nontaxable);
     Line("1.2345", "1", TaxCode::Nontaxable);  // 1.2345 to the cent is 1.23 (half away: 1.2345 < 1.235)
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("1.23"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, TotalsM("1.23"));
 }
 
 TEST_F(TransactionTotals, FoodStampOnlyCountsFoodStampLinesAndShowsNothing) {
@@ -347,7 +347,7 @@ TEST_F(TransactionTotals, FoodStampOnlyCountsFoodStampLinesAndShowsNothing) {
     st.SaleLine.LineFlags[1] = LineFlag::FoodStamp;
     Line("3.00", "1", TaxCode::Nontaxable);
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::FoodStampOnly), 0);
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("10.00"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, TotalsM("10.00"));
     EXPECT_TRUE(shown.empty());
 }
 
@@ -382,7 +382,7 @@ TEST_F(TransactionTotals, LineBeyondTheLimitsAbortsTheTransaction) {
 TEST_F(TransactionTotals, RunningTotalBeyondTheLimitsAbortsAtTheLineThatPassesIt) {
     Line("9999999.99", "1", TaxCode::Nontaxable);
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("9999999.99"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, TotalsM("9999999.99"));
     Line("0.01", "1", TaxCode::Nontaxable);
     prompts.ExpectBox(kLimitsText);
     EXPECT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 1);
@@ -410,23 +410,23 @@ TEST(RoundCents, HalfAwayFromZeroWithinItsRange) {
         {"99999998.995", "99999999"},
     };
     for (const auto& [in, out] : cases) {
-        Money m = M(in);
-        EXPECT_EQ(RoundCents(m), M(out)) << in;
-        EXPECT_EQ(m, M(out)) << in;
+        Money m = TotalsM(in);
+        EXPECT_EQ(RoundCents(m), TotalsM(out)) << in;
+        EXPECT_EQ(m, TotalsM(out)) << in;
     }
 }
 
 TEST(NumberCheck, RefusesAmountsOutsideTheLimits) {
     ui::test::PromptScript prompts;
-    EXPECT_EQ(NumberCheck(M("9999999.99")), M("9999999.99"));
-    EXPECT_EQ(NumberCheck(M("-999999")), M("-999999"));
+    EXPECT_EQ(NumberCheck(TotalsM("9999999.99")), TotalsM("9999999.99"));
+    EXPECT_EQ(NumberCheck(TotalsM("-999999")), TotalsM("-999999"));
     prompts.ExpectBox(" 10000000\nThis number is too large or too small.\nPlease check the number and enter again.")
         .title("Illegal Numeric Expression")
         .icon(ui::Icon::Critical)
         .buttons(ui::vbOKOnly);
-    EXPECT_EQ(NumberCheck(M("10000000")), Money());
+    EXPECT_EQ(NumberCheck(TotalsM("10000000")), Money());
     prompts.ExpectBox("-999999.01\nThis number is too large or too small.\nPlease check the number and enter again.");
-    EXPECT_EQ(NumberCheck(M("-999999.01")), Money());
+    EXPECT_EQ(NumberCheck(TotalsM("-999999.01")), Money());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace {
 
 using till::M;
 
-std::string Str(const QString& s) { return s.toStdString(); }
+std::string CommandkeysStr(const QString& s) { return s.toStdString(); }
 
 // The keyboard register signed on to the sample store; the on-screen customer display on or off.
 struct Selvo : till::Till {
@@ -161,7 +161,7 @@ TEST_F(KeysTotal, F8ShowsIdRequiredOnTheDisplayWhileTheNoticeIsUpThenTendersAndC
 
     LookWhileUp look;
     std::vector<std::pair<std::string, std::string>> shown;
-    look.whileUp = [&](const std::string&) { shown.emplace_back(Str(k.Label28->text()), Str(k.Label29->text())); };
+    look.whileUp = [&](const std::string&) { shown.emplace_back(CommandkeysStr(k.Label28->text()), CommandkeysStr(k.Label29->text())); };
     look.ExpectBox("THIS PURCHASE REQUIRES THAT YOU CHECK THE CUSTOMER'S IDENTIFICATION!").title("ID REQUIRED");
     bool tendered = false;
     modals.Expect("Tender", [&](QDialog& d) {
@@ -174,8 +174,8 @@ TEST_F(KeysTotal, F8ShowsIdRequiredOnTheDisplayWhileTheNoticeIsUpThenTendersAndC
     EXPECT_TRUE(tendered);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"ID  Required", ""}));
-    EXPECT_EQ(Str(k.Label28->text()), "");
-    EXPECT_EQ(Str(k.Label29->text()), "");
+    EXPECT_EQ(CommandkeysStr(k.Label28->text()), "");
+    EXPECT_EQ(CommandkeysStr(k.Label29->text()), "");
     EXPECT_EQ(st.MiscText.PoleLine1, pole1);
     EXPECT_EQ(st.MiscText.PoleLine2, pole2);
     EXPECT_EQ(read("Ndata.tvy"), numbering);

@@ -35,9 +35,9 @@ constexpr const char* kAdjusted =
     "Drawer totals have been adjusted. You must select OK to save these new totals before printing.";
 constexpr const char* kChanged = "Changed or Cleared Drawer Totals";
 
-std::string Str(const QString& s) { return s.toStdString(); }
-QWidget* Focus() { return QApplication::focusWidget(); }
-void Key(int code) { ui::SendKey(Focus(), code); }
+std::string DrawerStr(const QString& s) { return s.toStdString(); }
+QWidget* DrawerFocus() { return QApplication::focusWidget(); }
+void Key(int code) { ui::SendKey(DrawerFocus(), code); }
 
 struct KeyboardDrawer : till::Till {
     KeyboardDrawer() { SetRegisterBuild(st, RegisterBuild::Keyboard); }
@@ -110,39 +110,39 @@ struct KeyboardDrawer : till::Till {
         modals.verify();
         prompts.verify();
     }
-    static std::string text(const QLineEdit* box) { return Str(box->text()); }
+    static std::string text(const QLineEdit* box) { return DrawerStr(box->text()); }
 };
 
 TEST_F(KeyboardDrawer, ShowsTheCashLessThePaidOutAndOKWithoutChangesWritesNothing) {
     const int before = audits();
     drawerTotals([](Drawer& w) {
-        EXPECT_EQ(Str(w.windowTitle()), "Drawer Totals");
+        EXPECT_EQ(DrawerStr(w.windowTitle()), "Drawer Totals");
         EXPECT_EQ(touch::FindTouchPads(&w), nullptr);
         EXPECT_EQ(w.command5, nullptr) << "no Erase button";
         EXPECT_EQ(w.Tnumber1[0], nullptr);
         std::vector<std::string> captions;
-        for (QPushButton* b : w.findChildren<QPushButton*>()) captions.push_back(Str(b->text()));
+        for (QPushButton* b : w.findChildren<QPushButton*>()) captions.push_back(DrawerStr(b->text()));
         EXPECT_EQ(captions, (std::vector<std::string>{"&OK", "&Cancel", "&Print", "C&lear"}));
-        EXPECT_EQ(Str(w.Label1[0]->text()), "Cash:");
-        EXPECT_EQ(Str(w.Label1[7]->text()), "Coupons");
-        EXPECT_EQ(Str(w.Label2->text()), "Cash Paid Out:");
-        EXPECT_EQ(Str(w.Label5->text()), "$20.00");
+        EXPECT_EQ(DrawerStr(w.Label1[0]->text()), "Cash:");
+        EXPECT_EQ(DrawerStr(w.Label1[7]->text()), "Coupons");
+        EXPECT_EQ(DrawerStr(w.Label2->text()), "Cash Paid Out:");
+        EXPECT_EQ(DrawerStr(w.Label5->text()), "$20.00");
         EXPECT_EQ(text(w.Text1[0]), "$80.00");
         for (size_t i = 1; i < 12; ++i) EXPECT_EQ(text(w.Text1[i]), "$0.00") << i;
         EXPECT_FALSE(w.locked());
-        ASSERT_EQ(Focus(), w.Text1[0]);
-        EXPECT_EQ(Str(w.Text1[0]->selectedText()), "$80.00");
+        ASSERT_EQ(DrawerFocus(), w.Text1[0]);
+        EXPECT_EQ(DrawerStr(w.Text1[0]->selectedText()), "$80.00");
         // Up and Down move through the boxes and the buttons; F4 erases nothing.
         Key(ui::vbKeyDown);
-        EXPECT_EQ(Focus(), w.Text1[1]);
-        EXPECT_EQ(Str(w.Text1[1]->selectedText()), "$0.00");
+        EXPECT_EQ(DrawerFocus(), w.Text1[1]);
+        EXPECT_EQ(DrawerStr(w.Text1[1]->selectedText()), "$0.00");
         Key(ui::vbKeyF4);
         EXPECT_EQ(text(w.Text1[1]), "$0.00");
         Key(ui::vbKeyUp);
         Key(ui::vbKeyUp);
-        EXPECT_EQ(Focus(), w.command4);
+        EXPECT_EQ(DrawerFocus(), w.command4);
         Key(ui::vbKeyDown);
-        EXPECT_EQ(Focus(), w.Text1[0]);
+        EXPECT_EQ(DrawerFocus(), w.Text1[0]);
         EXPECT_EQ(text(w.Text1[0]), "$80.00");
         Key(ui::vbKeyReturn);
     });
@@ -154,10 +154,10 @@ TEST_F(KeyboardDrawer, AChangeLeftRefusesF2UntilOKAndThenTheWindowOpenedAgainPri
     // Typed and not yet left: F2 prints the saved totals.
     drawerTotals([this](Drawer& w) {
         Key(ui::vbKeyDown);
-        ui::TypeText(Focus(), "5");
+        ui::TypeText(DrawerFocus(), "5");
         Key(ui::vbKeyF2);
         EXPECT_EQ(recording->jobs.size(), 1u);
-        EXPECT_EQ(Focus(), w.Text1[1]);
+        EXPECT_EQ(DrawerFocus(), w.Text1[1]);
         Key(ui::vbKeyEscape);
     });
     EXPECT_NE(printed().find("$80.00"), std::string::npos) << printed();
@@ -167,16 +167,16 @@ TEST_F(KeyboardDrawer, AChangeLeftRefusesF2UntilOKAndThenTheWindowOpenedAgainPri
     prompts.ExpectBox(kAdjusted).title("Printing Adjusted Drawer Totals").icon(ui::Icon::Information);
     drawerTotals([](Drawer& w) {
         Key(ui::vbKeyDown);
-        ui::TypeText(Focus(), "12.5");
+        ui::TypeText(DrawerFocus(), "12.5");
         Key(ui::vbKeyDown);
         EXPECT_EQ(text(w.Text1[1]), "$12.50");
         Key(ui::vbKeyF2);
         w.Text1[3]->setFocus();
-        ui::TypeText(Focus(), "4");
+        ui::TypeText(DrawerFocus(), "4");
         EXPECT_EQ(text(w.Text1[3]), "4");
         ui::Click(w.command3);
         EXPECT_EQ(text(w.Text1[3]), "$4.00");
-        EXPECT_EQ(Focus(), w.Text1[0]);
+        EXPECT_EQ(DrawerFocus(), w.Text1[0]);
         Key(ui::vbKeyEscape);
     });
     EXPECT_TRUE(recording->jobs.empty());
@@ -185,7 +185,7 @@ TEST_F(KeyboardDrawer, AChangeLeftRefusesF2UntilOKAndThenTheWindowOpenedAgainPri
     const int before = audits();
     drawerTotals([](Drawer&) {
         Key(ui::vbKeyDown);
-        ui::TypeText(Focus(), "12.5");
+        ui::TypeText(DrawerFocus(), "12.5");
         Key(ui::vbKeyReturn);
     });
     expectRow({{1, "12.50"}});
@@ -211,13 +211,13 @@ TEST_F(KeyboardDrawer, F5AndClearShowTheCashAloneDisablePrintAndUndoSavesNothing
         SCOPED_TRACE(how);
         drawerTotals([&clear](Drawer& w) {
             Key(ui::vbKeyDown);
-            ui::TypeText(Focus(), "7");
+            ui::TypeText(DrawerFocus(), "7");
             clear(w);
             EXPECT_EQ(text(w.Text1[0]), "$150.00");
             for (size_t i = 1; i < 12; ++i) EXPECT_EQ(text(w.Text1[i]), "$0.00") << i;
-            EXPECT_EQ(Str(w.Label5->text()), "$0.00");
+            EXPECT_EQ(DrawerStr(w.Label5->text()), "$0.00");
             EXPECT_FALSE(w.command3->isEnabled());
-            EXPECT_EQ(Str(w.command2->text()), "&Undo");
+            EXPECT_EQ(DrawerStr(w.command2->text()), "&Undo");
             Key(ui::vbKeyDown);
             ui::Click(w.command2);
         });
@@ -241,16 +241,16 @@ TEST_F(KeyboardDrawer, WithoutTheRightTheBoxesAreLockedAndClearIsRefused) {
     drawerTotals([](Drawer& w) {
         EXPECT_TRUE(w.locked());
         for (QLineEdit* box : w.Text1) EXPECT_TRUE(box->isReadOnly());
-        ui::TypeText(Focus(), "9");
+        ui::TypeText(DrawerFocus(), "9");
         Key(ui::vbKeyDown);
-        EXPECT_EQ(Focus(), w.Text1[1]);
-        ui::TypeText(Focus(), "9");
+        EXPECT_EQ(DrawerFocus(), w.Text1[1]);
+        ui::TypeText(DrawerFocus(), "9");
         Key(ui::vbKeyF5);
         ui::Click(w.command4);
         EXPECT_EQ(text(w.Text1[0]), "$80.00");
         EXPECT_EQ(text(w.Text1[1]), "$0.00");
         EXPECT_TRUE(w.command3->isEnabled());
-        EXPECT_EQ(Str(w.command2->text()), "&Cancel");
+        EXPECT_EQ(DrawerStr(w.command2->text()), "&Cancel");
         Key(ui::vbKeyReturn);
     });
     expectRow({});
@@ -272,7 +272,7 @@ TEST_F(KeyboardDrawer, TheBoxBeingTypedWhenOKIsClickedIsCheckedAndSaved) {
         if (c.outOfRange) prompts.ExpectBox().title("Illegal Numeric Expression");
         drawerTotals([&c](Drawer& w) {
             w.Text1[2]->setFocus();
-            ui::TypeText(Focus(), c.typed);
+            ui::TypeText(DrawerFocus(), c.typed);
             ui::Click(w.command1);
         });
         expectRow({{2, c.stored}});
@@ -287,7 +287,7 @@ TEST_F(KeyboardDrawer, AClearingByAnotherStationMeanwhileStaysAndOnlyTheCheckAmo
         testsupport::Child other("drawer_clear", {data});
         ASSERT_EQ(other.wait(), 0);
         Key(ui::vbKeyDown);
-        ui::TypeText(Focus(), "12");
+        ui::TypeText(DrawerFocus(), "12");
         Key(ui::vbKeyReturn);
     });
     const auto stored = row();
@@ -303,7 +303,7 @@ TEST_F(SmallScreenDrawer, FitsA640By480ScreenWithItsRows410TwipsApart) {
         till::ExpectFitsAndCentred(w, 640, 480);
         for (QWidget* c : w.findChildren<QWidget*>()) {
             if (!c->isVisibleTo(&w)) continue;
-            EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry())) << Str(c->objectName());
+            EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry())) << DrawerStr(c->objectName());
         }
         for (size_t i = 0; i + 1 < 12; ++i) {
             EXPECT_NEAR(ui::ToTwips(w.Text1[i + 1]->y() - w.Text1[i]->y()), 410, 15) << i;

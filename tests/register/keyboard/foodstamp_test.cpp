@@ -22,7 +22,7 @@ namespace {
 
 using till::M;
 
-std::string Str(const QString& s) { return s.toStdString(); }
+std::string FoodstampStr(const QString& s) { return s.toStdString(); }
 
 // The keyboard register signed on to the sample store, which takes food stamps.
 struct SelvoFoodStamps : till::TenderingTill {
@@ -65,12 +65,12 @@ struct SelvoFoodStamps : till::TenderingTill {
         });
     }
     static QWidget* focus() { return QApplication::focusWidget(); }
-    static std::string line(const FSReturn& w) { return Str(w.Label2->text()); }
+    static std::string line(const FSReturn& w) { return FoodstampStr(w.Label2->text()); }
     // The colours of a box being typed in, or of one left.
     std::string painted(bool focused) const {
         QLineEdit probe;
         touch::PaintBox(&probe, st.StationSettings.FocusColour, st.StationSettings.TextColour, focused);
-        return Str(probe.styleSheet());
+        return FoodstampStr(probe.styleSheet());
     }
 };
 
@@ -86,17 +86,17 @@ TEST_F(SelvoFoodStamps, TheProposedStampsAreSelectedSoTypingReplacesThemAndF2Wor
         EXPECT_EQ(w.vaBtn1, nullptr);
         EXPECT_EQ(w.Tnumber1[0], nullptr);
         ASSERT_EQ(focus(), w.Text1);
-        EXPECT_EQ(Str(w.Text1->selectedText()), "3.00");  // 2.79 up to whole dollars
-        for (QLabel* result : {w.Label14, w.Label15, w.Label16}) EXPECT_EQ(Str(result->text()), "Press F2");
+        EXPECT_EQ(FoodstampStr(w.Text1->selectedText()), "3.00");  // 2.79 up to whole dollars
+        for (QLabel* result : {w.Label14, w.Label15, w.Label16}) EXPECT_EQ(FoodstampStr(result->text()), "Press F2");
         ui::SendKeys("{F5}");  // no Erase here
-        EXPECT_EQ(Str(w.Text1->text()), "3.00");
+        EXPECT_EQ(FoodstampStr(w.Text1->text()), "3.00");
         ui::SendKeys("5{F2}");
-        EXPECT_EQ(Str(w.Text1->text()), "5.00");
-        EXPECT_EQ(Str(w.Label14->text()), "2.00");  // whole-dollar stamps back
-        EXPECT_EQ(Str(w.Label15->text()), "0.00");  // no coins back: the 0.21 is applied to the mug
-        EXPECT_EQ(Str(w.Label16->text()), "0.21");
+        EXPECT_EQ(FoodstampStr(w.Text1->text()), "5.00");
+        EXPECT_EQ(FoodstampStr(w.Label14->text()), "2.00");  // whole-dollar stamps back
+        EXPECT_EQ(FoodstampStr(w.Label15->text()), "0.00");  // no coins back: the 0.21 is applied to the mug
+        EXPECT_EQ(FoodstampStr(w.Label16->text()), "0.21");
         ui::SendKeys("{TAB}+{TAB}");  // entered again: selected again
-        EXPECT_EQ(Str(w.Text1->selectedText()), "5.00");
+        EXPECT_EQ(FoodstampStr(w.Text1->selectedText()), "5.00");
         ui::SendKeys("~");
     }, [this] {
         EXPECT_EQ(st.TransHeader.FoodStampMode, 2);  // the mug is still to be paid
@@ -115,10 +115,10 @@ TEST_F(SelvoFoodStamps, StampsToTheCustomerTypedAndEnteredAtOnceSettleTheReturn)
         recorded("12.50", "0");
         EXPECT_EQ(touch::FindTouchPads(&w), nullptr);
         EXPECT_EQ(w.command3, nullptr);
-        EXPECT_EQ(Str(w.windowTitle()), "Food Stamp Return");
-        EXPECT_EQ(Str(w.Label1->text()), "Food Stamp Qualified Total: $12.50");
+        EXPECT_EQ(FoodstampStr(w.windowTitle()), "Food Stamp Return");
+        EXPECT_EQ(FoodstampStr(w.Label1->text()), "Food Stamp Qualified Total: $12.50");
         ASSERT_EQ(focus(), w.Text1[0]);
-        EXPECT_EQ(Str(w.Text1[0]->selectedText()), "$0.00");  // kept, to be typed over
+        EXPECT_EQ(FoodstampStr(w.Text1[0]->selectedText()), "$0.00");  // kept, to be typed over
         ui::SendKeys("~");  // nothing given: refused, and the window stays with the focus on OK
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(focus(), w.command1);
@@ -150,9 +150,9 @@ TEST_F(SelvoFoodStamps, TheBalanceLineFollowsEachKeyWhileTheBalanceKeptMovesWhen
             EXPECT_EQ(line(w), std::string("Balance Returning To Customer: ") + s.line);
             EXPECT_EQ(w.Balance, M(s.kept));
         }
-        EXPECT_EQ(Str(w.Text1[0]->text()), "$0.00");  // the minus amount shows 0 once left
+        EXPECT_EQ(FoodstampStr(w.Text1[0]->text()), "$0.00");  // the minus amount shows 0 once left
         EXPECT_EQ(w.Amounts[0], Money());
-        EXPECT_EQ(Str(w.Text1[2]->text()), "$15.00");
+        EXPECT_EQ(FoodstampStr(w.Text1[2]->text()), "$15.00");
         EXPECT_EQ(w.Amounts[2], M("15.00"));
         ui::SendKeys("{ESC}");
     });
@@ -174,13 +174,13 @@ TEST_F(SelvoFoodStamps, UpAndDownGoRoundTheBoxesAndButtonsAndEachBoxEnteredIsSel
             ASSERT_EQ(focus(), order[i]) << i;
         }
         // In box 0 again: selected and highlighted, the box left painted back.
-        EXPECT_EQ(Str(w.Text1[0]->selectedText()), "$0.00");
-        EXPECT_EQ(Str(w.Text1[0]->styleSheet()), painted(true));
+        EXPECT_EQ(FoodstampStr(w.Text1[0]->selectedText()), "$0.00");
+        EXPECT_EQ(FoodstampStr(w.Text1[0]->styleSheet()), painted(true));
         ui::SendKeys("{UP}");
         EXPECT_EQ(focus(), w.command2);
-        EXPECT_EQ(Str(w.Text1[0]->styleSheet()), painted(false));
+        EXPECT_EQ(FoodstampStr(w.Text1[0]->styleSheet()), painted(false));
         ui::SendKeys("{DOWN}7{F5}");  // F5 erases nothing
-        EXPECT_EQ(Str(w.Text1[0]->text()), "7");
+        EXPECT_EQ(FoodstampStr(w.Text1[0]->text()), "7");
         ui::SendKeys("{ESC}");
     });
 }

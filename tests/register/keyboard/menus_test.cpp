@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTitle = "Selvo\u00ae POS Cash Register";
+const char* const kMenusTitle = "Selvo\u00ae POS Cash Register";
 
 // The keyboard register signed on to the sample store.
 struct SelvoMenus : till::Till, OtherStation {
@@ -130,7 +130,7 @@ TEST_F(SelvoMenus, ShowRegisterOpenNeedsItsPictureAndStopsTheSlideShow) {
 
     // Without the picture: its box, and the check marks and the slide show as they were.
     prompts.ExpectBox(st.Station.AppPath + "\\images\\open.bmp  does not exist.")
-        .title(kTitle)
+        .title(kMenusTitle)
         .icon(ui::Icon::Exclamation);
     cr->menuParray_Click(14);
     prompts.verify();
@@ -242,7 +242,7 @@ TEST_F(SelvoMenus, ALineRungUpFillsTheDisplaysRows) {
 
 TEST_F(SelvoMenus, AboutCarriesTheKeyboardRegistersTitle) {
     modals.Expect("About", [](QDialog& d) {
-        EXPECT_EQ(d.windowTitle().toStdString(), kTitle);
+        EXPECT_EQ(d.windowTitle().toStdString(), kMenusTitle);
         for (const QLabel* l : d.findChildren<QLabel*>())
             EXPECT_FALSE(l->text().contains("Touch Screen")) << l->text().toStdString();
         ui::SendKeys("~");

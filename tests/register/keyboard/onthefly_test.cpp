@@ -20,7 +20,7 @@ namespace {
 
 using till::M;
 
-const char* const kTitle = "Selvo\u00ae POS Cash Register";
+const char* const kOntheflyTitle = "Selvo\u00ae POS Cash Register";
 const char* const kNegativePrice =
     "Negative prices are not allowed.  To enter a negative amount into a transaction, first enter the quantity as "
     "negative, then adjust to the desired price.";
@@ -108,7 +108,7 @@ TEST_F(KeyboardOnTheFly, TypedPricesAreCheckedWhenLeftAndAZeroPriceIsAskedAbout)
         w.Text3->setFocus();
         EXPECT_EQ(text(w.Text1), ".00");
         ui::TypeText(w.Text3, "Blue widget");
-        prompts.ExpectBox(kZeroQuestion).title(kTitle).icon(ui::Icon::Question).buttons(ui::vbYesNoCancel)
+        prompts.ExpectBox(kZeroQuestion).title(kOntheflyTitle).icon(ui::Icon::Question).buttons(ui::vbYesNoCancel)
             .answer(ui::vbNo);
         key(ui::vbKeyReturn);
         prompts.verify();

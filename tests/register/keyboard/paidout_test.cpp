@@ -35,8 +35,8 @@ using till::M;
 const char* const kPaidOutEvent = "Cash Paid Out.";
 const char* const kDrawerEvent = "Opened Cash Drawer from Cash Paid Out Window.";
 
-QWidget* Focus() { return QApplication::focusWidget(); }
-std::string Str(const QString& s) { return s.toStdString(); }
+QWidget* PaidoutFocus() { return QApplication::focusWidget(); }
+std::string PaidoutStr(const QString& s) { return s.toStdString(); }
 
 struct KeyboardPaidOut : till::Till {
     KeyboardPaidOut() { SetRegisterBuild(st, RegisterBuild::Keyboard); }
@@ -82,7 +82,7 @@ struct KeyboardPaidOut : till::Till {
         for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
         return n;
     }
-    static void key(int code) { ui::SendKey(Focus(), code); }
+    static void key(int code) { ui::SendKey(PaidoutFocus(), code); }
 };
 
 TEST_F(KeyboardPaidOut, TheAmountBoxShowsTheMoneyFormatAndWhatIsTypedDecidesWhatIsRecorded) {
@@ -99,7 +99,7 @@ TEST_F(KeyboardPaidOut, TheAmountBoxShowsTheMoneyFormatAndWhatIsTypedDecidesWhat
         {"an explanation only", "$########0.00",
          [](PaidOut& w) {
              key(ui::vbKeyDown);
-             EXPECT_EQ(Focus(), w.Text1);
+             EXPECT_EQ(PaidoutFocus(), w.Text1);
              ui::TypeText(w.Text1, "Stamps");
              key(ui::vbKeyReturn);
          },
@@ -124,17 +124,17 @@ TEST_F(KeyboardPaidOut, TheAmountBoxShowsTheMoneyFormatAndWhatIsTypedDecidesWhat
         st.Station.MoneyFormat = format;
         paidOut([format](PaidOut& w) {
             const std::string zero = format[0] == '$' ? "$0.00" : "0.00";
-            EXPECT_EQ(Focus(), w.Text2);
-            EXPECT_EQ(Str(w.Text2->text()), zero);
-            EXPECT_EQ(Str(w.Text2->selectedText()), zero) << "typing replaces it";
+            EXPECT_EQ(PaidoutFocus(), w.Text2);
+            EXPECT_EQ(PaidoutStr(w.Text2->text()), zero);
+            EXPECT_EQ(PaidoutStr(w.Text2->selectedText()), zero) << "typing replaces it";
             ui::TypeText(w.Text2, "$1,234.5");
             key(ui::vbKeyDown);
-            EXPECT_EQ(Focus(), w.Text1);
-            EXPECT_EQ(Str(w.Text2->text()), format[0] == '$' ? "$1234.50" : "1234.50");
+            EXPECT_EQ(PaidoutFocus(), w.Text1);
+            EXPECT_EQ(PaidoutStr(w.Text2->text()), format[0] == '$' ? "$1234.50" : "1234.50");
             EXPECT_EQ(w.Amount, M("1234.5"));
             key(ui::vbKeyUp);
-            EXPECT_EQ(Focus(), w.Text2);
-            EXPECT_EQ(Str(w.Text2->selectedText()), Str(w.Text2->text())) << "selected again on entry";
+            EXPECT_EQ(PaidoutFocus(), w.Text2);
+            EXPECT_EQ(PaidoutStr(w.Text2->selectedText()), PaidoutStr(w.Text2->text())) << "selected again on entry";
             key(ui::vbKeyReturn);
         });
         ASSERT_FALSE(rows().empty());
@@ -166,20 +166,20 @@ TEST_F(KeyboardPaidOut, F2OpensTheDrawerLeavingTheFocusAndF4AndF5DoNothing) {
         ui::TypeText(w.Text2, "12");
         for (int k : {ui::vbKeyF4, ui::vbKeyF5}) {
             key(k);
-            EXPECT_EQ(Str(w.Text2->text()), "12") << k;
+            EXPECT_EQ(PaidoutStr(w.Text2->text()), "12") << k;
         }
         key(ui::vbKeyF2);
-        EXPECT_EQ(Focus(), w.Text2);
-        EXPECT_EQ(Str(w.Text2->text()), "12") << "the box is not left";
+        EXPECT_EQ(PaidoutFocus(), w.Text2);
+        EXPECT_EQ(PaidoutStr(w.Text2->text()), "12") << "the box is not left";
         key(ui::vbKeyDown);
         ui::TypeText(w.Text1, "Ice");
         for (int k : {ui::vbKeyF4, ui::vbKeyF5, ui::vbKeyF2}) key(k);
-        EXPECT_EQ(Focus(), w.Text1);
-        EXPECT_EQ(Str(w.Text1->text()), "Ice");
+        EXPECT_EQ(PaidoutFocus(), w.Text1);
+        EXPECT_EQ(PaidoutStr(w.Text1->text()), "Ice");
         key(ui::vbKeyDown);
-        EXPECT_EQ(Focus(), w.command1);
+        EXPECT_EQ(PaidoutFocus(), w.command1);
         ui::Click(w.command3);  // the button as the mouse presses it: the same, the focus on the button
-        EXPECT_EQ(Focus(), w.command3);
+        EXPECT_EQ(PaidoutFocus(), w.command3);
         key(ui::vbKeyEscape);
     });
     ASSERT_EQ(recording->jobs.size(), 3u);
@@ -197,7 +197,7 @@ TEST_F(KeyboardPaidOut, F2OpensTheDrawerLeavingTheFocusAndF4AndF5DoNothing) {
 TEST_F(KeyboardPaidOut, AltOPressesOk) {
     paidOut([](PaidOut& w) {
         ui::TypeText(w.Text2, "3");
-        QTest::keyClick(Focus(), Qt::Key_O, Qt::AltModifier);
+        QTest::keyClick(PaidoutFocus(), Qt::Key_O, Qt::AltModifier);
         QTest::qWait(300);  // a button pressed by its shortcut clicks when its pressed look has shown
         if (w.isVisible()) {
             ADD_FAILURE() << "the window is still up";
@@ -265,13 +265,13 @@ TEST_F(KeyboardPaidOut, AMessageBoxOverTheWindowLeavesTheTypedAmount) {
     paidOut([](PaidOut& w) {
         ui::TypeText(w.Text2, "12");
         ui::MsgBox("Any box", ui::vbOKOnly, "");
-        EXPECT_EQ(Str(w.Text2->text()), "12");
-        EXPECT_EQ(Focus(), w.Text2);
+        EXPECT_EQ(PaidoutStr(w.Text2->text()), "12");
+        EXPECT_EQ(PaidoutFocus(), w.Text2);
         key(ui::vbKeyDown);
         EXPECT_EQ(w.Amount, M("12"));
         ui::MsgBox("Another box", ui::vbOKOnly, "");
         EXPECT_EQ(w.Amount, M("12"));
-        EXPECT_EQ(Str(w.Text2->text()), "$12.00");
+        EXPECT_EQ(PaidoutStr(w.Text2->text()), "$12.00");
         ui::TypeText(w.Text1, "Ice");
         key(ui::vbKeyReturn);
     });
@@ -289,7 +289,7 @@ TEST_F(KeyboardPaidOut, AnAmountOutsideTheLimitsBecomesZeroAfterItsBox) {
         ui::TypeText(w.Text2, "12345678");
         key(ui::vbKeyDown);
         EXPECT_EQ(w.Amount, Money());
-        EXPECT_EQ(Str(w.Text2->text()), "$0.00");
+        EXPECT_EQ(PaidoutStr(w.Text2->text()), "$0.00");
         key(ui::vbKeyReturn);
     });
     EXPECT_TRUE(rows().empty());
@@ -300,10 +300,10 @@ using KeyboardPaidOutSmall = till::OnScreenOf<KeyboardPaidOut>;
 
 TEST_F(KeyboardPaidOutSmall, FitsAndIsCentred) {
     paidOut([](PaidOut& w) {
-        EXPECT_EQ(Str(w.windowTitle()), "Cash Paid Out");
+        EXPECT_EQ(PaidoutStr(w.windowTitle()), "Cash Paid Out");
         till::ExpectFitsAndCentred(w, 640, 480);
         std::vector<std::string> captions;
-        for (QPushButton* b : w.findChildren<QPushButton*>()) captions.push_back(Str(b->text()));
+        for (QPushButton* b : w.findChildren<QPushButton*>()) captions.push_back(PaidoutStr(b->text()));
         EXPECT_EQ(captions, (std::vector<std::string>{"&OK", "&Cancel", "&Open Drawer"}));
         EXPECT_NEAR(ui::Width(w), 5955, 90);  // the frame round the window's 5955 x 2925 twips
         EXPECT_NEAR(ui::Height(w), 2925, 90);

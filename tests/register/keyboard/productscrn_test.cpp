@@ -23,10 +23,10 @@ namespace {
 
 using till::M;
 
-const char* const kTitle = "Selvo\u00ae POS Cash Register";
+const char* const kProductscrnTitle = "Selvo\u00ae POS Cash Register";
 const char* const kDiscountExceeds = "Discount can not exceed sale price.  Increase price or decrease discount!";
 
-std::string Str(const QString& s) { return s.toStdString(); }
+std::string ProductscrnStr(const QString& s) { return s.toStdString(); }
 
 // The keyboard register signed on to the sample store (1001 is the "Coffee Mug" at 8.99).
 struct SelvoAdjust : till::Till {
@@ -111,8 +111,8 @@ TEST_F(SelvoAdjust, ThePriceBoxSelectsItsTextAndAZeroPricePassedThroughKeepsTheL
     st.SaleLine.PriceLevel[l] = PriceLevel::Standard;
     adjust([](productscrn& w) {
         EXPECT_EQ(QApplication::focusWidget(), w.Text2);
-        EXPECT_EQ(Str(w.Text2->text()), ".00");
-        EXPECT_EQ(Str(w.Text2->selectedText()), ".00");
+        EXPECT_EQ(ProductscrnStr(w.Text2->text()), ".00");
+        EXPECT_EQ(ProductscrnStr(w.Text2->selectedText()), ".00");
         EXPECT_EQ(w.ActiveBox, 0);  // the keyboard window keeps no box being edited
         ui::SendKeys("~");
     });
@@ -125,9 +125,9 @@ TEST_F(SelvoAdjust, ThePriceBoxSelectsItsTextAndAZeroPricePassedThroughKeepsTheL
         ui::TypeText(w.Text2, "4");
         ui::SendKeys("{DOWN}");
         EXPECT_EQ(QApplication::focusWidget(), w.Text1);
-        EXPECT_EQ(Str(w.Text2->text()), "4.00");
+        EXPECT_EQ(ProductscrnStr(w.Text2->text()), "4.00");
         EXPECT_EQ(w.WorkPriceLevel, PriceLevel::OverRide);
-        EXPECT_EQ(Str(w.Label10->text()), "Price selected using OverRide option.");
+        EXPECT_EQ(ProductscrnStr(w.Label10->text()), "Price selected using OverRide option.");
         ui::SendKeys("~");
     });
     EXPECT_EQ(st.SaleLine.Price[l], M("4.00"));
@@ -152,9 +152,9 @@ TEST_F(SelvoAdjust, DiscountExceedsPriceOverTheWindowKeepsTheOtherEdits) {
         ui::SendKeys("{UP}");  // leaving the dollar box
         prompts.verify();
         EXPECT_EQ(w.activations(), activations) << "the box is no window of the register's: no reload";
-        EXPECT_EQ(Str(w.Text6->text()), ".00");
-        EXPECT_EQ(Str(w.Text3->text()), "Blue mug");
-        EXPECT_EQ(Str(w.Text1->text()), "2.00 ");
+        EXPECT_EQ(ProductscrnStr(w.Text6->text()), ".00");
+        EXPECT_EQ(ProductscrnStr(w.Text3->text()), "Blue mug");
+        EXPECT_EQ(ProductscrnStr(w.Text1->text()), "2.00 ");
         EXPECT_EQ(w.WorkQuantity, M("2"));
         ui::SendKeys("~");
     });
@@ -171,8 +171,8 @@ TEST_F(SelvoAdjust, AProductLineIsCaptionedWithTheRegistersTitleAndHasNoTouchKey
     enter("1001");
     const size_t l = current();
     adjust([](productscrn& w) {
-        EXPECT_EQ(Str(w.windowTitle()), kTitle);
-        EXPECT_EQ(Str(w.LabelPrice->text()), "Price:");
+        EXPECT_EQ(ProductscrnStr(w.windowTitle()), kProductscrnTitle);
+        EXPECT_EQ(ProductscrnStr(w.LabelPrice->text()), "Price:");
         EXPECT_EQ(touch::FindTouchPads(&w), nullptr);
         EXPECT_EQ(w.command3, nullptr);
         EXPECT_EQ(w.Tnumber1[0], nullptr);
@@ -180,7 +180,7 @@ TEST_F(SelvoAdjust, AProductLineIsCaptionedWithTheRegistersTitleAndHasNoTouchKey
         EXPECT_TRUE(w.SSCheck2->isVisible());
         EXPECT_TRUE(w.Text5->isVisible());
         for (QLineEdit* box : {w.Text1, w.Text2, w.Text5, w.Text6})
-            EXPECT_EQ(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << Str(box->text());
+            EXPECT_EQ(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << ProductscrnStr(box->text());
         // F9 ticks the food-stamp box and leaves the focus where it is.
         enterBox(w.Text3);
         ui::SendKeys("{F9}");
@@ -200,8 +200,8 @@ TEST_F(SelvoAdjust, F9OnAPaymentLineChangesNothing) {
     ASSERT_EQ(st.SaleLine.TypeCode[l], LineType::Payment);
     const SaleLineRecord before = st.SaleLine;
     adjust([](productscrn& w) {
-        EXPECT_EQ(Str(w.windowTitle()), "Payment");
-        EXPECT_EQ(Str(w.LabelPrice->text()), "Payment:");
+        EXPECT_EQ(ProductscrnStr(w.windowTitle()), "Payment");
+        EXPECT_EQ(ProductscrnStr(w.LabelPrice->text()), "Payment:");
         EXPECT_FALSE(w.SSCheck2->isVisible());
         EXPECT_FALSE(w.SSCheck1->isVisible());
         ui::SendKeys("{F9}{F6}");

@@ -32,7 +32,7 @@ using receipt_cells::kOpening;
 using receipt_cells::SetCells;
 using receipt_cells::TwelveOf;
 
-std::string Str(const QString& s) { return s.toStdString(); }
+std::string RcptselectStr(const QString& s) { return s.toStdString(); }
 
 class KeyboardModifyReceipt : public ::testing::Test {
 protected:
@@ -73,13 +73,13 @@ TEST_F(KeyboardModifyReceipt, OpensWithACopiesBoxAndReceiptPrintingAsCell140Hold
             EXPECT_EQ(w.List1, nullptr);
             for (ui::ColorButton* b : w.Tnumber1) EXPECT_EQ(b, nullptr);
             ASSERT_NE(w.Text1, nullptr);
-            EXPECT_EQ(Str(w.Text1->text()), "2");  // the tape layout's copies, as a plain number
-            EXPECT_EQ(Str(w.Text1->toolTip()), "1 to 99");
+            EXPECT_EQ(RcptselectStr(w.Text1->text()), "2");  // the tape layout's copies, as a plain number
+            EXPECT_EQ(RcptselectStr(w.Text1->toolTip()), "1 to 99");
             EXPECT_EQ(w.SSOption[1]->isChecked(), printing == 1);
             EXPECT_EQ(w.SSOption[2]->isChecked(), printing == 0);
             EXPECT_EQ(st.Settings.cell(SysDefCell::PrintReceipts), printing);
             ui::Click(w.SSOption[4]);  // the tractor-fed layout shows its own copies
-            EXPECT_EQ(Str(w.Text1->text()), "4");
+            EXPECT_EQ(RcptselectStr(w.Text1->text()), "4");
             ui::Click(w.command1[0]);
             EXPECT_FALSE(w.isVisible());
         });
@@ -108,7 +108,7 @@ TEST_P(KeyboardCopies, AreCheckedWhenTheBoxIsLeftAndWhenOkActsAtOnce) {
         EXPECT_NE(w.Text1->styleSheet().indexOf("#ffff00"), -1);  // highlighted while typed into
         w.Combo1->setFocus();
         ui::DoEvents();
-        EXPECT_EQ(Str(w.Text1->text()), c.shown);
+        EXPECT_EQ(RcptselectStr(w.Text1->text()), c.shown);
         EXPECT_NE(w.Text1->styleSheet().indexOf("#ffffff"), -1);
         EXPECT_EQ(st.Settings.cell(SysDefCell::LaserCopies), c.stored);
         ui::Click(w.command1[0]);
@@ -162,7 +162,7 @@ TEST_F(KeyboardModifyReceipt, OkWithTheStatementListFocusedStoresItsPosition) {
             ui::DoEvents();
             ui::SendKey(w.Combo1, ui::vbKeyDown);  // "A" to "B"
             ui::SendKey(w.Combo1, ui::vbKeyDown);
-            EXPECT_EQ(Str(w.Combo1->currentText()), "C");
+            EXPECT_EQ(RcptselectStr(w.Combo1->currentText()), "C");
             ok(w);
             EXPECT_FALSE(w.isVisible());
         });
@@ -249,12 +249,12 @@ TEST_F(KeyboardInvoiceLines, LoadsWithoutPadsCapsKeyOrHighlightAndKeeps78Charact
         EXPECT_EQ(touch::FindTouchPads(&w), nullptr);
         for (ui::ColorButton* key : w.Tnumber1) EXPECT_EQ(key, nullptr);
         for (ui::ColorButton* key : w.Letters1) EXPECT_EQ(key, nullptr);  // the caps key among them
-        EXPECT_EQ(Str(w.Text1[0]->text()), "Terms: net 30");
-        EXPECT_EQ(Str(w.Text1[1]->text()), "PO 4471");
+        EXPECT_EQ(RcptselectStr(w.Text1[0]->text()), "Terms: net 30");
+        EXPECT_EQ(RcptselectStr(w.Text1[1]->text()), "PO 4471");
         EXPECT_EQ(QApplication::focusWidget(), w.Text1[0]);
         ui::SendKey(w.Text1[0], ui::vbKeyDown);
         EXPECT_EQ(QApplication::focusWidget(), w.Text1[1]);
-        for (QLineEdit* box : w.Text1) EXPECT_EQ(Str(box->styleSheet()), "");
+        for (QLineEdit* box : w.Text1) EXPECT_EQ(RcptselectStr(box->styleSheet()), "");
         w.Text1[0]->setText(QString(100, 'x'));
         ui::SendKeys("{END} by air" + std::string(80, 'y') + "~");
         EXPECT_FALSE(w.isVisible());
@@ -290,7 +290,7 @@ TEST_F(SelvoReceiptKey, F6OpensTheWindowAndTheTenderShowsItsChoices) {
             ui::SendKeys("~");
         });
         ui::SendKey(t.Text1[0], ui::vbKeyF6);
-        EXPECT_EQ(Str(t.Label9->text()), "Receipt Printing = OFF");
+        EXPECT_EQ(RcptselectStr(t.Label9->text()), "Receipt Printing = OFF");
         // Printing turned on, 3 copies typed and Enter.
         modals.Expect("Rcptselect", [](QDialog& d) {
             auto& w = static_cast<Rcptselect&>(d);
@@ -301,7 +301,7 @@ TEST_F(SelvoReceiptKey, F6OpensTheWindowAndTheTenderShowsItsChoices) {
         });
         ui::SendKey(t.Text1[0], ui::vbKeyF6);
         EXPECT_EQ(st.ReceiptCopies, 3);
-        EXPECT_EQ(Str(t.Label9->text()).rfind("3 copy(s)   (currently ", 0), 0u) << Str(t.Label9->text());
+        EXPECT_EQ(RcptselectStr(t.Label9->text()).rfind("3 copy(s)   (currently ", 0), 0u) << RcptselectStr(t.Label9->text());
     });
     EXPECT_EQ(opened("Rcptselect"), 2);
 }

@@ -25,7 +25,7 @@ namespace {
 
 using till::M;
 
-std::string Str(const QString& s) { return s.toStdString(); }
+std::string TaxdiscountStr(const QString& s) { return s.toStdString(); }
 
 // The keyboard register signed on to the sample store, a Coffee Mug (8.99) rung up.
 struct SelvoOptions : till::Till {
@@ -54,7 +54,7 @@ struct SelvoOptions : till::Till {
         EXPECT_EQ(touch::FindTouchPads(&w), nullptr);
         EXPECT_EQ(w.command3, nullptr);
         std::vector<std::string> captions;
-        for (QPushButton* b : w.template findChildren<QPushButton*>()) captions.push_back(Str(b->text()));
+        for (QPushButton* b : w.template findChildren<QPushButton*>()) captions.push_back(TaxdiscountStr(b->text()));
         EXPECT_EQ(captions, (std::vector<std::string>{"&OK", "&Cancel"}));
         for (QLineEdit* box : boxes) {
             EXPECT_TRUE(box->alignment() & Qt::AlignRight);
@@ -62,7 +62,7 @@ struct SelvoOptions : till::Till {
         }
     }
     static QWidget* focus() { return QApplication::focusWidget(); }
-    static std::string selected(QLineEdit* box) { return Str(box->selectedText()); }
+    static std::string selected(QLineEdit* box) { return TaxdiscountStr(box->selectedText()); }
 };
 
 // ---- the manual tax window -----------------------------------------------------------------------------------
@@ -73,14 +73,14 @@ TEST_F(SelvoOptions, AManualTaxOffKeepsItsAmountAndEachBoxIsCheckedWhenLeft) {
     st.TransHeader.NontaxableSet = TaxSet::All;
     manualTax([this](Taxmanl& w) {
         expectKeyboardForm(w, {w.Text1, w.Text2, w.Text3});
-        EXPECT_EQ(Str(w.windowTitle()), "Manual Tax OverRide");
+        EXPECT_EQ(TaxdiscountStr(w.windowTitle()), "Manual Tax OverRide");
         EXPECT_FALSE(w.Label2->isEnabled());
         EXPECT_FALSE(w.Text2->isEnabled());
-        EXPECT_EQ(Str(w.Text2->text()), "0.75");
+        EXPECT_EQ(TaxdiscountStr(w.Text2->text()), "0.75");
         ASSERT_EQ(focus(), w.Text1);
         EXPECT_EQ(selected(w.Text1), "0.00");
         ui::SendKeys("$1,234.5{DOWN}");
-        EXPECT_EQ(Str(w.Text1->text()), "1234.50");
+        EXPECT_EQ(TaxdiscountStr(w.Text1->text()), "1234.50");
         EXPECT_EQ(w.Work[0], M("1234.50"));
         ASSERT_EQ(focus(), w.Text3);  // past the box that is off
         EXPECT_EQ(selected(w.Text3), "0.00");
@@ -140,8 +140,8 @@ TEST_F(SelvoOptions, AMessageOverTheManualTaxWindowKeepsWhatWasTypedAndCancelSto
         prompts.verify();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.activations(), activations);  // not reloaded from the transaction
-        EXPECT_EQ(Str(w.Text1->text()), "1.25");
-        EXPECT_EQ(Str(w.Text2->text()), "0.00");
+        EXPECT_EQ(TaxdiscountStr(w.Text1->text()), "1.25");
+        EXPECT_EQ(TaxdiscountStr(w.Text2->text()), "0.00");
         EXPECT_EQ(focus(), w.Text3);
         ui::SendKeys("{ESC}");
     });
@@ -156,13 +156,13 @@ TEST_F(SelvoOptions, APercentLeftClearsTheDollarsAndADollarAmountThePercent) {
     discount([this](Tdiscount& w) {
         expectKeyboardForm(w, {w.Text1, w.Text2});
         EXPECT_EQ(w.Label4, nullptr);  // no example line
-        EXPECT_EQ(Str(w.windowTitle()), "Transaction Discount");
+        EXPECT_EQ(TaxdiscountStr(w.windowTitle()), "Transaction Discount");
         ASSERT_EQ(focus(), w.Text1);
         EXPECT_EQ(selected(w.Text1), "0.0000");
-        EXPECT_EQ(Str(w.Text2->text()), "3.00");
+        EXPECT_EQ(TaxdiscountStr(w.Text2->text()), "3.00");
         ui::SendKeys("12.5{DOWN}");
-        EXPECT_EQ(Str(w.Text1->text()), "12.5000");
-        EXPECT_EQ(Str(w.Text2->text()), "0.00");
+        EXPECT_EQ(TaxdiscountStr(w.Text1->text()), "12.5000");
+        EXPECT_EQ(TaxdiscountStr(w.Text2->text()), "0.00");
         EXPECT_EQ(w.WorkDollar, Money());
         ASSERT_EQ(focus(), w.Text2);
         EXPECT_EQ(selected(w.Text2), "0.00");
@@ -172,7 +172,7 @@ TEST_F(SelvoOptions, APercentLeftClearsTheDollarsAndADollarAmountThePercent) {
     EXPECT_EQ(st.TransHeader.TransDollarDiscount, Money());
 
     discount([](Tdiscount& w) {
-        EXPECT_EQ(Str(w.Text1->text()), "100.0000");
+        EXPECT_EQ(TaxdiscountStr(w.Text1->text()), "100.0000");
         ui::SendKeys("{DOWN}$2~");
     });
     EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0.0f);
@@ -186,8 +186,8 @@ TEST_F(SelvoOptions, APercentOutOfRangeIsZeroAndLeavesTheDollars) {
         st.TransHeader.TransDollarDiscount = M("1.50");
         discount([typed](Tdiscount& w) {
             ui::SendKeys(std::string(typed) + "{DOWN}");
-            EXPECT_EQ(Str(w.Text1->text()), "0.0000");
-            EXPECT_EQ(Str(w.Text2->text()), "1.50");
+            EXPECT_EQ(TaxdiscountStr(w.Text1->text()), "0.0000");
+            EXPECT_EQ(TaxdiscountStr(w.Text2->text()), "1.50");
             ui::Click(w.command1);
         });
         EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0.0f);
@@ -207,8 +207,8 @@ TEST_F(SelvoOptions, ADollarAmountAboveTheGoodsIsRefusedAndTheBoxKeepsThePercent
         prompts.verify();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.activations(), activations);
-        EXPECT_EQ(Str(w.Text1->text()), "7.5000");
-        EXPECT_EQ(Str(w.Text2->text()), "0.00");
+        EXPECT_EQ(TaxdiscountStr(w.Text1->text()), "7.5000");
+        EXPECT_EQ(TaxdiscountStr(w.Text2->text()), "0.00");
         EXPECT_EQ(focus(), w.Text2);
         EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0.0f);  // nothing stored yet
         ui::SendKeys("~");

@@ -29,7 +29,7 @@ namespace {
 
 using till::M;
 
-std::string Str(const QString& s) { return s.toStdString(); }
+std::string TenderStr(const QString& s) { return s.toStdString(); }
 
 // The keyboard register signed on to the sample store with its tender window standing by.
 struct SelvoTender : till::RecordingTill {
@@ -48,8 +48,8 @@ struct SelvoTender : till::RecordingTill {
     }
     static QWidget* focus() { return QApplication::focusWidget(); }
     static std::string text(const QWidget* w) {
-        if (auto* l = qobject_cast<const QLabel*>(w)) return Str(l->text());
-        return Str(static_cast<const QLineEdit*>(w)->text());
+        if (auto* l = qobject_cast<const QLabel*>(w)) return TenderStr(l->text());
+        return TenderStr(static_cast<const QLineEdit*>(w)->text());
     }
     // Focus on `box`, `typed` typed into it.
     static void type(QLineEdit* box, const std::string& typed) {
@@ -139,7 +139,7 @@ TEST_F(SelvoTender, AltWithAnArrowMovesToTheRowsOtherBoxAndPlainUpDownFollowTheT
         for (const Move& m : moves) {
             m.from->setFocus();
             ui::SendKeys(m.keys);
-            EXPECT_EQ(focus(), m.to) << m.keys << " from " << Str(m.from->objectName());
+            EXPECT_EQ(focus(), m.to) << m.keys << " from " << TenderStr(m.from->objectName());
         }
     });
 }
@@ -181,7 +181,7 @@ TEST_F(SelvoTender, AnAmountBoxEmptiesZeroOnEntrySelectsAnAmountAndShowsTheSumsW
         type(w.Text1[5], "12.50");
         w.Text1[6]->setFocus();
         w.Text1[5]->setFocus();
-        EXPECT_EQ(Str(w.Text1[5]->selectedText()), "$12.50");
+        EXPECT_EQ(TenderStr(w.Text1[5]->selectedText()), "$12.50");
 
         type(w.Text1[0], "20");
         alt(ui::vbKeyRight);

@@ -22,7 +22,7 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money FoodstampM(const char* text) { return *Money::parse(text); }
 
 // A sale under a 7 percent tax 1 (rounded half up), shown with dollar signs.
 struct FoodStampSale : ::testing::Test {
@@ -40,7 +40,7 @@ struct FoodStampSale : ::testing::Test {
     void Line(const char* price, bool foodStamp, int16_t taxCode = TaxCode::Nontaxable) {
         const auto i = static_cast<size_t>(++st.TransHeader.LineCount);
         st.SaleLine.ProductCode[i] = "P" + std::to_string(i);
-        st.SaleLine.Price[i] = M(price);
+        st.SaleLine.Price[i] = FoodstampM(price);
         st.SaleLine.Quantity[i] = Money::fromWhole(1);
         st.SaleLine.TaxCode[i] = taxCode;
         st.SaleLine.LineFlags[i] = foodStamp ? LineFlag::FoodStamp : 0;
@@ -65,7 +65,7 @@ TEST(FoodStampFigures, TheTaxOfFewerStampsIsProratedInMoneyThenRounded) {
                                            {"0.73", "10.37", "0", "0.00"},
                                            {"0.01", "10.00", "9.99", "0.01"}}) {
         SCOPED_TRACE(std::string(c.tax) + " x " + c.received + " / " + c.taxable);
-        EXPECT_EQ(foodstamps::ProratedTax(M(c.tax), M(c.taxable), M(c.received)), M(c.prorated));
+        EXPECT_EQ(foodstamps::ProratedTax(FoodstampM(c.tax), FoodstampM(c.taxable), FoodstampM(c.received)), FoodstampM(c.prorated));
     }
 }
 
@@ -87,47 +87,47 @@ TEST_F(FoodStampSale, TheSplitAndTheChangeOfEachTender) {
         SCOPED_TRACE(c.what);
         Exact(c.exact);
         ASSERT_TRUE(foodstamps::QualifiedTotals(st, screen));
-        EXPECT_EQ(st.FoodStampTotals.Qualified, M("10.37"));
-        EXPECT_EQ(st.FoodStampTotals.NonQualified, M("5.00"));
-        EXPECT_EQ(st.FoodStampTotals.NonQualifiedTax, M("0.35"));
-        EXPECT_EQ(foodstamps::DefaultStamps(st), M(c.proposed));
-        EXPECT_EQ(foodstamps::CurrencyRequired(st), M(c.required));
-        const foodstamps::StampChange ch = foodstamps::ApplyStamps(st, screen, M(c.tendered));
-        EXPECT_EQ(ch.returned, M(c.returned));
-        EXPECT_EQ(ch.coins, M(c.coins));
-        EXPECT_EQ(ch.applied, M(c.applied));
-        EXPECT_EQ(st.FoodStampTotals.Returned, M(c.returned));
-        EXPECT_EQ(st.FoodStampTotals.CoinChange, M(c.coins));
+        EXPECT_EQ(st.FoodStampTotals.Qualified, FoodstampM("10.37"));
+        EXPECT_EQ(st.FoodStampTotals.NonQualified, FoodstampM("5.00"));
+        EXPECT_EQ(st.FoodStampTotals.NonQualifiedTax, FoodstampM("0.35"));
+        EXPECT_EQ(foodstamps::DefaultStamps(st), FoodstampM(c.proposed));
+        EXPECT_EQ(foodstamps::CurrencyRequired(st), FoodstampM(c.required));
+        const foodstamps::StampChange ch = foodstamps::ApplyStamps(st, screen, FoodstampM(c.tendered));
+        EXPECT_EQ(ch.returned, FoodstampM(c.returned));
+        EXPECT_EQ(ch.coins, FoodstampM(c.coins));
+        EXPECT_EQ(ch.applied, FoodstampM(c.applied));
+        EXPECT_EQ(st.FoodStampTotals.Returned, FoodstampM(c.returned));
+        EXPECT_EQ(st.FoodStampTotals.CoinChange, FoodstampM(c.coins));
         foodstamps::AcceptStamps(st, ch.applied);
         EXPECT_EQ(st.TransHeader.FoodStampMode, c.mode);
     }
 
     // Coins beyond what the rest of the sale needs go back: only the rest is applied.
     Exact(false);
-    st.SaleLine.Price[3] = M("0.10");  // the other line now comes to 0.10 and 0.01 tax
+    st.SaleLine.Price[3] = FoodstampM("0.10");  // the other line now comes to 0.10 and 0.01 tax
     ASSERT_TRUE(foodstamps::QualifiedTotals(st, screen));
-    const foodstamps::StampChange ch = foodstamps::ApplyStamps(st, screen, M("11.00"));
-    EXPECT_EQ(ch.applied, M("0.11"));
-    EXPECT_EQ(ch.coins, M("0.52"));
+    const foodstamps::StampChange ch = foodstamps::ApplyStamps(st, screen, FoodstampM("11.00"));
+    EXPECT_EQ(ch.applied, FoodstampM("0.11"));
+    EXPECT_EQ(ch.coins, FoodstampM("0.52"));
     EXPECT_EQ(foodstamps::CurrencyRequired(st), Money());  // 0.11 less 0.63 shows as 0
 }
 
 TEST_F(FoodStampSale, ATaxThatNoFoodStampLineBearsIsLeftAlone) {
     MixedSale();  // tax 1 only on the other line: the food-stamp taxable amount is 0
     ASSERT_TRUE(foodstamps::QualifiedTotals(st, screen));
-    foodstamps::ApplyStamps(st, screen, M("5.00"));
-    EXPECT_EQ(st.FoodStampTotals.Qualified, M("5.00"));
+    foodstamps::ApplyStamps(st, screen, FoodstampM("5.00"));
+    EXPECT_EQ(st.FoodStampTotals.Qualified, FoodstampM("5.00"));
     EXPECT_EQ(st.FoodStampTotals.Taxable1, Money());
     EXPECT_EQ(st.FoodStampTotals.Tax1, Money());
-    EXPECT_EQ(st.FoodStampTotals.NonQualified, M("10.37"));
-    EXPECT_EQ(st.FoodStampTotals.NonQualifiedTax, M("0.35"));
+    EXPECT_EQ(st.FoodStampTotals.NonQualified, FoodstampM("10.37"));
+    EXPECT_EQ(st.FoodStampTotals.NonQualifiedTax, FoodstampM("0.35"));
 }
 
 // ---- the Foodstamp window ----
 
 TEST_F(FoodStampSale, TheWindowProposesWholeDollarsAndAppliesTheCoinsToTheRest) {
     MixedSale();
-    st.TenderState.Amount[TenderSlot::Check] = M("3.00");
+    st.TenderState.Amount[TenderSlot::Check] = FoodstampM("3.00");
     modals.Expect("Foodstamp", [](QDialog& d) {
         auto& w = static_cast<Foodstamp&>(d);
         EXPECT_EQ(w.windowTitle(), "Food Stamps ");
@@ -147,9 +147,9 @@ TEST_F(FoodStampSale, TheWindowProposesWholeDollarsAndAppliesTheCoinsToTheRest) 
     });
     ShowFoodstamp(st, screen, nullptr);
     EXPECT_EQ(st.TransHeader.FoodStampMode, 2);
-    EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], M("0.63"));
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], FoodstampM("0.63"));
     EXPECT_EQ(st.TenderState.Amount[TenderSlot::Check], Money());  // every other slot starts again
-    EXPECT_EQ(st.FoodStampTotals.Received, M("11.00"));
+    EXPECT_EQ(st.FoodStampTotals.Received, FoodstampM("11.00"));
     EXPECT_EQ(st.FoodStampTotals.Returned, Money());
     EXPECT_EQ(st.FoodStampTotals.CoinChange, Money());
 }
@@ -165,8 +165,8 @@ TEST_F(FoodStampSale, StampsForTheWholeSaleGiveBackWholeDollarsAndCoins) {
     });
     ShowFoodstamp(st, screen, nullptr);
     EXPECT_EQ(st.TransHeader.FoodStampMode, 1);
-    EXPECT_EQ(st.FoodStampTotals.Returned, M("4.00"));
-    EXPECT_EQ(st.FoodStampTotals.CoinChange, M("0.63"));
+    EXPECT_EQ(st.FoodStampTotals.Returned, FoodstampM("4.00"));
+    EXPECT_EQ(st.FoodStampTotals.CoinChange, FoodstampM("0.63"));
     EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], Money());
 }
 
@@ -185,11 +185,11 @@ TEST_F(FoodStampSale, FewerStampsThanTheQualifiedTotalExemptTheirShareOfTheTax) 
     });
     ShowFoodstamp(st, screen, nullptr);
     EXPECT_EQ(st.TransHeader.FoodStampMode, 2);
-    EXPECT_EQ(st.FoodStampTotals.Qualified, M("8.00"));
-    EXPECT_EQ(st.FoodStampTotals.Taxable1, M("8.00"));
-    EXPECT_EQ(st.FoodStampTotals.Tax1, M("0.56"));
-    EXPECT_EQ(st.FoodStampTotals.TaxTotal, M("0.56"));
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("11.37"));  // the whole sale again
+    EXPECT_EQ(st.FoodStampTotals.Qualified, FoodstampM("8.00"));
+    EXPECT_EQ(st.FoodStampTotals.Taxable1, FoodstampM("8.00"));
+    EXPECT_EQ(st.FoodStampTotals.Tax1, FoodstampM("0.56"));
+    EXPECT_EQ(st.FoodStampTotals.TaxTotal, FoodstampM("0.56"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, FoodstampM("11.37"));  // the whole sale again
 }
 
 TEST_F(FoodStampSale, ExactStampsProposeTheQualifiedTotal) {
@@ -229,7 +229,7 @@ TEST_F(FoodStampSale, NothingOrLessOrTooMuchTenderedBeepsAndPaysNothing) {
         EXPECT_EQ(st.FoodStampTotals.Received, Money());
         EXPECT_EQ(st.FoodStampTotals.Qualified, Money());
         EXPECT_EQ(st.FoodStampTotals.TaxTotal, Money());
-        EXPECT_EQ(st.FoodStampTotals.NonQualifiedTax, M("1.08"));  // every tax stays due
+        EXPECT_EQ(st.FoodStampTotals.NonQualifiedTax, FoodstampM("1.08"));  // every tax stays due
     }
     EXPECT_EQ(prompts.shown()[0].text, " 12000000\nThis number is too large or too small.\nPlease check the number "
                                        "and enter again.");
@@ -237,8 +237,8 @@ TEST_F(FoodStampSale, NothingOrLessOrTooMuchTenderedBeepsAndPaysNothing) {
 
 TEST_F(FoodStampSale, CancelAfterCalculateLeavesNoStampsAndTheOtherSlots) {
     MixedSale();
-    st.TenderState.Amount[TenderSlot::Cash] = M("2.00");
-    st.TenderState.Amount[TenderSlot::FoodStamps] = M("0.40");
+    st.TenderState.Amount[TenderSlot::Cash] = FoodstampM("2.00");
+    st.TenderState.Amount[TenderSlot::FoodStamps] = FoodstampM("0.40");
     for (const char* how : {"escape", "button"}) {
         SCOPED_TRACE(how);
         modals.Expect("Foodstamp", [how](QDialog& d) {
@@ -253,7 +253,7 @@ TEST_F(FoodStampSale, CancelAfterCalculateLeavesNoStampsAndTheOtherSlots) {
         ShowFoodstamp(st, screen, nullptr);
         EXPECT_EQ(st.TransHeader.FoodStampMode, 0);
         EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], Money());
-        EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M("2.00"));
+        EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], FoodstampM("2.00"));
     }
 }
 
@@ -277,9 +277,9 @@ TEST_F(FoodStampSale, TheKeypadTypesIntoTheTenderedBox) {
         ui::SendKeys("~");
     });
     ShowFoodstamp(st, screen, nullptr);
-    EXPECT_EQ(st.FoodStampTotals.Received, M("12.50"));
-    EXPECT_EQ(st.FoodStampTotals.Returned, M("2.00"));
-    EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], M("0.13"));
+    EXPECT_EQ(st.FoodStampTotals.Received, FoodstampM("12.50"));
+    EXPECT_EQ(st.FoodStampTotals.Returned, FoodstampM("2.00"));
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], FoodstampM("0.13"));
 }
 
 TEST_F(FoodStampSale, FoodStampTotalsBeyondTheLimitsAbortTheSaleAndTheWindowStaysShut) {
@@ -307,23 +307,23 @@ TEST(FoodStampReturnFigures, WhatChangesHandsSettlesTheReturn) {
                                            {"0", "3.00", "15.00", "0", "15.00"}}) {
         SCOPED_TRACE(std::string(c.cashIn) + " " + c.stampsIn + " " + c.cashOut + " " + c.stampsOut);
         RegisterState st;
-        st.TransTotals.SaleTotal = M("12.00");
-        st.TransTotals.Taxable1 = M("12.00");
-        st.TransTotals.Tax1 = M("0.84");
-        st.TransTotals.TaxTotal = M("0.84");
-        st.TenderState.Amount[TenderSlot::GiftCertificate] = M("5.00");
-        const foodstamps::ReturnAmounts a = {M(c.cashIn), M(c.stampsIn), M(c.cashOut), M(c.stampsOut)};
-        EXPECT_EQ(foodstamps::ReturnBalance(a), M("12.00"));
+        st.TransTotals.SaleTotal = FoodstampM("12.00");
+        st.TransTotals.Taxable1 = FoodstampM("12.00");
+        st.TransTotals.Tax1 = FoodstampM("0.84");
+        st.TransTotals.TaxTotal = FoodstampM("0.84");
+        st.TenderState.Amount[TenderSlot::GiftCertificate] = FoodstampM("5.00");
+        const foodstamps::ReturnAmounts a = {FoodstampM(c.cashIn), FoodstampM(c.stampsIn), FoodstampM(c.cashOut), FoodstampM(c.stampsOut)};
+        EXPECT_EQ(foodstamps::ReturnBalance(a), FoodstampM("12.00"));
         ASSERT_TRUE(foodstamps::AcceptReturn(st, a));
         EXPECT_EQ(st.TransHeader.FoodStampMode, 3);
-        EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M(c.cash));
+        EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], FoodstampM(c.cash));
         EXPECT_EQ(st.TenderState.Amount[TenderSlot::GiftCertificate], Money());
-        EXPECT_EQ(st.FoodStampTotals.Received, M(c.stampsOut));
-        EXPECT_EQ(st.FoodStampTotals.Returned, M(c.stampsIn));
-        EXPECT_EQ(st.FoodStampTotals.Qualified, M("12.00"));
-        EXPECT_EQ(st.FoodStampTotals.Taxable1, M("12.00"));
-        EXPECT_EQ(st.FoodStampTotals.Tax1, M("0.84"));
-        EXPECT_EQ(st.FoodStampTotals.TaxTotal, M("0.84"));
+        EXPECT_EQ(st.FoodStampTotals.Received, FoodstampM(c.stampsOut));
+        EXPECT_EQ(st.FoodStampTotals.Returned, FoodstampM(c.stampsIn));
+        EXPECT_EQ(st.FoodStampTotals.Qualified, FoodstampM("12.00"));
+        EXPECT_EQ(st.FoodStampTotals.Taxable1, FoodstampM("12.00"));
+        EXPECT_EQ(st.FoodStampTotals.Tax1, FoodstampM("0.84"));
+        EXPECT_EQ(st.FoodStampTotals.TaxTotal, FoodstampM("0.84"));
     }
 }
 
@@ -338,7 +338,7 @@ struct FoodStampReturn : FoodStampSale {
 };
 
 TEST_F(FoodStampReturn, StampsOutAndCashInComeToTheTotal) {
-    st.TenderState.Amount[TenderSlot::Check] = M("4.00");
+    st.TenderState.Amount[TenderSlot::Check] = FoodstampM("4.00");
     modals.Expect("FSReturn", [](QDialog& d) {
         auto& w = static_cast<FSReturn&>(d);
         EXPECT_EQ(w.windowTitle(), "Food Stamp Return");
@@ -355,11 +355,11 @@ TEST_F(FoodStampReturn, StampsOutAndCashInComeToTheTotal) {
     EXPECT_EQ(st.TransHeader.FoodStampMode, 0);
     ShowFSReturn(st, nullptr);
     EXPECT_EQ(st.TransHeader.FoodStampMode, 3);
-    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M("-1.00"));
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], FoodstampM("-1.00"));
     EXPECT_EQ(st.TenderState.Amount[TenderSlot::Check], Money());
-    EXPECT_EQ(st.FoodStampTotals.Received, M("13.00"));
+    EXPECT_EQ(st.FoodStampTotals.Received, FoodstampM("13.00"));
     EXPECT_EQ(st.FoodStampTotals.Returned, Money());
-    EXPECT_EQ(st.FoodStampTotals.Qualified, M("12.00"));
+    EXPECT_EQ(st.FoodStampTotals.Qualified, FoodstampM("12.00"));
 }
 
 TEST_F(FoodStampReturn, ABalanceOffByACentIsRefusedAndTheWindowStays) {
@@ -382,8 +382,8 @@ TEST_F(FoodStampReturn, ABalanceOffByACentIsRefusedAndTheWindowStays) {
     });
     ShowFSReturn(st, nullptr);
     EXPECT_EQ(st.TransHeader.FoodStampMode, 3);
-    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], M("2.00"));
-    EXPECT_EQ(st.FoodStampTotals.Received, M("10.00"));
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Cash], FoodstampM("2.00"));
+    EXPECT_EQ(st.FoodStampTotals.Received, FoodstampM("10.00"));
 }
 
 TEST_F(FoodStampReturn, BadEntriesCountAsNothing) {
@@ -404,7 +404,7 @@ TEST_F(FoodStampReturn, BadEntriesCountAsNothing) {
             ui::TypeText(nullptr, c.typed);
             ui::SendKeys("{DOWN}{UP}");
             EXPECT_EQ(w.Text1[0]->text(), c.shown == std::string("$0.00") ? "" : c.shown);
-            EXPECT_EQ(w.Amounts[0], M(std::string(c.shown).substr(1).c_str()));
+            EXPECT_EQ(w.Amounts[0], FoodstampM(std::string(c.shown).substr(1).c_str()));
         }
         ui::SendKeys("{ESC}");
     });
@@ -415,8 +415,8 @@ TEST_F(FoodStampReturn, BadEntriesCountAsNothing) {
 }
 
 TEST_F(FoodStampReturn, TheFocusGoesRoundTheBoxesAndButtonsAndTheKeypadTypesIntoTheCurrentBox) {
-    st.TenderState.Amount[TenderSlot::Check] = M("4.00");
-    st.FoodStampTotals.Qualified = M("1.00");
+    st.TenderState.Amount[TenderSlot::Check] = FoodstampM("4.00");
+    st.FoodStampTotals.Qualified = FoodstampM("1.00");
     modals.Expect("FSReturn", [](QDialog& d) {
         auto& w = static_cast<FSReturn&>(d);
         const std::vector<QWidget*> order = {w.Text1[0], w.Text1[1], w.Text1[2], w.Text1[3],
@@ -434,15 +434,15 @@ TEST_F(FoodStampReturn, TheFocusGoesRoundTheBoxesAndButtonsAndTheKeypadTypesInto
         ui::SendKeys("{F5}");
         EXPECT_EQ(w.Text1[1]->text(), "");
         ui::SendKeys("12{UP}");
-        EXPECT_EQ(w.Amounts[1], M("12.00"));
+        EXPECT_EQ(w.Amounts[1], FoodstampM("12.00"));
         EXPECT_EQ(w.Label2->text(), "Balance Returning To Customer: -$12.00");
         ui::SendKeys("{ESC}");
     });
     ShowFSReturn(st, nullptr);
     // Cancel hands nothing back.
     EXPECT_EQ(st.TransHeader.FoodStampMode, 0);
-    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Check], M("4.00"));
-    EXPECT_EQ(st.FoodStampTotals.Qualified, M("1.00"));
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::Check], FoodstampM("4.00"));
+    EXPECT_EQ(st.FoodStampTotals.Qualified, FoodstampM("1.00"));
     EXPECT_EQ(st.FoodStampTotals.Returned, Money());
 }
 
@@ -470,7 +470,7 @@ TEST_F(FoodStampReturn, TheKeyboardBuildSettlesWithTheKeys) {
     });
     ShowFSReturn(st, nullptr);
     EXPECT_EQ(st.TransHeader.FoodStampMode, 3);
-    EXPECT_EQ(st.FoodStampTotals.Received, M("12.00"));
+    EXPECT_EQ(st.FoodStampTotals.Received, FoodstampM("12.00"));
 }
 
 TEST_F(FoodStampSale, TheKeyboardBuildTendersWithTheKeys) {
@@ -486,7 +486,7 @@ TEST_F(FoodStampSale, TheKeyboardBuildTendersWithTheKeys) {
     });
     ShowFoodstamp(st, screen, nullptr);
     EXPECT_EQ(st.TransHeader.FoodStampMode, 2);
-    EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], M("0.63"));
+    EXPECT_EQ(st.TenderState.Amount[TenderSlot::FoodStamps], FoodstampM("0.63"));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money LookupsM(const char* text) { return *Money::parse(text); }
 
 constexpr auto kScratch = static_cast<size_t>(kScratchLine);
 
@@ -57,8 +57,8 @@ protected:
                  int16_t flags = 0) {
         const auto s = static_cast<size_t>(line);
         st.SaleLine.ProductCode[s] = code;
-        st.SaleLine.Quantity[s] = M(qty);
-        st.SaleLine.Price[s] = M(price);
+        st.SaleLine.Quantity[s] = LookupsM(qty);
+        st.SaleLine.Price[s] = LookupsM(price);
         st.SaleLine.TypeCode[s] = type;
         st.SaleLine.LineFlags[s] = flags;
         if (st.TransHeader.LineCount < line) st.TransHeader.LineCount = static_cast<int16_t>(line);
@@ -112,21 +112,21 @@ TEST_F(ReceiptLookups, AListAmountIsNeverBelowTheLinesAmount) {
         SCOPED_TRACE(c.name);
         const std::string code = "L" + std::to_string(++n);
         if (c.inStore)
-            addProduct(code, {{"List Price", M(c.listPrice)},
-                              {"Standard Price", M(c.standardPrice)},
+            addProduct(code, {{"List Price", LookupsM(c.listPrice)},
+                              {"Standard Price", LookupsM(c.standardPrice)},
                               {"List Discount", c.listDiscount}});
         setLine(1, code, c.qty, c.unitPrice, c.type);
-        Money listTotal = M("100.00");
-        EXPECT_EQ(ListAmount(st, 1, listTotal), M(c.expected));
-        EXPECT_EQ(listTotal, M("100.00") + M(c.expected));
+        Money listTotal = LookupsM("100.00");
+        EXPECT_EQ(ListAmount(st, 1, listTotal), LookupsM(c.expected));
+        EXPECT_EQ(listTotal, LookupsM("100.00") + LookupsM(c.expected));
     }
     EXPECT_TRUE(prompts.shown().empty());
 }
 
 // A returned item takes back the savings its sale gave; a refund alone never reads as money saved.
 TEST_F(ReceiptLookups, ARefundIsNeverShownAsMoneySaved) {
-    addProduct("LISTED", {{"List Price", M("12.00")}});
-    addProduct("PLAIN", {{"Standard Price", M("10.00")}});
+    addProduct("LISTED", {{"List Price", LookupsM("12.00")}});
+    addProduct("PLAIN", {{"Standard Price", LookupsM("10.00")}});
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, const char*>> lines;  // product and quantity, at 10.00
@@ -145,13 +145,13 @@ TEST_F(ReceiptLookups, ARefundIsNeverShownAsMoneySaved) {
         for (const auto& [code, qty] : c.lines) {
             setLine(++line, code, qty, "10.00");
             ListAmount(st, line, listTotal);
-            saleTotal += M(qty) * M("10.00");
+            saleTotal += LookupsM(qty) * LookupsM("10.00");
         }
-        EXPECT_EQ(listTotal, M(c.listTotal));
+        EXPECT_EQ(listTotal, LookupsM(c.listTotal));
         const auto summary = SavingsFigures(listTotal, saleTotal);
         EXPECT_EQ(summary.has_value(), *c.saved != 0);
         if (summary && *c.saved != 0) {
-            EXPECT_EQ(summary->YouSaved, M(c.saved));
+            EXPECT_EQ(summary->YouSaved, LookupsM(c.saved));
         }
     }
 }
@@ -162,7 +162,7 @@ TEST_F(ReceiptLookups, APaymentOrGiftCertificateListsWithoutLookingTheProductUp)
     for (int16_t type : {LineType::Payment, LineType::GiftCertificate}) {
         setLine(1, "PAY", "1", "35.10", type);
         Money listTotal;
-        EXPECT_EQ(ListAmount(st, 1, listTotal), M("35.10"));
+        EXPECT_EQ(ListAmount(st, 1, listTotal), LookupsM("35.10"));
     }
     EXPECT_EQ(st.SaleLine.ProductCode[kScratch], "KEPT");
 }
@@ -170,11 +170,11 @@ TEST_F(ReceiptLookups, APaymentOrGiftCertificateListsWithoutLookingTheProductUp)
 // A line whose product was deleted since it was rung up: its list data read as 0 (not those of the
 // product looked up before it) and the receipt goes on, so a line at list price is listed at its own amount.
 TEST_F(ReceiptLookups, SavingsLineReadsADeletedProductAsZero) {
-    addProduct("HERE", {{"List Price", M("12.00")}, {"Standard Price", M("10.00")}, {"List Discount", 0.2}});
+    addProduct("HERE", {{"List Price", LookupsM("12.00")}, {"Standard Price", LookupsM("10.00")}, {"List Discount", 0.2}});
     st.SaleLine.ProductCode[kScratch] = "HERE";
     SavingsLine(st);
-    EXPECT_EQ(st.SaleLine.Price[kScratch], M("12.00"));
-    EXPECT_EQ(st.SaleLine.DollarDiscount[kScratch], M("10.00"));
+    EXPECT_EQ(st.SaleLine.Price[kScratch], LookupsM("12.00"));
+    EXPECT_EQ(st.SaleLine.DollarDiscount[kScratch], LookupsM("10.00"));
     EXPECT_EQ(st.SaleLine.PercentDiscount[kScratch], 0.2);
 
     st.SaleLine.ProductCode[kScratch] = "GONE";
@@ -194,13 +194,13 @@ TEST_F(ReceiptLookups, ALookUpOnAClosedTablePassesTheErrorToTheReceipt) {
 }
 
 TEST(SavingsSummary, ShowsOnlyWhenTheListTotalExceedsTheSale) {
-    const auto shown = SavingsFigures(M("49.00"), M("40.00"));
+    const auto shown = SavingsFigures(LookupsM("49.00"), LookupsM("40.00"));
     ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(shown->ListPrice, M("49.00"));
-    EXPECT_EQ(shown->YourPrice, M("40.00"));
-    EXPECT_EQ(shown->YouSaved, M("9.00"));
-    EXPECT_FALSE(SavingsFigures(M("40.00"), M("40.00")).has_value());
-    EXPECT_FALSE(SavingsFigures(M("39.99"), M("40.00")).has_value());
+    EXPECT_EQ(shown->ListPrice, LookupsM("49.00"));
+    EXPECT_EQ(shown->YourPrice, LookupsM("40.00"));
+    EXPECT_EQ(shown->YouSaved, LookupsM("9.00"));
+    EXPECT_FALSE(SavingsFigures(LookupsM("40.00"), LookupsM("40.00")).has_value());
+    EXPECT_FALSE(SavingsFigures(LookupsM("39.99"), LookupsM("40.00")).has_value());
 }
 
 // ---- kits ----
@@ -214,11 +214,11 @@ protected:
         addProduct("C5", {{"Description One", "Mallet"}});
         addRow(suite::fn::Kits, "Kits",
                {{"Product Code", "CAMP"}, {"Show Kit", int16_t(1)},
-                {"Product 1", " abc "}, {"Qty 1", M("12")},
-                {"Product 2", "C2"}, {"Qty 2", M("1")},
-                {"Product 5", "c5"}, {"Qty 5", M("0.5")}});
+                {"Product 1", " abc "}, {"Qty 1", LookupsM("12")},
+                {"Product 2", "C2"}, {"Qty 2", LookupsM("1")},
+                {"Product 5", "c5"}, {"Qty 5", LookupsM("0.5")}});
         addRow(suite::fn::Kits, "Kits",
-               {{"Product Code", "HIDDEN"}, {"Show Kit", int16_t(0)}, {"Product 1", "ABC"}, {"Qty 1", M("1")}});
+               {{"Product Code", "HIDDEN"}, {"Show Kit", int16_t(0)}, {"Product 1", "ABC"}, {"Qty 1", LookupsM("1")}});
     }
     bool kitsOpen() const { return st.DbHandles.Kits.isOpen(); }
 };
@@ -260,7 +260,7 @@ TEST_F(KitLookups, ComponentsAreTrimmedCapitalisedAndLookedUp) {
         if (n == 1) {
             EXPECT_EQ(st.SaleLine.ProductCode[kScratch], "ABC");
             EXPECT_EQ(st.SaleLine.DescriptionOne[kScratch], "Tent Stakes");
-            EXPECT_EQ(st.SaleLine.Quantity[kScratch], M("12"));
+            EXPECT_EQ(st.SaleLine.Quantity[kScratch], LookupsM("12"));
         }
         EXPECT_TRUE(kitsOpen());
     }
@@ -314,11 +314,11 @@ TEST_F(KitLookups, TheBlockListsTheComponentsPerKitAndClosesTheTable) {
     const std::vector<KitComponentLine> block = KitBlock(st, 1);
     ASSERT_EQ(block.size(), 3u);
     EXPECT_EQ(block[0].DescriptionOne, "Tent Stakes");
-    EXPECT_EQ(block[0].Quantity, M("12"));  // per kit, not times the line's 3
+    EXPECT_EQ(block[0].Quantity, LookupsM("12"));  // per kit, not times the line's 3
     EXPECT_EQ(block[1].DescriptionOne, "Ground Sheet");
-    EXPECT_EQ(block[1].Quantity, M("1"));
+    EXPECT_EQ(block[1].Quantity, LookupsM("1"));
     EXPECT_EQ(block[2].DescriptionOne, "Mallet");
-    EXPECT_EQ(block[2].Quantity, M("0.5"));
+    EXPECT_EQ(block[2].Quantity, LookupsM("0.5"));
     EXPECT_FALSE(kitsOpen());
     EXPECT_TRUE(prompts.shown().empty());
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money MultimonM(const char* text) { return *Money::parse(text); }
 
 // The sales window's four Preferences items, as the display reads and resets them.
 struct FakeMenu : CustomerDisplayMenu {
@@ -57,8 +57,8 @@ protected:
     }
     void line(const char* qty, const char* price, const std::string& description) {
         const auto i = static_cast<size_t>(++st.TransHeader.LineCount);
-        st.SaleLine.Quantity[i] = M(qty);
-        st.SaleLine.Price[i] = M(price);
+        st.SaleLine.Quantity[i] = MultimonM(qty);
+        st.SaleLine.Price[i] = MultimonM(price);
         st.SaleLine.DescriptionOne[i] = description;
     }
     std::string text(QLabel* l) const { return l->text().toStdString(); }
@@ -256,7 +256,7 @@ TEST_F(CustomerDisplay, ThePoleDisplayRefreshesItUntilItCloses) {
     load();
     ASSERT_TRUE(devices.MultiMonitorDisplay);
     line("2", "1.25", "Tape");
-    PoleDisplay(st, devices, PoleKind::CurrentLine, M("2.50"));
+    PoleDisplay(st, devices, PoleKind::CurrentLine, MultimonM("2.50"));
     EXPECT_EQ(row(0), "2|Tape|2.50");
 
     w->close();  // its close box
@@ -265,7 +265,7 @@ TEST_F(CustomerDisplay, ThePoleDisplayRefreshesItUntilItCloses) {
     EXPECT_EQ(menu.closings, 1);
     EXPECT_FALSE(w->loaded());
     line("1", "1.00", "Glue");
-    PoleDisplay(st, devices, PoleKind::CurrentLine, M("1.00"));
+    PoleDisplay(st, devices, PoleKind::CurrentLine, MultimonM("1.00"));
     EXPECT_EQ(row(1), "||");
 }
 

@@ -15,7 +15,7 @@ struct PoleCase {
     std::vector<std::string> writes;
 };
 
-std::string B(std::initializer_list<int> codes) {
+std::string PoleB(std::initializer_list<int> codes) {
     std::string s;
     for (int c : codes) s.push_back(static_cast<char>(c));
     return s;
@@ -35,21 +35,21 @@ TEST_P(PoleBytes, AreExactlyTheModelsCommands) {
     EXPECT_EQ(PoleWrites(st, static_cast<int16_t>(c.kind), *Money::parse(c.amount)), c.writes);
 }
 
-const std::string kUp = B({0x12, 0x0A});
+const std::string kUp = PoleB({0x12, 0x0A});
 
 INSTANTIATE_TEST_SUITE_P(
     Models, PoleBytes,
     ::testing::Values(
         PoleCase{"None", 0, 1, "1", {}},
         PoleCase{"UltimateLine", 1, 1, "12.5",
-                 {B({0x14}), kUp, kUp, B({0x10, 0x00}), "Camp Stove Two Burne", B({0x10, 0x14}), "              12.50"}},
-        PoleCase{"UltimateTotal", 1, 2, "12.5", {B({0x14}), kUp, kUp, B({0x10, 0x00}), "Total         12.50"}},
-        PoleCase{"UltimateChange", 1, 3, "0.75", {B({0x14}), kUp, kUp, B({0x10, 0x00}), "Change         0.75"}},
+                 {PoleB({0x14}), kUp, kUp, PoleB({0x10, 0x00}), "Camp Stove Two Burne", PoleB({0x10, 0x14}), "              12.50"}},
+        PoleCase{"UltimateTotal", 1, 2, "12.5", {PoleB({0x14}), kUp, kUp, PoleB({0x10, 0x00}), "Total         12.50"}},
+        PoleCase{"UltimateChange", 1, 3, "0.75", {PoleB({0x14}), kUp, kUp, PoleB({0x10, 0x00}), "Change         0.75"}},
         PoleCase{"UltimateIdle", 1, 7, "0",
-                 {B({0x14}), kUp, kUp, B({0x10, 0x00}), "Welcome to   ", B({0x10, 0x14}), "   Maple Street Go"
+                 {PoleB({0x14}), kUp, kUp, PoleB({0x10, 0x00}), "Welcome to   ", PoleB({0x10, 0x14}), "   Maple Street Go"
                                                                                                "o"}},
-        PoleCase{"UltimateClear", 1, 8, "0", {B({0x14}), kUp, kUp}},
-        PoleCase{"UltimateOtherKind", 1, 5, "0", {B({0x14})}},
+        PoleCase{"UltimateClear", 1, 8, "0", {PoleB({0x14}), kUp, kUp}},
+        PoleCase{"UltimateOtherKind", 1, 5, "0", {PoleB({0x14})}},
         PoleCase{"AedexLine", 2, 1, "3", {"!#1Camp Stove Two B\r", "!#2            3.00\r"}},
         PoleCase{"AedexTotal", 2, 2, "3", {"!#1Total:\r", "!#2            3.00\r"}},
         PoleCase{"AedexChange", 2, 3, "3", {"!#1Change:\r", "!#2            3.00\r"}},
@@ -57,23 +57,23 @@ INSTANTIATE_TEST_SUITE_P(
         PoleCase{"AedexClear", 2, 8, "0", {"!#1 \r", "!#2 \r"}},
         PoleCase{"AedexOtherKind", 2, 4, "0", {}},
         PoleCase{"CD5220Line", 3, 1, "1.5",
-                 {B({0x0C}), "Camp Stove Two Burne", B({0x0B}), B({0x0A}), "               1.50"}},
-        PoleCase{"CD5220Total", 3, 2, "1.5", {B({0x0C}), "Total          1.50"}},
-        PoleCase{"CD5220Idle", 3, 7, "0", {B({0x0C}), "Welcome to   ", B({0x0B}), B({0x0A}), "   Maple Street Goods"}},
-        PoleCase{"CD5220Clear", 3, 8, "0", {B({0x0C})}},
-        PoleCase{"CD5111Line", 4, 1, "0.05", {B({0x0C}), B({0x1B, 0x2E, 0x09, 0x01}), B({0x1B, 0x13}), "005"}},
-        PoleCase{"CD5111CutsFractions", 4, 1, "123.456", {B({0x0C}), B({0x1B, 0x2E, 0x09, 0x01}), B({0x1B, 0x13}), "12345"}},
-        PoleCase{"CD5111NoSign", 4, 1, "-2", {B({0x0C}), B({0x1B, 0x2E, 0x09, 0x01}), B({0x1B, 0x13}), "200"}},
+                 {PoleB({0x0C}), "Camp Stove Two Burne", PoleB({0x0B}), PoleB({0x0A}), "               1.50"}},
+        PoleCase{"CD5220Total", 3, 2, "1.5", {PoleB({0x0C}), "Total          1.50"}},
+        PoleCase{"CD5220Idle", 3, 7, "0", {PoleB({0x0C}), "Welcome to   ", PoleB({0x0B}), PoleB({0x0A}), "   Maple Street Goods"}},
+        PoleCase{"CD5220Clear", 3, 8, "0", {PoleB({0x0C})}},
+        PoleCase{"CD5111Line", 4, 1, "0.05", {PoleB({0x0C}), PoleB({0x1B, 0x2E, 0x09, 0x01}), PoleB({0x1B, 0x13}), "005"}},
+        PoleCase{"CD5111CutsFractions", 4, 1, "123.456", {PoleB({0x0C}), PoleB({0x1B, 0x2E, 0x09, 0x01}), PoleB({0x1B, 0x13}), "12345"}},
+        PoleCase{"CD5111NoSign", 4, 1, "-2", {PoleB({0x0C}), PoleB({0x1B, 0x2E, 0x09, 0x01}), PoleB({0x1B, 0x13}), "200"}},
         PoleCase{"CD5111ShortTotal", 4, 2, "12.34",
-                 {B({0x0C}), B({0x1B, 0x2E, 0x09, 0x01}), B({0x1B, 0x13}), "TOTAL  ", "1234"}},
+                 {PoleB({0x0C}), PoleB({0x1B, 0x2E, 0x09, 0x01}), PoleB({0x1B, 0x13}), "TOTAL  ", "1234"}},
         PoleCase{"CD5111LongTotal", 4, 2, "123.45",
-                 {B({0x0C}), B({0x1B, 0x2E, 0x09, 0x01}), B({0x1B, 0x13}), "TOTAL ", "12345"}},
+                 {PoleB({0x0C}), PoleB({0x1B, 0x2E, 0x09, 0x01}), PoleB({0x1B, 0x13}), "TOTAL ", "12345"}},
         PoleCase{"CD5111ShortChange", 4, 3, "1.23",
-                 {B({0x0C}), B({0x1B, 0x2E, 0x09, 0x01}), B({0x1B, 0x13}), "CHANGE  ", "123"}},
+                 {PoleB({0x0C}), PoleB({0x1B, 0x2E, 0x09, 0x01}), PoleB({0x1B, 0x13}), "CHANGE  ", "123"}},
         PoleCase{"CD5111Change", 4, 3, "12.34",
-                 {B({0x0C}), B({0x1B, 0x2E, 0x09, 0x01}), B({0x1B, 0x13}), "CHANGE ", "1234"}},
-        PoleCase{"CD5111Idle", 4, 7, "0", {B({0x0C}), B({0x1B, 0x13}), "Welcome to "}},
-        PoleCase{"CD5111Clear", 4, 8, "0", {B({0x0C})}}),
+                 {PoleB({0x0C}), PoleB({0x1B, 0x2E, 0x09, 0x01}), PoleB({0x1B, 0x13}), "CHANGE ", "1234"}},
+        PoleCase{"CD5111Idle", 4, 7, "0", {PoleB({0x0C}), PoleB({0x1B, 0x13}), "Welcome to "}},
+        PoleCase{"CD5111Clear", 4, 8, "0", {PoleB({0x0C})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pole, TheSecondIdleLineStaysCutOnTheUltimate) {

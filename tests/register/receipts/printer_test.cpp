@@ -49,22 +49,22 @@ TEST_P(CutMethods, SendTheirBytesByTheirRoute) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
-const std::string CRLF = "\r\n";
+const std::string PrinterCRLF = "\r\n";
 const std::string ESC = "\x1b";
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, CutMethods,
     ::testing::Values(CutCase{"NoCutting", 0, {}, {}},
-                      CutCase{"EpsonFullPortFile", 1, {Port(B({0x1B, 0x69}) + CRLF)}, {" "}},
-                      CutCase{"EpsonPartialPortFile", 2, {Port(B({0x1B, 0x6D}) + CRLF)}, {" "}},
+                      CutCase{"EpsonFullPortFile", 1, {Port(B({0x1B, 0x69}) + PrinterCRLF)}, {" "}},
+                      CutCase{"EpsonPartialPortFile", 2, {Port(B({0x1B, 0x6D}) + PrinterCRLF)}, {" "}},
                       CutCase{"CitizenFullDriver", 3, {}, {ESC + "P0", " "}},
                       CutCase{"CitizenPartialDriver", 4, {}, {ESC + "P1", " "}},
                       CutCase{"CitizenFullRaw", 5, {Queue(B({0x1B, 0x50, 0x00}))}, {}},
                       CutCase{"CitizenPartialRaw", 6, {Queue(B({0x1B, 0x50, 0x01}))}, {}},
                       CutCase{"Ascii130Driver", 7, {}, {" ", kChar130, " "}},
                       CutCase{"EpsonRaw", 8, {Queue(B({0x1B, 0x69}))}, {}},
-                      CutCase{"StarFullPortFile", 9, {Port(B({0x1B, 0x64, 0x00}) + CRLF)}, {" "}},
-                      CutCase{"StarPartialPortFile", 10, {Port(B({0x1B, 0x64, 0x01}) + CRLF)}, {" "}},
+                      CutCase{"StarFullPortFile", 9, {Port(B({0x1B, 0x64, 0x00}) + PrinterCRLF)}, {" "}},
+                      CutCase{"StarPartialPortFile", 10, {Port(B({0x1B, 0x64, 0x01}) + PrinterCRLF)}, {" "}},
                       CutCase{"EpsonGsVRaw", 11, {Queue(B({0x1B, 0x3D, 0x01, 0x1D, 0x56, 0x00}))}, {}},
                       CutCase{"StarFullRaw", 12, {Queue(B({0x1B, 0x64, 0x00}))}, {}},
                       CutCase{"StarPartialRaw", 13, {Queue(B({0x1B, 0x64, 0x01}))}, {}},

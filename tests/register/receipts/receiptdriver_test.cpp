@@ -25,7 +25,7 @@ namespace {
 
 using RawEntry = prn::RecordingRawSink::Entry;
 
-std::string B(std::initializer_list<int> codes) {
+std::string DriverB(std::initializer_list<int> codes) {
     std::string s;
     for (int c : codes) s.push_back(static_cast<char>(c));
     return s;
@@ -33,12 +33,12 @@ std::string B(std::initializer_list<int> codes) {
 
 constexpr const char* kDevice = "/dev/usb/lp0";
 
-const std::string kStart = B({0x1B, 0x40, 0x1B, 0x74, 16});             // ESC @ initialize; ESC t 16: WPC1252
-const std::string kStarStart = B({0x1B, 0x40, 0x1B, 0x1D, 0x74, 32});   // ESC @ initialize; ESC GS t 32: 1252
-const std::string kFontA = B({0x1B, 0x4D, 0});                          // ESC M 0 select character font A
-const std::string kCut = B({0x1D, 0x56, 66, 0});                        // GS V 66 0 feed to the cutter, partial cut
-const std::string kKick50 = B({0x1B, 0x70, 0, 25, 250});                // ESC p 0 25 250 generate pulse: 50 ms
-const std::string kKick250 = B({0x1B, 0x70, 0, 125, 250});              // ESC p 0 125 250 generate pulse: 250 ms
+const std::string kStart = DriverB({0x1B, 0x40, 0x1B, 0x74, 16});             // ESC @ initialize; ESC t 16: WPC1252
+const std::string kStarStart = DriverB({0x1B, 0x40, 0x1B, 0x1D, 0x74, 32});   // ESC @ initialize; ESC GS t 32: 1252
+const std::string kFontA = DriverB({0x1B, 0x4D, 0});                          // ESC M 0 select character font A
+const std::string kCut = DriverB({0x1D, 0x56, 66, 0});                        // GS V 66 0 feed to the cutter, partial cut
+const std::string kKick50 = DriverB({0x1B, 0x70, 0, 25, 250});                // ESC p 0 25 250 generate pulse: 50 ms
+const std::string kKick250 = DriverB({0x1B, 0x70, 0, 125, 250});              // ESC p 0 125 250 generate pulse: 250 ms
 
 // Every byte for the printer, through the printer object or a raw route, in one recording.
 struct SharedSink : prn::RawSink {
@@ -122,12 +122,12 @@ TEST(DrivenReceipt, ATapeReceiptWithLogoHeadingBodyCutAndDrawerKick) {
         kStart +
         // GS v 0 m xL xH yL yH d1...dk print raster bit image: 2 bytes across, 24 rows, all black. It is
         // as high as the advance line below it, so the heading follows without a feed.
-        B({0x1D, 0x76, 0x30, 0, 2, 0, 24, 0}) + std::string(48, '\xFF') +
+        DriverB({0x1D, 0x76, 0x30, 0, 2, 0, 24, 0}) + std::string(48, '\xFF') +
         // The heading centred on 39 columns (column 18) in the standard font; the closing blank line.
         std::string(17, ' ') + "ABCD\n" + "\n" +
         // The body in the "15 cpi" font; the tax marks and the rule as their bytes.
-        kFontA + "Widget" + std::string(26, ' ') + "1.00 " + B({0xAA}) + "\n" + "Soap" + std::string(28, ' ') +
-        "2.00 " + B({0xAB}) + "\n" + "   " + B({0xC4, 0xC4}) + "\n" + " \n";
+        kFontA + "Widget" + std::string(26, ' ') + "1.00 " + DriverB({0xAA}) + "\n" + "Soap" + std::string(28, ' ') +
+        "2.00 " + DriverB({0xAB}) + "\n" + "   " + DriverB({0xC4, 0xC4}) + "\n" + " \n";
     const std::vector<std::string> want = {receipt,
                                            // cut 14: "P" in the control font, then a blank line
                                            kStart + kCut + kFontA + " \n",
@@ -198,20 +198,20 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"EpsonCut14", 2, 0, 0, 14, 0, kStart + kCut + kFontA + " \n"},
         RouteCase{"EpsonDrawer21", 2, 0, 0, 0, 21, kStart + kKick50},
         RouteCase{"EpsonDrawer22", 2, 0, 0, 0, 22, kStart + kKick250},
-        RouteCase{"Tmu200Cut14", 5, 0, 0, 14, 0, kStart + kCut + B({0x1B, 0x4D, 1}) + " \n"},  // ESC M 1 font B
+        RouteCase{"Tmu200Cut14", 5, 0, 0, 14, 0, kStart + kCut + DriverB({0x1B, 0x4D, 1}) + " \n"},  // ESC M 1 font DriverB
         // Star: ESC d 3 feed to the cutting position and partial cut; ESC M select 12 dot pitch; ESC BEL
         // n1 n2 define the drive pulse width (10 ms units), BEL drive peripheral device #1.
-        RouteCase{"StarCut14", 2, 1, 0, 14, 0, kStarStart + B({0x1B, 0x64, 3}) + B({0x1B, 0x4D}) + " \n"},
-        RouteCase{"StarDrawer22", 2, 1, 0, 0, 22, kStarStart + B({0x1B, 0x07, 25, 20, 0x07})},
+        RouteCase{"StarCut14", 2, 1, 0, 14, 0, kStarStart + DriverB({0x1B, 0x64, 3}) + DriverB({0x1B, 0x4D}) + " \n"},
+        RouteCase{"StarDrawer22", 2, 1, 0, 0, 22, kStarStart + DriverB({0x1B, 0x07, 25, 20, 0x07})},
         // The text-only rows and tractor-fed paper print the letters.
         RouteCase{"GenericCut14", 0, 0, 0, 14, 0, "P\r\n \r\n"},
         RouteCase{"GenericDrawer21", 3, 0, 0, 0, 21, "A\r\n"},
         RouteCase{"OtherDrawer22", 1, 0, 0, 0, 22, "D\r\n"},
         RouteCase{"TractorEpsonCut14", 2, 0, 1, 14, 0, "P\r\n \r\n"},
         // The raw cuts pass through RawPrint untouched to the port printer's device.
-        RouteCase{"StarFullRaw12", 2, 1, 0, 12, 0, B({0x1B, 0x64, 0x00})},
-        RouteCase{"StarPartialRaw13", 2, 1, 0, 13, 0, B({0x1B, 0x64, 0x01})},
-        RouteCase{"EpsonRaw8", 2, 0, 0, 8, 0, B({0x1B, 0x69})}),
+        RouteCase{"StarFullRaw12", 2, 1, 0, 12, 0, DriverB({0x1B, 0x64, 0x00})},
+        RouteCase{"StarPartialRaw13", 2, 1, 0, 13, 0, DriverB({0x1B, 0x64, 0x01})},
+        RouteCase{"EpsonRaw8", 2, 0, 0, 8, 0, DriverB({0x1B, 0x69})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The port-file cut 9 also ends with the blank line on the printer object: two writes.
@@ -221,7 +221,7 @@ TEST(DrivenRoutes, APortFileCutThenItsBlankLine) {
     s.cell(SysDefCell::CutCommand, 9);
     SelectPrinter(s.st, *s.devices.Printer);
     CutPaper(s.st, s.devices);
-    EXPECT_EQ(s.jobs(), (std::vector<std::string>{B({0x1B, 0x64, 0x00, 0x0D, 0x0A}), kStart + " \n"}));
+    EXPECT_EQ(s.jobs(), (std::vector<std::string>{DriverB({0x1B, 0x64, 0x00, 0x0D, 0x0A}), kStart + " \n"}));
 }
 
 // A terminal for the device: raw, so that the bytes arrive as written.
@@ -280,7 +280,7 @@ TEST(PortPrinter, IsListedFoundByNameAndPortAndEveryRouteReachesItsDevice) {
     CutPaper(st, devices);
     st.Settings.Cells[SysDefCell::CutCommand] = 1;  // port file
     CutPaper(st, devices);
-    const std::string want = kStart + "Thank you\n" + B({0x1B, 0x69}) + B({0x1B, 0x69, 0x0D, 0x0A}) + kStart + " \n";
+    const std::string want = kStart + "Thank you\n" + DriverB({0x1B, 0x69}) + DriverB({0x1B, 0x69, 0x0D, 0x0A}) + kStart + " \n";
     EXPECT_EQ(pty.Read(want.size()), want);
 }
 
@@ -295,7 +295,7 @@ TEST(PortPrinter, ARawJobOfARenamedQueueGoesToTheQueue) {
     devices.Printer = std::make_unique<prn::Printer>(
         std::make_unique<prn::RecordingBackend>(std::make_shared<prn::Recording>()), front);
     RawPrint(st, devices, PrinterChars({0x1B, 0x64, 0x00}));
-    EXPECT_EQ(raw.entries, std::vector<RawEntry>{(RawEntry{RawEntry::Kind::Queue, "Front", "RECEIPT", B({0x1B, 0x64, 0})})});
+    EXPECT_EQ(raw.entries, std::vector<RawEntry>{(RawEntry{RawEntry::Kind::Queue, "Front", "RECEIPT", DriverB({0x1B, 0x64, 0})})});
 }
 
 TEST(PortPrinter, AMissingDeviceSaysPrinterErrorForARawJob) {

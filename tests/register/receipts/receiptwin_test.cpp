@@ -25,7 +25,7 @@ namespace {
 using receipts_test::ReceiptStation;
 using receipts_test::Texts;
 
-constexpr const char* kTitle = "Selvo\u00ae Cash Register";
+constexpr const char* kReceiptWinTitle = "Selvo\u00ae Cash Register";
 
 std::string Fixture(const std::string& name) { return testsupport::ReadBytes(std::string(POS_FIXTURES_DIR) + "/" + name); }
 
@@ -266,7 +266,7 @@ TEST_F(ReceiptWindow, NoReceiptUnderTheNumberClosesAtOnceWithMinusOne) {
 TEST_F(ReceiptWindow, AStoreThatCannotBeOpenedShowsItsBoxAndGivesMinusTwelve) {
     std::filesystem::remove(f.dataFile("store.db"));
     prompts.ExpectBox("Couldn't find file '" + f.dataFile("Receipt.mdb") + "'.")
-        .title(kTitle)
+        .title(kReceiptWinTitle)
         .icon(ui::Icon::Information)
         .buttons(ui::vbOKOnly);
     EXPECT_EQ(ShowReceiptWindow(st, station.devices, nullptr), -12);
@@ -277,7 +277,7 @@ TEST_F(ReceiptWindow, AStoreThatCannotBeOpenedShowsItsBoxAndGivesMinusTwelve) {
 TEST_F(ReceiptWindow, ALastReceiptFileThatCannotBeWrittenLeavesTheWindowOpenAndPrintsNothing) {
     const std::string path = f.app + "/POSDATA/Temprcpt.tvy";
     std::filesystem::create_directories(path);  // a folder where the file goes
-    prompts.ExpectBox().title(kTitle).icon(ui::Icon::Exclamation);
+    prompts.ExpectBox().title(kReceiptWinTitle).icon(ui::Icon::Exclamation);
     Open([&](receipt& w) {
         w.vaBtn1_Click();
         EXPECT_TRUE(w.isVisible());

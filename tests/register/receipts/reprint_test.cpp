@@ -24,7 +24,7 @@ namespace C = SysDefCell;
 using prn::RecordedJob;
 using receipts_test::Texts;
 
-const char* const kTitle = "Selvo\u00ae Cash Register";
+const char* const kReprintTitle = "Selvo\u00ae Cash Register";
 
 std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
     std::vector<std::string> lines;
@@ -174,7 +174,7 @@ TEST_F(Reprint, TractorCopyComesInBlocksOfTwentyAndAsksBeforeReversing) {
         s.cell(C::DefaultReceiptType, r.receiptType);
         s.cell(C::PrintReceipts, 1);
         receipt(Numbered("Row ", 1, 25));
-        if (r.prompt) prompts.ExpectBox("Remove receipt then press ENTER to reverse paper.").title(kTitle);
+        if (r.prompt) prompts.ExpectBox("Remove receipt then press ENTER to reverse paper.").title(kReprintTitle);
         print(ReceiptPrinterType::Tractor);
         prompts.verify();
         // The reverse feed, a document of its own, reaches the printer only for a tractor-fed station.

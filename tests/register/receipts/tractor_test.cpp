@@ -28,11 +28,11 @@ namespace C = SysDefCell;
 using tape_test::LineWith;
 using tape_test::M;
 
-std::string Golden(const std::string& name) {
+std::string TractorGolden(const std::string& name) {
     return testsupport::ReadBytes(std::string(POS_FIXTURES_DIR) + "/tractor/" + name);
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
+std::vector<std::string> TractorSplitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t from = 0;
     for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
@@ -43,7 +43,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 // The receipt printer driver with text and CR LF only: the lines as the paper gets them, one raw job
 // per printer job.
-class TextOnlyDriver : public prn::ReceiptBackend {
+class TractorTextOnlyDriver : public prn::ReceiptBackend {
 public:
     using prn::ReceiptBackend::ReceiptBackend;
     void StartDoc(const prn::JobSettings& settings) override {
@@ -105,7 +105,7 @@ protected:
         auto sink = std::make_shared<prn::RecordingRawSink>();
         prn::PrinterInfo info{receipts_test::kQueue, "LPT1:", "raw", true};
         info.deviceFile = "/dev/receipt-paper";
-        station.devices.Printer = std::make_unique<prn::Printer>(std::make_unique<TextOnlyDriver>(sink, info), info);
+        station.devices.Printer = std::make_unique<prn::Printer>(std::make_unique<TractorTextOnlyDriver>(sink, info), info);
         return sink;
     }
     const std::vector<prn::RecordedJob>& jobs() const { return station.recording->jobs; }
@@ -197,23 +197,23 @@ void InvoiceHalfSheet(tape_test::TapeStation& t) {
     st.Numbering.NumberText = "003013";
 }
 
-struct Scenario {
+struct TractorScenario {
     const char* name;
     void (*setUp)(tape_test::TapeStation&);
     const char* golden;
 };
-const Scenario kScenarios[] = {{"sale on a letter form", SaleLetter, "sale_letter.txt"},
+const TractorScenario kTractorScenarios[] = {{"sale on a letter form", SaleLetter, "sale_letter.txt"},
                                {"invoice on half sheets", InvoiceHalfSheet, "invoice_half_sheet.txt"}};
 
 TEST(TractorGolden, EachScenarioIsFiledAsItsGoldenFile) {
-    for (const Scenario& s : kScenarios) {
+    for (const TractorScenario& s : kTractorScenarios) {
         SCOPED_TRACE(s.name);
         tape_test::TapeStation t;
         s.setUp(t);
         t.st.DialogExchange.DialogResult = 5;
         File55(t.st, t.station.devices);
         const std::string receipt = t.LastReceipt();
-        EXPECT_EQ(receipt, Golden(s.golden));
+        EXPECT_EQ(receipt, TractorGolden(s.golden));
         EXPECT_EQ(t.Filed(t.st.Numbering.NumberText), rt::FromAnsi(receipt));
         EXPECT_EQ(t.st.DialogExchange.DialogResult, 0);
         EXPECT_TRUE(t.prompts.shown().empty());
@@ -225,7 +225,7 @@ TEST_F(Tractor, TheLetterSaleKeepsEveryDigitAndPlacesItsTendersFromTheRight) {
     const std::string receipt = Filed();
     EXPECT_EQ(st.ReceiptKind, ReceiptKinds::Receipt);
     EXPECT_EQ(st.TaxTable.Name1, "SALES TAX");
-    EXPECT_EQ(SplitLines(receipt).size(), 67u);
+    EXPECT_EQ(TractorSplitLines(receipt).size(), 67u);
     // The description of a 17-character code starts a new line at column 17.
     EXPECT_EQ(LineWith(receipt, "SAFE").find("SAFE"), 16u);
     EXPECT_EQ(LineWith(receipt, "12345678901234567"), "12345678901234567");
@@ -261,7 +261,7 @@ TEST_F(Tractor, AReceiptThatFitsOneFormFillsItWithTheSkipOnOrOff) {
         SCOPED_TRACE(testing::Message() << "paper " << c.paper << " skip " << c.skip);
         cell(C::TractorPaper, c.paper);
         cell(C::TractorSkipPerf, c.skip);
-        const std::vector<std::string> lines = SplitLines(Filed());
+        const std::vector<std::string> lines = TractorSplitLines(Filed());
         EXPECT_EQ(lines.size(), c.lines);
         // The closing line after the caption, then the fill: every one a blank.
         const auto caption = std::find(lines.begin(), lines.end(), std::string(35, ' ') + "THANK YOU!");
@@ -278,7 +278,7 @@ TEST_F(Tractor, TwoLetterFormsFillTo133LinesAndTheSkipPutsTwoBlankLinesOverThePe
     for (int skip : {0, 1}) {
         SCOPED_TRACE(skip);
         cell(C::TractorSkipPerf, skip);
-        const std::vector<std::string> lines = SplitLines(Filed());
+        const std::vector<std::string> lines = TractorSplitLines(Filed());
         EXPECT_EQ(lines.size(), 133u);
         if (skip == 1) {
             EXPECT_TRUE(lines.at(64).starts_with("ITEM58"));  // the 64th counted line: opening line + 64
@@ -299,7 +299,7 @@ TEST_F(Tractor, AReceiptWhoseLastLineReachesThePerforationEndsWithItsTwoLines) {
     for (int count : {50, 49}) {
         SCOPED_TRACE(count);
         Items(count);
-        const std::vector<std::string> lines = SplitLines(Filed());
+        const std::vector<std::string> lines = TractorSplitLines(Filed());
         ASSERT_EQ(lines.size(), 67u);
         const size_t caption = count == 50 ? 64 : 63;
         EXPECT_EQ(lines.at(caption), std::string(35, ' ') + "THANK YOU!");
@@ -314,7 +314,7 @@ TEST_F(Tractor, ContinuousPaperHasNoPerforationsAndEndsWithTheAdvanceLines) {
     cell(C::TractorPaper, 3);
     cell(C::TractorSkipPerf, 1);
     cell(C::TractorAdvance, 4);
-    const std::vector<std::string> lines = SplitLines(Filed());
+    const std::vector<std::string> lines = TractorSplitLines(Filed());
     EXPECT_EQ(st.Settings.cell(C::TractorSkipPerf), 0);
     ASSERT_EQ(lines.size(), 7u + 78u + 1u + 4u);  // heading, body, closing line, advance
     EXPECT_TRUE(lines.at(64).starts_with("ITEM58"));
@@ -398,7 +398,7 @@ std::string PaperWithoutFlushLines(const prn::RecordingRawSink& sink) {
 // The text as the paper shows it: a line with text without the blanks after it (a blank line stays " ").
 std::string Visible(const std::string& text) {
     std::string out;
-    for (const std::string& line : SplitLines(text)) {
+    for (const std::string& line : TractorSplitLines(text)) {
         const std::string trimmed = rt::RTrim(line);
         out += (trimmed.empty() ? line : trimmed) + "\r\n";
     }
@@ -406,7 +406,7 @@ std::string Visible(const std::string& text) {
 }
 
 TEST(Print55Scenarios, EachScenarioPrintsItsFiledLinesJobByJob) {
-    for (const Scenario& s : kScenarios) {
+    for (const TractorScenario& s : kTractorScenarios) {
         SCOPED_TRACE(s.name);
         tape_test::TapeStation t;
         s.setUp(t);
@@ -414,13 +414,13 @@ TEST(Print55Scenarios, EachScenarioPrintsItsFiledLinesJobByJob) {
         auto sink = std::make_shared<prn::RecordingRawSink>();
         prn::PrinterInfo info{receipts_test::kQueue, "LPT1:", "raw", true};
         info.deviceFile = "/dev/receipt-paper";
-        t.station.devices.Printer = std::make_unique<prn::Printer>(std::make_unique<TextOnlyDriver>(sink, info), info);
+        t.station.devices.Printer = std::make_unique<prn::Printer>(std::make_unique<TractorTextOnlyDriver>(sink, info), info);
         st.ReceiptCopies = 1;
         Print55(st, t.station.devices);
         EXPECT_EQ(st.DialogExchange.DialogResult, 0);
         // The paper has no blanks after a line's last text (the invoice's date line, up to its empty
         // time text at 61).
-        EXPECT_EQ(Visible(PaperWithoutFlushLines(*sink)), Visible(Golden(s.golden)));
+        EXPECT_EQ(Visible(PaperWithoutFlushLines(*sink)), Visible(TractorGolden(s.golden)));
         EXPECT_TRUE(t.prompts.shown().empty());
     }
 }
@@ -434,14 +434,14 @@ TEST_F(Tractor, TheFlushStepEndsTheJobAfterEvery11thStep) {
     cell(C::TractorSkipPerf, 1);
     Print55(st, station.devices);
     ASSERT_GE(sink->entries.size(), 6u);
-    const std::vector<std::string> first = SplitLines(sink->entries[0].bytes);
+    const std::vector<std::string> first = TractorSplitLines(sink->entries[0].bytes);
     ASSERT_EQ(first.size(), 7u + 11u);
     EXPECT_TRUE(first.back().starts_with("ITEM11"));
-    const std::vector<std::string> second = SplitLines(sink->entries[1].bytes);
+    const std::vector<std::string> second = TractorSplitLines(sink->entries[1].bytes);
     EXPECT_EQ(second.front(), " ");
     EXPECT_TRUE(second.at(1).starts_with("ITEM12"));
     EXPECT_TRUE(second.back().starts_with("ITEM22"));
-    std::vector<std::string> sixth = SplitLines(sink->entries[5].bytes);
+    std::vector<std::string> sixth = TractorSplitLines(sink->entries[5].bytes);
     for (std::string& l : sixth) l = l.substr(0, 6);
     EXPECT_EQ(sixth, (std::vector<std::string>{" ", "ITEM56", "ITEM57", "ITEM58", " ", " ", "ITEM59", "ITEM60", "ITEM61",
                                                "ITEM62", "ITEM63", "ITEM64", "ITEM65", "ITEM66"}));
@@ -455,7 +455,7 @@ TEST_F(Tractor, TheCopyIsFilledToTheEndOfItsForm) {
         auto sink = TextOnlyPaper();
         Items(count);
         Print55(st, station.devices);
-        const std::vector<std::string> paper = SplitLines(PaperWithoutFlushLines(*sink));
+        const std::vector<std::string> paper = TractorSplitLines(PaperWithoutFlushLines(*sink));
         ASSERT_EQ(paper.size(), 67u);
         const auto caption = std::find(paper.begin(), paper.end(), std::string(35, ' ') + "THANK YOU!");
         EXPECT_EQ(paper.end() - caption - 1, count == 51 ? 1 : 27);  // the closing line and the fill
@@ -476,7 +476,7 @@ TEST_F(Tractor, CopiesFillTheirFormsAndTheAdvanceLinesFollowTheLastAsTheirOwnJob
     EXPECT_EQ(sink->entries.back().bytes, std::string(" \r\n").append(" \r\n").append(" \r\n").append(" \r\n").append(" \r\n"));
     for (size_t copy = 0; copy < 3; ++copy) {
         size_t lines = 0;
-        for (size_t j = 0; j < 6; ++j) lines += SplitLines(sink->entries[copy * 6 + j].bytes).size();
+        for (size_t j = 0; j < 6; ++j) lines += TractorSplitLines(sink->entries[copy * 6 + j].bytes).size();
         EXPECT_EQ(lines, 67u + 5u) << copy;
         EXPECT_TRUE(sink->entries[copy * 6].bytes.starts_with(" \r\n \r\n   #000123")) << copy;
     }
@@ -612,7 +612,7 @@ TEST_F(Tractor, TheTenderWindowPrintsAndFilesTheTractorReceiptForCell100At1) {
     ASSERT_FALSE(jobs().empty());
     EXPECT_EQ(receipts_test::Texts(jobs().front()).at(0), " ");
     w.fileReceipt(1, false);
-    EXPECT_EQ(SplitLines(t.LastReceipt()).size(), 67u);
+    EXPECT_EQ(TractorSplitLines(t.LastReceipt()).size(), 67u);
     EXPECT_EQ(t.Filed("000123"), t.LastReceipt());
     // F7: an open transaction's receipt.
     w.fileReceipt(1, true);

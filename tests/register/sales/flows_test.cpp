@@ -24,7 +24,7 @@ using ::testing::Return;
 using ::testing::SaveArg;
 using ::testing::Throw;
 
-Money M(const char* text) { return *Money::parse(text); }
+Money FlowsM(const char* text) { return *Money::parse(text); }
 
 struct Flows : SalesStore {
     StationDevices devices{dev::DeviceMap::ForProgramFolder(app)};
@@ -161,15 +161,15 @@ TEST_F(Flows, ACodeRingsUpALineDrawnTotalledAndShownOnThePole) {
         EXPECT_CALL(screen, showit());
         EXPECT_CALL(screen, ShowTotals(_));
         EXPECT_CALL(screen, updateproductbox());
-        expectClosingStep(M("8.99"));
+        expectClosingStep(FlowsM("8.99"));
     }
     EnterText(st, screen, "1001");
     ASSERT_EQ(lines(), 1);
     EXPECT_EQ(code(1), "1001");
-    EXPECT_EQ(qty(1), M("1"));
-    EXPECT_EQ(price(1), M("8.99"));
+    EXPECT_EQ(qty(1), FlowsM("1"));
+    EXPECT_EQ(price(1), FlowsM("8.99"));
     EXPECT_EQ(st.SaleLine.DescriptionOne[1], "Coffee Mug");
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("8.99"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, FlowsM("8.99"));
 }
 
 // A quantity ("=") or a price ("$") typed before Enter changes the current line; what the register
@@ -198,11 +198,11 @@ TEST_P(Prefixes, ChangeTheCurrentLine) {
             EXPECT_CALL(screen, ShowTotals(_));
             EXPECT_CALL(screen, updateproductbox());
         }
-        expectClosingStep(M(c.quantity) * M(c.price));
+        expectClosingStep(FlowsM(c.quantity) * FlowsM(c.price));
     }
     EnterText(st, screen, c.typed);
-    EXPECT_EQ(qty(1), M(c.quantity));
-    EXPECT_EQ(price(1), M(c.price));
+    EXPECT_EQ(qty(1), FlowsM(c.quantity));
+    EXPECT_EQ(price(1), FlowsM(c.price));
     if (c.typed[0] == '$' && c.redrawn) {
         EXPECT_EQ(st.SaleLine.PriceLevel[1], PriceLevel::OverRide);
     }
@@ -227,13 +227,13 @@ TEST_F(Flows, AnEqualsSignAloneAsksTheKeypadForTheQuantity) {
         EXPECT_CALL(screen, greykeys(1));
         EXPECT_CALL(screen, AskQuantity()).WillOnce([&] {
             EXPECT_EQ(st.DialogExchange.KeypadPriceMode, 0);
-            st.SaleLine.Quantity[1] = M("4");
+            st.SaleLine.Quantity[1] = FlowsM("4");
         });
         EXPECT_CALL(screen, greykeys(0));
-        expectClosingStep(M("4") * M("8.99"));
+        expectClosingStep(FlowsM("4") * FlowsM("8.99"));
     }
     EnterText(st, screen, "=");
-    EXPECT_EQ(qty(1), M("4"));
+    EXPECT_EQ(qty(1), FlowsM("4"));
 }
 
 // A code that is no product is offered to be made on the fly; No leaves no line.
@@ -290,7 +290,7 @@ TEST_F(Flows, TheEntryBoxRefreshesOnceAfterAConfirmedChange) {
         ON_CALL(any, ProductInformationFirst()).WillByDefault(Return(false));
         EnterText(st, any, "1001");
     }
-    st.SaleLine.Quantity[1] = M("2");
+    st.SaleLine.Quantity[1] = FlowsM("2");
     st.DialogExchange.Confirmed = -1;
     TotalTexts shown;
     {

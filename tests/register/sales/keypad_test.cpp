@@ -20,13 +20,13 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money KeypadM(const char* text) { return *Money::parse(text); }
 
 constexpr int kQty = 0;
 constexpr int kPrice = 1;
 
 TEST(KeypadOK, TypedTextsInEachMode) {
-    const Money before = M("9");
+    const Money before = KeypadM("9");
     struct {
         int mode;
         int noNegative;
@@ -63,7 +63,7 @@ TEST(KeypadOK, TypedTextsInEachMode) {
         EXPECT_EQ(KeypadOK(st, text), c.outcome);
         const Money& changed = c.mode == kQty ? st.SaleLine.Quantity[3] : st.SaleLine.Price[3];
         const Money& untouched = c.mode == kQty ? st.SaleLine.Price[3] : st.SaleLine.Quantity[3];
-        EXPECT_EQ(changed, M(c.stored));
+        EXPECT_EQ(changed, KeypadM(c.stored));
         EXPECT_EQ(untouched, before);
         const bool stored = c.outcome == KeypadOutcome::Stored;
         EXPECT_EQ(st.DialogExchange.Confirmed, stored ? -1 : 0);
@@ -104,7 +104,7 @@ protected:
         st.SaleLine.ProductCode[2] = "PAY";
         st.SaleLine.DescriptionOne[2] = "Payment on account";
         st.SaleLine.TypeCode[2] = LineType::Payment;
-        st.SaleLine.Quantity[2] = M("1");
+        st.SaleLine.Quantity[2] = KeypadM("1");
         st.TouchSettings.LetterKeyColour = 0x00FF00;
         st.TouchSettings.FunctionKeyColour = 0x0000FF;
     }
@@ -125,8 +125,8 @@ TEST_F(KeypadWindow, PadKeysTypeAtTheCaretAndEnterStores) {
         ui::SendKey(w.Text1, ui::vbKeyReturn);
     });
     EXPECT_TRUE(ShowCRQty(st, &owner));
-    EXPECT_EQ(st.SaleLine.Price[2], M("12.50"));
-    EXPECT_EQ(st.SaleLine.Quantity[2], M("1"));
+    EXPECT_EQ(st.SaleLine.Price[2], KeypadM("12.50"));
+    EXPECT_EQ(st.SaleLine.Quantity[2], KeypadM("1"));
     EXPECT_EQ(st.DialogExchange.Confirmed, -1);
 }
 
@@ -147,7 +147,7 @@ TEST_F(KeypadWindow, ARefusedAmountStaysForCorrectionAndCancelStoresNothing) {
         ui::SendKey(w.Text1, ui::vbKeyEscape);
     });
     EXPECT_FALSE(ShowCRQty(st, &owner));
-    EXPECT_EQ(st.SaleLine.Quantity[2], M("1"));
+    EXPECT_EQ(st.SaleLine.Quantity[2], KeypadM("1"));
     EXPECT_EQ(st.DialogExchange.Confirmed, 0);
 
     // The keypad is kept between showings and always opens empty; after its close box it is made afresh.
@@ -158,14 +158,14 @@ TEST_F(KeypadWindow, ARefusedAmountStaysForCorrectionAndCancelStoresNothing) {
         w.close();
     });
     EXPECT_FALSE(ShowCRQty(st, &owner));
-    EXPECT_EQ(st.SaleLine.Quantity[2], M("1"));
+    EXPECT_EQ(st.SaleLine.Quantity[2], KeypadM("1"));
     EXPECT_TRUE(first.isNull());
     modals.Expect("CRQty", [&](QDialog& d) {
         EXPECT_NE(&d, static_cast<QDialog*>(first.data()));
         ui::SendKeys("3~");
     });
     EXPECT_TRUE(ShowCRQty(st, &owner));
-    EXPECT_EQ(st.SaleLine.Quantity[2], M("3"));
+    EXPECT_EQ(st.SaleLine.Quantity[2], KeypadM("3"));
 }
 
 // A carry-along kit on a real store: its components open the keypad for a quantity of 0 and the serial
@@ -190,9 +190,9 @@ protected:
             row.insert(row.end(), more.begin(), more.end());
             f.AddRow(products, "product1", row);
         };
-        product("BENCH", {{"Kitted/Carry Along", "C"}, {"Standard Price", M("100")}});
-        product("NUT", {{"Standard Price", M("0.25")}});
-        product("SAW", {{"Standard Price", M("40")}, {"Serial Number", true}});
+        product("BENCH", {{"Kitted/Carry Along", "C"}, {"Standard Price", KeypadM("100")}});
+        product("NUT", {{"Standard Price", KeypadM("0.25")}});
+        product("SAW", {{"Standard Price", KeypadM("40")}, {"Serial Number", true}});
         f.AddRow(std::string(suite::fn::Kits), "Kits",
                  {{"Product Code", "BENCH"},
                   {"Product 1", "NUT"},
@@ -229,12 +229,12 @@ TEST_F(KitEntryWindows, AComponentOfQuantityZeroAsksTheKeypadAndOneWithASerialNu
     EXPECT_TRUE(ExplodeKit(st, screen, code));
     ASSERT_EQ(st.TransHeader.LineCount, 3);
     EXPECT_EQ(st.SaleLine.ProductCode[2], "NUT");
-    EXPECT_EQ(st.SaleLine.Quantity[2], M("12"));
-    EXPECT_EQ(st.SaleLine.Price[2], M("0.25"));
+    EXPECT_EQ(st.SaleLine.Quantity[2], KeypadM("12"));
+    EXPECT_EQ(st.SaleLine.Price[2], KeypadM("0.25"));
     EXPECT_EQ(st.SaleLine.ProductCode[3], "SAW");
     EXPECT_EQ(st.SaleLine.SerialNumber[3], "sn-77");
     EXPECT_EQ(st.SaleLine.SerialNumber[2], "");
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("43"));  // 12 x 0.25 + 40
+    EXPECT_EQ(st.TransTotals.SaleTotal, KeypadM("43"));  // 12 x 0.25 + 40
 }
 
 TEST_F(KitEntryWindows, CancelledWindowsLeaveTheComponentsAsTheyCame) {
@@ -243,7 +243,7 @@ TEST_F(KitEntryWindows, CancelledWindowsLeaveTheComponentsAsTheyCame) {
     std::string code = "BENCH";
     EXPECT_TRUE(ExplodeKit(st, screen, code));
     ASSERT_EQ(st.TransHeader.LineCount, 3);
-    EXPECT_EQ(st.SaleLine.Quantity[2], M("1"));  // the component's standard quantity
+    EXPECT_EQ(st.SaleLine.Quantity[2], KeypadM("1"));  // the component's standard quantity
     EXPECT_EQ(st.SaleLine.SerialNumber[3], "");
     EXPECT_EQ(st.DialogExchange.Confirmed, 0);
 }

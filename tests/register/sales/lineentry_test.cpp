@@ -8,10 +8,8 @@
 #include "platform/db/dao.h"
 #include "platform/ui/testing.h"
 #include "register/accounts/onthefly.h"
+#include "tests/register/sales/build_param.h"
 #include "tests/register/sales/till.h"
-
-// The build's program name in the test's parameter.
-static void PrintTo(RegisterBuild build, std::ostream* os) { *os << (build == RegisterBuild::Touch ? "tamber" : "Selvo"); }
 
 namespace {
 

@@ -21,9 +21,8 @@
 #include "register/core/newtrans.h"
 #include "register/receipts/multimon.h"
 #include "tests/register/receipts/printer_list.h"
+#include "tests/register/sales/build_param.h"
 #include "tests/register/sales/till.h"
-
-static void PrintTo(RegisterBuild build, std::ostream* os) { *os << (build == RegisterBuild::Touch ? "tamber" : "Selvo"); }
 
 namespace {
 

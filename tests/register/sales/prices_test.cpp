@@ -18,7 +18,7 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, db::Variant>>;
 
-Money M(const char* text) { return *Money::parse(text); }
+Money PricesM(const char* text) { return *Money::parse(text); }
 
 // One product with its price levels, built as Product().Sale("8.00").Break("10", "9.00").
 struct Product {
@@ -82,20 +82,20 @@ protected:
         st.DbHandles = DbHandlesRecord{};
         f.AddRow(products, "product1",
                  {{"Product Code", code},
-                  {"Standard Price", M(p.standard)},
-                  {"Promotional Price", M(p.promotional)},
+                  {"Standard Price", PricesM(p.standard)},
+                  {"Promotional Price", PricesM(p.promotional)},
                   {"Promotional O/R", p.promotionalOn},
-                  {"Current Cost", M(p.cost)},
+                  {"Current Cost", PricesM(p.cost)},
                   {"Standard Sales Qty", Money::fromWhole(1)}});
         if (p.withLevels) {
             Fields row = {{"Product Code", code}};
             const std::string letters = "ABCDE";
             for (size_t i = 0; i < p.breaks.size(); ++i) {
-                row.push_back({std::string("Qty ") + letters[i], M(p.breaks[i].first)});
-                row.push_back({std::string("Qty ") + letters[i] + " Price", M(p.breaks[i].second)});
+                row.push_back({std::string("Qty ") + letters[i], PricesM(p.breaks[i].first)});
+                row.push_back({std::string("Qty ") + letters[i] + " Price", PricesM(p.breaks[i].second)});
             }
             for (size_t i = 0; i < p.customer.size(); ++i)
-                if (*p.customer[i]) row.push_back({std::string("Customer ") + letters[i] + " Price", M(p.customer[i])});
+                if (*p.customer[i]) row.push_back({std::string("Customer ") + letters[i] + " Price", PricesM(p.customer[i])});
             f.AddRow(products, "product2", row);
         }
         EXPECT_TRUE(OpenDb(st, DbNumber::Products));
@@ -110,7 +110,7 @@ protected:
         EXPECT_EQ(c, "");
         const auto l = static_cast<size_t>(line);
         st.SaleLine.ProductCode[l] = st.CurrentProduct.ProductCode;
-        st.SaleLine.Quantity[l] = M(quantity);
+        st.SaleLine.Quantity[l] = PricesM(quantity);
         Determineprice(st);
         return line;
     }
@@ -192,7 +192,7 @@ TEST_F(Prices, Decision) {
         if (c.priceCode) Customer(c.priceCode);
         Cells(c.always, c.zero);
         const int line = Ring(Add(c.product), c.quantity);
-        EXPECT_EQ(Price(line), M(c.price));
+        EXPECT_EQ(Price(line), PricesM(c.price));
         EXPECT_EQ(Level(line), c.level);
     }
 }
@@ -203,25 +203,25 @@ TEST_F(Prices, PercentOffWritesTheLineDiscountsAndHoldsThePrice) {
     const int line = Ring(code);
     const auto l = static_cast<size_t>(line);
     // The sale price undercuts the customer price; the discounts of the percent rule stay on the line.
-    EXPECT_EQ(Price(line), M("8.00"));
+    EXPECT_EQ(Price(line), PricesM("8.00"));
     EXPECT_EQ(Level(line), PriceLevel::SalePrice);
     EXPECT_DOUBLE_EQ(st.SaleLine.PercentDiscount[l], 0.15);
-    EXPECT_EQ(st.SaleLine.DollarDiscount[l], M("1.50"));
-    EXPECT_EQ(st.CurrentProduct.CustomerBPrice, M("8.49"));
+    EXPECT_EQ(st.SaleLine.DollarDiscount[l], PricesM("1.50"));
+    EXPECT_EQ(st.CurrentProduct.CustomerBPrice, PricesM("8.49"));
 
     // A line with a dollar discount, or at the override level, keeps its price.
-    st.SaleLine.Price[l] = M("1.23");
+    st.SaleLine.Price[l] = PricesM("1.23");
     Determineprice(st);
-    EXPECT_EQ(Price(line), M("1.23"));
+    EXPECT_EQ(Price(line), PricesM("1.23"));
     st.SaleLine.DollarDiscount[l] = Money();
     st.SaleLine.PriceLevel[l] = PriceLevel::OverRide;
     Determineprice(st);
-    EXPECT_EQ(Price(line), M("1.23"));
+    EXPECT_EQ(Price(line), PricesM("1.23"));
     // Reset: the line priced from scratch.
     st.SaleLine.PriceLevel[l] = 0;
     st.SaleLine.PercentDiscount[l] = 0;
     Determineprice(st);
-    EXPECT_EQ(Price(line), M("8.00"));
+    EXPECT_EQ(Price(line), PricesM("8.00"));
 }
 
 TEST_F(Prices, CostRulesUseEachLinesOwnCost) {
@@ -230,19 +230,19 @@ TEST_F(Prices, CostRulesUseEachLinesOwnCost) {
     const std::string dear = Add(Product().Standard("20.00").Cost("10.00").CustomerPrices({"-1.25"}));
     const int first = Ring(cheap);
     const int second = Ring(dear);
-    EXPECT_EQ(Price(second), M("12.50"));
+    EXPECT_EQ(Price(second), PricesM("12.50"));
     // Re-pricing the first line after the second was looked up.
     st.TransHeader.CurrentLine = static_cast<int16_t>(first);
     st.SaleLine.PriceLevel[static_cast<size_t>(first)] = 0;
     Determineprice(st);
-    EXPECT_EQ(Price(first), M("5.00"));
+    EXPECT_EQ(Price(first), PricesM("5.00"));
 }
 
 TEST_F(Prices, ProductGoneLeavesTheLineAsItWas) {
     const int line = Ring(Add(Product()));
     const auto l = static_cast<size_t>(line);
     st.SaleLine.ProductCode[l] = "GONE";
-    st.SaleLine.Price[l] = M("3.00");
+    st.SaleLine.Price[l] = PricesM("3.00");
     st.SaleLine.PriceLevel[l] = PriceLevel::QuantityB;
     try {
         Determineprice(st);
@@ -250,7 +250,7 @@ TEST_F(Prices, ProductGoneLeavesTheLineAsItWas) {
     } catch (const rt::RuntimeError& e) {
         EXPECT_EQ(e.number(), 3021);
     }
-    EXPECT_EQ(Price(line), M("3.00"));
+    EXPECT_EQ(Price(line), PricesM("3.00"));
     EXPECT_EQ(Level(line), PriceLevel::QuantityB);
 }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money ProductscrnM(const char* text) { return *Money::parse(text); }
 
 const char* const kDiscountExceeds = "Discount can not exceed sale price.  Increase price or decrease discount!";
 const char* const kNegativeQuantity =
@@ -65,8 +65,8 @@ TEST(AdjustChecks, LineDiscounts) {
     };
     for (const DiscountCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const LineDiscount d = c.percent ? DiscountFromPercent(c.text, M(c.price)) : DiscountFromDollar(c.text, M(c.price));
-        EXPECT_EQ(d.dollar, M(c.dollar));
+        const LineDiscount d = c.percent ? DiscountFromPercent(c.text, ProductscrnM(c.price)) : DiscountFromDollar(c.text, ProductscrnM(c.price));
+        EXPECT_EQ(d.dollar, ProductscrnM(c.dollar));
         EXPECT_DOUBLE_EQ(d.percent, c.percentValue);
         EXPECT_EQ(d.dollarText, c.dollarText);
         EXPECT_EQ(d.percentText, c.percentText);
@@ -88,8 +88,8 @@ TEST(AdjustChecks, PricesAndQuantities) {
                                                      {"12.345", "12.35", "12.35", false},
                                                      {"-5", "3.00", "3.00", true}}) {
         SCOPED_TRACE(c.text);
-        const AdjustedPrice p = AdjustPrice(c.text, M("3.00"));
-        EXPECT_EQ(p.price, M(c.price));
+        const AdjustedPrice p = AdjustPrice(c.text, ProductscrnM("3.00"));
+        EXPECT_EQ(p.price, ProductscrnM(c.price));
         EXPECT_EQ(p.text, c.shown);
         EXPECT_EQ(p.negative, c.negative);
     }
@@ -106,7 +106,7 @@ TEST(AdjustChecks, PricesAndQuantities) {
                                                            {"", "########0.000 ", "0", "0.000 "}}) {
         SCOPED_TRACE(c.text);
         const AdjustedQuantity q = AdjustQuantity(c.text, c.format);
-        EXPECT_EQ(q.quantity, M(c.quantity));
+        EXPECT_EQ(q.quantity, ProductscrnM(c.quantity));
         EXPECT_EQ(q.text, c.shown);
     }
 
@@ -117,24 +117,24 @@ TEST(AdjustChecks, PricesAndQuantities) {
 }
 
 TEST(AdjustChecks, PriceNetOfTheDollarDiscount) {
-    EXPECT_EQ(PriceBeforeDiscount(M("9.50"), M("0.50")), M("10.00"));
-    EXPECT_EQ(PriceAfterDiscount(M("10.00"), M("0.50")), M("9.50"));
+    EXPECT_EQ(PriceBeforeDiscount(ProductscrnM("9.50"), ProductscrnM("0.50")), ProductscrnM("10.00"));
+    EXPECT_EQ(PriceAfterDiscount(ProductscrnM("10.00"), ProductscrnM("0.50")), ProductscrnM("9.50"));
     // A discount of a cent or less stays on the line without coming off its price.
-    EXPECT_EQ(PriceBeforeDiscount(M("10.00"), M("0.01")), M("10.00"));
-    EXPECT_EQ(PriceAfterDiscount(M("10.00"), M("0.01")), M("10.00"));
-    EXPECT_EQ(PriceAfterDiscount(M("10.00"), M("0.02")), M("9.98"));
+    EXPECT_EQ(PriceBeforeDiscount(ProductscrnM("10.00"), ProductscrnM("0.01")), ProductscrnM("10.00"));
+    EXPECT_EQ(PriceAfterDiscount(ProductscrnM("10.00"), ProductscrnM("0.01")), ProductscrnM("10.00"));
+    EXPECT_EQ(PriceAfterDiscount(ProductscrnM("10.00"), ProductscrnM("0.02")), ProductscrnM("9.98"));
 }
 
 TEST(AdjustChecks, StoringTheEdits) {
     RegisterState st;
     st.TransHeader.LineCount = 1;
-    st.SaleLine.Quantity[1] = M("2");
+    st.SaleLine.Quantity[1] = ProductscrnM("2");
     st.SaleLine.LineFlags[1] = LineFlag::SerialNumber | LineFlag::Layaway;
     st.SaleLine.TaxCode[1] = 1;
     LineEdits e;
-    e.quantity = M("-1");
-    e.price = M("10.00");
-    e.dollarDiscount = M("0.01");
+    e.quantity = ProductscrnM("-1");
+    e.price = ProductscrnM("10.00");
+    e.dollarDiscount = ProductscrnM("0.01");
     e.percentDiscount = 0.001;
     e.priceLevel = PriceLevel::OverRide;
     e.taxCode = -1;
@@ -147,24 +147,24 @@ TEST(AdjustChecks, StoringTheEdits) {
 
     st.Settings.Cells[SysDefCell::NoNegativeQty] = 1;
     EXPECT_FALSE(StoreLineEdits(st, 1, e));
-    EXPECT_EQ(st.SaleLine.Quantity[1], M("2"));  // refused; the rest is written
+    EXPECT_EQ(st.SaleLine.Quantity[1], ProductscrnM("2"));  // refused; the rest is written
     EXPECT_EQ(st.SaleLine.TaxCode[1], 1);         // no list entry chosen: the code stays
     EXPECT_EQ(st.SaleLine.DescriptionOne[1], "ABCDEFGHIJKLMNOPQRSTUVWXY");
     EXPECT_EQ(st.SaleLine.DescriptionTwo[1], "short");
     EXPECT_EQ(st.SaleLine.SerialNumber[1], "1234567890123456789012345");
     EXPECT_EQ(st.SaleLine.SalesUnit[1], "EA");
     EXPECT_EQ(st.SaleLine.LineFlags[1], LineFlag::SerialNumber | LineFlag::FoodStamp);
-    EXPECT_EQ(st.SaleLine.Price[1], M("10.00"));
-    EXPECT_EQ(st.SaleLine.DollarDiscount[1], M("0.01"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("10.00"));
+    EXPECT_EQ(st.SaleLine.DollarDiscount[1], ProductscrnM("0.01"));
     EXPECT_EQ(st.SaleLine.PriceLevel[1], PriceLevel::OverRide);
 
     st.Settings.Cells[SysDefCell::NoNegativeQty] = 0;
     e.taxCode = 8;
-    e.dollarDiscount = M("1.00");
+    e.dollarDiscount = ProductscrnM("1.00");
     EXPECT_TRUE(StoreLineEdits(st, 1, e));
-    EXPECT_EQ(st.SaleLine.Quantity[1], M("-1"));
+    EXPECT_EQ(st.SaleLine.Quantity[1], ProductscrnM("-1"));
     EXPECT_EQ(st.SaleLine.TaxCode[1], 8);
-    EXPECT_EQ(st.SaleLine.Price[1], M("9.00"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("9.00"));
 }
 
 // ---- the window ----
@@ -188,9 +188,9 @@ struct LineAdjust : ::testing::Test {
         st.TransHeader.CurrentLine = 1;
         st.SaleLine.ProductCode[1] = "1001";
         st.SaleLine.DescriptionOne[1] = "Garden hose";
-        st.SaleLine.Price[1] = M(price);
-        st.SaleLine.DollarDiscount[1] = M(dollar);
-        st.SaleLine.Quantity[1] = M(quantity);
+        st.SaleLine.Price[1] = ProductscrnM(price);
+        st.SaleLine.DollarDiscount[1] = ProductscrnM(dollar);
+        st.SaleLine.Quantity[1] = ProductscrnM(quantity);
         st.SaleLine.PriceLevel[1] = level;
         st.SaleLine.TypeCode[1] = type;
         st.SaleLine.TaxCode[1] = TaxCode::Tax1;
@@ -224,8 +224,8 @@ TEST_F(LineAdjust, APriceNetOfItsDiscountShowsWholeAndRoundTrips) {
         EXPECT_EQ(w.Label13->text(), "Discounted Price:  $9.50");
         ui::SendKeys("~");
     }));
-    EXPECT_EQ(st.SaleLine.Price[1], M("9.50"));
-    EXPECT_EQ(st.SaleLine.DollarDiscount[1], M("0.50"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("9.50"));
+    EXPECT_EQ(st.SaleLine.DollarDiscount[1], ProductscrnM("0.50"));
     EXPECT_EQ(st.SaleLine.PriceLevel[1], PriceLevel::Standard);
     EXPECT_EQ(st.DialogExchange.Confirmed, -1);
 }
@@ -243,8 +243,8 @@ TEST_F(LineAdjust, TenPercentOfNineNinetyNine) {
         EXPECT_EQ(w.Label14->text(), "Rounded Percent Discount: 10.0%");
         ui::SendKeys("~");
     }));
-    EXPECT_EQ(st.SaleLine.Price[1], M("8.99"));
-    EXPECT_EQ(st.SaleLine.DollarDiscount[1], M("1.00"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("8.99"));
+    EXPECT_EQ(st.SaleLine.DollarDiscount[1], ProductscrnM("1.00"));
     EXPECT_DOUBLE_EQ(st.SaleLine.PercentDiscount[1], 1.0 / 9.99);
 }
 
@@ -264,7 +264,7 @@ TEST_F(LineAdjust, ADollarDiscountAboveThePriceIsRefused) {
         ui::SendKeys("~");
     }));
     EXPECT_EQ(st.SaleLine.DollarDiscount[1], Money());
-    EXPECT_EQ(st.SaleLine.Price[1], M("10.00"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("10.00"));
     EXPECT_EQ(st.SaleLine.DescriptionOne[1], "Red hose");
 }
 
@@ -275,8 +275,8 @@ TEST_F(LineAdjust, ACentOfDiscountIsKeptButNotTakenOff) {
         ui::TypeText(w.Text6, "0.01");
         ui::SendKeys("~");
     }));
-    EXPECT_EQ(st.SaleLine.DollarDiscount[1], M("0.01"));
-    EXPECT_EQ(st.SaleLine.Price[1], M("10.00"));
+    EXPECT_EQ(st.SaleLine.DollarDiscount[1], ProductscrnM("0.01"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("10.00"));
     // And it reads back the same way: the price box shows the line's price.
     EXPECT_FALSE(Open([](productscrn& w) {
         EXPECT_EQ(w.Text2->text(), "10.00");
@@ -300,7 +300,7 @@ TEST_F(LineAdjust, ARefusedNegativeQuantityKeepsTheOtherEdits) {
         ui::SendKeys("{F6}");  // on layaway
         ui::SendKeys("~");
     }));
-    EXPECT_EQ(st.SaleLine.Quantity[1], M("2"));
+    EXPECT_EQ(st.SaleLine.Quantity[1], ProductscrnM("2"));
     EXPECT_EQ(st.SaleLine.DescriptionOne[1], "Blue hose");
     EXPECT_EQ(st.SaleLine.LineFlags[1] & LineFlag::Layaway, LineFlag::Layaway);
     EXPECT_EQ(st.DialogExchange.Confirmed, -1);
@@ -339,7 +339,7 @@ TEST_F(LineAdjust, ANegativePriceKeepsThePriceBefore) {
         EXPECT_EQ(w.WorkPriceLevel, PriceLevel::Standard);  // the price box shows what it showed
         ui::SendKeys("~");
     }));
-    EXPECT_EQ(st.SaleLine.Price[1], M("6.00"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("6.00"));
 }
 
 TEST_F(LineAdjust, APaymentLineHasNoDiscountsAndItsAmountIsAlwaysOpen) {
@@ -359,7 +359,7 @@ TEST_F(LineAdjust, APaymentLineHasNoDiscountsAndItsAmountIsAlwaysOpen) {
         ui::TypeText(w.Text2, "30");
         ui::SendKeys("~");
     }));
-    EXPECT_EQ(st.SaleLine.Price[1], M("30.00"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("30.00"));
 }
 
 TEST_F(LineAdjust, RightsDisableTheirBoxesAndF6AsksForLayaway) {
@@ -449,7 +449,7 @@ TEST_F(LineAdjust, TouchKeysTypeIntoTheActiveBox) {
         ui::SendKeys("~");
     }));
     EXPECT_EQ(st.SaleLine.DescriptionOne[1], "HO Z");
-    EXPECT_EQ(st.SaleLine.Quantity[1], M("3"));
+    EXPECT_EQ(st.SaleLine.Quantity[1], ProductscrnM("3"));
 }
 
 TEST_F(LineAdjust, TheF7CommandAsksForALineAndShowsTheLineOnThePole) {
@@ -472,7 +472,7 @@ TEST_F(LineAdjust, TheF7CommandAsksForALineAndShowsTheLineOnThePole) {
     EXPECT_EQ(grey, (std::vector<int>{1, 0}));
     ASSERT_EQ(pole.size(), 1u);
     EXPECT_EQ(pole[0].first, 1);
-    EXPECT_EQ(pole[0].second, M("7.50"));
+    EXPECT_EQ(pole[0].second, ProductscrnM("7.50"));
 
     // The pole shows the line's amount as the grid and the totals count it: 0.0033 x 1.5 is 0.00.
     Line("0.0033", "0", "1.5", PriceLevel::OverRide);
@@ -489,10 +489,10 @@ struct LineAdjustStore : LineAdjust {
         f.prepare(st);
         f.AddRow(std::string(suite::fn::Products), "product1",
                  {{"Product Code", std::string("HOSE")},
-                  {"Standard Price", M("10.00")},
+                  {"Standard Price", ProductscrnM("10.00")},
                   {"Standard Sales Qty", Money::fromWhole(1)}});
         f.AddRow(std::string(suite::fn::Products), "product2",
-                 {{"Product Code", std::string("HOSE")}, {"Qty A", M("5")}, {"Qty A Price", M("8.00")}});
+                 {{"Product Code", std::string("HOSE")}, {"Qty A", ProductscrnM("5")}, {"Qty A Price", ProductscrnM("8.00")}});
         EXPECT_TRUE(OpenDb(st, DbNumber::Products));
     }
     ~LineAdjustStore() override { st.DbHandles = DbHandlesRecord{}; }
@@ -502,7 +502,7 @@ TEST_F(LineAdjustStore, AQuantityChangeRepricesTheLineAndTheTotalsFollow) {
     Line("10.00", "0", "1", PriceLevel::Standard);
     st.SaleLine.ProductCode[1] = "HOSE";
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("10.00"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, ProductscrnM("10.00"));
     EXPECT_TRUE(Open([](productscrn& w) {
         Focus(w.Text1);
         w.Text1->selectAll();
@@ -513,11 +513,11 @@ TEST_F(LineAdjustStore, AQuantityChangeRepricesTheLineAndTheTotalsFollow) {
         EXPECT_EQ(w.Label10->text(), "Price selected using Quantity A option.");
         ui::SendKeys("~");
     }));
-    EXPECT_EQ(st.SaleLine.Quantity[1], M("6"));
-    EXPECT_EQ(st.SaleLine.Price[1], M("8.00"));
+    EXPECT_EQ(st.SaleLine.Quantity[1], ProductscrnM("6"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("8.00"));
     EXPECT_EQ(st.SaleLine.PriceLevel[1], PriceLevel::QuantityA);
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("48.00"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, ProductscrnM("48.00"));
 
     // With a dollar discount on the line the price stays; the preview never touches the line itself.
     Line("9.00", "1.00", "1", PriceLevel::Standard);
@@ -534,9 +534,9 @@ TEST_F(LineAdjustStore, AQuantityChangeRepricesTheLineAndTheTotalsFollow) {
         ui::TypeText(w.Text6, "0");
         Focus(w.Text3);
         EXPECT_EQ(w.Text2->text(), "8.00");
-        EXPECT_EQ(st.SaleLine.Price[1], M("9.00"));
-        EXPECT_EQ(st.SaleLine.DollarDiscount[1], M("1.00"));
-        EXPECT_EQ(st.SaleLine.Quantity[1], M("1"));
+        EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("9.00"));
+        EXPECT_EQ(st.SaleLine.DollarDiscount[1], ProductscrnM("1.00"));
+        EXPECT_EQ(st.SaleLine.Quantity[1], ProductscrnM("1"));
         ui::SendKeys("{ESC}");
     }));
 }
@@ -552,8 +552,8 @@ TEST_F(LineAdjustStore, ARefusedQuantityKeepsThePriceOfTheQuantityKept) {
         ui::TypeText(w.Text1, "-6");
         ui::SendKeys("~");
     }));
-    EXPECT_EQ(st.SaleLine.Quantity[1], M("6"));
-    EXPECT_EQ(st.SaleLine.Price[1], M("8.00"));
+    EXPECT_EQ(st.SaleLine.Quantity[1], ProductscrnM("6"));
+    EXPECT_EQ(st.SaleLine.Price[1], ProductscrnM("8.00"));
     EXPECT_EQ(st.SaleLine.PriceLevel[1], PriceLevel::QuantityA);
 }
 

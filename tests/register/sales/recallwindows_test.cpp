@@ -16,7 +16,7 @@ namespace {
 
 using till::Till;
 
-const char* const kTitle = "Selvo\u00ae Cash Register";
+const char* const kRecallWindowsTitle = "Selvo\u00ae Cash Register";
 
 struct RecallWindowsTest : Till {};
 
@@ -70,7 +70,7 @@ TEST_F(RecallWindowsTest, WithLinesNoAtTheQuestionIsCancel) {
         EXPECT_TRUE(w.vaBtn1[3]->isEnabled());
         ui::SendKey(&w, ui::vbKeyF8);
     });
-    prompts.ExpectBox("Current Transaction will be Lost.  Proceed Anyway?").title(kTitle).answer(ui::vbNo);
+    prompts.ExpectBox("Current Transaction will be Lost.  Proceed Anyway?").title(kRecallWindowsTitle).answer(ui::vbNo);
     cr->Text1->setFocus();
     int f6 = ui::vbKeyF6;
     cr->Text1_KeyDown(f6, 0);
@@ -97,7 +97,7 @@ TEST_F(RecallWindowsTest, PastReceiptsTakeAValidNumberOnly) {
         EXPECT_EQ(w.windowTitle(), "Past Transaction Number");
         for (const char* typed : {"-5", "1000000", "123456789"}) {
             w.Text1->setText(typed);
-            prompts.ExpectBox("Invalid Transaction Number").title(kTitle).icon(ui::Icon::Critical);
+            prompts.ExpectBox("Invalid Transaction Number").title(kRecallWindowsTitle).icon(ui::Icon::Critical);
             ui::SendKey(w.Text1, ui::vbKeyReturn);
             prompts.verify();
             EXPECT_TRUE(w.isVisible());
@@ -106,7 +106,7 @@ TEST_F(RecallWindowsTest, PastReceiptsTakeAValidNumberOnly) {
         EXPECT_EQ(w.Text1->text(), "");
         for (int key : {1, 0, 10, 0, 11, 0, 0}) w.Tnumber1_Click(key);  // "1", "0", ".", "0", "<<", "0", "0"
         EXPECT_EQ(w.Text1->text(), "1000");
-        prompts.ExpectBox("Could not Find Past Transaction: 001000").title(kTitle).icon(ui::Icon::Exclamation);
+        prompts.ExpectBox("Could not Find Past Transaction: 001000").title(kRecallWindowsTitle).icon(ui::Icon::Exclamation);
         ui::SendKey(w.Text1, ui::vbKeyReturn);
     });
     cr->menufilearray_Click(2);

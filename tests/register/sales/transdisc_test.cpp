@@ -18,7 +18,7 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money TransdiscM(const char* text) { return *Money::parse(text); }
 
 TEST(DiscountChecks, Percentages) {
     struct Case {
@@ -62,14 +62,14 @@ TEST(DiscountChecks, DollarAmounts) {
                                            {"0.01", "0", "0", "0.00", true},
                                            {"0", "0", "0", "0.00", false}}) {
         SCOPED_TRACE(std::string(c.text) + " on goods of " + c.goods);
-        const DiscountDollarEntry e = CheckDiscountDollar(c.text, M(c.goods));
-        EXPECT_EQ(e.amount, M(c.amount));
+        const DiscountDollarEntry e = CheckDiscountDollar(c.text, TransdiscM(c.goods));
+        EXPECT_EQ(e.amount, TransdiscM(c.amount));
         EXPECT_EQ(e.text, c.shown);
         EXPECT_EQ(e.exceedsGoods, c.exceedsGoods);
     }
     ui::test::PromptScript prompts;
     prompts.ExpectBox().title("Illegal Numeric Expression").icon(ui::Icon::Critical);
-    EXPECT_EQ(CheckDiscountDollar("10000000", M("99999999")).amount, Money());
+    EXPECT_EQ(CheckDiscountDollar("10000000", TransdiscM("99999999")).amount, Money());
 }
 
 TEST(RentalChecks, DaysAndTimes) {
@@ -118,14 +118,14 @@ struct DiscountWindow : ::testing::Test {
     void Line(const char* price, int16_t type) {
         const auto i = static_cast<size_t>(++st.TransHeader.LineCount);
         st.SaleLine.ProductCode[i] = "P" + std::to_string(i);
-        st.SaleLine.Price[i] = M(price);
+        st.SaleLine.Price[i] = TransdiscM(price);
         st.SaleLine.Quantity[i] = Money::fromWhole(1);
         st.SaleLine.TypeCode[i] = type;
     }
 };
 
 TEST_F(DiscountWindow, APercentReplacesADollarAmountAndBack) {
-    st.TransHeader.TransDollarDiscount = M("10.00");
+    st.TransHeader.TransDollarDiscount = TransdiscM("10.00");
     modals.Expect("Tdiscount", [](QDialog& d) {
         auto& w = static_cast<Tdiscount&>(d);
         EXPECT_EQ(w.Text2->text(), "10.00");
@@ -154,7 +154,7 @@ TEST_F(DiscountWindow, APercentReplacesADollarAmountAndBack) {
     });
     EXPECT_TRUE(ShowTdiscount(st));
     EXPECT_EQ(st.TransHeader.TransPercentDiscount, 0.0f);
-    EXPECT_EQ(st.TransHeader.TransDollarDiscount, M("10.00"));
+    EXPECT_EQ(st.TransHeader.TransDollarDiscount, TransdiscM("10.00"));
 }
 
 TEST_F(DiscountWindow, OutOfRangePercentagesBecomeZeroAndCancelKeepsTheDiscount) {
@@ -193,7 +193,7 @@ TEST_F(DiscountWindow, ADollarAmountAboveTheGoodsIsRefusedAndAPaymentOnAccountIs
         ui::SendKeys("19.99~");
     });
     EXPECT_TRUE(ShowTdiscount(st));
-    EXPECT_EQ(st.TransHeader.TransDollarDiscount, M("19.99"));
+    EXPECT_EQ(st.TransHeader.TransDollarDiscount, TransdiscM("19.99"));
     EXPECT_EQ(st.DialogExchange.Confirmed, -1);
 }
 

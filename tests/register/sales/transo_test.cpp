@@ -18,7 +18,7 @@
 
 namespace {
 
-Money M(const char* text) { return *Money::parse(text); }
+Money TransoM(const char* text) { return *Money::parse(text); }
 
 // ---- the tax-set rules ----
 
@@ -74,9 +74,9 @@ TEST(TaxSetRules, AChosenSetClearsTheOtherAndItsManualTaxes) {
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.name);
         TransHeaderRecord h;
-        h.ManualTax1 = M("1.00");
-        h.ManualTax2 = M("2.00");
-        h.ManualTax3 = M("3.00");
+        h.ManualTax1 = TransoM("1.00");
+        h.ManualTax2 = TransoM("2.00");
+        h.ManualTax3 = TransoM("3.00");
         if (c.exempt) {
             h.NontaxableSet = c.other;
             ApplyExemptSet(h, c.chosen);
@@ -88,9 +88,9 @@ TEST(TaxSetRules, AChosenSetClearsTheOtherAndItsManualTaxes) {
             EXPECT_EQ(h.NontaxableSet, c.chosen);
             EXPECT_EQ(h.ExemptSet, c.otherAfter);
         }
-        EXPECT_EQ(h.ManualTax1, M(c.manual1After));
-        EXPECT_EQ(h.ManualTax2, M(c.manual2After));
-        EXPECT_EQ(h.ManualTax3, M(c.manual3After));
+        EXPECT_EQ(h.ManualTax1, TransoM(c.manual1After));
+        EXPECT_EQ(h.ManualTax2, TransoM(c.manual2After));
+        EXPECT_EQ(h.ManualTax3, TransoM(c.manual3After));
     }
 }
 
@@ -98,13 +98,13 @@ TEST(TaxSetRules, AManualTaxTakesItsTaxOutOfBothSets) {
     TransHeaderRecord h;
     h.NontaxableSet = TaxSet::All;
     h.ExemptSet = TaxSet::Tax2;
-    ApplyManualTaxes(h, Money(), M("1.50"), Money());
+    ApplyManualTaxes(h, Money(), TransoM("1.50"), Money());
     EXPECT_EQ(h.NontaxableSet, TaxSet::Tax1And3);
     EXPECT_EQ(h.ExemptSet, TaxSet::None);
-    EXPECT_EQ(h.ManualTax2, M("1.50"));
+    EXPECT_EQ(h.ManualTax2, TransoM("1.50"));
 
     h.NontaxableSet = TaxSet::All;
-    ApplyManualTaxes(h, M("0.10"), Money(), M("-0.20"));
+    ApplyManualTaxes(h, TransoM("0.10"), Money(), TransoM("-0.20"));
     EXPECT_EQ(h.NontaxableSet, TaxSet::Tax2);
     EXPECT_EQ(h.ManualTax2, Money());
 }
@@ -124,7 +124,7 @@ TEST(TaxSetRules, ManualTaxEntries) {
                                            {"x", false, "0", "0.00"}}) {
         SCOPED_TRACE(c.text);
         const ManualTaxEntry e = CheckManualTax(c.text, c.noNegative);
-        EXPECT_EQ(e.amount, M(c.amount));
+        EXPECT_EQ(e.amount, TransoM(c.amount));
         EXPECT_EQ(e.text, c.shown);
     }
     ui::test::PromptScript prompts;
@@ -154,8 +154,8 @@ struct TransOptions : ::testing::Test {
     void Line(int i, const char* price, int16_t taxCode, int16_t type = LineType::Product) {
         const auto l = static_cast<size_t>(i);
         st.SaleLine.ProductCode[l] = "P" + std::to_string(i);
-        st.SaleLine.Price[l] = M(price);
-        st.SaleLine.Quantity[l] = M("1");
+        st.SaleLine.Price[l] = TransoM(price);
+        st.SaleLine.Quantity[l] = TransoM("1");
         st.SaleLine.TaxCode[l] = taxCode;
         st.SaleLine.TypeCode[l] = type;
         st.TransHeader.LineCount = static_cast<int16_t>(std::max<int>(st.TransHeader.LineCount, i));
@@ -239,7 +239,7 @@ TEST_F(TransOptions, WithoutRatesTheTaxButtonsBeepAndRightsAreAsked) {
 
 TEST_F(TransOptions, ExemptWindowClearsASharedNontaxableSet) {
     st.TransHeader.NontaxableSet = TaxSet::Tax1And2;
-    st.TransHeader.ManualTax1 = M("0.40");
+    st.TransHeader.ManualTax1 = TransoM("0.40");
     st.TaxTable.Rate3 = 2.0f;  // tax 3 has a rate but is switched off: not in use
     Expect<TransO>("TransO", [](TransO&) { ui::SendKeys("{F7}"); });
     Expect<TaxX>("TaxX", [](TaxX& w) {
@@ -281,7 +281,7 @@ TEST_F(TransOptions, NontaxableWindowShowsTaxesNotInUseAsNontaxable) {
 TEST_F(TransOptions, AManualTaxTwoTakesItOutOfTheNontaxableSet) {
     st.TransHeader.NontaxableSet = TaxSet::All;
     st.TaxTable.On3 = 0;
-    st.TransHeader.ManualTax3 = M("0.75");  // carried through while its box is off
+    st.TransHeader.ManualTax3 = TransoM("0.75");  // carried through while its box is off
     Expect<TransO>("TransO", [](TransO&) { ui::SendKeys("{F8}"); });
     Expect<Taxmanl>("Taxmanl", [](Taxmanl& w) {
         EXPECT_FALSE(w.Text3->isEnabled());
@@ -297,8 +297,8 @@ TEST_F(TransOptions, AManualTaxTwoTakesItOutOfTheNontaxableSet) {
         ui::SendKeys("~");
     });
     ShowTransO(st);
-    EXPECT_EQ(st.TransHeader.ManualTax2, M("1.50"));
-    EXPECT_EQ(st.TransHeader.ManualTax3, M("0.75"));
+    EXPECT_EQ(st.TransHeader.ManualTax2, TransoM("1.50"));
+    EXPECT_EQ(st.TransHeader.ManualTax3, TransoM("0.75"));
     EXPECT_EQ(st.TransHeader.NontaxableSet, TaxSet::Tax1);  // 2 for the manual tax, 3 for its own
     EXPECT_EQ(st.DialogExchange.Confirmed, -1);
 }
@@ -318,8 +318,8 @@ TEST_F(TransOptions, ANegativeManualTaxFollowsSettingsCellFour) {
 // A return of the whole sale, exempt from tax 2, with 10 % off: the totals take each in turn.
 TEST_F(TransOptions, TheTotalsFollowTheOptions) {
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("15.00"));
-    EXPECT_EQ(st.TransTotals.TaxTotal, M("1.05"));  // 6 % of 15 + 1.5 % of 10
+    EXPECT_EQ(st.TransTotals.SaleTotal, TransoM("15.00"));
+    EXPECT_EQ(st.TransTotals.TaxTotal, TransoM("1.05"));  // 6 % of 15 + 1.5 % of 10
 
     Expect<TransO>("TransO", [](TransO&) { ui::SendKeys("{F3}~"); });
     ShowTransO(st);
@@ -329,15 +329,15 @@ TEST_F(TransOptions, TheTotalsFollowTheOptions) {
     Expect<TaxX>("TaxX", [](TaxX&) { ui::SendKeys("{F2}~"); });
     ShowTransO(st);
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.TaxTotal, M("0.90"));
-    EXPECT_EQ(st.TransTotals.Exempt2, M("10.00"));
+    EXPECT_EQ(st.TransTotals.TaxTotal, TransoM("0.90"));
+    EXPECT_EQ(st.TransTotals.Exempt2, TransoM("10.00"));
 
     Expect<TransO>("TransO", [](TransO&) { ui::SendKeys("{F9}"); });
     Expect<Tdiscount>("Tdiscount", [](Tdiscount&) { ui::SendKeys("10~"); });
     ShowTransO(st);
     ASSERT_EQ(ComputeTotals(st, screen, TotalsMode::Quiet), 0);
-    EXPECT_EQ(st.TransTotals.DiscountAmount, M("1.50"));
-    EXPECT_EQ(st.TransTotals.SaleTotal, M("13.50"));
+    EXPECT_EQ(st.TransTotals.DiscountAmount, TransoM("1.50"));
+    EXPECT_EQ(st.TransTotals.SaleTotal, TransoM("13.50"));
 }
 
 }  // namespace

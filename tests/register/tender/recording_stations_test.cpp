@@ -20,7 +20,7 @@
 namespace {
 
 // Trecorded closes as soon as it shows.
-class CloseAtOnce : public ui::ModalDriver {
+class CloseStationsAtOnce : public ui::ModalDriver {
 public:
     void opened(QDialog& d) override { d.accept(); }
 };
@@ -33,7 +33,7 @@ int RecordSales(const std::vector<std::string>& args) {
     std::vector<std::string> boxes;
     ui::ScriptedPrompts prompts([&](const std::string& m) { boxes.push_back("unexpected: " + m); });
     ui::ScopedPromptService scope(prompts);
-    CloseAtOnce driver;
+    CloseStationsAtOnce driver;
     ui::ScopedModalDriver modal(driver);
     RegisterState st;
     SampleSaleTest::SellingStation(st, args.at(0), args.at(3));

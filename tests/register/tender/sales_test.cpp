@@ -55,7 +55,7 @@ public:
 };
 
 // Groups of rows with the amount each row of the group moves by.
-std::map<int, Money> Rows(std::initializer_list<std::pair<std::vector<int>, Money>> groups) {
+std::map<int, Money> SalesRows(std::initializer_list<std::pair<std::vector<int>, Money>> groups) {
     std::map<int, Money> moves;
     for (const auto& [rows, by] : groups)
         for (int r : rows) moves[r] = by;
@@ -72,27 +72,27 @@ TEST_F(SalesTotals, ASaleAReturnAndAVoidMoveExactlyTheirRows) {
     const Money one = Money::fromWhole(1);
     const Case cases[] = {
         {"sale", [](SalesTotals& t) { t.Sale(); }, [](RegisterState& s) { putsales(s); },
-         Rows({{{1, 13, 25}, M("10.80")},
+         SalesRows({{{1, 13, 25}, M("10.80")},
                {{40, 65, 90}, M("10.00")},
                {{51, 76, 101}, M("0.80")},
                {{50, 75, 100}, one},
                {{54, 79, 104}, M("10.00")}})},
         {"return", [](SalesTotals& t) { t.Reversed(false); }, [](RegisterState& s) { putreturnsales(s); },
-         Rows({{{1, 13, 25}, M("-10.80")},
+         SalesRows({{{1, 13, 25}, M("-10.80")},
                {{40, 65, 90}, M("-10.00")},
                {{51, 76, 101}, M("-0.80")},
                {{54, 79, 104}, M("-10.00")},
                {{60, 85, 110}, one},
                {{59, 84, 109}, M("10.00")}})},
         {"void", [](SalesTotals& t) { t.Reversed(true); }, [](RegisterState& s) { putreturnsales(s); },
-         Rows({{{1, 13, 25}, M("-10.80")},
+         SalesRows({{{1, 13, 25}, M("-10.80")},
                {{40, 65, 90}, M("-10.00")},
                {{51, 76, 101}, M("-0.80")},
                {{54, 79, 104}, M("-10.00")},
                {{50, 75, 100}, -one},
                {{61, 86, 111}, one}})},
         {"paid out", [](SalesTotals&) {}, [](RegisterState& s) { recordpaidout(s, M("25.00")); },
-         Rows({{{64, 89, 114}, M("25.00")}})},
+         SalesRows({{{64, 89, 114}, M("25.00")}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,13 +160,13 @@ TEST_F(SalesTotals, AFoodStampSaleMovesItsFiguresAndItsVoidTakesThemBack) {
     st.FoodStampTotals.Qualified = M("10.00");
     putsales(st);
     const Money one = Money::fromWhole(1);
-    EXPECT_EQ(Moves(), Rows({{{1, 13, 25}, M("0.80")},
+    EXPECT_EQ(Moves(), SalesRows({{{1, 13, 25}, M("0.80")},
                              {{12, 24, 36, 46, 71, 96, 115, 116, 117, 54, 79, 104}, M("10.00")},
                              {{50, 75, 100}, one}}));
 
     st.TransHeader.VoidMode = 3;
     putreturnsales(st);
-    EXPECT_EQ(Moves(), Rows({{{61, 86, 111}, one}}));
+    EXPECT_EQ(Moves(), SalesRows({{{61, 86, 111}, one}}));
 }
 
 TEST_F(SalesTotals, ATableWithoutRow117StopsWithTheStructureMessage) {
