@@ -85,7 +85,7 @@ public:
     }
 };
 
-// The windows opened by `open` and shown without a modal loop, looked at and closed.
+// The windows `open` shows without a modal loop, looked at and closed (their owners delete them).
 template <class F>
 void LookAtNewWindows(Walker& walker, const QWidget* keep, F&& open) {
     const QWidgetList before = QApplication::topLevelWidgets();
@@ -95,7 +95,6 @@ void LookAtNewWindows(Walker& walker, const QWidget* keep, F&& open) {
         if (w->isVisible() && !before.contains(w) && w != keep) {
             Look(*w, walker.entry, walker.cut, walker.seen);
             w->close();
-            w->deleteLater();
         }
     ui::DoEvents();
 }
