@@ -2,9 +2,6 @@
 // answered with its way out.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QMenu>
-
 #include <string>
 #include <vector>
 
@@ -17,22 +14,12 @@ namespace {
 class Captions : public IntegratorTest {};
 
 TEST_F(Captions, TheMainWindowAndEveryWindowOfItsMenusShowTheirCaptionsWhole) {
-    testsupport::WayOut answers;
-    ui::ScopedPromptService useAnswers(answers);
-    testsupport::Walker walker;
-    ui::ScopedModalDriver useWalker(walker);
+    testsupport::CaptionWalk walk;
+    testsupport::Walker& walker = walk.walker;
     Main m(st, app, locks, std::chrono::milliseconds(0));
     m.show();
     ui::DoEvents();
-    walker.entry = "main";
-    testsupport::Look(m, walker.entry, walker.cut, walker.seen);
-    for (QAction* a : m.findChildren<QAction*>()) {
-        const std::string text = a->text().toStdString();
-        if (a->menu() || a->isSeparator() || text.empty() || text.find("Exit") != std::string::npos) continue;
-        if (!a->isEnabled()) continue;
-        walker.entry = text;
-        testsupport::LookAtNewWindows(walker, &m, [&] { a->trigger(); });
-    }
+    testsupport::WalkMenus(walker, m, "main");
     for (const char* name : {"About", "AddInv", "Main", "asciitest", "combnqty", "compareInv", "costprice", "import",
                              "makeqty", "replaceInv"})
         EXPECT_EQ(walker.seen.count(name), 1u) << name;

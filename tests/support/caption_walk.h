@@ -1,13 +1,14 @@
 // A walk through a program's windows for captions cut: every box answered with its way out, and each
 // modal window that opens looked at (each tab of its tab boxes in turn) and closed.
 //
-//   testsupport::WayOut answers;   ui::ScopedPromptService useAnswers(answers);
-//   testsupport::Walker walker;    ui::ScopedModalDriver useWalker(walker);
-//   walker.entry = "File/Open";    ... open windows ...
-//   EXPECT_EQ(walker.cut, std::vector<std::string>{});
+//   testsupport::CaptionWalk walk;
+//   testsupport::WalkMenus(walk.walker, window, "main");   // or walker.entry = ...; open windows ...
+//   EXPECT_EQ(walk.walker.cut, std::vector<std::string>{});
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -97,6 +98,28 @@ void LookAtNewWindows(Walker& walker, const QWidget* keep, F&& open) {
             w->close();
         }
     ui::DoEvents();
+}
+
+// The answers and the walker in force while it lives.
+struct CaptionWalk {
+    WayOut answers;
+    ui::ScopedPromptService useAnswers{answers};
+    Walker walker;
+    ui::ScopedModalDriver useWalker{walker};
+};
+
+// The window looked at, then each enabled entry of its menus run but Exit (and those `skip` names), each
+// window it opens looked at and closed.
+inline void WalkMenus(Walker& walker, QWidget& w, const std::string& name, const std::string& skip = "Exit") {
+    walker.entry = name;
+    Look(w, name, walker.cut, walker.seen);
+    for (QAction* a : w.findChildren<QAction*>()) {
+        const std::string text = a->text().toStdString();
+        if (a->menu() || a->isSeparator() || text.empty() || !a->isEnabled()) continue;
+        if (text.find("Exit") != std::string::npos || text.find(skip) != std::string::npos) continue;
+        walker.entry = name + " > " + text;
+        LookAtNewWindows(walker, &w, [&] { a->trigger(); });
+    }
 }
 
 }  // namespace testsupport

@@ -404,26 +404,23 @@ TEST_F(Builder, EscStopsATypedQueryOrUpdateAndTheBuilderRunsTheNext) {
     const std::string others = "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77 AND [Product Code] <> '1001'";
     const int64_t labels = Where("products.mdb", others);
     const auto start = std::chrono::steady_clock::now();
-    InBuilder(*w, false, [&](SQLmaker& b) {
-        b.SetBoxText(1, endless);
-        escIn(b, 300);
-        prompts.ExpectBox(stopped).title(office::kMessageTitle);
-        b.Command1->click();
-        EXPECT_TRUE(b.isVisible());
-        b.SetBoxText(1, "WHERE [Product Code] = '1001'");
-        b.Command1->click();
-    });
+    // The builder (the update builder with `update`): Esc stops the endless statement, then the builder runs
+    // the same statement on product 1001.
+    auto stopThenRun = [&](bool update) {
+        InBuilder(*w, update, [&](SQLmaker& b) {
+            if (update) b.SetBoxText(0, "UPDATE [Product1] SET [Bar Code Labels] = 77");
+            b.SetBoxText(1, endless);
+            escIn(b, 300);
+            prompts.ExpectBox(stopped).title(office::kMessageTitle);
+            b.Command1->click();
+            EXPECT_TRUE(b.isVisible());
+            b.SetBoxText(1, "WHERE [Product Code] = '1001'");
+            b.Command1->click();
+        });
+    };
+    stopThenRun(false);
     EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
-    InBuilder(*w, true, [&](SQLmaker& b) {
-        b.SetBoxText(0, "UPDATE [Product1] SET [Bar Code Labels] = 77");
-        b.SetBoxText(1, endless);
-        escIn(b, 300);
-        prompts.ExpectBox(stopped).title(office::kMessageTitle);
-        b.Command1->click();
-        EXPECT_TRUE(b.isVisible());
-        b.SetBoxText(1, "WHERE [Product Code] = '1001'");
-        b.Command1->click();
-    });
+    stopThenRun(true);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
     EXPECT_EQ(Where("products.mdb", others), labels);  // the stopped update changed no row
     EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77 AND [Product Code] = '1001'"),

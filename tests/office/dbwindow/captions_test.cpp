@@ -3,9 +3,6 @@
 // tables: each shows its captions whole. Each box is answered with its way out.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QMenu>
-
 #include <string>
 #include <vector>
 
@@ -17,25 +14,14 @@ namespace {
 class GridCaptions : public GridTest {};
 
 TEST_F(GridCaptions, TheGridWindowAndEveryWindowOfItsMenusShowTheirCaptionsWhole) {
-    testsupport::WayOut answers;
-    ui::ScopedPromptService useAnswers(answers);
-    testsupport::Walker walker;
-    ui::ScopedModalDriver useWalker(walker);
+    testsupport::CaptionWalk walk;
+    testsupport::Walker& walker = walk.walker;
     for (int16_t table : {0, 2}) {
         auto w = Open(table);
         ASSERT_EQ(w->loadfailed, 0);
         w->show();
         ui::DoEvents();
-        walker.entry = "table " + std::to_string(table);
-        testsupport::Look(*w, walker.entry, walker.cut, walker.seen);
-        for (QAction* a : w->findChildren<QAction*>()) {
-            const std::string text = a->text().toStdString();
-            if (a->menu() || a->isSeparator() || text.empty() || text.find("Exit") != std::string::npos) continue;
-            if (!a->isEnabled()) continue;
-            walker.entry = "table " + std::to_string(table) + " > " + text;
-            testsupport::LookAtNewWindows(walker, w.get(), [&] { a->trigger(); });
-            if (!w->isVisible()) break;
-        }
+        testsupport::WalkMenus(walker, *w, "table " + std::to_string(table));
     }
     for (const char* name : {"DBMain", "GridPreview", "POname", "SQLmaker", "SchemaForm", "gridpref", "loadquery",
                              "merch", "poorder"})

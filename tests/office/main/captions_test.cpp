@@ -15,12 +15,10 @@ class Captions : public SetupWindowTest {};
 
 TEST_F(Captions, EveryWindowOfTheMenusAndTheToolbarShowsItsCaptionsWhole) {
     Load();
-    testsupport::WayOut answers;
-    ui::ScopedPromptService useAnswers(answers);
-    testsupport::Walker walker;
-    ui::ScopedModalDriver useWalker(walker);
+    testsupport::CaptionWalk walk;
+    testsupport::Walker& walker = walk.walker;
     Main window(st);
-    auto walk = [&](const office::MenuEntry& e, bool toolbar) {
+    auto run = [&](const office::MenuEntry& e, bool toolbar) {
         using A = office::EntryAction;
         if (e.action != A::Window && e.action != A::SalesReport && e.action != A::MgtReport &&
             e.action != A::AddressOffsets && e.action != A::AccountsReceivable)
@@ -28,8 +26,8 @@ TEST_F(Captions, EveryWindowOfTheMenusAndTheToolbarShowsItsCaptionsWhole) {
         walker.entry = e.path + "/" + e.caption;
         testsupport::LookAtNewWindows(walker, &window, [&] { window.Run(e, toolbar); });
     };
-    for (const office::MenuEntry& e : office::MenuTree()) walk(e, false);
-    for (const office::MenuEntry& e : office::Toolbar()) walk(e, true);
+    for (const office::MenuEntry& e : office::MenuTree()) run(e, false);
+    for (const office::MenuEntry& e : office::Toolbar()) run(e, true);
     // The walk reached every window and tab these entries open on the sample store.
     for (const char* w : {"ARForm", "Equipment", "Equipment [Pole Display]", "PageShow", "QwikProd", "ReportForm",
                           "TaxForm", "TaxForm [Tax Two]", "TaxForm [Tax Three]", "addoff", "mail", "mgntrpts",
