@@ -160,6 +160,7 @@ reportoptions::reportoptions(IntegratorState& st, QWidget* parent) : ui::Dialog(
     Option1[static_cast<size_t>(st_.ReportOptions.Scope)]->setChecked(true);
     Option2[static_cast<size_t>(st_.ReportOptions.ShowEqual)]->setChecked(true);
     Option3[static_cast<size_t>(st_.ReportOptions.MarkerField)]->setChecked(true);
+    ui::FitCaptions(*this);
 }
 
 void reportoptions::Command1_Click() {

@@ -50,7 +50,7 @@ import::import(IntegratorState& st, QWidget* parent) : integrator::FileWindow(st
     ui::Move(*Option1[0], 240, 330, 5000, 300);
     ui::Move(*Option1[1], 240, 660, 5000, 300);
     Check1 = new QCheckBox("&First Record Contains Field Names", this);
-    ui::Move(*Check1, 6300, 3240, 3400, 300);
+    ui::Move(*Check1, 6120, 3240, 3700, 300);  // the room from the frame to the edge: the caption whole
 
     Frame2 = new QGroupBox(this);
     ui::Move(*Frame2, 620, 4080, 8700, 600);

@@ -124,10 +124,11 @@ Form11::Form11(LabelState& st, labels::LabelScreen& screen, prn::Printer& printe
         connect(b, &QPushButton::clicked, this, [this, handler] { (page_.*handler)(); });
         return b;
     };
-    Command3 = button("Place On Page", {5880, 4320, 1215, 495}, &labels::FullPage::Command3_Click);
-    Command2 = button("Print Page", {7320, 4320, 1215, 495}, &labels::FullPage::Command2_Click);
-    Command1 = button("Clear", {5880, 5040, 1212, 492}, &labels::FullPage::Command1_Click);
-    Command5 = button("Exit", {7320, 5040, 1215, 495}, &labels::FullPage::Command5_Click);
+    // Each as wide as the panel gives two side by side, so that "Place On Page" shows whole.
+    Command3 = button("Place On Page", {5760, 4320, 1400, 495}, &labels::FullPage::Command3_Click);
+    Command2 = button("Print Page", {7260, 4320, 1400, 495}, &labels::FullPage::Command2_Click);
+    Command1 = button("Clear", {5760, 5040, 1400, 492}, &labels::FullPage::Command1_Click);
+    Command5 = button("Exit", {7260, 5040, 1400, 495}, &labels::FullPage::Command5_Click);
 
     Panel3D3 = new ui::StatusBar(central_);
     Panel3D3->addPanel(0, "Code Name: Vixel Bar Code Printing");

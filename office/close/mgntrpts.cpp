@@ -1,6 +1,7 @@
 #include "office/close/mgntrpts.h"
 
 #include "office/close/mastersales.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
@@ -61,11 +62,12 @@ mgntrpts::mgntrpts(OfficeState& st, prn::Printer& printer, QWidget* parent)
     const int lefts[] = {1260, 2880, 4500, 6120};
     for (int i = 0; i < 4; ++i) {
         auto* b = new ui::ColorButton(captions[i], Surface);
-        b->setGeometry(ui::tw(lefts[i]), ui::tw(5580), ui::tw(1392), ui::tw(312));
+        b->setGeometry(ui::tw(lefts[i]), ui::tw(5580), ui::tw(1560), ui::tw(312));
         b->hide();
         connect(b, &QPushButton::clicked, this, [this, i] { vaBtn1_Click(i); });
         vaBtn1[static_cast<size_t>(i)] = b;
     }
+    ui::FitCaptions(*this);
 }
 
 void mgntrpts::Form_Load() { ui::CenterFullScreen(*this); }

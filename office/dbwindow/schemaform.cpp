@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include "platform/runtime/errors.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keycodes.h"
@@ -115,16 +116,18 @@ SchemaForm::SchemaForm(OfficeState& st, office::QueryScreen& grid, QWidget* pare
 
     FindPanel = new QWidget(this);
     ui::Move(*FindPanel, 0, 0, 1452, 3204);
-    FindButton[0] = FormButton("&Find", FindPanel, 408, 72, 975, 315);
-    FindButton[1] = FormButton("Find &Also", FindPanel, 408, 480, 975, 315);
-    ClearButton[0] = FormButton("&Clear", FindPanel, 408, 876, 975, 315);
-    DoneButton[0] = FormButton("E&xit", FindPanel, 408, 1260, 975, 315);
+    // The buttons as wide as the panel's room up to the field labels, so that their captions show whole.
+    FindButton[0] = FormButton("&Find", FindPanel, 300, 72, 1080, 315);
+    FindButton[1] = FormButton("Find &Also", FindPanel, 300, 480, 1080, 315);
+    ClearButton[0] = FormButton("&Clear", FindPanel, 300, 876, 1080, 315);
+    DoneButton[0] = FormButton("E&xit", FindPanel, 300, 1260, 1080, 315);
     const char* ops[6] = {"=", "<>", ">", ">=", "<", "<="};
-    const int opPlaces[6][2] = {{408, 1680}, {1008, 1680}, {408, 2160}, {1008, 2160}, {408, 2640}, {1008, 2640}};
+    const int opPlaces[6][2] = {{300, 1680}, {900, 1680}, {300, 2160}, {900, 2160}, {300, 2640}, {900, 2640}};
     for (int k = 0; k < 6; ++k) {
-        QueryButton[static_cast<size_t>(k)] = FormButton(ops[k], FindPanel, opPlaces[k][0], opPlaces[k][1], 375, 375);
+        QueryButton[static_cast<size_t>(k)] = FormButton(ops[k], FindPanel, opPlaces[k][0], opPlaces[k][1], 480, 375);
         connect(QueryButton[static_cast<size_t>(k)], &QPushButton::clicked, this, [this, k] { QueryButton_Click(k); });
     }
+    ui::FitCaptions(*FindPanel);
 
     connect(AddButton, &QPushButton::clicked, this, [this] { AddButton_Click(); });
     connect(UpdateButton, &QPushButton::clicked, this, [this] { UpdateButton_Click(); });

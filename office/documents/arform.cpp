@@ -6,6 +6,7 @@
 #include "platform/devices/devicemap.h"
 #include "platform/print/qtbackend.h"
 #include "platform/runtime/errors.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
@@ -56,7 +57,7 @@ ARForm::ARForm(OfficeState& st, prn::Printer& printer, QWidget* parent)
         SSCheck1[static_cast<size_t>(i)] = c;
     }
     Label1 = new QLabel("Date  (mm/dd/yyyy):", SSFrame1);
-    ui::Move(*Label1, 180, 1620, 1800, 255);
+    ui::Move(*Label1, 180, 1620, 1850, 255);
     Text1 = new QLineEdit(SSFrame1);
     Text1->setObjectName("Text1");
     Text1->setStyleSheet("color: #0000ff;");
@@ -78,6 +79,7 @@ ARForm::ARForm(OfficeState& st, prn::Printer& printer, QWidget* parent)
     }
     Label1->setEnabled(false);
     Text1->setEnabled(false);
+    ui::FitCaptions(*this);
 }
 
 ARForm::~ARForm() { codes_.Close(); }

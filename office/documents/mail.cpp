@@ -7,6 +7,7 @@
 #include "office/core/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
@@ -26,7 +27,7 @@ mail::mail(OfficeState& st, prn::Printer& printer, QWidget* parent)
     Label2 = new QLabel("Address Labels", this);
     Label2->setFont(font(13.5, true));
     Label2->setStyleSheet("color: #0000ff;");
-    ui::Move(*Label2, 4320, 225, 2300, 400);
+    ui::Move(*Label2, 4320, 225, 2420, 400);
     Picture1 = new QLabel(this);
     ui::Move(*Picture1, 6750, 135, 2040, 948);
     Label3 = new QLabel("Number of Labels Selected to Print:", this);
@@ -47,11 +48,11 @@ mail::mail(OfficeState& st, prn::Printer& printer, QWidget* parent)
     Option2[1] = new ui::Option3D("Pri&nt Selected Labels", Frame1[0]);
     ui::Move(*Option2[1], 180, 585, 3700, 285);
     Label1 = new QLabel("Where Sort Code Equals:", Frame1[0]);
-    ui::Move(*Label1, 240, 960, 2220, 285);
+    ui::Move(*Label1, 240, 960, 2370, 285);
     Text1 = new QLineEdit(Frame1[0]);
     Text1->setObjectName("Text1");
     Text1->setFont(font(9.75, false));
-    ui::Move(*Text1, 2520, 930, 1350, 330);
+    ui::Move(*Text1, 2640, 930, 1290, 330);
     Frame2 = new ui::Frame3D("Sort Order", this);
     ui::Move(*Frame2, 4590, 1305, 4044, 1395);
     const char* sorts[] = {"Sort by &Last Name", "Sort by P&ostal Code", "Sort by &Customer Code"};
@@ -79,6 +80,7 @@ mail::mail(OfficeState& st, prn::Printer& printer, QWidget* parent)
         connect(Option1[static_cast<size_t>(i)], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
     connect(Text1, &QLineEdit::textEdited, this, [this] { Text1_Change(); });
     ui::On(Text1).LostFocus = [this] { Text1_LostFocus(); };
+    ui::FitCaptions(*this);
 }
 
 mail::~mail() { closeRows(); }

@@ -5,6 +5,7 @@
 #include "platform/db/query_bounds.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +46,58 @@ std::atomic<long long> gRoundTrips{0};
 std::atomic<db::testing::ServerCallHook> gServerCallHook{nullptr};
 void BeforeServerCall(const char* what) {
     if (db::testing::ServerCallHook hook = gServerCallHook.load()) hook(what);
+}
+
+// A statement the user typed, while it runs on this thread: its answer is awaited without blocking the
+// window, and the user's stop check (Esc) cancels it on the server.
+thread_local bool tTypedRunning = false;
+thread_local bool tTypedCancelled = false;  // the stop check said stop and the server was asked to cancel
+
+// Until the server's next answer can be read at once: on a typed statement the stop check is asked every
+// 50 ms meanwhile, and once it says stop the server is asked to cancel the statement, again every 250 ms
+// while no answer comes (a request that reaches the server between two statements of a round trip is
+// lost). The answer is then the server's 57014, or the statement's own result when it ended first.
+void AwaitAnswer(PGconn* pg) {
+    const std::function<bool()>* stop = tTypedRunning ? QueryStopCheck::Current() : nullptr;
+    if (!stop || !*stop) return;
+    std::chrono::steady_clock::time_point cancelled;
+    while (PQisBusy(pg)) {
+        pollfd p{PQsocket(pg), POLLIN, 0};
+        if (p.fd < 0) return;
+        if (::poll(&p, 1, 50) > 0 && PQconsumeInput(pg) == 0) return;  // broken: PQgetResult says so
+        if (!tTypedCancelled && !(*stop)()) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (tTypedCancelled && now - cancelled < std::chrono::milliseconds(250)) continue;
+        tTypedCancelled = true;
+        cancelled = now;
+        if (PGcancel* c = PQgetCancel(pg)) {
+            char error[256];
+            PQcancel(c, error, sizeof error);  // one that fails is sent again; the time bound holds meanwhile
+            PQfreeCancel(c);
+        }
+    }
+}
+
+PGresult* NextResult(PGconn* pg) {
+    AwaitAnswer(pg);
+    return PQgetResult(pg);
+}
+
+// PQexecPrepared, but for a typed statement sent and awaited as AwaitAnswer does.
+PGresult* ExecPrepared(PGconn* pg, const std::string& name, int n, const char* const* values, const int* lengths,
+                       const int* formats) {
+    if (!tTypedRunning) return PQexecPrepared(pg, name.c_str(), n, values, lengths, formats, 0);
+    if (PQsendQueryPrepared(pg, name.c_str(), n, values, lengths, formats, 0) != 1) return nullptr;
+    PGresult* kept = nullptr;  // the last result, or the first error
+    while (PGresult* r = NextResult(pg)) {
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(kept);
+        kept = r;
+    }
+    return kept;
 }
 
 // Type ids of the server's built-in types.
@@ -358,7 +411,8 @@ private:
         }
     }
     if (state == "40001" || state == "40P01") Fail(err::kChangeConflict);
-    if (state == "57014" && user) Fail(err::kQueryTooLong);  // statement_timeout
+    if (state == "57014" && tTypedCancelled) Fail(err::kQueryStopped);  // the user's stop (whatever it hit)
+    if (state == "57014" && user) Fail(err::kQueryTooLong);           // statement_timeout
     if (state == "23505") Fail(err::kDuplicateKey);
     if (state == "23502") Fail(err::kRequired, column ? column : "");
     if (state == "23514") {
@@ -653,7 +707,7 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     }
     bool answered = true;
     for (int i = 0; i < count_ && answered; ++i) {
-        while (PGresult* r = PQgetResult(pg)) {
+        while (PGresult* r = NextResult(pg)) {
             if (!out[size_t(i)]) out[size_t(i)].reset(r);
             else PQclear(r);
         }
@@ -664,7 +718,7 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     }
     // The end of the round trip, then back to one statement at a time.
     while (answered && PQstatus(pg) == CONNECTION_OK) {
-        PGresult* r = PQgetResult(pg);
+        PGresult* r = NextResult(pg);
         if (!r) break;
         const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
         PQclear(r);
@@ -1017,9 +1071,9 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     if (holds.empty() && !implicit && conn_->onSchema(schema)) {
         ++gRoundTrips;
         BeforeServerCall("statement");
-        return conn_->check(PQexecPrepared(conn_->pg(), prepared_[Signature(types_)].c_str(), parameters_, values,
-                                           lengths, formats_.data(), 0),
-                            &scope_, use, sql_);
+        return conn_->check(
+            ExecPrepared(conn_->pg(), prepared_[Signature(types_)], parameters_, values, lengths, formats_.data()),
+            &scope_, use, sql_);
     }
     if (!holds.empty()) conn_->prepareChecks();
     PgConn::Pipeline p(*conn_);
@@ -1094,7 +1148,8 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
 namespace {
 
 // The server's statement_timeout and work_mem for one typed statement, set back to the session's own
-// afterwards (in a transaction that the timeout aborted, its rollback sets them back).
+// afterwards (in a transaction that the timeout aborted, its rollback sets them back); while it lives the
+// statement's answer is awaited with the user's stop check (AwaitAnswer).
 class TypedBounds {
 public:
     TypedBounds(PgConn& c, bool typed) : c_(typed ? &c : nullptr) {
@@ -1102,9 +1157,14 @@ public:
         const QueryBounds b = TypedQueryBounds();
         c_->run("SELECT set_config('statement_timeout', $1, false), set_config('work_mem', $2, false)",
                 {std::to_string(b.time.count()), std::to_string(b.serverSortMemory) + "kB"});
+        tTypedRunning = true;
+        tTypedCancelled = false;
     }
     ~TypedBounds() {
-        if (!c_ || PQstatus(c_->pg()) != CONNECTION_OK) return;
+        if (!c_) return;
+        tTypedRunning = false;
+        tTypedCancelled = false;
+        if (PQstatus(c_->pg()) != CONNECTION_OK) return;
         BeforeServerCall("statement");
         PQclear(PQexec(c_->pg(), "RESET statement_timeout; RESET work_mem"));
     }
@@ -1161,9 +1221,9 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
     } else {
         ++gRoundTrips;
         BeforeServerCall("statement");
-        result_ = conn_->check(PQexecPrepared(conn_->pg(), prepared_[signature].c_str(), parameters_, v.data(),
-                                              lengths.data(), formats_.data(), 0),
-                               &scope_, use, sql_);
+        result_ = conn_->check(
+            ExecPrepared(conn_->pg(), prepared_[signature], parameters_, v.data(), lengths.data(), formats_.data()),
+            &scope_, use, sql_);
     }
     mapColumns(result_.get());
     row_ = -1;

@@ -5,8 +5,9 @@
 //   db::QueryStopCheck esc([&] { return watch.EscPressed(); });   // asked a few times a second
 //   grid.Refresh();   // 3059 when Esc stopped it, 3712 past the time, 3713 past the length
 //
-// On a store on a server the time is the server's statement_timeout for the statement and the length
-// bounds what the layer's functions make; the stop check is not asked there (the server's call waits).
+// On a store on a server the time is the server's statement_timeout for the statement, and the stop
+// check is asked while the answer is awaited (true cancels the statement on the server); the length is
+// not bounded there (the server bounds a value at its own 1 GB).
 #pragma once
 
 #include <chrono>

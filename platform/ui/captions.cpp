@@ -81,6 +81,7 @@ void FitCaptions(QWidget& window) {
 std::vector<std::string> CutCaptions(const QWidget& window) {
     std::vector<std::string> cut;
     for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window)) continue;  // a hidden control shows no caption
         QString text;
         int needed = 0, room = 0;
         if (Caption(*w, text, needed, room) && needed > room)

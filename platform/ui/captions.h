@@ -1,7 +1,7 @@
 // Captions whole in their places: a window laid out in twips for another system's font may be too
 // narrow for a caption in this one's. FitCaptions gives each caption that does not fit (a label on one
 // line, a button, a check box, an option button, a frame's title) a smaller font, down to 6 points;
-// CutCaptions names those that still do not fit (a test of the window asks for none).
+// CutCaptions names those shown that still do not fit (a test of the window asks for none).
 //
 //   ui::FitCaptions(*this);   // at the end of a window's constructor, once every control is placed
 #pragma once

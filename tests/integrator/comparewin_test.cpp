@@ -80,6 +80,7 @@ TEST_F(CompareWindow, ReportOptionsKeepTheMarkerAsItWasRead) {
     EXPECT_EQ(testsupport::ReadBytes(data + "rdiopts.tvy"), " 2 \r\n 1 \r\n 2 \r\n");
     modals.Expect("reportoptions", [](QDialog& d) {
         auto& o = static_cast<reportoptions&>(d);
+        EXPECT_EQ(ui::CutCaptions(o), std::vector<std::string>{});
         o.Option1[0]->setChecked(true);
         o.Command2_Click();
     });

@@ -388,4 +388,43 @@ TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) 
     EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
 }
 
+// Esc while a typed query or update runs (on a store on a server too, where the server is asked to cancel
+// the statement): the message, nothing changed, and the builder runs the next query.
+TEST_F(Builder, EscStopsATypedQueryOrUpdateAndTheBuilderRunsTheNext) {
+    std::string from = "[Product1] AS a0";
+    for (int i = 1; i < 14; ++i) from += ", [Product1] AS a" + std::to_string(i);
+    const std::string endless = "WHERE (SELECT COUNT(*) FROM " + from + ") > 0";
+    const std::string stopped = "The query was stopped.\r\rNothing was changed.";
+    auto escIn = [](QWidget& b, int ms) {
+        QTimer::singleShot(ms, &b, [&b] {
+            QCoreApplication::postEvent(&b, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+    };
+    auto w = Open(0);
+    const std::string others = "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77 AND [Product Code] <> '1001'";
+    const int64_t labels = Where("products.mdb", others);
+    const auto start = std::chrono::steady_clock::now();
+    // The builder (the update builder with `update`): Esc stops the endless statement, then the builder runs
+    // the same statement on product 1001.
+    auto stopThenRun = [&](bool update) {
+        InBuilder(*w, update, [&](SQLmaker& b) {
+            if (update) b.SetBoxText(0, "UPDATE [Product1] SET [Bar Code Labels] = 77");
+            b.SetBoxText(1, endless);
+            escIn(b, 300);
+            prompts.ExpectBox(stopped).title(office::kMessageTitle);
+            b.Command1->click();
+            EXPECT_TRUE(b.isVisible());
+            b.SetBoxText(1, "WHERE [Product Code] = '1001'");
+            b.Command1->click();
+        });
+    };
+    stopThenRun(false);
+    EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
+    stopThenRun(true);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_EQ(Where("products.mdb", others), labels);  // the stopped update changed no row
+    EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77 AND [Product Code] = '1001'"),
+              1);
+}
+
 }  // namespace

@@ -1,0 +1,125 @@
+// A walk through a program's windows for captions cut: every box answered with its way out, and each
+// modal window that opens looked at (each tab of its tab boxes in turn) and closed.
+//
+//   testsupport::CaptionWalk walk;
+//   testsupport::WalkMenus(walk.walker, window, "main");   // or walker.entry = ...; open windows ...
+//   EXPECT_EQ(walk.walker.cut, std::vector<std::string>{});
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/captions.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
+
+namespace testsupport {
+
+// Each box answered with its way out (Cancel, else No, else Abort, else OK); every other prompt cancelled.
+class WayOut : public ui::PromptService {
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        switch (box.flags & 7) {
+            case ui::vbOKCancel: case ui::vbYesNoCancel: case ui::vbRetryCancel: return ui::vbCancel;
+            case ui::vbYesNo: return ui::vbNo;
+            case ui::vbAbortRetryIgnore: return ui::vbAbort;
+            default: return ui::vbOK;
+        }
+    }
+    std::optional<std::string> doInputBox(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void doBeep() override {}
+    std::optional<std::string> doOpen(const ui::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> doSave(const ui::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<ui::PrinterChoice> doPrinter(const ui::PrinterChoice&) override { return std::nullopt; }
+    std::optional<ui::FontChoice> doFont(const ui::FontChoice&) override { return std::nullopt; }
+    std::optional<long> doColor(long) override { return std::nullopt; }
+    std::optional<std::string> doFolder(const std::string&, const std::string&) override { return std::nullopt; }
+};
+
+inline std::string NameOf(const QWidget& w) {
+    return w.objectName().isEmpty() ? w.metaObject()->className() : w.objectName().toStdString();
+}
+
+// The cut captions of a window, each tab of its tab boxes shown in turn.
+inline void Look(QWidget& w, const std::string& entry, std::vector<std::string>& cut, std::set<std::string>& seen) {
+    std::vector<QTabWidget*> tabs;
+    for (QTabWidget* t : w.findChildren<QTabWidget*>()) tabs.push_back(t);
+    auto note = [&](const std::string& where) {
+        seen.insert(NameOf(w) + where);
+        for (const std::string& c : ui::CutCaptions(w)) cut.push_back(entry + " > " + NameOf(w) + where + ": " + c);
+    };
+    note("");
+    for (QTabWidget* t : tabs)
+        for (int i = 0; i < t->count(); ++i) {
+            if (!t->isTabEnabled(i) || t->currentIndex() == i) continue;
+            t->setCurrentIndex(i);
+            ui::DoEvents();
+            note(" [" + t->tabText(i).toStdString() + "]");
+        }
+}
+
+class Walker : public ui::ModalDriver {
+public:
+    std::string entry;
+    std::vector<std::string> cut;
+    std::set<std::string> seen;
+    // Looked at and closed once the window settled (its activation may run the events that call this).
+    void opened(QDialog& d) override {
+        QPointer<QDialog> guard(&d);
+        QTimer::singleShot(20, &d, [this, guard] {
+            if (!guard) return;
+            Look(*guard, entry, cut, seen);
+            guard->reject();
+            if (guard && guard->isVisible()) guard->QDialog::done(QDialog::Rejected);
+        });
+    }
+};
+
+// The windows `open` shows without a modal loop, looked at and closed (their owners delete them).
+template <class F>
+void LookAtNewWindows(Walker& walker, const QWidget* keep, F&& open) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    open();
+    ui::DoEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !before.contains(w) && w != keep) {
+            Look(*w, walker.entry, walker.cut, walker.seen);
+            w->close();
+        }
+    ui::DoEvents();
+}
+
+// The answers and the walker in force while it lives.
+struct CaptionWalk {
+    WayOut answers;
+    ui::ScopedPromptService useAnswers{answers};
+    Walker walker;
+    ui::ScopedModalDriver useWalker{walker};
+};
+
+// The window looked at, then each enabled entry of its menus run but Exit (and those `skip` names), each
+// window it opens looked at and closed.
+inline void WalkMenus(Walker& walker, QWidget& w, const std::string& name, const std::string& skip = "Exit") {
+    walker.entry = name;
+    Look(w, name, walker.cut, walker.seen);
+    for (QAction* a : w.findChildren<QAction*>()) {
+        const std::string text = a->text().toStdString();
+        if (a->menu() || a->isSeparator() || text.empty() || !a->isEnabled()) continue;
+        if (text.find("Exit") != std::string::npos || text.find(skip) != std::string::npos) continue;
+        walker.entry = name + " > " + text;
+        LookAtNewWindows(walker, &w, [&] { a->trigger(); });
+    }
+}
+
+}  // namespace testsupport
