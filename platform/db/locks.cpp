@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "platform/db/dao.h"
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
+#include "platform/files/mounts.h"
 #include "platform/runtime/errors.h"
 
 namespace db::detail {
@@ -50,6 +52,9 @@ std::atomic<uint64_t>* MapExclusiveCount(int fd, const std::string& path) {
     std::lock_guard<std::mutex> g(mutex);
     auto& m = mapped[{sb.st_dev, sb.st_ino}];
     if (m) return m;
+    // A mapped page is shared between the processes of one machine only: over NFS or SMB a station on
+    // another machine would never see this count move, so a lock file there keeps every check.
+    if (files::OnNetwork(std::filesystem::path(path).parent_path().string())) return nullptr;
     const int own = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (own < 0) return nullptr;
     struct stat ob;

@@ -143,6 +143,42 @@ TEST_F(GridTest, TheStatusBarShowsTheRowAndTheProductAndRowZeroOnTheNewRowLine) 
     EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   0");
 }
 
+TEST_F(GridTest, TheRowsNearTheEndOfALargeTableAreTheRowsAWalkFromItsFirstRowFinds) {
+    {
+        db::Database d = Db("PRODUCTS.MDB");
+        for (int i = 0; i < 500; ++i)
+            d.Execute("INSERT INTO [product1] ([Product Code]) VALUES (?)", {db::Variant(std::to_string(900000 + i * 7 % 500))});
+        d.Close();
+    }
+    // The table's own order, walked from its first row.
+    std::vector<std::string> walked;
+    {
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) walked.push_back(rs("Product Code").toText());
+        d.Close();
+    }
+    ASSERT_GT(walked.size(), 500u);
+    auto w = Open(0);
+    ui::BoundGrid& g = *w->TDBGrid1;
+    const int n = static_cast<int>(walked.size());
+    ASSERT_EQ(g.loadedRows(), n);
+    g.moveLast();
+    EXPECT_EQ(g.currentRow(), n - 1);
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   " + std::to_string(n));
+    const int code = g.columnOf("Product Code");
+    for (int r : {n - 1, n - 2, n - 40, n - 41, n - 199, n - 200, n - 201, n - 250, n / 2, 41, 0})
+        EXPECT_EQ(g.cellText(r, code), walked[static_cast<size_t>(r)]) << r;
+    // A row the grid deletes near the end: the rows after it move up, counted back from the last as well.
+    g.setCurrentRow(n - 3);
+    g.deleteCurrentRow();
+    walked.erase(walked.begin() + (n - 3));
+    ASSERT_EQ(g.loadedRows(), n - 1);
+    for (int r : {n - 2, n - 3, n - 4, n - 150})
+        EXPECT_EQ(g.cellText(r, code), walked[static_cast<size_t>(r)]) << r;
+    w->Form_Unload();
+}
+
 TEST_F(GridTest, TheCurrencySymbolIsBlankWhileTheWindowIsOpenAndComesBackAfter) {
     EXPECT_EQ(rt::Format(Money::fromCents(123456), "Currency"), "$1,234.56");
     {
