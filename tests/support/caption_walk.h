@@ -4,8 +4,16 @@
 //   testsupport::CaptionWalk walk;
 //   testsupport::WalkMenus(walk.walker, window, "main");   // or walker.entry = ...; open windows ...
 //   EXPECT_EQ(walk.walker.cut, std::vector<std::string>{});
+//
+// A window reached only past a question or a file dialog, or by a button of another window, is reached
+// by giving those answers and buttons (the rest keep their way out):
+//   walk.answers.boxes["close the year?"] = ui::vbYes;        // a box whose text holds this
+//   walk.answers.inputs["Consignor Code"] = "C1";              // an input box whose prompt holds this
+//   walk.answers.savePath = dir + "/year.mdb";                 // the save dialog's choice
+//   walk.walker.press["sysprefs"] = {"&More"};                 // buttons pressed, by caption or name
 #pragma once
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -13,6 +21,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,9 +34,17 @@
 namespace testsupport {
 
 // Each box answered with its way out (Cancel, else No, else Abort, else OK); every other prompt cancelled.
+// The answers given here go first.
 class WayOut : public ui::PromptService {
+public:
+    std::map<std::string, int> boxes;           // a piece of a box's text and its answer
+    std::map<std::string, std::string> inputs;  // a piece of an input box's prompt and the text typed
+    std::optional<std::string> openPath, savePath;
+
 protected:
     int doMsgBox(const BoxRequest& box) override {
+        for (const auto& [piece, answer] : boxes)
+            if (box.text.find(piece) != std::string::npos) return answer;
         switch (box.flags & 7) {
             case ui::vbOKCancel: case ui::vbYesNoCancel: case ui::vbRetryCancel: return ui::vbCancel;
             case ui::vbYesNo: return ui::vbNo;
@@ -35,12 +52,14 @@ protected:
             default: return ui::vbOK;
         }
     }
-    std::optional<std::string> doInputBox(const std::string&, const std::string&, const std::string&) override {
+    std::optional<std::string> doInputBox(const std::string& prompt, const std::string&, const std::string&) override {
+        for (const auto& [piece, text] : inputs)
+            if (prompt.find(piece) != std::string::npos) return text;
         return std::nullopt;
     }
     void doBeep() override {}
-    std::optional<std::string> doOpen(const ui::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> doSave(const ui::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> doOpen(const ui::FileDialogRequest&) override { return openPath; }
+    std::optional<std::string> doSave(const ui::FileDialogRequest&) override { return savePath; }
     std::optional<ui::PrinterChoice> doPrinter(const ui::PrinterChoice&) override { return std::nullopt; }
     std::optional<ui::FontChoice> doFont(const ui::FontChoice&) override { return std::nullopt; }
     std::optional<long> doColor(long) override { return std::nullopt; }
@@ -69,21 +88,73 @@ inline void Look(QWidget& w, const std::string& entry, std::vector<std::string>&
         }
 }
 
+// A button of the window by its caption or its object name (nullptr when it has none such).
+inline QAbstractButton* FindButton(QWidget& w, const std::string& name) {
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        if (b->text().toStdString() == name || b->objectName().toStdString() == name) return b;
+    return nullptr;
+}
+
+// True when the button can be pressed, after showing the first tab that shows it enabled if need be.
+inline bool ShowPressable(QWidget& w, QAbstractButton& b) {
+    if (b.isEnabled() && b.isVisible()) return true;
+    for (QTabWidget* t : w.findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i) {
+            if (!t->isTabEnabled(i)) continue;
+            t->setCurrentIndex(i);
+            ui::DoEvents();
+            if (b.isEnabled() && b.isVisible()) return true;
+        }
+    return false;
+}
+
 class Walker : public ui::ModalDriver {
 public:
     std::string entry;
     std::vector<std::string> cut;
     std::set<std::string> seen;
-    // Looked at and closed once the window settled (its activation may run the events that call this).
+    // The buttons pressed in a window once it was looked at (window name, then the captions or object
+    // names of the buttons that open another window or show another page), and "window: button" of each
+    // press made. The window is looked at again after a press that opened no window (another page).
+    std::map<std::string, std::vector<std::string>> press;
+    std::set<std::string> pressed;
+    // Looked at, its buttons pressed, and closed once the window settled (its activation may run the
+    // events that call this).
     void opened(QDialog& d) override {
+        ++opens_;
         QPointer<QDialog> guard(&d);
         QTimer::singleShot(20, &d, [this, guard] {
             if (!guard) return;
             Look(*guard, entry, cut, seen);
+            if (!Press(*guard)) return;  // a press closed it
             guard->reject();
             if (guard && guard->isVisible()) guard->QDialog::done(QDialog::Rejected);
         });
     }
+    // False when a press closed the window.
+    bool Press(QDialog& d) {
+        const auto listed = press.find(NameOf(d));
+        if (listed == press.end()) return true;
+        QPointer<QDialog> guard(&d);
+        const std::string name = NameOf(d);
+        for (const std::string& button : listed->second) {
+            QAbstractButton* b = FindButton(d, button);
+            if (b == nullptr || !ShowPressable(d, *b)) continue;
+            const std::string was = entry;
+            entry += " > " + name + " > " + button;
+            pressed.insert(name + ": " + button);
+            const int opensBefore = opens_;
+            b->click();
+            ui::DoEvents();
+            if (guard && guard->isVisible() && opens_ == opensBefore) Look(*guard, entry, cut, seen);
+            entry = was;
+            if (!guard || !guard->isVisible()) return false;
+        }
+        return true;
+    }
+
+private:
+    int opens_ = 0;
 };
 
 // The windows `open` shows without a modal loop, looked at and closed (their owners delete them).
