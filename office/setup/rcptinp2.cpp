@@ -43,7 +43,7 @@ rcptinp2::rcptinp2(OfficeState& st, int driverRow, QWidget* parent) : office::Un
 }
 
 void rcptinp2::Form_Load(int driverRow) {
-    const int width = 9600;  // twips
+    const int width = 10200;  // twips: the longest caption of the right column whole
     const int type = st_.FormArgs.ModeWord >= 0 && st_.FormArgs.ModeWord <= 2 ? st_.FormArgs.ModeWord : 0;
     setFixedSize(width / kTwips, 5300 / kTwips);
     Label1 = new QLabel(this);
@@ -75,7 +75,7 @@ void rcptinp2::Form_Load(int driverRow) {
         auto* b = new QPushButton(names[i], this);
         b->setObjectName(QString("Command1_%1").arg(i));
         b->setAutoDefault(false);
-        b->resize(1500 / kTwips, 450 / kTwips);
+        b->resize(1800 / kTwips, 450 / kTwips);
         connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         Command1[static_cast<size_t>(i)] = b;
     }

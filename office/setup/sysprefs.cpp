@@ -110,8 +110,8 @@ sysprefs2::sysprefs2(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_
     setWindowTitle("System Preferences Page Two");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    constexpr int kRow = 420, kLabelWidth = 2600, kBoxWidth = 2400;
-    constexpr int kLeftBox = 2700, kRightLabel = 5150, kRightBox = 7850;
+    constexpr int kRow = 420, kLabelWidth = 2900, kBoxWidth = 2400;
+    constexpr int kLeftBox = 3000, kRightLabel = 5450, kRightBox = 8450;
     const auto label = [this](const char* text, int left, int top) {
         auto* l = new QLabel(text, this);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
