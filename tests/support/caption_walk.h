@@ -11,6 +11,7 @@
 //   walk.answers.inputs["Consignor Code"] = "C1";              // an input box whose prompt holds this
 //   walk.answers.savePath = dir + "/year.mdb";                 // the save dialog's choice
 //   walk.walker.press["sysprefs"] = {"&More"};                 // buttons pressed, by caption or name
+//   walk.walker.fill["poorder"] = [](QDialog& d) { ... };      // boxes filled in before the presses
 #pragma once
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -118,6 +120,8 @@ public:
     // press made. The window is looked at again after a press that opened no window (another page).
     std::map<std::string, std::vector<std::string>> press;
     std::set<std::string> pressed;
+    // What a person fills in before pressing them (window name, then the action on the window).
+    std::map<std::string, std::function<void(QDialog&)>> fill;
     // Looked at, its buttons pressed, and closed once the window settled (its activation may run the
     // events that call this).
     void opened(QDialog& d) override {
@@ -135,6 +139,7 @@ public:
     bool Press(QDialog& d) {
         const auto listed = press.find(NameOf(d));
         if (listed == press.end()) return true;
+        if (const auto filled = fill.find(NameOf(d)); filled != fill.end()) filled->second(d);
         QPointer<QDialog> guard(&d);
         const std::string name = NameOf(d);
         for (const std::string& button : listed->second) {
