@@ -50,7 +50,8 @@ TEST_F(Captions, EveryWindowOfTheMenusAndTheToolbarShowsItsCaptionsWhole) {
     auto run = [&](const office::MenuEntry& e, bool toolbar) {
         using A = office::EntryAction;
         if (e.action != A::Window && e.action != A::SalesReport && e.action != A::MgtReport &&
-            e.action != A::AddressOffsets && e.action != A::AccountsReceivable)
+            e.action != A::AddressOffsets && e.action != A::AccountsReceivable && e.action != A::Compact &&
+            e.action != A::Repair && e.action != A::About)
             return;
         walk.answers.boxes.clear();
         walk.answers.inputs.clear();
@@ -66,12 +67,14 @@ TEST_F(Captions, EveryWindowOfTheMenusAndTheToolbarShowsItsCaptionsWhole) {
     };
     for (const office::MenuEntry& e : office::MenuTree()) run(e, false);
     for (const office::MenuEntry& e : office::Toolbar()) run(e, true);
+    walker.entry = "log-in";
+    window.LogIn();
     // The closes went through: the year's archive was written in the store's copy.
     EXPECT_TRUE(std::filesystem::exists(app + "/archives/year.mdb"));
     // The walk reached every window and tab these entries open on the sample store.
-    for (const char* w : {"ARForm", "ARStatement", "Consign", "Equipment", "Equipment [Pole Display]", "Main",
+    for (const char* w : {"ARForm", "ARStatement", "About", "Consign", "DatabaseChooser", "Equipment", "Equipment [Pole Display]", "Main",
                           "PageShow", "QwikProd", "ReportForm", "TM88Printer", "TaxForm", "TaxForm [Tax Two]",
-                          "TaxForm [Tax Three]", "Universe", "addoff", "mail", "mgntrpts", "multiops", "passlist",
+                          "TaxForm [Tax Three]", "Universe", "addoff", "mail", "mgntrpts", "multiops", "passlist", "password",
                           "pccharge", "pccharge2", "rcptinp2", "rcptinpt", "rcptinpt [Laser/Ink Jet ]",
                           "rcptinpt [POS (Tape) Printer ]", "rcptinpt [Tractor Fed ]", "rcptinpt [Universal Settings]",
                           "sysprefs", "sysprefs2"})
