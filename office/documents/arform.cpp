@@ -40,7 +40,8 @@ ARForm::ARForm(OfficeState& st, prn::Printer& printer, QWidget* parent)
     Command1->setWordWrap(true);
     Command1->setObjectName("Command1");
     Command1->setAutoDefault(false);
-    ui::Move(*Command1, 6300, 405, 1095, 915);
+    // Wide enough for "Statements" on a line of its own when the caption reads "Print Statements".
+    ui::Move(*Command1, 6195, 405, 1320, 915);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     SSFrame1 = new ui::Frame3D("A/R Maintenance", this);

@@ -9,6 +9,10 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
+#include "platform/ui/controls.h"
+
 namespace ui {
 
 namespace {
@@ -32,6 +36,20 @@ bool Caption(const QWidget& w, QString& text, int& needed, int& room) {
         text = l->text();
         needed = l->fontMetrics().horizontalAdvance(Drawn(text)) + 2 * l->margin();
         room = l->contentsRect().width();
+        return true;
+    }
+    if (const auto* c = dynamic_cast<const ColorButton*>(&w); c != nullptr && c->text().contains('\n')) {
+        // A caption wrapped on its button: whole while each word stands whole on a line (the room inside
+        // the border as the button gives it) and its lines stand inside the button's height.
+        text = QString::fromStdString(c->caption());
+        const QFontMetrics metrics = c->fontMetrics();
+        needed = 0;
+        for (const QString& word : Drawn(text).split(' ', Qt::SkipEmptyParts))
+            needed = std::max(needed, metrics.horizontalAdvance(word) + 2 * (2 + 1));
+        room = c->width();
+        if (!c->icon().isNull()) needed += c->iconSize().width() + 4;
+        const int lines = static_cast<int>(c->text().count('\n')) + 1;
+        if (lines * metrics.lineSpacing() > c->height() - 2 * 2) needed = std::max(needed, room + 1);
         return true;
     }
     if (const auto* b = qobject_cast<const QAbstractButton*>(&w)) {

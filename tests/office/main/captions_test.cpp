@@ -43,7 +43,7 @@ TEST_F(Captions, EveryWindowOfTheMenusAndTheToolbarShowsItsCaptionsWhole) {
         {"rcptinp2", {"Logo and Heading"}},
         {"pccharge", {"&More"}},
         {"passlist", {"More Passwords"}},
-        {"ARForm", {"Command1", "A/R Summary Report"}},
+        {"ARForm", {"Command1", "A/R Summary Report", "SSCheck2"}},
         {"mail", {"Align La&bels"}},
     };
     LookedAtMain window(st, walker);
@@ -79,7 +79,7 @@ TEST_F(Captions, EveryWindowOfTheMenusAndTheToolbarShowsItsCaptionsWhole) {
                           "rcptinpt [POS (Tape) Printer ]", "rcptinpt [Tractor Fed ]", "rcptinpt [Universal Settings]",
                           "sysprefs", "sysprefs2"})
         EXPECT_EQ(walker.seen.count(w), 1u) << w;
-    for (const char* p : {"ARForm: A/R Summary Report", "ARForm: Command1", "mail: Align La&bels",
+    for (const char* p : {"ARForm: A/R Summary Report", "ARForm: Command1", "ARForm: SSCheck2", "mail: Align La&bels",
                           "passlist: More Passwords", "pccharge: &More", "rcptinp2: Logo and Heading",
                           "rcptinpt: vaBtn2_0", "rcptinpt: vaBtn2_1", "rcptinpt: vaBtn2_2", "rcptinpt: vaBtn2_3",
                           "sysprefs: &More"})

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/errors.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/modal.h"
@@ -271,6 +272,30 @@ TEST(Controls, WrappedCaptionsBreakAtBlanksAndInsideOnlyTooLongWords) {
     EXPECT_EQ(b.caption(), "Camping Bundle");
     b.resize(4 * w, 40);
     EXPECT_EQ(b.text().toStdString(), "Camping Bundle");
+}
+
+// A wrapped caption is whole while each word stands whole on a line and the lines stand inside the
+// button; a word broken inside, or a line below the button's foot, is a cut caption.
+TEST(Controls, AWrappedCaptionIsCutWhenAWordBreaksOrItsLinesLeaveTheButton) {
+    const QFontMetrics m(QApplication::font());
+    const int w = m.horizontalAdvance("Statements") + 6;
+    QWidget window;
+    auto* b = new ui::ColorButton("Print Statements", &window);
+    b->setObjectName("Command1");
+    b->setWordWrap(true);
+    window.show();
+    struct Case {
+        int width, height;
+        std::vector<std::string> cut;
+    } cases[] = {
+        {w, 4 * m.lineSpacing(), {}},
+        {w - 2, 4 * m.lineSpacing(), {"Command1: Print Statements"}},
+        {w, m.lineSpacing() + 4, {"Command1: Print Statements"}},
+    };
+    for (const Case& c : cases) {
+        b->resize(c.width, c.height);
+        EXPECT_EQ(ui::CutCaptions(window), c.cut) << c.width << "x" << c.height;
+    }
 }
 
 }  // namespace
