@@ -41,7 +41,7 @@ TEST_F(Captions, EveryWindowOfTheMenusAndTheToolbarShowsItsCaptionsWhole) {
         {"sysprefs", {"&More"}},
         {"rcptinpt", {"vaBtn2_0", "vaBtn2_1", "vaBtn2_2", "vaBtn2_3"}},
         {"rcptinp2", {"Logo and Heading"}},
-        {"pccharge", {"&More"}},
+        {"pccharge", {"&More", "PC-Charge", "&More", "X-Charge", "MultiCharge"}},  // each program its own page
         {"passlist", {"More Passwords"}},
         {"ARForm", {"Command1", "A/R Summary Report", "SSCheck2"}},
         {"mail", {"Align La&bels"}},
@@ -80,9 +80,9 @@ TEST_F(Captions, EveryWindowOfTheMenusAndTheToolbarShowsItsCaptionsWhole) {
                           "sysprefs", "sysprefs2"})
         EXPECT_EQ(walker.seen.count(w), 1u) << w;
     for (const char* p : {"ARForm: A/R Summary Report", "ARForm: Command1", "ARForm: SSCheck2", "mail: Align La&bels",
-                          "passlist: More Passwords", "pccharge: &More", "rcptinp2: Logo and Heading",
-                          "rcptinpt: vaBtn2_0", "rcptinpt: vaBtn2_1", "rcptinpt: vaBtn2_2", "rcptinpt: vaBtn2_3",
-                          "sysprefs: &More"})
+                          "passlist: More Passwords", "pccharge: &More", "pccharge: MultiCharge", "pccharge: PC-Charge",
+                          "pccharge: X-Charge", "rcptinp2: Logo and Heading", "rcptinpt: vaBtn2_0", "rcptinpt: vaBtn2_1",
+                          "rcptinpt: vaBtn2_2", "rcptinpt: vaBtn2_3", "sysprefs: &More"})
         EXPECT_EQ(walker.pressed.count(p), 1u) << p;
     EXPECT_EQ(walker.cut, std::vector<std::string>{});
 }
