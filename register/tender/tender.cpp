@@ -157,6 +157,7 @@ Tender::Tender(RegisterState& st, SalesScreen& screen, StationDevices& devices, 
         Text1[k] = new QLineEdit(SSFrame1);
         Text1[k]->setAlignment(Qt::AlignRight);
         touch::SetFont(Text1[k], 0, true);
+        Text1[k]->installEventFilter(this);
         ui::On(Text1[k]).GotFocus = [this, i] { Text1_GotFocus(i); };
     }
     Label3 = TenderLabel(SSFrame1, "Tendered:", 90, 4752, 2200, true, true);
@@ -289,7 +290,6 @@ void Tender::Form_Activate() {
     }
     // A modal window closing in the middle of OK (a card window) leaves the busy flag alone.
     if (!recordingRuns_) m_.Recording = 0;
-    holdInput(m_.Recording != 0);
     placeWindow(false);
 
     const bool returning = st_.TransHeader.SalesReturn != 0;
@@ -690,18 +690,50 @@ void Tender::Panel3D1_Click() {
     if (!inputHeld()) Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
 }
 
+namespace {
+
+// What a person does to a box: typing (and the shortcuts that cut, paste or undo), clicking, selecting,
+// pasting with the middle button, the box's menu and dropping.
+bool IsBoxInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 bool Tender::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel3D1 && event->type() == QEvent::MouseButtonRelease) Panel3D1_Click();
+    // While input is held the boxes take none; they are not made read-only, which would repaint every
+    // box (and the frames behind them) in the middle of the recording.
+    if (inputHeld() && IsBoxInput(event->type()) && isBox(watched)) return true;
     return ui::Dialog::eventFilter(watched, event);
+}
+
+bool Tender::isBox(const QObject* o) const {
+    for (const std::array<QLineEdit*, 10>* boxes : {&Text1, &Text2})
+        for (const QLineEdit* box : *boxes)
+            if (box && box == o) return true;
+    return false;
 }
 
 void Tender::reject() { Command2_Click(); }
 
-void Tender::holdInput(bool hold) {
-    for (QLineEdit* box : Text1) box->setReadOnly(hold);
-    for (QLineEdit* box : Text2)
-        if (box) box->setReadOnly(hold);
-}
 
 namespace {
 
@@ -730,13 +762,11 @@ void Tender::command1_Click() {
     if (m_.Recording != 0) return;
     t.PrinterFailed = 0;
     m_.Recording = 1;
-    holdInput(true);
     RunningFlag running(recordingRuns_);
     auto backToTender = [this] {
         Text1[0]->setFocus();
         ui::DoEvents();
         m_.Recording = 0;
-        holdInput(false);
     };
     if (keyboard()) {
         // The box being edited checks and stores its entry as leaving it would, comment box 0 is always

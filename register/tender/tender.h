@@ -150,10 +150,12 @@ private:
     void takeFocusedEntry();
     void removePanelControls();
     // From the moment OK starts recording until the window ends, the window takes no input: every key,
-    // button, quick-cash and keypad key, Cancel and the close do nothing, and the boxes are read-only
-    // (nothing pasted or dropped), so the tenders stay those the change was worked out from.
+    // button, quick-cash and keypad key, Cancel and the close do nothing, and the boxes take no key, click,
+    // menu or drop (nothing typed, pasted or dropped), so the tenders stay those the change was worked
+    // out from.
     bool inputHeld() const { return m_.Recording != 0; }
-    void holdInput(bool hold);
+    // An amount or comment box of the window.
+    bool isBox(const QObject* o) const;
     int cell(int n) const;
 
     RegisterState& st_;

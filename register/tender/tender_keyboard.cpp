@@ -44,6 +44,7 @@ void Tender::keyboardForm() {
         const auto k = static_cast<size_t>(i);
         auto* box = new QLineEdit(SSFrame2);
         touch::SetFont(box, 0, true);
+        box->installEventFilter(this);
         ui::On(box).GotFocus = [this, i] { Text2_GotFocus(i); };
         ui::On(box).LostFocus = [this, i] { Text2_LostFocus(i); };
         Text2[k] = box;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
 #include <deque>
@@ -233,10 +234,26 @@ TEST_F(RecordingTill, NothingPressedWhileOKRecordsReachesTheSale) {
          [](RecordingTender& w) {
              QApplication::clipboard()->setText("5");
              w.Text1[0]->selectAll();
-             std::unique_ptr<QMenu> menu(w.Text1[0]->createStandardContextMenu());
-             for (QAction* a : menu->actions())
-                 if (a->text().startsWith("&Paste") && a->isEnabled()) a->trigger();
+             QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), w.Text1[0]->mapToGlobal(QPoint(5, 5)));
+             QApplication::sendEvent(w.Text1[0], &open);
+             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                 for (QAction* a : menu->actions())
+                     if (a->text().startsWith("&Paste") && a->isEnabled()) a->trigger();
+                 menu->close();
+             }
              ui::SendKey(w.Text1[0], ui::vbKeyTab);
+         }},
+        {"Ctrl+V and Shift+Insert into the cash box",
+         [](RecordingTender& w) {
+             QApplication::clipboard()->setText("5");
+             w.Text1[0]->selectAll();
+             ui::SendKey(w.Text1[0], ui::vbKeyA + ('V' - 'A'), ui::vbCtrlMask);
+             ui::SendKey(w.Text1[0], ui::vbKeyInsert, ui::vbShiftMask);
+         }},
+        {"a digit typed into the cash box and the comment box",
+         [](RecordingTender& w) {
+             ui::SendChar(w.Text1[0], "5");
+             if (w.Text2[0]) ui::SendChar(w.Text2[0], "5");
          }},
         // Each would open a window over the tender (none is scripted).
         {"F7, F9 and F10",
@@ -258,6 +275,7 @@ TEST_F(RecordingTill, NothingPressedWhileOKRecordsReachesTheSale) {
         t->duringPrint = [this, &p] {
             p.press(*t);
             EXPECT_TRUE(t->isVisible());
+            EXPECT_EQ(t->Text1[0]->text().toStdString(), "$20.00");
         };
         Shown shown;
         record(shown, 0, "20.00");
