@@ -130,6 +130,9 @@ inline void WalkMenus(Walker& walker, QWidget& w, const std::string& name, const
         if (drawn.find("Exit") != std::string::npos || drawn.find(skip) != std::string::npos) continue;
         walker.entry = name + " > " + text;
         LookAtNewWindows(walker, window, [&] { a->trigger(); });
+        // What the entry let go goes now, as on the program's return to its event loop (a nested loop
+        // would delete it under a later entry).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
