@@ -30,18 +30,27 @@ public:
     }
 };
 
-class Captions : public LabelTest {};
+// The program started on a copy of the store, each box answered with its way out, up to the print media
+// window.
+class Captions : public LabelTest {
+protected:
+    testsupport::WayOut answers;
+    ui::ScopedPromptService useAnswers{answers};
+    SplashWalker walker;
+    ui::ScopedModalDriver useWalker{walker};
+    std::unique_ptr<startup> backdrop;
+
+    void start() {
+        const std::string locks = (tmp.path() / "locks").string();
+        std::filesystem::create_directories(locks);
+        copyStore();
+        backdrop = std::make_unique<startup>(st, app, locks, 4000);
+        ASSERT_TRUE(backdrop->Form_Load());
+    }
+};
 
 TEST_F(Captions, EveryWindowOfTheLabelProgramShowsItsCaptionsWhole) {
-    const std::string locks = (tmp.path() / "locks").string();
-    std::filesystem::create_directories(locks);
-    copyStore();
-    testsupport::WayOut answers;
-    ui::ScopedPromptService useAnswers(answers);
-    SplashWalker walker;
-    ui::ScopedModalDriver useWalker(walker);
-    auto backdrop = std::make_unique<startup>(st, app, locks, 4000);
-    ASSERT_TRUE(backdrop->Form_Load());
+    ASSERT_NO_FATAL_FAILURE(start());
     walker.entry = "start";
     testsupport::Look(*backdrop, walker.entry, walker.cut, walker.seen);
     for (int media = 0; media < 3; ++media) {
@@ -73,15 +82,7 @@ TEST_F(Captions, EveryWindowOfTheLabelProgramShowsItsCaptionsWhole) {
 // opens looked at and closed: the printer offsets, both database connections, About; the printing window
 // behind the automatic connection's Print; and the label buttons as a page fills.
 TEST_F(Captions, EveryMenuOfEachEditorAndTheWindowsBehindThemShowTheirCaptionsWhole) {
-    const std::string locks = (tmp.path() / "locks").string();
-    std::filesystem::create_directories(locks);
-    copyStore();
-    testsupport::WayOut answers;
-    ui::ScopedPromptService useAnswers(answers);
-    SplashWalker walker;
-    ui::ScopedModalDriver useWalker(walker);
-    auto backdrop = std::make_unique<startup>(st, app, locks, 4000);
-    ASSERT_TRUE(backdrop->Form_Load());
+    ASSERT_NO_FATAL_FAILURE(start());
     std::set<std::string> pages;  // the label buttons' captions met while the pages filled
     for (int media = 0; media < 3; ++media) {
         Form9* m = backdrop->PrintMedia();
