@@ -5,10 +5,10 @@
 #include "platform/ui/geometry.h"
 
 selvodmp::selvodmp(LabelState& st) : ui::Window(nullptr), st_(st) {
-    Label2 = labels::ConnectionWindowFrame(*this, "selvodmp", 4935, 3705);
+    Label2 = labels::ConnectionWindowFrame(*this, "selvodmp", 5295, 3705);
     auto check = [this](const char* caption, int top) {
         auto* c = new ui::Check3D(caption, this);
-        ui::Move(*c, 240, top, 4500, 285);
+        ui::Move(*c, 240, top, 4815, 285);
         return c;
     };
     Check1 = check("&Connect to SELVO 2000's PRODUCTS database.", 600);
@@ -18,12 +18,12 @@ selvodmp::selvodmp(LabelState& st) : ui::Window(nullptr), st_(st) {
                              "Place only the &description on labels.", "Place only the &price on labels."};
     for (int i = 0; i < 3; ++i) {
         Option1[static_cast<size_t>(i)] = new ui::Option3D(options[i], this);
-        ui::Move(*Option1[static_cast<size_t>(i)], 240, 1620 + 315 * i, 4500, 285);
+        ui::Move(*Option1[static_cast<size_t>(i)], 240, 1620 + 315 * i, 4815, 285);
     }
     const char* buttons[] = {"&OK", "&Cancel"};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(buttons[i], this);
-        ui::Move(*b, 840 + 1800 * i, 2760, 1455, 420);
+        ui::Move(*b, 1020 + 1800 * i, 2760, 1455, 420);
         connect(b, &QPushButton::clicked, this, [this, i] { command1_Click(i); });
         Command1[static_cast<size_t>(i)] = b;
     }

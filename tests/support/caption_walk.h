@@ -168,8 +168,11 @@ void LookAtNewWindows(Walker& walker, const QWidget* keep, F&& open) {
     const QWidgetList before = QApplication::topLevelWidgets();
     open();
     ui::DoEvents();
+    std::vector<QPointer<QWidget>> opened;  // closing one may let another go
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !before.contains(w) && w != keep) {
+        if (w->isVisible() && !before.contains(w) && w != keep) opened.emplace_back(w);
+    for (const QPointer<QWidget>& w : opened)
+        if (w && w->isVisible()) {
             Look(*w, walker.entry, walker.cut, walker.seen);
             w->close();
         }
@@ -185,16 +188,27 @@ struct CaptionWalk {
 };
 
 // The window looked at, then each enabled entry of its menus run but Exit (and those `skip` names), each
-// window it opens looked at and closed.
+// window it opens looked at and closed. Names are compared as drawn ("E&xit" is Exit). An entry that
+// lets the window go ends the walk of it (the window and its entries are held by guards, never past
+// their deletion).
 inline void WalkMenus(Walker& walker, QWidget& w, const std::string& name, const std::string& skip = "Exit") {
     walker.entry = name;
     Look(w, name, walker.cut, walker.seen);
-    for (QAction* a : w.findChildren<QAction*>()) {
+    QPointer<QWidget> window(&w);
+    std::vector<QPointer<QAction>> actions;
+    for (QAction* a : w.findChildren<QAction*>()) actions.emplace_back(a);
+    for (const QPointer<QAction>& a : actions) {
+        if (!window) break;
+        if (!a) continue;
         const std::string text = a->text().toStdString();
+        const std::string drawn = QString(a->text()).remove('&').toStdString();
         if (a->menu() || a->isSeparator() || text.empty() || !a->isEnabled()) continue;
-        if (text.find("Exit") != std::string::npos || text.find(skip) != std::string::npos) continue;
+        if (drawn.find("Exit") != std::string::npos || drawn.find(skip) != std::string::npos) continue;
         walker.entry = name + " > " + text;
-        LookAtNewWindows(walker, &w, [&] { a->trigger(); });
+        LookAtNewWindows(walker, window, [&] { a->trigger(); });
+        // What the entry let go goes now, as on the program's return to its event loop (a nested loop
+        // would delete it under a later entry).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
