@@ -148,6 +148,8 @@ void DBMain::open(bool repeat) {
         Data1.RecordSource = t.table;
         Data1.maskPasswords = table_ == 4;
         Data1.Refresh();
+        // The look before the rows: a new row height is then set once, not once a row.
+        Screensettings();
         bindGrid();
         ui::DoEvents();
         std::vector<std::string> fields;
@@ -172,7 +174,6 @@ void DBMain::open(bool repeat) {
         for (int c = 0; c < m.lockedColumns; ++c) TDBGrid1->setColumnLocked(c, true);
         mnuQuery->setEnabled(m.queryMenu);
         for (int i = 6; i <= 8; ++i) recordsarray[static_cast<size_t>(i)]->setEnabled(m.recordForms);
-        Screensettings();
         if (!currencySaved_) {
             savedcurrency = rt::CurrencySymbol();
             currencySaved_ = true;
@@ -334,12 +335,19 @@ void DBMain::Screensettings() { TDBGrid1->setLook(office::ScreenLook(st_.GridPre
 void DBMain::showStatus() {
     try {
         const int r = TDBGrid1->currentRow();
-        const int64_t position = r < 0 ? -1 : Data1.Rows().Position(TDBGrid1->row(r).Key);
-        StatusBar1->setPanelText(1, office::RowPanelText(position));
+        StatusBar1->setPanelText(1, office::RowPanelText(currentPosition()));
         StatusBar1->setPanelText(2, "   " + TDBGrid1->cellText(r, 0));
         if (StatusBar1->panels() > 2) StatusBar1->setPanelText(3, "   " + TDBGrid1->cellText(r, 1));
     } catch (const rt::RuntimeError&) {
     }
+}
+
+int64_t DBMain::currentPosition() {
+    const int r = TDBGrid1->currentRow();
+    if (r < 0) return -1;
+    // A row the grid read by position is at that position; only a row added here is looked for.
+    const int64_t read = TDBGrid1->sourcePosition(r);
+    return read >= 0 ? read : Data1.Rows().Position(TDBGrid1->row(r).Key);
 }
 
 void DBMain::RowColChange() { showStatus(); }

@@ -105,6 +105,8 @@ public:
     std::unique_ptr<prn::Printer> printer;
     // That printer (the purchase-order document prints on it too).
     prn::Printer& Printer();
+    // The recordset's position of the grid's current row (-1 when none).
+    int64_t currentPosition();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

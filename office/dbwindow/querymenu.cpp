@@ -39,11 +39,7 @@ public:
         for (int c = 0; c < w_.TDBGrid1->colCount(); ++c) fields.push_back(w_.TDBGrid1->columnField(c));
         return fields;
     }
-    int64_t CurrentPosition() override {
-        const int r = w_.TDBGrid1->currentRow();
-        if (r < 0 || r >= w_.TDBGrid1->loadedRows()) return -1;
-        return w_.Data1.Rows().Position(w_.TDBGrid1->row(r).Key);
-    }
+    int64_t CurrentPosition() override { return w_.currentPosition(); }
     void ShowPosition(int64_t position) override {
         // A query's rows are kept as read: read again, they take in what the form wrote.
         if (!w_.Data1.Recordset().Updatable()) w_.Data1.Recordset().Requery();

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QString>
 #include <algorithm>
 #include <iterator>
@@ -97,7 +98,7 @@ BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent), model_(new BoundGrid
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setRowHeight(fontMetrics().height() + 6);
     applyEditTriggers();
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
         if (events_ && !moving_) events_->ColResize(logical);
@@ -141,6 +142,21 @@ void BoundGrid::setSource(GridSource* source) {
         complete_ = rows_.size() < static_cast<size_t>(kGridPageRows);
         source_ = source;
     });
+}
+
+void BoundGrid::setRowHeight(int px) {
+    QHeaderView* rows = verticalHeader();
+    if (rows->defaultSectionSize() == px) return;
+    // The header tells the view of every row it resized, one signal a row: with a million rows that is
+    // most of the time the window takes to open. All rows take the one height, so the view is laid out
+    // again once instead.
+    {
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(px);
+    }
+    updateGeometries();
+    rows->viewport()->update();
+    viewport()->update();
 }
 
 std::string BoundGrid::columnCaption(int col) const {
@@ -246,6 +262,11 @@ std::string BoundGrid::cellText(int r, int col) const {
     const auto f = static_cast<size_t>(cols_[static_cast<size_t>(col)]);
     const GridRow& row = at(r);
     return f < row.Cells.size() ? FormatGridValue(row.Cells[f], masks_[f]) : "";
+}
+
+int64_t BoundGrid::sourcePosition(int r) const {
+    if (!positional_ || r < 0 || r >= count_ || added_.count(r) != 0) return -1;
+    return r;
 }
 
 const GridRow& BoundGrid::at(int r) const {
@@ -405,7 +426,7 @@ void BoundGrid::setLook(const GridLook& look) {
     QFont f = font();
     f.setPointSize(std::max(1, look.FontSize));
     setFont(f);
-    verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+    setRowHeight(QFontMetrics(f).height() + 6);
     setShowGrid(look.Dividers);
     const QColor back = ToQColor(look.BackColor), head = ToQColor(look.HeadBack), headText = ToQColor(look.HeadFore);
     setStyleSheet(QString("QTableView { background-color: %1; selection-background-color: %2; "

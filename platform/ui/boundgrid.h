@@ -92,6 +92,9 @@ public:
     bool readMore();
     void readAll();
     const GridRow& row(int r) const { return at(r); }
+    // The position in the source that row r was read from (a source read by position); -1 for a row
+    // added here, or when the source is read from its first row on.
+    int64_t sourcePosition(int r) const;
     // A stored value by row and field name (a Null value for an unknown field).
     GridValue value(int r, const std::string& field) const;
     // The text a cell shows.
@@ -152,6 +155,8 @@ private:
     friend class BoundGridModel;
     int fieldIndex(const std::string& field) const;
     void applyEditTriggers();
+    // Every row's height in pixels.
+    void setRowHeight(int px);
     QVariant styleData(int row, int col, int role) const;
     // Row r, read first when its page has not been (a source read by position). Good until the next call.
     const GridRow& at(int r) const;

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "store/passwords.h"
 #include "tests/office/dbwindow/fixture.h"
@@ -176,6 +181,75 @@ TEST_F(GridTest, TheRowsNearTheEndOfALargeTableAreTheRowsAWalkFromItsFirstRowFin
     ASSERT_EQ(g.loadedRows(), n - 1);
     for (int r : {n - 2, n - 3, n - 4, n - 150})
         EXPECT_EQ(g.cellText(r, code), walked[static_cast<size_t>(r)]) << r;
+    w->Form_Unload();
+}
+
+TEST_F(GridTest, TheStatusBarFollowsTheRowReachedByTheBarAndTheKeysAcrossPagesAndTheNewRowLine) {
+    {
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        db::Database d = Db("PRODUCTS.MDB");
+        ws.BeginTrans();
+        for (int i = 0; i < 1500; ++i)
+            d.Execute("INSERT INTO [product1] ([Product Code]) VALUES (?)", {db::Variant(std::to_string(700000 + i))});
+        ws.CommitTrans();
+        d.Close();
+    }
+    const auto walk = [&] {
+        std::vector<std::string> codes;
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) codes.push_back(rs("Product Code").toText());
+        d.Close();
+        return codes;
+    };
+    const std::vector<std::string> walked = walk();
+    auto w = Open(0);
+    w->resize(800, 500);
+    w->show();
+    ui::DoEvents();
+    ui::BoundGrid& g = *w->TDBGrid1;
+    ASSERT_EQ(g.loadedRows(), static_cast<int>(walked.size()));
+    const auto shows = [&](int r) {
+        EXPECT_EQ(g.currentRow(), r);
+        EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   " + std::to_string(r + 1));
+        EXPECT_EQ(w->StatusBar1->panelText(2), "   " + walked[static_cast<size_t>(r)]);
+    };
+    // The bar to the middle and a click on the second row in sight.
+    QScrollBar& bar = *g.verticalScrollBar();
+    bar.setValue(bar.maximum() / 2);
+    ui::DoEvents();
+    const int top = g.rowAt(1);
+    ASSERT_GT(top, 500);
+    const QPointF at(10, g.rowViewportPosition(top + 1) + 3);
+    for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(t, at, g.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(g.viewport(), &click);
+    }
+    shows(top + 1);
+    // Down across a page's edge, and Ctrl+End to the last row.
+    g.setCurrentRow(ui::kGridPageRows * 20 - 1);
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m) {
+        QKeyEvent press(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(&g, &press);
+    };
+    key(Qt::Key_Down, Qt::NoModifier);
+    shows(ui::kGridPageRows * 20);
+    // Ctrl+End goes to the new-row line, which has no row number; Up to the last row.
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(g.onNewRow());
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   0");
+    key(Qt::Key_Up, Qt::NoModifier);
+    shows(static_cast<int>(walked.size()) - 1);
+
+    // A product added on the new-row line is looked for in the table.
+    const int added = g.loadedRows();
+    ASSERT_TRUE(g.editCell(added, g.columnOf("Product Code"), "0000-FIRST"));
+    g.setCurrentRow(added);
+    const std::vector<std::string> now = walk();
+    const auto place = std::find(now.begin(), now.end(), "0000-FIRST") - now.begin();
+    ASSERT_LT(place, static_cast<long>(now.size()));
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   " + std::to_string(place + 1));
     w->Form_Unload();
 }
 

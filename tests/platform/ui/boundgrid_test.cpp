@@ -4,6 +4,10 @@
 // bounded number of them kept, and rows another station adds or deletes meanwhile.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -178,6 +182,64 @@ TEST(BoundGrid, ASourceReadByPositionTakesEditsAddedRowsDeletesAndAnotherStation
     EXPECT_FALSE(grid.editCell(9600, 0, "Z"));
     prompts.verify();
     EXPECT_EQ(source.written.back(), "K9901:0=Y");
+}
+
+TEST(BoundGrid, AMillionRowsTakeANewRowHeightAndAreReachedByTheBarTheMouseAndTheKeys) {
+    MillionRows source;
+    ui::BoundGrid grid;
+    grid.resize(400, 300);
+    grid.setSource(&source);
+    grid.show();
+    ui::DoEvents();
+    // A larger font with the rows already there: every row takes the new height, and the last row can
+    // still be scrolled wholly into view.
+    ui::GridLook look;
+    look.FontSize = 20;
+    grid.setLook(look);
+    ui::DoEvents();
+    QFont big = grid.font();
+    big.setPointSize(20);
+    const int h = QFontMetrics(big).height() + 6;
+    ASSERT_GT(h, 30);
+    for (int r : {0, 1, 500000, 999999}) EXPECT_EQ(grid.rowHeight(r), h) << r;
+    QScrollBar& bar = *grid.verticalScrollBar();
+    bar.setValue(bar.maximum());
+    ui::DoEvents();
+    const QRect last = grid.visualRect(grid.model()->index(999999, 0));
+    EXPECT_TRUE(grid.viewport()->rect().contains(last)) << last.top() << " " << last.bottom();
+    EXPECT_EQ(grid.rowAt(last.center().y()), 999999);
+
+    // The bar dragged to the middle, then a click on the third row in sight.
+    bar.setValue(bar.maximum() / 2);
+    ui::DoEvents();
+    const int top = grid.rowAt(1);
+    EXPECT_GT(top, 400000);
+    EXPECT_LT(top, 600000);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(10, grid.rowViewportPosition(top + 2) + h / 2));
+    EXPECT_EQ(grid.currentRow(), top + 2);
+    EXPECT_EQ(grid.cellText(grid.currentRow(), 0), "C" + std::to_string(top + 2));
+
+    // The keys across a page's edge and to both ends.
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(&grid, k, m);
+        ui::DoEvents();
+        return grid.currentRow();
+    };
+    grid.setCurrentRow(ui::kGridPageRows - 1);
+    EXPECT_EQ(key(Qt::Key_Down), ui::kGridPageRows);
+    EXPECT_EQ(grid.cellText(ui::kGridPageRows, 0), "C40");
+    EXPECT_EQ(key(Qt::Key_Up), ui::kGridPageRows - 1);
+    const int paged = key(Qt::Key_PageDown);
+    EXPECT_GT(paged, ui::kGridPageRows);
+    EXPECT_EQ(grid.cellText(paged, 0), "C" + std::to_string(paged));
+    EXPECT_EQ(key(Qt::Key_End, Qt::ControlModifier), 999999);
+    EXPECT_EQ(grid.cellText(999999, 0), "C999999");
+    const int up = key(Qt::Key_PageUp);
+    EXPECT_LT(up, 999999);
+    EXPECT_GT(up, 999900);
+    EXPECT_EQ(grid.cellText(up, 0), "C" + std::to_string(up));
+    EXPECT_EQ(key(Qt::Key_Home, Qt::ControlModifier), 0);
+    EXPECT_EQ(grid.rowAt(1), 0);
 }
 
 TEST(BoundGrid, ReadsOnlyThePagesInViewAndTheRestOnDemand) {
