@@ -136,9 +136,20 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             return true;
         }
         // The log lines of the records the last batch committed.
+        // One Print of them all: the bytes of a Print per line (each code, its zone, its outcome and the line
+        // end), in one write rather than a write per record.
         void printCommitted() {
-            for (const LogLine& l : pending_) files_.Print(logNo_, {l.code, files::kZone, l.outcome});
+            if (pending_.empty()) return;
+            std::vector<files::PrintItem> items;
+            items.reserve(pending_.size() * 4);
+            for (LogLine& l : pending_) {
+                if (!items.empty()) items.emplace_back(std::string("\r\n"));
+                items.emplace_back(std::move(l.code));
+                items.emplace_back(files::kZone);
+                items.emplace_back(std::move(l.outcome));
+            }
             pending_.clear();
+            files_.Print(logNo_, items);
         }
 
     private:
