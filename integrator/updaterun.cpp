@@ -187,7 +187,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             rs.setIndex(request.matchSku ? "SKU" : "Product Code");
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
             Updating steps(files, fileNo, request, kind, cost, subtract, field, out, code, rs, logNo, screen);
-            const suite::BatchResult result = suite::RunBatches(RunBatchForm(), steps);
+            const suite::BatchResult result = suite::RunBatches(RunBatchForm({d}), steps);
             // The rows saved before a failure stay, and so do their log lines.
             if (result.failure) {
                 steps.printCommitted();
