@@ -23,13 +23,26 @@ void LeaveATurn() {
 }  // namespace
 
 BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
+    // A database let go before a box is taken back before the batch runs again; failing that is a box
+    // with Retry of its own, as a lock at the begin is.
+    TransactionForm transaction = form.transaction;
+    if (!form.exclusive.empty()) transaction.anyBeginErrorOffersRetry = true;
+    std::vector<db::Database> exclusive = form.exclusive;
+    bool letGo = false;
     for (;;) {
         steps.mark();
         bool more = true;
         std::optional<rt::RuntimeError> failure;
         PostingNotes notes;
         const TransactionOutcome outcome = RunTransaction(
-            form.transaction, notes, [] { return true; },
+            transaction, notes,
+            [&] {
+                if (letGo) {
+                    for (db::Database& d : exclusive) d.KeepOthersOut();
+                    letGo = false;
+                }
+                return true;
+            },
             [&] {
                 failure.reset();
                 more = steps.first();
@@ -48,7 +61,18 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
                 }
                 return true;
             },
-            [&] { steps.release(); });
+            [&] {
+                steps.release();
+                if (exclusive.empty()) return;
+                letGo = true;
+                for (db::Database& d : exclusive) {
+                    try {
+                        d.LetOthersIn();
+                    } catch (const rt::RuntimeError&) {
+                        // Closed under the run: nothing of it is held.
+                    }
+                }
+            });
         if (outcome != TransactionOutcome::Succeeded) return {BatchOutcome::Failed, std::nullopt};
         if (failure) return {BatchOutcome::Failed, failure};
         if (!steps.between(more)) return {more ? BatchOutcome::Stopped : BatchOutcome::Finished, std::nullopt};

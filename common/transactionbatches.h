@@ -22,7 +22,11 @@
 //
 // A lock (at the begin, in a step or at the commit) rolls the batch back and gives the form's lock box:
 // Retry runs the batch again from its first row (`first` undoes the counts the batch made), Cancel ends
-// the run. The batches committed before stay either way. Any other error of a step: with
+// the run. A database the run holds exclusively (`exclusive`) is let go before that box (shared, still
+// open: no box waits for a person while the run keeps it from the other stations) and taken back before
+// the batch runs again: each batch reads what it writes inside its own transaction, so what another
+// program changed meanwhile is what the batch finds. Another program that has it open by then gives the
+// box of the database "already in use", with Retry and Cancel, nothing held. The batches committed before stay either way. Any other error of a step: with
 // `keepRowsBeforeAFailure`, the edit under way is dropped (`release`), the rows of the batch before the
 // failing one are committed and the error is handed back for the run's own box; otherwise the batch is
 // rolled back and the form's box tells it.
@@ -31,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "common/transaction.h"
 #include "platform/db/dao.h"
@@ -71,6 +76,8 @@ struct BatchForm {
     double interval = 0.050;
     // A real pause after each batch while rows are left (above).
     bool leaveATurn = false;
+    // The databases the run opened exclusively, let go before a batch's box (above).
+    std::vector<db::Database> exclusive;
 };
 
 enum class BatchOutcome {

@@ -1,5 +1,7 @@
 #include "integrator/batch.h"
 
+#include <utility>
+
 #include "common/boxstyles.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
@@ -14,11 +16,12 @@ Money CheckedSum(Money a, Money b, bool subtract) {
     return Money::fromRaw(raw);
 }
 
-suite::BatchForm RunBatchForm() {
+suite::BatchForm RunBatchForm(std::vector<db::Database> exclusive) {
     suite::BatchForm form;
     form.transaction = suite::TransactionForm::Tagged("Error", "", suite::OtherErrorBox::Text,
                                                       ui::vbOKOnly + ui::vbExclamation);
     form.keepRowsBeforeAFailure = true;
+    form.exclusive = std::move(exclusive);
     return form;
 }
 

@@ -237,7 +237,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                 CompareScreen& screen_;
             };
             Matching steps(files, fileNo, request, options, code, rows, product1, working, matched, quantity, screen);
-            const suite::BatchResult result = suite::RunBatches(RunBatchForm(), steps);
+            const suite::BatchResult result = suite::RunBatches(RunBatchForm({products, scratch}), steps);
             // The working rows added before a failure stay, as the report keeps its lines.
             if (result.failure) throw *result.failure;
             if (result.outcome == suite::BatchOutcome::Failed) cancelled = true;  // a lock cancelled: told

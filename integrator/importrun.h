@@ -2,34 +2,24 @@
 // import file, as runs of the field count's items, become new rows of product1 (products.mdb) or
 // customer (customer.mdb). A record whose code is empty or already in the table counts as a duplicate.
 //
-// The database is opened for exclusive use for the whole run. Merge commits its rows in batches (when
-// the pacer says so) and lets window events run only between batches; rows of batches committed before a
-// failure stay. Replace writes the file's rows into a copy of the table in
-// batches (db::TableReplacement) and switches the copy in once every row is in: the table keeps its
-// former rows until then, and for good after a failure or a kill, while other stations go on using it.
-// The database is let go before any box shows.
+// The database is opened for exclusive use for the whole run (suite::ImportRecords: Merge in batches,
+// Replace through a copy of the table); it is let go before any box shows, a lock box included.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "common/importrecords.h"
 #include "integrator/state.h"
 #include "platform/files/filetable.h"
 
 namespace integrator {
 
 // What a run asks of the import window.
-class ImportScreen {
-public:
-    virtual ~ImportScreen();
-    // Label6 and Label7: the counts so far.
-    virtual void ShowCounts(int32_t imported, int32_t duplicates) = 0;
-    // Let pending window events run (the store is not held by a transaction then).
-    virtual void LetEventsRun() = 0;
-};
+using ImportScreen = suite::ImportScreen;
 
-inline constexpr int kImportTargets = 10;
+inline constexpr int kImportTargets = suite::kImportTargets;
 
 struct ImportRequest {
     std::array<int16_t, kImportTargets> positions{};  // 1 to 99, 0 for a target not fed

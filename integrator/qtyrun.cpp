@@ -101,7 +101,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
                 Money quantity_;  // a record without it adds the one before's
             };
             Gathering steps(files, fileNo, request, combine, code, rows, working, screen);
-            const suite::BatchResult result = suite::RunBatches(RunBatchForm(), steps);
+            const suite::BatchResult result = suite::RunBatches(RunBatchForm({scratch}), steps);
             // The codes gathered before a failure stay in working, as the output keeps its lines.
             if (result.failure) throw *result.failure;
             cancelled = result.outcome == suite::BatchOutcome::Failed;  // a lock the user cancelled: told

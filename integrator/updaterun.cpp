@@ -136,9 +136,20 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             return true;
         }
         // The log lines of the records the last batch committed.
+        // One Print of them all: the bytes of a Print per line (each code, its zone, its outcome and the line
+        // end), in one write rather than a write per record.
         void printCommitted() {
-            for (const LogLine& l : pending_) files_.Print(logNo_, {l.code, files::kZone, l.outcome});
+            if (pending_.empty()) return;
+            std::vector<files::PrintItem> items;
+            items.reserve(pending_.size() * 4);
+            for (LogLine& l : pending_) {
+                if (!items.empty()) items.emplace_back(std::string("\r\n"));
+                items.emplace_back(std::move(l.code));
+                items.emplace_back(files::kZone);
+                items.emplace_back(std::move(l.outcome));
+            }
             pending_.clear();
+            files_.Print(logNo_, items);
         }
 
     private:
@@ -176,7 +187,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             rs.setIndex(request.matchSku ? "SKU" : "Product Code");
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
             Updating steps(files, fileNo, request, kind, cost, subtract, field, out, code, rs, logNo, screen);
-            const suite::BatchResult result = suite::RunBatches(RunBatchForm(), steps);
+            const suite::BatchResult result = suite::RunBatches(RunBatchForm({d}), steps);
             // The rows saved before a failure stay, and so do their log lines.
             if (result.failure) {
                 steps.printCommitted();

@@ -77,7 +77,7 @@ import::import(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
 }
 
 void import::Form_Load() {
-    CenterForm(*this);
+    ui::CenterForm(*this);
     for (int i = 0; i < office::kImportFields; ++i) {
         const bool right = i >= 5;
         const int row = i % 5;

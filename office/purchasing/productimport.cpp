@@ -46,7 +46,7 @@ void Silently(const std::function<void()>& step) {
     }
 }
 
-void SetImportedRow(db::Recordset& rs, const std::array<std::string, kImportFields>& it) {
+void SetImportedRow(db::Recordset& rs, const suite::ImportItems& it) {
     const std::string& description = it[1];
     const bool longer = rt::Len(description) > 25;
     const std::pair<const char*, db::Variant> values[] = {
@@ -70,113 +70,35 @@ void SetImportedRow(db::Recordset& rs, const std::array<std::string, kImportFiel
     for (const auto& [name, value] : values) rs.Fields(name).setValue(value);
 }
 
+const suite::ImportTable kProducts{"product1", "Product Code",
+                                   [](const std::string& item) { return rt::Trim(item); }, &SetImportedRow};
+
 }  // namespace
 
 ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest& request, files::FileTable& files,
                                     int fileNo, ProductImportScreen& screen) {
     ProductImportOutcome out;
+    suite::ImportCounts counts;
     std::string code;
     std::optional<rt::RuntimeError> failure;
-
-    // The records of the file: each one's code sought, and its row added when no product has it.
-    class Importing final : public suite::FileBatch<ProductImportOutcome> {
-    public:
-        Importing(files::FileTable& files, int fileNo, const ProductImportRequest& request, ProductImportOutcome& out,
-                  std::string& code, db::Recordset& rs, ProductImportScreen& screen)
-            : FileBatch(files, fileNo, request.fieldCount, out), request_(request), out_(out), code_(code), rs_(rs),
-              screen_(screen) {
-            // Which item feeds which field: the lowest box naming a position takes its item.
-            fieldOf_.fill(-1);
-            for (int i = kImportFields - 1; i >= 0; --i) {
-                const int16_t p = request.positions[static_cast<size_t>(i)];
-                if (p >= 1 && p <= 99) fieldOf_[static_cast<size_t>(p)] = i;
-            }
-        }
-        void step() override {
-            std::array<std::string, kImportFields> items;
-            code_.clear();
-            for (int k = 1; k <= request_.fieldCount; ++k) {
-                std::string item = files_.InputText(fileNo_);
-                const int field = fieldOf_[static_cast<size_t>(k)];
-                if (field < 0) continue;
-                items[static_cast<size_t>(field)] = std::move(item);
-                if (field == 0) code_ = rt::Trim(items[0]);
-            }
-            rs_.Seek("=", {code_});
-            if (rs_.NoMatch() && !code_.empty()) {
-                rs_.AddNew();
-                SetImportedRow(rs_, items);
-                rs_.Update();
-                ++out_.imported;
-            } else {
-                ++out_.duplicates;
-            }
-        }
-        void release() override { suite::DropEditQuietly(rs_); }
-        bool between(bool) override {
-            screen_.ShowCounts(out_.imported, out_.duplicates);
-            screen_.LetEventsRun();
-            return true;
-        }
-
-    private:
-        const ProductImportRequest& request_;
-        ProductImportOutcome& out_;
-        std::string& code_;
-        db::Recordset& rs_;
-        ProductImportScreen& screen_;
-        std::array<int, 100> fieldOf_;
-    };
-
     {
         ui::Hourglass busy;
-        db::Workspace ws = db::DBEngine::Workspaces(0);
         db::Database d;
-        db::Recordset rs;
-        std::optional<db::TableReplacement> next;
         try {
-            d = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
-            Importing steps(files, fileNo, request, out, code, rs, screen);
-            if (request.replace) {
-                // The file's rows go into a copy of product1, batch by batch, and the copy takes product1's
-                // place once every row is in: until then the registers sell from product1 as it was, and a
-                // failure or a kill leaves it so.
-                next.emplace(d, "product1");
-                rs = next->OpenRecordset();
-                rs.setIndex("Product Code");
-                const suite::BatchResult result =
-                    suite::RunBatches(suite::CopyBatchForm(st.Station.MessageTitle), steps);
-                if (result.outcome == suite::BatchOutcome::Finished) {
-                    rs.Close();
-                    next->Switch();
-                } else if (result.failure) {
-                    failure = result.failure;
-                } else {
-                    out.failed = true;  // a lock cancelled: told
-                }
-            } else {
-                rs = d.OpenRecordset("product1", db::dbOpenTable);
-                rs.setIndex("Product Code");
-                // Merge: batches, the rows read before a failure kept.
-                suite::BatchForm form;
-                form.transaction = suite::TransactionForm::Tagged("Error", "", suite::OtherErrorBox::Text,
-                                                                  ui::vbOKOnly + ui::vbExclamation);
-                form.keepRowsBeforeAFailure = true;
-                const suite::BatchResult result = suite::RunBatches(form, steps);
-                if (result.failure) throw *result.failure;
-                if (result.outcome == suite::BatchOutcome::Failed) out.failed = true;  // a lock cancelled: told
-            }
+            d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
+            const suite::ImportRun run{kProducts, request.positions, request.fieldCount, request.replace, false,
+                                       st.Station.MessageTitle};
+            const suite::ImportEnd end = suite::ImportRecords(d, run, files, fileNo, screen, counts, code);
+            failure = end.failure;
+            out.failed = end.cancelled;
         } catch (const rt::RuntimeError& e) {
             failure = e;
-            Silently([&] {
-                if (rs.isOpen() && rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-            });
         }
-        Silently([&] { rs.Close(); });
-        next.reset();
         Silently([&] { d.Close(); });
         Silently([&] { files.Close(fileNo); });
     }
+    out.imported = counts.imported;
+    out.duplicates = counts.duplicates;
     screen.ShowCounts(out.imported, out.duplicates);
     if (failure) {
         out.failed = true;

@@ -2,11 +2,11 @@
 // items, become new rows of product1. A record whose code is empty or already in the table is a
 // duplicate.
 //
-// Replace writes the file's rows into a copy of the table in short batches (db::TableReplacement), letting
-// window events run between them, and switches the copy in once every row is in: until then the registers
-// go on selling from the table as it was, and a failure (its box shows after the copy is gone) or a kill
-// leaves the table with its rows. Merge saves row by row and lets window events run between rows, at most
-// every 50 ms; rows saved before a failure stay.
+// Replace writes the file's rows into a copy of the table in short batches (db::TableReplacement) and
+// switches the copy in once every row is in: until then the registers go on selling from the table as it
+// was, and a failure (its box shows after the copy is gone) or a kill leaves the table with its rows. Merge
+// adds them in batches; rows saved before a failure stay. Window events run between batches
+// (suite::ImportRecords).
 #pragma once
 
 #include <array>
@@ -14,22 +14,16 @@
 #include <optional>
 #include <string>
 
+#include "common/importrecords.h"
 #include "office/core/state.h"
 #include "platform/files/filetable.h"
 
 namespace office {
 
-inline constexpr int kImportFields = 10;
+inline constexpr int kImportFields = suite::kImportTargets;
 
-// What the run asks of the window.
-class ProductImportScreen {
-public:
-    virtual ~ProductImportScreen() = default;
-    // Label6 and Label7 repainted with the counts (format "######").
-    virtual void ShowCounts(int32_t imported, int32_t duplicates) = 0;
-    // Pending window events run (between rows or batches: no transaction is open then).
-    virtual void LetEventsRun() = 0;
-};
+// What the run asks of the window: the counts (format "######") and the window's events between batches.
+using ProductImportScreen = suite::ImportScreen;
 
 struct ProductImportRequest {
     std::array<int16_t, kImportFields> positions{};  // 1 to 99, 0: the field is not imported

@@ -279,6 +279,15 @@ public:
     std::vector<db::TableDef> TableDefs() const;
     db::TableDef TableDef(std::string_view name) const;
 
+    // An exclusive open let go for a while and taken back: meanwhile the database stays open here (its
+    // recordsets, a TableReplacement's copy) but only shared, so that another program may open it, and no
+    // box waiting for a person keeps it from the other stations. KeepOthersOut takes it back, or fails with
+    // 3045 while another has it open (still shared here then). Both do nothing for a database not opened
+    // exclusively.
+    void LetOthersIn();
+    void KeepOthersOut();
+    bool HeldExclusively() const;  // opened exclusively and not let go
+
     // Closes its recordsets and lets go of its locks.
     void Close();
 

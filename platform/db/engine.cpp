@@ -289,7 +289,7 @@ void Workspace::CopyDatabase(const Database& held, std::string_view destination)
     const detail::DatabaseImpl& d = held.impl();
     d.checkOpen();
     // Only a hold that keeps everyone else out lets the copy go without a shared lock of its own.
-    if (!d.exclusive) Fail(err::kFileInUse, d.name);
+    if (!d.exclusive || d.letOthersIn) Fail(err::kFileInUse, d.name);
     detail::CopyOut(d.name, destination, true);
 }
 
@@ -316,6 +316,25 @@ bool Database::isOpen() const { return impl_ && impl_->open; }
 void Database::Close() {
     if (impl_) impl_->close();
 }
+
+void Database::LetOthersIn() {
+    DatabaseImpl& d = impl();
+    d.checkOpen();
+    if (!d.exclusive || d.letOthersIn) return;
+    // Shared in place of exclusive: a lock changed in one step, never let go between.
+    if (!d.lock->lockShared(d.dbKey)) Fail(err::kFileInUse, d.name);
+    d.letOthersIn = true;
+}
+
+void Database::KeepOthersOut() {
+    DatabaseImpl& d = impl();
+    d.checkOpen();
+    if (!d.exclusive || !d.letOthersIn) return;
+    if (!d.lock->lockExclusive(d.dbKey)) Fail(err::kFileInUse, d.name);
+    d.letOthersIn = false;
+}
+
+bool Database::HeldExclusively() const { return isOpen() && impl_->exclusive && !impl_->letOthersIn; }
 
 int64_t Database::RecordsAffected() const { return impl().recordsAffected; }
 

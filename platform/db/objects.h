@@ -39,6 +39,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     std::string path;      // the file: store.db for a logical database
     std::string logical;   // the logical database's file name; empty for a standalone file
     bool exclusive = false;
+    bool letOthersIn = false;  // an exclusive open let go for a while (Database::LetOthersIn)
     bool readOnly = false;
     bool open = false;
     std::unique_ptr<LockFile> lock;

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@
 POS_TEST_CHILD(hold_products) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
 
 POS_TEST_CHILD(recorder) { return testsupport::RecordUntilTold(args.at(0), 1000); }
+
+POS_TEST_CHILD(store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+
+POS_TEST_CHILD(products_open) { return testsupport::HoldDatabaseOpen(args.at(0)); }
 
 // The integrator in another process: a Replace of product1 by the file args[1] (code, description,
 // price), saying "batch" between its batches and "done" at the end.
@@ -322,6 +328,77 @@ TEST_F(Import, AnotherStationRecordsThroughAReplaceWithoutALock) {
     EXPECT_NE(said.find(" refused:"), std::string::npos) << said;
     EXPECT_EQ(said.substr(said.find(" refused:")), " refused:");
     EXPECT_EQ(products().size(), 20000u);
+}
+
+// Prompts that do something of the test's as each box shows, before it is answered as scripted.
+struct PromptsWithActions : ui::ScriptedPrompts {
+    PromptsWithActions() : ScriptedPrompts([](const std::string& m) { ADD_FAILURE() << m; }) {}
+    std::vector<std::function<void()>> onBox;
+    int doMsgBox(const BoxRequest& box) override {
+        if (!onBox.empty()) {
+            const std::function<void()> action = onBox.front();
+            onBox.erase(onBox.begin());
+            action();
+        }
+        return ScriptedPrompts::doMsgBox(box);
+    }
+};
+
+// Another station holds the store when a batch comes: the lock box shows with products.mdb let go (another
+// program opens it then; the test's guard fails any box while it is held), Retry takes it back, and a
+// program that has it open by then gives the box of a database in use, with Retry. Every record lands once.
+TEST_F(Import, ALockBoxLetsGoOfTheDatabaseAndRetryTakesItBack) {
+    addProduct("OLD1", "Old one", Money::fromWhole(5));
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Replace" : "Merge");
+        std::string bytes;
+        for (int i = 0; i < 12; ++i) bytes += "B" + std::to_string(10 + i) + ",Item,1\r\n";
+        int calls = 0;
+        rt::SetSteadyClock([&] { return 0.02 * ++calls; });  // a batch is due every third record or so
+        std::optional<testsupport::Child> writer, opener;
+        screen.onEvents = [&] {
+            if (writer) return;
+            writer.emplace("store_writer", std::vector<std::string>{data + "QBImport.MDB"});
+            ASSERT_EQ(writer->readLine(), "held");
+            db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+        };
+        PromptsWithActions boxes;
+        ui::ScopedPromptService scope(boxes);
+        st.Station.MessageTitle = "Data Integrator";
+        const std::string title = replace ? "Data Integrator" : "Error";
+        boxes.onBox.push_back([&] {
+            testsupport::Child other("try_products", {data + "products.mdb"});
+            EXPECT_EQ(other.readLine(), "opened");
+            other.wait();
+            opener.emplace("products_open", std::vector<std::string>{data + "products.mdb"});
+            ASSERT_EQ(opener->readLine(), "held");
+            writer->writeLine("go");
+            EXPECT_EQ(writer->wait(), 0);
+        });
+        boxes.ExpectBox("Couldn't update; currently locked by user 'Admin' on machine 'another station'.")
+            .title(title)
+            .buttons(ui::vbRetryCancel)
+            .answer(ui::vbRetry);
+        boxes.onBox.push_back([&] {
+            opener->writeLine("go");
+            EXPECT_EQ(opener->wait(), 0);
+        });
+        boxes.ExpectBox("Couldn't use '" + dbPath("products.mdb") + "'; file already in use.")
+            .title(title)
+            .buttons(ui::vbRetryCancel)
+            .answer(ui::vbRetry);
+        const integrator::ImportOutcome out = run(bytes, {1, 2, 3}, replace);
+        rt::ResetSteadyClock();
+        db::ResetWaitBounds();
+        EXPECT_FALSE(out.failed);
+        EXPECT_EQ(out.imported, 12);
+        EXPECT_EQ(boxes.shown().size(), 2u);
+        // Merge keeps OLD1 beside the new rows; Replace then leaves the file's rows alone.
+        std::vector<std::string> want;
+        for (int i = 0; i < 12; ++i) want.push_back("B" + std::to_string(10 + i));
+        if (!replace) want.push_back("OLD1");
+        EXPECT_EQ(codes(), want);
+    }
 }
 
 TEST_F(Import, AReplaceFailingAfterManyBatchesLeavesTheTableAsItWas) {

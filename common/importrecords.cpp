@@ -1,0 +1,109 @@
+#include "common/importrecords.h"
+
+#include <utility>
+
+#include "common/transactionbatches.h"
+#include "platform/ui/prompts.h"
+
+namespace suite {
+
+ImportScreen::~ImportScreen() = default;
+
+namespace {
+
+// The records of the file: each one's code sought, and its row added when no row has it.
+class Importing final : public FileBatch<ImportCounts> {
+public:
+    Importing(files::FileTable& files, int fileNo, const ImportRun& run, ImportCounts& counts, std::string& code,
+              db::Recordset& rs, ImportScreen& screen)
+        : FileBatch(files, fileNo, run.fieldCount, counts), run_(run), counts_(counts), code_(code), rs_(rs),
+          screen_(screen) {
+        targetOf_.fill(-1);
+        for (int i = kImportTargets - 1; i >= 0; --i) {
+            const int16_t p = run.positions[static_cast<size_t>(i)];
+            if (p >= 1 && p <= 99) targetOf_[static_cast<size_t>(p)] = i;
+        }
+    }
+    void step() override {
+        ImportItems items;
+        code_.clear();
+        for (int k = 1; k <= fieldCount_; ++k) {
+            std::string item = files_.InputText(fileNo_);
+            const int target = k <= 99 ? targetOf_[static_cast<size_t>(k)] : -1;
+            if (target < 0) continue;
+            items[static_cast<size_t>(target)] = std::move(item);
+            if (target == 0) code_ = run_.table.code(items[0]);
+        }
+        rs_.Seek("=", {code_});
+        if (rs_.NoMatch() && !code_.empty()) {
+            rs_.AddNew();
+            run_.table.setRow(rs_, items);
+            rs_.Update();
+            ++counts_.imported;
+        } else {
+            ++counts_.duplicates;
+        }
+    }
+    void release() override { DropEditQuietly(rs_); }
+    bool between(bool) override {
+        screen_.ShowCounts(counts_.imported, counts_.duplicates);
+        screen_.LetEventsRun();
+        return true;
+    }
+
+private:
+    const ImportRun& run_;
+    ImportCounts& counts_;
+    std::string& code_;
+    db::Recordset& rs_;
+    ImportScreen& screen_;
+    std::array<int, 100> targetOf_;
+};
+
+}  // namespace
+
+ImportEnd ImportRecords(db::Database& database, const ImportRun& run, files::FileTable& files, int fileNo,
+                        ImportScreen& screen, ImportCounts& counts, std::string& code) {
+    ImportEnd end;
+    db::Recordset rs;
+    std::optional<db::TableReplacement> next;
+    try {
+        Importing steps(files, fileNo, run, counts, code, rs, screen);
+        BatchForm form;
+        if (run.replace) {
+            // The copy no other station reads: a lock gets the Retry/Cancel box, any other error ends the
+            // run with the rows before it in the copy, which goes.
+            next.emplace(database, run.table.table);
+            rs = next->OpenRecordset();
+            form = CopyBatchForm(run.lockTitle);
+        } else {
+            rs = database.OpenRecordset(run.table.table, db::dbOpenTable);
+            form.transaction = TransactionForm::Tagged("Error", "", OtherErrorBox::Text, ui::vbOKOnly + ui::vbExclamation);
+            form.keepRowsBeforeAFailure = true;
+        }
+        if (database.HeldExclusively()) form.exclusive = {database};
+        rs.setIndex(run.table.key);
+        if (run.skipFirstLine) (void)files.LineInput(fileNo);
+        const BatchResult result = RunBatches(form, steps);
+        if (result.failure) {
+            end.failure = result.failure;
+        } else if (result.outcome != BatchOutcome::Finished) {
+            end.cancelled = true;  // a lock cancelled: told
+        } else if (next) {
+            rs.Close();
+            next->Switch();
+        }
+    } catch (const rt::RuntimeError& e) {
+        end.failure = e;
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        try {
+            if (ws.InTransaction()) ws.Rollback();
+        } catch (const rt::RuntimeError&) {
+        }
+    }
+    CloseQuietly(rs);
+    next.reset();
+    return end;
+}
+
+}  // namespace suite
