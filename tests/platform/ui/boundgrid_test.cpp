@@ -116,13 +116,18 @@ public:
     }
 };
 
-TEST(BoundGrid, ASourceReadByPositionGivesEveryRowButReadsOnlyThePagesShownAndKeepsAFewOfThem) {
-    MillionRows source;
-    ui::BoundGrid grid;
+// A grid of 400 by 300 pixels on the source, shown and painted.
+void ShowOn(ui::BoundGrid& grid, MillionRows& source) {
     grid.resize(400, 300);
     grid.setSource(&source);
     grid.show();
     ui::DoEvents();
+}
+
+TEST(BoundGrid, ASourceReadByPositionGivesEveryRowButReadsOnlyThePagesShownAndKeepsAFewOfThem) {
+    MillionRows source;
+    ui::BoundGrid grid;
+    ShowOn(grid, source);
     EXPECT_EQ(grid.loadedRows(), 1000000);
     EXPECT_EQ(grid.model()->rowCount(), 1000000);
     EXPECT_EQ(source.pages, (std::vector<int64_t>{0}));
@@ -187,10 +192,7 @@ TEST(BoundGrid, ASourceReadByPositionTakesEditsAddedRowsDeletesAndAnotherStation
 TEST(BoundGrid, AMillionRowsTakeANewRowHeightAndAreReachedByTheBarTheMouseAndTheKeys) {
     MillionRows source;
     ui::BoundGrid grid;
-    grid.resize(400, 300);
-    grid.setSource(&source);
-    grid.show();
-    ui::DoEvents();
+    ShowOn(grid, source);
     // A larger font with the rows already there: every row takes the new height, and the last row can
     // still be scrolled wholly into view.
     ui::GridLook look;
