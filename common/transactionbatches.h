@@ -26,10 +26,10 @@
 // open: no box waits for a person while the run keeps it from the other stations) and taken back before
 // the batch runs again: each batch reads what it writes inside its own transaction, so what another
 // program changed meanwhile is what the batch finds. Another program that has it open by then gives the
-// box of the database "already in use", with Retry and Cancel, nothing held. The batches committed before stay either way. Any other error of a step: with
-// `keepRowsBeforeAFailure`, the edit under way is dropped (`release`), the rows of the batch before the
-// failing one are committed and the error is handed back for the run's own box; otherwise the batch is
-// rolled back and the form's box tells it.
+// box of the database "already in use", with Retry and Cancel, nothing held. The batches committed before
+// stay either way. Any other error of a step: with `keepRowsBeforeAFailure`, the edit under way is
+// dropped (`release`), the rows of the batch before the failing one are committed and the error is handed
+// back for the run's own box; otherwise the batch is rolled back and the form's box tells it.
 #pragma once
 
 #include <optional>

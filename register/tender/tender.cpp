@@ -734,7 +734,6 @@ bool Tender::isBox(const QObject* o) const {
 
 void Tender::reject() { Command2_Click(); }
 
-
 namespace {
 
 // Set while OK runs, whatever way it leaves.
