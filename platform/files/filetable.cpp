@@ -125,7 +125,7 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
             if (options.replaceWhole) {
                 e->target = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
                 e->tempPath = TemporaryPathBeside(e->target.path());
-                e->handle = FileHandle::Open(e->tempPath, Access::Write, Share::Exclusive, Create::IfMissing);
+                e->handle = FileHandle::OpenResolved(e->tempPath, Access::Write, Share::Exclusive, Create::IfMissing);
                 e->handle.truncate(0);
             } else {
                 e->handle = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);

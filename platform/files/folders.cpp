@@ -58,7 +58,7 @@ void SyncFolderOf(const std::string& path) {
 void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes) {
     std::string temp = TemporaryPathBeside(resolvedPath);
     try {
-        FileHandle out = FileHandle::Open(temp, Access::Write, Share::Exclusive, Create::IfMissing);
+        FileHandle out = FileHandle::OpenResolved(temp, Access::Write, Share::Exclusive, Create::IfMissing);
         out.truncate(0);
         out.writeAt(0, bytes);
         out.sync();
@@ -107,7 +107,7 @@ void FileCopy(std::string_view source, std::string_view target) {
     FileHandle lock = FileHandle::Open(target, Access::Write, Share::Default, Create::IfMissing);
     std::string temp = TemporaryPathBeside(lock.path());
     try {
-        FileHandle out = FileHandle::Open(temp, Access::Write, Share::Exclusive, Create::IfMissing);
+        FileHandle out = FileHandle::OpenResolved(temp, Access::Write, Share::Exclusive, Create::IfMissing);
         out.truncate(0);
         std::string buf(1 << 20, '\0');
         int64_t off = 0;
@@ -127,9 +127,11 @@ void FileCopy(std::string_view source, std::string_view target) {
 }
 
 void Kill(std::string_view pathOrPattern) {
-    Split s = SplitPattern(pathOrPattern);
     std::vector<std::string> targets;
-    if (s.name.find_first_of("*?") != std::string::npos) {
+    const size_t cut = pathOrPattern.find_last_of("/\\");
+    const std::string_view name = cut == std::string_view::npos ? pathOrPattern : pathOrPattern.substr(cut + 1);
+    if (name.find_first_of("*?") != std::string_view::npos) {
+        Split s = SplitPattern(pathOrPattern);
         for (const auto& n : DirList(pathOrPattern, DirKind::Files)) targets.push_back(Join(s.folder, n));
     } else {
         std::string p = ResolvePath(pathOrPattern);

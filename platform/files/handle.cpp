@@ -23,19 +23,21 @@ constexpr off_t kHasWrite = kLockBase + 2;
 constexpr off_t kDeniesRead = kLockBase + 3;
 constexpr off_t kDeniesWrite = kLockBase + 4;
 constexpr off_t kAppending = kLockBase + 5;
+static_assert(kHasWrite == kHasRead + 1 && kDeniesRead == kHasRead + 2 && kDeniesWrite == kHasRead + 3,
+              "the sharing bytes are tested and taken as runs");
 
 bool HasRead(Access a) { return a != Access::Write; }
 bool HasWrite(Access a) { return a != Access::Read; }
 bool DeniesRead(Share s) { return s == Share::DenyRead || s == Share::Exclusive; }
 bool DeniesWrite(Share s) { return s == Share::DenyWrite || s == Share::Exclusive; }
 
-struct flock Range(short type, off_t start) {
+struct flock Range(short type, off_t start, off_t length = 1) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = start;
-    fl.l_len = 1;
+    fl.l_len = length;
     return fl;
 }
 
@@ -46,16 +48,16 @@ struct flock Range(short type, off_t start) {
     throw rt::RuntimeError(rt::err::kPathFileAccess);
 }
 
-// True when another open description holds a lock on the byte.
-bool Held(int fd, off_t byte) {
-    struct flock fl = Range(F_WRLCK, byte);
+// True when another open description holds a lock on a byte of the run.
+bool Held(int fd, off_t first, off_t length = 1) {
+    struct flock fl = Range(F_WRLCK, first, length);
     if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) NoLocks(fd);
     return fl.l_type != F_UNLCK;
 }
 
-// Takes a shared lock on the byte; false when another open holds it against us.
-bool TakeShared(int fd, off_t byte) {
-    struct flock fl = Range(F_RDLCK, byte);
+// Takes a shared lock on a run of bytes; false when another open holds one of them against us.
+bool TakeShared(int fd, off_t first, off_t length = 1) {
+    struct flock fl = Range(F_RDLCK, first, length);
     if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EAGAIN || errno == EACCES) return false;
     NoLocks(fd);
@@ -128,17 +130,35 @@ namespace {
 // read-only file) cannot hold the gate: it takes its locks first and then tests, so two conflicting
 // opens that meet at the same moment may both fail (and retry), but never both pass.
 bool TakeLocks(int fd, bool writable, Access access, Share share) {
+    // The marker bytes, kHasRead to kDeniesWrite, in order: those whose holders this open meets, and
+    // those it holds itself.
+    const bool meets[4] = {DeniesRead(share), DeniesWrite(share), HasRead(access), HasWrite(access)};
+    const bool holds[4] = {HasRead(access), HasWrite(access), DeniesRead(share), DeniesWrite(share)};
     auto conflict = [&] {
-        return (HasRead(access) && Held(fd, kDeniesRead)) || (HasWrite(access) && Held(fd, kDeniesWrite)) ||
-               (DeniesRead(share) && Held(fd, kHasRead)) || (DeniesWrite(share) && Held(fd, kHasWrite));
+        // One test over the run from the first byte met to the last answers "none held", the common
+        // case; only a lock found in it (maybe on a byte between that this open does not meet) is
+        // looked at byte by byte.
+        int first = 0, last = 3;
+        while (first < 4 && !meets[first]) ++first;
+        while (last >= first && !meets[last]) --last;
+        if (first > last || !Held(fd, kHasRead + first, last - first + 1)) return false;
+        for (int i = first; i <= last; ++i)
+            if (meets[i] && Held(fd, kHasRead + i)) return true;
+        return false;
     };
     auto take = [&] {
-        bool ok = true;
-        if (ok && HasRead(access)) ok = TakeShared(fd, kHasRead);
-        if (ok && HasWrite(access)) ok = TakeShared(fd, kHasWrite);
-        if (ok && DeniesRead(share)) ok = TakeShared(fd, kDeniesRead);
-        if (ok && DeniesWrite(share)) ok = TakeShared(fd, kDeniesWrite);
-        return ok;
+        // Neighbouring bytes are taken as one run (a description's locks all go at its close).
+        for (int i = 0; i < 4;) {
+            if (!holds[i]) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end + 1 < 4 && holds[end + 1]) ++end;
+            if (!TakeShared(fd, kHasRead + i, end - i + 1)) return false;
+            i = end + 1;
+        }
+        return true;
     };
     if (writable) {
         LockGate(fd);
@@ -153,7 +173,16 @@ bool TakeLocks(int fd, bool writable, Access access, Share share) {
 
 FileHandle FileHandle::Open(std::string_view path, Access access, Share share, Create create) {
     CheckFileName(path);
-    std::string resolved = ResolvePath(path);
+    return OpenAt(path, ResolvePath(path), access, share, create);
+}
+
+FileHandle FileHandle::OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create) {
+    CheckFileName(resolvedPath);
+    return OpenAt({}, resolvedPath, access, share, create);
+}
+
+FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Access access, Share share,
+                              Create create) {
     if (resolved.empty() || resolved.back() == '/') throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
 
     // The description is opened for reading and writing where the file allows it (locks need it);
@@ -163,7 +192,8 @@ FileHandle FileHandle::Open(std::string_view path, Access access, Share share, C
 
     // A rename may replace the file between the open and the locks; then the open is made again.
     for (int attempt = 0;; ++attempt) {
-        if (attempt > 0) resolved = ResolvePath(path);  // the rename may have changed the spelling too
+        // The rename may have changed the spelling too (a path this layer made itself keeps its own).
+        if (attempt > 0 && !path.empty()) resolved = ResolvePath(path);
         bool writable = true;
         int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC | create_flag, 0666);
         if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) && asked == O_RDONLY) {
@@ -174,8 +204,14 @@ FileHandle FileHandle::Open(std::string_view path, Access access, Share share, C
 
         if (BeforeLockHook()) BeforeLockHook()();
 
+        // What the description is does not change: one look serves the folder test and the check below.
         struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(fd, &st) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ThrowForErrno(error, resolved);
+        }
+        if (S_ISDIR(st.st_mode)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPathFileAccess);
         }
@@ -186,8 +222,7 @@ FileHandle FileHandle::Open(std::string_view path, Access access, Share share, C
 
         // The path must still name the file we hold.
         struct stat now;
-        bool same = ::fstat(fd, &st) == 0 && ::stat(resolved.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
-                    now.st_ino == st.st_ino;
+        bool same = ::stat(resolved.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
         if (same || !S_ISREG(st.st_mode)) {
             FileHandle h;
             h.fd_ = fd;
@@ -307,7 +342,7 @@ void SetBeforeLockHook(std::function<void()> hook) { BeforeLockHook() = std::mov
 bool FileInUse(std::string_view resolvedPath) {
     int fd = ::open(std::string(resolvedPath).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool held = Held(fd, kHasRead) || Held(fd, kHasWrite) || Held(fd, kDeniesRead) || Held(fd, kDeniesWrite);
+    bool held = Held(fd, kHasRead, kDeniesWrite - kHasRead + 1);
     ::close(fd);
     return held;
 }

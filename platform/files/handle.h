@@ -41,6 +41,9 @@ public:
     // Throws rt::RuntimeError: 52 bad name, 53 file not found, 76 path not found, 70 held by another
     // open, 75 no permission / a folder, 67 too many files, 61 disk full.
     static FileHandle Open(std::string_view path, Access access, Share share, Create create);
+    // The same for a path this layer made itself beside a resolved one (a temporary name), taken as it
+    // is spelled: it is not looked for in another case.
+    static FileHandle OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create);
     ~FileHandle();
     FileHandle(FileHandle&& o) noexcept;
     FileHandle& operator=(FileHandle&& o) noexcept;
@@ -69,6 +72,11 @@ public:
     void close();
 
 private:
+    // `path` as given, to be resolved again when a rename replaced the file meanwhile; empty when
+    // `resolved` is to be kept as spelled.
+    static FileHandle OpenAt(std::string_view path, std::string resolved, Access access, Share share,
+                             Create create);
+
     int fd_ = -1;
     std::string path_;
     Access access_ = Access::Read;

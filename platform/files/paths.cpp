@@ -150,19 +150,34 @@ std::string ResolvePath(std::string_view path) {
         i = j + 1;
     }
 
-    // A name spelled as it is on disk is found by one look-up; only a miss walks the folders entry by entry.
+    // A name spelled as it is on disk is found by one look-up. On a miss, the longest leading part that
+    // is on disk as spelled is found looking up from the end (every folder above it is then there as
+    // spelled too, as a walk from the top would find them); only the names below it are looked for
+    // entry by entry.
+    std::string out = base;  // "" stands for the root
+    size_t from = 0;         // the first part below `out` not yet matched
+    bool missed = false;     // parts[from] is known not to be on disk as spelled
     if (!parts.empty() && std::find(parts.begin(), parts.end(), "..") == parts.end()) {
         std::string direct = base;
-        for (const auto& part : parts) direct += "/" + part;
+        std::vector<size_t> ends;
+        ends.reserve(parts.size());
+        for (const auto& part : parts) {
+            direct += "/" + part;
+            ends.push_back(direct.size());
+        }
         if (Exists(direct)) {
             if (trailing) direct += '/';
             return direct;
         }
+        from = parts.size() - 1;
+        while (from > 0 && !Exists(direct.substr(0, ends[from - 1]))) --from;
+        out = from == 0 ? base : direct.substr(0, ends[from - 1]);
+        missed = true;
     }
 
-    std::string out = base;  // "" stands for the root
-    bool searching = true;   // false once a component does not exist: the rest is taken as given
-    for (const auto& part : parts) {
+    bool searching = true;  // false once a component does not exist: the rest is taken as given
+    for (size_t k = from; k < parts.size(); ++k) {
+        const std::string& part = parts[k];
         if (part == "..") {
             size_t cut = out.rfind('/');
             out = cut == std::string::npos ? std::string() : out.substr(0, cut);
@@ -170,7 +185,7 @@ std::string ResolvePath(std::string_view path) {
             continue;
         }
         std::string candidate = out + "/" + part;
-        if (searching && !Exists(candidate)) {
+        if (searching && ((missed && k == from) || !Exists(candidate))) {
             std::string found = FindEntry(out, part);
             if (found.empty()) {
                 searching = false;

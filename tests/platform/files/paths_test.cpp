@@ -81,6 +81,52 @@ TEST_F(Resolver, PrefersTheExactSpellingWhenTwoNamesDifferOnlyInCase) {
     EXPECT_EQ(files::ResolvePath(dir.str() + "/posdata/Sdata.tvy"), dir.str() + "/posdata/Sdata.tvy");
 }
 
+// Inside a folder reached as spelled, only the last name is looked for in another case; a folder
+// spelled otherwise is still walked from the top.
+TEST_F(Resolver, ALastNameInAnotherCaseIsFoundInAFolderReachedAsSpelled) {
+    const std::string root = dir.str();
+    fs::create_directory_symlink(dir.path() / "posdata", dir.path() / "link");
+    testsupport::WriteBytes(dir.path() / "plain", "x");
+    struct Case { std::string in, out; } cases[] = {
+        {root + "/posdata/SDATA.tvy", root + "/posdata/Sdata.tvy"},
+        {root + "/posdata/BACKUP/", root + "/posdata/Backup/"},
+        {root + "/posdata/café.TXT", root + "/posdata/Café.txt"},
+        {root + "/posdata/New.txt", root + "/posdata/New.txt"},
+        {root + "/link/opentran.MDB", root + "/link/OPENTRAN.mdb"},        // through a link to a folder
+        {root + "/LINK/opentran.MDB", root + "/link/OPENTRAN.mdb"},
+        {root + "/posdata/backup/NEW/f.txt", root + "/posdata/Backup/NEW/f.txt"},
+        {root + "/plain/SDATA.TVY", root + "/plain/SDATA.TVY"},           // a file is no folder
+        {root + "/PLAIN", root + "/plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files::ResolvePath(c.in), c.out) << c.in;
+    KeepCurDir keep;
+    files::ChDir(root + "/posdata");
+    EXPECT_EQ(files::ResolvePath("OPENTRAN.MDB"), root + "/posdata/OPENTRAN.mdb");
+    EXPECT_EQ(files::ResolvePath("missing.ini"), root + "/posdata/missing.ini");
+}
+
+// Writes a file, as another station does, and says so.
+POS_TEST_CHILD(paths_write_file) {
+    testsupport::WriteBytes(args.at(0), "late");
+    testsupport::ChildSay("written");
+    return 0;
+}
+
+// A name looked for and missed is found once another program has made it, in whatever case.
+TEST_F(Resolver, AFileAnotherProgramMakesBetweenTwoLookUpsIsFoundByTheSecond) {
+    for (int round = 0; round < 3; ++round) {
+        const std::string made = dir.str() + "/posdata/StoreServer" + std::to_string(round) + ".ini";
+        const std::string ask = dir.str() + "/posdata/STORESERVER" + std::to_string(round) + ".INI";
+        EXPECT_EQ(files::ResolvePath(ask), ask);
+        EXPECT_FALSE(files::FileExists(ask));
+        testsupport::Child writer("paths_write_file", {made});
+        ASSERT_EQ(writer.readLine(), "written");
+        EXPECT_EQ(writer.wait(), 0);
+        EXPECT_EQ(files::ResolvePath(ask), made) << round;
+        EXPECT_TRUE(files::FileExists(ask));
+    }
+}
+
 TEST(Names, CompareIgnoringCaseOfTheCodePage) {
     EXPECT_TRUE(files::SameName("CAFÉ.TXT", "café.txt"));
     EXPECT_TRUE(files::SameName("ŠŒŽŸ", "šœžÿ"));

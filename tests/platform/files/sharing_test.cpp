@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"
@@ -191,6 +192,38 @@ TEST_F(Sharing, AnotherProgramsExclusiveHoldRefusesAtOnceUntilLetGo) {
     EXPECT_EQ(t.LineInput(1), "contents");
     holder.writeLine("end");
     EXPECT_EQ(holder.wait(), 0);
+}
+
+// Another program's hold against opens of every kind: a denial or an access it holds refuses exactly
+// the opens that meet it, also when it lies among the bytes an open tests but does not meet.
+TEST_F(Sharing, AnotherProgramsHoldRefusesExactlyTheOpensThatMeetIt) {
+    struct Case { const char* holder; std::vector<std::pair<const char*, const char*>> probes; } cases[] = {
+        {"R deny-read", {{"W deny-write", "0"}, {"W default", "0"}, {"R default", "70"}, {"RW deny-write", "70"},
+                         {"W exclusive", "70"}, {"W deny-read", "70"}}},
+        {"W deny-write", {{"R deny-read", "0"}, {"R shared", "0"}, {"W default", "70"}, {"R deny-write", "70"},
+                          {"R exclusive", "70"}}},
+        {"R deny-write", {{"R shared", "0"}, {"R deny-write", "0"}, {"W default", "70"}, {"R deny-read", "70"}}},
+        {"W shared", {{"R deny-read", "0"}, {"W default", "0"}, {"R deny-write", "70"}, {"RW exclusive", "70"}}},
+        {"RW exclusive", {{"R default", "70"}, {"W default", "70"}, {"R shared", "70"}}},
+    };
+    for (const auto& c : cases) {
+        std::istringstream h(c.holder);
+        std::string access, share;
+        h >> access >> share;
+        testsupport::Child holder("hold", {path, access, share});
+        ASSERT_EQ(holder.readLine(), "held");
+        EXPECT_TRUE(files::FileInUse(path)) << c.holder;
+        testsupport::Child other("probe", {path});
+        for (const auto& [open, error] : c.probes) EXPECT_EQ(Probe(other, open), error) << c.holder << " / " << open;
+        holder.writeLine("let go");
+        ASSERT_EQ(holder.readLine(), "released");
+        EXPECT_FALSE(files::FileInUse(path)) << c.holder;
+        for (const auto& [open, error] : c.probes) EXPECT_EQ(Probe(other, open), "0") << c.holder << " / " << open;
+        other.writeLine("");
+        EXPECT_EQ(other.wait(), 0);
+        holder.writeLine("end");
+        EXPECT_EQ(holder.wait(), 0);
+    }
 }
 
 TEST_F(Sharing, AKilledHolderLetsGo) {
