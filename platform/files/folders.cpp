@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <random>
 
+#include "platform/files/lookup.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 
@@ -176,18 +177,36 @@ void Name(std::string_view oldPath, std::string_view newPath) {
     }
 }
 
+namespace {
+
+// What stat gives for a path, reusing what its resolution met: false when it names nothing.
+bool StatResolved(std::string_view path, std::string& resolved, struct stat& st) {
+    Lookup met;
+    resolved = ResolvePath(path, &met);
+    if (met.what == Lookup::Missing) return false;
+    // The look-up's lstat is the file's own unless it met a link (which stat follows) or the path ends
+    // in a separator (which only a folder passes).
+    if (met.what == Lookup::Stat && !S_ISLNK(met.st.st_mode) && !resolved.empty() && resolved.back() != '/') {
+        st = met.st;
+        return true;
+    }
+    return ::stat(resolved.c_str(), &st) == 0;
+}
+
+}  // namespace
+
 bool FileExists(std::string_view path) {
     if (path.empty()) return false;
-    std::string p = ResolvePath(path);
+    std::string p;
     struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return StatResolved(path, p, st) && !S_ISDIR(st.st_mode);
 }
 
 bool FolderExists(std::string_view path) {
     if (path.empty()) return false;
-    std::string p = ResolvePath(path);
+    std::string p;
     struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatResolved(path, p, st) && S_ISDIR(st.st_mode);
 }
 
 void MkDir(std::string_view path) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files/lookup.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 
@@ -171,19 +172,17 @@ bool TakeLocks(int fd, bool writable, Access access, Share share) {
 
 }  // namespace
 
-FileHandle FileHandle::Open(std::string_view path, Access access, Share share, Create create) {
-    CheckFileName(path);
-    return OpenAt(path, ResolvePath(path), access, share, create);
-}
+namespace {
 
-FileHandle FileHandle::OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create) {
-    CheckFileName(resolvedPath);
-    return OpenAt({}, resolvedPath, access, share, create);
-}
-
-FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Access access, Share share,
-                              Create create) {
-    if (resolved.empty() || resolved.back() == '/') throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+// Opens the file `resolved` names and takes its locks; gives the description. `path` as given, to be
+// resolved again when a rename replaced the file meanwhile; empty when `resolved` is to be kept as
+// spelled. `opened`: a description already opened for reading and writing on `resolved`, or -1.
+int OpenAndLock(std::string_view path, std::string& resolved, Access access, Share share, Create create,
+                int opened) {
+    if (resolved.empty() || resolved.back() == '/') {
+        if (opened >= 0) ::close(opened);
+        throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    }
 
     // The description is opened for reading and writing where the file allows it (locks need it);
     // the access asked for is what the handle lets through and what the lock bytes announce.
@@ -195,7 +194,8 @@ FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Acces
         // The rename may have changed the spelling too (a path this layer made itself keeps its own).
         if (attempt > 0 && !path.empty()) resolved = ResolvePath(path);
         bool writable = true;
-        int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC | create_flag, 0666);
+        int fd = attempt == 0 && opened >= 0 ? opened
+                                             : ::open(resolved.c_str(), O_RDWR | O_CLOEXEC | create_flag, 0666);
         if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) && asked == O_RDONLY) {
             writable = false;
             fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
@@ -223,17 +223,44 @@ FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Acces
         // The path must still name the file we hold.
         struct stat now;
         bool same = ::stat(resolved.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
-        if (same || !S_ISREG(st.st_mode)) {
+        if (same || !S_ISREG(st.st_mode)) return fd;
+        ::close(fd);
+        if (attempt >= 1000) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    }
+}
+
+}  // namespace
+
+FileHandle FileHandle::Open(std::string_view path, Access access, Share share, Create create) {
+    CheckFileName(path);
+    // A name spelled as it is on disk needs no look-up before its open: the open is the look-up. Only
+    // when it does not open as spelled is the path resolved (and then opened as it always was).
+    if (std::string spelled = SpelledPath(path); !spelled.empty()) {
+        if (const int fd = ::open(spelled.c_str(), O_RDWR | O_CLOEXEC); fd >= 0) {
             FileHandle h;
-            h.fd_ = fd;
-            h.path_ = std::move(resolved);
+            h.fd_ = OpenAndLock(path, spelled, access, share, create, fd);
+            h.path_ = std::move(spelled);
             h.access_ = access;
             h.share_ = share;
             return h;
         }
-        ::close(fd);
-        if (attempt >= 1000) throw rt::RuntimeError(rt::err::kPermissionDenied);
     }
+    return OpenAt(path, ResolvePath(path), access, share, create);
+}
+
+FileHandle FileHandle::OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create) {
+    CheckFileName(resolvedPath);
+    return OpenAt({}, resolvedPath, access, share, create);
+}
+
+FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Access access, Share share,
+                              Create create) {
+    FileHandle h;
+    h.fd_ = OpenAndLock(path, resolved, access, share, create, -1);
+    h.path_ = std::move(resolved);
+    h.access_ = access;
+    h.share_ = share;
+    return h;
 }
 
 FileHandle::~FileHandle() { close(); }

@@ -1,14 +1,17 @@
 #include "platform/files/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files/lookup.h"
 #include "platform/runtime/errors.h"
 
 namespace files {
@@ -91,10 +94,11 @@ bool IsDir(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The spelling on disk of `name` inside `folder`, or nothing when no entry matches.
-std::string FindEntry(const std::string& folder, const std::string& name) {
-    DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
-    if (!d) return {};
+// The spelling on disk of `name` inside `folder`: "" when no entry matches, nothing when the folder
+// cannot be read as one.
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
+    const int fd = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
     // Folding keeps ASCII within ASCII and everything else outside it: an ASCII name can only match an
     // ASCII entry of its length, compared without decoding.
     auto ascii = [](std::string_view s) {
@@ -104,16 +108,23 @@ std::string FindEntry(const std::string& folder, const std::string& name) {
     const bool wantAscii = ascii(name);
     const std::u32string want = wantAscii ? std::u32string() : Folded(name);
     std::string best;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        const bool match = wantAscii ? entry.size() == name.size() &&
-                                           std::equal(entry.begin(), entry.end(), name.begin(),
-                                                      [&](char a, char b) { return lower(a) == lower(b); })
-                                     : !ascii(entry) && Folded(entry) == want;
-        if (match && (best.empty() || entry < best)) best = entry;
+    alignas(dirent64) char buf[32768];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            std::string_view entry = e->d_name;
+            if (entry == "." || entry == "..") continue;
+            const bool match = wantAscii ? entry.size() == name.size() &&
+                                               std::equal(entry.begin(), entry.end(), name.begin(),
+                                                          [&](char a, char b) { return lower(a) == lower(b); })
+                                         : !ascii(entry) && Folded(entry) == want;
+            if (match && (best.empty() || entry < best)) best = entry;
+        }
     }
-    ::closedir(d);
+    ::close(fd);
     return best;
 }
 
@@ -126,7 +137,12 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     return Match(Folded(name), 0, Folded(pattern), 0);
 }
 
-std::string ResolvePath(std::string_view path) {
+std::string ResolvePath(std::string_view path) { return ResolvePath(path, nullptr); }
+
+std::string ResolvePath(std::string_view path, Lookup* lookup) {
+    Lookup ignored;
+    Lookup& met = lookup ? *lookup : ignored;
+    met.what = Lookup::Unknown;
     if (path.empty()) return {};
     std::string p(path);
     for (auto& c : p)
@@ -150,10 +166,10 @@ std::string ResolvePath(std::string_view path) {
         i = j + 1;
     }
 
-    // A name spelled as it is on disk is found by one look-up. On a miss, the longest leading part that
-    // is on disk as spelled is found looking up from the end (every folder above it is then there as
-    // spelled too, as a walk from the top would find them); only the names below it are looked for
-    // entry by entry.
+    // A name spelled as it is on disk is found by one look-up. On a miss its folder, as spelled, is read
+    // entry by entry: a folder that opens is there with every folder above it, as a walk from the top
+    // would find them. When it does not open, the longest leading part that is on disk as spelled is
+    // found looking up from the end, and only the names below it are looked for entry by entry.
     std::string out = base;  // "" stands for the root
     size_t from = 0;         // the first part below `out` not yet matched
     bool missed = false;     // parts[from] is known not to be on disk as spelled
@@ -165,11 +181,19 @@ std::string ResolvePath(std::string_view path) {
             direct += "/" + part;
             ends.push_back(direct.size());
         }
-        if (Exists(direct)) {
+        if (::lstat(direct.c_str(), &met.st) == 0) {
+            met.what = Lookup::Stat;
             if (trailing) direct += '/';
             return direct;
         }
         from = parts.size() - 1;
+        std::string folder = from == 0 ? base : direct.substr(0, ends[from - 1]);
+        if (std::optional<std::string> found = FindEntry(folder, parts.back())) {
+            if (found->empty()) met.what = Lookup::Missing;
+            folder += "/" + (found->empty() ? parts.back() : *found);
+            if (trailing) folder += '/';
+            return folder;
+        }
         while (from > 0 && !Exists(direct.substr(0, ends[from - 1]))) --from;
         out = from == 0 ? base : direct.substr(0, ends[from - 1]);
         missed = true;
@@ -186,7 +210,7 @@ std::string ResolvePath(std::string_view path) {
         }
         std::string candidate = out + "/" + part;
         if (searching && ((missed && k == from) || !Exists(candidate))) {
-            std::string found = FindEntry(out, part);
+            std::string found = FindEntry(out, part).value_or(std::string());
             if (found.empty()) {
                 searching = false;
             } else {
@@ -195,8 +219,33 @@ std::string ResolvePath(std::string_view path) {
         }
         out = std::move(candidate);
     }
+    if (!searching) met.what = Lookup::Missing;
     if (out.empty()) return "/";
     if (trailing) out += '/';
+    return out;
+}
+
+std::string SpelledPath(std::string_view path) {
+    if (path.empty() || path.back() == '/' || path.back() == '\\') return {};
+    if (path.size() >= 2 && path[1] == ':') return {};
+    std::string p(path);
+    for (auto& c : p)
+        if (c == '\\') c = '/';
+    if (p.size() >= 2 && p[0] == '/' && p[1] == '/') return {};
+    std::string out = p[0] == '/' ? std::string() : CurDir();
+    if (out == "/") out.clear();
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        const std::string_view part = std::string_view(p).substr(i, j - i);
+        if (part == "..") return {};
+        if (!part.empty() && part != ".") {
+            out += '/';
+            out += part;
+        }
+        i = j + 1;
+    }
     return out;
 }
 

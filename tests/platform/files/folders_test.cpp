@@ -63,6 +63,38 @@ TEST_F(Folders, ExistenceLengthAndFolders) {
     EXPECT_EQ(FoldersErrorOf([&] { files::RmDir(p("\\posdata\\archive")); }), rt::err::kPathNotFound);
 }
 
+// What a name is, told by the look-up that found it: through links, with a trailing separator, in a
+// folder spelled as on disk or otherwise.
+TEST_F(Folders, ExistenceThroughLinksSeparatorsAndCase) {
+    const fs::path data = dir.path() / "posdata";
+    fs::create_symlink(data / "TF0.TVY", data / "ToFile");
+    fs::create_directory_symlink(data / "Backup", data / "ToFolder");
+    fs::create_symlink(data / "gone.tvy", data / "Dangling");
+    struct Case { std::string path; bool file, folder; } cases[] = {
+        {p("/posdata/TF0.TVY"), true, false},      {p("/posdata/tf0.tvy"), true, false},
+        {p("/POSDATA/tf0.tvy"), true, false},      {p("/posdata/TF0.TVY/"), false, false},
+        {p("/posdata/Backup"), false, true},       {p("/posdata/backup/"), false, true},
+        {p("/posdata/ToFile"), true, false},       {p("/posdata/tofile"), true, false},
+        {p("/posdata/ToFolder"), false, true},     {p("/posdata/ToFolder/"), false, true},
+        {p("/posdata/Dangling"), false, false},    {p("/posdata/none.tvy"), false, false},
+        {p("/none/TF0.TVY"), false, false},        {p("/posdata/TF0.TVY/x"), false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files::FileExists(c.path), c.file) << c.path;
+        EXPECT_EQ(files::FolderExists(c.path), c.folder) << c.path;
+    }
+    // Opens reach the file as spelled, in another case, and through a link.
+    for (const char* name : {"/posdata/TF0.TVY", "/posdata/tf0.TVY", "/POSDATA/TF0.TVY", "/posdata/ToFile"})
+        EXPECT_EQ(files::FileHandle::Open(p(name), files::Access::Read, files::Share::Default,
+                                          files::Create::MustExist).readAll(),
+                  "journal") << name;
+    EXPECT_EQ(FoldersErrorOf([&] {
+                  files::FileHandle::Open(p("/posdata/Backup"), files::Access::Read, files::Share::Default,
+                                          files::Create::MustExist);
+              }),
+              rt::err::kPathFileAccess);
+}
+
 TEST_F(Folders, KillAndNameRefuseFilesInUse) {
     files::FileTable t;
     t.Open(p("\\posdata\\TF0.TVY"), Mode::Input, 1);
