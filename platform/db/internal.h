@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <list>
 #include <functional>
@@ -105,7 +106,7 @@ public:
     std::vector<std::string> holdChecks;
     // The last deny-read check that found none of its tables held elsewhere: against which lock file's
     // count of exclusive locks, and the count then (DatabaseImpl::checkDenyRead).
-    const void* clearedIn = nullptr;
+    const class ExclusiveCount* clearedIn = nullptr;
     uint64_t clearedAt = 0;
 
 protected:
@@ -239,6 +240,24 @@ void SyncTransactionCount(Conn& c);
 // ---- locks ---------------------------------------------------------------------------------------------
 class PgLocks;
 
+// The count of exclusive locks in a lock file's first bytes (LockFile::exclusiveCount), with the part of
+// it this process moved. A table key is taken exclusively only by a deny-read open, and one this process
+// holds never refuses a read here: only the moves of other processes can make a cleared statement's
+// tables held elsewhere.
+class ExclusiveCount {
+public:
+    explicit ExclusiveCount(std::atomic<uint64_t>* shared) : shared_(shared) {}
+    // This process took a key exclusively (after the lock is held).
+    void moveOn();
+    // How often the count moved for other processes since this one mapped it.
+    uint64_t others() const;
+
+private:
+    std::atomic<uint64_t>* shared_;  // in the file's first bytes, mapped
+    mutable std::mutex mutex_;       // the shared count and `own_` move and are read together
+    uint64_t own_ = 0;
+};
+
 // A lock file beside a database: byte-range advisory locks (open-file-description locks) per logical
 // database and per table. Each Database handle has its own, so two handles conflict as two stations do.
 // Beside a store on a server (its server file) the same locks are the server's session advisory locks,
@@ -262,17 +281,17 @@ public:
     // The store on a server whose locks these are (null for a lock file).
     PgLocks* server() const { return server_.get(); }
     // A count kept in the lock file itself (shared by every process that has it open) that moves on each
-    // time a holder takes a key exclusively: as long as it stands, no table of the file became held
-    // deny-read, so what a check of the locks found then still holds. Null without one (a read-only
-    // folder, a store on a server): then every check asks the locks.
-    const std::atomic<uint64_t>* exclusiveCount() const { return exclusiveCount_; }
+    // time a holder takes a key exclusively: as long as the part of it other processes moved stands, no
+    // table of the file became held deny-read elsewhere, so what a check of the locks found then still
+    // holds. Null without one (a read-only folder, a store on a server): then every check asks the locks.
+    const ExclusiveCount* exclusiveCount() const { return exclusiveCount_; }
 
 private:
     bool set(const std::string& key, short type);
     // Keeps the process's count of exclusive locks (db::InAnyDenyRead) in step with this file's.
     void noteExclusive(const std::string& key, bool held);
     int fd_ = -1;
-    std::atomic<uint64_t>* exclusiveCount_ = nullptr;  // in the file's first bytes, mapped (never let go)
+    ExclusiveCount* exclusiveCount_ = nullptr;  // one per file and process (never let go)
     std::string path_;
     std::set<std::string> exclusive_;  // the keys held exclusively here
     std::shared_ptr<PgLocks> server_;

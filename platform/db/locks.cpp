@@ -44,9 +44,9 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free && sizeof(std::atomic<u
 // up and hold no data), mapped once per file and process: a file that goes away stays mapped, so its
 // device and inode are never another file's while the map holds them. The map is made through an open
 // of its own, which holds no lock: a map keeps its open alive, and with it the open's locks.
-std::atomic<uint64_t>* MapExclusiveCount(int fd, const std::string& path) {
+ExclusiveCount* MapExclusiveCount(int fd, const std::string& path) {
     static std::mutex mutex;
-    static std::map<std::pair<dev_t, ino_t>, std::atomic<uint64_t>*> mapped;
+    static std::map<std::pair<dev_t, ino_t>, ExclusiveCount*> mapped;
     struct stat sb;
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return nullptr;
     std::lock_guard<std::mutex> g(mutex);
@@ -65,11 +65,22 @@ std::atomic<uint64_t>* MapExclusiveCount(int fd, const std::string& path) {
         p = ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, own, 0);
     ::close(own);
     if (p == MAP_FAILED) return nullptr;
-    m = static_cast<std::atomic<uint64_t>*>(p);
+    m = new ExclusiveCount(static_cast<std::atomic<uint64_t>*>(p));
     return m;
 }
 
 }  // namespace
+
+void ExclusiveCount::moveOn() {
+    std::lock_guard<std::mutex> g(mutex_);
+    shared_->fetch_add(1);
+    ++own_;
+}
+
+uint64_t ExclusiveCount::others() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return shared_->load() - own_;
+}
 
 std::string DatabaseKey(std::string_view name) { return "d:" + Lower(name); }
 std::string TableKey(std::string_view name) { return "t:" + Lower(name); }
@@ -138,7 +149,7 @@ bool LockFile::lockExclusive(const std::string& key) {
     noteExclusive(key, true);
     // Moved on once the lock is held: a check that still finds the count it cleared a statement at
     // read it before this lock was taken.
-    if (exclusiveCount_) exclusiveCount_->fetch_add(1);
+    if (exclusiveCount_) exclusiveCount_->moveOn();
     return true;
 }
 void LockFile::unlock(const std::string& key) {

@@ -27,6 +27,9 @@ struct WorkspaceImpl {
     // Keeps a connection no database uses any more for the next open of its file, when it can wait idle.
     void keepIdle(std::shared_ptr<Conn> done);
     void dropIfIdle();
+    // The store file of `folder` when a connection kept here has it open and it still stands there as it
+    // was, with no server file beside it; none when the folder must be looked through.
+    std::optional<std::string> keptStore(const std::string& folder) const;
 };
 
 class RecordsetImpl;

@@ -98,6 +98,26 @@ TEST_F(StoreTest, DenyReadTakenAfterAStatementRanRefusesItsNextRunAndRow) {
               Money::fromWhole(2));
 }
 
+// This station's own holds move the lock file's count too; they never hide a hold taken by another
+// station between two runs of a statement, whichever comes first.
+TEST_F(StoreTest, HoldsOfThisStationsOwnNeverHideOneTakenElsewhere) {
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(Count(s, "sales"), 0);
+    db::Recordset mine = p.OpenRecordset("product1", db::dbOpenTable, db::dbDenyRead);
+    EXPECT_EQ(Count(s, "sales"), 0);
+    {
+        Child holder("hold", {data + "Sales.mdb", "denyread", "sales"});
+        ASSERT_EQ(holder.readLine(), "ok");
+        db::Recordset second = p.OpenRecordset("product2", db::dbOpenTable, db::dbDenyRead);
+        EXPECT_EQ(ErrorOf([&] { Count(s, "sales"); }), 3262);
+        EXPECT_EQ(Count(p, "product1"), 0);  // its own holds stay readable here
+        holder.writeLine("go");
+        holder.wait();
+    }
+    EXPECT_EQ(Count(s, "sales"), 0);
+}
+
 TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
     db::CopyFile(data + "products.mdb", data + "earlier.MDB");
     {
