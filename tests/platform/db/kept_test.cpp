@@ -131,6 +131,31 @@ TEST_F(StoreTest, AFileWithAConnectionOfItsOwnIsReadAsTheFileInItsNamesPlace) {
     EXPECT_EQ(readInTransaction(), "after");
 }
 
+// A store moved to a server puts the server file beside the store file before it sets the store file
+// aside: with both there the folder is refused, to a workspace that kept its connection to the store
+// (open or idle) as to a new one; a store file put in its place is the store again.
+TEST_F(StoreTest, AServerFileBesideAKeptStoreRefusesTheFolderAtTheNextOpen) {
+    db::Database c = ws.OpenDatabase(data + "customer.mdb");
+    {
+        db::Database p = ws.OpenDatabase(data + "products.mdb");
+    }
+    testsupport::WriteBytes(data + "storeserver.ini", "host=localhost\n");
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb"); }), 3049);
+    c.Close();
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb"); }), 3049);
+    std::filesystem::remove(data + "storeserver.ini");
+    {
+        db::Database p = ws.OpenDatabase(data + "products.mdb");
+        db::Recordset rs = p.OpenRecordset("product1");
+        dbtest::AddProduct(rs, "KEPT", "S1", Money::fromWhole(1));
+    }
+    testsupport::TempDir other;
+    db::CreateStore(other.str());
+    std::filesystem::rename(other / "store.db", data + "store.db");
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(FirstText(p, "SELECT count(*) FROM [product1]"), "0");
+}
+
 TEST_F(StoreTest, TablesMadeOrDroppedByAnotherStationAreSeenAtTheNextOpen) {
     const std::string scratch = data + "scratch.mdb";
     db::CreateDatabaseFile(scratch, dbtest::Scratch());
