@@ -134,6 +134,8 @@ struct FileTable {
     std::string database;  // the logical database it belongs to (for a standalone file: its file name)
     TableDef def;
     std::map<std::string, std::string, ILess> indexSqlNames;  // index name -> the engine's index name
+    // Its recordsets' fields, made by the first of them (FieldList::ofTable).
+    mutable std::shared_ptr<struct FieldSet> fields;
 };
 using FileCatalog = std::map<std::string, FileTable, ILess>;
 

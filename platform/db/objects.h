@@ -81,6 +81,63 @@ struct FieldInfo {
     const FieldDef* def = nullptr;
 };
 
+// A recordset's fields in order and by name ignoring case. A table's are made once for its definitions
+// and shared by every recordset of it, with the column list that reads them; a query makes its own.
+struct FieldSet {
+    std::vector<FieldInfo> list;
+    std::map<std::string, int, ILess> byName;
+    std::string columns;            // "rowid" and the columns, for a table's (empty: made as needed)
+    const FileTable* for_ = nullptr;  // the definitions a table's was made from
+};
+
+class FieldList {
+public:
+    size_t size() const { return set_ ? set_->list.size() : 0; }
+    const FieldInfo& operator[](size_t i) const { return set_->list[i]; }
+    std::vector<FieldInfo>::const_iterator begin() const { return set_ ? set_->list.cbegin() : Empty().cbegin(); }
+    std::vector<FieldInfo>::const_iterator end() const { return set_ ? set_->list.cend() : Empty().cend(); }
+    // The position of a field by name, -1 when there is none.
+    int find(const std::string& name) const {
+        if (!set_) return -1;
+        auto it = set_->byName.find(name);
+        return it == set_->byName.end() ? -1 : it->second;
+    }
+    const std::string& columns() const { return set_ ? set_->columns : Empty(0); }
+    // A field to change, in a list of this recordset's own.
+    FieldInfo& edit(size_t i) {
+        own();
+        return set_->list[i];
+    }
+    void push_back(FieldInfo fi) {
+        own();
+        set_->byName.emplace(fi.name, int(set_->list.size()));
+        set_->list.push_back(std::move(fi));
+    }
+    void clear() { set_.reset(); }
+    // The shared fields of a table (made on its first recordset).
+    void ofTable(const FileTable& t);
+
+private:
+    static const std::vector<FieldInfo>& Empty() {
+        static const std::vector<FieldInfo> none;
+        return none;
+    }
+    static const std::string& Empty(int) {
+        static const std::string none;
+        return none;
+    }
+    void own() {
+        if (!set_) {
+            set_ = std::make_shared<FieldSet>();
+        } else if (set_.use_count() > 1) {
+            set_ = std::make_shared<FieldSet>(*set_);
+            set_->columns.clear();
+            set_->for_ = nullptr;
+        }
+    }
+    std::shared_ptr<FieldSet> set_;
+};
+
 class RecordsetImpl {
 public:
     RecordsetImpl() = default;
@@ -98,8 +155,7 @@ public:
     std::string table;       // the table rows come from (table-type, updatable dynaset)
     std::shared_ptr<const FileCatalog> defs;  // the definitions ft and the fields point into
     const FileTable* ft = nullptr;
-    std::vector<FieldInfo> fields;
-    std::map<std::string, int, ILess> byName;
+    FieldList fields;
 
     bool keyed = false;      // rows named by row id (table-type, updatable dynaset); else kept rows
     bool bof = true, eof = true;
@@ -175,7 +231,7 @@ public:
     void remove();
 
 public:
-    std::string columnList() const;
+    const std::string& columnList() const;
     std::string orderBy(bool reverse) const;
     std::vector<Variant> currentKey() const;
     std::string keyCondition(const std::vector<Variant>& vals, bool withRowid, int64_t rid, bool forward,

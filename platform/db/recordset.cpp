@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -277,17 +278,7 @@ void RecordsetImpl::openTable(const FileTable& t) {
     defs = db->catalog;
     table = t.def.name;
     ft = &t;
-    for (const FieldDef& f : t.def.fields) {
-        FieldInfo fi;
-        fi.name = f.name;
-        fi.column = f.name;
-        fi.type = f.type;
-        fi.shownType = f.type;
-        fi.size = SizeOf(f.type, f.size);
-        fi.def = &f;
-        byName.emplace(f.name, int(fields.size()));
-        fields.push_back(std::move(fi));
-    }
+    fields.ofTable(t);
     if (options & dbDenyRead) {
         if (HeldDenyReadHere(db->lockPath, table) || !db->lock->lockExclusive(TableKey(table)))
             Fail(err::kTableLocked, table, "Admin", "another station");
@@ -296,7 +287,6 @@ void RecordsetImpl::openTable(const FileTable& t) {
     }
     if (type != dbOpenTable) {
         fields.clear();
-        byName.clear();
         sqliteSql = "SELECT * FROM " + db->qualified(table);
         try {
             openQuery(false);
@@ -335,7 +325,6 @@ void RecordsetImpl::openQuery(bool userTyped) {
                   !HasWord(upper, "INTERSECT") && !HasWord(upper, "EXCEPT") && !HasWord(upper, " JOIN ");
     std::string from = single ? *st.scope().read.begin() : std::string();
     fields.clear();
-    byName.clear();
     for (int i = 0; i < n; ++i) {
         FieldInfo fi;
         const Stmt::Origin o = st.origin(i);
@@ -354,7 +343,6 @@ void RecordsetImpl::openQuery(bool userTyped) {
                     }
             }
         }
-        byName.emplace(fi.name, int(fields.size()));
         fields.push_back(std::move(fi));
     }
     const FileTable* t = single ? d.findTable(from) : nullptr;
@@ -401,25 +389,51 @@ void RecordsetImpl::openQuery(bool userTyped) {
         for (auto& r : rows) {
             if (r[i].IsNull()) continue;
             switch (r[i].kind()) {
-                case VarKind::Long: fields[i].shownType = FieldType::Long; break;
-                case VarKind::Double: fields[i].shownType = FieldType::Double; break;
-                case VarKind::Binary: fields[i].shownType = FieldType::LongBinary; break;
-                default: fields[i].shownType = FieldType::Text; break;
+                case VarKind::Long: fields.edit(i).shownType = FieldType::Long; break;
+                case VarKind::Double: fields.edit(i).shownType = FieldType::Double; break;
+                case VarKind::Binary: fields.edit(i).shownType = FieldType::LongBinary; break;
+                default: fields.edit(i).shownType = FieldType::Text; break;
             }
             break;
         }
-        fields[i].size = SizeOf(fields[i].shownType, 255);
+        fields.edit(i).size = SizeOf(fields[i].shownType, 255);
     }
     first();
 }
 
 // ---- reading rows --------------------------------------------------------------------------------------
 
-std::string RecordsetImpl::columnList() const {
+const std::string& RecordsetImpl::columnList() const {
+    if (!fields.columns().empty()) return fields.columns();
     if (!columnsSql.empty()) return columnsSql;
     std::string out = "rowid";
     for (auto& f : fields) out += ", " + Quote(f.column);
     return columnsSql = out;
+}
+
+void FieldList::ofTable(const FileTable& t) {
+    // Made under a lock: the definitions of a connection may be read from more than one thread.
+    static std::mutex making;
+    std::lock_guard<std::mutex> g(making);
+    if (!t.fields || t.fields->for_ != &t) {
+        auto made = std::make_shared<FieldSet>();
+        made->columns = "rowid";
+        for (const FieldDef& f : t.def.fields) {
+            FieldInfo fi;
+            fi.name = f.name;
+            fi.column = f.name;
+            fi.type = f.type;
+            fi.shownType = f.type;
+            fi.size = SizeOf(f.type, f.size);
+            fi.def = &f;
+            made->byName.emplace(f.name, int(made->list.size()));
+            made->columns += ", " + Quote(f.name);
+            made->list.push_back(std::move(fi));
+        }
+        made->for_ = &t;
+        t.fields = std::move(made);
+    }
+    set_ = t.fields;
 }
 
 std::string RecordsetImpl::orderBy(bool reverse) const {
@@ -657,9 +671,9 @@ void RecordsetImpl::setIndex(std::string_view name) {
             if (IEquals(ix.name, name)) found = &ix;
         if (!found) Fail(err::kNotAnIndex, name);
         for (const IndexField& f : found->fields) {
-            auto it = byName.find(f.name);
-            if (it == byName.end()) Fail(err::kNotAnIndex, name);
-            keyFields.push_back(it->second);
+            const int at = fields.find(f.name);
+            if (at < 0) Fail(err::kNotAnIndex, name);
+            keyFields.push_back(at);
             keyDesc.push_back(f.descending);
         }
         indexName = found->name;
@@ -1053,9 +1067,9 @@ std::string Recordset::Name() const { return impl().source; }
 
 Field Recordset::Fields(std::string_view name) const {
     RecordsetImpl& r = impl();
-    auto it = r.byName.find(std::string(name));
-    if (it == r.byName.end()) Fail(err::kItemNotFound);
-    return Field(impl_, it->second);
+    const int at = r.fields.find(std::string(name));
+    if (at < 0) Fail(err::kItemNotFound);
+    return Field(impl_, at);
 }
 
 Field Recordset::Fields(int index) const {
