@@ -215,6 +215,9 @@ public:
     // A statement kept for its SQL text and scope (reset after every use; the least recently used go
     // beyond kKeptStatements), made by `make` when it is not kept yet.
     Stmt& kept(const std::string& key, const std::function<std::unique_ptr<Stmt>()>& make);
+    // Moves on whenever a kept statement is let go: a statement found through kept() stays good as long
+    // as it stands.
+    uint64_t keptGeneration() const { return keptGeneration_; }
     void forgetStatements();
     static constexpr size_t kKeptStatements = 256;
 
@@ -234,6 +237,7 @@ private:
     };
     std::unordered_map<std::string, Kept> kept_;
     std::list<std::string> uses_;  // keys of kept statements, the most recently used first
+    uint64_t keptGeneration_ = 0;
     std::map<std::string, std::shared_ptr<const NameSet>> sets_;  // by schema + '\n' + database
 };
 

@@ -182,6 +182,19 @@ public:
 
     mutable std::string columnsSql, orderAscSql, orderDescSql;  // generated SQL pieces, kept
 
+    // The kept statements this recordset ran, by what differs between them (the rest of their text stays
+    // the same while its fields and index do): found again without making their text, as long as the
+    // connection keeps them.
+    struct Ran {
+        std::string shape;
+        Stmt* st;
+    };
+    std::vector<Ran> ran;
+    const Conn* ranOn = nullptr;
+    uint64_t ranAt = 0;
+    Stmt& prepared(std::string_view shape, const std::function<std::string()>& sql);
+    static constexpr size_t kRanKept = 8;
+
     // Table-type on an engine that reads a page of rows at a time (a server): the rows after the current
     // one in the direction it moved, which the next moves that way land on. Any other move, and any change
     // on the connection, lets the page go.
@@ -226,7 +239,8 @@ public:
     void addNew();
     void edit();
     void update();
-    void updateStanding(const std::string& sql, const std::vector<size_t>& cols);
+    void updateStanding(const std::string& shape, const std::function<std::string()>& sql,
+                        const std::vector<size_t>& cols);
     void cancelUpdate();
     void remove();
 
