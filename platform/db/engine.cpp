@@ -101,6 +101,25 @@ std::optional<std::string> WorkspaceImpl::keptStore(const std::string& folder) c
     return kept->path();
 }
 
+std::unique_ptr<LockFile> WorkspaceImpl::lockFile(const std::string& path) {
+    for (size_t i = spareLocks.size(); i-- > 0;) {
+        if (spareLocks[i]->path() != path) continue;
+        std::unique_ptr<LockFile> spare = std::move(spareLocks[i]);
+        spareLocks.erase(spareLocks.begin() + long(i));
+        if (spare->stillAtPath()) return spare;
+        // Another file took the name: none of the spares of it locks what others see.
+        std::erase_if(spareLocks, [&](const std::unique_ptr<LockFile>& l) { return l->path() == path; });
+        break;
+    }
+    return std::make_unique<LockFile>(path);
+}
+
+void WorkspaceImpl::keepSpare(std::unique_ptr<LockFile> lock) {
+    if (!lock->spare()) return;
+    spareLocks.push_back(std::move(lock));
+    if (spareLocks.size() > kSpareLocks) spareLocks.erase(spareLocks.begin());
+}
+
 void WorkspaceImpl::dropIfIdle() {
     if (!conn || conn->users() != 0 || conn->inTransaction()) return;
     keepIdle(std::move(conn));
@@ -120,10 +139,15 @@ void DatabaseImpl::close() {
     for (auto& w : recordsets)
         if (auto rs = w.lock()) rs->release();
     recordsets.clear();
+    auto w = ws.lock();
+    if (lock && w && lock->valid() && !lock->server()) {
+        lock->unlock(dbKey);
+        w->keepSpare(std::move(lock));
+    }
     lock.reset();
     std::shared_ptr<Conn> done = std::move(conn);
     if (done) done->release(schema);
-    if (auto w = ws.lock()) {
+    if (w) {
         // A connection of its own (a file that could not be taken into the workspace's) waits idle too.
         if (done && done != w->conn && done.use_count() == 1) w->keepIdle(std::move(done));
         done.reset();
@@ -249,7 +273,7 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
         impl->dbKey = DatabaseKey("~file");
     }
     impl->lockPath = impl->path + "-lock";
-    impl->lock = std::make_unique<LockFile>(impl->lockPath);
+    impl->lock = impl_->lockFile(impl->lockPath);
     if (!(exclusive ? impl->lock->lockExclusive(impl->dbKey) : impl->lock->lockShared(impl->dbKey)))
         Fail(err::kFileInUse, path);
 

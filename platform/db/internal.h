@@ -286,6 +286,11 @@ public:
     bool heldElsewhere(const std::string& key);
     // The store on a server whose locks these are (null for a lock file).
     PgLocks* server() const { return server_.get(); }
+    const std::string& path() const { return path_; }
+    // A lock file that holds no key and is still the file at its path, so that another open beside the
+    // same database can take its locks through it (its locks are the ones other holders see).
+    bool spare() const { return fd_ >= 0 && !server_ && keys_.empty(); }
+    bool stillAtPath() const;
     // A count kept in the lock file itself (shared by every process that has it open) that moves on each
     // time a holder takes a key exclusively: as long as the part of it other processes moved stands, no
     // table of the file became held deny-read elsewhere, so what a check of the locks found then still
@@ -300,6 +305,9 @@ private:
     ExclusiveCount* exclusiveCount_ = nullptr;  // one per file and process (never let go)
     std::string path_;
     std::set<std::string> exclusive_;  // the keys held exclusively here
+    std::set<std::string> keys_;       // every key held here (a lock file's)
+    dev_t dev_ = 0;                    // the lock file's device and inode, when known
+    ino_t ino_ = 0;
     std::shared_ptr<PgLocks> server_;
     std::set<std::string> held_;  // the keys held on the server (let go with the object)
 };

@@ -97,6 +97,17 @@ LockFile::LockFile(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ >= 0) exclusiveCount_ = MapExclusiveCount(fd_, path);
     else fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat sb;
+    if (fd_ >= 0 && ::fstat(fd_, &sb) == 0) {
+        dev_ = sb.st_dev;
+        ino_ = sb.st_ino;
+    }
+}
+
+bool LockFile::stillAtPath() const {
+    // The file is held open here, so its inode is no other file's meanwhile.
+    struct stat sb;
+    return fd_ >= 0 && ino_ != 0 && ::stat(path_.c_str(), &sb) == 0 && sb.st_dev == dev_ && sb.st_ino == ino_;
 }
 
 LockFile::~LockFile() {
@@ -133,9 +144,11 @@ bool LockFile::set(const std::string& key, short type) {
     while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
         if (errno == EINTR) continue;
         // A lock file opened read-only cannot take write locks: such a folder holds no writers either.
-        if (errno == EBADF) return true;
+        if (errno == EBADF) break;
         return false;
     }
+    if (type == F_UNLCK) keys_.erase(key);
+    else keys_.insert(key);
     return true;
 }
 

@@ -30,6 +30,12 @@ struct WorkspaceImpl {
     // The store file of `folder` when a connection kept here has it open and it still stands there as it
     // was, with no server file beside it; none when the folder must be looked through.
     std::optional<std::string> keptStore(const std::string& folder) const;
+    // Lock files that closed databases let go of every key of, for the next open beside the same file
+    // (the most recent last): an open then takes its locks without opening the file again.
+    std::vector<std::unique_ptr<LockFile>> spareLocks;
+    static constexpr size_t kSpareLocks = 8;
+    std::unique_ptr<LockFile> lockFile(const std::string& path);
+    void keepSpare(std::unique_ptr<LockFile> lock);
 };
 
 class RecordsetImpl;

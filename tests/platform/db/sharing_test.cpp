@@ -118,6 +118,22 @@ TEST_F(StoreTest, HoldsOfThisStationsOwnNeverHideOneTakenElsewhere) {
     EXPECT_EQ(Count(s, "sales"), 0);
 }
 
+// A lock file put in place of the one a closed database locked through (a folder tidied by hand) is the
+// one the next open locks: another station's exclusive open is refused while it holds.
+TEST_F(StoreTest, TheNextOpenLocksTheLockFileNowAtItsName) {
+    for (const std::string name : {"products.mdb", "customer.mdb"}) {
+        db::Database p = ws.OpenDatabase(data + name);
+    }
+    std::filesystem::remove(data + "store.db-lock");
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    Child ex("hold", {data + "products.mdb", "exclusive"});
+    EXPECT_EQ(ex.readLine(), "err 3045");
+    p.Close();
+    Child again("hold", {data + "products.mdb", "exclusive"});
+    EXPECT_EQ(again.readLine(), "ok");
+    again.writeLine("go");
+}
+
 TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
     db::CopyFile(data + "products.mdb", data + "earlier.MDB");
     {
