@@ -118,6 +118,14 @@ TEST_F(StoreTest, HoldsOfThisStationsOwnNeverHideOneTakenElsewhere) {
     EXPECT_EQ(Count(s, "sales"), 0);
 }
 
+// Opens a database here: another station's exclusive open of it is refused until it is closed again.
+void OpenRefusesAnotherStationsExclusiveOpen(db::Workspace& ws, const std::string& file) {
+    db::Database d = ws.OpenDatabase(file);
+    Child ex("hold", {file, "exclusive"});
+    EXPECT_EQ(ex.readLine(), "err 3045");
+    d.Close();
+}
+
 // A lock file put in place of the one a closed database locked through (a folder tidied by hand) is the
 // one the next open locks: another station's exclusive open is refused while it holds.
 TEST_F(StoreTest, TheNextOpenLocksTheLockFileNowAtItsName) {
@@ -125,10 +133,7 @@ TEST_F(StoreTest, TheNextOpenLocksTheLockFileNowAtItsName) {
         db::Database p = ws.OpenDatabase(data + name);
     }
     std::filesystem::remove(data + "store.db-lock");
-    db::Database p = ws.OpenDatabase(data + "products.mdb");
-    Child ex("hold", {data + "products.mdb", "exclusive"});
-    EXPECT_EQ(ex.readLine(), "err 3045");
-    p.Close();
+    OpenRefusesAnotherStationsExclusiveOpen(ws, data + "products.mdb");
     Child again("hold", {data + "products.mdb", "exclusive"});
     EXPECT_EQ(again.readLine(), "ok");
     again.writeLine("go");
@@ -152,10 +157,7 @@ TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
         ex.wait();
     }
     db::CopyFile(data + "products.mdb", data + "backup.MDB");
-    db::Database p = ws.OpenDatabase(data + "products.mdb");
-    Child ex("hold", {data + "products.mdb", "exclusive"});
-    EXPECT_EQ(ex.readLine(), "err 3045");
-    p.Close();
+    OpenRefusesAnotherStationsExclusiveOpen(ws, data + "products.mdb");
     {
         Child sh("hold", {data + "products.mdb", "shared"});
         ASSERT_EQ(sh.readLine(), "ok");
