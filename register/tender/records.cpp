@@ -161,7 +161,6 @@ void puttaxX(RegisterState& st, suite::PostingNotes* notes) {
             rs.Update();
         }))
         return Fail(st, rs);
-    CloseQuietly(rs);
 }
 
 bool RentHeldByAnother(RegisterState& st, suite::PostingNotes* notes) {

@@ -38,7 +38,8 @@ void puthistory(RegisterState& st, suite::PostingNotes* notes = nullptr);
 // return); a void deletes every row of the voided number instead.
 void putserialno(RegisterState& st, suite::PostingNotes* notes = nullptr);
 // taxexempt (DbHandles.TaxExempt open by OPENFILE 7): one row, the quantity negated for a return or a
-// void; Tax Code "TE" + Settings.TaxSetNames[ExemptSet, or 1 when no exempt set].
+// void; Tax Code "TE" + Settings.TaxSetNames[ExemptSet, or 1 when no exempt set]. The table stays open
+// for the transaction's next exempt line (the caller closes it); a failure closes it.
 void puttaxX(RegisterState& st, suite::PostingNotes* notes = nullptr);
 
 // Rent (customer database open): a sale adds or overwrites the product's row; a sales return deletes it;

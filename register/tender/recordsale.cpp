@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/enums.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
@@ -72,8 +73,9 @@ void AddTo(Money& sum, const RegisterState& st, int line) {
     sum = RoundCents(sum + st.SaleLine.Price[line] * st.SaleLine.Quantity[line]);
 }
 
-// One line of either loop. False when the loop must stop.
-bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract) {
+// One line of either loop. False when the loop must stop. `exemptOpen`: the tax-exempt table was opened
+// for an earlier line of this loop and is still open.
+bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, bool& exemptOpen) {
     suite::PostingNotes* notes = &run.notes;
     SaleLineRecord& l = st.SaleLine;
     TransTotalsRecord& t = st.TransTotals;
@@ -176,7 +178,8 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract) {
     if (type == LineType::SpecialCharge || type <= LineType::Rental) {
         const int16_t taxCode = l.TaxCode[line];
         if (taxCode != 0 && (taxCode == TaxCode::Exempt || st.TransHeader.ExemptSet != 0)) {
-            if (!Open(st, run, DbNumber::TaxExempt)) return false;
+            if (!exemptOpen && !Open(st, run, DbNumber::TaxExempt)) return false;
+            exemptOpen = true;
             puttaxX(st, notes);
             if (Failed(st)) return false;
         }
@@ -195,9 +198,16 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract) {
 void PostLines(RegisterState& st, PostingRun& run, bool subtract) {
     TransTotalsRecord& t = st.TransTotals;
     t.ServiceSales = t.RentalSales = t.PaymentsTotal = t.GiftCertSales = t.SpecialCharges = Money();
+    // The tax-exempt table is opened at the first exempt line, kept for the others and closed on every
+    // way out.
+    bool exemptOpen = false;
+    struct ExemptClosed {
+        db::Recordset& table;
+        ~ExemptClosed() { suite::CloseQuietly(table); }
+    } closed{st.DbHandles.TaxExempt};
     const int n = st.TransHeader.LineCount;
     for (int line = 1; line <= n; ++line)
-        if (!PostLine(st, run, line, subtract)) return;
+        if (!PostLine(st, run, line, subtract, exemptOpen)) return;
     st.TransHeader.CurrentLine = static_cast<int16_t>(n + 1);
 }
 
