@@ -67,18 +67,18 @@ public:
     bool Write(const std::string& position, const Money& qty) {
         return rule_.Step([&] {
             if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
-            rs_.setBookmark(position);
+            MoveTo(position);
             rs_.Edit();
             rs_.Fields(kInventory).setValue(qty);
             rs_.Update();
         });
     }
     bool GoTo(const std::string& position) {
-        return rule_.Step([&] { rs_.setBookmark(position); });
+        return rule_.Step([&] { MoveTo(position); });
     }
     bool BackToEntry() {
         return rule_.Step([&] {
-            if (entry_) rs_.setBookmark(*entry_);
+            if (entry_) MoveTo(*entry_);
         });
     }
     void Fail() {
@@ -88,6 +88,17 @@ public:
     db::Recordset& table() { return rs_; }
 
 private:
+    // Moves to the record at `position`. The record the table is on already stays current as it is: an
+    // edit reads it again when anything changed it since it was read, and a record deleted meanwhile has
+    // no bookmark to match.
+    void MoveTo(const std::string& position) {
+        try {
+            if (rs_.Bookmark() == position) return;
+        } catch (const rt::RuntimeError&) {  // no current record
+        }
+        rs_.setBookmark(position);
+    }
+
     RegisterState& st_;
     db::Recordset& rs_;
     DbStepRule rule_;
