@@ -242,7 +242,7 @@ void postreturnlines(RegisterState& st, PostingRun& run) { PostLines(st, run, tr
 
 void putdrawertotals(RegisterState& st, PostingRun& run) {
     if (!Open(st, run, DbNumber::Drawers)) return;
-    DrawerSave(st, DrawerMode::Load, &run.notes);
+    DrawerSave(st, DrawerMode::Load, &run.notes, true);
     // A row that could not be read is not written back over.
     if (Failed(st)) return;
     std::array<Money, 13>& d = st.TenderState.DrawerTotals;
@@ -257,7 +257,7 @@ void putdrawertotals(RegisterState& st, PostingRun& run) {
         for (int slot = 0; slot <= 10; ++slot) d[slot] = d[slot] - ts.Amount[slot];
         if (st.TransHeader.FoodStampMode != 0) d[11] = d[11] + fs.Returned - fs.Received;
     }
-    if (!Open(st, run, DbNumber::Drawers)) return;
+    // The table stays open from the load.
     DrawerSave(st, DrawerMode::Write, &run.notes);
 }
 
