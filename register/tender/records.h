@@ -32,7 +32,8 @@ inline constexpr const char* kGiftRedeemedText =
 inline constexpr const char* kGiftRedeemedTitle = "Duplicate Gift Certificates";
 
 // History (DbHandles.History open by OPENFILE 5): one row, Quantity as the line holds it (the return loop
-// negates it around the call).
+// negates it around the call). The table stays open for the transaction's next line (the caller closes
+// it); a failure closes it.
 void puthistory(RegisterState& st, suite::PostingNotes* notes = nullptr);
 // serialno (database open by OPENFILE 6): a row for a sale or return (Quantity as held, "(R)" for a
 // return); a void deletes every row of the voided number instead.

@@ -73,9 +73,34 @@ void AddTo(Money& sum, const RegisterState& st, int line) {
     sum = RoundCents(sum + st.SaleLine.Price[line] * st.SaleLine.Quantity[line]);
 }
 
-// One line of either loop. False when the loop must stop. `exemptOpen`: the tax-exempt table was opened
-// for an earlier line of this loop and is still open.
-bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, bool& exemptOpen) {
+// The tables a line adds a row to, opened at the first line that needs them, kept for the others and
+// closed on every way out of the loop.
+class LoopTables {
+public:
+    explicit LoopTables(RegisterState& st) : st_(st) {}
+    ~LoopTables() {
+        suite::CloseQuietly(st_.DbHandles.History);
+        suite::CloseQuietly(st_.DbHandles.TaxExempt);
+    }
+    LoopTables(const LoopTables&) = delete;
+    LoopTables& operator=(const LoopTables&) = delete;
+
+    // Opens a database number's tables unless this loop opened them already.
+    bool Open(PostingRun& run, int16_t number) {
+        bool& opened = number == DbNumber::History ? history_ : exempt_;
+        if (!opened && !::Open(st_, run, number)) return false;
+        opened = true;
+        return true;
+    }
+
+private:
+    RegisterState& st_;
+    bool history_ = false;
+    bool exempt_ = false;
+};
+
+// One line of either loop. False when the loop must stop.
+bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, LoopTables& tables) {
     suite::PostingNotes* notes = &run.notes;
     SaleLineRecord& l = st.SaleLine;
     TransTotalsRecord& t = st.TransTotals;
@@ -162,7 +187,7 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, bool&
     // History of an identified customer.
     if (st.Settings.cell(SysDefCell::RecordCustomerHistory) != 0 && st.CurrentCustomer.Identified == -1) {
         NegatedQuantity negated(st, line, subtract);
-        if (!Open(st, run, DbNumber::History)) return false;
+        if (!tables.Open(run, DbNumber::History)) return false;
         puthistory(st, notes);
         if (Failed(st)) return false;
     }
@@ -178,8 +203,7 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, bool&
     if (type == LineType::SpecialCharge || type <= LineType::Rental) {
         const int16_t taxCode = l.TaxCode[line];
         if (taxCode != 0 && (taxCode == TaxCode::Exempt || st.TransHeader.ExemptSet != 0)) {
-            if (!exemptOpen && !Open(st, run, DbNumber::TaxExempt)) return false;
-            exemptOpen = true;
+            if (!tables.Open(run, DbNumber::TaxExempt)) return false;
             puttaxX(st, notes);
             if (Failed(st)) return false;
         }
@@ -198,16 +222,10 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, bool&
 void PostLines(RegisterState& st, PostingRun& run, bool subtract) {
     TransTotalsRecord& t = st.TransTotals;
     t.ServiceSales = t.RentalSales = t.PaymentsTotal = t.GiftCertSales = t.SpecialCharges = Money();
-    // The tax-exempt table is opened at the first exempt line, kept for the others and closed on every
-    // way out.
-    bool exemptOpen = false;
-    struct ExemptClosed {
-        db::Recordset& table;
-        ~ExemptClosed() { suite::CloseQuietly(table); }
-    } closed{st.DbHandles.TaxExempt};
+    LoopTables tables(st);
     const int n = st.TransHeader.LineCount;
     for (int line = 1; line <= n; ++line)
-        if (!PostLine(st, run, line, subtract, exemptOpen)) return;
+        if (!PostLine(st, run, line, subtract, tables)) return;
     st.TransHeader.CurrentLine = static_cast<int16_t>(n + 1);
 }
 
