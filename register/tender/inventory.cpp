@@ -45,9 +45,12 @@ public:
         });
     }
     // The line's own product: a product that is gone fails as an edit without a current record would.
+    // The table already on a record of that very code (the line's sales figures were just written through
+    // it) stays there: the code is the table's primary key, so the seek could find no other.
     bool SeekProduct(const std::string& code) {
         return rule_.Step([&] {
             if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
+            if (OnCode(code)) return;
             rs_.Seek("=", {code});
             if (rs_.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
         });
@@ -88,6 +91,15 @@ public:
     db::Recordset& table() { return rs_; }
 
 private:
+    bool OnCode(const std::string& code) const {
+        try {
+            const db::Variant current = rs_("Product Code");
+            return !current.IsNull() && current.toText() == code;
+        } catch (const rt::RuntimeError&) {  // no current record
+            return false;
+        }
+    }
+
     // Moves to the record at `position`. The record the table is on already stays current as it is: an
     // edit reads it again when anything changed it since it was read, and a record deleted meanwhile has
     // no bookmark to match.
