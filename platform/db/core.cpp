@@ -106,6 +106,7 @@ std::shared_ptr<const NameSet> Conn::tableSet(const std::string& schema, const s
         }))
         return held;
     if (held) {
+        ++keptGeneration_;
         const NameSet* old = held.get();
         for (auto it = kept_.begin(); it != kept_.end();) {
             if (it->second.stmt->scope().tables.get() == old) {
@@ -129,6 +130,7 @@ Stmt& Conn::kept(const std::string& key, const std::function<std::unique_ptr<Stm
     std::unique_ptr<Stmt> st = make();
     // Statements in use are the few most recent ones: the least recent are the ones to let go.
     while (kept_.size() >= kKeptStatements) {
+        ++keptGeneration_;
         kept_.erase(uses_.back());
         uses_.pop_back();
     }
@@ -140,11 +142,13 @@ Stmt& Conn::kept(const std::string& key, const std::function<std::unique_ptr<Stm
 }
 
 void Conn::forgetStatements() {
+    ++keptGeneration_;
     kept_.clear();
     uses_.clear();
 }
 
 void Conn::forgetSchema(const std::string& schema) {
+    ++keptGeneration_;
     for (auto it = kept_.begin(); it != kept_.end();) {
         if (it->second.stmt->scope().schema == schema) {
             uses_.erase(it->second.use);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 #include "platform/db/backend.h"
 #include "platform/db/db_errors.h"
@@ -81,6 +82,44 @@ void WorkspaceImpl::keepIdle(std::shared_ptr<Conn> done) {
     if (idle.size() > kIdleConnections) idle.pop_back();
 }
 
+std::optional<std::string> WorkspaceImpl::keptStore(const std::string& folder) const {
+    // The one way a store changes under a running program is a move to a server: it puts the server
+    // file beside the store file, under that very name, while it holds every database of the store, and
+    // sets the store file aside before it lets go (until it has, stations are refused the folder). So a
+    // store file still in place as the connection opened it, with no server file beside it, is the
+    // store; a first open, or any other file there, looks through the folder, names in any case.
+    auto holds = [&](const std::shared_ptr<Conn>& c) {
+        return c && c->path().size() > folder.size() + 1 && c->path().compare(0, folder.size(), folder) == 0 &&
+               c->path()[folder.size()] == '/' && IEquals(std::string_view(c->path()).substr(folder.size() + 1), kStoreFile);
+    };
+    const Conn* kept = holds(conn) ? conn.get() : nullptr;
+    for (size_t i = 0; !kept && i < idle.size(); ++i)
+        if (holds(idle[i])) kept = idle[i].get();
+    if (!kept || !kept->sameFile()) return std::nullopt;
+    struct stat sb;
+    if (::stat((folder + "/" + kServerFileName).c_str(), &sb) == 0 || errno != ENOENT) return std::nullopt;
+    return kept->path();
+}
+
+std::unique_ptr<LockFile> WorkspaceImpl::lockFile(const std::string& path) {
+    for (size_t i = spareLocks.size(); i-- > 0;) {
+        if (spareLocks[i]->path() != path) continue;
+        std::unique_ptr<LockFile> spare = std::move(spareLocks[i]);
+        spareLocks.erase(spareLocks.begin() + long(i));
+        if (spare->stillAtPath()) return spare;
+        // Another file took the name: none of the spares of it locks what others see.
+        std::erase_if(spareLocks, [&](const std::unique_ptr<LockFile>& l) { return l->path() == path; });
+        break;
+    }
+    return std::make_unique<LockFile>(path);
+}
+
+void WorkspaceImpl::keepSpare(std::unique_ptr<LockFile> lock) {
+    if (!lock->spare()) return;
+    spareLocks.push_back(std::move(lock));
+    if (spareLocks.size() > kSpareLocks) spareLocks.erase(spareLocks.begin());
+}
+
 void WorkspaceImpl::dropIfIdle() {
     if (!conn || conn->users() != 0 || conn->inTransaction()) return;
     keepIdle(std::move(conn));
@@ -100,10 +139,15 @@ void DatabaseImpl::close() {
     for (auto& w : recordsets)
         if (auto rs = w.lock()) rs->release();
     recordsets.clear();
+    auto w = ws.lock();
+    if (lock && w && lock->valid() && !lock->server()) {
+        lock->unlock(dbKey);
+        w->keepSpare(std::move(lock));
+    }
     lock.reset();
     std::shared_ptr<Conn> done = std::move(conn);
     if (done) done->release(schema);
-    if (auto w = ws.lock()) {
+    if (w) {
         // A connection of its own (a file that could not be taken into the workspace's) waits idle too.
         if (done && done != w->conn && done.use_count() == 1) w->keepIdle(std::move(done));
         done.reset();
@@ -134,10 +178,11 @@ void DatabaseImpl::checkDenyRead(Stmt& st) const {
     st.holdChecks.clear();
     if (!lock || !lock->valid()) return;
     // A table becomes held deny-read only as its holder takes the lock, which moves the lock file's count
-    // on: a statement cleared at the count that still stands needs no look at the locks again. The count
-    // is read before the locks are, so that a lock taken meanwhile is looked at again next time.
-    const std::atomic<uint64_t>* count = lock->exclusiveCount();
-    const uint64_t now = count ? count->load() : 0;
+    // on: a statement cleared at the count other processes moved, which still stands, needs no look at
+    // the locks again (this process's own deny-reads are never refused here). The count is read before
+    // the locks are, so that a lock taken meanwhile is looked at again next time.
+    const ExclusiveCount* count = lock->exclusiveCount();
+    const uint64_t now = count ? count->others() : 0;
     if (count && st.clearedIn == count && st.clearedAt == now) return;
     st.clearedIn = nullptr;
     auto check = [&](const std::string& t) {
@@ -197,7 +242,8 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
         folder = ResolveDbPath(cut == std::string_view::npos ? std::string_view(".")
                                : cut == 0                   ? path.substr(0, 1)
                                                             : path.substr(0, cut));
-        store = StoreIn(folder);
+        store = impl_->keptStore(folder);
+        if (!store) store = StoreIn(folder);
     }
     if (!store) {
         resolved = ResolveDbPath(path);
@@ -227,7 +273,7 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
         impl->dbKey = DatabaseKey("~file");
     }
     impl->lockPath = impl->path + "-lock";
-    impl->lock = std::make_unique<LockFile>(impl->lockPath);
+    impl->lock = impl_->lockFile(impl->lockPath);
     if (!(exclusive ? impl->lock->lockExclusive(impl->dbKey) : impl->lock->lockShared(impl->dbKey)))
         Fail(err::kFileInUse, path);
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <list>
 #include <functional>
@@ -105,7 +106,7 @@ public:
     std::vector<std::string> holdChecks;
     // The last deny-read check that found none of its tables held elsewhere: against which lock file's
     // count of exclusive locks, and the count then (DatabaseImpl::checkDenyRead).
-    const void* clearedIn = nullptr;
+    const class ExclusiveCount* clearedIn = nullptr;
     uint64_t clearedAt = 0;
 
 protected:
@@ -133,6 +134,8 @@ struct FileTable {
     std::string database;  // the logical database it belongs to (for a standalone file: its file name)
     TableDef def;
     std::map<std::string, std::string, ILess> indexSqlNames;  // index name -> the engine's index name
+    // Its recordsets' fields, made by the first of them (FieldList::ofTable).
+    mutable std::shared_ptr<struct FieldSet> fields;
 };
 using FileCatalog = std::map<std::string, FileTable, ILess>;
 
@@ -212,6 +215,9 @@ public:
     // A statement kept for its SQL text and scope (reset after every use; the least recently used go
     // beyond kKeptStatements), made by `make` when it is not kept yet.
     Stmt& kept(const std::string& key, const std::function<std::unique_ptr<Stmt>()>& make);
+    // Moves on whenever a kept statement is let go: a statement found through kept() stays good as long
+    // as it stands.
+    uint64_t keptGeneration() const { return keptGeneration_; }
     void forgetStatements();
     static constexpr size_t kKeptStatements = 256;
 
@@ -231,6 +237,7 @@ private:
     };
     std::unordered_map<std::string, Kept> kept_;
     std::list<std::string> uses_;  // keys of kept statements, the most recently used first
+    uint64_t keptGeneration_ = 0;
     std::map<std::string, std::shared_ptr<const NameSet>> sets_;  // by schema + '\n' + database
 };
 
@@ -238,6 +245,24 @@ void SyncTransactionCount(Conn& c);
 
 // ---- locks ---------------------------------------------------------------------------------------------
 class PgLocks;
+
+// The count of exclusive locks in a lock file's first bytes (LockFile::exclusiveCount), with the part of
+// it this process moved. A table key is taken exclusively only by a deny-read open, and one this process
+// holds never refuses a read here: only the moves of other processes can make a cleared statement's
+// tables held elsewhere.
+class ExclusiveCount {
+public:
+    explicit ExclusiveCount(std::atomic<uint64_t>* shared) : shared_(shared) {}
+    // This process took a key exclusively (after the lock is held).
+    void moveOn();
+    // How often the count moved for other processes since this one mapped it.
+    uint64_t others() const;
+
+private:
+    std::atomic<uint64_t>* shared_;  // in the file's first bytes, mapped
+    mutable std::mutex mutex_;       // the shared count and `own_` move and are read together
+    uint64_t own_ = 0;
+};
 
 // A lock file beside a database: byte-range advisory locks (open-file-description locks) per logical
 // database and per table. Each Database handle has its own, so two handles conflict as two stations do.
@@ -261,20 +286,28 @@ public:
     bool heldElsewhere(const std::string& key);
     // The store on a server whose locks these are (null for a lock file).
     PgLocks* server() const { return server_.get(); }
+    const std::string& path() const { return path_; }
+    // A lock file that holds no key and is still the file at its path, so that another open beside the
+    // same database can take its locks through it (its locks are the ones other holders see).
+    bool spare() const { return fd_ >= 0 && !server_ && keys_.empty(); }
+    bool stillAtPath() const;
     // A count kept in the lock file itself (shared by every process that has it open) that moves on each
-    // time a holder takes a key exclusively: as long as it stands, no table of the file became held
-    // deny-read, so what a check of the locks found then still holds. Null without one (a read-only
-    // folder, a store on a server): then every check asks the locks.
-    const std::atomic<uint64_t>* exclusiveCount() const { return exclusiveCount_; }
+    // time a holder takes a key exclusively: as long as the part of it other processes moved stands, no
+    // table of the file became held deny-read elsewhere, so what a check of the locks found then still
+    // holds. Null without one (a read-only folder, a store on a server): then every check asks the locks.
+    const ExclusiveCount* exclusiveCount() const { return exclusiveCount_; }
 
 private:
     bool set(const std::string& key, short type);
     // Keeps the process's count of exclusive locks (db::InAnyDenyRead) in step with this file's.
     void noteExclusive(const std::string& key, bool held);
     int fd_ = -1;
-    std::atomic<uint64_t>* exclusiveCount_ = nullptr;  // in the file's first bytes, mapped (never let go)
+    ExclusiveCount* exclusiveCount_ = nullptr;  // one per file and process (never let go)
     std::string path_;
     std::set<std::string> exclusive_;  // the keys held exclusively here
+    std::set<std::string> keys_;       // every key held here (a lock file's)
+    dev_t dev_ = 0;                    // the lock file's device and inode, when known
+    ino_t ino_ = 0;
     std::shared_ptr<PgLocks> server_;
     std::set<std::string> held_;  // the keys held on the server (let go with the object)
 };

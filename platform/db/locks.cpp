@@ -44,9 +44,9 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free && sizeof(std::atomic<u
 // up and hold no data), mapped once per file and process: a file that goes away stays mapped, so its
 // device and inode are never another file's while the map holds them. The map is made through an open
 // of its own, which holds no lock: a map keeps its open alive, and with it the open's locks.
-std::atomic<uint64_t>* MapExclusiveCount(int fd, const std::string& path) {
+ExclusiveCount* MapExclusiveCount(int fd, const std::string& path) {
     static std::mutex mutex;
-    static std::map<std::pair<dev_t, ino_t>, std::atomic<uint64_t>*> mapped;
+    static std::map<std::pair<dev_t, ino_t>, ExclusiveCount*> mapped;
     struct stat sb;
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return nullptr;
     std::lock_guard<std::mutex> g(mutex);
@@ -65,11 +65,22 @@ std::atomic<uint64_t>* MapExclusiveCount(int fd, const std::string& path) {
         p = ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, own, 0);
     ::close(own);
     if (p == MAP_FAILED) return nullptr;
-    m = static_cast<std::atomic<uint64_t>*>(p);
+    m = new ExclusiveCount(static_cast<std::atomic<uint64_t>*>(p));
     return m;
 }
 
 }  // namespace
+
+void ExclusiveCount::moveOn() {
+    std::lock_guard<std::mutex> g(mutex_);
+    shared_->fetch_add(1);
+    ++own_;
+}
+
+uint64_t ExclusiveCount::others() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return shared_->load() - own_;
+}
 
 std::string DatabaseKey(std::string_view name) { return "d:" + Lower(name); }
 std::string TableKey(std::string_view name) { return "t:" + Lower(name); }
@@ -86,6 +97,17 @@ LockFile::LockFile(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ >= 0) exclusiveCount_ = MapExclusiveCount(fd_, path);
     else fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat sb;
+    if (fd_ >= 0 && ::fstat(fd_, &sb) == 0) {
+        dev_ = sb.st_dev;
+        ino_ = sb.st_ino;
+    }
+}
+
+bool LockFile::stillAtPath() const {
+    // The file is held open here, so its inode is no other file's meanwhile.
+    struct stat sb;
+    return fd_ >= 0 && ino_ != 0 && ::stat(path_.c_str(), &sb) == 0 && sb.st_dev == dev_ && sb.st_ino == ino_;
 }
 
 LockFile::~LockFile() {
@@ -122,9 +144,11 @@ bool LockFile::set(const std::string& key, short type) {
     while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
         if (errno == EINTR) continue;
         // A lock file opened read-only cannot take write locks: such a folder holds no writers either.
-        if (errno == EBADF) return true;
+        if (errno == EBADF) break;
         return false;
     }
+    if (type == F_UNLCK) keys_.erase(key);
+    else keys_.insert(key);
     return true;
 }
 
@@ -138,7 +162,7 @@ bool LockFile::lockExclusive(const std::string& key) {
     noteExclusive(key, true);
     // Moved on once the lock is held: a check that still finds the count it cleared a statement at
     // read it before this lock was taken.
-    if (exclusiveCount_) exclusiveCount_->fetch_add(1);
+    if (exclusiveCount_) exclusiveCount_->moveOn();
     return true;
 }
 void LockFile::unlock(const std::string& key) {

@@ -27,6 +27,15 @@ struct WorkspaceImpl {
     // Keeps a connection no database uses any more for the next open of its file, when it can wait idle.
     void keepIdle(std::shared_ptr<Conn> done);
     void dropIfIdle();
+    // The store file of `folder` when a connection kept here has it open and it still stands there as it
+    // was, with no server file beside it; none when the folder must be looked through.
+    std::optional<std::string> keptStore(const std::string& folder) const;
+    // Lock files that closed databases let go of every key of, for the next open beside the same file
+    // (the most recent last): an open then takes its locks without opening the file again.
+    std::vector<std::unique_ptr<LockFile>> spareLocks;
+    static constexpr size_t kSpareLocks = 8;
+    std::unique_ptr<LockFile> lockFile(const std::string& path);
+    void keepSpare(std::unique_ptr<LockFile> lock);
 };
 
 class RecordsetImpl;
@@ -78,6 +87,63 @@ struct FieldInfo {
     const FieldDef* def = nullptr;
 };
 
+// A recordset's fields in order and by name ignoring case. A table's are made once for its definitions
+// and shared by every recordset of it, with the column list that reads them; a query makes its own.
+struct FieldSet {
+    std::vector<FieldInfo> list;
+    std::map<std::string, int, ILess> byName;
+    std::string columns;            // "rowid" and the columns, for a table's (empty: made as needed)
+    const FileTable* for_ = nullptr;  // the definitions a table's was made from
+};
+
+class FieldList {
+public:
+    size_t size() const { return set_ ? set_->list.size() : 0; }
+    const FieldInfo& operator[](size_t i) const { return set_->list[i]; }
+    std::vector<FieldInfo>::const_iterator begin() const { return set_ ? set_->list.cbegin() : Empty().cbegin(); }
+    std::vector<FieldInfo>::const_iterator end() const { return set_ ? set_->list.cend() : Empty().cend(); }
+    // The position of a field by name, -1 when there is none.
+    int find(const std::string& name) const {
+        if (!set_) return -1;
+        auto it = set_->byName.find(name);
+        return it == set_->byName.end() ? -1 : it->second;
+    }
+    const std::string& columns() const { return set_ ? set_->columns : Empty(0); }
+    // A field to change, in a list of this recordset's own.
+    FieldInfo& edit(size_t i) {
+        own();
+        return set_->list[i];
+    }
+    void push_back(FieldInfo fi) {
+        own();
+        set_->byName.emplace(fi.name, int(set_->list.size()));
+        set_->list.push_back(std::move(fi));
+    }
+    void clear() { set_.reset(); }
+    // The shared fields of a table (made on its first recordset).
+    void ofTable(const FileTable& t);
+
+private:
+    static const std::vector<FieldInfo>& Empty() {
+        static const std::vector<FieldInfo> none;
+        return none;
+    }
+    static const std::string& Empty(int) {
+        static const std::string none;
+        return none;
+    }
+    void own() {
+        if (!set_) {
+            set_ = std::make_shared<FieldSet>();
+        } else if (set_.use_count() > 1) {
+            set_ = std::make_shared<FieldSet>(*set_);
+            set_->columns.clear();
+            set_->for_ = nullptr;
+        }
+    }
+    std::shared_ptr<FieldSet> set_;
+};
+
 class RecordsetImpl {
 public:
     RecordsetImpl() = default;
@@ -95,8 +161,7 @@ public:
     std::string table;       // the table rows come from (table-type, updatable dynaset)
     std::shared_ptr<const FileCatalog> defs;  // the definitions ft and the fields point into
     const FileTable* ft = nullptr;
-    std::vector<FieldInfo> fields;
-    std::map<std::string, int, ILess> byName;
+    FieldList fields;
 
     bool keyed = false;      // rows named by row id (table-type, updatable dynaset); else kept rows
     bool bof = true, eof = true;
@@ -122,6 +187,19 @@ public:
     std::vector<std::vector<Variant>> rows;      // snapshot
 
     mutable std::string columnsSql, orderAscSql, orderDescSql;  // generated SQL pieces, kept
+
+    // The kept statements this recordset ran, by what differs between them (the rest of their text stays
+    // the same while its fields and index do): found again without making their text, as long as the
+    // connection keeps them.
+    struct Ran {
+        std::string shape;
+        Stmt* st;
+    };
+    std::vector<Ran> ran;
+    const Conn* ranOn = nullptr;
+    uint64_t ranAt = 0;
+    Stmt& prepared(std::string_view shape, const std::function<std::string()>& sql);
+    static constexpr size_t kRanKept = 8;
 
     // Table-type on an engine that reads a page of rows at a time (a server): the rows after the current
     // one in the direction it moved, which the next moves that way land on. Any other move, and any change
@@ -167,12 +245,13 @@ public:
     void addNew();
     void edit();
     void update();
-    void updateStanding(const std::string& sql, const std::vector<size_t>& cols);
+    void updateStanding(const std::string& shape, const std::function<std::string()>& sql,
+                        const std::vector<size_t>& cols);
     void cancelUpdate();
     void remove();
 
 public:
-    std::string columnList() const;
+    const std::string& columnList() const;
     std::string orderBy(bool reverse) const;
     std::vector<Variant> currentKey() const;
     std::string keyCondition(const std::vector<Variant>& vals, bool withRowid, int64_t rid, bool forward,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -159,7 +160,9 @@ void LandAt(RecordsetImpl& r, size_t p) {
 // Reads the row of a row id into the current row and its row id; false (and nothing changed) when the
 // table has no such row. The caller lands on it.
 bool LoadByRowid(RecordsetImpl& r, int64_t rid) {
-    Stmt& st = r.db->prepare("SELECT " + r.columnList() + " FROM " + r.db->qualified(r.table) + " WHERE rowid = ?");
+    Stmt& st = r.prepared("rowid", [&] {
+        return "SELECT " + r.columnList() + " FROM " + r.db->qualified(r.table) + " WHERE rowid = ?";
+    });
     st.bindInt(1, rid);
     bool found = r.db->step(st);
     if (found) {
@@ -277,17 +280,7 @@ void RecordsetImpl::openTable(const FileTable& t) {
     defs = db->catalog;
     table = t.def.name;
     ft = &t;
-    for (const FieldDef& f : t.def.fields) {
-        FieldInfo fi;
-        fi.name = f.name;
-        fi.column = f.name;
-        fi.type = f.type;
-        fi.shownType = f.type;
-        fi.size = SizeOf(f.type, f.size);
-        fi.def = &f;
-        byName.emplace(f.name, int(fields.size()));
-        fields.push_back(std::move(fi));
-    }
+    fields.ofTable(t);
     if (options & dbDenyRead) {
         if (HeldDenyReadHere(db->lockPath, table) || !db->lock->lockExclusive(TableKey(table)))
             Fail(err::kTableLocked, table, "Admin", "another station");
@@ -296,7 +289,6 @@ void RecordsetImpl::openTable(const FileTable& t) {
     }
     if (type != dbOpenTable) {
         fields.clear();
-        byName.clear();
         sqliteSql = "SELECT * FROM " + db->qualified(table);
         try {
             openQuery(false);
@@ -335,7 +327,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                   !HasWord(upper, "INTERSECT") && !HasWord(upper, "EXCEPT") && !HasWord(upper, " JOIN ");
     std::string from = single ? *st.scope().read.begin() : std::string();
     fields.clear();
-    byName.clear();
+    ran.clear();
     for (int i = 0; i < n; ++i) {
         FieldInfo fi;
         const Stmt::Origin o = st.origin(i);
@@ -354,7 +346,6 @@ void RecordsetImpl::openQuery(bool userTyped) {
                     }
             }
         }
-        byName.emplace(fi.name, int(fields.size()));
         fields.push_back(std::move(fi));
     }
     const FileTable* t = single ? d.findTable(from) : nullptr;
@@ -401,25 +392,71 @@ void RecordsetImpl::openQuery(bool userTyped) {
         for (auto& r : rows) {
             if (r[i].IsNull()) continue;
             switch (r[i].kind()) {
-                case VarKind::Long: fields[i].shownType = FieldType::Long; break;
-                case VarKind::Double: fields[i].shownType = FieldType::Double; break;
-                case VarKind::Binary: fields[i].shownType = FieldType::LongBinary; break;
-                default: fields[i].shownType = FieldType::Text; break;
+                case VarKind::Long: fields.edit(i).shownType = FieldType::Long; break;
+                case VarKind::Double: fields.edit(i).shownType = FieldType::Double; break;
+                case VarKind::Binary: fields.edit(i).shownType = FieldType::LongBinary; break;
+                default: fields.edit(i).shownType = FieldType::Text; break;
             }
             break;
         }
-        fields[i].size = SizeOf(fields[i].shownType, 255);
+        fields.edit(i).size = SizeOf(fields[i].shownType, 255);
     }
     first();
 }
 
 // ---- reading rows --------------------------------------------------------------------------------------
 
-std::string RecordsetImpl::columnList() const {
+Stmt& RecordsetImpl::prepared(std::string_view shape, const std::function<std::string()>& sql) {
+    db->checkOpen();
+    const Conn* c = db->conn.get();
+    if (ranOn != c || ranAt != c->keptGeneration()) {
+        ran.clear();
+        ranOn = c;
+        ranAt = c->keptGeneration();
+    }
+    for (const Ran& r : ran)
+        if (r.shape == shape) return *r.st;
+    Stmt& st = db->prepare(sql());
+    // Keeping this one may have let others go.
+    if (ranAt != c->keptGeneration()) {
+        ran.clear();
+        ranAt = c->keptGeneration();
+    }
+    if (ran.size() < kRanKept) ran.push_back({std::string(shape), &st});
+    return st;
+}
+
+const std::string& RecordsetImpl::columnList() const {
+    if (!fields.columns().empty()) return fields.columns();
     if (!columnsSql.empty()) return columnsSql;
     std::string out = "rowid";
     for (auto& f : fields) out += ", " + Quote(f.column);
     return columnsSql = out;
+}
+
+void FieldList::ofTable(const FileTable& t) {
+    // Made under a lock: the definitions of a connection may be read from more than one thread.
+    static std::mutex making;
+    std::lock_guard<std::mutex> g(making);
+    if (!t.fields || t.fields->for_ != &t) {
+        auto made = std::make_shared<FieldSet>();
+        made->columns = "rowid";
+        for (const FieldDef& f : t.def.fields) {
+            FieldInfo fi;
+            fi.name = f.name;
+            fi.column = f.name;
+            fi.type = f.type;
+            fi.shownType = f.type;
+            fi.size = SizeOf(f.type, f.size);
+            fi.def = &f;
+            made->byName.emplace(f.name, int(made->list.size()));
+            made->columns += ", " + Quote(f.name);
+            made->list.push_back(std::move(fi));
+        }
+        made->for_ = &t;
+        t.fields = std::move(made);
+    }
+    set_ = t.fields;
 }
 
 std::string RecordsetImpl::orderBy(bool reverse) const {
@@ -452,13 +489,19 @@ bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool r
                           bool paged) {
     page.clear();
     const int rows = paged ? std::max(db->conn->pageRows(), 1) : 1;
-    std::string sql = "SELECT " + columnList() + " FROM " + db->qualified(table);
-    if (!where.empty()) sql += " WHERE " + where;
-    sql += " ORDER BY " + orderBy(reverse) + " LIMIT " + std::to_string(rows);
-    if (offset) sql += " OFFSET " + std::to_string(offset);
+    const auto sql = [&] {
+        std::string text = "SELECT " + columnList() + " FROM " + db->qualified(table);
+        if (!where.empty()) text += " WHERE " + where;
+        text += " ORDER BY " + orderBy(reverse) + " LIMIT " + std::to_string(rows);
+        if (offset) text += " OFFSET " + std::to_string(offset);
+        return text;
+    };
     std::unique_ptr<Stmt> owned;
-    if (!keep) owned = db->make(sql, Scope::Mode::Code, false);
-    Stmt& st = keep ? db->prepare(sql) : *owned;
+    if (!keep) owned = db->make(sql(), Scope::Mode::Code, false);
+    Stmt& st = keep ? prepared("where " + std::string(reverse ? "desc " : "asc ") + std::to_string(rows) + " " +
+                                   std::to_string(offset) + " " + where,
+                               sql)
+                    : *owned;
     for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i].first, params[i].second);
     bool found = db->step(st);
     if (found) {
@@ -651,15 +694,16 @@ void RecordsetImpl::setIndex(std::string_view name) {
     indexName.clear();
     orderAscSql.clear();
     orderDescSql.clear();
+    ran.clear();
     if (!name.empty()) {
         const IndexDef* found = nullptr;
         for (const IndexDef& ix : ft->def.indexes)
             if (IEquals(ix.name, name)) found = &ix;
         if (!found) Fail(err::kNotAnIndex, name);
         for (const IndexField& f : found->fields) {
-            auto it = byName.find(f.name);
-            if (it == byName.end()) Fail(err::kNotAnIndex, name);
-            keyFields.push_back(it->second);
+            const int at = fields.find(f.name);
+            if (at < 0) Fail(err::kNotAnIndex, name);
+            keyFields.push_back(at);
             keyDesc.push_back(f.descending);
         }
         indexName = found->name;
@@ -925,19 +969,23 @@ void RecordsetImpl::update() {
     std::vector<size_t> cols;
     for (size_t i = 0; i < fields.size(); ++i)
         if (dirty[i]) cols.push_back(i);
+    std::string shape;
+    for (size_t c : cols) shape += std::to_string(c) + ' ';
     if (editMode == dbEditAdd) {
-        std::string sql = "INSERT INTO " + db->qualified(table);
-        if (cols.empty()) {
-            sql += " DEFAULT VALUES";
-        } else {
-            std::string names, marks;
-            for (size_t k = 0; k < cols.size(); ++k) {
-                names += (k ? ", " : "") + Quote(fields[cols[k]].column);
-                marks += k ? ", ?" : "?";
+        Stmt& st = prepared("insert " + shape, [&] {
+            std::string sql = "INSERT INTO " + db->qualified(table);
+            if (cols.empty()) {
+                sql += " DEFAULT VALUES";
+            } else {
+                std::string names, marks;
+                for (size_t k = 0; k < cols.size(); ++k) {
+                    names += (k ? ", " : "") + Quote(fields[cols[k]].column);
+                    marks += k ? ", ?" : "?";
+                }
+                sql += " (" + names + ") VALUES (" + marks + ")";
             }
-            sql += " (" + names + ") VALUES (" + marks + ")";
-        }
-        Stmt& st = db->prepare(sql);
+            return sql;
+        });
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
         db->step(st, LockUse::Save);
         st.reset();
@@ -948,14 +996,17 @@ void RecordsetImpl::update() {
         return;
     }
     if (!cols.empty()) {
-        std::string sql = "UPDATE " + db->qualified(table) + " SET ";
-        for (size_t k = 0; k < cols.size(); ++k) sql += (k ? ", " : "") + Quote(fields[cols[k]].column) + " = ?";
-        sql += " WHERE rowid = ?";
         // Where the engine can, the row comes back as it was stored in the same statement.
         const bool returning = db->conn->updateReturnsRows();
-        if (returning) sql += " RETURNING " + columnList();
-        else if (readAsItStands()) return updateStanding(sql, cols);
-        Stmt& st = db->prepare(sql);
+        const auto sql = [&] {
+            std::string text = "UPDATE " + db->qualified(table) + " SET ";
+            for (size_t k = 0; k < cols.size(); ++k) text += (k ? ", " : "") + Quote(fields[cols[k]].column) + " = ?";
+            text += " WHERE rowid = ?";
+            if (returning) text += " RETURNING " + columnList();
+            return text;
+        };
+        if (!returning && readAsItStands()) return updateStanding(shape, sql, cols);
+        Stmt& st = prepared("update " + shape, sql);
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
         st.bindInt(int(cols.size()) + 1, rowid);
         Resetting done(st);
@@ -980,9 +1031,10 @@ void RecordsetImpl::update() {
 // The current row was read as it stands (inside the transaction that holds the store's write lock, with
 // no change here since): only the fields written are read back. A fix of the store's own (a trigger that
 // puts a value right) changes more than the row itself, and then the row is read again whole.
-void RecordsetImpl::updateStanding(const std::string& sql, const std::vector<size_t>& cols) {
+void RecordsetImpl::updateStanding(const std::string& shape, const std::function<std::string()>& sql,
+                                   const std::vector<size_t>& cols) {
     {
-        Stmt& st = db->prepare(sql);
+        Stmt& st = prepared("update " + shape, sql);
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
         st.bindInt(int(cols.size()) + 1, rowid);
         const int64_t before = db->conn->totalChanges();
@@ -999,9 +1051,11 @@ void RecordsetImpl::updateStanding(const std::string& sql, const std::vector<siz
             return;
         }
     }
-    std::string read = "SELECT ";
-    for (size_t k = 0; k < cols.size(); ++k) read += (k ? ", " : "") + Quote(fields[cols[k]].column);
-    Stmt& st = db->prepare(read + " FROM " + db->qualified(table) + " WHERE rowid = ?");
+    Stmt& st = prepared("read " + shape, [&] {
+        std::string read = "SELECT ";
+        for (size_t k = 0; k < cols.size(); ++k) read += (k ? ", " : "") + Quote(fields[cols[k]].column);
+        return read + " FROM " + db->qualified(table) + " WHERE rowid = ?";
+    });
     st.bindInt(1, rowid);
     Resetting done(st);
     if (!db->step(st)) {
@@ -1025,7 +1079,7 @@ void RecordsetImpl::remove() {
     if (!updatable) Fail(err::kReadOnly);
     needRow();
     editMode = dbEditNone;
-    Stmt& st = db->prepare("DELETE FROM " + db->qualified(table) + " WHERE rowid = ?");
+    Stmt& st = prepared("delete", [&] { return "DELETE FROM " + db->qualified(table) + " WHERE rowid = ?"; });
     st.bindInt(1, rowid);
     db->step(st, LockUse::Save);
     st.reset();
@@ -1053,9 +1107,9 @@ std::string Recordset::Name() const { return impl().source; }
 
 Field Recordset::Fields(std::string_view name) const {
     RecordsetImpl& r = impl();
-    auto it = r.byName.find(std::string(name));
-    if (it == r.byName.end()) Fail(err::kItemNotFound);
-    return Field(impl_, it->second);
+    const int at = r.fields.find(std::string(name));
+    if (at < 0) Fail(err::kItemNotFound);
+    return Field(impl_, at);
 }
 
 Field Recordset::Fields(int index) const {

@@ -59,11 +59,11 @@ public:
     void begin() override;
     void commit() override {
         writing_ = 0;
-        exec("COMMIT", LockUse::Commit);
+        execKept(commit_, "COMMIT", LockUse::Commit);
     }
     void rollback() override {
         writing_ = 0;
-        exec("ROLLBACK", LockUse::Write);
+        execKept(rollback_, "ROLLBACK", LockUse::Write);
     }
     bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
     // BEGIN IMMEDIATE takes the write lock of every file attached (and no file is attached while it
@@ -112,6 +112,11 @@ private:
     int nextSchema_ = 1;
     std::map<std::string, sqlite3_stmt*> versionStmts_;  // by schema, kept between opens
     uint64_t writing_ = 0;  // the number of the transaction begun here, 0 once it ends
+    // The transaction's own statements, prepared once (as exec() runs SQL, waiting up to the bound).
+    void execKept(sqlite3_stmt*& st, const char* sql, LockUse use);
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
 };
 
 // The value of a column converted to the kind its field type reads as.

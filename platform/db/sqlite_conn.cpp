@@ -496,6 +496,7 @@ NameSet SqliteConn::tableNames(const std::string& schema) {
 SqliteConn::~SqliteConn() {
     forgetStatements();
     for (auto& [schema, st] : versionStmts_) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {begin_, commit_, rollback_}) sqlite3_finalize(st);
     sqlite3_set_authorizer(db_, nullptr, nullptr);
     if (counted) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -508,8 +509,22 @@ SqliteConn::~SqliteConn() {
 void SqliteConn::begin() {
     static std::atomic<uint64_t> begun{0};
     writing_ = 0;
-    exec("BEGIN IMMEDIATE", LockUse::Begin);
+    execKept(begin_, "BEGIN IMMEDIATE", LockUse::Begin);
     writing_ = ++begun;
+}
+
+void SqliteConn::execKept(sqlite3_stmt*& st, const char* sql, LockUse use) {
+    setDeadline(use == LockUse::Begin ? BeginWait() : StatementWait());
+    Scope* saved = scope;
+    scope = nullptr;
+    int rc = st ? SQLITE_OK : sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    scope = saved;
+    if (rc != SQLITE_OK) ThrowSqlite(this, rc, nullptr, use, sql);
 }
 
 void SqliteConn::exec(const std::string& sql, LockUse use, std::chrono::milliseconds bound) {

@@ -385,21 +385,30 @@ bool Same(const JournalEntryRecord& a, const JournalEntryRecord& b) {
            a.Value == b.Value && a.Number == b.Number;
 }
 
-// Rewrites the notes with what `keep` keeps of them, then `add`. Notes that come to nothing are deleted:
-// should the deletion be lost in a stop, the entries found again are settled again to the same end.
+// The lines of a notes file that `keep` keeps, then `add`.
+std::string KeptNotes(const std::string& bytes, const std::function<bool(const JournalEntryRecord&)>& keep,
+                      const std::string& add) {
+    std::string kept;
+    for (const JournalEntryRecord& e : ParseNotes(bytes))
+        if (keep(e)) kept += NoteLine(e);
+    return kept + add;
+}
+
+// Rewrites the notes with what `keep` keeps of them, then `add`: read and replaced under one hold of the
+// file. Notes that come to nothing are deleted: should the deletion be lost in a stop, the entries found
+// again are settled again to the same end.
 void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryRecord&)>& keep,
                  const std::string& add = {}) {
     try {
         const std::string path = NotesPath(st);
-        std::string bytes;
-        if (files::FileExists(path))
-            bytes = FileHandle::Open(path, Access::Read, Share::Exclusive, Create::MustExist).readAll();
-        else if (add.empty())
+        if (!add.empty()) {
+            // Never empty afterwards: a missing file reads as empty and is made.
+            files::UpdateFile(path, [&](const std::string& bytes) { return KeptNotes(bytes, keep, add); });
             return;
-        std::string kept;
-        for (const JournalEntryRecord& e : ParseNotes(bytes))
-            if (keep(e)) kept += NoteLine(e);
-        kept += add;
+        }
+        if (!files::FileExists(path)) return;
+        const std::string kept =
+            KeptNotes(FileHandle::Open(path, Access::Read, Share::Exclusive, Create::MustExist).readAll(), keep, add);
         if (kept.empty())
             files::Kill(path);
         else

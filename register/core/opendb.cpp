@@ -118,9 +118,11 @@ void CloseAll(RegisterState& st) {
         } catch (...) {
         }
     };
+    // The products database stays open: it is open again at once, so no other program could have it in
+    // between, and opening it afresh would only cost the open. Its tables open afresh, as before.
     quietly(h.Product1);
     quietly(h.Product2);
-    for (db::Database* d : {&h.ProductsDb, &h.KitsDb, &h.GiftDb, &h.CustomerDb, &h.HistoryDb, &h.SerialNoDb,
+    for (db::Database* d : {&h.KitsDb, &h.GiftDb, &h.CustomerDb, &h.HistoryDb, &h.SerialNoDb,
                             &h.TaxExmptDb, &h.EmployeeDb, &h.OpenTranDb, &h.DrawersDb, &h.ReceiptDb, &h.TActionDb,
                             &h.SalesDb})
         quietly(*d);

@@ -1,5 +1,5 @@
 // The register's databases by number (DbNumber 1 to 12): OPENFILE opens one with its tables and
-// indexes into DbHandles, CloseAll closes them and opens the products again.
+// indexes into DbHandles, CloseAll closes them and opens the products tables again.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@ void OPENFILE(RegisterState& st, int16_t& number, suite::PostingNotes* notes = n
 // For callers that pass a constant: true when the database is open (false after Cancel).
 bool OpenDb(RegisterState& st, int16_t number, suite::PostingNotes* notes = nullptr);
 
-// Closes the open tables and databases (failures ignored), then opens the products again.
+// Closes the open tables and databases (failures ignored) but the products database, then opens the
+// products tables again.
 void CloseAll(RegisterState& st);
 
 // The path of a database number's file: the data folder, or the station's folder for 12.

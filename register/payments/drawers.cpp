@@ -39,7 +39,7 @@ void ReopenTable(RegisterState& st) {
 
 }  // namespace
 
-void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
+void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes, bool keepOpen) {
     db::Recordset& t = st.DbHandles.Drawers;
     auto& totals = st.TenderState.DrawerTotals;
     DbStepRule rule(st, "  (drawersave)", "In Sub DrawerSave.  ERROR: ", notes);
@@ -57,7 +57,7 @@ void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
             for (size_t i = 0; i < kDrawerColumns.size(); ++i) {
                 if (!rule.Step([&] { totals[i] = t(kDrawerColumns[i]).toMoney(); })) return fail();
             }
-            CloseQuietly(t);
+            if (!keepOpen) CloseQuietly(t);
             return;
         }
         totals.fill(Money());
@@ -69,7 +69,7 @@ void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
                 t.Update();
             }))
             return fail();
-        CloseQuietly(t);
+        if (!keepOpen) CloseQuietly(t);
         return;
     }
     const bool found = !t.NoMatch();

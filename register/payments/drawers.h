@@ -35,9 +35,10 @@ extern const std::array<const char*, 13> kDrawerColumns;
 // Mode 0: loads this station's row (Station.ComputerName) into TenderState.DrawerTotals, adding the
 // row (cash MiscText.DrawerCash, the rest 0) when there is none. Any other mode: writes all thirteen
 // amounts into the row, adding it when missing. Expects DbHandles.Drawers open (OPENFILE 10) and closes
-// it on every way out. A failure sets DialogExchange.PostFailed to 1; with `notes` (inside a database
-// transaction) its boxes are kept there instead of shown.
-void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
+// it on every way out, but with `keepOpen` a load that succeeds leaves it open for the write that follows
+// in the same transaction. A failure sets DialogExchange.PostFailed to 1; with `notes` (inside a
+// database transaction) its boxes are kept there instead of shown.
+void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes = nullptr, bool keepOpen = false);
 
 // Computer names compared as the table's key compares them: letter case aside.
 struct ComputerNameLess {

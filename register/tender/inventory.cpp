@@ -45,9 +45,12 @@ public:
         });
     }
     // The line's own product: a product that is gone fails as an edit without a current record would.
+    // The table already on a record of that very code (the line's sales figures were just written through
+    // it) stays there: the code is the table's primary key, so the seek could find no other.
     bool SeekProduct(const std::string& code) {
         return rule_.Step([&] {
             if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
+            if (OnCode(code)) return;
             rs_.Seek("=", {code});
             if (rs_.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
         });
@@ -67,18 +70,18 @@ public:
     bool Write(const std::string& position, const Money& qty) {
         return rule_.Step([&] {
             if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
-            rs_.setBookmark(position);
+            MoveTo(position);
             rs_.Edit();
             rs_.Fields(kInventory).setValue(qty);
             rs_.Update();
         });
     }
     bool GoTo(const std::string& position) {
-        return rule_.Step([&] { rs_.setBookmark(position); });
+        return rule_.Step([&] { MoveTo(position); });
     }
     bool BackToEntry() {
         return rule_.Step([&] {
-            if (entry_) rs_.setBookmark(*entry_);
+            if (entry_) MoveTo(*entry_);
         });
     }
     void Fail() {
@@ -88,6 +91,26 @@ public:
     db::Recordset& table() { return rs_; }
 
 private:
+    bool OnCode(const std::string& code) const {
+        try {
+            const db::Variant current = rs_("Product Code");
+            return !current.IsNull() && current.toText() == code;
+        } catch (const rt::RuntimeError&) {  // no current record
+            return false;
+        }
+    }
+
+    // Moves to the record at `position`. The record the table is on already stays current as it is: an
+    // edit reads it again when anything changed it since it was read, and a record deleted meanwhile has
+    // no bookmark to match.
+    void MoveTo(const std::string& position) {
+        try {
+            if (rs_.Bookmark() == position) return;
+        } catch (const rt::RuntimeError&) {  // no current record
+        }
+        rs_.setBookmark(position);
+    }
+
     RegisterState& st_;
     db::Recordset& rs_;
     DbStepRule rule_;

@@ -92,7 +92,6 @@ void puthistory(RegisterState& st, suite::PostingNotes* notes) {
             rs.Update();
         }))
         return Fail(st, rs);
-    CloseQuietly(rs);
 }
 
 void putserialno(RegisterState& st, suite::PostingNotes* notes) {
@@ -161,7 +160,6 @@ void puttaxX(RegisterState& st, suite::PostingNotes* notes) {
             rs.Update();
         }))
         return Fail(st, rs);
-    CloseQuietly(rs);
 }
 
 bool RentHeldByAnother(RegisterState& st, suite::PostingNotes* notes) {

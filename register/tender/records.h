@@ -32,13 +32,15 @@ inline constexpr const char* kGiftRedeemedText =
 inline constexpr const char* kGiftRedeemedTitle = "Duplicate Gift Certificates";
 
 // History (DbHandles.History open by OPENFILE 5): one row, Quantity as the line holds it (the return loop
-// negates it around the call).
+// negates it around the call). The table stays open for the transaction's next line (the caller closes
+// it); a failure closes it.
 void puthistory(RegisterState& st, suite::PostingNotes* notes = nullptr);
 // serialno (database open by OPENFILE 6): a row for a sale or return (Quantity as held, "(R)" for a
 // return); a void deletes every row of the voided number instead.
 void putserialno(RegisterState& st, suite::PostingNotes* notes = nullptr);
 // taxexempt (DbHandles.TaxExempt open by OPENFILE 7): one row, the quantity negated for a return or a
-// void; Tax Code "TE" + Settings.TaxSetNames[ExemptSet, or 1 when no exempt set].
+// void; Tax Code "TE" + Settings.TaxSetNames[ExemptSet, or 1 when no exempt set]. The table stays open
+// for the transaction's next exempt line (the caller closes it); a failure closes it.
 void puttaxX(RegisterState& st, suite::PostingNotes* notes = nullptr);
 
 // Rent (customer database open): a sale adds or overwrites the product's row; a sales return deletes it;

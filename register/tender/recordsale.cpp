@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/enums.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
@@ -72,8 +73,34 @@ void AddTo(Money& sum, const RegisterState& st, int line) {
     sum = RoundCents(sum + st.SaleLine.Price[line] * st.SaleLine.Quantity[line]);
 }
 
+// The tables a line adds a row to, opened at the first line that needs them, kept for the others and
+// closed on every way out of the loop.
+class LoopTables {
+public:
+    explicit LoopTables(RegisterState& st) : st_(st) {}
+    ~LoopTables() {
+        suite::CloseQuietly(st_.DbHandles.History);
+        suite::CloseQuietly(st_.DbHandles.TaxExempt);
+    }
+    LoopTables(const LoopTables&) = delete;
+    LoopTables& operator=(const LoopTables&) = delete;
+
+    // Opens a database number's tables unless this loop opened them already.
+    bool Open(PostingRun& run, int16_t number) {
+        bool& opened = number == DbNumber::History ? history_ : exempt_;
+        if (!opened && !::Open(st_, run, number)) return false;
+        opened = true;
+        return true;
+    }
+
+private:
+    RegisterState& st_;
+    bool history_ = false;
+    bool exempt_ = false;
+};
+
 // One line of either loop. False when the loop must stop.
-bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract) {
+bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, LoopTables& tables) {
     suite::PostingNotes* notes = &run.notes;
     SaleLineRecord& l = st.SaleLine;
     TransTotalsRecord& t = st.TransTotals;
@@ -160,7 +187,7 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract) {
     // History of an identified customer.
     if (st.Settings.cell(SysDefCell::RecordCustomerHistory) != 0 && st.CurrentCustomer.Identified == -1) {
         NegatedQuantity negated(st, line, subtract);
-        if (!Open(st, run, DbNumber::History)) return false;
+        if (!tables.Open(run, DbNumber::History)) return false;
         puthistory(st, notes);
         if (Failed(st)) return false;
     }
@@ -176,7 +203,7 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract) {
     if (type == LineType::SpecialCharge || type <= LineType::Rental) {
         const int16_t taxCode = l.TaxCode[line];
         if (taxCode != 0 && (taxCode == TaxCode::Exempt || st.TransHeader.ExemptSet != 0)) {
-            if (!Open(st, run, DbNumber::TaxExempt)) return false;
+            if (!tables.Open(run, DbNumber::TaxExempt)) return false;
             puttaxX(st, notes);
             if (Failed(st)) return false;
         }
@@ -195,9 +222,10 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract) {
 void PostLines(RegisterState& st, PostingRun& run, bool subtract) {
     TransTotalsRecord& t = st.TransTotals;
     t.ServiceSales = t.RentalSales = t.PaymentsTotal = t.GiftCertSales = t.SpecialCharges = Money();
+    LoopTables tables(st);
     const int n = st.TransHeader.LineCount;
     for (int line = 1; line <= n; ++line)
-        if (!PostLine(st, run, line, subtract)) return;
+        if (!PostLine(st, run, line, subtract, tables)) return;
     st.TransHeader.CurrentLine = static_cast<int16_t>(n + 1);
 }
 
@@ -232,7 +260,7 @@ void postreturnlines(RegisterState& st, PostingRun& run) { PostLines(st, run, tr
 
 void putdrawertotals(RegisterState& st, PostingRun& run) {
     if (!Open(st, run, DbNumber::Drawers)) return;
-    DrawerSave(st, DrawerMode::Load, &run.notes);
+    DrawerSave(st, DrawerMode::Load, &run.notes, true);
     // A row that could not be read is not written back over.
     if (Failed(st)) return;
     std::array<Money, 13>& d = st.TenderState.DrawerTotals;
@@ -247,7 +275,7 @@ void putdrawertotals(RegisterState& st, PostingRun& run) {
         for (int slot = 0; slot <= 10; ++slot) d[slot] = d[slot] - ts.Amount[slot];
         if (st.TransHeader.FoodStampMode != 0) d[11] = d[11] + fs.Returned - fs.Received;
     }
-    if (!Open(st, run, DbNumber::Drawers)) return;
+    // The table stays open from the load.
     DrawerSave(st, DrawerMode::Write, &run.notes);
 }
 

@@ -1,5 +1,6 @@
 #include "register/tender/sales.h"
 
+#include <array>
 #include <functional>
 
 #include "common/fieldhelpers.h"
@@ -149,32 +150,34 @@ void OpenSalesTable(RegisterState& st, suite::PostingNotes* notes,
 void OpenSales(RegisterState& st, suite::PostingNotes* notes) { OpenSalesTable(st, notes, OpenSalesFailureText); }
 
 void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes, StoredSales* stored) {
-    db::Recordset& rs = st.DbHandles.Sales;
     HeldTableNotes held(notes);
     DbStepRule rule(st, "  (getsales)", "In Sub getsales.  ERROR: ", held.keep());
     auto fail = [&] {
         FailPosting(st);
         held.ShowKept();
     };
-    for (int r = 1; r <= SalesRow::Last; ++r) {
-        bool missing = false;
-        if (!rule.Step([&] {
-                rs.Seek("=", {db::Variant(static_cast<int16_t>(r))});
-                missing = rs.NoMatch();
-                if (missing) return;
-                const db::Variant current = rs("Current");
+    // Every row in one read of the table this station holds deny-read ("Record" is its primary key).
+    std::array<bool, SalesRow::Last + 1> found{};
+    if (!rule.Step([&] {
+            found.fill(false);
+            st.DbHandles.SalesDb.ForEachRow("SELECT [Record], [Current] FROM [sales]", {}, [&](const db::QueryRow& row) {
+                if (row[0].IsNull()) return;
+                const int64_t r = row[0].toLong();
+                if (r < 1 || r > SalesRow::Last) return;
+                const db::Variant& current = row[1];
+                found[static_cast<size_t>(r)] = true;
                 totals[r] = suite::NullToZero(current).toMoney();
                 if (stored) {
                     stored->amount[r] = totals[r];
                     stored->held[r] = current.kind() == db::VarKind::Currency;
                 }
-            }))
-            return fail();
-        if (missing) {
-            held.keep()->Keep(
-                {kSalesStructureMessage, ui::vbOKOnly + ui::vbCritical, RegisterTitle(st), false, false});
-            return fail();
-        }
+            });
+        }))
+        return fail();
+    for (int r = 1; r <= SalesRow::Last; ++r) {
+        if (found[static_cast<size_t>(r)]) continue;
+        held.keep()->Keep({kSalesStructureMessage, ui::vbOKOnly + ui::vbCritical, RegisterTitle(st), false, false});
+        return fail();
     }
 }
 

@@ -30,6 +30,7 @@
 #include "register/receipts/drawer.h"
 #include "register/receipts/laser.h"
 #include "register/receipts/pole.h"
+#include "register/tender/keptwindow.h"
 #include "register/receipts/printer.h"
 #include "register/receipts/printerselect.h"
 #include "register/receipts/rcptselect.h"
@@ -733,6 +734,8 @@ bool Tender::isBox(const QObject* o) const {
 }
 
 void Tender::reject() { Command2_Click(); }
+
+void Tender::done(int r) { HideAsDone(*this, r); }
 
 namespace {
 

@@ -102,6 +102,8 @@ public:
 protected:
     // The window's way out is Cancel, also for a close from outside.
     void reject() override;
+    // Hidden, not closed: it is shown again for the next transaction.
+    void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     RegisterState& st() { return st_; }
     // F9's chooser of an unredeemed gift certificate: leaves DialogExchange.LookupResult (empty when

@@ -9,6 +9,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 #include "register/core/numbering.h"
+#include "register/tender/keptwindow.h"
 
 namespace {
 using ui::Q;
@@ -82,6 +83,8 @@ void Trecorded::Command1_Click() { ui::Beep(); }
 void Trecorded::vaBtn1_Click() { done(QDialog::Accepted); }
 
 void Trecorded::reject() { done(QDialog::Accepted); }
+
+void Trecorded::done(int r) { HideAsDone(*this, r); }
 
 void ShowTrecorded(RegisterState& st, QWidget* tender) {
     if (!tender) {

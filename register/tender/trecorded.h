@@ -32,6 +32,8 @@ public:
 
 protected:
     void reject() override;
+    // Hidden, not closed: it is shown again for the next transaction.
+    void done(int r) override;
 
 private:
     RegisterState& st_;

@@ -131,6 +131,55 @@ TEST_F(StoreTest, AFileWithAConnectionOfItsOwnIsReadAsTheFileInItsNamesPlace) {
     EXPECT_EQ(readInTransaction(), "after");
 }
 
+// A store moved to a server puts the server file beside the store file before it sets the store file
+// aside: with both there the folder is refused, to a workspace that kept its connection to the store
+// (open or idle) as to a new one; a store file put in its place is the store again.
+TEST_F(StoreTest, AServerFileBesideAKeptStoreRefusesTheFolderAtTheNextOpen) {
+    db::Database c = ws.OpenDatabase(data + "customer.mdb");
+    {
+        db::Database p = ws.OpenDatabase(data + "products.mdb");
+    }
+    testsupport::WriteBytes(data + "storeserver.ini", "host=localhost\n");
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb"); }), 3049);
+    c.Close();
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb"); }), 3049);
+    std::filesystem::remove(data + "storeserver.ini");
+    {
+        db::Database p = ws.OpenDatabase(data + "products.mdb");
+        db::Recordset rs = p.OpenRecordset("product1");
+        dbtest::AddProduct(rs, "KEPT", "S1", Money::fromWhole(1));
+    }
+    testsupport::TempDir other;
+    db::CreateStore(other.str());
+    std::filesystem::rename(other / "store.db", data + "store.db");
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(FirstText(p, "SELECT count(*) FROM [product1]"), "0");
+}
+
+// A recordset finds the statements it ran again; once the connection let them go (more statements than
+// it keeps ran since) it makes them anew.
+TEST_F(StoreTest, ARecordsetSeeksAndEditsOnAfterTheConnectionLetItsStatementsGo) {
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    db::Recordset rs = p.OpenRecordset("product1");
+    dbtest::AddProduct(rs, "A1", "S1", Money::fromWhole(1));
+    dbtest::AddProduct(rs, "A2", "S2", Money::fromWhole(2));
+    rs.setIndex("Product Code");
+    for (int round = 0; round < 2; ++round) {
+        rs.Seek("=", {"A2"});
+        ASSERT_FALSE(rs.NoMatch());
+        rs.Edit();
+        rs.Fields("SKU").setValue("T" + std::to_string(round));
+        rs.Update();
+        EXPECT_EQ(rs("SKU").toText(), "T" + std::to_string(round));
+        for (int i = 0; i < 300; ++i)
+            (void)p.OpenRecordset("SELECT [SKU] AS [Column" + std::to_string(i) + "] FROM [product1]", db::dbOpenSnapshot);
+        rs.Seek("=", {"A1"});
+        EXPECT_EQ(rs("SKU").toText(), "S1");
+        rs.MoveNext();
+        EXPECT_EQ(rs("SKU").toText(), "T" + std::to_string(round));
+    }
+}
+
 TEST_F(StoreTest, TablesMadeOrDroppedByAnotherStationAreSeenAtTheNextOpen) {
     const std::string scratch = data + "scratch.mdb";
     db::CreateDatabaseFile(scratch, dbtest::Scratch());

@@ -98,6 +98,47 @@ TEST_F(StoreTest, DenyReadTakenAfterAStatementRanRefusesItsNextRunAndRow) {
               Money::fromWhole(2));
 }
 
+// This station's own holds move the lock file's count too; they never hide a hold taken by another
+// station between two runs of a statement, whichever comes first.
+TEST_F(StoreTest, HoldsOfThisStationsOwnNeverHideOneTakenElsewhere) {
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(Count(s, "sales"), 0);
+    db::Recordset mine = p.OpenRecordset("product1", db::dbOpenTable, db::dbDenyRead);
+    EXPECT_EQ(Count(s, "sales"), 0);
+    {
+        Child holder("hold", {data + "Sales.mdb", "denyread", "sales"});
+        ASSERT_EQ(holder.readLine(), "ok");
+        db::Recordset second = p.OpenRecordset("product2", db::dbOpenTable, db::dbDenyRead);
+        EXPECT_EQ(ErrorOf([&] { Count(s, "sales"); }), 3262);
+        EXPECT_EQ(Count(p, "product1"), 0);  // its own holds stay readable here
+        holder.writeLine("go");
+        holder.wait();
+    }
+    EXPECT_EQ(Count(s, "sales"), 0);
+}
+
+// Opens a database here: another station's exclusive open of it is refused until it is closed again.
+void OpenRefusesAnotherStationsExclusiveOpen(db::Workspace& ws, const std::string& file) {
+    db::Database d = ws.OpenDatabase(file);
+    Child ex("hold", {file, "exclusive"});
+    EXPECT_EQ(ex.readLine(), "err 3045");
+    d.Close();
+}
+
+// A lock file put in place of the one a closed database locked through (a folder tidied by hand) is the
+// one the next open locks: another station's exclusive open is refused while it holds.
+TEST_F(StoreTest, TheNextOpenLocksTheLockFileNowAtItsName) {
+    for (const std::string name : {"products.mdb", "customer.mdb"}) {
+        db::Database p = ws.OpenDatabase(data + name);
+    }
+    std::filesystem::remove(data + "store.db-lock");
+    OpenRefusesAnotherStationsExclusiveOpen(ws, data + "products.mdb");
+    Child again("hold", {data + "products.mdb", "exclusive"});
+    EXPECT_EQ(again.readLine(), "ok");
+    again.writeLine("go");
+}
+
 TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
     db::CopyFile(data + "products.mdb", data + "earlier.MDB");
     {
@@ -116,10 +157,7 @@ TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
         ex.wait();
     }
     db::CopyFile(data + "products.mdb", data + "backup.MDB");
-    db::Database p = ws.OpenDatabase(data + "products.mdb");
-    Child ex("hold", {data + "products.mdb", "exclusive"});
-    EXPECT_EQ(ex.readLine(), "err 3045");
-    p.Close();
+    OpenRefusesAnotherStationsExclusiveOpen(ws, data + "products.mdb");
     {
         Child sh("hold", {data + "products.mdb", "shared"});
         ASSERT_EQ(sh.readLine(), "ok");

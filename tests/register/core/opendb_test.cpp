@@ -61,10 +61,15 @@ TEST_F(OpenFile, EachNumberOpensItsTablesOnTheirIndexesAndCloseAllReopensTheProd
     EXPECT_EQ(st.DbHandles.Employee.Index(), "Employee ID");
     EXPECT_EQ(st.DbHandles.PKeys.Index(), "Number");
     EXPECT_TRUE(st.DbHandles.History.isOpen());
+    const db::Database products = st.DbHandles.ProductsDb;
+    const db::Recordset product1 = st.DbHandles.Product1;
     CloseAll(st);
     EXPECT_FALSE(st.DbHandles.EmployeeDb.isOpen());
     EXPECT_TRUE(st.DbHandles.PKeysDb.isOpen());  // the product keys stay open
+    EXPECT_TRUE(products.isOpen());               // and so does the products database, with fresh tables
+    EXPECT_FALSE(product1.isOpen());
     EXPECT_TRUE(st.DbHandles.Product1.isOpen());
+    EXPECT_EQ(st.DbHandles.Product1.Index(), "Product Code");
     EXPECT_TRUE(prompts.shown().empty());
 }
 

@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QWindow>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -192,8 +193,13 @@ TEST_F(RecordingTill, ACashSaleWithChangeIsRecordedAfterDrawerPrintAndFile) {
         EXPECT_EQ(st.Numbering.LastBlock, block);  // void-last offers it
         EXPECT_EQ(st.Numbering.LastSequence, sequence);
         EXPECT_FALSE(t->isVisible());
-        // One Trecorded over the tender, shown again for the next sale with that sale's texts.
+        // One Trecorded over the tender, shown again for the next sale with that sale's texts. Both windows
+        // are hidden, not closed: they keep their system windows for the next showing.
         EXPECT_EQ(t->findChildren<Trecorded*>().size(), 1u);
+        for (QWidget* w : {static_cast<QWidget*>(t), static_cast<QWidget*>(t->findChild<Trecorded*>())}) {
+            ASSERT_NE(w->windowHandle(), nullptr);
+            EXPECT_NE(w->windowHandle()->handle(), nullptr) << w->objectName().toStdString();
+        }
         t->calls.clear();
     }
 }

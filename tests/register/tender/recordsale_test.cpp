@@ -201,6 +201,27 @@ TEST_F(Recording, TheDrawersFoodStampsFollowTheStampsThatChangeHands) {
     }
 }
 
+// A station without a drawer row gets one at its sale: the drawer's starting cash, then the sale's cash
+// less its change.
+TEST_F(Recording, AStationWithoutADrawerRowGetsOneFromItsStartingCashAndTheSale) {
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Drawers));
+        d.Execute("DELETE FROM [Drawers] WHERE [Computer Name] = ?", {db::Variant("REG1")});
+        d.Close();
+    }
+    st.MiscText.DrawerCash = *Money::parse("100.00");
+    st.TenderState.Amount = {};
+    st.TenderState.Amount[TenderSlot::Cash] = *Money::parse("20.00");
+    st.TenderState.Amount[TenderSlot::Check] = *Money::parse("5.00");
+    st.TenderState.ChangeDue = *Money::parse("7.50");
+    PostingRun run;
+    st.DialogExchange.PostFailed = 0;
+    putdrawertotals(st, run);
+    ASSERT_EQ(st.DialogExchange.PostFailed, 0);
+    EXPECT_EQ(Drawer(TenderSlot::Cash), *Money::parse("112.50"));
+    EXPECT_EQ(Drawer(TenderSlot::Check), *Money::parse("5.00"));
+}
+
 // A failure at any step leaves every table as it was, the journal index unmarked and no audit block;
 // its box shows only after the rollback (the test's prompt service fails a box under the lock).
 struct FailureCase {
