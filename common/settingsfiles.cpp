@@ -1,5 +1,8 @@
 #include "common/settingsfiles.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "common/officerules.h"
 #include "platform/files/filetable.h"
 #include "platform/files/handle.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -55,6 +59,10 @@ StoreRead ReadStoreFile(SuiteState& st, const RetryLimits& limits, const std::st
     files::FileTable t;
     const int n = 1;
     try {
+        // A file that is not there fails as its open would, without raising the open's error: a store
+        // without captions.tvy asks for it at every sale.
+        struct stat s;
+        if (::stat(files::ResolvePath(path).c_str(), &s) != 0 && errno == ENOENT) return StoreRead::Failed;
         if (OpenStoreFile(st, limits, t, n, path, tag) != RetryOutcome::Done) return StoreRead::Cancelled;
         read(t, n);
         t.Close(n);
