@@ -46,11 +46,12 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free && sizeof(std::atomic<u
 // of its own, which holds no lock: a map keeps its open alive, and with it the open's locks.
 ExclusiveCount* MapExclusiveCount(int fd, const std::string& path) {
     static std::mutex mutex;
-    static std::map<std::pair<dev_t, ino_t>, ExclusiveCount*> mapped;
+    // Never destroyed, as the maps it holds are never let go: a lock file in use at exit keeps its count.
+    static auto* mapped = new std::map<std::pair<dev_t, ino_t>, ExclusiveCount*>;
     struct stat sb;
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return nullptr;
     std::lock_guard<std::mutex> g(mutex);
-    auto& m = mapped[{sb.st_dev, sb.st_ino}];
+    auto& m = (*mapped)[{sb.st_dev, sb.st_ino}];
     if (m) return m;
     // A mapped page is shared between the processes of one machine only: over NFS or SMB a station on
     // another machine would never see this count move, so a lock file there keeps every check.
