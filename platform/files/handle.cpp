@@ -236,27 +236,21 @@ FileHandle FileHandle::Open(std::string_view path, Access access, Share share, C
     // A name spelled as it is on disk needs no look-up before its open: the open is the look-up. Only
     // when it does not open as spelled is the path resolved (and then opened as it always was).
     if (std::string spelled = SpelledPath(path); !spelled.empty()) {
-        if (const int fd = ::open(spelled.c_str(), O_RDWR | O_CLOEXEC); fd >= 0) {
-            FileHandle h;
-            h.fd_ = OpenAndLock(path, spelled, access, share, create, fd);
-            h.path_ = std::move(spelled);
-            h.access_ = access;
-            h.share_ = share;
-            return h;
-        }
+        if (const int fd = ::open(spelled.c_str(), O_RDWR | O_CLOEXEC); fd >= 0)
+            return OpenAt(path, std::move(spelled), access, share, create, fd);
     }
-    return OpenAt(path, ResolvePath(path), access, share, create);
+    return OpenAt(path, ResolvePath(path), access, share, create, -1);
 }
 
 FileHandle FileHandle::OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create) {
     CheckFileName(resolvedPath);
-    return OpenAt({}, resolvedPath, access, share, create);
+    return OpenAt({}, resolvedPath, access, share, create, -1);
 }
 
 FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Access access, Share share,
-                              Create create) {
+                              Create create, int opened) {
     FileHandle h;
-    h.fd_ = OpenAndLock(path, resolved, access, share, create, -1);
+    h.fd_ = OpenAndLock(path, resolved, access, share, create, opened);
     h.path_ = std::move(resolved);
     h.access_ = access;
     h.share_ = share;

@@ -73,9 +73,10 @@ public:
 
 private:
     // `path` as given, to be resolved again when a rename replaced the file meanwhile; empty when
-    // `resolved` is to be kept as spelled.
+    // `resolved` is to be kept as spelled. `opened`: a description already opened for reading and
+    // writing on `resolved`, or -1.
     static FileHandle OpenAt(std::string_view path, std::string resolved, Access access, Share share,
-                             Create create);
+                             Create create, int opened);
 
     int fd_ = -1;
     std::string path_;
