@@ -100,15 +100,15 @@ class FieldList {
 public:
     size_t size() const { return set_ ? set_->list.size() : 0; }
     const FieldInfo& operator[](size_t i) const { return set_->list[i]; }
-    std::vector<FieldInfo>::const_iterator begin() const { return set_ ? set_->list.cbegin() : Empty().cbegin(); }
-    std::vector<FieldInfo>::const_iterator end() const { return set_ ? set_->list.cend() : Empty().cend(); }
+    std::vector<FieldInfo>::const_iterator begin() const { return set_ ? set_->list.cbegin() : EmptyList().cbegin(); }
+    std::vector<FieldInfo>::const_iterator end() const { return set_ ? set_->list.cend() : EmptyList().cend(); }
     // The position of a field by name, -1 when there is none.
     int find(const std::string& name) const {
         if (!set_) return -1;
         auto it = set_->byName.find(name);
         return it == set_->byName.end() ? -1 : it->second;
     }
-    const std::string& columns() const { return set_ ? set_->columns : Empty(0); }
+    const std::string& columns() const { return set_ ? set_->columns : EmptyText(); }
     // A field to change, in a list of this recordset's own.
     FieldInfo& edit(size_t i) {
         own();
@@ -124,11 +124,11 @@ public:
     void ofTable(const FileTable& t);
 
 private:
-    static const std::vector<FieldInfo>& Empty() {
+    static const std::vector<FieldInfo>& EmptyList() {
         static const std::vector<FieldInfo> none;
         return none;
     }
-    static const std::string& Empty(int) {
+    static const std::string& EmptyText() {
         static const std::string none;
         return none;
     }
