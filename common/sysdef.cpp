@@ -1,5 +1,7 @@
 #include "common/sysdef.h"
 
+#include <algorithm>
+
 #include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "common/officerules.h"
@@ -18,10 +20,12 @@ std::string Blank() {
     return bytes;
 }
 
-bool HasMarker(std::string_view bytes) {
-    if (static_cast<int64_t>(bytes.size()) < MarkerPosition + 1) return false;
-    const auto lo = static_cast<uint8_t>(bytes[MarkerPosition - 1]);
-    const auto hi = static_cast<uint8_t>(bytes[MarkerPosition]);
+bool HasMarker(std::string_view bytes) { return HasMarker(bytes, MarkerPosition); }
+
+bool HasMarker(std::string_view bytes, int64_t position) {
+    if (static_cast<int64_t>(bytes.size()) < position + 1) return false;
+    const auto lo = static_cast<uint8_t>(bytes[static_cast<size_t>(position - 1)]);
+    const auto hi = static_cast<uint8_t>(bytes[static_cast<size_t>(position)]);
     return static_cast<int16_t>(lo | (hi << 8)) == Marker;
 }
 
@@ -35,11 +39,12 @@ uint8_t ByteAt(const std::string& bytes, int64_t position) {
 
 enum class ReadResult { Ok, Damaged, Cancelled, Failed };
 
-// Opens a settings file of positioned cells, creates it when missing or empty, and gives its bytes.
-// A file without the marker is left as it is. With a tag, the open follows the lock-retry rule. A failure
-// leaves its error number in `error` (0 for a damaged file).
+// Opens a settings file of positioned cells, creates it when missing or empty, and gives its bytes at
+// positions 1 to `upTo` (the cells a read takes; the rest of the file is not copied). A file without the
+// marker is left as it is. With a tag, the open follows the lock-retry rule. A failure leaves its error
+// number in `error` (0 for a damaged file).
 ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::string& path, files::Share share,
-                         const std::string* tag, std::string& bytes, std::string& problem, int& error) {
+                         const std::string* tag, int64_t upTo, std::string& bytes, std::string& problem, int& error) {
     error = 0;
     try {
         files::FileHandle fh;
@@ -51,17 +56,25 @@ ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::s
         } else {
             open();
         }
-        bytes = fh.readAll();
-        if (bytes.empty()) {
+        const int64_t size = fh.size();
+        if (size == 0) {
             // Laid beside and renamed into place, so a crash leaves the file empty or whole, never short.
             bytes = SysDefFile::Blank();
             files::ReplaceThrough(fh.path(), bytes);
+            fh.close();
+            return ReadResult::Ok;
         }
+        bytes.assign(static_cast<size_t>(std::min(size, upTo)), '\0');
+        const size_t got = fh.readAt(0, bytes.data(), bytes.size());
+        // The marker's two bytes, read where they stand when the file is long enough to hold them.
+        char mark[2] = {};
+        const bool whole = got == bytes.size() && size >= SysDefFile::MarkerPosition + 1 &&
+                           fh.readAt(SysDefFile::MarkerPosition - 1, mark, 2) == 2;
         fh.close();
-        if (!SysDefFile::HasMarker(bytes)) {
-            problem = static_cast<int64_t>(bytes.size()) < SysDefFile::Size
-                          ? "it is " + std::to_string(bytes.size()) + " bytes long instead of 30000"
-                          : "its marker is missing";
+        if (!whole || !SysDefFile::HasMarker(std::string_view(mark, 2), 1)) {
+            const int64_t length = got < bytes.size() ? static_cast<int64_t>(got) : size;
+            problem = length < SysDefFile::Size ? "it is " + std::to_string(length) + " bytes long instead of 30000"
+                                                : "its marker is missing";
             return ReadResult::Damaged;
         }
         return ReadResult::Ok;
@@ -84,7 +97,9 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode, 
     const std::string tag = "  (Get System Defaults)";
     std::string bytes, problem;
     int error = 0;
-    const ReadResult r = ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, bytes, problem, error);
+    // The levels are read at start-up only; a reload takes the cells alone.
+    const int64_t upTo = mode == 0 ? SysDefFile::Size : SysDefCell::LastCell;
+    const ReadResult r = ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, upTo, bytes, problem, error);
     if (r != ReadResult::Ok) {
         const std::string& consequence = mode == 0 ? rule.startUpConsequence : rule.reloadConsequence;
         // A file that could not be opened in a folder that cannot be reached is not damaged.
@@ -119,7 +134,8 @@ void InLocalDefaults(SuiteState& st, bool startUp, bool stationTenders) {
     const std::string path = StationFilePath(st, suite::fn::LocalDef);
     std::string bytes, problem;
     int error = 0;
-    const ReadResult r = ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, bytes, problem, error);
+    const ReadResult r =
+        ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, SysDefCell::LastCell, bytes, problem, error);
     auto& kept = st.SettingsHealth.StationCells;
     if (r == ReadResult::Ok) {
         for (int n = 1; n <= SysDefCell::LastCell; ++n)

@@ -25,6 +25,8 @@ inline constexpr int16_t Marker = 1212;
 std::string Blank();
 // Whether bytes hold a settings file (long enough, with the marker).
 bool HasMarker(std::string_view bytes);
+// Whether bytes hold the marker at 1-based `position` (the marker's own two bytes read alone: 1).
+bool HasMarker(std::string_view bytes, int64_t position);
 }  // namespace SysDefFile
 
 // Loads the cells. Mode 0 (start-up): cells 1 to 250 and levels 0 to 50 from the shared file, then the

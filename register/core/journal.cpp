@@ -395,8 +395,10 @@ std::string KeptNotes(const std::string& bytes, const std::function<bool(const J
 }
 
 // Rewrites the notes with what `keep` keeps of them, then `add`: read and replaced under one hold of the
-// file. Notes that come to nothing are deleted: should the deletion be lost in a stop, the entries found
-// again are settled again to the same end.
+// file. Notes that come to nothing are emptied in place, under that hold: the file stays for the next
+// entry (a name that is there opens without a search of the folder), and no other station's program
+// has it open (the hold is refused while one has, and denies any other opener). Should the emptying be lost in a stop, the
+// entries found again are settled again to the same end. A file that is not there holds no entry.
 void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryRecord&)>& keep,
                  const std::string& add = {}) {
     try {
@@ -406,13 +408,14 @@ void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryR
             files::UpdateFile(path, [&](const std::string& bytes) { return KeptNotes(bytes, keep, add); });
             return;
         }
-        if (!files::FileExists(path)) return;
-        const std::string kept =
-            KeptNotes(FileHandle::Open(path, Access::Read, Share::Exclusive, Create::MustExist).readAll(), keep, add);
-        if (kept.empty())
-            files::Kill(path);
-        else
-            files::ReplaceFile(path, kept);
+        FileHandle notes = FileHandle::Open(path, Access::ReadWrite, Share::Exclusive, Create::MustExist);
+        const std::string bytes = notes.readAll();
+        const std::string kept = KeptNotes(bytes, keep, add);
+        if (kept.empty()) {
+            if (!bytes.empty()) notes.truncate(0);
+        } else if (kept != bytes) {
+            files::ReplaceThrough(notes.path(), kept);
+        }
     } catch (const rt::RuntimeError&) {
     }
 }
@@ -551,7 +554,8 @@ JournalEntryRecord LayJournal(RegisterState& st, int16_t kind, const std::string
         }
         e.Before = GetInt32(ndx, static_cast<int64_t>(JournalSlot(e.Sequence) - 1) * 4);
         e.Value = AppendRecord(tvy, record);
-        e.End = tvy.size();
+        // The end the record made: the file is held exclusively, nothing else wrote after it.
+        e.End = static_cast<int64_t>(e.Value) - 1 + static_cast<int64_t>(record.size());
         ndx.close();
         tvy.close();
     } catch (const rt::RuntimeError& err) {
