@@ -102,6 +102,42 @@ TEST_F(SysDef, DamagedSharedFileIsLeftAndStartUpEnds) {
     EXPECT_NE(prompts.shown()[0].text.find("will close"), std::string::npos);
 }
 
+// A reload takes the cells and the marker alone from each file: a file damaged at its end is still
+// found damaged, and one longer than its layout is read.
+TEST_F(SysDef, AReloadFindsTheMarkerWhereverTheFileEnds) {
+    folders.write("sysdef.tvy", CellsFile({}));
+    folders.write("Localdef.tvy", CellsFile({{100, 2}}));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
+    std::string unmarked = CellsFile({{100, 7}});
+    unmarked[29998] = 0;
+    const struct {
+        std::string bytes;
+        const char* problem;  // nullptr: read without a box
+        int cell100;
+    } cases[] = {
+        {unmarked, "is damaged: its marker is missing.", 2},
+        {CellsFile({{100, 7}}).substr(0, 29999), "is damaged: it is 29999 bytes long instead of 30000.", 2},
+        {CellsFile({{100, 7}}) + std::string(10, '\x05'), nullptr, 7},
+    };
+    for (const auto& c : cases) {
+        st.Settings.Cells[100] = 2;
+        st.SettingsHealth.StationCells[100] = 2;
+        st.SettingsHealth.StationFileWarned = false;
+        folders.write("Localdef.tvy", c.bytes);
+        const size_t before = prompts.shown().size();
+        if (c.problem) prompts.ExpectBox();
+        ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 1));
+        EXPECT_EQ(st.Settings.cell(100), c.cell100) << c.bytes.size();
+        if (c.problem) {
+            ASSERT_EQ(prompts.shown().size(), before + 1);
+            EXPECT_NE(prompts.shown().back().text.find(c.problem), std::string::npos) << prompts.shown().back().text;
+        } else {
+            EXPECT_EQ(prompts.shown().size(), before);
+        }
+        EXPECT_EQ(folders.read("Localdef.tvy"), c.bytes);
+    }
+}
+
 // A data folder that is gone (or a drive or share this machine does not reach) is said as such, at
 // start-up and on a reload; nothing calls the settings file damaged.
 TEST_F(SysDef, ADataFolderThatCannotBeReachedIsNotADamagedFile) {
