@@ -134,8 +134,8 @@ void InLocalDefaults(SuiteState& st, bool startUp, bool stationTenders) {
     const std::string path = StationFilePath(st, suite::fn::LocalDef);
     std::string bytes, problem;
     int error = 0;
-    const ReadResult r =
-        ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, SysDefCell::LastCell, bytes, problem, error);
+    const ReadResult r = ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, SysDefCell::LastCell,
+                                       bytes, problem, error);
     auto& kept = st.SettingsHealth.StationCells;
     if (r == ReadResult::Ok) {
         for (int n = 1; n <= SysDefCell::LastCell; ++n)

@@ -395,10 +395,10 @@ std::string KeptNotes(const std::string& bytes, const std::function<bool(const J
 }
 
 // Rewrites the notes with what `keep` keeps of them, then `add`: read and replaced under one hold of the
-// file. Notes that come to nothing are emptied in place, under that hold: the file stays for the next
-// entry (a name that is there opens without a search of the folder), and no other station's program
-// has it open (the hold is refused while one has, and denies any other opener). Should the emptying be lost in a stop, the
-// entries found again are settled again to the same end. A file that is not there holds no entry.
+// file. Notes that come to nothing are emptied in place under that hold (no other program has the file
+// open: the hold is refused while one has, and denies any other opener); the file stays for the next
+// entry, whose name then opens without a search of the folder. Should the emptying be lost in a stop,
+// the entries found again are settled again to the same end. A file that is not there holds no entry.
 void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryRecord&)>& keep,
                  const std::string& add = {}) {
     try {
