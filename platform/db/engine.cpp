@@ -166,12 +166,15 @@ std::unique_ptr<Stmt> DatabaseImpl::make(const std::string& sql, Scope::Mode mod
     return conn->prepareStatement(sql, std::move(scope));
 }
 
+std::string DatabaseImpl::keyOf(const std::string& sql, Scope::Mode mode, bool readOnlySource) const {
+    // The scope's parts that are not in the text: the mode, whether it may write, and the tables.
+    return std::string(1, char('0' + int(mode))) + (readOnly || readOnlySource ? "r" : "w") + schema + '\n' + logical +
+           '\n' + sql;
+}
+
 Stmt& DatabaseImpl::prepare(const std::string& sql, Scope::Mode mode, bool readOnlySource) {
     checkOpen();
-    // The scope's parts that are not in the text: the mode, whether it may write, and the tables.
-    std::string key = std::string(1, char('0' + int(mode))) + (readOnly || readOnlySource ? "r" : "w") + schema +
-                      '\n' + logical + '\n' + sql;
-    return conn->kept(key, [&] { return make(sql, mode, readOnlySource); });
+    return conn->kept(keyOf(sql, mode, readOnlySource), [&] { return make(sql, mode, readOnlySource); });
 }
 
 void DatabaseImpl::checkDenyRead(Stmt& st) const {

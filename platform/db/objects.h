@@ -67,6 +67,8 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // statement used once (a Find's criteria).
     std::unique_ptr<Stmt> make(const std::string& sql, Scope::Mode mode, bool readOnlySource);
     Stmt& prepare(const std::string& sql, Scope::Mode mode = Scope::Mode::Code, bool readOnlySource = false);
+    // What a statement is kept under on the connection: its text and the scope's parts not in it.
+    std::string keyOf(const std::string& sql, Scope::Mode mode, bool readOnlySource) const;
     // Refuses (3262) when a table the statement uses is held deny-read by another handle.
     void checkDenyRead(Stmt& st) const;
     // Steps a statement after the deny-read check.
