@@ -231,6 +231,10 @@ public:
     void forgetStatements();
     static constexpr size_t kKeptStatements = 256;
 
+    // The file this connection holds was found on a file system of this machine by the check of a store
+    // over a network (set by the open that checked): while the connection holds the same file at its
+    // path, it lies on that same file system, whose answer cannot have changed.
+    bool foundLocal = false;
     Scope* scope = nullptr;  // the scope of the statement being prepared or run
     bool counted = false;    // counted among the process's open transactions
     std::chrono::steady_clock::time_point deadline;

@@ -27,9 +27,9 @@ struct WorkspaceImpl {
     // Keeps a connection no database uses any more for the next open of its file, when it can wait idle.
     void keepIdle(std::shared_ptr<Conn> done);
     void dropIfIdle();
-    // The store file of `folder` when a connection kept here has it open and it still stands there as it
-    // was, with no server file beside it; none when the folder must be looked through.
-    std::optional<std::string> keptStore(const std::string& folder) const;
+    // The connection kept here that has the store file of `folder` open, when that file still stands
+    // there as it was, with no server file beside it; none when the folder must be looked through.
+    const Conn* keptStore(const std::string& folder) const;
     // Lock files that closed databases let go of every key of, for the next open beside the same file
     // (the most recent last): an open then takes its locks without opening the file again.
     std::vector<std::unique_ptr<LockFile>> spareLocks;
