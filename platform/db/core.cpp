@@ -57,6 +57,8 @@ bool IEquals(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool IEqual::operator()(std::string_view a, std::string_view b) const { return IEquals(a, b); }
+
 bool ILess::operator()(const std::string& a, const std::string& b) const {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {

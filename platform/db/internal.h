@@ -32,6 +32,19 @@ struct ILess {
     bool operator()(const std::string& a, const std::string& b) const;
 };
 using NameSet = std::set<std::string, ILess>;
+// Hashing and equality of names ignoring case, looked up by any text.
+struct IHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const {
+        size_t h = 1469598103934665603ull;
+        for (char c : s) h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 1099511628211ull;
+        return h;
+    }
+};
+struct IEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
 // "name" with inner quotes doubled, for identifiers in generated SQL.
 std::string Quote(std::string_view ident);
 

@@ -93,7 +93,7 @@ struct FieldInfo {
 // and shared by every recordset of it, with the column list that reads them; a query makes its own.
 struct FieldSet {
     std::vector<FieldInfo> list;
-    std::map<std::string, int, ILess> byName;
+    std::unordered_map<std::string, int, IHash, IEqual> byName;  // the first of names alike in case
     std::string columns;            // "rowid" and the columns, for a table's (empty: made as needed)
     const FileTable* for_ = nullptr;  // the definitions a table's was made from
 };
@@ -105,7 +105,7 @@ public:
     std::vector<FieldInfo>::const_iterator begin() const { return set_ ? set_->list.cbegin() : EmptyList().cbegin(); }
     std::vector<FieldInfo>::const_iterator end() const { return set_ ? set_->list.cend() : EmptyList().cend(); }
     // The position of a field by name, -1 when there is none.
-    int find(const std::string& name) const {
+    int find(std::string_view name) const {
         if (!set_) return -1;
         auto it = set_->byName.find(name);
         return it == set_->byName.end() ? -1 : it->second;
