@@ -57,6 +57,8 @@ bool IEquals(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool IEqual::operator()(std::string_view a, std::string_view b) const { return IEquals(a, b); }
+
 bool ILess::operator()(const std::string& a, const std::string& b) const {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -107,7 +109,9 @@ std::shared_ptr<const NameSet> Conn::tableSet(const std::string& schema, const s
         return held;
     if (held) {
         ++keptGeneration_;
+        ++definitionsGeneration_;
         const NameSet* old = held.get();
+        lendable_.remove_if([&](const auto& l) { return l.second->scope().tables.get() == old; });
         for (auto it = kept_.begin(); it != kept_.end();) {
             if (it->second.stmt->scope().tables.get() == old) {
                 uses_.erase(it->second.use);
@@ -141,14 +145,39 @@ Stmt& Conn::kept(const std::string& key, const std::function<std::unique_ptr<Stm
     return *k.stmt;
 }
 
+std::unique_ptr<Stmt> Conn::lend(const std::string& key, const std::function<std::unique_ptr<Stmt>()>& make,
+                                 uint64_t* lent) {
+    *lent = definitionsGeneration_;
+    for (auto it = lendable_.begin(); it != lendable_.end(); ++it) {
+        if (it->first != key) continue;
+        std::unique_ptr<Stmt> st = std::move(it->second);
+        lendable_.erase(it);
+        return st;
+    }
+    return make();
+}
+
+void Conn::giveBack(const std::string& key, std::unique_ptr<Stmt> st, uint64_t lent) {
+    st->reset();
+    if (lent != definitionsGeneration_) return;
+    for (const auto& [k, kept] : lendable_)
+        if (k == key) return;
+    lendable_.emplace_front(key, std::move(st));
+    if (lendable_.size() > kLendable) lendable_.pop_back();
+}
+
 void Conn::forgetStatements() {
     ++keptGeneration_;
+    ++definitionsGeneration_;
+    lendable_.clear();
     kept_.clear();
     uses_.clear();
 }
 
 void Conn::forgetSchema(const std::string& schema) {
     ++keptGeneration_;
+    ++definitionsGeneration_;
+    lendable_.remove_if([&](const auto& l) { return l.second->scope().schema == schema; });
     for (auto it = kept_.begin(); it != kept_.end();) {
         if (it->second.stmt->scope().schema == schema) {
             uses_.erase(it->second.use);

@@ -21,6 +21,19 @@ using namespace detail;
 
 namespace {
 std::atomic<int> gOpenTransactions{0};
+
+// A path that files::ResolvePath gives back unchanged when it is on disk as spelled: absolute, with '/'
+// alone between its names, none of them empty, "." or "..".
+bool AsResolved(std::string_view p) {
+    if (p.size() < 2 || p[0] != '/' || p.back() == '/' || p.find('\\') != std::string_view::npos) return false;
+    for (size_t i = 1; i <= p.size(); ++i) {
+        const size_t end = std::min(p.find('/', i), p.size());
+        const std::string_view name = p.substr(i, end - i);
+        if (name.empty() || name == "." || name == "..") return false;
+        i = end;
+    }
+    return true;
+}
 }  // namespace
 
 bool InAnyTransaction() { return gOpenTransactions.load() > 0; }
@@ -82,7 +95,7 @@ void WorkspaceImpl::keepIdle(std::shared_ptr<Conn> done) {
     if (idle.size() > kIdleConnections) idle.pop_back();
 }
 
-std::optional<std::string> WorkspaceImpl::keptStore(const std::string& folder) const {
+const Conn* WorkspaceImpl::keptStore(const std::string& folder) const {
     // The one way a store changes under a running program is a move to a server: it puts the server
     // file beside the store file, under that very name, while it holds every database of the store, and
     // sets the store file aside before it lets go (until it has, stations are refused the folder). So a
@@ -95,10 +108,10 @@ std::optional<std::string> WorkspaceImpl::keptStore(const std::string& folder) c
     const Conn* kept = holds(conn) ? conn.get() : nullptr;
     for (size_t i = 0; !kept && i < idle.size(); ++i)
         if (holds(idle[i])) kept = idle[i].get();
-    if (!kept || !kept->sameFile()) return std::nullopt;
+    if (!kept || !kept->sameFile()) return nullptr;
     struct stat sb;
-    if (::stat((folder + "/" + kServerFileName).c_str(), &sb) == 0 || errno != ENOENT) return std::nullopt;
-    return kept->path();
+    if (::stat((folder + "/" + kServerFileName).c_str(), &sb) == 0 || errno != ENOENT) return nullptr;
+    return kept;
 }
 
 std::unique_ptr<LockFile> WorkspaceImpl::lockFile(const std::string& path) {
@@ -166,12 +179,15 @@ std::unique_ptr<Stmt> DatabaseImpl::make(const std::string& sql, Scope::Mode mod
     return conn->prepareStatement(sql, std::move(scope));
 }
 
+std::string DatabaseImpl::keyOf(const std::string& sql, Scope::Mode mode, bool readOnlySource) const {
+    // The scope's parts that are not in the text: the mode, whether it may write, and the tables.
+    return std::string(1, char('0' + int(mode))) + (readOnly || readOnlySource ? "r" : "w") + schema + '\n' + logical +
+           '\n' + sql;
+}
+
 Stmt& DatabaseImpl::prepare(const std::string& sql, Scope::Mode mode, bool readOnlySource) {
     checkOpen();
-    // The scope's parts that are not in the text: the mode, whether it may write, and the tables.
-    std::string key = std::string(1, char('0' + int(mode))) + (readOnly || readOnlySource ? "r" : "w") + schema +
-                      '\n' + logical + '\n' + sql;
-    return conn->kept(key, [&] { return make(sql, mode, readOnlySource); });
+    return conn->kept(keyOf(sql, mode, readOnlySource), [&] { return make(sql, mode, readOnlySource); });
 }
 
 void DatabaseImpl::checkDenyRead(Stmt& st) const {
@@ -236,14 +252,26 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
     std::string resolved, folder, file;
     const DatabaseDef* shared = nullptr;
     std::optional<std::string> store;
+    // A connection kept here that holds the store file at its name: the folder is there (the file was
+    // just found through it) and on the file system the connection's open found.
+    const Conn* kept = nullptr;
     const size_t cut = path.find_last_of("/\\");
     const std::string_view leaf = cut == std::string_view::npos ? path : path.substr(cut + 1);
     if (!leaf.empty() && leaf != "." && leaf != ".." && (shared = FindShared(leaf))) {
-        folder = ResolveDbPath(cut == std::string_view::npos ? std::string_view(".")
-                               : cut == 0                   ? path.substr(0, 1)
-                                                            : path.substr(0, cut));
-        store = impl_->keptStore(folder);
-        if (!store) store = StoreIn(folder);
+        const std::string_view given = cut == std::string_view::npos ? std::string_view(".")
+                                       : cut == 0                   ? path.substr(0, 1)
+                                                                    : path.substr(0, cut);
+        // A folder given as it resolves (whole, as spelled) that holds the kept store is that folder:
+        // the look-up would find it as spelled.
+        if (AsResolved(given)) kept = impl_->keptStore(std::string(given));
+        if (kept) {
+            folder = std::string(given);
+        } else {
+            folder = ResolveDbPath(given);
+            kept = impl_->keptStore(folder);
+        }
+        if (kept) store = kept->path();
+        else store = StoreIn(folder);
     }
     if (!store) {
         resolved = ResolveDbPath(path);
@@ -253,15 +281,16 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
         store = shared ? StoreIn(folder) : std::nullopt;
     }
     struct stat sb;
-    if (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) Fail(err::kPathNotValid, path);
+    if (!kept && (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))) Fail(err::kPathNotValid, path);
 
     auto impl = std::make_shared<DatabaseImpl>();
     impl->ws = impl_;
     impl->name = std::string(path);
     impl->exclusive = exclusive;
     impl->readOnly = readOnly;
+    bool foundLocal = false;
     if (store) {
-        if (!readOnly) RefuseStoreOverNetwork(*store);
+        if (!readOnly && !(kept && kept->foundLocal)) foundLocal = RefuseStoreOverNetwork(*store);
         impl->path = *store;
         impl->logical = Lower(shared->fileName);
         impl->dbKey = DatabaseKey(impl->logical);
@@ -278,6 +307,7 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
         Fail(err::kFileInUse, path);
 
     impl->conn = impl_->connection(impl->path, &impl->schema);
+    if (foundLocal && impl->conn->path() == impl->path) impl->conn->foundLocal = true;
     // On a server each logical database is a schema of its own.
     if (IsServerFile(impl->path)) impl->schema = PgSchemaOf(impl->logical);
     impl->open = true;

@@ -32,6 +32,19 @@ struct ILess {
     bool operator()(const std::string& a, const std::string& b) const;
 };
 using NameSet = std::set<std::string, ILess>;
+// Hashing and equality of names ignoring case, looked up by any text.
+struct IHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const {
+        size_t h = 1469598103934665603ull;
+        for (char c : s) h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 1099511628211ull;
+        return h;
+    }
+};
+struct IEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
 // "name" with inner quotes doubled, for identifiers in generated SQL.
 std::string Quote(std::string_view ident);
 
@@ -218,9 +231,23 @@ public:
     // Moves on whenever a kept statement is let go: a statement found through kept() stays good as long
     // as it stands.
     uint64_t keptGeneration() const { return keptGeneration_; }
+    // A statement lent out whole for a run that the caller's code interleaves with other statements
+    // (the same text again among them): while it is lent nothing here resets or lets it go, and a second
+    // run of the same text meanwhile gets one of its own. Lent statements are kept apart from the ones
+    // above. `lent` is the number to give it back with.
+    std::unique_ptr<Stmt> lend(const std::string& key, const std::function<std::unique_ptr<Stmt>()>& make,
+                               uint64_t* lent);
+    // Keeps a lent statement again (reset), unless the definitions it was prepared for went meanwhile
+    // or one of the same text is kept again already.
+    void giveBack(const std::string& key, std::unique_ptr<Stmt> st, uint64_t lent);
+    static constexpr size_t kLendable = 32;
     void forgetStatements();
     static constexpr size_t kKeptStatements = 256;
 
+    // The file this connection holds was found on a file system of this machine by the check of a store
+    // over a network (set by the open that checked): while the connection holds the same file at its
+    // path, it lies on that same file system, whose answer cannot have changed.
+    bool foundLocal = false;
     Scope* scope = nullptr;  // the scope of the statement being prepared or run
     bool counted = false;    // counted among the process's open transactions
     std::chrono::steady_clock::time_point deadline;
@@ -238,6 +265,8 @@ private:
     std::unordered_map<std::string, Kept> kept_;
     std::list<std::string> uses_;  // keys of kept statements, the most recently used first
     uint64_t keptGeneration_ = 0;
+    uint64_t definitionsGeneration_ = 0;  // moves on whenever statements go for their definitions
+    std::list<std::pair<std::string, std::unique_ptr<Stmt>>> lendable_;  // the most recently given back first
     std::map<std::string, std::shared_ptr<const NameSet>> sets_;  // by schema + '\n' + database
 };
 

@@ -27,9 +27,9 @@ struct WorkspaceImpl {
     // Keeps a connection no database uses any more for the next open of its file, when it can wait idle.
     void keepIdle(std::shared_ptr<Conn> done);
     void dropIfIdle();
-    // The store file of `folder` when a connection kept here has it open and it still stands there as it
-    // was, with no server file beside it; none when the folder must be looked through.
-    std::optional<std::string> keptStore(const std::string& folder) const;
+    // The connection kept here that has the store file of `folder` open, when that file still stands
+    // there as it was, with no server file beside it; none when the folder must be looked through.
+    const Conn* keptStore(const std::string& folder) const;
     // Lock files that closed databases let go of every key of, for the next open beside the same file
     // (the most recent last): an open then takes its locks without opening the file again.
     std::vector<std::unique_ptr<LockFile>> spareLocks;
@@ -67,6 +67,8 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // statement used once (a Find's criteria).
     std::unique_ptr<Stmt> make(const std::string& sql, Scope::Mode mode, bool readOnlySource);
     Stmt& prepare(const std::string& sql, Scope::Mode mode = Scope::Mode::Code, bool readOnlySource = false);
+    // What a statement is kept under on the connection: its text and the scope's parts not in it.
+    std::string keyOf(const std::string& sql, Scope::Mode mode, bool readOnlySource) const;
     // Refuses (3262) when a table the statement uses is held deny-read by another handle.
     void checkDenyRead(Stmt& st) const;
     // Steps a statement after the deny-read check.
@@ -91,7 +93,7 @@ struct FieldInfo {
 // and shared by every recordset of it, with the column list that reads them; a query makes its own.
 struct FieldSet {
     std::vector<FieldInfo> list;
-    std::map<std::string, int, ILess> byName;
+    std::unordered_map<std::string, int, IHash, IEqual> byName;  // the first of names alike in case
     std::string columns;            // "rowid" and the columns, for a table's (empty: made as needed)
     const FileTable* for_ = nullptr;  // the definitions a table's was made from
 };
@@ -103,7 +105,7 @@ public:
     std::vector<FieldInfo>::const_iterator begin() const { return set_ ? set_->list.cbegin() : EmptyList().cbegin(); }
     std::vector<FieldInfo>::const_iterator end() const { return set_ ? set_->list.cend() : EmptyList().cend(); }
     // The position of a field by name, -1 when there is none.
-    int find(const std::string& name) const {
+    int find(std::string_view name) const {
         if (!set_) return -1;
         auto it = set_->byName.find(name);
         return it == set_->byName.end() ? -1 : it->second;

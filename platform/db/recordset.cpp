@@ -1107,7 +1107,7 @@ std::string Recordset::Name() const { return impl().source; }
 
 Field Recordset::Fields(std::string_view name) const {
     RecordsetImpl& r = impl();
-    const int at = r.fields.find(std::string(name));
+    const int at = r.fields.find(name);
     if (at < 0) Fail(err::kItemNotFound);
     return Field(impl_, at);
 }

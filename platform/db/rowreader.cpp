@@ -19,9 +19,20 @@ void Database::ForEachRow(std::string_view sql, const std::vector<Variant>& valu
     int parameters = 0;
     const std::string translated = ToSqlite(sql, parameters);
     CheckValueCount(parameters, values);
-    // A statement of its own: the caller's `row` may use this database meanwhile.
-    std::unique_ptr<Stmt> st = d.make(translated, Scope::Mode::Code, true);
-    Resetting done(*st);
+    // A statement lent by the connection for the run: the caller's `row` may use this database meanwhile
+    // (even this very query), and nothing it does resets or drops the statement under the loop. The
+    // connection is held until the statement is back, should `row` close the database.
+    const std::shared_ptr<Conn> conn = d.conn;
+    const std::string key = d.keyOf(translated, Scope::Mode::Code, true);
+    uint64_t lent = 0;
+    std::unique_ptr<Stmt> st = conn->lend(key, [&] { return d.make(translated, Scope::Mode::Code, true); }, &lent);
+    struct GiveBack {
+        Conn& conn;
+        const std::string& key;
+        std::unique_ptr<Stmt>& st;
+        uint64_t lent;
+        ~GiveBack() { conn.giveBack(key, std::move(st), lent); }
+    } giveBack{*conn, key, st, lent};
     if (!st->readOnly()) Fail(err::kInvalidOperation);
     st->bindAll(values);
     const int n = st->columnCount();

@@ -35,13 +35,13 @@ void SetStoreOverNetwork(bool singleMachine) { g_singleMachineOverNetwork = sing
 
 namespace detail {
 
-void RefuseStoreOverNetwork(const std::string& storePath) {
-    if (g_singleMachineOverNetwork) return;
+bool RefuseStoreOverNetwork(const std::string& storePath) {
+    if (g_singleMachineOverNetwork) return false;
     const size_t cut = storePath.find_last_of('/');
     // Only the store file: a server file beside it names a store whose locks the server keeps.
-    if (!files::SameName(cut == std::string::npos ? storePath : storePath.substr(cut + 1), kStoreFileName)) return;
+    if (!files::SameName(cut == std::string::npos ? storePath : storePath.substr(cut + 1), kStoreFileName)) return false;
     const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : storePath.substr(0, cut);
-    if (!files::OnNetwork(folder)) return;
+    if (!files::OnNetwork(folder)) return true;
     throw rt::RuntimeError(
         err::kDiskError,
         ErrorText(err::kDiskError) + " The store '" + storePath +

@@ -5,6 +5,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QKeySequence>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <cstring>
 #include <utility>
 
 #include "platform/ui/colors.h"
@@ -159,6 +163,71 @@ void Panel3D::restyle() {
 // ---- frames, check and option boxes ----
 
 Frame3D::Frame3D(const std::string& caption, QWidget* parent) : QGroupBox(QString::fromStdString(caption), parent) {}
+
+QColor Frame3D::plainGround() const {
+    const QWidget* window = parentWidget();
+    if (!window || !window->isWindow() || window->testAttribute(Qt::WA_StyleSheet) ||
+        window->testAttribute(Qt::WA_TranslucentBackground) || window->testAttribute(Qt::WA_NoSystemBackground))
+        return {};
+    const QBrush& brush = window->palette().brush(window->backgroundRole());
+    if (brush.style() != Qt::SolidPattern || !brush.isOpaque()) return {};
+    // The controls before this one in the window's list lie beneath it.
+    for (const QObject* o : window->children()) {
+        if (o == this) break;
+        const auto* below = qobject_cast<const QWidget*>(o);
+        if (below && !below->isWindow() && below->isVisible() && below->geometry().intersects(geometry())) return {};
+    }
+    return brush.color();
+}
+
+void Frame3D::paintEvent(QPaintEvent* event) {
+    // A style sheet may draw from more than the style option holds: the style draws every time.
+    const QColor ground = plainGround();
+    if (!ground.isValid() || testAttribute(Qt::WA_StyleSheet) ||
+        std::strcmp(style()->metaObject()->className(), "QStyleSheetStyle") == 0) {
+        drawn_ = QImage();
+        return QGroupBox::paintEvent(event);
+    }
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    Look look;
+    look.size = size();
+    look.ratio = devicePixelRatioF();
+    look.state = static_cast<int>(option.state);
+    look.direction = static_cast<int>(option.direction);
+    look.alignment = static_cast<int>(option.textAlignment);
+    look.features = static_cast<int>(option.features);
+    look.controls = static_cast<int>(option.subControls);
+    look.active = static_cast<int>(option.activeSubControls);
+    look.lineWidth = option.lineWidth;
+    look.midLineWidth = option.midLineWidth;
+    look.text = option.text;
+    look.textColor = option.textColor.rgba();
+    look.palette = option.palette.cacheKey();
+    look.font = font();
+    look.style = style();
+    look.ground = ground.rgba();
+    QPainter onWindow(this);
+    look.hints = static_cast<int>(onWindow.renderHints());
+    if (drawn_.isNull() || !(look == drawnLook_)) {
+        // Drawn as QGroupBox draws itself, onto the colour the window fills in beneath it; the style's
+        // stretched frame pieces come out point for point as on the window only when smoothed.
+        QImage picture(size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(look.ratio);
+        picture.fill(ground);
+        QPainter p(&picture);
+        p.setRenderHints(onWindow.renderHints() | QPainter::SmoothPixmapTransform);
+        p.setFont(font());
+        p.setPen(QPen(palette().brush(foregroundRole()), 1));
+        p.setBackground(palette().brush(backgroundRole()));
+        p.setLayoutDirection(layoutDirection());
+        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &p, this);
+        p.end();
+        drawn_ = picture;
+        drawnLook_ = look;
+    }
+    onWindow.drawImage(0, 0, drawn_);
+}
 
 Check3D::Check3D(const std::string& caption, QWidget* parent) : QCheckBox(QString::fromStdString(caption), parent) {}
 

@@ -99,12 +99,40 @@ private:
     long fore_;
 };
 
-// A 3-D frame with a caption.
+// A 3-D frame with a caption. Standing on a window of one plain colour, its frame and caption are drawn
+// once, onto that colour, into a picture that each repaint copies from until anything they are drawn
+// from changes: a control repainted on the frame (a box typed into, a label set) repaints the frame
+// behind it, which the style would otherwise draw whole every time.
 class Frame3D : public QGroupBox {
 public:
     explicit Frame3D(const std::string& caption = "", QWidget* parent = nullptr);
     void setCaption(const std::string& caption) { setTitle(QString::fromStdString(caption)); }
     std::string caption() const { return title().toStdString(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Everything the style draws the frame from.
+    struct Look {
+        QSize size;
+        qreal ratio = 0;
+        int state = 0, direction = 0, alignment = 0, features = 0, controls = 0, active = 0;
+        int lineWidth = 0, midLineWidth = 0;
+        QString text;
+        QRgb textColor = 0;
+        qint64 palette = 0;
+        QFont font;
+        const QStyle* style = nullptr;
+        QRgb ground = 0;
+        int hints = 0;
+        bool operator==(const Look&) const = default;
+    };
+    // The window's colour beneath the frame when nothing else is: a window with no style sheet, filled
+    // with a plain colour, with no control under the frame. Null otherwise.
+    QColor plainGround() const;
+    QImage drawn_;
+    Look drawnLook_;
 };
 
 // A 3-D check box: value 0 unchecked, 1 checked, 2 greyed.

@@ -733,6 +733,14 @@ bool Tender::isBox(const QObject* o) const {
     return false;
 }
 
+bool Tender::event(QEvent* e) {
+    // A modal window over this one (the recorded-sale window, a box) blocks it and lets it go again. The
+    // window takes the news for itself; passed on to each of its eighty controls, none of which does
+    // anything with it, it was a tenth of the recorded-sale window's showing.
+    if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) return true;
+    return ui::Dialog::event(e);
+}
+
 void Tender::reject() { Command2_Click(); }
 
 void Tender::done(int r) { HideAsDone(*this, r); }
@@ -936,9 +944,10 @@ void Tender::commonexit() {
     ForgetCardResults(m_);
     Quietly([&] { NewTransaction(st_, screen_, 0); });
     m_.DialogOpen = 0;
-    Quietly([&] { clearsummary(); });
-    removePanelControls();
+    // The window is hidden before its summary rows: hidden with it, they are let go of without each one
+    // marking the window for a repaint that nobody sees (no event runs between the two).
     done(QDialog::Accepted);
+    Quietly([&] { clearsummary(); });
 }
 
 void Tender::storeTransaction(int& KeyCode) {
@@ -1012,8 +1021,8 @@ void Tender::Command2_Click() {
     // While OK records, Cancel (and the close that comes here) would give back the number being recorded.
     if (inputHeld()) return;
     DropCardResults(st_, m_, true);
-    removePanelControls();
     done(QDialog::Rejected);
+    removePanelControls();
     try {
         CancelTender(st_, screen_, m_);
     } catch (const RegisterStop&) {

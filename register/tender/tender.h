@@ -105,6 +105,7 @@ protected:
     // Hidden, not closed: it is shown again for the next transaction.
     void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* e) override;
     RegisterState& st() { return st_; }
     // F9's chooser of an unredeemed gift certificate: leaves DialogExchange.LookupResult (empty when
     // nothing was chosen) and LookupAmount.

@@ -359,6 +359,34 @@ TEST_F(Products, ForEachRowHandsOverEachRowOnceTypedAsItsFieldAndStopsWhereItsCa
               3061);
 }
 
+// The run's statement is the connection's, kept for the next run: whatever the caller's code does
+// meanwhile (the same query again, more statements than the connection keeps) never resets it or lets it
+// go under the loop.
+TEST_F(Products, ForEachRowRunsOnWhileItsCallerRunsTheSameQueryAndManyOthers) {
+    const std::string query = "SELECT [Product Code] FROM [product1] ORDER BY [Product Code]";
+    const std::vector<std::string> all{"a100", "B200", "C300", "d400", "E500"};
+    std::vector<std::string> outer, inner;
+    for (int run = 0; run < 2; ++run) {
+        outer.clear();
+        inner.clear();
+        d.ForEachRow(query, {}, [&](const db::QueryRow& r) {
+            outer.push_back(r[0].toText());
+            if (outer.size() != 2) return;
+            d.ForEachRow(query, {}, [&](const db::QueryRow& again) { inner.push_back(again[0].toText()); });
+            for (int shelf = 0; shelf < 300; ++shelf)
+                d.ForEachRow("SELECT [Product Code] FROM [product1] WHERE [Shelf] = " + std::to_string(shelf), {},
+                             [](const db::QueryRow&) {});
+            db::Recordset seek = d.OpenRecordset("product1", db::dbOpenTable);
+            seek.setIndex("Product Code");
+            for (int shelf = 0; shelf < 300; ++shelf)
+                (void)d.OpenRecordset("SELECT [SKU] FROM [product1] WHERE [Shelf] = " + std::to_string(shelf),
+                                      db::dbOpenSnapshot);
+        });
+        EXPECT_EQ(outer, all) << run;
+        EXPECT_EQ(inner, all) << run;
+    }
+}
+
 TEST_F(StoreTest, SqlIsConfinedToItsLogicalDatabase) {
     db::Database c = ws.OpenDatabase(data + "customer.mdb");
     db::Database p = ws.OpenDatabase(data + "products.mdb");

@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using dbtest::StoreTest;
 
 TEST(HoldsStore, AStoreFileOrAServerFileInAnyCaseMakesALiveStore) {
     struct Case {
@@ -111,6 +112,29 @@ TEST_F(StoreOverNetwork, TheStoreFileIsNotOpenedForWritingUnlessThisMachineAlone
     db::SetStoreOverNetwork(false);
     files::SetMountInfoForTests(std::nullopt);
     if (!files::OnNetwork(dir.str())) ws.OpenDatabase(data + "Sales.mdb").Close();
+}
+
+// The store's file system is looked at again once another file stands at the store's name: only the same
+// file, held open by the connection kept since it was found on this machine, is known to lie there still.
+TEST_F(StoreTest, AStoreFileInTheKeptOnesPlaceIsCheckedForANetworkAgain) {
+    if (server) GTEST_SKIP() << "a store on a server";
+    const std::string folder = fs::canonical(dir.path()).string();
+    if (files::OnNetwork(folder)) GTEST_SKIP() << "the test folder lies on a network";
+    ws.OpenDatabase(data + "Sales.mdb").Close();
+    struct Unmount {
+        ~Unmount() { files::SetMountInfoForTests(std::nullopt); }
+    } unmount;
+    files::SetMountInfoForTests("29 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                "40 29 0:36 / " + folder + " rw,relatime - nfs4 server:/pos rw,vers=4.2,hard\n");
+    ws.OpenDatabase(data + "Sales.mdb").Close();
+    fs::copy_file(folder + "/store.db", folder + "/store.db.new");
+    fs::rename(folder + "/store.db.new", folder + "/store.db");
+    try {
+        ws.OpenDatabase(data + "Sales.mdb");
+        ADD_FAILURE() << "opened";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 3043);
+    }
 }
 
 // A server file on the network names a store whose locks the server keeps: it is written as on any disk.

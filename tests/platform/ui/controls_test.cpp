@@ -3,6 +3,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
+#include <QLabel>
+#include <functional>
+#include <utility>
+
 #include "platform/runtime/errors.h"
 #include "platform/ui/captions.h"
 #include "platform/ui/colors.h"
@@ -145,6 +150,56 @@ TEST(Controls, CheckOptionButtonAndPanel) {
     p.setForeColor(ui::vbWhite);
     EXPECT_EQ(p.caption(), "Total");
     EXPECT_EQ(p.label()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+}
+
+// A frame standing on a window, with a label on it, beside the same window with Qt's own group box.
+struct FrameWindow {
+    explicit FrameWindow(bool ours) {
+        window.resize(300, 200);
+        frame = ours ? new ui::Frame3D("Amount Tendered:", &window) : new QGroupBox("Amount Tendered:", &window);
+        frame->setGeometry(10, 20, 250, 150);
+        label = new QLabel("Due:", frame);
+        label->setGeometry(20, 60, 100, 20);
+        window.show();
+    }
+    QWidget window;
+    QGroupBox* frame;
+    QLabel* label;
+};
+
+TEST(Controls, FrameRepaintsFromItsPictureExactlyAsTheStyleDrawsIt) {
+    FrameWindow ours(true), qt(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&qt.window));
+    const auto same = [&](const char* step) {
+        ui::DoEvents();
+        EXPECT_EQ(ours.window.grab().toImage(), qt.window.grab().toImage()) << step;
+    };
+    same("first showing");
+    const std::pair<const char*, std::function<void(FrameWindow&)>> changes[] = {
+        {"a label on it set", [](FrameWindow& w) { w.label->setText("Change:"); }},
+        {"caption", [](FrameWindow& w) { w.frame->setTitle("Amount Returning:"); }},
+        {"no caption", [](FrameWindow& w) { w.frame->setTitle(""); }},
+        {"bold font", [](FrameWindow& w) { QFont f = w.frame->font(); f.setBold(true); w.frame->setFont(f); }},
+        {"disabled", [](FrameWindow& w) { w.frame->setEnabled(false); }},
+        {"resized", [](FrameWindow& w) { w.frame->resize(200, 120); }},
+        {"caption colour", [](FrameWindow& w) {
+             QPalette p = w.frame->palette();
+             p.setColor(QPalette::WindowText, Qt::red);
+             w.frame->setPalette(p);
+         }},
+        {"window colour", [](FrameWindow& w) {
+             QPalette p = w.window.palette();
+             p.setColor(QPalette::Window, Qt::yellow);
+             w.window.setPalette(p);
+         }},
+        {"style sheet", [](FrameWindow& w) { w.frame->setStyleSheet("QGroupBox { border: 2px solid blue; }"); }},
+    };
+    for (const auto& [step, change] : changes) {
+        change(ours);
+        change(qt);
+        same(step);
+    }
 }
 
 TEST(Controls, SpinButtonAndTabStrip) {
