@@ -7,6 +7,7 @@
 #   tools/pgtest.sh                              # every server_store test of build/
 #   tools/pgtest.sh -R '^pg\.platform\.db\.'     # arguments go to ctest and narrow them
 #   POS_PG_PORT=55475 tools/pgtest.sh            # another port (default 55474)
+#   POS_BUILD_DIR=build-sanitize tools/pgtest.sh # the tests of another build folder (default build)
 #
 # The tests find the cluster through POS_PG_HOST, POS_PG_PORT and POS_PG_USER; the restart tests stop
 # and start it through POS_PG_DATA, POS_PG_LOG, POS_PG_BIN and POS_PG_OWNER.
@@ -40,7 +41,7 @@ export POS_PG_HOST=127.0.0.1 POS_PG_PORT=$port POS_PG_USER=pos
 export POS_PG_DATA="$dir/data" POS_PG_LOG="$dir/log" POS_PG_BIN="$bin" POS_PG_OWNER=
 if [ "$(id -u)" -eq 0 ]; then POS_PG_OWNER=postgres; fi
 export QT_QPA_PLATFORM=offscreen
-cd build
+cd "${POS_BUILD_DIR:-build}"
 status=0
 ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" -L server_store "$@" || status=$?
 if [ "$status" -ne 0 ]; then

@@ -3,9 +3,11 @@
 #
 # Builds the whole suite with gcc under AddressSanitizer and UndefinedBehaviorSanitizer (any undefined
 # behaviour ends the test that meets it) into build-sanitize/, apart from the ordinary build, and runs
-# every test there, the fuzz harnesses' replays included. Arguments go to ctest (-R '^platform\.db\.'
-# runs one layer). Run it after a change to a reader of outside data, to Money or to the database layer:
-# such faults give a wrong amount in a normal build, not a crash. See the README for how long it takes.
+# every test there, the fuzz harnesses' replays included: those of a store on a database server on a
+# throwaway cluster through tools/pgtest.sh, as test.sh runs them. Arguments go to ctest, in both runs
+# (-R '^platform\.db\.' runs one layer). Run it after a change to a reader of outside data, to Money or to
+# the database layer: such faults give a wrong amount in a normal build, not a crash. See the README for
+# how long it takes.
 # POS_SANITIZE_JOBS sets the build's parallel jobs and ctest's (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +24,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-(cd build-sanitize && ctest -j"$jobs" --output-on-failure "$@") || status=$?
+(cd build-sanitize && ctest -j"$jobs" --output-on-failure -LE server_store "$@") || status=$?
+POS_BUILD_DIR=build-sanitize tools/pgtest.sh "$@" || status=$?
 echo "sanitize: build $((built - start)) s, tests $((SECONDS - built)) s"
 exit "$status"
