@@ -14,6 +14,7 @@
 #include "platform/db/store_network.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/typed_compare.h"
+#include "platform/files/paths.h"
 
 namespace db {
 
@@ -22,18 +23,6 @@ using namespace detail;
 namespace {
 std::atomic<int> gOpenTransactions{0};
 
-// A path that files::ResolvePath gives back unchanged when it is on disk as spelled: absolute, with '/'
-// alone between its names, none of them empty, "." or "..".
-bool AsResolved(std::string_view p) {
-    if (p.size() < 2 || p[0] != '/' || p.back() == '/' || p.find('\\') != std::string_view::npos) return false;
-    for (size_t i = 1; i <= p.size(); ++i) {
-        const size_t end = std::min(p.find('/', i), p.size());
-        const std::string_view name = p.substr(i, end - i);
-        if (name.empty() || name == "." || name == "..") return false;
-        i = end;
-    }
-    return true;
-}
 }  // namespace
 
 bool InAnyTransaction() { return gOpenTransactions.load() > 0; }
@@ -263,7 +252,7 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
                                                                     : path.substr(0, cut);
         // A folder given as it resolves (whole, as spelled) that holds the kept store is that folder:
         // the look-up would find it as spelled.
-        if (AsResolved(given)) kept = impl_->keptStore(std::string(given));
+        if (files::InResolvedForm(given)) kept = impl_->keptStore(std::string(given));
         if (kept) {
             folder = std::string(given);
         } else {

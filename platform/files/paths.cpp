@@ -225,6 +225,18 @@ std::string ResolvePath(std::string_view path, Lookup* lookup) {
     return out;
 }
 
+bool InResolvedForm(std::string_view path) {
+    if (path.size() < 2 || path[0] != '/' || path.back() == '/' || path.find('\\') != std::string_view::npos)
+        return false;
+    for (size_t i = 1; i <= path.size(); ++i) {
+        const size_t end = std::min(path.find('/', i), path.size());
+        const std::string_view name = path.substr(i, end - i);
+        if (name.empty() || name == "." || name == "..") return false;
+        i = end;
+    }
+    return true;
+}
+
 std::string SpelledPath(std::string_view path) {
     if (path.empty() || path.back() == '/' || path.back() == '\\') return {};
     if (path.size() >= 2 && path[1] == ':') return {};

@@ -14,6 +14,10 @@ namespace files {
 // from the current folder; the result is absolute, and keeps a trailing separator when one was given
 // (so that a folder with its separator can still be joined to a name). An empty path gives "".
 std::string ResolvePath(std::string_view path);
+// True when `path` is already in the form ResolvePath gives back unchanged for a path whose every name
+// is on disk as spelled: absolute, with '/' alone between its names, none of them empty, "." or "..",
+// and no separator at the end.
+bool InResolvedForm(std::string_view path);
 
 // The current folder, which relative paths start from (the process's working folder).
 // ChDir resolves its argument; a folder that does not exist throws 76.

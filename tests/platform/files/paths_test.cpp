@@ -59,6 +59,33 @@ TEST_F(Resolver, MatchesEveryComponentIgnoringCaseAndKeepsNewNamesAsGiven) {
     for (const auto& c : cases) EXPECT_EQ(files::ResolvePath(c.in), c.out) << c.in;
 }
 
+// A path already in the resolved form is given back as it is when every name is on disk as spelled.
+TEST_F(Resolver, APathInTheResolvedFormIsGivenBackUnchanged) {
+    const std::string root = dir.str();
+    const struct {
+        std::string path;
+        bool resolvedForm;
+    } cases[] = {
+        {root + "/posdata/Sdata.tvy", true},
+        {root + "/posdata", true},
+        {root + "/posdata/", false},               // a separator at the end
+        {root + "//posdata/Sdata.tvy", false},     // doubled separators
+        {root + "/./posdata/Sdata.tvy", false},
+        {root + "/posdata/../posdata", false},
+        {root + "\\posdata\\Sdata.tvy", false},  // the other separator
+        {"posdata/Sdata.tvy", false},              // relative
+        {"c:/pos", false},
+        {"/", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files::InResolvedForm(c.path), c.resolvedForm) << c.path;
+        if (c.resolvedForm) {
+            EXPECT_EQ(files::ResolvePath(c.path), c.path);
+        }
+    }
+}
+
 TEST_F(Resolver, DriveLettersAndSharesAreNotReachable) {
     for (const char* p : {"c:\\pos\\posdata", "C:/x", "d:", "\\\\server\\share\\posdata\\", "//server/share"})
         EXPECT_EQ(PathsErrorOf([&] { files::ResolvePath(p); }), rt::err::kPathNotFound) << p;
