@@ -373,14 +373,17 @@ TEST_F(Products, ForEachRowRunsOnWhileItsCallerRunsTheSameQueryAndManyOthers) {
             outer.push_back(r[0].toText());
             if (outer.size() != 2) return;
             d.ForEachRow(query, {}, [&](const db::QueryRow& again) { inner.push_back(again[0].toText()); });
+            // Texts told apart by their column's name, each a statement of its own.
             for (int shelf = 0; shelf < 300; ++shelf)
-                d.ForEachRow("SELECT [Product Code] FROM [product1] WHERE [Shelf] = " + std::to_string(shelf), {},
-                             [](const db::QueryRow&) {});
+                d.ForEachRow("SELECT [Product Code] AS [Column" + std::to_string(shelf) +
+                                 "] FROM [product1] WHERE [Shelf] = ?",
+                             {db::Variant(shelf)}, [](const db::QueryRow&) {});
             db::Recordset seek = d.OpenRecordset("product1", db::dbOpenTable);
             seek.setIndex("Product Code");
             for (int shelf = 0; shelf < 300; ++shelf)
-                (void)d.OpenRecordset("SELECT [SKU] FROM [product1] WHERE [Shelf] = " + std::to_string(shelf),
-                                      db::dbOpenSnapshot);
+                (void)d.OpenRecordset(
+                    "SELECT [SKU] AS [Column" + std::to_string(shelf) + "] FROM [product1] WHERE [Shelf] = ?",
+                    {db::Variant(shelf)}, db::dbOpenSnapshot);
         });
         EXPECT_EQ(outer, all) << run;
         EXPECT_EQ(inner, all) << run;
