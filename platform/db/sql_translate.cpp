@@ -755,6 +755,9 @@ private:
             e->parts.push_back(NameText());
         }
         if (Watched(e->parts.back())) ++use_.otherwise;
+        // A lone name may name a table rather than a column: on a server that is the table's whole row.
+        if (!watch_.empty() && e->parts.size() == 1 && e->parts[0] != "*" && !scopes_.empty())
+            scopes_.back().names.push_back(Upper(e->parts[0]));
         return e;
     }
     bool Watched(const std::string& name) const { return !watch_.empty() && Upper(name) == watch_; }
@@ -1418,8 +1421,29 @@ private:
             if (u == watchTable_ && Upper(it->second[i]) == watch_) marks[i] = kWatchedColumn;
         return marks;
     }
+    // The tables and subqueries a select core (or an UPDATE or DELETE) reads, and the lone names and
+    // t.* qualifiers read in it that name none of them: those may name a table of an enclosing query.
+    struct Scope {
+        std::vector<Source> sources;
+        std::vector<std::string> names;  // upper case
+    };
     void AddSource(const std::string& qualifier, const std::string& table, Columns columns) {
-        if (!sources_.empty()) sources_.back().push_back({Upper(qualifier), Upper(table), std::move(columns)});
+        if (!scopes_.empty()) scopes_.back().sources.push_back({Upper(qualifier), Upper(table), std::move(columns)});
+    }
+    // Ends the innermost scope: a name that names the watched table (its whole row, on a server) is a use
+    // of every column; a name that names none of its sources goes to the enclosing scope.
+    void EndScope() {
+        Scope done = std::move(scopes_.back());
+        scopes_.pop_back();
+        for (const std::string& name : done.names) {
+            bool found = false;
+            for (const Source& s : done.sources) {
+                if (name != s.qualifier && name != s.table) continue;
+                found = true;
+                if (!s.table.empty() && s.table == watchTable_) ++use_.otherwise;
+            }
+            if (!found && !scopes_.empty()) scopes_.back().names.push_back(name);
+        }
     }
     // A sort or grouping by the position of a shown watched column (or of an unknown one, where one is
     // shown) is a use of it.
@@ -1467,6 +1491,7 @@ private:
         int shown = 0;
         int existsStars = 0;
         bool plain = true;
+        std::vector<Source> sources;  // what its ORDER BY may name
     };
 
     // The columns of the tables FROM named, for a * of INSERT … SELECT.
@@ -1501,7 +1526,7 @@ private:
         const bool outer = std::exchange(outerCore_, false);
         const bool exists = std::exchange(existsSelect_, false);
         c.outer = outer;
-        sources_.emplace_back();
+        scopes_.emplace_back();
         struct Item {
             bool star = false;
             std::string qualifier;  // a star's table or alias (upper case), empty for all
@@ -1570,8 +1595,10 @@ private:
                 if (c.columns) c.columns->push_back(item.shown ? kWatchedColumn : 0);
                 continue;
             }
-            for (const Source& s : sources_.back()) {
+            bool covers = false;
+            for (const Source& s : scopes_.back().sources) {
                 if (!item.qualifier.empty() && item.qualifier != s.qualifier && item.qualifier != s.table) continue;
+                covers = true;
                 if (!watch_.empty() && !s.table.empty() && s.table == watchTable_) {
                     if (outer) ++use_.shown, ++c.shown;
                     else if (exists) ++c.existsStars;
@@ -1583,8 +1610,12 @@ private:
                     c.columns.reset();
                 }
             }
+            // A t.* of an enclosing query's table (a server takes one): whatever it brings is not known here.
+            if (!covers) {
+                c.columns.reset();
+                if (!watch_.empty()) scopes_.back().names.push_back(item.qualifier);
+            }
         }
-        sources_.pop_back();
         if (AcceptWord("WHERE")) c.text += " WHERE " + ConditionText(*Expression());
         if (IsWord("GROUP")) {
             Next();
@@ -1602,6 +1633,8 @@ private:
             } while (AcceptOp(","));
         }
         if (AcceptWord("HAVING")) c.text += " HAVING " + ConditionText(*Expression());
+        c.sources = scopes_.back().sources;
+        EndScope();
         if (!c.groupOrder.empty() || c.text.find(" HAVING ") != std::string::npos || aggregates_ != aggregatesBefore)
             c.rowOrder = false;
         return c;
@@ -1643,6 +1676,7 @@ private:
         if (IsWord("ORDER")) {
             Next();
             ExpectWord("BY");
+            scopes_.push_back({cores[0].sources, {}});
             order = " ORDER BY ";
             bool f = true;
             do {
@@ -1663,6 +1697,7 @@ private:
                     order += desc ? " NULLS LAST" : " NULLS FIRST";
                 }
             } while (AcceptOp(","));
+            EndScope();
         }
         // SQLite gives groups in the order of their keys when nothing else is asked; so does the server.
         if (pg_ && order.empty() && cores.size() == 1 && !cores[0].groupOrder.empty() &&
@@ -1871,6 +1906,7 @@ private:
         if (AcceptWord("AS") || (AtName() && !IsWord("SET"))) alias = NameText();
         t.names.push_back(name);
         t.qualifiers.push_back(alias.empty() ? name : alias);
+        AddSource(alias.empty() ? name : alias, name, std::nullopt);
         t.refs.push_back(TableRef(name) + (alias.empty() ? "" : " AS " + Ident(alias)));
     }
 
@@ -1908,6 +1944,7 @@ private:
         ExpectWord("UPDATE");
         AcceptWord("DISTINCTROW");
         Targets t;
+        scopes_.emplace_back();
         InnerJoins(t);
         ExpectWord("SET");
         // SQLite changes one table: the first; the others only feed values and conditions.
@@ -1947,6 +1984,7 @@ private:
             } while (AcceptOp(","));
             server_.returnsRows = true;
         }
+        EndScope();
         std::string out = "UPDATE " + t.refs[0] + " SET " + sets + from;
         if (t.refs.size() > 1) {
             out += " FROM ";
@@ -1967,9 +2005,11 @@ private:
         }
         ExpectWord("FROM");
         Targets t;
+        scopes_.emplace_back();
         InnerJoins(t);
         std::string where;
         if (AcceptWord("WHERE")) where = ConditionText(*Expression());
+        EndScope();
         if (pg_) server_.written.push_back(Spelled(t.names[0]));
         if (t.refs.size() == 1) {
             if (t.qualifiers[0] != t.names[0]) SyntaxError();  // an alias on the one table
@@ -2015,9 +2055,9 @@ private:
     ColumnUse use_;
     bool outerCore_ = false;     // the next select core read is the statement's own first
     bool existsSelect_ = false;  // the next select core read is an EXISTS's
-    // The sources of each select core being read (innermost last), the alias just read, and what the
-    // select read last gives.
-    std::vector<std::vector<Source>> sources_;
+    // The scope of each select core (or UPDATE or DELETE) being read, innermost last; the alias just
+    // read; what the select read last gives.
+    std::vector<Scope> scopes_;
     std::string aliasName_;
     Columns lastColumns_;
     bool lastPlain_ = false;

@@ -361,6 +361,12 @@ TEST_F(Builder, NoConstructCarriesAPasswordHashOutOfTheStore) {
         {"SELECT * FROM [Employee]", "", "ORDER BY 2"},
         {"SELECT [Level], e.* FROM [Employee] AS e", "", "ORDER BY 1, 3 DESC"},
         {"SELECT [Password], [Level] FROM [Employee]", "GROUP BY 1, 2", ""},
+        // A table's name or alias as a value (a whole row on a server), a t.* of an outer query's table.
+        {"SELECT e AS x FROM [Employee] AS e", "", ""},
+        {"SELECT [Level] FROM [Employee] AS e", "WHERE CStr(e) LIKE '*$argon2*'", ""},
+        {"SELECT [Level] FROM [Employee]", "", "ORDER BY [Employee]"},
+        {"SELECT (SELECT TOP 1 c2 FROM (" + ThirtyOneNulls() + " UNION ALL SELECT e.* FROM [Employee] AS x WHERE "
+         "x.[Level] = e.[Level]) AS s WHERE c2 IS NOT NULL) AS h FROM [Employee] AS e", "", ""},
     };
     auto e = Open(4);
     const int rows = e->TDBGrid1->loadedRows();
@@ -370,9 +376,10 @@ TEST_F(Builder, NoConstructCarriesAPasswordHashOutOfTheStore) {
             b.SetBoxText(0, c.select);
             b.SetBoxText(1, c.where);
             b.SetBoxText(2, c.order);
-            prompts.ExpectBox().title(office::kMessageTitle);
+            const size_t boxes = prompts.shown().size();
+            prompts.ExpectBox(kRead).title(office::kMessageTitle);
             b.Command1->click();
-            ASSERT_FALSE(prompts.shown().empty());
+            ASSERT_EQ(prompts.shown().size(), boxes + 1);
             EXPECT_EQ(prompts.shown().back().text, kRead);
             EXPECT_EQ(e->TDBGrid1->loadedRows(), rows);
         }

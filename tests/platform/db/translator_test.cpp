@@ -955,6 +955,15 @@ TEST(SqlTranslate, AStarOverTheTableUsesEveryColumnItBrings) {
         {"SELECT (SELECT TOP 1 e.* FROM [Employee] AS e) FROM [Other]", 0, 1, {}},
         {"UPDATE [Other] SET [A] = (SELECT TOP 1 c2 FROM (SELECT * FROM [Employee]))", 0, 1, {}},
         {"DELETE FROM [Other] WHERE EXISTS (SELECT * FROM [Employee] WHERE [Employee ID] > [A])", 0, 0, {}},
+        // The table's name or alias alone is its whole row on a server; a t.* may name an enclosing
+        // query's table there.
+        {"SELECT e FROM [Employee] AS e", 0, 1, {}},
+        {"SELECT [Level] FROM [Employee] ORDER BY [Employee]", 0, 1, {}},
+        {"SELECT (SELECT TOP 1 e.* FROM [Other]) FROM [Employee] AS e", 0, 1, {}},
+        {"SELECT [A] FROM [Other] AS o WHERE EXISTS (SELECT 1 FROM [Employee] AS e WHERE CStr(e) = o.[A])", 0, 1, {}},
+        {"UPDATE [Employee] SET [Level] = Len(Employee)", 0, 1, {}},
+        {"DELETE FROM [Employee] WHERE CStr([Employee]) LIKE '*$*'", 0, 1, {}},
+        {"SELECT [Level] FROM [Employee] AS e WHERE [Level] = (SELECT MAX(x.[Level]) FROM [Employee] AS x)", 0, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
