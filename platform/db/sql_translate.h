@@ -48,7 +48,8 @@ std::string TranslateCriteria(std::string_view criteria, int& parameters);
 // - otherwise: every other mention (inside an expression or a function, under an alias, in a condition,
 //   a join, a sort or a grouping, in a subquery or in any part of a UNION), every other * or t.* that
 //   covers `table` (but for one in the list of an EXISTS that is one select, whose values nobody reads),
-//   and a sort or grouping by the position of a shown column;
+//   a sort or grouping by the position of a shown column, the table's name or alias used as a value (a
+//   server reads it as the whole row), and a t.* naming an enclosing query's copy of the table;
 // - written: an UPDATE sets it, or an INSERT names it in its list of columns or has no list (and so
 //   writes every column);
 // - shownAt: the positions (from 0) of the shown columns in the result, counting what each * brings from
