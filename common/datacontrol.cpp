@@ -29,7 +29,7 @@ void DataControl::Refresh() {
     try {
         std::swap(db_, d);
         const std::string table = TableOf(RecordSource);
-        if (table.empty()) CheckQuery(RecordSource);
+        if (table.empty()) CheckQuery(db_, RecordSource);
         rs = table.empty() ? db_.OpenRecordset(RecordSource, db::dbOpenDynaset, db::dbTypedByUser)
                            : db_.OpenRecordset(table, db::dbOpenTable);
     } catch (...) {

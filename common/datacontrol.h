@@ -50,9 +50,12 @@ protected:
     virtual std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) {
         return std::make_unique<RecordsetRows>(rs);
     }
-    // Query text about to run as the record source; a subclass refuses what its table must not run by
-    // throwing (the employee grid's Password column). Table sources never come here.
-    virtual void CheckQuery(const std::string& source) const { (void)source; }
+    // Query text about to run as the record source on `d`; a subclass refuses what its table must not run
+    // by throwing (the employee grid's Password column). Table sources never come here.
+    virtual void CheckQuery(db::Database& d, const std::string& source) {
+        (void)d;
+        (void)source;
+    }
 
 private:
     db::Database db_;

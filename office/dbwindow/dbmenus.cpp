@@ -18,6 +18,7 @@
 #include "office/dbwindow/tablebackup.h"
 #include "office/core/settings.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/sql_text.h"
 #include "platform/print/qtbackend.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/errors.h"
@@ -156,7 +157,7 @@ void DBMain::exportGrid() {
     std::vector<office::ExportColumn> columns;
     for (int c : visibleColumns()) {
         const std::string field = TDBGrid1->columnField(c);
-        columns.push_back({field, TDBGrid1->columnCaption(c), Data1.maskPasswords && rt::UCase(field) == "PASSWORD"});
+        columns.push_back({field, TDBGrid1->columnCaption(c), Data1.maskPasswords && Data1.Masked(field)});
     }
     office::ExportGrid(Data1.Recordset().Clone(), columns, path);
     ui::MsgBox("Data has been exported to " + path, ui::vbOKOnly + ui::vbInformation, "Export Data");
@@ -263,6 +264,10 @@ void DBMain::search(bool next) {
     const int col = TDBGrid1->currentColumn();
     if (col < 0) return;
     const std::string field = TDBGrid1->columnField(col);
+    if (Data1.maskPasswords && office::NamesPassword(office::SearchCriteria(field))) {
+        ui::MsgBox(office::kPasswordSearchText, ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
+        return;
+    }
     const std::string prompt = next ? office::SearchNextPrompt(field) : office::SearchPrompt(field);
     searchtext = rt::Trim(ui::InputBox(prompt, next ? "Search Next" : "Search", searchtext));
     if (searchtext.empty()) return;
@@ -480,7 +485,13 @@ void DBMain::sortarray_Click(int index) {
     try {
         const int col = TDBGrid1->currentColumn();
         if (col < 0) throw rt::RuntimeError(3021, db::ErrorText(3021));
-        GridQuery_.OrderPart = office::SortOrder(TDBGrid1->columnField(col), index == 1);
+        const std::string field = TDBGrid1->columnField(col);
+        if (Data1.maskPasswords && office::NamesPassword(db::SqlName(field))) {
+            ui::MsgBox(office::kPasswordSortText, ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
+            ui::SetMousePointer(ui::vbDefault);
+            return;
+        }
+        GridQuery_.OrderPart = office::SortOrder(field, index == 1);
         rerun();
     } catch (const rt::RuntimeError& e) {
         ui::MsgBox(e.description() + " " + rt::Str(e.number()), ui::vbOKOnly, "SORT ERROR");

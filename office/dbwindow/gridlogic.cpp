@@ -179,10 +179,8 @@ namespace {
 
 class PasswordRows : public RecordsetRows {
 public:
-    explicit PasswordRows(db::Recordset& rs) : RecordsetRows(rs) {
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            if (SameNoCase(rs.Fields(i).Name(), "Password")) passwords_.insert(i);
-    }
+    PasswordRows(db::Recordset& rs, const std::vector<int>& masked)
+        : RecordsetRows(rs), passwords_(masked.begin(), masked.end()) {}
 
 protected:
     ui::GridValue Shown(int field, const db::Variant& value) const override {
@@ -206,20 +204,54 @@ protected:
     }
 
 private:
-    std::set<int> passwords_;  // every column the statement names "Password" (a select may list it twice)
+    std::set<int> passwords_;  // every field that shows the Password column (a select may list it twice)
 };
 
 }  // namespace
 
-void CheckPasswordUse(const std::string& statement) {
-    const db::ColumnUse use = db::FindColumnUse(statement, "Password");
+std::vector<int> CheckPasswordUse(const std::string& statement, const db::TableColumns& tables) {
+    const db::ColumnUse use = db::FindColumnUse(statement, "Employee", "Password", tables);
     if (use.written) throw rt::RuntimeError(db::err::kInvalidOperation, kPasswordWrittenText);
-    if (use.otherwise > 0) throw rt::RuntimeError(db::err::kInvalidOperation, kPasswordReadText);
+    // Shown where no position can be told, it could not be masked.
+    if (use.otherwise > 0 || !use.positionsKnown) throw rt::RuntimeError(db::err::kInvalidOperation, kPasswordReadText);
+    return use.shownAt;
+}
+
+bool NamesPassword(const std::string& expression) {
+    return db::FindColumnUseInCriteria(expression, "Password").otherwise > 0;
+}
+
+db::TableColumns TableColumnsOf(db::Database& d) {
+    db::TableColumns out;
+    for (const db::TableDef& t : d.TableDefs()) {
+        std::vector<std::string>& columns = out.emplace_back(t.name, std::vector<std::string>()).second;
+        for (const db::FieldDef& f : t.fields) columns.push_back(f.name);
+    }
+    return out;
 }
 
 std::unique_ptr<RecordsetRows> GridData::MakeRows(db::Recordset& rs) {
-    if (maskPasswords) return std::make_unique<PasswordRows>(rs);
-    return DataControl::MakeRows(rs);
+    if (!maskPasswords) return DataControl::MakeRows(rs);
+    masked_.clear();
+    if (rs.Type() == db::dbOpenTable) {
+        // The table itself: its own Password column.
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            if (SameNoCase(rs.Fields(i).Name(), "Password")) masked_.push_back(i);
+    } else {
+        masked_ = checked_;
+    }
+    return std::make_unique<PasswordRows>(rs, masked_);
+}
+
+bool GridData::Masked(int field) const {
+    return std::find(masked_.begin(), masked_.end(), field) != masked_.end();
+}
+
+bool GridData::Masked(const std::string& field) {
+    db::Recordset& rs = Recordset();
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (SameNoCase(rs.Fields(i).Name(), field)) return Masked(i);
+    return false;
 }
 
 std::string RowPanelText(int64_t position) { return "Row:   " + std::to_string(position + 1); }

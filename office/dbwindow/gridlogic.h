@@ -11,6 +11,7 @@
 #include "common/datacontrol.h"
 #include "office/dbwindow/officetable.h"
 #include "office/core/state.h"
+#include "platform/db/sql_translate.h"
 #include "platform/ui/gridsource.h"
 
 namespace office {
@@ -83,25 +84,46 @@ bool BuildSelect(GridQueryRecord& q, const std::vector<GridColumnInfo>& cols, in
 inline constexpr const char* kMaskedPassword = "********";
 
 // On the employee table, a typed statement that writes the Password column (an UPDATE's SET, an
-// INSERT) or uses it anywhere but as itself in its select list (where the grid shows it masked) is
-// refused with 3219 and a message saying so, decided on the parsed statement. Text that does not parse
-// throws the engine's error.
-void CheckPasswordUse(const std::string& statement);
+// INSERT) or uses it anywhere but as itself in the outermost select of one part (where the grid shows it
+// masked) is refused with 3219 and a message saying so, decided on the parsed statement: a * or t.* over
+// the table counts as a use of the column wherever else it stands (a part of a UNION, a subquery), and
+// so does a sort or grouping by its position. Gives the positions (from 0) of the result's columns that
+// show it, counting what a * brings from `tables` (the database's tables and their columns). Text that
+// does not parse throws the engine's error.
+std::vector<int> CheckPasswordUse(const std::string& statement, const db::TableColumns& tables = {});
 inline constexpr const char* kPasswordWrittenText = "A password is stored only as typed into its box, never by a query.";
 inline constexpr const char* kPasswordReadText =
     "A query may show the Password column only as itself, where it is masked; it may not use it otherwise.";
+// A criteria or sort text (a search, a filter, a quick sort) that names the Password column: a search
+// would tell the hash a character at a time, and a sort orders the rows by it.
+bool NamesPassword(const std::string& expression);
+inline constexpr const char* kPasswordSearchText =
+    "The Password column cannot be searched: a password is kept only as a hash.";
+inline constexpr const char* kPasswordSortText = "The Password column cannot be sorted: a password is kept only as a hash.";
 
-// The grid's data control: on the employee table every "Password" column shows masked, a value typed
+// The tables of a database with their columns in order.
+db::TableColumns TableColumnsOf(db::Database& d);
+
+// The grid's data control: on the employee table every column that shows the Password column (decided on
+// the statement's parse: where the values come from, not the column's name) shows masked, a value typed
 // into it is stored as the hash of its trimmed, upper-cased text, and query text is checked as above.
 class GridData : public DataControl {
 public:
     bool maskPasswords = false;
+    // Whether field i of the rows shows a password, and the same for the first field of a name (as a
+    // recordset finds a field by name).
+    bool Masked(int field) const;
+    bool Masked(const std::string& field);
 
 protected:
     std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) override;
-    void CheckQuery(const std::string& source) const override {
-        if (maskPasswords) CheckPasswordUse(source);
+    void CheckQuery(db::Database& d, const std::string& source) override {
+        if (maskPasswords) checked_ = CheckPasswordUse(source, TableColumnsOf(d));
     }
+
+private:
+    std::vector<int> checked_;  // the masked fields of the query text checked last
+    std::vector<int> masked_;   // the masked fields of the rows in use
 };
 
 // "Row:   " and the position plus one.

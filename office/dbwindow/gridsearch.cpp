@@ -18,8 +18,10 @@ std::string SearchNextPrompt(const std::string& field) {
            "\n\nSelect OK to search for the NEXT occurrence of the entered character string.\n";
 }
 
+std::string SearchCriteria(const std::string& field) { return db::SqlName(field) + " LIKE ?"; }
+
 void FindInColumn(db::Recordset& rows, const std::string& field, const std::string& text, SearchFrom from) {
-    const std::string criteria = db::SqlName(field) + " LIKE ?";
+    const std::string criteria = SearchCriteria(field);
     const std::vector<db::Variant> values{db::Variant(text + "*")};
     if (from == SearchFrom::First)
         rows.FindFirst(criteria, values);

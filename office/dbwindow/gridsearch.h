@@ -18,7 +18,10 @@ std::string SearchNextPrompt(const std::string& field);
 
 enum class SearchFrom { First, Next };
 
-// FindFirst or FindNext on `rows` with "[field] LIKE ?" and the text followed by "*". Nothing is said
+// "[field] LIKE ?": the criteria of a search on `field`.
+std::string SearchCriteria(const std::string& field);
+
+// FindFirst or FindNext on `rows` with SearchCriteria and the text followed by "*". Nothing is said
 // when no record matches (the recordset's NoMatch tells it).
 void FindInColumn(db::Recordset& rows, const std::string& field, const std::string& text, SearchFrom from);
 

@@ -113,7 +113,7 @@ QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& f
     QueryRun r = QueryStep(
         st,
         [&] {
-            if (st.FormArgs.TableNumber == 4) CheckPasswordUse(statement);
+            if (st.FormArgs.TableNumber == 4) CheckPasswordUse(statement, TableColumnsOf(grid.GridDatabase()));
             grid.GridDatabase().Execute(statement, db::dbFailOnError | db::dbTypedByUser);
         },
         other);

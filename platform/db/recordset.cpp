@@ -12,6 +12,7 @@
 #include "platform/db/objects.h"
 #include "platform/db/query_bounds.h"
 #include "platform/db/sql_bridge.h"
+#include "platform/db/sql_translate.h"
 
 namespace db::detail {
 
@@ -69,14 +70,6 @@ Variant DefaultValue(const FieldDef& f) {
     }
 }
 
-// Inserts the row id as the first column of a plain single-table SELECT.
-std::optional<std::string> WithRowid(const std::string& sql) {
-    size_t i = 0;
-    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
-    if (!IEquals(std::string_view(sql).substr(i, 6), "SELECT")) return std::nullopt;
-    return sql.substr(0, i + 6) + " rowid AS \"~rowid\"," + sql.substr(i + 6);
-}
-
 bool HasWord(const std::string& upperSql, const char* word) { return upperSql.find(word) != std::string::npos; }
 
 // The offsets of `word` (upper case, a whole word) in SQLite's text outside quotes, brackets and
@@ -102,6 +95,14 @@ std::vector<size_t> TopLevelWords(const std::string& sql, std::string_view word)
         }
     }
     return at;
+}
+
+// Adds the row id after the last column of a plain single-table SELECT, so that a sort by position still
+// names the column it names in the statement.
+std::optional<std::string> WithRowid(const std::string& sql) {
+    const std::vector<size_t> from = TopLevelWords(sql, "FROM");
+    if (from.empty()) return std::nullopt;
+    return sql.substr(0, from[0]) + ", rowid AS \"~rowid\" " + sql.substr(from[0]);
 }
 
 // The row keys of a plain one-table SELECT with a sort, in its order: its select list replaced by the row id, so that
@@ -322,7 +323,9 @@ void RecordsetImpl::openQuery(bool userTyped) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     // A plain query of one table keeps only the row ids of its rows and reads each row when it becomes
     // current (a large table costs little memory); a dynaset of it can change rows.
-    bool single = st.scope().read.size() == 1 &&
+    // Its columns must be the table's own, read from the parse: an engine reports a scalar subquery's
+    // column as coming from its table too, and the row read again by key would show the row's own value.
+    bool single = st.scope().read.size() == 1 && SelectsPlainColumns(sqliteSql) &&
                   !HasWord(upper, "DISTINCT") && !HasWord(upper, "GROUP BY") && !HasWord(upper, "UNION") &&
                   !HasWord(upper, "INTERSECT") && !HasWord(upper, "EXCEPT") && !HasWord(upper, " JOIN ");
     std::string from = single ? *st.scope().read.begin() : std::string();
@@ -353,14 +356,18 @@ void RecordsetImpl::openQuery(bool userTyped) {
         bool underTheirNames = true;
         for (const FieldInfo& fi : fields) underTheirNames = underTheirNames && IEquals(fi.name, fi.column);
         std::optional<std::string> keySql = RowidsOnly(sqliteSql, underTheirNames);
-        if (!keySql) keySql = WithRowid(sqliteSql);
+        int keyColumn = 0;
+        if (!keySql) {
+            keySql = WithRowid(sqliteSql);
+            keyColumn = n;
+        }
         if (keySql) {
             try {
                 Stmt& ks = d.prepare(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
                 Resetting keysDone(ks);
                 ks.bindAll(values);
                 keys.clear();
-                while (d.step(ks)) keys.push_back(ks.columnInt(0));
+                while (d.step(ks)) keys.push_back(ks.columnInt(keyColumn));
                 ks.reset();
                 keyed = true;
                 // A typed query of one table's rows edits them as the table does (its own statement

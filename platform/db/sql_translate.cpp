@@ -381,9 +381,16 @@ public:
         for (const std::string& c : names.numbers) numbers_.emplace(Upper(c), true);
     }
 
-    // Counts how the statement uses the column `name` (FindColumnUse).
-    void Watch(std::string_view name) { watch_ = Upper(name); }
+    // Counts how the statement uses the column `name` of `table` (FindColumnUse); `tables` tells how many
+    // columns a * brings.
+    void Watch(std::string_view table, std::string_view name, const TableColumns& tables) {
+        watch_ = Upper(name);
+        watchTable_ = Upper(table);
+        for (const auto& [t, columns] : tables) knownColumns_.emplace(Upper(t), columns);
+    }
     const ColumnUse& use() const { return use_; }
+    // Whether the statement just read is one select whose every column is a plain column or a *.
+    bool plainColumns() const { return plainColumns_; }
 
     // The parameters the translated text takes: SQLite's highest parameter number in it.
     int parameters() const { return parameters_; }
@@ -406,8 +413,10 @@ private:
         std::string out;
         server_.changes = !IsWord("SELECT");
         outerCore_ = IsWord("SELECT");
-        if (IsWord("SELECT")) out = Select(true);
-        else if (IsWord("INSERT")) out = Insert();
+        if (IsWord("SELECT")) {
+            out = Select(true);
+            plainColumns_ = lastPlain_;
+        } else if (IsWord("INSERT")) out = Insert();
         else if (IsWord("UPDATE")) out = Update();
         else if (IsWord("DELETE")) out = Delete();
         else
@@ -746,6 +755,9 @@ private:
             e->parts.push_back(NameText());
         }
         if (Watched(e->parts.back())) ++use_.otherwise;
+        // A lone name may name a table rather than a column: on a server that is the table's whole row.
+        if (!watch_.empty() && e->parts.size() == 1 && e->parts[0] != "*" && !scopes_.empty())
+            scopes_.back().names.push_back(Upper(e->parts[0]));
         return e;
     }
     bool Watched(const std::string& name) const { return !watch_.empty() && Upper(name) == watch_; }
@@ -869,6 +881,7 @@ private:
             ExpectOp("(");
             if (!IsWord("SELECT")) SyntaxError();
             ExprP e = Make(EK::Exists);
+            existsSelect_ = true;
             e->sub = Select(false);
             ExpectOp(")");
             return e;
@@ -1374,15 +1387,89 @@ private:
 
     std::string ValueText(const Expr& e) { return Value(Print(e)).text; }
 
+    // A sort or grouping term that names a column of the result by its position (from 1); 0 for any other.
+    static int Position(const Expr& e) {
+        if (e.kind != EK::Number || e.text.find_first_not_of("0123456789") != std::string::npos ||
+            e.text.find_first_not_of('0') == std::string::npos || e.text.size() > 9)
+            return 0;
+        return std::stoi(e.text);
+    }
+
+    // ----- what the columns of a select are: the server's "~rowid" that a * brings (which callers never
+    // see), and the watched column (FindColumnUse). None when a * brings a table or subquery whose
+    // columns are not known.
+    static constexpr uint8_t kHiddenColumn = 1, kWatchedColumn = 2;
+    using Columns = std::optional<std::vector<uint8_t>>;
+    struct Source {
+        std::string qualifier;  // upper case: the alias, or the table's name
+        std::string table;      // upper case; empty for a subquery
+        Columns columns;
+    };
+    Columns TableColumnsOf(const std::string& name) const {
+        const std::string u = Upper(name);
+        if (pg_) {
+            auto it = tableColumns_.find(u);
+            if (it == tableColumns_.end()) return std::nullopt;
+            std::vector<uint8_t> marks(it->second.size() + 1, 0);
+            marks[0] = kHiddenColumn;  // the server's table has its "~rowid" first
+            return marks;
+        }
+        auto it = knownColumns_.find(u);
+        if (it == knownColumns_.end()) return std::nullopt;
+        std::vector<uint8_t> marks(it->second.size(), 0);
+        for (size_t i = 0; i < marks.size(); ++i)
+            if (u == watchTable_ && Upper(it->second[i]) == watch_) marks[i] = kWatchedColumn;
+        return marks;
+    }
+    // The tables and subqueries a select core (or an UPDATE or DELETE) reads, and the lone names and
+    // t.* qualifiers read in it that name none of them: those may name a table of an enclosing query.
+    struct Scope {
+        std::vector<Source> sources;
+        std::vector<std::string> names;  // upper case
+    };
+    void AddSource(const std::string& qualifier, const std::string& table, Columns columns) {
+        if (!scopes_.empty()) scopes_.back().sources.push_back({Upper(qualifier), Upper(table), std::move(columns)});
+    }
+    // Ends the innermost scope: a name that names the watched table (its whole row, on a server) is a use
+    // of every column; a name that names none of its sources goes to the enclosing scope.
+    void EndScope() {
+        Scope done = std::move(scopes_.back());
+        scopes_.pop_back();
+        for (const std::string& name : done.names) {
+            bool found = false;
+            for (const Source& s : done.sources) {
+                if (name != s.qualifier && name != s.table) continue;
+                found = true;
+                if (!s.table.empty() && s.table == watchTable_) ++use_.otherwise;
+            }
+            if (!found && !scopes_.empty()) scopes_.back().names.push_back(name);
+        }
+    }
+    // A sort or grouping by the position of a shown watched column (or of an unknown one, where one is
+    // shown) is a use of it.
+    void WatchPosition(int position, const Columns& columns, int shown) {
+        if (watch_.empty() || position == 0 || shown == 0) return;
+        if (!columns || (position <= int(columns->size()) && ((*columns)[size_t(position - 1)] & kWatchedColumn)))
+            ++use_.otherwise;
+    }
+
     // Sorting and grouping on a computed text ignore case as they do on a column.
     // A whole number from 1 up names a column of the result, as SQLite reads it; any other constant
     // (True, 0, -1) sorts or groups nothing, so it goes in as an expression SQLite does not take for one.
-    std::string SortTerm(const Expr& e) {
+    // On the server a position counts the columns callers see: the "~rowid" a * brings is skipped.
+    std::string SortTerm(const Expr& e, const Columns& columns = std::nullopt) {
         Out term = Value(Print(e));
         if (term.number) {
-            bool position = term.text.find_first_not_of("0123456789") == std::string::npos &&
-                            term.text.find_first_not_of('0') != std::string::npos;
-            return position ? term.text : "CAST(" + term.text + " AS NUMERIC)";
+            const bool isPosition = term.text.find_first_not_of("0123456789") == std::string::npos &&
+                                    term.text.find_first_not_of('0') != std::string::npos;
+            if (!isPosition) return "CAST(" + term.text + " AS NUMERIC)";
+            const int position = Position(e);
+            if (pg_ && columns && position > 0) {
+                int seen = 0;
+                for (size_t i = 0; i < columns->size(); ++i)
+                    if (!((*columns)[i] & kHiddenColumn) && ++seen == position) return std::to_string(i + 1);
+            }
+            return term.text;
         }
         return term.column || pg_ ? term.text : Wrap(term, kCollate) + " COLLATE NOCASE";
     }
@@ -1396,6 +1483,15 @@ private:
         bool percent = false;
         std::string groupOrder;  // the server's: the groups in the order SQLite gives them
         bool rowOrder = false;   // the server's: whole rows of one table, in the order SQLite gives them
+        // What its columns are, and (FindColumnUse) whether it is the statement's own first select, how
+        // many of its columns show the watched one, how many of its *s over the watched table are read by
+        // an EXISTS only, and whether every column is a plain column or a *.
+        Columns columns;
+        bool outer = false;
+        int shown = 0;
+        int existsStars = 0;
+        bool plain = true;
+        std::vector<Source> sources;  // what its ORDER BY may name
     };
 
     // The columns of the tables FROM named, for a * of INSERT … SELECT.
@@ -1428,6 +1524,15 @@ private:
         }
         // The select list.
         const bool outer = std::exchange(outerCore_, false);
+        const bool exists = std::exchange(existsSelect_, false);
+        c.outer = outer;
+        scopes_.emplace_back();
+        struct Item {
+            bool star = false;
+            std::string qualifier;  // a star's table or alias (upper case), empty for all
+            bool shown = false;     // the watched column under its own name
+        };
+        std::vector<Item> items;
         const int aggregatesBefore = aggregates_;
         bool first = true;
         do {
@@ -1435,9 +1540,16 @@ private:
             first = false;
             if (AcceptOp("*")) {
                 c.text += expand ? std::string(1, kStarMark) : "*";
+                items.push_back({true, "", false});
                 continue;
             }
             ExprP item = Expression();
+            c.plain = c.plain && item->kind == EK::Column;
+            if (item->kind == EK::Column && item->parts.back() == "*") {  // t.* or [*]
+                items.push_back({true, item->parts.size() > 1 ? Upper(item->parts[item->parts.size() - 2]) : "", false});
+            } else {
+                items.push_back({});
+            }
             if (item->kind == EK::Column && item->parts.size() == 1 && IsRowid(item->parts[0])) {
                 // The row key asked for as a column of its own, under a name that the table's "~rowid"
                 // (which * brings, and which callers do not see) cannot take.
@@ -1449,6 +1561,8 @@ private:
             if (outer && item->kind == EK::Column && Watched(item->parts.back()) && !IsWord("AS")) {
                 --use_.otherwise;
                 ++use_.shown;
+                ++c.shown;
+                items.back().shown = true;
             }
             c.text += ValueText(*item);
             if (AcceptWord("AS")) {
@@ -1472,6 +1586,36 @@ private:
             // Whole rows of one table are distinct already; over a join, rows repeated by the join go.
             if (distinctRow && joined_) c.text.insert(7, "DISTINCT ");
         }
+        // The columns of the result: what each * brings from the sources it covers. A * over the watched
+        // table uses every column it brings: it shows the watched one under its own name only in the
+        // statement's own select (whose other parts may still make it a use), and an EXISTS never reads it.
+        c.columns.emplace();
+        for (const Item& item : items) {
+            if (!item.star) {
+                if (c.columns) c.columns->push_back(item.shown ? kWatchedColumn : 0);
+                continue;
+            }
+            bool covers = false;
+            for (const Source& s : scopes_.back().sources) {
+                if (!item.qualifier.empty() && item.qualifier != s.qualifier && item.qualifier != s.table) continue;
+                covers = true;
+                if (!watch_.empty() && !s.table.empty() && s.table == watchTable_) {
+                    if (outer) ++use_.shown, ++c.shown;
+                    else if (exists) ++c.existsStars;
+                    else ++use_.otherwise;
+                }
+                if (c.columns && s.columns) {
+                    for (uint8_t mark : *s.columns) c.columns->push_back(outer ? mark : uint8_t(mark & kHiddenColumn));
+                } else {
+                    c.columns.reset();
+                }
+            }
+            // A t.* of an enclosing query's table (a server takes one): whatever it brings is not known here.
+            if (!covers) {
+                c.columns.reset();
+                if (!watch_.empty()) scopes_.back().names.push_back(item.qualifier);
+            }
+        }
         if (AcceptWord("WHERE")) c.text += " WHERE " + ConditionText(*Expression());
         if (IsWord("GROUP")) {
             Next();
@@ -1481,12 +1625,16 @@ private:
             do {
                 if (!f) c.text += ", ";
                 f = false;
-                std::string term = SortTerm(*Expression());
+                ExprP e = Expression();
+                if (outer) WatchPosition(Position(*e), c.columns, c.shown);
+                std::string term = SortTerm(*e, c.columns);
                 c.text += term;
                 c.groupOrder += (c.groupOrder.empty() ? "" : ", ") + term + " NULLS FIRST";
             } while (AcceptOp(","));
         }
         if (AcceptWord("HAVING")) c.text += " HAVING " + ConditionText(*Expression());
+        c.sources = scopes_.back().sources;
+        EndScope();
         if (!c.groupOrder.empty() || c.text.find(" HAVING ") != std::string::npos || aggregates_ != aggregatesBefore)
             c.rowOrder = false;
         return c;
@@ -1528,12 +1676,15 @@ private:
         if (IsWord("ORDER")) {
             Next();
             ExpectWord("BY");
+            scopes_.push_back({cores[0].sources, {}});
             order = " ORDER BY ";
             bool f = true;
             do {
                 if (!f) order += ", ";
                 f = false;
-                order += SortTerm(*Expression());
+                ExprP e = Expression();
+                if (cores.size() == 1 && cores[0].outer) WatchPosition(Position(*e), cores[0].columns, cores[0].shown);
+                order += SortTerm(*e, cores[0].columns);
                 // The server sorts Nulls last going up; SQLite first.
                 const bool desc = AcceptWord("DESC");
                 const bool asc = !desc && AcceptWord("ASC");
@@ -1546,6 +1697,7 @@ private:
                     order += desc ? " NULLS LAST" : " NULLS FIRST";
                 }
             } while (AcceptOp(","));
+            EndScope();
         }
         // SQLite gives groups in the order of their keys when nothing else is asked; so does the server.
         if (pg_ && order.empty() && cores.size() == 1 && !cores[0].groupOrder.empty() &&
@@ -1575,6 +1727,21 @@ private:
             out += order;
         }
         if (!cores[0].into.empty()) out = "CREATE TABLE " + QuoteName(cores[0].into) + " AS " + out;
+        // A compound select carries the watched column whatever part shows it: each use is a use, and
+        // its rows are compared, so an EXISTS reads the values of its *s.
+        if (cores.size() > 1) {
+            for (const Core& c : cores) {
+                use_.shown -= c.shown;
+                use_.otherwise += c.shown + c.existsStars;
+            }
+        } else if (cores[0].outer && cores[0].columns) {
+            for (size_t i = 0; i < cores[0].columns->size(); ++i)
+                if ((*cores[0].columns)[i] & kWatchedColumn) use_.shownAt.push_back(int(i));
+        } else if (cores[0].outer && cores[0].shown > 0) {
+            use_.positionsKnown = false;
+        }
+        lastColumns_ = cores[0].columns;
+        lastPlain_ = cores.size() == 1 && cores[0].plain;
         return out;
     }
 
@@ -1600,8 +1767,11 @@ private:
     std::string TableName() { return TableRef(TableNameText()); }
 
     std::string Alias() {
-        if (AcceptWord("AS")) return " AS " + Ident(NameText());
-        if (AtName()) return " AS " + Ident(NameText());
+        aliasName_.clear();
+        if (AcceptWord("AS") || AtName()) {
+            aliasName_ = NameText();
+            return " AS " + Ident(aliasName_);
+        }
         return "";
     }
 
@@ -1611,8 +1781,10 @@ private:
             std::string t;
             if (IsWord("SELECT")) {
                 t = "(" + Select(false) + ")";
+                Columns columns = lastColumns_;
                 ExpectOp(")");
                 std::string alias = Alias();
+                AddSource(aliasName_, "", std::move(columns));
                 // The server names every subquery in FROM.
                 if (pg_ && alias.empty()) alias = " AS " + PgQuote("~q" + std::to_string(++subqueries_));
                 return t + alias;
@@ -1621,8 +1793,11 @@ private:
             ExpectOp(")");
             return t;
         }
-        std::string t = TableName();
-        return t + Alias();
+        const std::string name = TableNameText();
+        std::string t = TableRef(name);
+        t += Alias();
+        AddSource(aliasName_.empty() ? name : aliasName_, name, TableColumnsOf(name));
+        return t;
     }
 
     std::string JoinedTables() {
@@ -1731,6 +1906,7 @@ private:
         if (AcceptWord("AS") || (AtName() && !IsWord("SET"))) alias = NameText();
         t.names.push_back(name);
         t.qualifiers.push_back(alias.empty() ? name : alias);
+        AddSource(alias.empty() ? name : alias, name, std::nullopt);
         t.refs.push_back(TableRef(name) + (alias.empty() ? "" : " AS " + Ident(alias)));
     }
 
@@ -1768,6 +1944,7 @@ private:
         ExpectWord("UPDATE");
         AcceptWord("DISTINCTROW");
         Targets t;
+        scopes_.emplace_back();
         InnerJoins(t);
         ExpectWord("SET");
         // SQLite changes one table: the first; the others only feed values and conditions.
@@ -1807,6 +1984,7 @@ private:
             } while (AcceptOp(","));
             server_.returnsRows = true;
         }
+        EndScope();
         std::string out = "UPDATE " + t.refs[0] + " SET " + sets + from;
         if (t.refs.size() > 1) {
             out += " FROM ";
@@ -1827,9 +2005,11 @@ private:
         }
         ExpectWord("FROM");
         Targets t;
+        scopes_.emplace_back();
         InnerJoins(t);
         std::string where;
         if (AcceptWord("WHERE")) where = ConditionText(*Expression());
+        EndScope();
         if (pg_) server_.written.push_back(Spelled(t.names[0]));
         if (t.refs.size() == 1) {
             if (t.qualifiers[0] != t.names[0]) SyntaxError();  // an alias on the one table
@@ -1868,10 +2048,20 @@ private:
     std::string schema_;
     int subqueries_ = 0;
     int aggregates_ = 0;  // the aggregate calls read so far
-    // FindColumnUse: the column watched (upper case) and what was seen of it.
+    // FindColumnUse: the column and table watched (upper case), the tables' columns, and what was seen.
     std::string watch_;
+    std::string watchTable_;
+    std::map<std::string, std::vector<std::string>> knownColumns_;
     ColumnUse use_;
-    bool outerCore_ = false;  // the next select core read is the statement's own first
+    bool outerCore_ = false;     // the next select core read is the statement's own first
+    bool existsSelect_ = false;  // the next select core read is an EXISTS's
+    // The scope of each select core (or UPDATE or DELETE) being read, innermost last; the alias just
+    // read; what the select read last gives.
+    std::vector<Scope> scopes_;
+    std::string aliasName_;
+    Columns lastColumns_;
+    bool lastPlain_ = false;
+    bool plainColumns_ = false;
 };
 
 }  // namespace
@@ -1902,11 +2092,31 @@ ServerSql TranslateSql(std::string_view engineSql, Dialect target, const ServerN
     return out;
 }
 
-ColumnUse FindColumnUse(std::string_view sql, std::string_view column) {
+ColumnUse FindColumnUse(std::string_view sql, std::string_view table, std::string_view column,
+                        const TableColumns& tables) {
     Parser p(sql);
-    p.Watch(column);
+    p.Watch(table, column, tables);
     p.Statement();
     return p.use();
+}
+
+ColumnUse FindColumnUseInCriteria(std::string_view criteria, std::string_view column) {
+    Parser p(criteria);
+    p.Watch("", column, {});
+    p.Criteria();
+    return p.use();
+}
+
+bool SelectsPlainColumns(std::string_view engineSql) {
+    ServerNames names;
+    names.confined = false;
+    try {
+        Parser p(engineSql, names);
+        p.Statement();
+        return p.plainColumns();
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
 }
 
 std::string TranslateCriteria(std::string_view criteria) {

@@ -39,20 +39,40 @@ std::string TranslateCriteria(std::string_view criteria);
 std::string TranslateSql(std::string_view sql, int& parameters);
 std::string TranslateCriteria(std::string_view criteria, int& parameters);
 
-// How a statement uses one column, named by itself (any case, bracketed or not, with or without a table
-// or alias before it), read from the statement's parse as TranslateSql reads it:
-// - shown: the items of the outermost select list that are the column itself, under its own name;
+// How a statement uses one column of one table, read from the statement's parse as TranslateSql reads
+// it. The column is known by its name in any table (a column of another table under that name counts too);
+// a * or t.* by the tables it covers, and counts as a use of every column it brings:
+// - shown: in the outermost select of a statement that is one select (no UNION), the items of its list
+//   that are the column itself under its own name, and each * or t.* there that covers `table` (the
+//   column then arrives under its own name);
 // - otherwise: every other mention (inside an expression or a function, under an alias, in a condition,
-//   a join, a sort or a grouping, in a subquery or in a later part of a UNION);
+//   a join, a sort or a grouping, in a subquery or in any part of a UNION), every other * or t.* that
+//   covers `table` (but for one in the list of an EXISTS that is one select, whose values nobody reads),
+//   a sort or grouping by the position of a shown column, the table's name or alias used as a value (a
+//   server reads it as the whole row), and a t.* naming an enclosing query's copy of the table;
 // - written: an UPDATE sets it, or an INSERT names it in its list of columns or has no list (and so
-//   writes every column).
+//   writes every column);
+// - shownAt: the positions (from 0) of the shown columns in the result, counting what each * brings from
+//   `tables` (each table's columns in order); positionsKnown is false when a * before one brings a table
+//   or subquery whose columns are not known there.
 // Text that does not parse throws as TranslateSql does.
+using TableColumns = std::vector<std::pair<std::string, std::vector<std::string>>>;
 struct ColumnUse {
     int shown = 0;
     int otherwise = 0;
     bool written = false;
+    std::vector<int> shownAt;
+    bool positionsKnown = true;
 };
-ColumnUse FindColumnUse(std::string_view sql, std::string_view column);
+ColumnUse FindColumnUse(std::string_view sql, std::string_view table, std::string_view column,
+                        const TableColumns& tables = {});
+// The same for a criteria text (FindFirst, a filter): every mention of the column is a use.
+ColumnUse FindColumnUseInCriteria(std::string_view criteria, std::string_view column);
+
+// Whether SQLite's text (the layer's, as TranslateSql gives it) is one select whose every column is a
+// plain column or a * of its tables: no subquery, expression or function among them (whatever origin the
+// engine reports for such a column). False for text the parser does not take.
+bool SelectsPlainColumns(std::string_view engineSql);
 
 // ---------------------------------------------------------------------------------------------
 // A store on a database server. The layer hands every engine SQLite's text: what TranslateSql gives for

@@ -12,6 +12,7 @@
 #include "office/dbwindow/querybuilder.h"
 #include "office/dbwindow/sqlmaker.h"
 #include "platform/db/query_bounds.h"
+#include "platform/print/recording.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "tests/office/dbwindow/fixture.h"
@@ -301,6 +302,139 @@ TEST_F(Builder, ThePasswordIsNeitherReadNorWrittenByAnyTypedStatement) {
 
 // A condition pasted past the 32,767 characters a one-line box holds by default is kept whole: cut
 // short it would be another condition (here one that matches product 1001).
+// As many Nulls as the employee table has columns, under the names c1 … c31, and no row.
+std::string ThirtyOneNulls() {
+    std::string s = "SELECT ";
+    for (int i = 1; i <= 31; ++i) s += (i > 1 ? ", Null AS c" : "Null AS c") + std::to_string(i);
+    return s + " FROM [Employee] WHERE 1 = 0";
+}
+
+// Every text the grid shows, the export wrote and the recording printer printed.
+std::vector<std::string> EverythingShown(DBMain& w, ui::test::PromptScript& prompts, const std::string& csvPath) {
+    std::vector<std::string> out;
+    w.TDBGrid1->readAll();
+    for (int r = 0; r < w.TDBGrid1->loadedRows(); ++r)
+        for (int c = 0; c < w.TDBGrid1->colCount(); ++c) out.push_back(w.TDBGrid1->cellText(r, c));
+    prompts.ExpectBox();  // the export's message
+    w.filearray_Click(6);
+    out.push_back(testsupport::ReadBytes(csvPath));
+    auto recording = std::make_shared<prn::Recording>();
+    w.printer = std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(recording));
+    w.filearray_Click(2);
+    for (const prn::RecordedJob& job : recording->jobs)
+        for (const prn::RecordedPage& page : job.pages)
+            for (const prn::RecordedItem& i : page.items)
+                if (const auto* t = std::get_if<prn::RecordedText>(&i)) out.push_back(t->text);
+    return out;
+}
+bool AnyHash(const std::vector<std::string>& texts) {
+    for (const std::string& t : texts)
+        if (t.find("$argon") != std::string::npos) return true;
+    return false;
+}
+
+// No value of the Password column leaves through any construct: a * or e.* over the employee table is a use
+// of every column it brings, allowed only in the outermost select of one part, where the column arrives
+// under its own name and shows masked; a sort or grouping by its position is a use too.
+TEST_F(Builder, NoConstructCarriesAPasswordHashOutOfTheStore) {
+    const char* const kRead =
+        "SQL Error:   3219 A query may show the Password column only as itself, where it is masked; it may not "
+        "use it otherwise.";
+    const std::string unioned = ThirtyOneNulls() + " UNION ALL SELECT * FROM [Employee]";
+    const struct {
+        std::string select, where, order;
+    } reads[] = {
+        {unioned, "", ""},
+        {"SELECT * FROM (" + unioned + ")", "WHERE c2 LIKE '$argon2*'", ""},
+        {"SELECT 1 / IIf(c2 LIKE '$argon2*', 0, 1) AS x FROM (" + unioned + ")", "", ""},
+        {"SELECT * FROM [Employee] UNION ALL SELECT * FROM [Employee]", "", ""},
+        {"SELECT e.* FROM [Employee] AS e UNION SELECT * FROM [Employee]", "", ""},
+        {"SELECT [Password] FROM [Employee] UNION SELECT [Last Name] FROM [Employee]", "", ""},
+        {"SELECT [Employee ID] FROM [Employee]",
+         "WHERE [Employee ID] IN (SELECT x.[Employee ID] FROM (SELECT * FROM [Employee]) AS x)", ""},
+        {"SELECT s.[Employee ID] FROM (SELECT a.*, b.[Level] AS lv FROM [Employee] AS a, [Employee] AS b) AS s", "",
+         ""},
+        {"SELECT [Employee ID] FROM (SELECT [Employee].[*] FROM [Employee])", "", ""},
+        {"SELECT [Employee ID] FROM [Employee] AS o",
+         "WHERE EXISTS (SELECT * FROM (" + unioned + ") WHERE c2 LIKE '$a*')", ""},
+        {"SELECT (SELECT TOP 1 c2 FROM (" + unioned + ") WHERE c2 IS NOT NULL) AS h FROM [Employee]", "", ""},
+        {"SELECT * FROM [Employee]", "", "ORDER BY 2"},
+        {"SELECT [Level], e.* FROM [Employee] AS e", "", "ORDER BY 1, 3 DESC"},
+        {"SELECT [Password], [Level] FROM [Employee]", "GROUP BY 1, 2", ""},
+        // A table's name or alias as a value (a whole row on a server), a t.* of an outer query's table.
+        {"SELECT e AS x FROM [Employee] AS e", "", ""},
+        {"SELECT [Level] FROM [Employee] AS e", "WHERE CStr(e) LIKE '*$argon2*'", ""},
+        {"SELECT [Level] FROM [Employee]", "", "ORDER BY [Employee]"},
+        {"SELECT (SELECT TOP 1 c2 FROM (" + ThirtyOneNulls() + " UNION ALL SELECT e.* FROM [Employee] AS x WHERE "
+         "x.[Level] = e.[Level]) AS s WHERE c2 IS NOT NULL) AS h FROM [Employee] AS e", "", ""},
+    };
+    auto e = Open(4);
+    const int rows = e->TDBGrid1->loadedRows();
+    InBuilder(*e, false, [&](SQLmaker& b) {
+        for (const auto& c : reads) {
+            SCOPED_TRACE(c.select + " " + c.where + " " + c.order);
+            b.SetBoxText(0, c.select);
+            b.SetBoxText(1, c.where);
+            b.SetBoxText(2, c.order);
+            const size_t boxes = prompts.shown().size();
+            prompts.ExpectBox(kRead).title(office::kMessageTitle);
+            b.Command1->click();
+            ASSERT_EQ(prompts.shown().size(), boxes + 1);
+            EXPECT_EQ(prompts.shown().back().text, kRead);
+            EXPECT_EQ(e->TDBGrid1->loadedRows(), rows);
+        }
+        // The employee table joined to itself, every column of both in the outermost select: each
+        // Password arrives under its own name and shows masked.
+        b.SetBoxText(0, "SELECT a.*, b.* FROM [Employee] AS a INNER JOIN [Employee] AS b ON a.[Employee ID] = "
+                        "b.[Employee ID]");
+        b.SetBoxText(1, "");
+        b.SetBoxText(2, "ORDER BY 1");
+        b.Command1->click();
+    });
+    ASSERT_EQ(e->TDBGrid1->loadedRows(), rows);
+    const std::string csv = data + "/data.csv";
+    std::vector<std::string> shown = EverythingShown(*e, prompts, csv);
+    EXPECT_FALSE(AnyHash(shown));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "********"), shown.end());
+
+    // The mask follows where the value comes from, not the column's name.
+    InBuilder(*e, false, [&](SQLmaker& b) {
+        b.SetBoxText(0, "SELECT [Employee ID], [Last Name] AS [Password], [Password] AS [Password] FROM [Employee]");
+        b.SetBoxText(1, "");
+        b.SetBoxText(2, "");
+        prompts.ExpectBox().title(office::kMessageTitle);
+        b.Command1->click();
+        b.SetBoxText(0, "SELECT [Employee ID], [Last Name] AS [Password] FROM [Employee]");
+        b.Command1->click();
+    });
+    EXPECT_EQ(prompts.shown().back().text, kRead);  // an alias, even its own name, is a use
+    e->TDBGrid1->readAll();
+    std::vector<std::string> names;
+    for (int r = 0; r < e->TDBGrid1->loadedRows(); ++r) names.push_back(e->TDBGrid1->cellText(r, 1));
+    EXPECT_NE(std::find(names.begin(), names.end(), "Manager"), names.end());
+
+    // An Update Query cannot copy a hash into a column that shows unmasked.
+    InBuilder(*e, true, [&](SQLmaker& b) {
+        b.SetBoxText(0, "UPDATE [Employee] SET [Open Text 1] = (SELECT TOP 1 c2 FROM (" + unioned +
+                            ") WHERE c2 IS NOT NULL)");
+        b.SetBoxText(1, "");
+        prompts.ExpectBox().title(office::kMessageTitle);
+        b.Command1->click();
+        ASSERT_FALSE(prompts.shown().empty());
+        EXPECT_EQ(prompts.shown().back().text, kRead);
+        b.Command2->click();
+    });
+    EXPECT_EQ(Where("EMPLOYEE.MDB", "SELECT * FROM [Employee] WHERE [Open Text 1] LIKE '$*'"), 0);
+
+    // Saved as the start-up query, the statement is refused at the opening: the whole table, masked.
+    e.reset();
+    StoreQuery("Startup 4", 4, unioned);
+    auto s = Open(4);
+    ASSERT_EQ(s->loadfailed, 0);
+    EXPECT_EQ(caption(*s).find("Startup Query"), std::string::npos);
+    EXPECT_FALSE(AnyHash(EverythingShown(*s, prompts, csv)));
+}
+
 TEST_F(Builder, ALongPastedConditionRunsWholeInEveryBox) {
     const std::string where = "WHERE [Product Code] = '1001'" + std::string(32'780, ' ') + "AND [Product Code] = 'NONE'";
     const int64_t before = Where("products.mdb", "SELECT * FROM [Product1] WHERE [Open Text 1] = 'W100K'");

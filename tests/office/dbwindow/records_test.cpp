@@ -156,6 +156,38 @@ TEST_F(RecordsTest, ASortTheEngineRefusesShowsSortErrorAndTheUnsortedGrid) {
     EXPECT_EQ(ColumnTexts(*w, "Product Code").front(), "1001");
 }
 
+// The Password column is no operand of a search or a sort: a search would tell the hash a character at a
+// time (the cursor moves or stays), so Search and Search Next refuse it before asking for a text, also on a
+// column that only bears the name (its criterion would name the table's Password); Quick Sort refuses it
+// too, and the grid keeps its rows and its cursor.
+TEST_F(RecordsTest, ThePasswordColumnIsNeitherSearchedNorSorted) {
+    const char* const kNoSearch = "The Password column cannot be searched: a password is kept only as a hash.";
+    const char* const kNoSort = "The Password column cannot be sorted: a password is kept only as a hash.";
+    auto w = Open(4);
+    const std::vector<std::string> ids = ColumnTexts(*w, "Employee ID");
+    Column(*w, "Password", 1);
+    prompts.ExpectBox(kNoSearch).title(office::kMessageTitle).icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    w->editarray_Click(6);
+    prompts.ExpectBox(kNoSearch).title(office::kMessageTitle);
+    w->editarray_Click(7);
+    EXPECT_EQ(w->TDBGrid1->currentRow(), 1);
+    for (int descending : {0, 1}) {
+        prompts.ExpectBox(kNoSort).title(office::kMessageTitle).icon(ui::Icon::Exclamation);
+        w->sortarray_Click(descending);
+    }
+    EXPECT_EQ(w->GridQuery().OrderPart, "");
+    EXPECT_EQ(ColumnTexts(*w, "Employee ID"), ids);
+
+    w->GridQuery().SelectPart = "SELECT [Employee ID], [Last Name] AS [Password] FROM [Employee] ";
+    w->requery();
+    ASSERT_EQ(ColumnTexts(*w, "Password").size(), ids.size());
+    Column(*w, "Password", 1);
+    prompts.ExpectBox(kNoSearch).title(office::kMessageTitle);
+    w->editarray_Click(6);
+    EXPECT_EQ(w->TDBGrid1->currentRow(), 1);
+    EXPECT_EQ(prompts.shown().size(), 5u);
+}
+
 // ---- the records menu ----
 
 TEST_F(RecordsTest, ZeroBarCodeLabelsSetsEveryProductsCountAfterOk) {

@@ -13,6 +13,24 @@ class Views : public GridTest {
 protected:
     ui::test::ModalScript modals;
 
+    // The builder's OK on a typed select, where and order.
+    void Query(DBMain& w, const std::string& select, const std::string& where, const std::string& order) {
+        modals.Expect("SQLmaker", [&](QDialog& d) {
+            auto& b = static_cast<SQLmaker&>(d);
+            b.SetBoxText(0, select);
+            b.SetBoxText(1, where);
+            b.SetBoxText(2, order);
+            b.Command1->click();
+        });
+        w.queryarray[4]->trigger();
+    }
+    std::vector<std::string> Texts(DBMain& w, const std::string& field) {
+        w.TDBGrid1->readAll();
+        std::vector<std::string> out;
+        for (int r = 0; r < w.TDBGrid1->loadedRows(); ++r)
+            out.push_back(w.TDBGrid1->cellText(r, w.TDBGrid1->columnOf(field)));
+        return out;
+    }
     std::string Value(const std::string& file, const std::string& sql, const std::string& field) {
         db::Database d = Db(file);
         db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot);
@@ -78,6 +96,54 @@ TEST_F(Views, AViewThatIsNotOneTablesRowsStaysReadOnly) {
     prompts.ExpectBox("Can't update. Database or object is read-only.");
     EXPECT_FALSE(g.editCell(0, 0, "ZZZ"));
     EXPECT_EQ(g.cellText(0, 0), before);
+}
+
+// A sort by position names the query's own column, also in a view that edits its table's rows by key.
+TEST_F(Views, ASortByPositionKeepsItsMeaningInAnEditableView) {
+    const struct {
+        const char* select;
+        const char* order;
+        const char* field;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"SELECT [Customer Code], [Last Name] FROM [Customer]", "ORDER BY 2 DESC", "Last Name", {"Smith", "Baker"}},
+        {"SELECT [Customer Code], [Last Name] FROM [Customer]", "ORDER BY 2", "Last Name", {"Baker", "Smith"}},
+        {"SELECT [Last Name], [Customer Code] FROM [Customer]", "ORDER BY 2 DESC", "Customer Code", {"C1002", "C1001"}},
+        {"SELECT * FROM [Customer]", "ORDER BY 2", "Last Name", {"Baker", "Smith"}},
+        {"SELECT c.* FROM [Customer] AS c", "ORDER BY 2 DESC, 1", "Last Name", {"Smith", "Baker"}},
+    };
+    auto w = Open(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select + std::string(" ") + c.order);
+        Query(*w, c.select, "", c.order);
+        EXPECT_TRUE(prompts.shown().empty());
+        EXPECT_EQ(Texts(*w, c.field), c.shown);
+        EXPECT_TRUE(w->Data1.Recordset().Updatable());
+    }
+    // Still the rows of the table: a typed cell goes to the row it shows.
+    Query(*w, "SELECT [Customer Code], [Last Name] FROM [Customer]", "", "ORDER BY 2 DESC");
+    ui::BoundGrid& g = *w->TDBGrid1;
+    ASSERT_TRUE(g.editCell(1, g.columnOf("Last Name"), "Bakerman"));
+    EXPECT_EQ(Value("CUSTOMER.MDB", "SELECT * FROM [Customer] WHERE [Customer Code] = 'C1002'", "Last Name"),
+              "Bakerman");
+}
+
+// A column that is not a plain column of the one table (a scalar subquery, under a column's own name)
+// shows the query's own values, and the view takes no typed value.
+TEST_F(Views, AScalarSubqueryColumnShowsItsOwnValueAndTheViewIsReadOnly) {
+    auto w = Open(3);
+    Query(*w,
+          "SELECT [Customer Code], (SELECT x.[Last Name] FROM [Customer] AS x WHERE x.[Customer Code] = 'C1001') "
+          "AS [Last Name] FROM [Customer]",
+          "", "ORDER BY 1");
+    ASSERT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(Texts(*w, "Last Name"), (std::vector<std::string>{"Smith", "Smith"}));
+    EXPECT_FALSE(w->Data1.Recordset().Updatable());
+    ui::BoundGrid& g = *w->TDBGrid1;
+    prompts.ExpectBox("Can't update. Database or object is read-only.");
+    EXPECT_FALSE(g.editCell(1, g.columnOf("Last Name"), "Jones"));
+    EXPECT_EQ(Value("CUSTOMER.MDB", "SELECT * FROM [Customer] WHERE [Customer Code] = 'C1002'", "Last Name"),
+              "Baker");
 }
 
 }  // namespace

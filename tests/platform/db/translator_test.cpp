@@ -1,6 +1,8 @@
 // The SQL translator and the functions it calls: what the suite and its users write, the SQLite text it
 // becomes, and what that text does on a small database.
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <libpq-fe.h>
 
 #include <optional>
@@ -892,7 +894,7 @@ TEST(SqlTranslate, AColumnsUseIsReadFromTheParseNotTheSpelling) {
     } cases[] = {
         {"SELECT [Employee ID], [Password] FROM [Employee]", 1, 0, false},
         {"SELECT e.PASSWORD, Employee!password FROM Employee AS e", 2, 0, false},
-        {"SELECT * FROM [Employee] WHERE [Level] > 1", 0, 0, false},
+        {"SELECT * FROM [Employee] WHERE [Level] > 1", 1, 0, false},
         {"SELECT 'Password' AS x, \"[Password]\" FROM [Employee]", 0, 0, false},
         {"SELECT [Password] AS P FROM [Employee]", 0, 1, false},
         {"SELECT Mid([Password],1,200) AS X FROM [Employee]", 0, 1, false},
@@ -916,12 +918,106 @@ TEST(SqlTranslate, AColumnsUseIsReadFromTheParseNotTheSpelling) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        const db::ColumnUse u = db::FindColumnUse(c.sql, "Password");
+        const db::ColumnUse u = db::FindColumnUse(c.sql, "Employee", "Password");
         EXPECT_EQ(u.shown, c.shown);
         EXPECT_EQ(u.otherwise, c.otherwise);
         EXPECT_EQ(u.written, c.written);
     }
-    EXPECT_THROW(db::FindColumnUse("SELECT [Password] FROM WHERE", "Password"), rt::RuntimeError);
+    EXPECT_THROW(db::FindColumnUse("SELECT [Password] FROM WHERE", "Employee", "Password"), rt::RuntimeError);
+}
+
+// A * or t.* over the table is a use of every column it brings: in the outermost select of one part the
+// column arrives under its own name (shown, at the position the table's columns give it); anywhere else,
+// in a part of a UNION, a subquery or a sort by its position, it is a use.
+TEST(SqlTranslate, AStarOverTheTableUsesEveryColumnItBrings) {
+    const db::TableColumns tables = {{"employee", {"Employee ID", "Password", "Level"}}, {"Other", {"A", "B"}}};
+    const struct {
+        const char* sql;
+        int shown, otherwise;
+        std::vector<int> at;
+    } cases[] = {
+        {"SELECT * FROM [Employee]", 1, 0, {1}},
+        {"SELECT [Level], e.*, [Password] FROM [Employee] AS e", 2, 0, {2, 4}},
+        {"SELECT o.*, e.* FROM [Other] AS o, [Employee] AS e", 1, 0, {3}},
+        {"SELECT o.* FROM [Other] AS o, [Employee] AS e", 0, 0, {}},
+        {"SELECT [Employee].[*] FROM [Employee]", 1, 0, {1}},
+        {"SELECT a.*, b.* FROM [Employee] AS a INNER JOIN [Employee] AS b ON a.[Level] = b.[Level]", 2, 0, {1, 4}},
+        {"SELECT * FROM (SELECT [Level] FROM [Employee]) AS s, [Employee]", 1, 0, {2}},
+        {"SELECT * FROM [Employee] ORDER BY 1, 3 DESC", 1, 0, {1}},
+        {"SELECT * FROM [Employee] ORDER BY 2", 1, 1, {1}},
+        {"SELECT [Password], [Level] FROM [Employee] GROUP BY 2, 1", 1, 1, {0}},
+        {"SELECT * FROM [Employee] UNION ALL SELECT * FROM [Employee]", 0, 2, {}},
+        {"SELECT [Password] FROM [Employee] UNION SELECT [Level] FROM [Employee]", 0, 1, {}},
+        {"SELECT c2 FROM (SELECT 1 AS c1, 2 AS c2, 3 AS c3 FROM [Other] UNION ALL SELECT * FROM [Employee])", 0, 1, {}},
+        {"SELECT [A] FROM [Other] WHERE [A] IN (SELECT x.[Level] FROM (SELECT * FROM [Employee]) AS x)", 0, 1, {}},
+        {"SELECT [A] FROM [Other] WHERE EXISTS (SELECT * FROM [Employee] AS x WHERE x.[Level] = 1)", 0, 0, {}},
+        {"SELECT [A] FROM [Other] WHERE EXISTS (SELECT * FROM [Employee] UNION SELECT * FROM [Employee])", 0, 2, {}},
+        {"SELECT (SELECT TOP 1 e.* FROM [Employee] AS e) FROM [Other]", 0, 1, {}},
+        {"UPDATE [Other] SET [A] = (SELECT TOP 1 c2 FROM (SELECT * FROM [Employee]))", 0, 1, {}},
+        {"DELETE FROM [Other] WHERE EXISTS (SELECT * FROM [Employee] WHERE [Employee ID] > [A])", 0, 0, {}},
+        // The table's name or alias alone is its whole row on a server; a t.* may name an enclosing
+        // query's table there.
+        {"SELECT e FROM [Employee] AS e", 0, 1, {}},
+        {"SELECT [Level] FROM [Employee] ORDER BY [Employee]", 0, 1, {}},
+        {"SELECT (SELECT TOP 1 e.* FROM [Other]) FROM [Employee] AS e", 0, 1, {}},
+        {"SELECT [A] FROM [Other] AS o WHERE EXISTS (SELECT 1 FROM [Employee] AS e WHERE CStr(e) = o.[A])", 0, 1, {}},
+        {"UPDATE [Employee] SET [Level] = Len(Employee)", 0, 1, {}},
+        {"DELETE FROM [Employee] WHERE CStr([Employee]) LIKE '*$*'", 0, 1, {}},
+        {"SELECT [Level] FROM [Employee] AS e WHERE [Level] = (SELECT MAX(x.[Level]) FROM [Employee] AS x)", 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::ColumnUse u = db::FindColumnUse(c.sql, "Employee", "Password", tables);
+        EXPECT_EQ(u.shown, c.shown);
+        EXPECT_EQ(u.otherwise, c.otherwise);
+        EXPECT_EQ(u.shownAt, c.at);
+        EXPECT_TRUE(u.positionsKnown);
+    }
+    // A * over a table whose columns are not known leaves the positions after it unknown.
+    const db::ColumnUse unknown = db::FindColumnUse("SELECT * FROM [Elsewhere], [Employee]", "Employee", "Password", tables);
+    EXPECT_EQ(unknown.shown, 1);
+    EXPECT_FALSE(unknown.positionsKnown);
+    // A criteria text: any mention is a use.
+    EXPECT_EQ(db::FindColumnUseInCriteria("[password] LIKE ?", "Password").otherwise, 1);
+    EXPECT_EQ(db::FindColumnUseInCriteria("[Last Name] LIKE ?", "Password").otherwise, 0);
+}
+
+// A select of plain columns or *s, read from SQLite's text; a subquery, an expression or a UNION is none.
+TEST(SqlTranslate, APlainColumnSelectIsToldFromItsParse) {
+    const struct {
+        const char* sql;
+        bool plain;
+    } cases[] = {
+        {"SELECT \"a\", t.\"b\" FROM \"t\" WHERE \"a\" = (SELECT 1) ORDER BY 2 DESC", true},
+        {"SELECT * FROM \"main\".\"t\" LIMIT 5", true},
+        {"SELECT \"a\", (SELECT x.\"b\" FROM \"t\" AS x) AS \"b\" FROM \"t\"", false},
+        {"SELECT pos_left(\"a\", 1) AS \"a\" FROM \"t\"", false},
+        {"SELECT \"a\" FROM \"t\" UNION SELECT \"a\" FROM \"t\"", false},
+        {"UPDATE \"t\" SET \"a\" = 1", false},
+        {"SELECT FROM", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(db::SelectsPlainColumns(c.sql), c.plain) << c.sql;
+}
+
+// On the server a * brings the table's "~rowid" first, which callers never see: a sort or grouping by
+// position counts the columns they see.
+TEST(SqlTranslate, AServerSortByPositionSkipsTheRowKeyAStarBrings) {
+    db::ServerNames names = ServerScope();
+    names.tableColumns = {{"Customer Code", "Last Name"}, {"Customer Code", "Charge", "Taxable"}};
+    const struct {
+        const char* sql;
+        const char* tail;
+    } cases[] = {
+        {"SELECT * FROM [Customer] ORDER BY 2 DESC", " ORDER BY 3 DESC NULLS LAST"},
+        {"SELECT [Charge], r.* FROM [Receive] AS r ORDER BY 1, 4", " ORDER BY 1 NULLS FIRST, 5 NULLS FIRST"},
+        {"SELECT c.*, r.* FROM [Customer] AS c, [Receive] AS r ORDER BY 3", " ORDER BY 5 NULLS FIRST"},
+        {"SELECT [Last Name], [Customer Code] FROM [Customer] ORDER BY 2", " ORDER BY 2 NULLS FIRST"},
+        {"SELECT [Taxable], COUNT(*) FROM [Receive] GROUP BY 1", " GROUP BY 1 ORDER BY 1 NULLS FIRST"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = db::TranslateSql(c.sql, db::Dialect::Postgres, names).text;
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), std::strlen(c.tail))), c.tail) << text;
+    }
 }
 
 }  // namespace
