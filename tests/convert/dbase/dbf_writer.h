@@ -17,6 +17,7 @@ struct Field {
     char type = 'C';
     int length = 1;    // one byte in the descriptor: 0 to 255
     int decimals = 0;
+    int flags = 0;     // byte 18, Visual FoxPro's field flags (01 a hidden system field)
 };
 
 struct DbfFile {
@@ -54,6 +55,7 @@ struct DbfFile {
             d[11] = f.type;
             d[16] = static_cast<char>(f.length);
             d[17] = static_cast<char>(f.decimals);
+            d[18] = static_cast<char>(f.flags);
             out += d;
         }
         out += terminator;
