@@ -13,17 +13,8 @@
 namespace {
 
 using namespace converttest;
-
-// A little-endian or big-endian number of `bytes` bytes.
-std::string LE(uint32_t v, int bytes) {
-    std::string s;
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-std::string BE(uint32_t v, int bytes) {
-    std::string s = LE(v, bytes);
-    return std::string(s.rbegin(), s.rend());
-}
+using dbftest::BE;
+using dbftest::LE;
 
 // The table laid out as a dBase 7 table: the first 32 bytes as every dBase table has them (version 04 and
 // its own header length), a language driver name of 32 bytes and 4 reserved ones, then one 48-byte

@@ -67,6 +67,17 @@ struct DbfFile {
     void write(const std::string& path) const { testsupport::WriteBytes(path, bytes()); }
 };
 
+// A number as `bytes` bytes, little-endian (LE) or big-endian (BE), for table and memo file headers.
+inline std::string LE(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+inline std::string BE(uint32_t v, int bytes) {
+    std::string s = LE(v, bytes);
+    return std::string(s.rbegin(), s.rend());
+}
+
 // A live record and a deleted one, from the fields' bytes run together.
 inline std::string Live(const std::string& fields) { return " " + fields; }
 inline std::string Deleted(const std::string& fields) { return "*" + fields; }

@@ -12,17 +12,9 @@ namespace {
 
 using dbftest::DbfFile;
 using dbftest::EngineTest;
+using dbftest::BE;
+using dbftest::LE;
 using dbftest::Live;
-
-std::string LE(uint32_t v, int bytes) {
-    std::string s;
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-std::string BE(uint32_t v, int bytes) {
-    std::string s = LE(v, bytes);
-    return std::string(s.rbegin(), s.rend());
-}
 
 using MemoTest = EngineTest;
 
