@@ -35,6 +35,26 @@ std::string WithSeparator(std::string folder) {
 // A count as the results write it: a leading blank in the place of the sign.
 std::string Count(int32_t n) { return " " + std::to_string(n); }
 
+// The name of a file without its folder.
+std::string FileName(const std::string& path) {
+    const size_t folder = path.find_last_of("\\/");
+    return folder == std::string::npos ? path : path.substr(folder + 1);
+}
+
+// An old file that could not be read, as the results say it: "CUSTOMER.DBF was not found." or
+// "CUSTOMER.DBF could not be read (error 115): the file ends inside its header." The engine's words
+// for what it found in the file's bytes, else the status's own text.
+std::string Unreadable(const std::string& path, int16_t status, const std::string& problem) {
+    const std::string name = FileName(path);
+    if (status == rt::err::kFileNotFound) return name + " was not found.";
+    std::string why = problem;
+    if (why.empty()) {
+        why = dbase::DBErrorText(status);
+        why.erase(0, why.find("\r\n") + 2);
+    }
+    return name + " could not be read (error " + std::to_string(status) + "): " + why + ".";
+}
+
 // ---- the store's tables ----------------------------------------------------------------------------
 
 // The open target tables of the run and their databases. The databases stay open to the run's end; a
@@ -395,7 +415,7 @@ public:
 
     void mark() override {
         markedAt_ = n_;
-        saved_ = {st_.ConvertedCount, st_.SkippedCount, st_.FailedCount, st_.StoppedAt};
+        saved_ = {st_.ConvertedCount, st_.SkippedCount, st_.FailedCount, st_.StoppedAt, st_.MemoLost};
     }
     bool first() override {
         n_ = markedAt_;
@@ -403,6 +423,7 @@ public:
         st_.SkippedCount = saved_[1];
         st_.FailedCount = saved_[2];
         st_.StoppedAt = saved_[3];
+        st_.MemoLost = saved_[4];
         stopped_ = false;
         return n_ <= count_;
     }
@@ -428,7 +449,7 @@ private:
     int32_t n_ = 1;
     int32_t markedAt_ = 1;
     bool stopped_ = false;
-    std::array<std::array<int32_t, kOldTables>, 4> saved_{};
+    std::array<std::array<int32_t, kOldTables>, 5> saved_{};
 };
 
 // The engine's failures of one field: the record was read, a field of it could not be.
@@ -436,6 +457,21 @@ bool FieldFailure(int16_t status) {
     using namespace dbase::status;
     return status == kBadFieldLength || status == kRecordLengthMismatch || status == kBadDate ||
            status == kBadDateFormat || status == kMissingArgument;
+}
+
+// The memo fields of record `number`, just read into FieldText: their texts in place of their references.
+// A text the memo file does not give is left empty, counted and named in the results.
+void ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
+    const dbase::TableSlot& slot = st.Dbf.Slots[static_cast<size_t>(handle)];
+    const auto table = static_cast<size_t>(st.OldTable);
+    for (int16_t n = 1; n <= slot.FieldCount && static_cast<size_t>(n) < st.FieldText.size(); ++n) {
+        if (slot.Fields[static_cast<size_t>(n)].Type != 'M') continue;
+        int16_t status = 0;
+        dbase::DBReadMemo(st.Dbf, handle, status, n, number, st.FieldText[static_cast<size_t>(n)]);
+        if (status == 0) continue;
+        ++st.MemoLost[table];
+        st.MemoProblem[table] = Unreadable(dbase::MemoPath(slot), status, "");
+    }
 }
 
 void ConvertRecord(ConvertState& st, Targets& t) {
@@ -455,7 +491,10 @@ void TableBatch::step() {
     st_.FieldText.clear();
     dbase::DBReadRecord(st_.Dbf, handle_, status_, fieldCount_, st_.FieldText, number);
     if (status_ == 0) {
-        if (st_.FieldText[0].empty() || st_.FieldText[0][0] != '*') ConvertRecord(st_, t_);
+        if (st_.FieldText[0].empty() || st_.FieldText[0][0] != '*') {
+            ReadMemos(st_, handle_, number);
+            ConvertRecord(st_, t_);
+        }
     } else if (FieldFailure(status_)) {
         // Its deletion mark still tells a deleted record, which counts nowhere.
         std::string raw;
@@ -482,15 +521,21 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
     int16_t level = 0, memo = 0, fieldCount = 0, recordLength = 0;
     int32_t count = 0;
     std::string lastUpdate;
-    dbase::DBInfo(st.Dbf, handle, status, level, memo, count, fieldCount, recordLength, lastUpdate);
-    if (status != 0) return;
     const auto table = static_cast<size_t>(st.OldTable);
+    dbase::DBInfo(st.Dbf, handle, status, level, memo, count, fieldCount, recordLength, lastUpdate);
+    if (status != 0) {
+        st.ReadProblem[table] = Unreadable(fileName, status, "");
+        return;
+    }
     if (st.OldTable != 6) {
         // Only the records that lie whole in the file are read: a file cut short ends the table there,
         // and a record its end cuts short is not converted.
         dbase::RecordsInFile inFile;
         dbase::DBRecordsInFile(st.Dbf, handle, status, inFile);
-        if (status != 0) return;
+        if (status != 0) {
+            st.ReadProblem[table] = Unreadable(fileName, status, "");
+            return;
+        }
         if (inFile.whole < count) {
             st.FileEndsAt[table] = inFile.whole + 1;
             st.HeaderCount[table] = count;
@@ -499,7 +544,11 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
             count = inFile.whole;
         }
     }
-    if (count < 1) return;
+    if (count < 1) {
+        // An empty table converts nothing; the sales totals have nothing to be converted from.
+        if (st.OldTable == 6) st.ReadProblem[table] = FileName(fileName) + " holds no records.";
+        return;
+    }
     if (showMeter) MeterShow(st, screen, "CONVERT", "Converting:  " + fileName, count);
     std::optional<rt::RuntimeError> failure;
     if (st.OldTable == 6) {
@@ -615,13 +664,14 @@ void ConvertAll(ConvertState& st, ConvertScreen& screen) {
     if (!st.Dbf.Settings.Started) dbase::DBStart(st.Dbf);
     dbase::DBSetConfig(st.Dbf, "DATE", status, "DBASE");
 
-    // 1. The old folder: the products file is looked for whatever is checked.
+    // 1. The old folder: the products file is looked for whatever is checked. A products file that is
+    // there finds the folder even when it cannot be read: its table's results say why.
     while (true) {
         std::string name = st.OldFolder + (screen.Check2() ? "Products.dbf" : "Products.tvy");
         int16_t handle = 0, level = 0, closed = 0;
         dbase::DBOpen(st.Dbf, handle, status, name, level, 4);
         dbase::DBClose(st.Dbf, handle, closed, 0);
-        if (status == 0) break;
+        if (status != rt::err::kFileNotFound) break;
         const std::string answer = ui::InputBox(
             "    File Not Found!\n\nDatabase files were not found.  Enter the Drive and Path (For Example: C:\\POS) for "
             "the directory where your POS files are located.",
@@ -647,7 +697,7 @@ void ConvertAll(ConvertState& st, ConvertScreen& screen) {
         int16_t handle = 0, level = 0, closed = 0;
         dbase::DBOpen(st.Dbf, handle, status, name, level, 4);
         if (status != 0) {
-            (void)dbase::DBErrorText(status);
+            st.ReadProblem[static_cast<size_t>(table)] = Unreadable(name, status, st.Dbf.OpenProblem);
             CloseTargetsOf(targets, table);
         } else {
             ConvertTable(st, screen, targets, handle, status, true, name);
@@ -662,6 +712,7 @@ std::string ResultsText(const ConvertState& st) {
         const auto t = static_cast<size_t>(table);
         std::string s;
         if (st.FailedCount[t] > 0) s += " " + Count(st.FailedCount[t]) + " records not converted.";
+        if (st.MemoLost[t] > 0) s += " " + Count(st.MemoLost[t]) + " memo texts were left empty: " + st.MemoProblem[t];
         if (st.StoppedAt[t] > 0) {
             s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";
         } else if (st.FileEndsAt[t] > 0) {
@@ -669,6 +720,7 @@ std::string ResultsText(const ConvertState& st) {
                  (st.FileEndsInRecord[t] ? "inside it, " : "") + "before the" + Count(st.HeaderCount[t]) +
                  " records its header counts.";
         }
+        if (!st.ReadProblem[t].empty()) s += " " + st.ReadProblem[t];
         return s;
     };
     auto counted = [&](const char* caption, int table) {
@@ -681,7 +733,8 @@ std::string ResultsText(const ConvertState& st) {
     };
     return counted("Product Records: ", 1) + "\n" + counted("Employee Records: ", 3) + "\n" +
            counted("Customer Records: ", 2) + "\n" + added("A/R Records: ", 5) + "\n" + added("Layaway Records: ", 4) +
-           "\n" + "Sales Totals: " + (st.SalesDone != 0 ? "Converted" : "Failed");
+           "\n" + "Sales Totals: " + (st.SalesDone != 0 ? "Converted" : "Failed") +
+           (st.ReadProblem[6].empty() ? "" : ". " + st.ReadProblem[6]);
 }
 
 bool Command1_Click(ConvertState& st, ConvertScreen& screen) {

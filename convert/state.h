@@ -32,6 +32,11 @@ struct ConvertState : suite::SuiteState {
     std::array<int32_t, kOldTables> FileEndsAt{};
     std::array<int32_t, kOldTables> HeaderCount{};
     std::array<bool, kOldTables> FileEndsInRecord{};
+    // An old file that could not be read at all: the results' sentence that names it and says why.
+    std::array<std::string, kOldTables> ReadProblem{};
+    // Memo texts left empty because the memo file did not give them, and the sentence of the last one.
+    std::array<int32_t, kOldTables> MemoLost{};
+    std::array<std::string, kOldTables> MemoProblem{};
     int16_t SalesDone = 0;                             // 1 once the sales totals were committed
     std::vector<std::string> FieldText;                // element 0 the raw record, 1.. the fields untrimmed
     std::array<Money, 88> OldSales{};                  // slot n: old sales value n (1 to 87)

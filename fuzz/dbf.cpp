@@ -1,9 +1,13 @@
 // dBase tables as the conversion reads them: the header, the field descriptors and every record the file
-// holds whole (whatever its header counts), with their field texts decoded from the header's code page.
+// holds whole (whatever its header counts), with their field texts decoded from the header's code page,
+// and the texts of their memo fields from the memo file.
 //
-// Input: a first byte that picks the open's mode (its low three bits: 0, 4, 8, 12, 3, 52, 16, 60), and
-// whether the date code is "A15" (bit 3) or the default; then the table file's bytes.
+// Input: a first byte that picks the open's mode (its low three bits: 0, 4, 8, 12, 3, 52, 16, 60),
+// whether the date code is "A15" (bit 3) or the default, and whether a memo file follows (bit 4); then
+// the table file's bytes. With a memo file, two bytes (little-endian) give the table's length, the
+// table's bytes follow and the rest is the memo file, laid down as both PRODUCTS.DBT and PRODUCTS.FPT.
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -29,9 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     constexpr int16_t kModes[] = {0, 4, 8, 12, 3, 52, 16, 60};
     const int16_t mode = kModes[data[0] & 7];
-    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string path = fuzzsupport::DataFolder() + "/products.dbf";
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string folder = fuzzsupport::DataFolder();
+    const std::string path = folder + "/products.dbf";
+    std::string_view memo;
+    const bool withMemo = (data[0] & 16) != 0;
+    if (withMemo) {
+        if (bytes.size() < 2) return 0;
+        const size_t length = static_cast<uint8_t>(bytes[0]) | (static_cast<size_t>(static_cast<uint8_t>(bytes[1])) << 8);
+        bytes.remove_prefix(2);
+        memo = bytes.substr(std::min(length, bytes.size()));
+        bytes = bytes.substr(0, std::min(length, bytes.size()));
+    }
     fuzzsupport::WriteBytes(path, bytes);
+    for (const char* name : {"/products.dbt", "/products.fpt"}) {
+        if (withMemo) fuzzsupport::WriteBytes(folder + name, memo);
+        else std::remove((folder + name).c_str());
+    }
 
     dbase::Engine db;
     db.Machine.ShortDatePattern = "M/d/yyyy";
@@ -42,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dbase::DBOpen(db, handle, status, name, level, mode);
     FUZZ_CHECK(OneOf(status, {0, 110, 115, 116, 6}), "an open gave " + std::to_string(status));
     FUZZ_CHECK(handle == 1, "the first open took handle " + std::to_string(handle));
+    // A refusal of the file's own bytes says why; a success says nothing.
+    FUZZ_CHECK(OneOf(status, {110, 115, 116}) == !db.OpenProblem.empty(), "the open's problem: " + db.OpenProblem);
+    FUZZ_CHECK(rt::IsValidUtf8(db.OpenProblem), "the open's problem is not UTF-8");
     if (status == 0) {
         FUZZ_CHECK(level == 3 || level == 4, "level " + std::to_string(level));
         int16_t memo = 0, fieldCount = 0, recordLength = 0;
@@ -79,6 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(rt::IsValidUtf8(texts[size_t(f)]), "a field text is not UTF-8");
                 if (slot.Fields[size_t(f)].Type != 'D')
                     FUZZ_CHECK(rt::Len(texts[size_t(f)]) == slot.Fields[size_t(f)].Length, "a field text is not as long as its field");
+                if (slot.Fields[size_t(f)].Type != 'M') continue;
+                std::string memoText = "untouched";
+                int16_t memoStatus = -1;
+                dbase::DBReadMemo(db, handle, memoStatus, f, n, memoText);
+                FUZZ_CHECK(OneOf(memoStatus, {0, 53, 113}), "a memo read gave " + std::to_string(memoStatus));
+                FUZZ_CHECK(memoStatus != 53 || !withMemo, "the memo file that is there was not found");
+                FUZZ_CHECK(memoStatus == 0 || memoText.empty(), "a memo that could not be read gave a text");
+                FUZZ_CHECK(rt::IsValidUtf8(memoText) && rt::Len(memoText) <= (1 << 20), "a memo text out of bounds");
+                FUZZ_CHECK(slot.CurrentRecord == n, "a memo read moved off its record");
             }
         }
         // Next and previous from the end and the start stay within the records.

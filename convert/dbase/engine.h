@@ -1,4 +1,6 @@
-// The dBase file engine: reads the older product family's dBase III and IV tables (".DBF").
+// The dBase file engine: reads the older product family's dBase III and IV tables (".DBF"), and the tables
+// of the neighbouring formats that lay their records out the same way: dBase 7, FoxPro 2 and Visual
+// FoxPro (TableFormatOf), with their memo files.
 //
 //   dbase::Engine& db = st.Dbf;                    // one engine per ConvertState, started by its first call
 //   int16_t handle = 0, status = 0, level = 0, fieldCount = 0;
@@ -21,6 +23,11 @@
 //   puts into a path find a file of any spelling.
 // - A file held by another program (run-time error 70) is tried again after a random wait of 1,001 to
 //   21,000 microseconds, at most ten times; then the status is 70.
+// - The field descriptors end at the 0D that follows the last of them; the records begin at the header
+//   length that the header states, which may leave room after the descriptors (Visual FoxPro's 263-byte
+//   backlink, a writer's padding). An open that fails on the file's own bytes says why in OpenProblem.
+// - A memo field's text is read from the table's memo file by DBReadMemo; DBReadRecord hands out the
+//   field's stored reference.
 // - The engine writes nothing but the 32-byte header of a table that DBOpen created, when it is closed.
 #pragma once
 
@@ -42,6 +49,7 @@ inline constexpr int16_t kNoErrors = 0;
 inline constexpr int16_t kLocked = 70;
 inline constexpr int16_t kNoFileHandles = 100;
 inline constexpr int16_t kNoSlot = 101;
+inline constexpr int16_t kBadFieldType = 103;
 inline constexpr int16_t kBadHandle = 104;
 inline constexpr int16_t kNotOpen = 105;
 inline constexpr int16_t kBadFieldName = 106;
@@ -68,7 +76,7 @@ inline constexpr int16_t kClosedMark = -1;
 struct DbfHeader {
     static constexpr size_t kSize = 32;
 
-    uint8_t Version = 0;  // 3, 99, 131 or 139 for a table whose fields are read
+    uint8_t Version = 0;  // one that TableFormatOf knows, for a table whose fields are read
     uint8_t UpdateYear = 0, UpdateMonth = 0, UpdateDay = 0;
     int32_t RecordCount = 0;
     int16_t HeaderLength = 0;
@@ -86,10 +94,34 @@ struct DbfHeader {
     std::string ToBytes() const;
 };
 
+// How a table's memo texts are kept in its memo file.
+enum class MemoForm : uint8_t {
+    Dbt512,    // NAME.DBT of 512-byte blocks after a 512-byte header; a text ends at 1A
+    DbtSized,  // NAME.DBT whose header gives its block size (bytes 20-21); a block that begins FF FF 08 00
+               // gives the text's length (with those 8 bytes) in its next 4, any other ends at 1A
+    Fpt,       // NAME.FPT: block size big-endian at bytes 6-7; a block gives its type (1 text) and length
+               // big-endian in its first 8 bytes
+};
+
+// How a table format lays out its field descriptors, told by the header's version byte.
+struct TableFormat {
+    int DescriptorsAt;       // the offset of the first descriptor: 32, or 68 after dBase 7's driver name
+    int DescriptorSize;      // 32, or 48 for dBase 7
+    int NameLength;          // 10, or 32 for dBase 7
+    int TypeAt, LengthAt, DecimalsAt;  // within a descriptor: 11, 16, 17, or 32, 33, 34 for dBase 7
+    bool FoxFlags;           // byte 18 of a descriptor holds flags; 01 marks a hidden system field
+    bool BinaryMemo;         // a memo field holds its block number as 4 bytes, little-endian
+    MemoForm Memo;
+};
+
+// The format of a version byte: dBase III (03, 83), dBase IV (43, 63, 8B, CB), dBase 7 (04, 8C), FoxPro 2
+// with memo (F5), Visual FoxPro (30, 31, 32); nullptr for any other byte (dBase II's 02 among them).
+const TableFormat* TableFormatOf(uint8_t version);
+
 // One field of an open table; fields are numbered from 1.
 struct FieldEntry {
     char Type = 0;         // C N F L D M
-    std::string Name;      // the 10 bytes of the descriptor, padding included
+    std::string Name;      // the name bytes of the descriptor (10, or 32 for dBase 7), padding included
     int16_t Length = 0;
     int16_t Decimals = 0;
     int16_t Position = 0;  // 1-based in the record text; the first field starts at 2, after the deletion mark
@@ -109,6 +141,11 @@ struct TableSlot {
     bool Modified = false;             // a table DBOpen created: DBClose writes its header
     files::FileHandle File;            // open from the open to the close
     std::vector<FieldEntry> Fields;    // index 0 unused; entries past FieldCount are left from earlier opens
+    const TableFormat* Format = nullptr;  // set by an open that read the fields
+    // The memo file, opened by the first DBReadMemo that needs it and kept to the close.
+    files::FileHandle MemoFile;
+    bool MemoLooked = false;           // the memo file was looked for (and is open when it was there)
+    int64_t MemoBlockSize = 0;
 };
 
 // The engine's settings; zero until set, and the defaults given by DBStart.
@@ -135,6 +172,10 @@ struct Engine {
     EngineSettings Settings;
     std::vector<TableSlot> Slots;  // 0 to MAXDBFS, made by DBStart; slot 0 is never handed out
     EngineMachine Machine;
+    // Why the last DBOpen refused the file's own bytes, in words for a person ("the file ends inside its
+    // header"); empty after an open that succeeded and after a failure its status says all of (a
+    // missing file, a lock, a bad mode).
+    std::string OpenProblem;
 };
 
 // A fatal start-up failure: its box ("Internal Error") has been shown and the program must end at once,
@@ -172,9 +213,18 @@ void DBClose(Engine& db, int16_t handle, int16_t& status, int16_t closeOption);
 // A record that does not lie whole in the file (one that its header counts past the end of a file cut
 // short) is not read: 62, input past end of file, and the current record stays.
 void DBReadRaw(Engine& db, int16_t handle, int16_t& status, int32_t& recordNumber, std::string& recordText);
-// `fields` becomes elements 0 (the whole record) to the field count, as UTF-8 texts.
+// `fields` becomes elements 0 (the whole record) to the field count, as UTF-8 texts; a date field in the
+// date code's form, or 8 blanks for an empty date (blanks, 00000000 or zero bytes as stored).
 void DBReadRecord(Engine& db, int16_t handle, int16_t& status, int16_t& fieldCount, std::vector<std::string>& fields,
                   int32_t& recordNumber);
+
+// The text of memo field `field` of record `recordNumber`, read from the table's memo file and decoded
+// from the table's code page: empty for an empty reference (blanks or 0). Fails (the text empty) with 53
+// when the memo file is not there, 113 when the reference lies outside it or its block is not a text,
+// 103 for a field that is not a memo field, and the statuses of DBReadRaw.
+void DBReadMemo(Engine& db, int16_t handle, int16_t& status, int16_t field, int32_t recordNumber, std::string& text);
+// The memo file of an open table: its path with the extension ".DBT", or ".FPT" for the FoxPro formats.
+std::string MemoPath(const TableSlot& slot);
 
 // How many of the records that a table's header counts its file holds.
 struct RecordsInFile {

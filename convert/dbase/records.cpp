@@ -181,6 +181,8 @@ void DBReadRecord(Engine& db, int16_t handle, int16_t& status, int16_t& fieldCou
         std::string value;
         if (!failure) {
             value = record.substr(static_cast<size_t>(f.Position - 1), static_cast<size_t>(f.Length));
+            // Many writers leave a date empty as 00000000 or as zero bytes rather than blanks.
+            if (f.Type == 'D' && (value == "00000000" || value == std::string(8, '\0'))) value = std::string(8, ' ');
             if (f.Type == 'D' && rt::Trim(value).size() == 8) {
                 std::string converted;
                 int16_t dateStatus = 0;

@@ -1,9 +1,11 @@
 // Tables: opening with the header and field checks, DBInfo and DBClose.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "convert/dbase/engine.h"
 #include "convert/dbase/internal.h"
+#include "platform/runtime/ansi.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/strings.h"
 
@@ -83,6 +85,10 @@ void OpenFile(TableSlot& slot, const std::string& path, int16_t mode, files::Cre
 
 void FreeSlot(TableSlot& slot) {
     if (slot.File.isOpen()) slot.File.close();
+    if (slot.MemoFile.isOpen()) slot.MemoFile.close();
+    slot.MemoLooked = false;
+    slot.MemoBlockSize = 0;
+    slot.Format = nullptr;
     slot.Modified = false;
     slot.Header = DbfHeader{};
     slot.Refresh = false;
@@ -105,56 +111,118 @@ int16_t NextFileNumber(const Engine& db) {
 
 struct OpenFailure {
     int16_t code;
+    std::string why;  // for a person (Engine::OpenProblem); empty when the code says it all
 };
 
-bool TypeAccepts(char type, int length) {
+constexpr const char* kCutHeader = "the file ends inside its header";
+
+std::string Hex(uint8_t v) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[v >> 4], kDigits[v & 15]};
+}
+
+bool KnownType(char type) { return type != '\0' && std::string_view("CNFLDM").find(type) != std::string_view::npos; }
+
+bool TypeAccepts(const TableFormat& format, char type, int length) {
     switch (type) {
     case 'C': return length >= 1 && length <= 254;
     case 'N': case 'F': return length >= 1 && length <= 20;
     case 'L': return length == 1;
     case 'D': return length == 8;
-    case 'M': return length == 10;
+    case 'M': return length == (format.BinaryMemo ? 4 : 10);
     default: return false;
     }
 }
 
-// Action 0: the header, the descriptors and the terminator. Gives the level the fields make.
+// "field 3 (QTY)": the descriptor's number and its name up to the first zero byte, for a person.
+std::string FieldWords(int number, std::string_view nameBytes, int codePage) {
+    const std::string name(nameBytes.substr(0, std::min(nameBytes.find('\0'), nameBytes.size())));
+    return "field " + std::to_string(number) + " (" + rt::Trim(rt::FromCodePage(name, codePage)) + ")";
+}
+
+std::string TypeWords(char type) {
+    const auto code = static_cast<uint8_t>(type);
+    return code > 32 && code < 127 ? std::string(1, type) : "hex " + Hex(code);
+}
+
+// Action 0: the header, the descriptors up to the 0D that ends them, and their checks. Gives the level
+// the fields make.
 int16_t ReadFields(const Engine& db, TableSlot& slot) {
-    const std::string head = ReadBytes(slot.File, 0, DbfHeader::kSize, {});
-    slot.Header = DbfHeader::FromBytes(head);
+    const int64_t size = RetryLocked([&] { return slot.File.size(); });
+    if (size == 0) throw OpenFailure{status::kNotDbf, "the file is empty"};
+    if (size < int64_t(DbfHeader::kSize)) throw OpenFailure{status::kNotDbf, kCutHeader};
+    slot.Header = DbfHeader::FromBytes(ReadBytes(slot.File, 0, DbfHeader::kSize, {}));
     const uint8_t v = slot.Header.Version;
-    if (v != 3 && v != 99 && v != 131 && v != 139) throw OpenFailure{status::kNotDbf};
-    const int count = (int(slot.Header.HeaderLength) - 32) / 32;
-    if (count > db.Settings.MaxFlds) throw OpenFailure{status::kTooManyFields};
+    const TableFormat* format = TableFormatOf(v);
+    if (!format)
+        throw OpenFailure{status::kNotDbf,
+                          "its version byte, hex " + Hex(v) + ", is not one of a table format the conversion reads"};
+    const int page = CodePageOfDriver(slot.Header.LanguageDriver);
+
+    // The header as far as it is stated and the file holds it; the descriptors follow one another until
+    // the 0D that ends them, while the stated length leaves room for them.
+    const int64_t headerLength = slot.Header.HeaderLength;
+    const std::string head =
+        ReadBytes(slot.File, 0, static_cast<size_t>(std::clamp<int64_t>(headerLength, 0, size)), {});
+    std::vector<int64_t> descriptors;
+    bool ended = false;
+    for (int64_t at = format->DescriptorsAt; at < headerLength; at += format->DescriptorSize) {
+        if (at >= size) throw OpenFailure{status::kNotDbf, kCutHeader};
+        if (head[static_cast<size_t>(at)] == '\r') {
+            ended = true;
+            break;
+        }
+        if (at + format->DescriptorSize > headerLength) break;
+        if (at + format->DescriptorSize > size) throw OpenFailure{status::kNotDbf, kCutHeader};
+        descriptors.push_back(at);
+    }
+    if (int64_t(descriptors.size()) > db.Settings.MaxFlds)
+        throw OpenFailure{status::kTooManyFields,
+                          "it declares more than " + std::to_string(db.Settings.MaxFlds) + " fields"};
+
     int16_t level = 0;
+    int count = 0;
     int32_t next = 2;  // the first field follows the deletion mark
-    if (count >= 1) slot.Fields.resize(std::max(slot.Fields.size(), static_cast<size_t>(count) + 1));
-    for (int i = 1; i <= count; ++i) {
-        const std::string d = ReadBytes(slot.File, 32 + int64_t(i - 1) * 32, 32, {});
-        const char type = d[11];
-        if (std::string_view("CNFLDM").find(type) == std::string_view::npos || type == '\0') throw OpenFailure{status::kNotDbf};
-        const int length = static_cast<uint8_t>(d[16]);
-        if (!TypeAccepts(type, length)) throw OpenFailure{status::kBadFieldLength};
+    slot.Fields.resize(std::max(slot.Fields.size(), descriptors.size() + 1));
+    for (size_t i = 0; i < descriptors.size(); ++i) {
+        const std::string_view d(head.data() + descriptors[i], static_cast<size_t>(format->DescriptorSize));
+        const char type = d[static_cast<size_t>(format->TypeAt)];
+        const int length = static_cast<uint8_t>(d[static_cast<size_t>(format->LengthAt)]);
+        const std::string_view name = d.substr(0, static_cast<size_t>(format->NameLength));
+        const int number = static_cast<int>(i) + 1;
+        if (format->FoxFlags && (static_cast<uint8_t>(d[18]) & 0x01)) {
+            next += length;  // a hidden system field (the null flags): its bytes are passed over
+            continue;
+        }
+        if (!KnownType(type))
+            throw OpenFailure{status::kNotDbf, FieldWords(number, name, page) + " is of type " + TypeWords(type) +
+                                                   ", which the conversion does not read"};
+        if (!TypeAccepts(*format, type, length))
+            throw OpenFailure{status::kBadFieldLength, FieldWords(number, name, page) + " is " +
+                                                           std::to_string(length) + " bytes long, which a field of type " +
+                                                           type + " cannot be"};
         if ((type == 'N' && length == 20) || type == 'F') level = 4;
         if (next > INT16_MAX) throw rt::RuntimeError(rt::err::kOverflow);
-        FieldEntry& f = slot.Fields[static_cast<size_t>(i)];
+        FieldEntry& f = slot.Fields[static_cast<size_t>(++count)];
         f.Type = type;
-        f.Name = d.substr(0, 10);
+        f.Name = std::string(name);
         f.Length = static_cast<int16_t>(length);
-        f.Decimals = static_cast<uint8_t>(d[17]);
+        f.Decimals = static_cast<uint8_t>(d[static_cast<size_t>(format->DecimalsAt)]);
         f.Position = static_cast<int16_t>(next);
         next += length;
     }
-    if (count < 1) throw OpenFailure{status::kNotDbf};
+    if (count < 1) throw OpenFailure{status::kNotDbf, "it declares no fields"};
     // The record length is 1 + the field lengths, the position just past the last field less 1.
     if (next - 1 > INT16_MAX) throw rt::RuntimeError(rt::err::kOverflow);
     slot.FieldCount = static_cast<int16_t>(count);
     slot.Header.RecordLength = static_cast<int16_t>(next - 1);
-    const int64_t end = slot.Header.HeaderLength;
-    if (ReadBytes(slot.File, end - 1, 1, {})[0] != '\r') {
-        const char before = ReadBytes(slot.File, end - 2, 1, {})[0];
-        if (before != '\r' && before != '\x1a') throw OpenFailure{status::kNotDbf};
+    // Descriptors that fill the stated header without a 0D after them: its last byte ends them, or the
+    // byte before it when that is 0D or 1A.
+    if (!ended && ReadBytes(slot.File, headerLength - 1, 1, {})[0] != '\r') {
+        const char before = ReadBytes(slot.File, headerLength - 2, 1, {})[0];
+        if (before != '\r' && before != '\x1a') throw OpenFailure{status::kNotDbf, "its field descriptors have no end mark"};
     }
+    slot.Format = format;
     return level;
 }
 
@@ -172,7 +240,33 @@ void CreateTable(TableSlot& slot, const std::string& path, int16_t mode, int16_t
 
 std::string TwoDigits(int v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
 
+// Whether the header says the table has a memo file: the memo bit of the dBase and FoxPro 2 version
+// bytes, or Visual FoxPro's table flag 02.
+bool HasMemoFile(const DbfHeader& h) {
+    switch (h.Version) {
+    case 0x83: case 0x8B: case 0x8C: case 0xCB: case 0xF5: return true;
+    case 0x30: case 0x31: case 0x32: return (h.ProductionIndex & 0x02) != 0;
+    default: return false;
+    }
+}
+
 }  // namespace
+
+const TableFormat* TableFormatOf(uint8_t version) {
+    static constexpr TableFormat kDbase3{32, 32, 10, 11, 16, 17, false, false, MemoForm::Dbt512};
+    static constexpr TableFormat kDbase4{32, 32, 10, 11, 16, 17, false, false, MemoForm::DbtSized};
+    static constexpr TableFormat kDbase7{68, 48, 32, 32, 33, 34, false, false, MemoForm::DbtSized};
+    static constexpr TableFormat kFoxPro2{32, 32, 10, 11, 16, 17, false, false, MemoForm::Fpt};
+    static constexpr TableFormat kVisualFoxPro{32, 32, 10, 11, 16, 17, true, true, MemoForm::Fpt};
+    switch (version) {
+    case 0x03: case 0x83: return &kDbase3;
+    case 0x43: case 0x63: case 0x8B: case 0xCB: return &kDbase4;
+    case 0x04: case 0x8C: return &kDbase7;
+    case 0xF5: return &kFoxPro2;
+    case 0x30: case 0x31: case 0x32: return &kVisualFoxPro;
+    default: return nullptr;
+    }
+}
 
 DbfHeader DbfHeader::FromBytes(std::string_view bytes) {
     std::string b(bytes.substr(0, kSize));
@@ -220,6 +314,7 @@ void detail::ReadHeaderAgain(TableSlot& slot) {
 
 void DBOpen(Engine& db, int16_t& handle, int16_t& status, std::string& path, int16_t& level, int16_t mode) {
     TableSlot* slot = nullptr;
+    db.OpenProblem.clear();
     try {
         if (!db.Settings.Started) DBStart(db);
         const int16_t fileNumber = NextFileNumber(db);
@@ -240,7 +335,7 @@ void DBOpen(Engine& db, int16_t& handle, int16_t& status, std::string& path, int
         slot = &db.Slots[static_cast<size_t>(freeSlot)];
         slot->FileNumber = fileNumber;  // taken from here on
 
-        if (!ValidMode(mode)) throw OpenFailure{status::kBadMode};
+        if (!ValidMode(mode)) throw OpenFailure{status::kBadMode, {}};
         int16_t tableLevel = 0;
         switch (mode & 3) {
         case 0:
@@ -281,6 +376,7 @@ void DBOpen(Engine& db, int16_t& handle, int16_t& status, std::string& path, int
         return;
     } catch (const OpenFailure& f) {
         status = f.code;
+        db.OpenProblem = f.why;
     } catch (const rt::RuntimeError& e) {
         status = static_cast<int16_t>(e.number());
     } catch (const std::bad_alloc&) {
@@ -298,7 +394,7 @@ void DBInfo(Engine& db, int16_t handle, int16_t& status, int16_t& level, int16_t
         if (!slot) return;
         if (slot->Refresh) detail::ReadHeaderAgain(*slot);
         const DbfHeader& h = slot->Header;
-        memo = (h.Version == 131 || h.Version == 139) ? -1 : 0;
+        memo = HasMemoFile(h) ? -1 : 0;
         lastUpdate = TwoDigits(h.UpdateMonth) + "-" + TwoDigits(h.UpdateDay) + "-19" + TwoDigits(h.UpdateYear);
         recordCount = h.RecordCount;
         fieldCount = slot->FieldCount;

@@ -69,7 +69,9 @@ TEST(ConvertRules, DatesAreEightDigitsWithTheirOwnCentury) {
     for (const Case& c : cases) {
         const auto d = convert::DateRule(c.text);
         ASSERT_EQ(d.has_value(), c.date.has_value()) << c.text;
-        if (d) EXPECT_EQ(d->serial, c.date->serial) << c.text;
+        if (d) {
+            EXPECT_EQ(d->serial, c.date->serial) << c.text;
+        }
     }
 }
 

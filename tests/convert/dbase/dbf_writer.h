@@ -17,6 +17,7 @@ struct Field {
     char type = 'C';
     int length = 1;    // one byte in the descriptor: 0 to 255
     int decimals = 0;
+    int flags = 0;     // byte 18, Visual FoxPro's field flags (01 a hidden system field)
 };
 
 struct DbfFile {
@@ -54,6 +55,7 @@ struct DbfFile {
             d[11] = f.type;
             d[16] = static_cast<char>(f.length);
             d[17] = static_cast<char>(f.decimals);
+            d[18] = static_cast<char>(f.flags);
             out += d;
         }
         out += terminator;
@@ -64,6 +66,17 @@ struct DbfFile {
 
     void write(const std::string& path) const { testsupport::WriteBytes(path, bytes()); }
 };
+
+// A number as `bytes` bytes, little-endian (LE) or big-endian (BE), for table and memo file headers.
+inline std::string LE(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+inline std::string BE(uint32_t v, int bytes) {
+    std::string s = LE(v, bytes);
+    return std::string(s.rbegin(), s.rend());
+}
 
 // A live record and a deleted one, from the fields' bytes run together.
 inline std::string Live(const std::string& fields) { return " " + fields; }

@@ -70,11 +70,14 @@ TEST_F(RecordTest, FieldTextsAsStoredWithDatesInDisplayForm) {
     EXPECT_EQ(r.fields[3], "        ") << "an empty date stays blank";
 }
 
-TEST_F(RecordTest, ABadDateFailsTheWholeRecord) {
-    struct Case { const char* stored; int16_t status; } cases[] = {
-        {"19970231", 146}, {"19971301", 146}, {"1997AB31", 146}, {"00000000", 146}, {"1997013 ", 0}, {" 1997013", 0},
-        {"\0\xFE\x09|1997", 138},  // bytes that the date macro reads as a reference to a field it lacks
-        {"1997\xFD\x31\xFF\xFF", 110},  // and as a separator and closing marks: the date is "1997"
+TEST_F(RecordTest, ABadDateFailsTheWholeRecordAndAnEmptyOneIsBlank) {
+    struct Case { const char* stored; int16_t status; const char* text; } cases[] = {
+        {"19970231", 146, ""}, {"19971301", 146, ""}, {"1997AB31", 146, ""}, {"19970100", 146, ""},
+        {"00000000", 0, "        "},                        // many writers' empty date
+        {"\0\0\0\0\0\0\0\0", 0, "        "},
+        {"1997013 ", 0, "1997013 "}, {" 1997013", 0, " 1997013"},  // not 8 characters long: as it is
+        {"\0\xFE\x09|1997", 138, ""},  // bytes that the date macro reads as a reference to a field it lacks
+        {"1997\xFD\x31\xFF\xFF", 110, ""},  // and as a separator and closing marks: the date is "1997"
     };
     for (const auto& c : cases) {
         DbfFile f;
@@ -91,7 +94,7 @@ TEST_F(RecordTest, ABadDateFailsTheWholeRecord) {
             EXPECT_EQ(r.fields[0], "") << c.stored;
             EXPECT_EQ(r.fields[1], "AB") << c.stored;
         } else {
-            EXPECT_EQ(r.fields[2], std::string(c.stored, 8)) << "a date not 8 characters long stays as it is";
+            EXPECT_EQ(r.fields[2], c.text) << c.stored;
         }
         Close(o.handle);
     }

@@ -79,7 +79,8 @@ TEST_F(TableTest, HeaderLength97GivesTwoFieldsAtTheirPositions) {
     EXPECT_EQ(i.recordCount, 1);
 }
 
-// Each damaged or unusual header and the status its open gives, in the order the checks run.
+// Each damaged or unusual header and the status its open gives, in the order the checks run, with the
+// words that say why.
 TEST_F(TableTest, HeaderAndFieldChecks) {
     struct Case {
         const char* what;
@@ -87,6 +88,7 @@ TEST_F(TableTest, HeaderAndFieldChecks) {
         int16_t mode;
         int16_t status;
         int16_t level;
+        const char* problem = "";
     };
     auto with = [](auto change) {
         DbfFile f;
@@ -94,27 +96,57 @@ TEST_F(TableTest, HeaderAndFieldChecks) {
         change(f);
         return f;
     };
+    const std::string backlink = "\r" + std::string(263, '\0');
     const Case cases[] = {
         {"a last byte 0 after a 13", with([](DbfFile& f) { f.terminator = "\r\0"; f.terminator.resize(2); }), 0, 0, 3},
         {"a last byte 0 after a 26", with([](DbfFile& f) { f.terminator = std::string("\x1a\0", 2); }), 0, 0, 3},
-        {"last bytes 32 32", with([](DbfFile& f) { f.terminator = "  "; }), 0, 115, 0},
-        {"version 48", with([](DbfFile& f) { f.version = 48; }), 0, 115, 0},
+        {"last bytes 32 32", with([](DbfFile& f) { f.terminator = "  "; }), 0, 115, 0,
+         "its field descriptors have no end mark"},
+        {"a header 40 bytes longer than the 0D after its descriptors",
+         with([](DbfFile& f) { f.terminator = "\r" + std::string(40, '\0'); }), 0, 0, 3},
+        {"version 02 (dBase II)", with([](DbfFile& f) { f.version = 0x02; }), 0, 115, 0,
+         "its version byte, hex 02, is not one of a table format the conversion reads"},
+        {"version FB", with([](DbfFile& f) { f.version = 0xFB; }), 0, 115, 0,
+         "its version byte, hex FB, is not one of a table format the conversion reads"},
         {"version 131 (memo)", with([](DbfFile& f) { f.version = 131; }), 0, 0, 3},
         {"version 139", with([](DbfFile& f) { f.version = 139; }), 0, 0, 4},
         {"version 99", with([](DbfFile& f) { f.version = 99; }), 0, 0, 4},
-        {"C of length 0", with([](DbfFile& f) { f.fields[0].length = 0; }), 0, 110, 0},
-        {"C of length 255", with([](DbfFile& f) { f.fields[0].length = 255; }), 0, 110, 0},
+        {"version F5 (FoxPro 2)", with([](DbfFile& f) { f.version = 0xF5; }), 0, 0, 3},
+        {"version 48 (Visual FoxPro) and its backlink", with([&](DbfFile& f) { f.version = 48; f.terminator = backlink; }),
+         0, 0, 3},
+        {"Visual FoxPro: a memo of 4 bytes and the hidden null flags",
+         with([&](DbfFile& f) {
+             f.version = 0x30;
+             f.terminator = backlink;
+             f.fields.push_back({"NOTES", 'M', 4});
+             f.fields.push_back({"_NullFlags", '0', 1, 0, 0x05});
+         }),
+         0, 0, 3},
+        {"a memo of 4 bytes in a dBase table", with([](DbfFile& f) { f.fields[1] = {"NOTES", 'M', 4}; }), 0, 110, 0,
+         "field 2 (NOTES) is 4 bytes long, which a field of type M cannot be"},
+        {"C of length 0", with([](DbfFile& f) { f.fields[0].length = 0; }), 0, 110, 0,
+         "field 1 (NAME) is 0 bytes long, which a field of type C cannot be"},
+        {"C of length 255", with([](DbfFile& f) { f.fields[0].length = 255; }), 0, 110, 0,
+         "field 1 (NAME) is 255 bytes long, which a field of type C cannot be"},
         {"C of length 254", with([](DbfFile& f) { f.fields[0].length = 254; }), 0, 0, 3},
         {"N of length 20", with([](DbfFile& f) { f.fields[1].length = 20; }), 0, 0, 4},
-        {"N of length 21", with([](DbfFile& f) { f.fields[1].length = 21; }), 0, 110, 0},
+        {"N of length 21", with([](DbfFile& f) { f.fields[1].length = 21; }), 0, 110, 0,
+         "field 2 (AMOUNT) is 21 bytes long, which a field of type N cannot be"},
         {"F", with([](DbfFile& f) { f.fields[1].type = 'F'; }), 0, 0, 4},
-        {"L of length 2", with([](DbfFile& f) { f.fields[1] = {"FLAG", 'L', 2}; }), 0, 110, 0},
+        {"L of length 2", with([](DbfFile& f) { f.fields[1] = {"FLAG", 'L', 2}; }), 0, 110, 0,
+         "field 2 (FLAG) is 2 bytes long, which a field of type L cannot be"},
         {"D of length 8 and M of 10", with([](DbfFile& f) { f.fields = {{"D", 'D', 8}, {"M", 'M', 10}}; }), 0, 0, 3},
-        {"a small letter type", with([](DbfFile& f) { f.fields[1].type = 'n'; }), 0, 115, 0},
-        {"a bad type before a bad length", with([](DbfFile& f) { f.fields[0].type = 'X'; f.fields[1].length = 0; }), 0, 115, 0},
-        {"no fields", with([](DbfFile& f) { f.fields.clear(); }), 0, 115, 0},
-        {"more fields than 256", with([](DbfFile& f) { f.headerLength = 32 + 257 * 32 + 1; }), 0, 116, 0},
+        {"a small letter type", with([](DbfFile& f) { f.fields[1].type = 'n'; }), 0, 115, 0,
+         "field 2 (AMOUNT) is of type n, which the conversion does not read"},
+        {"a type byte 0", with([](DbfFile& f) { f.fields[1].type = '\0'; }), 0, 115, 0,
+         "field 2 (AMOUNT) is of type hex 00, which the conversion does not read"},
+        {"a bad type before a bad length", with([](DbfFile& f) { f.fields[0].type = 'X'; f.fields[1].length = 0; }), 0, 115, 0,
+         "field 1 (NAME) is of type X, which the conversion does not read"},
+        {"no fields", with([](DbfFile& f) { f.fields.clear(); }), 0, 115, 0, "it declares no fields"},
+        {"257 fields", with([](DbfFile& f) { f.fields.assign(257, {"F", 'C', 1}); }), 0, 116, 0,
+         "it declares more than 256 fields"},
         {"version 48 with action 3", with([](DbfFile& f) { f.version = 48; }), 3, 0, 3},
+        {"version 02 with action 3", with([](DbfFile& f) { f.version = 2; }), 3, 0, 3},
     };
     for (const Case& c : cases) {
         dbase::Engine fresh;
@@ -124,6 +156,7 @@ TEST_F(TableTest, HeaderAndFieldChecks) {
         dbase::DBOpen(fresh, handle, status, path, level, c.mode);
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(handle, 1) << c.what;
+        EXPECT_EQ(fresh.OpenProblem, c.problem) << c.what;
         if (status == 0) {
             EXPECT_EQ(level, c.level) << c.what;
             if (c.mode == 3) {
