@@ -41,7 +41,7 @@ std::string FileName(const std::string& path) {
     return folder == std::string::npos ? path : path.substr(folder + 1);
 }
 
-// An old file that could not be read, as the results say it: "CUSTOMER.DBF was not found." or
+// A file that could not be read, as the results say it: "PRODUCTS.DBT was not found." or
 // "CUSTOMER.DBF could not be read (error 115): the file ends inside its header." The engine's words
 // for what it found in the file's bytes, else the status's own text.
 std::string Unreadable(const std::string& path, int16_t status, const std::string& problem) {
@@ -546,7 +546,6 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
     }
     if (count < 1) {
         // An empty table converts nothing; the sales totals have nothing to be converted from.
-        if (st.OldTable == 6) st.ReadProblem[table] = FileName(fileName) + " holds no records.";
         return;
     }
     if (showMeter) MeterShow(st, screen, "CONVERT", "Converting:  " + fileName, count);
@@ -697,7 +696,10 @@ void ConvertAll(ConvertState& st, ConvertScreen& screen) {
         int16_t handle = 0, level = 0, closed = 0;
         dbase::DBOpen(st.Dbf, handle, status, name, level, 4);
         if (status != 0) {
-            st.ReadProblem[static_cast<size_t>(table)] = Unreadable(name, status, st.Dbf.OpenProblem);
+            // An old table whose file is not there is one the old system never kept: it is skipped without
+            // a word. One that is there and cannot be read is never reported as empty.
+            if (status != rt::err::kFileNotFound)
+                st.ReadProblem[static_cast<size_t>(table)] = Unreadable(name, status, st.Dbf.OpenProblem);
             CloseTargetsOf(targets, table);
         } else {
             ConvertTable(st, screen, targets, handle, status, true, name);

@@ -134,8 +134,8 @@ TEST_F(OldFormats, ATableThatCannotBeReadSaysWhyAndOneOtherReadersReadIsRead) {
     }
 }
 
-// Every table the run reads names the file it could not read, a missing one too; the sales totals say it
-// after "Failed".
+// Every table the run reads names the file that is there but could not be read; the sales totals say it
+// after "Failed". A file that is not there, or holds no records, is skipped without a word.
 TEST_F(OldFormats, EveryTableNamesTheFileItCouldNotRead) {
     write(OldProducts({}), "PRODUCTS.DBF");
     dbftest::DbfFile bad = OldEmployees({{"Ames", "Al", "AL"}});
@@ -148,7 +148,7 @@ TEST_F(OldFormats, EveryTableNamesTheFileItCouldNotRead) {
               "Product Records:  0 records converted,  0 existing records skipped.\n"
               "Employee Records:  0 records converted,  0 existing records skipped. EMPLOYEE.DBF could not be read "
               "(error 115): its version byte, hex 02, is not one of a table format the conversion reads.\n"
-              "Customer Records:  0 records converted,  0 existing records skipped. CUSTOMER.DBF was not found.\n"
+              "Customer Records:  0 records converted,  0 existing records skipped.\n"
               "A/R Records:  0 records added. RECEIVE.DBF could not be read (error 115): its version byte, hex 02, is "
               "not one of a table format the conversion reads.\n"
               "Layaway Records:  0 records added. LAYAWAY.DBF could not be read (error 115): its version byte, hex "
@@ -160,7 +160,7 @@ TEST_F(OldFormats, EveryTableNamesTheFileItCouldNotRead) {
     only({0});
     st = ConvertState();
     const std::string results = run();
-    EXPECT_EQ(results.substr(results.rfind('\n') + 1), "Sales Totals: Failed. SALES.TVY holds no records.");
+    EXPECT_EQ(results.substr(results.rfind('\n') + 1), "Sales Totals: Failed");
 }
 
 // The products file with a memo field at position 2 (the description) and a date field at position 12.
