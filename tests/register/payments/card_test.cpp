@@ -469,6 +469,55 @@ TEST_F(Card, APathErrorLeavesNoRequestBehind) {
     EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
 }
 
+// The request's name is freed and the request made there afresh, for the register's user alone: a link
+// planted at the name (dangling, or to a file another user will read) is never written through. A name
+// that cannot be freed sends nothing and says why.
+TEST_F(Card, ARequestIsMadeAfreshAndNeverWrittenThroughALinkAtItsName) {
+    const fs::path elsewhere = tmp.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    start({"approve", "modes=1"});
+    struct Case {
+        int mode;
+        const char* name;
+    };
+    for (const Case c : {Case{1, "POS1.INP"}, Case{2, "REG2_140509.REQ"}}) {
+        SCOPED_TRACE(c.name);
+        mode(c.mode);
+        for (const bool dangling : {true, false}) {
+            const fs::path target = elsewhere / (dangling ? "planted" : "kept");
+            if (!dangling) testsupport::WriteBytes(target, "kept");
+            fs::create_symlink(target, folder + c.name);
+            prompts.ExpectBox().answer(ui::vbOK);
+            EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                          key(w, kCard, kExpiry);
+                          process(w);
+                      }),
+                      2);
+            EXPECT_EQ(program->readLine(), std::string("mode ") + c.name + " 600");
+            EXPECT_NE(Reported(program->readLine()).find(kCard), std::string::npos);
+            EXPECT_EQ(fs::exists(target), !dangling);
+            if (!dangling) {
+                EXPECT_EQ(testsupport::ReadBytes(target), "kept");
+            }
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder + c.name)));
+        }
+        // A folder holds the name: it cannot be removed as a file is.
+        fs::create_directories(folder + c.name + "/inside");
+        prompts.ExpectBox("Unable to write the card request " + folder + c.name +
+                          ": something of that name is in the way and cannot be removed.")
+            .title("Path Error")
+            .icon(ui::Icon::Critical);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  0);
+        prompts.verify();
+        fs::remove_all(folder + c.name);
+    }
+    EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
+}
+
 // ---- the one-line exchange --------------------------------------------------------------------------------
 
 TEST_F(Card, AOneLineApprovalSendsTheLineAndPrintsTheSlip) {
