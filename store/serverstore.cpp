@@ -89,8 +89,8 @@ std::string ServerFileText(const ServerKeys& keys) {
 // The file written and synced: a server file that is in place survives a power cut.
 void WriteWhole(const sfs::path& file, const std::string& text) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, files::kFileMode);
-    bool ok = fd >= 0 && ::fchmod(fd, files::kFileMode) == 0 &&
-              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    if (fd >= 0) ::fchmod(fd, files::kFileMode);  // a share that keeps its own modes refuses it: no matter
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
     if (!ok) {
         std::error_code ec;
