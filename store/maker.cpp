@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "store/catalogue.h"
@@ -79,9 +79,11 @@ bool LinkInto(const fs::path& made, const fs::path& target) {
 
 void MakeFolder(const fs::path& folder) {
     if (fs::exists(Existing(folder.parent_path(), folder.filename().string()))) return;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + folder.string() + ".");
+    try {
+        files::MakeFolders(folder.string());
+    } catch (const rt::RuntimeError&) {
+        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + folder.string() + ".");
+    }
 }
 
 // Folders the programs expect: "archives" and "posbakup" beside the data folder (under the root),
@@ -103,11 +105,10 @@ void WriteMarker(const fs::path& folder, std::string_view name, const std::strin
     std::error_code ec;
     if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) return;
     fs::path temp = work / std::string(name);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+    try {
+        files::WriteNewFile(temp.string(), text);
+    } catch (const rt::RuntimeError&) {
+        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
     }
     fs::rename(temp, file, ec);
     if (ec) {

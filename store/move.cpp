@@ -21,6 +21,7 @@
 #include "platform/db/dbfiles.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -131,9 +132,11 @@ public:
         std::error_code ec;
         path_ = data / (std::string(kWorkPrefix) + std::to_string(::getpid()));
         fs::remove_all(path_, ec);
-        if (!fs::create_directory(path_, ec) || !fs::create_directory(copies(), ec) ||
-            !fs::create_directory(store(), ec))
+        try {
+            for (const fs::path& folder : {path_, copies(), store()}) files::MkDir(folder.string());
+        } catch (const rt::RuntimeError&) {
             throw MoveFailed("The folder " + path_.string() + " could not be made; nothing was changed.", 0);
+        }
     }
     ~MoveWork() {
         std::error_code ec;

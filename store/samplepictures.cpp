@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "common/filenames.h"
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 
@@ -124,7 +124,11 @@ std::string SamplePicture(int width, int height, const std::string& text, int sc
 void WriteSamplePictures(const std::string& programFolder) {
     const fs::path images = fs::path(files::ResolvePath(programFolder)) / std::string(suite::fn::Images);
     std::error_code ec;
-    fs::create_directories(images, ec);
+    try {
+        files::MakeFolders(images.string());
+    } catch (const rt::RuntimeError&) {
+        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + images.string() + ".");
+    }
     struct Picture {
         const char* name;
         int width, height;
@@ -143,11 +147,12 @@ void WriteSamplePictures(const std::string& programFolder) {
     };
     for (const Picture& p : pictures) {
         const fs::path file = files::ResolvePath((images / p.name).string());
-        if (fs::exists(file, ec)) continue;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << SamplePicture(p.width, p.height, p.text, p.scale, p.ink, p.paper);
-        out.flush();
-        if (!out) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+        if (fs::exists(fs::symlink_status(file, ec))) continue;
+        try {
+            files::WriteNewFile(file.string(), SamplePicture(p.width, p.height, p.text, p.scale, p.ink, p.paper));
+        } catch (const rt::RuntimeError&) {
+            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+        }
     }
 }
 

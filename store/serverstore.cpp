@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
 #include "store/workfolder.h"
@@ -86,7 +88,8 @@ std::string ServerFileText(const ServerKeys& keys) {
 
 // The file written and synced: a server file that is in place survives a power cut.
 void WriteWhole(const sfs::path& file, const std::string& text) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, files::kFileMode);
+    if (fd >= 0) ::fchmod(fd, files::kFileMode);  // a share that keeps its own modes refuses it: no matter
     bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
     if (!ok) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/files/folders.h"
 #include "platform/runtime/errors.h"
 
 namespace store::detail {
@@ -26,8 +27,11 @@ public:
         : path_(parent / (std::string(prefix) + std::to_string(::getpid()))) {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
-        if (!std::filesystem::create_directories(path_, ec) || ec)
+        try {
+            files::MkDir(path_.string());
+        } catch (const rt::RuntimeError&) {
             throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + path_.string() + ".");
+        }
     }
     ~WorkFolder() {
         std::error_code ec;

@@ -435,6 +435,7 @@ void MakeSqliteFile(const std::string& target, const std::vector<std::pair<std::
     std::string temp = target + ".new-" + std::to_string(::getpid());
     ::unlink(temp.c_str());
     sqlite3* db = nullptr;
+    UseStoreFileModes();
     int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);

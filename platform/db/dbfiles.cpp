@@ -18,6 +18,7 @@
 #include "platform/db/store_ops.h"
 #include "platform/db/storefiles.h"
 #include "platform/db/target.h"
+#include "platform/files/handle.h"
 
 namespace db {
 
@@ -84,10 +85,14 @@ void CopyFile(std::string_view source, std::string_view destination) {
         return;
     }
     if (dst.exists && OpenElsewhere(dst)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    // The copy takes the source's mode; it gets the mode of the file it replaces, or the file layer's.
+    struct stat replaced;
+    const bool replacing = ::stat(dst.resolved.c_str(), &replaced) == 0;
     std::error_code ec;
     std::filesystem::copy_file(src.resolved, dst.resolved, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) throw rt::RuntimeError(ec == std::errc::permission_denied ? rt::err::kPermissionDenied
                                                                       : rt::err::kPathFileAccess);
+    ::chmod(dst.resolved.c_str(), replacing ? replaced.st_mode & 0770 : files::kFileMode);
 }
 
 StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view scratchFolder) {
@@ -108,7 +113,8 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view scrat
     folder_ = scratch + "/~store-snapshot-" + std::to_string(::getpid());
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
-    if (!std::filesystem::create_directory(folder_, ec) || ec) {
+    // The snapshot holds a copy of the store: this process's alone.
+    if (::mkdir(folder_.c_str(), 0700) != 0) {
         folder_.clear();
         throw rt::RuntimeError(rt::err::kPathFileAccess);
     }

@@ -127,6 +127,8 @@ void BindValue(sqlite3_stmt* st, int index, const Variant& v, std::optional<Fiel
 [[noreturn]] void ThrowSqlite(SqliteConn* conn, int rc, const Scope* scope, LockUse use, std::string_view what = {});
 
 void ConfigureConnection(sqlite3* db);
+// Before the first connection is opened: every database SQLite makes gets the file layer's mode.
+void UseStoreFileModes();
 // Registers the layer's own SQL functions (date conversion used by the store's triggers) and the
 // translator's functions.
 void RegisterFunctions(sqlite3* db);

@@ -442,6 +442,7 @@ SqliteConn::SqliteConn(const std::string& path) : Conn(path) {
         dev_ = sb.st_dev;
         ino_ = sb.st_ino;
     }
+    UseStoreFileModes();
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db_);

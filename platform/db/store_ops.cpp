@@ -63,6 +63,7 @@ namespace {
 struct RawConn {
     sqlite3* db = nullptr;
     RawConn(const std::string& path, int flags, std::chrono::milliseconds wait = StatementWait()) {
+        UseStoreFileModes();
         int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_close_v2(db);

@@ -125,8 +125,10 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
             if (options.replaceWhole) {
                 e->target = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
                 e->tempPath = TemporaryPathBeside(e->target.path());
-                e->handle = FileHandle::OpenResolved(e->tempPath, Access::Write, Share::Exclusive, Create::IfMissing);
-                e->handle.truncate(0);
+                e->handle = FileHandle::OpenResolved(e->tempPath, Access::Write, Share::Exclusive, Create::New);
+                e->handle.takeModeOf(e->target.path());
+            } else if (options.afresh) {
+                e->handle = FileHandle::Open(path, Access::Write, options.share, Create::Afresh);
             } else {
                 e->handle = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
                 // Emptied only once the sharing is granted: a refused open leaves the file as it was.
@@ -146,7 +148,10 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
                 if (options.recordLength < 1) BadRecordLength();
                 e->recordLength = options.recordLength;
             }
-            if (options.access) {
+            if (options.afresh) {
+                e->handle = FileHandle::Open(path, options.access.value_or(Access::ReadWrite), options.share,
+                                             Create::Afresh);
+            } else if (options.access) {
                 Create c = *options.access == Access::Read ? Create::MustExist : Create::IfMissing;
                 e->handle = FileHandle::Open(path, *options.access, options.share, c);
             } else {

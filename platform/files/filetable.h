@@ -51,6 +51,9 @@ struct OpenOptions {
     // place in one rename; until then (and after a failed write, or Abandon) the file keeps what it had.
     // The sharing request holds the file itself while the new contents are written.
     bool replaceWhole = false;
+    // Output, Binary and Random: the file is made afresh for its owner alone (Create::Afresh), never
+    // opened through what held its name; 58 when the name cannot be freed.
+    bool afresh = false;
 };
 
 // Print # list items besides values: Tab(n) moves to column n (to a new line first when past it),

@@ -54,13 +54,24 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
+// Makes a folder with kFolderMode, whatever the umask; a set-group-ID bit it takes from its parent stays,
+// so that what is made in it takes the parent's group too. 0, or the errno of the failed mkdir.
+int MakeFolderAt(const std::string& path) {
+    if (::mkdir(path.c_str(), kFolderMode) != 0) return errno;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0) ::fchmod(fd, kFolderMode | (st.st_mode & S_ISGID));
+    if (fd >= 0) ::close(fd);
+    return 0;
+}
+
 }  // namespace
 
 void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes) {
     std::string temp = TemporaryPathBeside(resolvedPath);
     try {
-        FileHandle out = FileHandle::OpenResolved(temp, Access::Write, Share::Exclusive, Create::IfMissing);
-        out.truncate(0);
+        FileHandle out = FileHandle::OpenResolved(temp, Access::Write, Share::Exclusive, Create::New);
+        out.takeModeOf(resolvedPath);
         out.writeAt(0, bytes);
         out.sync();
         out.close();
@@ -108,8 +119,8 @@ void FileCopy(std::string_view source, std::string_view target) {
     FileHandle lock = FileHandle::Open(target, Access::Write, Share::Default, Create::IfMissing);
     std::string temp = TemporaryPathBeside(lock.path());
     try {
-        FileHandle out = FileHandle::OpenResolved(temp, Access::Write, Share::Exclusive, Create::IfMissing);
-        out.truncate(0);
+        FileHandle out = FileHandle::OpenResolved(temp, Access::Write, Share::Exclusive, Create::New);
+        out.takeModeOf(lock.path());
         std::string buf(1 << 20, '\0');
         int64_t off = 0;
         for (;;) {
@@ -213,11 +224,34 @@ void MkDir(std::string_view path) {
     std::string p = ResolvePath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (p.empty()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
-    if (::mkdir(p.c_str(), 0777) != 0) {
-        if (errno == ENOENT) throw rt::RuntimeError(rt::err::kPathNotFound);
-        if (errno == EEXIST) throw rt::RuntimeError(rt::err::kPathFileAccess);
-        ThrowForErrno(errno, p);
+    if (const int error = MakeFolderAt(p); error != 0) {
+        if (error == ENOENT) throw rt::RuntimeError(rt::err::kPathNotFound);
+        if (error == EEXIST) throw rt::RuntimeError(rt::err::kPathFileAccess);
+        ThrowForErrno(error, p);
     }
+}
+
+void MakeFolders(std::string_view path) {
+    std::string p = ResolvePath(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p.empty()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    for (size_t end = p.find('/', 1);; end = p.find('/', end + 1)) {
+        const std::string folder = p.substr(0, end);
+        struct stat st;
+        if (::stat(folder.c_str(), &st) != 0) {
+            const int error = MakeFolderAt(folder);
+            if (error != 0 && error != EEXIST) ThrowForErrno(error, folder);
+        } else if (!S_ISDIR(st.st_mode)) {
+            throw rt::RuntimeError(rt::err::kPathFileAccess);
+        }
+        if (end == std::string::npos) return;
+    }
+}
+
+void WriteNewFile(const std::string& resolvedPath, std::string_view bytes) {
+    FileHandle out = FileHandle::OpenResolved(resolvedPath, Access::Write, Share::Exclusive, Create::New);
+    out.writeAt(0, bytes);
+    out.sync();
 }
 
 void RmDir(std::string_view path) {

@@ -28,8 +28,12 @@ void Kill(std::string_view pathOrPattern);
 void Name(std::string_view oldPath, std::string_view newPath);
 bool FileExists(std::string_view path);
 bool FolderExists(std::string_view path);
+// Folders are made with kFolderMode (a set-group-ID bit taken from the parent stays).
 // 75 when it exists already, 76 when its parent does not.
 void MkDir(std::string_view path);
+// The folder and every missing folder above it; one that is there is kept as it is. 75 when a file holds
+// one of the names.
+void MakeFolders(std::string_view path);
 // 76 when it does not exist, 75 when it is not empty.
 void RmDir(std::string_view path);
 
@@ -57,7 +61,11 @@ void UpdateFile(std::string_view path, const std::function<std::string(const std
 // synced rename of a finished temporary file onto a resolved path.
 std::string TemporaryPathBeside(const std::string& resolvedPath);
 void PutInPlace(const std::string& tempPath, const std::string& resolvedPath);
-// Writes the bytes to a temporary file beside a resolved path and puts it in place.
+// Writes the bytes to a temporary file beside a resolved path and puts it in place; the new file keeps the
+// old one's mode and group (less any access for others).
 void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes);
+// Makes a new file (Create::New) at a resolved path, writes the bytes and syncs them; 58 when the name is
+// taken.
+void WriteNewFile(const std::string& resolvedPath, std::string_view bytes);
 
 }  // namespace files

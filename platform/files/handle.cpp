@@ -174,6 +174,46 @@ bool TakeLocks(int fd, bool writable, Access access, Share share) {
 
 namespace {
 
+// Frees a name for a new file: whatever holds it (a file, or a link, which is never followed) is removed
+// as a name, and so is any other spelling of it the resolver would find. Gives the path to make; 58 when
+// the name cannot be freed (a folder holds it, or this user may not remove it).
+std::string FreeName(std::string_view given, std::string resolved) {
+    for (int round = 0; round < 16; ++round) {
+        if (::unlink(resolved.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
+            throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+        if (given.empty()) return resolved;
+        Lookup met;
+        std::string again = ResolvePath(given, &met);
+        if (met.what == Lookup::Missing) return again;
+        resolved = std::move(again);
+    }
+    throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+}
+
+// Opens a description for reading and writing as `create` asks; -1 with errno set when it cannot. A file
+// this open makes gets its mode exactly, whatever the umask.
+int OpenForWriting(const std::string& path, Create create) {
+    auto make = [&](mode_t mode) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+        if (fd >= 0) ::fchmod(fd, mode);
+        return fd;
+    };
+    switch (create) {
+        case Create::MustExist: return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        case Create::New: return make(kFileMode);
+        case Create::Afresh: return make(kOwnerOnlyMode);
+        case Create::IfMissing: break;
+    }
+    for (int round = 0; round < 16; ++round) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT) return fd;
+        fd = make(kFileMode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        // Made by another open meanwhile (opened as it is, next round), or a link to a missing file.
+    }
+    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, kFileMode);
+}
+
 // Opens the file `resolved` names and takes its locks; gives the description. `path` as given, to be
 // resolved again when a rename replaced the file meanwhile; empty when `resolved` is to be kept as
 // spelled. `opened`: a description already opened for reading and writing on `resolved`, or -1.
@@ -186,7 +226,8 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
 
     // The description is opened for reading and writing where the file allows it (locks need it);
     // the access asked for is what the handle lets through and what the lock bytes announce.
-    const int create_flag = create == Create::IfMissing ? O_CREAT : 0;
+    const bool fresh = create == Create::New || create == Create::Afresh;
+    if (create == Create::Afresh) resolved = FreeName(path, resolved);
     const int asked = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
 
     // A rename may replace the file between the open and the locks; then the open is made again.
@@ -194,9 +235,9 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
         // The rename may have changed the spelling too (a path this layer made itself keeps its own).
         if (attempt > 0 && !path.empty()) resolved = ResolvePath(path);
         bool writable = true;
-        int fd = attempt == 0 && opened >= 0 ? opened
-                                             : ::open(resolved.c_str(), O_RDWR | O_CLOEXEC | create_flag, 0666);
-        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) && asked == O_RDONLY) {
+        int fd = attempt == 0 && opened >= 0 ? opened : OpenForWriting(resolved, create);
+        if (fd < 0 && !fresh && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) &&
+            asked == O_RDONLY) {
             writable = false;
             fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
         }
@@ -225,6 +266,8 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
         bool same = ::stat(resolved.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
         if (same || !S_ISREG(st.st_mode)) return fd;
         ::close(fd);
+        // A file made here that another put something in the place of: the name is taken.
+        if (fresh) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
         if (attempt >= 1000) throw rt::RuntimeError(rt::err::kPermissionDenied);
     }
 }
@@ -234,8 +277,10 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
 FileHandle FileHandle::Open(std::string_view path, Access access, Share share, Create create) {
     CheckFileName(path);
     // A name spelled as it is on disk needs no look-up before its open: the open is the look-up. Only
-    // when it does not open as spelled is the path resolved (and then opened as it always was).
-    if (std::string spelled = SpelledPath(path); !spelled.empty()) {
+    // when it does not open as spelled is the path resolved (and then opened as it always was). A file to
+    // be made is never opened as it is.
+    const bool fresh = create == Create::New || create == Create::Afresh;
+    if (std::string spelled = fresh ? std::string() : SpelledPath(path); !spelled.empty()) {
         if (const int fd = ::open(spelled.c_str(), O_RDWR | O_CLOEXEC); fd >= 0)
             return OpenAt(path, std::move(spelled), access, share, create, fd);
     }
@@ -349,6 +394,13 @@ int64_t FileHandle::append(std::string_view bytes) {
 
 void FileHandle::truncate(int64_t length) {
     if (::ftruncate(fd_, length) != 0) ThrowForErrno(errno, path_);
+}
+
+void FileHandle::takeModeOf(const std::string& resolvedPath) {
+    struct stat theirs, own;
+    if (fd_ < 0 || ::stat(resolvedPath.c_str(), &theirs) != 0 || ::fstat(fd_, &own) != 0) return;
+    if (own.st_gid != theirs.st_gid) (void)::fchown(fd_, static_cast<uid_t>(-1), theirs.st_gid);
+    ::fchmod(fd_, theirs.st_mode & 0770);
 }
 
 void FileHandle::sync() {

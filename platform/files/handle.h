@@ -12,6 +12,8 @@
 // another file in its place meanwhile, the open is let go and made again on the new file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +22,14 @@
 namespace files {
 
 enum class Access { Read, Write, ReadWrite };
+
+// Modes of what the suite makes, whatever the umask (which may have taken bits away that the group
+// needs). The stations' users share the data folder through its group: a file is read and written by its
+// owner and the group, a folder likewise, and nobody else has any access. A file handed to another
+// program run by the same user (a card request) is its owner's alone.
+inline constexpr mode_t kFileMode = 0660;
+inline constexpr mode_t kFolderMode = 0770;
+inline constexpr mode_t kOwnerOnlyMode = 0600;
 
 // Sharing requests: what this open denies to every other open of the file while it lasts.
 enum class Share {
@@ -31,8 +41,12 @@ enum class Share {
 };
 
 enum class Create {
-    MustExist,   // a missing file throws 53
-    IfMissing,   // made empty when missing (needs write access)
+    MustExist,  // a missing file throws 53
+    IfMissing,  // made empty with kFileMode when missing (needs write access)
+    New,        // made empty with kFileMode; a name that is taken, also by a link, throws 58 and is not opened
+    // Whatever holds the name (a file, or a link, which is never followed) is removed as a name, then the
+    // file is made as New but with kOwnerOnlyMode; 58 when the name cannot be freed.
+    Afresh,
 };
 
 class FileHandle {
@@ -64,6 +78,9 @@ public:
     void writeAt(int64_t offset, std::string_view bytes);
     void truncate(int64_t length);
     void sync();
+    // Gives this file (a replacement about to be renamed over the file `resolvedPath` names) that file's
+    // mode and group, less any access for others, as far as this user may; nothing when there is none.
+    void takeModeOf(const std::string& resolvedPath);
     // Appends every byte at the end of the file and syncs it, all under the file's append lock, which
     // every append of every open takes: processes appending to one file, on this machine or on others
     // sharing it (where the system's own appending mode can lose lines), never overwrite each other's

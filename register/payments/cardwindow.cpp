@@ -13,6 +13,7 @@
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
@@ -34,6 +35,17 @@ void Remove(const std::string& path) {
         if (files::FileExists(path)) files::Kill(path);
     } catch (const std::exception&) {
     }
+}
+
+// Says why a request was not written: a name held by what cannot be removed, or a folder not reached.
+void RequestNotWritten(const std::exception& e, const std::string& request, const std::string& folder) {
+    const auto* error = dynamic_cast<const rt::RuntimeError*>(&e);
+    if (error && error->number() == rt::err::kFileAlreadyExists)
+        ui::MsgBox("Unable to write the card request " + request +
+                       ": something of that name is in the way and cannot be removed.",
+                   ui::vbCritical, "Path Error");
+    else
+        ui::MsgBox("Unable to find path: " + folder, ui::vbCritical, "Path Error");
 }
 
 QLineEdit* Box(QWidget* parent, int left, int top, int width) {
@@ -512,10 +524,10 @@ int16_t Transaction::fixedRecordExchange() {
     const std::string folder = st_.ChargeSettings.ProgramFolder;
     const std::string inp = CardEntry.RequestBase + ".INP";
     const std::string out = CardEntry.RequestBase + ".OUT";
-    auto writeRecord = [](const std::string& path, const std::string& bytes) {
+    auto writeRecord = [](const std::string& path, const std::string& bytes, bool afresh) {
         files::FileTable t;
         const int n = t.FreeFile();
-        t.Open(path, files::Mode::Random, n, {.recordLength = kChargeRequestLength});
+        t.Open(path, files::Mode::Random, n, {.recordLength = kChargeRequestLength, .afresh = afresh});
         try {
             t.PutBytes(n, 1, bytes);
         } catch (...) {
@@ -524,13 +536,14 @@ int16_t Transaction::fixedRecordExchange() {
         }
         t.Close(n);
     };
+    // The request is made afresh in the card folder, never written through a link planted at its name.
     try {
-        writeRecord(inp, ChargeRequestBytes(ChargeRequest));
+        writeRecord(inp, ChargeRequestBytes(ChargeRequest), true);
         writeRecord(st_.Station.DataPath + std::string(suite::fn::CardRequestCopy),
-                    ChargeRequestBytes(MaskedChargeRequest(ChargeRequest)));
-    } catch (const std::exception&) {
+                    ChargeRequestBytes(MaskedChargeRequest(ChargeRequest)), false);
+    } catch (const std::exception& e) {
         Remove(inp);  // the request carries the card: it does not wait for the next opening
-        ui::MsgBox("Unable to find path: " + folder, ui::vbCritical, "Path Error");
+        RequestNotWritten(e, inp, folder);
         return 0;
     }
     const bool answered = waitForAnswer(out, kChargeAnswerLength, "PC-Charge Timeout");
@@ -574,7 +587,7 @@ int16_t Transaction::LineExchange() {
     try {
         files::FileTable t;
         const int n = t.FreeFile();
-        t.Open(req, files::Mode::Output, n);
+        t.Open(req, files::Mode::Output, n, {.afresh = true});
         std::vector<files::Value> values(items.begin(), items.end());
         try {
             t.Write(n, values);
@@ -583,9 +596,9 @@ int16_t Transaction::LineExchange() {
             throw;
         }
         t.Close(n);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         Remove(req);  // a part written carries the card
-        ui::MsgBox("Unable to find path: " + folder, ui::vbCritical, "Path Error");
+        RequestNotWritten(e, req, folder);
         return 0;
     }
     const bool answered = waitForAnswer(ans, 1, "Timeout");

@@ -71,6 +71,9 @@ TEST(ServerFile, HoldsTheFiveKeysOfTheConnectionTextOrRefusesIt) {
             store::WriteServerFile(dir.str(), c.text);
             EXPECT_EQ(testsupport::ReadBytes(dir.path() / "storeserver.ini"), c.result);
             EXPECT_EQ(ServerStoreNames(dir.path()), std::vector<std::string>{"storeserver.ini"});
+            // The store's users' only, whatever the umask: it names the server and the user.
+            EXPECT_EQ(fs::status(dir.path() / "storeserver.ini").permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
             continue;
         }
         try {

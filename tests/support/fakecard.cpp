@@ -1,5 +1,7 @@
 #include "tests/support/fakecard.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -73,17 +75,19 @@ std::string Shown(const std::string& bytes) {
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) {
         std::cerr << "usage: fakecard CARDFOLDER [approve|decline|empty|short|long|never|text:XYZ ...] "
-                     "[late=SECONDS] [markers=0]\n";
+                     "[late=SECONDS] [markers=0] [modes=1]\n";
         return 2;
     }
     const fs::path folder = args[0];
     std::vector<std::string> answers;
     double late = 0;
     bool markers = true;
+    bool modes = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.rfind("late=", 0) == 0) late = std::stod(a.substr(5));
         else if (a == "markers=0") markers = false;
+        else if (a == "modes=1") modes = true;
         else answers.push_back(a);
     }
     if (answers.empty()) answers.push_back("approve");
@@ -115,6 +119,13 @@ int Run(const std::vector<std::string>& args) {
                                                     : bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n";
                 if (!complete) continue;
                 answered.insert(id);
+                if (modes) {
+                    struct stat sb {};
+                    ::lstat(p.c_str(), &sb);
+                    char bits[8];
+                    std::snprintf(bits, sizeof bits, "%o", static_cast<unsigned>(sb.st_mode & 07777));
+                    std::cout << "mode " << p.filename().string() << " " << bits << std::endl;
+                }
                 std::cout << "read " << p.filename().string() << " " << Shown(bytes) << std::endl;
                 const std::string answer = answers[std::min(next, answers.size() - 1)];
                 ++next;

@@ -13,7 +13,8 @@
 //   long      record: 130 bytes (the first 128 an approval)
 //   never     no answer
 //   text:XYZ  line: the item "XYZ"; record: result XYZ
-// Options: late=SECONDS waits that long before answering; markers=0 lays no marker files.
+// Options: late=SECONDS waits that long before answering; markers=0 lays no marker files; modes=1 reports
+// each request's name and permission bits ("mode NAME 600") before reading it.
 #pragma once
 
 #include <string>

@@ -1,10 +1,13 @@
 // The card number rules, the exchange records and lines, and the card entry window against the stand-in
 // card program running as a real process on a real card folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "common/enums.h"
 #include "platform/print/recording.h"
@@ -467,6 +470,88 @@ TEST_F(Card, APathErrorLeavesNoRequestBehind) {
               }),
               0);
     EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
+}
+
+// The request's name is freed and the request made there afresh, for the register's user alone: a link
+// planted at the name (dangling, or to a file another user will read) is never written through. A name
+// that cannot be freed sends nothing and says why.
+TEST_F(Card, ARequestIsMadeAfreshAndNeverWrittenThroughALinkAtItsName) {
+    const fs::path elsewhere = tmp.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    start({"approve", "modes=1"});
+    struct Case {
+        int mode;
+        const char* name;
+    };
+    for (const Case c : {Case{1, "POS1.INP"}, Case{2, "REG2_140509.REQ"}}) {
+        SCOPED_TRACE(c.name);
+        mode(c.mode);
+        for (const bool dangling : {true, false}) {
+            const fs::path target = elsewhere / (dangling ? "planted" : "kept");
+            if (!dangling) testsupport::WriteBytes(target, "kept");
+            fs::create_symlink(target, folder + c.name);
+            prompts.ExpectBox().answer(ui::vbOK);
+            EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                          key(w, kCard, kExpiry);
+                          process(w);
+                      }),
+                      2);
+            EXPECT_EQ(program->readLine(), std::string("mode ") + c.name + " 600");
+            EXPECT_NE(Reported(program->readLine()).find(kCard), std::string::npos);
+            EXPECT_EQ(fs::exists(target), !dangling);
+            if (!dangling) {
+                EXPECT_EQ(testsupport::ReadBytes(target), "kept");
+            }
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder + c.name)));
+        }
+        // A folder holds the name: it cannot be removed as a file is.
+        fs::create_directories(folder + c.name + "/inside");
+        prompts.ExpectBox("Unable to write the card request " + folder + c.name +
+                          ": something of that name is in the way and cannot be removed.")
+            .title("Path Error")
+            .icon(ui::Icon::Critical);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  0);
+        prompts.verify();
+        fs::remove_all(folder + c.name);
+    }
+    EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
+}
+
+// The README's card example, as a user types it: the card folder it lays is private to the user (no folder
+// other users share), and it is the folder the card program watches and charge.tvy names.
+TEST(CardFolderExample, TheReadmesCardFolderIsItsUsersAlone) {
+    std::istringstream readme(testsupport::ReadBytes(fs::path(POS_SOURCE_DIR) / "README.md"));
+    std::vector<std::string> example;
+    bool in = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("## ", 0) == 0) in = line == "## Trying a card charge";
+        else if (in && line.rfind("    ", 0) == 0) example.push_back(line.substr(4));
+    }
+    auto lineStarting = [&](const std::string& start) {
+        for (const std::string& l : example)
+            if (l.rfind(start, 0) == 0) return l;
+        return std::string();
+    };
+    const std::string make = lineStarting("mkdir ");
+    const std::string watch = lineStarting("build/bin/fakecard ");
+    ASSERT_FALSE(make.empty());
+    ASSERT_FALSE(watch.empty());
+    std::string folder = watch.substr(std::string("build/bin/fakecard ").size());
+    folder = folder.substr(0, folder.find(' '));
+    EXPECT_NE(lineStarting("printf '%s\\r\\n'").find(" " + folder + " "), std::string::npos);
+
+    testsupport::TempDir home;
+    ASSERT_EQ(std::system(("umask 022 && HOME='" + home.str() + "' && " + make).c_str()), 0);
+    if (folder.rfind("~/", 0) == 0) folder = home.str() + folder.substr(1);
+    EXPECT_EQ(folder.rfind(home.str() + "/", 0), 0u) << folder;
+    struct stat sb {};
+    ASSERT_EQ(::lstat(folder.c_str(), &sb), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(sb.st_mode));
+    EXPECT_EQ(sb.st_mode & 0777, 0700u);
 }
 
 // ---- the one-line exchange --------------------------------------------------------------------------------
