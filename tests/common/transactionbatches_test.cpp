@@ -1,7 +1,10 @@
 // The batch runner on a real database file: ten rows in batches of three (the steady clock moves 20 ms at
 // every look), a lock in the middle of a batch answered Retry or Cancel, a failing row whose batch keeps
-// the rows before it, and a stop between two batches.
+// the rows before it, and a stop between two batches; the records of a delimited file as the rows, read
+// again after a lock at a step or at the commit (another station's long read, a child process).
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -11,16 +14,32 @@
 #include "common/transactionbatches.h"
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
+#include "platform/files/filetable.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/testing.h"
 #include "tests/common/fixture.h"
+#include "tests/support/other_station.h"
+#include "tests/support/support.h"
 
 namespace {
 
 constexpr const char* kBatchesTitle = "Selvo\u00ae Cash Register";
 
-class BatchRunner : public ::testing::Test {
+// Another station reading the file in a long read: a commit cannot finish until the test writes a line.
+POS_TEST_CHILD(batches_reader) {
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(args.at(0).c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 2;
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    testsupport::ChildSay("held");
+    testsupport::ChildHear();
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    return 0;
+}
+
+class BatchRunner : public ::testing::Test, public OtherStation {
 protected:
     void SetUp() override {
         const std::string path = folders.dataFile("runs.mdb");
@@ -46,20 +65,21 @@ protected:
     void TearDown() override {
         rt::ResetSteadyClock();
         suite::CloseQuietly(table, d);
+        if (other) LetGo();
     }
 
-    // Each row's Amount goes up by one; the row `failAt` fails once with `failWith` before its write.
+    // Each row's Amount goes up by one; the row `failAt` fails once with `failWith` before its write (or
+    // after it, `failAfterWrite`).
     class Adding final : public suite::RecordsetBatch<int> {
     public:
         Adding(BatchRunner& t) : RecordsetBatch(t.table, t.added), t_(t) {}
         void step() override {
-            if (rows_("Key").toLong() == t_.failAt && t_.failWith) {
-                const int number = *std::exchange(t_.failWith, std::nullopt);
-                throw rt::RuntimeError(number, "Row " + std::to_string(t_.failAt) + " failed.");
-            }
+            const bool failing = rows_("Key").toLong() == t_.failAt && t_.failWith;
+            if (failing && !t_.failAfterWrite) t_.fail();
             rows_.Edit();
             rows_.Fields("Amount").setValue(db::Variant(int32_t(rows_("Amount").toLong() + 1)));
             rows_.Update();
+            if (failing) t_.fail();
             ++t_.added;
         }
         void release() override { ++t_.released; }
@@ -73,6 +93,55 @@ protected:
         BatchRunner& t_;
     };
 
+    void fail() {
+        const int number = *std::exchange(failWith, std::nullopt);
+        throw rt::RuntimeError(number, "Row " + std::to_string(failAt) + " failed.");
+    }
+
+    // The records of a delimited file of two items, each read into `records` as "item|item" and counted
+    // on the row of its number in the table (the record `failAt` fails once with `failWith` once its items
+    // are read, before its write); after the first batch `between` may have another station start a long
+    // read that the next commit meets.
+    struct Read {
+        std::vector<std::string> records;
+    };
+    class Tallying final : public suite::FileBatch<Read> {
+    public:
+        Tallying(BatchRunner& t, files::FileTable& files, int fileNo) : FileBatch(files, fileNo, 2, t.read), t_(t) {}
+        void step() override {
+            const std::string first = files_.InputText(fileNo_);
+            const std::string second = files_.InputText(fileNo_);
+            t_.read.records.push_back(first + "|" + second);
+            const int number = static_cast<int>(t_.read.records.size());
+            if (number == t_.failAt && t_.failWith) t_.fail();
+            t_.table.Seek("=", {db::Variant(int32_t{number})});
+            t_.table.Edit();
+            t_.table.Fields("Amount").setValue(db::Variant(int32_t(t_.table("Amount").toLong() + 1)));
+            t_.table.Update();
+        }
+        void release() override { suite::DropEditQuietly(t_.table); }
+        bool between(bool) override {
+            t_.batches.push_back(static_cast<int>(t_.read.records.size()));
+            if (t_.batches.size() == 1 && t_.readerAfterFirstBatch) t_.Hold("batches_reader", t_.folders.data, "runs.mdb");
+            return true;
+        }
+
+    private:
+        BatchRunner& t_;
+    };
+    // A file run over `bytes` (items as spreadsheets write them): its records as read.
+    suite::BatchOutcome RunFile(const std::string& bytes) {
+        folders.write("records.csv", bytes);
+        files::FileTable files;
+        files.Open(folders.dataFile("records.csv"), files::Mode::Input, 1,
+                   {.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited});
+        read = {};
+        batches.clear();
+        d.Execute("UPDATE [rows] SET [Amount] = 0");
+        Tallying steps(*this, files, 1);
+        return suite::RunBatches(form, steps).outcome;
+    }
+
     std::vector<int32_t> Amounts() {
         std::vector<int32_t> out;
         db::Recordset rs = d.OpenRecordset("SELECT [Amount] FROM [rows] ORDER BY [Key]", db::dbOpenSnapshot);
@@ -82,7 +151,7 @@ protected:
     }
 
     SuiteFolders folders;
-    ui::test::PromptScript prompts;
+    RetryOnceLetGo prompts;
     db::Database d;
     db::Recordset table;
     suite::BatchForm form;
@@ -90,6 +159,9 @@ protected:
     int added = 0, released = 0;
     int failAt = 0;
     std::optional<int> failWith;
+    bool failAfterWrite = false;
+    Read read;
+    bool readerAfterFirstBatch = false;
     size_t stopAfter = 0;
     std::vector<int> batches;  // the count after each batch
 };
@@ -102,18 +174,23 @@ TEST_F(BatchRunner, EveryRowOnceInBatchesOfThePacersLength) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
+// Whether the run keeps the rows before a failing one or not: a lock is no such failure.
 TEST_F(BatchRunner, ALockRunsItsBatchAgainFromItsFirstRowOnRetryAndCancelKeepsTheBatchesBefore) {
     struct Case {
+        bool keep;
         int answer;
         suite::BatchOutcome outcome;
         std::vector<int> batches;
         std::vector<int32_t> amounts;
     } cases[] = {
-        {ui::vbRetry, suite::BatchOutcome::Finished, {3, 6, 9, 10}, std::vector<int32_t>(10, 1)},
-        {ui::vbCancel, suite::BatchOutcome::Failed, {3}, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {false, ui::vbRetry, suite::BatchOutcome::Finished, {3, 6, 9, 10}, std::vector<int32_t>(10, 1)},
+        {false, ui::vbCancel, suite::BatchOutcome::Failed, {3}, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {true, ui::vbRetry, suite::BatchOutcome::Finished, {3, 6, 9, 10}, std::vector<int32_t>(10, 1)},
+        {true, ui::vbCancel, suite::BatchOutcome::Failed, {3}, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(std::to_string(c.keep) + " " + std::to_string(c.answer));
+        form.keepRowsBeforeAFailure = c.keep;
         d.Execute("UPDATE [rows] SET [Amount] = 0");
         table.MoveFirst();
         added = released = 0;
@@ -122,7 +199,9 @@ TEST_F(BatchRunner, ALockRunsItsBatchAgainFromItsFirstRowOnRetryAndCancelKeepsTh
         failWith = 3260;
         prompts.ExpectBox("Row 5 failed.  (Adding)").title(kBatchesTitle).buttons(ui::vbRetryCancel).answer(c.answer);
         Adding steps(*this);
-        EXPECT_EQ(suite::RunBatches(form, steps).outcome, c.outcome);
+        const suite::BatchResult result = suite::RunBatches(form, steps);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_FALSE(result.failure.has_value());
         prompts.verify();
         EXPECT_EQ(batches, c.batches);  // the counts of the batch rolled back are put back
         EXPECT_EQ(released, 1);
@@ -131,9 +210,11 @@ TEST_F(BatchRunner, ALockRunsItsBatchAgainFromItsFirstRowOnRetryAndCancelKeepsTh
     }
 }
 
+// Nothing of the failing row stays, whether it failed before its write or after it.
 TEST_F(BatchRunner, AFailingRowKeepsTheRowsBeforeItOrRollsItsBatchBack) {
-    for (const bool keep : {true, false}) {
-        SCOPED_TRACE(keep);
+    for (const auto& [keep, afterWrite] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
+        SCOPED_TRACE(std::to_string(keep) + " " + std::to_string(afterWrite));
+        failAfterWrite = afterWrite;
         d.Execute("UPDATE [rows] SET [Amount] = 0");
         table.MoveFirst();
         added = released = 0;
@@ -153,7 +234,55 @@ TEST_F(BatchRunner, AFailingRowKeepsTheRowsBeforeItOrRollsItsBatchBack) {
         const std::vector<int32_t> kept{1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, rolledBack{1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
         EXPECT_EQ(Amounts(), keep ? kept : rolledBack);
         EXPECT_EQ(batches, (std::vector<int>{3}));
+        if (keep) {
+            EXPECT_EQ(added, 4);  // the counts of the rows kept
+        }
+        EXPECT_FALSE(db::InAnyTransaction());
     }
+}
+
+// A lock met once the batch has read records from the file, at a step or at the commit: Retry reads them
+// again from the batch's first record, and every record counts once.
+TEST_F(BatchRunner, AFileRunReadsEveryRecordOnceAfterALockAtAStepOrAtTheCommit) {
+    std::string bytes;
+    for (int i = 1; i <= 10; ++i) bytes += std::to_string(i) + ",x\r\n";
+    const std::vector<std::string> records{"1|x", "2|x", "3|x", "4|x", "5|x", "6|x", "7|x", "8|x", "9|x", "10|x"};
+    const std::string stepText = "Row 5 failed.  (Adding)", commitText = kCommitBlockedText + "  (Adding)";
+    for (const bool atCommit : {false, true}) {
+        SCOPED_TRACE(atCommit);
+        failAt = atCommit ? 0 : 5;
+        failWith = atCommit ? std::nullopt : std::optional<int>(3260);
+        readerAfterFirstBatch = atCommit;
+        prompts.beforeRetry = [this] {
+            if (other) LetGo();
+        };
+        prompts.ExpectBox(atCommit ? commitText : stepText)
+            .title(kBatchesTitle)
+            .buttons(ui::vbRetryCancel)
+            .answer(ui::vbRetry);
+        EXPECT_EQ(RunFile(bytes), suite::BatchOutcome::Finished);
+        prompts.verify();
+        EXPECT_EQ(read.records, records);
+        EXPECT_EQ(batches, (std::vector<int>{3, 6, 9, 10}));
+        EXPECT_EQ(Amounts(), std::vector<int32_t>(10, 1));
+    }
+}
+
+// A record that ends in a comma leaves one more item pending, which the next record reads first; a batch
+// that starts there and runs again after Retry reads it as the first try did.
+TEST_F(BatchRunner, ARetryReadsItsFirstRecordWithThePendingItemOfTheRecordBefore) {
+    const std::string bytes = "1,x\r\n2,x\r\n3,x,\r\n4\r\n5,x\r\n6,x\r\n";
+    const std::vector<std::string> records{"1|x", "2|x", "3|x", "|4", "5|x", "6|x"};
+    EXPECT_EQ(RunFile(bytes), suite::BatchOutcome::Finished);
+    EXPECT_EQ(read.records, records);
+    failAt = 5;
+    failWith = 3260;
+    prompts.ExpectBox("Row 5 failed.  (Adding)").buttons(ui::vbRetryCancel).answer(ui::vbRetry);
+    EXPECT_EQ(RunFile(bytes), suite::BatchOutcome::Finished);
+    prompts.verify();
+    EXPECT_EQ(read.records, records);
+    EXPECT_EQ(batches, (std::vector<int>{3, 6}));
+    EXPECT_EQ(Amounts(), (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 0, 0, 0, 0}));
 }
 
 TEST_F(BatchRunner, AStopBetweenTwoBatchesKeepsWhatWasDone) {
