@@ -76,13 +76,13 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         };
         TransactionOutcome outcome = RunTransaction(transaction, notes, prepare, post, release);
         // keepRowsBeforeAFailure: the rows of the batch before the failing one are written again from the
-        // batch's first row, in a transaction of their own, and committed; the error goes back to the run.
+        // batch's first row, in a transaction of their own, and committed. The next batch begins with the
+        // failing row, which fails there as the first of its batch (its error, and what the steps keep of
+        // it, go back to the run) or, a failure that does not come again, is written and the run goes on.
         while (failure && outcome == TransactionOutcome::StepFailed) {
-            const rt::RuntimeError failed = *failure;
-            if (failedAt <= 1) return {BatchOutcome::Failed, failed};
+            if (failedAt <= 1) return {BatchOutcome::Failed, failure};
             upTo = failedAt - 1;
             outcome = RunTransaction(transaction, notes, prepare, post, release);
-            if (outcome == TransactionOutcome::Succeeded) return {BatchOutcome::Failed, failed};
         }
         if (outcome != TransactionOutcome::Succeeded) return {BatchOutcome::Failed, std::nullopt};
         if (!steps.between(more)) return {more ? BatchOutcome::Stopped : BatchOutcome::Finished, std::nullopt};

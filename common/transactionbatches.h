@@ -29,8 +29,10 @@
 // box of the database "already in use", with Retry and Cancel, nothing held. The batches committed before
 // stay either way. Any other error of a step: with `keepRowsBeforeAFailure`, the batch is rolled back
 // (nothing of the failing row stays, however far its writes went), the rows before the failing one are
-// written again from the batch's first row in a transaction of their own and committed, and the error is
-// handed back for the run's own box; otherwise the batch is rolled back and the form's box tells it.
+// written again from the batch's first row in a transaction of their own and committed, and the next batch
+// begins with the failing row: failing again as the first row of its batch, its error is handed back for
+// the run's own box (what the steps keep of the row under way is the failing row's), and a failure that
+// does not come again is no failure. Otherwise the batch is rolled back and the form's box tells it.
 #pragma once
 
 #include <optional>

@@ -68,13 +68,14 @@ protected:
         if (other) LetGo();
     }
 
-    // Each row's Amount goes up by one; the row `failAt` fails once with `failWith` before its write (or
-    // after it, `failAfterWrite`).
+    // Each row's Amount goes up by one; the row `failAt` fails with `failWith` before its write (or after
+    // it, `failAfterWrite`), once or (`failEveryTime`) whenever it comes.
     class Adding final : public suite::RecordsetBatch<int> {
     public:
         Adding(BatchRunner& t) : RecordsetBatch(t.table, t.added), t_(t) {}
         void step() override {
-            const bool failing = rows_("Key").toLong() == t_.failAt && t_.failWith;
+            t_.stepped = rows_("Key").toLong();
+            const bool failing = t_.stepped == t_.failAt && t_.failWith;
             if (failing && !t_.failAfterWrite) t_.fail();
             rows_.Edit();
             rows_.Fields("Amount").setValue(db::Variant(int32_t(rows_("Amount").toLong() + 1)));
@@ -94,7 +95,7 @@ protected:
     };
 
     void fail() {
-        const int number = *std::exchange(failWith, std::nullopt);
+        const int number = failEveryTime ? *failWith : *std::exchange(failWith, std::nullopt);
         throw rt::RuntimeError(number, "Row " + std::to_string(failAt) + " failed.");
     }
 
@@ -160,6 +161,8 @@ protected:
     int failAt = 0;
     std::optional<int> failWith;
     bool failAfterWrite = false;
+    bool failEveryTime = false;
+    int stepped = 0;  // the row of the last step begun
     Read read;
     bool readerAfterFirstBatch = false;
     size_t stopAfter = 0;
@@ -210,33 +213,49 @@ TEST_F(BatchRunner, ALockRunsItsBatchAgainFromItsFirstRowOnRetryAndCancelKeepsTh
     }
 }
 
-// Nothing of the failing row stays, whether it failed before its write or after it.
+// Nothing of the failing row stays, whether it failed before its write or after it; keeping the rows
+// before it, the run ends on the failing row (its error, and the steps on that row) or, a failure that
+// does not come again, goes on.
 TEST_F(BatchRunner, AFailingRowKeepsTheRowsBeforeItOrRollsItsBatchBack) {
-    for (const auto& [keep, afterWrite] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
-        SCOPED_TRACE(std::to_string(keep) + " " + std::to_string(afterWrite));
-        failAfterWrite = afterWrite;
+    const std::vector<int32_t> kept{1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, rolledBack{1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+        all(10, 1);
+    struct Case {
+        bool keep, afterWrite, everyTime;
+        suite::BatchOutcome outcome;
+        bool failure;
+        std::vector<int32_t> amounts;
+        std::vector<int> batches;
+    } cases[] = {
+        {true, false, true, suite::BatchOutcome::Failed, true, kept, {3, 4}},
+        {true, true, true, suite::BatchOutcome::Failed, true, kept, {3, 4}},
+        {true, true, false, suite::BatchOutcome::Finished, false, all, {3, 4, 7, 10}},
+        {false, false, true, suite::BatchOutcome::Failed, false, rolledBack, {3}},
+        {false, true, true, suite::BatchOutcome::Failed, false, rolledBack, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keep) + " " + std::to_string(c.afterWrite) + " " + std::to_string(c.everyTime));
+        failAfterWrite = c.afterWrite;
+        failEveryTime = c.everyTime;
         d.Execute("UPDATE [rows] SET [Amount] = 0");
         table.MoveFirst();
         added = released = 0;
         batches.clear();
         failAt = 5;
         failWith = 6;
-        form.keepRowsBeforeAFailure = keep;
-        if (!keep) prompts.ExpectBox("Row 5 failed.").title(kBatchesTitle).buttons(ui::vbOKOnly);
+        form.keepRowsBeforeAFailure = c.keep;
+        if (!c.keep) prompts.ExpectBox("Row 5 failed.").title(kBatchesTitle).buttons(ui::vbOKOnly);
         Adding steps(*this);
         const suite::BatchResult result = suite::RunBatches(form, steps);
         prompts.verify();
-        EXPECT_EQ(result.outcome, suite::BatchOutcome::Failed);
-        EXPECT_EQ(result.failure.has_value(), keep);
-        if (keep) {
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.failure.has_value(), c.failure);
+        if (c.failure) {
             EXPECT_EQ(result.failure->number(), 6);
-        }
-        const std::vector<int32_t> kept{1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, rolledBack{1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
-        EXPECT_EQ(Amounts(), keep ? kept : rolledBack);
-        EXPECT_EQ(batches, (std::vector<int>{3}));
-        if (keep) {
+            EXPECT_EQ(stepped, 5);
             EXPECT_EQ(added, 4);  // the counts of the rows kept
         }
+        EXPECT_EQ(Amounts(), c.amounts);
+        EXPECT_EQ(batches, c.batches);
         EXPECT_FALSE(db::InAnyTransaction());
     }
 }
