@@ -10,7 +10,9 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/db/db_errors.h"
 #include "platform/db/backend.h"
@@ -152,12 +154,14 @@ void NeedDatabaseFile(const Target& t) {
     if (!IsSqliteFile(t.resolved, &readable)) Fail(readable ? err::kDatabaseDamaged : err::kOutOfHandles, t.given);
 }
 
-// A copy's temporary file "<destination>.new-<pid>" (with its journal and the scratch rows beside it) is
-// held while it is written by an open-file lock on a byte that SQLite's own locks never use. A copy killed
-// leaves its files unheld, and the next copy onto the same destination clears them; a lock, not the
-// process number, tells a live writer, on whatever station it runs.
+// A copy's temporary file "<destination>.new-<pid>" and the files beside it (its journal, the scratch rows
+// "~rows", and the file that makes an empty database "<temp>.new-<pid>") are held while the copy writes them
+// by an open-file lock, on a byte that SQLite's own locks never use, of the temporary file (a copy from the
+// store or a file) or of the scratch rows' name (a copy from a server, which makes the temporary file
+// itself). A copy killed leaves its files unheld, and the next copy onto the same destination clears them;
+// a lock, not the process number, tells a live writer, on whatever station it runs.
 constexpr off_t kWriterByte = 0x3FFFFF00;  // below the bytes SQLite locks (from 0x40000000)
-constexpr const char* kCopyFileEnds[] = {"", "-journal", "~rows", "~rows-journal"};
+constexpr const char* kCopyFileEnds[] = {"", "-journal", "~rows", "~rows-journal", ".new-", ".new--journal"};
 
 bool LockWriterByte(int fd) {
     struct flock fl = {};
@@ -170,8 +174,17 @@ bool LockWriterByte(int fd) {
     return true;
 }
 
+// The file name `end` of kCopyFileEnds gives beside the temporary file `temp` of process `pid`.
+std::string CopyFileName(const std::string& temp, const std::string& pid, std::string_view end) {
+    const size_t cut = end.find("new-");
+    if (cut == std::string_view::npos) return temp + std::string(end);
+    return temp + std::string(end.substr(0, cut + 4)) + pid + std::string(end.substr(cut + 4));
+}
+
+std::string PidOf(const std::string& temp) { return temp.substr(temp.rfind('-') + 1); }
+
 void ClearCopyFiles(const std::string& temp) {
-    for (const char* end : kCopyFileEnds) ::unlink((temp + end).c_str());
+    for (const char* end : kCopyFileEnds) ::unlink(CopyFileName(temp, PidOf(temp), end).c_str());
 }
 
 // The temporary file made and held; -1 when it cannot be (the copy then runs unheld, and fails as it
@@ -202,25 +215,31 @@ void ClearDeadCopies(const std::string& destination, const std::string& own) {
             if (n.compare(0, prefix.size(), prefix) != 0) continue;
             size_t digits = prefix.size();
             while (digits < n.size() && n[digits] >= '0' && n[digits] <= '9') ++digits;
-            const std::string end = n.substr(digits);
-            if (digits == prefix.size() ||
-                std::none_of(std::begin(kCopyFileEnds), std::end(kCopyFileEnds), [&](const char* e) { return end == e; }))
+            const std::string temp = n.substr(0, digits), pid = n.substr(prefix.size(), digits - prefix.size());
+            if (pid.empty() || std::none_of(std::begin(kCopyFileEnds), std::end(kCopyFileEnds),
+                                            [&](const char* e) { return n == CopyFileName(temp, pid, e); }))
                 continue;
-            temps.insert(folder + "/" + n.substr(0, digits));
+            temps.insert(folder + "/" + temp);
         }
         ::closedir(d);
     }
     for (const std::string& temp : temps) {
         if (temp == own) continue;
-        const int fd = ::open(temp.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) {
-            // Scratch rows or a journal whose temporary file is gone: a writer makes and holds that file
-            // before any of them, and they go before it is put in place.
-            if (errno == ENOENT) ClearCopyFiles(temp);
-            continue;
+        // Held by neither of the files a writer holds (each taken here while the files go): a writer makes
+        // and holds one of them before it writes any other, and lets go only once they are gone or in place.
+        bool held = false;
+        std::vector<int> taken;
+        for (const std::string& path : {temp, temp + "~rows"}) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) {
+                held = held || errno != ENOENT;
+                continue;
+            }
+            taken.push_back(fd);
+            held = held || !LockWriterByte(fd);
         }
-        if (LockWriterByte(fd)) ClearCopyFiles(temp);
-        ::close(fd);
+        if (!held) ClearCopyFiles(temp);
+        for (int fd : taken) ::close(fd);
     }
 }
 
@@ -435,12 +454,17 @@ void CopyOut(std::string_view source, std::string_view destination, bool heldHer
     std::string temp = dst.resolved + ".new-" + std::to_string(::getpid());
     ClearDeadCopies(dst.resolved, temp);
     ClearCopyFiles(temp);
+    // A copy from a server makes the temporary file itself: the scratch rows' name is held instead.
+    const std::string heldPath = OnServer(src) ? temp + "~rows" : temp;
     struct Held {
+        std::string path;
         int fd;
+        bool scratch;
         ~Held() {
+            if (scratch) ::unlink(path.c_str());
             if (fd >= 0) ::close(fd);
         }
-    } held{HoldCopyFile(temp)};
+    } held{heldPath, HoldCopyFile(heldPath), heldPath != temp};
     try {
         if (!src.shared) {
             BackupFile(src.resolved, temp, true);

@@ -4,8 +4,6 @@
 // again after a lock at a step or at the commit (another station's long read, a child process).
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +18,7 @@
 #include "platform/ui/testing.h"
 #include "tests/common/fixture.h"
 #include "tests/support/other_station.h"
+#include "tests/support/store_holder.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -27,17 +26,7 @@ namespace {
 constexpr const char* kBatchesTitle = "Selvo\u00ae Cash Register";
 
 // Another station reading the file in a long read: a commit cannot finish until the test writes a line.
-POS_TEST_CHILD(batches_reader) {
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(args.at(0).c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 2;
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    testsupport::ChildSay("held");
-    testsupport::ChildHear();
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
-    return 0;
-}
+POS_TEST_CHILD(batches_reader) { return testsupport::HoldStoreReadLock(args.at(0)); }
 
 class BatchRunner : public ::testing::Test, public OtherStation {
 protected:

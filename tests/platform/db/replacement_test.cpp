@@ -58,6 +58,16 @@ protected:
         rs.Seek("=", {code});
         return !rs.NoMatch();
     }
+    // The table's rows replaced by the codes, switched in.
+    void replace(db::Database& d, const std::vector<std::string>& rows) {
+        db::TableReplacement r(d, "product1");
+        db::Recordset rs = r.OpenRecordset();
+        ws.BeginTrans();
+        for (const std::string& code : rows) add(rs, code);
+        ws.CommitTrans();
+        rs.Close();
+        r.Switch();
+    }
 };
 
 TEST_F(TableReplacementTest, OthersKeepTheOldRowsUntilTheSwitchAndTheNewOnesThroughTheHandlesTheyHold) {
@@ -196,15 +206,7 @@ TEST_F(TableReplacementTest, ASwitchFailingOrKilledBetweenItsRenamesLeavesExactl
     }
     EXPECT_EQ(codes(d), old);
     EXPECT_EQ(codes(theirs), old);
-    {
-        db::TableReplacement r(d, "product1");
-        db::Recordset rs = r.OpenRecordset();
-        ws.BeginTrans();
-        add(rs, "N");
-        ws.CommitTrans();
-        rs.Close();
-        r.Switch();
-    }
+    replace(d, {"N"});
     EXPECT_EQ(codes(d), std::vector<std::string>{"N"});
     EXPECT_EQ(codes(theirs), std::vector<std::string>{"N"});
     EXPECT_EQ(d.TableDefs().size(), 2u);  // product1 and product2: no copy and no old table left
@@ -217,15 +219,6 @@ TEST_F(TableReplacementTest, ASwitchFailingOrKilledBetweenItsRenamesLeavesExactl
 // by others: its write goes to the row of the same code, or fails as deleted, and no other row changes.
 TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsRowByItsKeyOrFailsAsDeleted) {
     db::Database d = ws.OpenDatabase(data + "products.mdb");
-    auto replaceWith = [&](const std::vector<std::string>& rows) {
-        db::TableReplacement r(d, "product1");
-        db::Recordset rs = r.OpenRecordset();
-        ws.BeginTrans();
-        for (const std::string& code : rows) add(rs, code);
-        ws.CommitTrans();
-        rs.Close();
-        r.Switch();
-    };
     auto rows = [&] {
         std::vector<std::string> out;
         db::Recordset rs = d.OpenRecordset("SELECT [Product Code], [SKU] FROM [product1] ORDER BY [Product Code]");
@@ -254,7 +247,7 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
     db::Database theirs = station.OpenDatabase(data + "products.mdb");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.path)) + " " + c.next[0] + c.next[1]);
-        replaceWith({"A", "B"});
+        replace(d, {"A", "B"});
         db::Recordset t = theirs.OpenRecordset("product1", db::dbOpenTable);
         t.setIndex("Product Code");
         db::Recordset q = theirs.OpenRecordset("SELECT [SKU] FROM [product1] ORDER BY [Product Code]",
@@ -272,7 +265,7 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
             t.Edit();
             t.Fields("SKU").setValue(std::string("edited"));
         }
-        replaceWith(c.next);
+        replace(d, c.next);
         const int error = ErrorOf([&] {
             db::Recordset& rs = c.path == Path::QueryBookmark ? q : t;
             if (!mark.empty()) rs.setBookmark(mark);
