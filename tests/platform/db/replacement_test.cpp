@@ -177,11 +177,8 @@ TEST_F(TableReplacementTest, ACopyNeverSwitchedInGoesAndTheTableStaysAsItWas) {
 // renames, and after one whose process is killed there; the next replacement clears what they left.
 TEST_F(TableReplacementTest, ASwitchFailingOrKilledBetweenItsRenamesLeavesExactlyTheOldRows) {
     db::Database d = ws.OpenDatabase(data + "products.mdb");
-    db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
-    add(t, "A");
-    add(t, "B");
-    t.Close();
     const std::vector<std::string> old{"A", "B"};
+    replace(d, old);
     db::Workspace station;
     db::Database theirs = station.OpenDatabase(data + "products.mdb");
     {
