@@ -33,48 +33,58 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         steps.mark();
         bool more = true;
         std::optional<rt::RuntimeError> failure;
+        int failedAt = 0;  // the failing row's place in its batch
+        int upTo = 0;      // a batch run again only up to the row before a failing one
         PostingNotes notes;
-        const TransactionOutcome outcome = RunTransaction(
-            transaction, notes,
-            [&] {
-                if (letGo) {
-                    for (db::Database& d : exclusive) d.KeepOthersOut();
-                    letGo = false;
+        auto prepare = [&] {
+            if (letGo) {
+                for (db::Database& d : exclusive) d.KeepOthersOut();
+                letGo = false;
+            }
+            return true;
+        };
+        auto post = [&] {
+            failure.reset();
+            more = steps.first();
+            rt::Pacer pacer(form.interval);
+            for (int rows = 1; more; ++rows) {
+                if (upTo > 0 && rows > upTo) break;
+                try {
+                    steps.step();
+                } catch (const rt::RuntimeError& e) {
+                    if (!form.keepRowsBeforeAFailure || db::IsLockError(e.number())) throw;
+                    failure = e;
+                    failedAt = rows;
+                    return false;  // the batch rolled back whole: nothing of the failing row stays
                 }
-                return true;
-            },
-            [&] {
-                failure.reset();
-                more = steps.first();
-                rt::Pacer pacer(form.interval);
-                for (int rows = 1; more; ++rows) {
-                    try {
-                        steps.step();
-                    } catch (const rt::RuntimeError& e) {
-                        if (!form.keepRowsBeforeAFailure || db::IsLockError(e.number())) throw;
-                        steps.release();
-                        failure = e;
-                        return true;  // the rows before it are committed
-                    }
-                    more = steps.next();
-                    if (pacer.Due() || (form.maxRows > 0 && rows >= form.maxRows)) break;
+                more = steps.next();
+                if (upTo == 0 && (pacer.Due() || (form.maxRows > 0 && rows >= form.maxRows))) break;
+            }
+            return true;
+        };
+        auto release = [&] {
+            steps.release();
+            if (exclusive.empty()) return;
+            letGo = true;
+            for (db::Database& d : exclusive) {
+                try {
+                    d.LetOthersIn();
+                } catch (const rt::RuntimeError&) {
+                    // Closed under the run: nothing of it is held.
                 }
-                return true;
-            },
-            [&] {
-                steps.release();
-                if (exclusive.empty()) return;
-                letGo = true;
-                for (db::Database& d : exclusive) {
-                    try {
-                        d.LetOthersIn();
-                    } catch (const rt::RuntimeError&) {
-                        // Closed under the run: nothing of it is held.
-                    }
-                }
-            });
+            }
+        };
+        TransactionOutcome outcome = RunTransaction(transaction, notes, prepare, post, release);
+        // keepRowsBeforeAFailure: the rows of the batch before the failing one are written again from the
+        // batch's first row, in a transaction of their own, and committed. The next batch begins with the
+        // failing row, which fails there as the first of its batch (its error, and what the steps keep of
+        // it, go back to the run) or, a failure that does not come again, is written and the run goes on.
+        while (failure && outcome == TransactionOutcome::StepFailed) {
+            if (failedAt <= 1) return {BatchOutcome::Failed, failure};
+            upTo = failedAt - 1;
+            outcome = RunTransaction(transaction, notes, prepare, post, release);
+        }
         if (outcome != TransactionOutcome::Succeeded) return {BatchOutcome::Failed, std::nullopt};
-        if (failure) return {BatchOutcome::Failed, failure};
         if (!steps.between(more)) return {more ? BatchOutcome::Stopped : BatchOutcome::Finished, std::nullopt};
         if (!more) return {BatchOutcome::Finished, std::nullopt};
         if (form.leaveATurn) LeaveATurn();

@@ -27,9 +27,12 @@
 // the batch runs again: each batch reads what it writes inside its own transaction, so what another
 // program changed meanwhile is what the batch finds. Another program that has it open by then gives the
 // box of the database "already in use", with Retry and Cancel, nothing held. The batches committed before
-// stay either way. Any other error of a step: with `keepRowsBeforeAFailure`, the edit under way is
-// dropped (`release`), the rows of the batch before the failing one are committed and the error is handed
-// back for the run's own box; otherwise the batch is rolled back and the form's box tells it.
+// stay either way. Any other error of a step: with `keepRowsBeforeAFailure`, the batch is rolled back
+// (nothing of the failing row stays, however far its writes went), the rows before the failing one are
+// written again from the batch's first row in a transaction of their own and committed, and the next batch
+// begins with the failing row: failing again as the first row of its batch, its error is handed back for
+// the run's own box (what the steps keep of the row under way is the failing row's), and a failure that
+// does not come again is no failure. Otherwise the batch is rolled back and the form's box tells it.
 #pragma once
 
 #include <optional>
@@ -104,19 +107,20 @@ BatchForm CopyBatchForm(const std::string& title);
 void DropEditQuietly(db::Recordset& rs);
 
 // The records of an open delimited file as the rows of a batch run, and the counts `Counts` the run
-// keeps: a batch run again after Retry reads again from its first record, its counts as they were.
+// keeps: a batch run again (after Retry, or up to a failing record) reads again from its first record as
+// the first try did (a comma that ended the record before still pending), its counts as they were.
 // A record of no field would read nothing and never reach the end (the runs refuse it before).
 template <class Counts>
 class FileBatch : public BatchSteps {
 public:
     void mark() override {
-        position_ = files_.Seek(fileNo_);
+        point_ = files_.GetReadPoint(fileNo_);
         saved_ = counts_;
         again_ = false;
     }
     bool first() override {
         if (again_) {
-            files_.Seek(fileNo_, position_);
+            files_.SetReadPoint(fileNo_, point_);
             counts_ = saved_;
         }
         again_ = true;
@@ -138,7 +142,7 @@ private:
 
     Counts& counts_;
     Counts saved_{};
-    int64_t position_ = 1;
+    files::FileTable::ReadPoint point_;
     bool again_ = false;
 };
 

@@ -50,7 +50,10 @@
 // Recordsets hold no SQLite statement between calls; table-type recordsets re-read by key; a query of one
 // table keeps the row ids of its rows and re-reads the current row (updatable as a dynaset, read-only as a
 // snapshot); other queries (joins, groups, DISTINCT) keep their rows, read-only. Thousands can stay open
-// and an idle one never blocks another station.
+// and an idle one never blocks another station. A row's place kept across time (the current row, a
+// bookmark) names the row by its row id and its key (the table's primary key, else its first unique
+// index): once the table was replaced under it (TableReplacement), Edit, Update, Delete and a bookmark
+// find the row again by its key, or fail with 3167 when no row has it; never another row.
 //
 // Errors: rt::RuntimeError with the engine's numbers (db_errors.h).
 // Making databases: create.h. Copying, measuring, listing, deleting database files: dbfiles.h.

@@ -271,6 +271,8 @@ private:
 };
 
 void SyncTransactionCount(Conn& c);
+// Called by an engine's switchTableCopy between its two renames (replacement_testing.h).
+void BetweenSwitchRenames();
 
 // ---- locks ---------------------------------------------------------------------------------------------
 class PgLocks;

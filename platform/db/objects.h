@@ -180,6 +180,23 @@ public:
     void noteRead();
     bool readAsItStands() const;
 
+    // The row's own key (the table's primary key, else its first unique index), which names the row
+    // whatever its row id: a row id kept across time names another row once the table was replaced (a
+    // Replace import's switch), and an edit or a bookmark then finds its row again by this key. Empty
+    // for a table without such a key.
+    std::vector<std::string> idColumns;
+    std::vector<int> idAt;  // each one's place among the fields; -1: read after the fields
+    std::vector<std::optional<FieldType>> idTypes;
+    std::vector<Variant> idExtra;  // the current row's values of the columns read after the fields
+    void findIdentity();
+    std::vector<Variant> identity() const;
+    // `where` and its values matching the rows of a key.
+    std::string identityCondition(const std::vector<Variant>& id,
+                                  std::vector<std::pair<Variant, std::optional<FieldType>>>& params) const;
+    // The row of key `id` made current after its row id turned out to name another row or none; the
+    // recordset stays on the row as it was, deleted, when no row has the key.
+    void findAgain(const std::vector<Variant>& id, const std::vector<Variant>& before);
+
     // Table-type index.
     std::string indexName;
     std::vector<int> keyFields;

@@ -1491,6 +1491,7 @@ void PgConn::switchTableCopy(const std::string& schema, const std::string& table
     const std::vector<std::string> ours = indexNames(table), theirs = indexNames(copy);
     const std::string oldEnd = old.substr(table.size());
     run("ALTER TABLE " + s + Quote(table) + " RENAME TO " + Quote(old), {}, LockUse::Write);
+    BetweenSwitchRenames();
     run("ALTER TABLE " + s + Quote(copy) + " RENAME TO " + Quote(table), {}, LockUse::Write);
     for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
         if (ours[i].empty() || theirs[i].empty()) continue;

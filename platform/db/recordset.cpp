@@ -1,6 +1,7 @@
 // Recordsets: table-type over an index, dynasets by row id, snapshots with their rows.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,90 @@ namespace db::detail {
 namespace {
 
 using Params = std::vector<std::pair<Variant, std::optional<FieldType>>>;
+
+// The key of a row as a bookmark carries it after the row id: for each value a separator, a letter for
+// its kind and the value (a text or binary value as its length, a colon and its bytes).
+std::string KeyMark(const std::vector<Variant>& id) {
+    std::string out;
+    for (const Variant& v : id) {
+        out += '\x1f';
+        char hex[64];
+        switch (v.kind()) {
+            case VarKind::Null: out += 'N'; break;
+            case VarKind::Text:
+            case VarKind::Binary: {
+                const std::string bytes = v.kind() == VarKind::Text ? v.toText() : v.toBytes().data;
+                out += v.kind() == VarKind::Text ? 'T' : 'B';
+                out += std::to_string(bytes.size()) + ":" + bytes;
+                break;
+            }
+            case VarKind::Currency: out += 'C' + std::to_string(v.toMoney().raw()); break;
+            case VarKind::Single:
+            case VarKind::Double:
+                std::snprintf(hex, sizeof hex, "%a", v.toDouble());
+                out += std::string(v.kind() == VarKind::Single ? "S" : "D") + hex;
+                break;
+            case VarKind::Date:
+                std::snprintf(hex, sizeof hex, "%a", v.toDate().serial);
+                out += std::string("A") + hex;
+                break;
+            default: out += 'I' + std::to_string(int(v.kind())) + ":" + std::to_string(v.toInt64()); break;
+        }
+    }
+    return out;
+}
+
+// The key a bookmark carries; none when the text is not one of KeyMark's.
+std::optional<std::vector<Variant>> ReadKeyMark(std::string_view s) {
+    std::vector<Variant> id;
+    auto number = [&](size_t& at, size_t& end) {
+        end = s.find_first_of("\x1f:", at);
+        if (end == std::string_view::npos) end = s.size();
+        return std::string(s.substr(at, end - at));
+    };
+    for (size_t at = 0; at < s.size();) {
+        if (s[at] != '\x1f' || at + 1 >= s.size()) return std::nullopt;
+        const char kind = s[at + 1];
+        at += 2;
+        size_t end = 0;
+        char* stop = nullptr;
+        if (kind == 'N') {
+            id.emplace_back();
+            continue;
+        }
+        const std::string text = number(at, end);
+        if (kind == 'T' || kind == 'B') {
+            const unsigned long long length = std::strtoull(text.c_str(), &stop, 10);
+            if (*stop || text.empty() || end >= s.size() || s[end] != ':' || length > s.size() - end - 1)
+                return std::nullopt;
+            const std::string bytes(s.substr(end + 1, length));
+            id.push_back(kind == 'T' ? Variant(bytes) : Variant(Bytes{bytes}));
+            at = end + 1 + length;
+        } else if (kind == 'I') {
+            if (end >= s.size() || s[end] != ':') return std::nullopt;
+            const long k = std::strtol(text.c_str(), &stop, 10);
+            if (*stop || text.empty() || k < int(VarKind::Boolean) || k > int(VarKind::Long)) return std::nullopt;
+            const std::string n = number(at = end + 1, end);
+            const long long value = std::strtoll(n.c_str(), &stop, 10);
+            if (*stop || n.empty()) return std::nullopt;
+            id.push_back(Variant::Integral(static_cast<VarKind>(k), value));
+            at = end;
+        } else if (kind == 'C') {
+            const long long raw = std::strtoll(text.c_str(), &stop, 10);
+            if (*stop || text.empty()) return std::nullopt;
+            id.emplace_back(Money::fromRaw(raw));
+            at = end;
+        } else if (kind == 'S' || kind == 'D' || kind == 'A') {
+            const double d = std::strtod(text.c_str(), &stop);
+            if (*stop || text.empty()) return std::nullopt;
+            id.push_back(kind == 'A' ? Variant(rt::Date{d}) : kind == 'S' ? Variant(float(d)) : Variant(d));
+            at = end;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return id;
+}
 
 int64_t Utf8Length(const std::string& s) {
     int64_t n = 0;
@@ -301,6 +386,7 @@ void RecordsetImpl::openTable(const FileTable& t) {
     }
     keyed = true;
     updatable = !db->readOnly && !(options & dbReadOnly);
+    findIdentity();
     try {
         first();
     } catch (...) {
@@ -313,6 +399,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
     DatabaseImpl& d = *db;
     defs = d.catalog;
     ft = nullptr;
+    findIdentity();
     bool readOnlySource = userTyped || (options & dbReadOnly);
     Stmt& st = d.prepare(sqliteSql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
     Resetting done(st);
@@ -375,6 +462,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                 updatable = type == dbOpenDynaset && !(options & dbReadOnly) && !d.readOnly;
                 table = t->def.name;
                 ft = t;
+                findIdentity();
                 first();
                 return;
             } catch (const rt::RuntimeError& e) {
@@ -438,6 +526,8 @@ const std::string& RecordsetImpl::columnList() const {
     if (!columnsSql.empty()) return columnsSql;
     std::string out = "rowid";
     for (auto& f : fields) out += ", " + Quote(f.column);
+    for (size_t j = 0; j < idAt.size(); ++j)
+        if (idAt[j] < 0) out += ", " + Quote(idColumns[j]);
     return columnsSql = out;
 }
 
@@ -485,6 +575,50 @@ std::vector<Variant> RecordsetImpl::currentKey() const {
 void RecordsetImpl::loadRow(Stmt& st, int firstColumn) {
     row.assign(fields.size(), Variant());
     for (size_t i = 0; i < fields.size(); ++i) row[i] = st.column(int(i) + firstColumn, fields[i].type);
+    if (idExtra.empty() && std::none_of(idAt.begin(), idAt.end(), [](int at) { return at < 0; })) return;
+    idExtra.clear();
+    int at = int(fields.size()) + firstColumn;
+    for (size_t j = 0; j < idAt.size(); ++j)
+        if (idAt[j] < 0) idExtra.push_back(st.column(at++, idTypes[j]));
+}
+
+void RecordsetImpl::findIdentity() {
+    idColumns.clear();
+    idAt.clear();
+    idTypes.clear();
+    idExtra.clear();
+    columnsSql.clear();
+    if (!ft) return;
+    const IndexDef* key = nullptr;
+    for (const IndexDef& ix : ft->def.indexes)
+        if (ix.primary && !key) key = &ix;
+    for (const IndexDef& ix : ft->def.indexes)
+        if (ix.unique && !key) key = &ix;
+    if (!key) return;
+    for (const IndexField& f : key->fields) {
+        const FieldDef* def = nullptr;
+        for (const FieldDef& d : ft->def.fields)
+            if (IEquals(d.name, f.name)) def = &d;
+        if (!def) {
+            idColumns.clear();
+            idAt.clear();
+            idTypes.clear();
+            return;
+        }
+        int at = -1;
+        for (size_t i = 0; i < fields.size() && at < 0; ++i)
+            if (IEquals(fields[i].column, def->name)) at = int(i);
+        idColumns.push_back(def->name);
+        idAt.push_back(at);
+        idTypes.push_back(def->type);
+    }
+}
+
+std::vector<Variant> RecordsetImpl::identity() const {
+    std::vector<Variant> id;
+    size_t extra = 0;
+    for (int at : idAt) id.push_back(at >= 0 ? row[size_t(at)] : extra < idExtra.size() ? idExtra[extra++] : Variant());
+    return id;
 }
 
 void RecordsetImpl::landOnRow() {
@@ -584,6 +718,28 @@ std::string RecordsetImpl::keyCondition(const std::vector<Variant>& vals, bool w
         out += ")";
     }
     return out.empty() ? "1 = 1" : "(" + out + ")";
+}
+
+std::string RecordsetImpl::identityCondition(const std::vector<Variant>& id, Params& params) const {
+    std::string out;
+    for (size_t j = 0; j < idColumns.size(); ++j) {
+        if (j) out += " AND ";
+        Compare(out, params, Quote(idColumns[j]), false, id[j], idTypes[j], '=');
+    }
+    return out;
+}
+
+void RecordsetImpl::findAgain(const std::vector<Variant>& id, const std::vector<Variant>& before) {
+    Params params;
+    if (fetch(identityCondition(id, params), params, false)) {
+        if (type != dbOpenTable && pos < keys.size()) keys[pos] = rowid;
+        return;
+    }
+    row = before;
+    idExtra.clear();
+    for (size_t j = 0; j < idAt.size(); ++j)
+        if (idAt[j] < 0) idExtra.push_back(id[j]);
+    deleted = true;
 }
 
 bool RecordsetImpl::fetchStep(bool forward) {
@@ -889,7 +1045,7 @@ void RecordsetImpl::setAbsolutePosition(int64_t p) {
 
 std::string RecordsetImpl::bookmark() const {
     needRow();
-    if (keyed) return std::to_string(rowid);
+    if (keyed) return std::to_string(rowid) + KeyMark(identity());
     return "#" + std::to_string(pos);
 }
 
@@ -907,18 +1063,38 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
         return;
     }
     long long rid = std::strtoll(b.c_str(), &end, 10);
-    if (*end) Fail(err::kInvalidBookmark);
+    std::optional<std::vector<Variant>> id;
+    if (*end) {
+        id = ReadKeyMark(std::string_view(end));
+        if (!id || id->size() != idColumns.size()) Fail(err::kInvalidBookmark);
+    }
     if (type == dbOpenTable) {
         // The rows after it are read again as well: a page read before may be older than this row.
         page.clear();
-        if (!LoadByRowid(*this, rid)) Fail(err::kRecordDeleted);
+        const std::vector<Variant> before = row;
+        const int64_t wasRow = rowid;
+        const bool wasDeleted = deleted;
+        const bool found = LoadByRowid(*this, rid);
+        if (id && (!found || identity() != *id)) {
+            rowid = rid;
+            findAgain(*id, before);
+            if (deleted) {
+                rowid = wasRow;
+                deleted = wasDeleted;
+                Fail(err::kRecordDeleted);
+            }
+            return;
+        }
+        if (!found) Fail(err::kRecordDeleted);
         landOnRow();
         return;
     }
     auto it = std::find(keys.begin(), keys.end(), rid);
     if (it == keys.end()) Fail(err::kInvalidBookmark);
     pos = size_t(it - keys.begin());
+    const std::vector<Variant> before = row;
     readRowid(rid);
+    if (id && (deleted || identity() != *id)) findAgain(*id, before);
 }
 
 void RecordsetImpl::requery() {
@@ -962,8 +1138,13 @@ void RecordsetImpl::edit() {
     if (!updatable) Fail(err::kReadOnly);
     needRow();
     // As it stands now, not as it was read; a row read while this transaction holds the store's write
-    // lock, with no change here since, stands as it was read.
-    if (!readAsItStands()) readRowid(rowid);
+    // lock, with no change here since, stands as it was read. Its row id naming a row of another key
+    // (the table replaced meanwhile), the row is found again by its key.
+    if (!readAsItStands()) {
+        const std::vector<Variant> before = row, id = identity();
+        readRowid(rowid);
+        if (!idColumns.empty() && (deleted || identity() != id)) findAgain(id, before);
+    }
     if (deleted) Fail(err::kRecordDeleted);
     buffer = row;
     dirty.assign(fields.size(), false);
@@ -1005,29 +1186,44 @@ void RecordsetImpl::update() {
     if (!cols.empty()) {
         // Where the engine can, the row comes back as it was stored in the same statement.
         const bool returning = db->conn->updateReturnsRows();
+        std::string idWhere;
         const auto sql = [&] {
             std::string text = "UPDATE " + db->qualified(table) + " SET ";
             for (size_t k = 0; k < cols.size(); ++k) text += (k ? ", " : "") + Quote(fields[cols[k]].column) + " = ?";
             text += " WHERE rowid = ?";
+            if (!idWhere.empty()) text += " AND " + idWhere;
             if (returning) text += " RETURNING " + columnList();
             return text;
         };
         if (!returning && readAsItStands()) return updateStanding(shape, sql, cols);
-        Stmt& st = prepared("update " + shape, sql);
-        for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
-        st.bindInt(int(cols.size()) + 1, rowid);
-        Resetting done(st);
-        if (db->step(st, LockUse::Save) && returning) {
-            lastModified = rowid;
-            hasLastModified = true;
-            editMode = dbEditNone;
-            page.clear();
-            loadRow(st, 1);
-            noteRead();
-            landOnRow();
-            return;
+        // Read before this transaction: written only where the row still has its key, since a row id kept
+        // across time names another row once the table was replaced. The row is then found again by its
+        // key and written there; with no row of its key the record is deleted.
+        for (bool again = false;; again = true) {
+            Params idParams;
+            if (!idColumns.empty()) idWhere = identityCondition(identity(), idParams);
+            Stmt& st = prepared("update " + shape + idWhere, sql);
+            for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
+            st.bindInt(int(cols.size()) + 1, rowid);
+            for (size_t i = 0; i < idParams.size(); ++i)
+                st.bind(int(cols.size() + 2 + i), idParams[i].first, idParams[i].second);
+            Resetting done(st);
+            if (db->step(st, LockUse::Save) && returning) {
+                lastModified = rowid;
+                hasLastModified = true;
+                editMode = dbEditNone;
+                page.clear();
+                loadRow(st, 1);
+                noteRead();
+                landOnRow();
+                return;
+            }
+            if (db->conn->changes() != 0) break;
+            if (idColumns.empty() || again) Fail(err::kRecordDeleted);
+            const int64_t was = rowid;
+            findAgain(identity(), row);
+            if (deleted || rowid == was) Fail(err::kRecordDeleted);
         }
-        if (db->conn->changes() == 0) Fail(err::kRecordDeleted);
     }
     lastModified = rowid;
     hasLastModified = true;
@@ -1086,10 +1282,22 @@ void RecordsetImpl::remove() {
     if (!updatable) Fail(err::kReadOnly);
     needRow();
     editMode = dbEditNone;
-    Stmt& st = prepared("delete", [&] { return "DELETE FROM " + db->qualified(table) + " WHERE rowid = ?"; });
-    st.bindInt(1, rowid);
-    db->step(st, LockUse::Save);
-    st.reset();
+    // Only where the row still has its key (see update); found again by it when its row id names another.
+    for (bool again = false;; again = true) {
+        Params idParams;
+        const std::string idWhere = idColumns.empty() ? std::string() : identityCondition(identity(), idParams);
+        Stmt& st = prepared("delete" + idWhere, [&] {
+            return "DELETE FROM " + db->qualified(table) + " WHERE rowid = ?" + (idWhere.empty() ? "" : " AND " + idWhere);
+        });
+        st.bindInt(1, rowid);
+        for (size_t i = 0; i < idParams.size(); ++i) st.bind(int(i) + 2, idParams[i].first, idParams[i].second);
+        db->step(st, LockUse::Save);
+        st.reset();
+        if (idColumns.empty() || again || db->conn->changes() != 0) break;
+        const int64_t was = rowid;
+        findAgain(identity(), row);
+        if (deleted || rowid == was) break;  // no row of its key: nothing to delete
+    }
     if (type != dbOpenTable && pos < keys.size()) keys.erase(keys.begin() + long(pos));
     deleted = true;
 }

@@ -6,14 +6,26 @@
 // replacement holds: the replacement holds the key "T~new~N" shared from the moment it picks N, inside the
 // transaction that makes the copy, to its end. A copy or old table whose key nobody holds was left by a
 // run that died, and the next replacement of T clears it.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/objects.h"
+#include "platform/db/replacement_testing.h"
 
 namespace db {
+
+namespace {
+std::atomic<testing::SwitchHook> gBetweenRenames{nullptr};
+}  // namespace
+
+void testing::SetBetweenSwitchRenames(SwitchHook hook) { gBetweenRenames = hook; }
+
+void detail::BetweenSwitchRenames() {
+    if (const testing::SwitchHook hook = gBetweenRenames.load()) hook();
+}
 
 using namespace detail;
 

@@ -713,6 +713,7 @@ void SqliteConn::switchTableCopy(const std::string& schema, const std::string& t
     // names, which the definitions hold.
     const std::string s = Quote(schema) + ".";
     exec("ALTER TABLE " + s + Quote(table) + " RENAME TO " + Quote(old), LockUse::Write);
+    BetweenSwitchRenames();
     exec("ALTER TABLE " + s + Quote(copy) + " RENAME TO " + Quote(table), LockUse::Write);
     for (const char* meta : {kTablesMeta, kFieldsMeta, kIndexesMeta}) {
         runBound("UPDATE " + s + Quote(meta) + " SET tbl = ?1 WHERE tbl = ?2", {old, table});

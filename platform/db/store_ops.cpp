@@ -1,11 +1,18 @@
 // Copies, restores, compaction and checks of whole databases.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/db/db_errors.h"
 #include "platform/db/backend.h"
@@ -146,6 +153,95 @@ void NeedDatabaseFile(const Target& t) {
     if (t.shared) return;
     bool readable = false;
     if (!IsSqliteFile(t.resolved, &readable)) Fail(readable ? err::kDatabaseDamaged : err::kOutOfHandles, t.given);
+}
+
+// A copy's temporary file "<destination>.new-<pid>" and the files beside it (its journal, the scratch rows
+// "~rows", and the file that makes an empty database "<temp>.new-<pid>") are held while the copy writes them
+// by an open-file lock, on a byte that SQLite's own locks never use, of the temporary file (a copy from the
+// store or a file) or of the scratch rows' name (a copy from a server, which makes the temporary file
+// itself). A copy killed leaves its files unheld, and the next copy onto the same destination clears them;
+// a lock, not the process number, tells a live writer, on whatever station it runs.
+constexpr off_t kWriterByte = 0x3FFFFF00;  // below the bytes SQLite locks (from 0x40000000)
+constexpr const char* kCopyFileEnds[] = {"", "-journal", "~rows", "~rows-journal", ".new-", ".new--journal"};
+
+bool LockWriterByte(int fd) {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kWriterByte;
+    fl.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+// The file name `end` of kCopyFileEnds gives beside the temporary file `temp` of process `pid`.
+std::string CopyFileName(const std::string& temp, const std::string& pid, std::string_view end) {
+    const size_t cut = end.find("new-");
+    if (cut == std::string_view::npos) return temp + std::string(end);
+    return temp + std::string(end.substr(0, cut + 4)) + pid + std::string(end.substr(cut + 4));
+}
+
+std::string PidOf(const std::string& temp) { return temp.substr(temp.rfind('-') + 1); }
+
+void ClearCopyFiles(const std::string& temp) {
+    for (const char* end : kCopyFileEnds) ::unlink(CopyFileName(temp, PidOf(temp), end).c_str());
+}
+
+// The temporary file made and held; -1 when it cannot be (the copy then runs unheld, and fails as it
+// would where the folder takes no file). A file put in its place before the lock was taken (a copy
+// clearing it as a dead one) is made again.
+int HoldCopyFile(const std::string& temp) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        struct stat held, named;
+        if (LockWriterByte(fd) && ::fstat(fd, &held) == 0 && ::stat(temp.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+
+// The files that copies onto `destination` killed before their end left beside it: those of a temporary
+// file that no writer holds (taken here while they go, so that a writer starting meanwhile makes its own).
+void ClearDeadCopies(const std::string& destination, const std::string& own) {
+    const std::string folder = Folder(destination), prefix = FileName(destination) + ".new-";
+    std::set<std::string> temps;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n.compare(0, prefix.size(), prefix) != 0) continue;
+            size_t digits = prefix.size();
+            while (digits < n.size() && n[digits] >= '0' && n[digits] <= '9') ++digits;
+            const std::string temp = n.substr(0, digits), pid = n.substr(prefix.size(), digits - prefix.size());
+            if (pid.empty() || std::none_of(std::begin(kCopyFileEnds), std::end(kCopyFileEnds),
+                                            [&](const char* e) { return n == CopyFileName(temp, pid, e); }))
+                continue;
+            temps.insert(folder + "/" + temp);
+        }
+        ::closedir(d);
+    }
+    for (const std::string& temp : temps) {
+        if (temp == own) continue;
+        // Held by neither of the files a writer holds (each taken here while the files go): a writer makes
+        // and holds one of them before it writes any other, and lets go only once they are gone or in place.
+        bool held = false;
+        std::vector<int> taken;
+        for (const std::string& path : {temp, temp + "~rows"}) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) {
+                held = held || errno != ENOENT;
+                continue;
+            }
+            taken.push_back(fd);
+            held = held || !LockWriterByte(fd);
+        }
+        if (!held) ClearCopyFiles(temp);
+        for (int fd : taken) ::close(fd);
+    }
 }
 
 // Replaces `to` with the finished temporary file `temp` (any stale journal of the old file goes first).
@@ -357,8 +453,19 @@ void CopyOut(std::string_view source, std::string_view destination, bool heldHer
         if (dstLock.heldElsewhere(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
     }
     std::string temp = dst.resolved + ".new-" + std::to_string(::getpid());
-    ::unlink(temp.c_str());
-    ::unlink((temp + "-journal").c_str());
+    ClearDeadCopies(dst.resolved, temp);
+    ClearCopyFiles(temp);
+    // A copy from a server makes the temporary file itself: the scratch rows' name is held instead.
+    const std::string heldPath = OnServer(src) ? temp + "~rows" : temp;
+    struct Held {
+        std::string path;
+        int fd;
+        bool scratch;
+        ~Held() {
+            if (scratch) ::unlink(path.c_str());
+            if (fd >= 0) ::close(fd);
+        }
+    } held{heldPath, HoldCopyFile(heldPath), heldPath != temp};
     try {
         if (!src.shared) {
             BackupFile(src.resolved, temp, true);

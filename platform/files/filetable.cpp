@@ -257,6 +257,16 @@ void FileTable::Seek(int fileNo, int64_t position) {
     e.eofHit = false;
 }
 
+FileTable::ReadPoint FileTable::GetReadPoint(int fileNo) {
+    Entry& e = GetSequential(fileNo, false);
+    return {e.pos + 1, e.pendingComma};
+}
+
+void FileTable::SetReadPoint(int fileNo, const ReadPoint& point) {
+    Seek(fileNo, point.position);
+    GetSequential(fileNo, false).pendingComma = point.pendingComma;
+}
+
 int64_t FileTable::Loc(int fileNo) {
     Entry& e = Get(fileNo);
     switch (e.mode) {

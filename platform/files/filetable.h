@@ -115,6 +115,15 @@ public:
     void Seek(int fileNo, int64_t position);
     // Random: the last record read or written; Binary: the last byte; sequential: the byte position / 128.
     int64_t Loc(int fileNo);
+    // Where the next Input # of a sequential file reads, with the item that a comma ending the last one
+    // left pending: a file put back at a read point (a run reading a batch of records again) reads on as
+    // it did from there, which a Seek to the position alone does not.
+    struct ReadPoint {
+        int64_t position = 1;
+        bool pendingComma = false;
+    };
+    ReadPoint GetReadPoint(int fileNo);
+    void SetReadPoint(int fileNo, const ReadPoint& point);
 
     // Write #: the items in their quoted-list form, separated by commas, and CR LF.
     void Write(int fileNo, std::initializer_list<Value> items) { Write(fileNo, std::vector<Value>(items)); }

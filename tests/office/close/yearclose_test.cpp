@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -27,12 +28,24 @@ const char* const kLastMonth =
     "'OK' to continue closing the year, or 'Cancel' to abort function.";
 const char* const kYearDone = "Month and Annual Sales Totals Cleared.";
 
-// The writes of the station that is killed; at the target one it says where and kills itself.
+// The writes of the station that is killed; at the target one (or at the first write of a file whose
+// name ends in g_targetFile) it says where and kills itself, or (g_pause) says where and waits for a line.
 long g_writes = 0;
 long g_target = 0;
+std::string g_targetFile;
+bool g_pause = false;
 
 void OnWrite(testsupport::VfsOp op, const char* path) {
-    if (++g_writes != g_target) return;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const bool atFile = !g_targetFile.empty() && name.size() >= g_targetFile.size() &&
+                        name.compare(name.size() - g_targetFile.size(), g_targetFile.size(), g_targetFile) == 0;
+    if (atFile && g_pause) {
+        g_targetFile.clear();
+        testsupport::ChildSay("paused at " + name);
+        testsupport::ChildHear();
+        return;
+    }
+    if (++g_writes != g_target && !atFile) return;
     testsupport::ChildSay(std::string("killed at ") + testsupport::VfsOpName(op) + " " +
                           std::filesystem::path(path).filename().string());
     ::kill(::getpid(), SIGKILL);
@@ -41,8 +54,10 @@ void OnWrite(testsupport::VfsOp op, const char* path) {
 }  // namespace
 
 // An office closing the year on the program folder args[0] into the archive args[1], killing itself at
-// its args[2]-th write of a database file (0: never; past the last: once the close has returned). Says
-// "done N" with the writes it counted, then the boxes it was shown that the script did not expect.
+// its args[2]-th write of a database file (0: never; past the last: once the close has returned), or at
+// the first write of a file whose name ends in args[3] (where with args[4] "pause" it waits for a line
+// instead). Says "done N" with the writes it counted, then the boxes it was shown that the script did not
+// expect.
 POS_TEST_CHILD(close_year_station) {
     store::RegisterWithLayer();
     testsupport::InstallCountingVfs(&OnWrite);
@@ -62,6 +77,8 @@ POS_TEST_CHILD(close_year_station) {
     CloseScreen screen;
     g_writes = 0;
     g_target = std::stol(args.at(2));
+    g_targetFile = args.size() > 3 ? args[3] : std::string();
+    g_pause = args.size() > 4 && args[4] == "pause";
     office::utilarray_Click(st, screen, 1);
     if (g_target > g_writes) {
         testsupport::ChildSay("killed once the close had returned");
@@ -148,6 +165,68 @@ TEST_F(YearCloseTest, SalesRecordedDuringTheCloseAreInTheArchiveOrInTheNewYear) 
             }
     }
     std::printf("year close with a register recording: %d rounds, %d sales recorded, %d lost\n", kRounds, sold, lost);
+}
+
+// A close killed while it writes the archive's scratch rows, or the archive's copy itself, leaves them in
+// the archives folder; the next close clears them and leaves the archive alone.
+TEST_F(YearCloseTest, TheNextCloseClearsWhatAKilledCloseLeftInTheArchivesFolder) {
+    const std::string archive = archives() + "/year.mdb";
+    const auto names = [&] {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(archives())) out.insert(e.path().filename().string());
+        return out;
+    };
+    // The scratch rows are written first, then the copy with its journal, the scratch rows still there.
+    for (const char* killedAt : {"~rows", "-journal"}) {
+        SCOPED_TRACE(killedAt);
+        restore();
+        std::filesystem::remove_all(archives());
+        std::filesystem::create_directories(archives());
+        {
+            testsupport::Child c("close_year_station", {app, archive, "0", killedAt});
+            const std::string said = c.readLine(60000);
+            EXPECT_EQ(said.rfind("killed at xWrite year.mdb.new-", 0), 0u) << said;
+            EXPECT_EQ(c.wait(), 128 + SIGKILL);
+        }
+        ASSERT_FALSE(names().empty());
+        EXPECT_EQ(sales(70, "Current"), Cur(70));  // not closed
+        expectYearQuestions(prompts, archive);
+        prompts.ExpectBox(kYearDone).title("Close Year");
+        office::utilarray_Click(st, screen, 1);
+        prompts.verify();
+        EXPECT_EQ(names(), std::set<std::string>{"year.mdb"});
+        EXPECT_EQ(Archived(archive).size(), 118u);
+    }
+}
+
+// Another shop's close writing its archive under the same name in the same folder, paused in the middle
+// of its copy: a close meanwhile leaves its files alone.
+TEST_F(YearCloseTest, ACloseLeavesTheFilesOfAnotherCloseStillWritingItsArchive) {
+    const std::string other = (tmp.path() / "other").string();
+    std::filesystem::copy(app, other, std::filesystem::copy_options::recursive);
+    const std::string archive = archives() + "/year.mdb";
+    const auto copies = [&] {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(archives()))
+            if (e.path().filename().string().rfind("year.mdb.new-", 0) == 0) out.insert(e.path().filename().string());
+        return out;
+    };
+    testsupport::Child writing("close_year_station", {other, archive, "0", "~rows", "pause"});
+    const std::string said = writing.readLine(60000);
+    ASSERT_EQ(said.rfind("paused at year.mdb.new-", 0), 0u) << said;
+    const std::set<std::string> theirs = copies();
+    ASSERT_FALSE(theirs.empty());
+    expectYearQuestions(prompts, archive);
+    prompts.ExpectBox(kYearDone).title("Close Year");
+    office::utilarray_Click(st, screen, 1);
+    prompts.verify();
+    EXPECT_EQ(copies(), theirs);
+    EXPECT_EQ(Archived(archive).size(), 118u);
+    writing.writeLine("go");
+    EXPECT_EQ(writing.readLine(60000).rfind("done ", 0), 0u);
+    EXPECT_EQ(writing.readLine(), "end");
+    EXPECT_EQ(writing.wait(), 0);
+    EXPECT_EQ(copies(), std::set<std::string>{});
 }
 
 TEST_F(YearCloseTest, AYearCloseKilledAtAnyWriteLeavesTheYearClosedWithItsArchiveOrTheStoreAsItWas) {

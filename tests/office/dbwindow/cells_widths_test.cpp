@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 
+#include <map>
+
 #include "office/dbwindow/gridlogic.h"
 #include "platform/ui/geometry.h"
 #include "tests/office/dbwindow/fixture.h"
@@ -202,6 +204,60 @@ TEST_F(GridTest, APriceEditedInTheGridKeepsTheStockASaleLoweredMeanwhile) {
     EXPECT_EQ(rs("Inventory Qty").toMoney(), before - Money::fromWhole(1));
     // The grid shows the row as stored now.
     EXPECT_EQ(g.value(0, "Inventory Qty").number, before - Money::fromWhole(1));
+}
+
+// A Replace import at another station: the products put back in the opposite order (and so under other
+// row ids), without the product args[1] when one is given.
+POS_TEST_CHILD(replace_products) {
+    store::RegisterWithLayer();
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database d = ws.OpenDatabase(args.at(0));
+    db::TableReplacement next(d, "Product1");
+    db::Recordset to = next.OpenRecordset();
+    db::Recordset from = d.OpenRecordset("SELECT * FROM [Product1] ORDER BY [Product Code] DESC", db::dbOpenSnapshot);
+    ws.BeginTrans();
+    for (; !from.Eof(); from.MoveNext()) {
+        if (from("Product Code").toText() == args.at(1)) continue;
+        to.AddNew();
+        for (int i = 0; i < from.FieldCount(); ++i) to.Fields(from.Fields(i).Name()).setValue(from.Fields(i).Value());
+        to.Update();
+    }
+    ws.CommitTrans();
+    from.Close();
+    to.Close();
+    next.Switch();
+    d.Close();
+    return 0;
+}
+
+TEST_F(GridTest, APriceWrittenAfterAnotherStationReplacedTheProductsGoesToItsProductOrIsRefused) {
+    const auto prices = [&] {
+        std::map<std::string, Money> out;
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT [Product Code], [Standard Price] FROM [Product1]");
+        for (; !rs.Eof(); rs.MoveNext()) out[rs("Product Code").toText()] = rs("Standard Price").moneyOr(Money());
+        return out;
+    };
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone);
+        auto w = Open(0);
+        ui::BoundGrid& g = *w->TDBGrid1;
+        const std::string code = g.cellText(0, 0);
+        std::map<std::string, Money> want = prices();
+        ASSERT_GT(want.size(), 2u);
+        testsupport::Child replace("replace_products", {data + "/PRODUCTS.MDB", gone ? code : std::string()});
+        ASSERT_EQ(replace.wait(), 0);
+        if (gone) {
+            prompts.ExpectBox("Record is deleted.").title(office::kMessageTitle).icon(ui::Icon::Critical);
+            want.erase(code);
+        } else {
+            want[code] = Money::fromCents(999);
+        }
+        EXPECT_EQ(g.editCell(0, g.columnOf("Standard Price"), "9.99"), !gone);
+        prompts.verify();
+        EXPECT_EQ(prices(), want);
+        w->Form_Unload();
+    }
 }
 
 }  // namespace

@@ -7,7 +7,33 @@
 #include <vector>
 
 #include "platform/db/dao.h"
+#include "platform/db/replacement_testing.h"
+#include "platform/runtime/errors.h"
 #include "tests/platform/db/fixture.h"
+
+// A replacement of product1 in the data folder args[0] by the codes after it, stopped between the two
+// renames of its switch: it says "between" there and waits to be killed.
+POS_TEST_CHILD(switch_stopped) {
+    db::RegisterSharedDatabases(dbtest::Catalogue());
+    db::Workspace ws;
+    db::Database d = ws.OpenDatabase(args.at(0) + "products.mdb");
+    db::TableReplacement r(d, "product1");
+    db::Recordset rs = r.OpenRecordset();
+    ws.BeginTrans();
+    for (size_t i = 1; i < args.size(); ++i) {
+        rs.AddNew();
+        rs.Fields("Product Code").setValue(args[i]);
+        rs.Update();
+    }
+    ws.CommitTrans();
+    rs.Close();
+    db::testing::SetBetweenSwitchRenames([] {
+        testsupport::ChildSay("between");
+        testsupport::ChildHear();
+    });
+    r.Switch();
+    return 0;
+}
 
 namespace {
 
@@ -31,6 +57,16 @@ protected:
     bool found(db::Recordset& rs, const std::string& code) {
         rs.Seek("=", {code});
         return !rs.NoMatch();
+    }
+    // The table's rows replaced by the codes, switched in.
+    void replace(db::Database& d, const std::vector<std::string>& rows) {
+        db::TableReplacement r(d, "product1");
+        db::Recordset rs = r.OpenRecordset();
+        ws.BeginTrans();
+        for (const std::string& code : rows) add(rs, code);
+        ws.CommitTrans();
+        rs.Close();
+        r.Switch();
     }
 };
 
@@ -134,6 +170,118 @@ TEST_F(TableReplacementTest, ACopyNeverSwitchedInGoesAndTheTableStaysAsItWas) {
     EXPECT_EQ(codes(d), std::vector<std::string>{"KEEP"});
     db::TableReplacement again(d, "product1");
     EXPECT_EQ(again.CopyName(), "product1~new~1");
+    d.Close();
+}
+
+// The table stands under its name with exactly its old rows after a switch that fails between its two
+// renames, and after one whose process is killed there; the next replacement clears what they left.
+TEST_F(TableReplacementTest, ASwitchFailingOrKilledBetweenItsRenamesLeavesExactlyTheOldRows) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    const std::vector<std::string> old{"A", "B"};
+    replace(d, old);
+    db::Workspace station;
+    db::Database theirs = station.OpenDatabase(data + "products.mdb");
+    {
+        db::TableReplacement r(d, "product1");
+        db::Recordset rs = r.OpenRecordset();
+        ws.BeginTrans();
+        add(rs, "X");
+        ws.CommitTrans();
+        rs.Close();
+        db::testing::SetBetweenSwitchRenames([] { throw rt::RuntimeError(3035, "Disk full."); });
+        EXPECT_EQ(ErrorOf([&] { r.Switch(); }), 3035);
+        db::testing::SetBetweenSwitchRenames(nullptr);
+        EXPECT_FALSE(ws.InTransaction());
+        EXPECT_EQ(codes(d), old);
+        EXPECT_EQ(codes(theirs), old);
+    }
+    {
+        testsupport::Child replacing("switch_stopped", {data, "X", "Y", "Z"});
+        ASSERT_EQ(replacing.readLine(), "between");
+        replacing.kill(9);
+        replacing.wait();
+    }
+    EXPECT_EQ(codes(d), old);
+    EXPECT_EQ(codes(theirs), old);
+    replace(d, {"N"});
+    EXPECT_EQ(codes(d), std::vector<std::string>{"N"});
+    EXPECT_EQ(codes(theirs), std::vector<std::string>{"N"});
+    EXPECT_EQ(d.TableDefs().size(), 2u);  // product1 and product2: no copy and no old table left
+    theirs.Close();
+    d.Close();
+}
+
+// Another station holds positions on the old rows (a Seek, a bookmark of the table or of a query that
+// leaves out the key, an edit begun) while the table is replaced by the same codes in another order, or
+// by others: its write goes to the row of the same code, or fails as deleted, and no other row changes.
+TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsRowByItsKeyOrFailsAsDeleted) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    auto rows = [&] {
+        std::vector<std::string> out;
+        db::Recordset rs = d.OpenRecordset("SELECT [Product Code], [SKU] FROM [product1] ORDER BY [Product Code]");
+        for (; !rs.Eof(); rs.MoveNext()) out.push_back(rs("Product Code").toText() + ":" + rs("SKU").textOr(""));
+        return out;
+    };
+    enum class Path { SeekThenEdit, TableBookmark, QueryBookmark, EditBegunBefore, Delete };
+    struct Case {
+        Path path;
+        std::vector<std::string> next;
+        int error;
+        std::vector<std::string> after;
+    } cases[] = {
+        {Path::SeekThenEdit, {"B", "A"}, 0, {"A:", "B:edited"}},
+        {Path::SeekThenEdit, {"A", "C"}, 3167, {"A:", "C:"}},
+        {Path::TableBookmark, {"B", "A"}, 0, {"A:", "B:edited"}},
+        {Path::TableBookmark, {"A", "C"}, 3167, {"A:", "C:"}},
+        {Path::QueryBookmark, {"B", "A"}, 0, {"A:", "B:edited"}},
+        {Path::QueryBookmark, {"A", "C"}, 3167, {"A:", "C:"}},
+        {Path::EditBegunBefore, {"B", "A"}, 0, {"A:", "B:edited"}},
+        {Path::EditBegunBefore, {"A", "C"}, 3167, {"A:", "C:"}},
+        {Path::Delete, {"B", "A"}, 0, {"A:"}},
+        {Path::Delete, {"A", "C"}, 0, {"A:", "C:"}},
+    };
+    db::Workspace station;
+    db::Database theirs = station.OpenDatabase(data + "products.mdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.path)) + " " + c.next[0] + c.next[1]);
+        replace(d, {"A", "B"});
+        db::Recordset t = theirs.OpenRecordset("product1", db::dbOpenTable);
+        t.setIndex("Product Code");
+        db::Recordset q = theirs.OpenRecordset("SELECT [SKU] FROM [product1] ORDER BY [Product Code]",
+                                               db::dbOpenDynaset);
+        std::string mark;
+        ASSERT_TRUE(found(t, "B"));
+        if (c.path == Path::TableBookmark) {
+            mark = t.Bookmark();
+            t.MoveFirst();
+        } else if (c.path == Path::QueryBookmark) {
+            q.MoveNext();
+            mark = q.Bookmark();
+            q.MoveFirst();
+        } else if (c.path == Path::EditBegunBefore) {
+            t.Edit();
+            t.Fields("SKU").setValue(std::string("edited"));
+        }
+        replace(d, c.next);
+        const int error = ErrorOf([&] {
+            db::Recordset& rs = c.path == Path::QueryBookmark ? q : t;
+            if (!mark.empty()) rs.setBookmark(mark);
+            if (c.path == Path::Delete) {
+                rs.Delete();
+                return;
+            }
+            if (c.path != Path::EditBegunBefore) {
+                rs.Edit();
+                rs.Fields("SKU").setValue(std::string("edited"));
+            }
+            rs.Update();
+        });
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(rows(), c.after);
+        q.Close();
+        t.Close();
+    }
+    theirs.Close();
     d.Close();
 }
 
