@@ -37,6 +37,18 @@ std::optional<std::string> ImportRefusal(const std::array<int16_t, kImportFields
     return std::nullopt;
 }
 
+std::optional<std::string> ImportFileRefusal(const std::string& path,
+                                             const std::array<int16_t, kImportFields>& positions, int16_t fieldCount,
+                                             bool replace) {
+    int16_t fields = 0;
+    try {
+        fields = static_cast<int16_t>(suite::FirstRecordFields(path));
+    } catch (const rt::RuntimeError&) {
+        return std::nullopt;
+    }
+    return suite::ImportFileRefusal(path, fields, suite::HighestPosition(positions, fieldCount), replace, false);
+}
+
 namespace {
 
 void Silently(const std::function<void()>& step) {
