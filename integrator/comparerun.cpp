@@ -146,7 +146,7 @@ void ReadRecord(files::FileTable& files, int fileNo, const CompareRequest& reque
     for (int k = 1; k <= request.fieldCount; ++k) {
         std::string item = files.InputText(fileNo);
         if (k == request.positions[0]) code = rt::Trim(item);
-        else if (k == request.positions[1]) quantity = QuantityValue(item);
+        else if (k == request.positions[1]) quantity = QuantityValue(item).value_or(Money());
     }
 }
 

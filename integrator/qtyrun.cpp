@@ -70,7 +70,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
                         std::string item = files_.InputText(fileNo_);
                         if (k == request_.positions[0]) code_ = rt::Trim(item);
                         else if (combine_ && k == request_.positions[1])
-                            quantity_ = QuantityValue(item);
+                            quantity_ = QuantityValue(item).value_or(Money());
                     }
                     const Money by = combine_ ? quantity_ : Money::fromWhole(1);
                     working_.Seek("=", {code_});
