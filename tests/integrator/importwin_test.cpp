@@ -202,4 +202,51 @@ TEST_F(ImportWindow, AByteOrderMarkBeforeWindows1252TextIsDropped) {
                                      {{"Product Code", "X2"}, {"Description One", "Plain"}}}));
 }
 
+// Files as two spreadsheet programs write one sheet (a heading line, a cell of two lines, a quoted comma
+// and quotes, accents, a count shown as "1,234.50"): LF or CR LF or CR between records, UTF-8 with or
+// without a byte-order mark, Windows-1252 (after a byte-order mark too). Semicolons, tabs and UTF-16 are
+// refused with what to do, the table as it was.
+TEST_F(ImportWindow, SpreadsheetFilesImportAsTheSheetShows) {
+    const std::vector<Row> sheet = {
+        P("A1", "One-line description", "1.25", "0.5", "10"), P("A2", "Two-line\ndescription", "2.5", "1.5", "20"),
+        P("B3", "Widget, large \"XL\"", "3", "2", "30"),    P("C4", "Caf\u00E9 cr\u00E8me", "4", "100", "40"),
+        P("D5", "Big count", "5", "1", "1234.5")};
+    const auto fixture = [](const char* name) {
+        return testsupport::ReadBytes(std::string(POS_FIXTURES_DIR) + "/integrator/sheets/" + name);
+    };
+    for (const char* name : {"lo_utf8.csv", "lo_cp1252.csv", "lo_plain_numbers.csv", "bom_utf8_crlf.csv",
+                             "bom_cp1252_crlf.csv", "cp1252_cr.csv"}) {
+        SCOPED_TRACE(name);
+        auto w = ready(fixture(name), {"1", "2", "3", "4", "5"}, true, true);
+        EXPECT_EQ(w->fieldCount(), 5);
+        expectQuestion();
+        expectImported(" 5");
+        w->Command1_Click(1);
+        EXPECT_EQ(products(), sheet);
+    }
+    // The sheet's first record holds the cell of two lines; no heading line.
+    auto w = ready(fixture("lo_first_cell.csv"), {"1", "2", "3", "4", "5"}, true);
+    expectQuestion();
+    expectImported(" 2");
+    w->Command1_Click(1);
+    EXPECT_EQ(products(), (std::vector<Row>{P("A2", "Two-line\ndescription", "2.5", "1.5", "20"),
+                                            P("B3", "Plain", "3", "2", "30")}));
+
+    const auto before = products();
+    for (const char* name : {"lo_semicolon.csv", "lo_tabs.csv"}) {
+        SCOPED_TRACE(name);
+        w = ready(fixture(name), {"1", "2", "3", "4", "5"}, true, true);
+        prompts.ExpectBox("The first record of the import file holds 1 field, but field 5 is to be imported.  Check "
+                          "that the file's fields are separated by commas.  Nothing has been changed.");
+        w->Command1_Click(1);
+    }
+    ::import u(st, nullptr);
+    prompts.ExpectOpen().answer(file("in.csv", fixture("lo_utf16_tabs.csv")));
+    prompts.ExpectBox("This file is Unicode (UTF-16) text, which cannot be read here.  Save it as comma-delimited "
+                      "text (CSV) and open it again.");
+    u.Command1_Click(0);
+    EXPECT_EQ(products(), before);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 }  // namespace
