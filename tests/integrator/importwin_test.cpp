@@ -147,24 +147,22 @@ TEST_F(ImportWindow, ACellOfTwoLinesIsOneItem) {
 TEST_F(ImportWindow, AFileThatDoesNotFitItsMappingChangesNothing) {
     addProduct("KEEP", "Kept", Money::fromWhole(1));
     const auto before = products();
+    const std::string oneField =
+        "The first record of the import file holds 1 field, but field 3 is to be imported.  Check that the file's "
+        "fields are separated by commas.  Nothing has been changed.";
+    const std::string noRecord =
+        "The import file holds no records.  Replacing the database with it would leave the table empty, so nothing "
+        "has been changed.";
     struct Case {
         const char* what;
         std::string bytes;
         bool replace, skip;
-        std::string refusal;
+        const std::string& refusal;
     } cases[] = {
-        {"tab-separated", "Code\tName\tPrice\r\nT1\tWidget\t1.5\r\nT2\tGadget\t2\r\n", true, true,
-         "The first record of the import file holds 1 field, but field 3 is to be imported.  Check that the file's "
-         "fields are separated by commas.  Nothing has been changed."},
-        {"tab-separated, Merge", "T1\tWidget\t1.5\r\n", false, false,
-         "The first record of the import file holds 1 field, but field 3 is to be imported.  Check that the file's "
-         "fields are separated by commas.  Nothing has been changed."},
-        {"empty", "", true, false,
-         "The import file holds no records.  Replacing the database with it would leave the table empty, so nothing "
-         "has been changed."},
-        {"a heading line only", "Code,Name,Price\r\n", true, true,
-         "The import file holds no records.  Replacing the database with it would leave the table empty, so nothing "
-         "has been changed."},
+        {"tab-separated", "Code\tName\tPrice\r\nT1\tWidget\t1.5\r\nT2\tGadget\t2\r\n", true, true, oneField},
+        {"tab-separated, Merge", "T1\tWidget\t1.5\r\n", false, false, oneField},
+        {"empty", "", true, false, noRecord},
+        {"a heading line only", "Code,Name,Price\r\n", true, true, noRecord},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,6 +41,17 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    // Products 1001 and 1002 (in `order` when one is given), Standard Price moved to the front and
+    // everything right of Description One hidden.
+    void PriceCodeDescription(DBMain& w, const std::string& order) {
+        w.GridQuery().WherePart = "WHERE [Product Code] IN ('1001', '1002') ";
+        if (!order.empty()) w.GridQuery().OrderPart = order;
+        w.requery();
+        const int price = w.TDBGrid1->columnOf("Standard Price");
+        w.TDBGrid1->horizontalHeader()->moveSection(w.TDBGrid1->horizontalHeader()->visualIndex(price), 0);
+        w.TDBGrid1->setCurrentIndex(w.TDBGrid1->model()->index(0, w.TDBGrid1->columnOf("Description One")));
+        w.formatarray_Click(3);
+    }
     rt::ScopedWaitHook quiet{[](int64_t) {}};
 };
 
@@ -186,14 +197,7 @@ TEST_F(FilesTest, ExportReplacesDataCsvWithTheVisibleColumnsInDisplayOrderAndNam
     }
     Run("PRODUCTS.MDB", "UPDATE [Product1] SET [Description One] = 'Caf\xc3\xa9 \"Noir\"' WHERE [Product Code] = '1001'");
     auto w = Open(0);
-    w->GridQuery().WherePart = "WHERE [Product Code] IN ('1001', '1002') ";
-    w->GridQuery().OrderPart = "ORDER BY [Product Code] DESC";
-    w->requery();
-    // Standard Price moved to the front; everything right of Description One hidden.
-    const int price = w->TDBGrid1->columnOf("Standard Price");
-    w->TDBGrid1->horizontalHeader()->moveSection(w->TDBGrid1->horizontalHeader()->visualIndex(price), 0);
-    w->TDBGrid1->setCurrentIndex(w->TDBGrid1->model()->index(0, w->TDBGrid1->columnOf("Description One")));
-    w->formatarray_Click(3);
+    PriceCodeDescription(*w, "ORDER BY [Product Code] DESC");
     prompts.ExpectBox("Data has been exported to " + data + "/data.csv").title("Export Data").icon(ui::Icon::Information);
     w->filearray_Click(6);
     EXPECT_EQ(Read(data + "/data.csv"),
@@ -212,12 +216,7 @@ TEST_F(FilesTest, ExportedProductsImportBackWhole) {
     d.Execute("UPDATE [Product1] SET [Description One] = ? WHERE [Product Code] = '1002'", {two});
     d.Close();
     auto w = Open(0);
-    w->GridQuery().WherePart = "WHERE [Product Code] IN ('1001', '1002') ";
-    w->requery();
-    const int price = w->TDBGrid1->columnOf("Standard Price");
-    w->TDBGrid1->horizontalHeader()->moveSection(w->TDBGrid1->horizontalHeader()->visualIndex(price), 0);
-    w->TDBGrid1->setCurrentIndex(w->TDBGrid1->model()->index(0, w->TDBGrid1->columnOf("Description One")));
-    w->formatarray_Click(3);
+    PriceCodeDescription(*w, "");
     prompts.ExpectBox("Data has been exported to " + data + "/data.csv");
     w->filearray_Click(6);
     w.reset();
