@@ -77,14 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             whole = whole && records < 2000;
             t.Close(1);
-            suite::OpenDelimited(t, path, 1);
-            for (size_t n = 0; !t.Eof(1) && n <= fromRecords.size(); ++n) fromInput.push_back(t.InputText(1));
-            t.Close(1);
         },
         {});
     if (whole) {
-        FUZZ_CHECK(fromRecords.size() == fromInput.size(), "the records hold other items than Input # reads");
-        for (size_t i = 0; i + 1 < fromRecords.size() && i < fromInput.size(); ++i)
+        // As many items, no more (Eof is already true before the empty item after a last comma).
+        Refusal(
+            [&] {
+                suite::OpenDelimited(t, path, 1);
+                for (size_t n = 0; n < fromRecords.size(); ++n) fromInput.push_back(t.InputText(1));
+                FUZZ_CHECK(t.Eof(1), "Input # reads items the records do not hold");
+                t.Close(1);
+            },
+            {});
+        FUZZ_CHECK(fromRecords.size() == fromInput.size(), "the records hold items Input # does not read");
+        for (size_t i = 0; i + 1 < fromRecords.size(); ++i)
             FUZZ_CHECK(fromRecords[i] == fromInput[i], "a record's item is not the one Input # reads");
     }
 
