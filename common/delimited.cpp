@@ -23,17 +23,12 @@ int CountLineItems(std::string_view line, int limit) {
     return static_cast<int>(files::LineItems(line, static_cast<size_t>(limit), files::ItemForm::Delimited).size());
 }
 
-namespace {
-
-// Whether the file begins with a UTF-16 byte-order mark (either order).
-bool IsUtf16(const std::string& path) {
+bool IsUtf16File(const std::string& path) {
     files::FileTable t;
     t.Open(path, files::Mode::Binary, 1, {.access = files::Access::Read});
     const std::string head = t.GetBytes(1, 1, 2);
     return head == "\xFF\xFE" || head == "\xFE\xFF";
 }
-
-}  // namespace
 
 int FirstRecordFields(const std::string& path) {
     files::FileTable t;
@@ -44,7 +39,7 @@ int FirstRecordFields(const std::string& path) {
 void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed) {
     int count = 0;
     try {
-        if (IsUtf16(inputPath)) {
+        if (IsUtf16File(inputPath)) {
             ui::MsgBox(kUtf16Text, ui::vbOKOnly + ui::vbInformation, title);
             countFailed = -1;
             return;

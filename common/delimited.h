@@ -48,6 +48,8 @@ void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo
 //   "In Sub numberoffields.  ERROR: ", the number with its leading blank and ")" (information icon).
 void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed);
 
+// Whether the file begins with a UTF-16 byte-order mark (either order); the file layer's errors.
+bool IsUtf16File(const std::string& path);
 inline constexpr const char* kUtf16Text =
     "This file is Unicode (UTF-16) text, which cannot be read here.  Save it as comma-delimited text (CSV) and "
     "open it again.";

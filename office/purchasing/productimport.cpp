@@ -42,6 +42,7 @@ std::optional<std::string> ImportFileRefusal(const std::string& path,
                                              bool replace) {
     int16_t fields = 0;
     try {
+        if (suite::IsUtf16File(path)) return suite::kUtf16Text;
         fields = static_cast<int16_t>(suite::FirstRecordFields(path));
     } catch (const rt::RuntimeError&) {
         return std::nullopt;

@@ -66,8 +66,10 @@ struct FileTable::Entry {
         return static_cast<unsigned char>(cache[static_cast<size_t>(pos - cacheStart)]);
     }
     std::string Decode(const std::string& bytes) const { return utf8 ? bytes : rt::FromAnsi(bytes); }
-    // The bytes from `from` up to `to` (0-based, `to` excluded).
+    // The bytes from `from` up to `to` (0-based, `to` excluded), from the cache when it holds them.
     std::string Bytes(int64_t from, int64_t to) {
+        if (from >= cacheStart && to <= cacheStart + static_cast<int64_t>(cache.size()))
+            return cache.substr(static_cast<size_t>(from - cacheStart), static_cast<size_t>(to - from));
         std::string out(static_cast<size_t>(to - from), '\0');
         out.resize(handle.readAt(from, out.data(), out.size()));
         return out;

@@ -113,6 +113,9 @@ TEST_F(ImportWindowTest, AFileThatDoesNotFitItsMappingChangesNothing) {
         {"empty lines, Replace", "\r\n\r\n", true,
          "The import file holds no records.  Replacing the database with it would leave the table empty, so nothing "
          "has been changed."},
+        {"UTF-16", std::string("\xFF\xFE" "T\0" "1\0,\0W\0,\0" "1\0\r\0\n\0", 18), false,
+         "This file is Unicode (UTF-16) text, which cannot be read here.  Save it as comma-delimited text (CSV) and "
+         "open it again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
