@@ -94,6 +94,7 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
     suite::ImportCounts counts;
     std::string code;
     std::optional<rt::RuntimeError> failure;
+    bool nothingToReplace = false;
     {
         ui::Hourglass busy;
         db::Database d;
@@ -103,7 +104,8 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
                                        st.Station.MessageTitle};
             const suite::ImportEnd end = suite::ImportRecords(d, run, files, fileNo, screen, counts, code);
             failure = end.failure;
-            out.failed = end.cancelled;
+            out.failed = end.cancelled || end.nothingToReplace;
+            nothingToReplace = end.nothingToReplace;
         } catch (const rt::RuntimeError& e) {
             failure = e;
         }
@@ -113,6 +115,7 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
     out.imported = counts.imported;
     out.duplicates = counts.duplicates;
     screen.ShowCounts(out.imported, out.duplicates);
+    if (nothingToReplace) ui::MsgBox(suite::kNoRowToReplace, ui::vbOKOnly + ui::vbCritical, "Importing");
     if (failure) {
         out.failed = true;
         ui::MsgBox(failure->description() + "\rError - " + rt::Str(failure->number()) + "\r\rProduct Code: " + code +

@@ -175,6 +175,27 @@ TEST_F(Import, ReplaceLeavesExactlyTheFilesRowsAndProductTwoAsItWas) {
               (std::vector<Row>{{{"Product Code", "B2"}}, {{"Product Code", "OLD1"}}}));
 }
 
+// A Replace whose records give no row (every code empty: the code's position names an empty column)
+// leaves the table as it was, in both imports, and says why.
+TEST_F(Import, AReplaceThatWouldEmptyTheTableChangesNothing) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    const auto before = products();
+    prompts.ExpectBox("No record of the import file has a code, and replacing the database with none would leave "
+                      "the table empty.  Nothing has been changed.")
+        .title("Importing")
+        .icon(ui::Icon::Critical);
+    auto out = run(",One,1\r\n\"  \",Two,2\r\n", {1, 2, 3}, true);
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(out.imported, 0);
+    EXPECT_EQ(out.duplicates, 2);
+    EXPECT_EQ(products(), before);
+    EXPECT_EQ(prompts.pending(), 0u);
+    // A Merge of the same file adds nothing, as before.
+    out = run(",One,1\r\n", {1, 2, 3}, false);
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(products(), before);
+}
+
 TEST_F(Import, AShortLastRecordStopsTheRunWithItsCodeAndNumber) {
     for (bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "Replace" : "Merge");
