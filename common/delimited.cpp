@@ -15,20 +15,36 @@ void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo) {
 }
 
 void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo) {
-    t.Open(path, files::Mode::Input, fileNo, {.encoding = files::Encoding::UserText});
+    t.Open(path, files::Mode::Input, fileNo,
+           {.encoding = files::Encoding::UserText, .items = files::ItemForm::DelimitedLines});
 }
 
 int CountLineItems(std::string_view line, int limit) {
     return static_cast<int>(files::LineItems(line, static_cast<size_t>(limit), files::ItemForm::Delimited).size());
 }
 
+bool IsUtf16File(const std::string& path) {
+    files::FileTable t;
+    t.Open(path, files::Mode::Binary, 1, {.access = files::Access::Read});
+    const std::string head = t.GetBytes(1, 1, 2);
+    return head == "\xFF\xFE" || head == "\xFE\xFF";
+}
+
+int FirstRecordFields(const std::string& path) {
+    files::FileTable t;
+    OpenDelimited(t, path, 1);
+    return t.Eof(1) ? 0 : CountLineItems(t.LineInput(1), kFieldCountLimit);
+}
+
 void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed) {
     int count = 0;
     try {
-        files::FileTable t;
-        OpenDelimited(t, inputPath, 1);
-        if (!t.Eof(1)) count = CountLineItems(t.LineInput(1), kFieldCountLimit);
-        t.Close(1);
+        if (IsUtf16File(inputPath)) {
+            ui::MsgBox(kUtf16Text, ui::vbOKOnly + ui::vbInformation, title);
+            countFailed = -1;
+            return;
+        }
+        count = FirstRecordFields(inputPath);
     } catch (const rt::RuntimeError& e) {
         ui::Beep();
         ui::MsgBox(e.description() + "\nIn Sub numberoffields.  ERROR: " + rt::Str(e.number()) + ")",
@@ -42,6 +58,35 @@ void fieldcount(const std::string& inputPath, const std::string& title, int16_t&
         return;
     }
     fieldCount = static_cast<int16_t>(count);
+}
+
+int16_t HighestPosition(std::span<const int16_t> positions, int16_t fieldCount) {
+    int16_t highest = 0;
+    for (const int16_t p : positions)
+        if (p <= fieldCount && p > highest) highest = p;
+    return highest;
+}
+
+std::optional<std::string> ImportFileRefusal(const std::string& path, int16_t fileFields, int16_t highestPosition,
+                                             bool replace, bool skipFirstLine) {
+    bool holdsRecord = true;
+    try {
+        files::FileTable t;
+        OpenDelimited(t, path, 1);
+        if (skipFirstLine && !t.Eof(1)) (void)t.LineInput(1);
+        holdsRecord = !t.Eof(1);
+    } catch (const rt::RuntimeError&) {
+        return std::nullopt;  // the run meets the same error and reports it
+    }
+    if (!holdsRecord) {
+        if (!replace) return std::nullopt;
+        return "The import file holds no records.  Replacing the database with it would leave the table empty, so "
+               "nothing has been changed.";
+    }
+    if (fileFields >= highestPosition) return std::nullopt;
+    return "The first record of the import file holds" + rt::Str(fileFields) + (fileFields == 1 ? " field" : " fields") +
+           ", but field" + rt::Str(highestPosition) +
+           " is to be imported.  Check that the file's fields are separated by commas.  Nothing has been changed.";
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // The comma-delimited text files that users bring to the data integrator and to the back office's
-// product import: how they are opened, how many fields a record has (counted from the first line), the
+// product import: how they are opened, how many fields a record has (counted from the first record), the
 // position boxes that map items to fields, and how an item reads as a number.
 //
 //   int16_t count = 0, failed = 0;
@@ -10,15 +10,17 @@
 //   while (!t.Eof(1)) for (int k = 1; k <= count; ++k) item = t.InputText(1);   // 62 in a short record
 //
 // Items follow Input # (platform/files) in its form for comma-separated text: an item ends at a comma or
-// a line end, blanks round it are dropped, a quoted item keeps its commas and reads a doubled quote as
-// one ("Widget ""XL""" is Widget "XL"). Records are runs of `count` items whatever the line breaks; a
-// line that is empty or holds only blanks is no part of any record, so the field count is that of the
-// first line with an item. A file is read as UTF-8 when it is valid UTF-8 (a byte-order mark dropped),
-// else as Windows-1252.
+// a line end, blanks round it are dropped, a quoted item keeps its commas, runs to its closing quote over
+// line ends (a spreadsheet's cell of two lines, its line break kept) and reads a doubled quote as one
+// ("Widget ""XL""" is Widget "XL"). Records are runs of `count` items whatever the line breaks; a line
+// that is empty or holds only blanks is no part of any record, so the field count is that of the first
+// record with an item, read the same way. A byte-order mark at the start is dropped, and the rest is
+// read as UTF-8 when it is valid UTF-8, else as Windows-1252.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,22 +29,50 @@
 
 namespace suite {
 
-// A first line of this many items or more is refused: the record is too large, or the file has no line
+// A first record of this many items or more is refused: the record is too large, or the file has no line
 // ends and reads as one line.
 inline constexpr int kFieldCountLimit = 200;
 
 // Opens a user's delimited file for reading under `fileNo` (the file layer's errors: 53 missing ...).
 void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo);
-// The same file for reading line by line as it stands, its empty lines included (the ASCII test).
+// The same file for reading record by record (Line Input #), its empty lines included (the ASCII test).
 void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo);
 
-// The field count of a file: the items of its first line that is not blank (0 for a file of none),
+// The field count of a file: the items of its first record that is not blank (0 for a file of none),
 // read in memory, so no file beside the input is written. On failure shows the message, titled
 // `title`, and sets `countFailed` to -1, leaving `fieldCount` as it was:
 // - 200 items or more: "Records to large or no line feed/carriage return" (information icon);
+// - a file that begins with a UTF-16 byte-order mark (a spreadsheet's "Unicode text"), whose items
+//   cannot be read: kUtf16Text (information icon);
 // - any failure of the file: a beep, then the failure's description, a line feed,
 //   "In Sub numberoffields.  ERROR: ", the number with its leading blank and ")" (information icon).
 void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed);
+
+// Whether the file begins with a UTF-16 byte-order mark (either order); the file layer's errors.
+bool IsUtf16File(const std::string& path);
+inline constexpr const char* kUtf16Text =
+    "This file is Unicode (UTF-16) text, which cannot be read here.  Save it as comma-delimited text (CSV) and "
+    "open it again.";
+
+// The items of the file's first record that is not blank, no more than kFieldCountLimit (0 for a file
+// of none); the file layer's errors.
+int FirstRecordFields(const std::string& path);
+
+// The highest of the positions (0 for a target not fed) that a record of `fieldCount` items feeds;
+// a position beyond the record feeds nothing.
+int16_t HighestPosition(std::span<const int16_t> positions, int16_t fieldCount);
+
+// An import's file checked before anything changes; the refusal to show (critical icon, titled
+// "Importing"), or nothing:
+// - a Replace whose file holds no record (nothing, or only blank lines, past its heading line when
+//   `skipFirstLine`): the table would be left empty;
+// - a file holding a record whose first record (`fileFields` items, as counted) is shorter than
+//   `highestPosition`: a tab-separated file, for one, holds one field a record, and its items would land
+//   in the wrong fields.
+// A Merge of a file that holds no record goes on (it adds nothing). A file that cannot be read now is
+// left to the run, which reports its error.
+std::optional<std::string> ImportFileRefusal(const std::string& path, int16_t fileFields, int16_t highestPosition,
+                                             bool replace, bool skipFirstLine);
 
 // The number of items of one line (without its line end), counting no further than `limit`; an empty
 // line has one.

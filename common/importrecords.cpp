@@ -89,6 +89,8 @@ ImportEnd ImportRecords(db::Database& database, const ImportRun& run, files::Fil
             end.failure = result.failure;
         } else if (result.outcome != BatchOutcome::Finished) {
             end.cancelled = true;  // a lock cancelled: told
+        } else if (next && counts.imported == 0) {
+            end.nothingToReplace = true;  // an import never empties the table
         } else if (next) {
             rs.Close();
             next->Switch();

@@ -5,7 +5,7 @@
 // Merge adds the new rows to the table in batches (RunBatches); the rows of batches committed before a
 // failure stay. Replace writes the file's rows into a copy of the table in batches (db::TableReplacement)
 // and switches the copy in once every row is in: until then every station works with the table as it was,
-// and a failure or a kill leaves it so. Window events run between batches only, never while the store is
+// and a failure or a kill leaves it so, as does a file none of whose records gives a row. Window events run between batches only, never while the store is
 // held; a database opened exclusively is let go before a lock box (RunBatches).
 //
 //   suite::ImportCounts counts;
@@ -69,9 +69,17 @@ struct ImportEnd {
     // A lock box answered Cancel: told already, the batches before stay (for Replace, in the copy that
     // went).
     bool cancelled = false;
+    // A Replace whose records gave no row (every code empty): the copy went and the table is as it was;
+    // the caller shows kNoRowToReplace.
+    bool nothingToReplace = false;
     // The error that ended the run, for the run's own box (with `code` and the record's number).
     std::optional<rt::RuntimeError> failure;
 };
+
+// The box of a Replace that would leave its table empty (critical icon, titled "Importing").
+inline constexpr const char* kNoRowToReplace =
+    "No record of the import file has a code, and replacing the database with none would leave the table "
+    "empty.  Nothing has been changed.";
 
 // The run over the file open as `fileNo` into `database` (opened by the caller, exclusively or not): every
 // error is handed back, nothing held and no box shown for it. The file stays open.

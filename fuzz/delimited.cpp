@@ -1,9 +1,12 @@
-// The delimited files users bring to the imports: the field count of the first line, the records read
-// as runs of that many items, the items of each line in memory, and the number rules of every item.
+// The delimited files users bring to the imports: the field count of the first record, the records
+// read as runs of that many items, each record read whole (quoted items over their line ends) and its
+// items in memory, which are the items Input # reads, the import's checks of the file, and the number
+// rules of every item.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/delimited.h"
 #include "fuzz/support.h"
@@ -47,25 +50,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(failed == 0 || failed == -1, "the count's failure flag is neither set nor clear");
     FUZZ_CHECK(failed != 0 || (count >= 0 && count < suite::kFieldCountLimit), "a field count outside 0 to 199");
     FUZZ_CHECK(failed != 0 || fuzzsupport::ThePrompts().boxes().empty(), "a successful count showed a box");
+
+    FUZZ_CHECK(failed != 0 || count == suite::FirstRecordFields(path), "the field count is not the first record's");
     if (failed) return 0;
 
-    // Each line in memory, as the ASCII test reads it; every item through the number rule.
+    // Each record in memory, as the ASCII test and the field count read it; every item through the number
+    // rule. The records' items are the items Input # reads from the file, one after the other (the last
+    // item of the file aside, which a quote left open runs into the record's line end).
     files::FileTable t;
+    std::vector<std::string> fromRecords, fromInput;
+    bool whole = true;
     Refusal(
         [&] {
             suite::OpenDelimited(t, path, 1);
-            for (int lines = 0; !t.Eof(1) && lines < 2000; ++lines) {
+            int records = 0;
+            for (; !t.Eof(1) && records < 2000; ++records) {
                 const std::string line = t.LineInput(1);
                 const auto items = files::LineItems(line, 300, files::ItemForm::Delimited);
                 FUZZ_CHECK(suite::CountLineItems(line, 300) == static_cast<int>(items.size()), "two counts of a line");
+                whole = whole && items.size() < 300;
                 for (const files::InputItem& item : items) {
                     FUZZ_CHECK(rt::IsValidUtf8(item.text), "an item is not UTF-8");
                     Number(item.text);
+                    fromRecords.push_back(files::ItemToText(item));
                 }
             }
+            whole = whole && records < 2000;
             t.Close(1);
         },
         {});
+    if (whole) {
+        // As many items, no more (Eof is already true before the empty item after a last comma).
+        Refusal(
+            [&] {
+                suite::OpenDelimited(t, path, 1);
+                for (size_t n = 0; n < fromRecords.size(); ++n) fromInput.push_back(t.InputText(1));
+                FUZZ_CHECK(t.Eof(1), "Input # reads items the records do not hold");
+                t.Close(1);
+            },
+            {});
+        FUZZ_CHECK(fromRecords.size() == fromInput.size(), "the records hold items Input # does not read");
+        for (size_t i = 0; i + 1 < fromRecords.size(); ++i)
+            FUZZ_CHECK(fromRecords[i] == fromInput[i], "a record's item is not the one Input # reads");
+    }
+
+    // The import's checks read the file without a box; a Replace of a file with a record is refused only
+    // for a position beyond its first record.
+    for (const bool replace : {false, true})
+        for (const bool skip : {false, true}) {
+            const auto refusal = suite::ImportFileRefusal(path, count, static_cast<int16_t>(count + 1), replace, skip);
+            const auto fits = suite::ImportFileRefusal(path, count, count, replace, skip);
+            FUZZ_CHECK(!fits || replace, "a Merge of a fitting file is refused");
+            FUZZ_CHECK(!fits || refusal == fits, "a fitting file refused for its fields");
+            FUZZ_CHECK(skip || count == 0 || refusal, "a position beyond the first record went through");
+        }
+    FUZZ_CHECK(fuzzsupport::ThePrompts().boxes().empty(), "the import's checks showed a box");
 
     // Records as runs of `count` items: only the end of the file stops them.
     if (count > 0) {

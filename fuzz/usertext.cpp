@@ -74,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 all += line;
             }
             t.Close(1);
+            // The file reads as the bytes in memory do, its byte-order mark dropped whatever follows it.
+            std::string unbroken = user;
+            std::erase_if(unbroken, [](char c) { return c == '\r' || c == '\n'; });
+            FUZZ_CHECK(all == unbroken, "a user's file read otherwise than its bytes in memory");
         },
         {});
     return 0;

@@ -1,6 +1,7 @@
-// The ASCII test (asciitest.dotest): the field count of the file's first line, then every line, in
-// memory, for exactly that many items. Reports the first line with too many or too few items, or the
-// number of lines and fields when all pass. Writes no file.
+// The ASCII test (asciitest.dotest): the field count of the file's first record, then every record (a
+// line, or more where a quoted item holds line breaks; an empty line is one of its own), in memory, for
+// exactly that many items. Reports the first record with too many or too few items, or the number of
+// records and fields when all pass. Writes no file.
 #pragma once
 
 #include <cstdint>

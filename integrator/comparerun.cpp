@@ -56,7 +56,9 @@ std::optional<std::string> BeginCompareRefusal(const std::array<int16_t, 2>& pos
     if (positions[0] == 0 || positions[1] == 0) return bothFields;
     if (rt::Trim(std::string(codeBoxText)).empty()) return "Product Code is a required field.";
     if (!fileOpen) return "Must open external file before continuing!";
-    if (fieldCount == 0 && fileBytes > 0) return bothFields;
+    // A position the records do not reach would leave every code or quantity unread (a tab-separated
+    // file holds one field a record). An empty file is no record at all.
+    if ((fieldCount > 0 || fileBytes > 0) && (positions[0] > fieldCount || positions[1] > fieldCount)) return bothFields;
     return std::nullopt;
 }
 
@@ -144,7 +146,7 @@ void ReadRecord(files::FileTable& files, int fileNo, const CompareRequest& reque
     for (int k = 1; k <= request.fieldCount; ++k) {
         std::string item = files.InputText(fileNo);
         if (k == request.positions[0]) code = rt::Trim(item);
-        else if (k == request.positions[1]) quantity = QuantityValue(item);
+        else if (k == request.positions[1]) quantity = QuantityValue(item).value_or(Money());
     }
 }
 

@@ -74,7 +74,8 @@ std::string ReportRow(std::string_view text, Money first, Money second, std::str
 std::string RecordsPrinted(int64_t rows);
 
 // Make Report's checks in their order; the message to show (critical icon), or nothing. `fileBytes` is
-// the open file's length (a file that holds data but whose first line counts no field cannot be read).
+// the open file's length (a file that holds data but whose first record counts no field, or fewer than a
+// position, cannot feed the positions).
 std::optional<std::string> BeginCompareRefusal(const std::array<int16_t, 2>& positions, std::string_view codeBoxText,
                                                bool fileOpen, int16_t fieldCount, int64_t fileBytes);
 

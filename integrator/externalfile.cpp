@@ -31,7 +31,7 @@ ExternalFile OpenExternalFile(IntegratorState& st, files::FileTable& files, int 
     suite::fieldcount(out.path, st.Station.MessageTitle, fieldCount, st.CountFailed);
     if (st.CountFailed) return out;
 
-    // The sample: the first three lines and the count.
+    // The sample: the first three records (a cell of two lines shows its two) and the count.
     std::string sample;
     try {
         files::FileTable t;

@@ -1,6 +1,6 @@
 // "Open External File" as every window that reads a delimited file has it (import, the update windows,
 // the comparison, the quantity utilities): every file of the window closed, the open dialog (read-only box
-// hidden, path and file must exist), the field count, the sample of the first three lines with
+// hidden, path and file must exist), the field count, the sample of the first three records with
 // "NUMBER OF FIELDS PER RECORD: ", and the file opened again, at its start, for the run.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
 #include "integrator/batch.h"
 #include "integrator/startup.h"
 
@@ -77,6 +78,7 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
     suite::ImportCounts counts;
     std::string code;  // the current record's code, for the failure box
     std::optional<rt::RuntimeError> failure;
+    bool nothingToReplace = false;
     {
         ui::Hourglass busy;
         db::Database d;
@@ -86,7 +88,8 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
                                        request.replace,       request.skipFirstLine, st.Station.MessageTitle};
             const suite::ImportEnd end = suite::ImportRecords(d, run, files, fileNo, screen, counts, code);
             failure = end.failure;
-            out.failed = end.cancelled;
+            out.failed = end.cancelled || end.nothingToReplace;
+            nothingToReplace = end.nothingToReplace;
         } catch (const rt::RuntimeError& e) {
             failure = e;
         }
@@ -96,6 +99,7 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
     out.imported = counts.imported;
     out.duplicates = counts.duplicates;
     screen.ShowCounts(out.imported, out.duplicates);
+    if (nothingToReplace) ui::MsgBox(suite::kNoRowToReplace, ui::vbOKOnly + ui::vbCritical, "Importing");
     if (failure) {
         out.failed = true;
         ShowRunErrorBox(failure->number(), failure->description(), rules.codeCaption, code,

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "common/delimited.h"
 #include "integrator/startup.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -106,6 +107,11 @@ void import::BeginImport() {
     }
     if (!fileOpen_) {
         ui::MsgBox("Must open import file before importing!", ui::vbOKOnly + ui::vbCritical, "Importing");
+        return;
+    }
+    if (const auto refusal = suite::ImportFileRefusal(path_, fieldCount_, suite::HighestPosition(positions_, 99),
+                                                      Option1[0]->isChecked(), Check1->isChecked())) {
+        ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }
     if (ui::MsgBox("This import procedure will delete or alter the existing database.  Are you sure you wish to "

@@ -30,8 +30,10 @@ std::optional<std::string> BeginQtyRefusal(QtyUtility utility, const std::array<
     if (rt::Trim(std::string(outputPath)).empty())
         return "Must first select the 'Save New Database As...' button, then provide a Path\\File Name for the new "
                "database.";
-    // A file whose first line counts no field, but that holds data, has no record the run could read.
-    if (fieldCount == 0 && fileBytes > 0) return positionRefusal;
+    // A position the records do not reach would leave every code or quantity unread (a tab-separated
+    // file holds one field a record). An empty file is no record at all.
+    const bool reached = positions[0] <= fieldCount && (utility == QtyUtility::Create || positions[1] <= fieldCount);
+    if ((fieldCount > 0 || fileBytes > 0) && !reached) return positionRefusal;
     return std::nullopt;
 }
 
@@ -68,7 +70,7 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
                         std::string item = files_.InputText(fileNo_);
                         if (k == request_.positions[0]) code_ = rt::Trim(item);
                         else if (combine_ && k == request_.positions[1])
-                            quantity_ = QuantityValue(item);
+                            quantity_ = QuantityValue(item).value_or(Money());
                     }
                     const Money by = combine_ ? quantity_ : Money::fromWhole(1);
                     working_.Seek("=", {code_});

@@ -47,7 +47,8 @@ struct QtyRequest {
 };
 
 // Begin's checks in their order; the message to show (critical icon), or nothing. `fileBytes` is the
-// open file's length (a file that holds data but whose first line counts no field cannot be read).
+// open file's length (a file that holds data but whose first record counts no field, or fewer than a
+// position, cannot feed the positions).
 std::optional<std::string> BeginQtyRefusal(QtyUtility utility, const std::array<int16_t, 2>& positions, bool fileOpen,
                                            std::string_view outputPath, int16_t fieldCount, int64_t fileBytes);
 

@@ -37,7 +37,7 @@ std::optional<Money> UpdateValue(std::string_view item) {
     return suite::ImportNumberValue(item, suite::NumberText::Plain);
 }
 
-Money QuantityValue(std::string_view item) { return suite::ImportNumber(item); }
+std::optional<Money> QuantityValue(std::string_view item) { return suite::ImportNumberValue(item); }
 
 std::optional<std::string> BeginUpdateRefusal(const std::array<int16_t, 2>& positions, std::string_view codeBoxText,
                                               bool fileOpen, int16_t fieldCount, int64_t fileBytes) {
@@ -95,7 +95,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             }
             const bool prices = kind_ == UpdateKind::PriceCost;
             const std::optional<Money> value = prices ? UpdateValue(item) : QuantityValue(item);
-            const bool numeric = prices ? value && *value != Money::fromWhole(-1) : true;
+            const bool numeric = value && (!prices || *value != Money::fromWhole(-1));
             const Money amount = value.value_or(Money());
 
             bool found = false;
@@ -123,8 +123,9 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
                 }
             } else {
                 ++out_.notMatched;
-                outcome = found ? (cost_ ? " - cost field not a numeric" : " - price field not a numeric")
-                                : " - no matching record";
+                if (!found) outcome = " - no matching record";
+                else if (!prices) outcome = " - quantity field not a numeric";
+                else outcome = cost_ ? " - cost field not a numeric" : " - price field not a numeric";
             }
             pending_.push_back({code_, std::move(outcome)});
         }

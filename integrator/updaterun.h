@@ -70,13 +70,15 @@ struct UpdateOutcome {
 // text: "", "abc", "1,234.50", "$5", "&H10". A number beyond the money range throws rt::RuntimeError 6.
 std::optional<Money> UpdateValue(std::string_view item);
 // The quantity of a record's item (the inventory updates, the comparison, the combining of duplicates):
-// the import's number rule, so a spreadsheet's formatted "1,234" is 1234 ("1,23" is no number); 0 for a
-// text that is no number. A number beyond the money range throws rt::RuntimeError 6.
-Money QuantityValue(std::string_view item);
+// the import's number rule, so a spreadsheet's formatted "1,234" is 1234. Nothing for a text that is no
+// number: "", "abc", and counts in a European form ("12,50", "1,23", "1.234,56", "2 000"). The inventory
+// updates log such a quantity as not numeric and leave the product as it was; the comparison and the
+// combining take it as 0. A number beyond the money range throws rt::RuntimeError 6.
+std::optional<Money> QuantityValue(std::string_view item);
 
 // Begin Update's checks before its question, in their order; the message to show (stop icon), or
 // nothing. `codeBoxText` is Text1(0)'s text; `fileBytes` the open file's length (a file that holds data
-// but whose first line counts no field cannot be read as records).
+// but whose first record counts no field, or fewer than a position, cannot feed the positions).
 std::optional<std::string> BeginUpdateRefusal(const std::array<int16_t, 2>& positions, std::string_view codeBoxText,
                                               bool fileOpen, int16_t fieldCount, int64_t fileBytes);
 

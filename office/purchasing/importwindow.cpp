@@ -120,6 +120,7 @@ void import::openImportFile() {
     try {
         suite::OpenDelimited(files_, path, fileNo_);
         fileOpen_ = true;
+        path_ = path;
     } catch (const rt::RuntimeError& e) {
         files_.CloseAll();
         ShowImportError(e);
@@ -130,6 +131,10 @@ void import::beginImport() {
     if (const auto refusal = office::ImportRefusal(positions_, Text2->text().toStdString(),
                                                    SSOption1[0]->value() || SSOption1[1]->value(), fileOpen_,
                                                    fieldCount_)) {
+        ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
+        return;
+    }
+    if (const auto refusal = office::ImportFileRefusal(path_, positions_, fieldCount_, SSOption1[0]->value())) {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }

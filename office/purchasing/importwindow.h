@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
+#include <string>
 
 #include "office/purchasing/productimport.h"
 #include "platform/files/filetable.h"
@@ -48,6 +49,7 @@ private:
     OfficeState& st_;
     files::FileTable files_;
     int fileNo_ = 0;
+    std::string path_;  // the import file open as fileNo_
     bool fileOpen_ = false;
     bool running_ = false;
     int16_t fieldCount_ = 0;

@@ -37,6 +37,19 @@ std::optional<std::string> ImportRefusal(const std::array<int16_t, kImportFields
     return std::nullopt;
 }
 
+std::optional<std::string> ImportFileRefusal(const std::string& path,
+                                             const std::array<int16_t, kImportFields>& positions, int16_t fieldCount,
+                                             bool replace) {
+    int16_t fields = 0;
+    try {
+        if (suite::IsUtf16File(path)) return suite::kUtf16Text;
+        fields = static_cast<int16_t>(suite::FirstRecordFields(path));
+    } catch (const rt::RuntimeError&) {
+        return std::nullopt;
+    }
+    return suite::ImportFileRefusal(path, fields, suite::HighestPosition(positions, fieldCount), replace, false);
+}
+
 namespace {
 
 void Silently(const std::function<void()>& step) {
@@ -81,6 +94,7 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
     suite::ImportCounts counts;
     std::string code;
     std::optional<rt::RuntimeError> failure;
+    bool nothingToReplace = false;
     {
         ui::Hourglass busy;
         db::Database d;
@@ -90,7 +104,8 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
                                        st.Station.MessageTitle};
             const suite::ImportEnd end = suite::ImportRecords(d, run, files, fileNo, screen, counts, code);
             failure = end.failure;
-            out.failed = end.cancelled;
+            out.failed = end.cancelled || end.nothingToReplace;
+            nothingToReplace = end.nothingToReplace;
         } catch (const rt::RuntimeError& e) {
             failure = e;
         }
@@ -100,6 +115,7 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
     out.imported = counts.imported;
     out.duplicates = counts.duplicates;
     screen.ShowCounts(out.imported, out.duplicates);
+    if (nothingToReplace) ui::MsgBox(suite::kNoRowToReplace, ui::vbOKOnly + ui::vbCritical, "Importing");
     if (failure) {
         out.failed = true;
         ui::MsgBox(failure->description() + "\rError - " + rt::Str(failure->number()) + "\r\rProduct Code: " + code +

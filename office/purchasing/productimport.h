@@ -43,6 +43,14 @@ std::optional<std::string> ImportRefusal(const std::array<int16_t, kImportFields
                                          const std::string& fieldCountText, bool typeChosen, bool fileOpen,
                                          int16_t& fieldCount);
 
+// The file checked before anything changes (suite::ImportFileRefusal): its first record counted as the
+// integrator counts it, against the highest position that a record of `fieldCount` items feeds, and a
+// UTF-16 file refused (suite::kUtf16Text); titled "Importing". Nothing when the file fits, or cannot be
+// read now (the run reports that).
+std::optional<std::string> ImportFileRefusal(const std::string& path,
+                                             const std::array<int16_t, kImportFields>& positions, int16_t fieldCount,
+                                             bool replace);
+
 // importproducts over the file open as `fileNo`, which is closed at the end either way. A failure shows
 // the "Error" box with the record's product code and number, nothing held.
 ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest& request, files::FileTable& files,

@@ -40,8 +40,10 @@ struct FileTable::Entry {
     Mode mode = Mode::Input;
     int64_t recordLength = 128;
     bool utf8 = false;  // read as UTF-8 rather than Windows-1252
-    bool delimited = false;  // ItemForm::Delimited
+    bool delimited = false;        // ItemForm::Delimited or DelimitedLines
+    bool skipBlankLines = false;   // ItemForm::Delimited
     int64_t pos = 0;    // 0-based byte offset of the next statement
+    int64_t itemEnd = 0;  // where the delimiter after the last item read begins
     int column = 1;     // Print # column
     bool eofHit = false;
     bool pendingComma = false;  // the last item ended at a comma: one more (maybe empty) item follows
@@ -64,11 +66,19 @@ struct FileTable::Entry {
         return static_cast<unsigned char>(cache[static_cast<size_t>(pos - cacheStart)]);
     }
     std::string Decode(const std::string& bytes) const { return utf8 ? bytes : rt::FromAnsi(bytes); }
+    // The bytes from `from` up to `to` (0-based, `to` excluded), from the cache when it holds them.
+    std::string Bytes(int64_t from, int64_t to) {
+        if (from >= cacheStart && to <= cacheStart + static_cast<int64_t>(cache.size()))
+            return cache.substr(static_cast<size_t>(from - cacheStart), static_cast<size_t>(to - from));
+        std::string out(static_cast<size_t>(to - from), '\0');
+        out.resize(handle.readAt(from, out.data(), out.size()));
+        return out;
+    }
 
     // ItemForm::Delimited, where a line begins (no item pending after a comma): passes over the lines
     // that are empty or hold only blanks, and over blanks that end the file.
     void SkipBlankLines() {
-        if (!delimited || pendingComma) return;
+        if (!skipBlankLines || pendingComma) return;
         for (;;) {
             const int64_t lineStart = pos;
             while (Peek() == ' ' || Peek() == '\t') ++pos;
@@ -114,11 +124,12 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
     switch (mode) {
         case Mode::Input:
             e->handle = FileHandle::Open(path, Access::Read, options.share, Create::MustExist);
-            e->delimited = options.items == ItemForm::Delimited;
+            e->delimited = options.items == ItemForm::Delimited || options.items == ItemForm::DelimitedLines;
+            e->skipBlankLines = options.items == ItemForm::Delimited;
             if (options.encoding == Encoding::UserText) {
                 std::string all = e->handle.readAll();
-                e->utf8 = rt::IsValidUtf8(all);
-                if (e->utf8 && all.rfind("\xEF\xBB\xBF", 0) == 0) e->pos = 3;
+                if (all.rfind("\xEF\xBB\xBF", 0) == 0) e->pos = 3;  // whatever follows it
+                e->utf8 = rt::IsValidUtf8(std::string_view(all).substr(static_cast<size_t>(e->pos)));
             }
             break;
         case Mode::Output:
@@ -344,15 +355,17 @@ void FileTable::Print(int fileNo, const std::vector<PrintItem>& items) {
 
 namespace {
 
-// One Input # item from a source with Peek() (the next byte, -1 at the end), a byte offset `pos` and the
-// pending-comma state; `decode` turns the item's bytes into UTF-8; `doubledQuotes`: a doubled quote
-// inside a quoted item is one quote. The file statement and LineItems read with this one scanner, so an
-// item is the same wherever it is read.
+// One Input # item from a source with Peek() (the next byte, -1 at the end), a byte offset `pos`, the
+// pending-comma state and `itemEnd` (set to where the delimiter after the item begins); `decode` turns
+// the item's bytes into UTF-8; `delimited`: a quoted item runs over line ends and a doubled quote inside
+// it is one quote. The file statements and LineItems read with this one scanner, so an item is the same
+// wherever it is read.
 template <class Source, class Decode>
-InputItem ScanItem(Source& e, Decode decode, bool doubledQuotes) {
+InputItem ScanItem(Source& e, Decode decode, bool delimited) {
     if (e.Peek() < 0) {
         if (!e.pendingComma) throw rt::RuntimeError(rt::err::kInputPastEnd);
         e.pendingComma = false;
+        e.itemEnd = e.pos;
         return {};
     }
     e.pendingComma = false;
@@ -366,11 +379,11 @@ InputItem ScanItem(Source& e, Decode decode, bool doubledQuotes) {
     std::string raw;
     if (e.Peek() == '"') {
         ++e.pos;
-        for (int c = e.Peek(); c >= 0 && c != '\r' && c != '\n'; c = e.Peek()) {
+        for (int c = e.Peek(); c >= 0 && (delimited || (c != '\r' && c != '\n')); c = e.Peek()) {
             ++e.pos;
             if (c == '"') {
-                if (!doubledQuotes || e.Peek() != '"') break;  // the closing quote
-                ++e.pos;                                       // two quotes stand for one
+                if (!delimited || e.Peek() != '"') break;  // the closing quote
+                ++e.pos;                                   // two quotes stand for one
             }
             raw += static_cast<char>(c);
         }
@@ -391,6 +404,7 @@ InputItem ScanItem(Source& e, Decode decode, bool doubledQuotes) {
             item.text = decode(raw);
         }
     }
+    e.itemEnd = e.pos;
     int c = e.Peek();
     if (c == ',') {
         ++e.pos;
@@ -409,6 +423,7 @@ struct TextSource {
     std::string_view text;
     int64_t pos = 0;
     bool pendingComma = false;
+    int64_t itemEnd = 0;
     int Peek() const {
         return pos < static_cast<int64_t>(text.size()) ? static_cast<unsigned char>(text[static_cast<size_t>(pos)]) : -1;
     }
@@ -427,8 +442,9 @@ std::vector<InputItem> LineItems(std::string_view line, size_t limit, ItemForm f
     const std::string withEnd = std::string(line) + "\r\n";
     TextSource src{withEnd};
     std::vector<InputItem> items;
+    const bool delimited = form != ItemForm::Statement;
     while (items.size() < limit && (src.Peek() >= 0 || src.pendingComma))
-        items.push_back(ScanItem(src, [](const std::string& raw) { return raw; }, form == ItemForm::Delimited));
+        items.push_back(ScanItem(src, [](const std::string& raw) { return raw; }, delimited));
     return items;
 }
 
@@ -437,6 +453,13 @@ std::string FileTable::LineInput(int fileNo) {
     e.SkipBlankLines();
     if (e.Peek() < 0) throw rt::RuntimeError(rt::err::kInputPastEnd);
     e.pendingComma = false;
+    if (e.delimited) {
+        // The record's items as Input # reads them, up to the one that ends its line.
+        const int64_t start = e.pos;
+        do (void)ScanItem(e, [](const std::string&) { return std::string(); }, true);
+        while (e.pendingComma);
+        return e.Decode(e.Bytes(start, e.itemEnd));
+    }
     std::string raw;
     for (int c = e.Peek(); c >= 0 && c != '\r' && c != '\n'; c = e.Peek()) {
         raw += static_cast<char>(c);

@@ -27,16 +27,23 @@ enum class Mode { Input, Output, Append, Binary, Random };
 
 enum class Encoding {
     Ansi,      // Windows-1252 (the suite's own files)
-    UserText,  // a file a user brought: UTF-8 when the whole file is valid UTF-8, else Windows-1252
+    // A file a user brought: a UTF-8 byte-order mark at its start is dropped, and the rest is UTF-8 when
+    // it is valid UTF-8, else Windows-1252 (as rt::FromUserText).
+    UserText,
 };
 
 // How Input # reads the items of a file.
 enum class ItemForm {
     Statement,  // as the suite's own files hold them (Write #)
-    // Comma-separated text as spreadsheets write it: a doubled quote inside a quoted item is one quote of
-    // its text, and a line that is empty or holds only blanks holds no item: Input # and Line Input #
-    // pass over it, and Eof is true when only such lines remain.
+    // Comma-separated text as spreadsheets write it: a quoted item runs to its closing quote over line
+    // ends (CR LF, LF or CR), which stay in its text, and a doubled quote inside it is one quote of its
+    // text; Line Input # reads a whole record (its line ends inside quotes kept, the one that ends it
+    // dropped). A line that is empty or holds only blanks holds no item: Input # and Line Input # pass
+    // over it, and Eof is true when only such lines remain.
     Delimited,
+    // As Delimited, but a line that is empty or holds only blanks is a line of its own (the ASCII test,
+    // which reports it where it stands).
+    DelimitedLines,
 };
 
 struct OpenOptions {
@@ -134,7 +141,7 @@ public:
 
     // Input #: one item (62 at the end of the file). Items end at a comma or a line end, blanks round
     // them are skipped; a quoted item ends at its closing quote (or at the line's end) and what follows
-    // up to the next comma or line end is dropped. ItemForm::Delimited: see there.
+    // up to the next comma or line end is dropped. ItemForm::Delimited and DelimitedLines: see there.
     InputItem Input(int fileNo);
     std::string InputText(int fileNo) { return ItemToText(Input(fileNo)); }
     int16_t InputInt16(int fileNo) { return ItemToInt16(Input(fileNo)); }
@@ -144,7 +151,8 @@ public:
     float InputSingle(int fileNo) { return ItemToSingle(Input(fileNo)); }
     rt::Date InputDate(int fileNo) { return ItemToDate(Input(fileNo)); }
     bool InputBool(int fileNo) { return ItemToBool(Input(fileNo)); }
-    // Line Input #: the line without its end (CR LF, LF or CR); 62 at the end of the file.
+    // Line Input #: the line without its end (CR LF, LF or CR); 62 at the end of the file. In the
+    // delimited forms the line is a record's, its quoted items over their line ends.
     std::string LineInput(int fileNo);
 
     // Binary and random access; values little-endian. A read past the end gives zeros and sets Eof.
@@ -187,7 +195,8 @@ private:
 
 // The items of one line of text (UTF-8, without its line end) as Input # reads them from a file holding
 // that line and its line end, at most `limit` of them: "a, \"b,c\" ,d" gives a, b,c and d; an empty line
-// gives one empty item (in either form), a line ending in a comma an empty last item.
+// gives one empty item (in either form), a line ending in a comma an empty last item. In the delimited
+// forms the line may be a record that Line Input # read, its quoted items holding line ends.
 std::vector<InputItem> LineItems(std::string_view line, size_t limit = SIZE_MAX,
                                  ItemForm form = ItemForm::Statement);
 

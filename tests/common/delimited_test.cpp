@@ -2,6 +2,7 @@
 // items of a record across lines, the number rule of imported items and the position boxes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ TEST_F(FieldCount, CountsTheItemsOfTheFirstLine) {
         {"no line ends, 199 items", Items(199), 199},
         {"empty lines and blanks before the first", "\r\n \t\r\n\nA1,B,C\r\n", 3},
         {"only empty lines", "\r\n  \r\n", 0},
+        {"a first record with a cell of two lines", "\"A2\",\"Two-line\r\ndescription\",2.5,1.5,20\r\nB3,x,3,2,30\r\n", 5},
+        {"a first cell of two lines ending in LF", "\"Line one\nline two\",X,Y\n", 3},
     };
     for (const Case& c : cases) {
         count = -5;
@@ -92,6 +95,63 @@ TEST_F(FieldCount, WritesNoFileBesideTheInput) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 3);
 }
 
+// A spreadsheet's "Unicode text" (UTF-16, tab-separated) cannot be read as items: it is refused with what to do.
+TEST_F(FieldCount, Utf16TextIsRefusedWithWhatToDo) {
+    for (const std::string& bytes : {std::string("\xFF\xFE" "A\0" "1\0\t\0W\0\r\0\n\0", 14),
+                                     std::string("\xFE\xFF\0A\0,\0B\0\r\0\n", 12)}) {
+        prompts.ExpectBox("This file is Unicode (UTF-16) text, which cannot be read here.  Save it as comma-delimited "
+                          "text (CSV) and open it again.")
+            .title(kTitle)
+            .icon(ui::Icon::Information);
+        failed = 0;
+        suite::fieldcount(file("in.txt", bytes), kTitle, count, failed);
+        EXPECT_EQ(failed, -1);
+        EXPECT_EQ(count, -5);
+    }
+}
+
+// Before an import changes anything: a file whose first record holds fewer fields than the highest
+// position the import reads, and a Replace by a file that holds no record, are refused.
+TEST_F(FieldCount, AnImportFileThatCannotFeedItsMappingIsRefused) {
+    const std::string noRecord =
+        "The import file holds no records.  Replacing the database with it would leave the table empty, so nothing "
+        "has been changed.";
+    const std::string tabs = "The first record of the import file holds 1 field, but field 3 is to be imported.  "
+                             "Check that the file's fields are separated by commas.  Nothing has been changed.";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int16_t highest;
+        bool replace, skip;
+        std::string refusal;  // "" goes on
+    } cases[] = {
+        {"tab-separated", "A1\tWidget\t1.5\r\nA2\tGadget\t2\r\n", 3, false, false, tabs},
+        {"tab-separated, Replace", "A1\tWidget\t1.5\r\n", 3, true, false, tabs},
+        {"two fields where three are read", "A1,Widget\r\n", 3, false, false,
+         "The first record of the import file holds 2 fields, but field 3 is to be imported.  Check that the file's "
+         "fields are separated by commas.  Nothing has been changed."},
+        {"a fitting file", "A1,Widget,1.5\r\n", 3, true, false, ""},
+        {"an empty file, Replace", "", 3, true, false, noRecord},
+        {"empty lines only, Replace", "\r\n \r\n", 3, true, false, noRecord},
+        {"a heading line only, Replace", "Code,Name,Price\r\n\r\n", 3, true, true, noRecord},
+        {"a heading line that is a record", "Code,Name,Price\r\n", 3, true, false, ""},
+        {"an empty file, Merge", "", 3, false, false, ""},
+        {"a heading line only, Merge", "Code,Name,Price\r\n", 3, false, true, ""},
+        {"a heading of two lines, then a record", "\"Co\r\nde\",Name,Price\r\nA1,W,1\r\n", 3, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = file("in.txt", c.bytes);
+        count = -5;
+        suite::fieldcount(path, kTitle, count, failed);
+        EXPECT_EQ(suite::FirstRecordFields(path), count);
+        EXPECT_EQ(suite::ImportFileRefusal(path, count, c.highest, c.replace, c.skip).value_or(""), c.refusal);
+    }
+    EXPECT_EQ(suite::HighestPosition(std::array<int16_t, 3>{2, 0, 7}, 99), 7);
+    EXPECT_EQ(suite::HighestPosition(std::array<int16_t, 3>{2, 0, 7}, 5), 2);  // 7 lies beyond the record
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 TEST_F(FieldCount, RecordsRunAcrossLinesAndTheFirstCodeLosesTheMark) {
     const std::string path = file("in.txt", "\xEF\xBB\xBF" "A1,Widget,\r\n2.50\r\nA2,\"Gadget, big\",3\r\n");
     suite::fieldcount(path, kTitle, count, failed);
@@ -119,6 +179,15 @@ TEST_F(FieldCount, SpreadsheetFilesGiveTheirRecordsExactly) {
         {"line feeds only", "\nA1,One\n\n\nA2,Two\n\n", {"A1", "One", "A2", "Two"}},
         {"a last empty item, then an empty line", "A1,\r\n\r\nA2,Two\r\n", {"A1", "", "A2", "Two"}},
         {"quoted blanks are an item", "A1,\"  \"\r\n", {"A1", "  "}},
+        {"a cell of two lines (CR LF)", "\"A2\",\"Two-line\r\ndescription\"\r\n\"B3\",Plain\r\n",
+         {"A2", "Two-line\r\ndescription", "B3", "Plain"}},
+        {"a cell of two lines (LF)", "A2,\"Two\nlines\"\nB3,Plain\n", {"A2", "Two\nlines", "B3", "Plain"}},
+        {"a cell of two lines (CR)", "A2,\"Two\rlines\"\rB3,Plain\r", {"A2", "Two\rlines", "B3", "Plain"}},
+        {"a first cell of two lines", "\"Line one\r\nline two\",X\r\nB3,Y\r\n", {"Line one\r\nline two", "X", "B3", "Y"}},
+        {"an empty line and a doubled quote inside a cell", "A1,\"one \"\"1\"\"\r\n\r\nthree\"\r\nB3,Y\r\n",
+         {"A1", "one \"1\"\r\n\r\nthree", "B3", "Y"}},
+        {"a byte-order mark, then Windows-1252", "\xEF\xBB\xBF\"X1\",Caf\xE9\r\n", {"X1", "Caf\u00E9"}},
+        {"a byte-order mark, then UTF-8", "\xEF\xBB\xBF\"X1\",Caf\xC3\xA9\r\n", {"X1", "Caf\u00E9"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

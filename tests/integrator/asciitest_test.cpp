@@ -46,6 +46,12 @@ TEST_F(AsciiTest, ReportsTheFirstLineWithTooManyOrTooFewItems) {
          ui::Icon::Critical, "ASCII Test Utility"},
         {"a,b\r\nc,d\r\n\r\n", integrator::AsciiOutcome::NotEnough, "Not enough fields in record:  3\r",
          ui::Icon::Critical, "ASCII Test Utility"},
+        // A cell of two lines is one item of its record, in the first record as in the others.
+        {"\"A1\",\"Two\r\nlines\",3\r\nB2,\"x\ny\",4\r\nC3,z,5\r\n", integrator::AsciiOutcome::Passed,
+         "All record lengths tested correct.\rRecords Tested:  3\rFields per record:  3", ui::Icon::Information,
+         "ASCII File Test"},
+        {"A1,\"Two\r\nlines\",3\r\nB2,4\r\n", integrator::AsciiOutcome::NotEnough, "Not enough fields in record:  2\rB2,4",
+         ui::Icon::Critical, "ASCII Test Utility"},
     };
     for (const Case& c : cases) {
         prompts.ExpectBox(c.message).icon(c.icon).title(c.title);

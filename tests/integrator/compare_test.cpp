@@ -204,6 +204,9 @@ TEST_F(Compare, MakeReportChecksComeInOrder) {
         {{1, 2}, "1", true, 0, 10, "Both field locations must be identified!"},
         {{1, 2}, "1", true, 0, 0, ""},
         {{2, 2}, "2", true, 2, 10, ""},  // the field is the code; every quantity 0
+        // A position the records do not reach (a tab-separated file holds one field a record).
+        {{1, 2}, "1", true, 1, 10, "Both field locations must be identified!"},
+        {{3, 1}, "3", true, 2, 10, "Both field locations must be identified!"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(integrator::BeginCompareRefusal(c.positions, c.codeBox, c.fileOpen, c.fieldCount, c.bytes).value_or(""),

@@ -175,6 +175,27 @@ TEST_F(Import, ReplaceLeavesExactlyTheFilesRowsAndProductTwoAsItWas) {
               (std::vector<Row>{{{"Product Code", "B2"}}, {{"Product Code", "OLD1"}}}));
 }
 
+// A Replace whose records give no row (every code empty: the code's position names an empty column)
+// leaves the table as it was, in both imports, and says why.
+TEST_F(Import, AReplaceThatWouldEmptyTheTableChangesNothing) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    const auto before = products();
+    prompts.ExpectBox("No record of the import file has a code, and replacing the database with none would leave "
+                      "the table empty.  Nothing has been changed.")
+        .title("Importing")
+        .icon(ui::Icon::Critical);
+    auto out = run(",One,1\r\n\"  \",Two,2\r\n", {1, 2, 3}, true);
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(out.imported, 0);
+    EXPECT_EQ(out.duplicates, 2);
+    EXPECT_EQ(products(), before);
+    EXPECT_EQ(prompts.pending(), 0u);
+    // A Merge of the same file adds nothing, as before.
+    out = run(",One,1\r\n", {1, 2, 3}, false);
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(products(), before);
+}
+
 TEST_F(Import, AShortLastRecordStopsTheRunWithItsCodeAndNumber) {
     for (bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "Replace" : "Merge");
@@ -232,35 +253,42 @@ TEST_F(Import, CustomersExportedThenImportedComeBackAsTheyWere) {
     struct Customer {
         const char *code, *first, *last, *company;
     };
-    // Commas, quotes, blanks after a comma, accents (Windows-1252 in the file). Blanks round a whole value
-    // are dropped by the export and the import alike.
+    // Commas, quotes, blanks after a comma, accents (Windows-1252 in the file), a company of two lines
+    // (written inside its quotes as it stands). Blanks round a whole value are dropped by the export and
+    // the import alike.
     const Customer customers[] = {
         {"C1", "Ann", "O'Hara, Jr.", "Widget, large \"XL\""},
         {"C2", "\"Bo\"", "Smith,   Wesson", "\"\"Quoted\"\" twice"},
         {"C3", "Zo\u00EB", "M\u00FCller-L\u00FCdenscheidt", "Caf\u00E9 \"Cr\u00E8me\", Ltd"},
         {"C4", "Al", "Plain", "Shop \""},
+        {"C5", "Di", "Line", "Upstairs,\r\n\"Suite\" 5"},
+        {"C6", "Ed", "Feed", "Caf\u00E9\nNord"},
     };
     for (const Customer& c : customers) addCustomer(c.code, c.first, c.last, c.company);
     const std::vector<std::string> fields = {"Customer Code", "First Name", "Last Name", "Company",
                                              "Address",       "City",       "State",     "Postal Code"};
     const auto before = rows("customer.mdb", "customer", "Customer Code", fields);
-    ASSERT_EQ(before.size(), 4u);
+    ASSERT_EQ(before.size(), 6u);
     EXPECT_EQ(before[0].at("Company"), "Widget, large \"XL\"");
+    EXPECT_EQ(before[4].at("Company"), "Upstairs,\r\n\"Suite\" 5");
 
     struct NoScreen : integrator::ExportScreen {
         void ShowRecordNumber(int32_t) override {}
         void LetEventsRun() override {}
     } exportScreen;
     st.ExportPath = tmp / "customers.csv";
-    ASSERT_EQ(integrator::ExportCustomers(st, exportScreen), 4);
+    ASSERT_EQ(integrator::ExportCustomers(st, exportScreen), 6);
+    const std::string exported = testsupport::ReadBytes(st.ExportPath);
+    EXPECT_NE(exported.find("\"C5\",\"Di\",\"Line\",\"Upstairs,\r\n\"\"Suite\"\" 5\",\"1 Main St\""), std::string::npos);
+    EXPECT_NE(exported.find("\"Caf\xE9\nNord\""), std::string::npos);
     {
         db::Database d = open("customer.mdb");
         d.Execute("DELETE FROM [customer]");
         d.Close();
     }
-    auto out = run(testsupport::ReadBytes(st.ExportPath), {1, 3, 2, 4, 5, 6, 7, 8}, false, 1);
+    auto out = run(exported, {1, 3, 2, 4, 5, 6, 7, 8}, false, 1);
     EXPECT_FALSE(out.failed);
-    EXPECT_EQ(out.imported, 4);
+    EXPECT_EQ(out.imported, 6);
     EXPECT_EQ(rows("customer.mdb", "customer", "Customer Code", fields), before);
 }
 

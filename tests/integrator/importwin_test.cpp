@@ -2,6 +2,10 @@
 // failed leaving the file closed.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "integrator/importwin.h"
 #include "tests/integrator/fixture.h"
 
@@ -17,7 +21,39 @@ protected:
         prompts.ExpectOpen().answer(path);
         w.Command1_Click(0);
     }
+    // A window with `bytes` opened as in.csv, the positions typed from the first box on, the type of
+    // import chosen and the heading line marked or not.
+    std::unique_ptr<::import> ready(const std::string& bytes, std::vector<const char*> positions, bool replace,
+                                    bool skip = false) {
+        auto w = std::make_unique<::import>(st, nullptr);
+        openFile(*w, file("in.csv", bytes));
+        for (size_t i = 0; i < positions.size(); ++i) setPosition(*w, static_cast<int>(i), positions[i]);
+        w->Option1[replace ? 0 : 1]->setChecked(true);
+        w->Check1->setChecked(skip);
+        return w;
+    }
+    void expectQuestion() {
+        prompts.ExpectBox("This import procedure will delete or alter the existing database.  Are you sure you wish to "
+                          "continue?")
+            .answer(ui::vbYes);
+    }
+    void expectImported(const char* count) {
+        prompts.ExpectBox(std::string(count) +
+                          " Records Imported.\r\rOpen the database table in Selvo Office to check the results.")
+            .title("Importing");
+    }
+    std::vector<std::map<std::string, std::string>> products() const {
+        return rows("products.mdb", "product1", "Product Code",
+                    {"Product Code", "Description One", "Standard Price", "Current Cost", "Inventory Qty"});
+    }
 };
+
+using Row = std::map<std::string, std::string>;
+
+Row P(const char* code, const char* description, const char* price, const char* cost, const char* qty) {
+    return {{"Product Code", code}, {"Description One", description}, {"Standard Price", price},
+            {"Current Cost", cost}, {"Inventory Qty", qty}};
+}
 
 TEST_F(ImportWindow, ChecksComeInOrder) {
     ::import w(st, nullptr);
@@ -74,6 +110,141 @@ TEST_F(ImportWindow, AfterAFailedRunTheFileMustBeOpenedAgain) {
     prompts.ExpectBox("Must open import file before importing!");
     w.Command1_Click(1);
     EXPECT_TRUE(rows("customer.mdb", "customer", "Customer Code", {"Customer Code"}).empty());
+}
+
+// A spreadsheet's cell of two lines is one item that keeps its line break: in a Merge, and in a Replace
+// whose first record (the one the field count reads) holds it.
+TEST_F(ImportWindow, ACellOfTwoLinesIsOneItem) {
+    addProduct("OLD", "Old", Money::fromWhole(1));
+    const std::string merge = "\"A1\",\"One-line description\",1.25,0.5,10\r\n"
+                              "\"A2\",\"Two-line\r\ndescription\",2.5,1.5,20\r\n"
+                              "\"B3\",\"Plain\",3,2,30\r\n"
+                              "\"D4\",\"Last\",4,100,40\r\n";
+    auto w = ready(merge, {"1", "2", "3", "4", "5"}, false);
+    EXPECT_EQ(w->Text2->toPlainText().toStdString(),
+              "\"A1\",\"One-line description\",1.25,0.5,10\n\"A2\",\"Two-line\ndescription\",2.5,1.5,20\n"
+              "\"B3\",\"Plain\",3,2,30\nNUMBER OF FIELDS PER RECORD:  5");
+    expectQuestion();
+    expectImported(" 4");
+    w->Command1_Click(1);
+    EXPECT_EQ(products(), (std::vector<Row>{P("A1", "One-line description", "1.25", "0.5", "10"),
+                                            P("A2", "Two-line\r\ndescription", "2.5", "1.5", "20"),
+                                            P("B3", "Plain", "3", "2", "30"), P("D4", "Last", "4", "100", "40"),
+                                            P("OLD", "Old", "1", "0", "0")}));
+
+    w = ready("\"A2\",\"Two-line\ndescription\",2.5,1.5,20\n\"B3\",\"Plain\",3,2,30\n", {"1", "2", "3", "4", "5"}, true);
+    expectQuestion();
+    expectImported(" 2");
+    w->Command1_Click(1);
+    EXPECT_EQ(products(), (std::vector<Row>{P("A2", "Two-line\ndescription", "2.5", "1.5", "20"),
+                                            P("B3", "Plain", "3", "2", "30")}));
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// Files that cannot feed the mapping are refused before the question, the table as it was and the file
+// still open: a tab-separated file (one field a record), an empty file or a heading line alone with Replace.
+// A UTF-16 file is refused when it is opened.
+TEST_F(ImportWindow, AFileThatDoesNotFitItsMappingChangesNothing) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    const auto before = products();
+    const std::string oneField =
+        "The first record of the import file holds 1 field, but field 3 is to be imported.  Check that the file's "
+        "fields are separated by commas.  Nothing has been changed.";
+    const std::string noRecord =
+        "The import file holds no records.  Replacing the database with it would leave the table empty, so nothing "
+        "has been changed.";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool replace, skip;
+        const std::string& refusal;
+    } cases[] = {
+        {"tab-separated", "Code\tName\tPrice\r\nT1\tWidget\t1.5\r\nT2\tGadget\t2\r\n", true, true, oneField},
+        {"tab-separated, Merge", "T1\tWidget\t1.5\r\n", false, false, oneField},
+        {"empty", "", true, false, noRecord},
+        {"a heading line only", "Code,Name,Price\r\n", true, true, noRecord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = ready(c.bytes, {"1", "2", "3"}, c.replace, c.skip);
+        prompts.ExpectBox(c.refusal).title("Importing").icon(ui::Icon::Critical);
+        w->Command1_Click(1);
+        EXPECT_TRUE(w->fileOpen());
+        EXPECT_EQ(products(), before);
+    }
+    // A heading line alone merges nothing, as it did.
+    auto w = ready("Code,Name,Price\r\n", {"1", "2", "3"}, false, true);
+    expectQuestion();
+    expectImported(" 0");
+    w->Command1_Click(1);
+
+    ::import u(st, nullptr);
+    prompts.ExpectOpen().answer(file("unicode.txt", std::string("\xFF\xFE" "T\0" "1\0,\0W\0,\0" "1\0\r\0\n\0", 18)));
+    prompts.ExpectBox("This file is Unicode (UTF-16) text, which cannot be read here.  Save it as comma-delimited "
+                      "text (CSV) and open it again.")
+        .title("Import Utility");
+    u.Command1_Click(0);
+    EXPECT_FALSE(u.fileOpen());
+    EXPECT_EQ(products(), before);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A byte-order mark is dropped although a Windows-1252 byte follows later in the file.
+TEST_F(ImportWindow, AByteOrderMarkBeforeWindows1252TextIsDropped) {
+    auto w = ready("\xEF\xBB\xBF\"X1\",\"Caf\xE9 cr\xE8me\",1.5\r\n\"X2\",Plain,2\r\n", {"1", "2", "3"}, false);
+    expectQuestion();
+    expectImported(" 2");
+    w->Command1_Click(1);
+    const auto got = rows("products.mdb", "product1", "Product Code", {"Product Code", "Description One"});
+    EXPECT_EQ(got, (std::vector<Row>{{{"Product Code", "X1"}, {"Description One", "Caf\u00E9 cr\u00E8me"}},
+                                     {{"Product Code", "X2"}, {"Description One", "Plain"}}}));
+}
+
+// Files as two spreadsheet programs write one sheet (a heading line, a cell of two lines, a quoted comma
+// and quotes, accents, a count shown as "1,234.50"): LF or CR LF or CR between records, UTF-8 with or
+// without a byte-order mark, Windows-1252 (after a byte-order mark too). Semicolons, tabs and UTF-16 are
+// refused with what to do, the table as it was.
+TEST_F(ImportWindow, SpreadsheetFilesImportAsTheSheetShows) {
+    const std::vector<Row> sheet = {
+        P("A1", "One-line description", "1.25", "0.5", "10"), P("A2", "Two-line\ndescription", "2.5", "1.5", "20"),
+        P("B3", "Widget, large \"XL\"", "3", "2", "30"),    P("C4", "Caf\u00E9 cr\u00E8me", "4", "100", "40"),
+        P("D5", "Big count", "5", "1", "1234.5")};
+    const auto fixture = [](const char* name) {
+        return testsupport::ReadBytes(std::string(POS_FIXTURES_DIR) + "/integrator/sheets/" + name);
+    };
+    for (const char* name : {"lo_utf8.csv", "lo_cp1252.csv", "lo_plain_numbers.csv", "bom_utf8_crlf.csv",
+                             "bom_cp1252_crlf.csv", "cp1252_cr.csv"}) {
+        SCOPED_TRACE(name);
+        auto w = ready(fixture(name), {"1", "2", "3", "4", "5"}, true, true);
+        EXPECT_EQ(w->fieldCount(), 5);
+        expectQuestion();
+        expectImported(" 5");
+        w->Command1_Click(1);
+        EXPECT_EQ(products(), sheet);
+    }
+    // The sheet's first record holds the cell of two lines; no heading line.
+    auto w = ready(fixture("lo_first_cell.csv"), {"1", "2", "3", "4", "5"}, true);
+    expectQuestion();
+    expectImported(" 2");
+    w->Command1_Click(1);
+    EXPECT_EQ(products(), (std::vector<Row>{P("A2", "Two-line\ndescription", "2.5", "1.5", "20"),
+                                            P("B3", "Plain", "3", "2", "30")}));
+
+    const auto before = products();
+    for (const char* name : {"lo_semicolon.csv", "lo_tabs.csv"}) {
+        SCOPED_TRACE(name);
+        w = ready(fixture(name), {"1", "2", "3", "4", "5"}, true, true);
+        prompts.ExpectBox("The first record of the import file holds 1 field, but field 5 is to be imported.  Check "
+                          "that the file's fields are separated by commas.  Nothing has been changed.");
+        w->Command1_Click(1);
+    }
+    ::import u(st, nullptr);
+    prompts.ExpectOpen().answer(file("in.csv", fixture("lo_utf16_tabs.csv")));
+    prompts.ExpectBox("This file is Unicode (UTF-16) text, which cannot be read here.  Save it as comma-delimited "
+                      "text (CSV) and open it again.");
+    u.Command1_Click(0);
+    EXPECT_EQ(products(), before);
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 }  // namespace

@@ -109,6 +109,10 @@ TEST_F(Quantities, BeginChecksComeInOrder) {
         {QtyUtility::Combine, {1, 2}, true, "  ", 2, 9, noOutput},
         {QtyUtility::Create, {1, 0}, true, "out.txt", 0, 9, "Field location must be identified!"},
         {QtyUtility::Combine, {1, 2}, true, "out.txt", 0, 0, ""},
+        // A position the records do not reach (a tab-separated file holds one field a record).
+        {QtyUtility::Combine, {1, 2}, true, "out.txt", 1, 9, "Both field locations must be identified!"},
+        {QtyUtility::Create, {2, 0}, true, "out.txt", 1, 9, "Field location must be identified!"},
+        {QtyUtility::Create, {1, 7}, true, "out.txt", 1, 9, ""},  // the quantity box is not read here
     };
     for (const Case& c : cases) {
         EXPECT_EQ(integrator::BeginQtyRefusal(c.utility, c.positions, c.fileOpen, c.output, c.fieldCount, c.bytes)

@@ -258,13 +258,79 @@ TEST_F(Update, ReplaceSetsTheQuantityAndTheLaterRecordWins) {
     product("R2", "", "1", "9");
     product("R3", "", "1", "9");
     product("R4", "", "1", "9");
-    auto out = run(UpdateKind::ReplaceInventory, "R1,\r\nR2,abc\r\nR3,4\r\nR3,6\r\nR4,1.23456\r\n", {1, 2});
-    EXPECT_EQ(out.updated, 5);
+    auto out = run(UpdateKind::ReplaceInventory, "R1,0\r\nR2,abc\r\nR3,4\r\nR3,6\r\nR4,1.23456\r\n", {1, 2});
+    EXPECT_EQ(out.updated, 4);
+    EXPECT_EQ(out.notMatched, 1);
     EXPECT_EQ(field("R1", "Inventory Qty"), "0");
-    EXPECT_EQ(field("R2", "Inventory Qty"), "0");
+    EXPECT_EQ(field("R2", "Inventory Qty"), "9");
     EXPECT_EQ(field("R3", "Inventory Qty"), "6");
     EXPECT_EQ(field("R4", "Inventory Qty"), "1.2346");
     EXPECT_EQ(logLines("Invlog.txt")[0], "R1             - inventory quantity updated");
+    EXPECT_EQ(logLines("Invlog.txt")[1], "R2             - quantity field not a numeric");
+}
+
+// A count file in European form, or any quantity that is no number, is logged as not numeric and
+// leaves the product as it was: a quantity is never made up.
+TEST_F(Update, AQuantityThatIsNoNumberLeavesTheProductAlone) {
+    const char* const items[] = {"\"12,50\"", "\"1,23\"", "\"1.234,56\"", "2 000", "\"2 000\"", "abc", ""};
+    struct Mode {
+        UpdateKind kind;
+        int16_t subtract;
+        const char* log;
+        const char* changed;  // OK's quantity after its record of 5
+    } modes[] = {
+        {UpdateKind::ReplaceInventory, 0, "Invlog.txt", "5"},
+        {UpdateKind::AddInventory, 0, "Addlog.txt", "14"},
+        {UpdateKind::AddInventory, 1, "Sublog.txt", "4"},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.log);
+        {
+            db::Database d = open("products.mdb");
+            d.Execute("DELETE FROM [product1]");
+            d.Execute("DELETE FROM [product2]");
+            d.Close();
+        }
+        st.SubtractMode = m.subtract;
+        std::string bytes;
+        for (size_t i = 0; i < std::size(items); ++i) {
+            product("N" + std::to_string(i), "", "1", "9");
+            bytes += "N" + std::to_string(i) + "," + items[i] + "\r\n";
+        }
+        product("OK", "", "1", "9");
+        bytes += "OK,5\r\n";
+        auto out = run(m.kind, bytes, {1, 2});
+        EXPECT_FALSE(out.failed);
+        EXPECT_EQ(out.updated, 1);
+        EXPECT_EQ(out.notMatched, static_cast<int32_t>(std::size(items)));
+        const std::vector<std::string> lines = logLines(m.log);
+        ASSERT_EQ(lines.size(), std::size(items) + 1);
+        for (size_t i = 0; i < std::size(items); ++i) {
+            SCOPED_TRACE(items[i]);
+            EXPECT_EQ(field("N" + std::to_string(i), "Inventory Qty"), "9");
+            EXPECT_EQ(lines[i], "N" + std::to_string(i) + std::string(12, ' ') + " - quantity field not a numeric");
+        }
+        EXPECT_EQ(field("OK", "Inventory Qty"), m.changed);
+    }
+}
+
+// A spreadsheet's cell of two lines is one item: every record keeps its own quantity.
+TEST_F(Update, ACellOfTwoLinesIsOneItem) {
+    for (const char* code : {"A1", "A2", "B3", "D4"}) product(code, "", "1", "9");
+    auto out = run(UpdateKind::ReplaceInventory,
+                   "\"A1\",\"One-line description\",1.25,0.5,10\r\n"
+                   "\"A2\",\"Two-line\r\ndescription\",2.5,1.5,20\r\n"
+                   "\"B3\",\"Plain\",3,2,30\r\n"
+                   "\"D4\",\"Last\",4,100,40\r\n",
+                   {1, 5});
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.updated, 4);
+    EXPECT_EQ(products(), (std::vector<Row>{
+                              {{"Product Code", "A1"}, {"Standard Price", "1"}, {"Current Cost", "1"}, {"Inventory Qty", "10"}},
+                              {{"Product Code", "A2"}, {"Standard Price", "1"}, {"Current Cost", "1"}, {"Inventory Qty", "20"}},
+                              {{"Product Code", "B3"}, {"Standard Price", "1"}, {"Current Cost", "1"}, {"Inventory Qty", "30"}},
+                              {{"Product Code", "D4"}, {"Standard Price", "1"}, {"Current Cost", "1"}, {"Inventory Qty", "40"}},
+                          }));
 }
 
 TEST_F(Update, AddAndSubtractChangeTheQuantityAndLogIt) {
@@ -274,8 +340,8 @@ TEST_F(Update, AddAndSubtractChangeTheQuantityAndLogIt) {
     product("Q3", "", "1", "7");
     auto out = run(UpdateKind::AddInventory, "Q1,5\r\nQ2,2.5\r\nQ3,abc\r\nQ1,-1.5\r\nFOURTEEN-CHARS,1\r\n\"\",1\r\n",
                    {1, 2});
-    EXPECT_EQ(out.updated, 4);
-    EXPECT_EQ(out.notMatched, 2);
+    EXPECT_EQ(out.updated, 3);
+    EXPECT_EQ(out.notMatched, 3);
     EXPECT_EQ(field("Q1", "Inventory Qty"), "3.5");
     EXPECT_EQ(field("Q2", "Inventory Qty"), "3.5");
     EXPECT_EQ(field("Q3", "Inventory Qty"), "7");
@@ -300,10 +366,11 @@ TEST_F(Update, SpreadsheetQuantitiesWithThousandsSeparatorsAndEmptyLines) {
     auto out = run(UpdateKind::ReplaceInventory, "R1,\"1,234\"\r\n\r\nR2,\"12,345.5\"\r\n  \r\nR3,\"1,23\"\r\n\r\n",
                    {1, 2});
     EXPECT_FALSE(out.failed);
-    EXPECT_EQ(out.updated, 3);
+    EXPECT_EQ(out.updated, 2);
+    EXPECT_EQ(out.notMatched, 1);
     EXPECT_EQ(field("R1", "Inventory Qty"), "1234");
     EXPECT_EQ(field("R2", "Inventory Qty"), "12345.5");
-    EXPECT_EQ(field("R3", "Inventory Qty"), "0");  // no number: as the Part's text reads
+    EXPECT_EQ(field("R3", "Inventory Qty"), "9");  // no number: left as it was
 
     out = run(UpdateKind::AddInventory, "R1,\"1,000\"\r\n\r\n", {1, 2});
     EXPECT_FALSE(out.failed);

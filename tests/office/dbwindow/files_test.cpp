@@ -6,11 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/delimited.h"
 #include "office/dbwindow/gridexport.h"
+#include "office/purchasing/productimport.h"
 #include "platform/db/dbfiles.h"
 #include "platform/runtime/waits.h"
 #include "tests/office/dbwindow/fixture.h"
 #include "tests/support/store_holder.h"
+#include "tests/support/table_rows.h"
 
 POS_TEST_CHILD(backup_database_user) { return testsupport::HoldDatabaseOpen(args.at(0)); }
 
@@ -37,6 +40,17 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    // Products 1001 and 1002 (in `order` when one is given), Standard Price moved to the front and
+    // everything right of Description One hidden.
+    void PriceCodeDescription(DBMain& w, const std::string& order) {
+        w.GridQuery().WherePart = "WHERE [Product Code] IN ('1001', '1002') ";
+        if (!order.empty()) w.GridQuery().OrderPart = order;
+        w.requery();
+        const int price = w.TDBGrid1->columnOf("Standard Price");
+        w.TDBGrid1->horizontalHeader()->moveSection(w.TDBGrid1->horizontalHeader()->visualIndex(price), 0);
+        w.TDBGrid1->setCurrentIndex(w.TDBGrid1->model()->index(0, w.TDBGrid1->columnOf("Description One")));
+        w.formatarray_Click(3);
     }
     rt::ScopedWaitHook quiet{[](int64_t) {}};
 };
@@ -183,20 +197,55 @@ TEST_F(FilesTest, ExportReplacesDataCsvWithTheVisibleColumnsInDisplayOrderAndNam
     }
     Run("PRODUCTS.MDB", "UPDATE [Product1] SET [Description One] = 'Caf\xc3\xa9 \"Noir\"' WHERE [Product Code] = '1001'");
     auto w = Open(0);
-    w->GridQuery().WherePart = "WHERE [Product Code] IN ('1001', '1002') ";
-    w->GridQuery().OrderPart = "ORDER BY [Product Code] DESC";
-    w->requery();
-    // Standard Price moved to the front; everything right of Description One hidden.
-    const int price = w->TDBGrid1->columnOf("Standard Price");
-    w->TDBGrid1->horizontalHeader()->moveSection(w->TDBGrid1->horizontalHeader()->visualIndex(price), 0);
-    w->TDBGrid1->setCurrentIndex(w->TDBGrid1->model()->index(0, w->TDBGrid1->columnOf("Description One")));
-    w->formatarray_Click(3);
+    PriceCodeDescription(*w, "ORDER BY [Product Code] DESC");
     prompts.ExpectBox("Data has been exported to " + data + "/data.csv").title("Export Data").icon(ui::Icon::Information);
     w->filearray_Click(6);
     EXPECT_EQ(Read(data + "/data.csv"),
               "\"Standard Price\",\"Product Code\",\"Description One\"\r\n"
               "3.49,\"1002\",\"Notebook\"\r\n"
               "8.99,\"1001\",\"Caf\xe9 \"\"Noir\"\"\"\r\n");
+}
+
+// The export read back by the product import: descriptions with commas, doubled quotes, accents and a
+// line break (CR LF, or LF alone) come back whole; the heading line is a record of the import's as well.
+TEST_F(FilesTest, ExportedProductsImportBackWhole) {
+    const std::string one = "Caf\u00E9 \"Noir\",\r\nlarge";
+    const std::string two = "Two\nlines, \"x\"";
+    db::Database d = Db("PRODUCTS.MDB");
+    d.Execute("UPDATE [Product1] SET [Description One] = ? WHERE [Product Code] = '1001'", {one});
+    d.Execute("UPDATE [Product1] SET [Description One] = ? WHERE [Product Code] = '1002'", {two});
+    d.Close();
+    auto w = Open(0);
+    PriceCodeDescription(*w, "");
+    prompts.ExpectBox("Data has been exported to " + data + "/data.csv");
+    w->filearray_Click(6);
+    w.reset();
+    EXPECT_EQ(Read(data + "/data.csv"),
+              "\"Standard Price\",\"Product Code\",\"Description One\"\r\n"
+              "8.99,\"1001\",\"Caf\xe9 \"\"Noir\"\",\r\nlarge\"\r\n"
+              "3.49,\"1002\",\"Two\nlines, \"\"x\"\"\"\r\n");
+
+    Run("PRODUCTS.MDB", "DELETE FROM [Product1] WHERE [Product Code] IN ('1001', '1002')");
+    struct NoScreen : office::ProductImportScreen {
+        void ShowCounts(int32_t, int32_t) override {}
+        void LetEventsRun() override {}
+    } screen;
+    files::FileTable t;
+    suite::OpenDelimited(t, data + "/data.csv", 1);
+    const office::ProductImportOutcome out = office::importproducts(st, {{2, 3, 1}, 3, false}, t, 1, screen);
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.imported, 3);
+    d = Db("PRODUCTS.MDB");
+    EXPECT_EQ(testsupport::TableRows(d,
+                                     "SELECT * FROM [Product1] WHERE [Product Code] IN ('1001', '1002', 'Product "
+                                     "Code') ORDER BY [Product Code]",
+                                     {"Product Code", "Description One", "Standard Price"}),
+              (std::vector<std::map<std::string, std::string>>{
+                  {{"Product Code", "1001"}, {"Description One", one}, {"Standard Price", "8.99"}},
+                  {{"Product Code", "1002"}, {"Description One", two}, {"Standard Price", "3.49"}},
+                  {{"Product Code", "Product Code"}, {"Description One", "Description One"}, {"Standard Price", "0"}},
+              }));
+    d.Close();
 }
 
 TEST_F(FilesTest, TheEmployeesPasswordsAreMaskedInTheExport) {

@@ -61,4 +61,81 @@ TEST_F(ImportWindowTest, AMergeFromTheWindow) {
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
+// A spreadsheet's cell of two lines is one item that keeps its line break.
+TEST_F(ImportWindowTest, ACellOfTwoLinesIsOneItem) {
+    write("in.csv", "\"ML1\",\"One-line description\",1.25,0.5,10\r\n"
+                    "\"ML2\",\"Two-line\r\ndescription\",2.5,1.5,20\r\n"
+                    "\"ML3\",\"Plain\",3,2,30\r\n"
+                    "\"ML4\",\"Last\",4,100,40\r\n");
+    import w(st);
+    w.Form_Load();
+    for (int i = 0; i < 5; ++i) position(w, i, std::to_string(i + 1).c_str());
+    w.Text2->setText("5");
+    w.SSOption1[1]->setValue(true);
+    prompts.ExpectOpen().answer(file("in.csv"));
+    w.vaBtn1_Click(0);
+    prompts.ExpectBox().answer(ui::vbYes);
+    prompts.ExpectBox(" 4 Records Imported.\r\rOpen the PRODUCT1 database table to check results.");
+    w.vaBtn1_Click(1);
+    db::Database d = open("products.mdb");
+    EXPECT_EQ(testsupport::TableRows(d, "SELECT * FROM [product1] WHERE [Product Code] LIKE 'ML*' ORDER BY 1",
+                                     {"Product Code", "Description One", "Current Cost", "Inventory Qty"}),
+              (std::vector<std::map<std::string, std::string>>{
+                  {{"Product Code", "ML1"}, {"Description One", "One-line description"}, {"Current Cost", "0.5"},
+                   {"Inventory Qty", "10"}},
+                  {{"Product Code", "ML2"}, {"Description One", "Two-line\r\ndescription"}, {"Current Cost", "1.5"},
+                   {"Inventory Qty", "20"}},
+                  {{"Product Code", "ML3"}, {"Description One", "Plain"}, {"Current Cost", "2"}, {"Inventory Qty", "30"}},
+                  {{"Product Code", "ML4"}, {"Description One", "Last"}, {"Current Cost", "100"}, {"Inventory Qty", "40"}}}));
+    d.Close();
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A file that cannot feed the positions, or a Replace by a file with no record, is refused before the
+// question and changes nothing; the file stays open.
+TEST_F(ImportWindowTest, AFileThatDoesNotFitItsMappingChangesNothing) {
+    db::Database d = open("products.mdb");
+    const auto before = testsupport::TableRows(d, "SELECT * FROM [product1] ORDER BY 1", {"Product Code"});
+    d.Close();
+    ASSERT_FALSE(before.empty());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool replace;
+        std::string refusal;
+    } cases[] = {
+        {"tab-separated", "T1\tWidget\t1.5\r\nT2\tGadget\t2\r\n", false,
+         "The first record of the import file holds 1 field, but field 3 is to be imported.  Check that the file's "
+         "fields are separated by commas.  Nothing has been changed."},
+        {"empty, Replace", "", true,
+         "The import file holds no records.  Replacing the database with it would leave the table empty, so nothing "
+         "has been changed."},
+        {"empty lines, Replace", "\r\n\r\n", true,
+         "The import file holds no records.  Replacing the database with it would leave the table empty, so nothing "
+         "has been changed."},
+        {"UTF-16", std::string("\xFF\xFE" "T\0" "1\0,\0W\0,\0" "1\0\r\0\n\0", 18), false,
+         "This file is Unicode (UTF-16) text, which cannot be read here.  Save it as comma-delimited text (CSV) and "
+         "open it again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("in.csv", c.bytes);
+        import w(st);
+        w.Form_Load();
+        for (int i = 0; i < 3; ++i) position(w, i, std::to_string(i + 1).c_str());
+        position(w, 4, "9");  // beyond the record: never read
+        w.Text2->setText("3");
+        w.SSOption1[c.replace ? 0 : 1]->setValue(true);
+        prompts.ExpectOpen().answer(file("in.csv"));
+        w.vaBtn1_Click(0);
+        prompts.ExpectBox(c.refusal).title("Importing").icon(ui::Icon::Critical);
+        w.vaBtn1_Click(1);
+        EXPECT_TRUE(w.SSFrame2->isHidden());
+    }
+    d = open("products.mdb");
+    EXPECT_EQ(testsupport::TableRows(d, "SELECT * FROM [product1] ORDER BY 1", {"Product Code"}), before);
+    d.Close();
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 }  // namespace

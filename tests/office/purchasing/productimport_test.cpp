@@ -144,6 +144,13 @@ TEST_F(ProductImportTest, WithoutACodePositionEveryRecordIsADuplicate) {
     EXPECT_EQ(out.imported, 0);
     EXPECT_EQ(out.duplicates, 2);
     EXPECT_EQ(rows(), before);
+    // A Replace of them would empty the table: it leaves it as it was, and says why.
+    prompts.ExpectBox("No record of the import file has a code, and replacing the database with none would leave "
+                      "the table empty.  Nothing has been changed.")
+        .title("Importing")
+        .icon(ui::Icon::Critical);
+    EXPECT_TRUE(run("A,1\r\nB,2\r\n", {0, 1}, 2, true).failed);
+    EXPECT_EQ(rows(), before);
 }
 
 TEST_F(ProductImportTest, BeginImportRefusals) {

@@ -167,6 +167,55 @@ TEST_F(Sequential, UsersTextFilesAreUtf8WhenValidElseWindows1252) {
     // The suite's own files are always Windows-1252.
     t.Open(path("utf8.csv"), Mode::Input, 1);
     EXPECT_EQ(t.LineInput(1), "ï»¿CrÃ¨me,\"brÃ»lÃ©\"");
+    t.Close(1);
+    // A byte-order mark goes whatever follows it; the rest is read by the same rule.
+    put("\xEF\xBB\xBF\"X1\",Caf\xE9\r\n", "bom1252.csv");
+    t.Open(path("bom1252.csv"), Mode::Input, 1, {.encoding = files::Encoding::UserText});
+    EXPECT_EQ(t.InputText(1), "X1");
+    EXPECT_EQ(t.InputText(1), "Café");
+    t.Close(1);
+    t.Open(path("bom1252.csv"), Mode::Input, 1, {.encoding = files::Encoding::UserText});
+    EXPECT_EQ(t.LineInput(1), "\"X1\",Café");
+}
+
+// A quoted item of an outside file runs to its closing quote over CR LF, LF and CR and keeps them, and
+// Line Input # reads the whole record; the suite's own files end such an item at the line's end.
+TEST_F(Sequential, AQuotedItemRunsOverLineEndsOnlyInOutsideFiles) {
+    put("\"Two-line\r\ndescription\",A\r\n\"b\nc\",\"d\re\"\r\n\r\n\"x\"\"\r\n\"\"y\",Z\r\n");
+    struct Form {
+        files::ItemForm items;
+        std::vector<std::string> texts;
+        std::vector<std::string> lines;
+    } forms[] = {
+        {files::ItemForm::Statement,
+         {"Two-line", "description\"", "A", "b", "c\"", "d", "e\"", "", "x", "", "Z"},
+         {"\"Two-line", "description\",A", "\"b", "c\",\"d", "e\"", "", "\"x\"\"", "\"\"y\",Z"}},
+        {files::ItemForm::Delimited,
+         {"Two-line\r\ndescription", "A", "b\nc", "d\re", "x\"\r\n\"y", "Z"},
+         {"\"Two-line\r\ndescription\",A", "\"b\nc\",\"d\re\"", "\"x\"\"\r\n\"\"y\",Z"}},
+        // The ASCII test's form: the same records, and the empty line where it stands.
+        {files::ItemForm::DelimitedLines,
+         {"Two-line\r\ndescription", "A", "b\nc", "d\re", "", "x\"\r\n\"y", "Z"},
+         {"\"Two-line\r\ndescription\",A", "\"b\nc\",\"d\re\"", "", "\"x\"\"\r\n\"\"y\",Z"}},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(static_cast<int>(f.items));
+        std::vector<std::string> texts, lines;
+        t.Open(path(), Mode::Input, 1, {.items = f.items});
+        while (!t.Eof(1)) texts.push_back(t.InputText(1));
+        t.Close(1);
+        t.Open(path(), Mode::Input, 1, {.items = f.items});
+        while (!t.Eof(1)) lines.push_back(t.LineInput(1));
+        t.Close(1);
+        EXPECT_EQ(texts, f.texts);
+        EXPECT_EQ(lines, f.lines);
+    }
+    // A quote that is never closed takes the rest of the file.
+    put("A,\"open\r\nB,C\r\n");
+    t.Open(path(), Mode::Input, 1, {.items = files::ItemForm::Delimited});
+    EXPECT_EQ(t.InputText(1), "A");
+    EXPECT_EQ(t.InputText(1), "open\r\nB,C\r\n");
+    EXPECT_TRUE(t.Eof(1));
 }
 
 TEST_F(Sequential, StatementsOfTheWrongModeAndNumbersNotOpen) {
