@@ -23,6 +23,7 @@
 #include "platform/db/store_network.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/target.h"
+#include "platform/files/handle.h"
 
 namespace db::detail {
 
@@ -193,12 +194,15 @@ void ClearCopyFiles(const std::string& temp) {
 // clearing it as a dead one) is made again.
 int HoldCopyFile(const std::string& temp) {
     for (int attempt = 0; attempt < 200; ++attempt) {
-        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Made here, before SQLite opens it, so it takes the store's mode here (SQLite keeps a file's mode).
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, files::kFileMode);
         if (fd < 0) return -1;
         struct stat held, named;
         if (LockWriterByte(fd) && ::fstat(fd, &held) == 0 && ::stat(temp.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            ::fchmod(fd, files::kFileMode);
             return fd;
+        }
         ::close(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
