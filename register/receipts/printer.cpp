@@ -49,6 +49,23 @@ prn::Printer& StationPrinter(StationDevices& devices) {
     return *devices.Printer;
 }
 
+void GiveStationPrinter(StationDevices& devices, std::unique_ptr<prn::Printer> printer) {
+    devices.Printer = std::move(printer);
+    if (devices.Printer) devices.Printer->SetSetupPlace(kSelectPrinterPlace);
+}
+
+bool TakesDocumentBreaks(const prn::Printer& printer) { return printer.Current().outputFile.empty(); }
+
+void NotePrintFailure(RegisterState& st, const std::string& reason) {
+    st.DialogExchange.DialogResult = 1;
+    if (st.DialogExchange.PrintError.empty()) st.DialogExchange.PrintError = reason;
+}
+
+std::string WithPrintFailure(const RegisterState& st, const std::string& text) {
+    const std::string& reason = st.DialogExchange.PrintError;
+    return reason.empty() ? text : text + "\n\n" + reason;
+}
+
 void PrinterFont(RegisterState& st, StationDevices& devices, int16_t& kind) {
     const int driver = Cell(st, SysDefCell::PrinterDriver);
     const std::string model = rt::UCase(rt::Left(st.StationSettings.PrinterDevice, 8));

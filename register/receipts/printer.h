@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "register/core/state.h"
@@ -41,6 +42,26 @@ prn::CommandSet ReceiptCommandSet(const RegisterState& st);
 
 // The printer object of the station; error 482 when the register has none.
 prn::Printer& StationPrinter(StationDevices& devices);
+
+// Where the register chooses its receipt printer, or a PDF file in its place.
+inline constexpr const char* kSelectPrinterPlace = "File > Select Printer";
+
+// Makes `printer` the station's printer object; its no-printer error (482) says to choose "Print to File
+// (PDF)" in File > Select Printer.
+void GiveStationPrinter(StationDevices& devices, std::unique_ptr<prn::Printer> printer);
+
+// True when the text-only drivers' document breaks reach the printer as separate jobs. A PDF file takes a
+// receipt whole, as one document in one file: there the breaks print nothing and end nothing.
+bool TakesDocumentBreaks(const prn::Printer& printer);
+
+// A printing step failed: DialogResult := 1 for the caller that asks about it, and the reason (the
+// error's text) kept in DialogExchange.PrintError unless an earlier failure's is kept already. A caller
+// clears PrintError when it sets DialogResult to 0 before printing.
+void NotePrintFailure(RegisterState& st, const std::string& reason);
+
+// The printer-error question (or message) `text` followed by the kept reason of the failure, on lines of
+// its own, when one is known.
+std::string WithPrintFailure(const RegisterState& st, const std::string& text);
 
 // Sets the printer object's font for `kind`. Kind 0 on an "EPSON TM" printer with driver row 2 or 5,
 // or on a "Star TSP" printer with driver row 2, becomes kind 2, and `kind` holds 2 afterwards.

@@ -368,7 +368,7 @@ static void UnderPrintingNotice(CR& cr, const std::function<void()>& print) {
 
 void CR::PrintLastReceipt() {
     UnderPrintingNotice(*this, [&] {
-        int16_t layout = st_.Settings.cell(SysDefCell::DefaultReceiptType);
+        int16_t layout = LastReceiptLayout(st_);
         PrintTempReceipt(st_, devices(), layout);
     });
 }
