@@ -18,6 +18,7 @@
 #include "office/dbwindow/tablebackup.h"
 #include "office/core/settings.h"
 #include "platform/db/db_errors.h"
+#include "common/printchoice.h"
 #include "platform/print/qtbackend.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/errors.h"
@@ -85,7 +86,15 @@ void DBMain::filearray_Click(int index) {
 }
 
 prn::Printer& DBMain::Printer() {
-    if (!printer) printer = prn::MakeSystemPrinter();
+    if (!printer) {
+        try {
+            printer = prn::MakeSystemPrinter();
+        } catch (const std::exception&) {
+            printer = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+        }
+        suite::TakeUpPrinterChoice(st_, *printer, suite::kTableWindowPrintSetup);
+        printerMade_ = true;
+    }
     return *printer;
 }
 
