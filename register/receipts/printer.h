@@ -50,9 +50,10 @@ inline constexpr const char* kSelectPrinterPlace = "File > Select Printer";
 // (PDF)" in File > Select Printer.
 void GiveStationPrinter(StationDevices& devices, std::unique_ptr<prn::Printer> printer);
 
-// True when the text-only drivers' document breaks reach the printer as separate jobs. A PDF file takes a
-// receipt whole, as one document in one file: there the breaks print nothing and end nothing.
-bool TakesDocumentBreaks(const prn::Printer& printer);
+// True while the receipts go into a PDF file in place of the receipt printer. A file takes a receipt whole,
+// as one document: the text-only drivers' document breaks (which serve a printer's spooler) print nothing
+// and end nothing there; it has no paper to cut or feed back, and no drawer behind it.
+bool PrintsIntoFile(const prn::Printer& printer);
 
 // A printing step failed: DialogResult := 1 for the caller that asks about it, and the reason (the
 // error's text) kept in DialogExchange.PrintError unless an earlier failure's is kept already. A caller
@@ -78,12 +79,12 @@ void RawPrint(RegisterState& st, StationDevices& devices, const std::string& tex
 // (StationSettings.PrinterPort) as a file. Errors pass to the caller.
 void WritePrinterPort(RegisterState& st, StationDevices& devices, const std::string& text);
 
-// Cuts the paper by settings cell 61. A failure shows "Paper Cutting Error"; a job it was printing is
-// aborted.
+// Cuts the paper by settings cell 61 (nothing into a PDF file). A failure shows "Paper Cutting Error"; a
+// job it was printing is aborted.
 void CutPaper(RegisterState& st, StationDevices& devices);
 
-// After a tractor-fed receipt, feeds the paper back by settings cell 78. A failure shows "Printer
-// Error"; a job it was printing is aborted.
+// After a tractor-fed receipt, feeds the paper back by settings cell 78 (nothing into a PDF file). A
+// failure shows "Printer Error"; a job it was printing is aborted.
 void ReversePaper(RegisterState& st, StationDevices& devices);
 
 // Prints the tape receipt's logo (only when its picture is loaded) and the heading lines 1 to 4

@@ -34,7 +34,7 @@ int ChunkSize(const RegisterState& st) {
 // The document so far goes to the printer; the next one begins with an empty line at the left edge. A PDF
 // file takes the text whole.
 void BreakDocument(prn::Printer& p) {
-    if (!TakesDocumentBreaks(p)) return;
+    if (PrintsIntoFile(p)) return;
     p.EndDoc();
     p.Print();
     p.SetCurrentX(0);
@@ -79,7 +79,7 @@ void PrintTractor(RegisterState& st, StationDevices& devices, prn::Printer& p, K
     int count = 0;
     while (!file.AtEnd()) {
         p.Print(file.Line());
-        if (++count >= 20 && TakesDocumentBreaks(p)) {
+        if (++count >= 20 && !PrintsIntoFile(p)) {
             p.EndDoc();
             p.Print(" ");
             p.SetCurrentX(0);

@@ -967,7 +967,7 @@ private:
     // The document so far goes to the printer; the next one begins with an empty line. A PDF file takes the
     // receipt whole.
     void Break() {
-        if (!TakesDocumentBreaks(p_)) return;
+        if (PrintsIntoFile(p_)) return;
         p_.EndDoc();
         p_.Print();
         p_.SetCurrentX(0);

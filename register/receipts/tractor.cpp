@@ -112,7 +112,7 @@ public:
 private:
     // The short jobs that move a tractor's paper; a PDF file takes the receipt whole.
     void FlushStep() {
-        if (!TakesDocumentBreaks(p_)) return;
+        if (PrintsIntoFile(p_)) return;
         if (++flushed_ <= 10) return;
         flushed_ = 0;
         p_.EndDoc();
