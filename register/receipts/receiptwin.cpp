@@ -301,14 +301,16 @@ void receipt::vaBtn1_Click() {
     Frame1->show();
     Frame1->raise();
     ui::DoEvents();
+    std::string failure;
     {
         ui::Hourglass busy;
         int16_t layout = static_cast<int16_t>(receiptType_);
-        PrintTempReceipt(st_, devices_, layout);
+        failure = PrintTempReceiptQuietly(st_, devices_, layout);
     }
     Frame1->hide();
     ui::DoEvents();
     ui::SetMousePointer(RegisterPointer(st_));
+    ShowNotPrinted(st_, "The receipt", failure);
     closeWith(0);
 }
 

@@ -117,12 +117,12 @@ void PrintPages(RegisterState& st, StationDevices& devices, prn::Printer& p, Kep
     }
 }
 
-// The box of a reprint that failed: what was not printed, and why.
+}  // namespace
+
 void ShowNotPrinted(const RegisterState& st, const std::string& what, const std::string& reason) {
+    if (reason.empty()) return;
     ui::MsgBox(what + " was not printed.\n\n" + reason, ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
 }
-
-}  // namespace
 
 int16_t LastReceiptLayout(const RegisterState& st) {
     return st.LastReceiptLayout >= 0 ? st.LastReceiptLayout
@@ -130,6 +130,10 @@ int16_t LastReceiptLayout(const RegisterState& st) {
 }
 
 void PrintTempReceipt(RegisterState& st, StationDevices& devices, int16_t& layout) {
+    ShowNotPrinted(st, kLastReceipt, PrintTempReceiptQuietly(st, devices, layout));
+}
+
+std::string PrintTempReceiptQuietly(RegisterState& st, StationDevices& devices, int16_t& layout) {
     std::array<std::string, 4> heading;
     for (size_t c = 1; c <= 4; ++c) heading[c - 1] = st.Settings.Captions[c];
     auto restoreHeading = [&] {
@@ -162,10 +166,14 @@ void PrintTempReceipt(RegisterState& st, StationDevices& devices, int16_t& layou
         failure = e.description();
     }
     ui::SetMousePointer(RegisterPointer(st));
-    if (!failure.empty()) ShowNotPrinted(st, "The last receipt", failure);
+    return failure;
 }
 
 void PrintSlip(RegisterState& st, StationDevices& devices) {
+    ShowNotPrinted(st, kLastSlip, PrintSlipQuietly(st, devices));
+}
+
+std::string PrintSlipQuietly(RegisterState& st, StationDevices& devices) {
     try {
         int16_t font = PrinterFontKind::Receipt;
         PrinterFont(st, devices, font);
@@ -233,5 +241,5 @@ void PrintSlip(RegisterState& st, StationDevices& devices) {
         }
     }
     ui::SetMousePointer(ui::vbDefault);
-    if (!failure.empty()) ShowNotPrinted(st, "The last charge slip", failure);
+    return failure;
 }

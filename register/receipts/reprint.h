@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "register/core/state.h"
 #include "register/receipts/devices.h"
@@ -38,6 +39,9 @@ int16_t LastReceiptLayout(const RegisterState& st);
 // box says "The last receipt was not printed." and why (a missing file: "No receipt has been kept on this
 // station yet.").
 void PrintTempReceipt(RegisterState& st, StationDevices& devices, int16_t& layout);
+// The same without the box, for a caller that first takes its "Printing...." notice away: why the receipt
+// was not printed, "" when it was (then ShowNotPrinted(st, kLastReceipt, reason)).
+std::string PrintTempReceiptQuietly(RegisterState& st, StationDevices& devices, int16_t& layout);
 
 // Prints the last charge slip (Tempslip.tvy) as the file holds it, an empty line as one blank: on the
 // printer of ChargeSettings.SlipPrinter and SlipPort (the first installed one matching both; none, or
@@ -48,3 +52,11 @@ void PrintTempReceipt(RegisterState& st, StationDevices& devices, int16_t& layou
 // selects the receipt printer again (SelectPrinter) and puts the default pointer back; then a slip that was
 // not printed is told: "The last charge slip was not printed." and why.
 void PrintSlip(RegisterState& st, StationDevices& devices);
+std::string PrintSlipQuietly(RegisterState& st, StationDevices& devices);
+
+// What the two reprints name in their box.
+inline constexpr const char* kLastReceipt = "The last receipt";
+inline constexpr const char* kLastSlip = "The last charge slip";
+// The box of a reprint that was not printed: `what` " was not printed." and the reason; nothing when the
+// reason is "".
+void ShowNotPrinted(const RegisterState& st, const std::string& what, const std::string& reason);
