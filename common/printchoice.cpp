@@ -50,7 +50,8 @@ void TakeUpPrinterChoice(const SuiteState& st, prn::Printer& printer, const Prin
     const std::string device = ValueOf(lines, setup.key, "device");
     const std::string file = ValueOf(lines, setup.key, "file");
     try {
-        if (device == prn::kPdfFileDevice && !file.empty()) {
+        // A name that no line could have kept (a line end in it) is no choice.
+        if (device == prn::kPdfFileDevice && !file.empty() && file.find('\r') == std::string::npos) {
             printer.SetCurrent(prn::PdfFilePrinter(file, false));
             return;
         }
