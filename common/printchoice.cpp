@@ -10,7 +10,17 @@
 namespace suite {
 namespace {
 
-std::vector<std::string> Lines(const std::string& bytes) {
+// The value of "key.name=value" in the file's lines; "" when there is none.
+std::string ValueOf(const std::vector<std::string>& lines, std::string_view key, std::string_view name) {
+    const std::string prefix = std::string(key) + "." + std::string(name) + "=";
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> PrinterChoiceLines(const std::string& bytes) {
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < bytes.size()) {
@@ -24,16 +34,6 @@ std::vector<std::string> Lines(const std::string& bytes) {
     return lines;
 }
 
-// The value of "key.name=value" in the file's lines; "" when there is none.
-std::string ValueOf(const std::vector<std::string>& lines, std::string_view key, std::string_view name) {
-    const std::string prefix = std::string(key) + "." + std::string(name) + "=";
-    for (const std::string& line : lines)
-        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-    return {};
-}
-
-}  // namespace
-
 std::string PrinterChoicesPath(const SuiteState& st) { return StationFilePath(st, fn::PrinterChoices); }
 
 void TakeUpPrinterChoice(const SuiteState& st, prn::Printer& printer, const PrintSetupPlace& setup) {
@@ -41,7 +41,7 @@ void TakeUpPrinterChoice(const SuiteState& st, prn::Printer& printer, const Prin
     std::vector<std::string> lines;
     try {
         if (!files::FileExists(PrinterChoicesPath(st))) return;
-        lines = Lines(files::FileHandle::Open(PrinterChoicesPath(st), files::Access::Read, files::Share::Default,
+        lines = PrinterChoiceLines(files::FileHandle::Open(PrinterChoicesPath(st), files::Access::Read, files::Share::Default,
                                               files::Create::MustExist)
                           .readAll());
     } catch (const rt::RuntimeError&) {
@@ -81,7 +81,7 @@ bool KeepPrinterChoice(const SuiteState& st, const prn::Printer& printer, const 
         if (mine.empty() && !files::FileExists(PrinterChoicesPath(st))) return true;
         files::UpdateFile(PrinterChoicesPath(st), [&](const std::string& bytes) {
             std::string out;
-            for (const std::string& line : Lines(bytes))
+            for (const std::string& line : PrinterChoiceLines(bytes))
                 if (!line.empty() && line.rfind(prefix, 0) != 0) out += line + "\r\n";
             for (const std::string& line : mine) out += line + "\r\n";
             return out;

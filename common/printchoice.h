@@ -17,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/suitestate.h"
 #include "platform/print/printer.h"
@@ -33,8 +34,9 @@ inline constexpr PrintSetupPlace kOfficePrintSetup{"office", "File > Print Setup
 inline constexpr PrintSetupPlace kTableWindowPrintSetup{"office table window", "the table window's File > Print Setup"};
 inline constexpr PrintSetupPlace kLabelPrintSetup{"pellum", "File > Print Setup"};
 
-// The station's printers.ini.
+// The station's printers.ini, and the lines of its bytes (LF or CR LF ends a line; kept as UTF-8).
 std::string PrinterChoicesPath(const SuiteState& st);
+std::vector<std::string> PrinterChoiceLines(const std::string& bytes);
 
 // Gives a program's new printer object the place of its Print Setup and makes the choice kept under it
 // current: a PDF file (whose jobs each take a free name, so that no file of an earlier run is replaced),

@@ -31,15 +31,8 @@ std::unique_ptr<prn::Printer> Installed() {
 // The lines of the file that belong to another Print Setup than the office's.
 std::string Others(const std::string& bytes) {
     std::string out;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : suite::PrinterChoiceLines(bytes))
         if (!line.empty() && line.rfind("office.", 0) != 0) out += line + "\n";
-        at = end + 1;
-    }
     return out;
 }
 

@@ -43,11 +43,7 @@ startup::~startup() {
 
 prn::Printer& startup::Printer() {
     if (!printer_) {
-        try {
-            printer_ = prn::MakeSystemPrinter();
-        } catch (const std::exception&) {
-            printer_ = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
-        }
+        printer_ = prn::MakeSystemPrinter();
         suite::TakeUpPrinterChoice(st_, *printer_, suite::kLabelPrintSetup);
         printerMade_ = true;
     }

@@ -87,11 +87,7 @@ void DBMain::filearray_Click(int index) {
 
 prn::Printer& DBMain::Printer() {
     if (!printer) {
-        try {
-            printer = prn::MakeSystemPrinter();
-        } catch (const std::exception&) {
-            printer = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
-        }
+        printer = prn::MakeSystemPrinter();
         suite::TakeUpPrinterChoice(st_, *printer, suite::kTableWindowPrintSetup);
         printerMade_ = true;
     }
