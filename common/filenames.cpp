@@ -83,6 +83,7 @@ std::vector<FileName> BuildTable() {
         {fn::ReportOptions, P::DataFolder, K::Settings, "inventory comparison report options"},
         {fn::EData, P::DataFolder, K::Settings, "copied by the backup"},
         {fn::DeviceMap, P::StationFolder, K::Settings, "device for a port name"},
+        {fn::PrinterChoices, P::StationFolder, K::Settings, "the printer or PDF file each Print Setup chose"},
         {fn::DrawerCodes, P::StationFolder, K::Settings, "character codes that open the drawer"},
         {fn::CutCodes, P::StationFolder, K::Settings, "paper-cut codes (kept by the user, not sent)"},
         {"width<n>.wdt", P::ReportsFolder, K::Settings, "column widths of grid table n"},

@@ -125,6 +125,7 @@ inline constexpr std::string_view LabelSettings = "kdata.tvy";
 inline constexpr std::string_view ReportOptions = "rdiopts.tvy";
 inline constexpr std::string_view EData = "edata.tvy";
 inline constexpr std::string_view DeviceMap = "platform.ini";
+inline constexpr std::string_view PrinterChoices = "printers.ini";  // the Print Setups' choices (office, pellum)
 inline constexpr std::string_view DrawerCodes = "open.txt";
 inline constexpr std::string_view CutCodes = "cut.txt";
 

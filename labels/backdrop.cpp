@@ -1,5 +1,7 @@
 #include "labels/backdrop.h"
 
+#include "common/printchoice.h"
+
 #include <QPalette>
 
 #include "common/contextids.h"
@@ -35,14 +37,23 @@ startup::startup(LabelState& st, std::string programFolder, std::string lockFold
 startup::~startup() {
     delete editor_;
     delete fullPage_;
+    // The printer File > Print Setup chose is this station's for the next start too.
+    if (printerMade_ && printer_) suite::KeepPrinterChoice(st_, *printer_, suite::kLabelPrintSetup);
 }
 
 prn::Printer& startup::Printer() {
-    if (!printer_) printer_ = prn::MakeSystemPrinter();
+    if (!printer_) {
+        printer_ = prn::MakeSystemPrinter();
+        suite::TakeUpPrinterChoice(st_, *printer_, suite::kLabelPrintSetup);
+        printerMade_ = true;
+    }
     return *printer_;
 }
 
-void startup::SetPrinter(std::unique_ptr<prn::Printer> printer) { printer_ = std::move(printer); }
+void startup::SetPrinter(std::unique_ptr<prn::Printer> printer) {
+    printer_ = std::move(printer);
+    printerMade_ = false;
+}
 
 void startup::unloadEditor() {
     if (editor_) {

@@ -56,6 +56,7 @@ private:
     std::unique_ptr<dev::InstanceLock> lock_;
     std::unique_ptr<Form9> form9_;
     std::unique_ptr<prn::Printer> printer_;
+    bool printerMade_ = false;  // Printer() made it: its choice is kept when the program ends
     // Owned here; deleted once its own handler that unloads it has returned.
     LabelEditorWindow* editor_ = nullptr;
     Form11* fullPage_ = nullptr;

@@ -1,5 +1,7 @@
 #include "office/dbwindow/dbmain.h"
 
+#include "common/printchoice.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -257,6 +259,8 @@ void DBMain::Form_Unload() {
     if (currencySaved_) rt::SetCurrencySymbol(savedcurrency);
     if (loadfailed == 0) office::SaveWidths(st_, table_, widths);
     office::OutGridDefs(st_);
+    // The printer the window's Print Setup chose is the station's for the next opening too.
+    if (printerMade_ && printer) suite::KeepPrinterChoice(st_, *printer, suite::kTableWindowPrintSetup);
     TDBGrid1->setSource(nullptr);
     Data1.Close();
 }

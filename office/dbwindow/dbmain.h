@@ -138,6 +138,7 @@ private:
     int16_t stopcalc_ = 1;
     bool currencySaved_ = false;
     bool unloaded_ = false;
+    bool printerMade_ = false;  // Printer() made the printer: its choice is kept when the window goes
 };
 
 // Shows the grid window of FormArgs.TableNumber modally; an opening that failed shows nothing.

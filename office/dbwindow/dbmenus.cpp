@@ -19,6 +19,7 @@
 #include "office/core/settings.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_text.h"
+#include "common/printchoice.h"
 #include "platform/print/qtbackend.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/errors.h"
@@ -86,7 +87,11 @@ void DBMain::filearray_Click(int index) {
 }
 
 prn::Printer& DBMain::Printer() {
-    if (!printer) printer = prn::MakeSystemPrinter();
+    if (!printer) {
+        printer = prn::MakeSystemPrinter();
+        suite::TakeUpPrinterChoice(st_, *printer, suite::kTableWindowPrintSetup);
+        printerMade_ = true;
+    }
     return *printer;
 }
 

@@ -1,5 +1,7 @@
 #include "office/main/main.h"
 
+#include "common/printchoice.h"
+
 #include "common/printsetup.h"
 #include "office/dbwindow/dbmain.h"
 #include "office/documents/addoff.h"
@@ -220,6 +222,8 @@ void Main::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
     office::ShutDown(st_);
+    // The printer File > Print Setup chose is this station's for the next start too.
+    if (printer_) suite::KeepPrinterChoice(st_, *printer_, suite::kOfficePrintSetup);
     start_.lock.reset();
 }
 
@@ -320,6 +324,7 @@ prn::Printer& Main::officePrinter() {
         } catch (const std::exception&) {
             printer_ = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
         }
+        suite::TakeUpPrinterChoice(st_, *printer_, suite::kOfficePrintSetup);
     }
     return *printer_;
 }

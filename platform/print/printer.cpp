@@ -65,6 +65,17 @@ void Printer::SetCurrent(const PrinterInfo& info) {
     if (factory_) backend_ = std::move(backend);
 }
 
+void Printer::UseDefault() {
+    if (!factory_) return;  // one fixed device: it stays
+    if (auto def = DefaultPrinter(printers_)) {
+        SetCurrent(*def);
+        return;
+    }
+    if (open_) EndDoc();
+    backend_.reset();
+    info_ = PrinterInfo{};
+}
+
 void Printer::SetFontSize(double size) {
     if (!(size > 0) || size > 2048) InvalidProperty();
     font_.size = size;
@@ -123,7 +134,7 @@ void Printer::Step(F&& f) {
 void Printer::EnsureDoc() {
     if (!backend_)
         throw rt::RuntimeError(kPrinterError, "Printer error: no printer is installed. To print into a PDF file "
-                                              "instead, choose \"Print to File (PDF)\" in Print Setup.");
+                                              "instead, choose \"Print to File (PDF)\" in " + setupPlace_ + ".");
     if (open_) return;
     docSettings_ = settings_;
     page_ = 1;

@@ -44,6 +44,13 @@ public:
     // Makes `info` the current printer. An open document is ended (delivered) first. When the printer's
     // back end cannot be made, the error passes to the caller and the current printer stays.
     void SetCurrent(const PrinterInfo& info);
+    // Makes the default installed printer current again, as when the program started: none when no
+    // printer is installed (printing then raises 482). An open document is ended first.
+    void UseDefault();
+    // Where the program's user chooses the printer or a PDF file ("File > Print Setup"): the 482 of a
+    // program without a printer says to choose "Print to File (PDF)" there. "Print Setup" until set.
+    void SetSetupPlace(std::string_view place) { setupPlace_ = std::string(place); }
+    const std::string& SetupPlace() const { return setupPlace_; }
     const PrinterInfo& Current() const { return info_; }
     const std::string& DeviceName() const { return info_.deviceName; }
     const std::string& Port() const { return info_.port; }
@@ -133,6 +140,7 @@ private:
 
     BackendFactory factory_;
     std::vector<PrinterInfo> printers_;
+    std::string setupPlace_ = "Print Setup";
     PrinterInfo info_;
     std::unique_ptr<Backend> backend_;
     JobSettings settings_;

@@ -1,7 +1,13 @@
 #include "platform/print/qtbackend.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <QFontMetricsF>
@@ -21,6 +27,49 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw rt::RuntimeError(kPrinterError, "Printer error: " + what); }
 
+// Why a file could not be written, in words: a folder that is not there is named.
+std::string Reason(const std::string& path, int error) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    std::string text = std::strerror(error);
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+[[noreturn]] void FailFile(const std::string& path, int error) {
+    Fail("the file " + path + " cannot be written (" + Reason(path, error) + ")");
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Syncs a file, or a folder, to the disk; a failure is reported with the file's name.
+void Sync(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) FailFile(path, errno);
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0 && error != EINVAL) FailFile(path, error);
+}
+
+// Renames `from` to `to` unless `to` exists; false when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS) FailFile(to, errno);
+    // A file system without the flag: a hard link is made only where no file is.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST) return false;
+        FailFile(to, errno);
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
 QPageSize::PageSizeId PageId(int paperSize) {
     switch (paperSize) {
         case paper::kLegal: return QPageSize::Legal;
@@ -37,7 +86,18 @@ QColor ColorOf(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0x
 }  // namespace
 
 QtBackend::QtBackend(std::string queue, std::string pdfPath, PdfJobs jobs)
-    : queue_(std::move(queue)), pdfPath_(std::move(pdfPath)), pdfJobs_(jobs) {}
+    : queue_(std::move(queue)), pdfPath_(std::move(pdfPath)), pdfJobs_(jobs), consented_(IdOf(pdfPath_)) {}
+
+QtBackend::FileId QtBackend::IdOf(const std::string& path) {
+    FileId id;
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return id;
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return id;
+}
 
 QtBackend::~QtBackend() { AbortDoc(); }
 
@@ -71,10 +131,8 @@ void QtBackend::Configure(QPrinter& printer, const JobSettings& settings) const 
     printer.setFullPage(false);
     printer.setPageSize(QPageSize(PageId(settings.paperSize)));
     printer.setPageOrientation(settings.orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (!pdfPath_.empty()) {
-        double m = kPdfMarginTwips / 20.0;
-        printer.setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Point);
-    }
+    // A PDF page has no unprintable margin: its area is the whole paper.
+    if (!pdfPath_.empty()) printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     printer.setCopyCount(settings.copies);
     printer.setDocName(QString::fromStdString(settings.title));
 }
@@ -90,20 +148,57 @@ PageArea QtBackend::Area(const JobSettings& settings) const {
     return area_;
 }
 
-std::string QtBackend::NextPdfName() const {
-    if (pdfJobs_ == PdfJobs::Replace || (pdfJobs_ == PdfJobs::Number && pdfWritten_ == 0)) return pdfPath_;
-    auto free = [](const std::string& name) {
-        std::error_code ec;
-        return !std::filesystem::exists(name, ec) && !std::filesystem::exists(name + ".part", ec);
-    };
-    if (pdfJobs_ == PdfJobs::Keep && free(pdfPath_)) return pdfPath_;
+std::string QtBackend::NumberedName(int n) const {
     const std::filesystem::path chosen(pdfPath_);
-    const std::string stem = (chosen.parent_path() / chosen.stem()).string();
-    const std::string ext = chosen.extension().string();
-    for (int n = 2;; ++n) {
-        std::string name = stem + "-" + std::to_string(n) + ext;
-        if (free(name)) return name;
+    return (chosen.parent_path() / chosen.stem()).string() + "-" + std::to_string(n) + chosen.extension().string();
+}
+
+void QtBackend::ClaimPdfName() {
+    // The chosen name first, where a job may take it: every job with Replace, the first with Number, and
+    // with Keep while no file has it. Then the numbered names from 2.
+    const bool chosenFirst = pdfJobs_ != PdfJobs::Number || pdfWritten_ == 0;
+    const bool replacing = pdfJobs_ == PdfJobs::Replace || (pdfJobs_ == PdfJobs::Number && pdfWritten_ == 0);
+    for (int n = chosenFirst ? 1 : 2; n < 100000; ++n) {
+        const std::string name = n == 1 ? pdfPath_ : NumberedName(n);
+        const bool mayReplace = n == 1 && replacing;
+        if (!mayReplace && Exists(name)) continue;
+        const std::string part = name + ".part";
+        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;  // another job is being written under this name
+            FailFile(name, errno);
+        }
+        ::close(fd);
+        jobPath_ = name;
+        partPath_ = part;
+        mayReplace_ = mayReplace;
+        return;
     }
+    Fail("no free name is left beside the file " + pdfPath_);
+}
+
+void QtBackend::PutPdfInPlace() {
+    Sync(partPath_, false);
+    // The chosen file is replaced only while it is the one the user agreed to replace (or none is there).
+    bool placed = false;
+    if (mayReplace_ && IdOf(jobPath_) == consented_) {
+        if (::rename(partPath_.c_str(), jobPath_.c_str()) != 0) FailFile(jobPath_, errno);
+        placed = true;
+    }
+    for (int n = 2; !placed;) {
+        placed = RenameNoReplace(partPath_, jobPath_);
+        if (placed) break;
+        // A file came under the name meanwhile: the next free one that no other job has claimed.
+        do {
+            if (n >= 100000) Fail("no free name is left beside the file " + pdfPath_);
+            jobPath_ = NumberedName(n++);
+        } while (Exists(jobPath_) || Exists(jobPath_ + ".part"));
+    }
+    partPath_.clear();
+    const std::string folder = std::filesystem::path(jobPath_).parent_path().string();
+    Sync(folder.empty() ? std::string(".") : folder, true);
+    // A later job that replaces (Replace) replaces the file this one wrote.
+    if (jobPath_ == pdfPath_) consented_ = IdOf(pdfPath_);
 }
 
 double QtBackend::Dev(double twips) const { return twips * printer_->resolution() / 1440.0; }
@@ -113,16 +208,18 @@ void QtBackend::StartDoc(const JobSettings& settings) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     Configure(*printer_, settings);
     if (!pdfPath_.empty()) {
-        jobPath_ = NextPdfName();
-        partPath_ = jobPath_ + ".part";
+        ClaimPdfName();
         printer_->setOutputFileName(QString::fromStdString(partPath_));
     }
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_.get())) {
         painter_.reset();
         printer_.reset();
+        if (pdfPath_.empty()) Fail("the printer " + queue_ + " cannot be opened");
+        const int error = errno;
+        std::remove(partPath_.c_str());
         partPath_.clear();
-        Fail(pdfPath_.empty() ? "the printer " + queue_ + " cannot be opened" : "the file " + jobPath_ + " cannot be written");
+        FailFile(jobPath_, error);
     }
 }
 
@@ -202,19 +299,22 @@ void QtBackend::EndDoc() {
     painter_.reset();
     printer_.reset();
     if (!ok) {
-        if (!partPath_.empty()) std::remove(partPath_.c_str());
-        partPath_.clear();
+        if (!partPath_.empty()) {
+            const int error = errno;
+            std::remove(partPath_.c_str());
+            partPath_.clear();
+            FailFile(jobPath_, error);
+        }
         Fail("the document could not be finished");
     }
     if (!partPath_.empty()) {
-        std::error_code ec;
-        std::filesystem::rename(partPath_, jobPath_, ec);
-        if (ec) {
-            std::remove(partPath_.c_str());
+        try {
+            PutPdfInPlace();
+        } catch (...) {
+            if (!partPath_.empty()) std::remove(partPath_.c_str());
             partPath_.clear();
-            Fail("the file " + jobPath_ + " cannot be written");
+            throw;
         }
-        partPath_.clear();
         ++pdfWritten_;
     }
 }

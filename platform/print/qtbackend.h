@@ -1,12 +1,19 @@
 // The Qt back end: a document drawn with QPainter on a QPrinter, sent to a CUPS queue or written as a
-// PDF file that a person can open. A PDF is written beside its final name and renamed into place
-// when the document ends, so a failed or cancelled job never leaves a damaged file behind and never
-// replaces a good one.
+// PDF file that a person can open. A PDF page has no unprintable margin: its positions measure from the
+// paper's edge (a queue's from the corner of what its printer can print).
+//
+// A PDF job is written under its final name followed by ".part" and renamed into place when the document
+// ends, so a failed or cancelled job never leaves a damaged file behind and never replaces a good one.
+// The job claims its name by creating that ".part" exclusively: a name whose file or ".part" exists is
+// taken (another program's job being written into it, or one whose program was killed), so two programs
+// printing into one chosen name never write the same file. The finished file is synced, renamed without
+// replacing a file that appeared meanwhile (it then takes the next free name), and its folder synced.
 //
 // A file chosen in Print Setup takes every job printed until the next choice: the first job writes the
-// chosen name, each later one the first free name with "-2", "-3" ... before the extension, so that a run
-// of jobs (statements one by one, label sheets) keeps them all. A file taken from stored settings (a
-// register's receipt printer) replaces nothing, its first job included.
+// chosen name (replacing the file the user agreed to replace, not one another program made since), each
+// later one the first free name with "-2", "-3" ... before the extension, so that a run of jobs
+// (statements one by one, label sheets) keeps them all. A file taken from stored settings (a register's
+// receipt printer, a choice kept from an earlier run) replaces nothing, its first job included.
 #pragma once
 
 #include <memory>
@@ -43,22 +50,34 @@ public:
     void EndDoc() override;
     void AbortDoc() noexcept override;
 
-    // The margin of a PDF page on every side, in twips.
-    static constexpr double kPdfMarginTwips = 360;
-
 private:
+    // What identifies a file on disk: the chosen file the user agreed to replace.
+    struct FileId {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0;
+        long long modified = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static FileId IdOf(const std::string& path);
+
     QtBackend(std::string queue, std::string pdfPath, PdfJobs jobs);
     void Configure(QPrinter& printer, const JobSettings& settings) const;
     double Dev(double twips) const;
-    // The name the next PDF job is written under.
-    std::string NextPdfName() const;
+    // Claims the name the next PDF job is written under (jobPath_, with its ".part" created).
+    void ClaimPdfName();
+    // Puts the finished ".part" in place under jobPath_ (or the next free name) and syncs it.
+    void PutPdfInPlace();
+    // The chosen name with "-n" before its extension.
+    std::string NumberedName(int n) const;
 
     std::string queue_;
     std::string pdfPath_;
     PdfJobs pdfJobs_;
+    FileId consented_;     // the chosen file as it was when chosen
     int pdfWritten_ = 0;   // jobs written into the file's names
     std::string partPath_;
     std::string jobPath_;  // the open job's final name
+    bool mayReplace_ = false;  // the open job may replace the chosen file (when it is still the one consented to)
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     // Asking a queue for its page is slow: the last answer is kept.

@@ -434,6 +434,13 @@ void BoundGrid::setLook(const GridLook& look) {
                           "border: 1px solid %6; }")
                       .arg(back.name(), ToQColor(look.SelectedBack).name(), ToQColor(look.SelectedFore).name(),
                            head.name(), headText.name(), head.darker(130).name()));
+    // The headings take the grid's font whatever the style sheet's polish left them (a look lent for a
+    // while, a print's, would otherwise stay on them), and their height follows it.
+    for (QHeaderView* h : {horizontalHeader(), verticalHeader()}) {
+        h->setFont(f);
+        h->updateGeometry();
+    }
+    updateGeometries();
     viewport()->update();
 }
 

@@ -171,6 +171,7 @@ struct DialogExchangeRecord {
     std::string DialogMessage;
     int16_t LetterCase = 0;            // 0 or 32
     Money ChargeAmount;                // the amount handed to the card entry
+    std::string PrintError;            // why the printing that left DialogResult 1 failed ("" when not known)
 };
 
 // The touch keys' settings (touchdef.tvy).
@@ -259,6 +260,9 @@ struct RegisterState : suite::SuiteState {
 
     int16_t OpenTransactionReceipt = 0; // 1 while an open transaction's receipt is to be composed
     int16_t ReceiptKind = 0;            // 1 receipt, 4 invoice-type, 5 open transaction (set by each layout)
+    // The layout (0 tape, 1 tractor-fed, 2 page) in which the last-receipt file was written this run; -1
+    // before one was written.
+    int16_t LastReceiptLayout = -1;
     ReceiptTextRecord ReceiptText;      // each layout group's last receipt, as one text
     int16_t ReceiptCopies = 0;          // copies of the next printed receipt (set by the tender window)
     ReceiptLogosRecord ReceiptLogos;

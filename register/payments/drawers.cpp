@@ -270,8 +270,8 @@ void PrintDrawer(RegisterState& st, StationDevices& devices, const std::string& 
         printer.Print("  (Cash Paid Out:  " + rt::Format(totals[kPaidOutSlot], mask) + ") ");
         for (int i = 0; i < 7; ++i) printer.Print(" ");
         printer.EndDoc();
-    } catch (const rt::RuntimeError&) {
-        st.DialogExchange.DialogResult = 1;
+    } catch (const rt::RuntimeError& e) {
+        NotePrintFailure(st, e.description());
         return;
     }
     QCoreApplication::processEvents();

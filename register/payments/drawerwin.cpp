@@ -17,6 +17,7 @@
 #include "register/core/enums.h"
 #include "register/core/opendb.h"
 #include "register/core/rights.h"
+#include "register/receipts/printer.h"
 #include "register/sales/adjustpad.h"
 
 namespace {
@@ -175,7 +176,12 @@ void Drawer::PrintTotals() {
                    ui::vbOKOnly + ui::vbInformation, "Printing Adjusted Drawer Totals");
         return;
     }
+    st_.DialogExchange.DialogResult = 0;
+    st_.DialogExchange.PrintError.clear();
     PrintDrawer(st_, devices_, st_.Station.ComputerName, 1);
+    if (st_.DialogExchange.DialogResult != 0)
+        ui::MsgBox(WithPrintFailure(st_, "The drawer totals were not printed."), ui::vbOKOnly + ui::vbExclamation,
+                   RegisterTitle(st_));
 }
 
 void Drawer::command4_Click() {

@@ -33,8 +33,8 @@ void AppendToFile(RegisterState& st, const std::string& text) {
         if (opened == suite::RetryOutcome::Cancelled) return;
         file.writeAt(file.size(), text);
         file.close();
-    } catch (const rt::RuntimeError&) {
-        st.DialogExchange.DialogResult = 1;
+    } catch (const rt::RuntimeError& e) {
+        NotePrintFailure(st, e.description());
     }
 }
 
@@ -43,8 +43,8 @@ void Print(RegisterState& st, StationDevices& devices, const std::vector<suite::
         prn::Printer& printer = StationPrinter(devices);
         prn::AbortOnFailure guard(printer);
         suite::msr::Play(printer, steps, [&](int16_t kind) { PrinterFont(st, devices, kind); });
-    } catch (const rt::RuntimeError&) {
-        st.DialogExchange.DialogResult = 1;
+    } catch (const rt::RuntimeError& e) {
+        NotePrintFailure(st, e.description());
     }
 }
 

@@ -227,6 +227,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     }
 
     st.DialogExchange.DialogResult = 0;
+    st.DialogExchange.PrintError.clear();
     MasterSR(st, devices, copy, suite::msr::Mode::File);
     if (options.ReportChoice == 1 && choices.report40Enabled) {
         MasterSR(st, devices, copy, st.Settings.Cells[SysDefCell::MonthTotalsOnReport] != 0 ? 1 : 0);
@@ -246,8 +247,8 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     }
     if (st.DialogExchange.DialogResult != 0) {
         busy.reset();
-        if (ui::MsgBox("A printer error occurred which may have prevented your sales reports from being printed.  "
-                       "Do you want to close the registers anyway?",
+        if (ui::MsgBox(WithPrintFailure(st, "A printer error occurred which may have prevented your sales reports from "
+                                            "being printed.  Do you want to close the registers anyway?"),
                        ui::vbYesNo + ui::vbQuestion, RegisterTitle(st)) != ui::vbYes)
             return CloseOutcome::PrinterDeclined;
     }

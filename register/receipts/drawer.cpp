@@ -47,6 +47,13 @@ void OpenDrawer(RegisterState& st, StationDevices& devices) {
     const int driver = st.Settings.cell(SysDefCell::PrinterDriver);
     const std::string CRLF = "\r\n";
     try {
+        // The methods that reach the drawer through the receipt printer (its object, its queue, its port)
+        // have no drawer behind a PDF file: they send nothing into the receipts' file and say why.
+        const bool serial = method == 1 || method == 2 || method == 9;
+        if (!serial && method != 0 && method != 4 && method != 20 && method <= 22 && devices.Printer &&
+            PrintsIntoFile(*devices.Printer))
+            throw rt::RuntimeError(prn::kPrinterError,
+                                   "The drawer opens through the receipt printer, and the receipts go into a PDF file");
         switch (method) {
         case 1: devices.MSComm1.Output(std::string(13, '@')); break;
         case 2: {

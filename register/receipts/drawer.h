@@ -16,5 +16,6 @@ inline constexpr int NoSaleReceipt = 20;  // the printer driver opens the drawer
 
 // Sends the drawer kick of the station's method. Methods 14 and 15 leave their characters in the open
 // printer document when DialogExchange.DialogResult is -12 (a tape receipt follows). A failure shows
-// "Error Opening Cash Drawer. ..." and returns; a job the method was printing is aborted.
+// "Error Opening Cash Drawer. ..." and returns; a job the method was printing is aborted. While the
+// receipts go into a PDF file, a method through the receipt printer sends nothing and says so.
 void OpenDrawer(RegisterState& st, StationDevices& devices);

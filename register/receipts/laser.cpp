@@ -189,7 +189,7 @@ void Print80(RegisterState& st, StationDevices& devices) {
         st.DialogExchange.DialogResult = 0;
     } catch (const CompositionCancelled&) {
         AbandonPrint(st, devices);
-    } catch (const rt::RuntimeError&) {
-        AbandonPrint(st, devices);
+    } catch (const rt::RuntimeError& e) {
+        AbandonPrint(st, devices, e.description());
     }
 }

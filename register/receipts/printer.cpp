@@ -49,6 +49,23 @@ prn::Printer& StationPrinter(StationDevices& devices) {
     return *devices.Printer;
 }
 
+void GiveStationPrinter(StationDevices& devices, std::unique_ptr<prn::Printer> printer) {
+    devices.Printer = std::move(printer);
+    if (devices.Printer) devices.Printer->SetSetupPlace(kSelectPrinterPlace);
+}
+
+bool PrintsIntoFile(const prn::Printer& printer) { return !printer.Current().outputFile.empty(); }
+
+void NotePrintFailure(RegisterState& st, const std::string& reason) {
+    st.DialogExchange.DialogResult = 1;
+    if (st.DialogExchange.PrintError.empty()) st.DialogExchange.PrintError = reason;
+}
+
+std::string WithPrintFailure(const RegisterState& st, const std::string& text) {
+    const std::string& reason = st.DialogExchange.PrintError;
+    return reason.empty() ? text : text + "\n\n" + reason;
+}
+
 void PrinterFont(RegisterState& st, StationDevices& devices, int16_t& kind) {
     const int driver = Cell(st, SysDefCell::PrinterDriver);
     const std::string model = rt::UCase(rt::Left(st.StationSettings.PrinterDevice, 8));
@@ -105,6 +122,7 @@ void WritePrinterPort(RegisterState& st, StationDevices& devices, const std::str
 void CutPaper(RegisterState& st, StationDevices& devices) {
     const int method = Cell(st, SysDefCell::CutCommand);
     if (method == 0) return;
+    if (devices.Printer && PrintsIntoFile(*devices.Printer)) return;  // no paper to cut
     const std::string CRLF = "\r\n";
     try {
         // Raw routes: a job of their own, the printer object untouched.
@@ -158,6 +176,7 @@ void ReversePaper(RegisterState& st, StationDevices& devices) {
     const int v = Cell(st, SysDefCell::TractorReverse);
     if (v == 0 || v == 1) return;
     const int count = v <= 100 ? v - 1 : v - 101;
+    if (devices.Printer && PrintsIntoFile(*devices.Printer)) return;  // no paper to feed back
     try {
         prn::Printer& p = StationPrinter(devices);
         prn::AbortOnFailure abort(p);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "register/core/state.h"
@@ -42,6 +43,27 @@ prn::CommandSet ReceiptCommandSet(const RegisterState& st);
 // The printer object of the station; error 482 when the register has none.
 prn::Printer& StationPrinter(StationDevices& devices);
 
+// Where the register chooses its receipt printer, or a PDF file in its place.
+inline constexpr const char* kSelectPrinterPlace = "File > Select Printer";
+
+// Makes `printer` the station's printer object; its no-printer error (482) says to choose "Print to File
+// (PDF)" in File > Select Printer.
+void GiveStationPrinter(StationDevices& devices, std::unique_ptr<prn::Printer> printer);
+
+// True while the receipts go into a PDF file in place of the receipt printer. A file takes a receipt whole,
+// as one document: the text-only drivers' document breaks (which serve a printer's spooler) print nothing
+// and end nothing there; it has no paper to cut or feed back, and no drawer behind it.
+bool PrintsIntoFile(const prn::Printer& printer);
+
+// A printing step failed: DialogResult := 1 for the caller that asks about it, and the reason (the
+// error's text) kept in DialogExchange.PrintError unless an earlier failure's is kept already. A caller
+// clears PrintError when it sets DialogResult to 0 before printing.
+void NotePrintFailure(RegisterState& st, const std::string& reason);
+
+// The printer-error question (or message) `text` followed by the kept reason of the failure, on lines of
+// its own, when one is known.
+std::string WithPrintFailure(const RegisterState& st, const std::string& text);
+
 // Sets the printer object's font for `kind`. Kind 0 on an "EPSON TM" printer with driver row 2 or 5,
 // or on a "Star TSP" printer with driver row 2, becomes kind 2, and `kind` holds 2 afterwards.
 // Errors pass to the caller.
@@ -57,12 +79,12 @@ void RawPrint(RegisterState& st, StationDevices& devices, const std::string& tex
 // (StationSettings.PrinterPort) as a file. Errors pass to the caller.
 void WritePrinterPort(RegisterState& st, StationDevices& devices, const std::string& text);
 
-// Cuts the paper by settings cell 61. A failure shows "Paper Cutting Error"; a job it was printing is
-// aborted.
+// Cuts the paper by settings cell 61 (nothing into a PDF file). A failure shows "Paper Cutting Error"; a
+// job it was printing is aborted.
 void CutPaper(RegisterState& st, StationDevices& devices);
 
-// After a tractor-fed receipt, feeds the paper back by settings cell 78. A failure shows "Printer
-// Error"; a job it was printing is aborted.
+// After a tractor-fed receipt, feeds the paper back by settings cell 78 (nothing into a PDF file). A
+// failure shows "Printer Error"; a job it was printing is aborted.
 void ReversePaper(RegisterState& st, StationDevices& devices);
 
 // Prints the tape receipt's logo (only when its picture is loaded) and the heading lines 1 to 4

@@ -1,5 +1,7 @@
 #include "register/receipts/printerselect.h"
 
+#include <filesystem>
+
 #include "platform/print/printers.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -21,6 +23,9 @@ bool Search(RegisterState& st, prn::Printer& printer) {
             return true;
         }
     }
+    // A PDF file is current only while the settings name it: another choice that names no installed
+    // printer ("Printer Not Selected") goes back to the printer the register starts with.
+    if (!printer.Current().outputFile.empty()) printer.UseDefault();
     return false;
 }
 
@@ -47,5 +52,11 @@ void SelectPrinter(RegisterState& st, prn::Printer& printer) {
 
 std::string CurrentPrinterText(const RegisterState& st) {
     const std::string& device = st.StationSettings.PrinterDevice;
-    return rt::Right(device, 5) == "ected" ? device : device + " on " + st.StationSettings.PrinterPort;
+    // A station that never had a printer has none selected.
+    if (device.empty()) return "Printer Not Selected";
+    if (rt::Right(device, 5) == "ected") return device;
+    // A PDF file by its name: its folder is in the printer list.
+    if (device == prn::kPdfFileDevice)
+        return device + " on " + std::filesystem::path(st.StationSettings.PrinterPort).filename().string();
+    return device + " on " + st.StationSettings.PrinterPort;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <filesystem>
 
 #include "platform/print/printers.h"
 #include "platform/runtime/errors.h"
@@ -49,7 +50,9 @@ printselect::printselect(RegisterState& st, prn::Printer* printer, QWidget* pare
         // Last, a PDF file: the one chosen before, or a file asked for at OK.
         const bool pdf = st_.StationSettings.PrinterDevice == prn::kPdfFileDevice;
         const std::string file = pdf ? st_.StationSettings.PrinterPort : std::string();
-        List1->addItem(QString::fromStdString(pdf ? std::string(prn::kPdfFileDevice) + " on " + file : prn::kPdfFileDevice));
+        QString entry = QString::fromUtf8(prn::kPdfFileDevice);
+        if (pdf) entry += QString::fromStdString(" on " + file);
+        List1->addItem(entry);
         devices_.push_back(prn::kPdfFileDevice);
         ports_.push_back(file);
     }
@@ -100,6 +103,14 @@ void printselect::command1_Click() {
                 port = ui::Prompts().ShowSave(ask);
             } catch (const rt::RuntimeError&) {
                 return;  // Cancel: the list stays open and nothing changes
+            }
+            // A file in a folder that is not there could never be written: refused, the list stays open.
+            const std::filesystem::path folder = std::filesystem::path(port).parent_path();
+            std::error_code ec;
+            if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec)) {
+                ui::MsgBox("The folder " + folder.string() + " does not exist.  Choose a PDF file in a folder that exists.",
+                           ui::vbOKOnly + ui::vbExclamation, prn::kPdfFileDevice);
+                return;
             }
         }
         st_.StationSettings.PrinterDevice = devices_[static_cast<size_t>(row)];

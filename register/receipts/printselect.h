@@ -4,7 +4,8 @@
 // StationSettings.PrinterDevice and PrinterPort is selected on opening, else entry 0. OK (button,
 // double-click, Enter) stores the selected entry's device name and port in StationSettings and calls
 // SelectPrinter; on the PDF entry it first asks for the file (a Save dialog "Print to File (PDF)"; Cancel
-// there leaves the window open and changes nothing). Cancel and Esc change nothing. The touch build's two arrow buttons move the selection;
+// there, or a file in a folder that does not exist, which a box refuses, leaves the window open and changes
+// nothing). Cancel and Esc change nothing. The touch build's two arrow buttons move the selection;
 // the keyboard build has none (Tnumber1 stays empty) and the list's own Up and Down keys move it.
 //
 //   ShowPrintSelect(st, devices.Printer.get(), this);

@@ -292,6 +292,7 @@ void receipt::vaBtn1_Click() {
         t.Open(LastReceiptPath(st_), files::Mode::Output, n, whole);
         t.Print(n, {ReceiptText()});
         t.Close(n);
+        st_.LastReceiptLayout = static_cast<int16_t>(receiptType_);
     } catch (const rt::RuntimeError& e) {
         t.CloseAll();
         ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));
@@ -300,14 +301,16 @@ void receipt::vaBtn1_Click() {
     Frame1->show();
     Frame1->raise();
     ui::DoEvents();
+    std::string failure;
     {
         ui::Hourglass busy;
         int16_t layout = static_cast<int16_t>(receiptType_);
-        PrintTempReceipt(st_, devices_, layout);
+        failure = PrintTempReceiptQuietly(st_, devices_, layout);
     }
     Frame1->hide();
     ui::DoEvents();
     ui::SetMousePointer(RegisterPointer(st_));
+    ShowNotPrinted(st_, "The receipt", failure);
     closeWith(0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "common/enums.h"
@@ -30,8 +31,10 @@ int ChunkSize(const RegisterState& st) {
     }
 }
 
-// The document so far goes to the printer; the next one begins with an empty line at the left edge.
+// The document so far goes to the printer; the next one begins with an empty line at the left edge. A PDF
+// file takes the text whole.
 void BreakDocument(prn::Printer& p) {
+    if (PrintsIntoFile(p)) return;
     p.EndDoc();
     p.Print();
     p.SetCurrentX(0);
@@ -76,7 +79,7 @@ void PrintTractor(RegisterState& st, StationDevices& devices, prn::Printer& p, K
     int count = 0;
     while (!file.AtEnd()) {
         p.Print(file.Line());
-        if (++count >= 20) {
+        if (++count >= 20 && !PrintsIntoFile(p)) {
             p.EndDoc();
             p.Print(" ");
             p.SetCurrentX(0);
@@ -116,35 +119,61 @@ void PrintPages(RegisterState& st, StationDevices& devices, prn::Printer& p, Kep
 
 }  // namespace
 
+void ShowNotPrinted(const RegisterState& st, const std::string& what, const std::string& reason) {
+    if (reason.empty()) return;
+    ui::MsgBox(what + " was not printed.\n\n" + reason, ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+}
+
+int16_t LastReceiptLayout(const RegisterState& st) {
+    return st.LastReceiptLayout >= 0 ? st.LastReceiptLayout
+                                     : static_cast<int16_t>(st.Settings.cell(SysDefCell::DefaultReceiptType));
+}
+
 void PrintTempReceipt(RegisterState& st, StationDevices& devices, int16_t& layout) {
+    ShowNotPrinted(st, kLastReceipt, PrintTempReceiptQuietly(st, devices, layout));
+}
+
+std::string PrintTempReceiptQuietly(RegisterState& st, StationDevices& devices, int16_t& layout) {
     std::array<std::string, 4> heading;
     for (size_t c = 1; c <= 4; ++c) heading[c - 1] = st.Settings.Captions[c];
     auto restoreHeading = [&] {
         for (size_t c = 1; c <= 4; ++c) st.Settings.Captions[c] = heading[c - 1];
     };
+    std::string failure;
     try {
         int16_t font = PrinterFontKind::Receipt;
         PrinterFont(st, devices, font);
         prn::Printer& p = StationPrinter(devices);
         ui::SetMousePointer(ui::vbHourglass);
-        KeptFile file(suite::StationFilePath(st, suite::fn::LastReceipt));
+        std::optional<KeptFile> file;
+        try {
+            file.emplace(suite::StationFilePath(st, suite::fn::LastReceipt));
+        } catch (const rt::RuntimeError&) {
+            throw rt::RuntimeError(rt::err::kFileNotFound, "No receipt has been kept on this station yet.");
+        }
         switch (layout) {
-            case ReceiptPrinterType::Tape: PrintTape(st, devices, p, file); break;
-            case ReceiptPrinterType::Tractor: PrintTractor(st, devices, p, file); break;
-            case ReceiptPrinterType::Page: PrintPages(st, devices, p, file); break;
+            case ReceiptPrinterType::Tape: PrintTape(st, devices, p, *file); break;
+            case ReceiptPrinterType::Tractor: PrintTractor(st, devices, p, *file); break;
+            case ReceiptPrinterType::Page: PrintPages(st, devices, p, *file); break;
             default: break;
         }
         restoreHeading();
         p.EndDoc();
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         // A document left open would go out glued onto the next job.
         if (devices.Printer) devices.Printer->KillDoc();
         restoreHeading();
+        failure = e.description();
     }
     ui::SetMousePointer(RegisterPointer(st));
+    return failure;
 }
 
 void PrintSlip(RegisterState& st, StationDevices& devices) {
+    ShowNotPrinted(st, kLastSlip, PrintSlipQuietly(st, devices));
+}
+
+std::string PrintSlipQuietly(RegisterState& st, StationDevices& devices) {
     try {
         int16_t font = PrinterFontKind::Receipt;
         PrinterFont(st, devices, font);
@@ -153,8 +182,14 @@ void PrintSlip(RegisterState& st, StationDevices& devices) {
     }
     const int chunk = ChunkSize(st);
     ui::SetMousePointer(ui::vbHourglass);
+    std::string failure;
     try {
-        KeptFile file(suite::StationFilePath(st, suite::fn::LastSlip));
+        std::optional<KeptFile> file;
+        try {
+            file.emplace(suite::StationFilePath(st, suite::fn::LastSlip));
+        } catch (const rt::RuntimeError&) {
+            throw rt::RuntimeError(rt::err::kFileNotFound, "No charge slip has been kept on this station yet.");
+        }
         prn::Printer& p = StationPrinter(devices);
         if (st.ChargeSettings.SlipPrinter != "Default to Receipt Printer") {
             for (const prn::PrinterInfo& info : p.Printers()) {
@@ -174,8 +209,8 @@ void PrintSlip(RegisterState& st, StationDevices& devices) {
             for (;;) {
                 std::string line;
                 try {
-                    if (file.AtEnd()) break;
-                    line = file.Line();
+                    if (file->AtEnd()) break;
+                    line = file->Line();
                 } catch (const rt::RuntimeError&) {
                     break;  // a file that cannot be read further ends the slip's lines
                 }
@@ -194,8 +229,9 @@ void PrintSlip(RegisterState& st, StationDevices& devices) {
         }
         QCoreApplication::processEvents();
         CutPaper(st, devices);
-    } catch (const rt::RuntimeError&) {
-        // A slip file that cannot be opened, no printer, or a slip thrown away: the printer is put back.
+    } catch (const rt::RuntimeError& e) {
+        // A slip file that cannot be opened, no printer, or a slip thrown away: said once the printer is back.
+        failure = e.description();
     }
     if (devices.Printer) {
         try {
@@ -205,4 +241,5 @@ void PrintSlip(RegisterState& st, StationDevices& devices) {
         }
     }
     ui::SetMousePointer(ui::vbDefault);
+    return failure;
 }

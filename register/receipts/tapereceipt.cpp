@@ -21,6 +21,7 @@
 #include "register/receipts/lookups.h"
 #include "register/receipts/printer.h"
 #include "register/receipts/receiptstore.h"
+#include "register/receipts/reprint.h"
 
 namespace {
 
@@ -890,6 +891,10 @@ void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<v
         int16_t font = 0;
         if (receiptFont && devices.Printer) PrinterFont(st_, devices, font);
         Statement([&] { t_.Open(LastReceiptPath(st_), files::Mode::Output, n_); });
+        // The file holds this layout's lines from now on: Print Last Receipt prints it in this layout.
+        st_.LastReceiptLayout = group_ == ReceiptGroup::Printer40   ? ReceiptPrinterType::Tape
+                                : group_ == ReceiptGroup::Printer55 ? ReceiptPrinterType::Tractor
+                                                                    : ReceiptPrinterType::Page;
         compose();
         Statement([&] { t_.Close(n_); });
         Statement([&] { LoadTempReceipt(st_, group_); });
@@ -959,8 +964,10 @@ public:
     void Print(const ReceiptLine& line) { PrintReceiptLine(p_, line); }
 
 private:
-    // The document so far goes to the printer; the next one begins with an empty line.
+    // The document so far goes to the printer; the next one begins with an empty line. A PDF file takes the
+    // receipt whole.
     void Break() {
+        if (PrintsIntoFile(p_)) return;
         p_.EndDoc();
         p_.Print();
         p_.SetCurrentX(0);
@@ -982,9 +989,9 @@ ReceiptLine TextLine(const std::string& text, bool counted = false) {
 
 }  // namespace
 
-void AbandonPrint(RegisterState& st, StationDevices& devices) {
+void AbandonPrint(RegisterState& st, StationDevices& devices, const std::string& reason) {
     if (devices.Printer) devices.Printer->KillDoc();
-    st.DialogExchange.DialogResult = 1;
+    NotePrintFailure(st, reason);
 }
 
 void Print40(RegisterState& st, StationDevices& devices) {
@@ -1015,7 +1022,7 @@ void Print40(RegisterState& st, StationDevices& devices) {
         st.DialogExchange.DialogResult = 0;
     } catch (const CompositionCancelled&) {
         AbandonPrint(st, devices);
-    } catch (const rt::RuntimeError&) {
-        AbandonPrint(st, devices);
+    } catch (const rt::RuntimeError& e) {
+        AbandonPrint(st, devices, e.description());
     }
 }

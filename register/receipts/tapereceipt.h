@@ -73,8 +73,8 @@ struct CompositionCancelled {};
 
 // The way out of a print procedure that failed or was cancelled: a printer failure has aborted its job
 // already; any other ending throws the half-printed document away too, so that it is never glued onto
-// the next job. DialogResult := 1, no box.
-void AbandonPrint(RegisterState& st, StationDevices& devices);
+// the next job. DialogResult := 1 and the failure's `reason` kept (NotePrintFailure), no box.
+void AbandonPrint(RegisterState& st, StationDevices& devices, const std::string& reason = {});
 
 // The last-receipt file as the sink of a layout's File procedure (File40, File55): every statement under
 // the rule for a file in use, asked about as "  (Sub: File40)" (the group's number); Cancel there throws

@@ -110,7 +110,9 @@ public:
     }
 
 private:
+    // The short jobs that move a tractor's paper; a PDF file takes the receipt whole.
     void FlushStep() {
+        if (PrintsIntoFile(p_)) return;
         if (++flushed_ <= 10) return;
         flushed_ = 0;
         p_.EndDoc();
@@ -193,7 +195,7 @@ void Print55(RegisterState& st, StationDevices& devices) {
         st.DialogExchange.DialogResult = 0;
     } catch (const CompositionCancelled&) {
         AbandonPrint(st, devices);
-    } catch (const rt::RuntimeError&) {
-        AbandonPrint(st, devices);
+    } catch (const rt::RuntimeError& e) {
+        AbandonPrint(st, devices, e.description());
     }
 }

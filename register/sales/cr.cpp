@@ -25,6 +25,7 @@
 #include "register/core/signon.h"
 #include "register/receipts/multimon.h"
 #include "register/receipts/pole.h"
+#include "register/receipts/printer.h"
 #include "register/sales/crqty.h"
 #include "register/sales/keypages.h"
 #include "register/sales/saleslayout.h"
@@ -173,11 +174,14 @@ bool CR::Form_Load() {
     // names no printer takes the current one.
     devices_ = std::make_unique<StationDevices>(
         dev::DeviceMap::ForProgramFolder(StationProgramFolder(env_.ProgramFolder)));
+    std::unique_ptr<prn::Printer> printer;
     try {
-        devices_->Printer = env_.MakePrinter ? env_.MakePrinter() : prn::MakeSystemPrinter(devices_->Map);
+        printer = env_.MakePrinter ? env_.MakePrinter() : prn::MakeSystemPrinter(devices_->Map);
     } catch (const std::exception&) {
-        devices_->Printer.reset();
+        // No printer list: a PDF file can still be chosen in Select Printer.
+        printer = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
     }
+    GiveStationPrinter(*devices_, std::move(printer));
     if (env_.MakeRawSink) devices_->RawSink = env_.MakeRawSink();
     const StartUpOutcome outcome = RegisterStartUp(st_, *this, env_.ProgramFolder, *devices_, TouchHealth);
     failedStep_ = outcome.FailedStep;

@@ -367,14 +367,18 @@ static void UnderPrintingNotice(CR& cr, const std::function<void()>& print) {
 }
 
 void CR::PrintLastReceipt() {
+    std::string failure;
     UnderPrintingNotice(*this, [&] {
-        int16_t layout = st_.Settings.cell(SysDefCell::DefaultReceiptType);
-        PrintTempReceipt(st_, devices(), layout);
+        int16_t layout = LastReceiptLayout(st_);
+        failure = PrintTempReceiptQuietly(st_, devices(), layout);
     });
+    ShowNotPrinted(st_, kLastReceipt, failure);
 }
 
 void CR::PrintLastSlip() {
-    UnderPrintingNotice(*this, [&] { PrintSlip(st_, devices()); });
+    std::string failure;
+    UnderPrintingNotice(*this, [&] { failure = PrintSlipQuietly(st_, devices()); });
+    ShowNotPrinted(st_, kLastSlip, failure);
 }
 
 void CR::menufilearray_Click(int index) {

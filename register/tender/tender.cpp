@@ -331,7 +331,9 @@ void Tender::Form_Activate() {
     if (cell(SysDefCell::PrintReceipts) == 0) {
         Label9->setText("Receipt Printing = OFF");
     } else {
-        Label9->setText(Q(std::to_string(copies) + " copy(s)  " + " (currently " + CurrentPrinterText(st_) + ")"));
+        // Fitted to its place: a long printer name gives up its middle, never running into the buttons.
+        const QString text = Q(std::to_string(copies) + " copy(s)  " + " (currently " + CurrentPrinterText(st_) + ")");
+        Label9->setText(Label9->fontMetrics().elidedText(text, Qt::ElideMiddle, Label9->width()));
     }
     if (!keyboard()) ui::Move(*Frame1, 1890, 1260);
     Frame1->hide();
@@ -819,13 +821,14 @@ void Tender::command1_Click() {
     if (printing) {
         Frame1->show();
         ui::DoEvents();
+        d.PrintError.clear();
         printReceipt(receiptType);
         if (d.DialogResult != 0) {
             screen_.SetMousePointer(RegisterPointer(st_));
             Frame1->hide();
             t.PrinterFailed = 1;
-            if (ui::MsgBox("A printer error occurred which may have prevented a receipt from being printed.  "
-                           "Do you want to record this transaction anyway?",
+            if (ui::MsgBox(WithPrintFailure(st_, "A printer error occurred which may have prevented a receipt from being "
+                                                 "printed.  Do you want to record this transaction anyway?"),
                            ui::vbYesNo + ui::vbQuestion, RegisterTitle(st_)) != ui::vbYes) {
                 m_.Recording = 0;
                 Command2_Click();

@@ -60,7 +60,8 @@ void Tender::keyboardForm() {
     ui::Move(*command1, 6555, 5550, 870, 735);
     ui::Move(*command2, 7815, 5550, 870, 735);
     ui::Move(*Label8, 210, 6150, 900, 255);
-    ui::Move(*Label9, 1110, 6150, 7900, 255);
+    // The receipt line ends before the OK button, whose foot it shares.
+    ui::Move(*Label9, 1110, 6150, 5385, 255);
     ui::Move(*Frame1, 3024, 1800);
 }
 

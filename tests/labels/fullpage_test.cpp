@@ -12,6 +12,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/labels/editor_fixture.h"
 #include "tests/labels/scan.h"
+#include "tests/support/pdf_reading.h"
 
 namespace {
 
@@ -481,6 +482,25 @@ TEST_F(FullPageWindow, TwoBarCodesPlacedInTwoDirectionsScanOnThePrintedPage) {
     KeepPdf(pdf);
     EXPECT_EQ(labeltest::Scan(pdf, 1440, 1440, 4320, 720, (tmp.path() / "h").string()), "FULL-1");
     EXPECT_EQ(labeltest::Scan(pdf, 7920, 4320, 720, 4320, (tmp.path() / "v").string()), "FULL-2");
+}
+
+// A PDF file has no unprintable margin: a bar code placed 2.0 in. from the top and 1.0 in. from the left
+// of the page is there on the paper.
+TEST_F(FullPageWindow, APlacedBarCodeLandsOnAPdfPageWhereItsDistancesSay) {
+    const std::string pdf = (tmp.path() / "placed.pdf").string();
+    prn::Printer paper(prn::QtBackend::ForPdf(pdf));
+    w = std::make_unique<Form11>(st, screen, paper);
+    w->Form_Load();
+    ASSERT_TRUE(ui::ShowActive(*w));
+    distance(w->Text2, "2");
+    distance(w->Text3, "1");
+    direction(0);
+    place("EDGE-1");
+    ui::Click(w->Command2);
+    KeepPdf(pdf);
+    const testsupport::InkBox ink = testsupport::PdfInk(pdf, (tmp.path() / "placed").string(), 100);
+    EXPECT_NEAR(ink.left, 100, 1) << "1.0 in. from the paper's left edge";
+    EXPECT_NEAR(ink.top, 200, 1) << "2.0 in. from the paper's top edge";
 }
 
 TEST_F(PrinterOffsets, APageSavedAndOpenedAgainPrintsAnInchToTheRightWithAnOffsetOf1440) {

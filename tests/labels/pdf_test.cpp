@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/printchoice.h"
 #include "labels/barcode.h"
 #include "platform/print/printers.h"
 #include "platform/print/qtbackend.h"
@@ -41,8 +42,9 @@ protected:
 TEST_F(PdfSheet, AThirtyUpSheetGoesIntoThePdfFileChosenInPrintSetupWithEveryCodeScanning) {
     openOn(Sheet::Up30);
     store(Code(0), "TOP 1");
+    suite::TakeUpPrinterChoice(st, desk, suite::kLabelPrintSetup);  // as the program takes up its printer
     prompts.ExpectBox("Printer error: no printer is installed. To print into a PDF file instead, choose \"Print to "
-                      "File (PDF)\" in Print Setup. in Print30labels. (ERROR:  482)")
+                      "File (PDF)\" in File > Print Setup. in Print30labels. (ERROR:  482)")
         .title("Print Error");
     ui::Click(w->Command3);
     EXPECT_EQ(label(0).Code, Code(0)) << "the failed sheet keeps its page";
@@ -70,6 +72,14 @@ TEST_F(PdfSheet, AThirtyUpSheetGoesIntoThePdfFileChosenInPrintSetupWithEveryCode
     std::vector<std::string> expected;
     for (int i = 0; i < 30; ++i) expected.push_back(Code(i));
     EXPECT_EQ(testsupport::ScanPdfPage(pdf, (tmp.path() / "scan").string()), expected);
+
+    // The program ends and starts again: the file is still its printer, and no earlier file is replaced.
+    ASSERT_TRUE(suite::KeepPrinterChoice(st, desk, suite::kLabelPrintSetup));
+    prn::Printer again{prn::QueueBackend, {}};
+    suite::TakeUpPrinterChoice(st, again, suite::kLabelPrintSetup);
+    EXPECT_EQ(again.DeviceName(), "Print to File (PDF)");
+    EXPECT_EQ(again.Port(), pdf);
+    EXPECT_FALSE(again.Current().replaceOutputFile);
 }
 
 }  // namespace

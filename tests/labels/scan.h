@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,12 +15,12 @@ namespace labeltest {
 // the symbol cut out, and decoded. Empty when nothing decodes.
 inline std::string Scan(const std::string& pdf, double left, double top, double width, double height, const std::string& work) {
     auto px = [](double twips) { return std::to_string(static_cast<long>(std::lround(twips * 600.0 / 1440.0))); };
-    // The page's printable area begins 360 twips in; the cut keeps a quiet zone of 360 twips round the
-    // rectangle, so it begins at the rectangle's own offsets on the paper.
+    // A PDF page measures from the paper's edge; the cut keeps a quiet zone of 360 twips round the rectangle.
     const double quiet = 360;
     QProcess render;
-    render.start("pdftoppm", {"-r", "600", "-gray", "-singlefile", "-x", QString::fromStdString(px(left)), "-y",
-                              QString::fromStdString(px(top)), "-W", QString::fromStdString(px(width + 2 * quiet)), "-H",
+    render.start("pdftoppm", {"-r", "600", "-gray", "-singlefile", "-x", QString::fromStdString(px(std::max(0.0, left - quiet))),
+                              "-y", QString::fromStdString(px(std::max(0.0, top - quiet))), "-W",
+                              QString::fromStdString(px(width + 2 * quiet)), "-H",
                               QString::fromStdString(px(height + 2 * quiet)), QString::fromStdString(pdf),
                               QString::fromStdString(work)});
     if (!render.waitForFinished(60000) || render.exitCode() != 0) return "<pdftoppm failed>";

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,36 @@ inline std::vector<std::string> ScanPdfPage(const std::string& pdf, const std::s
         codes.push_back(line.trimmed().toStdString());
     std::sort(codes.begin(), codes.end());
     return codes;
+}
+
+// Where the ink lies on the first page drawn at `dpi` dots to the inch (into `work`.pgm): the first and
+// last dark column and row, in dots from the paper's top-left corner; all -1 on a blank or unreadable page.
+struct InkBox {
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+inline InkBox PdfInk(const std::string& pdf, const std::string& work, int dpi = 100) {
+    InkBox box;
+    QProcess render;
+    render.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", "-f", "1", "-l", "1",
+                              QString::fromStdString(pdf), QString::fromStdString(work)});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) return box;
+    std::ifstream in(work + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    if (magic != "P5" || width <= 0 || height <= 0 || maxval != 255) return box;
+    std::string row(static_cast<size_t>(width), '\0');
+    for (int y = 0; y < height && in.read(row.data(), width); ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (static_cast<unsigned char>(row[static_cast<size_t>(x)]) >= 128) continue;
+            if (box.top < 0) box.top = y;
+            box.bottom = y;
+            if (box.left < 0 || x < box.left) box.left = x;
+            if (x > box.right) box.right = x;
+        }
+    }
+    return box;
 }
 
 }  // namespace testsupport

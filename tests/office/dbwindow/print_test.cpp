@@ -3,6 +3,10 @@
 // preferences back after a preview and after a failing printer.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
+#include <cstdlib>
+#include <filesystem>
 #include <variant>
 
 #include "office/dbwindow/gridpreview.h"
@@ -10,6 +14,7 @@
 #include "platform/print/recording.h"
 #include "platform/runtime/dates.h"
 #include "tests/office/dbwindow/fixture.h"
+#include "tests/support/pdf_reading.h"
 
 namespace {
 
@@ -173,6 +178,77 @@ TEST_F(PrintTest, AFailingPrinterAbortsTheJobAndTheScreenPreferencesComeBack) {
     ASSERT_EQ(recording->jobs.size(), 2u);
     EXPECT_EQ(recording->jobs[1].state, prn::RecordedJob::State::Ended);
     EXPECT_EQ(recording->jobs[1].pages.size(), 3u);
+}
+
+// The grid's own headings after a print and after a failed one: in the screen's font again, each as wide as
+// before, the longest caption whole in its column.
+TEST_F(PrintTest, AfterAPrintTheHeadingsAreInTheScreensFontAndWhole) {
+    st.GridPrefs.PrintFontSize = 14;
+    auto w = OpenPrinting(0);
+    w->show();
+    ui::DoEvents();
+    QHeaderView* heads = w->TDBGrid1->horizontalHeader();
+    auto look = [&] {
+        std::vector<std::string> seen;
+        seen.push_back("font " + std::to_string(heads->font().pointSize()) + " height " +
+                       std::to_string(heads->height()));
+        const QFontMetrics m(heads->font());
+        for (int c = 0; c < w->TDBGrid1->colCount(); ++c) {
+            if (w->TDBGrid1->isColumnHidden(c)) continue;
+            const QString caption = QString::fromStdString(w->TDBGrid1->columnCaption(c));
+            seen.push_back(caption.toStdString() + " " + std::to_string(heads->sectionSize(c)) +
+                           (m.horizontalAdvance(caption) <= heads->sectionSize(c) ? "" : " cut"));
+        }
+        return seen;
+    };
+    const std::vector<std::string> before = look();
+    ASSERT_EQ(before[0].rfind("font 10 ", 0), 0u) << before[0];
+    for (int failAt : {0, 40}) {
+        SCOPED_TRACE(failAt ? "failed print" : "print");
+        if (failAt) {
+            recording->FailAt(failAt);
+            prompts.ExpectBox();
+        }
+        w->filearray_Click(2);
+        ui::DoEvents();
+        EXPECT_EQ(look(), before);
+    }
+}
+
+// A station without a printer: the grid's print says to choose a PDF file in the table window's own Print
+// Setup; the file chosen there takes the print, and it is still the window's printer when the window is
+// opened again (as after a restart), each print then in a file of its own.
+TEST_F(PrintTest, ThePdfFileChosenInTheTableWindowsPrintSetupIsKeptForItsNextOpening) {
+    setenv("CUPS_SERVER", (tmp.path() / "no-cups-here").c_str(), 1);  // no printer is installed
+    const std::string pdf = (tmp.path() / "products.pdf").string();
+    {
+        auto w = Open(0);
+        ShowOnlyTheFirstTwoColumns(*w);
+        prompts
+            .ExpectBox("Printer error: no printer is installed. To print into a PDF file instead, choose \"Print to File "
+                       "(PDF)\" in the table window's File > Print Setup.\rError:  482")
+            .title(office::kMessageTitle);
+        w->filearray_Click(2);
+        prompts.verify();
+        prompts.ExpectPrinter().answer(ui::PrinterChoice{"", 1, 1, pdf});
+        w->filearray_Click(0);
+        w->filearray_Click(2);
+        w->close();
+    }
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    {
+        auto w = Open(0);
+        ShowOnlyTheFirstTwoColumns(*w);
+        w->filearray_Click(2);
+        w->close();
+    }
+    unsetenv("CUPS_SERVER");
+    EXPECT_EQ(prompts.shown().size(), 2u) << "the one printer error and Print Setup";
+    for (const char* file : {"products.pdf", "products-2.pdf"}) {
+        const std::vector<std::string> lines = testsupport::PdfLines((tmp.path() / file).string());
+        ASSERT_FALSE(lines.empty()) << file;
+        EXPECT_EQ(lines.front().rfind("Product1 Database Table", 0), 0u) << file;
+    }
 }
 
 TEST_F(PrintTest, ColumnsWiderThanThePageGoOnToPagesOfTheirOwnAndPasswordsPrintMasked) {

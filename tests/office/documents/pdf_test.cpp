@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/printchoice.h"
 #include "common/printsetup.h"
 #include "office/documents/purchaseorder.h"
 #include "office/documents/statement.h"
@@ -19,6 +20,11 @@ class PdfDocuments : public DocumentsTest {
 protected:
     FakeDocumentScreen screen;
     prn::Printer desk{prn::QueueBackend, {}};  // what the office makes where CUPS has no printer
+
+    void SetUp() override {
+        DocumentsTest::SetUp();
+        suite::TakeUpPrinterChoice(st, desk, suite::kOfficePrintSetup);
+    }
 
     // Print Setup left on "Print to File (PDF)" with `name` in the test's folder.
     std::string choosePdf(const std::string& name) {
@@ -42,7 +48,7 @@ TEST_F(PdfDocuments, WithoutAPrinterTheErrorSaysWhereToChooseAFileAndTheStatemen
     office::StatementDocument doc(st, screen, desk);
     doc.Open({false, "C1001", ""});
     prompts.ExpectBox("Error 482.  Printer error: no printer is installed. To print into a PDF file instead, choose "
-                      "\"Print to File (PDF)\" in Print Setup.")
+                      "\"Print to File (PDF)\" in File > Print Setup.")
         .title("Printing Error")
         .icon(ui::Icon::Exclamation);
     doc.Command1_Click(0);
@@ -59,6 +65,20 @@ TEST_F(PdfDocuments, WithoutAPrinterTheErrorSaysWhereToChooseAFileAndTheStatemen
                               "150.00", "125.00"})
         EXPECT_NE(text.find(words), std::string::npos) << words << " in:\n" << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
+
+    // The office ends and starts again: the file is still its printer, and the same print lands beside the
+    // first file, which stays as it was.
+    const std::string first = testsupport::ReadBytes(pdf);
+    ASSERT_TRUE(suite::KeepPrinterChoice(st, desk, suite::kOfficePrintSetup));
+    prn::Printer again{prn::QueueBackend, {}};
+    suite::TakeUpPrinterChoice(st, again, suite::kOfficePrintSetup);
+    EXPECT_EQ(again.DeviceName(), "Print to File (PDF)");
+    EXPECT_EQ(again.Port(), pdf);
+    office::StatementDocument later(st, screen, again);
+    later.Open({false, "C1001", ""});
+    later.Command1_Click(0);
+    EXPECT_EQ(testsupport::ReadBytes(pdf), first);
+    EXPECT_NE(testsupport::PdfText((tmp.path() / "statement C1001-2.pdf").string()).find("Jane Smith"), std::string::npos);
 }
 
 TEST_F(PdfDocuments, ARunOfStatementsKeepsEveryJobInNumberedFilesAndANewChoiceStartsAtItsName) {

@@ -146,15 +146,36 @@ TEST(QtPrinter, CancelledOrFailedPdfLeavesTheOldFileAlone) {
     }
     EXPECT_EQ(testsupport::ReadBytes(pdf), "old");
     EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
-    // A folder that does not exist: the job fails at once with the printer error.
+    // A folder that does not exist: the job fails at once with the printer error, which names the file
+    // and why.
     Printer bad(QtBackend::ForPdf(dir / "missing/x.pdf"));
     try {
         bad.Print("x");
         FAIL() << "no error";
     } catch (const rt::RuntimeError& e) {
         EXPECT_EQ(e.number(), 482);
+        EXPECT_EQ(e.description(), "Printer error: the file " + (dir / "missing/x.pdf") + " cannot be written (the folder " +
+                                       (dir / "missing") + " does not exist)");
     }
     EXPECT_FALSE(bad.DocumentOpen());
+}
+
+// A PDF file has no unprintable margin: the whole paper is the page, and a position measures from its edge.
+TEST(QtPrinter, APdfPageMeasuresItsPositionsFromThePapersEdge) {
+    testsupport::TempDir dir;
+    const std::string pdf = dir / "edge.pdf";
+    {
+        Printer p(QtBackend::ForPdf(pdf));
+        EXPECT_EQ(std::lround(p.ScaleWidth()), 12240);
+        EXPECT_EQ(std::lround(p.ScaleHeight()), 15840);
+        p.Line(1440, 2880, 4320, 3600, LineStyle::FilledBox);  // 1 in. from the left, 2 in. from the top
+        p.EndDoc();
+    }
+    const testsupport::InkBox ink = testsupport::PdfInk(pdf, dir / "edge", 100);
+    EXPECT_NEAR(ink.left, 100, 1);
+    EXPECT_NEAR(ink.top, 200, 1);
+    EXPECT_NEAR(ink.right, 300, 1);
+    EXPECT_NEAR(ink.bottom, 250, 1);
 }
 
 // A PDF file chosen in Print Setup is a printer of its own: the Qt back end, never the receipt driver,
@@ -438,13 +459,18 @@ TEST(PrinterObject, CurrentPrinterComesFromTheInstalledList) {
 
     Printer none(factory, {});
     EXPECT_EQ(none.DeviceName(), "");
-    try {
-        none.Print("x");
-        FAIL();
-    } catch (const rt::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 482);
-        EXPECT_EQ(e.description(), "Printer error: no printer is installed. To print into a PDF file instead, choose "
-                                   "\"Print to File (PDF)\" in Print Setup.");
+    // The error says where this program chooses a PDF file.
+    for (const char* place : {"", "File > Select Printer"}) {
+        if (*place) none.SetSetupPlace(place);
+        try {
+            none.Print("x");
+            FAIL();
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 482);
+            EXPECT_EQ(e.description(), "Printer error: no printer is installed. To print into a PDF file instead, choose "
+                                       "\"Print to File (PDF)\" in " +
+                                           std::string(*place ? place : "Print Setup") + ".");
+        }
     }
 }
 

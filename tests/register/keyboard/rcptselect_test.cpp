@@ -306,6 +306,33 @@ TEST_F(SelvoReceiptKey, F6OpensTheWindowAndTheTenderShowsItsChoices) {
     EXPECT_EQ(opened("Rcptselect"), 2);
 }
 
+// The receipt line at the foot of the tender window: a station without a printer has none selected, and a
+// PDF file in a deep folder shows by its name, the line ending before the OK button and its text whole in it.
+TEST_F(SelvoReceiptKey, TheReceiptLineNamesThePrinterAndStaysClearOfTheButtons) {
+    st.Settings.Cells[SysDefCell::PrintReceipts] = 1;
+    const struct {
+        const char* device;
+        std::string port;
+        const char* shown;
+    } rows[] = {
+        {"", "", "1 copy(s)   (currently Printer Not Selected)"},
+        {"Print to File (PDF)", "/home/store/Documents/register receipts/front counter/receipt.pdf",
+         "1 copy(s)   (currently Print to File (PDF) on receipt.pdf)"},
+    };
+    enter("1001");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shown);
+        st.StationSettings.PrinterDevice = r.device;
+        st.StationSettings.PrinterPort = r.port;
+        tender([&](Tender& t) {
+            const QString text = t.Label9->text();
+            EXPECT_EQ(RcptselectStr(text), r.shown);
+            EXPECT_LE(t.Label9->geometry().right(), t.command1->geometry().left()) << "clear of OK";
+            EXPECT_LE(t.Label9->fontMetrics().horizontalAdvance(text), t.Label9->width()) << "whole in its place";
+        });
+    }
+}
+
 TEST_F(SelvoReceiptKey, F6WithoutTheRightGetsAccessDeniedAndNoWindow) {
     st.Settings.AuthLevels[0] = 1;
     st.Settings.AuthLevels[AuthFunction::ChangeDefaultReceipt] = 5;

@@ -10,6 +10,10 @@
 #include "register/core/opendb.h"
 #include "register/payments/drawers.h"
 #include "register/payments/drawerwin.h"
+#include "register/receipts/printer.h"
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
+#include "tests/support/support.h"
 #include "tests/register/payments/drawer_clear_child.h"
 #include "tests/register/payments/station.h"
 
@@ -94,6 +98,36 @@ TEST_F(DrawerWindow, F2PrintsTheSavedTotalsAndCutsThePrintButtonCommitsThenRefus
     });
     EXPECT_TRUE(recording->jobs.empty());
     EXPECT_EQ(drawer()[1], Money());  // Cancel saved nothing
+}
+
+// A print that fails says so and why: no printer at all (and where to choose a PDF file instead), or a PDF
+// file whose folder has gone since it was chosen.
+TEST_F(DrawerWindow, APrintThatFailsSaysWhy) {
+    testsupport::TempDir tmp;
+    const std::string gone = tmp / "gone";
+    struct Case {
+        const char* name;
+        std::string pdf;  // "" no printer at all
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no printer", "",
+         "Printer error: no printer is installed. To print into a PDF file instead, choose \"Print to File (PDF)\" in "
+         "File > Select Printer."},
+        {"folder gone", gone + "/drawer.pdf",
+         "Printer error: the file " + gone + "/drawer.pdf cannot be written (the folder " + gone + " does not exist)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GiveStationPrinter(devices, std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{}));
+        if (!c.pdf.empty()) devices.Printer->SetCurrent(prn::PdfFilePrinter(c.pdf, false));
+        prompts.ExpectBox("The drawer totals were not printed.\n\n" + c.reason)
+            .title("Selvo\u00ae Cash Register")
+            .icon(ui::Icon::Exclamation);
+        show([](Drawer&) { ui::SendKeys("{F2}{ESC}"); });
+        prompts.verify();
+        EXPECT_FALSE(devices.Printer->DocumentOpen());
+    }
 }
 
 TEST_F(DrawerWindow, ALockedCashierCanMoveButNotEraseTypeOrZero) {

@@ -236,7 +236,7 @@ TEST_F(RegClose, APrinterFailureAnsweredNoChangesNoDatabaseAndOKAgainAppendsASec
     const std::string before = storeState();
     prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
     prompts.ExpectBox("A printer error occurred which may have prevented your sales reports from being printed.  "
-                      "Do you want to close the registers anyway?")
+                      "Do you want to close the registers anyway?\n\nPrinter error (operation 5)")
         .buttons(ui::vbYesNo)
         .icon(ui::Icon::Question)
         .answer(ui::vbNo);

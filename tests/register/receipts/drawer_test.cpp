@@ -4,7 +4,13 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "register/core/enums.h"
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
 #include "register/receipts/drawer.h"
+#include "register/receipts/printer.h"
+#include "tests/support/support.h"
+
+#include <filesystem>
 #include "tests/register/receipts/station_fixture.h"
 
 namespace {
@@ -192,6 +198,45 @@ TEST_F(Drawer, FailuresAreShownAndTheCallerGoesOn) {
     devices.Printer.reset();
     prompts.ExpectBox("Printer Error!");
     OpenDrawer(st, devices);
+}
+
+// The receipts going into a PDF file: the drawer methods through the receipt printer send nothing into
+// the file (no letters in the receipt, no file of their own) and say why; the serial drawer still opens;
+// a paper cut and a reverse feed have no paper there and do nothing.
+TEST_F(Drawer, IntoAPdfFileNothingMeantForThePrinterLandsInTheFile) {
+    testsupport::TempDir tmp;
+    const std::string pdf = tmp / "receipt.pdf";
+    devices.Printer = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+    devices.Printer->SetCurrent(prn::PdfFilePrinter(pdf, false));
+    st.StationSettings.PrinterDevice = "Print to File (PDF)";
+    st.StationSettings.PrinterPort = pdf;
+    cell(SysDefCell::PrinterDriver, 2);
+    for (int method : {3, 5, 7, 14, 18, 21}) {
+        SCOPED_TRACE(method);
+        cell(SysDefCell::DrawerType, method);
+        prompts.ExpectBox("Error Opening Cash Drawer. The drawer opens through the receipt printer, and the receipts "
+                          "go into a PDF file. (ERROR:  482)")
+            .title("Selvo\u00ae Cash Register");
+        OpenDrawer(st, devices);
+        prompts.verify();
+        EXPECT_FALSE(devices.Printer->DocumentOpen());
+    }
+    cell(SysDefCell::DrawerType, 1);
+    devices.MSComm1.SetCommPort(1);
+    devices.MSComm1.Open();
+    OpenDrawer(st, devices);
+    EXPECT_EQ(pty.Read(13), std::string(13, '@'));
+    cell(SysDefCell::DefaultReceiptType, 1);
+    cell(SysDefCell::PrintReceipts, 1);
+    cell(SysDefCell::TractorReverse, 5);
+    for (int cut : {1, 3, 5, 7, 14}) {
+        cell(SysDefCell::CutCommand, cut);
+        CutPaper(st, devices);
+    }
+    ReversePaper(st, devices);
+    EXPECT_TRUE(raw->entries.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "no file of the printer's commands";
+    EXPECT_EQ(prompts.shown().size(), 6u);
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ TEST_F(LaserFile, EveryScenarioMatchesItsGoldenFileAndIsFiled) {
         EXPECT_EQ(receipt, Golden(s.name));
         EXPECT_EQ(fresh.Filed(fresh.st.Numbering.NumberText), receipt);
         EXPECT_EQ(fresh.st.DialogExchange.DialogResult, 0);
+        EXPECT_EQ(fresh.st.LastReceiptLayout, 2) << "Print Last Receipt prints it as a page";
         EXPECT_TRUE(fresh.prompts.shown().empty());
     }
 }

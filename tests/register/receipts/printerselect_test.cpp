@@ -51,4 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DriverCase{"EveryOneFails", {"usb://b", "ipp://office"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// How the windows name the station's receipt printer: a station that never had one has none selected, and a
+// PDF file goes by its name (its folder is in the printer list).
+TEST(CurrentPrinter, IsNamedAsTheWindowsShowIt) {
+    const struct {
+        const char* device;
+        const char* port;
+        const char* shown;
+    } rows[] = {
+        {"", "", "Printer Not Selected"},
+        {"Printer Not Selected", "N/A", "Printer Not Selected"},
+        {"Receipt", "usb://a", "Receipt on usb://a"},
+        {"Print to File (PDF)", "/home/store/receipts for the day/receipt.pdf", "Print to File (PDF) on receipt.pdf"},
+    };
+    for (const auto& r : rows) {
+        RegisterState st;
+        st.StationSettings.PrinterDevice = r.device;
+        st.StationSettings.PrinterPort = r.port;
+        EXPECT_EQ(CurrentPrinterText(st), r.shown) << r.device;
+    }
+}
+
 }  // namespace

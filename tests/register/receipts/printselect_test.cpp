@@ -3,18 +3,24 @@
 // printer object, and the 25 printers it offers at most.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
 #include "platform/print/recording.h"
+#include "platform/runtime/errors.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/testing.h"
 #include "register/receipts/printselect.h"
+#include "register/receipts/printerselect.h"
 #include "tests/register/receipts/printer_list.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -127,6 +133,83 @@ TEST(PrintSelect, OffersTheFirst25Printers) {
     EXPECT_EQ(w.Devices().size(), 27u);
     EXPECT_EQ(w.Ports()[25], "usb://25");
     EXPECT_EQ(w.List1->currentRow(), 0);
+}
+
+// "Print to File (PDF)" with a file in a folder that does not exist: a box refuses it and the list stays
+// open, the station's printer unchanged; a file in a folder that exists is then taken.
+TEST(PrintSelect, APdfFileInAFolderThatIsNotThereIsRefusedWhenChosen) {
+    testsupport::TempDir tmp;
+    ui::test::ModalScript modals;
+    ui::test::PromptScript prompts;
+    auto printer = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+    RegisterState st;
+    st.StationSettings.PrinterDevice = "Printer Not Selected";
+    st.StationSettings.PrinterPort = "N/A";
+    const std::string gone = tmp / "gone";
+    modals.Expect("printselect", [&](QDialog& d) {
+        auto& w = static_cast<printselect&>(d);
+        w.List1->setCurrentRow(1);
+        prompts.ExpectSave().answer(gone + "/receipt.pdf");
+        prompts.ExpectBox("The folder " + gone + " does not exist.  Choose a PDF file in a folder that exists.")
+            .title("Print to File (PDF)")
+            .icon(ui::Icon::Exclamation);
+        w.command1->click();
+        prompts.verify();
+        EXPECT_TRUE(w.isVisible()) << "the list stays open";
+        EXPECT_EQ(st.StationSettings.PrinterDevice, "Printer Not Selected");
+        EXPECT_TRUE(printer->Current().outputFile.empty());
+        prompts.ExpectSave().answer(tmp / "receipt.pdf");
+        w.command1->click();
+    });
+    ShowPrintSelect(st, printer.get(), nullptr);
+    EXPECT_EQ(st.StationSettings.PrinterDevice, "Print to File (PDF)");
+    EXPECT_EQ(st.StationSettings.PrinterPort, tmp / "receipt.pdf");
+    EXPECT_EQ(printer->Port(), tmp / "receipt.pdf");
+}
+
+// "Printer Not Selected" chosen while a PDF file takes the receipts: the file stops taking them at once and
+// the printer the register starts with is current again (the default one, or none on a station without).
+TEST(PrintSelect, NotSelectedAfterAPdfFileTakesEffectAtOnce) {
+    testsupport::TempDir tmp;
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "a default printer" : "no printer");
+        ui::test::ModalScript modals;
+        ui::test::PromptScript prompts;
+        auto rec = std::make_shared<prn::Recording>();
+        std::vector<prn::PrinterInfo> list;
+        if (installed) list = kTwoOnOneName;
+        prn::Printer printer(
+            [rec](const prn::PrinterInfo& p) -> std::unique_ptr<prn::Backend> {
+                if (!p.outputFile.empty()) return prn::QueueBackend(p);
+                return std::make_unique<prn::RecordingBackend>(rec);
+            },
+            list);
+        RegisterState st;
+        const std::string pdf = tmp / (installed ? "a.pdf" : "b.pdf");
+        st.StationSettings.PrinterDevice = "Print to File (PDF)";
+        st.StationSettings.PrinterPort = pdf;
+        SelectPrinter(st, printer);
+        ASSERT_EQ(printer.Port(), pdf);
+        modals.Expect("printselect", [](QDialog& d) {
+            auto& w = static_cast<printselect&>(d);
+            w.List1->setCurrentRow(0);
+            w.command1->click();
+        });
+        ShowPrintSelect(st, &printer, nullptr);
+        EXPECT_EQ(st.StationSettings.PrinterDevice, "Printer Not Selected");
+        EXPECT_TRUE(printer.Current().outputFile.empty());
+        EXPECT_EQ(printer.DeviceName(), installed ? "Office" : "");
+        try {
+            printer.Print("Drawer Totals");
+            printer.EndDoc();
+            EXPECT_TRUE(installed);
+            EXPECT_EQ(rec->Delivered().size(), 1u);
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_FALSE(installed);
+            EXPECT_EQ(e.number(), 482);
+        }
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
 }
 
 TEST(PrintSelect, ArrowsWearTheFunctionKeyColour) {

@@ -149,6 +149,21 @@ TEST_F(ReceiptWindow, TheChosenReceiptTypePrintsThatLayoutAndLeavesTheCell) {
     EXPECT_NE(printed, PrintedAs(0));
 }
 
+// A print that fails says why; Print Last Receipt then prints this receipt in the layout the window chose.
+TEST_F(ReceiptWindow, APrintThatFailsSaysWhy) {
+    station.recording->FailAt(3);
+    const int16_t result = Open([&](receipt& w) {
+        prompts.ExpectBox().title(kReceiptWinTitle).icon(ui::Icon::Exclamation);
+        w.mnuReceiptType[1]->trigger();
+        ui::SendKeys("{F2}");
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text.rfind("The receipt was not printed.\n\nPrinter error (operation ", 0), 0u)
+        << prompts.shown()[0].text;
+    EXPECT_EQ(st.LastReceiptLayout, 1);
+}
+
 TEST_F(ReceiptWindow, ACashierBelowTheRightCannotUnlockTheText) {
     st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 1;
     st.Settings.AuthLevels[AuthFunction::EditReceipts] = 50;

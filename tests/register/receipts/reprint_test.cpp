@@ -16,6 +16,9 @@
 #include "register/receipts/printer.h"
 #include "register/receipts/reprint.h"
 #include "tests/register/receipts/station_fixture.h"
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
+#include "tests/support/pdf_reading.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -52,7 +55,7 @@ struct ReadFailure {
 // Lines long enough that three fill the first read and the fourth needs the next one.
 std::vector<std::string> LongLines(int count) {
     std::vector<std::string> lines;
-    for (int i = 1; i <= count; ++i) lines.push_back(std::string(21000, static_cast<char>('a' + i - 1)));
+    for (int i = 1; i <= count; ++i) lines.emplace_back(21000, static_cast<char>('a' + i - 1));
     return lines;
 }
 
@@ -216,10 +219,14 @@ TEST_F(Reprint, PageCopyNumbersItsLaterPagesOnly) {
     EXPECT_EQ(captions(), own);
 }
 
-// Nothing to print: a missing file, or a layout that is none of the three.
+// Nothing to print: a missing file (which a box says), or a layout that is none of the three.
 TEST_F(Reprint, MissingFileOrUnknownLayoutPrintsNothing) {
     st.TouchSettings.MousePointer = 0;
+    prompts.ExpectBox("The last receipt was not printed.\n\nNo receipt has been kept on this station yet.")
+        .title(kReprintTitle)
+        .icon(ui::Icon::Exclamation);
     print(ReceiptPrinterType::Tape);
+    prompts.verify();
     EXPECT_TRUE(jobs.empty());
     EXPECT_EQ(captions(), own);
     EXPECT_EQ(ui::MousePointer(), ui::vbDefault);
@@ -229,17 +236,19 @@ TEST_F(Reprint, MissingFileOrUnknownLayoutPrintsNothing) {
     PrintTempReceipt(st, s.devices, none);
     EXPECT_TRUE(jobs.empty());
     EXPECT_EQ(captions(), own);
-    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().size(), 1u);
 }
 
-// A failure in the middle of the copy throws its document away (never left open for the next job) and
-// puts the heading lines back: a file that cannot be read further, and a printer that fails.
-TEST_F(Reprint, FailureMidCopyAbortsTheDocumentAndRestoresTheHeading) {
+// A failure in the middle of the copy throws its document away (never left open for the next job), puts
+// the heading lines back and says what failed: a file that cannot be read further, and a printer that fails.
+TEST_F(Reprint, FailureMidCopyAbortsTheDocumentRestoresTheHeadingAndIsTold) {
     s.cell(C::PrinterDriver, 2);
     {
         receipt(std::vector<std::string>{""} + LongLines(6));
         ReadFailure failure(path("Temprcpt.tvy"));
+        prompts.ExpectBox("The last receipt was not printed.\n\n" + rt::RuntimeError::ErrorText(57)).title(kReprintTitle);
         print(ReceiptPrinterType::Page);
+        prompts.verify();
     }
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, RecordedJob::State::Aborted);
@@ -249,7 +258,11 @@ TEST_F(Reprint, FailureMidCopyAbortsTheDocumentAndRestoresTheHeading) {
     s.recording->jobs.clear();
     receipt(std::vector<std::string>{""} + Numbered("L", 1, 9));
     s.recording->FailAt(8);
+    prompts.ExpectBox().title(kReprintTitle);
     print(ReceiptPrinterType::Tape);
+    prompts.verify();
+    EXPECT_EQ(prompts.shown().back().text.rfind("The last receipt was not printed.\n\nPrinter error (operation ", 0), 0u)
+        << prompts.shown().back().text;
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, RecordedJob::State::Aborted);
     EXPECT_EQ(captions(), own);
@@ -259,7 +272,60 @@ TEST_F(Reprint, FailureMidCopyAbortsTheDocumentAndRestoresTheHeading) {
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(Texts(jobs[1]).back(), "after");
     EXPECT_EQ(jobs[1].state, RecordedJob::State::Ended);
+    EXPECT_EQ(prompts.shown().size(), 2u);
+}
+
+// A station without any printer (and no PDF file chosen): the box says so, and where to choose a file.
+TEST_F(Reprint, WithNoPrinterTheBoxSaysWhereToChooseAPdfFile) {
+    GiveStationPrinter(s.devices, std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{}));
+    receipt({"", "Store", "Street", "Town", "Phone", "Line"});
+    prompts.ExpectBox("The last receipt was not printed.\n\nPrinter error: no printer is installed. To print into a "
+                      "PDF file instead, choose \"Print to File (PDF)\" in File > Select Printer.")
+        .title(kReprintTitle)
+        .icon(ui::Icon::Exclamation);
+    print(ReceiptPrinterType::Tape);
+    prompts.verify();
+    EXPECT_EQ(captions(), own);
+}
+
+// Print Last Receipt after a page receipt while the station's own type is the tape (the Modify Receipt
+// choice ended with its sale), into a PDF file, on the text-only driver that ends a tape document every 20
+// lines: one file with every line of the receipt, its store name first.
+TEST_F(Reprint, APageReceiptPrintedAgainIntoAPdfFileIsOneFileWithEveryLine) {
+    s.cell(C::PrinterDriver, 0);
+    s.cell(C::DefaultReceiptType, ReceiptPrinterType::Tape);
+    const std::string pdf = (tmp.path() / "receipt.pdf").string();
+    GiveStationPrinter(s.devices, std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{}));
+    s.devices.Printer->SetCurrent(prn::PdfFilePrinter(pdf, false));
+    const std::vector<std::string> heading{"Corner Hardware", "1 Main St", "Town", "555-0100"};
+    receipt(heading + Numbered("Line ", 1, 30) + std::vector<std::string>{"Change due 1.50", "Thank you"});
+    st.LastReceiptLayout = ReceiptPrinterType::Page;  // as the page receipt's filing leaves it
+
+    int16_t layout = LastReceiptLayout(st);
+    EXPECT_EQ(layout, ReceiptPrinterType::Page);
+    print(layout);
     EXPECT_TRUE(prompts.shown().empty());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "receipt-2.pdf")) << "one reprint, one file";
+    const std::vector<std::string> lines = testsupport::PdfLines(pdf);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Corner Hardware");
+    for (const std::string& want : Numbered("Line ", 1, 30) + std::vector<std::string>{"Change due 1.50", "Thank you"})
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.find(want) != std::string::npos; }),
+                  lines.end())
+            << want;
+
+    // The tape layout on the same driver keeps its documents on a printer and takes them whole into the file.
+    std::filesystem::remove(pdf);
+    receipt(std::vector<std::string>{"", "Corner Hardware", "1 Main St", "Town", "555-0100"} + Numbered("Line ", 1, 30));
+    int16_t tape = ReceiptPrinterType::Tape;
+    print(tape);
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "receipt-2.pdf")) << "one reprint, one file";
+    const std::vector<std::string> tapeLines = testsupport::PdfLines(pdf);
+    EXPECT_EQ(std::count_if(tapeLines.begin(), tapeLines.end(),
+                            [](const std::string& l) { return l.rfind("Line ", 0) == 0; }),
+              30);
 }
 
 // ---- the last charge slip ----
@@ -359,16 +425,20 @@ TEST_F(SlipStation, TextOnlyDriversSendTheSlipInDocuments) {
     }
 }
 
-// A slip file that cannot be opened: nothing printed, nothing cut, the receipt printer selected, no box.
-TEST_F(SlipStation, MissingSlipEndsQuietlyOnTheReceiptPrinter) {
+// A slip file that cannot be opened: nothing printed, nothing cut, the receipt printer selected, and a box
+// says there is no slip.
+TEST_F(SlipStation, MissingSlipEndsOnTheReceiptPrinterAndSaysSo) {
     printer().SetCurrent(slipPrinter);
+    prompts.ExpectBox("The last charge slip was not printed.\n\nNo charge slip has been kept on this station yet.")
+        .title(kReprintTitle)
+        .icon(ui::Icon::Exclamation);
     printSlip();
+    prompts.verify();
     EXPECT_TRUE(on("Receipt").empty());
     EXPECT_TRUE(on("Slip").empty());
     EXPECT_TRUE(cuts().empty());
     EXPECT_EQ(printer().DeviceName(), "Receipt");
     EXPECT_EQ(ui::MousePointer(), ui::vbDefault);
-    EXPECT_TRUE(prompts.shown().empty());
 }
 
 // A read failure in the middle of the slip ends its lines there; the slip is finished and cut.
@@ -386,11 +456,14 @@ TEST_F(SlipStation, ReadFailureEndsTheLinesAndTheSlipIsFinished) {
     EXPECT_EQ(printer().DeviceName(), "Receipt");
 }
 
-// A line that cannot be printed: the slip's document is thrown away, nothing more printed, no cut.
-TEST_F(SlipStation, PrinterFailureAbortsTheSlipWithoutACut) {
+// A line that cannot be printed: the slip's document is thrown away, nothing more printed, no cut, and a
+// box says why.
+TEST_F(SlipStation, PrinterFailureAbortsTheSlipWithoutACutAndSaysWhy) {
     slip({"first", "second", "third"});
     printed.at("Slip")->FailAt(3);  // the start of the document, the first line, the second
+    prompts.ExpectBox("The last charge slip was not printed.\n\nPrinter error (operation 3)").title(kReprintTitle);
     printSlip();
+    prompts.verify();
     ASSERT_EQ(on("Slip").size(), 1u);
     EXPECT_EQ(on("Slip")[0].state, RecordedJob::State::Aborted);
     EXPECT_EQ(Texts(on("Slip")[0]), std::vector<std::string>{"first"});
@@ -398,7 +471,6 @@ TEST_F(SlipStation, PrinterFailureAbortsTheSlipWithoutACut) {
     EXPECT_EQ(printer().DeviceName(), "Receipt");
     EXPECT_FALSE(printer().DocumentOpen());
     EXPECT_EQ(ui::MousePointer(), ui::vbDefault);
-    EXPECT_TRUE(prompts.shown().empty());
 }
 
 }  // namespace

@@ -120,9 +120,11 @@ TEST_F(TapeReceipt, AStatementFileThatCannotBeOpenedEndsTheCompositionUnfiled) {
     EXPECT_NE(LastReceipt().find("HAMMER"), std::string::npos);  // the lines written so far stay
     // The next composition files.
     std::filesystem::remove(f.dataFile("RCPT40C.TXT"));
+    st.LastReceiptLayout = 2;
     File40(st, station.devices);
     EXPECT_EQ(Filed("000778"), LastReceipt());
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+    EXPECT_EQ(st.LastReceiptLayout, 0) << "Print Last Receipt prints it as a tape";
 }
 
 }  // namespace

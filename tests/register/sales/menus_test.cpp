@@ -783,7 +783,7 @@ TEST_F(Till, TouchOptionsLeaveTheProductKeysWhenTheCycleSkipsThem) {
 using receipts_test::PrintedTexts;
 
 // File "&Print Last Receipt" prints the last-receipt file again in the station's receipt type, the
-// "Printing...." notice gone afterwards; "Print &Last Charge Slip" without a slip ends quietly.
+// "Printing...." notice gone afterwards; "Print &Last Charge Slip" without a slip says there is none.
 TEST_F(Till, FileItemsPrintTheLastReceiptAndTheLastSlipAgain) {
     st.Settings.Cells[SysDefCell::DefaultReceiptType] = 1;
     st.Settings.Cells[SysDefCell::TractorReverse] = 0;
@@ -796,10 +796,12 @@ TEST_F(Till, FileItemsPrintTheLastReceiptAndTheLastSlipAgain) {
     EXPECT_FALSE(cr->Frame1->isVisible());
 
     recording->jobs.clear();
+    prompts.ExpectBox("The last charge slip was not printed.\n\nNo charge slip has been kept on this station yet.")
+        .title("Selvo\u00ae Cash Register");
     cr->menufilearray_Click(3);
+    prompts.verify();
     EXPECT_TRUE(recording->jobs.empty());
     EXPECT_FALSE(cr->Frame1->isVisible());
-    EXPECT_TRUE(prompts.shown().empty());
 }
 
 // "&Close Register(s)" refused stops before its window and changes nothing.

@@ -13,7 +13,8 @@
 // from `cardResults` in turn (1 once it is empty); `realCardWindow` runs a real modal window named
 // "CardStandIn" through the modal runner first; `duringCard` runs inside each card step, as what the
 // cashier does while the card window is up; `duringPrint` runs inside the printing, as what the cashier
-// does while the receipt prints. `printFails` makes printing report a failure.
+// does while the receipt prints. `printFails` makes printing report a failure; `realPrinting` prints the
+// receipt on the station's printer as the register does.
 #pragma once
 
 #include <QDialog>
@@ -38,6 +39,7 @@ public:
     std::function<void()> duringCard;
     std::function<void()> duringPrint;
     bool printFails = false;
+    bool realPrinting = false;
     std::function<int64_t()> rowsNow;
 
 protected:
@@ -60,6 +62,7 @@ protected:
     void printReceipt(int type) override {
         calls.push_back("print " + std::to_string(type) + rows());
         if (duringPrint) duringPrint();
+        if (realPrinting) return Tender::printReceipt(type);
         st().DialogExchange.DialogResult = printFails ? 1 : 0;
     }
     void fileReceipt(int type, bool openTransaction) override {

@@ -29,6 +29,9 @@
 #include "register/core/enums.h"
 #include "register/core/journal.h"
 #include "register/core/newtrans.h"
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
+#include "register/receipts/printer.h"
 #include "register/receipts/receiptstore.h"
 #include "register/receipts/receiptwin.h"
 #include "register/sales/wo.h"
@@ -417,15 +420,21 @@ TEST_F(RecordingTill, TheDrawerStaysShutForACheckWithoutChangeWhenOnlyCashOpensI
     }
 }
 
+// The receipt goes to a PDF file whose folder has gone since it was chosen: the question names the file and
+// why it could not be written.
 TEST_F(RecordingTill, APrinterFailureAnsweredYesRecordsWithoutTheReverseFeed) {
     cells({{SysDefCell::PrintReceipts, 1}});
     sale("10.80");
-    t->printFails = true;
+    const std::string gone = tmp / "receipts";
+    GiveStationPrinter(cr->devices(), std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{}));
+    cr->devices().Printer->SetCurrent(prn::PdfFilePrinter(gone + "/receipt.pdf", false));
+    t->realPrinting = true;
     const int64_t before = logRows();
     Shown shown;
     prompts
         .ExpectBox("A printer error occurred which may have prevented a receipt from being printed.  Do you want to "
-                   "record this transaction anyway?")
+                   "record this transaction anyway?\n\nPrinter error: the file " + gone +
+                   "/receipt.pdf cannot be written (the folder " + gone + " does not exist)")
         .answer(ui::vbYes);
     tender([&](RecordingTender& w) {
         expectRecorded(shown);

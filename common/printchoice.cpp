@@ -1,0 +1,95 @@
+#include "common/printchoice.h"
+
+#include <vector>
+
+#include "common/filenames.h"
+#include "platform/files/folders.h"
+#include "platform/print/printers.h"
+#include "platform/runtime/errors.h"
+
+namespace suite {
+namespace {
+
+// The value of "key.name=value" in the file's lines; "" when there is none.
+std::string ValueOf(const std::vector<std::string>& lines, std::string_view key, std::string_view name) {
+    const std::string prefix = std::string(key) + "." + std::string(name) + "=";
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> PrinterChoiceLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string PrinterChoicesPath(const SuiteState& st) { return StationFilePath(st, fn::PrinterChoices); }
+
+void TakeUpPrinterChoice(const SuiteState& st, prn::Printer& printer, const PrintSetupPlace& setup) {
+    printer.SetSetupPlace(setup.place);
+    std::vector<std::string> lines;
+    try {
+        if (!files::FileExists(PrinterChoicesPath(st))) return;
+        lines = PrinterChoiceLines(files::FileHandle::Open(PrinterChoicesPath(st), files::Access::Read, files::Share::Default,
+                                              files::Create::MustExist)
+                          .readAll());
+    } catch (const rt::RuntimeError&) {
+        return;  // a file that cannot be read: the program starts on its default printer
+    }
+    const std::string device = ValueOf(lines, setup.key, "device");
+    const std::string file = ValueOf(lines, setup.key, "file");
+    try {
+        // A name that no line could have kept (a line end in it) is no choice.
+        if (device == prn::kPdfFileDevice && !file.empty() && file.find('\r') == std::string::npos) {
+            printer.SetCurrent(prn::PdfFilePrinter(file, false));
+            return;
+        }
+        for (const prn::PrinterInfo& p : printer.Printers()) {
+            if (!device.empty() && p.deviceName == device) {
+                printer.SetCurrent(p);
+                return;
+            }
+        }
+    } catch (const rt::RuntimeError&) {
+        // A printer that cannot be reached: the default one stays.
+    }
+}
+
+bool KeepPrinterChoice(const SuiteState& st, const prn::Printer& printer, const PrintSetupPlace& setup) {
+    const prn::PrinterInfo& current = printer.Current();
+    std::vector<std::string> mine;
+    if (current.outputFile.find_first_of("\r\n") != std::string::npos) {
+        // A name no line can hold is not kept.
+    } else if (!current.outputFile.empty()) {
+        mine = {std::string(setup.key) + ".device=" + prn::kPdfFileDevice, std::string(setup.key) + ".file=" + current.outputFile};
+    } else if (!current.deviceName.empty() && !current.isDefault) {
+        mine = {std::string(setup.key) + ".device=" + current.deviceName};
+    }
+    const std::string prefix = std::string(setup.key) + ".";
+    try {
+        if (mine.empty() && !files::FileExists(PrinterChoicesPath(st))) return true;
+        files::UpdateFile(PrinterChoicesPath(st), [&](const std::string& bytes) {
+            std::string out;
+            for (const std::string& line : PrinterChoiceLines(bytes))
+                if (!line.empty() && line.rfind(prefix, 0) != 0) out += line + "\r\n";
+            for (const std::string& line : mine) out += line + "\r\n";
+            return out;
+        });
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace suite

@@ -1,0 +1,82 @@
+// The printer a Print Setup chose, kept in the station's printers.ini and taken up by the next run: a PDF
+// file (whose jobs then replace nothing), an installed printer other than the default, or nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/printchoice.h"
+#include "common/suitestate.h"
+#include "platform/print/printers.h"
+#include "platform/print/recording.h"
+#include "tests/support/support.h"
+
+namespace {
+
+const std::vector<prn::PrinterInfo> kInstalled = {{"Office", "ipp://office", "", true}, {"Laser", "ipp://laser", "", false}};
+
+std::unique_ptr<prn::Printer> Installed() {
+    auto rec = std::make_shared<prn::Recording>();
+    return std::make_unique<prn::Printer>(
+        [rec](const prn::PrinterInfo&) -> std::unique_ptr<prn::Backend> {
+            return std::make_unique<prn::RecordingBackend>(rec);
+        },
+        kInstalled);
+}
+
+struct KeptCase {
+    const char* name;
+    prn::PrinterInfo chosen;
+    std::string lines;       // what printers.ini holds for the office afterwards
+    std::string device, port;  // the printer the next run starts on
+};
+
+TEST(PrinterChoice, IsKeptForTheStationAndTakenUpByTheNextRun) {
+    testsupport::TempDir tmp;
+    std::filesystem::create_directories(tmp.path() / "POSDATA");
+    suite::SuiteState st;
+    st.Station.AppPath = tmp.str();
+    const std::string ini = tmp / "POSDATA/printers.ini";
+    const std::string pdf = tmp / "reports/day end.pdf";
+    testsupport::WriteBytes(ini, "pellum.device=Laser\r\n");
+    const KeptCase cases[] = {
+        {"a PDF file", prn::PdfFilePrinter(pdf), "office.device=Print to File (PDF)\r\noffice.file=" + pdf + "\r\n",
+         "Print to File (PDF)", pdf},
+        {"an installed printer", kInstalled[1], "office.device=Laser\r\n", "Laser", "ipp://laser"},
+        {"the default printer", kInstalled[0], "", "Office", "ipp://office"},
+    };
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto printer = Installed();
+        printer->SetCurrent(c.chosen);
+        ASSERT_TRUE(suite::KeepPrinterChoice(st, *printer, suite::kOfficePrintSetup));
+        EXPECT_EQ(testsupport::ReadBytes(ini), "pellum.device=Laser\r\n" + c.lines) << "the label program's line stays";
+
+        auto next = Installed();
+        suite::TakeUpPrinterChoice(st, *next, suite::kOfficePrintSetup);
+        EXPECT_EQ(next->DeviceName(), c.device);
+        EXPECT_EQ(next->Port(), c.port);
+        EXPECT_FALSE(next->Current().replaceOutputFile && !next->Current().outputFile.empty())
+            << "a kept file's jobs replace nothing";
+        EXPECT_EQ(next->SetupPlace(), "File > Print Setup");
+    }
+}
+
+// A kept printer that is no longer installed, and a file that is not there: the default printer.
+TEST(PrinterChoice, AChoiceThatCannotBeTakenUpLeavesTheDefault) {
+    testsupport::TempDir tmp;
+    std::filesystem::create_directories(tmp.path() / "POSDATA");
+    suite::SuiteState st;
+    st.Station.AppPath = tmp.str();
+    for (const char* bytes : {"", "office table window.device=Gone Printer\r\n"}) {
+        if (*bytes) testsupport::WriteBytes(tmp / "POSDATA/printers.ini", bytes);
+        auto printer = Installed();
+        suite::TakeUpPrinterChoice(st, *printer, suite::kTableWindowPrintSetup);
+        EXPECT_EQ(printer->DeviceName(), "Office") << bytes;
+        EXPECT_EQ(printer->SetupPlace(), "the table window's File > Print Setup");
+    }
+}
+
+}  // namespace
