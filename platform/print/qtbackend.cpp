@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "platform/files/handle.h"
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
 #include "platform/print/receiptdriver.h"
@@ -163,11 +164,14 @@ void QtBackend::ClaimPdfName() {
         const bool mayReplace = n == 1 && replacing;
         if (!mayReplace && Exists(name)) continue;
         const std::string part = name + ".part";
-        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Made with the store's files' mode whatever the umask (a receipt or a report is the store's
+        // business); Qt writes into it and keeps the mode.
+        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, files::kFileMode);
         if (fd < 0) {
             if (errno == EEXIST) continue;  // another job is being written under this name
             FailFile(name, errno);
         }
+        ::fchmod(fd, files::kFileMode);
         ::close(fd);
         jobPath_ = name;
         partPath_ = part;

@@ -2,6 +2,7 @@
 // Setup choice, a register with the file kept in its station settings): each job claims a name of its own,
 // a name whose ".part" exists is taken, and no job replaces a file that another program wrote meanwhile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -104,6 +105,21 @@ TEST(PdfNames, AnExistingPartFileIsATakenName) {
         const std::string second = dir / (replace ? "a-2.pdf" : "b-2.pdf");
         EXPECT_EQ(Words(second), "this job");
     }
+}
+
+// A PDF file is the store's business (a receipt, a report): like the store's other files it has no access
+// for others, whatever the umask.
+TEST(PdfNames, APdfFileHasNoAccessForOthersWhateverTheUmask) {
+    testsupport::TempDir dir;
+    const mode_t before = ::umask(0);
+    Printer p(QueueBackend, {});
+    p.SetCurrent(PdfFilePrinter(dir / "open.pdf"));
+    p.Print("a receipt");
+    p.EndDoc();
+    ::umask(before);
+    struct stat made {};
+    ASSERT_EQ(::stat((dir / "open.pdf").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0660u);
 }
 
 }  // namespace
