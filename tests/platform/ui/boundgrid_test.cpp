@@ -83,10 +83,17 @@ private:
 };
 
 // The same rows read by position, as a table's are: the pages asked for are counted; Delete takes the
-// row out of the source as a store does.
+// row out of the source as a store does. With addFirst, a row added goes first in the source's order (as
+// a table puts a new product in its index order), not last.
 class PositionalRows : public Rows {
 public:
     using Rows::Rows;
+    bool addFirst = false;
+    ui::GridRow Add(int field, const std::string& text) override {
+        ui::GridRow r = Rows::Add(field, text);
+        if (addFirst) std::rotate(rows.begin(), rows.end() - 1, rows.end());
+        return r;
+    }
     int64_t Count() override { return static_cast<int64_t>(rows.size()); }
     std::vector<ui::GridRow> ReadAt(int64_t first, int count) override {
         pages.push_back(first);
@@ -187,6 +194,40 @@ TEST(BoundGrid, ASourceReadByPositionTakesEditsAddedRowsDeletesAndAnotherStation
     EXPECT_FALSE(grid.editCell(9600, 0, "Z"));
     prompts.verify();
     EXPECT_EQ(source.written.back(), "K9901:0=Y");
+}
+
+// A row added on the new-row line stands after the rows read, wherever the source puts it: it has no
+// position read (the window looks for it by its key), also once a delete above it moved it up a line;
+// the rows read by position keep theirs.
+TEST(BoundGrid, ARowAddedOnTheNewRowLineHasNoPositionReadAlsoAfterADeleteAboveIt) {
+    for (const bool first : {false, true}) {
+        SCOPED_TRACE(first ? "the source puts it first" : "the source puts it last");
+        PositionalRows source(100);
+        source.addFirst = first;
+        ui::BoundGrid grid;
+        grid.setSource(&source);
+        grid.setAllowAddNew(true);
+        ASSERT_TRUE(grid.editCell(100, 0, "NEW"));
+        ASSERT_TRUE(grid.editCell(101, 0, "NEWER"));
+        EXPECT_EQ(grid.loadedRows(), 102);
+        EXPECT_EQ(grid.sourcePosition(100), -1);
+        EXPECT_EQ(grid.sourcePosition(101), -1);
+        EXPECT_EQ(grid.sourcePosition(99), 99);
+        EXPECT_EQ(grid.sourcePosition(0), 0);
+        EXPECT_EQ(grid.sourcePosition(102), -1);  // the new-row line
+        EXPECT_EQ(grid.cellText(100, 0), "NEW");
+
+        grid.setCurrentRow(10);
+        grid.deleteCurrentRow();
+        EXPECT_EQ(source.deleted, (std::vector<std::string>{"K10"}));
+        EXPECT_EQ(grid.loadedRows(), 101);
+        EXPECT_EQ(grid.sourcePosition(99), -1);
+        EXPECT_EQ(grid.sourcePosition(100), -1);
+        EXPECT_EQ(grid.cellText(99, 0), "NEW");
+        EXPECT_EQ(grid.cellText(100, 0), "NEWER");
+        EXPECT_EQ(grid.sourcePosition(98), 98);
+        EXPECT_EQ(grid.sourcePosition(9), 9);
+    }
 }
 
 TEST(BoundGrid, AMillionRowsTakeANewRowHeightAndAreReachedByTheBarTheMouseAndTheKeys) {
