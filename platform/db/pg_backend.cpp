@@ -122,10 +122,12 @@ PGresult* CollectRows(PGconn* pg) {
         const ExecStatusType status = PQresultStatus(r);
         const bool rows = status == PGRES_SINGLE_TUPLE || (status == PGRES_TUPLES_OK && PQntuples(r) > 0);
         if (rows && !failed && !tTypedOverflow) {
+            // A row of the result: its place in the list of rows (which doubles as it grows), a length
+            // and a pointer for each value, and each value's bytes with their end, aligned.
             const int fields = PQnfields(r);
             for (int row = 0; row < PQntuples(r); ++row) {
-                bytes += int64_t(sizeof(void*)) + fields * int64_t(2 * sizeof(void*));
-                for (int f = 0; f < fields; ++f) bytes += PQgetlength(r, row, f) + 1;
+                bytes += int64_t(2 * sizeof(void*)) + fields * int64_t(2 * sizeof(void*));
+                for (int f = 0; f < fields; ++f) bytes += (PQgetlength(r, row, f) + 1 + 7) / 8 * 8;
             }
             if (bytes > bound) {
                 tTypedOverflow = true;

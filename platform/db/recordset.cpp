@@ -148,11 +148,12 @@ std::optional<std::string> RowidsOnly(const std::string& sql, bool columnsUnderT
     return "SELECT rowid AS \"~rowid\" " + tail;
 }
 
-// The memory a row read into a snapshot takes, about: its values, and the text or bytes of each that
-// does not fit in the value itself (with the allocator's own bytes).
+// The memory a row read into a snapshot takes, about: its place in the list of rows (which doubles as
+// it grows), its values, and the text or bytes of each that does not fit in the value itself (with the
+// allocator's own bytes).
 int64_t RowBytes(const Stmt& st, int n) {
     constexpr int64_t kAllocation = 16, kInPlace = 15;
-    int64_t bytes = int64_t(sizeof(std::vector<Variant>)) + kAllocation + n * int64_t(sizeof(Variant));
+    int64_t bytes = 2 * int64_t(sizeof(std::vector<Variant>)) + kAllocation + n * int64_t(sizeof(Variant));
     for (int i = 0; i < n; ++i)
         if (const int64_t b = st.columnBytes(i); b > kInPlace) bytes += b + 1 + kAllocation;
     return bytes;
