@@ -159,6 +159,14 @@ int64_t RowBytes(const Stmt& st, int n) {
     return bytes;
 }
 
+// A typed query's row kept: its bytes counted, and every so many rows the run asked whether to stop
+// (rows a server sent at once are taken in here without another call to it).
+void KeepRow(TypedRun& run, int64_t bytes, size_t rowsSoFar) {
+    run.keep(bytes);
+    if (rowsSoFar % 1024 == 0)
+        if (const int stop = run.stop()) Fail(stop);
+}
+
 // Dynaset and snapshot: how many records the recordset holds.
 size_t HeldCount(const RecordsetImpl& r) { return r.keyed ? r.keys.size() : r.rows.size(); }
 
@@ -377,7 +385,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                 keys.clear();
                 while (d.step(ks)) {
                     keys.push_back(ks.columnInt(0));
-                    if (run) run->keep(sizeof(int64_t));
+                    if (run) KeepRow(*run, sizeof(int64_t), keys.size());
                 }
                 ks.reset();
                 keyed = true;
@@ -402,7 +410,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
     while (d.step(st)) {
         std::vector<Variant> r(n);
         for (int i = 0; i < n; ++i) r[i] = st.column(i, fields[i].type);
-        if (run) run->keep(RowBytes(st, n));
+        if (run) KeepRow(*run, RowBytes(st, n), rows.size() + 1);
         rows.push_back(std::move(r));
     }
     st.reset();
