@@ -6,23 +6,42 @@
 //     figure), "window_rss_kb" how much it grew over what it was before the first window;
 //   BM_MoveToLastRow: from the first row to the last, with the status bar's "Row:" (goal: under 100 ms
 //     at 1,000,000);
-//   BM_BareCountAndPage: beside them, a bare SQLite count of the table and a read of its first 40 rows.
+//   BM_BareCountAndPage: beside them, a bare SQLite count of the table and a read of its first 40 rows;
+//   BM_FromTheClick: as its user meets it: in a fresh process the back office starts on the store's
+//     program folder, and from a click on the toolbar's "Open Product1 DB Table" to the grid's first rows
+//     painted (goal: under 100 ms at 1,000,000); "counted_ms" until the grid has counted every row (which
+//     it does right after that first paint), "bare_ms" a bare SQLite count and first page read in the
+//     same process right after; BM_FromTheClickCold the same with the store file's pages first put out
+//     of the system's file cache, as after a while of other work (a count then reads the table's whole
+//     smallest index from the disk).
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/gridwindow_bench
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/bench_store.h"
 #include "bench/office_bench.h"
-#include "bench/qt_main.h"
 #include "office/dbwindow/dbmain.h"
 #include "office/core/settings.h"
+#include "office/main/main.h"
 #include "office/main/rooms.h"
+#include "platform/ui/boundgrid.h"
 #include "platform/ui/modal.h"
 
 namespace {
@@ -131,6 +150,149 @@ void BM_BareCountAndPage(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCountAndPage)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The program the benchmark runs as, for the fresh processes of BM_FromTheClick.
+std::string gSelf;
+
+// What a fresh process measured, in milliseconds.
+struct FreshTimes {
+    double firstRows = 0, counted = 0, bare = 0;
+};
+
+// Runs this program as a fresh process that opens the grid from the main window (FromTheClick), and
+// reads back what it measured.
+bool RunFresh(const std::string& appFolder, FreshTimes* t) {
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string flag = "--from-the-click=" + appFolder;
+    char* args[] = {gSelf.data(), flag.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, gSelf.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string said;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    return std::sscanf(said.c_str(), "%lf %lf %lf", &t->firstRows, &t->counted, &t->bare) == 3;
+}
+
+// Puts the pages of a file out of the system's file cache (they are read from the disk again).
+void ForgetPages(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+void FromTheClick(benchmark::State& state, bool cold) {
+    const int products = static_cast<int>(state.range(0));
+    const benchstore::DataFolderStore& store = TheStore(products);
+    std::vector<double> ms, counted, bare;
+    for (auto _ : state) {
+        if (cold) ForgetPages(store.data + "/store.db");
+        FreshTimes t;
+        if (!RunFresh(store.dir + "/app", &t)) {
+            state.SkipWithError("the fresh office did not open the grid");
+            return;
+        }
+        ms.push_back(t.firstRows);
+        counted.push_back(t.counted);
+        bare.push_back(t.bare);
+    }
+    benchstore::ReportMedian(state, ms);
+    std::sort(counted.begin(), counted.end());
+    std::sort(bare.begin(), bare.end());
+    state.counters["counted_ms"] = counted[counted.size() / 2];
+    state.counters["bare_ms"] = bare[bare.size() / 2];
+}
+void BM_FromTheClick(benchmark::State& state) { FromTheClick(state, false); }
+void BM_FromTheClickCold(benchmark::State& state) { FromTheClick(state, true); }
+BENCHMARK(BM_FromTheClick)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FromTheClickCold)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The fresh process of BM_FromTheClick: the back office started on `appFolder` as office.cpp starts it,
+// its main window shown, then the toolbar's button clicked; the times to the first paint of the grid's
+// rows and to its count of them, then a bare count and first page of the same table, go to the standard
+// output.
+int FreshClick(const std::string& appFolder) {
+    store::RegisterWithLayer();
+    OfficeState st;
+    st.Station.AppPath = appFolder;
+    Main window(st);
+    if (!window.Form_Load(appFolder)) return 2;
+    ui::DoEvents();
+    QAction* action = nullptr;
+    for (QAction* a : window.Toolbar1->actions())
+        if (a->text() == "Open Product1 DB Table") action = a;
+    QWidget* button = action ? window.Toolbar1->widgetForAction(action) : nullptr;
+    if (!button) return 3;
+
+    // The first paint of a grid's rows, and the end of the round of events that painted it (the rest of
+    // the window painted and flushed); then the grid's count of its rows, and the grid window closes.
+    class FirstPaint : public QObject {
+    public:
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() != QEvent::Paint || seen) return false;
+            auto* grid = o->parent() ? dynamic_cast<ui::BoundGrid*>(o->parent()) : nullptr;
+            if (!grid || grid->viewport() != o || grid->model()->rowCount() == 0) return false;
+            seen = true;
+            QWidget* w = grid->window();
+            QTimer::singleShot(0, w, [this, w, grid] {
+                painted = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(grid->loadedRows());
+                counted = std::chrono::steady_clock::now();
+                w->close();
+            });
+            return false;
+        }
+        std::optional<std::chrono::steady_clock::time_point> painted, counted;
+        bool seen = false;
+    } first;
+    qApp->installEventFilter(&first);
+    // A click on the toolbar's button, as the window system hands it in.
+    const QPointF at(button->width() / 2.0, button->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    const auto t0 = std::chrono::steady_clock::now();
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    qApp->removeEventFilter(&first);
+    if (!first.painted) return 4;
+    const double ms = std::chrono::duration<double, std::milli>(*first.painted - t0).count();
+    const double counted = std::chrono::duration<double, std::milli>(*first.counted - t0).count();
+
+    const std::string file = appFolder + "/posdata/store.db";
+    benchstore::BareStatement count(file, "SELECT COUNT(*) FROM product1");
+    benchstore::BareStatement page(file, "SELECT * FROM product1 ORDER BY \"Product Code\" LIMIT 40");
+    const auto b0 = std::chrono::steady_clock::now();
+    sqlite3_step(count.st);
+    benchmark::DoNotOptimize(sqlite3_column_int64(count.st, 0));
+    while (sqlite3_step(page.st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(page.st, 0));
+    std::printf("%.3f %.3f %.3f\n", ms, counted, benchstore::MsSince(b0));
+    window.close();
+    return 0;
+}
+
 }  // namespace
 
-POS_BENCHMARK_QT_MAIN()
+int main(int argc, char** argv) {
+    // Offscreen unless another platform is asked for (QT_QPA_PLATFORM=xcb under an X display).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    gSelf = argv[0];
+    const char* flag = "--from-the-click=";
+    if (argc == 2 && std::strncmp(argv[1], flag, std::strlen(flag)) == 0) return FreshClick(argv[1] + std::strlen(flag));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -30,6 +30,7 @@ public:
     // the pages in view, wherever they lie. Off, the rows are read from the first on.
     bool positional = false;
     int64_t Count() override;
+    bool Positional() override { return positional; }
     std::vector<ui::GridRow> ReadAt(int64_t first, int count) override;
 
     // The type and size of field `field` (db::Field::Type and Size).

@@ -49,7 +49,7 @@ void ShowQueryError(OfficeState& st, int number, const std::string& description)
     if (number == 13) {
         ui::MsgBox(MismatchText(), ui::vbOKOnly + ui::vbExclamation, kMismatchTitle);
     } else if (number == db::err::kQueryStopped || number == db::err::kQueryTooLong ||
-               number == db::err::kQueryTooLarge) {
+               number == db::err::kQueryTooLarge || number == db::err::kQueryTooManyRows) {
         ui::MsgBox(description + "\r\rNothing was changed.", ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
     } else {
         ui::MsgBox(SqlErrorText(number, description), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));

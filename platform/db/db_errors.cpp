@@ -76,6 +76,7 @@ const char* Template(int number) {
         case 3059: return "The query was stopped.";
         case 3712: return "The query took too long and was stopped.";
         case 3713: return "The query made a value larger than a query may make and was stopped.";
+        case 3714: return "The query returned more rows than the window can hold and was stopped.";
         case 3420: return "Object invalid or no longer set.";
         case 3421: return "Data type conversion error.";
         case 3800: return "'|' is not an index in this table.";

@@ -1,4 +1,5 @@
 // DBEngine, Workspace and Database.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/objects.h"
 #include "platform/db/pg_backend.h"
+#include "platform/db/query_bounds.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/store_network.h"
 #include "platform/db/store_ops.h"
@@ -493,7 +495,16 @@ Recordset Database::OpenRecordset(std::string_view source, const std::vector<Var
         if (rs->sqliteSql.empty()) rs->sqliteSql = ToSqlite(source, parameters);
         CheckValueCount(parameters, values);
         rs->values = values;
-        rs->openQuery(user);
+        try {
+            rs->openQuery(user);
+        } catch (const rt::RuntimeError& e) {
+            // The rows read past the memory bound go back to the system now, not when the program ends.
+            if (e.number() == err::kQueryTooManyRows) {
+                rs.reset();
+                ::malloc_trim(0);
+            }
+            throw;
+        }
     }
     d.recordsets.erase(std::remove_if(d.recordsets.begin(), d.recordsets.end(),
                                       [](const std::weak_ptr<RecordsetImpl>& w) { return w.expired(); }),

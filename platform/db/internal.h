@@ -103,6 +103,8 @@ public:
     virtual int64_t columnInt(int i) const = 0;
     virtual bool columnIsNull(int i) const = 0;
     virtual std::string columnText(int i) const = 0;
+    // The bytes of a text or binary value of the current row (0 for any other kind).
+    virtual int64_t columnBytes(int i) const = 0;
     virtual Variant column(int i, std::optional<FieldType> as) const = 0;
     // True when running it changes nothing.
     virtual bool readOnly() const = 0;

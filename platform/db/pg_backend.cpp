@@ -32,6 +32,7 @@
 #include "platform/db/pg_functions.h"
 #include "platform/db/server_testing.h"
 #include "platform/db/sql_translate.h"
+#include "platform/db/typed_run.h"
 #include "platform/runtime/ansi.h"
 
 namespace db::detail {
@@ -49,32 +50,47 @@ void BeforeServerCall(const char* what) {
 }
 
 // A statement the user typed, while it runs on this thread: its answer is awaited without blocking the
-// window, and the user's stop check (Esc) cancels it on the server.
+// window, its run's stop (the time, the user's stop check) cancels it on the server, and a read's rows
+// come one at a time, counted against the memory bound (TypedBounds sets these).
 thread_local bool tTypedRunning = false;
-thread_local bool tTypedCancelled = false;  // the stop check said stop and the server was asked to cancel
+thread_local TypedRun* tTypedRun = nullptr;
+thread_local bool tTypedRows = false;       // the statement reads rows: one at a time, counted
+thread_local bool tTypedCancelled = false;  // the run said stop and the server was asked to cancel
+thread_local int tTypedStopWith = 0;        // why the run said stop (3059, 3712)
+thread_local bool tTypedOverflow = false;   // the rows passed the memory bound
 
-// Until the server's next answer can be read at once: on a typed statement the stop check is asked every
-// 50 ms meanwhile, and once it says stop the server is asked to cancel the statement, again every 250 ms
-// while no answer comes (a request that reaches the server between two statements of a round trip is
-// lost). The answer is then the server's 57014, or the statement's own result when it ended first.
+// Asks the server to cancel the statement running on the connection (again when `cancelled` lies 250 ms
+// back or more: a request that reaches the server between two statements of a round trip is lost).
+void CancelTyped(PGconn* pg, std::chrono::steady_clock::time_point& cancelled) {
+    const auto now = std::chrono::steady_clock::now();
+    if (tTypedCancelled && now - cancelled < std::chrono::milliseconds(250)) return;
+    tTypedCancelled = true;
+    cancelled = now;
+    if (PGcancel* c = PQgetCancel(pg)) {
+        char error[256];
+        PQcancel(c, error, sizeof error);  // one that fails is sent again; the time bound holds meanwhile
+        PQfreeCancel(c);
+    }
+}
+
+// Until the server's next answer can be read at once: on a typed statement the run is asked every 50 ms
+// meanwhile, and once it says stop the server is asked to cancel the statement, again every 250 ms while
+// no answer comes. The answer is then the server's 57014, or the statement's own result when it ended
+// first.
 void AwaitAnswer(PGconn* pg) {
-    const std::function<bool()>* stop = tTypedRunning ? QueryStopCheck::Current() : nullptr;
-    if (!stop || !*stop) return;
+    TypedRun* run = tTypedRunning ? tTypedRun : nullptr;
+    if (!run) return;
     std::chrono::steady_clock::time_point cancelled;
     while (PQisBusy(pg)) {
         pollfd p{PQsocket(pg), POLLIN, 0};
         if (p.fd < 0) return;
         if (::poll(&p, 1, 50) > 0 && PQconsumeInput(pg) == 0) return;  // broken: PQgetResult says so
-        if (!tTypedCancelled && !(*stop)()) continue;
-        const auto now = std::chrono::steady_clock::now();
-        if (tTypedCancelled && now - cancelled < std::chrono::milliseconds(250)) continue;
-        tTypedCancelled = true;
-        cancelled = now;
-        if (PGcancel* c = PQgetCancel(pg)) {
-            char error[256];
-            PQcancel(c, error, sizeof error);  // one that fails is sent again; the time bound holds meanwhile
-            PQfreeCancel(c);
+        if (!tTypedCancelled) {
+            const int stop = run->stop();
+            if (!stop) continue;
+            tTypedStopWith = stop;
         }
+        CancelTyped(pg, cancelled);
     }
 }
 
@@ -83,11 +99,76 @@ PGresult* NextResult(PGconn* pg) {
     return PQgetResult(pg);
 }
 
-// PQexecPrepared, but for a typed statement sent and awaited as AwaitAnswer does.
+// The rows of a typed read, taken one at a time (single-row mode, set for the statement just before)
+// into one result, their bytes counted as they arrive. At the run's stop between two rows the server is
+// asked to cancel the statement (its answer is then the server's 57014, or all its rows when it ended
+// first); past the memory bound as well, and what still comes is read and let go (tTypedOverflow). The
+// result: the rows (as one result of them all), or the statement's error.
+PGresult* CollectRows(PGconn* pg) {
+    const int64_t bound = TypedQueryBounds().memory;
+    int64_t bytes = 0;
+    PGresult* kept = nullptr;
+    bool failed = false;
+    std::chrono::steady_clock::time_point cancelled;
+    for (;;) {
+        if (!tTypedCancelled && tTypedRun) {
+            if (const int stop = tTypedRun->stop()) {
+                tTypedStopWith = stop;
+                CancelTyped(pg, cancelled);
+            }
+        }
+        PGresult* r = NextResult(pg);
+        if (!r) break;
+        const ExecStatusType status = PQresultStatus(r);
+        const bool rows = status == PGRES_SINGLE_TUPLE || (status == PGRES_TUPLES_OK && PQntuples(r) > 0);
+        if (rows && !failed && !tTypedOverflow) {
+            // A row of the result: its place in the list of rows (which doubles as it grows), a length
+            // and a pointer for each value, and each value's bytes with their end, aligned.
+            const int fields = PQnfields(r);
+            for (int row = 0; row < PQntuples(r); ++row) {
+                bytes += int64_t(2 * sizeof(void*)) + fields * int64_t(2 * sizeof(void*));
+                for (int f = 0; f < fields; ++f) bytes += (PQgetlength(r, row, f) + 1 + 7) / 8 * 8;
+            }
+            if (bytes > bound) {
+                tTypedOverflow = true;
+                CancelTyped(pg, cancelled);
+            } else if (status == PGRES_TUPLES_OK && !kept) {
+                kept = r;  // every row at once (single-row mode was not taken)
+                continue;
+            } else {
+                if (!kept) kept = PQcopyResult(r, PG_COPYRES_ATTRS);
+                for (int row = 0; kept && row < PQntuples(r); ++row) {
+                    const int at = PQntuples(kept);
+                    for (int f = 0; f < fields; ++f)
+                        PQsetvalue(kept, at, f, PQgetisnull(r, row, f) ? nullptr : PQgetvalue(r, row, f),
+                                   PQgetisnull(r, row, f) ? -1 : PQgetlength(r, row, f));
+                }
+            }
+            PQclear(r);
+            continue;
+        }
+        // The end of the rows (an empty result), or a failure: the first failure is the answer.
+        if (rows || failed || (status == PGRES_TUPLES_OK && kept)) {
+            PQclear(r);
+            continue;
+        }
+        failed = status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
+        PQclear(kept);
+        kept = r;
+    }
+    return kept;
+}
+
+// PQexecPrepared, but for a typed statement sent and awaited as AwaitAnswer does (a read's rows as
+// CollectRows takes them).
 PGresult* ExecPrepared(PGconn* pg, const std::string& name, int n, const char* const* values, const int* lengths,
                        const int* formats) {
     if (!tTypedRunning) return PQexecPrepared(pg, name.c_str(), n, values, lengths, formats, 0);
     if (PQsendQueryPrepared(pg, name.c_str(), n, values, lengths, formats, 0) != 1) return nullptr;
+    if (tTypedRows) {
+        PQsetSingleRowMode(pg);
+        return CollectRows(pg);
+    }
     PGresult* kept = nullptr;  // the last result, or the first error
     while (PGresult* r = NextResult(pg)) {
         if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
@@ -192,6 +273,7 @@ public:
     int64_t columnInt(int i) const override;
     bool columnIsNull(int i) const override;
     std::string columnText(int i) const override;
+    int64_t columnBytes(int i) const override { return PQgetlength(result_.get(), row_, physical(i)); }
     Variant column(int i, std::optional<FieldType> as) const override;
     bool readOnly() const override { return readOnly_; }
     Origin origin(int i) const override;
@@ -332,6 +414,8 @@ public:
         explicit Pipeline(PgConn& c) : c_(c) {}
         int add(const std::string& sql, const std::vector<std::optional<std::string>>& values = {});
         int addPrepared(const std::string& name, int n, const char* const* values, const int* lengths, const int* formats);
+        // The statement at `at` is a typed read: its rows are taken one at a time (CollectRows).
+        void rowsOneAtATime(int at) { rowsAt_ = at; }
         // `commits`: the round trip ends with a COMMIT (where a test may cut the connection).
         std::vector<PgResult> run(bool commits = false);
 
@@ -340,6 +424,7 @@ public:
         PgConn& c_;
         int count_ = 0;
         bool started_ = false;
+        int rowsAt_ = -1;
     };
     // Ends a transaction whose COMMIT may not have reached the server or been answered: a connection that
     // broke is made again, and the server says whether the transaction (`xid`, empty when it wrote
@@ -411,7 +496,8 @@ private:
         }
     }
     if (state == "40001" || state == "40P01") Fail(err::kChangeConflict);
-    if (state == "57014" && tTypedCancelled) Fail(err::kQueryStopped);  // the user's stop (whatever it hit)
+    if (tTypedOverflow) Fail(err::kQueryTooManyRows);  // the rows passed the memory bound (whatever came then)
+    if (state == "57014" && tTypedCancelled) Fail(tTypedStopWith ? tTypedStopWith : err::kQueryStopped);  // the run's stop
     if (state == "57014" && user) Fail(err::kQueryTooLong);           // statement_timeout
     if (state == "23505") Fail(err::kDuplicateKey);
     if (state == "23502") Fail(err::kRequired, column ? column : "");
@@ -707,9 +793,14 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     }
     bool answered = true;
     for (int i = 0; i < count_ && answered; ++i) {
-        while (PGresult* r = NextResult(pg)) {
-            if (!out[size_t(i)]) out[size_t(i)].reset(r);
-            else PQclear(r);
+        if (i == rowsAt_) {
+            PQsetSingleRowMode(pg);
+            out[size_t(i)].reset(CollectRows(pg));
+        } else {
+            while (PGresult* r = NextResult(pg)) {
+                if (!out[size_t(i)]) out[size_t(i)].reset(r);
+                else PQclear(r);
+            }
         }
         // No answer, or a failure that is not the statement's: the connection broke.
         const PGresult* r = out[size_t(i)].get();
@@ -1099,6 +1190,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     }
     if (implicit) p.add("SELECT set_config('lock_timeout', $1, true)", {PgConn::WaitText(StatementWait())});
     const int stmtAt = p.addPrepared(prepared_[Signature(types_)], parameters_, values, lengths, formats_.data());
+    if (tTypedRows) p.rowsOneAtATime(stmtAt);
     if (implicit) commitAt = p.add("COMMIT");
     std::vector<PgResult> results = p.run(implicit);
     auto failed = [](const PgResult& r) {
@@ -1147,23 +1239,36 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
 
 namespace {
 
-// The server's statement_timeout and work_mem for one typed statement, set back to the session's own
-// afterwards (in a transaction that the timeout aborted, its rollback sets them back); while it lives the
-// statement's answer is awaited with the user's stop check (AwaitAnswer).
+// The server's statement_timeout (what is left of the statement's run) and work_mem for one typed
+// statement, set back to the session's own afterwards (in a transaction that the timeout aborted, its
+// rollback sets them back); while it lives the statement's answer is awaited with the run (AwaitAnswer),
+// and a read's rows are taken one at a time against the memory bound (CollectRows).
 class TypedBounds {
 public:
-    TypedBounds(PgConn& c, bool typed) : c_(typed ? &c : nullptr) {
+    TypedBounds(PgConn& c, bool typed, bool reads) : c_(typed ? &c : nullptr) {
         if (!c_) return;
+        if (!TypedRun::Current()) own_.emplace();
+        TypedRun* run = TypedRun::Current();
+        if (const int stop = run->stop()) Fail(stop);
         const QueryBounds b = TypedQueryBounds();
         c_->run("SELECT set_config('statement_timeout', $1, false), set_config('work_mem', $2, false)",
-                {std::to_string(b.time.count()), std::to_string(b.serverSortMemory) + "kB"});
+                {std::to_string(std::max<int64_t>(run->left().count(), 1)),
+                 std::to_string(b.serverSortMemory) + "kB"});
         tTypedRunning = true;
+        tTypedRun = run;
+        tTypedRows = reads;
         tTypedCancelled = false;
+        tTypedStopWith = 0;
+        tTypedOverflow = false;
     }
     ~TypedBounds() {
         if (!c_) return;
         tTypedRunning = false;
+        tTypedRun = nullptr;
+        tTypedRows = false;
         tTypedCancelled = false;
+        tTypedStopWith = 0;
+        tTypedOverflow = false;
         if (PQstatus(c_->pg()) != CONNECTION_OK) return;
         BeforeServerCall("statement");
         PQclear(PQexec(c_->pg(), "RESET statement_timeout; RESET work_mem"));
@@ -1171,8 +1276,15 @@ public:
     TypedBounds(const TypedBounds&) = delete;
     TypedBounds& operator=(const TypedBounds&) = delete;
 
+    // Rows that passed the memory bound (the statement itself may have ended well before the cancel
+    // reached it): its result is not the whole answer.
+    void checkRows() const {
+        if (c_ && tTypedOverflow) Fail(err::kQueryTooManyRows);
+    }
+
 private:
     PgConn* c_;
+    std::optional<TypedRun> own_;
 };
 
 }  // namespace
@@ -1212,7 +1324,7 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
         lengths.push_back(x ? int(x->size()) : 0);
     }
     // A statement a user typed runs under the server's bounds of time and sort memory.
-    TypedBounds bounds(*conn_, scope_.mode == Scope::Mode::User);
+    TypedBounds bounds(*conn_, scope_.mode == Scope::Mode::User, readOnly_);
     // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
     const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
     if (implicit || !holds.empty() || !conn_->onSchema(schema)) {
@@ -1225,6 +1337,7 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
             ExecPrepared(conn_->pg(), prepared_[signature], parameters_, v.data(), lengths.data(), formats_.data()),
             &scope_, use, sql_);
     }
+    bounds.checkRows();
     mapColumns(result_.get());
     row_ = -1;
     if (!readOnly_) {

@@ -3,6 +3,9 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/db/db_errors.h"
+#include "platform/db/typed_run.h"
+
 namespace db {
 
 namespace {
@@ -10,6 +13,10 @@ namespace {
 std::mutex gBoundsMutex;
 QueryBounds gBounds;
 thread_local const std::function<bool()>* tStop = nullptr;
+thread_local detail::TypedRun* tRun = nullptr;
+thread_local detail::TypedRun* tStepRun = nullptr;
+
+constexpr std::chrono::milliseconds kCheckEvery{50};
 
 }  // namespace
 
@@ -28,5 +35,60 @@ QueryStopCheck::QueryStopCheck(std::function<bool()> stop) : stop_(std::move(sto
 QueryStopCheck::~QueryStopCheck() { tStop = outer_; }
 
 const std::function<bool()>* QueryStopCheck::Current() { return tStop; }
+
+namespace detail {
+
+TypedRun::TypedRun() : run_(tRun ? tRun : this), outer_(tRun) {
+    if (run_ != this) return;
+    const QueryBounds b = TypedQueryBounds();
+    const auto now = std::chrono::steady_clock::now();
+    deadline_ = now + b.time;
+    nextCheck_ = now + kCheckEvery;
+    check_ = QueryStopCheck::Current();
+    memory_ = b.memory;
+    tRun = this;
+}
+
+TypedRun::~TypedRun() {
+    if (run_ == this) tRun = outer_;
+}
+
+TypedRun* TypedRun::Current() { return tRun; }
+
+int TypedRun::stop() {
+    TypedRun& r = shared();
+    if (r.stopped_) return r.stopped_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= r.deadline_) return r.stopped_ = err::kQueryTooLong;
+    if (r.check_ && *r.check_ && now >= r.nextCheck_) {
+        r.nextCheck_ = now + kCheckEvery;
+        if ((*r.check_)()) return r.stopped_ = err::kQueryStopped;
+    }
+    return 0;
+}
+
+std::chrono::milliseconds TypedRun::left() const {
+    const auto left = shared().deadline_ - std::chrono::steady_clock::now();
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(left));
+}
+
+void TypedRun::keep(int64_t bytes) {
+    TypedRun& r = shared();
+    r.kept_ += bytes;
+    if (r.kept_ > r.memory_) Fail(err::kQueryTooManyRows);
+}
+
+TypedRun::Stepping::Stepping(TypedRun& run) : outer_(tStepRun) { tStepRun = &run; }
+
+TypedRun::Stepping::~Stepping() { tStepRun = outer_; }
+
+TypedRun* TypedRun::InStep() { return tStepRun; }
+
+void WorkMeter::check() {
+    left_ = kStride;
+    if (const int n = run_->stop()) Fail(n);
+}
+
+}  // namespace detail
 
 }  // namespace db

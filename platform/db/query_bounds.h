@@ -1,13 +1,17 @@
-// The bounds of a statement a user typed (db::dbTypedByUser): how long one step of it may run, how long
-// a text or blob it makes may be, and a check that stops it at the user's word (Esc). Statements of the
-// code run unbounded.
+// The bounds of a statement a user typed (db::dbTypedByUser), over the whole statement from its first
+// step to the last row read (a view reads every row as it opens): how long it may run, how much memory
+// the rows it keeps may take, how long a text or blob it makes may be, and a check that stops it at the
+// user's word (Esc). They hold inside a long function call too (a LIKE match, a search in a text).
+// Statements of the code run unbounded.
 //
 //   db::QueryStopCheck esc([&] { return watch.EscPressed(); });   // asked a few times a second
-//   grid.Refresh();   // 3059 when Esc stopped it, 3712 past the time, 3713 past the length
+//   grid.Refresh();   // 3059 when Esc stopped it, 3712 past the time, 3713 past the length,
+//                     // 3714 past the rows' memory
 //
-// On a store on a server the time is the server's statement_timeout for the statement, and the stop
-// check is asked while the answer is awaited (true cancels the statement on the server); the length is
-// not bounded there (the server bounds a value at its own 1 GB).
+// On a store on a server the time is also the server's statement_timeout for the statement, the stop
+// check is asked while the answer is awaited and while its rows arrive (true cancels the statement on
+// the server), and the rows are read one at a time, their bytes counted against the memory bound as
+// they arrive; the length is not bounded there (the server bounds a value at its own 1 GB).
 #pragma once
 
 #include <chrono>
@@ -20,11 +24,13 @@ namespace err {
 inline constexpr int kQueryStopped = 3059;   // "The query was stopped."
 inline constexpr int kQueryTooLong = 3712;   // "The query took too long and was stopped."
 inline constexpr int kQueryTooLarge = 3713;  // "The query made a value larger than a query may make and was stopped."
+inline constexpr int kQueryTooManyRows = 3714;  // "The query returned more rows than the window can hold and was stopped."
 }  // namespace err
 
 struct QueryBounds {
-    std::chrono::milliseconds time{30000};  // one step (the rows found so far, a sort, an update)
+    std::chrono::milliseconds time{30000};  // the whole statement, to its last row read
     int64_t length = 100'000'000;           // bytes of one text or blob value
+    int64_t memory = 512LL * 1024 * 1024;   // bytes the rows a view keeps may take (and, on a server, the rows held as they arrive)
     int64_t serverSortMemory = 64 * 1024;   // the server's work_mem for the statement, in kilobytes
 };
 

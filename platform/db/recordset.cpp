@@ -14,6 +14,7 @@
 #include "platform/db/query_bounds.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/sql_translate.h"
+#include "platform/db/typed_run.h"
 
 namespace db::detail {
 
@@ -233,6 +234,25 @@ std::optional<std::string> RowidsOnly(const std::string& sql, bool columnsUnderT
     return "SELECT rowid AS \"~rowid\" " + tail;
 }
 
+// The memory a row read into a snapshot takes, about: its place in the list of rows (which doubles as
+// it grows), its values, and the text or bytes of each that does not fit in the value itself (with the
+// allocator's own bytes).
+int64_t RowBytes(const Stmt& st, int n) {
+    constexpr int64_t kAllocation = 16, kInPlace = 15;
+    int64_t bytes = 2 * int64_t(sizeof(std::vector<Variant>)) + kAllocation + n * int64_t(sizeof(Variant));
+    for (int i = 0; i < n; ++i)
+        if (const int64_t b = st.columnBytes(i); b > kInPlace) bytes += b + 1 + kAllocation;
+    return bytes;
+}
+
+// A typed query's row kept: its bytes counted, and every so many rows the run asked whether to stop
+// (rows a server sent at once are taken in here without another call to it).
+void KeepRow(TypedRun& run, int64_t bytes, size_t rowsSoFar) {
+    run.keep(bytes);
+    if (rowsSoFar % 1024 == 0)
+        if (const int stop = run.stop()) Fail(stop);
+}
+
 // Dynaset and snapshot: how many records the recordset holds.
 size_t HeldCount(const RecordsetImpl& r) { return r.keyed ? r.keys.size() : r.rows.size(); }
 
@@ -397,6 +417,9 @@ void RecordsetImpl::openTable(const FileTable& t) {
 
 void RecordsetImpl::openQuery(bool userTyped) {
     DatabaseImpl& d = *db;
+    // A typed query's bounds hold from its first step to its last row read, and over the rows it keeps.
+    std::optional<TypedRun> run;
+    if (userTyped) run.emplace();
     defs = d.catalog;
     ft = nullptr;
     findIdentity();
@@ -454,7 +477,10 @@ void RecordsetImpl::openQuery(bool userTyped) {
                 Resetting keysDone(ks);
                 ks.bindAll(values);
                 keys.clear();
-                while (d.step(ks)) keys.push_back(ks.columnInt(keyColumn));
+                while (d.step(ks)) {
+                    keys.push_back(ks.columnInt(keyColumn));
+                    if (run) KeepRow(*run, sizeof(int64_t), keys.size());
+                }
                 ks.reset();
                 keyed = true;
                 // A typed query of one table's rows edits them as the table does (its own statement
@@ -468,7 +494,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
             } catch (const rt::RuntimeError& e) {
                 // A lock, or a typed query stopped by its bounds, stops the whole opening.
                 if (IsLockError(e.number()) || e.number() == err::kQueryTooLong || e.number() == err::kQueryStopped ||
-                    e.number() == err::kQueryTooLarge)
+                    e.number() == err::kQueryTooLarge || e.number() == err::kQueryTooManyRows)
                     throw;
             }
         }
@@ -479,6 +505,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
     while (d.step(st)) {
         std::vector<Variant> r(n);
         for (int i = 0; i < n; ++i) r[i] = st.column(i, fields[i].type);
+        if (run) KeepRow(*run, RowBytes(st, n), rows.size() + 1);
         rows.push_back(std::move(r));
     }
     st.reset();
@@ -1103,7 +1130,8 @@ void RecordsetImpl::requery() {
         first();
         return;
     }
-    openQuery(false);
+    // A typed query read again is the typed query: its bounds, its read-only source.
+    openQuery((options & dbTypedByUser) != 0);
 }
 
 // ---- values and edits ----------------------------------------------------------------------------------

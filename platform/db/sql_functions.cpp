@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include "platform/db/sqlite_file.h"
+#include "platform/db/typed_run.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -288,120 +290,194 @@ void Power(Args& a) {
 
 // ----- LIKE with the dialect's wildcards, ignoring case
 
-std::u32string CodePoints(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k < len && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out += cp;
-        i += static_cast<size_t>(len);
-    }
-    return out;
+// The longest pattern a LIKE reads (in bytes), as the engine's own LIKE allows.
+constexpr size_t kLongestPattern = 50000;
+
+// The character of UTF-8 text that starts at byte i, i moved past it (a byte that starts no character
+// stands for itself).
+char32_t NextChar(std::string_view s, size_t& i) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i = std::min(s.size(), i + static_cast<size_t>(len));
+    return cp;
 }
 
-struct PatternItem {
-    enum Kind { Literal, AnyOne, Digit, AnyRun, Class } kind = Literal;
-    char32_t ch = 0;
+// One item of a pattern: a character, ? any one, # a digit, or a class [a-z] / [!a-z] (its ranges).
+struct LikeItem {
+    enum Kind : uint8_t { Literal, AnyOne, Digit, Class } kind = Literal;
     bool negated = false;
+    char32_t ch = 0;
+    uint32_t firstRange = 0, ranges = 0;
+};
+
+// A pattern read once: the runs between its *s (each item takes one character), whether it begins and
+// ends with a *, and the ranges of its classes. A run of plain characters also keeps their bytes.
+struct LikePattern {
+    struct Run {
+        std::vector<LikeItem> items;
+        std::string bytes;  // the run's text, when every item is a plain character
+        bool plain = true;
+    };
+    std::vector<Run> runs;
+    bool starFirst = false, starLast = false;
     std::vector<std::pair<char32_t, char32_t>> ranges;
 
-    bool matches(char32_t c) const {
-        switch (kind) {
-            case Literal: return c == ch;
-            case AnyOne: return true;
-            case Digit: return c >= '0' && c <= '9';
-            case Class: {
+    bool matches(const LikeItem& it, char32_t c) const {
+        switch (it.kind) {
+            case LikeItem::Literal: return c == it.ch;
+            case LikeItem::AnyOne: return true;
+            case LikeItem::Digit: return c >= '0' && c <= '9';
+            case LikeItem::Class: {
                 bool in = false;
-                for (auto [lo, hi] : ranges)
-                    if (c >= lo && c <= hi) in = true;
-                return in != negated;
+                for (uint32_t r = it.firstRange; r < it.firstRange + it.ranges; ++r)
+                    in = in || (c >= ranges[r].first && c <= ranges[r].second);
+                return in != it.negated;
             }
-            case AnyRun: return true;
         }
         return false;
     }
 };
 
-std::vector<PatternItem> ParsePattern(const std::u32string& p) {
-    std::vector<PatternItem> items;
-    for (size_t i = 0; i < p.size(); ++i) {
-        PatternItem it;
-        it.kind = PatternItem::Literal;
-        char32_t c = p[i];
+LikePattern ReadPattern(std::string_view p) {
+    if (p.size() > kLongestPattern) Throw(kInvalidArgument);
+    LikePattern out;
+    LikePattern::Run run;
+    auto endRun = [&] {
+        if (!run.items.empty()) out.runs.push_back(std::move(run));
+        run = LikePattern::Run();
+    };
+    for (size_t i = 0; i < p.size();) {
+        const size_t at = i;
+        const char32_t c = NextChar(p, i);
+        LikeItem it;
         if (c == '*') {
-            it.kind = PatternItem::AnyRun;
-        } else if (c == '?') {
-            it.kind = PatternItem::AnyOne;
+            if (out.runs.empty() && run.items.empty()) out.starFirst = true;
+            endRun();
+            out.starLast = true;
+            continue;
+        }
+        if (c == '?') {
+            it.kind = LikeItem::AnyOne;
         } else if (c == '#') {
-            it.kind = PatternItem::Digit;
+            it.kind = LikeItem::Digit;
         } else if (c == '[') {
-            size_t close = p.find(U']', i + 1);
-            if (close == std::u32string::npos) Throw(kInvalidArgument);
-            size_t j = i + 1;
-            it.kind = PatternItem::Class;
+            const size_t close = p.find(']', i);
+            if (close == std::string_view::npos) Throw(kInvalidArgument);
+            size_t j = i;
+            it.kind = LikeItem::Class;
             if (j < close && p[j] == '!') {
                 it.negated = true;
                 ++j;
             }
-            if (j == close) {  // "[]" matches nothing and takes no character
-                i = close;
-                continue;
-            }
+            i = close + 1;
+            if (j == close) continue;  // "[]" matches nothing and takes no character
+            it.firstRange = static_cast<uint32_t>(out.ranges.size());
             while (j < close) {
-                char32_t lo = p[j];
-                if (j + 2 < close && p[j + 1] == '-') {
-                    char32_t hi = p[j + 2];
+                const char32_t lo = NextChar(p, j);
+                size_t k = j;
+                if (k < close && p[k] == '-' && k + 1 < close) {
+                    ++k;
+                    const char32_t hi = NextChar(p, k);
                     if (hi < lo) Throw(kInvalidArgument);
-                    it.ranges.push_back({lo, hi});
-                    j += 3;
+                    out.ranges.push_back({lo, hi});
+                    j = k;
                 } else {
-                    it.ranges.push_back({lo, lo});
-                    ++j;
+                    out.ranges.push_back({lo, lo});
                 }
             }
-            i = close;
+            it.ranges = static_cast<uint32_t>(out.ranges.size()) - it.firstRange;
         } else {
             it.ch = c;
+            run.bytes.append(p.substr(at, i - at));
         }
-        items.push_back(std::move(it));
+        if (it.kind != LikeItem::Literal) run.plain = false;
+        run.items.push_back(it);
+        out.starLast = false;
     }
-    return items;
+    endRun();
+    return out;
 }
 
-// Every item but * takes one character, so the usual backtracking over the last * is exact.
-bool MatchPattern(const std::u32string& s, const std::vector<PatternItem>& p) {
-    size_t si = 0, pi = 0, starP = std::string::npos, starS = 0;
-    while (si < s.size()) {
-        if (pi < p.size() && p[pi].kind == PatternItem::AnyRun) {
-            starP = pi++;
-            starS = si;
-        } else if (pi < p.size() && p[pi].matches(s[si])) {
-            ++si;
-            ++pi;
-        } else if (starP != std::string::npos) {
-            pi = starP + 1;
-            si = ++starS;
-        } else {
-            return false;
-        }
+// Whether the run matches the text at byte `at`; `end` is then where its match ends.
+bool RunAt(const LikePattern& p, const LikePattern::Run& run, std::string_view s, size_t at, size_t& end,
+           detail::WorkMeter& meter) {
+    meter.tick(static_cast<int64_t>(run.items.size()));
+    for (const LikeItem& it : run.items) {
+        if (at >= s.size() || !p.matches(it, NextChar(s, at))) return false;
     }
-    while (pi < p.size() && p[pi].kind == PatternItem::AnyRun) ++pi;
-    return pi == p.size();
+    end = at;
+    return true;
 }
 
-using Pattern = std::vector<PatternItem>;
+// The first match of the run in s[from, to) (npos when none); `end` is where it ends. A run of plain
+// characters is searched in linear time (memmem); any other is tried at each character.
+size_t FindRun(const LikePattern& p, const LikePattern::Run& run, std::string_view s, size_t from, size_t to,
+               size_t& end, detail::WorkMeter& meter) {
+    if (run.plain) {
+        if (to < from || to - from < run.bytes.size()) return std::string_view::npos;
+        meter.tick(static_cast<int64_t>(to - from));
+        const void* found = ::memmem(s.data() + from, to - from, run.bytes.data(), run.bytes.size());
+        if (!found) return std::string_view::npos;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(found) - s.data());
+        end = at + run.bytes.size();
+        return at;
+    }
+    const std::string_view within = s.substr(0, to);
+    for (size_t at = from; at < to;) {
+        if (RunAt(p, run, within, at, end, meter)) return at;
+        NextChar(s, at);
+    }
+    return std::string_view::npos;
+}
+
+// Every item but * takes one character, so the runs between the *s are matched in order, each at its
+// first place after the one before (the first one at the start and the last one at the end unless a *
+// stands there): no backtracking, and a run of plain characters is found in linear time.
+bool MatchPattern(std::string_view s, const LikePattern& p, detail::WorkMeter& meter) {
+    const auto& runs = p.runs;
+    if (runs.empty()) return p.starFirst || s.empty();
+    size_t pos = 0, end = 0;
+    size_t first = 0, last = runs.size();
+    if (!p.starFirst) {
+        if (!RunAt(p, runs[0], s, 0, end, meter)) return false;
+        if (runs.size() == 1 && !p.starLast) return end == s.size();
+        pos = end;
+        first = 1;
+    }
+    size_t limit = s.size();
+    if (!p.starLast && last > first) {
+        // The last run ends the text: it starts as many characters before the end as it has items.
+        const LikePattern::Run& tail = runs.back();
+        size_t at = s.size();
+        for (size_t n = 0; n < tail.items.size(); ++n) {
+            if (at <= pos) return false;
+            do --at;
+            while (at > pos && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80);
+        }
+        if (!RunAt(p, tail, s, at, end, meter) || end != s.size()) return false;
+        limit = at;
+        --last;
+    }
+    for (size_t r = first; r < last; ++r) {
+        if (FindRun(p, runs[r], s, pos, limit, end, meter) == std::string_view::npos) return false;
+        pos = end;
+    }
+    return true;
+}
 
 void Like(Args& a) {
     if (a.anyNull()) return a.resultNull();
-    auto value = CodePoints(rt::UCase(*a.text(0)));
+    detail::WorkMeter meter;
+    const std::string value = rt::UCase(*a.text(0));
+    meter.tick(static_cast<int64_t>(value.size()));
     // A constant pattern is read once per statement.
-    if (auto* kept = static_cast<const Pattern*>(a.aux(1))) return a.resultInt(MatchPattern(value, *kept) ? 1 : 0);
-    auto pattern = std::make_unique<Pattern>(ParsePattern(CodePoints(rt::UCase(*a.text(1)))));
-    bool match = MatchPattern(value, *pattern);
-    a.setAux(1, pattern.release(), [](void* p) { delete static_cast<Pattern*>(p); });
+    if (auto* kept = static_cast<const LikePattern*>(a.aux(1)))
+        return a.resultInt(MatchPattern(value, *kept, meter) ? 1 : 0);
+    auto pattern = std::make_unique<LikePattern>(ReadPattern(rt::UCase(*a.text(1))));
+    const bool match = MatchPattern(value, *pattern, meter);
+    a.setAux(1, pattern.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
     a.resultInt(match ? 1 : 0);
 }
 
@@ -476,11 +552,13 @@ void StrComp(Args& a) {
 }
 void StrReverse(Args& a) {
     if (a.isNull(0)) return a.resultNull();
-    std::string s = *a.text(0), out;
+    const std::string s = *a.text(0);
+    std::string out;
+    out.reserve(s.size());
     for (size_t i = s.size(); i > 0;) {
         size_t start = i - 1;
         while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        out += s.substr(start, i - start);
+        out.append(s, start, i - start);
         i = start;
     }
     a.resultText(out);

@@ -338,13 +338,22 @@ bool IsReserved(const std::string& u) {
 
 // A LIKE pattern of the dialect: * any run, ? one character, # one digit, [a-z] / [!a-z] classes.
 // Gives the equivalent SQLite LIKE pattern when the pattern uses no # and no real class (both ignore
-// case); an empty result means the pattern needs pos_like.
+// case), and no * before its end: SQLite's LIKE tries every place for a * inside the pattern, in time
+// that multiplies the text's length by the pattern's, inside one call that nothing can stop; pos_like
+// finds such a pattern's runs in linear time and stops with its statement. False means the pattern
+// needs pos_like.
 bool ToSqliteLike(const std::string& pattern, std::string& like, bool& escaped) {
     like.clear();
     escaped = false;
+    bool star = false;
     for (size_t i = 0; i < pattern.size(); ++i) {
         char c = pattern[i];
-        if (c == '*') { like += '%'; continue; }
+        if (c == '*') {
+            like += '%';
+            star = true;
+            continue;
+        }
+        if (star) return false;
         if (c == '?') { like += '_'; continue; }
         if (c == '#') return false;
         if (c == '[') {

@@ -37,6 +37,7 @@ public:
     int64_t columnInt(int i) const override;
     bool columnIsNull(int i) const override;
     std::string columnText(int i) const override;
+    int64_t columnBytes(int i) const override;
     Variant column(int i, std::optional<FieldType> as) const override;
     bool readOnly() const override;
     Origin origin(int i) const override;

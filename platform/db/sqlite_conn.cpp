@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/sqlite_backend.h"
+#include "platform/db/typed_run.h"
 #include "platform/runtime/ansi.h"
 
 namespace db::detail {
@@ -244,17 +246,15 @@ void SqliteStmt::bindNull(int index) { sqlite3_bind_null(st_, index); }
 
 namespace {
 
-// A typed statement's step under its bounds: SQLite's progress handler ends it past its time or at the
-// stop check's word, and the length limit refuses any longer value; both are put back after the step.
+// A typed statement's step under its run's bounds (typed_run.h): SQLite's progress handler ends it past
+// the run's time or at the stop check's word, the functions it calls meter their own long work against
+// the same run, and the length limit refuses any longer value; all are put back after the step.
 class TypedStep {
 public:
-    TypedStep(sqlite3* db, bool typed) : db_(typed ? db : nullptr) {
+    TypedStep(sqlite3* db, TypedRun* run) : db_(run ? db : nullptr), run_(run) {
         if (!db_) return;
+        stepping_.emplace(*run_);
         const QueryBounds b = TypedQueryBounds();
-        start_ = std::chrono::steady_clock::now();
-        deadline_ = start_ + b.time;
-        nextCheck_ = start_ + kCheckEvery;
-        stop_ = QueryStopCheck::Current();
         length_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH,
                                 static_cast<int>(std::min<int64_t>(b.length, std::numeric_limits<int>::max())));
         sqlite3_progress_handler(db_, kOpsPerCall, &TypedStep::Progress, this);
@@ -267,35 +267,15 @@ public:
     TypedStep(const TypedStep&) = delete;
     TypedStep& operator=(const TypedStep&) = delete;
 
-    // Why the step was interrupted: the layer's number, 0 when it was not.
-    int stoppedWith() const { return stopped_; }
-
 private:
     static constexpr int kOpsPerCall = 10000;
-    static constexpr std::chrono::milliseconds kCheckEvery{50};
 
-    static int Progress(void* p) {
-        auto* s = static_cast<TypedStep*>(p);
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= s->deadline_) {
-            s->stopped_ = err::kQueryTooLong;
-            return 1;
-        }
-        if (s->stop_ && *s->stop_ && now >= s->nextCheck_) {
-            s->nextCheck_ = now + kCheckEvery;
-            if ((*s->stop_)()) {
-                s->stopped_ = err::kQueryStopped;
-                return 1;
-            }
-        }
-        return 0;
-    }
+    static int Progress(void* p) { return static_cast<TypedStep*>(p)->run_->stop() != 0 ? 1 : 0; }
 
     sqlite3* db_;
-    std::chrono::steady_clock::time_point start_, deadline_, nextCheck_;
-    const std::function<bool()>* stop_ = nullptr;
+    TypedRun* run_;
+    std::optional<TypedRun::Stepping> stepping_;
     int length_ = 0;
-    int stopped_ = 0;
 };
 
 }  // namespace
@@ -306,15 +286,21 @@ bool SqliteStmt::step(LockUse use) {
     int rc = 0;
     int stopped = 0;
     {
-        TypedStep bounds(conn_->db(), scope_.mode == Scope::Mode::User);
+        // A typed step counts against the run of its statement (one of its own when none lives).
+        const bool typed = scope_.mode == Scope::Mode::User;
+        std::optional<TypedRun> own;
+        if (typed && !TypedRun::Current()) own.emplace();
+        TypedRun* run = typed ? TypedRun::Current() : nullptr;
+        TypedStep bounds(conn_->db(), run);
         rc = sqlite3_step(st_);
-        stopped = bounds.stoppedWith();
+        if (run) stopped = run->stopped();
     }
     conn_->scope = nullptr;
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(st_);
-    if (stopped && (rc & 0xFF) == SQLITE_INTERRUPT) Fail(stopped);
+    // Interrupted by the progress handler, or failed by a function that met the same stop.
+    if (stopped) Fail(stopped);
     if ((rc & 0xFF) == SQLITE_TOOBIG && scope_.mode == Scope::Mode::User) Fail(err::kQueryTooLarge);
     ThrowSqlite(conn_, rc, &scope_, use, sql_);
 }
@@ -330,6 +316,10 @@ bool SqliteStmt::columnIsNull(int i) const { return sqlite3_column_type(st_, i) 
 std::string SqliteStmt::columnText(int i) const {
     const unsigned char* p = sqlite3_column_text(st_, i);
     return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st_, i)) : std::string();
+}
+int64_t SqliteStmt::columnBytes(int i) const {
+    const int t = sqlite3_column_type(st_, i);
+    return t == SQLITE_TEXT || t == SQLITE_BLOB ? sqlite3_column_bytes(st_, i) : 0;
 }
 Variant SqliteStmt::column(int i, std::optional<FieldType> as) const { return ReadValue(st_, i, as); }
 

@@ -1,6 +1,7 @@
 #include "platform/runtime/strings.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 
@@ -274,6 +275,19 @@ std::string Right(std::string_view s, int64_t length) {
 
 int64_t InStr(std::string_view s, std::string_view find) { return InStr(1, s, find); }
 
+namespace {
+
+// The first place of `find` in s from byte `from` on, in time linear in both (glibc's memmem searches
+// two-way); npos when there is none. A plain find takes time in proportion to both lengths multiplied on
+// texts such as a million A's searched for many A's and a B.
+size_t FindFrom(std::string_view s, std::string_view find, size_t from) {
+    if (from > s.size() || s.size() - from < find.size()) return std::string_view::npos;
+    const void* at = ::memmem(s.data() + from, s.size() - from, find.data(), find.size());
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - s.data()) : std::string_view::npos;
+}
+
+}  // namespace
+
 int64_t InStr(int64_t start, std::string_view s, std::string_view find) {
     if (start < 1) InvalidCall();
     if (s.empty()) return 0;
@@ -281,7 +295,7 @@ int64_t InStr(int64_t start, std::string_view s, std::string_view find) {
     if (start > total + (find.empty() ? 1 : 0)) return 0;
     if (find.empty()) return start;
     size_t from = ByteOffset(s, start - 1);
-    size_t at = s.find(find, from);
+    size_t at = FindFrom(s, find, from);
     if (at == std::string_view::npos) return 0;
     return CharCount(s, at) + 1;
 }
@@ -290,7 +304,7 @@ std::string Replace(std::string_view s, std::string_view find, std::string_view 
     if (find.empty()) return std::string(s);
     std::string out;
     size_t from = 0;
-    for (size_t at; (at = s.find(find, from)) != std::string_view::npos; from = at + find.size()) {
+    for (size_t at; (at = FindFrom(s, find, from)) != std::string_view::npos; from = at + find.size()) {
         out.append(s.substr(from, at - from));
         out.append(with);
     }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -47,7 +48,7 @@ void BoundGridModel::reset(const std::function<void()>& change) {
 int BoundGridModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     const bool addRow = grid_.allowAddNew_ && grid_.complete_ && grid_.source_ != nullptr;
-    return grid_.loadedRows() + (addRow ? 1 : 0);
+    return grid_.knownRows() + (addRow ? 1 : 0);
 }
 
 int BoundGridModel::columnCount(const QModelIndex& parent) const {
@@ -57,7 +58,7 @@ int BoundGridModel::columnCount(const QModelIndex& parent) const {
 QVariant BoundGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return grid_.styleData(index.row(), index.column(), role);
-    if (index.row() >= grid_.loadedRows()) return {};
+    if (index.row() >= grid_.knownRows()) return {};
     return QString::fromStdString(grid_.cellText(index.row(), index.column()));
 }
 
@@ -69,7 +70,7 @@ QVariant BoundGridModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags BoundGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    const bool added = index.row() >= grid_.loadedRows();
+    const bool added = index.row() >= grid_.knownRows();
     if (grid_.columnLocked(index.column())) return f;
     if ((added && grid_.allowAddNew_) || (!added && grid_.allowUpdate_)) f |= Qt::ItemIsEditable;
     return f;
@@ -121,6 +122,8 @@ void BoundGrid::setSource(GridSource* source) {
         pages_.clear();
         added_.clear();
         count_ = 0;
+        counted_ = true;
+        countPosted_ = false;
         positional_ = false;
         complete_ = true;
         if (!source) return;
@@ -129,13 +132,24 @@ void BoundGrid::setSource(GridSource* source) {
         captions_.assign(fields_.size(), std::nullopt);
         locked_.assign(fields_.size(), 0);
         for (int i = 0; i < static_cast<int>(fields_.size()); ++i) cols_.push_back(i);
-        const int64_t count = source->Count();
-        if (count >= 0) {
-            // Nothing is kept per row: the view asks for the rows it shows, a page at a time.
+        if (source->Positional()) {
+            // Nothing is kept per row: the view asks for the rows it shows, a page at a time. The first
+            // page now; the count of all the rows (a read of a large table's whole smallest index, slow
+            // from a disk that has not read it lately) once it shows, unless the page is all there is.
             positional_ = true;
-            count_ = static_cast<int>(std::min<int64_t>(count, std::numeric_limits<int>::max() - 1));
             source_ = source;
-            if (count_ > 0) at(0);
+            std::vector<GridRow> first;
+            try {
+                first = source->ReadAt(0, kGridPageRows);
+            } catch (...) {
+                // Counted at once: its pages are read again as they are asked for.
+                count_ = static_cast<int>(std::min<int64_t>(std::max<int64_t>(source->Count(), 0),
+                                                            std::numeric_limits<int>::max() - 1));
+                return;
+            }
+            count_ = static_cast<int>(first.size());
+            counted_ = count_ < kGridPageRows;
+            if (count_ > 0) pages_.emplace(0, std::move(first));
             return;
         }
         rows_ = source->Next(kGridPageRows);
@@ -202,8 +216,8 @@ void BoundGrid::setColumnFormat(const std::string& field, const std::string& mas
     const int f = fieldIndex(field);
     if (f < 0) throw rt::RuntimeError(3265, "Item not found in this collection.");
     masks_[static_cast<size_t>(f)] = mask;
-    if (loadedRows() > 0 && colCount() > 0)
-        emit model_->dataChanged(model_->index(0, 0), model_->index(loadedRows() - 1, colCount() - 1));
+    if (knownRows() > 0 && colCount() > 0)
+        emit model_->dataChanged(model_->index(0, 0), model_->index(knownRows() - 1, colCount() - 1));
 }
 
 void BoundGrid::applyEditTriggers() {
@@ -220,7 +234,7 @@ void BoundGrid::setAllowUpdate(bool on) {
 void BoundGrid::setAllowAddNew(bool on) {
     // The new-row line comes or goes at the end; the rows before it stay as they are.
     const bool shown = allowAddNew_ && complete_ && source_, shows = on && complete_ && source_;
-    const int line = loadedRows();
+    const int line = knownRows();
     if (shows && !shown) model_->beginInsertRows(QModelIndex(), line, line);
     if (shown && !shows) model_->beginRemoveRows(QModelIndex(), line, line);
     allowAddNew_ = on;
@@ -250,7 +264,47 @@ void BoundGrid::readAll() {
     }
 }
 
+int BoundGrid::loadedRows() const {
+    ensureCounted();
+    return knownRows();
+}
+
+void BoundGrid::ensureCounted() const {
+    if (counted_ || !source_) return;
+    counted_ = true;
+    int total = count_;
+    try {
+        total = static_cast<int>(
+            std::min<int64_t>(std::max<int64_t>(source_->Count(), 0), std::numeric_limits<int>::max() - 1));
+    } catch (...) {
+        return;
+    }
+    if (total > count_) {
+        model_->beginInsertRows(QModelIndex(), count_, total - 1);
+        count_ = total;
+        model_->endInsertRows();
+    } else if (total < count_) {
+        // Rows went meanwhile (another station deleted them): the first page holds fewer.
+        model_->beginRemoveRows(QModelIndex(), total, count_ - 1);
+        count_ = total;
+        pages_.clear();
+        model_->endRemoveRows();
+    }
+    // The scroll bar takes in the rows at once (the view would lay itself out only at its next turn).
+    const_cast<BoundGrid*>(this)->updateGeometries();
+}
+
+void BoundGrid::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    // The first rows are on the screen: the count comes right after.
+    if (!counted_ && !countPosted_) {
+        countPosted_ = true;
+        QTimer::singleShot(0, this, [this] { ensureCounted(); });
+    }
+}
+
 GridValue BoundGrid::value(int r, const std::string& field) const {
+    if (r >= knownRows()) ensureCounted();
     const int f = fieldIndex(field);
     if (r < 0 || r >= loadedRows() || f < 0) return {};
     const GridRow& row = at(r);
@@ -258,13 +312,15 @@ GridValue BoundGrid::value(int r, const std::string& field) const {
 }
 
 std::string BoundGrid::cellText(int r, int col) const {
-    if (r < 0 || r >= loadedRows() || col < 0 || col >= colCount()) return "";
+    if (r >= knownRows()) ensureCounted();
+    if (r < 0 || r >= knownRows() || col < 0 || col >= colCount()) return "";
     const auto f = static_cast<size_t>(cols_[static_cast<size_t>(col)]);
     const GridRow& row = at(r);
     return f < row.Cells.size() ? FormatGridValue(row.Cells[f], masks_[f]) : "";
 }
 
 int64_t BoundGrid::sourcePosition(int r) const {
+    if (r >= knownRows()) ensureCounted();
     if (!positional_ || r < 0 || r >= count_ || added_.count(r) != 0) return -1;
     return r;
 }
@@ -304,13 +360,14 @@ void BoundGrid::dropPagesFrom(int r) { pages_.erase(pages_.lower_bound(r / kGrid
 
 int BoundGrid::currentRow() const {
     const QModelIndex i = currentIndex();
-    return i.isValid() && i.row() < loadedRows() ? i.row() : -1;
+    return i.isValid() && i.row() < knownRows() ? i.row() : -1;
 }
 
 void BoundGrid::setCurrentRow(int r) {
-    while (r >= loadedRows() && readMore()) {
+    if (r >= knownRows()) ensureCounted();
+    while (r >= knownRows() && readMore()) {
     }
-    if (r < 0 || r >= loadedRows()) return;
+    if (r < 0 || r >= knownRows()) return;
     const QModelIndex i = model_->index(r, std::max(0, currentIndex().column()));
     setCurrentIndex(i);
     scrollTo(i);
@@ -359,6 +416,7 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
 }
 
 void BoundGrid::deleteCurrentRow() {
+    ensureCounted();
     const int r = currentRow();
     if (r < 0 || !source_) return;
     source_->Delete(at(r).Key);
@@ -445,7 +503,7 @@ void BoundGrid::setLook(const GridLook& look) {
 }
 
 QVariant BoundGrid::styleData(int row, int col, int role) const {
-    const bool added = row >= loadedRows();
+    const bool added = row >= knownRows();
     switch (role) {
         case Qt::BackgroundRole:
             if (added || !look_.AlternatingRows) return QBrush(ToQColor(look_.NormalBack));
@@ -475,7 +533,8 @@ QVariant BoundGrid::styleData(int row, int col, int role) const {
 }
 
 void BoundGrid::markRow(int r, bool marked) {
-    if (r < 0 || r >= loadedRows() || colCount() == 0) return;
+    if (r >= knownRows()) ensureCounted();
+    if (r < 0 || r >= knownRows() || colCount() == 0) return;
     const QItemSelection rowSel(model_->index(r, 0), model_->index(r, colCount() - 1));
     selectionModel()->select(rowSel, marked ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
@@ -483,7 +542,7 @@ void BoundGrid::markRow(int r, bool marked) {
 std::vector<std::string> BoundGrid::selBookmarks() const {
     std::vector<std::string> keys;
     for (const QModelIndex& i : selectionModel()->selectedRows())
-        if (i.row() < loadedRows()) keys.push_back(at(i.row()).Key);
+        if (i.row() < knownRows()) keys.push_back(at(i.row()).Key);
     return keys;
 }
 

@@ -86,8 +86,10 @@ public:
     bool allowAddNew() const { return allowAddNew_; }
 
     // Rows read so far (a source read by position: all its rows, each read when it is asked for); whether
-    // the source has no more; reads the next page (false when there was none).
-    int loadedRows() const { return positional_ ? count_ : static_cast<int>(rows_.size()); }
+    // the source has no more; reads the next page (false when there was none). A source read by position
+    // is counted after the grid first painted its first page (or as soon as anything here needs its
+    // rows beyond that page): its first rows show without waiting for a count of a large table.
+    int loadedRows() const;
     bool complete() const { return complete_; }
     bool readMore();
     void readAll();
@@ -150,9 +152,15 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     friend class BoundGridModel;
+    // The rows the grid has now, not counting a source read by position first (loadedRows counts it).
+    int knownRows() const { return positional_ ? count_ : static_cast<int>(rows_.size()); }
+    // A source read by position whose rows were not counted yet: counted now, its rows after the first
+    // page added (a count that fails leaves the grid with the rows it has).
+    void ensureCounted() const;
     int fieldIndex(const std::string& field) const;
     void applyEditTriggers();
     // Every row's height in pixels.
@@ -164,7 +172,9 @@ private:
     // farthest from the one read last let go first), and the rows the grid added itself (by row).
     static constexpr size_t kKeptPages = 64;
     bool positional_ = false;
-    int count_ = 0;
+    mutable int count_ = 0;
+    mutable bool counted_ = true;  // count_ is the source's count (false: the first page's rows)
+    bool countPosted_ = false;     // the count after the first paint is on its way
     mutable std::map<int, std::vector<GridRow>> pages_;
     std::map<int, GridRow> added_;
     // Lets go of the pages from the one that holds row r on (their rows moved in the source).

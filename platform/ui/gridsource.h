@@ -81,6 +81,9 @@ public:
     // the first row on with Next); the grid then reads only the pages that come into view, wherever they
     // lie, so that going to the last of many rows reads no row between.
     virtual int64_t Count() { return -1; }
+    // Whether the source reads rows by position, told without counting them (a count of a large table
+    // reads the whole of its smallest index).
+    virtual bool Positional() { return Count() >= 0; }
     // Up to `count` rows from the 0-based position `first` (only called when Count() is not -1).
     virtual std::vector<GridRow> ReadAt(int64_t first, int count) {
         (void)first;

@@ -460,8 +460,8 @@ TEST_F(Builder, ALongPastedConditionRunsWholeInEveryBox) {
     EXPECT_EQ(w->GridQuery().OrderPart, order);
 }
 
-// A typed query's bounds through the builder: past its time, past its length, or Esc; each says so,
-// changes nothing, and the builder stays usable for the next query.
+// A typed query's bounds through the builder: past its time, past its length, past the memory its rows
+// may keep, or Esc; each says so, changes nothing, and the builder stays usable for the next query.
 TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) {
     using namespace std::chrono_literals;
     struct Bounds {
@@ -469,6 +469,7 @@ TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) 
             db::QueryBounds b;
             b.time = time;
             b.length = 1'000'000;
+            b.memory = 16 * 1024;
             db::SetTypedQueryBounds(b);
         }
         ~Bounds() { db::SetTypedQueryBounds(db::QueryBounds{}); }
@@ -490,6 +491,13 @@ TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) 
             b.SetBoxText(1, "");
             prompts.ExpectBox("The query made a value larger than a query may make and was stopped.\r\rNothing was "
                               "changed.")
+                .title(title);
+            b.Command1->click();
+            EXPECT_EQ(w->TDBGrid1->loadedRows(), rows);
+            // Every product with every product: more rows than 16 KB holds.
+            b.SetBoxText(0, "SELECT a.[Product Code], b.[Description One] FROM [Product1] AS a, [Product1] AS b");
+            prompts.ExpectBox("The query returned more rows than the window can hold and was stopped.\r\rNothing "
+                              "was changed.")
                 .title(title);
             b.Command1->click();
             EXPECT_EQ(w->TDBGrid1->loadedRows(), rows);

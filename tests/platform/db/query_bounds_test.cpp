@@ -1,6 +1,8 @@
 // A typed statement's bounds: a step past its time stops with 3712, a value longer than its length with
 // 3713 before the value is made, the stop check with 3059; a stopped update changes no row, and the
-// database goes on as before. Statements of the code run without them.
+// database goes on as before. Statements of the code run without them. The bounds hold over the whole
+// statement (rows that each come at once, many of them: its time, Esc, 3714 past the memory its rows
+// may keep) and inside one long function call (a LIKE, a search in a text).
 #include <chrono>
 
 #include "platform/db/query_bounds.h"
@@ -37,6 +39,13 @@ protected:
         std::string from = "[product1] AS a0";
         for (int i = 1; i < 9; ++i) from += ", [product1] AS a" + std::to_string(i);
         return "(SELECT COUNT(*) FROM " + from + ")";
+    }
+    // Twelve rows joined with themselves five times, each row with a count of 1,728 rows of its own:
+    // 248,832 rows, each found in a moment, several seconds in all.
+    static std::string ManyQuickRows() {
+        return "SELECT a.[Product Code], (SELECT COUNT(*) FROM [product1] AS x, [product1] AS y, [product1] AS z "
+               "WHERE x.[Product Code] <> a.[Product Code]) AS n FROM [product1] AS a, [product1] AS b, "
+               "[product1] AS c, [product1] AS d, [product1] AS e";
     }
     static double Seconds(std::chrono::steady_clock::time_point since) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -115,6 +124,108 @@ TEST_F(QueryBounds, TheStopCheckStopsATypedStatement) {
     }
     EXPECT_EQ(asked, 4);
     EXPECT_LT(Seconds(start), 5.0);
+    d.Close();
+}
+
+TEST_F(QueryBounds, TheTimeAndTheStopCheckHoldOverAStatementWhoseRowsEachComeAtOnce) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(ManyQuickRows(), db::dbOpenSnapshot, db::dbTypedByUser); }),
+              db::err::kQueryTooLong);
+    EXPECT_LT(Seconds(start), 4.0);
+
+    db::SetTypedQueryBounds(db::QueryBounds{});  // the default time: only the check stops it
+    int asked = 0;
+    start = std::chrono::steady_clock::now();
+    {
+        db::QueryStopCheck stop([&] { return ++asked >= 3; });
+        EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(ManyQuickRows(), db::dbOpenSnapshot, db::dbTypedByUser); }),
+                  db::err::kQueryStopped);
+    }
+    EXPECT_EQ(asked, 3);
+    EXPECT_LT(Seconds(start), 4.0);
+    d.Close();
+}
+
+TEST_F(QueryBounds, RowsPastTheMemoryAViewMayKeepStopTheQueryAndAViewReadAgainKeepsItsBounds) {
+    db::QueryBounds b = db::TypedQueryBounds();
+    b.memory = 64 * 1024;
+    db::SetTypedQueryBounds(b);
+    EXPECT_EQ(db::ErrorText(db::err::kQueryTooManyRows),
+              "The query returned more rows than the window can hold and was stopped.");
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    // 1,728 rows of three columns pass 64 KB; 144 rows of one do not.
+    EXPECT_EQ(ErrorOf([&] {
+                  d.OpenRecordset("SELECT a.[Product Code], b.[Product Code], c.[Description One] FROM [product1] AS "
+                                  "a, [product1] AS b, [product1] AS c",
+                                  db::dbOpenSnapshot, db::dbTypedByUser);
+              }),
+              db::err::kQueryTooManyRows);
+    db::Recordset rs = d.OpenRecordset("SELECT a.[Product Code] FROM [product1] AS a, [product1] AS b",
+                                       db::dbOpenSnapshot, db::dbTypedByUser);
+    rs.MoveLast();
+    EXPECT_EQ(rs.RecordCount(), 144);
+    // The row keys one table's view keeps count as well.
+    b.memory = 64;
+    db::SetTypedQueryBounds(b);
+    EXPECT_EQ(ErrorOf([&] {
+                  d.OpenRecordset("SELECT [Product Code] FROM [product1] ORDER BY [Product Code]", db::dbOpenDynaset,
+                                  db::dbTypedByUser);
+              }),
+              db::err::kQueryTooManyRows);
+    // Read again (after the record form), the typed view is still the typed query.
+    EXPECT_EQ(ErrorOf([&] { rs.Requery(); }), db::err::kQueryTooManyRows);
+    d.Close();
+}
+
+// One long call: a LIKE of a text of 100 million A's against a * and 600 A's and a B (a match that tries
+// every place takes minutes), the searches of InStr and Replace, and a run of ?s inside a pattern that
+// the layer's matcher has to try at every place, which its statement's time and stop check end inside
+// the call (the server's matcher, a regular expression's automaton, ends it at once).
+TEST_F(QueryBounds, ALongFunctionCallEndsWithinTheBoundsOfItsStatement) {
+    db::QueryBounds b;
+    b.time = 3s;
+    db::SetTypedQueryBounds(b);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    const std::string as(600, 'A');
+    struct Case {
+        std::string sql;
+        int error;  // 0: the rows come
+        std::string value;
+    };
+    const Case cases[] = {
+        {"SELECT COUNT(*) AS n FROM [product1] WHERE String(99999999, 'A') LIKE '*" + as + "B'", 0, "0"},
+        {"SELECT COUNT(*) AS n FROM [product1] WHERE String(20000000, 'A') LIKE '*" + as + "B*" + as + "'", 0, "0"},
+        {"SELECT InStr(String(20000000, 'A'), '" + as + "B') AS n FROM [product1]", 0, "0"},
+        {"SELECT Len(Replace(String(20000000, 'A'), '" + as + "B', 'x')) AS n FROM [product1]", 0, "20000000"},
+        {"SELECT COUNT(*) AS n FROM [product1] WHERE String(20000000, 'A') LIKE '*" + std::string(600, '?') + "B*'",
+         testsupport::OnServerStore() ? 0 : db::err::kQueryTooLong, testsupport::OnServerStore() ? "0" : ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.substr(0, 90));
+        const auto start = std::chrono::steady_clock::now();
+        std::string value;
+        const int error = ErrorOf([&] {
+            db::Recordset rs = d.OpenRecordset(c.sql, db::dbOpenSnapshot, db::dbTypedByUser);
+            value = rs("n").toText();
+        });
+        // A call that can end only when stopped ends at its statement's time; the others well within it.
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(value, c.value);
+        EXPECT_LT(Seconds(start), 6.0);
+    }
+
+    if (!testsupport::OnServerStore()) {
+        db::SetTypedQueryBounds(db::QueryBounds{});
+        int asked = 0;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            db::QueryStopCheck stop([&] { return ++asked >= 3; });
+            EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(cases[4].sql, db::dbOpenSnapshot, db::dbTypedByUser); }),
+                      db::err::kQueryStopped);
+        }
+        EXPECT_LT(Seconds(start), 4.0);
+    }
     d.Close();
 }
 

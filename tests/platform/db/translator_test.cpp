@@ -164,9 +164,11 @@ const Case kCriteria[] = {
     {"[Vendor Code] = 'A' & chr(124) & 'B' AND [Order Qty] > 0",
      "[Vendor Code] = pos_concat('A', pos_chr(124), 'B') AND [Order Qty] > 0"},
     {"[Description One] LIKE 'wid*'", "[Description One] LIKE 'wid%'"},
-    {"[Description One] LIKE '*wid*'", "[Description One] LIKE '%wid%'"},
     {"[Description One] LIKE 'a?c'", "[Description One] LIKE 'a_c'"},
-    {"[Description One] LIKE '*50%*'", "[Description One] LIKE '%50\\%%' ESCAPE '\\'"},
+    {"[Description One] LIKE '50%*'", "[Description One] LIKE '50\\%%' ESCAPE '\\'"},
+    // A * before the pattern's end: SQLite's LIKE would try every place for it, unstoppably.
+    {"[Description One] LIKE '*wid*'", "pos_like([Description One], '*wid*')"},
+    {"[Description One] LIKE '*50%*'", "pos_like([Description One], '*50%*')"},
     {"[Description One] LIKE 'x[*]_'", "[Description One] LIKE 'x*\\_' ESCAPE '\\'"},
     {"[Product Code] LIKE '[a-c]#*'", "pos_like([Product Code], '[a-c]#*')"},
     {"[Product Code] NOT LIKE '[!0-9]*'", "NOT pos_like([Product Code], '[!0-9]*')"},
@@ -637,6 +639,27 @@ TEST_F(SqlFunctions, LikePatterns) {
     EXPECT_EQ(Rows("[Product Code] LIKE 'X[*]#'", true), (Rowset{"x*1"}));
     EXPECT_EQ(Rows("[Product Code] NOT LIKE '?#*'", true), (Rowset{"x*1"}));
     EXPECT_EQ(Rows("[Product Code] LIKE 'c' & '*'", true), (Rowset{"C3"}));
+    // The runs between the *s: the first at the start and the last at the end unless a * stands there,
+    // those between at their first place after the one before, never overlapping.
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        {"abc", "abc", true},          {"abc", "ab", false},           {"ABC", "a*", true},
+        {"abc", "*c", true},           {"abc", "*b", false},           {"abc", "a*c", true},
+        {"ac", "a*c", true},           {"aba", "ab*ba", false},        {"abba", "ab*ba", true},
+        {"xaaab", "*aab", true},       {"aaaa", "*a*a*a*a*", true},    {"aaa", "*a*a*a*a*", false},
+        {"a1b", "a#b", true},          {"aXb", "a#b", false},          {"bcd", "[a-c]?d", true},
+        {"abc", "[!a]*", false},       {"a*c", "a[*]c", true},         {"abc", "*", true},
+        {"", "*", true},               {"x", "", false},               {"xxabcxxabd", "*ab?*abd", true},
+        {"xxabcxxabd", "*ab?*abc", false}, {"crème brûlée", "*BRÛ*", true}, {"naïve", "na?ve", true},
+        {"a-b", "*[x-]*", true},       {"q1z9", "*#*#", true},         {"q1z9", "*#*#?", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(One(std::string("IIf('") + c.text + "' LIKE '" + c.pattern + "', 'y', 'n')"), c.match ? "y" : "n")
+            << c.text << " LIKE " << c.pattern;
 }
 
 TEST_F(SqlFunctions, TopAndPercent) {

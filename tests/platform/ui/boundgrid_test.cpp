@@ -83,11 +83,23 @@ private:
 };
 
 // The same rows read by position, as a table's are: the pages asked for are counted; Delete takes the
-// row out of the source as a store does.
+// row out of the source as a store does. With addFirst, a row added goes first in the source's order (as
+// a table puts a new product in its index order), not last.
 class PositionalRows : public Rows {
 public:
     using Rows::Rows;
-    int64_t Count() override { return static_cast<int64_t>(rows.size()); }
+    bool addFirst = false;
+    int counted = 0;  // the counts asked for
+    ui::GridRow Add(int field, const std::string& text) override {
+        ui::GridRow r = Rows::Add(field, text);
+        if (addFirst) std::rotate(rows.begin(), rows.end() - 1, rows.end());
+        return r;
+    }
+    int64_t Count() override {
+        ++counted;
+        return static_cast<int64_t>(rows.size());
+    }
+    bool Positional() override { return true; }
     std::vector<ui::GridRow> ReadAt(int64_t first, int count) override {
         pages.push_back(first);
         std::vector<ui::GridRow> out;
@@ -153,7 +165,11 @@ TEST(BoundGrid, ASourceReadByPositionTakesEditsAddedRowsDeletesAndAnotherStation
     grid.setSource(&source);
     grid.setAllowUpdate(true);
     grid.setAllowAddNew(true);
-    EXPECT_EQ(grid.model()->rowCount(), 10001);  // the row to add
+    // The first page and the row to add until the rows are counted (after the first paint, or as soon as
+    // a row beyond the page is asked for); then every row.
+    EXPECT_EQ(grid.model()->rowCount(), ui::kGridPageRows + 1);
+    EXPECT_EQ(grid.loadedRows(), 10000);
+    EXPECT_EQ(grid.model()->rowCount(), 10001);
     EXPECT_TRUE(grid.editCell(50, 0, "X50"));
     EXPECT_EQ(grid.cellText(50, 0), "X50");
     EXPECT_TRUE(grid.editCell(10000, 0, "NEW"));
@@ -187,6 +203,78 @@ TEST(BoundGrid, ASourceReadByPositionTakesEditsAddedRowsDeletesAndAnotherStation
     EXPECT_FALSE(grid.editCell(9600, 0, "Z"));
     prompts.verify();
     EXPECT_EQ(source.written.back(), "K9901:0=Y");
+}
+
+// The first page shows before the rows are counted (a count of a large table reads the whole of its
+// smallest index, slow from a disk that has not read it lately): the count comes after the first paint,
+// or as soon as a row beyond the page is asked for; a source of a page or less is never counted.
+TEST(BoundGrid, ASourceReadByPositionShowsItsFirstPageBeforeItsRowsAreCounted) {
+    PositionalRows source(1000);
+    ui::BoundGrid grid;
+    grid.resize(400, 300);
+    grid.setSource(&source);
+    EXPECT_EQ(source.counted, 0);
+    EXPECT_EQ(source.pages, (std::vector<int64_t>{0}));
+    EXPECT_EQ(grid.cellText(39, 0), "C39");
+    EXPECT_EQ(grid.sourcePosition(39), 39);
+    grid.setCurrentRow(0);
+    EXPECT_EQ(source.counted, 0);
+    grid.show();
+    ui::DoEvents();
+    ui::DoEvents();
+    EXPECT_EQ(source.counted, 1);
+    EXPECT_EQ(grid.model()->rowCount(), 1000);
+    EXPECT_EQ(grid.loadedRows(), 1000);
+    EXPECT_EQ(grid.cellText(999, 0), "C999");
+    EXPECT_EQ(source.counted, 1);
+
+    PositionalRows small(12);
+    grid.setSource(&small);
+    ui::DoEvents();
+    ui::DoEvents();
+    EXPECT_EQ(grid.loadedRows(), 12);
+    EXPECT_EQ(small.counted, 0);
+
+    PositionalRows unseen(500);
+    ui::BoundGrid hidden;
+    hidden.setSource(&unseen);
+    EXPECT_EQ(hidden.cellText(200, 0), "C200");
+    EXPECT_EQ(unseen.counted, 1);
+    EXPECT_EQ(hidden.model()->rowCount(), 500);
+}
+
+// A row added on the new-row line stands after the rows read, wherever the source puts it: it has no
+// position read (the window looks for it by its key), also once a delete above it moved it up a line;
+// the rows read by position keep theirs.
+TEST(BoundGrid, ARowAddedOnTheNewRowLineHasNoPositionReadAlsoAfterADeleteAboveIt) {
+    for (const bool first : {false, true}) {
+        SCOPED_TRACE(first ? "the source puts it first" : "the source puts it last");
+        PositionalRows source(100);
+        source.addFirst = first;
+        ui::BoundGrid grid;
+        grid.setSource(&source);
+        grid.setAllowAddNew(true);
+        ASSERT_TRUE(grid.editCell(100, 0, "NEW"));
+        ASSERT_TRUE(grid.editCell(101, 0, "NEWER"));
+        EXPECT_EQ(grid.loadedRows(), 102);
+        EXPECT_EQ(grid.sourcePosition(100), -1);
+        EXPECT_EQ(grid.sourcePosition(101), -1);
+        EXPECT_EQ(grid.sourcePosition(99), 99);
+        EXPECT_EQ(grid.sourcePosition(0), 0);
+        EXPECT_EQ(grid.sourcePosition(102), -1);  // the new-row line
+        EXPECT_EQ(grid.cellText(100, 0), "NEW");
+
+        grid.setCurrentRow(10);
+        grid.deleteCurrentRow();
+        EXPECT_EQ(source.deleted, (std::vector<std::string>{"K10"}));
+        EXPECT_EQ(grid.loadedRows(), 101);
+        EXPECT_EQ(grid.sourcePosition(99), -1);
+        EXPECT_EQ(grid.sourcePosition(100), -1);
+        EXPECT_EQ(grid.cellText(99, 0), "NEW");
+        EXPECT_EQ(grid.cellText(100, 0), "NEWER");
+        EXPECT_EQ(grid.sourcePosition(98), 98);
+        EXPECT_EQ(grid.sourcePosition(9), 9);
+    }
 }
 
 TEST(BoundGrid, AMillionRowsTakeANewRowHeightAndAreReachedByTheBarTheMouseAndTheKeys) {

@@ -1,0 +1,84 @@
+// The run of one statement a user typed (query_bounds.h), from its first step to its last row read:
+// one deadline for all of it, the stop check asked every 50 ms or so, and the bytes of the rows kept.
+// Internal to the database layer.
+//
+//   TypedRun run;                      // the bounds now in force, the time counted from here
+//   while (d.step(st)) { ...; run.keep(bytesOfTheRow); }   // 3714 past the memory bound
+//
+// A run made while another lives on the thread is that one: the outer run's bounds hold. Each typed
+// step on the thread counts against the run (one of its own when none lives); inside such a step a
+// function that works long meters its work (WorkMeter), which stops it as the step would be stopped.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace db::detail {
+
+class TypedRun {
+public:
+    TypedRun();
+    ~TypedRun();
+    TypedRun(const TypedRun&) = delete;
+    TypedRun& operator=(const TypedRun&) = delete;
+
+    // The run on this thread (null when none).
+    static TypedRun* Current();
+
+    // Why the run must stop: past its time 3712, at the stop check's word 3059 (asked at most every
+    // 50 ms); 0 while it may go on. Once it has said stop it keeps saying so.
+    int stop();
+    // What stop() said last (0 when it never said stop).
+    int stopped() const { return shared().stopped_; }
+    // The time left, zero once past.
+    std::chrono::milliseconds left() const;
+    // `bytes` more kept by the rows read: past the memory bound 3714 is thrown.
+    void keep(int64_t bytes);
+
+    // While it lives, a typed step of this run is on the thread (the functions' WorkMeter asks the run).
+    class Stepping {
+    public:
+        explicit Stepping(TypedRun& run);
+        ~Stepping();
+        Stepping(const Stepping&) = delete;
+        Stepping& operator=(const Stepping&) = delete;
+
+    private:
+        TypedRun* outer_;
+    };
+    // The run whose typed step is on the thread (null when none).
+    static TypedRun* InStep();
+
+private:
+    TypedRun& shared() { return *run_; }
+    const TypedRun& shared() const { return *run_; }
+
+    TypedRun* run_;    // this one, or the outer run it stands for
+    TypedRun* outer_;  // the thread's run before this one
+    std::chrono::steady_clock::time_point deadline_, nextCheck_;
+    const std::function<bool()>* check_ = nullptr;
+    int64_t kept_ = 0, memory_ = 0;
+    int stopped_ = 0;
+};
+
+// Work inside one call of a function that may take long (a LIKE match, a search in a long text): every
+// kStride units it asks the run of the typed step on the thread, and throws its stop (3712, 3059) as an
+// error. Outside a typed step it does nothing.
+class WorkMeter {
+public:
+    WorkMeter() : run_(TypedRun::InStep()) {}
+    void tick(int64_t units = 1) {
+        if (!run_) return;
+        left_ -= units;
+        if (left_ <= 0) check();
+    }
+
+private:
+    static constexpr int64_t kStride = 1 << 16;
+    void check();
+    TypedRun* run_;
+    int64_t left_ = kStride;
+};
+
+}  // namespace db::detail
