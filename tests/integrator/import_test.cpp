@@ -440,7 +440,7 @@ TEST_F(Import, AReplaceFailingAfterManyBatchesLeavesTheTableAsItWas) {
     EXPECT_TRUE(out.failed);
     EXPECT_GE(screen.events, 2);  // batches were committed into the copy before the failure
     EXPECT_EQ(codes(), (std::vector<std::string>{"KEEP"}));
-    if (!testsupport::OnServerStore()) EXPECT_EQ(strayTables(), std::vector<std::string>{});
+    if (!testsupport::OnServerStore()) { EXPECT_EQ(strayTables(), std::vector<std::string>{}); }
 }
 
 TEST_F(Import, AReplaceKilledAnywhereLeavesTheOldRowsAndTheNextOneClearsWhatItLeft) {
@@ -462,7 +462,7 @@ TEST_F(Import, AReplaceKilledAnywhereLeavesTheOldRowsAndTheNextOneClearsWhatItLe
     const integrator::ImportOutcome out = run("N1,New,1\r\n", {1, 2, 3}, true);
     EXPECT_FALSE(out.failed);
     EXPECT_EQ(codes(), (std::vector<std::string>{"N1"}));
-    if (!testsupport::OnServerStore()) EXPECT_EQ(strayTables(), std::vector<std::string>{});
+    if (!testsupport::OnServerStore()) { EXPECT_EQ(strayTables(), std::vector<std::string>{}); }
 }
 
 }  // namespace

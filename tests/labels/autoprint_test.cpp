@@ -161,7 +161,7 @@ TEST_F(AutoPrint, ARowCountsAsItsQuantityRoundedToEvenAndARunPast3000StopsBefore
         EXPECT_EQ(recording->Delivered().size(), static_cast<size_t>(c.sheets));
         EXPECT_EQ(recording->jobs.size(), static_cast<size_t>(c.sheets));
         EXPECT_EQ(st.PreparedLabels.HandedOver, c.left > 0);
-        if (c.left > 0) EXPECT_EQ(st.PreparedLabels.LastIndex, c.left - 1);
+        if (c.left > 0) { EXPECT_EQ(st.PreparedLabels.LastIndex, c.left - 1); }
         expectTablesClosed();
     }
 }

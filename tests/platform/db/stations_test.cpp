@@ -110,7 +110,7 @@ TEST_F(Stations, EditWorksOnTheRecordAsItStandsWhereverItWasRead) {
     rs.Edit();
     rs.Fields("Current").setValue(rs("Current").toMoney() + Money::fromWhole(1));
     rs.Update();
-    if (testsupport::OnServerStore()) EXPECT_EQ(db::testing::ServerRoundTrips() - before, 2);
+    if (testsupport::OnServerStore()) { EXPECT_EQ(db::testing::ServerRoundTrips() - before, 2); }
     ws.CommitTrans();
     EXPECT_EQ(Current(s), Money::fromWhole(7));
     // Read in the transaction that ended: read again in the next.
