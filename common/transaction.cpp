@@ -71,7 +71,8 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
                 }
             }
         } catch (const rt::RuntimeError& e) {
-            outcome = TransactionOutcome::Untrapped;
+            outcome = stage == Stage::Commit && e.number() == db::err::kSaveNotKnown ? TransactionOutcome::NotKnown
+                                                                                      : TransactionOutcome::Untrapped;
             const std::string& tag =
                 stage == Stage::Begin ? form.beginTag : stage == Stage::Steps ? form.stepTag : form.commitTag;
             if (auto kept = UntrappedErrorBox(form, tag, stage == Stage::Begin, e.description(), e.number()))

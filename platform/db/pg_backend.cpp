@@ -351,6 +351,10 @@ public:
     // (the station went without the session knowing); or no answer comes within the bound of a BeginTrans
     // (3714, not known).
     void commitOrAsk(const std::string& xid, PGresult* commitResult);
+    // Whether transaction `xid`, begun on the session `pid` that began at `start`, committed, asked on this
+    // connection (made again as needed) until `until`, the session ended past a moment when it still runs
+    // it; 3714 when no answer comes in time.
+    bool askFate(const std::string& xid, int pid, const std::string& start, std::chrono::steady_clock::time_point until);
     // BEGIN's statement that takes the store's writer lock within the bound ($1) and reads the transaction's id.
     static constexpr const char* kWriterLockSql =
         "SELECT set_config('lock_timeout', $1, true), pg_advisory_xact_lock($2, 0), pg_current_xact_id()";
@@ -842,6 +846,14 @@ void PgConn::commit() {
     commitOrAsk(xid_, results[size_t(commitAt)].release());
 }
 
+// The last commit whose fate was not known (db::LastCommitFate asks about it again).
+struct CommitInDoubt {
+    std::string path, xid, start;
+    int pid = 0;
+};
+std::mutex gDoubtMutex;
+CommitInDoubt gDoubt;
+
 void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
     PgResult r(commitResult);
     if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK && connected()) return;
@@ -852,11 +864,27 @@ void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
     }
     // The connection broke around the COMMIT: a new one asks what became of the transaction. A server that
     // restarts is waited for up to the bound of a BeginTrans, so that the answer is known.
-    using Clock = std::chrono::steady_clock;
     const int oldPid = pid_;
     const std::string oldStart = started_;
     lose();
-    const auto start = Clock::now(), until = start + BeginWait();
+    try {
+        if (askFate(xid, oldPid, oldStart, std::chrono::steady_clock::now() + BeginWait())) return;
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == err::kSaveNotKnown) {
+            std::lock_guard<std::mutex> g(gDoubtMutex);
+            gDoubt = CommitInDoubt{path_, xid, oldStart, oldPid};
+        }
+        throw;
+    }
+    throw rt::RuntimeError(err::kChangeConflict, ErrorText(err::kChangeConflict) +
+                                                     " The connection to the server broke as the changes were "
+                                                     "saved; the server did not save them.");
+}
+
+bool PgConn::askFate(const std::string& xid, int pid, const std::string& start,
+                     std::chrono::steady_clock::time_point until) {
+    using Clock = std::chrono::steady_clock;
+    const auto asked = Clock::now();
     auto notKnown = [&](std::string reason) {
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
         throw rt::RuntimeError(err::kSaveNotKnown,
@@ -881,22 +909,19 @@ void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
             if (connected() || Clock::now() >= until) notKnown(e.description());
             continue;  // the new connection broke too: another one asks
         }
-        if (answer == "committed") return;
-        if (answer == "aborted")
-            throw rt::RuntimeError(err::kChangeConflict, ErrorText(err::kChangeConflict) +
-                                                             " The connection to the server broke as the changes "
-                                                             "were saved; the server did not save them.");
+        if (answer == "committed") return true;
+        if (answer == "aborted") return false;
         if (answer != "in progress") notKnown("the server no longer knows the transaction");
         // Still in progress: the old session is finishing its COMMIT, or never heard that the station went and
         // waits for it, holding the store. It is given a moment, then ended: its transaction then either
         // committed or did not, and the server says which.
         if (Clock::now() >= until) notKnown("the server still runs the transaction");
-        if (!endedOld && Clock::now() - start >= kCommitFinishing) {
+        if (!endedOld && Clock::now() - asked >= kCommitFinishing) {
             endedOld = true;
             try {
                 run("SELECT pg_terminate_backend(pid, $4) FROM pg_catalog.pg_stat_activity WHERE pid = $1::int AND "
                     "backend_start = $2::timestamptz AND backend_xid = $3::xid8::xid",
-                    {std::to_string(oldPid), oldStart, xid, std::to_string(StatementWait().count())});
+                    {std::to_string(pid), start, xid, std::to_string(StatementWait().count())});
             } catch (const rt::RuntimeError&) {
                 // Asked again below all the same.
             }
@@ -1917,6 +1942,19 @@ struct PgLocks::Impl {
         }
         return PQgetvalue(r->get(), 0, 0)[0] == 't';
     }
+    // Lets go of a lock on the server. A lock connection that broke let go of its locks with it, and is not
+    // made again for this (a dead link would be waited for at each one).
+    void letGo(const char* sql, int32_t key) {
+        if (!conn) return;
+        PgConn& c = static_cast<PgConn&>(*conn);
+        c.checkIdle();
+        if (!c.connected()) return;
+        try {
+            c.run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)});
+        } catch (const rt::RuntimeError&) {
+            if (c.connected()) throw;
+        }
+    }
 };
 
 PgLocks::PgLocks(const std::string& serverFile) : impl_(std::make_unique<Impl>()) { impl_->file = serverFile; }
@@ -1953,11 +1991,11 @@ bool PgLocks::set(const void* holder, const std::string& key, int mode) {
     }
     if (k.shared && !wantShared) {
         k.shared = false;
-        impl_->ask("SELECT pg_advisory_unlock_shared($1, $2)", id);
+        impl_->letGo("SELECT pg_advisory_unlock_shared($1, $2)", id);
     }
     if (k.exclusive && !wantExclusive) {
         k.exclusive = false;
-        impl_->ask("SELECT pg_advisory_unlock($1, $2)", id);
+        impl_->letGo("SELECT pg_advisory_unlock($1, $2)", id);
     }
     if (k.holders.empty()) impl_->keys.erase(Lower(key));
     return true;
@@ -2023,6 +2061,29 @@ std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile) {
 }
 
 }  // namespace db::detail
+
+namespace db {
+
+CommitFate LastCommitFate() {
+    detail::CommitInDoubt doubt;
+    {
+        std::lock_guard<std::mutex> g(detail::gDoubtMutex);
+        doubt = detail::gDoubt;
+    }
+    if (doubt.xid.empty()) return CommitFate::NotSaved;
+    try {
+        detail::PgConn c(doubt.path);
+        const bool saved =
+            c.askFate(doubt.xid, doubt.pid, doubt.start, std::chrono::steady_clock::now() + detail::StatementWait());
+        std::lock_guard<std::mutex> g(detail::gDoubtMutex);
+        if (detail::gDoubt.xid == doubt.xid && detail::gDoubt.path == doubt.path) detail::gDoubt = {};
+        return saved ? CommitFate::Saved : CommitFate::NotSaved;
+    } catch (const rt::RuntimeError&) {
+        return CommitFate::NotKnown;
+    }
+}
+
+}  // namespace db
 
 namespace db::testing {
 
