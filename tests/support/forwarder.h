@@ -2,7 +2,7 @@
 // between them. It passes bytes both ways until told to stall: it then passes nothing and closes nothing,
 // in both directions and for connections made meanwhile (their handshake gets no answer), as a link that
 // went silent does; resume() passes on what was held. refuse() closes every connection made afterwards at
-// once, as a server that is away.
+// once, as a server that is away (those open go on); refuse(false) ends that.
 //
 //   testsupport::Forwarder link("127.0.0.1", 55474);
 //   db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
@@ -60,7 +60,7 @@ public:
     int port() const { return port_; }
     void stall() { set(stalled_, true); }
     void resume() { set(stalled_, false); }
-    void refuse() { set(refusing_, true); }
+    void refuse(bool on = true) { set(refusing_, on); }
 
 private:
     struct Pair {
