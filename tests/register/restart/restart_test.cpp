@@ -1,9 +1,11 @@
 // Stations across a restart of the store's server. Four stations, each a process with its own program
 // folder, record a sale every 400 ms while the server is stopped at once (`pg_ctl stop -m immediate`) and
-// started again some seconds later: every station records again once the server is back, without being
-// restarted; no sale is lost or recorded twice (what each station was told matches the transaction log,
-// the sales figures and the stock); and no box shows while the station holds the store. A station idle
-// on the sales screen across a restart looks up and records its next sale without a box.
+// started again some seconds later, or past the 20 seconds a station waits to learn what became of a sale
+// caught at its commit: every station records again once the server is back, without being restarted; no
+// sale is lost or recorded twice (what each station was told matches the transaction log, the sales
+// figures and the stock); no box shows while the station holds the store; and every box offers Retry but
+// the one that says whether a sale was saved is not known. A station idle on the sales screen across a
+// restart looks up and records its next sale without a box.
 //
 // The cashier at each station answers Retry where a box offers it (after a pause, as a person would),
 // and OK elsewhere. The test stops and starts tools/pgtest.sh's cluster (POS_PG_DATA, POS_PG_LOG,
@@ -39,12 +41,15 @@ public:
     struct Seen {
         std::string text;
         bool busy = false;
+        bool retry = false;
     };
     std::vector<Seen> seen;
 
 protected:
     int doMsgBox(const BoxRequest& box) override {
-        seen.push_back({box.text + " | " + box.title, busy_});
+        bool retry = false;
+        for (int b : box.style.buttons) retry = retry || b == ui::vbRetry;
+        seen.push_back({box.text + " | " + box.title, busy_, retry});
         busy_ = false;
         for (int b : box.style.buttons)
             if (b == ui::vbRetry && retries_ < 150) {
@@ -65,16 +70,17 @@ private:
     int retries_ = 0;
 };
 
-// Each box on one line ("box BUSY TEXT", its line breaks as " / ").
+// Each box on one line ("box BUSY RETRY TEXT", its line breaks, a carriage return's too, as " / ").
 void SayBoxes(const Cashier& cashier) {
     for (const Cashier::Seen& s : cashier.seen) {
         std::string text;
-        for (char c : s.text) {
-            if (c == '\r') continue;
-            if (c == '\n') text += " / ";
+        for (size_t i = 0; i < s.text.size(); ++i) {
+            const char c = s.text[i];
+            if (c == '\r' && i + 1 < s.text.size() && s.text[i + 1] == '\n') continue;
+            if (c == '\n' || c == '\r') text += " / ";
             else text += c;
         }
-        testsupport::ChildSay(std::string("box ") + (s.busy ? "1 " : "0 ") + text);
+        testsupport::ChildSay(std::string("box ") + (s.busy ? "1 " : "0 ") + (s.retry ? "1 " : "0 ") + text);
     }
 }
 
@@ -179,7 +185,7 @@ struct Sale {
 
 struct StationReport {
     std::vector<Sale> sales;
-    std::vector<std::string> boxes;  // "BUSY TEXT"
+    std::vector<std::string> boxes;  // "BUSY RETRY TEXT"
     bool ended = false;
 };
 
@@ -227,10 +233,20 @@ protected:
                      {number})
             .toLong();
     }
+    // Four stations sell for `sellFor` ms while the server is away for `outage`, stopped 4 s in.
+    void FourStationsThroughARestart(milliseconds outage, const std::string& sellFor);
     TestServer server_;
 };
 
 TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAndDoubleNoSale) {
+    FourStationsThroughARestart(milliseconds(6000), "20000");
+}
+
+TEST_F(ServerRestart, FourStationsThroughAnOutagePastTheCommitsBoundLoseAndDoubleNoSale) {
+    FourStationsThroughARestart(milliseconds(22000), "32000");
+}
+
+void ServerRestart::FourStationsThroughARestart(milliseconds outage, const std::string& sellFor) {
     const Money transactions = SalesRow(50), productSales = SalesRow(54), cash = SalesRow(1);
     const Money stock = Stock("1003");
     const long loggedBefore = Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong();
@@ -239,13 +255,13 @@ TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAnd
     for (int n = 1; n <= 4; ++n)
         stations.push_back(std::make_unique<testsupport::Child>(
             "restart_paced_station",
-            std::vector<std::string>{ProgramFolder("station" + std::to_string(n)), "REG" + std::to_string(n), "20000"}));
+            std::vector<std::string>{ProgramFolder("station" + std::to_string(n)), "REG" + std::to_string(n), sellFor}));
     for (auto& c : stations) ASSERT_EQ(c->readLine(60000), "open");
     for (auto& c : stations) c->writeLine("go");
     std::this_thread::sleep_for(milliseconds(4000));
     const long long stopped = Now();
     ASSERT_TRUE(server_.Stop());
-    std::this_thread::sleep_for(milliseconds(6000));
+    std::this_thread::sleep_for(outage);
     ASSERT_TRUE(server_.Start());
     const long long back = Now();
 
@@ -265,6 +281,9 @@ TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAnd
             ++boxes;
             ++shown[b];
             EXPECT_EQ(b.substr(0, 2), "0 ") << "a box while the store was held: " << b;
+            // Every box offers Retry, but the one that says a sale's save is not known.
+            const bool notKnown = b.find("and whether the server saved them is not known") != std::string::npos;
+            EXPECT_EQ(b.substr(2, 2), notKnown ? "0 " : "1 ") << b;
         }
         // Every sale begun once the server was back records, so the station needs no restart.
         bool recordsAgain = false, failedAfter = false;
@@ -306,7 +325,7 @@ TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAnd
         if (told > 0 && times == 0) ++lost;
         if (times > told) ++doubled;
     }
-    std::cout << "restart run: stations 4, sales " << sales << ", recorded " << recorded << ", lost " << lost
+    std::cout << "restart run (server away " << outage.count() << " ms): stations 4, sales " << sales << ", recorded " << recorded << ", lost " << lost
               << ", doubled " << doubled << ", stations that needed a restart " << stuck << ", boxes " << boxes
               << ", numbers given back and taken again " << givenBack << ", server down " << (back - stopped) << " ms\n";
     for (const auto& [text, times] : shown) std::cout << times << " x box " << text << "\n";
