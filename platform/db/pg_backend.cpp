@@ -55,6 +55,11 @@ std::string gThroughHost, gThroughPort;  // db::testing::ReachServerThrough
 db::testing::SilenceBounds gSilence;
 std::vector<int> gKeptSockets;  // the sockets of sessions that a cut keeps alive
 
+// Links found dead so far: a connection of this process that the server could not be reached through. The
+// process's other connections to the server share the link: one that has not heard the server since is
+// taken for lost too, and not waited for again.
+std::atomic<long> gLinkDeaths{0};
+
 db::testing::SilenceBounds Silence() {
     std::lock_guard<std::mutex> g(gHooksMutex);
     return gSilence;
@@ -258,6 +263,8 @@ public:
     void cutLink() {
         if (c_) ::shutdown(PQsocket(c_), SHUT_RDWR);
     }
+    // The server was heard on this connection (after any link found dead so far).
+    void noteHeard() { deathsHeard_ = gLinkDeaths.load(); }
     // Sends `sql` (several statements at most) and awaits its answer, as PQexec would.
     PGresult* execAwaited(const char* sql);
     // The answer to what was sent, awaited as AwaitAnswer does: the last result, or the first error; none
@@ -393,6 +400,7 @@ private:
     int pid_ = 0;            // its session on the server, and when that began
     std::string started_;
     bool ended_ = false;  // the server said it ends the session (a FATAL to the idle connection)
+    long deathsHeard_ = 0;  // gLinkDeaths when the server was last heard on this connection
     int generation_ = 0;
     std::string xid_;  // the open transaction's id
     std::string heldFor_;  // the transaction heldShared_ belongs to
@@ -481,6 +489,7 @@ void PgConn::lose() {
 
 void PgConn::checkIdle() {
     if (!connected()) return;
+    if (gLinkDeaths.load() != deathsHeard_) ended_ = true;  // its link was found dead since it last heard
     pollfd p{PQsocket(c_), POLLIN, 0};
     if (!ended_ && ::poll(&p, 1, 0) > 0) {
         // Read and parsed: a FATAL the server sent reaches the notice receiver.
@@ -540,7 +549,7 @@ bool PgConn::silentLinkDead() {
     // server's host, or the server, is there to refuse): the link's own TCP bounds stay the judge.
     for (PostgresPollingStatusType st = PGRES_POLLING_WRITING; st != PGRES_POLLING_OK; st = PQconnectPoll(probe)) {
         if (st == PGRES_POLLING_FAILED) return false;
-        if (!answered(st == PGRES_POLLING_READING ? POLLIN : POLLOUT)) return true;
+        if (!answered(st == PGRES_POLLING_READING ? POLLIN : POLLOUT)) return ++gLinkDeaths, true;
     }
     const std::string pid = std::to_string(pid_);
     const char* params[] = {pid.c_str(), started_.empty() ? nullptr : started_.c_str()};
@@ -551,7 +560,7 @@ bool PgConn::silentLinkDead() {
                           2, nullptr, params, nullptr, nullptr, 0) != 1)
         return false;
     while (PQisBusy(probe)) {
-        if (!answered(POLLIN)) return true;
+        if (!answered(POLLIN)) return ++gLinkDeaths, true;
         if (PQconsumeInput(probe) == 0) return false;
     }
     PgResult r(PQgetResult(probe));
@@ -588,6 +597,7 @@ void AwaitAnswer(PgConn& c) {
         if (ready > 0) {
             if (PQconsumeInput(pg) == 0) return;  // broken: PQgetResult says so
             heard = Clock::now();
+            c.noteHeard();
             continue;
         }
         if (ready < 0 && errno != EINTR) return;
@@ -726,6 +736,7 @@ void PgConn::connect() {
     }
     pid_ = PQbackendPID(c_);
     started_.clear();
+    noteHeard();
     try {
         // The store's function version and when the session began ride in the same round trip.
         PgResult r = run("SELECT to_regtype('public.citext')::oid, "

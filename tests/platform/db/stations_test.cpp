@@ -29,9 +29,37 @@ protected:
         return d.OpenRecordset(sql, values, db::dbOpenSnapshot).Fields(0).Value().toLong();
     }
     static Money Current(db::Database& s) { return s.OpenRecordset("sales")("Current").toMoney(); }
+    // A transaction that adds one History row with the number, its commit meeting the cut: the commit's
+    // error (0 when it committed).
+    int AddWithCut(db::Database& h, const std::string& number, db::testing::CommitCut cut) {
+        ws.BeginTrans();
+        h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES (?)", {number});
+        db::testing::CutNextServerCommit(cut);
+        return ErrorOf([&] { ws.CommitTrans(); });
+    }
 };
 
 using Clock = std::chrono::steady_clock;
+
+// A connection of the test's own to a database of the test server.
+PGconn* ServerConnection(const std::string& database) {
+    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
+                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
+                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
+// SQL run on the test's database as it stands, on a connection of the test's own.
+void OnServer(const std::string& database, const std::string& sql) {
+    PGconn* c = ServerConnection(database);
+    PGresult* r = PQexec(c, sql.c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+}
+
 
 TEST_F(Stations, AWriteOutsideATransactionWaitsForTheStoreThenGivesALockNumber) {
     db::SetWaitBounds(std::chrono::milliseconds(300), std::chrono::milliseconds(600));
@@ -198,29 +226,48 @@ TEST_F(Stations, ALogicalDatabaseIsMeasuredCompactedRepairedAndCopiedInPlace) {
 }
 
 // The network fails as the changes are saved: what the server says about the transaction is what the
-// station is told.
+// station is told. The server's session may go on without hearing that the station went (the link died in
+// between): a COMMIT it still runs (a check deferred to the commit takes half a second) is waited for, and
+// one it never got is ended with its session, so that the store is free at once and Retry records the
+// changes once.
 TEST_F(Stations, ACommitWhoseConnectionBreaksIsWhatTheServerSaysOfIt) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
+    OnServer(server->database(),
+             "CREATE FUNCTION public.slow_commit() RETURNS trigger LANGUAGE plpgsql AS "
+             "$$BEGIN PERFORM pg_sleep(0.5); RETURN NULL; END$$; "
+             "CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON history.\"History\" DEFERRABLE INITIALLY "
+             "DEFERRED FOR EACH ROW EXECUTE FUNCTION public.slow_commit()");
     db::Database h = ws.OpenDatabase(data + "history.mdb");
-    const std::string count = "SELECT count(*) FROM [History] WHERE [Transaction Number] = ?";
+    using db::testing::CommitCut;
+    struct Case {
+        const char* number;
+        CommitCut cut;
+        int error;  // 0: saved
+    };
+    const Case cases[] = {{"C1", CommitCut::AfterCommitSent, 0},
+                          {"C2", CommitCut::BeforeCommit, 3197},
+                          {"C3", CommitCut::AfterCommitSentSessionAlive, 0},
+                          {"C4", CommitCut::BeforeCommitSessionAlive, 3197}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(AddWithCut(h, c.number, c.cut), c.error);
+        EXPECT_FALSE(ws.InTransaction());
+        EXPECT_EQ(Count(h, "SELECT count(*) FROM [History] WHERE [Transaction Number] = ?", {c.number}),
+                  c.error == 0 ? 1 : 0);
+        // No old session holds the store.
+        const auto start = Clock::now();
+        EXPECT_EQ(ErrorOf([&] {
+                      ws.BeginTrans();
+                      ws.CommitTrans();
+                  }),
+                  0);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    }
     ws.BeginTrans();
-    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C1')");
-    db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C5')");
     ws.CommitTrans();
-    EXPECT_FALSE(ws.InTransaction());
-    EXPECT_EQ(Count(h, count, {"C1"}), 1);
-
-    ws.BeginTrans();
-    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C2')");
-    db::testing::CutNextServerCommit(db::testing::CommitCut::BeforeCommit);
-    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), 3197);
-    EXPECT_FALSE(ws.InTransaction());
-    EXPECT_EQ(Count(h, count, {"C2"}), 0);
-
-    ws.BeginTrans();
-    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C3')");
-    ws.CommitTrans();
-    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 2);
+    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 3);
 }
 
 }  // namespace
@@ -230,12 +277,7 @@ namespace {
 // Ends every session of the test's database but its own, as a restart of the server does, and waits
 // until they are gone.
 void EndSessions(const std::string& database) {
-    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
-                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
-                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), "postgres", nullptr};
-    PGconn* c = PQconnectdbParams(keys, values, 0);
+    PGconn* c = ServerConnection("postgres");
     ASSERT_EQ(PQstatus(c), CONNECTION_OK);
     const char* name[] = {database.c_str()};
     PQclear(PQexecParams(c, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1", 1, nullptr,
@@ -317,58 +359,14 @@ TEST_F(Stations, ASessionTheServerEndedIsReplacedAndATransactionOnItEndsWithTheC
     EXPECT_EQ(Current(s), Money::fromWhole(9));
 }
 
-// The server's own connection for a test: SQL run on the test's database as it stands.
-void OnServer(const std::string& database, const std::string& sql) {
-    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
-                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
-                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
-    PGconn* c = PQconnectdbParams(keys, values, 0);
-    PGresult* r = PQexec(c, sql.c_str());
-    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-    PQclear(r);
-    PQfinish(c);
-}
-
-// The connection breaks at the COMMIT while the server's session goes on, as when the link dies in between:
-// a COMMIT the old session still runs is waited for; one it never got is ended with its session, so that
-// the store is free at once and Retry records the changes once; and when the server gives no answer at
-// all, whether it saved them is not known (3714), which offers no Retry.
-TEST_F(Stations, ACommitWhoseFateTheServerDoesNotKnowYetIsWaitedForOrEndedNeverGuessed) {
+// A COMMIT whose connection breaks while the server cannot be reached, however long the station asks:
+// whether the server saved the changes is not known (3714), which offers no Retry (they may have been).
+TEST_F(Stations, ACommitTheServerCannotBeAskedAboutIsNotKnown) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
-    // A check deferred to the COMMIT that takes half a second: the old session is still at its COMMIT when
-    // the station asks.
-    OnServer(server->database(),
-             "CREATE FUNCTION public.slow_commit() RETURNS trigger LANGUAGE plpgsql AS "
-             "$$BEGIN PERFORM pg_sleep(0.5); RETURN NULL; END$$; "
-             "CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON history.\"History\" DEFERRABLE INITIALLY "
-             "DEFERRED FOR EACH ROW EXECUTE FUNCTION public.slow_commit()");
     db::Database h = ws.OpenDatabase(data + "history.mdb");
     const std::string count = "SELECT count(*) FROM [History] WHERE [Transaction Number] = ?";
-    ws.BeginTrans();
-    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('A1')");
-    db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSentSessionAlive);
-    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), 0);
-    EXPECT_FALSE(ws.InTransaction());
-    EXPECT_EQ(Count(h, count, {"A1"}), 1);
-
-    ws.BeginTrans();
-    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('A2')");
-    db::testing::CutNextServerCommit(db::testing::CommitCut::BeforeCommitSessionAlive);
-    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), 3197);
-    EXPECT_FALSE(ws.InTransaction());
-    EXPECT_EQ(Count(h, count, {"A2"}), 0);
-    // The old session, which held the store, is gone: the next transaction begins at once.
-    const auto start = Clock::now();
-    ws.BeginTrans();
-    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('A2')");
-    ws.CommitTrans();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
-    EXPECT_EQ(Count(h, count, {"A2"}), 1);
-
-    // No answer: the station reaches the server through a link that then refuses every new connection.
+    // The station reaches the server through a link that then refuses every new connection.
     testsupport::Forwarder link("127.0.0.1", std::stoi(testsupport::ServerSetting("POS_PG_PORT", "55474")));
     db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
     struct Direct {  // later connections reach the server directly again

@@ -11,71 +11,19 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/server_testing.h"
 #include "platform/runtime/strings.h"
-#include "tests/register/stations/stations.h"
+#include "tests/register/stations/reports.h"
 #include "tests/support/forwarder.h"
 
 namespace {
 
+using stationtest::Cashier;
+using stationtest::NowMs;
 using stationtest::Register;
-using LinkClock = std::chrono::steady_clock;
+using stationtest::Report;
+using stationtest::Sale;
 using std::chrono::milliseconds;
 
-long long Now() { return std::chrono::duration_cast<milliseconds>(LinkClock::now().time_since_epoch()).count(); }
-
 int ServerPort() { return std::stoi(testsupport::ServerSetting("POS_PG_PORT", "55474")); }
-
-// The cashier of a station: every box kept ("text | title | buttons" and when it showed); Retry where a
-// box offers it, once `beforeRetry` has run (the link comes back meanwhile), and OK elsewhere.
-class Cashier : public ui::ScriptedPrompts {
-public:
-    explicit Cashier(std::function<void()> beforeRetry = {})
-        : ui::ScriptedPrompts([](const std::string&) {}), beforeRetry_(std::move(beforeRetry)) {}
-    struct Seen {
-        std::string text;
-        bool retry = false;
-        bool busy = false;  // shown while the station held the store
-        long long at = 0;
-    };
-    std::vector<Seen> seen;
-
-protected:
-    int doMsgBox(const BoxRequest& box) override {
-        Seen s{box.text + " | " + box.title, false, busy_, Now()};
-        busy_ = false;
-        for (int b : box.style.buttons) s.retry = s.retry || b == ui::vbRetry;
-        seen.push_back(s);
-        if (!s.retry || ++retries_ > 20) return box.style.safeAnswer;
-        if (beforeRetry_) beforeRetry_();
-        return ui::vbRetry;
-    }
-    bool onBusyPrompt(ui::PromptKind, const std::string&, const std::string&, const ui::Caller&) override {
-        busy_ = true;
-        return true;
-    }
-
-private:
-    std::function<void()> beforeRetry_;
-    bool busy_ = false;
-    int retries_ = 0;
-};
-
-// Each line a station says: "sale START END RECORDED NUMBER", "box AT RETRY BUSY TEXT" (line breaks as
-// " / "), then "end".
-void SaySale(long long start, bool recorded, const std::string& number) {
-    testsupport::ChildSay("sale " + std::to_string(start) + " " + std::to_string(Now()) + " " +
-                          (recorded ? "1 " : "0 ") + rt::Trim(number));
-}
-void SayBoxes(const Cashier& cashier) {
-    for (const Cashier::Seen& s : cashier.seen) {
-        std::string text;
-        for (size_t i = 0; i < s.text.size(); ++i) {
-            if (s.text[i] == '\r' && i + 1 < s.text.size() && s.text[i + 1] == '\n') continue;
-            text += s.text[i] == '\r' || s.text[i] == '\n' ? std::string(" / ") : std::string(1, s.text[i]);
-        }
-        testsupport::ChildSay("box " + std::to_string(s.at) + (s.retry ? " 1 " : " 0 ") + (s.busy ? "1 " : "0 ") +
-                              text);
-    }
-}
 
 // The test's bounds: a silent link is looked into after 500 ms and given 500 ms to answer; the server ends
 // a session idle inside its transaction after 1500 ms.
@@ -113,40 +61,25 @@ int StalledStation(const std::vector<std::string>& args) {
     for (int i = 0; i < 3; ++i) {
         if (i == 1) {
             g_linkAct = [&] {
-                testsupport::ChildSay("stalled " + std::to_string(Now()));
+                testsupport::ChildSay("stalled " + std::to_string(NowMs()));
                 link.stall();
             };
         }
-        const long long start = Now();
+        const long long start = NowMs();
         const bool recorded = reg.Sell();
-        SaySale(start, recorded, reg.number);
+        stationtest::SaySale(start, recorded, reg.number);
         std::this_thread::sleep_for(milliseconds(400));
     }
-    SayBoxes(cashier);
+    stationtest::SayBoxes(cashier);
     testsupport::ChildSay("end");
     return 0;
 }
 
-// args: program folder, station name, milliseconds to sell for. Sells a sale every 400 ms from the test's
-// "go".
+// A station selling every 400 ms (stationtest::PacedSales) under the test's bounds.
 int PacedStation(const std::vector<std::string>& args) {
-    store::RegisterWithLayer();
     ShortSilenceBounds();
     Cashier cashier;
-    Register reg(args.at(0), args.at(1), &cashier);
-    if (!reg.Open()) return 2;
-    testsupport::ChildSay("open");
-    testsupport::ChildHear();
-    const long long until = Now() + std::stoll(args.at(2));
-    while (Now() < until) {
-        const long long start = Now();
-        const bool recorded = reg.Sell();
-        SaySale(start, recorded, reg.number);
-        if (Now() < start + 400) std::this_thread::sleep_for(milliseconds(start + 400 - Now()));
-    }
-    SayBoxes(cashier);
-    testsupport::ChildSay("end");
-    return 0;
+    return stationtest::PacedSales(args, cashier);
 }
 
 // args: program folder, "saved" or "not saved". Reaches the server through a link of its own (its port
@@ -169,14 +102,14 @@ int DoubtStation(const std::vector<std::string>& args) {
         db::testing::CutNextServerCommit(args.at(1) == "saved" ? db::testing::CommitCut::AfterCommitSent
                                                                : db::testing::CommitCut::BeforeCommit);
     };
-    long long start = Now();
+    long long start = NowMs();
     bool recorded = reg.Sell();
-    SaySale(start, recorded, reg.number);
+    stationtest::SaySale(start, recorded, reg.number);
     link.refuse(false);
-    start = Now();
+    start = NowMs();
     recorded = reg.Sell();
-    SaySale(start, recorded, reg.number);
-    SayBoxes(cashier);
+    stationtest::SaySale(start, recorded, reg.number);
+    stationtest::SayBoxes(cashier);
     testsupport::ChildSay("end");
     return 0;
 }
@@ -188,55 +121,6 @@ POS_TEST_CHILD(links_paced_station) { return PacedStation(args); }
 POS_TEST_CHILD(links_doubt_station) { return DoubtStation(args); }
 
 namespace {
-
-struct Sale {
-    long long start = 0, end = 0;
-    bool recorded = false;
-    std::string number;
-};
-struct Box {
-    long long at = 0;
-    bool retry = false, busy = false;
-    std::string text;
-};
-struct Report {
-    std::vector<Sale> sales;
-    std::vector<Box> boxes;
-    std::vector<std::string> other;  // what else it said ("stalled AT", "port N")
-    bool ended = false;
-};
-
-Report Read(testsupport::Child& c) {
-    Report r;
-    for (std::string line = c.readLine(120000); line != "<timeout>" && !line.empty(); line = c.readLine(120000)) {
-        if (line == "end") {
-            r.ended = true;
-            break;
-        }
-        std::istringstream in(line);
-        std::string word;
-        in >> word;
-        if (word == "sale") {
-            Sale s;
-            int recorded = 0;
-            in >> s.start >> s.end >> recorded >> s.number;
-            s.recorded = recorded == 1;
-            r.sales.push_back(s);
-        } else if (word == "box") {
-            Box b;
-            int retry = 0, busy = 0;
-            in >> b.at >> retry >> busy;
-            b.retry = retry == 1;
-            b.busy = busy == 1;
-            std::getline(in, b.text);
-            if (!b.text.empty() && b.text[0] == ' ') b.text.erase(0, 1);
-            r.boxes.push_back(b);
-        } else {
-            r.other.push_back(line);
-        }
-    }
-    return r;
-}
 
 class Links : public stationtest::StoreOfStations {
 protected:
@@ -274,7 +158,7 @@ TEST_F(Links, AStationWhoseLinkStallsMidSaleIsToldWith3043AndRetryAndTheOthersGo
     stalled->writeLine("go");
     for (auto& c : others) c->writeLine("go");
 
-    const Report s = Read(*stalled);
+    const Report s = stationtest::ReadReport(*stalled);
     EXPECT_TRUE(s.ended);
     EXPECT_EQ(stalled->wait(), 0);
     ASSERT_EQ(s.other.size(), 1u);
@@ -299,7 +183,7 @@ TEST_F(Links, AStationWhoseLinkStallsMidSaleIsToldWith3043AndRetryAndTheOthersGo
     std::map<std::string, int> told;
     for (const Sale& sale : s.sales) ++told[sale.number];
     for (auto& c : others) {
-        const Report r = Read(*c);
+        const Report r = stationtest::ReadReport(*c);
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(c->wait(), 0);
         EXPECT_EQ(r.boxes.size(), 0u) << (r.boxes.empty() ? "" : r.boxes[0].text);
@@ -336,7 +220,7 @@ TEST_F(Links, ASaleWhoseSaveIsNotKnownIsAskedAboutBeforeItIsRecordedAgainAndNeve
         const long loggedBefore = LoggedAll();
         const Money cashBefore = SalesRow(1);
         testsupport::Child station("links_doubt_station", {ProgramFolder("station " + mode), mode});
-        const Report r = Read(station);
+        const Report r = stationtest::ReadReport(station);
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(station.wait(), 0);
         ASSERT_EQ(r.other.size(), 1u);
