@@ -27,6 +27,11 @@ std::string DbErrorText(const std::string& description, const std::string& leadI
     return description + "\n" + leadIn + (blankBeforeNumber ? " " : "") + std::to_string(number) + ")";
 }
 
+PostingNotes::Box ErrorBox(std::string text, int flags, std::string title, bool beep, int number) {
+    const bool lost = db::IsConnectionLost(number);
+    return PostingNotes::Box{std::move(text), lost ? box::kLock : flags, std::move(title), beep, lost};
+}
+
 DbStepRule::DbStepRule(SuiteState& st, const RetryLimits& limits, std::string tag, std::string leadIn,
                        PostingNotes* notes, bool blankBeforeNumber)
     : st_(st), limits_(limits), tag_(std::move(tag)), leadIn_(std::move(leadIn)), notes_(notes),
@@ -47,14 +52,17 @@ bool DbStepRule::Step(const std::function<void()>& step) {
                                              ? form_.otherText(e.description(), e.number())
                                              : DbErrorText(e.description(), leadIn_, e.number(), blankBeforeNumber_);
                 const int flags = form_.otherFlags >= 0 ? form_.otherFlags : suite::box::kNotice;
-                PostingNotes::Box box{text, flags, title, form_.otherBeep, false};
+                PostingNotes::Box box = ErrorBox(text, flags, title, form_.otherBeep, e.number());
                 if (notes_) {
                     notes_->Keep(std::move(box));
-                } else {
-                    if (box.beep) ui::Beep();
-                    ui::MsgBox(box.text, box.flags, box.title);
+                    return false;
                 }
-                return false;
+                if (box.beep) ui::Beep();
+                if (ui::MsgBox(box.text, box.flags, box.title) != ui::vbRetry || !box.offersRetry) return false;
+                failedError_ = 0;
+                count_ = 0;
+                QCoreApplication::processEvents();
+                continue;
             }
             ++count_;
             // 3186, 3197 and 3260 come only after the database layer waited its bound for the store:

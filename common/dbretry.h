@@ -4,7 +4,8 @@
 // and Cancel. A table held deny-read (3262) comes at once: it counts a conflict, and while the count
 // stays below the caller's limit the step is repeated after a short random wait before the
 // box shows (Retry sets the count back to 0). Any other error beeps and shows the error with the
-// procedure's lead-in ("In Sub putWO.  ERROR: "), and the procedure takes its way out.
+// procedure's lead-in ("In Sub putWO.  ERROR: "), and the procedure takes its way out; a lost connection
+// to the store (3043) shows that box with Retry and Cancel, and Retry runs the step again.
 //
 // Inside a database transaction no box may wait (the whole store is locked): a rule given a
 // PostingNotes keeps its boxes there instead, and the caller shows them after its rollback.
@@ -82,5 +83,10 @@ private:
 // The text of the other-error box: the error's text, a line feed, the lead-in, the number and ")".
 std::string DbErrorText(const std::string& description, const std::string& leadIn, int number,
                         bool blankBeforeNumber);
+
+// The box of an error that is no lock, as a procedure words it, for error `number`: a lost connection to
+// the store (3043) offers Retry and Cancel in the same words (Retry runs the work again, from BeginTrans
+// inside a transaction); any other error keeps the flags given.
+PostingNotes::Box ErrorBox(std::string text, int flags, std::string title, bool beep, int number);
 
 }  // namespace suite

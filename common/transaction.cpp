@@ -32,18 +32,20 @@ TransactionForm TransactionForm::Tagged(std::string title, std::string tag, Othe
 
 std::optional<PostingNotes::Box> UntrappedErrorBox(const TransactionForm& form, const std::string& tag, bool begin,
                                                    const std::string& description, int number) {
-    if (db::IsLockError(number) || (begin && form.anyBeginErrorOffersRetry))
+    // A lost connection offers Retry like a lock, in the form's words when it has its own.
+    if (db::IsLockError(number) || (begin && form.anyBeginErrorOffersRetry) ||
+        (db::IsConnectionLost(number) && form.other == OtherErrorBox::None))
         return PostingNotes::Box{description + tag, box::kLock, form.title, false, true};
     switch (form.other) {
     case OtherErrorBox::None:
         return std::nullopt;
     case OtherErrorBox::Text:
-        return PostingNotes::Box{description, form.otherFlags, form.title, form.otherBeep, false};
+        return ErrorBox(description, form.otherFlags, form.title, form.otherBeep, number);
     case OtherErrorBox::TextAndTag:
-        return PostingNotes::Box{description + tag, form.otherFlags, form.title, form.otherBeep, false};
+        return ErrorBox(description + tag, form.otherFlags, form.title, form.otherBeep, number);
     case OtherErrorBox::LeadIn:
-        return PostingNotes::Box{DbErrorText(description, form.leadIn, number, true), form.otherFlags, form.title,
-                                 form.otherBeep, false};
+        return ErrorBox(DbErrorText(description, form.leadIn, number, true), form.otherFlags, form.title,
+                        form.otherBeep, number);
     }
     return std::nullopt;
 }
@@ -69,7 +71,8 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
                 }
             }
         } catch (const rt::RuntimeError& e) {
-            outcome = TransactionOutcome::Untrapped;
+            outcome = stage == Stage::Commit && e.number() == db::err::kSaveNotKnown ? TransactionOutcome::NotKnown
+                                                                                      : TransactionOutcome::Untrapped;
             const std::string& tag =
                 stage == Stage::Begin ? form.beginTag : stage == Stage::Steps ? form.stepTag : form.commitTag;
             if (auto kept = UntrappedErrorBox(form, tag, stage == Stage::Begin, e.description(), e.number()))

@@ -70,6 +70,10 @@ enum class TransactionOutcome {
     Succeeded,   // committed (or, read-only, every read done)
     StepFailed,  // `prepare` or `post` said no: rolled back, the boxes shown, not retried
     Untrapped,   // an error no step trapped: rolled back, the boxes shown, not retried
+    // The commit's connection to the store's server broke and whether the store saved the changes is not
+    // known (3720): its box shown, not retried. Before the same changes are saved again the caller asks
+    // what became of them (db::LastCommitFate).
+    NotKnown,
 };
 
 // What a run does at each place of an attempt (above).

@@ -137,8 +137,8 @@ bool ArchiveMonth(OfficeState& st, suite::PostingNotes& notes) {
             ZeroSalesCurrent(st, 1, &notes);
         }
     } catch (const rt::RuntimeError& e) {
-        notes.Keep({suite::DbErrorText(e.description(), "In Sub ArchiveMonth.  ERROR: ", e.number(), true),
-                    suite::box::kNotice, suite::BoxTitle(st), true, false});
+        notes.Keep(suite::ErrorBox(suite::DbErrorText(e.description(), "In Sub ArchiveMonth.  ERROR: ", e.number(), true),
+                                   suite::box::kNotice, suite::BoxTitle(st), true, e.number()));
         suite::CloseQuietly(rs);
         return false;
     }

@@ -84,6 +84,13 @@ inline constexpr std::chrono::milliseconds kBeginTransWait{20000};
 void SetWaitBounds(std::chrono::milliseconds statement, std::chrono::milliseconds beginTrans);
 void ResetWaitBounds();
 
+// What became of the changes of the last CommitTrans of this process that failed with 3720 (the connection
+// to the store's server broke as they were saved, and whether the server saved them was not known), asked
+// of the server again: Saved, NotSaved, or NotKnown while it cannot be asked. NotSaved when no commit is in
+// doubt. A caller that would save the same changes again asks first.
+enum class CommitFate { Saved, NotSaved, NotKnown };
+CommitFate LastCommitFate();
+
 // True while any workspace of this process has a transaction open (it then holds the store's write lock:
 // no box may wait for a person meanwhile).
 bool InAnyTransaction();

@@ -77,6 +77,9 @@ const char* Template(int number) {
         case 3712: return "The query took too long and was stopped.";
         case 3713: return "The query made a value larger than a query may make and was stopped.";
         case 3714: return "The query returned more rows than the window can hold and was stopped.";
+        case 3720:
+            return "The connection to the server broke as the changes were saved, and whether the server saved them "
+                   "is not known: look for them before entering them again.";
         case 3420: return "Object invalid or no longer set.";
         case 3421: return "Data type conversion error.";
         case 3800: return "'|' is not an index in this table.";
@@ -113,6 +116,8 @@ bool IsLockError(int number) {
     return number == err::kSaveLocked || number == err::kChangeConflict || number == err::kUpdateLocked ||
            number == err::kTableLocked;
 }
+
+bool IsConnectionLost(int number) { return number == err::kDiskError; }
 
 bool IsWaitedLockError(int number) {
     return number == err::kSaveLocked || number == err::kChangeConflict || number == err::kUpdateLocked;

@@ -5,6 +5,7 @@
 //   db::ErrorText(3022)         the text alone, for messages built by callers
 //   db::IsLockError(e.number()) true for 3186, 3197, 3260 and 3262: the conflicts callers retry
 //   db::IsWaitedLockError(n)    true for 3186, 3197 and 3260: the layer has already waited them out
+//   db::IsConnectionLost(n)     true for 3043: the store's connection was lost; Retry as for a lock
 #pragma once
 
 #include <string>
@@ -57,6 +58,9 @@ inline constexpr int kRequired = 3314;
 inline constexpr int kZeroLength = 3315;
 inline constexpr int kObjectInvalid = 3420;
 inline constexpr int kConversion = 3421;
+// The connection to a store's server broke as a commit was sent, and the server could not be asked what
+// became of it: whether the changes were saved is not known (no Retry: they may have been).
+inline constexpr int kSaveNotKnown = 3720;
 inline constexpr int kNoCurrentIndex = 3019;
 inline constexpr int kNotAnIndex = 3800;
 }  // namespace err
@@ -72,5 +76,9 @@ bool IsLockError(int number);
 // The lock numbers the layer gives only once it has waited its bound for the store (3186, 3197, 3260):
 // a caller's quiet retries of them would multiply that wait. 3262 (a table held deny-read) comes at once.
 bool IsWaitedLockError(int number);
+// A lost connection to the store (3043, disk or network error): what failed did not reach the store, or
+// was rolled back with the transaction it ran in, so Retry runs it again (from BeginTrans inside a
+// transaction); the layer makes the connection again at the next statement.
+bool IsConnectionLost(int number);
 
 }  // namespace db

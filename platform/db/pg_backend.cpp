@@ -5,6 +5,7 @@
 #include "platform/db/query_bounds.h"
 
 #include <libpq-fe.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,6 +49,22 @@ std::atomic<db::testing::ServerCallHook> gServerCallHook{nullptr};
 void BeforeServerCall(const char* what) {
     if (db::testing::ServerCallHook hook = gServerCallHook.load()) hook(what);
 }
+// The other hooks of the tests (server_testing.h).
+std::atomic<int> gCutNextCommit{0};  // a db::testing::CommitCut for the next commit on a server
+std::mutex gHooksMutex;              // guards the three below
+std::string gThroughHost, gThroughPort;  // db::testing::ReachServerThrough
+db::testing::SilenceBounds gSilence;
+std::vector<int> gKeptSockets;  // the sockets of sessions that a cut keeps alive
+
+// Links found dead so far: a connection of this process that the server could not be reached through. The
+// process's other connections to the server share the link: one that has not heard the server since is
+// taken for lost too, and not waited for again.
+std::atomic<long> gLinkDeaths{0};
+
+db::testing::SilenceBounds Silence() {
+    std::lock_guard<std::mutex> g(gHooksMutex);
+    return gSilence;
+}
 
 // A statement the user typed, while it runs on this thread: its answer is awaited without blocking the
 // window, its run's stop (the time, the user's stop check) cancels it on the server, and a read's rows
@@ -73,113 +90,12 @@ void CancelTyped(PGconn* pg, std::chrono::steady_clock::time_point& cancelled) {
     }
 }
 
-// Until the server's next answer can be read at once: on a typed statement the run is asked every 50 ms
-// meanwhile, and once it says stop the server is asked to cancel the statement, again every 250 ms while
-// no answer comes. The answer is then the server's 57014, or the statement's own result when it ended
-// first.
-void AwaitAnswer(PGconn* pg) {
-    TypedRun* run = tTypedRunning ? tTypedRun : nullptr;
-    if (!run) return;
-    std::chrono::steady_clock::time_point cancelled;
-    while (PQisBusy(pg)) {
-        pollfd p{PQsocket(pg), POLLIN, 0};
-        if (p.fd < 0) return;
-        if (::poll(&p, 1, 50) > 0 && PQconsumeInput(pg) == 0) return;  // broken: PQgetResult says so
-        if (!tTypedCancelled) {
-            const int stop = run->stop();
-            if (!stop) continue;
-            tTypedStopWith = stop;
-        }
-        CancelTyped(pg, cancelled);
-    }
-}
-
-PGresult* NextResult(PGconn* pg) {
-    AwaitAnswer(pg);
-    return PQgetResult(pg);
-}
-
-// The rows of a typed read, taken one at a time (single-row mode, set for the statement just before)
-// into one result, their bytes counted as they arrive. At the run's stop between two rows the server is
-// asked to cancel the statement (its answer is then the server's 57014, or all its rows when it ended
-// first); past the memory bound as well, and what still comes is read and let go (tTypedOverflow). The
-// result: the rows (as one result of them all), or the statement's error.
-PGresult* CollectRows(PGconn* pg) {
-    const int64_t bound = TypedQueryBounds().memory;
-    int64_t bytes = 0;
-    PGresult* kept = nullptr;
-    bool failed = false;
-    std::chrono::steady_clock::time_point cancelled;
-    for (;;) {
-        if (!tTypedCancelled && tTypedRun) {
-            if (const int stop = tTypedRun->stop()) {
-                tTypedStopWith = stop;
-                CancelTyped(pg, cancelled);
-            }
-        }
-        PGresult* r = NextResult(pg);
-        if (!r) break;
-        const ExecStatusType status = PQresultStatus(r);
-        const bool rows = status == PGRES_SINGLE_TUPLE || (status == PGRES_TUPLES_OK && PQntuples(r) > 0);
-        if (rows && !failed && !tTypedOverflow) {
-            // A row of the result: its place in the list of rows (which doubles as it grows), a length
-            // and a pointer for each value, and each value's bytes with their end, aligned.
-            const int fields = PQnfields(r);
-            for (int row = 0; row < PQntuples(r); ++row) {
-                bytes += int64_t(2 * sizeof(void*)) + fields * int64_t(2 * sizeof(void*));
-                for (int f = 0; f < fields; ++f) bytes += (PQgetlength(r, row, f) + 1 + 7) / 8 * 8;
-            }
-            if (bytes > bound) {
-                tTypedOverflow = true;
-                CancelTyped(pg, cancelled);
-            } else if (status == PGRES_TUPLES_OK && !kept) {
-                kept = r;  // every row at once (single-row mode was not taken)
-                continue;
-            } else {
-                if (!kept) kept = PQcopyResult(r, PG_COPYRES_ATTRS);
-                for (int row = 0; kept && row < PQntuples(r); ++row) {
-                    const int at = PQntuples(kept);
-                    for (int f = 0; f < fields; ++f)
-                        PQsetvalue(kept, at, f, PQgetisnull(r, row, f) ? nullptr : PQgetvalue(r, row, f),
-                                   PQgetisnull(r, row, f) ? -1 : PQgetlength(r, row, f));
-                }
-            }
-            PQclear(r);
-            continue;
-        }
-        // The end of the rows (an empty result), or a failure: the first failure is the answer.
-        if (rows || failed || (status == PGRES_TUPLES_OK && kept)) {
-            PQclear(r);
-            continue;
-        }
-        failed = status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
-        PQclear(kept);
-        kept = r;
-    }
-    return kept;
-}
-
-// PQexecPrepared, but for a typed statement sent and awaited as AwaitAnswer does (a read's rows as
-// CollectRows takes them).
-PGresult* ExecPrepared(PGconn* pg, const std::string& name, int n, const char* const* values, const int* lengths,
-                       const int* formats) {
-    if (!tTypedRunning) return PQexecPrepared(pg, name.c_str(), n, values, lengths, formats, 0);
-    if (PQsendQueryPrepared(pg, name.c_str(), n, values, lengths, formats, 0) != 1) return nullptr;
-    if (tTypedRows) {
-        PQsetSingleRowMode(pg);
-        return CollectRows(pg);
-    }
-    PGresult* kept = nullptr;  // the last result, or the first error
-    while (PGresult* r = NextResult(pg)) {
-        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
-            PQclear(r);
-            continue;
-        }
-        PQclear(kept);
-        kept = r;
-    }
-    return kept;
-}
+class PgConn;
+// Until the server's next answer on the connection can be read at once (its definition follows PgConn's).
+void AwaitAnswer(PgConn& c);
+PGresult* NextResult(PgConn& c);
+// The rows of a typed read, taken one at a time (its definition follows PgConn's).
+PGresult* CollectRows(PgConn& c);
 
 // Type ids of the server's built-in types.
 constexpr Oid kOidBool = 16, kOidBytea = 17, kOidInt8 = 20, kOidInt2 = 21, kOidInt4 = 23, kOidText = 25,
@@ -340,12 +256,46 @@ public:
     bool connected() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
     // A connection that broke outside a workspace transaction (the server restarted, or ended the session)
     // is made again before the next statement; inside one, statements fail until the caller rolls back.
+    // What the server said meanwhile is read first, so that a session it ended is found before anything
+    // is sent on it.
     void revive() {
+        checkIdle();
         if (!connected() && !open_) reconnect();
     }
     // Whether a statement that failed may run once more on a new connection: the connection broke outside
     // a workspace transaction, so the failed statement changed nothing.
     bool brokeOutsideTransaction() const { return !connected() && !open_; }
+    // Whether a failed answer means that the connection is gone: libpq says so; the failure is libpq's own
+    // (no SQLSTATE: a link that failed, which libpq may still take for "connected"); or the server ended
+    // the session (a FATAL, or an 08 state). An empty answer counts as gone.
+    bool endedWith(const PGresult* r) const;
+    // The same, and a connection gone is let go of: connected() says so from now on (open_ stays as it is).
+    bool lostWith(const PGresult* r) {
+        if (!endedWith(r)) return false;
+        lose();
+        return true;
+    }
+    void lose();
+    // Reads what the server said to an idle connection; one it ended, or whose link failed, is lost.
+    void checkIdle();
+    // While an answer is awaited and the link has been silent past its bound: whether it is dead. The
+    // server is asked about this connection's session on a connection of its own, made within the probe's
+    // bound: dead when that gets no answer, or finds the session gone or waiting for this station.
+    bool silentLinkDead();
+    // Closes a link found dead while an answer is awaited: libpq reads the close as the answer.
+    void cutLink() {
+        if (c_) ::shutdown(PQsocket(c_), SHUT_RDWR);
+    }
+    // The server was heard on this connection (after any link found dead so far).
+    void noteHeard() { deathsHeard_ = gLinkDeaths.load(); }
+    // Sends `sql` (several statements at most) and awaits its answer, as PQexec would.
+    PGresult* execAwaited(const char* sql);
+    // The answer to what was sent, awaited as AwaitAnswer does: the last result, or the first error; none
+    // when nothing was sent.
+    PGresult* awaitResult(bool sent);
+    // Whether the last implicit write's round trip is known not to have reached its transaction (the server
+    // ended the session before answering it): it may run once more on a new connection.
+    bool writeUnrun = false;
     int64_t lastInsertRowid() const override { return lastInsert_; }
     int64_t changes() const override { return changes_; }
     int64_t totalChanges() const override { return total_; }
@@ -378,6 +328,8 @@ public:
     }
 
     PGconn* pg() const { return c_; }
+    // The link fails from now on (db::testing::FailServerLinks).
+    void failLink();
     // Runs SQL with text values (internal SQL and the definitions), throwing the layer's errors.
     PgResult run(const std::string& sql, const std::vector<std::optional<std::string>>& values = {},
                  LockUse use = LockUse::Read, const Scope* scope = nullptr);
@@ -393,7 +345,7 @@ public:
     void rollBackHere() {
         writing_ = 0;
         BeforeServerCall("rollback");
-        PQclear(PQexec(c_, "ROLLBACK"));
+        PQclear(execAwaited("ROLLBACK"));
         schema_.clear();
     }
     std::string nextName() { return "p" + std::to_string(++statements_); }
@@ -427,15 +379,23 @@ public:
         int rowsAt_ = -1;
     };
     // Ends a transaction whose COMMIT may not have reached the server or been answered: a connection that
-    // broke is made again, and the server says whether the transaction (`xid`, empty when it wrote
-    // nothing) committed: it did, or 3197.
+    // broke is made again, and the server says whether the transaction (`xid`) committed. It did; or it
+    // did not (3197); or it is still in progress, and is waited for, its old session ended past a moment
+    // (the station went without the session knowing); or no answer comes within the bound of a BeginTrans
+    // (3720, not known).
     void commitOrAsk(const std::string& xid, PGresult* commitResult);
+    // Whether transaction `xid`, begun on the session `pid` that began at `start`, committed, asked on this
+    // connection (made again as needed) until `until`, the session ended past a moment when it still runs
+    // it; 3720 when no answer comes in time.
+    bool askFate(const std::string& xid, int pid, const std::string& start, std::chrono::steady_clock::time_point until);
     // BEGIN's statement that takes the store's writer lock within the bound ($1) and reads the transaction's id.
     static constexpr const char* kWriterLockSql =
         "SELECT set_config('lock_timeout', $1, true), pg_advisory_xact_lock($2, 0), pg_current_xact_id()";
     static std::string WaitText(std::chrono::milliseconds ms) {
         return std::to_string(std::max<int64_t>(ms.count(), 1)) + "ms";
     }
+    // How long the old session of a COMMIT whose connection broke is left to finish it before it is ended.
+    static constexpr std::chrono::milliseconds kCommitFinishing{1000};
     // Connections made so far: a statement prepared on an earlier one is prepared again.
     int generation() const { return generation_; }
     // Table keys whose deny-read check this transaction has passed with a write: the shared lock the
@@ -462,6 +422,11 @@ private:
     void drop();
     PGconn* c_ = nullptr;
     bool open_ = false;  // a workspace transaction begun and not yet ended by the caller
+    ServerAddress address_;  // where the connection was made
+    int pid_ = 0;            // its session on the server, and when that began
+    std::string started_;
+    bool ended_ = false;  // the server said it ends the session (a FATAL to the idle connection)
+    long deathsHeard_ = 0;  // gLinkDeaths when the server was last heard on this connection
     int generation_ = 0;
     std::string xid_;  // the open transaction's id
     std::string heldFor_;  // the transaction heldShared_ belongs to
@@ -483,7 +448,7 @@ private:
 [[noreturn]] void ThrowPg(PgConn* conn, const PGresult* r, const Scope* scope, LockUse use, std::string_view what) {
     const std::string state = SqlState(r);
     std::string msg = r ? PQresultErrorMessage(r) : "";
-    if (msg.empty() && conn) msg = PQerrorMessage(conn->pg());
+    if (msg.empty() && conn) msg = conn->pg() ? PQerrorMessage(conn->pg()) : "The connection to the server was lost.";
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
     const bool user = scope && scope->mode == Scope::Mode::User;
     const char* constraint = r ? PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME) : nullptr;
@@ -525,17 +490,259 @@ private:
     if (state == "P0094") Fail(94);
     if (state == "28P01" || state == "28000") Fail(3029);
     if (state == "25006") Fail(err::kReadOnly);
-    if (state.rfind("08", 0) == 0 || state.rfind("57P", 0) == 0 || (conn && PQstatus(conn->pg()) != CONNECTION_OK))
+    // A lost connection: the server ended the session, or the link failed (libpq's own errors have no
+    // SQLSTATE, and after some of them libpq still takes the connection for sound).
+    if (conn ? conn->lostWith(r) : state.empty() || state.rfind("08", 0) == 0 || state.rfind("57P", 0) == 0)
         throw rt::RuntimeError(err::kDiskError, ErrorText(err::kDiskError) + " " + msg);
     if (state == "53100") Fail(err::kDiskFull);
     Fail(err::kReserved, msg);
 }
 
-PgConn::PgConn(const std::string& path) : Conn(path) { connect(); }
+bool PgConn::endedWith(const PGresult* r) const {
+    if (!connected() || ended_ || !r) return true;
+    if (PQresultStatus(r) != PGRES_FATAL_ERROR) return false;
+    const std::string state = SqlState(r);
+    const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    return state.empty() || state.rfind("08", 0) == 0 ||
+           (severity && (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC"));
+}
+
+void PgConn::lose() {
+    writing_ = 0;
+    if (c_) PQfinish(c_);
+    c_ = nullptr;
+    schema_.clear();
+}
+
+void PgConn::checkIdle() {
+    if (!connected()) return;
+    if (gLinkDeaths.load() != deathsHeard_) ended_ = true;  // its link was found dead since it last heard
+    pollfd p{PQsocket(c_), POLLIN, 0};
+    if (!ended_ && ::poll(&p, 1, 0) > 0) {
+        // Read and parsed: a FATAL the server sent reaches the notice receiver.
+        if (PQconsumeInput(c_) == 0) ended_ = true;
+        else PQisBusy(c_);
+    }
+    if (ended_ || PQstatus(c_) != CONNECTION_OK) lose();
+}
+
+PGresult* PgConn::awaitResult(bool sent) {
+    if (!sent) return nullptr;
+    PGresult* kept = nullptr;  // the last result, or the first error
+    while (PGresult* r = NextResult(*this)) {
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(kept);
+        kept = r;
+    }
+    return kept;
+}
+
+PGresult* PgConn::execAwaited(const char* sql) { return awaitResult(c_ && PQsendQuery(c_, sql) == 1); }
+
+bool PgConn::silentLinkDead() {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + Silence().probe;
+    auto left = [&] {
+        return int(std::max<int64_t>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()));
+    };
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* k, const std::string& v) {
+        if (v.empty()) return;
+        keys.push_back(k);
+        values.push_back(v.c_str());
+    };
+    add("host", address_.host);
+    add("port", address_.port);
+    add("dbname", address_.dbname);
+    add("user", address_.user);
+    add("sslmode", address_.sslmode);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* probe = PQconnectStartParams(keys.data(), values.data(), 0);
+    struct Finish {
+        PGconn* p;
+        ~Finish() { PQfinish(p); }
+    } finish{probe};
+    if (!probe || PQstatus(probe) == CONNECTION_BAD) return false;
+    auto answered = [&](short events) {
+        pollfd f{PQsocket(probe), events, 0};
+        return f.fd >= 0 && ::poll(&f, 1, left()) > 0;
+    };
+    // No answer to the connection within the bound: the link carries nothing. A refusal is an answer (the
+    // server's host, or the server, is there to refuse): the link's own TCP bounds stay the judge.
+    for (PostgresPollingStatusType st = PGRES_POLLING_WRITING; st != PGRES_POLLING_OK; st = PQconnectPoll(probe)) {
+        if (st == PGRES_POLLING_FAILED) return false;
+        if (!answered(st == PGRES_POLLING_READING ? POLLIN : POLLOUT)) return ++gLinkDeaths, true;
+    }
+    const std::string pid = std::to_string(pid_);
+    const char* params[] = {pid.c_str(), started_.empty() ? nullptr : started_.c_str()};
+    if (PQsendQueryParams(probe,
+                          "SELECT state = 'active' AND wait_event IS DISTINCT FROM 'ClientRead' FROM "
+                          "pg_catalog.pg_stat_activity WHERE pid = $1::int AND ($2::timestamptz IS NULL OR "
+                          "backend_start = $2::timestamptz)",
+                          2, nullptr, params, nullptr, nullptr, 0) != 1)
+        return false;
+    while (PQisBusy(probe)) {
+        if (!answered(POLLIN)) return ++gLinkDeaths, true;
+        if (PQconsumeInput(probe) == 0) return false;
+    }
+    PgResult r(PQgetResult(probe));
+    while (PGresult* more = PQgetResult(probe)) PQclear(more);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
+    if (PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't') return false;  // still at work on it
+    // The session is gone, or waits for this station: its answer went out (a moment more for one on its
+    // way), or what was sent never came whole.
+    pollfd own{c_ ? PQsocket(c_) : -1, POLLIN, 0};
+    return own.fd < 0 || ::poll(&own, 1, 200) <= 0;
+}
+
+void AwaitAnswer(PgConn& c) {
+    using Clock = std::chrono::steady_clock;
+    PGconn* pg = c.pg();
+    if (!pg) return;
+    // On a typed statement its run (the time, the user's stop check) is asked every 50 ms meanwhile, and
+    // once it says stop the server is asked to cancel the statement (CancelTyped). The answer is then the
+    // server's 57014, or the statement's own result when it ended first.
+    TypedRun* run = tTypedRunning ? tTypedRun : nullptr;
+    // On any statement, a link silent past its bound is looked into (PgConn::silentLinkDead); a dead one is
+    // closed, and its close is the answer.
+    const std::chrono::milliseconds silence = Silence().silence;
+    Clock::time_point heard = Clock::now(), cancelled;
+    while (PQisBusy(pg)) {
+        pollfd p{PQsocket(pg), POLLIN, 0};
+        if (p.fd < 0) return;
+        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard);
+        int wait = int(std::max<int64_t>(0, (silence - quiet).count()));
+        if (run) wait = std::min(wait, 50);
+        const int ready = ::poll(&p, 1, wait);
+        if (ready > 0) {
+            if (PQconsumeInput(pg) == 0) return;  // broken: PQgetResult says so
+            heard = Clock::now();
+            c.noteHeard();
+            continue;
+        }
+        if (ready < 0 && errno != EINTR) return;
+        if (run) {
+            if (!tTypedCancelled) tTypedStopWith = run->stop();
+            if (tTypedCancelled || tTypedStopWith) CancelTyped(pg, cancelled);
+        }
+        if (Clock::now() - heard < silence) continue;
+        if (c.silentLinkDead()) {
+            c.cutLink();
+            return;
+        }
+        heard = Clock::now();
+    }
+}
+
+PGresult* NextResult(PgConn& c) {
+    AwaitAnswer(c);
+    return c.pg() ? PQgetResult(c.pg()) : nullptr;
+}
+
+// The rows of a typed read, taken one at a time (single-row mode, set for the statement just before)
+// into one result, their bytes counted as they arrive. At the run's stop between two rows the server is
+// asked to cancel the statement (its answer is then the server's 57014, or all its rows when it ended
+// first); past the memory bound as well, and what still comes is read and let go (tTypedOverflow). The
+// result: the rows (as one result of them all), or the statement's error.
+PGresult* CollectRows(PgConn& c) {
+    const int64_t bound = TypedQueryBounds().memory;
+    int64_t bytes = 0;
+    PGresult* kept = nullptr;
+    bool failed = false;
+    std::chrono::steady_clock::time_point cancelled;
+    for (;;) {
+        if (!tTypedCancelled && tTypedRun) {
+            if (const int stop = tTypedRun->stop()) {
+                tTypedStopWith = stop;
+                CancelTyped(c.pg(), cancelled);
+            }
+        }
+        PGresult* r = NextResult(c);
+        if (!r) break;
+        const ExecStatusType status = PQresultStatus(r);
+        const bool rows = status == PGRES_SINGLE_TUPLE || (status == PGRES_TUPLES_OK && PQntuples(r) > 0);
+        if (rows && !failed && !tTypedOverflow) {
+            // A row of the result: its place in the list of rows (which doubles as it grows), a length
+            // and a pointer for each value, and each value's bytes with their end, aligned.
+            const int fields = PQnfields(r);
+            for (int row = 0; row < PQntuples(r); ++row) {
+                bytes += int64_t(2 * sizeof(void*)) + fields * int64_t(2 * sizeof(void*));
+                for (int f = 0; f < fields; ++f) bytes += (PQgetlength(r, row, f) + 1 + 7) / 8 * 8;
+            }
+            if (bytes > bound) {
+                tTypedOverflow = true;
+                CancelTyped(c.pg(), cancelled);
+            } else if (status == PGRES_TUPLES_OK && !kept) {
+                kept = r;  // every row at once (single-row mode was not taken)
+                continue;
+            } else {
+                if (!kept) kept = PQcopyResult(r, PG_COPYRES_ATTRS);
+                for (int row = 0; kept && row < PQntuples(r); ++row) {
+                    const int at = PQntuples(kept);
+                    for (int f = 0; f < fields; ++f)
+                        PQsetvalue(kept, at, f, PQgetisnull(r, row, f) ? nullptr : PQgetvalue(r, row, f),
+                                   PQgetisnull(r, row, f) ? -1 : PQgetlength(r, row, f));
+                }
+            }
+            PQclear(r);
+            continue;
+        }
+        // The end of the rows (an empty result), or a failure: the first failure is the answer.
+        if (rows || failed || (status == PGRES_TUPLES_OK && kept)) {
+            PQclear(r);
+            continue;
+        }
+        failed = status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
+        PQclear(kept);
+        kept = r;
+    }
+    return kept;
+}
+
+// A prepared statement run and awaited as AwaitAnswer does (a typed read's rows as CollectRows takes them).
+PGresult* ExecPrepared(PgConn& c, const std::string& name, int n, const char* const* values, const int* lengths,
+                       const int* formats) {
+    const bool sent = c.pg() && PQsendQueryPrepared(c.pg(), name.c_str(), n, values, lengths, formats, 0) == 1;
+    if (!sent || !tTypedRunning || !tTypedRows) return c.awaitResult(sent);
+    PQsetSingleRowMode(c.pg());
+    return CollectRows(c);
+}
+
+// The connections open in this process (db::testing::FailServerLinks reaches them all).
+std::mutex gOpenMutex;
+std::set<PgConn*> gOpen;
+
+PgConn::PgConn(const std::string& path) : Conn(path) {
+    connect();
+    std::lock_guard<std::mutex> g(gOpenMutex);
+    gOpen.insert(this);
+}
+
+void PgConn::failLink() {
+    // A pipe whose writer is gone stands in for the socket: poll finds it ready, and every read and write
+    // on it fails with an error that is not the server closing.
+    int pipe[2];
+    if (!c_ || PQsocket(c_) < 0 || ::pipe2(pipe, O_CLOEXEC) != 0) return;
+    ::close(pipe[1]);
+    ::dup2(pipe[0], PQsocket(c_));
+    ::close(pipe[0]);
+}
 
 void PgConn::connect() {
     ++generation_;
-    const ServerAddress a = ReadServerFile(path_);
+    ServerAddress a = ReadServerFile(path_);
+    {
+        std::lock_guard<std::mutex> g(gHooksMutex);
+        if (!gThroughHost.empty()) {
+            a.host = gThroughHost;
+            a.port = gThroughPort;
+        }
+    }
     const std::string station = StationName();
     std::vector<const char*> keys, values;
     std::deque<std::string> held;  // the values' texts, in place until the connection is made
@@ -544,10 +751,17 @@ void PgConn::connect() {
         keys.push_back(k);
         values.push_back(held.emplace_back(std::move(v)).c_str());
     };
-    // A dead station's lock goes within a minute: the server ends a transaction left idle, and notices a
-    // connection that went away.
-    const std::string options =
-        "-c idle_in_transaction_session_timeout=60000 -c client_connection_check_interval=10000";
+    // A silent link is found out on both ends within the bounds (server_testing.h): the server ends a
+    // transaction left idle past its bound (so that a dead station's hold on the store goes), and both
+    // ends' TCP keepalives and user timeout give up on a peer that stopped answering.
+    const db::testing::SilenceBounds bounds = Silence();
+    const auto seconds = [](std::chrono::milliseconds ms) { return std::to_string(std::max<int64_t>(1, (ms.count() + 999) / 1000)); };
+    const std::string idle = seconds(bounds.silence), interval = seconds(bounds.probe / 3), probes = "3",
+                      unanswered = std::to_string((bounds.silence + bounds.probe).count());
+    const std::string options = "-c idle_in_transaction_session_timeout=" + std::to_string(bounds.idleInTransaction.count()) +
+                                " -c client_connection_check_interval=" + std::to_string(bounds.silence.count()) +
+                                " -c tcp_keepalives_idle=" + idle + " -c tcp_keepalives_interval=" + interval +
+                                " -c tcp_keepalives_count=" + probes + " -c tcp_user_timeout=" + unanswered;
     add("host", a.host);
     add("port", a.port);
     add("dbname", a.dbname);
@@ -556,16 +770,31 @@ void PgConn::connect() {
     add("application_name", station);
     add("options", options);
     add("keepalives", "1");
-    add("keepalives_idle", "30");
-    add("keepalives_interval", "10");
-    add("keepalives_count", "3");
+    add("keepalives_idle", idle);
+    add("keepalives_interval", interval);
+    add("keepalives_count", probes);
+    add("tcp_user_timeout", unanswered);
     add("connect_timeout", "10");
     add("client_encoding", "UTF8");
     keys.push_back(nullptr);
     values.push_back(nullptr);
     BeforeServerCall("connect");
     c_ = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (c_) PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
+    address_ = a;
+    ended_ = false;
+    // Notices are not shown; one that ends the session (the server tells an idle connection why it closes
+    // it) is noted, so that nothing more is sent on it.
+    if (c_)
+        PQsetNoticeReceiver(
+            c_,
+            [](void* self, const PGresult* r) {
+                const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+                const std::string state = SqlState(r);
+                if ((severity && (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC")) ||
+                    state.rfind("57P", 0) == 0)
+                    static_cast<PgConn*>(self)->ended_ = true;
+            },
+            this);
     if (PQstatus(c_) != CONNECTION_OK) {
         std::string msg = c_ ? PQerrorMessage(c_) : "";
         const bool password = c_ && (PQconnectionNeedsPassword(c_) || PQconnectionUsedPassword(c_) ||
@@ -585,14 +814,20 @@ void PgConn::connect() {
         if (password) Fail(3029);
         throw rt::RuntimeError(err::kDiskError, ErrorText(err::kDiskError) + " " + msg);
     }
+    pid_ = PQbackendPID(c_);
+    started_.clear();
+    noteHeard();
     try {
-        // The store's function version rides in the same round trip.
+        // The store's function version and when the session began ride in the same round trip.
         PgResult r = run("SELECT to_regtype('public.citext')::oid, "
                          "set_config('lock_timeout', $1, false), set_config('search_path', 'public', false), (" +
-                             std::string(PgFunctionsVersionQuery()) + ")",
+                             std::string(PgFunctionsVersionQuery()) +
+                             "), (SELECT backend_start::text FROM pg_catalog.pg_stat_activity WHERE pid = "
+                             "pg_backend_pid())",
                          {std::to_string(StatementWait().count()) + "ms"});
         if (!PQgetisnull(r.get(), 0, 0)) citext_ = Oid(std::strtoul(PQgetvalue(r.get(), 0, 0), nullptr, 10));
         schema_ = "public";
+        if (!PQgetisnull(r.get(), 0, 4)) started_ = PQgetvalue(r.get(), 0, 4);
         if (!PQgetisnull(r.get(), 0, 3)) CheckPgFunctionsVersion(std::atoi(PQgetvalue(r.get(), 0, 3)), path_);
     } catch (...) {
         PQfinish(c_);
@@ -602,6 +837,10 @@ void PgConn::connect() {
 }
 
 PgConn::~PgConn() {
+    {
+        std::lock_guard<std::mutex> g(gOpenMutex);
+        gOpen.erase(this);
+    }
     closing = true;  // the server drops the connection's statements with it
     forgetStatements();
     if (counted) {
@@ -625,7 +864,9 @@ PgResult PgConn::run(const std::string& sql, const std::vector<std::optional<std
     for (auto& x : values) v.push_back(x ? x->c_str() : nullptr);
     ++gRoundTrips;
     BeforeServerCall("statement");
-    return check(PQexecParams(c_, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0), scope, use, sql);
+    return check(awaitResult(c_ && PQsendQueryParams(c_, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr,
+                                                     nullptr, 0) == 1),
+                 scope, use, sql);
 }
 
 void PgConn::exec(const std::string& sql, LockUse use, std::chrono::milliseconds) { run(sql, {}, use); }
@@ -675,6 +916,7 @@ void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
 void PgConn::commit() {
     writing_ = 0;
     open_ = false;
+    checkIdle();
     if (!connected()) {
         // The connection broke before the COMMIT was sent: the server ended the transaction with it.
         drop();
@@ -695,41 +937,89 @@ void PgConn::commit() {
     commitOrAsk(xid_, results[size_t(commitAt)].release());
 }
 
-namespace {
-std::atomic<int> gCutNextCommit{0};  // a test's db::testing::CommitCut for the next commit on a server
-}  // namespace
+// The last commit whose fate was not known (db::LastCommitFate asks about it again).
+struct CommitInDoubt {
+    std::string path, xid, start;
+    int pid = 0;
+};
+std::mutex gDoubtMutex;
+CommitInDoubt gDoubt;
 
 void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
     PgResult r(commitResult);
-    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK && PQstatus(c_) == CONNECTION_OK) return;
-    if (PQstatus(c_) == CONNECTION_OK) {
+    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK && connected()) return;
+    if (r && !endedWith(r.get())) {
         // The server refused the COMMIT itself: the transaction is gone.
         if (PQtransactionStatus(c_) != PQTRANS_IDLE) rollBackHere();
         ThrowPg(this, r.get(), nullptr, LockUse::Commit, "COMMIT");
     }
     // The connection broke around the COMMIT: a new one asks what became of the transaction. A server that
     // restarts is waited for up to the bound of a BeginTrans, so that the answer is known.
-    const auto until = std::chrono::steady_clock::now() + BeginWait();
-    for (;;) {
-        try {
-            reconnect();
-            break;
-        } catch (const rt::RuntimeError& e) {
-            if (e.number() != err::kDiskError || std::chrono::steady_clock::now() >= until) {
-                throw rt::RuntimeError(err::kDiskError,
-                                       e.description() + " The connection broke as the changes were saved, and "
-                                                         "whether the server saved them is not known: look for "
-                                                         "them before entering them again.");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const int oldPid = pid_;
+    const std::string oldStart = started_;
+    lose();
+    try {
+        if (askFate(xid, oldPid, oldStart, std::chrono::steady_clock::now() + BeginWait())) return;
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == err::kSaveNotKnown) {
+            std::lock_guard<std::mutex> g(gDoubtMutex);
+            gDoubt = CommitInDoubt{path_, xid, oldStart, oldPid};
         }
+        throw;
     }
-    PgResult status = run("SELECT pg_xact_status($1::xid8)", {xid});
-    const std::string answer = PQgetisnull(status.get(), 0, 0) ? "" : PQgetvalue(status.get(), 0, 0);
-    if (answer == "committed") return;
     throw rt::RuntimeError(err::kChangeConflict, ErrorText(err::kChangeConflict) +
                                                      " The connection to the server broke as the changes were "
                                                      "saved; the server did not save them.");
+}
+
+bool PgConn::askFate(const std::string& xid, int pid, const std::string& start,
+                     std::chrono::steady_clock::time_point until) {
+    using Clock = std::chrono::steady_clock;
+    const auto asked = Clock::now();
+    auto notKnown = [&](std::string reason) {
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+        throw rt::RuntimeError(err::kSaveNotKnown,
+                               ErrorText(err::kSaveNotKnown) + (reason.empty() ? "" : " (" + reason + ")"));
+    };
+    bool endedOld = false;
+    for (;;) {
+        if (!connected()) {
+            try {
+                reconnect();
+            } catch (const rt::RuntimeError& e) {
+                if (e.number() != err::kDiskError || Clock::now() >= until) notKnown(e.description());
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                continue;
+            }
+        }
+        std::string answer;
+        try {
+            PgResult status = run("SELECT pg_xact_status($1::xid8)", {xid});
+            answer = PQgetisnull(status.get(), 0, 0) ? "" : PQgetvalue(status.get(), 0, 0);
+        } catch (const rt::RuntimeError& e) {
+            if (connected() || Clock::now() >= until) notKnown(e.description());
+            continue;  // the new connection broke too: another one asks
+        }
+        if (answer == "committed") return true;
+        if (answer == "aborted") return false;
+        if (answer != "in progress") notKnown("the server no longer knows the transaction");
+        // Still in progress: the old session is finishing its COMMIT, or never heard that the station went and
+        // waits for it, holding the store. It is given a moment, then ended: its transaction then either
+        // committed or did not, and the server says which.
+        if (Clock::now() >= until) notKnown("the server still runs the transaction");
+        if (!endedOld && Clock::now() - asked >= kCommitFinishing) {
+            endedOld = true;
+            try {
+                run("SELECT pg_terminate_backend(pid, $4) FROM pg_catalog.pg_stat_activity WHERE pid = $1::int AND "
+                    "backend_start = $2::timestamptz AND backend_xid = $3::xid8::xid",
+                    {std::to_string(pid), start, xid, std::to_string(StatementWait().count())});
+            } catch (const rt::RuntimeError&) {
+                // Asked again below all the same.
+            }
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void PgConn::reconnect() {
@@ -739,11 +1029,8 @@ void PgConn::reconnect() {
 }
 
 void PgConn::drop() {
-    writing_ = 0;
     open_ = false;
-    if (c_) PQfinish(c_);
-    c_ = nullptr;
-    schema_.clear();
+    lose();
 }
 
 void PgConn::Pipeline::start() {
@@ -774,48 +1061,56 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     const int cut = commits ? gCutNextCommit.exchange(0) : 0;
     ++gRoundTrips;
     BeforeServerCall(commits ? "commit" : "pipeline");
-    // A test's cut: the connection's socket is replaced by one that reaches nowhere (the server sees the
-    // connection close).
+    // A test's cut: the connection's socket is replaced by one that reaches nowhere. The server sees the
+    // connection close, unless the session is to stay alive: its socket is then kept open here.
+    using db::testing::CommitCut;
+    const bool alive = cut == int(CommitCut::BeforeCommitSessionAlive) || cut == int(CommitCut::AfterCommitSentSessionAlive);
     auto cutHere = [&] {
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+        if (alive) {
+            std::lock_guard<std::mutex> g(gHooksMutex);
+            gKeptSockets.push_back(::dup(PQsocket(pg)));
+        }
         ::dup2(pair[0], PQsocket(pg));
         ::close(pair[0]);
         ::close(pair[1]);
     };
-    if (cut == int(db::testing::CommitCut::BeforeCommit)) cutHere();
+    if (cut == int(CommitCut::BeforeCommit) || cut == int(CommitCut::BeforeCommitSessionAlive)) cutHere();
     PQpipelineSync(pg);
     if (commits) BeforeServerCall("commit sent");  // the server commits whatever becomes of this process
-    if (cut == int(db::testing::CommitCut::AfterCommitSent)) {
+    if (cut == int(CommitCut::AfterCommitSent)) {
         // The server reads the COMMIT, commits, and finds no one to answer.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         cutHere();
     }
+    if (cut == int(CommitCut::AfterCommitSentSessionAlive)) cutHere();  // it runs the COMMIT meanwhile
     bool answered = true;
     for (int i = 0; i < count_ && answered; ++i) {
         if (i == rowsAt_) {
             PQsetSingleRowMode(pg);
-            out[size_t(i)].reset(CollectRows(pg));
+            out[size_t(i)].reset(CollectRows(c_));
         } else {
-            while (PGresult* r = NextResult(pg)) {
+            while (PGresult* r = NextResult(c_)) {
                 if (!out[size_t(i)]) out[size_t(i)].reset(r);
                 else PQclear(r);
             }
         }
         // No answer, or a failure that is not the statement's: the connection broke.
         const PGresult* r = out[size_t(i)].get();
-        answered = r && (PQresultStatus(r) != PGRES_FATAL_ERROR ||
-                         (PQstatus(pg) == CONNECTION_OK && !SqlState(r).empty()));
+        answered = r && (PQresultStatus(r) != PGRES_FATAL_ERROR || !c_.endedWith(r));
     }
     // The end of the round trip, then back to one statement at a time.
     while (answered && PQstatus(pg) == CONNECTION_OK) {
-        PGresult* r = NextResult(pg);
+        PGresult* r = NextResult(c_);
         if (!r) break;
         const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
         PQclear(r);
         if (sync) break;
     }
-    if (PQstatus(pg) == CONNECTION_OK) PQexitPipelineMode(pg);
+    if (answered && PQstatus(pg) == CONNECTION_OK) PQexitPipelineMode(pg);
+    // A connection that broke goes (libpq may still take it for sound, halfway through the round trip).
+    if (!answered) c_.lose();
     return out;
 }
 
@@ -964,7 +1259,7 @@ PgStmt::~PgStmt() {
     for (auto& [signature, name] : prepared_) {
         const std::string sql = "DEALLOCATE " + Quote(name);
         BeforeServerCall("deallocate");
-        PQclear(PQexec(conn_->pg(), sql.c_str()));
+        PQclear(conn_->execAwaited(sql.c_str()));
     }
 }
 
@@ -1074,8 +1369,9 @@ void PgStmt::prepareFor(const std::string& signature) const {
     const std::string name = conn_->nextName();
     ++gRoundTrips;
     BeforeServerCall("prepare");
-    conn_->check(PQprepare(conn_->pg(), name.c_str(), pgSql_.c_str(), parameters_, types_.data()), &scope_,
-                 LockUse::Read, sql_);
+    conn_->check(conn_->awaitResult(conn_->pg() && PQsendPrepare(conn_->pg(), name.c_str(), pgSql_.c_str(),
+                                                                 parameters_, types_.data()) == 1),
+                 &scope_, LockUse::Read, sql_);
     prepared_[signature] = name;
 }
 
@@ -1103,8 +1399,9 @@ const PGresult* PgStmt::shape() const {
             prepareFor(signature);
             ++gRoundTrips;
             BeforeServerCall("describe");
-            described_ = conn_->check(PQdescribePrepared(conn_->pg(), prepared_[signature].c_str()), &scope_,
-                                      LockUse::Read, sql_);
+            described_ = conn_->check(
+                conn_->awaitResult(conn_->pg() && PQsendDescribePrepared(conn_->pg(), prepared_[signature].c_str()) == 1),
+                &scope_, LockUse::Read, sql_);
         };
         try {
             describe();
@@ -1143,7 +1440,7 @@ void PgConn::prepareChecks() {
                             "THEN 1 ELSE 0 END FROM unnest($2::int4[]) AS k";
     ++gRoundTrips;
     BeforeServerCall("prepare");
-    check(PQexec(c_, sql.c_str()), nullptr, LockUse::Read, "PREPARE");
+    check(execAwaited(sql.c_str()), nullptr, LockUse::Read, "PREPARE");
     checksPrepared_ = generation_;
 }
 
@@ -1163,7 +1460,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
         ++gRoundTrips;
         BeforeServerCall("statement");
         return conn_->check(
-            ExecPrepared(conn_->pg(), prepared_[Signature(types_)], parameters_, values, lengths, formats_.data()),
+            ExecPrepared(*conn_, prepared_[Signature(types_)], parameters_, values, lengths, formats_.data()),
             &scope_, use, sql_);
     }
     if (!holds.empty()) conn_->prepareChecks();
@@ -1219,19 +1516,34 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
         conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), results[size_t(commitAt)].release());
         return std::move(results[size_t(stmtAt)]);
     }
-    PGconn* pg = conn_->pg();
-    const bool connected = PQstatus(pg) == CONNECTION_OK;
-    if (!connected && implicit && !failed(results[size_t(lockAt)])) {
-        // The connection broke after the lock was taken: the server is asked whether the write committed.
-        conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), nullptr);
-        if (!failed(results[size_t(stmtAt)])) return std::move(results[size_t(stmtAt)]);
-        return PgResult(PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK));
+    // The connection itself failed (the round trip let go of it), or one statement on a sound one.
+    const bool lost = !conn_->connected();
+    if (lost && implicit) {
+        if (!failed(results[size_t(lockAt)])) {
+            // The connection broke after the lock was taken: the server is asked whether the write committed.
+            conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), nullptr);
+            if (!failed(results[size_t(stmtAt)])) return std::move(results[size_t(stmtAt)]);
+            return PgResult(PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK));
+        }
+        // The write's transaction was not answered. The server ending the session in its place (a FATAL comes
+        // after whatever the server said before it) ran none of it: the write may run once more. With no word
+        // from the server at all, it may have run, and is never sent again.
+        const PGresult* first = results[size_t(at)].get();
+        if (!first || SqlState(first).empty()) {
+            std::string reason = first ? PQresultErrorMessage(first) : "";
+            while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+            throw rt::RuntimeError(err::kSaveNotKnown,
+                                   ErrorText(err::kSaveNotKnown) + (reason.empty() ? "" : " (" + reason + ")"));
+        }
+        conn_->writeUnrun = true;
     }
-    if (connected && implicit && PQtransactionStatus(pg) != PQTRANS_IDLE) conn_->rollBackHere();
-    if (at == checkAt && SqlState(results[size_t(at)].get()) == "22012") {
-        if (connected && saveAt >= 0) BeforeServerCall("rollback");
-        if (connected && saveAt >= 0) PQclear(PQexec(pg, "ROLLBACK TO SAVEPOINT pos_hold; RELEASE pos_hold"));
-        PgResult held = connected ? conn_->run(kHeldElsewhereSql, {openLocks, keys}) : PgResult();
+    if (!lost && implicit && PQtransactionStatus(conn_->pg()) != PQTRANS_IDLE) conn_->rollBackHere();
+    if (!lost && at == checkAt && SqlState(results[size_t(at)].get()) == "22012") {
+        if (saveAt >= 0) {
+            BeforeServerCall("rollback");
+            PQclear(conn_->execAwaited("ROLLBACK TO SAVEPOINT pos_hold; RELEASE pos_hold"));
+        }
+        PgResult held = conn_->connected() ? conn_->run(kHeldElsewhereSql, {openLocks, keys}) : PgResult();
         Fail(err::kTableLocked, heldTable(held.get()), "Admin", "another station");
     }
     ThrowPg(conn_, results[size_t(at)].get(), &scope_, at == lockAt && use == LockUse::Read ? LockUse::Write : use, sql_);
@@ -1269,9 +1581,9 @@ public:
         tTypedCancelled = false;
         tTypedStopWith = 0;
         tTypedOverflow = false;
-        if (PQstatus(c_->pg()) != CONNECTION_OK) return;
+        if (!c_->connected()) return;
         BeforeServerCall("statement");
-        PQclear(PQexec(c_->pg(), "RESET statement_timeout; RESET work_mem"));
+        PQclear(c_->execAwaited("RESET statement_timeout; RESET work_mem"));
     }
     TypedBounds(const TypedBounds&) = delete;
     TypedBounds& operator=(const TypedBounds&) = delete;
@@ -1298,8 +1610,9 @@ bool PgStmt::step(LockUse use) {
             execute(use, holds);
         } catch (const rt::RuntimeError&) {
             // A read outside a transaction whose session the server ended meanwhile (a restart) changed
-            // nothing: it runs once more on a new connection.
-            if (!readOnly_ || !conn_->brokeOutsideTransaction()) throw;
+            // nothing, and neither did a write the server ended the session before running: either runs once
+            // more on a new connection.
+            if (!(readOnly_ || conn_->writeUnrun) || !conn_->brokeOutsideTransaction()) throw;
             conn_->revive();
             execute(use, holds);
         }
@@ -1310,6 +1623,7 @@ bool PgStmt::step(LockUse use) {
 }
 
 void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
+    conn_->writeUnrun = false;
     const std::string schema = runSchema();
     if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
     const std::string signature = Signature(types_);
@@ -1334,7 +1648,7 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
         ++gRoundTrips;
         BeforeServerCall("statement");
         result_ = conn_->check(
-            ExecPrepared(conn_->pg(), prepared_[signature], parameters_, v.data(), lengths.data(), formats_.data()),
+            ExecPrepared(*conn_, prepared_[signature], parameters_, v.data(), lengths.data(), formats_.data()),
             &scope_, use, sql_);
     }
     bounds.checkRows();
@@ -1672,7 +1986,7 @@ public:
             c.run("COMMIT", {}, LockUse::Commit);
         } catch (...) {
             BeforeServerCall("rollback");
-            PQclear(PQexec(c.pg(), "ROLLBACK"));
+            PQclear(c.execAwaited("ROLLBACK"));
             throw;
         }
     }
@@ -1719,7 +2033,11 @@ struct PgLocks::Impl {
     std::map<std::string, Key> keys;
 
     PgConn& connection() {
-        if (conn && PQstatus(static_cast<PgConn&>(*conn).pg()) == CONNECTION_OK) return static_cast<PgConn&>(*conn);
+        if (conn) {
+            PgConn& c = static_cast<PgConn&>(*conn);
+            c.checkIdle();
+            if (c.connected()) return c;
+        }
         const bool broke = conn != nullptr;
         conn = std::make_unique<PgConn>(file);
         if (broke) {
@@ -1742,6 +2060,19 @@ struct PgLocks::Impl {
             r.emplace(connection().run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)}));
         }
         return PQgetvalue(r->get(), 0, 0)[0] == 't';
+    }
+    // Lets go of a lock on the server. A lock connection that broke let go of its locks with it, and is not
+    // made again for this (a dead link would be waited for at each one).
+    void letGo(const char* sql, int32_t key) {
+        if (!conn) return;
+        PgConn& c = static_cast<PgConn&>(*conn);
+        c.checkIdle();
+        if (!c.connected()) return;
+        try {
+            c.run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)});
+        } catch (const rt::RuntimeError&) {
+            if (c.connected()) throw;
+        }
     }
 };
 
@@ -1779,11 +2110,11 @@ bool PgLocks::set(const void* holder, const std::string& key, int mode) {
     }
     if (k.shared && !wantShared) {
         k.shared = false;
-        impl_->ask("SELECT pg_advisory_unlock_shared($1, $2)", id);
+        impl_->letGo("SELECT pg_advisory_unlock_shared($1, $2)", id);
     }
     if (k.exclusive && !wantExclusive) {
         k.exclusive = false;
-        impl_->ask("SELECT pg_advisory_unlock($1, $2)", id);
+        impl_->letGo("SELECT pg_advisory_unlock($1, $2)", id);
     }
     if (k.holders.empty()) impl_->keys.erase(Lower(key));
     return true;
@@ -1850,9 +2181,48 @@ std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile) {
 
 }  // namespace db::detail
 
+namespace db {
+
+CommitFate LastCommitFate() {
+    detail::CommitInDoubt doubt;
+    {
+        std::lock_guard<std::mutex> g(detail::gDoubtMutex);
+        doubt = detail::gDoubt;
+    }
+    if (doubt.xid.empty()) return CommitFate::NotSaved;
+    try {
+        detail::PgConn c(doubt.path);
+        const bool saved =
+            c.askFate(doubt.xid, doubt.pid, doubt.start, std::chrono::steady_clock::now() + detail::StatementWait());
+        std::lock_guard<std::mutex> g(detail::gDoubtMutex);
+        if (detail::gDoubt.xid == doubt.xid && detail::gDoubt.path == doubt.path) detail::gDoubt = {};
+        return saved ? CommitFate::Saved : CommitFate::NotSaved;
+    } catch (const rt::RuntimeError&) {
+        return CommitFate::NotKnown;
+    }
+}
+
+}  // namespace db
+
 namespace db::testing {
 
 void CutNextServerCommit(CommitCut where) { detail::gCutNextCommit = int(where); }
+
+void FailServerLinks() {
+    std::lock_guard<std::mutex> g(detail::gOpenMutex);
+    for (detail::PgConn* c : detail::gOpen) c->failLink();
+}
+
+void ReachServerThrough(const std::string& host, const std::string& port) {
+    std::lock_guard<std::mutex> g(detail::gHooksMutex);
+    detail::gThroughHost = host;
+    detail::gThroughPort = port;
+}
+
+void SetSilenceBounds(const SilenceBounds& bounds) {
+    std::lock_guard<std::mutex> g(detail::gHooksMutex);
+    detail::gSilence = bounds;
+}
 
 long long ServerRoundTrips() { return detail::gRoundTrips.load(); }
 

@@ -6,6 +6,7 @@
 
 void NewTransaction(RegisterState& st, SalesScreen& screen, int16_t mode) {
     if (mode == 0) {
+        st.RecordingDoubt = RecordingDoubtRecord{};
         auto& c = st.CurrentCustomer;
         c.CustomerCode.clear();
         c.FirstName.clear();

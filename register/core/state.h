@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QImage>
 
@@ -224,6 +225,14 @@ struct ReceiptTextRecord {
 // A journal entry laid ahead of the database transaction that records it (register/core/journal.h): the
 // record is in its block's journal file and noted for this station; the index points at it once the
 // store holds the transaction.
+// A recording whose commit met a broken connection to the store's server, which then could not say
+// whether it saved it (3720): asked about again before the transaction is recorded again, so that it is
+// never recorded twice. The audit events are those the recording would have written.
+struct RecordingDoubtRecord {
+    bool InDoubt = false;
+    std::vector<int16_t> AuditEvents;
+};
+
 struct JournalEntryRecord {
     enum Kind : int16_t { None = 0, Recorded = 1, Stored = 2, Voided = 3 };
     int16_t Kind = None;
@@ -267,6 +276,7 @@ struct RegisterState : suite::SuiteState {
     int16_t ReceiptCopies = 0;          // copies of the next printed receipt (set by the tender window)
     ReceiptLogosRecord ReceiptLogos;
     JournalEntryRecord LaidJournal;     // the transaction's journal entry laid before its recording
+    RecordingDoubtRecord RecordingDoubt;  // the last recording of the transaction, if its save is in doubt
 };
 
 // The title of the register's message boxes: "Selvo® Cash Register" in the touch build, "Selvo® POS Cash

@@ -365,6 +365,27 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
     // (an unidentified customer's code forgotten); the commit makes it count (TFILE 1 points the index at
     // it), a rollback drops it.
     ForgetUnidentifiedCustomer(st);
+    // A recording whose save was in doubt is asked about first: one the store saved is not recorded again,
+    // and goes on as recorded; while the store cannot say, nothing is recorded.
+    if (st.RecordingDoubt.InDoubt) {
+        switch (db::LastCommitFate()) {
+        case db::CommitFate::Saved: {
+            st.LaidJournal = LayJournal(st, JournalEntryRecord::Recorded, TransactionLogNumber(st, TransLogKind::Transaction));
+            const std::vector<int16_t> events = st.RecordingDoubt.AuditEvents;
+            st.RecordingDoubt = RecordingDoubtRecord{};
+            for (int16_t event : events) AuditLog(st, event);
+            return true;
+        }
+        case db::CommitFate::NotSaved:
+            st.RecordingDoubt = RecordingDoubtRecord{};
+            break;
+        case db::CommitFate::NotKnown:
+            st.DialogExchange.PostFailed = 1;
+            ui::Beep();
+            ui::MsgBox(db::ErrorText(db::err::kSaveNotKnown), suite::box::kNotice, RegisterTitle(st));
+            return false;
+        }
+    }
     st.LaidJournal = LayJournal(st, JournalEntryRecord::Recorded, TransactionLogNumber(st, TransLogKind::Transaction));
     auto failed = [&st] {
         DropJournal(st, st.LaidJournal);
@@ -389,11 +410,10 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
                 putWO(st, OpenTranMode::CloseRecorded, &run.notes);
             return !Failed(st);
         },
-        [&] {
-            RollbackRecording(st);
-            run.auditEvents.clear();
-        });
+        [&] { RollbackRecording(st); });
     if (outcome != suite::TransactionOutcome::Succeeded) {
+        // Whether the store saved it is not known: the next recording of the transaction asks first.
+        if (outcome == suite::TransactionOutcome::NotKnown) st.RecordingDoubt = RecordingDoubtRecord{true, run.auditEvents};
         st.DialogExchange.PostFailed = 1;
         return failed();
     }

@@ -16,6 +16,9 @@
 // recordsale or controlreturning, for a recalled open transaction putWO CloseRecorded, and CommitTrans. No box waits while the store is held: a failing step keeps its boxes in run.notes, and
 // PostRecording shows them after the rollback; a lock box answered Retry runs the database part again
 // from Idle. The audit events (10 sale recorded, 11 sales return) are written only after the commit.
+// When the commit's connection to the store's server broke and the server could not say whether it saved
+// the transaction (3720), st.RecordingDoubt notes it: the next PostRecording of the transaction asks the
+// server first, and one it saved goes on as recorded without being recorded twice.
 //
 // The pieces, for a caller that composes its own transaction: recordsale and controlreturning post the
 // chain inside it (steps after the chain that leave the database, the journal mark and the void's box,

@@ -901,7 +901,7 @@ void Tender::record() {
     if (!recorded) {
         d.PostFailed = 1;
         if (st_.TransHeader.Recalled != 0) m_.ClearOnCancel = 1;
-        notRecorded();
+        notRecorded(!st_.RecordingDoubt.InDoubt);
         return;
     }
     Frame1->hide();
@@ -916,10 +916,13 @@ void Tender::record() {
     }
 }
 
-void Tender::notRecorded() {
-    ui::Beep();
-    m_.MessageText = NotRecordedText();
-    ui::MsgBox(m_.MessageText, ui::vbOKOnly + ui::vbInformation, "Transaction Rollback");
+void Tender::notRecorded(bool told) {
+    // A recording whose save is in doubt has said so in its own box: it is not told as not recorded.
+    if (told) {
+        ui::Beep();
+        m_.MessageText = NotRecordedText();
+        ui::MsgBox(m_.MessageText, ui::vbOKOnly + ui::vbInformation, "Transaction Rollback");
+    }
     screen_.SetMousePointer(RegisterPointer(st_));
     Frame1->hide();
     m_.Recording = 0;

@@ -133,7 +133,9 @@ private:
     bool cardStep();
     void record();
     void storeTransaction(int& KeyCode);
-    void notRecorded();
+    // Back to the transaction after a recording that failed, told "Transaction was NOT RECORDED!" unless
+    // `told` is false (a save in doubt, whose box said so).
+    void notRecorded(bool told);
     void lockRegister();
     void exactTender(bool check);
     void balanceKey(int& KeyCode);

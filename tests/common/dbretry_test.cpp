@@ -2,6 +2,7 @@
 // errors, and boxes kept for after the rollback inside a transaction.
 #include <gtest/gtest.h>
 
+#include "common/boxstyles.h"
 #include "common/dbretry.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/waits.h"
@@ -94,6 +95,54 @@ TEST_F(DbRule, AProceduresOwnFormShapesItsBoxes) {
     EXPECT_FALSE(rule.Step([] { throw rt::RuntimeError(3262, "Held."); }));
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(prompts.beeps(), 1);
+}
+
+// A lost connection to the store's server (3043) goes straight to the procedure's own box, with Retry and
+// Cancel: Retry runs the step again (the layer makes the connection again), or, kept inside a transaction,
+// the work from BeginTrans. A save whose fate is not known (3720) gets the plain box: it may have been
+// saved.
+TEST_F(DbRule, ALostConnectionOffersRetryInTheProceduresOwnWordsAndAnUnknownSaveDoesNot) {
+    const std::string lost = "Disk or network error. server closed the connection unexpectedly";
+    suite::DbStepRule rule(st, StationLimits(st), "  (DrawerSave)", "In Sub DrawerSave.  ERROR: ");
+    int tries = 0;
+    prompts.ExpectBox(lost + "\nIn Sub DrawerSave.  ERROR:  3043)")
+        .buttons(ui::vbRetryCancel)
+        .icon(ui::Icon::Critical)
+        .answer(ui::vbRetry);
+    EXPECT_TRUE(rule.Step([&] {
+        if (++tries == 1) throw rt::RuntimeError(3043, lost);
+    }));
+    EXPECT_EQ(tries, 2);
+    prompts.ExpectBox(lost + "\nIn Sub DrawerSave.  ERROR:  3043)").answer(ui::vbCancel);
+    EXPECT_FALSE(rule.Step([&] { throw rt::RuntimeError(3043, lost); }));
+    EXPECT_EQ(rule.failedError(), 3043);
+    EXPECT_EQ(waits, 0);
+
+    // A procedure whose only lock is a table held deny-read, with its own text (the sales table's open).
+    suite::DbStepRule open(st, StationLimits(st), "", "");
+    suite::DbStepRule::Form form;
+    form.otherBeep = false;
+    form.tableLockOnly = true;
+    form.otherFlags = ui::vbOKOnly;
+    form.otherText = [](const std::string& text, int number) {
+        return text + "\rError: " + std::to_string(number) + "Error Occurred in Sub OPENSALES.";
+    };
+    open.setForm(form);
+    prompts.ExpectBox(lost + "\rError: 3043Error Occurred in Sub OPENSALES.")
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    EXPECT_FALSE(open.Step([&] { throw rt::RuntimeError(3043, lost); }));
+
+    suite::PostingNotes notes;
+    suite::DbStepRule kept(st, StationLimits(st), "  (putWO)", "In Sub putWO.  ERROR: ", &notes);
+    EXPECT_FALSE(kept.Step([&] { throw rt::RuntimeError(3043, lost); }));
+    EXPECT_FALSE(kept.Step([&] { throw rt::RuntimeError(3720, "Not known."); }));
+    ASSERT_EQ(notes.boxes.size(), 2u);
+    EXPECT_TRUE(notes.boxes[0].offersRetry);
+    EXPECT_EQ(notes.boxes[0].flags, suite::box::kLock);
+    EXPECT_FALSE(notes.boxes[1].offersRetry);
+    EXPECT_EQ(notes.boxes[1].text, "Not known.\nIn Sub putWO.  ERROR:  3720)");
+    EXPECT_EQ(notes.boxes[1].flags, suite::box::kNotice);
 }
 
 TEST_F(DbRule, InsideATransactionTheBoxesAreKeptForAfterTheRollback) {

@@ -285,6 +285,15 @@ TEST(UntrappedErrorBox, TheFormSaysHowEachErrorReads) {
          true},
         {"any begin error, not at the begin", suite::OtherErrorBox::Text, true, false, 3219, "It failed.",
          suite::box::kFailure, false},
+        // A lost connection offers Retry in the form's own words; one whose save is not known never does.
+        {"a lost connection, no box of the form's", suite::OtherErrorBox::None, false, false, 3043,
+         "It failed.  (tag)", suite::box::kLock, true},
+        {"a lost connection, text", suite::OtherErrorBox::Text, false, false, 3043, "It failed.", suite::box::kLock,
+         true},
+        {"a lost connection, lead-in", suite::OtherErrorBox::LeadIn, false, false, 3043,
+         "It failed.\nIn Sub putWO.  ERROR:  3043)", suite::box::kLock, true},
+        {"a save not known", suite::OtherErrorBox::Text, false, false, 3720, "It failed.", suite::box::kFailure,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

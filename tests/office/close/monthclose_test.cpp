@@ -154,7 +154,7 @@ TEST_F(MonthCloseTest, AFailureAnywhereLeavesEverythingAsItWasAndTheRepeatAsksNo
     expectNotCompleted();
     office::months_Click(st, screen, kMarch);
     prompts.verify();
-    EXPECT_NE(prompts.shown()[1].text.find("In Sub ArchiveMonth.  ERROR: "), std::string::npos) << prompts.shown()[1].text;
+    EXPECT_EQ(prompts.shown()[1].text, "Data type conversion error.\nIn Sub ArchiveMonth.  ERROR:  3421)");
     EXPECT_EQ(snapshot(), before);
     AllowSalesRows(store());
 

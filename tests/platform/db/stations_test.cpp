@@ -10,6 +10,7 @@
 #include "platform/db/dbfiles.h"
 #include "platform/db/server_testing.h"
 #include "tests/platform/db/fixture.h"
+#include "tests/support/forwarder.h"
 
 namespace {
 
@@ -28,9 +29,37 @@ protected:
         return d.OpenRecordset(sql, values, db::dbOpenSnapshot).Fields(0).Value().toLong();
     }
     static Money Current(db::Database& s) { return s.OpenRecordset("sales")("Current").toMoney(); }
+    // A transaction that adds one History row with the number, its commit meeting the cut: the commit's
+    // error (0 when it committed).
+    int AddWithCut(db::Database& h, const std::string& number, db::testing::CommitCut cut) {
+        ws.BeginTrans();
+        h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES (?)", {number});
+        db::testing::CutNextServerCommit(cut);
+        return ErrorOf([&] { ws.CommitTrans(); });
+    }
 };
 
 using Clock = std::chrono::steady_clock;
+
+// A connection of the test's own to a database of the test server.
+PGconn* ServerConnection(const std::string& database) {
+    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
+                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
+                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
+// SQL run on the test's database as it stands, on a connection of the test's own.
+void OnServer(const std::string& database, const std::string& sql) {
+    PGconn* c = ServerConnection(database);
+    PGresult* r = PQexec(c, sql.c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+}
+
 
 TEST_F(Stations, AWriteOutsideATransactionWaitsForTheStoreThenGivesALockNumber) {
     db::SetWaitBounds(std::chrono::milliseconds(300), std::chrono::milliseconds(600));
@@ -110,7 +139,9 @@ TEST_F(Stations, EditWorksOnTheRecordAsItStandsWhereverItWasRead) {
     rs.Edit();
     rs.Fields("Current").setValue(rs("Current").toMoney() + Money::fromWhole(1));
     rs.Update();
-    if (testsupport::OnServerStore()) { EXPECT_EQ(db::testing::ServerRoundTrips() - before, 2); }
+    if (testsupport::OnServerStore()) {
+        EXPECT_EQ(db::testing::ServerRoundTrips() - before, 2);
+    }
     ws.CommitTrans();
     EXPECT_EQ(Current(s), Money::fromWhole(7));
     // Read in the transaction that ended: read again in the next.
@@ -195,29 +226,48 @@ TEST_F(Stations, ALogicalDatabaseIsMeasuredCompactedRepairedAndCopiedInPlace) {
 }
 
 // The network fails as the changes are saved: what the server says about the transaction is what the
-// station is told.
+// station is told. The server's session may go on without hearing that the station went (the link died in
+// between): a COMMIT it still runs (a check deferred to the commit takes half a second) is waited for, and
+// one it never got is ended with its session, so that the store is free at once and Retry records the
+// changes once.
 TEST_F(Stations, ACommitWhoseConnectionBreaksIsWhatTheServerSaysOfIt) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
+    OnServer(server->database(),
+             "CREATE FUNCTION public.slow_commit() RETURNS trigger LANGUAGE plpgsql AS "
+             "$$BEGIN PERFORM pg_sleep(0.5); RETURN NULL; END$$; "
+             "CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON history.\"History\" DEFERRABLE INITIALLY "
+             "DEFERRED FOR EACH ROW EXECUTE FUNCTION public.slow_commit()");
     db::Database h = ws.OpenDatabase(data + "history.mdb");
-    const std::string count = "SELECT count(*) FROM [History] WHERE [Transaction Number] = ?";
+    using db::testing::CommitCut;
+    struct Case {
+        const char* number;
+        CommitCut cut;
+        int error;  // 0: saved
+    };
+    const Case cases[] = {{"C1", CommitCut::AfterCommitSent, 0},
+                          {"C2", CommitCut::BeforeCommit, 3197},
+                          {"C3", CommitCut::AfterCommitSentSessionAlive, 0},
+                          {"C4", CommitCut::BeforeCommitSessionAlive, 3197}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(AddWithCut(h, c.number, c.cut), c.error);
+        EXPECT_FALSE(ws.InTransaction());
+        EXPECT_EQ(Count(h, "SELECT count(*) FROM [History] WHERE [Transaction Number] = ?", {c.number}),
+                  c.error == 0 ? 1 : 0);
+        // No old session holds the store.
+        const auto start = Clock::now();
+        EXPECT_EQ(ErrorOf([&] {
+                      ws.BeginTrans();
+                      ws.CommitTrans();
+                  }),
+                  0);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    }
     ws.BeginTrans();
-    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C1')");
-    db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C5')");
     ws.CommitTrans();
-    EXPECT_FALSE(ws.InTransaction());
-    EXPECT_EQ(Count(h, count, {"C1"}), 1);
-
-    ws.BeginTrans();
-    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C2')");
-    db::testing::CutNextServerCommit(db::testing::CommitCut::BeforeCommit);
-    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), 3197);
-    EXPECT_FALSE(ws.InTransaction());
-    EXPECT_EQ(Count(h, count, {"C2"}), 0);
-
-    ws.BeginTrans();
-    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C3')");
-    ws.CommitTrans();
-    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 2);
+    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 3);
 }
 
 }  // namespace
@@ -227,12 +277,7 @@ namespace {
 // Ends every session of the test's database but its own, as a restart of the server does, and waits
 // until they are gone.
 void EndSessions(const std::string& database) {
-    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
-                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
-                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), "postgres", nullptr};
-    PGconn* c = PQconnectdbParams(keys, values, 0);
+    PGconn* c = ServerConnection("postgres");
     ASSERT_EQ(PQstatus(c), CONNECTION_OK);
     const char* name[] = {database.c_str()};
     PQclear(PQexecParams(c, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1", 1, nullptr,
@@ -293,6 +338,151 @@ TEST_F(Stations, ASessionTheServerEndedIsReplacedAndATransactionOnItEndsWithTheC
     EXPECT_FALSE(ws.InTransaction());
     EXPECT_FALSE(db::InAnyTransaction());
     EXPECT_EQ(Current(s), Money::fromWhole(7));
+
+    // A write outside a transaction on a session the server ended never reached it: it runs once, on a
+    // new connection.
+    EndSessions(server->database());
+    s.Execute("UPDATE [sales] SET [Current] = [Current] + 1");
+    EXPECT_EQ(Current(s), Money::fromWhole(8));
+    // One the server ran and whose answer was lost is never sent again: whether it was saved is not known.
+    db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
+    EXPECT_EQ(ErrorOf([&] { s.Execute("UPDATE [sales] SET [Current] = [Current] + 1"); }), 3720);
+    EXPECT_EQ(Current(s), Money::fromWhole(9));
+
+    // A transaction rolled back on a sound connection leaves none behind: after a break the next read
+    // outside a transaction runs on a new connection.
+    ws.BeginTrans();
+    s.Execute("UPDATE [sales] SET [Current] = 1");
+    ws.Rollback();
+    EndSessions(server->database());
+    EXPECT_FALSE(ws.InTransaction());
+    EXPECT_EQ(Current(s), Money::fromWhole(9));
+}
+
+// A COMMIT whose connection breaks while the server cannot be reached, however long the station asks:
+// whether the server saved the changes is not known (3720), which offers no Retry (they may have been).
+TEST_F(Stations, ACommitTheServerCannotBeAskedAboutIsNotKnown) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    const std::string count = "SELECT count(*) FROM [History] WHERE [Transaction Number] = ?";
+    // The station reaches the server through a link that then refuses every new connection.
+    testsupport::Forwarder link("127.0.0.1", std::stoi(testsupport::ServerSetting("POS_PG_PORT", "55474")));
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    struct Direct {  // later connections reach the server directly again
+        ~Direct() { db::testing::ReachServerThrough("", ""); }
+    } direct;
+    db::Workspace through;
+    db::Database th = through.OpenDatabase(data + "history.mdb");
+    through.BeginTrans();
+    th.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('A3')");
+    link.refuse();
+    db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
+    try {
+        through.CommitTrans();
+        ADD_FAILURE() << "the commit was taken for known";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 3720);
+        const std::string said =
+            "The connection to the server broke as the changes were saved, and whether the server saved them is "
+            "not known: look for them before entering them again.";
+        EXPECT_EQ(e.description().substr(0, said.size()), said);
+    }
+    EXPECT_FALSE(through.InTransaction());
+    EXPECT_EQ(Count(h, count, {"A3"}), 1);  // it was saved: the server had the COMMIT
+}
+
+// Every link of the station fails as one whose keepalives ran out (libpq leaves such a connection
+// "connected"): outside a transaction the next statement runs on a new connection, whatever it is (a read,
+// a write, a BeginTrans, a table opened deny-read, which takes its hold on the lock connection); inside one
+// it fails with 3043, the lost connection's number, and the transaction ends with the caller's rollback.
+TEST_F(Stations, ALinkThatFailsIsMadeAgainOutsideATransactionAndGives3043InsideOne) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    db::Recordset held = s.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+    held.Close();
+    db::testing::FailServerLinks();
+    EXPECT_EQ(Current(s), Money());
+    db::testing::FailServerLinks();
+    s.Execute("UPDATE [sales] SET [Current] = [Current] + 1");
+    EXPECT_EQ(Current(s), Money::fromWhole(1));
+    db::testing::FailServerLinks();
+    ws.BeginTrans();
+    db::Recordset rs = s.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+    rs.setIndex("Record");
+    rs.Seek("=", {0});
+    rs.Edit();
+    rs.Fields("Current").setValue(Money::fromWhole(2));
+    rs.Update();
+    rs.Close();
+    ws.CommitTrans();
+    EXPECT_EQ(Current(s), Money::fromWhole(2));
+
+    ws.BeginTrans();
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('L1')");
+    db::testing::FailServerLinks();
+    EXPECT_EQ(ErrorOf([&] { h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('L2')"); }), 3043);
+    EXPECT_EQ(ErrorOf([&] { s.Execute("UPDATE [sales] SET [Current] = 3"); }), 3043);
+    EXPECT_TRUE(ws.InTransaction());
+    ws.Rollback();
+    EXPECT_FALSE(ws.InTransaction());
+    ws.BeginTrans();
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('L3')");
+    ws.CommitTrans();
+    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 1);
+    EXPECT_EQ(Current(s), Money::fromWhole(2));
+}
+
+// A station whose link goes silent in the middle of its transaction: the server ends the session once it
+// has idled past its bound inside the transaction, so another station's BeginTrans goes on; the stalled
+// station's next statement fails with 3043 once the link has been silent past the station's bound (its
+// session is asked about on a connection of its own, which the silent link does not answer either), and
+// once the link is back it records on a new connection. The test's bounds are short.
+TEST_F(Stations, AStalledLinkFailsItsStationWith3043AndTheOthersGoOn) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::testing::SetSilenceBounds({std::chrono::milliseconds(1000), std::chrono::milliseconds(400),
+                                   std::chrono::milliseconds(400)});
+    struct Bounds {
+        ~Bounds() { db::testing::SetSilenceBounds({}); }
+    } bounds;
+    db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(4000));
+    testsupport::Forwarder link("127.0.0.1", std::stoi(testsupport::ServerSetting("POS_PG_PORT", "55474")));
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace stalled;
+    db::Database hs = stalled.OpenDatabase(data + "history.mdb");
+    db::testing::ReachServerThrough("", "");
+    struct Resume {  // the link comes back before the stalled station lets go of its connection
+        testsupport::Forwarder& link;
+        ~Resume() { link.resume(); }
+    } resume{link};
+    db::Workspace other;
+    db::Database ho = other.OpenDatabase(data + "history.mdb");
+
+    stalled.BeginTrans();
+    hs.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('S1')");
+    link.stall();
+    auto start = Clock::now();
+    ASSERT_EQ(ErrorOf([&] {
+                  other.BeginTrans();
+                  ho.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('O1')");
+                  other.CommitTrans();
+              }),
+              0);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+
+    start = Clock::now();
+    EXPECT_EQ(ErrorOf([&] { hs.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('S2')"); }), 3043);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(stalled.InTransaction());
+    stalled.Rollback();
+    link.resume();
+    stalled.BeginTrans();
+    hs.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('S3')");
+    stalled.CommitTrans();
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History] WHERE [Transaction Number] IN ('S1', 'S2')"), 0);
+    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History] WHERE [Transaction Number] IN ('S3', 'O1')"), 2);
 }
 
 }  // namespace

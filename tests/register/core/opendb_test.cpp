@@ -35,9 +35,11 @@ TEST_F(OpenFile, AMissingDataFolderShowsTheHintAndCancelGives99) {
     EXPECT_EQ(st.DialogExchange.DialogResult, 99);
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     ASSERT_EQ(prompts.shown().size(), 2u);
-    const std::string& text = prompts.shown()[0].text;
-    EXPECT_NE(text.find("\rError: 3044 Occurred in Sub OPENFILE."), std::string::npos) << text;
-    EXPECT_TRUE(text.ends_with("\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files."));
+    // The error's text, a carriage return (the box breaks the line there), "Error: " and the number.
+    EXPECT_EQ(prompts.shown()[0].text,
+              "'" + f.data + "/nowhere/employee.mdb' isn't a valid path. Make sure that the path name is spelled "
+              "correctly and that you are connected to the server on which the file resides.\rError: 3044 Occurred "
+              "in Sub OPENFILE.\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.");
     EXPECT_FALSE(st.DbHandles.EmployeeDb.isOpen());
 }
 

@@ -1,9 +1,11 @@
 // Stations across a restart of the store's server. Four stations, each a process with its own program
 // folder, record a sale every 400 ms while the server is stopped at once (`pg_ctl stop -m immediate`) and
-// started again some seconds later: every station records again once the server is back, without being
-// restarted; no sale is lost or recorded twice (what each station was told matches the transaction log,
-// the sales figures and the stock); and no box shows while the station holds the store. A station idle
-// on the sales screen across a restart looks up and records its next sale without a box.
+// started again some seconds later, or past the 20 seconds a station waits to learn what became of a sale
+// caught at its commit: every station records again once the server is back, without being restarted; no
+// sale is lost or recorded twice (what each station was told matches the transaction log, the sales
+// figures and the stock); no box shows while the station holds the store; and every box offers Retry but
+// the one that says whether a sale was saved is not known. A station idle on the sales screen across a
+// restart looks up and records its next sale without a box.
 //
 // The cashier at each station answers Retry where a box offers it (after a pause, as a person would),
 // and OK elsewhere. The test stops and starts tools/pgtest.sh's cluster (POS_PG_DATA, POS_PG_LOG,
@@ -21,85 +23,27 @@
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompt_script.h"
 #include "register/core/lookup.h"
-#include "tests/register/stations/stations.h"
+#include "tests/register/stations/reports.h"
 
 namespace {
 
+using stationtest::NowMs;
 using stationtest::Register;
-using Clock = std::chrono::steady_clock;
+using stationtest::Report;
+using stationtest::Sale;
 using std::chrono::milliseconds;
 
-long long Now() { return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count(); }
-
-// The cashier: Retry where a box offers it (up to a minute of tries), OK elsewhere; every box kept with
-// whether the station held the store as it showed.
-class Cashier : public ui::ScriptedPrompts {
+// The cashier: Retry where a box offers it (after a pause, as a person would; up to a minute of tries),
+// OK elsewhere.
+class Cashier : public stationtest::Cashier {
 public:
-    Cashier() : ui::ScriptedPrompts([](const std::string&) {}) {}
-    struct Seen {
-        std::string text;
-        bool busy = false;
-    };
-    std::vector<Seen> seen;
-
-protected:
-    int doMsgBox(const BoxRequest& box) override {
-        seen.push_back({box.text + " | " + box.title, busy_});
-        busy_ = false;
-        for (int b : box.style.buttons)
-            if (b == ui::vbRetry && retries_ < 150) {
-                ++retries_;
-                std::this_thread::sleep_for(milliseconds(400));
-                return ui::vbRetry;
-            }
-        retries_ = 0;
-        return box.style.safeAnswer;
-    }
-    bool onBusyPrompt(ui::PromptKind, const std::string&, const std::string&, const ui::Caller&) override {
-        busy_ = true;
-        return true;
-    }
-
-private:
-    bool busy_ = false;
-    int retries_ = 0;
+    Cashier() : stationtest::Cashier([] { std::this_thread::sleep_for(milliseconds(400)); }, 150) {}
 };
 
-// Each box on one line ("box BUSY TEXT", its line breaks as " / ").
-void SayBoxes(const Cashier& cashier) {
-    for (const Cashier::Seen& s : cashier.seen) {
-        std::string text;
-        for (char c : s.text) {
-            if (c == '\r') continue;
-            if (c == '\n') text += " / ";
-            else text += c;
-        }
-        testsupport::ChildSay(std::string("box ") + (s.busy ? "1 " : "0 ") + text);
-    }
-}
-
-// args: program folder, station name, milliseconds to sell for. Opens the store and says "open"; sells a
-// sale every 400 ms from the test's "go" for that long, saying "sale START END RECORDED NUMBER" of each
-// (steady-clock milliseconds); then its boxes ("box BUSY TEXT") and "end".
+// A station selling every 400 ms (stationtest::PacedSales).
 int PacedStation(const std::vector<std::string>& args) {
-    store::RegisterWithLayer();
     Cashier cashier;
-    Register reg(args.at(0), args.at(1), &cashier);
-    if (!reg.Open()) return 2;
-    testsupport::ChildSay("open");
-    testsupport::ChildHear();
-    const long long until = Now() + std::stoll(args.at(2));
-    while (Now() < until) {
-        const long long start = Now();
-        const bool recorded = reg.Sell();
-        testsupport::ChildSay("sale " + std::to_string(start) + " " + std::to_string(Now()) + " " +
-                              (recorded ? "1 " : "0 ") + rt::Trim(reg.number));
-        const long long next = start + 400;
-        if (Now() < next) std::this_thread::sleep_for(milliseconds(next - Now()));
-    }
-    SayBoxes(cashier);
-    testsupport::ChildSay("end");
-    return 0;
+    return stationtest::PacedSales(args, cashier);
 }
 
 // args: program folder. Opens the store, records a sale and says "sold R"; at the test's next line looks
@@ -120,7 +64,7 @@ int IdleStation(const std::vector<std::string>& args) {
         testsupport::ChildSay("not found: " + std::to_string(e.number()) + " " + e.description());
     }
     testsupport::ChildSay(std::string("sold ") + (reg.Sell() ? "1" : "0"));
-    SayBoxes(cashier);
+    stationtest::SayBoxes(cashier);
     testsupport::ChildSay("end");
     return 0;
 }
@@ -171,41 +115,6 @@ private:
     bool stopped_ = false;
 };
 
-struct Sale {
-    long long start = 0, end = 0;
-    bool recorded = false;
-    std::string number;
-};
-
-struct StationReport {
-    std::vector<Sale> sales;
-    std::vector<std::string> boxes;  // "BUSY TEXT"
-    bool ended = false;
-};
-
-StationReport ReadReport(testsupport::Child& c) {
-    StationReport r;
-    for (std::string line = c.readLine(120000); line != "<timeout>" && !line.empty(); line = c.readLine(120000)) {
-        if (line == "end") {
-            r.ended = true;
-            break;
-        }
-        std::istringstream in(line);
-        std::string word;
-        in >> word;
-        if (word == "sale") {
-            Sale s;
-            int recorded = 0;
-            in >> s.start >> s.end >> recorded >> s.number;
-            s.recorded = recorded == 1;
-            r.sales.push_back(s);
-        } else {
-            r.boxes.push_back(line.substr(word.size() + 1));
-        }
-    }
-    return r;
-}
-
 class ServerRestart : public stationtest::StoreOfStations {
 protected:
     void SetUp() override {
@@ -227,10 +136,20 @@ protected:
                      {number})
             .toLong();
     }
+    // Four stations sell for `sellFor` ms while the server is away for `outage`, stopped 4 s in.
+    void FourStationsThroughARestart(milliseconds outage, const std::string& sellFor);
     TestServer server_;
 };
 
 TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAndDoubleNoSale) {
+    FourStationsThroughARestart(milliseconds(6000), "20000");
+}
+
+TEST_F(ServerRestart, FourStationsThroughAnOutagePastTheCommitsBoundLoseAndDoubleNoSale) {
+    FourStationsThroughARestart(milliseconds(22000), "32000");
+}
+
+void ServerRestart::FourStationsThroughARestart(milliseconds outage, const std::string& sellFor) {
     const Money transactions = SalesRow(50), productSales = SalesRow(54), cash = SalesRow(1);
     const Money stock = Stock("1003");
     const long loggedBefore = Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong();
@@ -239,15 +158,15 @@ TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAnd
     for (int n = 1; n <= 4; ++n)
         stations.push_back(std::make_unique<testsupport::Child>(
             "restart_paced_station",
-            std::vector<std::string>{ProgramFolder("station" + std::to_string(n)), "REG" + std::to_string(n), "20000"}));
+            std::vector<std::string>{ProgramFolder("station" + std::to_string(n)), "REG" + std::to_string(n), sellFor}));
     for (auto& c : stations) ASSERT_EQ(c->readLine(60000), "open");
     for (auto& c : stations) c->writeLine("go");
     std::this_thread::sleep_for(milliseconds(4000));
-    const long long stopped = Now();
+    const long long stopped = NowMs();
     ASSERT_TRUE(server_.Stop());
-    std::this_thread::sleep_for(milliseconds(6000));
+    std::this_thread::sleep_for(outage);
     ASSERT_TRUE(server_.Start());
-    const long long back = Now();
+    const long long back = NowMs();
 
     // A sale not recorded gives its number back (the cashier is back in the tender window, and the file
     // still shows the number) and the station's next sale takes it again; a number given back too late is
@@ -258,13 +177,16 @@ TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAnd
     std::map<std::string, int> shown;       // each box's text and how often it showed
     for (size_t i = 0; i < stations.size(); ++i) {
         SCOPED_TRACE("REG" + std::to_string(i + 1));
-        const StationReport r = ReadReport(*stations[i]);
+        const Report r = stationtest::ReadReport(*stations[i]);
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(stations[i]->wait(), 0);
-        for (const std::string& b : r.boxes) {
+        for (const stationtest::Box& b : r.boxes) {
             ++boxes;
-            ++shown[b];
-            EXPECT_EQ(b.substr(0, 2), "0 ") << "a box while the store was held: " << b;
+            ++shown[b.text];
+            EXPECT_FALSE(b.busy) << "a box while the store was held: " << b.text;
+            // Every box offers Retry, but the one that says a sale's save is not known.
+            const bool notKnown = b.text.find("and whether the server saved them is not known") != std::string::npos;
+            EXPECT_EQ(b.retry, !notKnown) << b.text;
         }
         // Every sale begun once the server was back records, so the station needs no restart.
         bool recordsAgain = false, failedAfter = false;
@@ -306,7 +228,7 @@ TEST_F(ServerRestart, FourStationsRecordingThroughAnImmediateStopAndStartLoseAnd
         if (told > 0 && times == 0) ++lost;
         if (times > told) ++doubled;
     }
-    std::cout << "restart run: stations 4, sales " << sales << ", recorded " << recorded << ", lost " << lost
+    std::cout << "restart run (server away " << outage.count() << " ms): stations 4, sales " << sales << ", recorded " << recorded << ", lost " << lost
               << ", doubled " << doubled << ", stations that needed a restart " << stuck << ", boxes " << boxes
               << ", numbers given back and taken again " << givenBack << ", server down " << (back - stopped) << " ms\n";
     for (const auto& [text, times] : shown) std::cout << times << " x box " << text << "\n";

@@ -1,0 +1,247 @@
+// A station's link to the store's server failing under it (the store on the test server), each station a
+// process of its own: a link that goes silent in the middle of a sale, and a sale whose commit's connection
+// breaks while the server cannot be reached. The station that lost its link is told with a box and its
+// sale is recorded once; the other stations go on; no sale is recorded twice.
+#include <atomic>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "platform/db/db_errors.h"
+#include "platform/db/server_testing.h"
+#include "platform/runtime/strings.h"
+#include "tests/register/stations/reports.h"
+#include "tests/support/forwarder.h"
+
+namespace {
+
+using stationtest::Cashier;
+using stationtest::NowMs;
+using stationtest::Register;
+using stationtest::Report;
+using stationtest::Sale;
+using std::chrono::milliseconds;
+
+int ServerPort() { return std::stoi(testsupport::ServerSetting("POS_PG_PORT", "55474")); }
+
+// The test's bounds: a silent link is looked into after 500 ms and given 500 ms to answer; the server ends
+// a session idle inside its transaction after 1500 ms.
+void ShortSilenceBounds() {
+    db::testing::SetSilenceBounds({milliseconds(1500), milliseconds(500), milliseconds(500)});
+}
+
+// The hook of the station whose link fails: armed, it acts at its first call to the server inside the
+// recording's transaction (before that call's bytes go out).
+std::function<void()> g_linkAct;
+void OnLinkCall(const char*) {
+    if (!g_linkAct || !db::InAnyTransaction()) return;
+    const std::function<void()> act = std::move(g_linkAct);
+    g_linkAct = nullptr;
+    act();
+}
+
+// args: program folder, station name. Reaches the server through a link of its own; sells a sale, then one
+// in whose transaction the link stalls (said "stalled AT"); the cashier takes the box, and the link comes
+// back a second later, before Retry; then one more sale.
+int StalledStation(const std::vector<std::string>& args) {
+    store::RegisterWithLayer();
+    ShortSilenceBounds();
+    testsupport::Forwarder link("127.0.0.1", ServerPort());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    Cashier cashier([&] {
+        std::this_thread::sleep_for(milliseconds(1000));
+        link.resume();
+    });
+    Register reg(args.at(0), args.at(1), &cashier);
+    if (!reg.Open()) return 2;
+    testsupport::ChildSay("open");
+    testsupport::ChildHear();
+    db::testing::SetServerCallHook(&OnLinkCall);
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) {
+            g_linkAct = [&] {
+                testsupport::ChildSay("stalled " + std::to_string(NowMs()));
+                link.stall();
+            };
+        }
+        const long long start = NowMs();
+        const bool recorded = reg.Sell();
+        stationtest::SaySale(start, recorded, reg.number);
+        std::this_thread::sleep_for(milliseconds(400));
+    }
+    stationtest::SayBoxes(cashier);
+    testsupport::ChildSay("end");
+    return 0;
+}
+
+// A station selling every 400 ms (stationtest::PacedSales) under the test's bounds.
+int PacedStation(const std::vector<std::string>& args) {
+    ShortSilenceBounds();
+    Cashier cashier;
+    return stationtest::PacedSales(args, cashier);
+}
+
+// args: program folder, "saved" or "not saved". Reaches the server through a link of its own (its port
+// said as "port N"); in the sale's transaction the link starts refusing new connections, and the COMMIT's
+// connection breaks after the COMMIT went out ("saved": the server commits) or before ("not saved"), so
+// that the server cannot be asked. The cashier answers OK; the link comes back, and the cashier rings the
+// same sale again and presses OK.
+int DoubtStation(const std::vector<std::string>& args) {
+    store::RegisterWithLayer();
+    db::SetWaitBounds(db::kStatementWait, milliseconds(1500));  // how long the fate is asked for
+    testsupport::Forwarder link("127.0.0.1", ServerPort());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    testsupport::ChildSay("port " + std::to_string(link.port()));
+    Cashier cashier;
+    Register reg(args.at(0), "REG1", &cashier);
+    if (!reg.Open()) return 2;
+    db::testing::SetServerCallHook(&OnLinkCall);
+    g_linkAct = [&] {
+        link.refuse();
+        db::testing::CutNextServerCommit(args.at(1) == "saved" ? db::testing::CommitCut::AfterCommitSent
+                                                               : db::testing::CommitCut::BeforeCommit);
+    };
+    long long start = NowMs();
+    bool recorded = reg.Sell();
+    stationtest::SaySale(start, recorded, reg.number);
+    link.refuse(false);
+    start = NowMs();
+    recorded = reg.Sell();
+    stationtest::SaySale(start, recorded, reg.number);
+    stationtest::SayBoxes(cashier);
+    testsupport::ChildSay("end");
+    return 0;
+}
+
+}  // namespace
+
+POS_TEST_CHILD(links_stalled_station) { return StalledStation(args); }
+POS_TEST_CHILD(links_paced_station) { return PacedStation(args); }
+POS_TEST_CHILD(links_doubt_station) { return DoubtStation(args); }
+
+namespace {
+
+class Links : public stationtest::StoreOfStations {
+protected:
+    void SetUp() override {
+        if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+        StoreOfStations::SetUp();
+    }
+    Money SalesRow(int record) {
+        return Value(suite::fn::Sales, "SELECT [Current] FROM [sales] WHERE [Record] = ?", {record}).moneyOr(Money());
+    }
+    long Logged(const std::string& number) {
+        return Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                     {number})
+            .toLong();
+    }
+    long LoggedAll() { return Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong(); }
+};
+
+// One station's link stalls at the first call of its sale's transaction, as it holds the store; three others
+// sell on. The server ends the stalled session past its bound, so the others' sales go on; the stalled
+// station is told 3043 with Retry once its link has been silent past its bound, and Retry records the sale
+// once the link is back.
+TEST_F(Links, AStationWhoseLinkStallsMidSaleIsToldWith3043AndRetryAndTheOthersGoOn) {
+    const long loggedBefore = LoggedAll();
+    const Money cashBefore = SalesRow(1);
+    auto stalled = std::make_unique<testsupport::Child>(
+        "links_stalled_station", std::vector<std::string>{ProgramFolder("stalled"), "REG1"});
+    std::vector<std::unique_ptr<testsupport::Child>> others;
+    for (int n = 2; n <= 4; ++n)
+        others.push_back(std::make_unique<testsupport::Child>(
+            "links_paced_station",
+            std::vector<std::string>{ProgramFolder("station" + std::to_string(n)), "REG" + std::to_string(n), "6000"}));
+    ASSERT_EQ(stalled->readLine(60000), "open");
+    for (auto& c : others) ASSERT_EQ(c->readLine(60000), "open");
+    stalled->writeLine("go");
+    for (auto& c : others) c->writeLine("go");
+
+    const Report s = stationtest::ReadReport(*stalled);
+    EXPECT_TRUE(s.ended);
+    EXPECT_EQ(stalled->wait(), 0);
+    ASSERT_EQ(s.other.size(), 1u);
+    const long long stalledAt = std::stoll(s.other[0].substr(8));
+    // Its sales all recorded, the stalled one after Retry.
+    ASSERT_EQ(s.sales.size(), 3u);
+    for (const Sale& sale : s.sales) EXPECT_TRUE(sale.recorded) << sale.number;
+    // One box, in the failing step's own words, with Retry, shown once the store was let go.
+    ASSERT_EQ(s.boxes.size(), 1u);
+    EXPECT_EQ(s.boxes[0].text,
+              "Disk or network error. server closed the connection unexpectedly / \tThis probably means the server "
+              "terminated abnormally / \tbefore or while processing the request. / In Sub getproductshort.  (ERROR:  "
+              "3043) | Selvo\u00ae Cash Register");
+    EXPECT_TRUE(s.boxes[0].retry);
+    EXPECT_FALSE(s.boxes[0].busy);
+    const long long toldAfter = s.boxes[0].at - stalledAt;
+    EXPECT_LT(toldAfter, 3000) << "the stalled station was told late";
+
+    // The others: every sale recorded, none held past the server's bound for long, no box.
+    int sales = 1 + 1 + 1, recorded = 3;
+    long long longest = 0, longestDuringStall = 0;
+    std::map<std::string, int> told;
+    for (const Sale& sale : s.sales) ++told[sale.number];
+    for (auto& c : others) {
+        const Report r = stationtest::ReadReport(*c);
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(c->wait(), 0);
+        EXPECT_EQ(r.boxes.size(), 0u) << (r.boxes.empty() ? "" : r.boxes[0].text);
+        for (const Sale& sale : r.sales) {
+            ++sales;
+            EXPECT_TRUE(sale.recorded) << sale.number;
+            if (sale.recorded) ++recorded, ++told[sale.number];
+            longest = std::max(longest, sale.end - sale.start);
+            if (sale.end > stalledAt && sale.start < stalledAt + 1500)
+                longestDuringStall = std::max(longestDuringStall, sale.end - sale.start);
+        }
+    }
+    EXPECT_LT(longest, 4000) << "another station was held by the stalled one";
+    int duplicates = 0;
+    for (const auto& [number, times] : told) {
+        EXPECT_EQ(times, 1) << number;
+        if (Logged(number) != 1) ++duplicates;
+    }
+    EXPECT_EQ(duplicates, 0);
+    EXPECT_EQ(LoggedAll(), loggedBefore + recorded);
+    EXPECT_EQ(SalesRow(1), cashBefore + *Money::parse(stationtest::kSaleTotal) * int64_t(recorded));
+    std::cout << "stalled link: stations 4, sales " << sales << ", recorded " << recorded << ", boxes "
+              << s.boxes.size() << " (the stalled station, " << toldAfter << " ms after the stall), duplicates "
+              << duplicates << ", the others' longest sale " << longest << " ms (" << longestDuringStall
+              << " ms while the stalled station held the store)\n";
+}
+
+// A sale whose COMMIT's connection breaks while the server cannot be reached: the box says that whether the
+// store saved it is not known (no Retry, and no "Transaction was NOT RECORDED!"); rung again once the
+// server is back, the sale is recorded once, whether or not the first COMMIT landed.
+TEST_F(Links, ASaleWhoseSaveIsNotKnownIsAskedAboutBeforeItIsRecordedAgainAndNeverRecordedTwice) {
+    for (const std::string mode : {"saved", "not saved"}) {
+        SCOPED_TRACE(mode);
+        const long loggedBefore = LoggedAll();
+        const Money cashBefore = SalesRow(1);
+        testsupport::Child station("links_doubt_station", {ProgramFolder("station " + mode), mode});
+        const Report r = stationtest::ReadReport(station);
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(station.wait(), 0);
+        ASSERT_EQ(r.other.size(), 1u);
+        const std::string port = r.other[0].substr(5);
+        ASSERT_EQ(r.sales.size(), 2u);
+        EXPECT_FALSE(r.sales[0].recorded);
+        EXPECT_TRUE(r.sales[1].recorded);
+        EXPECT_EQ(r.sales[0].number, r.sales[1].number);
+        ASSERT_EQ(r.boxes.size(), 1u);
+        EXPECT_EQ(r.boxes[0].text,
+                  "The connection to the server broke as the changes were saved, and whether the server saved them is "
+                  "not known: look for them before entering them again. (Disk or network error. connection to "
+                  "server at \"127.0.0.1\", port " +
+                      port +
+                      " failed: server closed the connection unexpectedly / \tThis probably means the server "
+                      "terminated abnormally / \tbefore or while processing the request.) | Selvo\u00ae Cash Register");
+        EXPECT_FALSE(r.boxes[0].retry);
+        EXPECT_EQ(Logged(r.sales[1].number), 1);
+        EXPECT_EQ(LoggedAll(), loggedBefore + 1);
+        EXPECT_EQ(SalesRow(1), cashBefore + *Money::parse(stationtest::kSaleTotal));
+    }
+}
+
+}  // namespace
