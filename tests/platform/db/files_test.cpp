@@ -154,7 +154,7 @@ TEST_F(StoreFiles, SharedNamesLookLikeFilesButCannotBeDeletedOrRenamed) {
     EXPECT_FALSE(std::filesystem::exists(data + "Sales.mdb"));
     auto names = db::ListFiles(dir.str(), "*.mdb");
     EXPECT_EQ(names, (std::vector<std::string>{"customer.mdb", "history.mdb", "products.mdb", "Sales.mdb",
-                                               "taction.mdb"}));
+                                               "taction.mdb", "tags.mdb"}));
     EXPECT_EQ(ErrorOf([&] { db::DeleteFile(data + "Sales.mdb"); }), 70);
     EXPECT_EQ(ErrorOf([&] { db::RenameFile(data + "Sales.mdb", data + "old.mdb"); }), 70);
     EXPECT_EQ(ErrorOf([&] { db::FileLength(data + "nothere.mdb"); }), 53);
