@@ -178,6 +178,24 @@ TEST_F(QueryBounds, RowsPastTheMemoryAViewMayKeepStopTheQueryAndAViewReadAgainKe
     d.Close();
 }
 
+// Rows a server sent are held as they came while the view copies them: both count against the memory
+// bound, which 144 rows of a thousand characters fit once (on SQLite) and not twice over (on a server).
+TEST_F(QueryBounds, RowsHeldAsTheServerSentThemCountBesideTheirCopy) {
+    db::QueryBounds b = db::TypedQueryBounds();
+    b.memory = 256 * 1024;
+    db::SetTypedQueryBounds(b);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    const int error = ErrorOf([&] {
+        db::Recordset rs = d.OpenRecordset("SELECT a.[Product Code], String(1000, 'x') AS pad FROM [product1] AS a, "
+                                           "[product1] AS b",
+                                           db::dbOpenSnapshot, db::dbTypedByUser);
+        rs.MoveLast();
+        EXPECT_EQ(rs.RecordCount(), 144);
+    });
+    EXPECT_EQ(error, testsupport::OnServerStore() ? db::err::kQueryTooManyRows : 0);
+    d.Close();
+}
+
 // A view read again past its memory bound stays the view it was: its rows, its fields, its record, its
 // bookmarks, and (a view of one table's rows) its writes by the rows' keys.
 TEST_F(QueryBounds, AViewReadAgainThatFailsKeepsWhatItHeld) {
