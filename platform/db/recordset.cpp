@@ -509,11 +509,13 @@ void RecordsetImpl::openQuery(bool userTyped) {
     if (t) {
         bool underTheirNames = true;
         for (const FieldInfo& fi : fields) underTheirNames = underTheirNames && IEquals(fi.name, fi.column);
-        // The row ids, and each row's key after its row id (kept as a print beside it).
+        // The row ids, and each row's key after its row id (kept as a print beside it), under names of
+        // their own (a column of the statement may go under a key column's name, which its sort names).
         ft = t;
         findIdentity();
         std::string keyColumns;
-        for (const std::string& c : idColumns) keyColumns += ", " + Quote(c);
+        for (size_t j = 0; j < idColumns.size(); ++j)
+            keyColumns += ", " + Quote(idColumns[j]) + " AS \"~key" + std::to_string(j) + "\"";
         std::optional<std::string> keySql = RowidsOnly(sqliteSql, underTheirNames, keyColumns);
         int keyColumn = 0;
         if (!keySql) {

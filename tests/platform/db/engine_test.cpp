@@ -285,6 +285,11 @@ TEST_F(Products, DynasetsOverOneTableUpdateAndSnapshotsDoNot) {
     EXPECT_EQ(dy.RecordCount(), 4);
     dy.setBookmark(dy.LastModified());
     EXPECT_EQ(dy("Product Code").toText(), "F600");
+    // A column under the key's name, which the sort then names, leaves it the table's rows.
+    db::Recordset renamed = d.OpenRecordset(
+        "SELECT [SKU] AS [Product Code], [Standard Price] FROM [product1] WHERE [SKU] = 's2' ORDER BY [Product Code]");
+    EXPECT_TRUE(renamed.Updatable());
+    EXPECT_EQ(renamed.RecordCount(), 3);
 
     dy.FindFirst("[Product Code] = 'b200'");
     ASSERT_FALSE(dy.NoMatch());
