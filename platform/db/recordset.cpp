@@ -306,6 +306,13 @@ void LandAt(RecordsetImpl& r, size_t p) {
         r.deleted = true;
 }
 
+// A dynaset's record written here: the print beside its row id follows its key as it stands now (an
+// edit may change the key).
+void NotePrint(RecordsetImpl& r) {
+    if (r.type != dbOpenTable && r.onRow() && !r.deleted && r.pos < r.prints.size() && !r.idColumns.empty())
+        r.prints[r.pos] = KeyPrint(r.identity());
+}
+
 // Reads the row of a row id into the current row and its row id; false (and nothing changed) when the
 // table has no such row. The caller lands on it.
 bool LoadByRowid(RecordsetImpl& r, int64_t rid) {
@@ -1386,7 +1393,8 @@ void RecordsetImpl::update() {
             // transaction that holds the store's write lock): in the same statement.
             Params standing;
             if (!idColumns.empty()) idWhere = identityCondition(identity(), standing);
-            return updateStanding(shape, sql, cols, idWhere, standing);
+            updateStanding(shape, sql, cols, idWhere, standing);
+            return NotePrint(*this);
         }
         // Read before this transaction: written only where the row still has its key, since a row id kept
         // across time names another row once the table was replaced. The row is then found again by its
@@ -1408,6 +1416,7 @@ void RecordsetImpl::update() {
                 loadRow(st, 1);
                 noteRead();
                 landOnRow();
+                NotePrint(*this);
                 return;
             }
             if (db->conn->changes() != 0) break;
@@ -1423,6 +1432,7 @@ void RecordsetImpl::update() {
     // Read back as it stands now (the store may put a value right); outside a transaction another station
     // may have replaced the table since the write.
     readAgain(written);
+    NotePrint(*this);
 }
 
 // The current row was read as it stands (inside the transaction that holds the store's write lock, with
