@@ -15,6 +15,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/sqlite_backend.h"
 #include "platform/db/sql_bridge.h"
+#include "platform/db/store_ops.h"
 
 namespace db::detail {
 
@@ -432,8 +433,9 @@ void MakeSqliteFile(const std::string& target, const std::vector<std::pair<std::
     if (::stat(target.c_str(), &sb) == 0) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
     std::string folder = Folder(target);
     if (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) throw rt::RuntimeError(rt::err::kPathNotFound);
-    std::string temp = target + ".new-" + std::to_string(::getpid());
-    ::unlink(temp.c_str());
+    // Its own name beside the target, held while it is made: a copy onto the target meanwhile leaves it.
+    const HeldTemp held = MakeHeldTemp(target);
+    const std::string& temp = held.path;
     sqlite3* db = nullptr;
     UseStoreFileModes();
     int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

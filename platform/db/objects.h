@@ -168,7 +168,8 @@ public:
     bool keyed = false;      // rows named by row id (table-type, updatable dynaset); else kept rows
     bool bof = true, eof = true;
     bool onRow() const { return !bof && !eof; }
-    bool deleted = false;    // the current record was deleted here
+    bool deleted = false;    // the current record was deleted, here or elsewhere (or its place holds another row)
+    bool gone = false;       // dynaset: deleted here, its place taken out of the list (the next record is at pos)
     int64_t rowid = 0;
     std::vector<Variant> row;
     size_t pos = 0;          // dynaset and snapshot: index of the current record
@@ -189,13 +190,19 @@ public:
     std::vector<std::optional<FieldType>> idTypes;
     std::vector<Variant> idExtra;  // the current row's values of the columns read after the fields
     void findIdentity();
-    std::vector<Variant> identity() const;
+    std::vector<Variant> identity() const { return identityOf(row); }
+    // The key of a row whose fields hold `values` (the columns read after the fields as the current row's).
+    std::vector<Variant> identityOf(const std::vector<Variant>& values) const;
     // `where` and its values matching the rows of a key.
     std::string identityCondition(const std::vector<Variant>& id,
                                   std::vector<std::pair<Variant, std::optional<FieldType>>>& params) const;
     // The row of key `id` made current after its row id turned out to name another row or none; the
-    // recordset stays on the row as it was, deleted, when no row has the key.
+    // recordset stays on the row as it was, deleted, when no row has the key. A key with a Null in it
+    // names no one row: its row is not found again.
     void findAgain(const std::vector<Variant>& id, const std::vector<Variant>& before);
+    // The current row read again as it stands now; its row id naming a row of another key, or none, the
+    // row of key `id` is found again (findAgain).
+    void readAgain(const std::vector<Variant>& id);
 
     // Table-type index.
     std::string indexName;
@@ -203,6 +210,11 @@ public:
     std::vector<bool> keyDesc;
 
     std::vector<int64_t> keys;                   // dynaset
+    // Dynaset of a table with a key: beside each row id, a print of the row's key as the list was read
+    // (KeyPrint; kNoPrint where it is not known). Landing on a place whose row id now holds a row of
+    // another key (the table replaced, the row id given again) finds the record deleted.
+    std::vector<uint64_t> prints;
+    static constexpr uint64_t kNoPrint = 0;
     std::vector<std::vector<Variant>> rows;      // snapshot
 
     mutable std::string columnsSql, orderAscSql, orderDescSql;  // generated SQL pieces, kept
@@ -238,10 +250,13 @@ public:
     std::vector<bool> dirty;
     int64_t lastModified = 0;
     bool hasLastModified = false;
+    std::optional<std::vector<Variant>> lastModifiedKey;  // its key, where the layer knows it without a read
 
     void checkOpen() const;
     void openTable(const FileTable& t);
     void openQuery(bool userTyped);
+    // What a query read (its fields, rows, keys and current record) taken over from `from`.
+    void takeQuery(RecordsetImpl& from);
     void release();
 
     void first();
@@ -265,7 +280,8 @@ public:
     void edit();
     void update();
     void updateStanding(const std::string& shape, const std::function<std::string()>& sql,
-                        const std::vector<size_t>& cols);
+                        const std::vector<size_t>& cols, const std::string& idWhere,
+                        const std::vector<std::pair<Variant, std::optional<FieldType>>>& idParams);
     void cancelUpdate();
     void remove();
 

@@ -650,7 +650,10 @@ PGresult* NextResult(PgConn& c) {
 // first); past the memory bound as well, and what still comes is read and let go (tTypedOverflow). The
 // result: the rows (as one result of them all), or the statement's error.
 PGresult* CollectRows(PgConn& c) {
-    const int64_t bound = TypedQueryBounds().memory;
+    // The rows stay held as they came while the caller copies them: they count in the run's bound beside
+    // what it keeps (what it kept before them as well).
+    TypedRun* const run = tTypedRun;
+    const int64_t bound = run ? run->memory() - run->kept() : TypedQueryBounds().memory;
     int64_t bytes = 0;
     PGresult* kept = nullptr;
     bool failed = false;
@@ -701,6 +704,7 @@ PGresult* CollectRows(PgConn& c) {
         PQclear(kept);
         kept = r;
     }
+    if (run && !failed && !tTypedOverflow) run->keep(bytes);  // within the bound: checked as they came
     return kept;
 }
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -106,6 +108,43 @@ std::optional<std::vector<Variant>> ReadKeyMark(std::string_view s) {
     return id;
 }
 
+uint64_t Mix(uint64_t h, uint64_t v) {
+    uint64_t z = h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+// A print of a row's key: 64 bits in which two keys differ but by a chance of one in 2^64 (a key's values
+// read the same way give the same print).
+uint64_t KeyPrint(const std::vector<Variant>& id) {
+    uint64_t h = 0x243f6a8885a308d3ull;
+    for (const Variant& v : id) {
+        h = Mix(h, uint64_t(v.kind()));
+        switch (v.kind()) {
+            case VarKind::Null: break;
+            case VarKind::Text:
+            case VarKind::Binary: {
+                const std::string bytes = v.kind() == VarKind::Text ? v.toText() : v.toBytes().data;
+                h = Mix(Mix(h, std::hash<std::string_view>{}(bytes)), bytes.size());
+                break;
+            }
+            case VarKind::Currency: h = Mix(h, uint64_t(v.toMoney().raw())); break;
+            case VarKind::Single:
+            case VarKind::Double:
+            case VarKind::Date: {
+                const double d = v.kind() == VarKind::Date ? v.toDate().serial : v.toDouble();
+                uint64_t bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                h = Mix(h, bits);
+                break;
+            }
+            default: h = Mix(h, uint64_t(v.toInt64())); break;
+        }
+    }
+    return h == RecordsetImpl::kNoPrint ? 1 : h;
+}
+
 int64_t Utf8Length(const std::string& s) {
     int64_t n = 0;
     for (unsigned char c : s)
@@ -183,19 +222,19 @@ std::vector<size_t> TopLevelWords(const std::string& sql, std::string_view word)
     return at;
 }
 
-// Adds the row id after the last column of a plain single-table SELECT, so that a sort by position still
-// names the column it names in the statement.
-std::optional<std::string> WithRowid(const std::string& sql) {
+// Adds the row id (and `more` columns after it) after the last column of a plain single-table SELECT, so
+// that a sort by position still names the column it names in the statement.
+std::optional<std::string> WithRowid(const std::string& sql, const std::string& more) {
     const std::vector<size_t> from = TopLevelWords(sql, "FROM");
     if (from.empty()) return std::nullopt;
-    return sql.substr(0, from[0]) + ", rowid AS \"~rowid\" " + sql.substr(from[0]);
+    return sql.substr(0, from[0]) + ", rowid AS \"~rowid\"" + more + " " + sql.substr(from[0]);
 }
 
-// The row keys of a plain one-table SELECT with a sort, in its order: its select list replaced by the row id, so that
-// a sort carries the key and the sort terms and not every column of every row (a sort of 200,000 wide
-// product rows). None where the sort may name a column by the list (a column under another name, or a
-// position), nor where the text is not so plain.
-std::optional<std::string> RowidsOnly(const std::string& sql, bool columnsUnderTheirNames) {
+// The row keys of a plain one-table SELECT with a sort, in its order: its select list replaced by the row id
+// (and `more` columns after it), so that a sort carries the key and the sort terms and not every column of
+// every row (a sort of 200,000 wide product rows). None where the sort may name a column by the list (a
+// column under another name, or a position), nor where the text is not so plain.
+std::optional<std::string> RowidsOnly(const std::string& sql, bool columnsUnderTheirNames, const std::string& more) {
     if (!columnsUnderTheirNames) return std::nullopt;
     const std::vector<size_t> from = TopLevelWords(sql, "FROM");
     if (from.empty()) return std::nullopt;
@@ -231,7 +270,7 @@ std::optional<std::string> RowidsOnly(const std::string& sql, bool columnsUnderT
             start = end + 1;
         }
     }
-    return "SELECT rowid AS \"~rowid\" " + tail;
+    return "SELECT rowid AS \"~rowid\"" + more + " " + tail;
 }
 
 // The memory a row read into a snapshot takes, about: its place in the list of rows (which doubles as
@@ -256,11 +295,22 @@ void KeepRow(TypedRun& run, int64_t bytes, size_t rowsSoFar) {
 // Dynaset and snapshot: how many records the recordset holds.
 size_t HeldCount(const RecordsetImpl& r) { return r.keyed ? r.keys.size() : r.rows.size(); }
 
-// Dynaset and snapshot: makes record p (below HeldCount) the current one.
+// Dynaset and snapshot: makes record p (below HeldCount) the current one. The row its row id names now
+// may be another's (the table replaced, the row id given again): the record is then deleted.
 void LandAt(RecordsetImpl& r, size_t p) {
     r.pos = p;
-    if (r.keyed) r.readRowid(r.keys[p]);
-    else r.setFromSnapshot();
+    if (!r.keyed) return r.setFromSnapshot();
+    r.readRowid(r.keys[p]);
+    if (!r.deleted && p < r.prints.size() && r.prints[p] != RecordsetImpl::kNoPrint &&
+        KeyPrint(r.identity()) != r.prints[p])
+        r.deleted = true;
+}
+
+// A dynaset's record written here: the print beside its row id follows its key as it stands now (an
+// edit may change the key).
+void NotePrint(RecordsetImpl& r) {
+    if (r.type != dbOpenTable && r.onRow() && !r.deleted && r.pos < r.prints.size() && !r.idColumns.empty())
+        r.prints[r.pos] = KeyPrint(r.identity());
 }
 
 // Reads the row of a row id into the current row and its row id; false (and nothing changed) when the
@@ -317,8 +367,9 @@ void Step(RecordsetImpl& r, bool forward) {
         }
         return;
     }
-    const bool wasDeleted = r.deleted;
+    const bool wasGone = r.gone;
     r.deleted = false;
+    r.gone = false;
     if (!forward) {
         if (r.pos == 0) {
             r.bof = true;
@@ -328,7 +379,7 @@ void Step(RecordsetImpl& r, bool forward) {
         return;
     }
     size_t count = HeldCount(r);
-    size_t to = wasDeleted ? r.pos : r.pos + 1;
+    size_t to = wasGone ? r.pos : r.pos + 1;
     if (to >= count) {
         r.pos = count;
         r.eof = true;
@@ -465,10 +516,17 @@ void RecordsetImpl::openQuery(bool userTyped) {
     if (t) {
         bool underTheirNames = true;
         for (const FieldInfo& fi : fields) underTheirNames = underTheirNames && IEquals(fi.name, fi.column);
-        std::optional<std::string> keySql = RowidsOnly(sqliteSql, underTheirNames);
+        // The row ids, and each row's key after its row id (kept as a print beside it), under names of
+        // their own (a column of the statement may go under a key column's name, which its sort names).
+        ft = t;
+        findIdentity();
+        std::string keyColumns;
+        for (size_t j = 0; j < idColumns.size(); ++j)
+            keyColumns += ", " + Quote(idColumns[j]) + " AS \"~key" + std::to_string(j) + "\"";
+        std::optional<std::string> keySql = RowidsOnly(sqliteSql, underTheirNames, keyColumns);
         int keyColumn = 0;
         if (!keySql) {
-            keySql = WithRowid(sqliteSql);
+            keySql = WithRowid(sqliteSql, keyColumns);
             keyColumn = n;
         }
         if (keySql) {
@@ -477,9 +535,16 @@ void RecordsetImpl::openQuery(bool userTyped) {
                 Resetting keysDone(ks);
                 ks.bindAll(values);
                 keys.clear();
+                prints.clear();
+                std::vector<Variant> id(idColumns.size());
+                const int64_t perRow = int64_t(sizeof(int64_t)) + (id.empty() ? 0 : int64_t(sizeof(uint64_t)));
                 while (d.step(ks)) {
                     keys.push_back(ks.columnInt(keyColumn));
-                    if (run) KeepRow(*run, sizeof(int64_t), keys.size());
+                    if (!id.empty()) {
+                        for (size_t j = 0; j < id.size(); ++j) id[j] = ks.column(keyColumn + 1 + int(j), idTypes[j]);
+                        prints.push_back(KeyPrint(id));
+                    }
+                    if (run) KeepRow(*run, perRow, keys.size());
                 }
                 ks.reset();
                 keyed = true;
@@ -487,8 +552,6 @@ void RecordsetImpl::openQuery(bool userTyped) {
                 // stays read-only: the rows are written by key).
                 updatable = type == dbOpenDynaset && !(options & dbReadOnly) && !d.readOnly;
                 table = t->def.name;
-                ft = t;
-                findIdentity();
                 first();
                 return;
             } catch (const rt::RuntimeError& e) {
@@ -498,14 +561,20 @@ void RecordsetImpl::openQuery(bool userTyped) {
                     throw;
             }
         }
+        ft = nullptr;
+        findIdentity();
+        keys.clear();
+        prints.clear();
     }
     keyed = false;
     updatable = false;
     rows.clear();
     while (d.step(st)) {
+        // Measured before the values are read (reading a value as another type may convert it).
+        const int64_t bytes = run ? RowBytes(st, n) : 0;
         std::vector<Variant> r(n);
         for (int i = 0; i < n; ++i) r[i] = st.column(i, fields[i].type);
-        if (run) KeepRow(*run, RowBytes(st, n), rows.size() + 1);
+        if (run) KeepRow(*run, bytes, rows.size() + 1);
         rows.push_back(std::move(r));
     }
     st.reset();
@@ -616,11 +685,21 @@ void RecordsetImpl::findIdentity() {
     idExtra.clear();
     columnsSql.clear();
     if (!ft) return;
+    // The primary key, else a unique index; one whose fields must all hold a value first (a key field
+    // left empty names no one row).
+    const auto required = [&](const IndexDef& ix) {
+        return std::all_of(ix.fields.begin(), ix.fields.end(), [&](const IndexField& f) {
+            return std::any_of(ft->def.fields.begin(), ft->def.fields.end(),
+                               [&](const FieldDef& d) { return d.required && IEquals(d.name, f.name); });
+        });
+    };
     const IndexDef* key = nullptr;
-    for (const IndexDef& ix : ft->def.indexes)
-        if (ix.primary && !key) key = &ix;
-    for (const IndexDef& ix : ft->def.indexes)
-        if (ix.unique && !key) key = &ix;
+    for (bool mustHold : {true, false}) {
+        for (const IndexDef& ix : ft->def.indexes)
+            if (ix.primary && !key && (!mustHold || required(ix))) key = &ix;
+        for (const IndexDef& ix : ft->def.indexes)
+            if (ix.unique && !key && (!mustHold || required(ix))) key = &ix;
+    }
     if (!key) return;
     for (const IndexField& f : key->fields) {
         const FieldDef* def = nullptr;
@@ -641,16 +720,20 @@ void RecordsetImpl::findIdentity() {
     }
 }
 
-std::vector<Variant> RecordsetImpl::identity() const {
+std::vector<Variant> RecordsetImpl::identityOf(const std::vector<Variant>& values) const {
     std::vector<Variant> id;
     size_t extra = 0;
-    for (int at : idAt) id.push_back(at >= 0 ? row[size_t(at)] : extra < idExtra.size() ? idExtra[extra++] : Variant());
+    for (int at : idAt)
+        id.push_back(at >= 0 && size_t(at) < values.size() ? values[size_t(at)]
+                     : at < 0 && extra < idExtra.size()      ? idExtra[extra++]
+                                                             : Variant());
     return id;
 }
 
 void RecordsetImpl::landOnRow() {
     bof = eof = false;
     deleted = false;
+    gone = false;
 }
 
 bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool reverse, int64_t offset, bool keep,
@@ -758,8 +841,12 @@ std::string RecordsetImpl::identityCondition(const std::vector<Variant>& id, Par
 
 void RecordsetImpl::findAgain(const std::vector<Variant>& id, const std::vector<Variant>& before) {
     Params params;
-    if (fetch(identityCondition(id, params), params, false)) {
-        if (type != dbOpenTable && pos < keys.size()) keys[pos] = rowid;
+    const bool named = std::none_of(id.begin(), id.end(), [](const Variant& v) { return v.IsNull(); });
+    if (named && fetch(identityCondition(id, params), params, false)) {
+        if (type != dbOpenTable && pos < keys.size()) {
+            keys[pos] = rowid;
+            if (pos < prints.size()) prints[pos] = KeyPrint(id);
+        }
         return;
     }
     row = before;
@@ -767,6 +854,12 @@ void RecordsetImpl::findAgain(const std::vector<Variant>& id, const std::vector<
     for (size_t j = 0; j < idAt.size(); ++j)
         if (idAt[j] < 0) idExtra.push_back(id[j]);
     deleted = true;
+}
+
+void RecordsetImpl::readAgain(const std::vector<Variant>& id) {
+    const std::vector<Variant> before = row;
+    readRowid(rowid);
+    if (!idColumns.empty() && (deleted || identity() != id)) findAgain(id, before);
 }
 
 bool RecordsetImpl::fetchStep(bool forward) {
@@ -851,14 +944,15 @@ void RecordsetImpl::move(int64_t n) {
     checkOpen();
     if (n == 0) {
         needRow();
-        if (keyed) readRowid(rowid);
+        if (keyed) readAgain(identity());
         return;
     }
     if (!onRow()) Fail(err::kNoCurrentRecord);
     if (type != dbOpenTable) {
         size_t count = HeldCount(*this);
-        int64_t to = int64_t(pos) + n - (deleted && n > 0 ? 1 : 0);
+        int64_t to = int64_t(pos) + n - (gone && n > 0 ? 1 : 0);
         deleted = false;
+        gone = false;
         editMode = dbEditNone;
         if (to < 0) {
             bof = true;
@@ -1019,7 +1113,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
         }
         int64_t start;
         if (restart) start = forward ? 0 : int64_t(count) - 1;
-        else start = forward ? int64_t(pos) + (deleted ? 0 : 1) : int64_t(pos) - 1;
+        else start = forward ? int64_t(pos) + (gone ? 0 : 1) : int64_t(pos) - 1;
         for (int64_t i = start; i >= 0 && i < int64_t(count); i += forward ? 1 : -1)
             if (match[size_t(i)]) {
                 LandAt(*this, size_t(i));
@@ -1098,16 +1192,24 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
     if (type == dbOpenTable) {
         // The rows after it are read again as well: a page read before may be older than this row.
         page.clear();
-        const std::vector<Variant> before = row;
-        const int64_t wasRow = rowid;
-        const bool wasDeleted = deleted;
+        // The record as it stands, put back whole when the bookmark's row is gone: the other row read
+        // here meanwhile is not this record read as it stands.
+        const std::vector<Variant> before = row, extraBefore = idExtra;
+        const int64_t wasRow = rowid, wasChanges = readChanges;
+        const uint64_t wasReadIn = readIn;
+        const bool wasDeleted = deleted, wasBof = bof, wasEof = eof;
         const bool found = LoadByRowid(*this, rid);
         if (id && (!found || identity() != *id)) {
             rowid = rid;
             findAgain(*id, before);
             if (deleted) {
+                idExtra = extraBefore;
                 rowid = wasRow;
+                readIn = wasReadIn;
+                readChanges = wasChanges;
                 deleted = wasDeleted;
+                bof = wasBof;
+                eof = wasEof;
                 Fail(err::kRecordDeleted);
             }
             return;
@@ -1116,11 +1218,17 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
         landOnRow();
         return;
     }
-    auto it = std::find(keys.begin(), keys.end(), rid);
-    if (it == keys.end()) Fail(err::kInvalidBookmark);
-    pos = size_t(it - keys.begin());
+    // Its place in the list: the row id with the print of the bookmark's key, or (its row found again by
+    // its key since) that print alone.
+    const uint64_t print = id && !prints.empty() ? KeyPrint(*id) : kNoPrint;
+    size_t at = keys.size();
+    for (size_t i = 0; i < keys.size() && at == keys.size(); ++i)
+        if (keys[i] == rid && (print == kNoPrint || prints[i] == print || prints[i] == kNoPrint)) at = i;
+    for (size_t i = 0; print != kNoPrint && i < prints.size() && at == keys.size(); ++i)
+        if (prints[i] == print) at = i;
+    if (at == keys.size()) Fail(err::kInvalidBookmark);
     const std::vector<Variant> before = row;
-    readRowid(rid);
+    LandAt(*this, at);
     if (id && (deleted || identity() != *id)) findAgain(*id, before);
 }
 
@@ -1130,8 +1238,56 @@ void RecordsetImpl::requery() {
         first();
         return;
     }
-    // A typed query read again is the typed query: its bounds, its read-only source.
-    openQuery((options & dbTypedByUser) != 0);
+    // Read into a recordset of its own and taken over whole: a read that fails (its bounds, a lock)
+    // leaves this one as it was, and what the failed read kept goes back to the system at once.
+    auto next = std::make_unique<RecordsetImpl>();
+    next->db = db;
+    next->type = type;
+    next->options = options;
+    next->source = source;
+    next->sqliteSql = sqliteSql;
+    next->values = values;
+    next->table = table;
+    try {
+        // A typed query read again is the typed query: its bounds, its read-only source.
+        next->openQuery((options & dbTypedByUser) != 0);
+    } catch (...) {
+        next.reset();
+        ::malloc_trim(0);
+        throw;
+    }
+    takeQuery(*next);
+}
+
+void RecordsetImpl::takeQuery(RecordsetImpl& from) {
+    defs = std::move(from.defs);
+    ft = from.ft;
+    fields = std::move(from.fields);
+    keyed = from.keyed;
+    updatable = from.updatable;
+    table = std::move(from.table);
+    idColumns = std::move(from.idColumns);
+    idAt = std::move(from.idAt);
+    idTypes = std::move(from.idTypes);
+    idExtra = std::move(from.idExtra);
+    columnsSql = std::move(from.columnsSql);
+    keys = std::move(from.keys);
+    prints = std::move(from.prints);
+    rows = std::move(from.rows);
+    ran = std::move(from.ran);
+    ranOn = from.ranOn;
+    ranAt = from.ranAt;
+    bof = from.bof;
+    eof = from.eof;
+    deleted = from.deleted;
+    gone = from.gone;
+    rowid = from.rowid;
+    row = std::move(from.row);
+    pos = from.pos;
+    readIn = from.readIn;
+    readChanges = from.readChanges;
+    page.clear();
+    editMode = dbEditNone;
 }
 
 // ---- values and edits ----------------------------------------------------------------------------------
@@ -1168,11 +1324,7 @@ void RecordsetImpl::edit() {
     // As it stands now, not as it was read; a row read while this transaction holds the store's write
     // lock, with no change here since, stands as it was read. Its row id naming a row of another key
     // (the table replaced meanwhile), the row is found again by its key.
-    if (!readAsItStands()) {
-        const std::vector<Variant> before = row, id = identity();
-        readRowid(rowid);
-        if (!idColumns.empty() && (deleted || identity() != id)) findAgain(id, before);
-    }
+    if (!readAsItStands()) readAgain(identity());
     if (deleted) Fail(err::kRecordDeleted);
     buffer = row;
     dirty.assign(fields.size(), false);
@@ -1207,10 +1359,23 @@ void RecordsetImpl::update() {
         st.reset();
         lastModified = db->conn->lastInsertRowid();
         hasLastModified = true;
-        if (type != dbOpenTable) keys.push_back(lastModified);
+        // The new row's key where every field of it was written (an AutoNumber the engine gives is not
+        // known without a read).
+        lastModifiedKey.reset();
+        if (!idColumns.empty() &&
+            std::all_of(idAt.begin(), idAt.end(), [&](int at) { return at >= 0 && dirty[size_t(at)]; }))
+            lastModifiedKey = identityOf(buffer);
+        if (type != dbOpenTable) {
+            keys.push_back(lastModified);
+            if (!idColumns.empty()) prints.push_back(lastModifiedKey ? KeyPrint(*lastModifiedKey) : kNoPrint);
+        }
         editMode = dbEditNone;
         return;
     }
+    // The key of the row as written, for LastModified and for the row read back.
+    const std::vector<Variant> written = identityOf(buffer);
+    if (idColumns.empty()) lastModifiedKey.reset();
+    else lastModifiedKey = written;
     if (!cols.empty()) {
         // Where the engine can, the row comes back as it was stored in the same statement.
         const bool returning = db->conn->updateReturnsRows();
@@ -1223,7 +1388,14 @@ void RecordsetImpl::update() {
             if (returning) text += " RETURNING " + columnList();
             return text;
         };
-        if (!returning && readAsItStands()) return updateStanding(shape, sql, cols);
+        if (!returning && readAsItStands()) {
+            // Where the row still has its key, though no one else can have changed it (in the
+            // transaction that holds the store's write lock): in the same statement.
+            Params standing;
+            if (!idColumns.empty()) idWhere = identityCondition(identity(), standing);
+            updateStanding(shape, sql, cols, idWhere, standing);
+            return NotePrint(*this);
+        }
         // Read before this transaction: written only where the row still has its key, since a row id kept
         // across time names another row once the table was replaced. The row is then found again by its
         // key and written there; with no row of its key the record is deleted.
@@ -1244,6 +1416,7 @@ void RecordsetImpl::update() {
                 loadRow(st, 1);
                 noteRead();
                 landOnRow();
+                NotePrint(*this);
                 return;
             }
             if (db->conn->changes() != 0) break;
@@ -1256,18 +1429,23 @@ void RecordsetImpl::update() {
     lastModified = rowid;
     hasLastModified = true;
     editMode = dbEditNone;
-    readRowid(rowid);
+    // Read back as it stands now (the store may put a value right); outside a transaction another station
+    // may have replaced the table since the write.
+    readAgain(written);
+    NotePrint(*this);
 }
 
 // The current row was read as it stands (inside the transaction that holds the store's write lock, with
 // no change here since): only the fields written are read back. A fix of the store's own (a trigger that
 // puts a value right) changes more than the row itself, and then the row is read again whole.
 void RecordsetImpl::updateStanding(const std::string& shape, const std::function<std::string()>& sql,
-                                   const std::vector<size_t>& cols) {
+                                   const std::vector<size_t>& cols, const std::string& idWhere, const Params& idParams) {
     {
-        Stmt& st = prepared("update " + shape, sql);
+        Stmt& st = prepared("update " + shape + idWhere, sql);
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
         st.bindInt(int(cols.size()) + 1, rowid);
+        for (size_t i = 0; i < idParams.size(); ++i)
+            st.bind(int(cols.size() + 2 + i), idParams[i].first, idParams[i].second);
         const int64_t before = db->conn->totalChanges();
         {
             Resetting done(st);
@@ -1326,7 +1504,11 @@ void RecordsetImpl::remove() {
         findAgain(identity(), row);
         if (deleted || rowid == was) break;  // no row of its key: nothing to delete
     }
-    if (type != dbOpenTable && pos < keys.size()) keys.erase(keys.begin() + long(pos));
+    if (type != dbOpenTable && pos < keys.size()) {
+        keys.erase(keys.begin() + long(pos));
+        if (pos < prints.size()) prints.erase(prints.begin() + long(pos));
+        gone = true;
+    }
     deleted = true;
 }
 
@@ -1387,7 +1569,7 @@ void Recordset::setBookmark(const std::string& bookmark) { impl().gotoBookmark(b
 std::string Recordset::LastModified() const {
     RecordsetImpl& r = impl();
     if (!r.hasLastModified) Fail(err::kNoCurrentRecord);
-    return std::to_string(r.lastModified);
+    return std::to_string(r.lastModified) + (r.lastModifiedKey ? KeyMark(*r.lastModifiedKey) : std::string());
 }
 int64_t Recordset::AbsolutePosition() const { return impl().absolutePosition(); }
 void Recordset::setAbsolutePosition(int64_t position) { impl().setAbsolutePosition(position); }

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -156,80 +159,39 @@ void NeedDatabaseFile(const Target& t) {
     if (!IsSqliteFile(t.resolved, &readable)) Fail(readable ? err::kDatabaseDamaged : err::kOutOfHandles, t.given);
 }
 
-// A copy's temporary file "<destination>.new-<pid>" and the files beside it (its journal, the scratch rows
-// "~rows", and the file that makes an empty database "<temp>.new-<pid>") are held while the copy writes them
-// by an open-file lock, on a byte that SQLite's own locks never use, of the temporary file (a copy from the
-// store or a file) or of the scratch rows' name (a copy from a server, which makes the temporary file
-// itself). A copy killed leaves its files unheld, and the next copy onto the same destination clears them;
-// a lock, not the process number, tells a live writer, on whatever station it runs.
-constexpr off_t kWriterByte = 0x3FFFFF00;  // below the bytes SQLite locks (from 0x40000000)
-constexpr const char* kCopyFileEnds[] = {"", "-journal", "~rows", "~rows-journal", ".new-", ".new--journal"};
-
-bool LockWriterByte(int fd) {
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kWriterByte;
-    fl.l_len = 1;
-    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0)
-        if (errno != EINTR) return false;
-    return true;
-}
-
-// The file name `end` of kCopyFileEnds gives beside the temporary file `temp` of process `pid`.
-std::string CopyFileName(const std::string& temp, const std::string& pid, std::string_view end) {
-    const size_t cut = end.find("new-");
-    if (cut == std::string_view::npos) return temp + std::string(end);
-    return temp + std::string(end.substr(0, cut + 4)) + pid + std::string(end.substr(cut + 4));
-}
-
-std::string PidOf(const std::string& temp) { return temp.substr(temp.rfind('-') + 1); }
-
-void ClearCopyFiles(const std::string& temp) {
-    for (const char* end : kCopyFileEnds) ::unlink(CopyFileName(temp, PidOf(temp), end).c_str());
-}
-
-// The temporary file made and held; -1 when it cannot be (the copy then runs unheld, and fails as it
-// would where the folder takes no file). A file put in its place before the lock was taken (a copy
-// clearing it as a dead one) is made again.
-int HoldCopyFile(const std::string& temp) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        // Made here, before SQLite opens it, so it takes the store's mode here (SQLite keeps a file's mode).
-        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, files::kFileMode);
-        if (fd < 0) return -1;
-        struct stat held, named;
-        if (LockWriterByte(fd) && ::fstat(fd, &held) == 0 && ::stat(temp.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-            ::fchmod(fd, files::kFileMode);
-            return fd;
-        }
-        ::close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return -1;
-}
-
 // The files that copies onto `destination` killed before their end left beside it: those of a temporary
-// file that no writer holds (taken here while they go, so that a writer starting meanwhile makes its own).
-void ClearDeadCopies(const std::string& destination, const std::string& own) {
+// file that no writer holds (taken here while they go).
+void ClearDeadCopies(const std::string& destination) {
     const std::string folder = Folder(destination), prefix = FileName(destination) + ".new-";
-    std::set<std::string> temps;
+    const auto digitsFrom = [](const std::string& n, size_t at) {
+        size_t end = at;
+        while (end < n.size() && n[end] >= '0' && n[end] <= '9') ++end;
+        return end;
+    };
+    // Each temporary file "<destination>.new-<digits>" with the names found beside it: the file, its
+    // journal, the scratch rows and their journal, and the file (and journal) that makes an empty database
+    // in its place, "<temp>.new-<digits>".
+    std::map<std::string, std::vector<std::string>> temps;
     if (DIR* d = ::opendir(folder.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             const std::string n = e->d_name;
             if (n.compare(0, prefix.size(), prefix) != 0) continue;
-            size_t digits = prefix.size();
-            while (digits < n.size() && n[digits] >= '0' && n[digits] <= '9') ++digits;
-            const std::string temp = n.substr(0, digits), pid = n.substr(prefix.size(), digits - prefix.size());
-            if (pid.empty() || std::none_of(std::begin(kCopyFileEnds), std::end(kCopyFileEnds),
-                                            [&](const char* e) { return n == CopyFileName(temp, pid, e); }))
+            const size_t digits = digitsFrom(n, prefix.size());
+            if (digits == prefix.size()) continue;
+            std::string rest = n.substr(digits);
+            if (rest.compare(0, 5, ".new-") == 0) {
+                const size_t more = digitsFrom(rest, 5);
+                if (more == 5) continue;
+                rest = rest.substr(more);
+                if (!rest.empty() && rest != "-journal") continue;
+            } else if (!rest.empty() && rest != "-journal" && rest != "~rows" && rest != "~rows-journal") {
                 continue;
-            temps.insert(folder + "/" + temp);
+            }
+            temps[folder + "/" + n.substr(0, digits)].push_back(folder + "/" + n);
         }
         ::closedir(d);
     }
-    for (const std::string& temp : temps) {
-        if (temp == own) continue;
+    for (const auto& [temp, names] : temps) {
         // Held by neither of the files a writer holds (each taken here while the files go): a writer makes
         // and holds one of them before it writes any other, and lets go only once they are gone or in place.
         bool held = false;
@@ -243,7 +205,8 @@ void ClearDeadCopies(const std::string& destination, const std::string& own) {
             taken.push_back(fd);
             held = held || !LockWriterByte(fd);
         }
-        if (!held) ClearCopyFiles(temp);
+        if (!held)
+            for (const std::string& name : names) ::unlink(name.c_str());
         for (int fd : taken) ::close(fd);
     }
 }
@@ -357,6 +320,71 @@ void RestoreToServer(const Target& from, const Target& dst) {
 
 }  // namespace
 
+// A temporary file of a copy, or of a database being made, "<base>.new-<digits>", and the files beside it
+// (its journal, the scratch rows "~rows", the file that makes an empty database in its place) are held
+// while they are written by an open-file lock, on a byte that SQLite's own locks never use, of the
+// temporary file or of the scratch rows' name (a copy from a server, whose temporary file is made as an
+// empty database). Its name is its own (the process's number and random digits, the file made only where
+// none stands): a copy killed leaves its files unheld, and the next copy onto the same destination clears
+// them; a lock, not a name, tells a live writer, on whatever machine it runs.
+namespace {
+constexpr off_t kWriterByte = 0x3FFFFF00;  // below the bytes SQLite locks (from 0x40000000)
+}  // namespace
+
+bool LockWriterByte(int fd) {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kWriterByte;
+    fl.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+std::string UniqueDigits() {
+    static std::mutex m;
+    static std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard<std::mutex> g(m);
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%d%012llu", int(::getpid()),
+                  static_cast<unsigned long long>(random() % 1000000000000ull));
+    return digits;
+}
+
+HeldTemp::~HeldTemp() {
+    if (fd >= 0) ::close(fd);
+}
+
+HeldTemp MakeHeldTemp(const std::string& base, std::string_view held) {
+    HeldTemp t;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        t.path = base + ".new-" + UniqueDigits();
+        const std::string path = t.path + std::string(held);
+        // Made here, before SQLite opens it, so it takes the store's mode here (SQLite keeps a file's mode).
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, files::kFileMode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return t;  // the work then runs unheld, and fails as it would where the folder takes no file
+        }
+        // Held by a copy clearing it as a dead one before the lock was taken here, or the name it stands
+        // for left by a copy killed: another name.
+        struct stat mine, named;
+        const bool locked = LockWriterByte(fd);
+        const bool same = locked && ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                          mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+        if (same && (held.empty() || ::access(t.path.c_str(), F_OK) != 0)) {
+            ::fchmod(fd, files::kFileMode);
+            t.fd = fd;
+            return t;
+        }
+        if (same) ::unlink(path.c_str());
+        ::close(fd);
+    }
+    t.path = base + ".new-" + UniqueDigits();
+    return t;
+}
+
 void SnapshotStore(const std::string& store, const std::string& to) { BackupFile(store, to, true); }
 
 void SnapshotServerStore(const std::string& serverFile, const std::string& folder, const std::set<std::string>& leave) {
@@ -456,20 +484,17 @@ void CopyOut(std::string_view source, std::string_view destination, bool heldHer
         LockFile dstLock(dst.lockPath);
         if (dstLock.heldElsewhere(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
     }
-    std::string temp = dst.resolved + ".new-" + std::to_string(::getpid());
-    ClearDeadCopies(dst.resolved, temp);
-    ClearCopyFiles(temp);
+    ClearDeadCopies(dst.resolved);
     // A copy from a server makes the temporary file itself: the scratch rows' name is held instead.
-    const std::string heldPath = OnServer(src) ? temp + "~rows" : temp;
-    struct Held {
+    const bool scratch = OnServer(src);
+    HeldTemp held = MakeHeldTemp(dst.resolved, scratch ? "~rows" : "");
+    const std::string temp = held.path;
+    struct Scratch {
         std::string path;
-        int fd;
-        bool scratch;
-        ~Held() {
-            if (scratch) ::unlink(path.c_str());
-            if (fd >= 0) ::close(fd);
+        ~Scratch() {
+            if (!path.empty()) ::unlink(path.c_str());
         }
-    } held{heldPath, HoldCopyFile(heldPath), heldPath != temp};
+    } rows{scratch && held.fd >= 0 ? temp + "~rows" : std::string()};
     try {
         if (!src.shared) {
             BackupFile(src.resolved, temp, true);
@@ -497,7 +522,7 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     if (from.shared) {
         // From another logical database: through a standalone copy of it.
         NeedDatabaseFile(from);
-        std::string temp = dst.folder + "/~copy-" + std::to_string(::getpid()) + ".tmp";
+        std::string temp = dst.folder + "/~copy-" + UniqueDigits() + ".tmp";
         CopyOut(copy, temp);
         try {
             CopyIn(temp, destination);

@@ -22,4 +22,23 @@ void SnapshotServerStore(const std::string& serverFile, const std::string& folde
 // Restores: puts a copy back as a logical or standalone database, after checking it is a copy of it.
 void CopyIn(std::string_view copy, std::string_view destination);
 
+// Digits no other process here or elsewhere is likely to use at the same time: this process's number and
+// random digits.
+std::string UniqueDigits();
+// Takes the lock by which a writer holds the temporary files it writes (false when another holds it).
+bool LockWriterByte(int fd);
+// A temporary file of its own beside `base`, "<base>.new-<digits>", made and held while it is written (the
+// file `held` names after it is made and held in its place; its own path is left free). fd is -1 when no
+// file could be made there.
+struct HeldTemp {
+    std::string path;
+    int fd = -1;
+    HeldTemp() = default;
+    HeldTemp(const HeldTemp&) = delete;
+    HeldTemp& operator=(const HeldTemp&) = delete;
+    HeldTemp(HeldTemp&& o) noexcept : path(std::move(o.path)), fd(o.fd) { o.fd = -1; }
+    ~HeldTemp();
+};
+HeldTemp MakeHeldTemp(const std::string& base, std::string_view held = {});
+
 }  // namespace db::detail

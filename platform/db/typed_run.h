@@ -35,6 +35,9 @@ public:
     std::chrono::milliseconds left() const;
     // `bytes` more kept by the rows read: past the memory bound 3714 is thrown.
     void keep(int64_t bytes);
+    // The bytes kept so far, and the bound.
+    int64_t kept() const { return shared().kept_; }
+    int64_t memory() const { return shared().memory_; }
 
     // While it lives, a typed step of this run is on the thread (the functions' WorkMeter asks the run).
     class Stepping {

@@ -1,6 +1,7 @@
 // The edges of the field types, as every engine behind the layer must keep them: text keys that differ only
 // in case collide, accented capitals do not; sizes and ranges refused with the layer's numbers; Currency to
-// four decimals; Null dates; an index walked and sought with Nulls first.
+// four decimals; Null dates; an index walked and sought with Nulls first; a unique key left empty names no
+// row.
 #include <string>
 #include <vector>
 
@@ -120,6 +121,47 @@ TEST_F(TypeEdges, AnIndexWithNullsIsWalkedAndSoughtNullsFirst) {
         ASSERT_FALSE(rs.NoMatch()) << c.op << " " << c.key;
         EXPECT_EQ(rs("Product Code").toText(), c.found) << c.op << " " << c.key;
     }
+}
+
+// Rows whose unique key is empty (two may be) are named by their row alone: once another station deleted
+// the row a station stands on, its edit, its bookmark and its query's write fail as deleted and never go to
+// the other row without a key.
+TEST_F(TypeEdges, ARowWhoseKeyIsEmptyIsNeverFoundAgainAsAnotherRowWithoutAKey) {
+    db::Database d = ws.OpenDatabase(data + "tags.mdb");
+    db::Workspace station;
+    db::Database theirs = station.OpenDatabase(data + "tags.mdb");
+    auto names = [&] {
+        std::vector<std::string> out;
+        db::Recordset rs = d.OpenRecordset("SELECT [Name] FROM [tag] ORDER BY [Name]");
+        for (; !rs.Eof(); rs.MoveNext()) out.push_back(rs("Name").toText());
+        return out;
+    };
+    enum class Path { TableEdit, TableBookmark, QueryEdit };
+    for (Path path : {Path::TableEdit, Path::TableBookmark, Path::QueryEdit}) {
+        SCOPED_TRACE(static_cast<int>(path));
+        d.Execute("DELETE FROM [tag]");
+        d.Execute("INSERT INTO [tag] ([Name]) VALUES ('one')");
+        d.Execute("INSERT INTO [tag] ([Name]) VALUES ('two')");
+        db::Recordset rs = path == Path::QueryEdit
+                               ? theirs.OpenRecordset("SELECT [Name] FROM [tag] ORDER BY [Name]", db::dbOpenDynaset)
+                               : theirs.OpenRecordset("tag", db::dbOpenTable);
+        ASSERT_EQ(rs("Name").toText(), "one");
+        const std::string mark = rs.Bookmark();
+        rs.MoveLast();
+        if (path != Path::TableBookmark) rs.MoveFirst();
+        d.Execute("DELETE FROM [tag] WHERE [Name] = 'one'");
+        EXPECT_EQ(ErrorOf([&] {
+                      if (path == Path::TableBookmark) rs.setBookmark(mark);
+                      rs.Edit();
+                      rs.Fields("Name").setValue(std::string("edited"));
+                      rs.Update();
+                  }),
+                  3167);
+        EXPECT_EQ(names(), std::vector<std::string>{"two"});
+        rs.Close();
+    }
+    theirs.Close();
+    d.Close();
 }
 
 }  // namespace

@@ -285,6 +285,11 @@ TEST_F(Products, DynasetsOverOneTableUpdateAndSnapshotsDoNot) {
     EXPECT_EQ(dy.RecordCount(), 4);
     dy.setBookmark(dy.LastModified());
     EXPECT_EQ(dy("Product Code").toText(), "F600");
+    // A column under the key's name, which the sort then names, leaves it the table's rows.
+    db::Recordset renamed = d.OpenRecordset(
+        "SELECT [SKU] AS [Product Code], [Standard Price] FROM [product1] WHERE [SKU] = 's2' ORDER BY [Product Code]");
+    EXPECT_TRUE(renamed.Updatable());
+    EXPECT_EQ(renamed.RecordCount(), 3);
 
     dy.FindFirst("[Product Code] = 'b200'");
     ASSERT_FALSE(dy.NoMatch());
@@ -321,6 +326,31 @@ TEST_F(Products, DynasetsOverOneTableUpdateAndSnapshotsDoNot) {
     EXPECT_TRUE(empty.Bof() && empty.Eof());
     EXPECT_EQ(ErrorOf([&] { empty.MoveFirst(); }), 3021);
     EXPECT_EQ(ErrorOf([&] { d.OpenRecordset("SELECT * FROM [product1]", db::dbOpenTable); }), 3219);
+}
+
+// A record whose key the dynaset itself changed is still its record: moved away from and back onto, gone
+// to by its bookmark or by LastModified, and written again.
+TEST_F(Products, ARecordWhoseKeyTheDynasetChangedStaysItsRecord) {
+    db::Recordset dy = d.OpenRecordset("SELECT [Product Code], [SKU] FROM [product1] ORDER BY [Product Code]");
+    dy.FindFirst("[Product Code] = 'C300'");
+    ASSERT_FALSE(dy.NoMatch());
+    dy.Edit();
+    dy.Fields("Product Code").setValue("C301");
+    dy.Update();
+    const std::string mark = dy.Bookmark();
+    dy.MoveNext();
+    dy.MovePrevious();
+    EXPECT_EQ(dy("Product Code").toText(), "C301");
+    dy.MoveFirst();
+    dy.setBookmark(mark);
+    EXPECT_EQ(dy("Product Code").toText(), "C301");
+    dy.MoveLast();
+    dy.setBookmark(dy.LastModified());
+    dy.Edit();
+    dy.Fields("SKU").setValue("S9");
+    dy.Update();
+    db::Recordset c = d.OpenRecordset("SELECT [SKU] FROM [product1] WHERE [Product Code] = 'C301'");
+    EXPECT_EQ(c("SKU").toText(), "S9");
 }
 
 TEST_F(Products, ForEachRowHandsOverEachRowOnceTypedAsItsFieldAndStopsWhereItsCallerThrows) {

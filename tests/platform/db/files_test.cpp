@@ -1,9 +1,38 @@
 // Whole-database work through the file facade and the workspace: copies, restores, sizes, listings,
 // compaction and checks.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 
 #include "platform/db/dbfiles.h"
 #include "tests/platform/db/fixture.h"
+#include "tests/support/crash_vfs.h"
+
+namespace {
+
+bool g_paused = false;
+
+// Waits for a line at the first write to a file of its own beside the database it makes.
+void PauseAtTheFirstWriteBeside(testsupport::VfsOp, const char* path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (g_paused || name.find(".new-") == std::string::npos) return;
+    g_paused = true;
+    testsupport::ChildSay("paused");
+    testsupport::ChildHear();
+}
+
+}  // namespace
+
+// Makes the standalone database args[0], waiting for a line at its first write; says "made" or the error.
+POS_TEST_CHILD(make_database_paused) {
+    db::RegisterSharedDatabases(dbtest::Catalogue());
+    testsupport::InstallCountingVfs(&PauseAtTheFirstWriteBeside);
+    const int error = dbtest::ErrorOf([&] { db::CreateDatabaseFile(args.at(0), dbtest::Scratch()); });
+    testsupport::ChildSay(error ? "error " + std::to_string(error) : std::string("made"));
+    return 0;
+}
 
 namespace {
 
@@ -154,7 +183,7 @@ TEST_F(StoreFiles, SharedNamesLookLikeFilesButCannotBeDeletedOrRenamed) {
     EXPECT_FALSE(std::filesystem::exists(data + "Sales.mdb"));
     auto names = db::ListFiles(dir.str(), "*.mdb");
     EXPECT_EQ(names, (std::vector<std::string>{"customer.mdb", "history.mdb", "products.mdb", "Sales.mdb",
-                                               "taction.mdb"}));
+                                               "taction.mdb", "tags.mdb"}));
     EXPECT_EQ(ErrorOf([&] { db::DeleteFile(data + "Sales.mdb"); }), 70);
     EXPECT_EQ(ErrorOf([&] { db::RenameFile(data + "Sales.mdb", data + "old.mdb"); }), 70);
     EXPECT_EQ(ErrorOf([&] { db::FileLength(data + "nothere.mdb"); }), 53);
@@ -191,6 +220,49 @@ TEST_F(StoreFiles, StandaloneFilesCompactCopyAndRefuseWhileOpen) {
     testsupport::WriteBytes(dir.path() / "broken.mdb", std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f'));
     EXPECT_EQ(ErrorOf([&] { ws.RepairDatabase(data + "broken.mdb"); }), 3049);
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "broken.mdb"); }), 3049);
+}
+
+// What a copy still writing, or a database being made, holds beside a destination is left alone by a copy
+// onto the same name: a file named as this process would name its own (a copy on another machine whose
+// process has the same number), held as a copy holds it, and the file of a database another process is
+// making there, which then finds the name taken.
+TEST_F(StoreFiles, ACopyLeavesAloneWhatALiveCopyOrANewDatabaseHoldsBesideItsDestination) {
+    const std::string archives = data + "archives/";
+    const auto beside = [&](const std::string& name) {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(archives))
+            if (e.path().filename().string().rfind(name + ".new-", 0) == 0) out.insert(e.path().filename().string());
+        return out;
+    };
+    {
+        const std::string theirs = archives + "held.mdb.new-" + std::to_string(::getpid());
+        testsupport::WriteBytes(theirs, "half a copy");
+        const int fd = ::open(theirs.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct flock held = {};
+        held.l_type = F_WRLCK;
+        held.l_whence = SEEK_SET;
+        held.l_start = 0x3FFFFF00;  // the byte a copy holds its files by
+        held.l_len = 1;
+        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &held), 0);
+        ws.CopyDatabase(data + "Sales.mdb", archives + "held.mdb");
+        EXPECT_EQ(Rows(archives + "held.mdb", "sales"), 5);
+        EXPECT_EQ(testsupport::ReadBytes(theirs), "half a copy");
+        ::close(fd);
+    }
+    {
+        testsupport::Child making("make_database_paused", {archives + "made.mdb"});
+        ASSERT_EQ(making.readLine(), "paused");
+        const std::set<std::string> theirs = beside("made.mdb");
+        ASSERT_FALSE(theirs.empty());
+        ws.CopyDatabase(data + "Sales.mdb", archives + "made.mdb");
+        EXPECT_EQ(beside("made.mdb"), theirs);
+        making.writeLine("go");
+        EXPECT_EQ(making.readLine(), "error 58");
+        EXPECT_EQ(making.wait(), 0);
+        EXPECT_EQ(beside("made.mdb"), std::set<std::string>{});
+        EXPECT_EQ(Rows(archives + "made.mdb", "sales"), 5);
+    }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ inline db::IndexDef I(std::string name, std::vector<std::string> fields, bool un
     return ix;
 }
 
-// products.mdb, customer.mdb, Sales.mdb, history.mdb, taction.mdb.
+// products.mdb, customer.mdb, Sales.mdb, history.mdb, taction.mdb, tags.mdb.
 inline std::vector<db::DatabaseDef> Catalogue() {
     using T = db::FieldType;
     db::DatabaseDef products{"products.mdb", true, db::Place::DataFolder, {}};
@@ -70,7 +70,10 @@ inline std::vector<db::DatabaseDef> Catalogue() {
     taction.tables = {db::TableDef{"Transaction Log",
                                    {F("Transaction Number", T::Text, 30), F("Transaction Date", T::Date)},
                                    {}}};
-    return {products, customer, sales, history, taction};
+    // A unique index over a field that may be left empty: rows without a tag share no key.
+    db::DatabaseDef tags{"tags.mdb", true, db::Place::DataFolder, {}};
+    tags.tables = {db::TableDef{"tag", {F("Tag", T::Text, 10), F("Name", T::Text, 20)}, {I("Tag", {"Tag"}, true)}}};
+    return {products, customer, sales, history, taction, tags};
 }
 
 // A standalone file's definition (a scratch database beside the store).

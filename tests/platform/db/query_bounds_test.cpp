@@ -178,6 +178,70 @@ TEST_F(QueryBounds, RowsPastTheMemoryAViewMayKeepStopTheQueryAndAViewReadAgainKe
     d.Close();
 }
 
+// Rows a server sent are held as they came while the view copies them: both count against the memory
+// bound, which 144 rows of a thousand characters fit once (on SQLite) and not twice over (on a server).
+TEST_F(QueryBounds, RowsHeldAsTheServerSentThemCountBesideTheirCopy) {
+    db::QueryBounds b = db::TypedQueryBounds();
+    b.memory = 256 * 1024;
+    db::SetTypedQueryBounds(b);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    const int error = ErrorOf([&] {
+        db::Recordset rs = d.OpenRecordset("SELECT a.[Product Code], String(1000, 'x') AS pad FROM [product1] AS a, "
+                                           "[product1] AS b",
+                                           db::dbOpenSnapshot, db::dbTypedByUser);
+        rs.MoveLast();
+        EXPECT_EQ(rs.RecordCount(), 144);
+    });
+    EXPECT_EQ(error, testsupport::OnServerStore() ? db::err::kQueryTooManyRows : 0);
+    d.Close();
+}
+
+// A view read again past its memory bound stays the view it was: its rows, its fields, its record, its
+// bookmarks, and (a view of one table's rows) its writes by the rows' keys.
+TEST_F(QueryBounds, AViewReadAgainThatFailsKeepsWhatItHeld) {
+    db::QueryBounds b = db::TypedQueryBounds();
+    b.memory = 4000;
+    db::SetTypedQueryBounds(b);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    struct Case {
+        const char* sql;
+        int type;
+    } cases[] = {
+        {"SELECT [SKU] FROM [product1] ORDER BY [Product Code]", db::dbOpenDynaset},
+        {"SELECT DISTINCT [SKU] FROM [product1] ORDER BY [SKU]", db::dbOpenSnapshot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        d.Execute("DELETE FROM [product1] WHERE [Product Code] LIKE 'N*'");
+        d.Execute("UPDATE [product1] SET [SKU] = '1' WHERE [Product Code] = 'P1'");
+        db::Recordset rs = d.OpenRecordset(c.sql, c.type, db::dbTypedByUser);
+        rs.MoveNext();
+        ASSERT_EQ(rs("SKU").toText(), "1");
+        const std::string mark = rs.Bookmark();
+        ws.BeginTrans();
+        for (int i = 0; i < 600; ++i) d.Execute("INSERT INTO [product1] ([Product Code], [SKU]) VALUES (?, ?)",
+                                                {"N" + std::to_string(i), "N" + std::to_string(i)});
+        ws.CommitTrans();
+        EXPECT_EQ(ErrorOf([&] { rs.Requery(); }), db::err::kQueryTooManyRows);
+        EXPECT_EQ(rs.RecordCount(), 12);
+        EXPECT_EQ(rs("SKU").toText(), "1");
+        rs.MoveFirst();
+        rs.setBookmark(mark);
+        EXPECT_EQ(rs("SKU").toText(), "1");
+        if (c.type == db::dbOpenDynaset) {
+            rs.Edit();
+            rs.Fields("SKU").setValue(std::string("1+"));
+            rs.Update();
+            db::Recordset p1 = d.OpenRecordset("SELECT [Product Code] FROM [product1] WHERE [SKU] = '1+'");
+            EXPECT_EQ(p1("Product Code").toText(), "P1");
+            p1.MoveNext();
+            EXPECT_TRUE(p1.Eof());
+        }
+        rs.Close();
+    }
+    d.Close();
+}
+
 // One long call: a LIKE of a text of 100 million A's against a * and 600 A's and a B (a match that tries
 // every place takes minutes), the searches of InStr and Replace, and a run of ?s inside a pattern that
 // the layer's matcher has to try at every place, which its statement's time and stop check end inside

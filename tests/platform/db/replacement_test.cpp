@@ -212,8 +212,10 @@ TEST_F(TableReplacementTest, ASwitchFailingOrKilledBetweenItsRenamesLeavesExactl
 }
 
 // Another station holds positions on the old rows (a Seek, a bookmark of the table or of a query that
-// leaves out the key, an edit begun) while the table is replaced by the same codes in another order, or
-// by others: its write goes to the row of the same code, or fails as deleted, and no other row changes.
+// leaves out the key, an edit begun, its bookmark of the last row written, a query's list of rows, a
+// record it stands on) while the table is replaced by the same codes in another order, or by others, or a
+// row is deleted there: its write goes to the row of the same code, or fails as deleted, never to another
+// row and never twice to one, and a walk through the query's list ends.
 TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsRowByItsKeyOrFailsAsDeleted) {
     db::Database d = ws.OpenDatabase(data + "products.mdb");
     auto rows = [&] {
@@ -222,28 +224,62 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
         for (; !rs.Eof(); rs.MoveNext()) out.push_back(rs("Product Code").toText() + ":" + rs("SKU").textOr(""));
         return out;
     };
-    enum class Path { SeekThenEdit, TableBookmark, QueryBookmark, EditBegunBefore, Delete };
+    // Each write adds a "+" to the row's SKU as it stands: a row written twice shows two.
+    auto write = [](db::Recordset& rs) {
+        rs.Edit();
+        rs.Fields("SKU").setValue(rs("SKU").textOr("") + "+");
+        rs.Update();
+    };
+    enum class Path {
+        SeekThenEdit,         // the table's record found by Seek before, written after
+        TableBookmark,        // the table's bookmark taken before, gone to and written after
+        QueryBookmark,        // the query's bookmark (its rows leave out the key) taken before
+        EditBegunBefore,      // Edit and the new value before, Update after
+        Delete,               // the table's record found before, deleted after
+        QueryMovedOnto,       // the query's list taken before; after, a move onto its last record and a write
+        QueryDeleteMovedOnto,  // as above, with a Delete
+        QueryMarkToTable,     // after, the query's last record's bookmark gone to in the table and written there
+        QueryLoop,            // the query on its first record before; after, a write and a move on to the end
+        QueryLoopPassingOver,  // as above, passing over each record that fails as deleted
+        FailedMarkInTrans,    // inside a transaction a bookmark fails as deleted; the record before is written
+        LastModified,         // the bookmark of the row last written, taken before, gone to and written after
+        LastModifiedOfAdded,  // the same for a row added before
+    };
     struct Case {
         Path path;
-        std::vector<std::string> next;
+        std::vector<std::string> next;  // the replacing rows; one starting with "-": that code deleted instead
         int error;
         std::vector<std::string> after;
     } cases[] = {
-        {Path::SeekThenEdit, {"B", "A"}, 0, {"A:", "B:edited"}},
+        {Path::SeekThenEdit, {"B", "A"}, 0, {"A:", "B:+"}},
         {Path::SeekThenEdit, {"A", "C"}, 3167, {"A:", "C:"}},
-        {Path::TableBookmark, {"B", "A"}, 0, {"A:", "B:edited"}},
+        {Path::TableBookmark, {"B", "A"}, 0, {"A:", "B:+"}},
         {Path::TableBookmark, {"A", "C"}, 3167, {"A:", "C:"}},
-        {Path::QueryBookmark, {"B", "A"}, 0, {"A:", "B:edited"}},
+        {Path::QueryBookmark, {"B", "A"}, 0, {"A:", "B:+"}},
         {Path::QueryBookmark, {"A", "C"}, 3167, {"A:", "C:"}},
-        {Path::EditBegunBefore, {"B", "A"}, 0, {"A:", "B:edited"}},
+        {Path::EditBegunBefore, {"B", "A"}, 0, {"A:", "B:+"}},
         {Path::EditBegunBefore, {"A", "C"}, 3167, {"A:", "C:"}},
         {Path::Delete, {"B", "A"}, 0, {"A:"}},
         {Path::Delete, {"A", "C"}, 0, {"A:", "C:"}},
+        // The list holds B's old place, where A stands now, and C in the other case.
+        {Path::QueryMovedOnto, {"B", "A"}, 3167, {"A:", "B:"}},
+        {Path::QueryMovedOnto, {"A", "C"}, 3167, {"A:", "C:"}},
+        {Path::QueryMovedOnto, {"A", "B"}, 0, {"A:", "B:+"}},
+        {Path::QueryDeleteMovedOnto, {"B", "A"}, 3167, {"A:", "B:"}},
+        {Path::QueryMarkToTable, {"B", "A"}, 3167, {"A:", "B:"}},
+        // A is found again by its code at B's old place; the list's next record, B's, is not A again.
+        {Path::QueryLoop, {"B", "A"}, 3167, {"A:+", "B:"}},
+        {Path::QueryLoopPassingOver, {"B", "C"}, 0, {"B:", "C:"}},
+        {Path::QueryLoopPassingOver, {"-B"}, 0, {"A:+"}},
+        {Path::FailedMarkInTrans, {"X", "Y"}, 3167, {"X:", "Y:"}},
+        {Path::LastModified, {"B", "A"}, 0, {"A:+", "B:"}},
+        {Path::LastModified, {"C", "D"}, 3167, {"C:", "D:"}},
+        {Path::LastModifiedOfAdded, {"C", "A", "B"}, 0, {"A:", "B:", "C:+"}},
     };
     db::Workspace station;
     db::Database theirs = station.OpenDatabase(data + "products.mdb");
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.path)) + " " + c.next[0] + c.next[1]);
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.path)) + " " + c.next[0] + c.next.back());
         replace(d, {"A", "B"});
         db::Recordset t = theirs.OpenRecordset("product1", db::dbOpenTable);
         t.setIndex("Product Code");
@@ -260,21 +296,60 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
             q.MoveFirst();
         } else if (c.path == Path::EditBegunBefore) {
             t.Edit();
-            t.Fields("SKU").setValue(std::string("edited"));
+            t.Fields("SKU").setValue(std::string("+"));
+        } else if (c.path == Path::FailedMarkInTrans) {
+            mark = t.Bookmark();
+            ASSERT_TRUE(found(t, "A"));
+        } else if (c.path == Path::LastModified) {
+            ASSERT_TRUE(found(t, "A"));
+            t.Edit();
+            t.Update();
+            mark = t.LastModified();
+            t.MoveLast();
+        } else if (c.path == Path::LastModifiedOfAdded) {
+            add(t, "C");
+            mark = t.LastModified();
+            t.MoveFirst();
         }
-        replace(d, c.next);
+        if (c.next[0][0] == '-') {
+            d.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {c.next[0].substr(1)});
+        } else {
+            replace(d, c.next);
+        }
         const int error = ErrorOf([&] {
-            db::Recordset& rs = c.path == Path::QueryBookmark ? q : t;
-            if (!mark.empty()) rs.setBookmark(mark);
-            if (c.path == Path::Delete) {
-                rs.Delete();
-                return;
+            switch (c.path) {
+                case Path::QueryBookmark: q.setBookmark(mark); return write(q);
+                case Path::EditBegunBefore: return t.Update();
+                case Path::Delete: return t.Delete();
+                case Path::QueryMovedOnto: q.MoveLast(); return write(q);
+                case Path::QueryDeleteMovedOnto: q.MoveLast(); return q.Delete();
+                case Path::QueryMarkToTable: q.MoveLast(); t.setBookmark(q.Bookmark()); return write(t);
+                case Path::QueryLoop:
+                case Path::QueryLoopPassingOver:
+                    for (int visits = 0; !q.Eof(); q.MoveNext()) {
+                        if (++visits > 4) {
+                            ADD_FAILURE() << "the walk through the list does not end";
+                            return;
+                        }
+                        if (c.path == Path::QueryLoop) {
+                            write(q);
+                        } else if (const int e = ErrorOf([&] { write(q); }); e != 0) {
+                            EXPECT_EQ(e, 3167);
+                        }
+                    }
+                    return;
+                case Path::FailedMarkInTrans: {
+                    station.BeginTrans();
+                    EXPECT_EQ(ErrorOf([&] { t.setBookmark(mark); }), 3167);
+                    const int e = ErrorOf([&] { write(t); });
+                    station.CommitTrans();
+                    if (e) throw rt::RuntimeError(e, "");
+                    return;
+                }
+                default:
+                    if (!mark.empty()) t.setBookmark(mark);
+                    return write(t);
             }
-            if (c.path != Path::EditBegunBefore) {
-                rs.Edit();
-                rs.Fields("SKU").setValue(std::string("edited"));
-            }
-            rs.Update();
         });
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(rows(), c.after);
