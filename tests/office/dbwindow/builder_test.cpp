@@ -435,6 +435,90 @@ TEST_F(Builder, NoConstructCarriesAPasswordHashOutOfTheStore) {
     EXPECT_FALSE(AnyHash(EverythingShown(*s, prompts, csv)));
 }
 
+// What a name, a whole row or a position could carry past the check: a name that ends its brackets (the rest
+// of it would be SQL of its own), a t.* inside an expression (a server's whole row), a t.* whose qualifier
+// is also a table's name, a position written with leading zeros. Each is refused with the engine's words, or
+// runs and shows the Password column masked; no hash reaches the grid, the export or the printer, and no
+// Update Query writes one.
+TEST_F(Builder, NoNameWholeRowOrPositionCarriesAPasswordHashPastTheCheck) {
+    const std::string kRead =
+        "SQL Error:   3219 A query may show the Password column only as itself, where it is masked; it may not "
+        "use it otherwise.";
+    const auto badName = [](const std::string& name) {
+        return "SQL Error:   3125 '" + name +
+               "' isn't a valid name. Make sure that it doesn't include invalid characters or punctuation and that "
+               "it isn't too long.";
+    };
+    const auto syntax = [](const std::string& expression) {
+        return "SQL Error:   3075 Syntax error (missing operator) in query expression '" + expression + "'.";
+    };
+    const struct {
+        std::string select, where, order, text;
+    } refused[] = {
+        {"SELECT [Employee ID] AS 'a], [Password' FROM [Employee]", "", "", badName("a], [Password")},
+        {"SELECT [Employee ID] AS \"x], [Password\" FROM [Employee]", "", "", badName("x], [Password")},
+        {"SELECT First(e.*) AS r FROM [Employee] AS e", "GROUP BY [Employee ID]", "", syntax("First(e.*) AS r FROM [Employee] AS e GROUP BY [Employee ID] ")},
+        {"SELECT e.* & '' AS r FROM [Employee] AS e", "", "", syntax("e.* & '' AS r FROM [Employee] AS e  ")},
+        {"SELECT CStr(e.*) AS r FROM [Employee] AS e", "", "", syntax("CStr(e.*) AS r FROM [Employee] AS e  ")},
+        {"SELECT Len(e.[*]) AS r FROM [Employee] AS e", "", "", syntax("Len(e.[*]) AS r FROM [Employee] AS e  ")},
+        {"SELECT [Level] FROM [Employee] AS e", "WHERE e.* IS NULL", "", syntax("e.* IS NULL ")},
+        {"SELECT [Level] FROM [Employee] AS e", "", "ORDER BY e.*", syntax("e.*")},
+        {"SELECT [Level] FROM [Employee] AS e", "GROUP BY e.*", "", syntax("e.* ")},
+        {"SELECT * FROM [Employee]", "", "ORDER BY 0000000002", kRead},
+        {"SELECT [Password], [Level] FROM [Employee]", "GROUP BY 0000000001, [Level]", "", kRead},
+    };
+    auto e = Open(4);
+    const int rows = e->TDBGrid1->loadedRows();
+    InBuilder(*e, false, [&](SQLmaker& b) {
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.select + " " + c.where + " " + c.order);
+            b.SetBoxText(0, c.select);
+            b.SetBoxText(1, c.where);
+            b.SetBoxText(2, c.order);
+            const size_t boxes = prompts.shown().size();
+            prompts.ExpectBox(c.text).title(office::kMessageTitle);
+            b.Command1->click();
+            ASSERT_EQ(prompts.shown().size(), boxes + 1);
+            EXPECT_EQ(e->TDBGrid1->loadedRows(), rows);
+        }
+        // employee.* is the subquery that takes the table's name: the table's columns arrive once, from e.*.
+        b.SetBoxText(0, "SELECT employee.*, 0 AS z, e.* FROM (SELECT TOP 1 [Level] AS a FROM [Employee]) AS "
+                        "employee, [Employee] AS e");
+        b.SetBoxText(1, "");
+        b.SetBoxText(2, "");
+        b.Command1->click();
+    });
+    ASSERT_EQ(e->TDBGrid1->loadedRows(), rows);
+    EXPECT_EQ(e->TDBGrid1->columnField(3), "Password");
+    const std::vector<std::string> shown = EverythingShown(*e, prompts, data + "/data.csv");
+    EXPECT_FALSE(AnyHash(shown));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "********"), shown.end());
+
+    // An Update Query whose alias would end its brackets and copy the cashier's hash onto the manager's.
+    db::Database d = Db("EMPLOYEE.MDB");
+    const auto hashes = [&] {
+        std::string all;
+        db::Recordset rs = d.OpenRecordset("SELECT [Employee ID], [Password] FROM [Employee] ORDER BY [Employee ID]",
+                                           db::dbOpenSnapshot);
+        for (; !rs.Eof(); rs.MoveNext()) all += rs("Employee ID").toText() + "=" + rs("Password").toText() + "\n";
+        return all;
+    };
+    const std::string before = hashes();
+    InBuilder(*e, true, [&](SQLmaker& b) {
+        b.SetBoxText(0, "UPDATE [Employee] SET [Level] = (SELECT [Employee].[Level] AS 'x]), [Password] = (SELECT "
+                        "[c].[Password] FROM [Employee] AS [c] WHERE [c].[Employee ID] = ''CASH'') WHERE [Employee ID] "
+                        "= ''MGR'' AND [Level] IN (SELECT [Level')");
+        b.SetBoxText(1, "");
+        prompts.ExpectBox(badName("x]), [Password] = (SELECT [c].[Password] FROM [Employee] AS [c] WHERE [c].[Employee "
+                                  "ID] = 'CASH') WHERE [Employee ID] = 'MGR' AND [Level] IN (SELECT [Level"))
+            .title(office::kMessageTitle);
+        b.Command1->click();
+        b.Command2->click();
+    });
+    EXPECT_EQ(hashes(), before);
+    d.Close();
+}
+
 TEST_F(Builder, ALongPastedConditionRunsWholeInEveryBox) {
     const std::string where = "WHERE [Product Code] = '1001'" + std::string(32'780, ' ') + "AND [Product Code] = 'NONE'";
     const int64_t before = Where("products.mdb", "SELECT * FROM [Product1] WHERE [Open Text 1] = 'W100K'");
