@@ -145,6 +145,10 @@ public:
     FieldType Type() const;
     int Size() const;                      // Text: its length; other types their byte size; Memo 0
     bool Required() const;
+    // The table and the column of this database its values come from, as the engine reports them (also
+    // through a subquery or under another name); empty for a computed value.
+    std::string SourceTable() const;
+    std::string SourceField() const;
 
 private:
     friend class Recordset;

@@ -83,6 +83,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
 struct FieldInfo {
     std::string name;
     std::string column;  // the table's column behind it (updatable recordsets)
+    std::string table;   // and its table
     std::optional<FieldType> type;
     FieldType shownType = FieldType::Text;
     int size = 0;

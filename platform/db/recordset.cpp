@@ -183,6 +183,15 @@ std::vector<size_t> TopLevelWords(const std::string& sql, std::string_view word)
     return at;
 }
 
+// Whether the rows of a SELECT come from a subquery (its FROM begins with one): their row ids are not the
+// table's.
+bool FromASubquery(const std::string& sql) {
+    const std::vector<size_t> from = TopLevelWords(sql, "FROM");
+    if (from.empty()) return false;
+    const size_t first = sql.find_first_not_of(' ', from[0] + 4);
+    return first != std::string::npos && sql[first] == '(';
+}
+
 // Adds the row id after the last column of a plain single-table SELECT, so that a sort by position still
 // names the column it names in the statement.
 std::optional<std::string> WithRowid(const std::string& sql) {
@@ -437,7 +446,8 @@ void RecordsetImpl::openQuery(bool userTyped) {
     // column as coming from its table too, and the row read again by key would show the row's own value.
     bool single = st.scope().read.size() == 1 && SelectsPlainColumns(sqliteSql) &&
                   !HasWord(upper, "DISTINCT") && !HasWord(upper, "GROUP BY") && !HasWord(upper, "UNION") &&
-                  !HasWord(upper, "INTERSECT") && !HasWord(upper, "EXCEPT") && !HasWord(upper, " JOIN ");
+                  !HasWord(upper, "INTERSECT") && !HasWord(upper, "EXCEPT") && !HasWord(upper, " JOIN ") &&
+                  !FromASubquery(sqliteSql);
     std::string from = single ? *st.scope().read.begin() : std::string();
     fields.clear();
     ran.clear();
@@ -456,6 +466,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                         fi.size = SizeOf(f.type, f.size);
                         fi.def = &f;
                         fi.column = f.name;
+                        fi.table = t->def.name;
                     }
             }
         }
@@ -569,6 +580,7 @@ void FieldList::ofTable(const FileTable& t) {
             FieldInfo fi;
             fi.name = f.name;
             fi.column = f.name;
+            fi.table = t.def.name;
             fi.type = f.type;
             fi.shownType = f.type;
             fi.size = SizeOf(f.type, f.size);
@@ -1443,6 +1455,14 @@ int Field::Size() const {
 bool Field::Required() const {
     rs_->checkOpen();
     return rs_->fields[index_].def && rs_->fields[index_].def->required;
+}
+std::string Field::SourceTable() const {
+    rs_->checkOpen();
+    return rs_->fields[index_].table;
+}
+std::string Field::SourceField() const {
+    rs_->checkOpen();
+    return rs_->fields[index_].table.empty() ? std::string() : rs_->fields[index_].column;
 }
 
 }  // namespace db

@@ -519,6 +519,33 @@ TEST_F(Builder, NoNameWholeRowOrPositionCarriesAPasswordHashPastTheCheck) {
     d.Close();
 }
 
+// Behind the check, the grid masks every column whose values the engine reports as the employee table's
+// Password, wherever the statement placed it: were the check ever to count a column wrong, the hash would
+// still not show. (The rows of a subquery in FROM are its own, not the table's rows by their keys.)
+TEST_F(Builder, AColumnTheEngineReportsAsThePasswordShowsMaskedWhateverTheCheckSaid) {
+    struct Unchecked : office::GridData {
+        void CheckQuery(db::Database&, const std::string&) override {}
+    } grid;
+    grid.maskPasswords = true;
+    grid.DatabaseName = data + "/EMPLOYEE.MDB";
+    for (const char* source : {"SELECT [Level], e.* FROM [Employee] AS e",
+                               "SELECT x.p FROM (SELECT [Password] AS p FROM [Employee]) AS x",
+                               "SELECT [Password] AS [Last Name], [Password] FROM [Employee]"}) {
+        SCOPED_TRACE(source);
+        grid.RecordSource = source;
+        grid.Refresh();
+        int masked = 0;
+        for (const ui::GridRow& row : grid.Rows().Next(100)) {
+            for (const ui::GridValue& v : row.Cells) {
+                EXPECT_EQ(v.text.find("$argon"), std::string::npos);
+                masked += v.text == "********";
+            }
+        }
+        EXPECT_GT(masked, 0);
+    }
+    grid.Close();
+}
+
 TEST_F(Builder, ALongPastedConditionRunsWholeInEveryBox) {
     const std::string where = "WHERE [Product Code] = '1001'" + std::string(32'780, ' ') + "AND [Product Code] = 'NONE'";
     const int64_t before = Where("products.mdb", "SELECT * FROM [Product1] WHERE [Open Text 1] = 'W100K'");
