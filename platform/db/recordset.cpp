@@ -666,7 +666,7 @@ void RecordsetImpl::landOnRow() {
 }
 
 bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool reverse, int64_t offset, bool keep,
-                          bool paged) {
+                          bool paged, Scope::Mode mode) {
     page.clear();
     const int rows = paged ? std::max(db->conn->pageRows(), 1) : 1;
     const auto sql = [&] {
@@ -677,7 +677,7 @@ bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool r
         return text;
     };
     std::unique_ptr<Stmt> owned;
-    if (!keep) owned = db->make(sql(), Scope::Mode::Code, false);
+    if (!keep) owned = db->make(sql(), mode, false);
     Stmt& st = keep ? prepared("where " + std::string(reverse ? "desc " : "asc ") + std::to_string(rows) + " " +
                                    std::to_string(offset) + " " + where,
                                sql)
@@ -966,7 +966,8 @@ void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals) 
     noMatch = !found;
 }
 
-void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd) {
+void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd,
+                         bool typed) {
     checkOpen();
     editMode = dbEditNone;
     std::string crit;
@@ -978,6 +979,13 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
     }
     CheckValueCount(parameters, values);
     bool restart = fromEnd || !onRow();
+    // Typed criteria: one run's bounds over the whole find. Its statements over the table are typed steps;
+    // the rows held here are tried one statement each, the run asked between them and its functions
+    // metering their work within each.
+    std::optional<TypedRun> run;
+    std::optional<TypedRun::Stepping> stepping;
+    if (typed) run.emplace();
+    const Scope::Mode mode = typed ? Scope::Mode::User : Scope::Mode::Code;
     try {
         // The criteria come first in every statement below: their values take the numbers 1 to n.
         if (type == dbOpenTable) {
@@ -992,7 +1000,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
             auto savedRow = row;
             auto savedRowid = rowid;
             bool savedBof = bof, savedEof = eof, savedDeleted = deleted;
-            noMatch = !fetch(where, params, !forward, 0, false);
+            noMatch = !fetch(where, params, !forward, 0, false, false, mode);
             if (noMatch) {
                 row = savedRow;
                 rowid = savedRowid;
@@ -1006,7 +1014,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
         std::vector<bool> match(count, false);
         if (keyed) {
             std::unordered_set<int64_t> ids;
-            auto stOwned = db->make("SELECT rowid FROM " + db->qualified(table) + " WHERE (" + crit + ")", Scope::Mode::Code, false);
+            auto stOwned = db->make("SELECT rowid FROM " + db->qualified(table) + " WHERE (" + crit + ")", mode, false);
             Stmt& st = *stOwned;
             st.bindAll(values);
             while (db->step(st)) ids.insert(st.columnInt(0));
@@ -1022,7 +1030,10 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
                                     Scope::Mode::Code, false);
             Stmt& st = *stOwned;
             st.bindAll(values);
+            if (run) stepping.emplace(*run);
             for (size_t r = 0; r < count; ++r) {
+                if (run)
+                    if (const int stop = run->stop()) Fail(stop);
                 for (size_t i = 0; i < fields.size(); ++i)
                     st.bind(parameters + int(i) + 1, rows[r][i], fields[i].type);
                 match[r] = db->step(st) && st.columnInt(0) == 1;
@@ -1040,6 +1051,8 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
             }
         noMatch = true;
     } catch (const rt::RuntimeError& e) {
+        // A function that met the run's stop inside a row's statement fails that statement with it.
+        if (run && run->stopped()) Fail(run->stopped());
         if (e.number() == err::kTooFewParameters) Fail(err::kUnknownName, criteria);
         if (e.number() == err::kSyntaxInQuery) Fail(err::kSyntaxInCriteria);
         throw;
@@ -1415,17 +1428,17 @@ Recordset Recordset::Clone() const {
 }
 
 void Recordset::Requery() { impl().requery(); }
-void Recordset::FindFirst(std::string_view criteria, const std::vector<Variant>& values) {
-    impl().find(criteria, values, true, true);
+void Recordset::FindFirst(std::string_view criteria, const std::vector<Variant>& values, int options) {
+    impl().find(criteria, values, true, true, options & dbTypedByUser);
 }
-void Recordset::FindNext(std::string_view criteria, const std::vector<Variant>& values) {
-    impl().find(criteria, values, true, false);
+void Recordset::FindNext(std::string_view criteria, const std::vector<Variant>& values, int options) {
+    impl().find(criteria, values, true, false, options & dbTypedByUser);
 }
-void Recordset::FindLast(std::string_view criteria, const std::vector<Variant>& values) {
-    impl().find(criteria, values, false, true);
+void Recordset::FindLast(std::string_view criteria, const std::vector<Variant>& values, int options) {
+    impl().find(criteria, values, false, true, options & dbTypedByUser);
 }
-void Recordset::FindPrevious(std::string_view criteria, const std::vector<Variant>& values) {
-    impl().find(criteria, values, false, false);
+void Recordset::FindPrevious(std::string_view criteria, const std::vector<Variant>& values, int options) {
+    impl().find(criteria, values, false, false, options & dbTypedByUser);
 }
 void Recordset::AddNew() { impl().addNew(); }
 void Recordset::Edit() { impl().edit(); }
