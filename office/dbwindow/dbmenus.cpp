@@ -163,7 +163,7 @@ void DBMain::exportGrid() {
     const std::string path = st_.Station.DataPath + "data.csv";
     std::vector<office::ExportColumn> columns;
     for (int c : visibleColumns()) {
-        const std::string field = TDBGrid1->columnField(c);
+        const int field = TDBGrid1->columnFieldIndex(c);
         columns.push_back({field, TDBGrid1->columnCaption(c), Data1.maskPasswords && Data1.Masked(field)});
     }
     office::ExportGrid(Data1.Recordset().Clone(), columns, path);
