@@ -241,8 +241,8 @@ std::unique_ptr<RecordsetRows> GridData::MakeRows(db::Recordset& rs) {
         masked_ = checked_;
         // Behind the check: every column the engine reports as read from the Password column itself.
         for (int i = 0; i < rs.FieldCount(); ++i)
-            if (SameNoCase(rs.Fields(i).SourceTable(), "Employee") && SameNoCase(rs.Fields(i).SourceField(), "Password") &&
-                !Masked(i))
+            if (SameNoCase(rs.Fields(i).SourceTable(), "Employee") &&
+                SameNoCase(rs.Fields(i).SourceField(), "Password") && !Masked(i))
                 masked_.push_back(i);
     }
     return std::make_unique<PasswordRows>(rs, masked_);

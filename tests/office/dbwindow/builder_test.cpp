@@ -43,6 +43,23 @@ protected:
             w.queryarray[4]->trigger();
         }
     }
+    static void SetBoxes(SQLmaker& b, const std::string& select, const std::string& where, const std::string& order) {
+        b.SetBoxText(0, select);
+        b.SetBoxText(1, where);
+        b.SetBoxText(2, order);
+    }
+    // Runs the boxes' texts from the open builder: one box says `text`, and the grid keeps its `rows`.
+    void ExpectRefused(SQLmaker& b, DBMain& w, int rows, const std::string& select, const std::string& where,
+                       const std::string& order, const std::string& text) {
+        SCOPED_TRACE(select + " " + where + " " + order);
+        SetBoxes(b, select, where, order);
+        const size_t boxes = prompts.shown().size();
+        prompts.ExpectBox(text).title(office::kMessageTitle);
+        b.Command1->click();
+        ASSERT_EQ(prompts.shown().size(), boxes + 1);
+        EXPECT_EQ(prompts.shown().back().text, text);
+        EXPECT_EQ(w.TDBGrid1->loadedRows(), rows);
+    }
     int64_t Where(const std::string& file, const std::string& sql, const std::vector<db::Variant>& values = {}) {
         db::Database d = Db(file);
         db::Recordset rs = d.OpenRecordset(sql, values, db::dbOpenSnapshot);
@@ -51,6 +68,15 @@ protected:
         return n;
     }
 };
+
+// Each employee's ID and stored password hash, a line each.
+std::string StoredHashes(db::Database& d) {
+    std::string all;
+    db::Recordset rs = d.OpenRecordset("SELECT [Employee ID], [Password] FROM [Employee] ORDER BY [Employee ID]",
+                                       db::dbOpenSnapshot);
+    for (; !rs.Eof(); rs.MoveNext()) all += rs("Employee ID").toText() + "=" + rs("Password").toText() + "\n";
+    return all;
+}
 
 TEST_F(Builder, TheWordListsAndTheKeywordsTheBoxesStartWith) {
     auto w = Open(3);
@@ -259,13 +285,7 @@ TEST_F(Builder, ThePasswordIsNeitherReadNorWrittenByAnyTypedStatement) {
     EXPECT_EQ(csv.find("$argon"), std::string::npos);
 
     db::Database d = Db("EMPLOYEE.MDB");
-    const auto hashes = [&] {
-        std::string all;
-        db::Recordset rs = d.OpenRecordset("SELECT [Employee ID], [Password] FROM [Employee] ORDER BY [Employee ID]",
-                                           db::dbOpenSnapshot);
-        for (; !rs.Eof(); rs.MoveNext()) all += rs("Employee ID").toText() + "=" + rs("Password").toText() + "\n";
-        return all;
-    };
+    const auto hashes = [&] { return StoredHashes(d); };
     const std::string before = hashes();
     const int64_t employees = Count("EMPLOYEE.MDB", "Employee");
     const struct {
@@ -371,24 +391,13 @@ TEST_F(Builder, NoConstructCarriesAPasswordHashOutOfTheStore) {
     auto e = Open(4);
     const int rows = e->TDBGrid1->loadedRows();
     InBuilder(*e, false, [&](SQLmaker& b) {
-        for (const auto& c : reads) {
-            SCOPED_TRACE(c.select + " " + c.where + " " + c.order);
-            b.SetBoxText(0, c.select);
-            b.SetBoxText(1, c.where);
-            b.SetBoxText(2, c.order);
-            const size_t boxes = prompts.shown().size();
-            prompts.ExpectBox(kRead).title(office::kMessageTitle);
-            b.Command1->click();
-            ASSERT_EQ(prompts.shown().size(), boxes + 1);
-            EXPECT_EQ(prompts.shown().back().text, kRead);
-            EXPECT_EQ(e->TDBGrid1->loadedRows(), rows);
-        }
+        for (const auto& c : reads) ExpectRefused(b, *e, rows, c.select, c.where, c.order, kRead);
         // The employee table joined to itself, every column of both in the outermost select: each
         // Password arrives under its own name and shows masked.
-        b.SetBoxText(0, "SELECT a.*, b.* FROM [Employee] AS a INNER JOIN [Employee] AS b ON a.[Employee ID] = "
-                        "b.[Employee ID]");
-        b.SetBoxText(1, "");
-        b.SetBoxText(2, "ORDER BY 1");
+        SetBoxes(b,
+                 "SELECT a.*, b.* FROM [Employee] AS a INNER JOIN [Employee] AS b ON a.[Employee ID] = "
+                 "b.[Employee ID]",
+                 "", "ORDER BY 1");
         b.Command1->click();
     });
     ASSERT_EQ(e->TDBGrid1->loadedRows(), rows);
@@ -470,22 +479,11 @@ TEST_F(Builder, NoNameWholeRowOrPositionCarriesAPasswordHashPastTheCheck) {
     auto e = Open(4);
     const int rows = e->TDBGrid1->loadedRows();
     InBuilder(*e, false, [&](SQLmaker& b) {
-        for (const auto& c : refused) {
-            SCOPED_TRACE(c.select + " " + c.where + " " + c.order);
-            b.SetBoxText(0, c.select);
-            b.SetBoxText(1, c.where);
-            b.SetBoxText(2, c.order);
-            const size_t boxes = prompts.shown().size();
-            prompts.ExpectBox(c.text).title(office::kMessageTitle);
-            b.Command1->click();
-            ASSERT_EQ(prompts.shown().size(), boxes + 1);
-            EXPECT_EQ(e->TDBGrid1->loadedRows(), rows);
-        }
+        for (const auto& c : refused) ExpectRefused(b, *e, rows, c.select, c.where, c.order, c.text);
         // employee.* is the subquery that takes the table's name: the table's columns arrive once, from e.*.
-        b.SetBoxText(0, "SELECT employee.*, 0 AS z, e.* FROM (SELECT TOP 1 [Level] AS a FROM [Employee]) AS "
-                        "employee, [Employee] AS e");
-        b.SetBoxText(1, "");
-        b.SetBoxText(2, "");
+        SetBoxes(b, "SELECT employee.*, 0 AS z, e.* FROM (SELECT TOP 1 [Level] AS a FROM [Employee]) AS employee, "
+                    "[Employee] AS e",
+                 "", "");
         b.Command1->click();
     });
     ASSERT_EQ(e->TDBGrid1->loadedRows(), rows);
@@ -496,13 +494,7 @@ TEST_F(Builder, NoNameWholeRowOrPositionCarriesAPasswordHashPastTheCheck) {
 
     // An Update Query whose alias would end its brackets and copy the cashier's hash onto the manager's.
     db::Database d = Db("EMPLOYEE.MDB");
-    const auto hashes = [&] {
-        std::string all;
-        db::Recordset rs = d.OpenRecordset("SELECT [Employee ID], [Password] FROM [Employee] ORDER BY [Employee ID]",
-                                           db::dbOpenSnapshot);
-        for (; !rs.Eof(); rs.MoveNext()) all += rs("Employee ID").toText() + "=" + rs("Password").toText() + "\n";
-        return all;
-    };
+    const auto hashes = [&] { return StoredHashes(d); };
     const std::string before = hashes();
     InBuilder(*e, true, [&](SQLmaker& b) {
         b.SetBoxText(0, "UPDATE [Employee] SET [Level] = (SELECT [Employee].[Level] AS 'x]), [Password] = (SELECT "

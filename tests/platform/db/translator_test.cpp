@@ -637,6 +637,20 @@ protected:
         }
         return rows;
     }
+    // A statement run on the test server's database of this store, outside the layer.
+    void OnServer(const std::string& sql) {
+        const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
+                          port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
+                          user = testsupport::ServerSetting("POS_PG_USER", "pos");
+        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+        const char* values[] = {host.c_str(), port.c_str(), user.c_str(), server_->database().c_str(), nullptr};
+        PGconn* c = PQconnectdbParams(keys, values, 0);
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+        PGresult* r = PQexec(c, sql.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        PQfinish(c);
+    }
     std::string One(const std::string& expression) {
         auto rows = Rows("SELECT " + expression);
         return rows.size() == 1 ? rows[0] : "(" + std::to_string(rows.size()) + " rows)";
@@ -854,19 +868,7 @@ TEST_F(SqlFunctions, ATextOrANameComesBackAsWrittenWhateverItHolds) {
     db::Workspace other;
     db::Database d = db_;
     if (server_) {
-        const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
-                          port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
-                          user = testsupport::ServerSetting("POS_PG_USER", "pos");
-        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-        const char* values[] = {host.c_str(), port.c_str(), user.c_str(), server_->database().c_str(), nullptr};
-        PGconn* c = PQconnectdbParams(keys, values, 0);
-        ASSERT_EQ(PQstatus(c), CONNECTION_OK);
-        const std::string alter =
-            "ALTER DATABASE \"" + server_->database() + "\" SET standard_conforming_strings = off";
-        PGresult* r = PQexec(c, alter.c_str());
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-        PQfinish(c);
+        OnServer("ALTER DATABASE \"" + server_->database() + "\" SET standard_conforming_strings = off");
         d = other.OpenDatabase(dir_.str() + "/sqltest.mdb");
     }
     const std::string texts[] = {"a\\", "\\'", "''", "\"", "$1", "?", ":x", "\x03", "\x01" "0\x02", "\x04", "%_*[",
@@ -1004,15 +1006,7 @@ TEST_F(SqlFunctions, FunctionsOverColumnsOfEveryType) {
 TEST_F(SqlFunctions, OlderServerFunctionsAreRefused) {
     if (!server_) GTEST_SKIP() << "a store on a database server only";
     db_.Close();
-    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
-                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
-                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), server_->database().c_str(), nullptr};
-    PGconn* c = PQconnectdbParams(keys, values, 0);
-    ASSERT_EQ(PQstatus(c), CONNECTION_OK);
-    PQclear(PQexec(c, "UPDATE pos_meta.functions SET version = 0"));
-    PQfinish(c);
+    OnServer("UPDATE pos_meta.functions SET version = 0");
     db::Workspace other;
     try {
         other.OpenDatabase(dir_.str() + "/sqltest.mdb");
