@@ -18,6 +18,7 @@
 #include "office/dbwindow/tablebackup.h"
 #include "office/core/settings.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/query_bounds.h"
 #include "platform/db/sql_text.h"
 #include "common/printchoice.h"
 #include "platform/print/qtbackend.h"
@@ -26,6 +27,7 @@
 #include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/escwatch.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
@@ -161,7 +163,7 @@ void DBMain::exportGrid() {
     const std::string path = st_.Station.DataPath + "data.csv";
     std::vector<office::ExportColumn> columns;
     for (int c : visibleColumns()) {
-        const std::string field = TDBGrid1->columnField(c);
+        const int field = TDBGrid1->columnFieldIndex(c);
         columns.push_back({field, TDBGrid1->columnCaption(c), Data1.maskPasswords && Data1.Masked(field)});
     }
     office::ExportGrid(Data1.Recordset().Clone(), columns, path);
@@ -277,11 +279,21 @@ void DBMain::search(bool next) {
     searchtext = rt::Trim(ui::InputBox(prompt, next ? "Search Next" : "Search", searchtext));
     if (searchtext.empty()) return;
     ui::Hourglass busy;
-    suite::DbStepRule rule(st_, office::OfficeRetryLimits(st_), "  (EditArray_Click)", "In Sub EditArray_Click.  ERROR: ");
+    const std::string leadIn = "In Sub EditArray_Click.  ERROR: ";
+    suite::DbStepRule rule(st_, office::OfficeRetryLimits(st_), "  (EditArray_Click)", leadIn);
+    // A search stopped by its bounds or by Esc says only that.
+    suite::DbStepRule::Form form;
+    form.otherText = [leadIn](const std::string& description, int number) {
+        return office::StopsASearch(number) ? description : suite::DbErrorText(description, leadIn, number, true);
+    };
+    rule.setForm(form);
     rule.Step([&] {
         db::Recordset& rs = Data1.Recordset();
         const int r = TDBGrid1->currentRow();
         if (next && r >= 0 && r < TDBGrid1->loadedRows()) rs.setBookmark(TDBGrid1->row(r).Key);
+        // The typed text runs under a typed query's bounds: its time, and Esc.
+        ui::EscWatch esc;
+        db::QueryStopCheck stop([&] { return esc.Pressed(); });
         office::FindInColumn(rs, field, searchtext, next ? office::SearchFrom::Next : office::SearchFrom::First);
         if (rs.NoMatch()) return;
         const int64_t at = Data1.Rows().Position(rs.Bookmark());

@@ -16,7 +16,7 @@
 namespace office {
 
 struct ExportColumn {
-    std::string field;    // in the recordset
+    int field = 0;        // its position in the recordset (columns of one name are told apart)
     std::string caption;  // the heading
     bool masked = false;  // a password: "********" for any value that is not empty
 };

@@ -239,6 +239,11 @@ std::unique_ptr<RecordsetRows> GridData::MakeRows(db::Recordset& rs) {
             if (SameNoCase(rs.Fields(i).Name(), "Password")) masked_.push_back(i);
     } else {
         masked_ = checked_;
+        // Behind the check: every column the engine reports as read from the Password column itself.
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            if (SameNoCase(rs.Fields(i).SourceTable(), "Employee") &&
+                SameNoCase(rs.Fields(i).SourceField(), "Password") && !Masked(i))
+                masked_.push_back(i);
     }
     return std::make_unique<PasswordRows>(rs, masked_);
 }

@@ -105,8 +105,9 @@ inline constexpr const char* kPasswordSortText = "The Password column cannot be 
 db::TableColumns TableColumnsOf(db::Database& d);
 
 // The grid's data control: on the employee table every column that shows the Password column (decided on
-// the statement's parse: where the values come from, not the column's name) shows masked, a value typed
-// into it is stored as the hash of its trimmed, upper-cased text, and query text is checked as above.
+// the statement's parse: where the values come from, not the column's name; and besides, any column the
+// engine reports as read from the Password column) shows masked, a value typed into it is stored as the
+// hash of its trimmed, upper-cased text, and query text is checked as above.
 class GridData : public DataControl {
 public:
     bool maskPasswords = false;

@@ -1,5 +1,6 @@
 #include "office/dbwindow/gridsearch.h"
 
+#include "platform/db/query_bounds.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/strings.h"
 
@@ -24,9 +25,14 @@ void FindInColumn(db::Recordset& rows, const std::string& field, const std::stri
     const std::string criteria = SearchCriteria(field);
     const std::vector<db::Variant> values{db::Variant(text + "*")};
     if (from == SearchFrom::First)
-        rows.FindFirst(criteria, values);
+        rows.FindFirst(criteria, values, db::dbTypedByUser);
     else
-        rows.FindNext(criteria, values);
+        rows.FindNext(criteria, values, db::dbTypedByUser);
+}
+
+bool StopsASearch(int number) {
+    return number == db::err::kQueryStopped || number == db::err::kQueryTooLong || number == db::err::kQueryTooLarge ||
+           number == db::err::kQueryTooManyRows;
 }
 
 std::string SortOrder(const std::string& field, bool descending) {

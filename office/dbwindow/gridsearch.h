@@ -21,9 +21,12 @@ enum class SearchFrom { First, Next };
 // "[field] LIKE ?": the criteria of a search on `field`.
 std::string SearchCriteria(const std::string& field);
 
-// FindFirst or FindNext on `rows` with SearchCriteria and the text followed by "*". Nothing is said
-// when no record matches (the recordset's NoMatch tells it).
+// FindFirst or FindNext on `rows` with SearchCriteria and the text followed by "*", as text a user typed:
+// under a typed query's bounds (query_bounds.h), which stop it with their numbers. Nothing is said when no
+// record matches (the recordset's NoMatch tells it).
 void FindInColumn(db::Recordset& rows, const std::string& field, const std::string& text, SearchFrom from);
+// Whether error `number` is a typed run's stop (its time, its size, Esc).
+bool StopsASearch(int number);
 
 // "ORDER BY [field]", with " DESC" when descending.
 std::string SortOrder(const std::string& field, bool descending);

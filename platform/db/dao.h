@@ -145,6 +145,10 @@ public:
     FieldType Type() const;
     int Size() const;                      // Text: its length; other types their byte size; Memo 0
     bool Required() const;
+    // The table and the column of this database its values come from, as the engine reports them (also
+    // through a subquery or under another name); empty for a computed value.
+    std::string SourceTable() const;
+    std::string SourceField() const;
 
 private:
     friend class Recordset;
@@ -202,11 +206,12 @@ public:
     void Requery();
 
     // Criteria as a WHERE clause body in the desktop dialect ("[Customer Code] = ?") with the values of
-    // its parameters.
-    void FindFirst(std::string_view criteria, const std::vector<Variant>& values = {});
-    void FindNext(std::string_view criteria, const std::vector<Variant>& values = {});
-    void FindLast(std::string_view criteria, const std::vector<Variant>& values = {});
-    void FindPrevious(std::string_view criteria, const std::vector<Variant>& values = {});
+    // its parameters. With dbTypedByUser (criteria or values a user typed: a search) the find runs under
+    // the bounds of query_bounds.h, from the first row it tries to the last.
+    void FindFirst(std::string_view criteria, const std::vector<Variant>& values = {}, int options = 0);
+    void FindNext(std::string_view criteria, const std::vector<Variant>& values = {}, int options = 0);
+    void FindLast(std::string_view criteria, const std::vector<Variant>& values = {}, int options = 0);
+    void FindPrevious(std::string_view criteria, const std::vector<Variant>& values = {}, int options = 0);
 
     void AddNew();        // an edit buffer with the fields' defaults
     void Edit();          // an edit buffer with the current record as it stands now

@@ -83,6 +83,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
 struct FieldInfo {
     std::string name;
     std::string column;  // the table's column behind it (updatable recordsets)
+    std::string table;   // and its table
     std::optional<FieldType> type;
     FieldType shownType = FieldType::Text;
     int size = 0;
@@ -265,7 +266,8 @@ public:
     void previous();
     void move(int64_t n);
     void seek(std::string_view op, const std::vector<Variant>& keys);
-    void find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd);
+    void find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd,
+              bool typed);
     void setIndex(std::string_view name);
     int64_t recordCount();
     int64_t absolutePosition();
@@ -294,7 +296,8 @@ public:
     // The first row in index order (`reverse`: from the end) that `where` takes; `paged`: with the rows
     // after it as a page.
     bool fetch(const std::string& where, const std::vector<std::pair<Variant, std::optional<FieldType>>>& params,
-               bool reverse, int64_t offset = 0, bool keep = true, bool paged = false);
+               bool reverse, int64_t offset = 0, bool keep = true, bool paged = false,
+               Scope::Mode mode = Scope::Mode::Code);
     bool fetchStep(bool forward);
     void loadRow(Stmt& st, int firstColumn);
     void readRowid(int64_t rid);

@@ -273,7 +273,7 @@ BEGIN
       body := substr(p, i + 1, close - 1);
       i := i + close;
       IF body = '' THEN out := out || '(?!)'; i := i + 1; CONTINUE; END IF;
-      IF body = '!' THEN out := out || '[^\x01-\x01]'; i := i + 1; CONTINUE; END IF;
+      IF body = '!' THEN out := out || '.'; i := i + 1; CONTINUE; END IF;
       out := out || '[';
       j := 1;
       IF substr(body, 1, 1) = '!' THEN out := out || '^'; j := 2; END IF;
@@ -298,8 +298,10 @@ BEGIN
   RETURN out || '$';
 END $f$
 ;;
+-- The pattern as written, matched ignoring case: a letter in either case, a class's ranges as written with
+-- each character's other case.
 CREATE FUNCTION pos_fn.pos_like(v text, p text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$
-  SELECT upper(v COLLATE "und-x-icu") ~ pos_fn.like_regex(upper(p COLLATE "und-x-icu"))
+  SELECT (v COLLATE "und-x-icu") ~* pos_fn.like_regex(p)
 $f$
 ;;
 CREATE FUNCTION pos_fn.pos_like(v double precision, p text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$

@@ -10,7 +10,7 @@
 namespace db::detail {
 
 // The version of the functions this layer lays and expects.
-inline constexpr int kPgFunctionsVersion = 1;
+inline constexpr int kPgFunctionsVersion = 2;
 
 // The statements that lay schema pos_fn, its functions and pos_meta.functions, in order.
 std::vector<std::string> PgFunctionStatements();

@@ -222,6 +222,15 @@ std::vector<size_t> TopLevelWords(const std::string& sql, std::string_view word)
     return at;
 }
 
+// Whether the rows of a SELECT come from a subquery (its FROM begins with one): their row ids are not the
+// table's.
+bool FromASubquery(const std::string& sql) {
+    const std::vector<size_t> from = TopLevelWords(sql, "FROM");
+    if (from.empty()) return false;
+    const size_t first = sql.find_first_not_of(' ', from[0] + 4);
+    return first != std::string::npos && sql[first] == '(';
+}
+
 // Adds the row id (and `more` columns after it) after the last column of a plain single-table SELECT, so
 // that a sort by position still names the column it names in the statement.
 std::optional<std::string> WithRowid(const std::string& sql, const std::string& more) {
@@ -488,7 +497,8 @@ void RecordsetImpl::openQuery(bool userTyped) {
     // column as coming from its table too, and the row read again by key would show the row's own value.
     bool single = st.scope().read.size() == 1 && SelectsPlainColumns(sqliteSql) &&
                   !HasWord(upper, "DISTINCT") && !HasWord(upper, "GROUP BY") && !HasWord(upper, "UNION") &&
-                  !HasWord(upper, "INTERSECT") && !HasWord(upper, "EXCEPT") && !HasWord(upper, " JOIN ");
+                  !HasWord(upper, "INTERSECT") && !HasWord(upper, "EXCEPT") && !HasWord(upper, " JOIN ") &&
+                  !FromASubquery(sqliteSql);
     std::string from = single ? *st.scope().read.begin() : std::string();
     fields.clear();
     ran.clear();
@@ -507,6 +517,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                         fi.size = SizeOf(f.type, f.size);
                         fi.def = &f;
                         fi.column = f.name;
+                        fi.table = t->def.name;
                     }
             }
         }
@@ -638,6 +649,7 @@ void FieldList::ofTable(const FileTable& t) {
             FieldInfo fi;
             fi.name = f.name;
             fi.column = f.name;
+            fi.table = t.def.name;
             fi.type = f.type;
             fi.shownType = f.type;
             fi.size = SizeOf(f.type, f.size);
@@ -737,7 +749,7 @@ void RecordsetImpl::landOnRow() {
 }
 
 bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool reverse, int64_t offset, bool keep,
-                          bool paged) {
+                          bool paged, Scope::Mode mode) {
     page.clear();
     const int rows = paged ? std::max(db->conn->pageRows(), 1) : 1;
     const auto sql = [&] {
@@ -748,7 +760,7 @@ bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool r
         return text;
     };
     std::unique_ptr<Stmt> owned;
-    if (!keep) owned = db->make(sql(), Scope::Mode::Code, false);
+    if (!keep) owned = db->make(sql(), mode, false);
     Stmt& st = keep ? prepared("where " + std::string(reverse ? "desc " : "asc ") + std::to_string(rows) + " " +
                                    std::to_string(offset) + " " + where,
                                sql)
@@ -1048,7 +1060,8 @@ void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals) 
     noMatch = !found;
 }
 
-void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd) {
+void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd,
+                         bool typed) {
     checkOpen();
     editMode = dbEditNone;
     std::string crit;
@@ -1060,6 +1073,13 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
     }
     CheckValueCount(parameters, values);
     bool restart = fromEnd || !onRow();
+    // Typed criteria: one run's bounds over the whole find. Its statements over the table are typed steps;
+    // the rows held here are tried one statement each, the run asked between them and its functions
+    // metering their work within each.
+    std::optional<TypedRun> run;
+    std::optional<TypedRun::Stepping> stepping;
+    if (typed) run.emplace();
+    const Scope::Mode mode = typed ? Scope::Mode::User : Scope::Mode::Code;
     try {
         // The criteria come first in every statement below: their values take the numbers 1 to n.
         if (type == dbOpenTable) {
@@ -1074,7 +1094,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
             auto savedRow = row;
             auto savedRowid = rowid;
             bool savedBof = bof, savedEof = eof, savedDeleted = deleted;
-            noMatch = !fetch(where, params, !forward, 0, false);
+            noMatch = !fetch(where, params, !forward, 0, false, false, mode);
             if (noMatch) {
                 row = savedRow;
                 rowid = savedRowid;
@@ -1088,7 +1108,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
         std::vector<bool> match(count, false);
         if (keyed) {
             std::unordered_set<int64_t> ids;
-            auto stOwned = db->make("SELECT rowid FROM " + db->qualified(table) + " WHERE (" + crit + ")", Scope::Mode::Code, false);
+            auto stOwned = db->make("SELECT rowid FROM " + db->qualified(table) + " WHERE (" + crit + ")", mode, false);
             Stmt& st = *stOwned;
             st.bindAll(values);
             while (db->step(st)) ids.insert(st.columnInt(0));
@@ -1104,7 +1124,10 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
                                     Scope::Mode::Code, false);
             Stmt& st = *stOwned;
             st.bindAll(values);
+            if (run) stepping.emplace(*run);
             for (size_t r = 0; r < count; ++r) {
+                if (run)
+                    if (const int stop = run->stop()) Fail(stop);
                 for (size_t i = 0; i < fields.size(); ++i)
                     st.bind(parameters + int(i) + 1, rows[r][i], fields[i].type);
                 match[r] = db->step(st) && st.columnInt(0) == 1;
@@ -1122,6 +1145,8 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
             }
         noMatch = true;
     } catch (const rt::RuntimeError& e) {
+        // A function that met the run's stop inside a row's statement fails that statement with it.
+        if (run && run->stopped()) Fail(run->stopped());
         if (e.number() == err::kTooFewParameters) Fail(err::kUnknownName, criteria);
         if (e.number() == err::kSyntaxInQuery) Fail(err::kSyntaxInCriteria);
         throw;
@@ -1585,17 +1610,17 @@ Recordset Recordset::Clone() const {
 }
 
 void Recordset::Requery() { impl().requery(); }
-void Recordset::FindFirst(std::string_view criteria, const std::vector<Variant>& values) {
-    impl().find(criteria, values, true, true);
+void Recordset::FindFirst(std::string_view criteria, const std::vector<Variant>& values, int options) {
+    impl().find(criteria, values, true, true, options & dbTypedByUser);
 }
-void Recordset::FindNext(std::string_view criteria, const std::vector<Variant>& values) {
-    impl().find(criteria, values, true, false);
+void Recordset::FindNext(std::string_view criteria, const std::vector<Variant>& values, int options) {
+    impl().find(criteria, values, true, false, options & dbTypedByUser);
 }
-void Recordset::FindLast(std::string_view criteria, const std::vector<Variant>& values) {
-    impl().find(criteria, values, false, true);
+void Recordset::FindLast(std::string_view criteria, const std::vector<Variant>& values, int options) {
+    impl().find(criteria, values, false, true, options & dbTypedByUser);
 }
-void Recordset::FindPrevious(std::string_view criteria, const std::vector<Variant>& values) {
-    impl().find(criteria, values, false, false);
+void Recordset::FindPrevious(std::string_view criteria, const std::vector<Variant>& values, int options) {
+    impl().find(criteria, values, false, false, options & dbTypedByUser);
 }
 void Recordset::AddNew() { impl().addNew(); }
 void Recordset::Edit() { impl().edit(); }
@@ -1625,6 +1650,14 @@ int Field::Size() const {
 bool Field::Required() const {
     rs_->checkOpen();
     return rs_->fields[index_].def && rs_->fields[index_].def->required;
+}
+std::string Field::SourceTable() const {
+    rs_->checkOpen();
+    return rs_->fields[index_].table;
+}
+std::string Field::SourceField() const {
+    rs_->checkOpen();
+    return rs_->fields[index_].table.empty() ? std::string() : rs_->fields[index_].column;
 }
 
 }  // namespace db

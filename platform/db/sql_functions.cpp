@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/ansi.h"
@@ -293,32 +294,48 @@ void Power(Args& a) {
 // The longest pattern a LIKE reads (in bytes), as the engine's own LIKE allows.
 constexpr size_t kLongestPattern = 50000;
 
-// The character of UTF-8 text that starts at byte i, i moved past it (a byte that starts no character
-// stands for itself).
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The character of text that starts at byte i, i moved past it, read as SQLite's own LIKE reads one, so
+// that a ? takes the same bytes in both: a byte from 0xC0 up begins a character that takes every 0x80 to
+// 0xBF byte after it, any other byte is a character of its own (text of another code page reads so, one
+// byte a character). A sequence too long for its value, or a surrogate, stands for U+FFFD.
 char32_t NextChar(std::string_view s, size_t& i) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    const int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i = std::min(s.size(), i + static_cast<size_t>(len));
+    const unsigned char b = static_cast<unsigned char>(s[i++]);
+    if (b < 0xC0) return b;
+    char32_t cp = b < 0xE0 ? (b & 0x1F) : b < 0xF0 ? (b & 0x0F) : b < 0xF8 ? (b & 0x07) : b < 0xFC ? (b & 0x03)
+                : b < 0xFE ? (b & 0x01) : 0;
+    while (i < s.size() && IsContinuation(static_cast<unsigned char>(s[i])))
+        cp = (cp << 6) + (static_cast<unsigned char>(s[i++]) & 0x3F);
+    if (cp < 0x80 || (cp & 0xFFFFF800) == 0xD800 || (cp & 0xFFFFFFFE) == 0xFFFE) cp = 0xFFFD;
     return cp;
 }
 
-// One item of a pattern: a character, ? any one, # a digit, or a class [a-z] / [!a-z] (its ranges).
+// One item of a pattern: a character, ? any one, # a digit, a class [a-z] / [!a-z] (its ranges), or none
+// ([] holds no character).
 struct LikeItem {
-    enum Kind : uint8_t { Literal, AnyOne, Digit, Class } kind = Literal;
+    enum Kind : uint8_t { Literal, AnyOne, Digit, Class, None } kind = Literal;
     bool negated = false;
     char32_t ch = 0;
     uint32_t firstRange = 0, ranges = 0;
 };
 
 // A pattern read once: the runs between its *s (each item takes one character), whether it begins and
-// ends with a *, and the ranges of its classes. A run of plain characters also keeps their bytes.
+// ends with a *, and the ranges of its classes as written. A literal is the character upper-cased, as the
+// text it is matched against is; a class takes a character in either case. A run of plain characters
+// keeps their bytes; any other keeps what the bit-parallel search of it needs (FindRun).
 struct LikePattern {
     struct Run {
         std::vector<LikeItem> items;
         std::string bytes;  // the run's text, when every item is a plain character
         bool plain = true;
+        // The search's masks by character (each a bit per item that takes it), made as characters come.
+        size_t words = 0;
+        std::vector<uint64_t> asciiMasks;  // 128 masks of `words` words
+        std::vector<bool> asciiMade;
+        std::unordered_map<char32_t, std::vector<uint64_t>> otherMasks;
+        std::vector<uint64_t> state;
+        std::vector<size_t> starts;  // where the last items' characters began, in a ring
     };
     std::vector<Run> runs;
     bool starFirst = false, starLast = false;
@@ -329,16 +346,26 @@ struct LikePattern {
             case LikeItem::Literal: return c == it.ch;
             case LikeItem::AnyOne: return true;
             case LikeItem::Digit: return c >= '0' && c <= '9';
+            case LikeItem::None: return false;
             case LikeItem::Class: {
+                const char32_t lower = rt::LCaseChar(c);
                 bool in = false;
-                for (uint32_t r = it.firstRange; r < it.firstRange + it.ranges; ++r)
-                    in = in || (c >= ranges[r].first && c <= ranges[r].second);
+                for (uint32_t r = it.firstRange; r < it.firstRange + it.ranges && !in; ++r)
+                    in = (c >= ranges[r].first && c <= ranges[r].second) ||
+                         (lower >= ranges[r].first && lower <= ranges[r].second);
                 return in != it.negated;
             }
         }
         return false;
     }
 };
+
+// The character that `bytes` (one character of a pattern) stands for as a literal: upper-cased as the text
+// is, so that the same bytes match.
+char32_t LiteralOf(const std::string& upperBytes) {
+    size_t i = 0;
+    return NextChar(upperBytes, i);
+}
 
 LikePattern ReadPattern(std::string_view p) {
     if (p.size() > kLongestPattern) Throw(kInvalidArgument);
@@ -347,6 +374,13 @@ LikePattern ReadPattern(std::string_view p) {
     auto endRun = [&] {
         if (!run.items.empty()) out.runs.push_back(std::move(run));
         run = LikePattern::Run();
+    };
+    auto literal = [&](std::string_view bytes) {
+        LikeItem it;
+        const std::string upper = rt::UCase(bytes);
+        it.ch = LiteralOf(upper);
+        run.bytes += upper;
+        return it;
     };
     for (size_t i = 0; i < p.size();) {
         const size_t at = i;
@@ -366,33 +400,40 @@ LikePattern ReadPattern(std::string_view p) {
             const size_t close = p.find(']', i);
             if (close == std::string_view::npos) Throw(kInvalidArgument);
             size_t j = i;
-            it.kind = LikeItem::Class;
-            if (j < close && p[j] == '!') {
-                it.negated = true;
-                ++j;
-            }
             i = close + 1;
-            if (j == close) continue;  // "[]" matches nothing and takes no character
-            it.firstRange = static_cast<uint32_t>(out.ranges.size());
-            while (j < close) {
-                const char32_t lo = NextChar(p, j);
+            const bool negated = j < close && p[j] == '!';
+            if (negated) ++j;
+            if (j == close) {
+                it.kind = negated ? LikeItem::AnyOne : LikeItem::None;  // [!] any character, [] none
+            } else {
                 size_t k = j;
-                if (k < close && p[k] == '-' && k + 1 < close) {
-                    ++k;
-                    const char32_t hi = NextChar(p, k);
-                    if (hi < lo) Throw(kInvalidArgument);
-                    out.ranges.push_back({lo, hi});
-                    j = k;
+                NextChar(p, k);
+                if (!negated && k == close) {
+                    it = literal(p.substr(j, k - j));  // [*], [?], [#], [[], [x]: the character itself
                 } else {
-                    out.ranges.push_back({lo, lo});
+                    it.kind = LikeItem::Class;
+                    it.negated = negated;
+                    it.firstRange = static_cast<uint32_t>(out.ranges.size());
+                    while (j < close) {
+                        const char32_t lo = NextChar(p, j);
+                        if (j + 1 < close && p[j] == '-') {
+                            ++j;
+                            const char32_t hi = NextChar(p, j);
+                            if (hi < lo) Throw(kInvalidArgument);
+                            out.ranges.push_back({lo, hi});
+                        } else {
+                            out.ranges.push_back({lo, lo});
+                        }
+                    }
+                    it.ranges = static_cast<uint32_t>(out.ranges.size()) - it.firstRange;
                 }
             }
-            it.ranges = static_cast<uint32_t>(out.ranges.size()) - it.firstRange;
         } else {
-            it.ch = c;
-            run.bytes.append(p.substr(at, i - at));
+            it = literal(p.substr(at, i - at));
         }
-        if (it.kind != LikeItem::Literal) run.plain = false;
+        // Bytes beyond ASCII may stand inside another character of the text: such a run is searched by
+        // characters.
+        if (it.kind != LikeItem::Literal || it.ch >= 0x80) run.plain = false;
         run.items.push_back(it);
         out.starLast = false;
     }
@@ -411,9 +452,34 @@ bool RunAt(const LikePattern& p, const LikePattern::Run& run, std::string_view s
     return true;
 }
 
+// The items of the run that take character c, a bit each (item k in bit k % 64 of word k / 64).
+const uint64_t* MaskOf(const LikePattern& p, LikePattern::Run& run, char32_t c, detail::WorkMeter& meter) {
+    const size_t words = run.words;
+    auto make = [&](uint64_t* mask) {
+        meter.tick(static_cast<int64_t>(run.items.size()));
+        for (size_t k = 0; k < run.items.size(); ++k)
+            if (p.matches(run.items[k], c)) mask[k / 64] |= uint64_t{1} << (k % 64);
+    };
+    if (c < 128) {
+        uint64_t* mask = &run.asciiMasks[c * words];
+        if (!run.asciiMade[c]) {
+            make(mask);
+            run.asciiMade[c] = true;
+        }
+        return mask;
+    }
+    auto [it, added] = run.otherMasks.try_emplace(c);
+    if (added) {
+        it->second.assign(words, 0);
+        make(it->second.data());
+    }
+    return it->second.data();
+}
+
 // The first match of the run in s[from, to) (npos when none); `end` is where it ends. A run of plain
-// characters is searched in linear time (memmem); any other is tried at each character.
-size_t FindRun(const LikePattern& p, const LikePattern::Run& run, std::string_view s, size_t from, size_t to,
+// characters is searched by its bytes (memmem, linear); any other bit-parallel, one step per character of
+// the text whatever the run holds (a word of bits for each 64 items): every place is tried at once.
+size_t FindRun(const LikePattern& p, LikePattern::Run& run, std::string_view s, size_t from, size_t to,
                size_t& end, detail::WorkMeter& meter) {
     if (run.plain) {
         if (to < from || to - from < run.bytes.size()) return std::string_view::npos;
@@ -424,19 +490,74 @@ size_t FindRun(const LikePattern& p, const LikePattern::Run& run, std::string_vi
         end = at + run.bytes.size();
         return at;
     }
-    const std::string_view within = s.substr(0, to);
-    for (size_t at = from; at < to;) {
-        if (RunAt(p, run, within, at, end, meter)) return at;
-        NextChar(s, at);
+    const size_t m = run.items.size();
+    if (run.words == 0) {
+        run.words = (m + 63) / 64;
+        run.asciiMasks.assign(128 * run.words, 0);
+        run.asciiMade.assign(128, false);
+        run.state.resize(run.words);
+        run.starts.resize(m);
+    }
+    const size_t words = run.words;
+    const uint64_t last = uint64_t{1} << ((m - 1) % 64);
+    std::fill(run.state.begin(), run.state.end(), 0);
+    uint64_t* state = run.state.data();
+    size_t n = 0;  // characters read
+    for (size_t at = from; at < to; ++n) {
+        run.starts[n % m] = at;
+        const uint64_t* mask = MaskOf(p, run, NextChar(s, at), meter);
+        meter.tick(static_cast<int64_t>(words));
+        // Each item that matched up to the character before moves on by one; the first starts afresh.
+        uint64_t carry = 1;
+        for (size_t w = 0; w < words; ++w) {
+            const uint64_t next = state[w] >> 63;
+            state[w] = ((state[w] << 1) | carry) & mask[w];
+            carry = next;
+        }
+        if (state[words - 1] & last) {
+            end = at;
+            return run.starts[(n + 1) % m];
+        }
     }
     return std::string_view::npos;
 }
 
+// Where the last `count` characters of s begin, when they all lie at or after byte `from` (a character's
+// start); npos when fewer lie there. Read back from the end as NextChar reads forward: a run of 0x80 to
+// 0xBF bytes belongs to the byte from 0xC0 up before it, else each of its bytes is a character.
+size_t TailStart(std::string_view s, size_t from, size_t count, detail::WorkMeter& meter) {
+    size_t at = s.size();
+    meter.tick(static_cast<int64_t>(count));
+    for (size_t n = 0; n < count;) {
+        if (at <= from) return std::string_view::npos;
+        if (!IsContinuation(static_cast<unsigned char>(s[at - 1]))) {
+            --at;
+            ++n;
+            continue;
+        }
+        size_t lead = at - 1;
+        while (lead > from && IsContinuation(static_cast<unsigned char>(s[lead]))) --lead;
+        meter.tick(static_cast<int64_t>(at - lead));
+        const unsigned char b = static_cast<unsigned char>(s[lead]);
+        if (!IsContinuation(b) && b >= 0xC0) {
+            at = lead;
+            ++n;
+            continue;
+        }
+        // Bytes each a character of their own, after an ASCII byte or from the start of the range.
+        const size_t first = IsContinuation(b) ? lead : lead + 1;
+        const size_t take = std::min(count - n, at - first);
+        at -= take;
+        n += take;
+    }
+    return at;
+}
+
 // Every item but * takes one character, so the runs between the *s are matched in order, each at its
 // first place after the one before (the first one at the start and the last one at the end unless a *
-// stands there): no backtracking, and a run of plain characters is found in linear time.
-bool MatchPattern(std::string_view s, const LikePattern& p, detail::WorkMeter& meter) {
-    const auto& runs = p.runs;
+// stands there): no backtracking, and each run is found in one pass over the text.
+bool MatchPattern(std::string_view s, LikePattern& p, detail::WorkMeter& meter) {
+    auto& runs = p.runs;
     if (runs.empty()) return p.starFirst || s.empty();
     size_t pos = 0, end = 0;
     size_t first = 0, last = runs.size();
@@ -450,13 +571,8 @@ bool MatchPattern(std::string_view s, const LikePattern& p, detail::WorkMeter& m
     if (!p.starLast && last > first) {
         // The last run ends the text: it starts as many characters before the end as it has items.
         const LikePattern::Run& tail = runs.back();
-        size_t at = s.size();
-        for (size_t n = 0; n < tail.items.size(); ++n) {
-            if (at <= pos) return false;
-            do --at;
-            while (at > pos && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80);
-        }
-        if (!RunAt(p, tail, s, at, end, meter) || end != s.size()) return false;
+        const size_t at = TailStart(s, pos, tail.items.size(), meter);
+        if (at == std::string_view::npos || !RunAt(p, tail, s, at, end, meter) || end != s.size()) return false;
         limit = at;
         --last;
     }
@@ -473,9 +589,9 @@ void Like(Args& a) {
     const std::string value = rt::UCase(*a.text(0));
     meter.tick(static_cast<int64_t>(value.size()));
     // A constant pattern is read once per statement.
-    if (auto* kept = static_cast<const LikePattern*>(a.aux(1)))
+    if (auto* kept = static_cast<LikePattern*>(a.aux(1)))
         return a.resultInt(MatchPattern(value, *kept, meter) ? 1 : 0);
-    auto pattern = std::make_unique<LikePattern>(ReadPattern(rt::UCase(*a.text(1))));
+    auto pattern = std::make_unique<LikePattern>(ReadPattern(*a.text(1)));
     const bool match = MatchPattern(value, *pattern, meter);
     a.setAux(1, pattern.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
     a.resultInt(match ? 1 : 0);

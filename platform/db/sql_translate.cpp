@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/db_errors.h"
 #include "platform/db/sql_functions.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -72,6 +74,8 @@ std::vector<Token> Tokenize(std::string_view src, bool engine) {
     auto syntax = [&](size_t at) {
         FailWithText(kSyntaxError, "Syntax error in query expression '" + Snippet(src, at) + "'.");
     };
+    // A NUL ends the text an engine reads: what stood after it would be lost, quoted or not.
+    if (const size_t nul = src.find('\0'); nul != std::string_view::npos) syntax(nul);
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(src[i]);
         if (std::isspace(c)) { ++i; continue; }
@@ -225,18 +229,24 @@ Out SqliteValue(Out o) {
     return v;
 }
 
-std::string QuoteText(std::string_view s) {
-    std::string out = "'";
+// A text literal: quotes doubled, which is all SQLite reads in one. `escapes`: the server's form, which
+// holds a backslash as itself however the server is set to read its literals.
+std::string QuoteText(std::string_view s, bool escapes = false) {
+    const bool backslash = escapes && s.find('\\') != std::string_view::npos;
+    std::string out = backslash ? "E'" : "'";
     for (char c : s) {
-        if (c == '\'') out += '\'';
+        if (c == '\'' || (backslash && c == '\\')) out += c;
         out += c;
     }
     out += '\'';
     return out;
 }
 
+// A name in brackets. A bracketed name ends at its first "]", so a name holding one (only a quoted alias
+// can) or none at all is refused: the rest of it would be read as SQL of its own.
 std::string QuoteName(std::string_view name) {
     if (name == "*") return "*";
+    if (name.empty() || name.find(']') != std::string_view::npos) Fail(err::kInvalidName, name);
     return "[" + std::string(name) + "]";
 }
 
@@ -338,10 +348,10 @@ bool IsReserved(const std::string& u) {
 
 // A LIKE pattern of the dialect: * any run, ? one character, # one digit, [a-z] / [!a-z] classes.
 // Gives the equivalent SQLite LIKE pattern when the pattern uses no # and no real class (both ignore
-// case), and no * before its end: SQLite's LIKE tries every place for a * inside the pattern, in time
-// that multiplies the text's length by the pattern's, inside one call that nothing can stop; pos_like
-// finds such a pattern's runs in linear time and stops with its statement. False means the pattern
-// needs pos_like.
+// case), no character beyond ASCII (SQLite's LIKE ignores the case of ASCII letters only), and no * before
+// its end: SQLite's LIKE tries every place for a * inside the pattern, in time that multiplies the text's
+// length by the pattern's, inside one call that nothing can stop; pos_like finds such a pattern's runs in
+// linear time and stops with its statement. False means the pattern needs pos_like.
 bool ToSqliteLike(const std::string& pattern, std::string& like, bool& escaped) {
     like.clear();
     escaped = false;
@@ -353,7 +363,7 @@ bool ToSqliteLike(const std::string& pattern, std::string& like, bool& escaped) 
             star = true;
             continue;
         }
-        if (star) return false;
+        if (star || static_cast<unsigned char>(c) >= 0x80) return false;
         if (c == '?') { like += '_'; continue; }
         if (c == '#') return false;
         if (c == '[') {
@@ -407,10 +417,10 @@ public:
 
     std::string Statement() {
         std::string out = Placed(Whole());
-        if (pg_ && out.find(kClockMark) != std::string::npos) {
+        if (pg_ && FindMark(out, kClockMark) != std::string::npos) {
             server_.clock = parameters_ + 1;
             const std::string clock = "$" + std::to_string(server_.clock);
-            for (size_t at = out.find(kClockMark); at != std::string::npos; at = out.find(kClockMark, at))
+            for (size_t at = FindMark(out, kClockMark); at != std::string::npos; at = FindMark(out, kClockMark, at))
                 out.replace(at, 1, clock);
         }
         return out;
@@ -456,6 +466,22 @@ private:
     static constexpr char kMarkOpen = '\x01', kMarkClose = '\x02', kClockMark = '\x03', kStarMark = '\x04';
     static std::string ParamMark(int param) { return kMarkOpen + std::to_string(param) + kMarkClose; }
 
+    // The end of the quoted text or name that starts at `at` (its closing quote or bracket), or `at` when
+    // none starts there. A doubled quote inside is read as two quoted parts, which skips the same text.
+    size_t PastQuoted(const std::string& text, size_t at) const {
+        const char c = text[at];
+        const char close = c == '\'' ? '\'' : c == '[' && !pg_ ? ']' : c == '"' && pg_ ? '"' : 0;
+        if (!close) return at;
+        return std::min(text.find(close, at + 1), text.size());
+    }
+    // Where the printer's `mark` stands in `text`, from `from` on, outside its quoted texts and names (which
+    // may hold any character); npos when nowhere.
+    size_t FindMark(const std::string& text, char mark, size_t from = 0) const {
+        for (size_t at = from; at < text.size(); at = PastQuoted(text, at) + 1)
+            if (text[at] == mark) return at;
+        return std::string::npos;
+    }
+
     std::string Placed(const std::string& text) {
         // The source's parameters in order, with SQLite's numbers: ? takes the next number, ?NNN its own,
         // :name and @name the next number the first time the name comes.
@@ -483,28 +509,12 @@ private:
         if (written.empty()) return text;
         std::vector<std::pair<size_t, size_t>> marks;  // offset and length of each mark
         std::vector<int> order;
-        // Marks stand outside quoted text and bracketed names, which may hold any character.
-        for (size_t at = 0; at < text.size(); ++at) {
-            char c = text[at];
-            if (c == '\'') {
-                for (++at; at < text.size(); ++at) {
-                    if (text[at] != '\'') continue;
-                    if (at + 1 < text.size() && text[at + 1] == '\'') {
-                        ++at;  // '' is a quote inside the text
-                        continue;
-                    }
-                    break;
-                }
-            } else if (c == '[' && !pg_) {
-                at = std::min(text.find(']', at), text.size());
-            } else if (c == '"' && pg_) {
-                at = std::min(text.find('"', at + 1), text.size());  // a doubled quote is two names' worth
-            } else if (c == kMarkOpen) {
-                size_t close = text.find(kMarkClose, at);
-                marks.emplace_back(at, close - at + 1);
-                order.push_back(std::stoi(text.substr(at + 1, close - at - 1)));
-                at = close;
-            }
+        for (size_t at = FindMark(text, kMarkOpen); at != std::string::npos;
+             at = FindMark(text, kMarkOpen, at + 1)) {
+            const size_t close = text.find(kMarkClose, at);
+            marks.emplace_back(at, close - at + 1);
+            order.push_back(std::stoi(text.substr(at + 1, close - at - 1)));
+            at = close;
         }
         bool asWritten = order.size() == written.size();
         for (size_t k = 0; asWritten && k < order.size(); ++k) asWritten = order[k] == int(k);
@@ -751,18 +761,40 @@ private:
         }
         return l;
     }
+    // Whether the select list's item here is a whole row: [*], t.* or t.[*] (t!* too, and t may be
+    // qualified itself).
+    bool AtStarItem() const {
+        for (size_t k = 0;; k += 2) {
+            const Token& t = Peek(k);
+            if (t.type == Tok::Name && t.text == "*") return true;
+            if (k > 0 && t.type == Tok::Op && t.text == "*") return true;
+            const bool name = t.type == Tok::Name ||
+                              (t.type == Tok::Word && !IsReserved(Upper(t.text)) && !(pg_ && IsEngineWord(Upper(t.text))));
+            if (!name || !(IsOp(".", k + 1) || IsOp("!", k + 1))) return false;
+        }
+    }
+    ExprP StarItem() {
+        lastExprStart_ = Peek().pos;
+        ExprP e = Make(EK::Column);
+        for (;;) {
+            const Token& t = Next();
+            e->parts.push_back(t.type == Tok::Op ? std::string("*") : t.text);
+            if (e->parts.back() == "*") return e;
+            Next();  // the "." or "!"
+        }
+    }
+    // A column, t.column or t!column. A whole row (*, t.*, [*]) is an item of a select list only
+    // (StarItem): inside an expression a server would take it as one value, the row.
     ExprP Column() {
         ExprP e = Make(EK::Column);
         e->parts.push_back(Next().text);
         while (IsOp(".") || IsOp("!")) {
             Next();
-            if (IsOp("*")) {
-                Next();
-                e->parts.push_back("*");
-                break;
-            }
+            if (IsOp("*")) SyntaxError();
             e->parts.push_back(NameText());
         }
+        for (const std::string& part : e->parts)
+            if (part == "*") SyntaxError();
         if (Watched(e->parts.back())) ++use_.otherwise;
         // A lone name may name a table rather than a column: on a server that is the table's whole row.
         if (!watch_.empty() && e->parts.size() == 1 && e->parts[0] != "*" && !scopes_.empty())
@@ -1086,7 +1118,7 @@ private:
         Out o;
         switch (e.kind) {
             case EK::Number: o.text = e.text; o.number = true; return o;
-            case EK::String: o.text = QuoteText(e.text); return o;
+            case EK::String: o.text = QuoteText(e.text, pg_); return o;
             case EK::Date: o.text = QuoteText(e.text); return o;
             case EK::Bool: o.text = e.boolValue ? "-1" : "0"; o.number = true; return o;
             case EK::Null: o.text = "NULL"; return o;
@@ -1291,7 +1323,7 @@ private:
             Out pattern = Value(Print(*e.args[1]));
             o.text = (x.column && x.textual ? Wrap(x, kBit) : "pos_fn.pos_cstr(" + x.text + ")") +
                      (e.negated ? " NOT ILIKE " : " ILIKE ") + Wrap(pattern, kBit) + " ESCAPE " +
-                     QuoteText(e.escape.value_or(""));
+                     QuoteText(e.escape.value_or(""), true);
             o.prec = kEq;
             return o;
         }
@@ -1396,12 +1428,13 @@ private:
 
     std::string ValueText(const Expr& e) { return Value(Print(e)).text; }
 
-    // A sort or grouping term that names a column of the result by its position (from 1); 0 for any other.
+    // A sort or grouping term that names a column of the result by its position (from 1, leading zeros
+    // or not; past every column when too long to count); 0 for any other.
     static int Position(const Expr& e) {
-        if (e.kind != EK::Number || e.text.find_first_not_of("0123456789") != std::string::npos ||
-            e.text.find_first_not_of('0') == std::string::npos || e.text.size() > 9)
-            return 0;
-        return std::stoi(e.text);
+        if (e.kind != EK::Number || e.text.find_first_not_of("0123456789") != std::string::npos) return 0;
+        const size_t first = e.text.find_first_not_of('0');
+        if (first == std::string::npos) return 0;
+        return e.text.size() - first > 9 ? std::numeric_limits<int>::max() : std::stoi(e.text.substr(first));
     }
 
     // ----- what the columns of a select are: the server's "~rowid" that a * brings (which callers never
@@ -1436,8 +1469,17 @@ private:
         std::vector<Source> sources;
         std::vector<std::string> names;  // upper case
     };
+    // Two of one select's tables under one name would be read apart by a server (whose names keep their
+    // case) and together by SQLite: refused.
     void AddSource(const std::string& qualifier, const std::string& table, Columns columns) {
-        if (!scopes_.empty()) scopes_.back().sources.push_back({Upper(qualifier), Upper(table), std::move(columns)});
+        if (scopes_.empty()) return;
+        std::vector<Source>& sources = scopes_.back().sources;
+        const std::string q = Upper(qualifier);
+        if (!pg_ && !q.empty())
+            for (const Source& s : sources)
+                if (s.qualifier == q)
+                    FailWithText(kSyntaxError, "Syntax error in FROM clause: two of its tables are named '" + qualifier + "'.");
+        sources.push_back({q, Upper(table), std::move(columns)});
     }
     // Ends the innermost scope: a name that names the watched table (its whole row, on a server) is a use
     // of every column; a name that names none of its sources goes to the enclosing scope.
@@ -1478,7 +1520,7 @@ private:
                 for (size_t i = 0; i < columns->size(); ++i)
                     if (!((*columns)[i] & kHiddenColumn) && ++seen == position) return std::to_string(i + 1);
             }
-            return term.text;
+            return term.text.substr(term.text.find_first_not_of('0'));  // the position as it was checked
         }
         return term.column || pg_ ? term.text : Wrap(term, kCollate) + " COLLATE NOCASE";
     }
@@ -1492,11 +1534,12 @@ private:
         bool percent = false;
         std::string groupOrder;  // the server's: the groups in the order SQLite gives them
         bool rowOrder = false;   // the server's: whole rows of one table, in the order SQLite gives them
-        // What its columns are, and (FindColumnUse) whether it is the statement's own first select, how
-        // many of its columns show the watched one, how many of its *s over the watched table are read by
-        // an EXISTS only, and whether every column is a plain column or a *.
+        // What its columns are, and (FindColumnUse) whether it is the statement's own first select or an
+        // EXISTS's, how many of its columns show the watched one, how many of its *s over the watched table
+        // are read by an EXISTS only, and whether every column is a plain column or a *.
         Columns columns;
         bool outer = false;
+        bool exists = false;
         int shown = 0;
         int existsStars = 0;
         bool plain = true;
@@ -1535,6 +1578,7 @@ private:
         const bool outer = std::exchange(outerCore_, false);
         const bool exists = std::exchange(existsSelect_, false);
         c.outer = outer;
+        c.exists = exists;
         scopes_.emplace_back();
         struct Item {
             bool star = false;
@@ -1552,13 +1596,15 @@ private:
                 items.push_back({true, "", false});
                 continue;
             }
-            ExprP item = Expression();
+            const bool star = AtStarItem();
+            ExprP item = star ? StarItem() : Expression();
             c.plain = c.plain && item->kind == EK::Column;
-            if (item->kind == EK::Column && item->parts.back() == "*") {  // t.* or [*]
+            if (star) {  // t.* or [*]: no alias
                 items.push_back({true, item->parts.size() > 1 ? Upper(item->parts[item->parts.size() - 2]) : "", false});
-            } else {
-                items.push_back({});
+                c.text += ValueText(*item);
+                continue;
             }
+            items.push_back({});
             if (item->kind == EK::Column && item->parts.size() == 1 && IsRowid(item->parts[0])) {
                 // The row key asked for as a column of its own, under a name that the table's "~rowid"
                 // (which * brings, and which callers do not see) cannot take.
@@ -1590,7 +1636,7 @@ private:
             const std::string from = FromList();
             c.text += " FROM " + from;
             c.rowOrder = pg_ && !joined_ && from.front() != '(' && c.text.rfind("SELECT DISTINCT ", 0) != 0;
-            if (size_t star = c.text.find(kStarMark); expand && star != std::string::npos)
+            if (size_t star = FindMark(c.text, kStarMark); expand && star != std::string::npos)
                 c.text.replace(star, 1, StarColumns(fromTables_));
             // Whole rows of one table are distinct already; over a join, rows repeated by the join go.
             if (distinctRow && joined_) c.text.insert(7, "DISTINCT ");
@@ -1606,7 +1652,8 @@ private:
             }
             bool covers = false;
             for (const Source& s : scopes_.back().sources) {
-                if (!item.qualifier.empty() && item.qualifier != s.qualifier && item.qualifier != s.table) continue;
+                // t.* brings the source t is the qualifier of: an alias hides its table's own name.
+                if (!item.qualifier.empty() && item.qualifier != s.qualifier) continue;
                 covers = true;
                 if (!watch_.empty() && !s.table.empty() && s.table == watchTable_) {
                     if (outer) ++use_.shown, ++c.shown;
@@ -1614,7 +1661,8 @@ private:
                     else ++use_.otherwise;
                 }
                 if (c.columns && s.columns) {
-                    for (uint8_t mark : *s.columns) c.columns->push_back(outer ? mark : uint8_t(mark & kHiddenColumn));
+                    for (uint8_t mark : *s.columns)
+                        c.columns->push_back(outer || exists ? mark : uint8_t(mark & kHiddenColumn));
                 } else {
                     c.columns.reset();
                 }
@@ -1635,7 +1683,7 @@ private:
                 if (!f) c.text += ", ";
                 f = false;
                 ExprP e = Expression();
-                if (outer) WatchPosition(Position(*e), c.columns, c.shown);
+                if (outer || exists) WatchPosition(Position(*e), c.columns, c.shown + c.existsStars);
                 std::string term = SortTerm(*e, c.columns);
                 c.text += term;
                 c.groupOrder += (c.groupOrder.empty() ? "" : ", ") + term + " NULLS FIRST";
@@ -1692,7 +1740,9 @@ private:
                 if (!f) order += ", ";
                 f = false;
                 ExprP e = Expression();
-                if (cores.size() == 1 && cores[0].outer) WatchPosition(Position(*e), cores[0].columns, cores[0].shown);
+                // (An EXISTS's sort matters once its rows are cut short: by position it is a use too.)
+                if (cores.size() == 1 && (cores[0].outer || cores[0].exists))
+                    WatchPosition(Position(*e), cores[0].columns, cores[0].shown + cores[0].existsStars);
                 order += SortTerm(*e, cores[0].columns);
                 // The server sorts Nulls last going up; SQLite first.
                 const bool desc = AcceptWord("DESC");

@@ -314,6 +314,7 @@ std::string Replace(std::string_view s, std::string_view find, std::string_view 
 
 std::string UCase(std::string_view s) { return MapCase(s, ToUpper); }
 std::string LCase(std::string_view s) { return MapCase(s, ToLower); }
+char32_t LCaseChar(char32_t c) { return ToLower(c); }
 
 std::string Space(int64_t count) {
     if (count < 0) InvalidCall();

@@ -73,6 +73,8 @@ std::string Replace(std::string_view s, std::string_view find, std::string_view 
 // Upper and lower case of every letter of the code page (é and É, š and Š, ÿ and Ÿ); others unchanged.
 std::string UCase(std::string_view s);
 std::string LCase(std::string_view s);
+// The lower case of one character (a code point) as LCase maps it.
+char32_t LCaseChar(char32_t c);
 
 std::string Space(int64_t count);
 // `count` copies of the first character of `ch` (error 5 when empty), or of the character with that code.

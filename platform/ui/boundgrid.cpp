@@ -204,6 +204,11 @@ std::string BoundGrid::columnField(int col) const {
     return fields_[static_cast<size_t>(cols_[static_cast<size_t>(col)])];
 }
 
+int BoundGrid::columnFieldIndex(int col) const {
+    if (col < 0 || col >= colCount()) return -1;
+    return cols_[static_cast<size_t>(col)];
+}
+
 void BoundGrid::removeColumn(const std::string& field) {
     const int col = columnOf(field);
     if (col < 0) throw rt::RuntimeError(3265, "Item not found in this collection.");

@@ -73,6 +73,7 @@ public:
     // The shown columns' fields, and the column of a field (-1 when not shown).
     int colCount() const { return static_cast<int>(cols_.size()); }
     std::string columnField(int col) const;
+    int columnFieldIndex(int col) const;  // the field's position in the source's fields; -1 for no column
     int columnOf(const std::string& field) const;
     // A column's heading: its field's name unless another text was set ("" shows none) since the last
     // setSource.

@@ -43,6 +43,23 @@ protected:
             w.queryarray[4]->trigger();
         }
     }
+    static void SetBoxes(SQLmaker& b, const std::string& select, const std::string& where, const std::string& order) {
+        b.SetBoxText(0, select);
+        b.SetBoxText(1, where);
+        b.SetBoxText(2, order);
+    }
+    // Runs the boxes' texts from the open builder: one box says `text`, and the grid keeps its `rows`.
+    void ExpectRefused(SQLmaker& b, DBMain& w, int rows, const std::string& select, const std::string& where,
+                       const std::string& order, const std::string& text) {
+        SCOPED_TRACE(select + " " + where + " " + order);
+        SetBoxes(b, select, where, order);
+        const size_t boxes = prompts.shown().size();
+        prompts.ExpectBox(text).title(office::kMessageTitle);
+        b.Command1->click();
+        ASSERT_EQ(prompts.shown().size(), boxes + 1);
+        EXPECT_EQ(prompts.shown().back().text, text);
+        EXPECT_EQ(w.TDBGrid1->loadedRows(), rows);
+    }
     int64_t Where(const std::string& file, const std::string& sql, const std::vector<db::Variant>& values = {}) {
         db::Database d = Db(file);
         db::Recordset rs = d.OpenRecordset(sql, values, db::dbOpenSnapshot);
@@ -51,6 +68,15 @@ protected:
         return n;
     }
 };
+
+// Each employee's ID and stored password hash, a line each.
+std::string StoredHashes(db::Database& d) {
+    std::string all;
+    db::Recordset rs = d.OpenRecordset("SELECT [Employee ID], [Password] FROM [Employee] ORDER BY [Employee ID]",
+                                       db::dbOpenSnapshot);
+    for (; !rs.Eof(); rs.MoveNext()) all += rs("Employee ID").toText() + "=" + rs("Password").toText() + "\n";
+    return all;
+}
 
 TEST_F(Builder, TheWordListsAndTheKeywordsTheBoxesStartWith) {
     auto w = Open(3);
@@ -259,13 +285,7 @@ TEST_F(Builder, ThePasswordIsNeitherReadNorWrittenByAnyTypedStatement) {
     EXPECT_EQ(csv.find("$argon"), std::string::npos);
 
     db::Database d = Db("EMPLOYEE.MDB");
-    const auto hashes = [&] {
-        std::string all;
-        db::Recordset rs = d.OpenRecordset("SELECT [Employee ID], [Password] FROM [Employee] ORDER BY [Employee ID]",
-                                           db::dbOpenSnapshot);
-        for (; !rs.Eof(); rs.MoveNext()) all += rs("Employee ID").toText() + "=" + rs("Password").toText() + "\n";
-        return all;
-    };
+    const auto hashes = [&] { return StoredHashes(d); };
     const std::string before = hashes();
     const int64_t employees = Count("EMPLOYEE.MDB", "Employee");
     const struct {
@@ -371,24 +391,13 @@ TEST_F(Builder, NoConstructCarriesAPasswordHashOutOfTheStore) {
     auto e = Open(4);
     const int rows = e->TDBGrid1->loadedRows();
     InBuilder(*e, false, [&](SQLmaker& b) {
-        for (const auto& c : reads) {
-            SCOPED_TRACE(c.select + " " + c.where + " " + c.order);
-            b.SetBoxText(0, c.select);
-            b.SetBoxText(1, c.where);
-            b.SetBoxText(2, c.order);
-            const size_t boxes = prompts.shown().size();
-            prompts.ExpectBox(kRead).title(office::kMessageTitle);
-            b.Command1->click();
-            ASSERT_EQ(prompts.shown().size(), boxes + 1);
-            EXPECT_EQ(prompts.shown().back().text, kRead);
-            EXPECT_EQ(e->TDBGrid1->loadedRows(), rows);
-        }
+        for (const auto& c : reads) ExpectRefused(b, *e, rows, c.select, c.where, c.order, kRead);
         // The employee table joined to itself, every column of both in the outermost select: each
         // Password arrives under its own name and shows masked.
-        b.SetBoxText(0, "SELECT a.*, b.* FROM [Employee] AS a INNER JOIN [Employee] AS b ON a.[Employee ID] = "
-                        "b.[Employee ID]");
-        b.SetBoxText(1, "");
-        b.SetBoxText(2, "ORDER BY 1");
+        SetBoxes(b,
+                 "SELECT a.*, b.* FROM [Employee] AS a INNER JOIN [Employee] AS b ON a.[Employee ID] = "
+                 "b.[Employee ID]",
+                 "", "ORDER BY 1");
         b.Command1->click();
     });
     ASSERT_EQ(e->TDBGrid1->loadedRows(), rows);
@@ -433,6 +442,100 @@ TEST_F(Builder, NoConstructCarriesAPasswordHashOutOfTheStore) {
     ASSERT_EQ(s->loadfailed, 0);
     EXPECT_EQ(caption(*s).find("Startup Query"), std::string::npos);
     EXPECT_FALSE(AnyHash(EverythingShown(*s, prompts, csv)));
+}
+
+// What a name, a whole row or a position could carry past the check: a name that ends its brackets (the rest
+// of it would be SQL of its own), a t.* inside an expression (a server's whole row), a t.* whose qualifier
+// is also a table's name, a position written with leading zeros. Each is refused with the engine's words, or
+// runs and shows the Password column masked; no hash reaches the grid, the export or the printer, and no
+// Update Query writes one.
+TEST_F(Builder, NoNameWholeRowOrPositionCarriesAPasswordHashPastTheCheck) {
+    const std::string kRead =
+        "SQL Error:   3219 A query may show the Password column only as itself, where it is masked; it may not "
+        "use it otherwise.";
+    const auto badName = [](const std::string& name) {
+        return "SQL Error:   3125 '" + name +
+               "' isn't a valid name. Make sure that it doesn't include invalid characters or punctuation and that "
+               "it isn't too long.";
+    };
+    const auto syntax = [](const std::string& expression) {
+        return "SQL Error:   3075 Syntax error (missing operator) in query expression '" + expression + "'.";
+    };
+    const struct {
+        std::string select, where, order, text;
+    } refused[] = {
+        {"SELECT [Employee ID] AS 'a], [Password' FROM [Employee]", "", "", badName("a], [Password")},
+        {"SELECT [Employee ID] AS \"x], [Password\" FROM [Employee]", "", "", badName("x], [Password")},
+        {"SELECT First(e.*) AS r FROM [Employee] AS e", "GROUP BY [Employee ID]", "", syntax("First(e.*) AS r FROM [Employee] AS e GROUP BY [Employee ID] ")},
+        {"SELECT e.* & '' AS r FROM [Employee] AS e", "", "", syntax("e.* & '' AS r FROM [Employee] AS e  ")},
+        {"SELECT CStr(e.*) AS r FROM [Employee] AS e", "", "", syntax("CStr(e.*) AS r FROM [Employee] AS e  ")},
+        {"SELECT Len(e.[*]) AS r FROM [Employee] AS e", "", "", syntax("Len(e.[*]) AS r FROM [Employee] AS e  ")},
+        {"SELECT [Level] FROM [Employee] AS e", "WHERE e.* IS NULL", "", syntax("e.* IS NULL ")},
+        {"SELECT [Level] FROM [Employee] AS e", "", "ORDER BY e.*", syntax("e.*")},
+        {"SELECT [Level] FROM [Employee] AS e", "GROUP BY e.*", "", syntax("e.* ")},
+        {"SELECT * FROM [Employee]", "", "ORDER BY 0000000002", kRead},
+        {"SELECT [Password], [Level] FROM [Employee]", "GROUP BY 0000000001, [Level]", "", kRead},
+    };
+    auto e = Open(4);
+    const int rows = e->TDBGrid1->loadedRows();
+    InBuilder(*e, false, [&](SQLmaker& b) {
+        for (const auto& c : refused) ExpectRefused(b, *e, rows, c.select, c.where, c.order, c.text);
+        // employee.* is the subquery that takes the table's name: the table's columns arrive once, from e.*.
+        SetBoxes(b, "SELECT employee.*, 0 AS z, e.* FROM (SELECT TOP 1 [Level] AS a FROM [Employee]) AS employee, "
+                    "[Employee] AS e",
+                 "", "");
+        b.Command1->click();
+    });
+    ASSERT_EQ(e->TDBGrid1->loadedRows(), rows);
+    EXPECT_EQ(e->TDBGrid1->columnField(3), "Password");
+    const std::vector<std::string> shown = EverythingShown(*e, prompts, data + "/data.csv");
+    EXPECT_FALSE(AnyHash(shown));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "********"), shown.end());
+
+    // An Update Query whose alias would end its brackets and copy the cashier's hash onto the manager's.
+    db::Database d = Db("EMPLOYEE.MDB");
+    const auto hashes = [&] { return StoredHashes(d); };
+    const std::string before = hashes();
+    InBuilder(*e, true, [&](SQLmaker& b) {
+        b.SetBoxText(0, "UPDATE [Employee] SET [Level] = (SELECT [Employee].[Level] AS 'x]), [Password] = (SELECT "
+                        "[c].[Password] FROM [Employee] AS [c] WHERE [c].[Employee ID] = ''CASH'') WHERE [Employee ID] "
+                        "= ''MGR'' AND [Level] IN (SELECT [Level')");
+        b.SetBoxText(1, "");
+        prompts.ExpectBox(badName("x]), [Password] = (SELECT [c].[Password] FROM [Employee] AS [c] WHERE [c].[Employee "
+                                  "ID] = 'CASH') WHERE [Employee ID] = 'MGR' AND [Level] IN (SELECT [Level"))
+            .title(office::kMessageTitle);
+        b.Command1->click();
+        b.Command2->click();
+    });
+    EXPECT_EQ(hashes(), before);
+    d.Close();
+}
+
+// Behind the check, the grid masks every column whose values the engine reports as the employee table's
+// Password, wherever the statement placed it: were the check ever to count a column wrong, the hash would
+// still not show. (The rows of a subquery in FROM are its own, not the table's rows by their keys.)
+TEST_F(Builder, AColumnTheEngineReportsAsThePasswordShowsMaskedWhateverTheCheckSaid) {
+    struct Unchecked : office::GridData {
+        void CheckQuery(db::Database&, const std::string&) override {}
+    } grid;
+    grid.maskPasswords = true;
+    grid.DatabaseName = data + "/EMPLOYEE.MDB";
+    for (const char* source : {"SELECT [Level], e.* FROM [Employee] AS e",
+                               "SELECT x.p FROM (SELECT [Password] AS p FROM [Employee]) AS x",
+                               "SELECT [Password] AS [Last Name], [Password] FROM [Employee]"}) {
+        SCOPED_TRACE(source);
+        grid.RecordSource = source;
+        grid.Refresh();
+        int masked = 0;
+        for (const ui::GridRow& row : grid.Rows().Next(100)) {
+            for (const ui::GridValue& v : row.Cells) {
+                EXPECT_EQ(v.text.find("$argon"), std::string::npos);
+                masked += v.text == "********";
+            }
+        }
+        EXPECT_GT(masked, 0);
+    }
+    grid.Close();
 }
 
 TEST_F(Builder, ALongPastedConditionRunsWholeInEveryBox) {

@@ -258,6 +258,21 @@ TEST_F(FilesTest, TheEmployeesPasswordsAreMaskedInTheExport) {
     EXPECT_EQ(csv.find("4321"), std::string::npos);
 }
 
+// Columns of one name each write their own values: a name does not tell them apart, and only the one
+// that shows the Password column is masked.
+TEST_F(FilesTest, ColumnsOfOneNameExportEachItsOwnValues) {
+    auto w = Open(4);
+    w->GridQuery().SelectPart = "SELECT [Employee ID], [Last Name] AS [Password], [Password] FROM [Employee] ";
+    w->GridQuery().WherePart = "WHERE [Employee ID] = 'MGR' ";
+    w->Data1.RecordSource = w->GridQuery().Source();
+    w->Data1.Refresh();
+    w->TDBGrid1->setSource(&w->Data1.Rows());
+    ASSERT_EQ(w->TDBGrid1->loadedRows(), 1);
+    prompts.ExpectBox();
+    w->filearray_Click(6);
+    EXPECT_EQ(Read(data + "/data.csv"), "\"Employee ID\",\"Password\",\"Password\"\r\n\"MGR\",\"Manager\",\"********\"\r\n");
+}
+
 TEST_F(FilesTest, CloseAsksFirst) {
     auto w = Open(3);
     prompts.ExpectBox("Close Customer database table?").icon(ui::Icon::Question).buttons(ui::vbYesNoCancel).answer(ui::vbNo);

@@ -3,6 +3,13 @@
 // the edit switch; on a copy of the sample store.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "platform/db/query_bounds.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/waits.h"
 #include "tests/office/dbwindow/fixture.h"
@@ -115,6 +122,40 @@ TEST_F(RecordsTest, SearchFindsAPrefixOrWithAStarAMiddleAndAnApostropheIsText) {
     w->editarray_Click(7);
     EXPECT_EQ(prompts.shown().back().defaultText, "");
     EXPECT_EQ(Current(*w, "Description One"), "O'Neil Lamp");
+}
+
+// A search is a typed text run over the table: it holds to a typed query's bounds, so a text that takes
+// long to match (here every place of a long note tried against a run of thousands of ?s) stops at its
+// time or at Esc, says so, and leaves the cursor where it was.
+TEST_F(RecordsTest, ASearchStopsAtItsTimeOrAtEscAndTheCursorStays) {
+    struct Bounds {
+        explicit Bounds(std::chrono::milliseconds time) {
+            db::QueryBounds b;
+            b.time = time;
+            db::SetTypedQueryBounds(b);
+        }
+        ~Bounds() { db::SetTypedQueryBounds(db::QueryBounds{}); }
+    };
+    Run("CUSTOMER.MDB", "UPDATE [Customer] SET [Notes] = ?", {std::string(4'000'000, 'A')});
+    auto w = Open(3);
+    Column(*w, "Notes", 1);
+    const std::string slow = "*" + std::string(3000, '?') + "B";
+    {
+        Bounds time(std::chrono::milliseconds(1));
+        prompts.ExpectInput(SearchPrompt("NOTES")).answer(slow);
+        prompts.ExpectBox("The query took too long and was stopped.").title(office::kMessageTitle);
+        w->editarray_Click(6);
+        EXPECT_EQ(w->TDBGrid1->currentRow(), 1);
+    }
+    Bounds time(std::chrono::milliseconds(60'000));
+    Column(*w, "Notes", 0);
+    QTimer::singleShot(0, w.get(), [&w] {
+        QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    prompts.ExpectInput(NextPrompt("NOTES")).answer(slow);
+    prompts.ExpectBox("The query was stopped.").title(office::kMessageTitle);
+    w->editarray_Click(7);
+    EXPECT_EQ(w->TDBGrid1->currentRow(), 0);
 }
 
 // ---- sort ----

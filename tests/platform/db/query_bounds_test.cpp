@@ -243,9 +243,10 @@ TEST_F(QueryBounds, AViewReadAgainThatFailsKeepsWhatItHeld) {
 }
 
 // One long call: a LIKE of a text of 100 million A's against a * and 600 A's and a B (a match that tries
-// every place takes minutes), the searches of InStr and Replace, and a run of ?s inside a pattern that
-// the layer's matcher has to try at every place, which its statement's time and stop check end inside
-// the call (the server's matcher, a regular expression's automaton, ends it at once).
+// every place takes minutes), the searches of InStr and Replace, and a run of 40,000 ?s inside a pattern,
+// which the layer's matcher carries along every character of the text (a word of bits for each 64 of
+// them), ended inside the call by its statement's time and stop check (the server's matcher, a regular
+// expression's automaton, ends a run of 600 at once).
 TEST_F(QueryBounds, ALongFunctionCallEndsWithinTheBoundsOfItsStatement) {
     db::QueryBounds b;
     b.time = 3s;
@@ -262,7 +263,8 @@ TEST_F(QueryBounds, ALongFunctionCallEndsWithinTheBoundsOfItsStatement) {
         {"SELECT COUNT(*) AS n FROM [product1] WHERE String(20000000, 'A') LIKE '*" + as + "B*" + as + "'", 0, "0"},
         {"SELECT InStr(String(20000000, 'A'), '" + as + "B') AS n FROM [product1]", 0, "0"},
         {"SELECT Len(Replace(String(20000000, 'A'), '" + as + "B', 'x')) AS n FROM [product1]", 0, "20000000"},
-        {"SELECT COUNT(*) AS n FROM [product1] WHERE String(20000000, 'A') LIKE '*" + std::string(600, '?') + "B*'",
+        {"SELECT COUNT(*) AS n FROM [product1] WHERE String(20000000, 'A') LIKE '*" +
+             std::string(testsupport::OnServerStore() ? 600 : 40'000, '?') + "B*'",
          testsupport::OnServerStore() ? 0 : db::err::kQueryTooLong, testsupport::OnServerStore() ? "0" : ""},
     };
     for (const Case& c : cases) {

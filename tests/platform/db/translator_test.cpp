@@ -147,6 +147,12 @@ const Case kStatements[] = {
      "SELECT pos_left([Last Name], 1), COUNT(*) FROM [Customer] GROUP BY pos_left([Last Name], 1) COLLATE NOCASE"},
     {"SELECT * FROM [Customer] WHERE [Customer Code] IN (SELECT [Customer Code] FROM [Receive] WHERE [Charge] > 100)",
      "SELECT * FROM [Customer] WHERE [Customer Code] IN (SELECT [Customer Code] FROM [Receive] WHERE [Charge] > 100)"},
+    // Names as the engine reads them whatever they hold but a closing bracket; a * or t.* as an item.
+    {"SELECT [Qty] AS 'it''s', [Qty] AS \"a[b \"\"c\"\"\", [Qty] AS [x'y] FROM [t]",
+     "SELECT [Qty] AS [it's], [Qty] AS [a[b \"c\"], [Qty] AS [x'y] FROM [t]"},
+    {"SELECT e![*], [*], t.* FROM [t] AS e, [u] AS t", "SELECT [e].*, *, [t].* FROM [t] AS [e], [u] AS [t]"},
+    // A position is the number it spells.
+    {"SELECT * FROM [t] ORDER BY 0000000002, 002 DESC", "SELECT * FROM [t] ORDER BY 2, 2 DESC"},
 };
 
 TEST(SqlTranslate, Statements) {
@@ -173,6 +179,9 @@ const Case kCriteria[] = {
     {"[Product Code] LIKE '[a-c]#*'", "pos_like([Product Code], '[a-c]#*')"},
     {"[Product Code] NOT LIKE '[!0-9]*'", "NOT pos_like([Product Code], '[!0-9]*')"},
     {"[Product Code] LIKE [Pattern] & '*'", "pos_like([Product Code], pos_concat([Pattern], '*'))"},
+    // SQLite's LIKE ignores the case of ASCII letters only.
+    {"[Description One] LIKE '\xC3\x89*'", "pos_like([Description One], '\xC3\x89*')"},
+    {"[Description One] LIKE 'caf\xC3\xA9'", "pos_like([Description One], 'caf\xC3\xA9')"},
     {"[Taxable] = True OR [Taxable] = No", "[Taxable] = -1 OR [Taxable] = 0"},
     {"[Last Sold] IS NULL AND [Qty] BETWEEN 1 AND 5", "[Last Sold] IS NULL AND [Qty] BETWEEN 1 AND 5"},
     {"[Dept] IN ('A', \"B\") AND [Dept] NOT IN ('C') AND [Memo] IS NOT NULL",
@@ -302,7 +311,17 @@ TEST(SqlTranslate, ServerText) {
         {"SELECT * FROM [Customer] WHERE [Last Name] LIKE 'O%' AND [Charge] NOT LIKE '5\\%' ESCAPE '\\' "
          "AND pos_like([Last Name], '[a-c]*')",
          "SELECT * FROM \"sales\".\"Customer\" WHERE \"Last Name\" ILIKE 'O%' ESCAPE '' AND "
-         "pos_fn.pos_cstr(\"Charge\") NOT ILIKE '5\\%' ESCAPE '\\' AND pos_fn.pos_like(\"Last Name\", '[a-c]*') ORDER BY "
+         "pos_fn.pos_cstr(\"Charge\") NOT ILIKE E'5\\\\%' ESCAPE E'\\\\' AND pos_fn.pos_like(\"Last Name\", '[a-c]*') "
+         "ORDER BY \"~rowid\""},
+        // A backslash is a character of the text however the server reads its literals; a name or a text
+        // may hold any character, the marks the printer places its parameters and its clock with too.
+        {"SELECT * FROM [Customer] WHERE [Last Name] = 'a\\' OR [Last Name] = '\\''' OR [Last Name] = '\x03\x01"
+         "0\x02'",
+         "SELECT * FROM \"sales\".\"Customer\" WHERE \"Last Name\" = E'a\\\\' OR \"Last Name\" = E'\\\\''' OR "
+         "\"Last Name\" = '\x03\x01"
+         "0\x02' ORDER BY \"~rowid\""},
+        {"SELECT pos_now() AS [\x03], \"a\"\"\x03\" FROM [Customer]",
+         "SELECT pos_fn.pos_now($1::timestamp) AS \"\x03\", \"a\"\"\x03\" FROM \"sales\".\"Customer\" ORDER BY "
          "\"~rowid\""},
         // Functions in pos_fn; concatenation of text; IFNULL; CASE; a subquery in FROM gets a name.
         {"SELECT pos_concat([Last Name], ', ', [Charge]), IFNULL([Last Name], ''), CASE WHEN [Charge] > 0 THEN 1 "
@@ -424,6 +443,31 @@ const Refusal kRefusals[] = {
     {"[x] = 1 [y] = 2", 3075, true},
     {"[x] = 1; DELETE FROM [a]", 3075, true},
     {"[x] LIKE", 3075, true},
+    // A name that would end its brackets, or none at all.
+    {"SELECT [Employee ID] AS 'a], [Password' FROM [Employee]", 3125},
+    {"SELECT [Employee ID] AS \"a], [Password\" FROM [Employee]", 3125},
+    {"UPDATE [Employee] SET [Level] = (SELECT [Employee].[Level] AS 'x]), [Password] = (SELECT [c].[Password] FROM "
+     "[Employee] AS [c] WHERE [c].[Employee ID] = ''CASH'') WHERE [Employee ID] = ''MGR'' AND [Level] IN (SELECT "
+     "[Level')",
+     3125},
+    {"SELECT 1 AS '' FROM [a]", 3125},
+    {"SELECT `Password` FROM [Employee]", 3075},
+    // A whole row (t.* or [*]) is an item of a select list and nothing else.
+    {"SELECT First(e.*) AS r FROM [Employee] AS e GROUP BY [Employee ID]", 3075},
+    {"SELECT e.* & '' FROM [Employee] AS e", 3075},
+    {"SELECT CStr(e.*) FROM [Employee] AS e", 3075},
+    {"SELECT Len(e.[*]) FROM [Employee] AS e", 3075},
+    {"SELECT Count(e!*) FROM [Employee] AS e", 3075},
+    {"SELECT [*] + 1 FROM [Employee]", 3075},
+    {"SELECT e.* AS r FROM [Employee] AS e", 3075},
+    {"SELECT [Level] FROM [Employee] AS e WHERE e.* IS NULL", 3075},
+    {"SELECT [Level] FROM [Employee] AS e ORDER BY e.*", 3075},
+    {"SELECT [Level] FROM [Employee] AS e GROUP BY e.*", 3075},
+    {"[x] = t.*", 3075, true},
+    // Two tables of one select under one name (the engines would read a t.* of it differently).
+    {"SELECT a.* FROM [x] AS a, [y] AS A", 3075},
+    {"SELECT * FROM [x], [X]", 3075},
+    {"SELECT * FROM [x] AS y INNER JOIN [y] ON y.[k] = [x].[k]", 3075},
 };
 
 TEST(SqlTranslate, Refusals) {
@@ -435,6 +479,21 @@ TEST(SqlTranslate, Refusals) {
         } catch (const rt::RuntimeError& e) {
             EXPECT_EQ(e.number(), r.number) << r.input << " -> " << e.description();
         }
+    }
+    // A NUL ends the text an engine reads: none is taken, quoted or not.
+    for (const std::string& sql : {std::string("SELECT 'a\0b' FROM [a]", 21), std::string("SELECT [a\0b] FROM [a]", 21)}) {
+        try {
+            db::TranslateSql(sql);
+            ADD_FAILURE() << "accepted a NUL";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 3075);
+        }
+    }
+    try {
+        db::TranslateSql("SELECT 1 AS 'a], [Password' FROM [Employee]");
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.description(), "'a], [Password' isn't a valid name. Make sure that it doesn't include invalid "
+                                   "characters or punctuation and that it isn't too long.");
     }
 }
 
@@ -578,6 +637,20 @@ protected:
         }
         return rows;
     }
+    // A statement run on the test server's database of this store, outside the layer.
+    void OnServer(const std::string& sql) {
+        const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
+                          port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
+                          user = testsupport::ServerSetting("POS_PG_USER", "pos");
+        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+        const char* values[] = {host.c_str(), port.c_str(), user.c_str(), server_->database().c_str(), nullptr};
+        PGconn* c = PQconnectdbParams(keys, values, 0);
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+        PGresult* r = PQexec(c, sql.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        PQfinish(c);
+    }
     std::string One(const std::string& expression) {
         auto rows = Rows("SELECT " + expression);
         return rows.size() == 1 ? rows[0] : "(" + std::to_string(rows.size()) + " rows)";
@@ -642,8 +715,8 @@ TEST_F(SqlFunctions, LikePatterns) {
     // The runs between the *s: the first at the start and the last at the end unless a * stands there,
     // those between at their first place after the one before, never overlapping.
     struct Case {
-        const char* text;
-        const char* pattern;
+        std::string text;
+        std::string pattern;
         bool match;
     };
     const Case cases[] = {
@@ -656,9 +729,38 @@ TEST_F(SqlFunctions, LikePatterns) {
         {"", "*", true},               {"x", "", false},               {"xxabcxxabd", "*ab?*abd", true},
         {"xxabcxxabd", "*ab?*abc", false}, {"crème brûlée", "*BRÛ*", true}, {"naïve", "na?ve", true},
         {"a-b", "*[x-]*", true},       {"q1z9", "*#*#", true},         {"q1z9", "*#*#?", false},
+        // A class is read as written and takes a character in either case; a letter outside one matches
+        // either case, wherever the pattern's * stands and whatever the letter.
+        {"_", "[0-z]", true},          {"^", "[A-z]", true},           {"a", "[_-a]", true},
+        {"B", "[a-c]", true},          {"b", "[!A-C]", false},         {"xYz", "*[x-z][!a-x]*", true},
+        {"\xC3\xA9", "[\xC3\xA0-\xC3\xBF]", true}, {"\xC3\x89", "[\xC3\xA0-\xC3\xBF]", true},
+        {"\xC3\xA9" "cole", "\xC3\x89*", true}, {"\xC3\x89" "COLE", "\xC3\xA9" "c*", true},
+        {"\xC3\xA9" "cole", "*\xC3\x89" "C*", true}, {"\xC5\xA1" "a", "\xC5\xA0?", true},
+        // An empty class holds no character: [] matches none, [!] any one.
+        {"a", "a[!]", false},          {"ab", "a[!]", true},           {"a", "a[]", false},
+        {"ab", "a[]b", false},         {"ab", "*[]*", false},
+        // Runs of single characters longer than a machine word, at their first place.
+        {std::string(200, 'A') + "BC", "*" + std::string(130, '?') + "BC*", true},
+        {std::string(100, 'A') + "B", "*[A]" + std::string(70, 'A') + "B*", true},
+        {std::string(60, 'A') + "B", "*[A]" + std::string(70, 'A') + "B*", false},
+        {"x" + std::string(70, '7') + "y" + std::string(70, '7') + "z", "*y" + std::string(70, '#') + "z", true},
+        {"x" + std::string(70, '7') + "y" + std::string(69, '7') + "z", "*y" + std::string(70, '#') + "*", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(One(std::string("IIf('") + c.text + "' LIKE '" + c.pattern + "', 'y', 'n')"), c.match ? "y" : "n")
+        EXPECT_EQ(One("IIf('" + c.text + "' LIKE '" + c.pattern + "', 'y', 'n')"), c.match ? "y" : "n")
+            << c.text << " LIKE " << c.pattern;
+    // Bytes that are no UTF-8 (a store's text of another code page): a byte from 0xC0 up begins a character
+    // that takes the 0x80 to 0xBF bytes after it, any other byte is one of its own, for SQLite's LIKE and
+    // the layer's alike. (A server takes only UTF-8.)
+    if (server_) return;
+    const Case bytes[] = {
+        {"\xC9" "CLAIR", "?CLAIR", true}, {"\xC9" "CLAIR", "*?CLAIR", true}, {"\xC3" "A", "?", false},
+        {"\xC3" "A", "??", true},          {"\xC3" "A", "*??", true},         {"\xC3" "A", "*A*", true},
+        {"A\x89", "??", true},             {"A\x89", "*??", true},            {"\xC3\xA9\xA9", "?", true},
+        {"\xC3\xA9\xA9" "x", "*?X", true}, {"\xC9" "CLAIR", "\xC3\x89" "*", false},
+    };
+    for (const Case& c : bytes)
+        EXPECT_EQ(One("IIf('" + c.text + "' LIKE '" + c.pattern + "', 'y', 'n')"), c.match ? "y" : "n")
             << c.text << " LIKE " << c.pattern;
 }
 
@@ -757,6 +859,40 @@ TEST_F(SqlFunctions, ChangesOverJoinedTables) {
 TEST_F(SqlFunctions, WrittenTextKeepsItsQuotes) {
     Rows("UPDATE [Customer] SET [Company] = \"O'Neil \"\"Co\"\"\" WHERE [Customer Code] = 'C1'");
     EXPECT_EQ(Rows("SELECT [Company] FROM [Customer] WHERE [Customer Code] = 'C1'"), (Rowset{"O'Neil \"Co\""}));
+}
+
+// A text and a name come back as written whatever they hold: quotes of either kind, a backslash (also on a
+// server that reads one in a literal as an escape), brackets but a closing one, the characters the layer
+// marks its parameters and its clock with, and text that reads as SQL.
+TEST_F(SqlFunctions, ATextOrANameComesBackAsWrittenWhateverItHolds) {
+    db::Workspace other;
+    db::Database d = db_;
+    if (server_) {
+        OnServer("ALTER DATABASE \"" + server_->database() + "\" SET standard_conforming_strings = off");
+        d = other.OpenDatabase(dir_.str() + "/sqltest.mdb");
+    }
+    const std::string texts[] = {"a\\", "\\'", "''", "\"", "$1", "?", ":x", "\x03", "\x01" "0\x02", "\x04", "%_*[",
+                                 "]", "'); DELETE FROM [Customer]; --", "\\'); DELETE FROM [Customer]; --"};
+    const std::string names[] = {"a\"b", "a[b", "a'b", "\x03", "$1", "?", "a\\b", "x\"\"y", "\\", "\x01" "0\x02"};
+    const auto quoted = [](const std::string& s) {
+        std::string out = "'";
+        for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+        return out + "'";
+    };
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const std::string& text = texts[i];
+        const std::string& name = names[i % std::size(names)];
+        SCOPED_TRACE(text + " AS " + name);
+        db::Recordset rs = d.OpenRecordset("SELECT " + quoted(text) + " AS " + quoted(name) +
+                                               ", Now() AS t FROM [Customer] WHERE [Last Name] <> " + quoted(text) +
+                                               " ORDER BY [Customer Code]",
+                                           db::dbOpenSnapshot);
+        ASSERT_EQ(rs.FieldCount(), 2);
+        EXPECT_EQ(rs.Fields(0).Name(), name);
+        EXPECT_EQ(rs.Fields(0).Value().toText(), text);
+        EXPECT_EQ(rs.RecordCount(), 4);
+    }
+    if (server_) d.Close();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -870,15 +1006,7 @@ TEST_F(SqlFunctions, FunctionsOverColumnsOfEveryType) {
 TEST_F(SqlFunctions, OlderServerFunctionsAreRefused) {
     if (!server_) GTEST_SKIP() << "a store on a database server only";
     db_.Close();
-    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
-                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
-                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), server_->database().c_str(), nullptr};
-    PGconn* c = PQconnectdbParams(keys, values, 0);
-    ASSERT_EQ(PQstatus(c), CONNECTION_OK);
-    PQclear(PQexec(c, "UPDATE pos_meta.functions SET version = 0"));
-    PQfinish(c);
+    OnServer("UPDATE pos_meta.functions SET version = 0");
     db::Workspace other;
     try {
         other.OpenDatabase(dir_.str() + "/sqltest.mdb");
@@ -987,6 +1115,14 @@ TEST(SqlTranslate, AStarOverTheTableUsesEveryColumnItBrings) {
         {"UPDATE [Employee] SET [Level] = Len(Employee)", 0, 1, {}},
         {"DELETE FROM [Employee] WHERE CStr([Employee]) LIKE '*$*'", 0, 1, {}},
         {"SELECT [Level] FROM [Employee] AS e WHERE [Level] = (SELECT MAX(x.[Level]) FROM [Employee] AS x)", 0, 0, {}},
+        // A t.* brings the source its name is the qualifier of: an alias hides the table's own name.
+        {"SELECT Employee.*, 0 AS z, e.* FROM (SELECT TOP 1 [Level] AS a FROM [Employee]) AS Employee, [Employee] AS e",
+         1, 0, {3}},
+        {"SELECT Employee.* FROM [Employee] AS e, [Other] AS Employee", 0, 0, {}},
+        // A position is the number it spells, leading zeros or not; in an EXISTS too.
+        {"SELECT * FROM [Employee] ORDER BY 0000000002", 1, 1, {1}},
+        {"SELECT [Password], [Level] FROM [Employee] GROUP BY 0000000001, [Level]", 1, 1, {0}},
+        {"SELECT [A] FROM [Other] WHERE EXISTS (SELECT TOP 1 * FROM [Employee] ORDER BY 2)", 0, 1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
