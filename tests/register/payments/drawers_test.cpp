@@ -132,7 +132,8 @@ TEST_F(Drawers, ClearResetsEveryStation) {
 TEST_F(Drawers, AChangeIsLoadedChangedAndWrittenInOneTransaction) {
     addRow("TILL1", 50);
     st.TenderState.DrawerTotals[0] = Money::fromWhole(999);  // a stale working copy is not written back
-    EXPECT_TRUE(DrawerChange(st, [](std::array<Money, 13>& t) { t[12] += Money::fromWhole(5); }));
+    EXPECT_TRUE(DrawerChange(st, suite::Work{"paid out 5", "the paid out of 5.00"},
+                             [](std::array<Money, 13>& t) { t[12] += Money::fromWhole(5); }));
     EXPECT_EQ(column("TILL1", "Cash"), Money::fromWhole(50));
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
     EXPECT_FALSE(db::DBEngine::Workspaces(0).InTransaction());
@@ -146,7 +147,9 @@ POS_TEST_CHILD(drawer_change) {
     st.StationSettings.RetryCount = 1000;
     st.Station.ComputerName = "TILL1";
     for (int i = 0; i < 20; ++i) {
-        if (!DrawerChange(st, [](std::array<Money, 13>& t) { t[1] += Money::fromWhole(1); })) return 1;
+        if (!DrawerChange(st, suite::Work{"check 1", "1.00 more in checks"},
+                          [](std::array<Money, 13>& t) { t[1] += Money::fromWhole(1); }))
+            return 1;
     }
     return 0;
 }
@@ -187,7 +190,7 @@ struct DrawerRuns : Drawers, OtherStation {
     bool Change(Way way) {
         int besides = 0;
         return DrawerChange(
-            st,
+            st, suite::Work{"cash 5", "5.00 more in cash"},
             [&, way](suite::PostingNotes& notes) {
                 ++besides;
                 if (way == Way::StoreRead && besides == 1) Hold("drawerruns_store_reader", "store.db");

@@ -73,7 +73,8 @@ public:
     // folder or the store is not found.
     bool Open() { return found && OpenDb(st, DbNumber::Products); }
 
-    // Takes the next transaction number, rings the sale and presses OK; true when it was recorded.
+    // Takes the next transaction number (unless it keeps its own), rings the sale and presses OK; true when it
+    // was recorded.
     bool Sell() {
         st.TransHeader.LineCount = 5;
         int i = 1;
@@ -85,7 +86,8 @@ public:
             ++i;
         }
         st.TransTotals.SaleTotal = *Money::parse(kSaleTotal);
-        BumpTNum(st, BumpMode::Take, nullptr);
+        // As the total key does: a sale whose save is in doubt keeps its number.
+        if (!KeepsItsNumber(st)) BumpTNum(st, BumpMode::Take, nullptr);
         number = st.Numbering.NumberText;
         tender_->show();
         tender_->Text1[0]->setText(kSaleTotal);
