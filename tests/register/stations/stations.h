@@ -75,22 +75,25 @@ public:
 
     // Takes the next transaction number (unless it keeps its own), rings the sale and presses OK; true when it
     // was recorded.
-    bool Sell() {
+    // `firstPrice`: the first line at another price (the sale's total with it).
+    bool Sell(const char* firstPrice = nullptr) {
         st.TransHeader.LineCount = 5;
         int i = 1;
+        Money total;
         for (const SaleItem& item : kSaleItems) {
             st.SaleLine.ProductCode[i] = item.code;
             st.SaleLine.TypeCode[i] = LineType::Product;
             st.SaleLine.Quantity[i] = Money::fromWhole(1);
-            st.SaleLine.Price[i] = *Money::parse(item.price);
+            st.SaleLine.Price[i] = *Money::parse(i == 1 && firstPrice ? firstPrice : item.price);
+            total += st.SaleLine.Price[i];
             ++i;
         }
-        st.TransTotals.SaleTotal = *Money::parse(kSaleTotal);
+        st.TransTotals.SaleTotal = total;
         // As the total key does: a sale whose save is in doubt keeps its number.
         if (!KeepsItsNumber(st)) BumpTNum(st, BumpMode::Take, nullptr);
         number = st.Numbering.NumberText;
         tender_->show();
-        tender_->Text1[0]->setText(kSaleTotal);
+        tender_->Text1[0]->setText(QString::fromStdString(total.toString()));
         tender_->command1_Click();
         return st.TransHeader.LineCount == 0;
     }
