@@ -239,7 +239,9 @@ void BumpTNum(RegisterState& st, int16_t mode, const TransactionLogWriter& putTr
     SetNames(st);
 }
 
-bool KeepsItsNumber(const RegisterState& st) { return st.TransHeader.Recalled != 0 || st.RecordingDoubt.open(); }
+bool KeepsItsNumber(const RegisterState& st) {
+    return st.TransHeader.Recalled != 0 || (st.RecordingDoubt.open() && !st.RecordingDoubt.Cleared);
+}
 
 void KillTFile(RegisterState& st) {
     NumberingRecord& n = st.Numbering;

@@ -254,6 +254,10 @@ struct RecordingDoubtRecord {
     TenderStateRecord TenderState;
     FoodStampTotalsRecord FoodStampTotals;
     CurrentCustomerRecord CurrentCustomer;
+    // The transaction left the screen (cleared) while the doubt was open: it is asked about before the next
+    // recording or storing all the same, and one the server saved is journalled then; the next transaction
+    // takes a number of its own.
+    bool Cleared = false;
     bool open() const { return Work.open(); }
 };
 

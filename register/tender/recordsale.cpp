@@ -11,6 +11,7 @@
 #include "platform/ui/prompts.h"
 #include "register/core/audit.h"
 #include "register/core/journal.h"
+#include "register/core/numbering.h"
 #include "register/core/opendb.h"
 #include "register/core/totals.h"
 #include "register/payments/drawers.h"
@@ -409,6 +410,18 @@ RecordingDoubtOutcome SettleRecordingDoubt(RegisterState& st) {
     const RecordingDoubtRecord d = std::move(st.RecordingDoubt);
     st.RecordingDoubt = RecordingDoubtRecord{};
     const bool stored = d.Journal.Kind == JournalEntryRecord::Stored;
+    if (d.Cleared) {
+        // It left the screen meanwhile: journalled now, and the cashier told; the transaction on screen is
+        // another one, recorded or stored as asked.
+        const std::string number = TransNumber(d.Journal.Block, d.Journal.Sequence);
+        const bool journalled = CompleteJournal(st, d.Journal);
+        for (int16_t event : d.AuditEvents) AuditLog(st, event);
+        ui::MsgBox("Transaction " + number + (stored ? " was stored" : " was recorded") +
+                       " before the connection to the server broke, though it was cleared from the screen." +
+                       (journalled ? "" : " The journal index could not be marked yet; the register marks it when it next starts."),
+                   ui::vbOKOnly + ui::vbInformation, RegisterTitle(st));
+        return RecordingDoubtOutcome::None;
+    }
     st.SaleLine = d.SaleLine;
     st.TransHeader = d.TransHeader;
     st.TransTotals = d.TransTotals;

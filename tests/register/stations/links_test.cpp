@@ -90,6 +90,7 @@ int PacedStation(const std::vector<std::string>& args) {
 // presses OK. The ways:
 //   "saved", "not saved"  the same sale again
 //   "changed"             saved; the sale again with its first line at 9.99
+//   "cleared"             saved; the sale cleared from the screen, then rung again as a new one
 //   "another in doubt"    not saved; then a change of the drawer totals whose save is not known either
 //                         (saved), before the sale again
 int DoubtStation(const std::vector<std::string>& args) {
@@ -110,7 +111,7 @@ int DoubtStation(const std::vector<std::string>& args) {
                                                    : db::testing::CommitCut::BeforeCommit);
         };
     };
-    cutNext(way == "saved" || way == "changed");
+    cutNext(way == "saved" || way == "changed" || way == "cleared");
     long long start = NowMs();
     bool recorded = reg.Sell();
     stationtest::SaySale(start, recorded, reg.number);
@@ -124,6 +125,7 @@ int DoubtStation(const std::vector<std::string>& args) {
                                                             ? "changed"
                                                             : "not changed"));
     }
+    if (way == "cleared") reg.Clear();
     link.refuse(false);
     start = NowMs();
     recorded = reg.Sell(way == "changed" ? "9.99" : nullptr);
@@ -252,6 +254,12 @@ TEST_F(Links, ASaleWhoseSaveIsNotKnownIsAskedAboutBeforeItIsRecordedAgainAndNeve
          {"Transaction 000003 was recorded as it stood when the connection to the server broke. It stays recorded as "
           "it was then; the changes made to it since were not recorded. | Selvo\u00ae Cash Register"},
          ""},
+        // The sale cleared meanwhile is journalled once the server says it saved it; the next one has a
+        // number of its own.
+        {"cleared",
+         {"Transaction 000004 was recorded before the connection to the server broke, though it was cleared from "
+          "the screen. | Selvo\u00ae Cash Register"},
+         ""},
         // The sale is judged by its own commit, never by the drawer change that came after it.
         {"another in doubt",
          {notKnown.substr(0, notKnown.find(" | ")) + "  (drawersave) | Selvo\u00ae Cash Register"},
@@ -271,7 +279,8 @@ TEST_F(Links, ASaleWhoseSaveIsNotKnownIsAskedAboutBeforeItIsRecordedAgainAndNeve
         ASSERT_EQ(r.sales.size(), 2u);
         EXPECT_FALSE(r.sales[0].recorded);
         EXPECT_TRUE(r.sales[1].recorded);
-        EXPECT_EQ(r.sales[0].number, r.sales[1].number);
+        const bool cleared = c.way == "cleared";
+        EXPECT_EQ(r.sales[0].number == r.sales[1].number, !cleared);
         std::vector<std::string> boxes{notKnown};
         boxes.insert(boxes.end(), c.boxes.begin(), c.boxes.end());
         for (std::string& b : boxes) {
@@ -281,9 +290,10 @@ TEST_F(Links, ASaleWhoseSaveIsNotKnownIsAskedAboutBeforeItIsRecordedAgainAndNeve
         for (const auto& b : r.boxes) seen.push_back(b.text);
         EXPECT_EQ(seen, boxes);
         for (const auto& b : r.boxes) EXPECT_FALSE(b.retry);
+        EXPECT_EQ(Logged(r.sales[0].number), 1);
         EXPECT_EQ(Logged(r.sales[1].number), 1);
-        EXPECT_EQ(LoggedAll(), loggedBefore + 1);
-        EXPECT_EQ(SalesRow(1), cashBefore + *Money::parse(stationtest::kSaleTotal));
+        EXPECT_EQ(LoggedAll(), loggedBefore + (cleared ? 2 : 1));
+        EXPECT_EQ(SalesRow(1), cashBefore + *Money::parse(cleared ? "95.90" : stationtest::kSaleTotal));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt_script.h"
 #include "register/core/enums.h"
+#include "register/core/newtrans.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
 #include "store/maker.h"
@@ -97,6 +98,9 @@ public:
         tender_->command1_Click();
         return st.TransHeader.LineCount == 0;
     }
+
+    // Clears the transaction on screen, as the cashier does.
+    void Clear() { NewTransaction(st, screen_, 0); }
 
     // Every box shown so far ("text | title"), and what the script did not expect.
     std::vector<std::string> Boxes() const {
