@@ -366,6 +366,9 @@ public:
     // The connection that keeps this process's exclusive and deny-read holds (PgLocks): another connection's
     // dead link does not make it go (its holds would go with it); only its own failure does.
     bool keepsHolds = false;
+    // The typed run of the statement said stop and the server was asked to cancel it: the statement does
+    // not run again on a new connection should this one break.
+    bool runStopped = false;
     // Whether a cancel request is on its way (CancelTyped), shared with the thread that sends it.
     std::shared_ptr<std::atomic<bool>> cancelling = std::make_shared<std::atomic<bool>>(false);
     // Sends `sql` (several statements at most) and awaits its answer, as PQexec would.
@@ -659,6 +662,7 @@ void CancelTyped(PgConn& c, std::chrono::steady_clock::time_point& cancelled) {
     std::shared_ptr<std::atomic<bool>> underWay = c.cancelling;
     if (tTypedCancelled && (now - cancelled < std::chrono::milliseconds(250) || *underWay)) return;
     tTypedCancelled = true;
+    c.runStopped = true;
     cancelled = now;
     PGcancel* request = c.pg() ? PQgetCancel(c.pg()) : nullptr;
     if (!request) return;
@@ -704,7 +708,7 @@ bool PgConn::silentLinkDead() {
     // The link at work on this connection's own socket (the peer takes what it is sent, slowly, or sends):
     // alive, whatever else is slow.
     const int own = c_ ? PQsocket(c_) : -1;
-    const auto moving = [&] { return SocketShowsProgress(own, std::max(Silence().silence / 2, std::chrono::milliseconds(100))); };
+    const auto moving = [&] { return SocketShowsProgress(own, Silence().silence); };
     // No answer to the connection within the bound, and nothing moves on the link: it carries nothing. A
     // refusal is an answer (the server's host, or the server, is there to refuse): the link's own TCP
     // bounds stay the judge.
@@ -1790,7 +1794,7 @@ bool PgStmt::step(LockUse use) {
             // A read outside a transaction whose session the server ended meanwhile (a restart) changed
             // nothing, and neither did a write the server ended the session before running: either runs once
             // more on a new connection.
-            if (!(readOnly_ || conn_->writeUnrun) || !conn_->brokeOutsideTransaction()) throw;
+            if (!(readOnly_ || conn_->writeUnrun) || !conn_->brokeOutsideTransaction() || conn_->runStopped) throw;
             conn_->revive();
             execute(use, holds);
         }
@@ -1802,6 +1806,7 @@ bool PgStmt::step(LockUse use) {
 
 void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
     conn_->writeUnrun = false;
+    conn_->runStopped = false;
     const std::string schema = runSchema();
     if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
     const std::string signature = Signature(types_);

@@ -553,6 +553,30 @@ TEST_F(TypedStations, WorkStartedInsideAQuerysStopCheckIsRefusedAndTheQueryStill
     EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
 }
 
+// A large value sent over a slow link: the server waits for the rest of it, which is still arriving, and
+// nothing comes back for longer than the silence bound. The link is slow, not silent: the write goes
+// through. (The probe's bound is long enough that the links' own TCP bound, silence and probe together,
+// outlasts the pauses of a loopback link's window.)
+TEST_F(TypedStations, ASlowButLiveUploadIsNotTakenForASilentLink) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::testing::SetSilenceBounds({3000ms, 1000ms, 2000ms});
+    testsupport::Forwarder link("127.0.0.1", Port());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace slow;
+    db::Database d = slow.OpenDatabase(data + "products.mdb");
+    link.throttle(100000);
+    const std::string notes(200000, 'n');
+    EXPECT_EQ(ErrorOf([&] { d.Execute("UPDATE [product1] SET [Notes] = ? WHERE [Product Code] = 'P3'", {notes}); }), 0);
+    link.throttle(0);
+    db::Database mine = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(mine.OpenRecordset("SELECT [Notes] FROM [product1] WHERE [Product Code] = 'P3'", db::dbOpenSnapshot)
+                  .Fields(0)
+                  .Value()
+                  .toText()
+                  .size(),
+              notes.size());
+}
+
 // The server ends the session that keeps the process's holds (a restart, an administrator), and another
 // station then takes the table the holder had: the holder's next statement on it is refused, never run
 // as if the table were still its own.
@@ -650,6 +674,38 @@ TEST_F(TypedStations, ALinkLostAfterATypedReadPassedItsMemoryIsALostConnection) 
     const auto start = Clock::now();
     EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
     EXPECT_LT(Seconds(start), 1.0);
+}
+
+// Esc while a typed query waits on a link that went silent: the window is not held by the cancel, which
+// cannot reach the server either; the silent link is found out within its bounds (3043).
+TEST_F(TypedStations, EscOnASilentLinkDoesNotHoldTheWindow) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::testing::SetSilenceBounds({2000ms, 300ms, 300ms});
+    testsupport::Forwarder link("127.0.0.1", Port());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace through;
+    db::Database d = through.OpenDatabase(data + "products.mdb");
+    std::thread resume;
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable()) t.join();
+        }
+    } joined{resume};
+    int asked = 0;
+    db::QueryStopCheck stop([&] {
+        if (++asked == 1) {
+            link.stall();
+            resume = std::thread([&link] {
+                std::this_thread::sleep_for(4000ms);
+                link.resume();
+            });
+        }
+        return asked >= 2;
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(Combinations(9), db::dbOpenSnapshot, db::dbTypedByUser); }), 3043);
+    EXPECT_LT(Seconds(start), 2.5);
 }
 
 }  // namespace
