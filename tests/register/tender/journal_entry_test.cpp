@@ -212,4 +212,36 @@ TEST_F(JournalEntries, AVoidWhoseSaveIsNotKnownIsMarkedOnceTheServerSaysAndNever
     EXPECT_EQ(Notes(), "");
 }
 
+// A store whose save is not known keeps its journal entry with the doubt; asked about before the
+// transaction is stored or recorded again, the server says it stored it: it goes on as stored, once.
+TEST_F(JournalEntries, AStoreWhoseSaveIsNotKnownIsAskedAboutAndNeverStoredTwice) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    const std::string openRows = "SELECT COUNT(*) AS n FROM [OpenTran]";
+    const int before = Count(suite::fn::OpenTran, openRows);
+    st.LaidJournal = LayJournal(st, JournalEntryRecord::Stored, "004012");
+    db::SetWaitBounds(db::kStatementWait, std::chrono::milliseconds(1500));
+    struct Reset {
+        ~Reset() {
+            db::testing::SetServerCallHook(nullptr);
+            db::testing::ReachServerThrough("", "");
+            db::ResetWaitBounds();
+        }
+    } reset;
+    gCutCommit = true;
+    db::testing::SetServerCallHook(&CutCommitUnasked);
+    prompts.ExpectBox();  // the save is not known (3720)
+    EXPECT_FALSE(PostStored(st));
+    prompts.verify();
+    db::testing::SetServerCallHook(nullptr);
+    db::testing::ReachServerThrough("", "");
+    EXPECT_TRUE(st.RecordingDoubt.open());
+    EXPECT_NE(Notes(), "");  // its entry stays noted
+    EXPECT_EQ(Count(suite::fn::OpenTran, openRows), before + 1);
+
+    EXPECT_EQ(SettleRecordingDoubt(st), RecordingDoubtOutcome::Stored);
+    EXPECT_FALSE(st.RecordingDoubt.open());
+    EXPECT_EQ(st.LaidJournal.Kind, JournalEntryRecord::Stored);
+    EXPECT_EQ(Count(suite::fn::OpenTran, openRows), before + 1);
+}
+
 }  // namespace
