@@ -142,10 +142,9 @@ private:
 // The typed run of the statement on this connection, if one runs on it now.
 TypedRun* TypedRunOn(const PgConn& c) { return tTypedRunning && tTypedConn == &c ? tTypedRun : nullptr; }
 
-// Asks the server to cancel the statement running on the connection, from a thread of its own (reaching a
-// server over a link that went silent may take as long as the link takes to be found out, and the window
-// must not wait for it); again once the last request is done and `cancelled` lies 250 ms back or more (a
-// request that reaches the server between two statements of a round trip is lost). Defined below PgConn.
+// Asks the server to cancel the statement running on the connection (again when `cancelled` lies 250 ms
+// back or more: a request that reaches the server between two statements of a round trip is lost); the
+// statement is then not run again should its connection break. Defined below PgConn.
 void CancelTyped(PgConn& c, std::chrono::steady_clock::time_point& cancelled);
 
 class PgConn;
@@ -369,8 +368,6 @@ public:
     // The typed run of the statement said stop and the server was asked to cancel it: the statement does
     // not run again on a new connection should this one break.
     bool runStopped = false;
-    // Whether a cancel request is on its way (CancelTyped), shared with the thread that sends it.
-    std::shared_ptr<std::atomic<bool>> cancelling = std::make_shared<std::atomic<bool>>(false);
     // Sends `sql` (several statements at most) and awaits its answer, as PQexec would.
     PGresult* execAwaited(const char* sql);
     // The answer to what was sent, awaited as AwaitAnswer does: the last result, or the first error; none
@@ -659,20 +656,15 @@ PGresult* PgConn::execAwaited(const char* sql) {
 
 void CancelTyped(PgConn& c, std::chrono::steady_clock::time_point& cancelled) {
     const auto now = std::chrono::steady_clock::now();
-    std::shared_ptr<std::atomic<bool>> underWay = c.cancelling;
-    if (tTypedCancelled && (now - cancelled < std::chrono::milliseconds(250) || *underWay)) return;
+    if (tTypedCancelled && now - cancelled < std::chrono::milliseconds(250)) return;
     tTypedCancelled = true;
     c.runStopped = true;
     cancelled = now;
-    PGcancel* request = c.pg() ? PQgetCancel(c.pg()) : nullptr;
-    if (!request) return;
-    *underWay = true;
-    std::thread([request, underWay] {
+    if (PGcancel* request = c.pg() ? PQgetCancel(c.pg()) : nullptr) {
         char error[256];
         PQcancel(request, error, sizeof error);  // one that fails is sent again; the time bound holds meanwhile
         PQfreeCancel(request);
-        *underWay = false;
-    }).detach();
+    }
 }
 
 bool PgConn::silentLinkDead() {

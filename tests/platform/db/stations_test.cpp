@@ -676,38 +676,6 @@ TEST_F(TypedStations, ALinkLostAfterATypedReadPassedItsMemoryIsALostConnection) 
     EXPECT_LT(Seconds(start), 1.0);
 }
 
-// Esc while a typed query waits on a link that went silent: the window is not held by the cancel, which
-// cannot reach the server either; the silent link is found out within its bounds (3043).
-TEST_F(TypedStations, EscOnASilentLinkDoesNotHoldTheWindow) {
-    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
-    db::testing::SetSilenceBounds({2000ms, 300ms, 300ms});
-    testsupport::Forwarder link("127.0.0.1", Port());
-    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
-    db::Workspace through;
-    db::Database d = through.OpenDatabase(data + "products.mdb");
-    std::thread resume;
-    struct Joined {
-        std::thread& t;
-        ~Joined() {
-            if (t.joinable()) t.join();
-        }
-    } joined{resume};
-    int asked = 0;
-    db::QueryStopCheck stop([&] {
-        if (++asked == 1) {
-            link.stall();
-            resume = std::thread([&link] {
-                std::this_thread::sleep_for(4000ms);
-                link.resume();
-            });
-        }
-        return asked >= 2;
-    });
-    const auto start = Clock::now();
-    EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(Combinations(9), db::dbOpenSnapshot, db::dbTypedByUser); }), 3043);
-    EXPECT_LT(Seconds(start), 2.5);
-}
-
 }  // namespace
 
 namespace {
