@@ -5,13 +5,13 @@
 
 #include "common/boxstyles.h"
 #include "platform/db/dao.h"
-#include "platform/db/server_testing.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/testing.h"
 #include "register/core/opendb.h"
 #include "register/payments/drawers.h"
 #include "store/maker.h"
 #include "tests/support/other_station.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/support/server_store.h"
 #include "tests/support/store_faults.h"
 #include "tests/support/store_holder.h"
@@ -141,43 +141,23 @@ TEST_F(Drawers, AChangeIsLoadedChangedAndWrittenInOneTransaction) {
     EXPECT_FALSE(db::DBEngine::Workspaces(0).InTransaction());
 }
 
-// The next commit's answer is lost after it reached the server, which then cannot be reached to be asked
-// (armed at the first call inside a transaction).
-bool gCutCommit = false;
-void CutCommitUnasked(const char*) {
-    if (!gCutCommit || !db::InAnyTransaction()) return;
-    gCutCommit = false;
-    db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
-    db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
-}
-
 // A paid out whose commit is not known runs no second time, even when another box of the same run was
 // answered Retry; entered again, the server is asked first, and as it had saved it, it is not made twice.
 TEST_F(Drawers, AChangeWhoseSaveIsNotKnownIsNeverMadeTwice) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     addRow("TILL1", 50);
-    db::SetWaitBounds(db::kStatementWait, std::chrono::milliseconds(1500));
-    struct Reset {
-        ~Reset() {
-            db::testing::SetServerCallHook(nullptr);
-            db::testing::ReachServerThrough("", "");
-            db::ResetWaitBounds();
-        }
-    } reset;
     const suite::Work paidOut{"paid out 5", "the paid out of 5.00"};
     auto change = [](std::array<Money, 13>& t) { t[12] += Money::fromWhole(5); };
     int runs = 0;
     auto alongside = [&](suite::PostingNotes& notes) {
         if (++runs == 1) notes.Keep(suite::PostingNotes::Box{"Held a moment.", suite::box::kLock, "T", false, true});
     };
-    gCutCommit = true;
-    db::testing::SetServerCallHook(&CutCommitUnasked);
+    testsupport::CommitUnasked cut;
     prompts.ExpectBox("Held a moment.").answer(ui::vbRetry);
     prompts.ExpectBox();  // the save is not known (3720)
     EXPECT_FALSE(DrawerChange(st, paidOut, alongside, change));
     prompts.verify();
-    db::testing::SetServerCallHook(nullptr);
-    db::testing::ReachServerThrough("", "");
+    cut.reach();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));

@@ -10,7 +10,6 @@
 
 #include "common/filenames.h"
 #include "common/sysdef.h"
-#include "platform/db/server_testing.h"
 #include "platform/runtime/format.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
@@ -18,6 +17,7 @@
 #include "register/tender/sales.h"
 #include "platform/runtime/waits.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 #include "tests/register/payments/station.h"
@@ -194,30 +194,11 @@ TEST_F(RegClose, ACommittedCloseClearsTheDayAndKeepsTheMonthAndYear) {
     EXPECT_EQ(exportRows(), 1);
 }
 
-// The close's COMMIT reaches the server, its answer is lost, and the server cannot be reached to be asked
-// (armed at the first call inside the close's transaction).
-bool gCutClose = false;
-void CutCloseCommit(const char*) {
-    if (!gCutClose || !db::InAnyTransaction()) return;
-    gCutClose = false;
-    db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
-    db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
-}
-
 // A close whose save is not known is told so (never "NOT Closed", which asks for another close); the next
 // close asks the server first, and as the server had saved it, finishes it without clearing the day twice.
 TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClosesTwice) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
-    db::SetWaitBounds(db::kStatementWait, std::chrono::milliseconds(1500));
-    struct Reset {
-        ~Reset() {
-            db::testing::SetServerCallHook(nullptr);
-            db::testing::ReachServerThrough("", "");
-            db::ResetWaitBounds();
-        }
-    } reset;
-    gCutClose = true;
-    db::testing::SetServerCallHook(&CutCloseCommit);
+    testsupport::CommitUnasked cut;
     prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
     prompts.ExpectBox();  // the save is not known (3720)
     prompts.ExpectBox("Whether the registers were closed is not known. Close Registers again once the server can be "
@@ -225,8 +206,7 @@ TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClose
         .title("Close Registers");
     EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
     prompts.verify();
-    db::testing::SetServerCallHook(nullptr);
-    db::testing::ReachServerThrough("", "");
+    cut.reach();
     ASSERT_EQ(prompts.shown().size(), 3u);
     const std::string said = "The connection to the server broke as the changes were saved, and whether the server "
                              "saved them is not known";

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "platform/db/dao.h"
-#include "platform/db/server_testing.h"
 #include "platform/files/handle.h"
 #include "platform/ui/testing.h"
 #include "register/core/journal.h"
@@ -17,6 +16,7 @@
 #include "register/tender/voidsale.h"
 #include "tests/register/core/fake_screen.h"
 #include "tests/register/tender/sale_fixture.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/support/server_store.h"
 #include "tests/support/support.h"
 
@@ -169,37 +169,17 @@ TEST_F(JournalEntries, AVoidWaitsForAStationReadingTheJournalIndex) {
     for (const ui::ShownPrompt& p : prompts.shown()) EXPECT_FALSE(p.whileBusy) << p.text;
 }
 
-// The next commit's answer is lost after it reached the server, which then cannot be reached to be asked
-// (armed at the first call inside a transaction).
-bool gCutCommit = false;
-void CutCommitUnasked(const char*) {
-    if (!gCutCommit || !db::InAnyTransaction()) return;
-    gCutCommit = false;
-    db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
-    db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
-}
-
 // A void whose save is not known keeps its mark noted; voided again, the server is asked first, and as it
 // had saved the void, the index is marked then and nothing is posted twice.
 TEST_F(JournalEntries, AVoidWhoseSaveIsNotKnownIsMarkedOnceTheServerSaysAndNeverPostedTwice) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     Sold();
     const int logged = Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]");
-    db::SetWaitBounds(db::kStatementWait, std::chrono::milliseconds(1500));
-    struct Reset {
-        ~Reset() {
-            db::testing::SetServerCallHook(nullptr);
-            db::testing::ReachServerThrough("", "");
-            db::ResetWaitBounds();
-        }
-    } reset;
-    gCutCommit = true;
-    db::testing::SetServerCallHook(&CutCommitUnasked);
+    testsupport::CommitUnasked cut;
     prompts.ExpectBox();  // the save is not known (3720)
     EXPECT_FALSE(VoidTransaction(st, screen));
     prompts.verify();
-    db::testing::SetServerCallHook(nullptr);
-    db::testing::ReachServerThrough("", "");
+    cut.reach();
     const int voided = Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]");
     EXPECT_GT(voided, logged);  // the server had it
     EXPECT_NE(Notes(), "");     // its mark stays noted
@@ -219,21 +199,11 @@ TEST_F(JournalEntries, AStoreWhoseSaveIsNotKnownIsAskedAboutAndNeverStoredTwice)
     const std::string openRows = "SELECT COUNT(*) AS n FROM [OpenTran]";
     const int before = Count(suite::fn::OpenTran, openRows);
     st.LaidJournal = LayJournal(st, JournalEntryRecord::Stored, "004012");
-    db::SetWaitBounds(db::kStatementWait, std::chrono::milliseconds(1500));
-    struct Reset {
-        ~Reset() {
-            db::testing::SetServerCallHook(nullptr);
-            db::testing::ReachServerThrough("", "");
-            db::ResetWaitBounds();
-        }
-    } reset;
-    gCutCommit = true;
-    db::testing::SetServerCallHook(&CutCommitUnasked);
+    testsupport::CommitUnasked cut;
     prompts.ExpectBox();  // the save is not known (3720)
     EXPECT_FALSE(PostStored(st));
     prompts.verify();
-    db::testing::SetServerCallHook(nullptr);
-    db::testing::ReachServerThrough("", "");
+    cut.reach();
     EXPECT_TRUE(st.RecordingDoubt.open());
     EXPECT_NE(Notes(), "");  // its entry stays noted
     EXPECT_EQ(Count(suite::fn::OpenTran, openRows), before + 1);
