@@ -29,6 +29,8 @@ std::string DbErrorText(const std::string& description, const std::string& leadI
 
 PostingNotes::Box ErrorBox(std::string text, int flags, std::string title, bool beep, int number) {
     const bool lost = db::IsConnectionLost(number);
+    // Changes whose save is not known are never offered Retry, not even as a button that would do nothing.
+    if (number == db::err::kSaveNotKnown) flags = (flags & ~0xF) | ui::vbOKOnly;
     return PostingNotes::Box{std::move(text), lost ? box::kLock : flags, std::move(title), beep, lost};
 }
 

@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "common/enums.h"
 #include "common/station.h"
+#include "common/workdoubt.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/money.h"
 
@@ -137,6 +139,10 @@ struct SuiteState {
 
     std::string ProgramTitle;           // title of the program's boxes: each program sets its own
     std::string DrawerOpenString;       // characters that open the drawer for drawer method 19
+
+    // Work whose commit the store's server did not tell about, by the work (common/workdoubt.h): asked
+    // about before the same work runs again.
+    std::map<std::string, WorkInDoubt> Doubts;
 };
 
 // A file of the station's own folder (AppPath + "\POSDATA\" + name) and of the data folder.

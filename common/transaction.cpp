@@ -4,6 +4,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
+#include "platform/ui/prompts.h"
 #include "platform/runtime/errors.h"
 
 namespace suite {
@@ -50,8 +51,38 @@ std::optional<PostingNotes::Box> UntrappedErrorBox(const TransactionForm& form, 
     return std::nullopt;
 }
 
-TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, TransactionSteps& steps) {
+db::CommitFate SettleDoubt(WorkInDoubt& doubt, const std::string& title) {
+    if (!doubt.open()) return db::CommitFate::NotSaved;
+    std::string why;
+    const db::CommitFate fate = db::AskCommitFate(doubt.commit, &why);
+    if (fate != db::CommitFate::NotKnown) {
+        doubt.commit = {};
+        return fate;
+    }
+    ui::MsgBox(db::ErrorText(db::err::kSaveNotKnown) + (why.empty() ? "" : " (" + why + ")"), box::kNotice, title);
+    return fate;
+}
+
+bool SavedBeforeIsThis(const WorkInDoubt& doubt, const std::string& what, const std::string& title) {
+    if (doubt.what == what) return true;
+    ui::MsgBox("The server saved " + doubt.told +
+                   ", entered before the connection to it broke. What was entered now was not recorded: enter it "
+                   "again if it is still to be recorded.",
+               box::kNotice, title);
+    return false;
+}
+
+TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, TransactionSteps& steps,
+                                  WorkInDoubt* doubt, const Work& work) {
     db::Workspace ws = db::DBEngine::Workspaces(0);
+    if (doubt && doubt->open()) {
+        notes = {};
+        switch (SettleDoubt(*doubt, form.title)) {
+        case db::CommitFate::Saved: return TransactionOutcome::SavedBefore;
+        case db::CommitFate::NotKnown: return TransactionOutcome::NotKnown;
+        case db::CommitFate::NotSaved: break;
+        }
+    }
     for (;;) {
         notes = {};
         TransactionOutcome outcome = TransactionOutcome::StepFailed;
@@ -77,16 +108,24 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
                 stage == Stage::Begin ? form.beginTag : stage == Stage::Steps ? form.stepTag : form.commitTag;
             if (auto kept = UntrappedErrorBox(form, tag, stage == Stage::Begin, e.description(), e.number()))
                 notes.Keep(std::move(*kept));
+            else if (outcome == TransactionOutcome::NotKnown)
+                notes.Keep(ErrorBox(e.description(), box::kNotice, form.title, false, e.number()));  // always told
+            if (outcome == TransactionOutcome::NotKnown && doubt) {
+                const auto* notKnown = dynamic_cast<const db::CommitNotKnown*>(&e);
+                *doubt = WorkInDoubt{notKnown ? notKnown->doubt() : db::CommitDoubt{}, work.what, work.told};
+            }
         } catch (...) {
             // Not the run's to report (a stop of the program): the store is let go first.
             RollbackQuietly(ws);
             steps.release();
             throw;
         }
-        // The store is let go before any box is shown.
+        // The store is let go before any box is shown. A commit whose fate is not known never runs again
+        // here, whatever a box was answered.
         RollbackQuietly(ws);
         steps.release();
-        if (!notes.ShowAll()) return outcome;
+        const bool retry = notes.ShowAll();
+        if (outcome == TransactionOutcome::NotKnown || !retry) return outcome;
     }
 }
 

@@ -22,6 +22,16 @@
 // that is no runtime error (a stop of the program) is rolled back and released, then goes on its way.
 //
 // After a success the notes hold what steps kept without failing (a warning): the caller shows them.
+//
+// A commit whose fate the store's server did not tell (3720) ends the run NotKnown, its box shown, and
+// never runs it again, whatever the other boxes were answered. Work that a person would enter again keeps
+// that commit with it (common/workdoubt.h), so that the next run of the same work asks the server about
+// it before anything runs:
+//
+//   suite::WorkInDoubt& doubt = st.Doubts["paid out"];
+//   outcome = suite::RunTransaction(form, notes, doubt, {fingerprint, "the paid out of 12.00 (Coffee)"},
+//                                   prepare, post, release);
+//   // SavedBefore: the earlier run was saved (nothing ran now; SavedBeforeIsThis tells whether it was this)
 #pragma once
 
 #include <optional>
@@ -30,6 +40,7 @@
 
 #include "common/boxstyles.h"
 #include "common/dbretry.h"
+#include "common/workdoubt.h"
 
 namespace db {
 class Database;
@@ -71,10 +82,13 @@ enum class TransactionOutcome {
     StepFailed,  // `prepare` or `post` said no: rolled back, the boxes shown, not retried
     Untrapped,   // an error no step trapped: rolled back, the boxes shown, not retried
     // The commit's connection to the store's server broke and whether the store saved the changes is not
-    // known (3720): its box shown, not retried. Before the same changes are saved again the caller asks
-    // what became of them (db::LastCommitFate).
+    // known (3720): its box shown, never retried. With a doubt given, the commit is kept in it; and a run
+    // whose earlier commit the server still cannot tell about ends so as well, nothing run.
     NotKnown,
+    // With a doubt given: the earlier run's commit was saved after all. Nothing ran now.
+    SavedBefore,
 };
+
 
 // What a run does at each place of an attempt (above).
 class TransactionSteps {
@@ -87,22 +101,36 @@ protected:
     ~TransactionSteps() = default;
 };
 
-TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, TransactionSteps& steps);
+// With `doubt`: an open one is asked about first (SettleDoubt: its box in the form's title), and a commit
+// whose fate is not known is kept in it with `work`.
+TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, TransactionSteps& steps,
+                                  WorkInDoubt* doubt = nullptr, const Work& work = {});
+
+namespace detail {
+template <class Prepare, class Post, class Release>
+struct CalledSteps final : TransactionSteps {
+    Prepare& p;
+    Post& s;
+    Release& r;
+    CalledSteps(Prepare& p_, Post& s_, Release& r_) : p(p_), s(s_), r(r_) {}
+    bool prepare() override { return p(); }
+    bool post() override { return s(); }
+    void release() override { r(); }
+};
+}  // namespace detail
 
 // The same with the three places given as callables.
 template <class Prepare, class Post, class Release>
 TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, Prepare&& prepare, Post&& post,
                                   Release&& release) {
-    struct Steps final : TransactionSteps {
-        Prepare& p;
-        Post& s;
-        Release& r;
-        Steps(Prepare& p_, Post& s_, Release& r_) : p(p_), s(s_), r(r_) {}
-        bool prepare() override { return p(); }
-        bool post() override { return s(); }
-        void release() override { r(); }
-    } steps(prepare, post, release);
-    return RunTransaction(form, notes, steps);
+    detail::CalledSteps<Prepare, Post, Release> steps(prepare, post, release);
+    return RunTransaction(form, notes, static_cast<TransactionSteps&>(steps));
+}
+template <class Prepare, class Post, class Release>
+TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, WorkInDoubt& doubt,
+                                  const Work& work, Prepare&& prepare, Post&& post, Release&& release) {
+    detail::CalledSteps<Prepare, Post, Release> steps(prepare, post, release);
+    return RunTransaction(form, notes, static_cast<TransactionSteps&>(steps), &doubt, work);
 }
 
 // The box a form gives an error that no step trapped at a stage (its tag), as RunTransaction keeps it;

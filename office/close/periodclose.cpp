@@ -37,9 +37,15 @@ bool ClearPeriodTotals(OfficeState& st, int16_t mode, suite::PostingNotes& notes
     return true;
 }
 
+// What became of a close's transaction.
+enum class Closing { Committed, NotCommitted, NotKnown };
+
 // The close's one transaction: `post` runs inside it with the sales database held open from before
-// BeginTrans. True when it was committed.
-bool RunClose(OfficeState& st, const std::string& sub, suite::PostingNotes& notes, const std::function<bool()>& post) {
+// BeginTrans. A close whose commit the server did not tell about is kept as the office's `work` in doubt
+// (NotKnown, its box shown); the same close again asks the server first, and one it saved is Committed
+// without running twice.
+Closing RunClose(OfficeState& st, const std::string& sub, const suite::Work& work, suite::PostingNotes& notes,
+                 const std::function<bool()>& post) {
     suite::TransactionForm form;
     form.title = suite::BoxTitle(st);
     form.beginTag = "  (BeginTrans)";
@@ -49,8 +55,9 @@ bool RunClose(OfficeState& st, const std::string& sub, suite::PostingNotes& note
     form.leadIn = "In Sub " + sub + ".  ERROR: ";
     form.otherBeep = true;
     db::Database keeper;
+    suite::WorkInDoubt& doubt = st.Doubts["period close"];
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes,
+        form, notes, doubt, work,
         [&] {
             keeper = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Sales));
             return true;
@@ -62,7 +69,13 @@ bool RunClose(OfficeState& st, const std::string& sub, suite::PostingNotes& note
         });
     CloseOfficeDb(st);
     if (keeper.isOpen()) keeper.Close();
-    return outcome == suite::TransactionOutcome::Succeeded;
+    switch (outcome) {
+    case suite::TransactionOutcome::Succeeded: return Closing::Committed;
+    case suite::TransactionOutcome::NotKnown: return Closing::NotKnown;
+    case suite::TransactionOutcome::SavedBefore:
+        return suite::SavedBeforeIsThis(doubt, work.what, form.title) ? Closing::Committed : Closing::NotCommitted;
+    default: return Closing::NotCommitted;
+    }
 }
 
 // The transaction-number file says whether a register is open; false (the close stops) when it says one
@@ -119,7 +132,7 @@ void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
 
     std::optional<ui::Hourglass> busy(std::in_place);
     suite::PostingNotes notes;
-    const bool committed = RunClose(st, "months_Click", notes, [&] {
+    const Closing closed = RunClose(st, "months_Click", {"month " + month, "the close of the month"}, notes, [&] {
         st.FormArgs.ModeWord = 0;
         OpenAll(st, OpenMode::Sales, &notes);
         if (st.FormArgs.ModeWord != 0) return false;
@@ -133,9 +146,10 @@ void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
         return ClearPeriodTotals(st, 0, notes);
     });
     busy.reset();
-    if (!committed) {
+    if (closed != Closing::Committed) {
         st.FormArgs.ModeWord = 1;
-        ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Month");
+        // Not known: its box said so (closed again, the server is asked first).
+        if (closed == Closing::NotCommitted) ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Month");
         return;
     }
     notes.ShowAll();
@@ -164,7 +178,7 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
     screen.ShowClearingData(true);
     suite::PostingNotes notes;
     std::optional<rt::RuntimeError> copyFailed;
-    const bool committed = RunClose(st, "utilarray_Click", notes, [&] {
+    const Closing closed = RunClose(st, "utilarray_Click", {"year", "the close of the year"}, notes, [&] {
         st.FormArgs.ModeWord = 0;
         OpenAll(st, OpenMode::Sales, &notes);
         if (st.FormArgs.ModeWord != 0) return false;
@@ -184,8 +198,8 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
     screen.ShowClearingData(false);
     busy.reset();
     if (copyFailed) throw *copyFailed;  // the store as it was; the trap tells why
-    if (!committed) {
-        ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Year");
+    if (closed != Closing::Committed) {
+        if (closed == Closing::NotCommitted) ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Year");
         return;
     }
     DeleteIfThere(st.Station.DataPath + std::string(suite::fn::MasterSalesReport));

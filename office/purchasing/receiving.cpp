@@ -138,8 +138,11 @@ ReceiptResult UpdateInventory(OfficeState& st) {
 
     std::optional<rt::RuntimeError> openFailure;
     suite::PostingNotes notes;
+    // Received again after a save that was not known, the order is asked about first: never received twice.
+    suite::WorkInDoubt& doubt = st.Doubts["receiving " + number];
+    const std::string what = number + (backOrdered ? " back-ordered" : "") + (costs ? " costs" : "");
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes,
+        form, notes, doubt, suite::Work{what, "the receipt of purchase order " + number},
         [&] {
             // The databases open before the transaction begins; nothing is held yet.
             try {
@@ -176,13 +179,15 @@ ReceiptResult UpdateInventory(OfficeState& st) {
         });
     suite::CloseQuietly(rows, po);
     suite::CloseQuietly(table, products);
-    result.succeeded = outcome == suite::TransactionOutcome::Succeeded;
+    result.succeeded = outcome == suite::TransactionOutcome::Succeeded ||
+                       (outcome == suite::TransactionOutcome::SavedBefore && suite::SavedBeforeIsThis(doubt, what, form.title));
     if (openFailure) {
         ui::Beep();
         ui::MsgBox(suite::DbErrorText(openFailure->description(), form.leadIn, openFailure->number(), true),
                    suite::box::kNotice, form.title);
     }
-    if (!result.succeeded)
+    // Whether it was saved is not known: its box said so (received again, the server is asked first).
+    if (!result.succeeded && outcome != suite::TransactionOutcome::NotKnown)
         ui::MsgBox("Product Database was NOT Updated by PO!", suite::box::kNotice, "Transaction Rollback");
     return result;
 }

@@ -73,6 +73,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/db/commit_doubt.h"
 #include "platform/db/schema.h"
 #include "platform/db/variant.h"
 
@@ -84,12 +85,9 @@ inline constexpr std::chrono::milliseconds kBeginTransWait{20000};
 void SetWaitBounds(std::chrono::milliseconds statement, std::chrono::milliseconds beginTrans);
 void ResetWaitBounds();
 
-// What became of the changes of the last CommitTrans of this process that failed with 3720 (the connection
-// to the store's server broke as they were saved, and whether the server saved them was not known), asked
-// of the server again: Saved, NotSaved, or NotKnown while it cannot be asked. NotSaved when no commit is in
-// doubt. A caller that would save the same changes again asks first.
-enum class CommitFate { Saved, NotSaved, NotKnown };
-CommitFate LastCommitFate();
+// A CommitTrans (or a write outside a transaction) on a store on a server whose fate the server did not
+// tell throws db::CommitNotKnown (3720), which carries what is needed to ask about that very commit later
+// (commit_doubt.h).
 
 // True while any workspace of this process has a transaction open (it then holds the store's write lock:
 // no box may wait for a person meanwhile).

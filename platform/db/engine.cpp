@@ -54,6 +54,11 @@ void TransactionStatement(Conn& c, void (Conn::*step)()) {
 }
 }  // namespace
 
+void detail::FailConnectionBusy() {
+    throw rt::RuntimeError(err::kInvalidOperation,
+                           ErrorText(err::kInvalidOperation) + " The connection is busy with a query that is still running.");
+}
+
 // ---- workspace internals ------------------------------------------------------------------------------
 
 std::shared_ptr<Conn> WorkspaceImpl::takeIdle(const std::string& path) {
@@ -192,8 +197,15 @@ void DatabaseImpl::checkDenyRead(Stmt& st) const {
     const uint64_t now = count ? count->others() : 0;
     if (count && st.clearedIn == count && st.clearedAt == now) return;
     st.clearedIn = nullptr;
+    // On a server the holds live in a session of their own: one the server ended took them with it, and
+    // what another station took meanwhile is no longer this database's, nor its deny-read tables'.
+    PgLocks* server = lock->server();
+    if (server && server->lost(dbKey)) Fail(err::kFileInUse, name);
     auto check = [&](const std::string& t) {
-        if (HeldDenyReadHere(lockPath, t)) return;
+        if (HeldDenyReadHere(lockPath, t)) {
+            if (server && server->lost(TableKey(t))) Fail(err::kTableLocked, t, "Admin", "another station");
+            return;
+        }
         if (lock->server()) st.holdChecks.push_back(t);  // the server checks it with the statement
         else if (lock->heldExclusivelyElsewhere(TableKey(t))) Fail(err::kTableLocked, t, "Admin", "another station");
     };

@@ -79,6 +79,10 @@ enum class LockUse { Read, Write, Save, Begin, Commit };
 
 class Conn;
 
+// A statement in flight asks its typed run's stop check, which lets the window's events run: what they
+// start on the same connection is refused with this (3219), never run in the middle of that statement.
+[[noreturn]] void FailConnectionBusy();
+
 // One prepared statement of an engine, reset after every use so it holds no lock between calls.
 class Stmt {
 public:

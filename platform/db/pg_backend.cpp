@@ -6,7 +6,11 @@
 
 #include <libpq-fe.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -66,29 +71,81 @@ db::testing::SilenceBounds Silence() {
     return gSilence;
 }
 
+// Whether a connection's own socket shows the link at work: bytes of ours not yet taken that the peer
+// acknowledged lately (it takes them, slowly), or bytes of the peer's received lately. A socket that is no
+// TCP one (a local socket) cannot tell, and shows nothing.
+bool SocketShowsProgress(int fd, std::chrono::milliseconds recent) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return false;
+    int queued = 0;  // bytes sent and not yet acknowledged, and those not sent yet
+    if (::ioctl(fd, SIOCOUTQ, &queued) != 0) queued = 0;
+    const auto within = [&](uint32_t ago) { return std::chrono::milliseconds(ago) < recent; };
+    return (queued > 0 && within(info.tcpi_last_ack_recv)) || within(info.tcpi_last_data_recv);
+}
+
+class PgConn;
+
 // A statement the user typed, while it runs on this thread: its answer is awaited without blocking the
 // window, its run's stop (the time, the user's stop check) cancels it on the server, and a read's rows
-// come one at a time, counted against the memory bound (TypedBounds sets these).
+// come one at a time, counted against the memory bound (TypedBounds sets these). They hold for the
+// connection it runs on alone.
 thread_local bool tTypedRunning = false;
+thread_local PgConn* tTypedConn = nullptr;  // the connection it runs on
 thread_local TypedRun* tTypedRun = nullptr;
 thread_local bool tTypedRows = false;       // the statement reads rows: one at a time, counted
 thread_local bool tTypedCancelled = false;  // the run said stop and the server was asked to cancel
 thread_local int tTypedStopWith = 0;        // why the run said stop (3059, 3712)
 thread_local bool tTypedOverflow = false;   // the rows passed the memory bound
 
-// Asks the server to cancel the statement running on the connection (again when `cancelled` lies 250 ms
-// back or more: a request that reaches the server between two statements of a round trip is lost).
-void CancelTyped(PGconn* pg, std::chrono::steady_clock::time_point& cancelled) {
-    const auto now = std::chrono::steady_clock::now();
-    if (tTypedCancelled && now - cancelled < std::chrono::milliseconds(250)) return;
-    tTypedCancelled = true;
-    cancelled = now;
-    if (PGcancel* c = PQgetCancel(pg)) {
-        char error[256];
-        PQcancel(c, error, sizeof error);  // one that fails is sent again; the time bound holds meanwhile
-        PQfreeCancel(c);
+// The typed statement's state on the thread, kept aside while it lives and put back after it: for what
+// the layer itself sends on the statement's connection meanwhile (the fate of its commit, a rollback, the
+// check of a hold), which no stop of the typed run may cancel; and for a typed statement of another
+// connection that runs meanwhile.
+class TypedState {
+public:
+    TypedState()
+        : running_(tTypedRunning), conn_(tTypedConn), run_(tTypedRun), rows_(tTypedRows), cancelled_(tTypedCancelled),
+          stopWith_(tTypedStopWith), overflow_(tTypedOverflow) {
+        Clear();
     }
-}
+    ~TypedState() {
+        tTypedRunning = running_;
+        tTypedConn = conn_;
+        tTypedRun = run_;
+        tTypedRows = rows_;
+        tTypedCancelled = cancelled_;
+        tTypedStopWith = stopWith_;
+        tTypedOverflow = overflow_;
+    }
+    TypedState(const TypedState&) = delete;
+    TypedState& operator=(const TypedState&) = delete;
+    static void Clear() {
+        tTypedRunning = false;
+        tTypedConn = nullptr;
+        tTypedRun = nullptr;
+        tTypedRows = false;
+        tTypedCancelled = false;
+        tTypedStopWith = 0;
+        tTypedOverflow = false;
+    }
+
+private:
+    bool running_;
+    PgConn* conn_;
+    TypedRun* run_;
+    bool rows_, cancelled_;
+    int stopWith_;
+    bool overflow_;
+};
+
+// The typed run of the statement on this connection, if one runs on it now.
+TypedRun* TypedRunOn(const PgConn& c) { return tTypedRunning && tTypedConn == &c ? tTypedRun : nullptr; }
+
+// Asks the server to cancel the statement running on the connection (again when `cancelled` lies 250 ms
+// back or more: a request that reaches the server between two statements of a round trip is lost); the
+// statement is then not run again should its connection break. Defined below PgConn.
+void CancelTyped(PgConn& c, std::chrono::steady_clock::time_point& cancelled);
 
 class PgConn;
 // Until the server's next answer on the connection can be read at once (its definition follows PgConn's).
@@ -259,9 +316,26 @@ public:
     // What the server said meanwhile is read first, so that a session it ended is found before anything
     // is sent on it.
     void revive() {
+        mayUse();
         checkIdle();
         if (!connected() && !open_) reconnect();
     }
+    // A statement of this connection is in flight while its typed run asks its stop check, which lets the
+    // window's events run: work they start on the same connection is refused (3219), since it would take
+    // the answers of the statement in flight, or let go of the connection under it.
+    void mayUse() const {
+        if (inStopCheck_ > 0) FailConnectionBusy();
+    }
+    // Asks the typed run whether it must stop, the connection marked busy meanwhile (mayUse).
+    int askStop(TypedRun& run) {
+        ++inStopCheck_;
+        struct Done {
+            int& n;
+            ~Done() { --n; }
+        } done{inStopCheck_};
+        return run.stop();
+    }
+    bool busy() const { return inStopCheck_ > 0; }
     // Whether a statement that failed may run once more on a new connection: the connection broke outside
     // a workspace transaction, so the failed statement changed nothing.
     bool brokeOutsideTransaction() const { return !connected() && !open_; }
@@ -288,6 +362,12 @@ public:
     }
     // The server was heard on this connection (after any link found dead so far).
     void noteHeard() { deathsHeard_ = gLinkDeaths.load(); }
+    // The connection that keeps this process's exclusive and deny-read holds (PgLocks): another connection's
+    // dead link does not make it go (its holds would go with it); only its own failure does.
+    bool keepsHolds = false;
+    // The typed run of the statement said stop and the server was asked to cancel it: the statement does
+    // not run again on a new connection should this one break.
+    bool runStopped = false;
     // Sends `sql` (several statements at most) and awaits its answer, as PQexec would.
     PGresult* execAwaited(const char* sql);
     // The answer to what was sent, awaited as AwaitAnswer does: the last result, or the first error; none
@@ -343,6 +423,7 @@ public:
     void searchPathIn(Pipeline& p, const std::string& schema);
     // Ends the transaction on the server; a search path it set goes with it.
     void rollBackHere() {
+        TypedState layers;  // the layer's own: no stop of a typed run cancels it
         writing_ = 0;
         BeforeServerCall("rollback");
         PQclear(execAwaited("ROLLBACK"));
@@ -383,14 +464,34 @@ public:
     // did not (3197); or it is still in progress, and is waited for, its old session ended past a moment
     // (the station went without the session knowing); or no answer comes within the bound of a BeginTrans
     // (3720, not known).
-    void commitOrAsk(const std::string& xid, PGresult* commitResult);
-    // Whether transaction `xid`, begun on the session `pid` that began at `start`, committed, asked on this
-    // connection (made again as needed) until `until`, the session ended past a moment when it still runs
-    // it; 3720 when no answer comes in time.
-    bool askFate(const std::string& xid, int pid, const std::string& start, std::chrono::steady_clock::time_point until);
+    void commitOrAsk(const std::string& xid, const std::string& mark, PGresult* commitResult);
+    // Whether the commit in doubt was saved: its mark is on the server (the transaction wrote it, so it is
+    // there only if that very transaction committed: a server that restarted may give its id to another).
+    // While the session that ran it still runs it, it is waited for, and ended past a moment. Asked on this
+    // connection (made again as needed) until `until`; 3720 when no answer comes in time.
+    bool askFate(const db::CommitDoubt& doubt, std::chrono::steady_clock::time_point until);
+    // What asks about the transaction of this session with `xid` and `mark` later.
+    db::CommitDoubt doubtOf(const std::string& xid, const std::string& mark, int pid, const std::string& started) const {
+        return db::CommitDoubt{path_, mark, xid, pid, started};
+    }
+    db::CommitDoubt doubtHere(const std::string& xid, const std::string& mark) const {
+        return doubtOf(xid, mark, pid_, started_);
+    }
     // BEGIN's statement that takes the store's writer lock within the bound ($1) and reads the transaction's id.
     static constexpr const char* kWriterLockSql =
         "SELECT set_config('lock_timeout', $1, true), pg_advisory_xact_lock($2, 0), pg_current_xact_id()";
+    // The statement after it that writes the transaction's mark ($2), which its commit makes last, and
+    // clears this process's last one known to be saved ($1) and marks left past a month (a station that
+    // stopped, or a doubt never asked about).
+    static constexpr const char* kMarkSql =
+        "WITH gone AS (DELETE FROM pos_meta.commits WHERE token = $1::uuid OR at < now() - interval '30 days') "
+        "INSERT INTO pos_meta.commits (token) VALUES ($2::uuid)";
+    // A new transaction's mark, and the last one known to be saved (cleared by the next transaction).
+    std::string newMark();
+    void savedMark(const std::string& mark) { markDone_ = mark; }
+    std::optional<std::string> markToClear() const {
+        return markDone_.empty() ? std::nullopt : std::optional<std::string>(markDone_);
+    }
     static std::string WaitText(std::chrono::milliseconds ms) {
         return std::to_string(std::max<int64_t>(ms.count(), 1)) + "ms";
     }
@@ -432,6 +533,9 @@ private:
     std::string heldFor_;  // the transaction heldShared_ belongs to
     std::set<int32_t> heldShared_;
     int checksPrepared_ = 0;  // the generation the deny-read checks were prepared on
+    std::string mark_;        // the open transaction's mark
+    std::string markDone_;    // the last mark known to be saved, which the next transaction clears
+    int inStopCheck_ = 0;     // a typed run's stop check is being asked (mayUse)
     uint64_t writing_ = 0, transactions_ = 0;  // the workspace transaction holding the writer lock, if any
     int users_ = 0;
     int64_t lastInsert_ = 0, changes_ = 0, total_ = 0;
@@ -461,8 +565,13 @@ private:
         }
     }
     if (state == "40001" || state == "40P01") Fail(err::kChangeConflict);
-    if (tTypedOverflow) Fail(err::kQueryTooManyRows);  // the rows passed the memory bound (whatever came then)
-    if (state == "57014" && tTypedCancelled) Fail(tTypedStopWith ? tTypedStopWith : err::kQueryStopped);  // the run's stop
+    // A connection lost meanwhile is told as lost whatever the typed run said (rows past the memory bound, a
+    // stop): Retry runs it again on a new one.
+    const bool typed = conn && TypedRunOn(*conn);
+    if (typed && conn->lostWith(r)) throw rt::RuntimeError(err::kDiskError, ErrorText(err::kDiskError) + " " + msg);
+    if (typed && tTypedOverflow) Fail(err::kQueryTooManyRows);  // the rows passed the memory bound (whatever came then)
+    if (typed && state == "57014" && tTypedCancelled)
+        Fail(tTypedStopWith ? tTypedStopWith : err::kQueryStopped);  // the run's stop
     if (state == "57014" && user) Fail(err::kQueryTooLong);           // statement_timeout
     if (state == "23505") Fail(err::kDuplicateKey);
     if (state == "23502") Fail(err::kRequired, column ? column : "");
@@ -516,7 +625,7 @@ void PgConn::lose() {
 
 void PgConn::checkIdle() {
     if (!connected()) return;
-    if (gLinkDeaths.load() != deathsHeard_) ended_ = true;  // its link was found dead since it last heard
+    if (gLinkDeaths.load() != deathsHeard_ && !keepsHolds) ended_ = true;  // its link was found dead since it last heard
     pollfd p{PQsocket(c_), POLLIN, 0};
     if (!ended_ && ::poll(&p, 1, 0) > 0) {
         // Read and parsed: a FATAL the server sent reaches the notice receiver.
@@ -540,7 +649,23 @@ PGresult* PgConn::awaitResult(bool sent) {
     return kept;
 }
 
-PGresult* PgConn::execAwaited(const char* sql) { return awaitResult(c_ && PQsendQuery(c_, sql) == 1); }
+PGresult* PgConn::execAwaited(const char* sql) {
+    mayUse();
+    return awaitResult(c_ && PQsendQuery(c_, sql) == 1);
+}
+
+void CancelTyped(PgConn& c, std::chrono::steady_clock::time_point& cancelled) {
+    const auto now = std::chrono::steady_clock::now();
+    if (tTypedCancelled && now - cancelled < std::chrono::milliseconds(250)) return;
+    tTypedCancelled = true;
+    c.runStopped = true;
+    cancelled = now;
+    if (PGcancel* request = c.pg() ? PQgetCancel(c.pg()) : nullptr) {
+        char error[256];
+        PQcancel(request, error, sizeof error);  // one that fails is sent again; the time bound holds meanwhile
+        PQfreeCancel(request);
+    }
+}
 
 bool PgConn::silentLinkDead() {
     using Clock = std::chrono::steady_clock;
@@ -572,47 +697,67 @@ bool PgConn::silentLinkDead() {
         pollfd f{PQsocket(probe), events, 0};
         return f.fd >= 0 && ::poll(&f, 1, left()) > 0;
     };
-    // No answer to the connection within the bound: the link carries nothing. A refusal is an answer (the
-    // server's host, or the server, is there to refuse): the link's own TCP bounds stay the judge.
+    // The link at work on this connection's own socket (the peer takes what it is sent, slowly, or sends):
+    // alive, whatever else is slow.
+    const int own = c_ ? PQsocket(c_) : -1;
+    const auto moving = [&] { return SocketShowsProgress(own, Silence().silence); };
+    // No answer to the connection within the bound, and nothing moves on the link: it carries nothing. A
+    // refusal is an answer (the server's host, or the server, is there to refuse): the link's own TCP
+    // bounds stay the judge.
+    auto noAnswer = [&] {
+        if (moving()) return false;
+        ++gLinkDeaths;
+        return true;
+    };
     for (PostgresPollingStatusType st = PGRES_POLLING_WRITING; st != PGRES_POLLING_OK; st = PQconnectPoll(probe)) {
         if (st == PGRES_POLLING_FAILED) return false;
-        if (!answered(st == PGRES_POLLING_READING ? POLLIN : POLLOUT)) return ++gLinkDeaths, true;
+        if (!answered(st == PGRES_POLLING_READING ? POLLIN : POLLOUT)) return noAnswer();
     }
     const std::string pid = std::to_string(pid_);
     const char* params[] = {pid.c_str(), started_.empty() ? nullptr : started_.c_str()};
     if (PQsendQueryParams(probe,
-                          "SELECT state = 'active' AND wait_event IS DISTINCT FROM 'ClientRead' FROM "
-                          "pg_catalog.pg_stat_activity WHERE pid = $1::int AND ($2::timestamptz IS NULL OR "
-                          "backend_start = $2::timestamptz)",
+                          "SELECT state, wait_event FROM pg_catalog.pg_stat_activity WHERE pid = $1::int AND "
+                          "($2::timestamptz IS NULL OR backend_start = $2::timestamptz)",
                           2, nullptr, params, nullptr, nullptr, 0) != 1)
         return false;
     while (PQisBusy(probe)) {
-        if (!answered(POLLIN)) return ++gLinkDeaths, true;
+        if (!answered(POLLIN)) return noAnswer();
         if (PQconsumeInput(probe) == 0) return false;
     }
     PgResult r(PQgetResult(probe));
     while (PGresult* more = PQgetResult(probe)) PQclear(more);
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
-    if (PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't') return false;  // still at work on it
-    // The session is gone, or waits for this station: its answer went out (a moment more for one on its
-    // way), or what was sent never came whole.
-    pollfd own{c_ ? PQsocket(c_) : -1, POLLIN, 0};
-    return own.fd < 0 || ::poll(&own, 1, 200) <= 0;
+    if (PQntuples(r.get()) == 1) {
+        const std::string state = PQgetisnull(r.get(), 0, 0) ? "" : PQgetvalue(r.get(), 0, 0);
+        const std::string wait = PQgetisnull(r.get(), 0, 1) ? "" : PQgetvalue(r.get(), 0, 1);
+        // Still at work on it: alive. A state that says neither (the server does not track its sessions'
+        // activity) cannot tell: not dead.
+        const bool waitsForUs = state == "idle" || state == "idle in transaction" ||
+                                state == "idle in transaction (aborted)" || (state == "active" && wait == "ClientRead");
+        if (!waitsForUs) return false;
+    }
+    // The session is gone, or waits for this station: what we send may still be on its way over a slow
+    // link (alive); otherwise its answer went out (a moment more for one on its way), or what was sent never
+    // came whole.
+    if (moving()) return false;
+    pollfd mine{own, POLLIN, 0};
+    return mine.fd < 0 || ::poll(&mine, 1, 200) <= 0;
 }
 
 void AwaitAnswer(PgConn& c) {
     using Clock = std::chrono::steady_clock;
-    PGconn* pg = c.pg();
-    if (!pg) return;
     // On a typed statement its run (the time, the user's stop check) is asked every 50 ms meanwhile, and
     // once it says stop the server is asked to cancel the statement (CancelTyped). The answer is then the
     // server's 57014, or the statement's own result when it ended first.
-    TypedRun* run = tTypedRunning ? tTypedRun : nullptr;
+    TypedRun* run = TypedRunOn(c);
     // On any statement, a link silent past its bound is looked into (PgConn::silentLinkDead); a dead one is
     // closed, and its close is the answer.
     const std::chrono::milliseconds silence = Silence().silence;
     Clock::time_point heard = Clock::now(), cancelled;
-    while (PQisBusy(pg)) {
+    for (;;) {
+        // Read again at each turn: the connection is the statement's as long as it lasts (mayUse).
+        PGconn* pg = c.pg();
+        if (!pg || !PQisBusy(pg)) return;
         pollfd p{PQsocket(pg), POLLIN, 0};
         if (p.fd < 0) return;
         const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard);
@@ -627,8 +772,8 @@ void AwaitAnswer(PgConn& c) {
         }
         if (ready < 0 && errno != EINTR) return;
         if (run) {
-            if (!tTypedCancelled) tTypedStopWith = run->stop();
-            if (tTypedCancelled || tTypedStopWith) CancelTyped(pg, cancelled);
+            if (!tTypedCancelled) tTypedStopWith = c.askStop(*run);
+            if (tTypedCancelled || tTypedStopWith) CancelTyped(c, cancelled);
         }
         if (Clock::now() - heard < silence) continue;
         if (c.silentLinkDead()) {
@@ -658,11 +803,12 @@ PGresult* CollectRows(PgConn& c) {
     PGresult* kept = nullptr;
     bool failed = false;
     std::chrono::steady_clock::time_point cancelled;
+    TypedRun* run = TypedRunOn(c);
     for (;;) {
-        if (!tTypedCancelled && tTypedRun) {
-            if (const int stop = tTypedRun->stop()) {
+        if (!tTypedCancelled && run) {
+            if (const int stop = c.askStop(*run)) {
                 tTypedStopWith = stop;
-                CancelTyped(c.pg(), cancelled);
+                CancelTyped(c, cancelled);
             }
         }
         PGresult* r = NextResult(c);
@@ -679,7 +825,7 @@ PGresult* CollectRows(PgConn& c) {
             }
             if (bytes > bound) {
                 tTypedOverflow = true;
-                CancelTyped(c.pg(), cancelled);
+                CancelTyped(c, cancelled);
             } else if (status == PGRES_TUPLES_OK && !kept) {
                 kept = r;  // every row at once (single-row mode was not taken)
                 continue;
@@ -711,8 +857,9 @@ PGresult* CollectRows(PgConn& c) {
 // A prepared statement run and awaited as AwaitAnswer does (a typed read's rows as CollectRows takes them).
 PGresult* ExecPrepared(PgConn& c, const std::string& name, int n, const char* const* values, const int* lengths,
                        const int* formats) {
+    c.mayUse();
     const bool sent = c.pg() && PQsendQueryPrepared(c.pg(), name.c_str(), n, values, lengths, formats, 0) == 1;
-    if (!sent || !tTypedRunning || !tTypedRows) return c.awaitResult(sent);
+    if (!sent || !TypedRunOn(c) || !tTypedRows) return c.awaitResult(sent);
     PQsetSingleRowMode(c.pg());
     return CollectRows(c);
 }
@@ -864,6 +1011,7 @@ PgResult PgConn::check(PGresult* raw, const Scope* scope, LockUse use, std::stri
 
 PgResult PgConn::run(const std::string& sql, const std::vector<std::optional<std::string>>& values, LockUse use,
                      const Scope* scope) {
+    mayUse();
     std::vector<const char*> v;
     for (auto& x : values) v.push_back(x ? x->c_str() : nullptr);
     ++gRoundTrips;
@@ -902,9 +1050,12 @@ void PgConn::begin() {
 void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
     // One writer at a time on the store, as SQLite's write lock has it, waiting up to the bound; the
     // transaction's id, to ask about it should the connection break at its COMMIT. One round trip.
+    // Its mark, which only its commit makes last, tells later whether it committed.
+    const std::string mark = newMark();
     Pipeline p(*this);
     p.add("BEGIN");
     const int lockAt = p.add(kWriterLockSql, {WaitText(bound), std::to_string(kStoreWriterLock)});
+    p.add(kMarkSql, {markToClear(), mark});
     p.add("SELECT set_config('lock_timeout', $1, true)", {WaitText(StatementWait())});
     std::vector<PgResult> results = p.run();
     for (PgResult& r : results) {
@@ -914,6 +1065,7 @@ void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
         ThrowPg(this, r.get(), nullptr, use, "BEGIN");
     }
     xid_ = PQgetvalue(results[size_t(lockAt)].get(), 0, 2);
+    mark_ = mark;
     writing_ = ++transactions_;
 }
 
@@ -938,20 +1090,34 @@ void PgConn::commit() {
     Pipeline p(*this);
     const int commitAt = p.add("COMMIT");
     std::vector<PgResult> results = p.run(true);
-    commitOrAsk(xid_, results[size_t(commitAt)].release());
+    commitOrAsk(xid_, mark_, results[size_t(commitAt)].release());
 }
 
-// The last commit whose fate was not known (db::LastCommitFate asks about it again).
-struct CommitInDoubt {
-    std::string path, xid, start;
-    int pid = 0;
-};
-std::mutex gDoubtMutex;
-CommitInDoubt gDoubt;
+std::string PgConn::newMark() {
+    // 122 random bits in the form of a version 4 UUID.
+    static std::mutex mutex;
+    static std::random_device device;
+    uint32_t words[4];
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        for (uint32_t& w : words) w = device();
+    }
+    words[1] = (words[1] & 0xffff0fffu) | 0x00004000u;
+    words[2] = (words[2] & 0x3fffffffu) | 0x80000000u;
+    char text[37];
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%04x%08x", words[0], words[1] >> 16, words[1] & 0xffffu,
+                  words[2] >> 16, words[2] & 0xffffu, words[3]);
+    return text;
+}
 
-void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
+void PgConn::commitOrAsk(const std::string& xid, const std::string& mark, PGresult* commitResult) {
     PgResult r(commitResult);
-    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK && connected()) return;
+    // What is sent from here on is the layer's own: no stop of a typed run cancels it.
+    TypedState layers;
+    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK && connected()) {
+        savedMark(mark);
+        return;
+    }
     if (r && !endedWith(r.get())) {
         // The server refused the COMMIT itself: the transaction is gone.
         if (PQtransactionStatus(c_) != PQTRANS_IDLE) rollBackHere();
@@ -959,32 +1125,27 @@ void PgConn::commitOrAsk(const std::string& xid, PGresult* commitResult) {
     }
     // The connection broke around the COMMIT: a new one asks what became of the transaction. A server that
     // restarts is waited for up to the bound of a BeginTrans, so that the answer is known.
-    const int oldPid = pid_;
-    const std::string oldStart = started_;
+    const db::CommitDoubt doubt = doubtOf(xid, mark, pid_, started_);
     lose();
-    try {
-        if (askFate(xid, oldPid, oldStart, std::chrono::steady_clock::now() + BeginWait())) return;
-    } catch (const rt::RuntimeError& e) {
-        if (e.number() == err::kSaveNotKnown) {
-            std::lock_guard<std::mutex> g(gDoubtMutex);
-            gDoubt = CommitInDoubt{path_, xid, oldStart, oldPid};
-        }
-        throw;
-    }
+    if (askFate(doubt, std::chrono::steady_clock::now() + BeginWait())) return;
     throw rt::RuntimeError(err::kChangeConflict, ErrorText(err::kChangeConflict) +
                                                      " The connection to the server broke as the changes were "
                                                      "saved; the server did not save them.");
 }
 
-bool PgConn::askFate(const std::string& xid, int pid, const std::string& start,
-                     std::chrono::steady_clock::time_point until) {
+bool PgConn::askFate(const db::CommitDoubt& doubt, std::chrono::steady_clock::time_point until) {
     using Clock = std::chrono::steady_clock;
     const auto asked = Clock::now();
     auto notKnown = [&](std::string reason) {
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-        throw rt::RuntimeError(err::kSaveNotKnown,
-                               ErrorText(err::kSaveNotKnown) + (reason.empty() ? "" : " (" + reason + ")"));
+        throw db::CommitNotKnown(ErrorText(err::kSaveNotKnown) + (reason.empty() ? "" : " (" + reason + ")"), doubt);
     };
+    // The session that ran it, on the server that ran it (a restarted server has no session of that start):
+    // while it still runs the transaction (by its id, when known), the answer is not final.
+    const std::string inProgress =
+        "SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE pid = $1::int AND ($2 = '' OR backend_start = "
+        "nullif($2, '')::timestamptz) AND ($3 = '' OR backend_xid = nullif($3, '')::xid8::xid) AND ($2 <> '' OR $3 <> '')";
+    const std::vector<std::optional<std::string>> session = {std::to_string(doubt.pid), doubt.started, doubt.xid};
     bool endedOld = false;
     for (;;) {
         if (!connected()) {
@@ -996,27 +1157,33 @@ bool PgConn::askFate(const std::string& xid, int pid, const std::string& start,
                 continue;
             }
         }
-        std::string answer;
+        bool running = false, saved = false;
         try {
-            PgResult status = run("SELECT pg_xact_status($1::xid8)", {xid});
-            answer = PQgetisnull(status.get(), 0, 0) ? "" : PQgetvalue(status.get(), 0, 0);
+            // First whether the session still runs it, then (a later look) whether its mark is there: a
+            // transaction that had ended by the first look shows its mark in the second if it committed.
+            running = std::atoi(PQgetvalue(run(inProgress, session).get(), 0, 0)) > 0;
+            saved = std::atoi(PQgetvalue(run("SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {doubt.mark})
+                                             .get(),
+                                         0, 0)) > 0;
         } catch (const rt::RuntimeError& e) {
             if (connected() || Clock::now() >= until) notKnown(e.description());
             continue;  // the new connection broke too: another one asks
         }
-        if (answer == "committed") return true;
-        if (answer == "aborted") return false;
-        if (answer != "in progress") notKnown("the server no longer knows the transaction");
-        // Still in progress: the old session is finishing its COMMIT, or never heard that the station went and
+        if (saved) {
+            savedMark(doubt.mark);
+            return true;
+        }
+        if (!running) return false;
+        // Still running: the old session is finishing its COMMIT, or never heard that the station went and
         // waits for it, holding the store. It is given a moment, then ended: its transaction then either
-        // committed or did not, and the server says which.
+        // committed or did not, and its mark says which.
         if (Clock::now() >= until) notKnown("the server still runs the transaction");
         if (!endedOld && Clock::now() - asked >= kCommitFinishing) {
             endedOld = true;
             try {
                 run("SELECT pg_terminate_backend(pid, $4) FROM pg_catalog.pg_stat_activity WHERE pid = $1::int AND "
-                    "backend_start = $2::timestamptz AND backend_xid = $3::xid8::xid",
-                    {std::to_string(pid), start, xid, std::to_string(StatementWait().count())});
+                    "backend_start = nullif($2, '')::timestamptz AND ($3 = '' OR backend_xid = nullif($3, '')::xid8::xid)",
+                    {std::to_string(doubt.pid), doubt.started, doubt.xid, std::to_string(StatementWait().count())});
             } catch (const rt::RuntimeError&) {
                 // Asked again below all the same.
             }
@@ -1039,6 +1206,7 @@ void PgConn::drop() {
 
 void PgConn::Pipeline::start() {
     if (started_) return;
+    c_.mayUse();
     if (PQenterPipelineMode(c_.c_) != 1) ThrowPg(&c_, nullptr, nullptr, LockUse::Read, "");
     started_ = true;
 }
@@ -1259,7 +1427,9 @@ PgStmt::PgStmt(PgConn* conn, std::string sql, Scope scope) : Stmt(std::move(sql)
 }
 
 PgStmt::~PgStmt() {
-    if (conn_->closing || !conn_->pg() || PQstatus(conn_->pg()) != CONNECTION_OK || conn_->inTransaction()) return;
+    if (conn_->closing || conn_->busy() || !conn_->pg() || PQstatus(conn_->pg()) != CONNECTION_OK ||
+        conn_->inTransaction())
+        return;
     for (auto& [signature, name] : prepared_) {
         const std::string sql = "DEALLOCATE " + Quote(name);
         BeforeServerCall("deallocate");
@@ -1370,6 +1540,7 @@ void PgStmt::prepareFor(const std::string& signature) const {
         generation_ = conn_->generation();
     }
     if (prepared_.count(signature)) return;
+    conn_->mayUse();
     const std::string name = conn_->nextName();
     ++gRoundTrips;
     BeforeServerCall("prepare");
@@ -1474,9 +1645,11 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     const std::string keys = LockKeys(holds), openLocks = std::to_string(kPgOpenLocks);
     const char* checkValues[] = {openLocks.c_str(), keys.c_str()};
     int lockAt = -1, checkAt = -1, saveAt = -1, commitAt = -1;
+    const std::string mark = implicit ? conn_->newMark() : std::string();
     if (implicit) {
         p.add("BEGIN");
         lockAt = p.add(PgConn::kWriterLockSql, {PgConn::WaitText(StatementWait()), std::to_string(kStoreWriterLock)});
+        p.add(PgConn::kMarkSql, {conn_->markToClear(), mark});
     }
     if (!holds.empty()) {
         if (readOnly_) {
@@ -1511,13 +1684,14 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
         return holds.front();
     };
     if (at < 0) {
+        if (implicit) conn_->savedMark(mark);
         if (readOnly_ && checkAt >= 0 && PQntuples(results[size_t(checkAt)].get()) > 0)
             Fail(err::kTableLocked, heldTable(results[size_t(checkAt)].get()), "Admin", "another station");
         if (!readOnly_ && !implicit && checkAt >= 0) conn_->noteCheckedInTransaction(holdKeys);
         return std::move(results[size_t(stmtAt)]);
     }
     if (at == commitAt) {
-        conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), results[size_t(commitAt)].release());
+        conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), mark, results[size_t(commitAt)].release());
         return std::move(results[size_t(stmtAt)]);
     }
     // The connection itself failed (the round trip let go of it), or one statement on a sound one.
@@ -1525,24 +1699,25 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     if (lost && implicit) {
         if (!failed(results[size_t(lockAt)])) {
             // The connection broke after the lock was taken: the server is asked whether the write committed.
-            conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), nullptr);
+            conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), mark, nullptr);
             if (!failed(results[size_t(stmtAt)])) return std::move(results[size_t(stmtAt)]);
             return PgResult(PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK));
         }
         // The write's transaction was not answered. The server ending the session in its place (a FATAL comes
         // after whatever the server said before it) ran none of it: the write may run once more. With no word
-        // from the server at all, it may have run, and is never sent again.
+        // from the server at all, it may have run, and is never sent again; its mark tells later.
         const PGresult* first = results[size_t(at)].get();
         if (!first || SqlState(first).empty()) {
             std::string reason = first ? PQresultErrorMessage(first) : "";
             while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-            throw rt::RuntimeError(err::kSaveNotKnown,
-                                   ErrorText(err::kSaveNotKnown) + (reason.empty() ? "" : " (" + reason + ")"));
+            throw db::CommitNotKnown(ErrorText(err::kSaveNotKnown) + (reason.empty() ? "" : " (" + reason + ")"),
+                                     conn_->doubtHere("", mark));
         }
         conn_->writeUnrun = true;
     }
     if (!lost && implicit && PQtransactionStatus(conn_->pg()) != PQTRANS_IDLE) conn_->rollBackHere();
     if (!lost && at == checkAt && SqlState(results[size_t(at)].get()) == "22012") {
+        TypedState layers;  // the layer's own: no stop of a typed run cancels it
         if (saveAt >= 0) {
             BeforeServerCall("rollback");
             PQclear(conn_->execAwaited("ROLLBACK TO SAVEPOINT pos_hold; RELEASE pos_hold"));
@@ -1570,24 +1745,22 @@ public:
         c_->run("SELECT set_config('statement_timeout', $1, false), set_config('work_mem', $2, false)",
                 {std::to_string(std::max<int64_t>(run->left().count(), 1)),
                  std::to_string(b.serverSortMemory) + "kB"});
+        // A typed statement that runs meanwhile (another connection's, from the window's events) keeps
+        // its own state and leaves this one's as it found it.
+        outer_.emplace();
         tTypedRunning = true;
+        tTypedConn = c_;
         tTypedRun = run;
         tTypedRows = reads;
-        tTypedCancelled = false;
-        tTypedStopWith = 0;
-        tTypedOverflow = false;
     }
     ~TypedBounds() {
-        if (!c_) return;
-        tTypedRunning = false;
-        tTypedRun = nullptr;
-        tTypedRows = false;
-        tTypedCancelled = false;
-        tTypedStopWith = 0;
-        tTypedOverflow = false;
-        if (!c_->connected()) return;
-        BeforeServerCall("statement");
-        PQclear(c_->execAwaited("RESET statement_timeout; RESET work_mem"));
+        if (!c_ || !outer_) return;
+        TypedState::Clear();
+        if (c_->connected() && !c_->busy()) {
+            BeforeServerCall("statement");
+            PQclear(c_->execAwaited("RESET statement_timeout; RESET work_mem"));
+        }
+        outer_.reset();
     }
     TypedBounds(const TypedBounds&) = delete;
     TypedBounds& operator=(const TypedBounds&) = delete;
@@ -1601,6 +1774,7 @@ public:
 private:
     PgConn* c_;
     std::optional<TypedRun> own_;
+    std::optional<TypedState> outer_;  // the state before this statement's, put back after it
 };
 
 }  // namespace
@@ -1616,7 +1790,7 @@ bool PgStmt::step(LockUse use) {
             // A read outside a transaction whose session the server ended meanwhile (a restart) changed
             // nothing, and neither did a write the server ended the session before running: either runs once
             // more on a new connection.
-            if (!(readOnly_ || conn_->writeUnrun) || !conn_->brokeOutsideTransaction()) throw;
+            if (!(readOnly_ || conn_->writeUnrun) || !conn_->brokeOutsideTransaction() || conn_->runStopped) throw;
             conn_->revive();
             execute(use, holds);
         }
@@ -1628,6 +1802,7 @@ bool PgStmt::step(LockUse use) {
 
 void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
     conn_->writeUnrun = false;
+    conn_->runStopped = false;
     const std::string schema = runSchema();
     if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
     const std::string signature = Signature(types_);
@@ -1645,17 +1820,20 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
     TypedBounds bounds(*conn_, scope_.mode == Scope::Mode::User, readOnly_);
     // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
     const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
+    PgResult result;
     if (implicit || !holds.empty() || !conn_->onSchema(schema)) {
         // (a statement whose checks were all passed already in this transaction runs alone)
-        result_ = runGuarded(use, implicit, holds, v.data(), lengths.data(), schema);
+        result = runGuarded(use, implicit, holds, v.data(), lengths.data(), schema);
     } else {
         ++gRoundTrips;
         BeforeServerCall("statement");
-        result_ = conn_->check(
+        result = conn_->check(
             ExecPrepared(*conn_, prepared_[signature], parameters_, v.data(), lengths.data(), formats_.data()),
             &scope_, use, sql_);
     }
+    // Rows cut short at the memory bound are no answer: none of them is kept.
     bounds.checkRows();
+    result_ = std::move(result);
     mapColumns(result_.get());
     row_ = -1;
     if (!readOnly_) {
@@ -2033,6 +2211,7 @@ struct PgLocks::Impl {
     struct Key {
         std::map<const void*, int> holders;  // holder -> 1 shared, 2 exclusive
         bool shared = false, exclusive = false;  // what this process's session holds on the server
+        bool lost = false;  // the server let go of it with a session that broke, and it could not be had again
     };
     std::map<std::string, Key> keys;
 
@@ -2043,12 +2222,22 @@ struct PgLocks::Impl {
             if (c.connected()) return c;
         }
         const bool broke = conn != nullptr;
-        conn = std::make_unique<PgConn>(file);
+        conn.reset();
+        auto made = std::make_unique<PgConn>(file);
+        made->keepsHolds = true;
+        conn = std::move(made);
         if (broke) {
-            // The server let go of the old session's locks: the holds here are taken again where they can be.
+            // The server let go of the old session's locks: the holds here are taken again where they can be;
+            // one another station took meanwhile is lost, and its holders are refused at their next use.
             for (auto& [name, k] : keys) {
-                if (k.shared) k.shared = ask("SELECT pg_try_advisory_lock_shared($1, $2)", PgLockKey(name));
-                if (k.exclusive) k.exclusive = ask("SELECT pg_try_advisory_lock($1, $2)", PgLockKey(name));
+                if (k.shared && !ask("SELECT pg_try_advisory_lock_shared($1, $2)", PgLockKey(name))) {
+                    k.shared = false;
+                    k.lost = true;
+                }
+                if (k.exclusive && !ask("SELECT pg_try_advisory_lock($1, $2)", PgLockKey(name))) {
+                    k.exclusive = false;
+                    k.lost = true;
+                }
             }
         }
         return static_cast<PgConn&>(*conn);
@@ -2099,10 +2288,12 @@ bool PgLocks::set(const void* holder, const std::string& key, int mode) {
     if (mode == 2 && !k.exclusive) {
         if (!impl_->ask("SELECT pg_try_advisory_lock($1, $2)", id)) return false;
         k.exclusive = true;
+        k.lost = false;
     }
     if (mode == 1 && !k.shared) {
         if (!impl_->ask("SELECT pg_try_advisory_lock_shared($1, $2)", id)) return false;
         k.shared = true;
+        k.lost = false;
     }
     if (mode == 0) k.holders.erase(holder);
     else k.holders[holder] = mode;
@@ -2122,6 +2313,14 @@ bool PgLocks::set(const void* holder, const std::string& key, int mode) {
     }
     if (k.holders.empty()) impl_->keys.erase(Lower(key));
     return true;
+}
+
+bool PgLocks::lost(const std::string& key) {
+    std::lock_guard<std::mutex> g(impl_->mutex);
+    auto it = impl_->keys.find(Lower(key));
+    if (it == impl_->keys.end()) return false;
+    impl_->connection();  // a session that broke is made again here, its holds taken again where they can be
+    return it->second.lost;
 }
 
 bool PgLocks::heldElsewhere(const void* holder, const std::string& key, bool exclusiveOnly) {
@@ -2187,21 +2386,14 @@ std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile) {
 
 namespace db {
 
-CommitFate LastCommitFate() {
-    detail::CommitInDoubt doubt;
-    {
-        std::lock_guard<std::mutex> g(detail::gDoubtMutex);
-        doubt = detail::gDoubt;
-    }
-    if (doubt.xid.empty()) return CommitFate::NotSaved;
+CommitFate AskCommitFate(const CommitDoubt& doubt, std::string* why) {
+    if (doubt.empty()) return CommitFate::NotSaved;
     try {
-        detail::PgConn c(doubt.path);
-        const bool saved =
-            c.askFate(doubt.xid, doubt.pid, doubt.start, std::chrono::steady_clock::now() + detail::StatementWait());
-        std::lock_guard<std::mutex> g(detail::gDoubtMutex);
-        if (detail::gDoubt.xid == doubt.xid && detail::gDoubt.path == doubt.path) detail::gDoubt = {};
-        return saved ? CommitFate::Saved : CommitFate::NotSaved;
-    } catch (const rt::RuntimeError&) {
+        detail::PgConn c(doubt.store);
+        return c.askFate(doubt, std::chrono::steady_clock::now() + detail::StatementWait()) ? CommitFate::Saved
+                                                                                            : CommitFate::NotSaved;
+    } catch (const rt::RuntimeError& e) {
+        if (why) *why = e.description();
         return CommitFate::NotKnown;
     }
 }

@@ -39,6 +39,10 @@ public:
     bool set(const void* holder, const std::string& key, int mode);
     // Whether a holder other than `holder`, here or at another station, has the key (exclusively, or at all).
     bool heldElsewhere(const void* holder, const std::string& key, bool exclusiveOnly);
+    // Whether this process's hold of the key was lost: the server ended the session that kept it (a restart,
+    // an administrator), and another station took the key before it could be had again. Its holders are
+    // refused from then on, never left to run as if they still had it; taken again (set), it is held.
+    bool lost(const std::string& key);
 
 private:
     struct Impl;

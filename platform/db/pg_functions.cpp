@@ -747,8 +747,13 @@ std::vector<std::string> PgFunctionStatements() {
     std::vector<std::string> made;
     for (const PgFnDef& f : kPgFnTable) made.push_back(OwnTypes(f));
     for (const PgFnDef& f : kPgFnTable) AddFunction(f, out, made);
+    out.push_back(PgCommitsTableStatement());
     out.push_back("INSERT INTO pos_meta.functions VALUES (" + std::to_string(kPgFunctionsVersion) + ")");
     return out;
+}
+
+const char* PgCommitsTableStatement() {
+    return "CREATE TABLE IF NOT EXISTS pos_meta.commits (token uuid PRIMARY KEY, at timestamptz NOT NULL DEFAULT now())";
 }
 
 const char* PgFunctionsVersionQuery() {
@@ -786,6 +791,8 @@ void UpgradeStoreFunctions(const std::string& dataFolder) {
         throw;
     }
     detail::upgradingPgFunctions = false;
+    // Each writing transaction leaves its mark there: it is there before the first one begins.
+    c->exec(detail::PgCommitsTableStatement());
     c->begin();
     try {
         c->exec("DROP SCHEMA IF EXISTS pos_fn CASCADE");

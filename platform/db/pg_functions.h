@@ -9,11 +9,17 @@
 
 namespace db::detail {
 
-// The version of the functions this layer lays and expects.
+// The version of the functions this layer lays and expects (2: LIKE's classes as written, and the commits'
+// marks, pos_meta.commits).
 inline constexpr int kPgFunctionsVersion = 2;
 
-// The statements that lay schema pos_fn, its functions and pos_meta.functions, in order.
+// The statements that lay schema pos_fn, its functions and pos_meta.functions, in order, and the table of
+// the commits' marks (PgCommitsTableStatement) where it is missing.
 std::vector<std::string> PgFunctionStatements();
+
+// The table each writing transaction leaves its mark in as it begins, so that whether that very transaction
+// committed can be asked later (commit_doubt.h): made where it is missing.
+const char* PgCommitsTableStatement();
 
 // The query that gives the version of a store's functions in one round trip: 0 when it has none, Null
 // when the database holds no store yet.

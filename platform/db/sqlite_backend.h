@@ -89,6 +89,12 @@ public:
     void dropTable(const std::string& schema, const std::string& table) override;
 
     sqlite3* db() const { return db_; }
+    // A typed step of this connection asks its run's stop check (from SQLite's progress handler), which
+    // lets the window's events run: nothing they start may use the connection meanwhile (3219).
+    int inStepCheck = 0;
+    void mayUse() const {
+        if (inStepCheck > 0) FailConnectionBusy();
+    }
 
 private:
     NameSet tableNames(const std::string& schema);

@@ -251,7 +251,7 @@ namespace {
 // the same run, and the length limit refuses any longer value; all are put back after the step.
 class TypedStep {
 public:
-    TypedStep(sqlite3* db, TypedRun* run) : db_(run ? db : nullptr), run_(run) {
+    TypedStep(SqliteConn* conn, TypedRun* run) : conn_(conn), db_(run ? conn->db() : nullptr), run_(run) {
         if (!db_) return;
         stepping_.emplace(*run_);
         const QueryBounds b = TypedQueryBounds();
@@ -270,8 +270,15 @@ public:
 private:
     static constexpr int kOpsPerCall = 10000;
 
-    static int Progress(void* p) { return static_cast<TypedStep*>(p)->run_->stop() != 0 ? 1 : 0; }
+    static int Progress(void* p) {
+        TypedStep& s = *static_cast<TypedStep*>(p);
+        ++s.conn_->inStepCheck;
+        const int stop = s.run_->stop();
+        --s.conn_->inStepCheck;
+        return stop != 0 ? 1 : 0;
+    }
 
+    SqliteConn* conn_;
     sqlite3* db_;
     TypedRun* run_;
     std::optional<TypedRun::Stepping> stepping_;
@@ -281,6 +288,7 @@ private:
 }  // namespace
 
 bool SqliteStmt::step(LockUse use) {
+    conn_->mayUse();
     conn_->scope = &scope_;
     conn_->setDeadline(use == LockUse::Begin ? BeginWait() : StatementWait());
     int rc = 0;
@@ -291,7 +299,7 @@ bool SqliteStmt::step(LockUse use) {
         std::optional<TypedRun> own;
         if (typed && !TypedRun::Current()) own.emplace();
         TypedRun* run = typed ? TypedRun::Current() : nullptr;
-        TypedStep bounds(conn_->db(), run);
+        TypedStep bounds(conn_, run);
         rc = sqlite3_step(st_);
         if (run) stopped = run->stopped();
     }
@@ -505,6 +513,7 @@ void SqliteConn::begin() {
 }
 
 void SqliteConn::execKept(sqlite3_stmt*& st, const char* sql, LockUse use) {
+    mayUse();
     setDeadline(use == LockUse::Begin ? BeginWait() : StatementWait());
     Scope* saved = scope;
     scope = nullptr;
@@ -519,6 +528,7 @@ void SqliteConn::execKept(sqlite3_stmt*& st, const char* sql, LockUse use) {
 }
 
 void SqliteConn::exec(const std::string& sql, LockUse use, std::chrono::milliseconds bound) {
+    mayUse();
     setDeadline(bound.count() ? bound : (use == LockUse::Begin ? BeginWait() : StatementWait()));
     Scope* saved = scope;
     scope = nullptr;
@@ -632,6 +642,7 @@ void SqliteConn::dropVersionStatement(const std::string& schema) {
 }
 
 std::shared_ptr<const FileCatalog> SqliteConn::catalog(const std::string& schema) {
+    mayUse();
     File* f = fileBySchema(schema);
     if (!f) Fail(err::kObjectInvalid);
     const int64_t version = schemaVersion(schema);
@@ -726,6 +737,7 @@ void SqliteConn::dropTable(const std::string& schema, const std::string& table) 
 }
 
 std::unique_ptr<Stmt> SqliteConn::prepareStatement(std::string sql, Scope scope) {
+    mayUse();
     return std::make_unique<SqliteStmt>(this, std::move(sql), std::move(scope));
 }
 

@@ -311,13 +311,18 @@ bool CustomerRecord::updatecust(CustomerBoxes& b) {
     form.otherBeep = true;
     suite::PostingNotes notes;
     bool again = false;
+    // Entered again after a save that was not known, the same change of code is asked about first.
+    suite::WorkInDoubt& doubt = st_.Doubts["customer code " + oldCode];
+    const std::string what = oldCode + "\n" + newCode;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes,
+        form, notes, doubt, suite::Work{what, "the change of customer code " + oldCode + " to " + newCode},
         // Retry after a lock: the whole write again, on the table opened anew.
         [&] { return !std::exchange(again, true) || opencustomer(); },
         [&] { return writecust(b, oldCode, newCode, &notes) && movecode(oldCode, newCode, notes); },
         [&] { closeTable(); });
-    if (outcome != suite::TransactionOutcome::Succeeded) {
+    const bool savedBefore =
+        outcome == suite::TransactionOutcome::SavedBefore && suite::SavedBeforeIsThis(doubt, what, RegisterTitle(st_));
+    if (outcome != suite::TransactionOutcome::Succeeded && !savedBefore) {
         st_.DialogExchange.PostFailed = 1;
         return false;
     }

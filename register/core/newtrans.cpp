@@ -6,7 +6,9 @@
 
 void NewTransaction(RegisterState& st, SalesScreen& screen, int16_t mode) {
     if (mode == 0) {
-        st.RecordingDoubt = RecordingDoubtRecord{};
+        // A recording whose save is in doubt stays noted until the server says what became of it.
+        if (st.RecordingDoubt.open()) st.RecordingDoubt.Cleared = true;
+        else st.RecordingDoubt = RecordingDoubtRecord{};
         auto& c = st.CurrentCustomer;
         c.CustomerCode.clear();
         c.FirstName.clear();

@@ -239,6 +239,10 @@ void BumpTNum(RegisterState& st, int16_t mode, const TransactionLogWriter& putTr
     SetNames(st);
 }
 
+bool KeepsItsNumber(const RegisterState& st) {
+    return st.TransHeader.Recalled != 0 || (st.RecordingDoubt.open() && !st.RecordingDoubt.Cleared);
+}
+
 void KillTFile(RegisterState& st) {
     NumberingRecord& n = st.Numbering;
     n.Sequence = static_cast<int16_t>(n.Sequence + 1);

@@ -30,6 +30,11 @@ void FromDisk(RegisterState& st);
 // unlogged; nullptr only where the mode never logs (Take, CloseDay, Create). Throws RegisterStop.
 void BumpTNum(RegisterState& st, int16_t mode, const TransactionLogWriter& putTransactionLog);
 
+// Whether the transaction on screen keeps the number it has when it goes to the tender window (and when
+// the tender is cancelled): a recalled one, and one whose recording or storing may have been saved (its
+// save was not known, RegisterState::RecordingDoubt). Any other takes the next number, and gives it back.
+bool KeepsItsNumber(const RegisterState& st);
+
 // Advances Numbering.Sequence, opening a new block (and deleting its stale journal files and those of
 // the block that falls out of the journal) after sequence 999.
 void KillTFile(RegisterState& st);

@@ -225,14 +225,6 @@ struct ReceiptTextRecord {
 // A journal entry laid ahead of the database transaction that records it (register/core/journal.h): the
 // record is in its block's journal file and noted for this station; the index points at it once the
 // store holds the transaction.
-// A recording whose commit met a broken connection to the store's server, which then could not say
-// whether it saved it (3720): asked about again before the transaction is recorded again, so that it is
-// never recorded twice. The audit events are those the recording would have written.
-struct RecordingDoubtRecord {
-    bool InDoubt = false;
-    std::vector<int16_t> AuditEvents;
-};
-
 struct JournalEntryRecord {
     enum Kind : int16_t { None = 0, Recorded = 1, Stored = 2, Voided = 3 };
     int16_t Kind = None;
@@ -244,6 +236,38 @@ struct JournalEntryRecord {
                              // transaction's number for a stored one
     std::string Day;         // the day it was laid (ISO): the log row is of that day or a later one
     std::string Failure;     // not empty: nothing could be laid, for this reason
+};
+
+// A recording or storing of the transaction on screen whose commit met a broken connection to the store's
+// server, which then could not say whether it saved it (3720). Until the server says, the transaction keeps
+// its number and its journal entry stays noted (start-up reconciliation completes it should the store hold
+// it); before it is recorded or stored again the server is asked about that very commit (its doubt), so
+// that it is never recorded twice, and one the server saved goes on as it was saved (the transaction put
+// back as it was then). The audit events are those the recording would have written.
+struct RecordingDoubtRecord {
+    suite::WorkInDoubt Work;  // the commit; its `what` is the transaction's journal record as it was saved
+    JournalEntryRecord Journal;
+    std::vector<int16_t> AuditEvents;
+    SaleLineRecord SaleLine;
+    TransHeaderRecord TransHeader;
+    TransTotalsRecord TransTotals;
+    TenderStateRecord TenderState;
+    FoodStampTotalsRecord FoodStampTotals;
+    CurrentCustomerRecord CurrentCustomer;
+    // The transaction left the screen (cleared) while the doubt was open: it is asked about before the next
+    // recording or storing all the same, and one the server saved is journalled then; the next transaction
+    // takes a number of its own.
+    bool Cleared = false;
+    bool open() const { return Work.open(); }
+};
+
+// A void whose commit the server did not tell about: its journal mark stays noted until the server says,
+// and the next void asks about it first, so that a void is never posted twice.
+struct VoidDoubtRecord {
+    suite::WorkInDoubt Work;  // its `what`: the voided transaction's number
+    JournalEntryRecord Mark;
+    int16_t AuditEvent = 0;
+    bool open() const { return Work.open(); }
 };
 
 struct RegisterState : suite::SuiteState {
@@ -277,6 +301,7 @@ struct RegisterState : suite::SuiteState {
     ReceiptLogosRecord ReceiptLogos;
     JournalEntryRecord LaidJournal;     // the transaction's journal entry laid before its recording
     RecordingDoubtRecord RecordingDoubt;  // the last recording of the transaction, if its save is in doubt
+    VoidDoubtRecord VoidDoubt;            // the last void, if its save is in doubt
 };
 
 // The title of the register's message boxes: "Selvo® Cash Register" in the touch build, "Selvo® POS Cash

@@ -130,11 +130,11 @@ void DrawersClear(RegisterState& st, suite::PostingNotes* notes, const DrawerRow
     CloseQuietly(t);
 }
 
-bool DrawerChange(RegisterState& st, const std::function<void(std::array<Money, 13>&)>& change) {
-    return DrawerChange(st, [](suite::PostingNotes&) {}, change);
+bool DrawerChange(RegisterState& st, const suite::Work& work, const std::function<void(std::array<Money, 13>&)>& change) {
+    return DrawerChange(st, work, [](suite::PostingNotes&) {}, change);
 }
 
-bool DrawerChange(RegisterState& st, const std::function<void(suite::PostingNotes&)>& alongside,
+bool DrawerChange(RegisterState& st, const suite::Work& work, const std::function<void(suite::PostingNotes&)>& alongside,
                   const std::function<void(std::array<Money, 13>&)>& change) {
     if (!OpenDb(st, DbNumber::Drawers)) {
         st.DialogExchange.PostFailed = 1;
@@ -146,8 +146,9 @@ bool DrawerChange(RegisterState& st, const std::function<void(suite::PostingNote
     const auto form = suite::TransactionForm::Tagged(RegisterTitle(st), "  (drawersave)",
                                                      suite::OtherErrorBox::TextAndTag, suite::box::kLock);
     suite::PostingNotes notes;
+    suite::WorkInDoubt& doubt = st.Doubts["drawer totals"];
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes,
+        form, notes, doubt, work,
         [&] {
             st.DialogExchange.PostFailed = 0;
             return true;
@@ -171,6 +172,8 @@ bool DrawerChange(RegisterState& st, const std::function<void(suite::PostingNote
             st.TenderState.DrawerTotals = before;
         });
     if (outcome == suite::TransactionOutcome::Succeeded) return true;
+    if (outcome == suite::TransactionOutcome::SavedBefore && suite::SavedBeforeIsThis(doubt, work.what, RegisterTitle(st)))
+        return true;
     st.DialogExchange.PostFailed = 1;
     return false;
 }

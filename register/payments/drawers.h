@@ -59,12 +59,15 @@ DrawerRows ReadAllDrawers(RegisterState& st);
 // Loads this station's row, applies `change` to TenderState.DrawerTotals and writes it back, all in
 // one database transaction of the default workspace. A lock or other failure rolls back, shows its box
 // (Retry runs the whole change again from a fresh load) and returns false with
-// DialogExchange.PostFailed set to 1.
-bool DrawerChange(RegisterState& st, const std::function<void(std::array<Money, 13>&)>& change);
+// DialogExchange.PostFailed set to 1. `work` is the change as a person entered it: should the server not
+// tell whether its commit was saved, it is kept as the station's drawer change in doubt, and the next
+// change of the drawer asks the server first (true for the same change the server saved, which is not made
+// again; false with a box for another one).
+bool DrawerChange(RegisterState& st, const suite::Work& work, const std::function<void(std::array<Money, 13>&)>& change);
 // The same with other database work in the same transaction: `alongside` runs after BeginTrans and before
 // the load, keeps its boxes in the notes it is given and sets DialogExchange.PostFailed when it fails,
 // which rolls everything back (the drawer row included).
-bool DrawerChange(RegisterState& st, const std::function<void(suite::PostingNotes&)>& alongside,
+bool DrawerChange(RegisterState& st, const suite::Work& work, const std::function<void(suite::PostingNotes&)>& alongside,
                   const std::function<void(std::array<Money, 13>&)>& change);
 
 // ---- the drawer totals window's amounts ----

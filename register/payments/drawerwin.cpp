@@ -157,7 +157,12 @@ void Drawer::command1_Click() {
         const bool adjusted = Amounts.Adjusted();
         ui::Hourglass hourglass;
         const DrawerEdits edits = Amounts;
-        if (DrawerChange(st_, [&edits](std::array<Money, 13>& fresh) { edits.ApplyTo(fresh); }) && adjusted)
+        std::string what = "drawer totals";
+        for (size_t i = 0; i < edits.amounts.size(); ++i)
+            what += " " + edits.loaded[i].toString() + ">" + edits.amounts[i].toString();
+        if (DrawerChange(st_, suite::Work{what, "the change of the drawer totals"},
+                         [&edits](std::array<Money, 13>& fresh) { edits.ApplyTo(fresh); }) &&
+            adjusted)
             AuditLog(st_, AuditEvent::DrawerTotalsChanged);
     }
     accept();

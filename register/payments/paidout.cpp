@@ -73,8 +73,9 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
 
 bool RecordPaidOut(RegisterState& st, const Money& amount, const std::string& explanation) {
     db::DBEngine::Idle(db::dbRefreshCache);
+    const std::string told = "the paid out of " + amount.toString() + " (" + PaidOutExplanation(explanation) + ")";
     const bool recorded = DrawerChange(
-        st,
+        st, suite::Work{"paid out " + amount.toString() + "\n" + explanation, told},
         [&](suite::PostingNotes& notes) {
             openpaidout(st, amount, explanation, notes);
             if (!st.DialogExchange.PostFailed) recordpaidout(st, amount, &notes);

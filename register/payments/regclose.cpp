@@ -207,7 +207,31 @@ void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOption
     if (before) st.DialogExchange.PostFailed = 1;
 }
 
+namespace {
+
+// The work of the close, as its doubt keeps it (RegisterState::Doubts).
+constexpr const char* kCloseWork = "close registers";
+
+// After the commit (now, or an earlier one the server saved): the day closed in the numbering file.
+CloseOutcome Closed(RegisterState& st, suite::PostingNotes& notes) {
+    BumpTNum(st, BumpMode::CloseDay, nullptr);
+    notes.ShowAll();
+    ui::MsgBox("Register Closed - Daily Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation, "Close Register");
+    return CloseOutcome::Closed;
+}
+
+// Whether the close was saved is not known (the box of 3720 said so): neither closed nor "NOT Closed".
+CloseOutcome NotKnownClose() {
+    ui::MsgBox("Whether the registers were closed is not known. Close Registers again once the server can be "
+               "reached: it first asks the server about this close, and never closes twice.",
+               ui::vbOKOnly + ui::vbInformation, "Close Registers");
+    return CloseOutcome::NotKnown;
+}
+
+}  // namespace
+
 CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const CloseChoices& choices) {
+    suite::PostingNotes notes;
     if (ui::MsgBox("Closing the register will clear (return to zero) the daily sales totals.  ",
                    ui::vbOKCancel + ui::vbExclamation, "Closing Register") != ui::vbOK)
         return CloseOutcome::NotAsked;
@@ -217,6 +241,19 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     CloseOptionsRecord options = choices.options;
     if (options.ReportChoice < 0 || options.ReportChoice > 2) options.ReportChoice = 0;
     CloseSysDefs(st, options, 1);
+
+    // An earlier close whose save was not known is asked about before anything is read or printed: one
+    // the server saved is finished now, and the registers are never closed twice.
+    suite::WorkInDoubt& earlier = st.Doubts[kCloseWork];
+    if (earlier.open()) {
+        busy.reset();
+        switch (suite::SettleDoubt(earlier, RegisterTitle(st))) {
+        case db::CommitFate::NotKnown: return NotKnownClose();
+        case db::CommitFate::Saved: return Closed(st, notes);
+        case db::CommitFate::NotSaved: break;
+        }
+        busy.emplace();
+    }
 
     CloseSalesArray copy{};
     DrawerRows drawersRead;
@@ -253,9 +290,8 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
             return CloseOutcome::PrinterDeclined;
     }
 
-    suite::PostingNotes notes;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        CloseForm(st), notes,
+        CloseForm(st), notes, earlier, suite::Work{kCloseWork, "the close of the registers"},
         [&] {
             if (OpenDb(st, DbNumber::Drawers)) return true;
             st.DialogExchange.PostFailed = 1;
@@ -268,13 +304,9 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
             return st.DialogExchange.PostFailed == 0;
         },
         [&] { LetGoAfterClose(st); });
-    if (outcome == suite::TransactionOutcome::Succeeded) {
-        BumpTNum(st, BumpMode::CloseDay, nullptr);
-        notes.ShowAll();
-        ui::MsgBox("Register Closed - Daily Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation,
-                   "Close Register");
-        return CloseOutcome::Closed;
-    }
+    if (outcome == suite::TransactionOutcome::Succeeded || outcome == suite::TransactionOutcome::SavedBefore)
+        return Closed(st, notes);
+    if (outcome == suite::TransactionOutcome::NotKnown) return NotKnownClose();
     st.DialogExchange.PostFailed = 1;
     ui::Beep();
     ui::MsgBox("MUST RECLOSE REGISTERS--Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation,

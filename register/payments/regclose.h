@@ -50,6 +50,9 @@ enum class CloseOutcome {
     Closed,            // committed: "Register Closed - Daily Sales Totals Cleared.", the window goes
     MustReclose,       // a step failed and everything was rolled back: the window goes
     Failed,            // a failure no step handles (a failed commit): rolled back, the window stays
+    // the server did not tell whether the close's commit was saved (3720, and a box that says the close is
+    // not known): the window goes; the next close asks the server about it first and never closes twice
+    NotKnown,
 };
 
 // The copy of the sales figures (closesales.h) and every station's drawer row, read in one database

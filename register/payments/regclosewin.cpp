@@ -105,7 +105,8 @@ void RegClose::command1_Click(int index) {
     switch (outcome) {
         case CloseOutcome::NotClosed:
         case CloseOutcome::Closed:
-        case CloseOutcome::MustReclose: accept(); break;
+        case CloseOutcome::MustReclose:
+        case CloseOutcome::NotKnown: accept(); break;
         case CloseOutcome::NotAsked:
         case CloseOutcome::PrinterDeclined:
         case CloseOutcome::Failed: Options = choices.options; break;

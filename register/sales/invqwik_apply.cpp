@@ -84,8 +84,11 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
                                                suite::box::kLock);
     form.anyBeginErrorOffersRetry = true;
     suite::PostingNotes notes;
+    // Entered again after a save that was not known, the same adjustment is asked about first.
+    suite::WorkInDoubt& doubt = st.Doubts["quick inventory"];
+    const std::string what = in.code + "\n" + adjustment.toString() + "\n" + newCost.toString();
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes,
+        form, notes, doubt, suite::Work{what, "the adjustment of " + in.code + " by " + adjustment.toString()},
         [&] {
             st.DialogExchange.DialogResult = 0;
             st.DialogExchange.PostFailed = 0;
@@ -146,8 +149,17 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
             // The range box comes once the store is let go, before any kept box.
             if (rangeBox) NumberCheck(outOfRange);
         });
+    if (outcome == suite::TransactionOutcome::SavedBefore) {
+        // The server saved it when the connection broke: it is not made again.
+        if (suite::SavedBeforeIsThis(doubt, what, RegisterTitle(st))) {
+            out.written = true;
+            out.summary = "Last Item Updated: " + in.code;
+        }
+        return out;
+    }
     if (outcome != suite::TransactionOutcome::Succeeded) {
-        if (outcome == suite::TransactionOutcome::Untrapped) st.DialogExchange.PostFailed = 1;
+        if (outcome == suite::TransactionOutcome::Untrapped || outcome == suite::TransactionOutcome::NotKnown)
+            st.DialogExchange.PostFailed = 1;
         return out;
     }
     // Written: the summary line, the audit line.

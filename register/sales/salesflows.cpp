@@ -116,8 +116,7 @@ void TotalKey(RegisterState& s, SalesScreen& screen) {
                               RegisterTitle(s)) == ui::vbYes) {
             screen.OpenCustomerSelection();
         } else {
-            const bool take = h.Recalled == 0;
-            if (take) BumpTNum(s, BumpMode::Take, nullptr);
+            if (!KeepsItsNumber(s)) BumpTNum(s, BumpMode::Take, nullptr);
             screen.OpenTender();
         }
     } catch (...) {

@@ -7,9 +7,11 @@
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 #include "register/core/audit.h"
 #include "register/core/journal.h"
+#include "register/core/numbering.h"
 #include "register/core/opendb.h"
 #include "register/core/totals.h"
 #include "register/payments/drawers.h"
@@ -20,6 +22,7 @@
 #include "register/tender/prodstats.h"
 #include "register/tender/records.h"
 #include "register/tender/sales.h"
+#include "register/tender/tendersums.h"
 #include "register/tender/translog.h"
 
 namespace {
@@ -360,42 +363,96 @@ void RollbackRecording(RegisterState& st) {
     }
 }
 
+namespace {
+
+// What the transaction would be journalled as, its change worked out from its tenders as OK does: the same
+// text means the same transaction, lines, customer and tenders.
+std::string Fingerprint(RegisterState& st) {
+    const Money kept = st.TenderState.ChangeDue;
+    st.TenderState.ChangeDue = ChangeFor(st);
+    std::string text = JournalRecordText(st);
+    st.TenderState.ChangeDue = kept;
+    return text;
+}
+
+// A recording or storing whose commit's fate the server did not tell: the transaction as it was committed,
+// its journal entry (left noted) and audit events, kept with the commit for the next recording to ask about.
+void KeepDoubt(RegisterState& st, const std::vector<int16_t>& auditEvents) {
+    RecordingDoubtRecord& d = st.RecordingDoubt;
+    d.Work.what = Fingerprint(st);
+    d.Journal = st.LaidJournal;
+    d.AuditEvents = auditEvents;
+    d.SaleLine = st.SaleLine;
+    d.TransHeader = st.TransHeader;
+    d.TransTotals = st.TransTotals;
+    d.TenderState = st.TenderState;
+    d.FoodStampTotals = st.FoodStampTotals;
+    d.CurrentCustomer = st.CurrentCustomer;
+    st.LaidJournal = JournalEntryRecord{};
+}
+
+}  // namespace
+
+RecordingDoubtOutcome SettleRecordingDoubt(RegisterState& st) {
+    if (!st.RecordingDoubt.open()) return RecordingDoubtOutcome::None;
+    const std::string now = Fingerprint(st);
+    switch (suite::SettleDoubt(st.RecordingDoubt.Work, RegisterTitle(st))) {
+    case db::CommitFate::NotKnown:
+        st.DialogExchange.PostFailed = 1;
+        return RecordingDoubtOutcome::NotKnown;
+    case db::CommitFate::NotSaved:
+        DropJournal(st, st.RecordingDoubt.Journal);
+        st.RecordingDoubt = RecordingDoubtRecord{};
+        return RecordingDoubtOutcome::None;
+    case db::CommitFate::Saved: break;
+    }
+    // Saved: the transaction goes on as it was saved, whatever was changed since.
+    const RecordingDoubtRecord d = std::move(st.RecordingDoubt);
+    st.RecordingDoubt = RecordingDoubtRecord{};
+    const bool stored = d.Journal.Kind == JournalEntryRecord::Stored;
+    if (d.Cleared) {
+        // It left the screen meanwhile: journalled now, and the cashier told; the transaction on screen is
+        // another one, recorded or stored as asked.
+        const std::string number = TransNumber(d.Journal.Block, d.Journal.Sequence);
+        const bool journalled = CompleteJournal(st, d.Journal);
+        for (int16_t event : d.AuditEvents) AuditLog(st, event);
+        ui::MsgBox("Transaction " + number + (stored ? " was stored" : " was recorded") +
+                       " before the connection to the server broke, though it was cleared from the screen." +
+                       (journalled ? "" : " The journal index could not be marked yet; the register marks it when it next starts."),
+                   ui::vbOKOnly + ui::vbInformation, RegisterTitle(st));
+        return RecordingDoubtOutcome::None;
+    }
+    st.SaleLine = d.SaleLine;
+    st.TransHeader = d.TransHeader;
+    st.TransTotals = d.TransTotals;
+    st.TenderState = d.TenderState;
+    st.FoodStampTotals = d.FoodStampTotals;
+    st.CurrentCustomer = d.CurrentCustomer;
+    st.LaidJournal = d.Journal;
+    for (int16_t event : d.AuditEvents) AuditLog(st, event);
+    if (now != d.Work.what) {
+        const std::string number = rt::Trim(st.Numbering.NumberText);
+        ui::MsgBox(stored ? "Transaction " + number +
+                                " was stored as it stood when the connection to the server broke. It stays stored "
+                                "as it was then; the changes made to it since were not stored."
+                          : "Transaction " + number +
+                                " was recorded as it stood when the connection to the server broke. It stays "
+                                "recorded as it was then; the changes made to it since were not recorded.",
+                   ui::vbOKOnly + ui::vbInformation, RegisterTitle(st));
+    }
+    return stored ? RecordingDoubtOutcome::Stored : RecordingDoubtOutcome::Recorded;
+}
+
 bool PostRecording(RegisterState& st, PostingRun& run) {
     // The journal record is laid before the store is taken, as the posting will leave the transaction
     // (an unidentified customer's code forgotten); the commit makes it count (TFILE 1 points the index at
     // it), a rollback drops it.
     ForgetUnidentifiedCustomer(st);
-    // A recording whose save was in doubt is asked about first: one the store saved is not recorded again,
-    // and goes on as recorded; while the store cannot say, nothing is recorded.
-    if (st.RecordingDoubt.InDoubt) {
-        switch (db::LastCommitFate()) {
-        case db::CommitFate::Saved: {
-            st.LaidJournal = LayJournal(st, JournalEntryRecord::Recorded, TransactionLogNumber(st, TransLogKind::Transaction));
-            const std::vector<int16_t> events = st.RecordingDoubt.AuditEvents;
-            st.RecordingDoubt = RecordingDoubtRecord{};
-            for (int16_t event : events) AuditLog(st, event);
-            return true;
-        }
-        case db::CommitFate::NotSaved:
-            st.RecordingDoubt = RecordingDoubtRecord{};
-            break;
-        case db::CommitFate::NotKnown:
-            st.DialogExchange.PostFailed = 1;
-            ui::Beep();
-            ui::MsgBox(db::ErrorText(db::err::kSaveNotKnown), suite::box::kNotice, RegisterTitle(st));
-            return false;
-        }
-    }
     st.LaidJournal = LayJournal(st, JournalEntryRecord::Recorded, TransactionLogNumber(st, TransLogKind::Transaction));
-    auto failed = [&st] {
-        DropJournal(st, st.LaidJournal);
-        st.LaidJournal = JournalEntryRecord{};
-        return false;
-    };
     // An error no step traps (a failed commit among them): a lock offers Retry; any other error beeps and
     // shows its text.
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        RecordingForm(st, suite::box::kNotice, true), run.notes,
+        RecordingForm(st, suite::box::kNotice, true), run.notes, st.RecordingDoubt.Work, suite::Work{},
         [&] {
             run.auditEvents.clear();
             return PrepareRecording(st);
@@ -412,10 +469,13 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
         },
         [&] { RollbackRecording(st); });
     if (outcome != suite::TransactionOutcome::Succeeded) {
-        // Whether the store saved it is not known: the next recording of the transaction asks first.
-        if (outcome == suite::TransactionOutcome::NotKnown) st.RecordingDoubt = RecordingDoubtRecord{true, run.auditEvents};
         st.DialogExchange.PostFailed = 1;
-        return failed();
+        // Whether the store saved it is not known: its entry stays noted, and the next recording or storing
+        // of the transaction asks the server first.
+        if (outcome == suite::TransactionOutcome::NotKnown) KeepDoubt(st, run.auditEvents);
+        else DropJournal(st, st.LaidJournal);
+        st.LaidJournal = JournalEntryRecord{};
+        return false;
     }
     for (int16_t event : run.auditEvents) AuditLog(st, event);
     run.auditEvents.clear();
@@ -427,7 +487,7 @@ bool PostStored(RegisterState& st) {
     form.stepTag = form.commitTag = "";
     suite::PostingNotes notes;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes, [&] { return PrepareRecording(st); },
+        form, notes, st.RecordingDoubt.Work, suite::Work{}, [&] { return PrepareRecording(st); },
         [&] {
             if (OpenDb(st, DbNumber::OpenTran, &notes)) putWO(st, OpenTranMode::Store, &notes);
             return st.DialogExchange.PostFailed == 0;
@@ -435,5 +495,6 @@ bool PostStored(RegisterState& st) {
         [&] { RollbackRecording(st); });
     if (outcome == suite::TransactionOutcome::Succeeded) return true;
     st.DialogExchange.PostFailed = 1;
+    if (outcome == suite::TransactionOutcome::NotKnown) KeepDoubt(st, {});
     return false;
 }

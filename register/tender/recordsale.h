@@ -17,8 +17,10 @@
 // PostRecording shows them after the rollback; a lock box answered Retry runs the database part again
 // from Idle. The audit events (10 sale recorded, 11 sales return) are written only after the commit.
 // When the commit's connection to the store's server broke and the server could not say whether it saved
-// the transaction (3720), st.RecordingDoubt notes it: the next PostRecording of the transaction asks the
-// server first, and one it saved goes on as recorded without being recorded twice.
+// the transaction (3720), st.RecordingDoubt keeps that commit (PostStored's as well), the transaction as it
+// was saved and its journal entry, still noted: before the transaction is recorded or stored again the
+// tender window asks the server about that commit (SettleRecordingDoubt), and one it saved goes on as it was
+// saved, never recorded twice.
 //
 // The pieces, for a caller that composes its own transaction: recordsale and controlreturning post the
 // chain inside it (steps after the chain that leave the database, the journal mark and the void's box,
@@ -72,5 +74,15 @@ bool PostRecording(RegisterState& st, PostingRun& run);
 
 // The tender window's Store: the open-transaction row (putWO Store) in a transaction of its own, its
 // boxes after the rollback (a lock's text alone, Retry and Cancel; any other error's text, OK). True when
-// committed; false with PostFailed 1 and nothing stored.
+// committed; false with PostFailed 1 and nothing stored, or with st.RecordingDoubt open when whether it was
+// stored is not known (the caller's journal entry, st.LaidJournal, is then kept there).
 bool PostStored(RegisterState& st);
+
+// What became of the transaction's earlier recording or storing whose save was not known, asked of the
+// server before it is recorded or stored again. None: there was none, or it was not saved (its journal
+// entry dropped): record or store it. NotKnown: the server still cannot say (its box shown, PostFailed 1):
+// nothing is to be done with it now. Recorded, Stored: it was saved; the transaction is as it was saved (its
+// lines, tenders and customer put back, its journal entry in st.LaidJournal for TFILE 1, its audit events
+// written, and a box when it had been changed since): it goes on as recorded or stored, nothing saved again.
+enum class RecordingDoubtOutcome { None, NotKnown, Recorded, Stored };
+RecordingDoubtOutcome SettleRecordingDoubt(RegisterState& st);

@@ -800,6 +800,14 @@ void Tender::command1_Click() {
         Text1[0]->setFocus();
     }
     ui::DoEvents();
+    // An earlier recording or storing of this transaction whose save was not known is asked about first:
+    // one the server saved goes on as it was saved (its receipt printed then), never recorded twice.
+    switch (SettleRecordingDoubt(st_)) {
+    case RecordingDoubtOutcome::NotKnown: return backToTender();
+    case RecordingDoubtOutcome::Recorded: return recorded(false);
+    case RecordingDoubtOutcome::Stored: return recorded(true);
+    case RecordingDoubtOutcome::None: break;
+    }
     if (!RecordingChecks(st_, m_)) return backToTender();
     st_.TransHeader.RecordTime = rt::Format(rt::Now(), "hh:mm:ss");
     if (!cardStep()) return backToTender();
@@ -901,16 +909,20 @@ void Tender::record() {
     if (!recorded) {
         d.PostFailed = 1;
         if (st_.TransHeader.Recalled != 0) m_.ClearOnCancel = 1;
-        notRecorded(!st_.RecordingDoubt.InDoubt);
+        notRecorded(!st_.RecordingDoubt.open());
         return;
     }
+    this->recorded(false);
+}
+
+void Tender::recorded(bool stored) {
     Frame1->hide();
     screen_.SetMousePointer(RegisterPointer(st_));
     ForgetCardResults(m_);
-    m_.MessageText = kRecordedText;
+    m_.MessageText = stored ? kStoredText : kRecordedText;
     commonexit();
-    if (cell(SysDefCell::LockBetweenTransactions) != 0) {
-        d.DialogResult = 0;
+    if (!stored && cell(SysDefCell::LockBetweenTransactions) != 0) {
+        st_.DialogExchange.DialogResult = 0;
         lockRegister();
         screen_.updatetransbox();
     }
@@ -960,6 +972,13 @@ void Tender::storeTransaction(int& KeyCode) {
     auto& d = st_.DialogExchange;
     auto& t = st_.TenderState;
     KeyCode = 0;
+    // An earlier recording or storing whose save was not known is asked about first, as OK asks.
+    switch (SettleRecordingDoubt(st_)) {
+    case RecordingDoubtOutcome::NotKnown: return;
+    case RecordingDoubtOutcome::Recorded: return recorded(false);
+    case RecordingDoubtOutcome::Stored: return recorded(true);
+    case RecordingDoubtOutcome::None: break;
+    }
     m_.DialogOpen = 1;
     d.DialogResult = 0;
     const int16_t choice = ShowWO(st_, this);
@@ -986,7 +1005,8 @@ void Tender::storeTransaction(int& KeyCode) {
     // journal record is laid first and counts once the row is committed (commonexit's TFILE).
     st_.LaidJournal = LayJournal(st_, JournalEntryRecord::Stored, rt::Trim(st_.Numbering.NumberText));
     if (!PostStored(st_)) {
-        // Nothing was stored: the transaction stays in the tender window.
+        // Nothing was stored (or whether it was is not known: its entry is kept with the doubt, and the next
+        // OK or Store asks the server first): the transaction stays in the tender window.
         DropJournal(st_, st_.LaidJournal);
         st_.LaidJournal = JournalEntryRecord{};
         Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();

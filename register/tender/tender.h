@@ -132,6 +132,8 @@ private:
     void functionKey(int keyCode);
     bool cardStep();
     void record();
+    // The transaction is recorded (or `stored`): the window's way out after the commit.
+    void recorded(bool stored);
     void storeTransaction(int& KeyCode);
     // Back to the transaction after a recording that failed, told "Transaction was NOT RECORDED!" unless
     // `told` is false (a save in doubt, whose box said so).

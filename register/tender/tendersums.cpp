@@ -303,7 +303,7 @@ void CancelTender(RegisterState& st, SalesScreen& screen, TenderMembers& m) {
     st.TenderState.GiftCertCount = 0;
     ClearSummary(st, m);
     screen.ShowOnPole(PoleKind::Clear, Money());
-    if (st.TransHeader.Recalled == 0) BumpTNum(st, BumpMode::GiveBack, TransactionLogRows());
+    if (!KeepsItsNumber(st)) BumpTNum(st, BumpMode::GiveBack, TransactionLogRows());
     if (st.DialogExchange.PostFailed == 0) AuditLog(st, AuditEvent::TenderCanceled);
     if (m.ClearOnCancel != 0) NewTransaction(st, screen, 0);
 }

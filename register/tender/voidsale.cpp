@@ -1,6 +1,8 @@
 #include "register/tender/voidsale.h"
 
 #include "common/filenames.h"
+#include "common/transaction.h"
+#include "platform/db/dao.h"
 #include "platform/ui/prompts.h"
 #include "register/core/audit.h"
 #include "register/core/journal.h"
@@ -9,9 +11,47 @@
 #include "register/tender/recordsale.h"
 #include "register/tender/translog.h"
 
+namespace {
+
+// The journal index marks a void the store holds; should it fail, the next start-up marks it (the entry
+// stays noted).
+void MarkVoided(RegisterState& st, const JournalEntryRecord& mark) {
+    if (!CompleteJournal(st, mark))
+        ui::MsgBox("Transaction " + TransNumber(mark.Block, mark.Sequence) +
+                       " has been voided, but the journal index could not be marked yet; the register "
+                       "marks it when it next starts.",
+                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+}
+
+}  // namespace
+
 bool VoidTransaction(RegisterState& st, SalesScreen& screen) {
     const int16_t mode = st.TransHeader.VoidMode;
     const int block = st.Numbering.PastBlock, sequence = st.Numbering.PastSequence;
+    // An earlier void whose save was not known is asked about first: one the server saved is marked in the
+    // journal and written in the audit log now, and is never posted again.
+    if (st.VoidDoubt.open()) {
+        switch (suite::SettleDoubt(st.VoidDoubt.Work, RegisterTitle(st))) {
+        case db::CommitFate::NotKnown:
+            st.DialogExchange.PostFailed = 1;
+            return false;
+        case db::CommitFate::NotSaved:
+            DropJournal(st, st.VoidDoubt.Mark);
+            st.VoidDoubt = VoidDoubtRecord{};
+            break;
+        case db::CommitFate::Saved: {
+            const VoidDoubtRecord done = std::move(st.VoidDoubt);
+            st.VoidDoubt = VoidDoubtRecord{};
+            MarkVoided(st, done.Mark);
+            AuditLog(st, done.AuditEvent);
+            if (done.Mark.Block != block || done.Mark.Sequence != sequence) break;
+            ui::MsgBox("Transaction " + TransNumber(block, sequence) + " Voided", ui::vbOKOnly + ui::vbInformation,
+                       RegisterTitle(st));
+            if (mode != 2) NewTransaction(st, screen, 0);
+            return true;
+        }
+        }
+    }
     bool adjust = true;
     if (mode == 3)
         adjust = ui::MsgBox("Should current drawer totals be adjusted to reflect VOIDED transaction?",
@@ -31,7 +71,8 @@ bool VoidTransaction(RegisterState& st, SalesScreen& screen) {
     // An error no step traps: shown with its text once the void is rolled back.
     PostingRun run;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        RecordingForm(st, suite::box::kFailure, false), run.notes,
+        RecordingForm(st, suite::box::kFailure, false), run.notes, st.VoidDoubt.Work,
+        suite::Work{TransNumber(block, sequence), "the void of transaction " + TransNumber(block, sequence)},
         [&] {
             run.auditEvents.clear();
             run.adjustDrawer = adjust;
@@ -42,19 +83,22 @@ bool VoidTransaction(RegisterState& st, SalesScreen& screen) {
             return st.DialogExchange.PostFailed != 1;
         },
         [&] { RollbackRecording(st); });
+    const int16_t event = adjust ? AuditEvent::VoidAdjusted : AuditEvent::VoidNotAdjusted;
     if (outcome != suite::TransactionOutcome::Succeeded) {
         st.DialogExchange.PostFailed = 1;
-        DropJournal(st, mark);
+        // Whether the store holds the void is not known: its mark stays noted (start-up marks it should the
+        // store hold it), and the next void asks the server first.
+        if (outcome == suite::TransactionOutcome::NotKnown) {
+            st.VoidDoubt.Mark = mark;
+            st.VoidDoubt.AuditEvent = event;
+        } else {
+            DropJournal(st, mark);
+        }
         return false;
     }
-    // The store holds the void: now the index says so. Should the mark fail, the next start-up makes it
-    // (the entry stays noted).
-    if (!CompleteJournal(st, mark))
-        ui::MsgBox("Transaction " + TransNumber(block, sequence) +
-                       " has been voided, but the journal index could not be marked yet; the register "
-                       "marks it when it next starts.",
-                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
-    AuditLog(st, adjust ? AuditEvent::VoidAdjusted : AuditEvent::VoidNotAdjusted);
+    // The store holds the void: now the index says so.
+    MarkVoided(st, mark);
+    AuditLog(st, event);
     ui::MsgBox("Transaction " + TransNumber(block, sequence) + " Voided", ui::vbOKOnly + ui::vbInformation,
                RegisterTitle(st));
     if (mode != 2) NewTransaction(st, screen, 0);

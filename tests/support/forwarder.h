@@ -2,7 +2,12 @@
 // between them. It passes bytes both ways until told to stall: it then passes nothing and closes nothing,
 // in both directions and for connections made meanwhile (their handshake gets no answer), as a link that
 // went silent does; resume() passes on what was held. refuse() closes every connection made afterwards at
-// once, as a server that is away (those open go on); refuse(false) ends that.
+// once, as a server that is away (those open go on); refuse(false) ends that. throttle(n) passes what the
+// station sends at n bytes a second at most, as a slow link does (0: at once). cutAfter(n) closes each
+// connection once n bytes of the server's have passed on it from then on, as a link that fails in the
+// middle of an answer (0: never). cutBefore(b) passes the server's bytes up to the first `b` among them
+// and then closes that connection, as a link that fails just before that part of an answer (an empty `b`:
+// never; `b` is looked for within each read).
 //
 //   testsupport::Forwarder link("127.0.0.1", 55474);
 //   db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
@@ -16,10 +21,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -61,10 +70,30 @@ public:
     void stall() { set(stalled_, true); }
     void resume() { set(stalled_, false); }
     void refuse(bool on = true) { set(refusing_, on); }
+    void throttle(long bytesPerSecond) {
+        throttle_ = bytesPerSecond;
+        poke();
+    }
+    void cutAfter(long long bytes) {
+        cutAfter_ = bytes;
+        ++cutTurn_;
+        poke();
+    }
+    void cutBefore(const std::string& bytes) {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            cutBefore_ = bytes;
+        }
+        poke();
+    }
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Pair {
         int station, server;
+        Clock::time_point due{};      // a throttled station's bytes pass again from then on
+        long long answered = 0;       // the server's bytes passed since the cut was set
+        long cutTurn = 0;             // the cut they count for
     };
     void set(std::atomic<bool>& flag, bool value) {
         flag = value;
@@ -89,31 +118,54 @@ private:
         }
         return s;
     }
-    // Passes what `from` has to `to`; false once either side closed.
-    static bool pass(int from, int to) {
+    // Passes what `from` has to `to`, `most` bytes at most; the bytes passed, or -1 once either side closed
+    // (or, with `before`, once it came: what preceded it is passed).
+    static ssize_t pass(int from, int to, size_t most = 65536, const std::string& before = {}) {
         char buf[65536];
-        const ssize_t n = ::read(from, buf, sizeof buf);
-        if (n <= 0) return false;
+        ssize_t n = ::read(from, buf, std::min(most, sizeof buf));
+        if (n <= 0) return -1;
+        bool cut = false;
+        if (!before.empty()) {
+            const std::string_view seen(buf, size_t(n));
+            if (const size_t at = seen.find(before); at != std::string_view::npos) {
+                n = ssize_t(at);
+                cut = true;
+            }
+        }
         for (ssize_t at = 0; at < n;) {
             const ssize_t w = ::write(to, buf + at, size_t(n - at));
-            if (w <= 0) return false;
+            if (w <= 0) return -1;
             at += w;
         }
-        return true;
+        return cut ? -1 : n;
     }
     void run() {
         while (!done_) {
             ++turns_;  // before the state is read: set() waits for a turn that reads what it set
             const bool stalled = stalled_;
+            const long throttle = throttle_;
+            const long long cutAfter = cutAfter_;
+            const long cutTurn = cutTurn_;
+            std::string cutBefore;
+            {
+                std::lock_guard<std::mutex> g(mutex_);
+                cutBefore = cutBefore_;
+            }
+            const Clock::time_point now = Clock::now();
+            int wait = 1000;
             std::vector<pollfd> fds{{wake_[0], POLLIN, 0}};
             if (!stalled) {
                 fds.push_back({listen_, POLLIN, 0});
                 for (const Pair& p : pairs_) {
-                    fds.push_back({p.station, POLLIN, 0});
+                    // A throttled station's bytes are not looked at before they are due.
+                    const bool due = throttle <= 0 || p.due <= now;
+                    if (!due)
+                        wait = std::min<int>(wait, int(std::chrono::duration_cast<std::chrono::milliseconds>(p.due - now).count()) + 1);
+                    fds.push_back({p.station, short(due ? POLLIN : 0), 0});
                     fds.push_back({p.server, POLLIN, 0});
                 }
             }
-            if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
+            if (::poll(fds.data(), fds.size(), wait) <= 0) continue;
             if (fds[0].revents) {
                 char c[64];
                 while (::read(wake_[0], c, sizeof c) > 0) {
@@ -122,10 +174,26 @@ private:
             }
             std::vector<Pair> kept;
             for (size_t i = 0; i < pairs_.size(); ++i) {
-                const Pair& p = pairs_[i];
+                Pair& p = pairs_[i];
                 bool open = true;
-                if (fds[2 + 2 * i].revents) open = pass(p.station, p.server);
-                if (open && fds[3 + 2 * i].revents) open = pass(p.server, p.station);
+                if (fds[2 + 2 * i].revents) {
+                    // Throttled: a hundredth of a second's bytes, then a pause as long as they take.
+                    const size_t most = throttle > 0 ? size_t(std::max<long>(1, throttle / 100)) : 65536;
+                    const ssize_t n = pass(p.station, p.server, most);
+                    open = n >= 0;
+                    if (open && throttle > 0)
+                        p.due = Clock::now() + std::chrono::microseconds(n * 1000000LL / throttle);
+                }
+                if (open && fds[3 + 2 * i].revents) {
+                    const ssize_t n = pass(p.server, p.station, 65536, cutBefore);
+                    open = n >= 0;
+                    if (p.cutTurn != cutTurn) {
+                        p.cutTurn = cutTurn;
+                        p.answered = 0;
+                    }
+                    p.answered += std::max<ssize_t>(n, 0);
+                    if (cutAfter > 0 && p.answered >= cutAfter) open = false;
+                }
                 if (open) {
                     kept.push_back(p);
                 } else {
@@ -137,7 +205,7 @@ private:
             if (fds[1].revents) {
                 const int station = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
                 const int server = station < 0 || refusing_ ? -1 : reachServer();
-                if (server >= 0) pairs_.push_back({station, server});
+                if (server >= 0) pairs_.push_back({station, server, {}, 0, cutTurn});
                 else if (station >= 0) ::close(station);
             }
         }
@@ -149,6 +217,10 @@ private:
     int listen_ = -1;
     int wake_[2] = {-1, -1};
     std::atomic<bool> done_{false}, stalled_{false}, refusing_{false};
+    std::atomic<long> throttle_{0}, cutTurn_{0};
+    std::atomic<long long> cutAfter_{0};
+    std::mutex mutex_;  // guards cutBefore_
+    std::string cutBefore_;
     std::atomic<long> turns_{0};
     std::vector<Pair> pairs_;  // the forwarder's thread alone touches it while it runs
     std::thread thread_;

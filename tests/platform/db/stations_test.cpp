@@ -1,14 +1,22 @@
 // Stations in real processes meeting over the store's locks, on either engine: writes outside a transaction
 // waiting for another station's, a station killed inside its transaction, deny-read holds met inside a
-// transaction, exclusive opens, and (on a server) a connection that breaks at the commit. The children
+// transaction, exclusive opens, and (on a server) a connection that breaks at the commit, a link that is
+// slow, silent or cut under a typed query, and a hold whose lock session the server ended. The children
 // "hold" and "long_writer" are sharing_test.cpp's.
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <string_view>
 #include <thread>
 
 #include "platform/db/dbfiles.h"
+#include "platform/db/internal.h"
+#include "platform/db/pg_backend.h"
+#include "platform/db/query_bounds.h"
 #include "platform/db/server_testing.h"
+#include "platform/db/storefiles.h"
 #include "tests/platform/db/fixture.h"
 #include "tests/support/forwarder.h"
 
@@ -55,7 +63,8 @@ PGconn* ServerConnection(const std::string& database) {
 void OnServer(const std::string& database, const std::string& sql) {
     PGconn* c = ServerConnection(database);
     PGresult* r = PQexec(c, sql.c_str());
-    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+    EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+        << PQresultErrorMessage(r);
     PQclear(r);
     PQfinish(c);
 }
@@ -483,6 +492,209 @@ TEST_F(Stations, AStalledLinkFailsItsStationWith3043AndTheOthersGoOn) {
     db::Database h = ws.OpenDatabase(data + "history.mdb");
     EXPECT_EQ(Count(h, "SELECT count(*) FROM [History] WHERE [Transaction Number] IN ('S1', 'S2')"), 0);
     EXPECT_EQ(Count(h, "SELECT count(*) FROM [History] WHERE [Transaction Number] IN ('S3', 'O1')"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Typed queries (the back office's) on a station's connection: twelve products, and bounds the tests set.
+class TypedStations : public Stations {
+protected:
+    void SetUp() override {
+        Stations::SetUp();
+        db::Database d = ws.OpenDatabase(data + "products.mdb");
+        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+        for (int i = 0; i < 12; ++i) dbtest::AddProduct(rs, "P" + std::to_string(i), std::to_string(i), Money::fromWhole(1));
+    }
+    void TearDown() override {
+        db::SetTypedQueryBounds(db::QueryBounds{});
+        db::testing::SetSilenceBounds({});
+        db::testing::ReachServerThrough("", "");
+        db::testing::SetServerCallHook(nullptr);
+        Stations::TearDown();
+    }
+    // Twelve rows joined with themselves `n` times, counted: 12^n combinations.
+    static std::string Combinations(int n) {
+        std::string from = "[product1] AS a0";
+        for (int i = 1; i < n; ++i) from += ", [product1] AS a" + std::to_string(i);
+        return "SELECT COUNT(*) AS n FROM " + from;
+    }
+    static int Port() { return std::stoi(testsupport::ServerSetting("POS_PG_PORT", "55474")); }
+    static double Seconds(Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    }
+};
+
+// A window's work that runs while a typed query asks its stop check (a grid painting, a timer) and reaches
+// for the same connection is refused at once; the query in flight goes on, and its stop check still
+// stops it.
+TEST_F(TypedStations, WorkStartedInsideAQuerysStopCheckIsRefusedAndTheQueryStillStops) {
+    db::QueryBounds b;
+    b.time = 4000ms;
+    db::SetTypedQueryBounds(b);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    int asked = 0, inner = -1;
+    db::QueryStopCheck stop([&] {
+        if (++asked == 1) {
+            inner = ErrorOf([&] {
+                d.OpenRecordset("SELECT [Product Code] FROM [product1]", db::dbOpenSnapshot, db::dbTypedByUser);
+            });
+        }
+        return asked >= 4;
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(Combinations(7), db::dbOpenSnapshot, db::dbTypedByUser); }), 3059);
+    EXPECT_LT(Seconds(start), 2.0);
+    EXPECT_EQ(inner, 3219);
+    // The connection is as it was.
+    EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
+}
+
+// A large value sent over a slow link: the server waits for the rest of it, which is still arriving, and
+// nothing comes back for longer than the silence bound. The link is slow, not silent: the write goes
+// through. (The probe's bound is long enough that the links' own TCP bound, silence and probe together,
+// outlasts the pauses of a loopback link's window.)
+TEST_F(TypedStations, ASlowButLiveUploadIsNotTakenForASilentLink) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::testing::SetSilenceBounds({3000ms, 1000ms, 2000ms});
+    testsupport::Forwarder link("127.0.0.1", Port());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace slow;
+    db::Database d = slow.OpenDatabase(data + "products.mdb");
+    link.throttle(100000);
+    const std::string notes(200000, 'n');
+    EXPECT_EQ(ErrorOf([&] { d.Execute("UPDATE [product1] SET [Notes] = ? WHERE [Product Code] = 'P3'", {notes}); }), 0);
+    link.throttle(0);
+    db::Database mine = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(mine.OpenRecordset("SELECT [Notes] FROM [product1] WHERE [Product Code] = 'P3'", db::dbOpenSnapshot)
+                  .Fields(0)
+                  .Value()
+                  .toText()
+                  .size(),
+              notes.size());
+}
+
+// The server ends the session that keeps the process's holds (a restart, an administrator), and another
+// station then takes the table the holder had: the holder's next statement on it is refused, never run
+// as if the table were still its own.
+TEST_F(Stations, AHoldWhoseLockSessionWasLostIsNotBelievedHeld) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Recordset held = s.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+    held.setIndex("Record");
+    held.Seek("=", {0});
+    EXPECT_FALSE(held.NoMatch());
+    OnServer("postgres",
+             "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND classid = " +
+                 std::to_string(0x504f54) + " AND database = (SELECT oid FROM pg_database WHERE datname = '" +
+                 server->database() + "')");
+    for (int i = 0; i < 200; ++i) {
+        Child probe("hold", {data + "Sales.mdb", "denyread", "sales"});
+        const std::string said = probe.readLine();
+        if (said == "ok") {
+            probe.writeLine("go");
+            probe.wait();
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    Child other("hold", {data + "Sales.mdb", "denyread", "sales"});
+    ASSERT_EQ(other.readLine(), "ok");
+    EXPECT_EQ(ErrorOf([&] { held.Seek("=", {0}); }), 3262);
+    EXPECT_EQ(ErrorOf([&] { s.Execute("UPDATE [sales] SET [Current] = 1"); }), 3262);
+    other.writeLine("go");
+    other.wait();
+}
+
+// A typed write outside a transaction whose link breaks just before its COMMIT's answer, while the run's
+// stop check says stop and the server is slow to answer the new connection (another session holds a table
+// it reads, for a moment): the server is still asked what became of the write, and says it was saved.
+std::atomic<int> gCommitStage{0};
+std::string gSlowDatabase;
+std::thread gSlowHolder;
+void SlowOnceReconnecting(const char* what) {
+    if (std::string_view(what) == "commit sent") {
+        gCommitStage = 1;
+    } else if (std::string_view(what) == "connect" && gCommitStage == 1) {
+        gCommitStage = 2;
+        PGconn* c = ServerConnection(gSlowDatabase);
+        PQclear(PQexec(c, "BEGIN; LOCK TABLE pos_meta.functions IN ACCESS EXCLUSIVE MODE"));
+        gSlowHolder = std::thread([c] {
+            std::this_thread::sleep_for(300ms);
+            PQclear(PQexec(c, "COMMIT"));
+            PQfinish(c);
+        });
+    }
+}
+TEST_F(TypedStations, ATypedWritesCommitIsAskedAboutWhateverTheRunsStopSays) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::SetWaitBounds(2000ms, 2000ms);
+    testsupport::Forwarder link("127.0.0.1", Port());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace through;
+    db::Database h = through.OpenDatabase(data + "history.mdb");
+    db::testing::ReachServerThrough("", "");
+    gCommitStage = 0;
+    gSlowDatabase = server->database();
+    db::testing::SetServerCallHook(&SlowOnceReconnecting);
+    db::QueryStopCheck stop([] { return gCommitStage == 2; });
+    link.cutBefore(std::string("C\0\0\0\x0b" "COMMIT\0", 12));  // the COMMIT's CommandComplete
+    EXPECT_EQ(ErrorOf([&] {
+                  h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('T9')",
+                            db::dbFailOnError | db::dbTypedByUser);
+              }),
+              0);
+    db::testing::SetServerCallHook(nullptr);
+    if (gSlowHolder.joinable()) gSlowHolder.join();
+    EXPECT_EQ(gCommitStage, 2);
+    db::Database mine = ws.OpenDatabase(data + "history.mdb");
+    EXPECT_EQ(Count(mine, "SELECT count(*) FROM [History] WHERE [Transaction Number] = 'T9'"), 1);
+}
+
+// A typed read whose rows passed the memory bound, and whose link then failed before the server's answer
+// to the cancel came: the connection was lost (3043, Retry), not the rows too many; the next statement
+// runs on a new connection at once.
+TEST_F(TypedStations, ALinkLostAfterATypedReadPassedItsMemoryIsALostConnection) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    testsupport::Forwarder link("127.0.0.1", Port());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace through;
+    db::Database d = through.OpenDatabase(data + "products.mdb");
+    db::QueryBounds b;
+    b.memory = 16 * 1024;
+    db::SetTypedQueryBounds(b);
+    link.cutAfter(256 * 1024);
+    const std::string rows = "SELECT a.[Product Code], b.[Product Code], c.[Product Code], d.[Product Code] FROM "
+                             "[product1] AS a, [product1] AS b, [product1] AS c, [product1] AS d, [product1] AS e";
+    EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(rows, db::dbOpenSnapshot, db::dbTypedByUser); }), 3043);
+    link.cutAfter(0);
+    const auto start = Clock::now();
+    EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
+    EXPECT_LT(Seconds(start), 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A typed read stopped at its memory bound, asked for its rows again: it runs again (and stops again), and
+// never hands the rows read before the stop over as the whole answer.
+TEST_F(TypedStations, ATypedReadStoppedAtItsMemoryKeepsNoPartOfItsRows) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::QueryBounds b;
+    b.memory = 2048;
+    db::SetTypedQueryBounds(b);
+    std::shared_ptr<db::detail::Conn> c = db::detail::PgBackend().connect(data + db::kServerFileName);
+    db::detail::Scope scope;
+    scope.mode = db::detail::Scope::Mode::User;
+    scope.schema = "products";
+    std::unique_ptr<db::detail::Stmt> st =
+        c->prepareStatement("SELECT a.\"Product Code\", b.\"SKU\" FROM \"product1\" AS a, \"product1\" AS b", scope);
+    EXPECT_EQ(ErrorOf([&] { st->step(); }), 3714);
+    EXPECT_EQ(ErrorOf([&] { st->step(); }), 3714);
 }
 
 }  // namespace

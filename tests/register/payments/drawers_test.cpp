@@ -11,6 +11,8 @@
 #include "register/payments/drawers.h"
 #include "store/maker.h"
 #include "tests/support/other_station.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_faults.h"
 #include "tests/support/store_holder.h"
 #include "tests/support/store_template.h"
@@ -132,10 +134,37 @@ TEST_F(Drawers, ClearResetsEveryStation) {
 TEST_F(Drawers, AChangeIsLoadedChangedAndWrittenInOneTransaction) {
     addRow("TILL1", 50);
     st.TenderState.DrawerTotals[0] = Money::fromWhole(999);  // a stale working copy is not written back
-    EXPECT_TRUE(DrawerChange(st, [](std::array<Money, 13>& t) { t[12] += Money::fromWhole(5); }));
+    EXPECT_TRUE(DrawerChange(st, suite::Work{"paid out 5", "the paid out of 5.00"},
+                             [](std::array<Money, 13>& t) { t[12] += Money::fromWhole(5); }));
     EXPECT_EQ(column("TILL1", "Cash"), Money::fromWhole(50));
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
     EXPECT_FALSE(db::DBEngine::Workspaces(0).InTransaction());
+}
+
+// A paid out whose commit is not known runs no second time, even when another box of the same run was
+// answered Retry; entered again, the server is asked first, and as it had saved it, it is not made twice.
+TEST_F(Drawers, AChangeWhoseSaveIsNotKnownIsNeverMadeTwice) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    const suite::Work paidOut{"paid out 5", "the paid out of 5.00"};
+    auto change = [](std::array<Money, 13>& t) { t[12] += Money::fromWhole(5); };
+    int runs = 0;
+    auto alongside = [&](suite::PostingNotes& notes) {
+        if (++runs == 1) notes.Keep(suite::PostingNotes::Box{"Held a moment.", suite::box::kLock, "T", false, true});
+    };
+    testsupport::CommitUnasked cut;
+    prompts.ExpectBox("Held a moment.").answer(ui::vbRetry);
+    prompts.ExpectBox();  // the save is not known (3720)
+    EXPECT_FALSE(DrawerChange(st, paidOut, alongside, change));
+    prompts.verify();
+    cut.reach();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+
+    EXPECT_TRUE(DrawerChange(st, paidOut, alongside, change));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
 }
 
 POS_TEST_CHILD(drawer_change) {
@@ -146,7 +175,9 @@ POS_TEST_CHILD(drawer_change) {
     st.StationSettings.RetryCount = 1000;
     st.Station.ComputerName = "TILL1";
     for (int i = 0; i < 20; ++i) {
-        if (!DrawerChange(st, [](std::array<Money, 13>& t) { t[1] += Money::fromWhole(1); })) return 1;
+        if (!DrawerChange(st, suite::Work{"check 1", "1.00 more in checks"},
+                          [](std::array<Money, 13>& t) { t[1] += Money::fromWhole(1); }))
+            return 1;
     }
     return 0;
 }
@@ -187,7 +218,7 @@ struct DrawerRuns : Drawers, OtherStation {
     bool Change(Way way) {
         int besides = 0;
         return DrawerChange(
-            st,
+            st, suite::Work{"cash 5", "5.00 more in cash"},
             [&, way](suite::PostingNotes& notes) {
                 ++besides;
                 if (way == Way::StoreRead && besides == 1) Hold("drawerruns_store_reader", "store.db");

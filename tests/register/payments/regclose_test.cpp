@@ -17,6 +17,8 @@
 #include "register/tender/sales.h"
 #include "platform/runtime/waits.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 #include "tests/register/payments/station.h"
 #include "tests/register/tender/holding_station.h"
@@ -190,6 +192,41 @@ TEST_F(RegClose, ACommittedCloseClearsTheDayAndKeepsTheMonthAndYear) {
         d.Close();
     }
     EXPECT_EQ(exportRows(), 1);
+}
+
+// A close whose save is not known is told so (never "NOT Closed", which asks for another close); the next
+// close asks the server first, and as the server had saved it, finishes it without clearing the day twice.
+TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClosesTwice) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    testsupport::CommitUnasked cut;
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox();  // the save is not known (3720)
+    prompts.ExpectBox("Whether the registers were closed is not known. Close Registers again once the server can be "
+                      "reached: it first asks the server about this close, and never closes twice.")
+        .title("Close Registers");
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
+    prompts.verify();
+    cut.reach();
+    ASSERT_EQ(prompts.shown().size(), 3u);
+    const std::string said = "The connection to the server broke as the changes were saved, and whether the server "
+                             "saved them is not known";
+    EXPECT_EQ(prompts.shown()[1].text.substr(0, said.size()), said);
+    EXPECT_EQ(prompts.shown()[1].buttons, ui::vbOKOnly);
+    EXPECT_EQ(row(1), Money());  // the server had it
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+
+    // A figure of the day recorded since: a close run again would clear it.
+    {
+        db::Database d = open("Sales.mdb");
+        d.Execute("UPDATE [sales] SET [Current] = 7 WHERE [Record] = 1");
+        d.Close();
+    }
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed).title("Close Register");
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    prompts.verify();
+    EXPECT_EQ(row(1), M("7"));
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
 }
 
 TEST_F(RegClose, TheFirstBoxAnsweredCancelChangesNothing) {

@@ -17,8 +17,10 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
+#include "platform/db/server_testing.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompt_script.h"
@@ -258,6 +260,72 @@ TEST_F(ServerRestart, AStationIdleOnTheSalesScreenLooksUpAndRecordsAfterARestart
     EXPECT_EQ(station.readLine(), "end");  // no box before it
     EXPECT_EQ(station.wait(), 0);
     EXPECT_EQ(Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong(), loggedBefore + 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The server of the test that stops at a station's next COMMIT, before the COMMIT goes out, and the
+// station's transaction id then (db::testing::SetServerCallHook takes a plain function).
+TestServer* gStopAtCommit = nullptr;
+std::string gStoppedDatabase, gStoppedXid;
+
+std::string ServerValue(const std::string& database, const std::string& sql) {
+    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
+                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
+                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    PGresult* r = PQexec(c, sql.c_str());
+    const std::string value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    PQfinish(c);
+    return value;
+}
+
+void StopAtCommit(const char* what) {
+    if (!gStopAtCommit || std::string_view(what) != "commit") return;
+    gStoppedXid = ServerValue(gStoppedDatabase,
+                              "SELECT backend_xid::text FROM pg_stat_activity WHERE datname = current_database() "
+                              "AND backend_xid IS NOT NULL AND pid <> pg_backend_pid()");
+    gStopAtCommit->Stop();
+    gStopAtCommit = nullptr;
+}
+
+// The server stops at once as a station's COMMIT is about to go out, so the transaction never commits and
+// its id was never made durable: restarted, the server gives the same id to the next transaction, which
+// commits. Asked about its commit, the station hears that its changes were not saved.
+TEST_F(ServerRestart, ACommitLostInACrashIsNotTakenForTheNextTransactionThatGotItsId) {
+    db::SetWaitBounds(db::kStatementWait, milliseconds(1000));
+    db::Workspace station;
+    db::Database log = station.OpenDatabase(data + "/" + std::string(suite::fn::TransactionLog));
+    station.BeginTrans();
+    log.Execute("INSERT INTO [Transaction Log] ([Transaction Number]) VALUES ('X1')", db::dbFailOnError);
+    gStoppedDatabase = server->database();
+    gStopAtCommit = &server_;
+    db::testing::SetServerCallHook(&StopAtCommit);
+    int error = 0;
+    db::CommitDoubt doubt;
+    try {
+        station.CommitTrans();
+    } catch (const db::CommitNotKnown& e) {
+        error = e.number();
+        doubt = e.doubt();
+    } catch (const rt::RuntimeError& e) {
+        error = e.number();
+    }
+    db::testing::SetServerCallHook(nullptr);
+    EXPECT_EQ(error, 3720);
+    ASSERT_FALSE(doubt.empty());
+    ASSERT_TRUE(server_.Start());
+    ASSERT_FALSE(gStoppedXid.empty());
+    // Another station's transaction, which the restarted server gives the same id, commits.
+    const std::string next = ServerValue(server->database(), "SELECT pg_current_xact_id()::text");
+    ASSERT_EQ(next, gStoppedXid) << "the restarted server did not give the id again";
+    EXPECT_EQ(db::AskCommitFate(doubt), db::CommitFate::NotSaved);
+    EXPECT_EQ(Logged("X1"), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/server_testing.h"
 #include "platform/runtime/strings.h"
+#include "register/payments/drawers.h"
 #include "tests/register/stations/reports.h"
 #include "tests/support/forwarder.h"
 
@@ -82,11 +83,16 @@ int PacedStation(const std::vector<std::string>& args) {
     return stationtest::PacedSales(args, cashier);
 }
 
-// args: program folder, "saved" or "not saved". Reaches the server through a link of its own (its port
-// said as "port N"); in the sale's transaction the link starts refusing new connections, and the COMMIT's
-// connection breaks after the COMMIT went out ("saved": the server commits) or before ("not saved"), so
-// that the server cannot be asked. The cashier answers OK; the link comes back, and the cashier rings the
-// same sale again and presses OK.
+// args: program folder, and how the sale's commit fares. Reaches the server through a link of its own (its
+// port said as "port N"); in the sale's transaction the link starts refusing new connections, and the
+// COMMIT's connection breaks after the COMMIT went out (the server commits) or before, so that the server
+// cannot be asked. The cashier answers OK; the link comes back, and the cashier rings the sale again and
+// presses OK. The ways:
+//   "saved", "not saved"  the same sale again
+//   "changed"             saved; the sale again with its first line at 9.99
+//   "cleared"             saved; the sale cleared from the screen, then rung again as a new one
+//   "another in doubt"    not saved; then a change of the drawer totals whose save is not known either
+//                         (saved), before the sale again
 int DoubtStation(const std::vector<std::string>& args) {
     store::RegisterWithLayer();
     db::SetWaitBounds(db::kStatementWait, milliseconds(1500));  // how long the fate is asked for
@@ -96,18 +102,33 @@ int DoubtStation(const std::vector<std::string>& args) {
     Cashier cashier;
     Register reg(args.at(0), "REG1", &cashier);
     if (!reg.Open()) return 2;
+    const std::string way = args.at(1);
     db::testing::SetServerCallHook(&OnLinkCall);
-    g_linkAct = [&] {
-        link.refuse();
-        db::testing::CutNextServerCommit(args.at(1) == "saved" ? db::testing::CommitCut::AfterCommitSent
-                                                               : db::testing::CommitCut::BeforeCommit);
+    auto cutNext = [&](bool saved) {
+        g_linkAct = [&link, saved] {
+            link.refuse();
+            db::testing::CutNextServerCommit(saved ? db::testing::CommitCut::AfterCommitSent
+                                                   : db::testing::CommitCut::BeforeCommit);
+        };
     };
+    cutNext(way == "saved" || way == "changed" || way == "cleared");
     long long start = NowMs();
     bool recorded = reg.Sell();
     stationtest::SaySale(start, recorded, reg.number);
+    if (way == "another in doubt") {
+        link.refuse(false);
+        cutNext(true);
+        testsupport::ChildSay(std::string("drawer ") + (DrawerChange(reg.st, suite::Work{"cash 1", "1.00 more in cash"},
+                                                                     [](std::array<Money, 13>& t) {
+                                                                         t[0] += Money::fromWhole(1);
+                                                                     })
+                                                            ? "changed"
+                                                            : "not changed"));
+    }
+    if (way == "cleared") reg.Clear();
     link.refuse(false);
     start = NowMs();
-    recorded = reg.Sell();
+    recorded = reg.Sell(way == "changed" ? "9.99" : nullptr);
     stationtest::SaySale(start, recorded, reg.number);
     stationtest::SayBoxes(cashier);
     testsupport::ChildSay("end");
@@ -215,32 +236,64 @@ TEST_F(Links, AStationWhoseLinkStallsMidSaleIsToldWith3043AndRetryAndTheOthersGo
 // store saved it is not known (no Retry, and no "Transaction was NOT RECORDED!"); rung again once the
 // server is back, the sale is recorded once, whether or not the first COMMIT landed.
 TEST_F(Links, ASaleWhoseSaveIsNotKnownIsAskedAboutBeforeItIsRecordedAgainAndNeverRecordedTwice) {
-    for (const std::string mode : {"saved", "not saved"}) {
-        SCOPED_TRACE(mode);
+    const std::string notKnown =
+        "The connection to the server broke as the changes were saved, and whether the server saved them is not "
+        "known: look for them before entering them again. (Disk or network error. connection to server at "
+        "\"127.0.0.1\", port PORT failed: server closed the connection unexpectedly / \tThis probably means the "
+        "server terminated abnormally / \tbefore or while processing the request.) | Selvo\u00ae Cash Register";
+    struct Case {
+        std::string way;
+        std::vector<std::string> boxes;  // after the first one, which says the save is not known
+        std::string drawer;              // what the drawer change said, if there was one
+    };
+    const std::vector<Case> cases = {
+        {"saved", {}, ""},
+        {"not saved", {}, ""},
+        // The sale the server saved goes on as it was saved, not as it was changed since.
+        {"changed",
+         {"Transaction 000003 was recorded as it stood when the connection to the server broke. It stays recorded as "
+          "it was then; the changes made to it since were not recorded. | Selvo\u00ae Cash Register"},
+         ""},
+        // The sale cleared meanwhile is journalled once the server says it saved it; the next one has a
+        // number of its own.
+        {"cleared",
+         {"Transaction 000004 was recorded before the connection to the server broke, though it was cleared from "
+          "the screen. | Selvo\u00ae Cash Register"},
+         ""},
+        // The sale is judged by its own commit, never by the drawer change that came after it.
+        {"another in doubt",
+         {notKnown.substr(0, notKnown.find(" | ")) + "  (drawersave) | Selvo\u00ae Cash Register"},
+         "not changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
         const long loggedBefore = LoggedAll();
         const Money cashBefore = SalesRow(1);
-        testsupport::Child station("links_doubt_station", {ProgramFolder("station " + mode), mode});
+        testsupport::Child station("links_doubt_station", {ProgramFolder("station " + c.way), c.way});
         const Report r = stationtest::ReadReport(station);
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(station.wait(), 0);
-        ASSERT_EQ(r.other.size(), 1u);
+        ASSERT_GE(r.other.size(), 1u);
         const std::string port = r.other[0].substr(5);
+        EXPECT_EQ(r.other.size() > 1 ? r.other[1] : "", c.drawer.empty() ? "" : "drawer " + c.drawer);
         ASSERT_EQ(r.sales.size(), 2u);
         EXPECT_FALSE(r.sales[0].recorded);
         EXPECT_TRUE(r.sales[1].recorded);
-        EXPECT_EQ(r.sales[0].number, r.sales[1].number);
-        ASSERT_EQ(r.boxes.size(), 1u);
-        EXPECT_EQ(r.boxes[0].text,
-                  "The connection to the server broke as the changes were saved, and whether the server saved them is "
-                  "not known: look for them before entering them again. (Disk or network error. connection to "
-                  "server at \"127.0.0.1\", port " +
-                      port +
-                      " failed: server closed the connection unexpectedly / \tThis probably means the server "
-                      "terminated abnormally / \tbefore or while processing the request.) | Selvo\u00ae Cash Register");
-        EXPECT_FALSE(r.boxes[0].retry);
+        const bool cleared = c.way == "cleared";
+        EXPECT_EQ(r.sales[0].number == r.sales[1].number, !cleared);
+        std::vector<std::string> boxes{notKnown};
+        boxes.insert(boxes.end(), c.boxes.begin(), c.boxes.end());
+        for (std::string& b : boxes) {
+            if (const size_t at = b.find("PORT"); at != std::string::npos) b.replace(at, 4, port);
+        }
+        std::vector<std::string> seen;
+        for (const auto& b : r.boxes) seen.push_back(b.text);
+        EXPECT_EQ(seen, boxes);
+        for (const auto& b : r.boxes) EXPECT_FALSE(b.retry);
+        EXPECT_EQ(Logged(r.sales[0].number), 1);
         EXPECT_EQ(Logged(r.sales[1].number), 1);
-        EXPECT_EQ(LoggedAll(), loggedBefore + 1);
-        EXPECT_EQ(SalesRow(1), cashBefore + *Money::parse(stationtest::kSaleTotal));
+        EXPECT_EQ(LoggedAll(), loggedBefore + (cleared ? 2 : 1));
+        EXPECT_EQ(SalesRow(1), cashBefore + *Money::parse(cleared ? "95.90" : stationtest::kSaleTotal));
     }
 }
 

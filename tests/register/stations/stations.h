@@ -21,6 +21,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt_script.h"
 #include "register/core/enums.h"
+#include "register/core/newtrans.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
 #include "store/maker.h"
@@ -73,25 +74,33 @@ public:
     // folder or the store is not found.
     bool Open() { return found && OpenDb(st, DbNumber::Products); }
 
-    // Takes the next transaction number, rings the sale and presses OK; true when it was recorded.
-    bool Sell() {
+    // Takes the next transaction number (unless it keeps its own), rings the sale and presses OK; true when it
+    // was recorded.
+    // `firstPrice`: the first line at another price (the sale's total with it).
+    bool Sell(const char* firstPrice = nullptr) {
         st.TransHeader.LineCount = 5;
         int i = 1;
+        Money total;
         for (const SaleItem& item : kSaleItems) {
             st.SaleLine.ProductCode[i] = item.code;
             st.SaleLine.TypeCode[i] = LineType::Product;
             st.SaleLine.Quantity[i] = Money::fromWhole(1);
-            st.SaleLine.Price[i] = *Money::parse(item.price);
+            st.SaleLine.Price[i] = *Money::parse(i == 1 && firstPrice ? firstPrice : item.price);
+            total += st.SaleLine.Price[i];
             ++i;
         }
-        st.TransTotals.SaleTotal = *Money::parse(kSaleTotal);
-        BumpTNum(st, BumpMode::Take, nullptr);
+        st.TransTotals.SaleTotal = total;
+        // As the total key does: a sale whose save is in doubt keeps its number.
+        if (!KeepsItsNumber(st)) BumpTNum(st, BumpMode::Take, nullptr);
         number = st.Numbering.NumberText;
         tender_->show();
-        tender_->Text1[0]->setText(kSaleTotal);
+        tender_->Text1[0]->setText(QString::fromStdString(total.toString()));
         tender_->command1_Click();
         return st.TransHeader.LineCount == 0;
     }
+
+    // Clears the transaction on screen, as the cashier does.
+    void Clear() { NewTransaction(st, screen_, 0); }
 
     // Every box shown so far ("text | title"), and what the script did not expect.
     std::vector<std::string> Boxes() const {

@@ -16,6 +16,8 @@
 #include "register/tender/voidsale.h"
 #include "tests/register/core/fake_screen.h"
 #include "tests/register/tender/sale_fixture.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 #include "tests/support/support.h"
 
 // Another station reading the journal: holds a file exclusively for the milliseconds given, then lets go.
@@ -165,6 +167,51 @@ TEST_F(JournalEntries, AVoidWaitsForAStationReadingTheJournalIndex) {
     EXPECT_EQ(reader.wait(), 0);
     EXPECT_EQ(IndexRecord(12), -1);
     for (const ui::ShownPrompt& p : prompts.shown()) EXPECT_FALSE(p.whileBusy) << p.text;
+}
+
+// A void whose save is not known keeps its mark noted; voided again, the server is asked first, and as it
+// had saved the void, the index is marked then and nothing is posted twice.
+TEST_F(JournalEntries, AVoidWhoseSaveIsNotKnownIsMarkedOnceTheServerSaysAndNeverPostedTwice) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    Sold();
+    const int logged = Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]");
+    testsupport::CommitUnasked cut;
+    prompts.ExpectBox();  // the save is not known (3720)
+    EXPECT_FALSE(VoidTransaction(st, screen));
+    prompts.verify();
+    cut.reach();
+    const int voided = Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]");
+    EXPECT_GT(voided, logged);  // the server had it
+    EXPECT_NE(Notes(), "");     // its mark stays noted
+
+    prompts.ExpectBox("Transaction 004012 Voided");
+    EXPECT_TRUE(VoidTransaction(st, screen));
+    prompts.verify();
+    EXPECT_EQ(Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]"), voided);
+    EXPECT_EQ(IndexRecord(12), -1);
+    EXPECT_EQ(Notes(), "");
+}
+
+// A store whose save is not known keeps its journal entry with the doubt; asked about before the
+// transaction is stored or recorded again, the server says it stored it: it goes on as stored, once.
+TEST_F(JournalEntries, AStoreWhoseSaveIsNotKnownIsAskedAboutAndNeverStoredTwice) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    const std::string openRows = "SELECT COUNT(*) AS n FROM [OpenTran]";
+    const int before = Count(suite::fn::OpenTran, openRows);
+    st.LaidJournal = LayJournal(st, JournalEntryRecord::Stored, "004012");
+    testsupport::CommitUnasked cut;
+    prompts.ExpectBox();  // the save is not known (3720)
+    EXPECT_FALSE(PostStored(st));
+    prompts.verify();
+    cut.reach();
+    EXPECT_TRUE(st.RecordingDoubt.open());
+    EXPECT_NE(Notes(), "");  // its entry stays noted
+    EXPECT_EQ(Count(suite::fn::OpenTran, openRows), before + 1);
+
+    EXPECT_EQ(SettleRecordingDoubt(st), RecordingDoubtOutcome::Stored);
+    EXPECT_FALSE(st.RecordingDoubt.open());
+    EXPECT_EQ(st.LaidJournal.Kind, JournalEntryRecord::Stored);
+    EXPECT_EQ(Count(suite::fn::OpenTran, openRows), before + 1);
 }
 
 }  // namespace
