@@ -797,13 +797,12 @@ PGresult* NextResult(PgConn& c) {
 PGresult* CollectRows(PgConn& c) {
     // The rows stay held as they came while the caller copies them: they count in the run's bound beside
     // what it keeps (what it kept before them as well).
-    TypedRun* const run = tTypedRun;
+    TypedRun* const run = TypedRunOn(c);
     const int64_t bound = run ? run->memory() - run->kept() : TypedQueryBounds().memory;
     int64_t bytes = 0;
     PGresult* kept = nullptr;
     bool failed = false;
     std::chrono::steady_clock::time_point cancelled;
-    TypedRun* run = TypedRunOn(c);
     for (;;) {
         if (!tTypedCancelled && run) {
             if (const int stop = c.askStop(*run)) {
