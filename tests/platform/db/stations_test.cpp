@@ -667,9 +667,13 @@ TEST_F(TypedStations, ALinkLostAfterATypedReadPassedItsMemoryIsALostConnection) 
     b.memory = 16 * 1024;
     db::SetTypedQueryBounds(b);
     link.cutAfter(256 * 1024);
+    // The cancel sent at the bound goes through the link too: refused, so that the link fails in the rows
+    // the server goes on sending, however soon a loaded machine would have let the cancel through.
+    link.refuse();
     const std::string rows = "SELECT a.[Product Code], b.[Product Code], c.[Product Code], d.[Product Code] FROM "
                              "[product1] AS a, [product1] AS b, [product1] AS c, [product1] AS d, [product1] AS e";
     EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(rows, db::dbOpenSnapshot, db::dbTypedByUser); }), 3043);
+    link.refuse(false);
     link.cutAfter(0);
     const auto start = Clock::now();
     EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
