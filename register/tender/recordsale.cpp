@@ -375,6 +375,17 @@ std::string Fingerprint(RegisterState& st) {
     return text;
 }
 
+// The records that make the transaction on screen, from the register's state into a kept doubt or back.
+template <typename From, typename To>
+void CopySale(const From& from, To& to) {
+    to.SaleLine = from.SaleLine;
+    to.TransHeader = from.TransHeader;
+    to.TransTotals = from.TransTotals;
+    to.TenderState = from.TenderState;
+    to.FoodStampTotals = from.FoodStampTotals;
+    to.CurrentCustomer = from.CurrentCustomer;
+}
+
 // A recording or storing whose commit's fate the server did not tell: the transaction as it was committed,
 // its journal entry (left noted) and audit events, kept with the commit for the next recording to ask about.
 void KeepDoubt(RegisterState& st, const std::vector<int16_t>& auditEvents) {
@@ -382,12 +393,7 @@ void KeepDoubt(RegisterState& st, const std::vector<int16_t>& auditEvents) {
     d.Work.what = Fingerprint(st);
     d.Journal = st.LaidJournal;
     d.AuditEvents = auditEvents;
-    d.SaleLine = st.SaleLine;
-    d.TransHeader = st.TransHeader;
-    d.TransTotals = st.TransTotals;
-    d.TenderState = st.TenderState;
-    d.FoodStampTotals = st.FoodStampTotals;
-    d.CurrentCustomer = st.CurrentCustomer;
+    CopySale(st, d);
     st.LaidJournal = JournalEntryRecord{};
 }
 
@@ -422,12 +428,7 @@ RecordingDoubtOutcome SettleRecordingDoubt(RegisterState& st) {
                    ui::vbOKOnly + ui::vbInformation, RegisterTitle(st));
         return RecordingDoubtOutcome::None;
     }
-    st.SaleLine = d.SaleLine;
-    st.TransHeader = d.TransHeader;
-    st.TransTotals = d.TransTotals;
-    st.TenderState = d.TenderState;
-    st.FoodStampTotals = d.FoodStampTotals;
-    st.CurrentCustomer = d.CurrentCustomer;
+    CopySale(d, st);
     st.LaidJournal = d.Journal;
     for (int16_t event : d.AuditEvents) AuditLog(st, event);
     if (now != d.Work.what) {
