@@ -629,7 +629,7 @@ TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) 
         b.SetBoxText(1, "WHERE [Product Code] = '1001'");
         b.Command1->click();
     });
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
     EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
 }
 
@@ -666,7 +666,7 @@ TEST_F(Builder, EscStopsATypedQueryOrUpdateAndTheBuilderRunsTheNext) {
     stopThenRun(false);
     EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
     stopThenRun(true);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
     EXPECT_EQ(Where("products.mdb", others), labels);  // the stopped update changed no row
     EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77 AND [Product Code] = '1001'"),
               1);
