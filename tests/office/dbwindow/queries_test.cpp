@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "office/dbwindow/loadquery.h"
 #include "office/dbwindow/sqlmaker.h"
+#include "platform/runtime/waits.h"
 #include "tests/office/dbwindow/fixture.h"
 #include "tests/support/other_station.h"
 #include "tests/support/store_holder.h"
@@ -224,6 +226,8 @@ TEST_F(QueryLocks, AStoreHeldByAnotherStationGivesOneWaitThenThePutQueryBox) {
     Hold("query_store_holder", data, "POSQuery.mdb");
     // A bound long beside anything else the save does, so that one wait and two tell apart on a loaded machine.
     db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
+    std::vector<int64_t> waits;  // quiet retries between lock tries, counted instead of slept
+    rt::ScopedWaitHook hook{[&waits](int64_t micros) { waits.push_back(micros); }};
     const auto start = std::chrono::steady_clock::now();
     Save(*w, "Held", [&] {
         prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  (PutQuery)")
