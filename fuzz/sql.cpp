@@ -127,16 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // Syntax, undefined function, not a statement the layer runs, text after the statement, a table that
-    // is no table of the store (SQLite's own); a TOP percent beyond a number; a date literal outside the
-    // calendar.
+    // is no table of the store (SQLite's own), a name that no bracket can hold (one holding a "]"); a TOP
+    // percent beyond a number; a date literal outside the calendar. Every refusal of the translator is in
+    // both lists.
     int parameters = -1;
     std::string out;
     if (!Refusal([&] { out = db::TranslateSql(sql, parameters); },
-                 {3075, 3078, 3085, 3129, 3142, rt::err::kOverflow, rt::err::kInvalidCall}))
+                 {3075, 3078, 3085, 3125, 3129, 3142, rt::err::kOverflow, rt::err::kInvalidCall}))
         FUZZ_CHECK(parameters >= 0, "a parameter count below zero");
     parameters = -1;
     if (!Refusal([&] { out = db::TranslateCriteria(sql, parameters); },
-                 {3075, 3078, 3085, 3129, 3142, rt::err::kOverflow, rt::err::kInvalidCall}))
+                 {3075, 3078, 3085, 3125, 3129, 3142, rt::err::kOverflow, rt::err::kInvalidCall}))
         FUZZ_CHECK(parameters >= 0, "a parameter count below zero");
     return 0;
 }

@@ -77,6 +77,7 @@ const char* Template(int number) {
         case 3712: return "The query took too long and was stopped.";
         case 3713: return "The query made a value larger than a query may make and was stopped.";
         case 3714: return "The query returned more rows than the window can hold and was stopped.";
+        case 3715: return "The query is longer than |1 characters, the most a query may be, and was not run.";
         case 3720:
             return "The connection to the server broke as the changes were saved, and whether the server saved them "
                    "is not known: look for them before entering them again.";

@@ -452,6 +452,7 @@ std::string Unbracket(std::string_view s) {
 void Database::Execute(std::string_view sql, const std::vector<Variant>& values, int options) {
     DatabaseImpl& d = impl();
     bool user = options & dbTypedByUser;
+    if (user) CheckTypedStatementLength(sql);
     if (user) CheckTypedComparisons(sql, TableDefs());
     int parameters = 0;
     std::string translated = ToSqlite(sql, parameters);
@@ -486,6 +487,7 @@ Recordset Database::OpenRecordset(std::string_view source, const std::vector<Var
     std::string name = Unbracket(source);
     const FileTable* t = d.findTable(name);
     bool user = options & dbTypedByUser;
+    if (user) CheckTypedStatementLength(source);
     if (user) CheckTypedComparisons(source, TableDefs());
     if (t && !user) {
         CheckValueCount(0, values);

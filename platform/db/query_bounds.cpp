@@ -1,10 +1,14 @@
 #include "platform/db/query_bounds.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
+#include <sqlite3.h>
+
 #include "platform/db/db_errors.h"
 #include "platform/db/typed_run.h"
+#include "platform/runtime/format.h"
 
 namespace db {
 
@@ -28,6 +32,11 @@ QueryBounds TypedQueryBounds() {
 void SetTypedQueryBounds(const QueryBounds& bounds) {
     std::lock_guard<std::mutex> lock(gBoundsMutex);
     gBounds = bounds;
+}
+
+void CheckTypedStatementLength(std::string_view sql) {
+    const int64_t most = TypedQueryBounds().statement;
+    if (static_cast<int64_t>(sql.size()) > most) Fail(err::kStatementTooLong, rt::FormatWhole(most, "#,##0"));
 }
 
 QueryStopCheck::QueryStopCheck(std::function<bool()> stop) : stop_(std::move(stop)), outer_(tStop) { tStop = &stop_; }
@@ -75,7 +84,19 @@ std::chrono::milliseconds TypedRun::left() const {
 void TypedRun::keep(int64_t bytes) {
     TypedRun& r = shared();
     r.kept_ += bytes;
-    if (r.kept_ > r.memory_) Fail(err::kQueryTooManyRows);
+    if (r.kept_ + engineHeld() > r.memory_) Fail(err::kQueryTooManyRows);
+}
+
+int64_t TypedRun::engineHeld() const {
+    const int64_t base = shared().engineBase_;
+    return base < 0 ? 0 : std::max<int64_t>(sqlite3_memory_used() - base, 0);
+}
+
+void TypedRun::make(int64_t bytes) {
+    TypedRun& r = shared();
+    if (r.kept_ + engineHeld() + bytes <= r.memory_) return;
+    r.stopped_ = err::kQueryTooManyRows;
+    Fail(err::kQueryTooManyRows);
 }
 
 TypedRun::Stepping::Stepping(TypedRun& run) : outer_(tStepRun) { tStepRun = &run; }

@@ -582,10 +582,10 @@ void RecordsetImpl::openQuery(bool userTyped) {
     rows.clear();
     while (d.step(st)) {
         // Measured before the values are read (reading a value as another type may convert it).
-        const int64_t bytes = run ? RowBytes(st, n) : 0;
+        // Counted before they are copied: a row of long values ends the run before its copy is made.
+        if (run) KeepRow(*run, RowBytes(st, n), rows.size() + 1);
         std::vector<Variant> r(n);
         for (int i = 0; i < n; ++i) r[i] = st.column(i, fields[i].type);
-        if (run) KeepRow(*run, bytes, rows.size() + 1);
         rows.push_back(std::move(r));
     }
     st.reset();
@@ -1064,6 +1064,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
                          bool typed) {
     checkOpen();
     editMode = dbEditNone;
+    if (typed) CheckTypedStatementLength(criteria);
     std::string crit;
     int parameters = 0;
     try {

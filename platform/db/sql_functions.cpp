@@ -92,9 +92,27 @@ Num NumFromDouble(double v) {
 std::string TextOfDouble(double v) { return rt::CStr(v); }
 
 // The arguments of one call, read the way the dialect converts values.
+//
+// Inside a typed step (typed_run.h) every text the call makes is counted before it is made: a copy of
+// an argument as it is read, and each value built from them (making). The call's bytes, beside what
+// SQLite holds for the run, past what is left of the run's memory bound stop the run with 3714; the
+// run's time and stop check are asked as well, in proportion to the bytes.
 class Args {
 public:
     Args(sqlite3_context* c, int n, sqlite3_value** v) : ctx_(c), n_(n), v_(v) {}
+
+    // `bytes` more made by this call, counted before they are made.
+    void making(double bytes) const {
+        if (!run_) return;
+        const int64_t b = bytes < 4e18 ? static_cast<int64_t>(std::max(bytes, 0.0)) : int64_t{4'000'000'000'000'000'000};
+        made_ += b;
+        meter_.tick(b);
+        run_->make(made_);
+    }
+    // The bytes of a text or blob argument, without reading it.
+    double bytes(int i) const {
+        return type(i) == SQLITE_TEXT || type(i) == SQLITE_BLOB ? static_cast<double>(sqlite3_value_bytes(v_[i])) : 32;
+    }
 
     int count() const { return n_; }
     int type(int i) const { return sqlite3_value_type(v_[i]); }
@@ -107,6 +125,7 @@ public:
     sqlite3_value* raw(int i) const { return v_[i]; }
 
     std::string rawText(int i) const {
+        making(bytes(i));
         const unsigned char* t = sqlite3_value_text(v_[i]);
         return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v_[i])))
                  : std::string();
@@ -193,6 +212,9 @@ private:
     sqlite3_context* ctx_;
     int n_;
     sqlite3_value** v_;
+    detail::TypedRun* run_ = detail::TypedRun::InStep();
+    mutable detail::WorkMeter meter_;
+    mutable int64_t made_ = 0;
 };
 
 using Impl = void (*)(Args&);
@@ -208,6 +230,9 @@ struct Registered {
 // ----- operators
 
 void Concat(Args& a) {
+    double total = 0;
+    for (int i = 0; i < a.count(); ++i) total += a.isNull(i) ? 0 : a.bytes(i);
+    a.making(total);
     std::string out;
     bool any = false;
     for (int i = 0; i < a.count(); ++i) {
@@ -241,7 +266,10 @@ void Add(Args& a) {
     if (da && db) return a.resultDate(rt::Date{a.date(0)->serial + a.date(1)->serial});
     if (da && IsNumberValue(a, 1)) return a.resultDate(rt::Date{a.date(0)->serial + a.number(1)->value()});
     if (db && IsNumberValue(a, 0)) return a.resultDate(rt::Date{a.date(1)->serial + a.number(0)->value()});
-    if (a.type(0) == SQLITE_TEXT && a.type(1) == SQLITE_TEXT) return a.resultText(a.rawText(0) + a.rawText(1));
+    if (a.type(0) == SQLITE_TEXT && a.type(1) == SQLITE_TEXT) {
+        a.making(a.bytes(0) + a.bytes(1));
+        return a.resultText(a.rawText(0) + a.rawText(1));
+    }
     a.resultNum(AddNums(*a.number(0), *a.number(1), false));
 }
 
@@ -586,6 +614,7 @@ bool MatchPattern(std::string_view s, LikePattern& p, detail::WorkMeter& meter) 
 void Like(Args& a) {
     if (a.anyNull()) return a.resultNull();
     detail::WorkMeter meter;
+    a.making(a.bytes(0));
     const std::string value = rt::UCase(*a.text(0));
     meter.tick(static_cast<int64_t>(value.size()));
     // A constant pattern is read once per statement.
@@ -601,14 +630,17 @@ void Like(Args& a) {
 
 void Left(Args& a) {
     if (a.isNull(0)) return a.resultNull();
+    a.making(a.bytes(0));
     a.resultText(rt::Left(*a.text(0), a.wholeOrThrow(1)));
 }
 void Right(Args& a) {
     if (a.isNull(0)) return a.resultNull();
+    a.making(a.bytes(0));
     a.resultText(rt::Right(*a.text(0), a.wholeOrThrow(1)));
 }
 void Mid(Args& a) {
     if (a.isNull(0)) return a.resultNull();
+    a.making(a.bytes(0));
     if (a.count() == 3 && !a.isNull(2)) a.resultText(rt::Mid(*a.text(0), a.wholeOrThrow(1), a.wholeOrThrow(2)));
     else a.resultText(rt::Mid(*a.text(0), a.wholeOrThrow(1)));
 }
@@ -619,23 +651,30 @@ void Len(Args& a) {
 template <std::string (*F)(std::string_view)>
 void TextMap(Args& a) {
     if (a.isNull(0)) return a.resultNull();
+    a.making(a.bytes(0));
     a.resultText(F(*a.text(0)));
 }
 void Space(Args& a) {
     const int64_t count = a.wholeOrThrow(0);
-    if (a.fits(static_cast<double>(count))) a.resultText(rt::Space(count));
+    if (!a.fits(static_cast<double>(count))) return;
+    a.making(static_cast<double>(count));
+    a.resultText(rt::Space(count));
 }
 void StringOf(Args& a) {
     if (a.isNull(1)) return a.resultNull();
     int64_t count = a.wholeOrThrow(0);
     if (IsNumberValue(a, 1)) {
         const int code = static_cast<int>(a.wholeOrThrow(1));
-        if (a.fits(static_cast<double>(count) * (code >= 0 && code < 128 ? 1 : 3)))
-            a.resultText(rt::String(count, code));
+        const double bytes = static_cast<double>(count) * (code >= 0 && code < 128 ? 1 : 3);
+        if (!a.fits(bytes)) return;
+        a.making(bytes);
+        a.resultText(rt::String(count, code));
     } else {
         const std::string c = a.rawText(1);
-        if (a.fits(static_cast<double>(count) * static_cast<double>(std::clamp<size_t>(c.size(), 1, 4))))
-            a.resultText(rt::String(count, c));
+        const double bytes = static_cast<double>(count) * static_cast<double>(std::clamp<size_t>(c.size(), 1, 4));
+        if (!a.fits(bytes)) return;
+        a.making(bytes);
+        a.resultText(rt::String(count, c));
     }
 }
 void Replace(Args& a) {
@@ -646,6 +685,7 @@ void Replace(Args& a) {
                         (static_cast<double>(text.size()) / static_cast<double>(std::max<size_t>(find.size(), 1)) + 1) *
                             static_cast<double>(with.size());
     if (with.size() > find.size() && !a.fits(most)) return;
+    a.making(std::max(most, static_cast<double>(text.size())));
     a.resultText(rt::Replace(text, find, with));
 }
 // Text compares of the dialect ignore case.
@@ -653,11 +693,13 @@ void InStr(Args& a) {
     int first = a.count() == 3 ? 1 : 0;
     if (a.isNull(first) || a.isNull(first + 1)) return a.resultNull();
     int64_t start = first ? a.wholeOrThrow(0) : 1;
+    a.making(a.bytes(first) + a.bytes(first + 1));
     a.resultInt(rt::InStr(start, rt::UCase(*a.text(first)), rt::UCase(*a.text(first + 1))));
 }
 void StrComp(Args& a) {
     if (a.isNull(0) || a.isNull(1)) return a.resultNull();
     bool binary = a.count() == 3 && !a.isNull(2) && a.wholeOrThrow(2) == 0;
+    a.making(2 * (a.bytes(0) + a.bytes(1)));
     std::string x = rt::ToAnsi(*a.text(0)), y = rt::ToAnsi(*a.text(1));
     if (!binary) {
         x = rt::ToAnsi(rt::UCase(*a.text(0)));
@@ -669,6 +711,7 @@ void StrComp(Args& a) {
 void StrReverse(Args& a) {
     if (a.isNull(0)) return a.resultNull();
     const std::string s = *a.text(0);
+    a.making(static_cast<double>(s.size()));
     std::string out;
     out.reserve(s.size());
     for (size_t i = s.size(); i > 0;) {
@@ -694,9 +737,14 @@ void Str(Args& a) {
     Num n = *a.number(0);
     a.resultText(n.whole ? rt::StrWhole(n.i) : rt::Str(n.d));
 }
+// What Format works with for each character of its mask (the mask read into items, the pieces of the
+// text it puts together), about.
+constexpr double kFormatBytesPerMaskByte = 128;
+
 void Format(Args& a) {
     if (a.isNull(0)) return a.resultNull();
     std::string mask = a.count() > 1 && !a.isNull(1) ? *a.text(1) : std::string();
+    a.making(kFormatBytesPerMaskByte * static_cast<double>(mask.size()) + 2 * a.bytes(0));
     switch (a.type(0)) {
         case SQLITE_INTEGER: return a.resultText(rt::FormatWhole(sqlite3_value_int64(a.raw(0)), mask));
         case SQLITE_FLOAT: return a.resultText(rt::Format(sqlite3_value_double(a.raw(0)), mask));
@@ -765,6 +813,7 @@ void Val(Args& a) {
 }
 void CStr(Args& a) {
     if (a.isNull(0)) return a.resultNull();
+    a.making(a.bytes(0));
     a.resultText(*a.text(0));
 }
 void CCur(Args& a) {
@@ -801,6 +850,7 @@ void CByte(Args& a) {
 void CBool(Args& a) {
     if (a.isNull(0)) return a.resultNull();
     if (a.type(0) == SQLITE_TEXT) {
+        a.making(2 * a.bytes(0));
         std::string t = rt::UCase(rt::Trim(a.rawText(0)));
         if (t == "TRUE") return a.resultBool(true);
         if (t == "FALSE") return a.resultBool(false);
@@ -1069,7 +1119,8 @@ void SpreadStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
     double x;
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-        std::string t(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+        const std::string_view t(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                 static_cast<size_t>(sqlite3_value_bytes(argv[0])));
         if (!rt::IsNumeric(t)) return sqlite3_result_error(ctx, ErrorTextOf(rt::err::kTypeMismatch), -1);
         x = rt::Val(t);
     } else {

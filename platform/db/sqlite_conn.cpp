@@ -247,8 +247,11 @@ void SqliteStmt::bindNull(int index) { sqlite3_bind_null(st_, index); }
 namespace {
 
 // A typed statement's step under its run's bounds (typed_run.h): SQLite's progress handler ends it past
-// the run's time or at the stop check's word, the functions it calls meter their own long work against
-// the same run, and the length limit refuses any longer value; all are put back after the step.
+// the run's time or at the stop check's word, the functions it calls meter their own long work and the
+// values they make against the same run, the length limit refuses any longer value, and SQLite's heap
+// is limited to what is left of the run's memory bound (a sort, a value SQLite makes itself); all are
+// put back after the step. The heap limit is the process's: a statement of the code on another thread
+// meets it only while a typed step runs past its bound.
 class TypedStep {
 public:
     TypedStep(SqliteConn* conn, TypedRun* run) : conn_(conn), db_(run ? conn->db() : nullptr), run_(run) {
@@ -257,11 +260,19 @@ public:
         const QueryBounds b = TypedQueryBounds();
         length_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH,
                                 static_cast<int>(std::min<int64_t>(b.length, std::numeric_limits<int>::max())));
+        if (run_->engineBase() < 0) run_->setEngineBase(sqlite3_memory_used());
+        softHeap_ = sqlite3_soft_heap_limit64(-1);
+        hardHeap_ = sqlite3_hard_heap_limit64(-1);
+        int64_t limit = run_->engineBase() + std::max<int64_t>(run_->memory() - run_->kept(), 0) + kHeapSlack;
+        if (hardHeap_ > 0) limit = std::min<int64_t>(limit, hardHeap_);
+        sqlite3_hard_heap_limit64(limit);
         sqlite3_progress_handler(db_, kOpsPerCall, &TypedStep::Progress, this);
     }
     ~TypedStep() {
         if (!db_) return;
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        sqlite3_hard_heap_limit64(hardHeap_);
+        sqlite3_soft_heap_limit64(softHeap_);
         sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length_);
     }
     TypedStep(const TypedStep&) = delete;
@@ -269,6 +280,8 @@ public:
 
 private:
     static constexpr int kOpsPerCall = 10000;
+    // Beyond the bound, for the pages the step reads into the cache and the statement's own workings.
+    static constexpr int64_t kHeapSlack = 16LL * 1024 * 1024;
 
     static int Progress(void* p) {
         TypedStep& s = *static_cast<TypedStep*>(p);
@@ -283,6 +296,7 @@ private:
     TypedRun* run_;
     std::optional<TypedRun::Stepping> stepping_;
     int length_ = 0;
+    sqlite3_int64 softHeap_ = 0, hardHeap_ = 0;
 };
 
 }  // namespace
@@ -310,6 +324,9 @@ bool SqliteStmt::step(LockUse use) {
     // Interrupted by the progress handler, or failed by a function that met the same stop.
     if (stopped) Fail(stopped);
     if ((rc & 0xFF) == SQLITE_TOOBIG && scope_.mode == Scope::Mode::User) Fail(err::kQueryTooLarge);
+    // Out of memory inside a typed step: past the heap its run's bound left it, or a value that could
+    // not be made.
+    if ((rc & 0xFF) == SQLITE_NOMEM && scope_.mode == Scope::Mode::User) Fail(err::kQueryTooManyRows);
     ThrowSqlite(conn_, rc, &scope_, use, sql_);
 }
 

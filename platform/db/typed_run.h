@@ -33,11 +33,21 @@ public:
     int stopped() const { return shared().stopped_; }
     // The time left, zero once past.
     std::chrono::milliseconds left() const;
-    // `bytes` more kept by the rows read: past the memory bound 3714 is thrown.
+    // `bytes` more kept by the rows read: past the memory bound (with what the engine holds for the run)
+    // 3714 is thrown.
     void keep(int64_t bytes);
     // The bytes kept so far, and the bound.
     int64_t kept() const { return shared().kept_; }
     int64_t memory() const { return shared().memory_; }
+    // Values of `bytes` about to be made inside a step: past what is left of the memory bound (with what
+    // the engine holds for the run) the run stops with 3714, thrown and said by stop() from then on,
+    // before they are made.
+    void make(int64_t bytes);
+    // What SQLite's heap held when the run's first step on it began (-1 before it, and on a server); what
+    // it holds beyond that is the run's.
+    int64_t engineBase() const { return shared().engineBase_; }
+    void setEngineBase(int64_t bytes) { shared().engineBase_ = bytes; }
+    int64_t engineHeld() const;
 
     // While it lives, a typed step of this run is on the thread (the functions' WorkMeter asks the run).
     class Stepping {
@@ -61,7 +71,7 @@ private:
     TypedRun* outer_;  // the thread's run before this one
     std::chrono::steady_clock::time_point deadline_, nextCheck_;
     const std::function<bool()>* check_ = nullptr;
-    int64_t kept_ = 0, memory_ = 0;
+    int64_t kept_ = 0, memory_ = 0, engineBase_ = -1;
     int stopped_ = 0;
 };
 

@@ -3,6 +3,8 @@
 // database goes on as before. Statements of the code run without them. The bounds hold over the whole
 // statement (rows that each come at once, many of them: its time, Esc, 3714 past the memory its rows
 // may keep) and inside one long function call (a LIKE, a search in a text).
+#include <sys/resource.h>
+
 #include <chrono>
 
 #include "platform/db/query_bounds.h"
@@ -47,29 +49,34 @@ protected:
                "WHERE x.[Product Code] <> a.[Product Code]) AS n FROM [product1] AS a, [product1] AS b, "
                "[product1] AS c, [product1] AS d, [product1] AS e";
     }
-    static double Seconds(std::chrono::steady_clock::time_point since) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    // The most memory the process has held so far, in bytes.
+    static int64_t PeakBytes() {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return int64_t(u.ru_maxrss) * 1024;
+    }
+    // `item` written `count` times, numbered: "Space(99999999) AS a0, Space(99999999) AS a1, …".
+    static std::string Values(const std::string& item, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += (i ? ", " : "") + item + " AS a" + std::to_string(i);
+        return out;
     }
 };
 
 TEST_F(QueryBounds, AStepPastItsTimeStopsAndAnUpdateChangesNoRow) {
     db::Database d = ws.OpenDatabase(data + "products.mdb");
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorOf([&] {
                   d.OpenRecordset("SELECT [Product Code] FROM [product1] WHERE " + Endless() + " > 0",
                                   db::dbOpenSnapshot, db::dbTypedByUser);
               }),
               db::err::kQueryTooLong);
-    EXPECT_LT(Seconds(start), 5.0);
     EXPECT_EQ(db::ErrorText(db::err::kQueryTooLong), "The query took too long and was stopped.");
 
-    start = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorOf([&] {
                   d.Execute("UPDATE [product1] SET [Description One] = 'X' WHERE " + Endless() + " > 0",
                             db::dbFailOnError | db::dbTypedByUser);
               }),
               db::err::kQueryTooLong);
-    EXPECT_LT(Seconds(start), 5.0);
     db::Recordset n = d.OpenRecordset("SELECT COUNT(*) AS n FROM [product1] WHERE [Description One] = 'X'",
                                       db::dbOpenSnapshot);
     EXPECT_EQ(n("n").toLong(), 0);
@@ -96,10 +103,11 @@ TEST_F(QueryBounds, AValueLongerThanItsLengthIsRefusedBeforeItIsMade) {
                             "SELECT Replace(Space(900000), ' ', Space(100)) AS s FROM [product1]",
                             "SELECT Space(600000) & Space(600000) AS s FROM [product1]"}) {
         SCOPED_TRACE(sql);
-        const auto start = std::chrono::steady_clock::now();
+        const int64_t before = PeakBytes();
         EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(sql, db::dbOpenSnapshot, db::dbTypedByUser); }),
                   db::err::kQueryTooLarge);
-        EXPECT_LT(Seconds(start), 2.0);
+        // Refused before it was made: the process never held the value.
+        EXPECT_LT(PeakBytes() - before, 64LL * 1024 * 1024);
     }
     db::Recordset rs = d.OpenRecordset("SELECT Len(Space(900000)) AS n FROM [product1]", db::dbOpenSnapshot,
                                        db::dbTypedByUser);
@@ -113,7 +121,6 @@ TEST_F(QueryBounds, TheStopCheckStopsATypedStatement) {
     db::SetTypedQueryBounds(b);
     db::Database d = ws.OpenDatabase(data + "products.mdb");
     int asked = 0;
-    const auto start = std::chrono::steady_clock::now();
     {
         db::QueryStopCheck stop([&] { return ++asked >= 4; });
         EXPECT_EQ(ErrorOf([&] {
@@ -123,27 +130,22 @@ TEST_F(QueryBounds, TheStopCheckStopsATypedStatement) {
                   db::err::kQueryStopped);
     }
     EXPECT_EQ(asked, 4);
-    EXPECT_LT(Seconds(start), 5.0);
     d.Close();
 }
 
 TEST_F(QueryBounds, TheTimeAndTheStopCheckHoldOverAStatementWhoseRowsEachComeAtOnce) {
     db::Database d = ws.OpenDatabase(data + "products.mdb");
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(ManyQuickRows(), db::dbOpenSnapshot, db::dbTypedByUser); }),
               db::err::kQueryTooLong);
-    EXPECT_LT(Seconds(start), 4.0);
 
     db::SetTypedQueryBounds(db::QueryBounds{});  // the default time: only the check stops it
     int asked = 0;
-    start = std::chrono::steady_clock::now();
     {
         db::QueryStopCheck stop([&] { return ++asked >= 3; });
         EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(ManyQuickRows(), db::dbOpenSnapshot, db::dbTypedByUser); }),
                   db::err::kQueryStopped);
     }
     EXPECT_EQ(asked, 3);
-    EXPECT_LT(Seconds(start), 4.0);
     d.Close();
 }
 
@@ -246,11 +248,10 @@ TEST_F(QueryBounds, AViewReadAgainThatFailsKeepsWhatItHeld) {
 // every place takes minutes), the searches of InStr and Replace, and a run of 40,000 ?s inside a pattern,
 // which the layer's matcher carries along every character of the text (a word of bits for each 64 of
 // them), ended inside the call by its statement's time and stop check (the server's matcher, a regular
-// expression's automaton, ends a run of 600 at once).
+// expression's automaton, ends a run of 600 at once). The calls that must end by themselves have a time
+// bound a loaded machine meets many times over (a second or so of work under a minute); the one that
+// must be stopped has one that no machine meets (minutes of work under a third of a second).
 TEST_F(QueryBounds, ALongFunctionCallEndsWithinTheBoundsOfItsStatement) {
-    db::QueryBounds b;
-    b.time = 3s;
-    db::SetTypedQueryBounds(b);
     db::Database d = ws.OpenDatabase(data + "products.mdb");
     const std::string as(600, 'A');
     struct Case {
@@ -269,29 +270,167 @@ TEST_F(QueryBounds, ALongFunctionCallEndsWithinTheBoundsOfItsStatement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql.substr(0, 90));
-        const auto start = std::chrono::steady_clock::now();
+        db::QueryBounds b;
+        b.time = c.error ? 300ms : 60s;
+        db::SetTypedQueryBounds(b);
         std::string value;
         const int error = ErrorOf([&] {
             db::Recordset rs = d.OpenRecordset(c.sql, db::dbOpenSnapshot, db::dbTypedByUser);
             value = rs("n").toText();
         });
-        // A call that can end only when stopped ends at its statement's time; the others well within it.
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(value, c.value);
-        EXPECT_LT(Seconds(start), 6.0);
     }
 
     if (!testsupport::OnServerStore()) {
         db::SetTypedQueryBounds(db::QueryBounds{});
         int asked = 0;
-        const auto start = std::chrono::steady_clock::now();
         {
             db::QueryStopCheck stop([&] { return ++asked >= 3; });
             EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(cases[4].sql, db::dbOpenSnapshot, db::dbTypedByUser); }),
                       db::err::kQueryStopped);
         }
-        EXPECT_LT(Seconds(start), 4.0);
+        EXPECT_EQ(asked, 3);
     }
+    d.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The values a function makes inside one row count against the memory bound as they are made, beside
+// what the engine holds for the statement (values it keeps between rows, the row's other values): a
+// long value, many values of one row, a chain of long terms, Format's work over a long mask, Replace and
+// & end the run with 3714 before they are made, however long the run may take. The process never holds
+// much more than the bound. A value made and let go again, row after row, counts only while it lives.
+TEST_F(QueryBounds, TheValuesFunctionsMakeCountAgainstTheMemoryBoundAsTheyAreMade) {
+    constexpr int64_t kBound = 32LL * 1024 * 1024;
+    db::QueryBounds b;  // the default time and length: only the memory stops these
+    b.memory = kBound;
+    db::SetTypedQueryBounds(b);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    std::string chain = "Switch(";
+    for (int i = 0; i < 12; ++i) chain += (i ? ", " : "") + std::string("Len(Space(99999999)) = ") + std::to_string(i) + ", 'x'";
+    chain += ")";
+    const std::string stopped[] = {
+        "SELECT * FROM [product1] WHERE Len(Format(1, String(99999999, '0'))) > 0",
+        "SELECT " + Values("Space(99999999)", 8),
+        "SELECT * FROM [product1] WHERE " + chain + " <> ''",
+        "SELECT " + Values("Space(9000000)", 10),
+        "SELECT Format(1, String(1000000, '0')) AS f FROM [product1]",
+        "SELECT Len(Replace(Space(5000000), ' ', 'abcdefgh')) AS n FROM [product1]",
+        "SELECT Len(Space(9000000) & Space(9000000) & Space(9000000) & Space(9000000)) AS n FROM [product1]",
+        "SELECT Len(UCase(Space(9000000) + Space(9000000))) AS n FROM [product1]",
+    };
+    const int64_t before = PeakBytes();
+    for (const std::string& sql : stopped) {
+        SCOPED_TRACE(sql.substr(0, 90));
+        EXPECT_EQ(ErrorOf([&] {
+                      db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot, db::dbTypedByUser);
+                      rs.MoveLast();
+                  }),
+                  db::err::kQueryTooManyRows);
+    }
+    // An update's values are bounded as a view's are, and it changes no row.
+    EXPECT_EQ(ErrorOf([&] {
+                  d.Execute("UPDATE [product1] SET [Notes] = 'x' WHERE " + chain + " <> ''",
+                            db::dbFailOnError | db::dbTypedByUser);
+              }),
+              db::err::kQueryTooManyRows);
+    EXPECT_LT(PeakBytes() - before, 10 * kBound);
+    db::Recordset notes = d.OpenRecordset("SELECT COUNT(*) AS n FROM [product1] WHERE [Notes] = 'x'", db::dbOpenSnapshot);
+    EXPECT_EQ(notes("n").toLong(), 0);
+    notes.Close();
+
+    struct Finished {
+        std::string sql, value;
+    } finished[] = {
+        {"SELECT Len(Space(1000) & 'x') AS n FROM [product1]", "1001"},
+        // 144 rows, each making 4 MB and letting it go: 576 MB made in all, 8 MB at most at once.
+        {"SELECT Len(Space(4000000 + Len(a.[Product Code]) * 0)) AS n FROM [product1] AS a, [product1] AS c", "4000000"},
+    };
+    for (const Finished& f : finished) {
+        SCOPED_TRACE(f.sql);
+        std::string value;
+        EXPECT_EQ(ErrorOf([&] {
+                      db::Recordset rs = d.OpenRecordset(f.sql, db::dbOpenSnapshot, db::dbTypedByUser);
+                      value = rs("n").toText();
+                  }),
+                  0);
+        EXPECT_EQ(value, f.value);
+    }
+    d.Close();
+}
+
+// A function that works long on what it builds asks the run at the bytes it makes: Format over a mask
+// of 300,000 characters in each of 144 rows (most of a minute of work, which the engine's own check between
+// its steps never sees) ends at the run's time and at the stop check's word.
+TEST_F(QueryBounds, AFunctionBuildingLongValuesAsksTheTimeAndTheStopCheck) {
+    const std::string sql = "SELECT Len(Format(1, String(300000 + Len(a.[Product Code]) * 0, '0'))) AS n FROM "
+                            "[product1] AS a, [product1] AS c";
+    db::QueryBounds b;
+    b.time = 200ms;
+    db::SetTypedQueryBounds(b);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(sql, db::dbOpenSnapshot, db::dbTypedByUser); }), db::err::kQueryTooLong);
+
+    db::SetTypedQueryBounds(db::QueryBounds{});  // the default time: only the check stops it
+    int asked = 0;
+    {
+        db::QueryStopCheck stop([&] { return ++asked >= 3; });
+        EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(sql, db::dbOpenSnapshot, db::dbTypedByUser); }),
+                  db::err::kQueryStopped);
+    }
+    EXPECT_EQ(asked, 3);
+    d.Close();
+}
+
+// A statement, an update or typed criteria longer than a typed statement may be (a pasted list of a
+// million items) is refused before anything reads it, with its own message, and changes nothing; one
+// just within the bound runs, and the code's own statements are not bounded.
+TEST_F(QueryBounds, AStatementLongerThanATypedStatementMayBeIsRefusedBeforeItIsRead) {
+    db::SetTypedQueryBounds(db::QueryBounds{});
+    EXPECT_EQ(db::TypedQueryBounds().statement, 65536);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    const auto inList = [](size_t length) {
+        std::string list = "'P1'";
+        while (list.size() + 6 < length) list += ", 'P1'";
+        return list;
+    };
+    const std::string select = "SELECT [Product Code] FROM [product1] WHERE [Product Code] IN (";
+    const std::string update = "UPDATE [product1] SET [SKU] = 'X' WHERE [Product Code] IN (";
+    const std::string over = inList(70000) + ")";
+    EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(select + over, db::dbOpenSnapshot, db::dbTypedByUser); }),
+              db::err::kStatementTooLong);
+    EXPECT_EQ(db::ErrorText(db::err::kStatementTooLong, "65,536"),
+              "The query is longer than 65,536 characters, the most a query may be, and was not run.");
+    std::string text;
+    try {
+        d.Execute(update + over, db::dbFailOnError | db::dbTypedByUser);
+    } catch (const rt::RuntimeError& e) {
+        text = e.description();
+    }
+    EXPECT_EQ(text, "The query is longer than 65,536 characters, the most a query may be, and was not run.");
+    db::Recordset rs = d.OpenRecordset("SELECT [Product Code] FROM [product1]", db::dbOpenDynaset, db::dbTypedByUser);
+    EXPECT_EQ(ErrorOf([&] { rs.FindFirst("[Product Code] IN (" + over, {}, db::dbTypedByUser); }),
+              db::err::kStatementTooLong);
+    db::Recordset x = d.OpenRecordset("SELECT COUNT(*) AS n FROM [product1] WHERE [SKU] = 'X'", db::dbOpenSnapshot);
+    EXPECT_EQ(x("n").toLong(), 0);
+    x.Close();
+
+    // Within the bound, and the code's own statement past it.
+    const std::string within = select + inList(65536 - select.size() - 1) + ")";
+    ASSERT_LE(within.size(), 65536u);
+    db::Recordset ok = d.OpenRecordset(within, db::dbOpenSnapshot, db::dbTypedByUser);
+    EXPECT_EQ(ok("Product Code").toText(), "P1");
+    ok.Close();
+    rs.FindFirst("[Product Code] IN (" + inList(65000) + ")", {}, db::dbTypedByUser);
+    EXPECT_FALSE(rs.NoMatch());
+    rs.Close();
+    db::Recordset code = d.OpenRecordset(select + over, db::dbOpenSnapshot);
+    EXPECT_EQ(code("Product Code").toText(), "P1");
+    code.Close();
     d.Close();
 }
 

@@ -729,6 +729,13 @@ TEST_F(SqlFunctions, LikePatterns) {
         {"", "*", true},               {"x", "", false},               {"xxabcxxabd", "*ab?*abd", true},
         {"xxabcxxabd", "*ab?*abc", false}, {"crème brûlée", "*BRÛ*", true}, {"naïve", "na?ve", true},
         {"a-b", "*[x-]*", true},       {"q1z9", "*#*#", true},         {"q1z9", "*#*#?", false},
+        // Each shape the matcher reads apart: no run at all, the first run alone or with the last, a run
+        // between *s searched only before the last run (by its bytes, or by characters), and the last run
+        // read back from the end over characters of more than one byte.
+        {"", "**", true},              {"", "", true},                 {"a", "ab*", false},
+        {"abxcd", "ab*x*cd", true},    {"abcd", "ab*c*cd", false},     {"xab", "*ab*b", false},
+        {"xabb", "*ab*b", true},       {"xab", "*a?*b", false},        {"xaXb", "*a?*b", true},
+        {"crème brûlée", "*BRÛLÉE", true}, {"crème brûlée", "*BRÛLE", false}, {"xyz", "*[x-z]", true},
         // A class is read as written and takes a character in either case; a letter outside one matches
         // either case, wherever the pattern's * stands and whatever the letter.
         {"_", "[0-z]", true},          {"^", "[A-z]", true},           {"a", "[_-a]", true},
