@@ -239,7 +239,8 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
         if (fd < 0 && !fresh && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) &&
             asked == O_RDONLY) {
             writable = false;
-            fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+            // Never a wait for a writer: a FIFO is refused below.
+            fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         }
         if (fd < 0) ThrowForErrno(errno, resolved);
 
@@ -252,10 +253,11 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
             ::close(fd);
             ThrowForErrno(error, resolved);
         }
-        if (S_ISDIR(st.st_mode)) {
+        if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPathFileAccess);
         }
+        if (!writable) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (!TakeLocks(fd, writable, access, share)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPermissionDenied);
@@ -413,8 +415,15 @@ void SetReadHook(ReadHook hook) { g_readHook = hook; }
 void SetBeforeLockHook(std::function<void()> hook) { BeforeLockHook() = std::move(hook); }
 
 bool FileInUse(std::string_view resolvedPath) {
-    int fd = ::open(std::string(resolvedPath).c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file can be in use, and the look never waits: a FIFO opened to be looked at would hold
+    // the program until someone writes to it; a link is a name of its own.
+    int fd = ::open(std::string(resolvedPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     bool held = Held(fd, kHasRead, kDeniesWrite - kHasRead + 1);
     ::close(fd);
     return held;
