@@ -146,6 +146,15 @@ std::vector<std::string> ChargeRequestLineItems(const RegisterState& st, const C
             rt::Trim(r.Address)};
 }
 
+std::string ChargeRequestLine(const std::vector<std::string>& items) {
+    std::string line;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) line += ',';
+        line += rt::ToAnsi(files::WriteItemText(files::Value(items[i])));
+    }
+    return line + "\r\n";
+}
+
 ChargeLineAnswer JudgeChargeAnswerLine(const std::string& item) {
     ChargeLineAnswer a;
     if (!item.empty() && item[0] == 'Y') {

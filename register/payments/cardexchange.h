@@ -88,6 +88,10 @@ Money TypedChargeAmount(std::string text);
 std::vector<std::string> ChargeRequestLineItems(const RegisterState& st, const ChargeRequestRecord& r,
                                                 const std::string& swipeText);
 
+// The request file's bytes: the items as Write # writes them (quoted, comma-separated, Windows-1252) and
+// a line end.
+std::string ChargeRequestLine(const std::vector<std::string>& items);
+
 // A judged answer line: its first item as read.
 struct ChargeLineAnswer {
     bool approved = false;

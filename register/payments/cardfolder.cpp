@@ -12,7 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/files/create.h"
 #include "platform/files/paths.h"
+#include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 
 namespace {
@@ -115,6 +117,16 @@ bool FreeCardName(const std::string& path) {
     return false;
 }
 
+void WriteCardRequest(const std::string& path, std::string_view bytes) {
+    if (!FreeCardName(path)) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+    const std::string p = Resolved(path);
+    if (p.empty()) throw rt::RuntimeError(rt::err::kPathNotFound);
+    files::CreatedFile request =
+        files::CreatedFile::At(p, {.way = files::Way::NewWhole, .mode = files::kOwnerOnlyMode});
+    request.write(bytes);
+    request.commit();
+}
+
 CardSendMark MarkCardSend() {
     // The coarse clock is the one file times are taken from: a file made later never has an earlier time.
     CardSendMark m;
@@ -132,8 +144,12 @@ std::optional<std::string> TakeCardAnswer(const std::string& path, int64_t least
         return std::nullopt;
     }
     if (named.st_size < least) return std::nullopt;  // still being written
-    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    int fd = -1;
+    try {
+        fd = files::OpenForReading(p);
+    } catch (const std::exception&) {
+        return std::nullopt;  // gone meanwhile, or no longer a plain file: the next look judges it
+    }
     struct statx sx {};
     const bool looked = ::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
     const bool same = looked && S_ISREG(sx.stx_mode) && sx.stx_ino == named.st_ino &&

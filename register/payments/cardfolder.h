@@ -8,6 +8,8 @@
 //   included), group write only for a group the register's user is in, and no folder above it that others
 //   can write without the sticky bit (where another user could put a folder of his own in its place).
 //   CardFolderRefusal says why one is refused; RefuseCardFolder shows that in a box.
+// - A request is made new through the one creating helper (files::CreatedFile): never through what held
+//   its name, for the register's user alone, whole under its name or not at all.
 // - Nothing in the folder is opened but a regular file, and nothing is opened in a way that can wait: an old
 //   request or answer is removed as a name (a FIFO, a link or a file alike), never opened to be judged.
 // - An answer is taken only from the name the register freed before sending its request (FreeCardName
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Why the card folder (as the settings name it) is not used, as the refusal box says it; "" when it may be
 // used, or when it is not there at all (the request's own path error tells that).
@@ -31,6 +34,13 @@ bool RefuseCardFolder(const std::string& folder);
 // spelling of it that the path resolver would find. False when the name is held by what cannot be removed
 // (a folder, another user's file in a sticky folder); true when the name is free.
 bool FreeCardName(const std::string& path);
+
+// Makes a request in the card folder: its name freed first (FreeCardName), then the file made new for the
+// register's user alone (0600) under a temporary name of its own, written through its own descriptor, synced
+// and put under its name whole, never over what appeared there meanwhile (files::CreatedFile, NewWhole).
+// Throws rt::RuntimeError: 58 when the name cannot be freed or is taken again, 76 when the folder is not
+// there, others as the file layer gives them; nothing is left under the name or a temporary name then.
+void WriteCardRequest(const std::string& path, std::string_view bytes);
 
 // The moment a request is sent: answers made before it are not its answers. Taken after the answer's name
 // was freed and before the request is made.

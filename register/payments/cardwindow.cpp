@@ -525,23 +525,20 @@ int16_t Transaction::fixedRecordExchange() {
     const std::string out = CardEntry.RequestBase + ".OUT";
     if (RefuseCardFolder(folder) || !AnswerNameFreed(out)) return 0;
     const CardSendMark sent = MarkCardSend();
-    auto writeRecord = [](const std::string& path, const std::string& bytes, bool afresh) {
+    // The request is made afresh in the card folder, never written through a link planted at its name.
+    try {
+        WriteCardRequest(inp, ChargeRequestBytes(ChargeRequest));
         files::FileTable t;
         const int n = t.FreeFile();
-        t.Open(path, files::Mode::Random, n, {.recordLength = kChargeRequestLength, .afresh = afresh});
+        t.Open(st_.Station.DataPath + std::string(suite::fn::CardRequestCopy), files::Mode::Random, n,
+               {.recordLength = kChargeRequestLength});
         try {
-            t.PutBytes(n, 1, bytes);
+            t.PutBytes(n, 1, ChargeRequestBytes(MaskedChargeRequest(ChargeRequest)));
         } catch (...) {
             t.Close(n);
             throw;
         }
         t.Close(n);
-    };
-    // The request is made afresh in the card folder, never written through a link planted at its name.
-    try {
-        writeRecord(inp, ChargeRequestBytes(ChargeRequest), true);
-        writeRecord(st_.Station.DataPath + std::string(suite::fn::CardRequestCopy),
-                    ChargeRequestBytes(MaskedChargeRequest(ChargeRequest)), false);
     } catch (const std::exception& e) {
         Remove(inp);  // the request carries the card: it does not wait for the next opening
         RequestNotWritten(e, inp, folder);
@@ -587,17 +584,7 @@ int16_t Transaction::LineExchange() {
     if (RefuseCardFolder(folder) || !AnswerNameFreed(ans)) return 0;
     const CardSendMark sent = MarkCardSend();
     try {
-        files::FileTable t;
-        const int n = t.FreeFile();
-        t.Open(req, files::Mode::Output, n, {.afresh = true});
-        std::vector<files::Value> values(items.begin(), items.end());
-        try {
-            t.Write(n, values);
-        } catch (...) {
-            t.Close(n);
-            throw;
-        }
-        t.Close(n);
+        WriteCardRequest(req, ChargeRequestLine(items));
     } catch (const std::exception& e) {
         Remove(req);  // a part written carries the card
         RequestNotWritten(e, req, folder);
