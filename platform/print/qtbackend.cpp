@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include "platform/files/create.h"
 #include "platform/files/handle.h"
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
@@ -52,12 +53,12 @@ constexpr int kDotsPerInch = 1200;
 long long g_room = -1;  // for tests: bytes the disk still takes for print files (below 0: no limit)
 std::function<void(const std::string&)> g_afterClaim;  // for tests
 
-// A PDF job's ".part", written through the descriptor that created it. Every write is checked; the first
-// failure is kept (Qt's PDF writer goes on past a failed write and reports nothing) and fails every later
-// write, so the job is known to be short.
+// A PDF job's ".part", written through the descriptor of the file the creating helper made. Every write is
+// checked; the first failure is kept here and by the file (Qt's PDF writer goes on past a failed write and
+// reports nothing), and fails every later write, so the job is known to be short.
 class PartFile : public QIODevice {
 public:
-    explicit PartFile(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit PartFile(files::CreatedFile& file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     int error() const { return error_; }
     bool isSequential() const override { return true; }
 
@@ -69,11 +70,12 @@ protected:
         while (done < length) {
             size_t want = static_cast<size_t>(length - done);
             if (g_room >= 0 && static_cast<long long>(want) > g_room) want = static_cast<size_t>(g_room);
-            const ssize_t n = want == 0 ? -1 : ::write(fd_, data + done, want);
+            const ssize_t n = want == 0 ? -1 : ::write(file_.fd(), data + done, want);
             if (want == 0) errno = ENOSPC;
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 error_ = n < 0 ? errno : ENOSPC;
+                file_.fail(error_, "write");
                 return -1;
             }
             if (g_room >= 0) g_room -= n;
@@ -83,7 +85,7 @@ protected:
     }
 
 private:
-    int fd_;
+    files::CreatedFile& file_;
     int error_ = 0;
 };
 
@@ -92,27 +94,11 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Syncs a folder to the disk; a failure is reported with the file put into it.
-void SyncFolder(const std::string& folder, const std::string& file) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) FailFile(file, errno);
-    const int rc = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (rc != 0 && error != EINVAL) FailFile(file, error);
-}
-
 // Renames `from` to `to` unless `to` exists; false when it does.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) FailFile(to, errno);
-    // A file system without the flag: a hard link is made only where no file is.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        if (errno == EEXIST) return false;
-        FailFile(to, errno);
-    }
-    ::unlink(from.c_str());
+    const int error = files::RenameNoReplace(AT_FDCWD, from, AT_FDCWD, to);
+    if (error == EEXIST) return false;
+    if (error != 0) FailFile(to, error);
     return true;
 }
 
@@ -218,22 +204,23 @@ void QtBackend::ClaimPdfName() {
         const bool mayReplace = n == 1 && replacing;
         if (!mayReplace && Exists(name)) continue;
         const std::string part = name + ".part";
-        // Made with the store's files' mode whatever the umask (a receipt or a report is the store's
-        // business), and written through this descriptor only.
-        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, files::kFileMode);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;  // another job is being written under this name
-            FailFile(name, errno);
+        // A folder that is not there is named as such.
+        const std::string folder = std::filesystem::path(part).parent_path().string();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) FailFile(name, ENOENT);
+        std::unique_ptr<files::CreatedFile> file;
+        try {
+            // Made with the store's files' mode whatever the umask (a receipt or a report is the store's
+            // business), and written through its descriptor only.
+            file = std::make_unique<files::CreatedFile>(files::CreatedFile::At(part, {files::Way::New}));
+        } catch (const rt::RuntimeError& e) {
+            if (e.number() == rt::err::kFileAlreadyExists) continue;  // another job is being written under this name
+            Fail("the file " + name + " cannot be written (" + e.description() + ")");
         }
         struct stat st;
-        if (::fchmod(fd, files::kFileMode) != 0 || ::fstat(fd, &st) != 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(part.c_str());
-            FailFile(name, error);
-        }
+        if (::fstat(file->fd(), &st) != 0) FailFile(name, errno);
         part_ = FileId{true, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino), 0};
-        partFd_ = fd;
+        partFile_ = std::move(file);
         jobPath_ = name;
         partPath_ = part;
         mayReplace_ = mayReplace;
@@ -244,8 +231,10 @@ void QtBackend::ClaimPdfName() {
 }
 
 void QtBackend::DropPart() noexcept {
-    if (partFd_ >= 0) ::close(partFd_);
-    partFd_ = -1;
+    if (partFile_) {
+        partFile_->abandon();
+        partFile_.reset();
+    }
     if (partPath_.empty()) return;
     // Only the file this job made: a name someone else put there meanwhile is theirs.
     struct stat st;
@@ -261,13 +250,19 @@ void QtBackend::FailWrite(int error) {
 }
 
 void QtBackend::PutPdfInPlace() {
-    int error = static_cast<PartFile*>(out_.get())->error();
+    const int error = static_cast<PartFile*>(out_.get())->error();
     out_.reset();
-    if (error == 0 && ::fsync(partFd_) != 0 && errno != EINVAL) error = errno;
-    const int fd = partFd_;
-    partFd_ = -1;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error != 0) FailWrite(error);
+    // Synced, closed and checked by the helper; the ".part" stays under its name until it is renamed.
+    try {
+        partFile_->commit();
+    } catch (const rt::RuntimeError& e) {
+        const std::string name = jobPath_;
+        DropPart();
+        Fail("the job was not printed into the file " + name + " (" +
+             (e.number() == rt::err::kDiskFull ? Reason(name, ENOSPC) : e.description()) + ")");
+    }
+    partFile_.reset();
     // The name must still hold the file written: another user may have put his own in its place.
     struct stat st;
     if (::lstat(partPath_.c_str(), &st) != 0 || st.st_dev != part_.device || st.st_ino != part_.inode) {
@@ -298,14 +293,13 @@ void QtBackend::PutPdfInPlace() {
         } while (Exists(jobPath_) || Exists(jobPath_ + ".part"));
     }
     partPath_.clear();
-    const std::string folder = std::filesystem::path(jobPath_).parent_path().string();
     try {
-        SyncFolder(folder.empty() ? std::string(".") : folder, jobPath_);
-    } catch (...) {
+        files::SyncFolderOf(jobPath_);
+    } catch (const rt::RuntimeError& e) {
         // Not known to be on the disk: nothing stays under the name.
         if (::lstat(jobPath_.c_str(), &st) == 0 && st.st_dev == part_.device && st.st_ino == part_.inode)
             ::unlink(jobPath_.c_str());
-        throw;
+        Fail("the job was not printed into the file " + jobPath_ + " (" + e.description() + ")");
     }
     // A later job that replaces (Replace) replaces the file this one wrote.
     if (jobPath_ == pdfPath_) consented_ = IdOf(pdfPath_);
@@ -323,7 +317,7 @@ void QtBackend::StartDoc(const JobSettings& settings) {
                              settings.orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                              QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         ClaimPdfName();
-        out_ = std::make_unique<PartFile>(partFd_);
+        out_ = std::make_unique<PartFile>(*partFile_);
     } else {
         layout = QueueLayout(settings);
         auto buffer = std::make_unique<QBuffer>();

@@ -4,8 +4,9 @@
 //
 // A print is done only when its file or its queue took the whole job; anything less throws 482 with the
 // reason, and nothing of the job is left behind:
-// - A PDF job is written under its final name followed by ".part", through the descriptor that created
-//   that file (exclusively, never following a link, with the store's mode): no name is opened again.
+// - A PDF job is written under its final name followed by ".part", made by the one creating helper
+//   (files::CreatedFile: exclusively, never through a link, the store's mode) and written through its
+//   descriptor: no name is opened again.
 //   Every write, the sync and the close are checked; a job that did not reach its file whole (a full
 //   disk) removes its ".part" and says "the job was not printed into the file … (no space left on
 //   device)". A whole file is renamed into place and its folder synced. The job claims its name by
@@ -29,6 +30,10 @@
 
 #include "platform/devices/devicemap.h"
 #include "platform/print/backend.h"
+
+namespace files {
+class CreatedFile;
+}
 
 class QBuffer;
 class QIODevice;
@@ -101,7 +106,7 @@ private:
     int pdfWritten_ = 0;   // jobs written into the file's names
     std::string partPath_;
     FileId part_;          // the ".part" this job created
-    int partFd_ = -1;
+    std::unique_ptr<files::CreatedFile> partFile_;  // the ".part" until it is committed
     std::string jobPath_;  // the open job's final name
     bool mayReplace_ = false;  // the open job may replace the chosen file (when it is still the one consented to)
     JobSettings job_;
