@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -33,11 +34,20 @@ bool IsUtf16File(const std::string& path) {
 int FirstRecordFields(const std::string& path) {
     files::FileTable t;
     OpenDelimited(t, path, 1);
-    return t.Eof(1) ? 0 : CountLineItems(t.LineInput(1), kFieldCountLimit);
+    if (t.Eof(1)) return 0;
+    // Item by item, so that a record of no line ends is counted no further than the limit and never held
+    // whole.
+    int count = 0;
+    do {
+        (void)t.Input(1);
+        ++count;
+    } while (count < kFieldCountLimit && t.GetReadPoint(1).pendingComma);
+    return count;
 }
 
 void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed) {
     int count = 0;
+    std::optional<rt::RuntimeError> failure;
     try {
         if (IsUtf16File(inputPath)) {
             ui::MsgBox(kUtf16Text, ui::vbOKOnly + ui::vbInformation, title);
@@ -45,9 +55,14 @@ void fieldcount(const std::string& inputPath, const std::string& title, int16_t&
             return;
         }
         count = FirstRecordFields(inputPath);
+    } catch (const std::bad_alloc&) {
+        failure = rt::RuntimeError(7);
     } catch (const rt::RuntimeError& e) {
+        failure = e;
+    }
+    if (failure) {
         ui::Beep();
-        ui::MsgBox(e.description() + "\nIn Sub numberoffields.  ERROR: " + rt::Str(e.number()) + ")",
+        ui::MsgBox(failure->description() + "\nIn Sub numberoffields.  ERROR: " + rt::Str(failure->number()) + ")",
                    ui::vbOKOnly + ui::vbInformation, title);
         countFailed = -1;
         return;

@@ -15,7 +15,9 @@
 // ("Widget ""XL""" is Widget "XL"). Records are runs of `count` items whatever the line breaks; a line
 // that is empty or holds only blanks is no part of any record, so the field count is that of the first
 // record with an item, read the same way. A byte-order mark at the start is dropped, and the rest is
-// read as UTF-8 when it is valid UTF-8, else as Windows-1252.
+// read as UTF-8 when it is valid UTF-8, else as Windows-1252. A file that ends inside a quoted item is
+// refused where that item is read (files::kQuoteNeverCloses, naming the line the quote opened on), and
+// so is an item longer than files::kItemLengthLimit: neither takes the rest of the file into memory.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +46,10 @@ void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo
 // - 200 items or more: "Records to large or no line feed/carriage return" (information icon);
 // - a file that begins with a UTF-16 byte-order mark (a spreadsheet's "Unicode text"), whose items
 //   cannot be read: kUtf16Text (information icon);
-// - any failure of the file: a beep, then the failure's description, a line feed,
-//   "In Sub numberoffields.  ERROR: ", the number with its leading blank and ")" (information icon).
+// - any failure of the file (a quote that never closes, files::kQuoteNeverCloses, and an item beyond
+//   files::kItemLengthLimit among them; memory that runs out is error 7): a beep, then the failure's
+//   description, a line feed, "In Sub numberoffields.  ERROR: ", the number with its leading blank and ")"
+//   (information icon).
 void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed);
 
 // Whether the file begins with a UTF-16 byte-order mark (either order); the file layer's errors.

@@ -1,5 +1,6 @@
 #include "common/importrecords.h"
 
+#include <new>
 #include <utility>
 
 #include "common/transactionbatches.h"
@@ -67,6 +68,7 @@ ImportEnd ImportRecords(db::Database& database, const ImportRun& run, files::Fil
     ImportEnd end;
     db::Recordset rs;
     std::optional<db::TableReplacement> next;
+    std::optional<rt::RuntimeError> thrown;
     try {
         Importing steps(files, fileNo, run, counts, code, rs, screen);
         BatchForm form;
@@ -96,7 +98,12 @@ ImportEnd ImportRecords(db::Database& database, const ImportRun& run, files::Fil
             next->Switch();
         }
     } catch (const rt::RuntimeError& e) {
-        end.failure = e;
+        thrown = e;
+    } catch (const std::bad_alloc&) {
+        thrown = rt::RuntimeError(7);  // memory run out: the run's box, as any failure
+    }
+    if (thrown) {
+        end.failure = thrown;
         db::Workspace ws = db::DBEngine::Workspaces(0);
         try {
             if (ws.InTransaction()) ws.Rollback();

@@ -33,7 +33,7 @@ std::string WithSeparator(std::string folder) {
 }
 
 // A count as the results write it: a leading blank in the place of the sign.
-std::string Count(int32_t n) { return " " + std::to_string(n); }
+std::string Count(int64_t n) { return " " + std::to_string(n); }
 
 // The name of a file without its folder.
 std::string FileName(const std::string& path) {
@@ -536,13 +536,19 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
             st.ReadProblem[table] = Unreadable(fileName, status, "");
             return;
         }
-        if (inFile.whole < count) {
-            st.FileEndsAt[table] = inFile.whole + 1;
-            st.HeaderCount[table] = count;
+        // The header's count is unsigned (DBInfo hands it on in 32 bits, a large one as negative).
+        if (inFile.noRecordLength) {
+            st.NoRecordLength[table] = true;
+            return;
+        }
+        if (inFile.counted == 0 && inFile.held > 0) st.UncountedRecords[table] = inFile.held;
+        if (inFile.whole < inFile.counted) {
+            st.FileEndsAt[table] = static_cast<int32_t>(std::min<int64_t>(inFile.whole + 1, INT32_MAX));
+            st.HeaderCount[table] = inFile.counted;
             st.FileEndsInRecord[table] = inFile.cut;
             if (inFile.cut && !inFile.cutDeleted) ++st.FailedCount[table];
-            count = inFile.whole;
         }
+        count = static_cast<int32_t>(std::min<int64_t>(inFile.whole, INT32_MAX));
     }
     if (count < 1) {
         // An empty table converts nothing; the sales totals have nothing to be converted from.
@@ -721,6 +727,11 @@ std::string ResultsText(const ConvertState& st) {
             s += " Reading stopped at record" + Count(st.FileEndsAt[t]) + ": the file ends " +
                  (st.FileEndsInRecord[t] ? "inside it, " : "") + "before the" + Count(st.HeaderCount[t]) +
                  " records its header counts.";
+        }
+        if (st.NoRecordLength[t]) s += " Nothing was read: the file's header gives its records a length of 0.";
+        if (st.UncountedRecords[t] > 0) {
+            s += " Nothing was read: the file's header counts no record, but" + Count(st.UncountedRecords[t]) +
+                 " whole records follow it.";
         }
         if (!st.ReadProblem[t].empty()) s += " " + st.ReadProblem[t];
         return s;

@@ -30,8 +30,12 @@ struct ConvertState : suite::SuiteState {
     // A file that ends before the records its header counts: the first record it does not hold whole
     // (0 when it holds them all), the header's count, and whether the file's end cuts that record short.
     std::array<int32_t, kOldTables> FileEndsAt{};
-    std::array<int32_t, kOldTables> HeaderCount{};
+    std::array<int64_t, kOldTables> HeaderCount{};  // unsigned 32 bits as the header holds it
     std::array<bool, kOldTables> FileEndsInRecord{};
+    // A header that counts no record although whole records follow it: how many (none is read).
+    std::array<int64_t, kOldTables> UncountedRecords{};
+    // A header that gives its records a length of 0: no record can be read.
+    std::array<bool, kOldTables> NoRecordLength{};
     // An old file that could not be read at all: the results' sentence that names it and says why.
     std::array<std::string, kOldTables> ReadProblem{};
     // Memo texts left empty because the memo file did not give them, and the sentence of the last one.

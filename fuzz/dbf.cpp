@@ -74,8 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dbase::RecordsInFile inFile;
         dbase::DBRecordsInFile(db, handle, status, inFile);
         FUZZ_CHECK(status == 0, "DBRecordsInFile of an open table gave " + std::to_string(status));
-        FUZZ_CHECK(inFile.counted == std::max(count, 0) && inFile.whole >= 0 && inFile.whole <= inFile.counted,
+        // The count is unsigned: one of 0x80000000 or more is as large as it reads.
+        FUZZ_CHECK(inFile.counted == int64_t(static_cast<uint32_t>(count)) && inFile.whole >= 0 &&
+                       inFile.whole <= inFile.counted && inFile.whole <= inFile.held,
                    "the records in the file do not match the header's count");
+        FUZZ_CHECK(inFile.noRecordLength == (slot.Header.RecordLength == 0), "a record length of 0 not told");
         FUZZ_CHECK(!inFile.cut || inFile.whole < inFile.counted, "a cut record past the header's count");
         // As far as the engine reads: the records that lie whole in the file, then 62 (or 113 past the count).
         for (int32_t n = 1;; ++n) {

@@ -55,11 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (failed) return 0;
 
     // Each record in memory, as the ASCII test and the field count read it; every item through the number
-    // rule. The records' items are the items Input # reads from the file, one after the other (the last
-    // item of the file aside, which a quote left open runs into the record's line end).
+    // rule. The records' items are the items Input # reads from the file, one after the other. A file that
+    // ends inside a quoted item, or holds an item beyond the bound, is refused where that item is read.
     files::FileTable t;
     std::vector<std::string> fromRecords, fromInput;
     bool whole = true;
+    bool read = false;  // every record read (none refused)
     Refusal(
         [&] {
             suite::OpenDelimited(t, path, 1);
@@ -77,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             whole = whole && records < 2000;
             t.Close(1);
+            read = true;
         },
-        {});
-    if (whole) {
+        {files::kQuoteNeverCloses, files::kItemTooLong});
+    if (whole && read) {
         // As many items, no more (Eof is already true before the empty item after a last comma).
         Refusal(
             [&] {
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             },
             {});
         FUZZ_CHECK(fromRecords.size() == fromInput.size(), "the records hold items Input # does not read");
-        for (size_t i = 0; i + 1 < fromRecords.size(); ++i)
+        for (size_t i = 0; i < fromRecords.size(); ++i)
             FUZZ_CHECK(fromRecords[i] == fromInput[i], "a record's item is not the one Input # reads");
     }
 
@@ -115,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     for (int k = 0; k < count; ++k) (void)t.InputText(1);
                 t.Close(1);
             },
-            {rt::err::kInputPastEnd});
+            {rt::err::kInputPastEnd, files::kQuoteNeverCloses, files::kItemTooLong});
     }
     return 0;
 }

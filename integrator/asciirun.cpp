@@ -1,6 +1,7 @@
 #include "integrator/asciirun.h"
 
 #include <memory>
+#include <new>
 
 #include "common/delimited.h"
 #include "platform/files/filetable.h"
@@ -13,6 +14,16 @@
 namespace integrator {
 
 AsciiTestScreen::~AsciiTestScreen() = default;
+
+namespace {
+
+AsciiOutcome Unreadable(int32_t record, const rt::RuntimeError& e) {
+    ui::MsgBox("Record cannot be read: " + rt::Str(record) + "\r" + e.description(), ui::vbOKOnly + ui::vbCritical,
+               kAsciiTestTitle);
+    return AsciiOutcome::Unreadable;
+}
+
+}  // namespace
 
 AsciiOutcome dotest(IntegratorState& st, const std::string& path, int16_t& fieldCount, AsciiTestScreen& screen) {
     const std::string file = rt::Trim(path);
@@ -40,8 +51,16 @@ AsciiOutcome dotest(IntegratorState& st, const std::string& path, int16_t& field
             }
         }
         t.Close(1);
-    } catch (const rt::RuntimeError&) {
-        // The file went away or could not be read after its count: the test stops without a word.
+    } catch (const std::bad_alloc&) {
+        busy.reset();
+        return Unreadable(record, rt::RuntimeError(7));
+    } catch (const rt::RuntimeError& e) {
+        // A record the reader refuses is the file's fault, and told; the file that went away or could not
+        // be read after its count stops the test without a word.
+        if (e.number() == files::kQuoteNeverCloses || e.number() == files::kItemTooLong || e.number() == 7) {
+            busy.reset();
+            return Unreadable(record, e);
+        }
         return AsciiOutcome::Failed;
     }
     screen.ShowRecordNumber(rt::Str(record));

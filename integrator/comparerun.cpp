@@ -1,5 +1,6 @@
 #include "integrator/comparerun.h"
 
+#include <new>
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -158,6 +159,8 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
     const std::string& format = st.QtyFormat;
     std::string code;  // the last external code, for the failure box
     int32_t rows = 0;  // rows written in the current step
+    // The file's record under way in the current step (0 in none), which a failure's box names.
+    int32_t record = 0;
     std::optional<rt::RuntimeError> failure;
     bool cancelled = false;
     {
@@ -196,16 +199,22 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
             screen.BeginStep(CompareStep::Matched);
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
             // Each record's product and its quantity read inside the batch's transaction.
-            class Matching final : public suite::FileBatch<int32_t> {
+            struct MatchCounts {
+                int32_t rows = 0;
+                int32_t records = 0;  // read, the one under way included
+            };
+            MatchCounts counts;
+            class Matching final : public suite::FileBatch<MatchCounts> {
             public:
                 Matching(files::FileTable& files, int fileNo, const CompareRequest& request,
-                         const ReportChoices& options, std::string& code, int32_t& rows, db::Recordset& product1,
+                         const ReportChoices& options, std::string& code, MatchCounts& rows, db::Recordset& product1,
                          db::Recordset& working, std::set<std::string>& matched, Money& quantity,
                          CompareScreen& screen)
                     : FileBatch(files, fileNo, request.fieldCount, rows), request_(request), options_(options),
                       code_(code), rows_(rows), product1_(product1), working_(working), matched_(matched),
                       quantity_(quantity), screen_(screen) {}
                 void step() override {
+                    ++rows_.records;
                     ReadRecord(files_, fileNo_, request_, code_, quantity_);
                     if (code_.empty()) return;
                     product1_.Seek("=", {code_});
@@ -218,11 +227,11 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                     working_.Fields("Product1 Qty").setValue(inventory);
                     working_.Fields("External Qty").setValue(quantity_);
                     working_.Update();
-                    ++rows_;
+                    ++rows_.rows;
                 }
                 void release() override { suite::DropEditQuietly(working_); }
                 bool between(bool) override {
-                    screen_.ShowRowCount(CompareStep::Matched, rows_);
+                    screen_.ShowRowCount(CompareStep::Matched, rows_.rows);
                     screen_.LetEventsRun();
                     return true;
                 }
@@ -231,15 +240,17 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                 const CompareRequest& request_;
                 const ReportChoices& options_;
                 std::string& code_;
-                int32_t& rows_;
+                MatchCounts& rows_;
                 db::Recordset& product1_;
                 db::Recordset& working_;
                 std::set<std::string>& matched_;
                 Money& quantity_;  // a record without it compares the one before's
                 CompareScreen& screen_;
             };
-            Matching steps(files, fileNo, request, options, code, rows, product1, working, matched, quantity, screen);
+            Matching steps(files, fileNo, request, options, code, counts, product1, working, matched, quantity, screen);
             const suite::BatchResult result = suite::RunBatches(RunBatchForm({products, scratch}), steps);
+            rows = counts.rows;
+            record = counts.records;
             // The working rows added before a failure stay, as the report keeps its lines.
             if (result.failure) throw *result.failure;
             if (result.outcome == suite::BatchOutcome::Failed) cancelled = true;  // a lock cancelled: told
@@ -259,6 +270,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                 // Step 2: the external file's records that no product matches, read again from its start.
                 if (options.Scope == 0 || options.Scope == 1) {
                     rows = 0;
+                    record = 0;
                     files.Close(fileNo);
                     suite::OpenDelimited(files, request.path, fileNo);
                     for (int i = 0; i < 3; ++i) print(" ");
@@ -267,6 +279,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                     screen.BeginStep(CompareStep::ExternalOnly);
                     if (request.skipFirstLine) (void)files.LineInput(fileNo);
                     while (request.fieldCount > 0 && !files.Eof(fileNo)) {
+                        ++record;
                         ReadRecord(files, fileNo, request, code, quantity);
                         product1.Seek("=", {code});
                         if (product1.NoMatch()) {
@@ -285,6 +298,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                 // Step 3: the products that no record matched, in the order of the run's index.
                 if (options.Scope == 0) {
                     rows = 0;
+                    record = 0;
                     for (int i = 0; i < 3; ++i) print(" ");
                     print("The following records exist in the Product database but not in the External database:");
                     print(" ");
@@ -312,6 +326,8 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
             }
         } catch (const rt::RuntimeError& e) {
             failure = e;
+        } catch (const std::bad_alloc&) {
+            failure = rt::RuntimeError(7);  // memory run out: the run's box, as any failure
         }
         Quietly([&] { product1.Close(); });
         Quietly([&] { working.Close(); });
@@ -320,7 +336,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
         files.CloseAll();
     }
     if (failure) {
-        ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, rows + 1);
+        ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, record > 0 ? record : rows + 1);
         return false;
     }
     return !cancelled;

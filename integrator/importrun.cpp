@@ -1,5 +1,6 @@
 #include "integrator/importrun.h"
 
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -92,6 +93,8 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
             nothingToReplace = end.nothingToReplace;
         } catch (const rt::RuntimeError& e) {
             failure = e;
+        } catch (const std::bad_alloc&) {
+            failure = rt::RuntimeError(7);  // memory run out: the run's box, as any failure
         }
         Quietly([&] { d.Close(); });
         Quietly([&] { files.Close(fileNo); });

@@ -1,5 +1,7 @@
 #include "integrator/qtyrun.h"
 
+#include <new>
+
 #include "common/filenames.h"
 #include "integrator/batch.h"
 #include "integrator/startup.h"
@@ -125,6 +127,8 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
             }
         } catch (const rt::RuntimeError& e) {
             failure = e;
+        } catch (const std::bad_alloc&) {
+            failure = rt::RuntimeError(7);  // memory run out: the run's box, as any failure
         }
         Quietly([&] { working.Close(); });
         Quietly([&] { scratch.Close(); });

@@ -1,5 +1,6 @@
 #include "integrator/updaterun.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -198,6 +199,8 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             }
         } catch (const rt::RuntimeError& e) {
             failure = e;
+        } catch (const std::bad_alloc&) {
+            failure = rt::RuntimeError(7);  // memory run out: the run's box, as any failure
         }
         Quietly([&] { rs.Close(); });
         Quietly([&] { d.Close(); });

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/filenames.h"
 #include "platform/db/create.h"
@@ -77,33 +78,67 @@ bool LinkInto(const fs::path& made, const fs::path& target) {
     return true;
 }
 
-void MakeFolder(const fs::path& folder) {
-    if (fs::exists(Existing(folder.parent_path(), folder.filename().string()))) return;
+// What a run put in place in the data folder and beside it, the order it did: a run that fails takes it
+// away again (TakeAway), so that it leaves the folder as it found it.
+struct Laid {
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;
+};
+
+// True when the folder was made here.
+bool MakeFolder(const fs::path& folder) {
+    if (fs::exists(Existing(folder.parent_path(), folder.filename().string()))) return false;
     try {
         files::MakeFolders(folder.string());
     } catch (const rt::RuntimeError&) {
         throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + folder.string() + ".");
     }
+    return true;
+}
+
+void MakeFolder(const fs::path& folder, Laid& laid) {
+    if (MakeFolder(folder)) laid.folders.push_back(folder);
+}
+
+// Removes what `laid` holds, the last first (a folder only when empty); the names that could not be
+// removed, joined by ", " (empty when everything went).
+std::string TakeAway(const Laid& laid) {
+    std::string left;
+    auto leftBehind = [&](const fs::path& p) { left += (left.empty() ? "" : ", ") + p.string(); };
+    for (auto f = laid.files.rbegin(); f != laid.files.rend(); ++f) {
+        std::error_code ec;
+        if (!fs::remove(*f, ec) && fs::exists(*f)) leftBehind(*f);
+        else if (ec) leftBehind(*f);
+    }
+    for (auto d = laid.folders.rbegin(); d != laid.folders.rend(); ++d) {
+        std::error_code ec;
+        if (fs::is_empty(*d, ec) && !ec) fs::remove(*d, ec);
+        if (fs::exists(*d, ec)) leftBehind(*d);
+    }
+    for (const fs::path& f : laid.files) SyncFolder(f.parent_path());
+    return left;
 }
 
 // Folders the programs expect: "archives" and "posbakup" beside the data folder (under the root),
 // "Backup", "reports" and "images" under the program folder.
-void MakeProgramFolders(const fs::path& programFolder, bool withRootFolders) {
+void MakeProgramFolders(const fs::path& programFolder, bool withRootFolders, Laid& laid) {
     if (withRootFolders) {
-        MakeFolder(programFolder / std::string(fn::Archives));
-        MakeFolder(programFolder / std::string(fn::PosBackup));
+        MakeFolder(programFolder / std::string(fn::Archives), laid);
+        MakeFolder(programFolder / std::string(fn::PosBackup), laid);
     }
-    MakeFolder(programFolder / std::string(fn::Backup));
-    MakeFolder(programFolder / std::string(fn::Reports));
-    MakeFolder(programFolder / std::string(fn::Images));
+    MakeFolder(programFolder / std::string(fn::Backup), laid);
+    MakeFolder(programFolder / std::string(fn::Reports), laid);
+    MakeFolder(programFolder / std::string(fn::Images), laid);
 }
 
 // A marker file that is missing or empty gets the text, written in the work folder and moved in whole;
 // one with content is kept.
-void WriteMarker(const fs::path& folder, std::string_view name, const std::string& text, const fs::path& work) {
+void WriteMarker(const fs::path& folder, std::string_view name, const std::string& text, const fs::path& work,
+                 Laid& laid) {
     fs::path file = Existing(folder, name);
     std::error_code ec;
     if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) return;
+    const bool wasThere = fs::exists(file, ec);
     fs::path temp = work / std::string(name);
     try {
         files::WriteNewFile(temp.string(), text);
@@ -115,6 +150,7 @@ void WriteMarker(const fs::path& folder, std::string_view name, const std::strin
         fs::remove(temp, ec);
         throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
     }
+    if (!wasThere) laid.files.push_back(file);
 }
 
 const db::DatabaseDef& Def(std::string_view fileName) { return *FindDatabase(fileName); }
@@ -143,15 +179,16 @@ void FillStore(const std::string& dataFolder, bool sample) {
 // What a data folder holds beside its store: the product keys (on the machine that holds the data the
 // station folder is the data folder: the product keys of its register live beside the store), the
 // integrator's database, server.ini and net.id; and the program folders.
-void LayBesideTheStore(const fs::path& folder, const fs::path& work, bool sample) {
-    LayStandalone(work, folder, fn::PKeys, [sample](db::Workspace& ws, const std::string& path) {
-        detail::FillProductKeys(ws, path, sample);
-    });
-    LayStandalone(work, folder, fn::InvData, nullptr);
+void LayBesideTheStore(const fs::path& folder, const fs::path& work, bool sample, Laid& laid) {
+    if (LayStandalone(work, folder, fn::PKeys, [sample](db::Workspace& ws, const std::string& path) {
+            detail::FillProductKeys(ws, path, sample);
+        }))
+        laid.files.push_back(folder / std::string(fn::PKeys));
+    if (LayStandalone(work, folder, fn::InvData, nullptr)) laid.files.push_back(folder / std::string(fn::InvData));
 
-    WriteMarker(folder, fn::ServerMarker, "This machine holds the data of the store.\r\n", work);
-    WriteMarker(folder, fn::NetId, "Data folder of the store.\r\n", work);
-    MakeProgramFolders(folder.parent_path(), true);
+    WriteMarker(folder, fn::ServerMarker, "This machine holds the data of the store.\r\n", work, laid);
+    WriteMarker(folder, fn::NetId, "Data folder of the store.\r\n", work, laid);
+    MakeProgramFolders(folder.parent_path(), true, laid);
 }
 
 fs::path ResolveFolder(const std::string& folder) {
@@ -173,12 +210,12 @@ bool holds_store(const std::string& dataFolder) {
 namespace {
 
 // The data folder a store is laid into: made when missing, StoreExists when it holds a store.
-fs::path NewStoreFolder(const std::string& dataFolder) {
+fs::path NewStoreFolder(const std::string& dataFolder, Laid& laid) {
     fs::path folder = ResolveFolder(dataFolder);
     if (holds_store(folder.string())) {
         throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
     }
-    MakeFolder(folder);
+    MakeFolder(folder, laid);
     RegisterWithLayer();
     // A maker that was stopped half-way leaves only its work folder: nothing of it is in use.
     RemoveStaleWork(folder, kStoreWork);
@@ -189,49 +226,76 @@ fs::path NewStoreFolder(const std::string& dataFolder) {
 }  // namespace
 
 void make_data_folder(const std::string& dataFolder, Contents contents) {
-    const fs::path folder = NewStoreFolder(dataFolder);
+    Laid laid;
+    const fs::path folder = NewStoreFolder(dataFolder, laid);
     WorkFolder work(folder, kStoreWork);
     const bool sample = contents == Contents::Sample;
 
-    db::CreateStore(work.path().string());
-    FillStore(work.path().string(), sample);
-    LayBesideTheStore(folder, work.path(), sample);
-
-    // Last, the store itself: while it is missing the folder holds no store, and a new run starts over.
-    if (!LinkInto(work.path() / std::string(fn::Store), Existing(folder, fn::Store))) {
+    bool linked = false;
+    try {
+        db::CreateStore(work.path().string());
+        FillStore(work.path().string(), sample);
+        LayBesideTheStore(folder, work.path(), sample, laid);
+        // Last, the store itself: while it is missing the folder holds no store, and a new run starts over.
+        linked = LinkInto(work.path() / std::string(fn::Store), Existing(folder, fn::Store));
+    } catch (...) {
+        // What this run laid beside a store it could not lay goes with it.
+        const std::string left = TakeAway(laid);
+        if (!left.empty()) {
+            throw rt::RuntimeError(rt::err::kPathFileAccess, "The store was not laid, and what it had made could "
+                                                             "not be removed: " + left + ".");
+        }
+        throw;
+    }
+    if (!linked) {
+        // Another run laid its store meanwhile: what stands beside it is that store's.
         throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
     }
 }
 
 void make_server_data_folder(const std::string& dataFolder, const std::string& conninfo, Contents contents) {
     CheckConnectionText(conninfo);  // a text that cannot be a server file leaves no folder behind
-    const fs::path folder = NewStoreFolder(dataFolder);
+    Laid laid;
+    const fs::path folder = NewStoreFolder(dataFolder, laid);
     const bool sample = contents == Contents::Sample;
     // The server file comes last, once the store on the server is whole and the folder's own files are
-    // there; a database that holds a store is refused before the folder gets anything.
+    // there; a database that holds a store is refused before the folder gets anything. A run that fails
+    // after it laid files beside the store takes them away (the store on the server is dropped by
+    // LayServerStore), so that the folder is as it was; what it cannot take away, it names.
     try {
         LayServerStore(conninfo, folder.string(), [&](const std::string& serverWork) {
             FillStore(serverWork, sample);
             WorkFolder work(folder, kStoreWork);
-            LayBesideTheStore(folder, work.path(), sample);
+            LayBesideTheStore(folder, work.path(), sample, laid);
         });
     } catch (const rt::RuntimeError& e) {
-        if (e.number() != rt::err::kFileAlreadyExists) throw;
-        if (holds_store(folder.string())) {
+        // Another run that laid a store in the folder meanwhile: what stands beside it is that store's.
+        if (e.number() == rt::err::kFileAlreadyExists && holds_store(folder.string()))
             throw StoreExists("The folder " + folder.string() + " already holds a store; nothing was changed.");
+        const std::string left = TakeAway(laid);
+        const std::string told =
+            left.empty() ? std::string() : " It could not remove what it had made: " + left + ".";
+        if (e.number() != rt::err::kFileAlreadyExists) throw rt::RuntimeError(e.number(), e.description() + told);
+        throw rt::RuntimeError(rt::err::kFileAlreadyExists,
+                               "The database that \"" + conninfo + "\" names already holds a store; " +
+                                   (left.empty() ? "nothing was changed." : "the store was not laid." + told));
+    } catch (...) {
+        const std::string left = TakeAway(laid);
+        if (!left.empty()) {
+            throw rt::RuntimeError(rt::err::kPathFileAccess, "The store was not laid, and what it had made could "
+                                                             "not be removed: " + left + ".");
         }
-        throw rt::RuntimeError(rt::err::kFileAlreadyExists, "The database that \"" + conninfo +
-                                                                "\" names already holds a store; nothing was "
-                                                                "changed.");
+        throw;
     }
 }
 
 bool make_station_folder(const std::string& programFolder) {
     fs::path program = ResolveFolder(programFolder);
+    Laid kept;  // a station folder's run keeps what it made
     MakeFolder(program);
     fs::path station = Existing(program, fn::StationFolder);
     MakeFolder(station);
-    MakeProgramFolders(program, false);
+    MakeProgramFolders(program, false, kept);
     if (Exists(station, fn::PKeys)) return false;
     RemoveStaleWork(station, kKeysWork);
     WorkFolder work(station, kKeysWork);

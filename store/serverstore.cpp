@@ -134,19 +134,33 @@ void LayServerStore(const std::string& conninfo, const std::string& folder,
     WriteWhole(work.path() / db::kServerFileName, text);
     // A store the database held already is never dropped: only one this call laid.
     db::CreateStore(work.path().string());
+    sfs::path linked;
     try {
         if (fill) fill(work.path().string());
         // Last, and never over one that is there: until then the folder names no store.
         const sfs::path target = sfs::path(folder) / db::kServerFileName;
+        // Something of the name that is no file (a folder, a link to nowhere) names no store: it is
+        // told as it is, never taken for one.
+        auto taken = [&] {
+            if (db::HoldsStore(folder)) return rt::RuntimeError(rt::err::kFileAlreadyExists);
+            return rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() +
+                                                                  ": something that is not a file has that name.");
+        };
         if (::link((work.path() / db::kServerFileName).c_str(), target.c_str()) != 0) {
-            if (errno == EEXIST) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+            if (errno == EEXIST) throw taken();
             std::error_code ec;
-            if (sfs::exists(target, ec)) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+            if (sfs::exists(target, ec) || sfs::is_symlink(target, ec)) throw taken();
             sfs::copy_file(work.path() / db::kServerFileName, target, ec);
             if (ec) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() + ".");
         }
+        linked = target;
         SyncFolderOf(target);
     } catch (...) {
+        // The server file this call put in place names the store that goes: it goes first.
+        if (!linked.empty()) {
+            std::error_code ec;
+            sfs::remove(linked, ec);
+        }
         try {
             DropServerStore(conninfo);
         } catch (...) {

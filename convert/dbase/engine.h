@@ -78,7 +78,7 @@ struct DbfHeader {
 
     uint8_t Version = 0;  // one that TableFormatOf knows, for a table whose fields are read
     uint8_t UpdateYear = 0, UpdateMonth = 0, UpdateDay = 0;
-    int32_t RecordCount = 0;
+    uint32_t RecordCount = 0;  // unsigned: a count of 0x80000000 or more is as large as it reads
     int16_t HeaderLength = 0;
     int16_t RecordLength = 0;
     std::array<uint8_t, 2> Reserved{};
@@ -228,10 +228,14 @@ std::string MemoPath(const TableSlot& slot);
 
 // How many of the records that a table's header counts its file holds.
 struct RecordsInFile {
-    int32_t counted = 0;       // the header's record count (0 for a negative one)
-    int32_t whole = 0;         // records 1 to this lie whole in the file: at most `counted`
+    int64_t counted = 0;       // the header's record count, read unsigned (0 to 4,294,967,295)
+    int64_t whole = 0;         // records 1 to this lie whole in the file: at most `counted`
     bool cut = false;          // record whole + 1 begins in the file, whose end cuts it short
     bool cutDeleted = false;   // that record's deletion mark is "*"
+    // The whole records of the header's record length that the file holds after its header, whatever
+    // the count says (a count of 0 with records behind it).
+    int64_t held = 0;
+    bool noRecordLength = false;  // the header gives the records a length of 0: none can be read
 };
 // In refresh mode from the header as the file holds it now. The end-of-file mark (1A) that may follow
 // the last record is no record.

@@ -101,7 +101,7 @@ void DBReadRaw(Engine& db, int16_t handle, int16_t& status, int32_t& recordNumbe
         if (recordNumber == -1) target = int64_t(slot->CurrentRecord) - 1;
         else if (recordNumber == 0) target = int64_t(slot->CurrentRecord) + 1;
         else target = recordNumber;
-        if (target < 1 || target > h.RecordCount) {
+        if (target < 1 || target > int64_t(h.RecordCount)) {
             status = status::kBadRecordNumber;
             return;
         }
@@ -142,12 +142,14 @@ void DBRecordsInFile(Engine& db, int16_t handle, int16_t& status, RecordsInFile&
         if (slot->Refresh) detail::ReadHeaderAgain(*slot);
         const DbfHeader& h = slot->Header;
         records = RecordsInFile{};
-        records.counted = std::max<int32_t>(h.RecordCount, 0);
+        records.counted = h.RecordCount;
+        records.noRecordLength = h.RecordLength == 0;
         const int64_t size = detail::RetryLocked([&] { return slot->File.size(); });
         const int64_t body = size - h.HeaderLength;
         if (h.RecordLength > 0 && body > 0) {
-            const int64_t whole = std::min<int64_t>(body / h.RecordLength, records.counted);
-            records.whole = static_cast<int32_t>(whole);
+            records.held = body / h.RecordLength;
+            const int64_t whole = std::min<int64_t>(records.held, records.counted);
+            records.whole = whole;
             const int64_t rest = body - whole * h.RecordLength;
             const int64_t start = size - rest;
             if (whole < records.counted && rest > 0 && start >= 0) {

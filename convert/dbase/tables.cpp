@@ -276,7 +276,7 @@ DbfHeader DbfHeader::FromBytes(std::string_view bytes) {
     h.UpdateYear = static_cast<uint8_t>(b[1]);
     h.UpdateMonth = static_cast<uint8_t>(b[2]);
     h.UpdateDay = static_cast<uint8_t>(b[3]);
-    h.RecordCount = Int32At(b, 4);
+    h.RecordCount = static_cast<uint32_t>(Int32At(b, 4));
     h.HeaderLength = Int16At(b, 8);
     h.RecordLength = Int16At(b, 10);
     std::memcpy(h.Reserved.data(), b.data() + 12, 2);
@@ -295,7 +295,7 @@ std::string DbfHeader::ToBytes() const {
     b[1] = static_cast<char>(UpdateYear);
     b[2] = static_cast<char>(UpdateMonth);
     b[3] = static_cast<char>(UpdateDay);
-    PutLittleEndian(b, 4, static_cast<uint32_t>(RecordCount), 4);
+    PutLittleEndian(b, 4, RecordCount, 4);
     PutLittleEndian(b, 8, static_cast<uint16_t>(HeaderLength), 2);
     PutLittleEndian(b, 10, static_cast<uint16_t>(RecordLength), 2);
     std::memcpy(b.data() + 12, Reserved.data(), 2);
@@ -396,7 +396,7 @@ void DBInfo(Engine& db, int16_t handle, int16_t& status, int16_t& level, int16_t
         const DbfHeader& h = slot->Header;
         memo = HasMemoFile(h) ? -1 : 0;
         lastUpdate = TwoDigits(h.UpdateMonth) + "-" + TwoDigits(h.UpdateDay) + "-19" + TwoDigits(h.UpdateYear);
-        recordCount = h.RecordCount;
+        recordCount = static_cast<int32_t>(h.RecordCount);  // the interface's 32 bits, as stored
         fieldCount = slot->FieldCount;
         recordLength = h.RecordLength;
         level = slot->Level;

@@ -134,7 +134,9 @@ void import::beginImport() {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }
-    if (const auto refusal = office::ImportFileRefusal(path_, positions_, fieldCount_, SSOption1[0]->value())) {
+    heading_ = office::FirstRecordIsHeading(path_, positions_, fieldCount_);
+    if (const auto refusal =
+            office::ImportFileRefusal(path_, positions_, fieldCount_, SSOption1[0]->value(), heading_)) {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }
@@ -154,12 +156,14 @@ bool import::importproducts() {
     running_ = true;
     for (QPushButton* b : vaBtn1) b->setEnabled(false);
     const office::ProductImportOutcome out =
-        office::importproducts(st_, {positions_, fieldCount_, SSOption1[0]->value()}, files_, fileNo_, *this);
+        office::importproducts(st_, {positions_, fieldCount_, SSOption1[0]->value(), heading_}, files_, fileNo_, *this);
     for (QPushButton* b : vaBtn1) b->setEnabled(true);
     running_ = false;
     fileOpen_ = false;
     if (out.failed) return false;
-    ui::MsgBox(rt::Str(out.imported) + " Records Imported.\r\rOpen the PRODUCT1 database table to check results.",
+    ui::MsgBox(rt::Str(out.imported) + " Records Imported." +
+                   (heading_ ? std::string("\r\r") + office::kHeadingSkipped : std::string()) +
+                   "\r\rOpen the PRODUCT1 database table to check results.",
                ui::vbOKOnly + ui::vbInformation, "Importing");
     accept();
     return true;

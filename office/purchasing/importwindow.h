@@ -53,5 +53,6 @@ private:
     bool fileOpen_ = false;
     bool running_ = false;
     int16_t fieldCount_ = 0;
+    bool heading_ = false;  // the open file's first record is a heading line, passed over by the run
     std::array<int16_t, office::kImportFields> positions_{};
 };

@@ -1,8 +1,11 @@
 #include "office/purchasing/productimport.h"
 
+#include <new>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/delimited.h"
 #include "common/filenames.h"
@@ -37,9 +40,16 @@ std::optional<std::string> ImportRefusal(const std::array<int16_t, kImportFields
     return std::nullopt;
 }
 
+std::string FieldCountDiffers(int fileFields, int16_t typed) {
+    const std::string held = fileFields >= suite::kFieldCountLimit ? rt::Str(suite::kFieldCountLimit) + " or more fields"
+                                                                   : rt::Str(fileFields) + (fileFields == 1 ? " field" : " fields");
+    return "The first record of the import file holds" + held + ", but the number of fields in each record is given "
+           "as" + rt::Str(typed) + ".  Type the number of fields the file's records hold.  Nothing has been changed.";
+}
+
 std::optional<std::string> ImportFileRefusal(const std::string& path,
                                              const std::array<int16_t, kImportFields>& positions, int16_t fieldCount,
-                                             bool replace) {
+                                             bool replace, bool heading) {
     int16_t fields = 0;
     try {
         if (suite::IsUtf16File(path)) return suite::kUtf16Text;
@@ -47,7 +57,40 @@ std::optional<std::string> ImportFileRefusal(const std::string& path,
     } catch (const rt::RuntimeError&) {
         return std::nullopt;
     }
-    return suite::ImportFileRefusal(path, fields, suite::HighestPosition(positions, fieldCount), replace, false);
+    if (auto refusal =
+            suite::ImportFileRefusal(path, fields, suite::HighestPosition(positions, fieldCount), replace, heading))
+        return refusal;
+    if (fields != 0 && fields != fieldCount) return FieldCountDiffers(fields, fieldCount);
+    return std::nullopt;
+}
+
+bool FirstRecordIsHeading(const std::string& path, const std::array<int16_t, kImportFields>& positions,
+                          int16_t fieldCount) {
+    std::vector<files::InputItem> items;
+    try {
+        files::FileTable t;
+        suite::OpenDelimited(t, path, 1);
+        if (t.Eof(1)) return false;
+        items = files::LineItems(t.LineInput(1), static_cast<size_t>(std::max<int16_t>(fieldCount, 0)),
+                                 files::ItemForm::Delimited);
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+    // Price, cost, inventory quantity and open number 1.
+    int fed = 0;
+    for (const size_t target : {2, 3, 4, 9}) {
+        const int16_t p = positions[target];
+        if (p < 1 || p > fieldCount || static_cast<size_t>(p) > items.size()) continue;
+        const std::string text = rt::Trim(files::ItemToText(items[static_cast<size_t>(p) - 1]));
+        if (text.empty()) return false;
+        try {
+            if (suite::ImportNumberValue(text)) return false;
+        } catch (const rt::RuntimeError&) {
+            return false;  // a number beyond the amounts is a number still
+        }
+        ++fed;
+    }
+    return fed > 0;
 }
 
 namespace {
@@ -100,14 +143,16 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
         db::Database d;
         try {
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
-            const suite::ImportRun run{kProducts, request.positions, request.fieldCount, request.replace, false,
-                                       st.Station.MessageTitle};
+            const suite::ImportRun run{kProducts, request.positions, request.fieldCount, request.replace,
+                                       request.skipHeading, st.Station.MessageTitle};
             const suite::ImportEnd end = suite::ImportRecords(d, run, files, fileNo, screen, counts, code);
             failure = end.failure;
             out.failed = end.cancelled || end.nothingToReplace;
             nothingToReplace = end.nothingToReplace;
         } catch (const rt::RuntimeError& e) {
             failure = e;
+        } catch (const std::bad_alloc&) {
+            failure = rt::RuntimeError(7);  // memory run out: the run's box, as any failure
         }
         Silently([&] { d.Close(); });
         Silently([&] { files.Close(fileNo); });

@@ -29,6 +29,7 @@ struct ProductImportRequest {
     std::array<int16_t, kImportFields> positions{};  // 1 to 99, 0: the field is not imported
     int16_t fieldCount = 0;
     bool replace = false;
+    bool skipHeading = false;  // the file's first record is a heading line (FirstRecordIsHeading)
 };
 
 struct ProductImportOutcome {
@@ -36,6 +37,16 @@ struct ProductImportOutcome {
     int32_t imported = 0;
     int32_t duplicates = 0;
 };
+
+// Whether the file's first record is a heading line rather than a product: the number fields it feeds
+// (price, cost, quantity, open number 1, at positions within `fieldCount`) are at least one, and every
+// one of their items is text that is no number ("Price", "Qty"). False for a file that cannot be read now
+// (the run reports it).
+bool FirstRecordIsHeading(const std::string& path, const std::array<int16_t, kImportFields>& positions,
+                          int16_t fieldCount);
+
+// The sentence of the closing box that says a heading line was passed over.
+inline constexpr const char* kHeadingSkipped = "The first record was a heading line and was not imported.";
 
 // "Begin Import"'s checks in their order: the refusal's text (titled "Importing"), or nothing. A good
 // field count is left in `fieldCount`.
@@ -45,11 +56,16 @@ std::optional<std::string> ImportRefusal(const std::array<int16_t, kImportFields
 
 // The file checked before anything changes (suite::ImportFileRefusal): its first record counted as the
 // integrator counts it, against the highest position that a record of `fieldCount` items feeds, and a
-// UTF-16 file refused (suite::kUtf16Text); titled "Importing". Nothing when the file fits, or cannot be
-// read now (the run reports that).
+// UTF-16 file refused (suite::kUtf16Text); a file whose records past a heading line (`heading`) are none
+// is a file of no record. Then a typed field count that differs from the items of the first record:
+// records are runs of that many items, so every record would be shifted (kFieldCountDiffers). Titled
+// "Importing". Nothing when the file fits, or cannot be read now (the run reports that).
 std::optional<std::string> ImportFileRefusal(const std::string& path,
                                              const std::array<int16_t, kImportFields>& positions, int16_t fieldCount,
-                                             bool replace);
+                                             bool replace, bool heading);
+
+// The refusal of a typed field count that differs from the file's first record.
+std::string FieldCountDiffers(int fileFields, int16_t typed);
 
 // importproducts over the file open as `fileNo`, which is closed at the end either way. A failure shows
 // the "Error" box with the record's product code and number, nothing held.

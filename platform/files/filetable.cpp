@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "platform/files/create.h"
@@ -16,6 +18,70 @@ namespace {
 
 constexpr size_t kCacheSize = 64 * 1024;
 constexpr int kZoneWidth = 14;
+
+// The 1-based line of the text at `offset` in a source with BytesAt (the bytes from an offset, empty at
+// the end): CR LF, LF and CR each end a line.
+template <class Source>
+int64_t LineAt(Source& source, int64_t offset) {
+    int64_t line = 1;
+    bool afterCr = false;
+    for (int64_t at = 0; at < offset;) {
+        const std::string chunk = source.BytesAt(at, static_cast<size_t>(std::min<int64_t>(offset - at, 1 << 20)));
+        if (chunk.empty()) break;
+        for (const char c : chunk) {
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') ++line;
+        }
+        at += static_cast<int64_t>(chunk.size());
+    }
+    return line;
+}
+
+std::string Thousands(size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return digits;
+}
+
+[[noreturn]] void QuoteNeverCloses(int64_t line) {
+    throw rt::RuntimeError(kQuoteNeverCloses, "The file ends inside a quoted item: the quote opened on line " +
+                                                  std::to_string(line) + " is never closed.");
+}
+
+[[noreturn]] void TooLong(const char* what, int64_t line) {
+    throw rt::RuntimeError(kItemTooLong, std::string(what) + " of the file that begins on line " +
+                                             std::to_string(line) + " is longer than " + Thousands(kItemLengthLimit) +
+                                             " bytes (1 MB): the file is not comma-delimited text, or a quote in it "
+                                             "is never closed.");
+}
+
+// Whether the whole file is valid UTF-8 from `from` on, read a piece at a time: a file of any size is
+// judged without being held in memory.
+bool IsValidUtf8From(const FileHandle& handle, int64_t from) {
+    std::string piece;
+    std::string buffer(1 << 20, '\0');
+    for (int64_t at = from;;) {
+        const size_t got = handle.readAt(at, buffer.data(), buffer.size());
+        at += static_cast<int64_t>(got);
+        piece.append(buffer.data(), got);
+        if (got == 0) return rt::IsValidUtf8(piece);
+        // Judge up to the last sequence that the piece holds whole; the rest waits for the next piece.
+        size_t cut = piece.size();
+        for (size_t back = 1; back <= 3 && back <= piece.size(); ++back) {
+            const auto lead = static_cast<unsigned char>(piece[piece.size() - back]);
+            if (lead < 0xC0) continue;
+            const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            if (length > back) cut = piece.size() - back;
+            break;
+        }
+        if (!rt::IsValidUtf8(std::string_view(piece).substr(0, cut))) return false;
+        piece.erase(0, cut);
+    }
+}
 
 [[noreturn]] void BadRecordNumber() { throw rt::RuntimeError(63, "Bad record number"); }
 [[noreturn]] void BadRecordLength() { throw rt::RuntimeError(59, "Bad record length"); }
@@ -68,6 +134,11 @@ struct FileTable::Entry {
         return static_cast<unsigned char>(cache[static_cast<size_t>(pos - cacheStart)]);
     }
     std::string Decode(const std::string& bytes) const { return utf8 ? bytes : rt::FromAnsi(bytes); }
+    std::string BytesAt(int64_t from, size_t length) {
+        std::string out(length, '\0');
+        out.resize(handle.readAt(from, out.data(), out.size()));
+        return out;
+    }
     // The bytes from `from` up to `to` (0-based, `to` excluded), from the cache when it holds them.
     std::string Bytes(int64_t from, int64_t to) {
         if (from >= cacheStart && to <= cacheStart + static_cast<int64_t>(cache.size()))
@@ -124,9 +195,8 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
             e->delimited = options.items == ItemForm::Delimited || options.items == ItemForm::DelimitedLines;
             e->skipBlankLines = options.items == ItemForm::Delimited;
             if (options.encoding == Encoding::UserText) {
-                std::string all = e->handle.readAll();
-                if (all.rfind("\xEF\xBB\xBF", 0) == 0) e->pos = 3;  // whatever follows it
-                e->utf8 = rt::IsValidUtf8(std::string_view(all).substr(static_cast<size_t>(e->pos)));
+                if (e->BytesAt(0, 3) == "\xEF\xBB\xBF") e->pos = 3;  // whatever follows it
+                e->utf8 = IsValidUtf8From(e->handle, e->pos);
             }
             break;
         case Mode::Output:
@@ -362,22 +432,34 @@ InputItem ScanItem(Source& e, Decode decode, bool delimited) {
     };
     InputItem item;
     std::string raw;
+    const int64_t start = e.pos;
+    // An item is bounded: a quote that never closes in a file of any size, or a file of no delimiters,
+    // ends here rather than in memory.
+    auto append = [&](int c) {
+        if (raw.size() >= kItemLengthLimit) TooLong("An item", LineAt(e, start));
+        raw += static_cast<char>(c);
+    };
     if (e.Peek() == '"') {
         ++e.pos;
+        bool closed = false;
         for (int c = e.Peek(); c >= 0 && (delimited || (c != '\r' && c != '\n')); c = e.Peek()) {
             ++e.pos;
             if (c == '"') {
-                if (!delimited || e.Peek() != '"') break;  // the closing quote
-                ++e.pos;                                   // two quotes stand for one
+                closed = !delimited || e.Peek() != '"';
+                if (closed) break;  // the closing quote
+                ++e.pos;            // two quotes stand for one
             }
-            raw += static_cast<char>(c);
+            append(c);
         }
+        // In the delimited forms a quoted item runs over line ends, so one whose quote never closes
+        // would take the rest of the file as its text: the file is refused instead.
+        if (delimited && !closed) QuoteNeverCloses(LineAt(e, start));
         while (!atDelimiter()) ++e.pos;  // anything after the closing quote is dropped
         item.kind = InputItem::Kind::Quoted;
         item.text = decode(raw);
     } else {
         while (!atDelimiter()) {
-            raw += static_cast<char>(e.Peek());
+            append(e.Peek());
             ++e.pos;
         }
         while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
@@ -412,41 +494,67 @@ struct TextSource {
     int Peek() const {
         return pos < static_cast<int64_t>(text.size()) ? static_cast<unsigned char>(text[static_cast<size_t>(pos)]) : -1;
     }
+    std::string BytesAt(int64_t from, size_t length) const {
+        return std::string(text.substr(std::min(static_cast<size_t>(from), text.size()), length));
+    }
 };
+
+// An allocation that fails while a file is read ends the statement as the platform's error 7, which the
+// runs' boxes tell, never as an exception that escapes them.
+template <class Read>
+auto OutOfMemoryAsError(Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw rt::RuntimeError(7);
+    }
+}
 
 }  // namespace
 
 InputItem FileTable::Input(int fileNo) {
     Entry& e = GetSequential(fileNo, false);
-    e.SkipBlankLines();
-    return ScanItem(e, [&e](const std::string& raw) { return e.Decode(raw); }, e.delimited);
+    return OutOfMemoryAsError([&] {
+        e.SkipBlankLines();
+        return ScanItem(e, [&e](const std::string& raw) { return e.Decode(raw); }, e.delimited);
+    });
 }
 
 std::vector<InputItem> LineItems(std::string_view line, size_t limit, ItemForm form) {
-    // As a file holding the line and its line end: an empty line is one empty item.
-    const std::string withEnd = std::string(line) + "\r\n";
-    TextSource src{withEnd};
-    std::vector<InputItem> items;
-    const bool delimited = form != ItemForm::Statement;
-    while (items.size() < limit && (src.Peek() >= 0 || src.pendingComma))
-        items.push_back(ScanItem(src, [](const std::string& raw) { return raw; }, delimited));
-    return items;
+    return OutOfMemoryAsError([&] {
+        // As a file holding the line and its line end: an empty line is one empty item.
+        const std::string withEnd = std::string(line) + "\r\n";
+        TextSource src{withEnd};
+        std::vector<InputItem> items;
+        const bool delimited = form != ItemForm::Statement;
+        while (items.size() < limit && (src.Peek() >= 0 || src.pendingComma))
+            items.push_back(ScanItem(src, [](const std::string& raw) { return raw; }, delimited));
+        return items;
+    });
 }
 
 std::string FileTable::LineInput(int fileNo) {
     Entry& e = GetSequential(fileNo, false);
+    return OutOfMemoryAsError([&] { return ReadLine(e); });
+}
+
+std::string FileTable::ReadLine(Entry& e) {
     e.SkipBlankLines();
     if (e.Peek() < 0) throw rt::RuntimeError(rt::err::kInputPastEnd);
     e.pendingComma = false;
+    const int64_t start = e.pos;
     if (e.delimited) {
-        // The record's items as Input # reads them, up to the one that ends its line.
-        const int64_t start = e.pos;
-        do (void)ScanItem(e, [](const std::string&) { return std::string(); }, true);
-        while (e.pendingComma);
+        // The record's items as Input # reads them, up to the one that ends its line; the record is
+        // bounded as its items are.
+        do {
+            (void)ScanItem(e, [](const std::string&) { return std::string(); }, true);
+            if (e.itemEnd - start > static_cast<int64_t>(kItemLengthLimit)) TooLong("A record", LineAt(e, start));
+        } while (e.pendingComma);
         return e.Decode(e.Bytes(start, e.itemEnd));
     }
     std::string raw;
     for (int c = e.Peek(); c >= 0 && c != '\r' && c != '\n'; c = e.Peek()) {
+        if (raw.size() >= kItemLengthLimit) TooLong("A line", LineAt(e, start));
         raw += static_cast<char>(c);
         ++e.pos;
     }

@@ -23,6 +23,15 @@
 
 namespace files {
 
+// The longest item (and record, or line) that Input # and Line Input # read, in bytes: far above any
+// cell a spreadsheet writes (32,767 characters), so that a quote that never closes, or a file of no line
+// ends, is refused before it is held in memory.
+inline constexpr size_t kItemLengthLimit = 1024 * 1024;
+// The errors of a file whose items do not fit their form; each message names the line where the item
+// (or record) begins.
+inline constexpr int kQuoteNeverCloses = 515;  // the delimited forms: the file ends inside a quoted item
+inline constexpr int kItemTooLong = 516;       // an item, record or line longer than kItemLengthLimit
+
 enum class Mode { Input, Output, Append, Binary, Random };
 
 enum class Encoding {
@@ -37,7 +46,7 @@ enum class ItemForm {
     Statement,  // as the suite's own files hold them (Write #)
     // Comma-separated text as spreadsheets write it: a quoted item runs to its closing quote over line
     // ends (CR LF, LF or CR), which stay in its text, and a doubled quote inside it is one quote of its
-    // text; Line Input # reads a whole record (its line ends inside quotes kept, the one that ends it
+    // text; a file that ends before the closing quote is kQuoteNeverCloses. Line Input # reads a whole record (its line ends inside quotes kept, the one that ends it
     // dropped). A line that is empty or holds only blanks holds no item: Input # and Line Input # pass
     // over it, and Eof is true when only such lines remain.
     Delimited,
@@ -142,6 +151,8 @@ public:
     // Input #: one item (62 at the end of the file). Items end at a comma or a line end, blanks round
     // them are skipped; a quoted item ends at its closing quote (or at the line's end) and what follows
     // up to the next comma or line end is dropped. ItemForm::Delimited and DelimitedLines: see there.
+    // An item longer than kItemLengthLimit is kItemTooLong, and an allocation that fails is error 7
+    // ("Out of memory"), for Line Input # as well.
     InputItem Input(int fileNo);
     std::string InputText(int fileNo) { return ItemToText(Input(fileNo)); }
     int16_t InputInt16(int fileNo) { return ItemToInt16(Input(fileNo)); }
@@ -189,6 +200,7 @@ private:
     void WriteRaw(int fileNo, int64_t position, std::string_view bytes);
     void Emit(Entry& e, std::string_view bytes);
     void Finish(int fileNo, bool commit);
+    std::string ReadLine(Entry& e);
 
     std::map<int, std::unique_ptr<Entry>> open_;
 };

@@ -210,11 +210,18 @@ TEST(LineItems, CountAsInputReadsThem) {
         std::string line;
         int items;
     } cases[] = {
-        {"", 1}, {"a", 1}, {"a,b,c", 3}, {"a,b,", 3}, {" \"x, y\" , z", 2}, {"\"open, quote", 1}, {"\"a\"junk,b", 2},
+        {"", 1}, {"a", 1}, {"a,b,c", 3}, {"a,b,", 3}, {" \"x, y\" , z", 2}, {"\"a\"junk,b", 2},
         {"\"a \"\"b\"\", c\",d", 2}, {"\"\"\"\",\"\"", 2}, {"   ", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(suite::CountLineItems(c.line, 200), c.items) << c.line;
     EXPECT_EQ(suite::CountLineItems(Items(500), 200), 200);
+    // A quote that never closes holds no count: it is the file's error, as Input # reads it.
+    try {
+        suite::CountLineItems("\"open, quote", 200);
+        ADD_FAILURE() << "a quote that never closes was counted";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 515);
+    }
 }
 
 TEST(ImportNumber, ReadsWhatItShowsAndGivesZeroForTheRest) {

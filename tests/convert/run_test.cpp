@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,60 @@ TEST_F(ConvertRun, FilesShorterThanTheirHeadersSayConvertWhatTheyHold) {
                                {{"Product Code", "A1"}, {"Quantity", "1"}}, {{"Product Code", "A2"}, {"Quantity", "2"}}}));
     // The meter counts the records read.
     EXPECT_EQ(screen.bars, (std::vector<int32_t>{50, 100, 100, 50, 100, 50, 100}));
+}
+
+// Headers that lie about their records, written as bytes: a count with its top bit set is as large as it
+// reads (the records the file holds are converted and the note says where it ended), and a count of 0
+// with records behind it or a record length of 0 is told, not taken for an empty table.
+TEST_F(ConvertRun, HeaderCountsAndLengthsThatLieAreTold) {
+    const std::string first = "Product Records: ";
+    struct Case {
+        const char* what;
+        size_t at;
+        std::string bytes;  // in place of the header's bytes from `at`
+        std::string results;
+        int converted;
+    } cases[] = {
+        {"a count of ff ff ff ff", 4, std::string("\xFF\xFF\xFF\xFF", 4),
+         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: the file ends "
+                 "before the 4294967295 records its header counts.",
+         3},
+        {"a count of 00 00 00 80", 4, std::string("\x00\x00\x00\x80", 4),
+         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: the file ends "
+                 "before the 2147483648 records its header counts.",
+         3},
+        {"a count of ff ff ff 7f", 4, std::string("\xFF\xFF\xFF\x7F", 4),
+         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: the file ends "
+                 "before the 2147483647 records its header counts.",
+         3},
+        {"a count of 0", 4, std::string("\x00\x00\x00\x00", 4),
+         first + " 0 records converted,  0 existing records skipped. Nothing was read: the file's header counts no "
+                 "record, but 3 whole records follow it.",
+         0},
+        {"a record length of 0", 10, std::string("\x00\x00", 2),
+         first + " 0 records converted,  0 existing records skipped. Nothing was read: the file's header gives its "
+                 "records a length of 0.",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case a run of its own on an empty product table.
+        std::destroy_at(&st);
+        std::construct_at(&st);
+        db::Database d = open("products.mdb");
+        d.Execute("DELETE FROM [product2]");
+        d.Execute("DELETE FROM [product1]");
+        d.Close();
+        dbftest::DbfFile f = OldProducts({Product({{1, "A100"}}), Product({{1, "B200"}}), Product({{1, "C300"}})});
+        f.endOfFileMark = false;
+        std::string bytes = f.bytes();
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        testsupport::WriteBytes(old + "/PRODUCTS.DBF", bytes);
+        only({1});
+        const std::string results = run();
+        EXPECT_EQ(results.substr(0, results.find('\n')), c.results);
+        EXPECT_EQ(count("products.mdb", "product1"), c.converted);
+    }
 }
 
 TEST_F(ConvertRun, AProductRowTheStoreRefusesIsNotConverted) {

@@ -106,15 +106,18 @@ TEST(ServerFile, AFolderHoldingAStoreIsRefusedBeforeAnythingConnects) {
     }
 }
 
+// makestore with `args`: its exit code, a blank and what it wrote.
+std::string MakeStore(const std::string& args) {
+    std::string output;
+    FILE* p = ::popen((std::string(MAKESTORE_PROGRAM) + " " + args + " 2>&1").c_str(), "r");
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+    const int status = ::pclose(p);
+    return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " " + output;
+}
+
 TEST(ServerFile, MakestoreRefusesATextWithAPasswordAndAServerItCannotReachLeavingNoServerFile) {
-    auto makestore = [](const std::string& args) {
-        std::string output;
-        FILE* p = ::popen((std::string(MAKESTORE_PROGRAM) + " " + args + " 2>&1").c_str(), "r");
-        char buf[512];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
-        const int status = ::pclose(p);
-        return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " " + output;
-    };
+    auto makestore = MakeStore;
     testsupport::TempDir root;
     const std::string data = root / "posdata";
     EXPECT_EQ(makestore("--server 'host=127.0.0.1 port=1 dbname=s user=u password=secret' '" + data + "'"),
@@ -195,6 +198,32 @@ TEST_F(ServerStore, AStoreThatCannotBeFilledIsDroppedAndNoServerFileIsLeft) {
     // Nothing of it is in the way of laying it again.
     store::LayServerStore(server.conninfo(), dir.str());
     EXPECT_EQ(StoreSchemas(server), 4);
+}
+
+// A makestore --server that stops after it laid the files beside the store (here: the server file's name
+// is taken by a folder) takes them away again, drops the store it laid and says why; the folder as it
+// was is then laid as any other. Files such a run left before are no store either.
+TEST_F(ServerStore, MakestoreThatStopsPartwayLeavesTheFolderAsItWas) {
+    testsupport::EmptyServerDatabase server;
+    testsupport::TempDir root;
+    const fs::path data = root.path() / "app" / "posdata";
+    fs::create_directories(data / "storeserver.ini");
+    const std::string args = "--server '" + server.conninfo() + "' '" + data.string() + "'";
+    EXPECT_EQ(MakeStore(args), "3 The store could not be laid: Cannot write " + data.string() +
+                                   "/storeserver.ini: something that is not a file has that name. (error 75)\n");
+    EXPECT_EQ(ServerStoreNames(data), std::vector<std::string>{"storeserver.ini"});
+    EXPECT_EQ(ServerStoreNames(root.path() / "app"), std::vector<std::string>{"posdata"});
+    EXPECT_EQ(StoreSchemas(server), 0);
+    EXPECT_FALSE(store::holds_store(data.string()));
+
+    // What an earlier run left beside no store is not taken for one.
+    fs::remove(data / "storeserver.ini");
+    for (const char* name : {"net.id", "server.ini"}) testsupport::WriteBytes(data / name, "left\r\n");
+    EXPECT_FALSE(store::holds_store(data.string()));
+    EXPECT_EQ(MakeStore(args), "0 Empty store laid on the server, named by " + data.string() + "/storeserver.ini.\n");
+    EXPECT_EQ(StoreSchemas(server), 4);
+    EXPECT_EQ(ServerStoreNames(data),
+              (std::vector<std::string>{"invdata.mdb", "net.id", "pkeys.mdb", "server.ini", "storeserver.ini"}));
 }
 
 TEST_F(ServerStore, ADatabaseThatIsNotThereLeavesNothing) {

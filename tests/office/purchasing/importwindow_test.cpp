@@ -1,6 +1,11 @@
 // The window `import` shown directly: its position boxes, the question, the run and its closing box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "office/purchasing/importwindow.h"
 #include "tests/office/purchasing/po_fixture.h"
 
@@ -12,6 +17,27 @@ protected:
         w.Text1[index]->setText(text);
         w.Text1_LostFocus(index);
     }
+    // A new window on `bytes` as in.csv, positions 1 to 5 in the first five boxes, the count typed.
+    void ready(const std::string& bytes, int count, bool replace) {
+        write("in.csv", bytes);
+        w_ = std::make_unique<import>(st);
+        w_->Form_Load();
+        for (int i = 0; i < 5; ++i) position(*w_, i, std::to_string(i + 1).c_str());
+        w_->Text2->setText(QString::number(count));
+        w_->SSOption1[replace ? 0 : 1]->setValue(true);
+        prompts.ExpectOpen().answer(file("in.csv"));
+        w_->vaBtn1_Click(0);
+    }
+    std::vector<std::string> codes() const {
+        db::Database d = open("products.mdb");
+        std::vector<std::string> out;
+        for (auto& row : testsupport::TableRows(d, "SELECT * FROM [product1] ORDER BY 1", {"Product Code"}))
+            out.push_back(row.at("Product Code"));
+        d.Close();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::unique_ptr<import> w_;
 };
 
 TEST_F(ImportWindowTest, PositionBoxesOutOfRangeAreCleared) {
@@ -135,6 +161,103 @@ TEST_F(ImportWindowTest, AFileThatDoesNotFitItsMappingChangesNothing) {
     d = open("products.mdb");
     EXPECT_EQ(testsupport::TableRows(d, "SELECT * FROM [product1] ORDER BY 1", {"Product Code"}), before);
     d.Close();
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A heading line is no product: a first record whose number fields are all text that is no number is
+// passed over and the closing box says so; a file of a heading line alone is a file of no record, which a
+// Replace refuses before anything changes.
+TEST_F(ImportWindowTest, AHeadingLineIsPassedOverAndAloneIsNoRecord) {
+    const auto before = codes();
+    const std::string noRecord =
+        "The import file holds no records.  Replacing the database with it would leave the table empty, so nothing "
+        "has been changed.";
+    ready("Code,Description,Price,Cost,Qty\r\n\r\n\r\n", 5, true);
+    prompts.ExpectBox(noRecord).title("Importing").icon(ui::Icon::Critical);
+    w_->vaBtn1_Click(1);
+    EXPECT_TRUE(w_->SSFrame2->isHidden());
+    EXPECT_EQ(codes(), before);
+
+    // Merge: the heading adds nothing, the records after it are added.
+    ready("Code,Description,Price,Cost,Qty\r\nHD1,One,1.50,1,3\r\nHD2,Two,2,1,4\r\n", 5, false);
+    prompts.ExpectBox().answer(ui::vbYes);
+    prompts.ExpectBox(" 2 Records Imported.\r\rThe first record was a heading line and was not imported.\r\rOpen "
+                      "the PRODUCT1 database table to check results.")
+        .title("Importing");
+    w_->vaBtn1_Click(1);
+    auto expected = before;
+    expected.insert(expected.end(), {"HD1", "HD2"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(codes(), expected);
+
+    // Replace: the table becomes the records after the heading.
+    ready("\"Item\",\"Name\",\"Retail\",\"Our cost\",\"On hand\"\r\nHR1,One,1,1,1\r\n", 5, true);
+    prompts.ExpectBox().answer(ui::vbYes);
+    prompts.ExpectBox(" 1 Records Imported.\r\rThe first record was a heading line and was not imported.\r\rOpen "
+                      "the PRODUCT1 database table to check results.");
+    w_->vaBtn1_Click(1);
+    EXPECT_EQ(codes(), (std::vector<std::string>{"HR1"}));
+
+    // A first record whose number fields hold a number, or one left empty, is a record.
+    ready("HN1,Price,12.50,Cost,Qty\r\nHN2,Two,,,\r\n", 5, false);
+    prompts.ExpectBox().answer(ui::vbYes);
+    prompts.ExpectBox(" 2 Records Imported.\r\rOpen the PRODUCT1 database table to check results.");
+    w_->vaBtn1_Click(1);
+    EXPECT_EQ(codes(), (std::vector<std::string>{"HN1", "HN2", "HR1"}));
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A typed field count that differs from the file's first record would shift every record: refused before
+// anything changes, with both numbers.
+TEST_F(ImportWindowTest, AFieldCountThatDiffersFromTheFileIsRefused) {
+    const auto before = codes();
+    struct Case {
+        const char* count;
+        bool replace;
+        std::string refusal;
+    } cases[] = {
+        {"5", false,
+         "The first record of the import file holds 6 fields, but the number of fields in each record is given as 5.  "
+         "Type the number of fields the file's records hold.  Nothing has been changed."},
+        {"5", true,
+         "The first record of the import file holds 6 fields, but the number of fields in each record is given as 5.  "
+         "Type the number of fields the file's records hold.  Nothing has been changed."},
+        {"7", false,
+         "The first record of the import file holds 6 fields, but the number of fields in each record is given as 7.  "
+         "Type the number of fields the file's records hold.  Nothing has been changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        ready("FC1,One,1,1,1,\r\nFC2,Two,2,2,2,\r\n4,Four,4,4,4,\r\n", 5, c.replace);
+        w_->Text2->setText(c.count);
+        prompts.ExpectBox(c.refusal).title("Importing").icon(ui::Icon::Critical);
+        w_->vaBtn1_Click(1);
+        EXPECT_TRUE(w_->SSFrame2->isHidden());
+        EXPECT_EQ(codes(), before);
+    }
+    // The count the file holds goes through.
+    w_->Text2->setText("6");
+    prompts.ExpectBox().answer(ui::vbYes);
+    prompts.ExpectBox(" 3 Records Imported.\r\rOpen the PRODUCT1 database table to check results.");
+    w_->vaBtn1_Click(1);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A file that ends inside a quoted item (the bytes below, 84 of them): the run stops at the record where
+// the quote opened and names it; the table is as it was, with Replace and with Merge.
+TEST_F(ImportWindowTest, AQuoteThatNeverClosesChangesNothing) {
+    const auto before = codes();
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace);
+        ready("A1,Widget,12.50,7.25,\"10\r\nB2,Gadget,3,1.5,4\r\nC3,Gizmo,0.99,0.5,100\r\nD4,Thing,5,2,8\r\n", 5,
+              replace);
+        prompts.ExpectBox().answer(ui::vbYes);
+        prompts.ExpectBox("The file ends inside a quoted item: the quote opened on line 1 is never closed.\rError - "
+                          " 515\r\rProduct Code: A1\rRecord Number: 1")
+            .title("Error");
+        w_->vaBtn1_Click(1);
+        EXPECT_EQ(codes(), before);
+    }
     EXPECT_EQ(prompts.pending(), 0u);
 }
 

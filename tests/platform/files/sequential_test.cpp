@@ -210,12 +210,121 @@ TEST_F(Sequential, AQuotedItemRunsOverLineEndsOnlyInOutsideFiles) {
         EXPECT_EQ(texts, f.texts);
         EXPECT_EQ(lines, f.lines);
     }
-    // A quote that is never closed takes the rest of the file.
-    put("A,\"open\r\nB,C\r\n");
-    t.Open(path(), Mode::Input, 1, {.items = files::ItemForm::Delimited});
+}
+
+std::string ErrorTextOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rt::RuntimeError& e) {
+        return std::to_string(e.number()) + " " + e.description();
+    }
+    return "no error";
+}
+
+// An outside file that ends inside a quoted item is refused where the item is read, by Input # and Line
+// Input # alike, naming the line the quote opened on; the suite's own files end such an item at its line.
+TEST_F(Sequential, AQuoteThatNeverClosesIsAnErrorNamingItsLine) {
+    const std::string never = "The file ends inside a quoted item: the quote opened on line ";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string error;
+    } cases[] = {
+        {"the item of the first record",
+         "A1,Widget,12.50,7.25,\"10\r\nB2,Gadget,3,1.5,4\r\nC3,Gizmo,0.99,0.5,100\r\nD4,Thing,5,2,8\r\n",
+         "515 " + never + "1 is never closed."},
+        {"after a cell of two lines and empty lines", "\"a\r\nb\",1\n\r\n\r2,\"x\"\"\r\n3,4\r\n",
+         "515 " + never + "5 is never closed."},
+        {"a quote alone at the end", "A,B\r\n\"", "515 " + never + "2 is never closed."},
+        {"after a byte-order mark", "\xEF\xBB\xBF\"A", "515 " + never + "1 is never closed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.bytes);
+        for (const files::ItemForm form : {files::ItemForm::Delimited, files::ItemForm::DelimitedLines}) {
+            for (const bool lines : {false, true}) {
+                t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = form});
+                EXPECT_EQ(ErrorTextOf([&] {
+                              for (;;) (void)(lines ? t.LineInput(1) : t.InputText(1));
+                          }),
+                          c.error);
+                t.Close(1);
+            }
+        }
+    }
+    EXPECT_EQ(ErrorTextOf([] { files::LineItems("a,\"b\r\nc", 10, files::ItemForm::Delimited); }),
+              "515 " + never + "1 is never closed.");
+    // The suite's own form: the item ends at its line, as it always did.
+    put("A,\"open\r\nB\r\n");
+    t.Open(path(), Mode::Input, 1);
     EXPECT_EQ(t.InputText(1), "A");
-    EXPECT_EQ(t.InputText(1), "open\r\nB,C\r\n");
-    EXPECT_TRUE(t.Eof(1));
+    EXPECT_EQ(t.InputText(1), "open");
+    EXPECT_EQ(t.InputText(1), "B");
+}
+
+// An item, a record and a line are bounded at 1 MB: one of exactly the bound reads whole, one byte more is
+// refused with its own message, whether a quote never closes or the file has no delimiter at all; no
+// more than the bound is ever held.
+TEST_F(Sequential, ItemsRecordsAndLinesAreBoundedAtOneMegabyte) {
+    const size_t mb = 1048576;
+    ASSERT_EQ(files::kItemLengthLimit, mb);
+    const std::string tail = " is longer than 1,048,576 bytes (1 MB): the file is not comma-delimited text, or a quote "
+                             "in it is never closed.";
+    const auto delimited = files::OpenOptions{.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited};
+
+    put("a,\"" + std::string(mb, 'x') + "\"\r\n" + std::string(mb, 'y') + "\r\n");
+    t.Open(path(), Mode::Input, 1, delimited);
+    EXPECT_EQ(t.InputText(1), "a");
+    EXPECT_EQ(t.InputText(1).size(), mb);
+    EXPECT_EQ(t.InputText(1).size(), mb);
+    t.Close(1);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        files::OpenOptions options;
+        bool lineInput;
+        std::string error;
+    } cases[] = {
+        {"a quote that never closes in a large file", "A,B\r\nC,\"" + std::string(3 * mb, 'z'), delimited, false,
+         "516 An item of the file that begins on line 2" + tail},
+        {"no delimiter at all", std::string(mb + 1, 'q'), delimited, false,
+         "516 An item of the file that begins on line 1" + tail},
+        {"the suite's own form", "1\r\n" + std::string(mb + 1, 'q'), {}, false,
+         "516 An item of the file that begins on line 2" + tail},
+        {"a record of many short items", std::string(mb + 2, ','), delimited, true,
+         "516 A record of the file that begins on line 1" + tail},
+        {"a line of the suite's own files", "x\n" + std::string(mb + 1, ','), {}, true,
+         "516 A line of the file that begins on line 2" + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.bytes);
+        t.Open(path(), Mode::Input, 1, c.options);
+        EXPECT_EQ(ErrorTextOf([&] {
+                      for (;;) (void)(c.lineInput ? t.LineInput(1) : t.InputText(1));
+                  }),
+                  c.error);
+        t.Close(1);
+    }
+}
+
+// Whether a user's file is UTF-8 is judged over the whole file a piece at a time: a character that
+// straddles two pieces is UTF-8, and a byte of Windows-1252 far into the file makes the whole file 1252.
+TEST_F(Sequential, AUsersFileIsJudgedWholeWithoutReadingItWhole) {
+    const size_t mb = 1048576;
+    for (const size_t before : {mb - 5, mb - 4, mb - 3}) {  // the emoji's bytes on both sides of 1 MB
+        SCOPED_TRACE(before);
+        put(std::string(before, 'a') + "\r\n\xF0\x9F\x98\x80,Cr\xC3\xA8me\r\n");
+        t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited});
+        (void)t.LineInput(1);
+        EXPECT_EQ(t.InputText(1), "\U0001F600");
+        EXPECT_EQ(t.InputText(1), "Crème");
+        t.Close(1);
+    }
+    put("Cr\xC3\xA8me\r\n" + std::string(3 * mb, 'a') + "\r\n\xE9\r\n");
+    t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited});
+    EXPECT_EQ(t.InputText(1), "Cr\u00C3\u00A8me");
 }
 
 TEST_F(Sequential, StatementsOfTheWrongModeAndNumbersNotOpen) {
