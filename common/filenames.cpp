@@ -95,6 +95,7 @@ std::vector<FileName> BuildTable() {
         {"JNOTE-<station>.TVY", P::DataFolder, K::State,
          "a station's journal entries laid ahead of their recording, not yet pointed at"},
         {fn::LastReceipt, P::StationFolder, K::State, "last receipt text"},
+        {fn::LastReceiptLayout, P::StationFolder, K::State, "the layout the last receipt text was written in"},
         {fn::LastSlip, P::StationFolder, K::State, "last charge slip text"},
 
         // Markers.

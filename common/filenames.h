@@ -132,6 +132,7 @@ inline constexpr std::string_view CutCodes = "cut.txt";
 // State files.
 inline constexpr std::string_view Numbers = "Ndata.tvy";
 inline constexpr std::string_view LastReceipt = "Temprcpt.tvy";
+inline constexpr std::string_view LastReceiptLayout = "Temprcpt.lay";  // the layout the last receipt was written in
 inline constexpr std::string_view LastSlip = "Tempslip.tvy";
 
 // Markers.

@@ -61,6 +61,9 @@ void TakeUpPrinterChoice(const SuiteState& st, prn::Printer& printer, const Prin
                 return;
             }
         }
+        // A chosen printer deleted since: its jobs fail naming it, never going to the default one.
+        if (!device.empty() && device != prn::kPdfFileDevice && device.find('\r') == std::string::npos)
+            printer.SetCurrent(prn::GonePrinter(device));
     } catch (const rt::RuntimeError&) {
         // A printer that cannot be reached: the default one stays.
     }

@@ -40,8 +40,9 @@ std::vector<std::string> PrinterChoiceLines(const std::string& bytes);
 
 // Gives a program's new printer object the place of its Print Setup and makes the choice kept under it
 // current: a PDF file (whose jobs each take a free name, so that no file of an earlier run is replaced),
-// or the installed printer of that device name. Nothing kept, a file that cannot be read, or a printer no
-// longer installed leaves the printer as it is (the default one).
+// or the installed printer of that device name. A printer no longer installed stays the choice
+// (prn::GonePrinter: its jobs fail naming it, never going to another printer); nothing kept, or a file that
+// cannot be read, leaves the printer as it is (the default one).
 void TakeUpPrinterChoice(const SuiteState& st, prn::Printer& printer, const PrintSetupPlace& setup);
 
 // Keeps the current printer of `printer` under `setup`: a PDF file, or an installed printer other than

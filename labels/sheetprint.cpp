@@ -49,6 +49,14 @@ void PrintOnce(const LabelState& st, prn::Printer& printer, Barcod& control, std
     const double h = st.LabelSettings.HorizontalOffset;
     const double v = st.LabelSettings.VerticalOffset;
     const bool cut = route == PrintRoute::Automatic || sheet == Sheet::Up30;
+    // The sheet is one page whatever the printer's printable area: a lower line past it is clipped by the
+    // paper, never moved onto a sheet of its own.
+    struct OnePage {
+        prn::Printer& printer;
+        bool was;
+        ~OnePage() { printer.SetPageBreaks(was); }
+    } onePage{printer, printer.PageBreaks()};
+    printer.SetPageBreaks(false);
     control.SetNumber(2, st.LabelSettings.BarCodeSize);
     printer.SetScaleMode(1);
     control.SetNumber(8, printer.ScaleMode());

@@ -6,6 +6,7 @@ POS_PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
   libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev
   libsodium-dev libcups2-dev fonts-liberation poppler-utils libzint-dev zbar-tools
+  cups-daemon cups-client cups-filters
   clang
 )
 

@@ -144,14 +144,15 @@ void DBMain::open(bool repeat) {
             r.initDir = files::ResolvePath(st_.Station.RootPath + "\\" + std::string(suite::fn::Archives));
             r.filter = "Databases (*.mdb)|*.mdb";
             Data1.DatabaseName = ui::Prompts().ShowOpen(r);
+            if (office::ArchiveHoldsEmployees(Data1.DatabaseName)) return refuseArchive();
         } else if (table_ == office::kKeysTable) {
             Data1.DatabaseName = st_.Station.AppPath + "\\posdata\\" + std::string(suite::fn::PKeys);
         } else {
             Data1.DatabaseName = st_.Station.DataPath + t.file;
         }
         Data1.RecordSource = t.table;
-        Data1.maskPasswords = table_ == 4;
         Data1.Refresh();
+        if (table_ == office::kArchiveTable && Data1.maskPasswords()) return refuseArchive();
         // The look before the rows: a new row height is then set once, not once a row.
         Screensettings();
         bindGrid();
@@ -211,11 +212,22 @@ void DBMain::open(bool repeat) {
         resize();
         formatarray[9]->setChecked(st_.GridPrefs.RememberWidths != 0);
         ui::SetMousePointer(ui::vbDefault);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         // The start-up query the engine refused: the whole table, without the steps after the status bar.
         Data1.RecordSource = t.table;
         open(true);
+        // One its bounds stopped (time, memory, length) is said: the table shown is not what was asked.
+        if (loadfailed == 0 && office::IsStoppedQuery(e.number()))
+            ui::MsgBox(office::StartupStoppedText(e.description()), ui::vbOKOnly + ui::vbExclamation,
+                       suite::BoxTitle(st_));
     }
+}
+
+void DBMain::refuseArchive() {
+    Data1.Close();
+    ui::SetMousePointer(ui::vbDefault);
+    loadfailed = 1;
+    ui::MsgBox(office::kArchiveRefusedText, ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
 }
 
 void DBMain::setMenus() {

@@ -114,6 +114,8 @@ protected:
 
 private:
     void open(bool repeat);
+    // Archived Data's file holds the employee table: said, and the opening fails.
+    void refuseArchive();
     void bindGrid();
     void setMenus();
     void yesNoFormats(bool yesNo);

@@ -164,7 +164,7 @@ void DBMain::exportGrid() {
     std::vector<office::ExportColumn> columns;
     for (int c : visibleColumns()) {
         const int field = TDBGrid1->columnFieldIndex(c);
-        columns.push_back({field, TDBGrid1->columnCaption(c), Data1.maskPasswords && Data1.Masked(field)});
+        columns.push_back({field, TDBGrid1->columnCaption(c), Data1.maskPasswords() && Data1.Masked(field)});
     }
     office::ExportGrid(Data1.Recordset().Clone(), columns, path);
     ui::MsgBox("Data has been exported to " + path, ui::vbOKOnly + ui::vbInformation, "Export Data");
@@ -271,7 +271,7 @@ void DBMain::search(bool next) {
     const int col = TDBGrid1->currentColumn();
     if (col < 0) return;
     const std::string field = TDBGrid1->columnField(col);
-    if (Data1.maskPasswords && office::NamesPassword(office::SearchCriteria(field))) {
+    if (Data1.maskPasswords() && office::NamesPassword(office::SearchCriteria(field))) {
         ui::MsgBox(office::kPasswordSearchText, ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
         return;
     }
@@ -503,7 +503,7 @@ void DBMain::sortarray_Click(int index) {
         const int col = TDBGrid1->currentColumn();
         if (col < 0) throw rt::RuntimeError(3021, db::ErrorText(3021));
         const std::string field = TDBGrid1->columnField(col);
-        if (Data1.maskPasswords && office::NamesPassword(db::SqlName(field))) {
+        if (Data1.maskPasswords() && office::NamesPassword(db::SqlName(field))) {
             ui::MsgBox(office::kPasswordSortText, ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
             ui::SetMousePointer(ui::vbDefault);
             return;

@@ -14,6 +14,7 @@
 #include "office/dbwindow/storedqueries.h"
 #include "office/core/settings.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/query_bounds.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/sql_translate.h"
 #include "platform/files/filetable.h"
@@ -152,6 +153,16 @@ void LoadStoredQuery(OfficeState& st, GridQueryRecord& q, const std::string& nam
     putquery(st, q, name, kLoadQuery);
 }
 
+bool IsStoppedQuery(int number) {
+    return number == db::err::kQueryStopped || number == db::err::kQueryTooLong ||
+           number == db::err::kQueryTooLarge || number == db::err::kQueryTooManyRows ||
+           number == db::err::kStatementTooLong;
+}
+
+std::string StartupStoppedText(const std::string& reason) {
+    return "The start-up query was stopped, so the whole table is shown.\r\r" + reason;
+}
+
 bool BuildSelect(GridQueryRecord& q, const std::vector<GridColumnInfo>& cols, int recordsetFields,
                  int16_t fieldcount, int16_t layoutchanged, const std::string& tableselect) {
     bool changed = recordsetFields != fieldcount || layoutchanged == 1;
@@ -181,6 +192,7 @@ class PasswordRows : public RecordsetRows {
 public:
     PasswordRows(db::Recordset& rs, const std::vector<int>& masked)
         : RecordsetRows(rs), passwords_(masked.begin(), masked.end()) {}
+    bool Masked(int field) override { return passwords_.count(field) != 0; }
 
 protected:
     ui::GridValue Shown(int field, const db::Variant& value) const override {
@@ -194,6 +206,8 @@ protected:
     }
     void Store(int field, const std::string& text) override {
         if (!passwords_.count(field)) return RecordsetRows::Store(field, text);
+        // The mask, or nothing typed, is no new password: the stored one stays.
+        if (text == kMaskedPassword || rt::Trim(text).empty()) return;
         std::string hash;
         try {
             hash = store::HashPassword(text);
@@ -230,9 +244,33 @@ db::TableColumns TableColumnsOf(db::Database& d) {
     return out;
 }
 
+bool HoldsEmployeeTable(db::Database& d) {
+    for (const db::TableDef& t : d.TableDefs())
+        if (SameNoCase(t.name, "Employee")) return true;
+    return false;
+}
+
+bool ArchiveHoldsEmployees(const std::string& path) {
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(path, false, true);
+    bool holds = false;
+    try {
+        holds = HoldsEmployeeTable(d);
+    } catch (...) {
+        d.Close();
+        throw;
+    }
+    d.Close();
+    return holds;
+}
+
+void CheckTypedStatement(db::Database& d, const std::string& statement) {
+    if (HoldsEmployeeTable(d)) CheckPasswordUse(statement, TableColumnsOf(d));
+}
+
 std::unique_ptr<RecordsetRows> GridData::MakeRows(db::Recordset& rs) {
-    if (!maskPasswords) return DataControl::MakeRows(rs);
     masked_.clear();
+    guarded_ = HoldsEmployeeTable(Database());
+    if (!guarded_) return DataControl::MakeRows(rs);
     if (rs.Type() == db::dbOpenTable) {
         // The table itself: its own Password column.
         for (int i = 0; i < rs.FieldCount(); ++i)

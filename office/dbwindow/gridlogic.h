@@ -67,6 +67,13 @@ ui::GridLook ScreenLook(const GridPrefsRecord& g);
 // for the rest) and leave `q` as it was.
 void LoadStoredQuery(OfficeState& st, GridQueryRecord& q, const std::string& name);
 
+// Whether an error is a typed statement stopped by its bounds or by Esc (3059, 3712, 3713, 3714), or
+// refused by its length (3715).
+bool IsStoppedQuery(int number);
+// The word of a start-up query so stopped, above the whole table the window opens with instead:
+// "The start-up query was stopped, so the whole table is shown." and the reason.
+std::string StartupStoppedText(const std::string& reason);
+
 // One grid column for DBMain.buildselect, in the grid's collection order.
 struct GridColumnInfo {
     std::string field;
@@ -104,13 +111,27 @@ inline constexpr const char* kPasswordSortText = "The Password column cannot be 
 // The tables of a database with their columns in order.
 db::TableColumns TableColumnsOf(db::Database& d);
 
-// The grid's data control: on the employee table every column that shows the Password column (decided on
-// the statement's parse: where the values come from, not the column's name; and besides, any column the
-// engine reports as read from the Password column) shows masked, a value typed into it is stored as the
-// hash of its trimmed, upper-cased text, and query text is checked as above.
+// Whether a database holds the employee table: the passwords' guard and mask hold on it whatever file
+// was opened and by whatever name (the store's own file, a copy of it, an archive).
+bool HoldsEmployeeTable(db::Database& d);
+// Archived Data never opens a file that holds the employee table (the store's own file, or a copy of
+// it under any name): true when the file at `path` does. Errors of the open are thrown.
+bool ArchiveHoldsEmployees(const std::string& path);
+inline constexpr const char* kArchiveRefusedText =
+    "Archived Data opens only an archive of sales. This file holds the store's employees (it is the store "
+    "itself or a copy of it), so it is not opened.";
+// On a database that holds the employee table, CheckPasswordUse of a typed statement (else nothing).
+void CheckTypedStatement(db::Database& d, const std::string& statement);
+
+// The grid's data control: on a database that holds the employee table every column that shows the
+// Password column (decided on the statement's parse: where the values come from, not the column's name;
+// and besides, any column the engine reports as read from the Password column) shows masked, a value
+// typed into it is stored as the hash of its trimmed, upper-cased text, and query text is checked as
+// above.
 class GridData : public DataControl {
 public:
-    bool maskPasswords = false;
+    // Whether the rows in use are guarded: their database holds the employee table.
+    bool maskPasswords() const { return guarded_; }
     // Whether field i of the rows shows a password, and the same for the first field of a name (as a
     // recordset finds a field by name).
     bool Masked(int field) const;
@@ -119,10 +140,12 @@ public:
 protected:
     std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) override;
     void CheckQuery(db::Database& d, const std::string& source) override {
-        if (maskPasswords) checked_ = CheckPasswordUse(source, TableColumnsOf(d));
+        checked_.clear();
+        if (HoldsEmployeeTable(d)) checked_ = CheckPasswordUse(source, TableColumnsOf(d));
     }
 
 private:
+    bool guarded_ = false;
     std::vector<int> checked_;  // the masked fields of the query text checked last
     std::vector<int> masked_;   // the masked fields of the rows in use
 };

@@ -56,9 +56,7 @@ void ShowQueryError(OfficeState& st, int number, const std::string& description)
     ui::SetMousePointer(ui::vbDefault);
     if (number == 13) {
         ui::MsgBox(MismatchText(), ui::vbOKOnly + ui::vbExclamation, kMismatchTitle);
-    } else if (number == db::err::kQueryStopped || number == db::err::kQueryTooLong ||
-               number == db::err::kQueryTooLarge || number == db::err::kQueryTooManyRows ||
-               number == db::err::kStatementTooLong) {
+    } else if (IsStoppedQuery(number)) {
         ui::MsgBox(description + "\r\rNothing was changed.", ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
     } else {
         ui::MsgBox(SqlErrorText(number, description), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
@@ -128,7 +126,7 @@ QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& f
     QueryRun r = QueryStep(
         st,
         [&] {
-            if (st.FormArgs.TableNumber == 4) CheckPasswordUse(statement, TableColumnsOf(grid.GridDatabase()));
+            CheckTypedStatement(grid.GridDatabase(), statement);
             grid.GridDatabase().Execute(statement, db::dbFailOnError | db::dbTypedByUser);
         },
         other);

@@ -48,9 +48,9 @@ QueryRun RunSelectQuery(OfficeState& st, QueryScreen& grid, const std::array<std
                         const GridQueryRecord& saved);
 
 // OK in update mode: the statement (the first box, a blank, the WHERE box) runs on the grid's database,
-// all or nothing, without a question; then the grid runs its current query. On the employee table a
-// statement that writes the password or reads it is refused (CheckPasswordUse): a password is stored
-// only as the hash of what is typed into its box.
+// all or nothing, without a question; then the grid runs its current query. On a database that holds
+// the employee table (whatever file it is) a statement that writes the password or reads it is refused
+// (CheckPasswordUse): a password is stored only as the hash of what is typed into its box.
 QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& first, const std::string& where,
                         const GridQueryRecord& saved);
 

@@ -49,6 +49,7 @@ public:
         for (int c = 0; c < w_.TDBGrid1->colCount(); ++c) fields.push_back(w_.TDBGrid1->columnField(c));
         return fields;
     }
+    bool MaskedField(int field) override { return w_.Data1.Masked(field); }
     int64_t CurrentPosition() override { return w_.currentPosition(); }
     void ShowPosition(int64_t position) override {
         // A query's rows are kept as read: read again, they take in what the form wrote.

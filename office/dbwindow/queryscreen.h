@@ -24,6 +24,9 @@ public:
     virtual db::Recordset& GridRecordset() = 0;
     // The field each grid column shows, in the grid's column order (hidden columns included).
     virtual std::vector<std::string> GridFields() = 0;
+    // Whether field `field` of the grid's recordset shows a password (masked in the grid, never shown,
+    // searched or written but as the hash of what is typed).
+    virtual bool MaskedField(int field) = 0;
     // The 0-based position of the grid's current row (-1 with none), and moving the grid to a position
     // after its rows changed (an add or an update through the record form).
     virtual int64_t CurrentPosition() = 0;

@@ -116,7 +116,7 @@ RecordForm::RecordForm(OfficeState& st, QueryScreen& grid, RecordFormScreen& scr
         const db::Field field = rs.Fields(static_cast<int>(i));
         f.type = field.Type();
         f.size = field.Size();
-        f.password = st_.FormArgs.TableNumber == 4 && rt::UCase(f.name) == "PASSWORD";
+        f.password = grid_.MaskedField(static_cast<int>(i));
         fields_.push_back(f);
     }
     FieldCount = static_cast<int16_t>(fields_.size());

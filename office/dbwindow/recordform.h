@@ -49,7 +49,7 @@ struct FormField {
     std::string name;  // the label: the field the grid column shows
     db::FieldType type = db::FieldType::Text;
     int size = 0;
-    bool password = false;  // the employee table's Password
+    bool password = false;  // shows a password (QueryScreen::MaskedField): the Password column or a column of it
 };
 
 // The boxes as the procedures see them (1 to FieldCount).

@@ -1,5 +1,8 @@
 #include "platform/db/db_errors.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace db {
 
 namespace {
@@ -88,11 +91,55 @@ const char* Template(int number) {
     }
 }
 
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '~' || c == '.';
+}
+
+// A name of the engine's own: SQLite's tables (sqlite_master …), the layer's catalogue tables (~pos_…),
+// its functions and schemas on a server (pos_like, pos_fn.…, pos_meta.…), a server's row key (~rowid).
+bool IsEngineName(std::string_view name) {
+    std::string low;
+    for (char c : name) low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t at = 0; at <= low.size();) {
+        const size_t dot = std::min(low.find('.', at), low.size());
+        const std::string_view part = std::string_view(low).substr(at, dot - at);
+        for (std::string_view own : {"sqlite_", "~pos", "pos_", "~rowid", "~rowkey"})
+            if (part.substr(0, own.size()) == own) return true;
+        at = dot + 1;
+    }
+    return false;
+}
+
+// An argument as a message shows it: every name of the engine's own put in the user's words.
+std::string InUsersWords(std::string_view arg) {
+    std::string out;
+    for (size_t i = 0; i < arg.size();) {
+        if (!IsNameChar(arg[i])) {
+            out += arg[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < arg.size() && IsNameChar(arg[end])) ++end;
+        const std::string_view name = arg.substr(i, end - i);
+        out += IsEngineName(name) ? std::string_view("the database's own records") : name;
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ErrorText(int number, std::string_view a1, std::string_view a2, std::string_view a3) {
     const char* t = Template(number);
     if (!t) return rt::RuntimeError::ErrorText(number);
+    // A table of the engine's own, refused to a statement (a SELECT … INTO reaches them to make its table).
+    if (number == err::kUnknownTable && IsEngineName(a1))
+        return "The query reaches the database's own records, which no query may use (a SELECT ... INTO would "
+               "make a table).";
+    const std::string w1 = InUsersWords(a1), w2 = InUsersWords(a2), w3 = InUsersWords(a3);
+    a1 = w1;
+    a2 = w2;
+    a3 = w3;
     std::string out;
     for (const char* p = t; *p; ++p) {
         if (*p != '|') {

@@ -213,7 +213,8 @@ public:
     std::vector<int64_t> keys;                   // dynaset
     // Dynaset of a table with a key: beside each row id, a print of the row's key as the list was read
     // (KeyPrint; kNoPrint where it is not known). Landing on a place whose row id now holds a row of
-    // another key (the table replaced, the row id given again) finds the record deleted.
+    // another key, or none (the table replaced, the row ids given again), finds every place's row again
+    // by its print in one walk through the table's keys; only a key that is in no row is a deleted record.
     std::vector<uint64_t> prints;
     static constexpr uint64_t kNoPrint = 0;
     std::vector<std::vector<Variant>> rows;      // snapshot

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/db/db_errors.h"
@@ -304,15 +306,50 @@ void KeepRow(TypedRun& run, int64_t bytes, size_t rowsSoFar) {
 // Dynaset and snapshot: how many records the recordset holds.
 size_t HeldCount(const RecordsetImpl& r) { return r.keyed ? r.keys.size() : r.rows.size(); }
 
+// A dynaset's place whose key is in no row of the table (found so by RefindPlaces): landing on it reads
+// nothing and finds the record deleted.
+constexpr int64_t kGoneRowid = std::numeric_limits<int64_t>::min();
+
+// Dynaset of a table with a key: every place whose key print is known takes the row id its key has now,
+// found in one walk through the table's keys (a Replace switch gives every row a new row id); a place
+// whose key is in no row takes kGoneRowid.
+void RefindPlaces(RecordsetImpl& r) {
+    std::unordered_map<uint64_t, int64_t> now;
+    {
+        Stmt& st = r.prepared("keys", [&] {
+            std::string text = "SELECT rowid";
+            for (const std::string& c : r.idColumns) text += ", " + Quote(c);
+            return text + " FROM " + r.db->qualified(r.table);
+        });
+        Resetting done(st);
+        while (r.db->step(st)) {
+            std::vector<Variant> id;
+            for (size_t j = 0; j < r.idColumns.size(); ++j) id.push_back(st.column(int(j) + 1, r.idTypes[j]));
+            now.emplace(KeyPrint(id), st.columnInt(0));
+        }
+    }
+    for (size_t i = 0; i < r.prints.size() && i < r.keys.size(); ++i) {
+        if (r.prints[i] == RecordsetImpl::kNoPrint) continue;
+        const auto found = now.find(r.prints[i]);
+        r.keys[i] = found == now.end() ? kGoneRowid : found->second;
+    }
+}
+
 // Dynaset and snapshot: makes record p (below HeldCount) the current one. The row its row id names now
-// may be another's (the table replaced, the row id given again): the record is then deleted.
+// may be another's, or none (the table replaced, the row ids given again): the row of the place's key is
+// then found again by its print (RefindPlaces), and only a key that is in no row is a deleted record.
 void LandAt(RecordsetImpl& r, size_t p) {
     r.pos = p;
     if (!r.keyed) return r.setFromSnapshot();
+    const bool printed = p < r.prints.size() && r.prints[p] != RecordsetImpl::kNoPrint;
+    const auto holdsItsRow = [&] { return !r.deleted && (!printed || KeyPrint(r.identity()) == r.prints[p]); };
     r.readRowid(r.keys[p]);
-    if (!r.deleted && p < r.prints.size() && r.prints[p] != RecordsetImpl::kNoPrint &&
-        KeyPrint(r.identity()) != r.prints[p])
-        r.deleted = true;
+    if (holdsItsRow()) return;
+    if (printed && r.keys[p] != kGoneRowid) {
+        RefindPlaces(r);
+        r.readRowid(r.keys[p]);
+    }
+    if (!holdsItsRow()) r.deleted = true;
 }
 
 // A dynaset's record written here: the print beside its row id follows its key as it stands now (an
@@ -1525,10 +1562,12 @@ void RecordsetImpl::remove() {
         for (size_t i = 0; i < idParams.size(); ++i) st.bind(int(i) + 2, idParams[i].first, idParams[i].second);
         db->step(st, LockUse::Save);
         st.reset();
-        if (idColumns.empty() || again || db->conn->changes() != 0) break;
+        if (db->conn->changes() != 0) break;
+        // No row of its key (or, without a key, at its row id): the record was deleted elsewhere.
+        if (idColumns.empty() || again) Fail(err::kRecordDeleted);
         const int64_t was = rowid;
         findAgain(identity(), row);
-        if (deleted || rowid == was) break;  // no row of its key: nothing to delete
+        if (deleted || rowid == was) Fail(err::kRecordDeleted);
     }
     if (type != dbOpenTable && pos < keys.size()) {
         keys.erase(keys.begin() + long(pos));

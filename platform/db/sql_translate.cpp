@@ -1621,8 +1621,12 @@ private:
             }
             c.text += ValueText(*item);
             if (AcceptWord("AS")) {
-                if (Peek().type == Tok::String) c.text += " AS " + Ident(Next().text);
-                else c.text += " AS " + Ident(NameText());
+                const std::string alias = Peek().type == Tok::String ? Next().text : NameText();
+                // The names of the row keys a server's view reads and hides: a column under one would vanish.
+                if (!pg_ && (Upper(alias) == "~ROWID" || Upper(alias) == "~ROWKEY"))
+                    FailWithText(err::kInvalidName, "'" + alias + "' is a name the database keeps for its own use. "
+                                                    "Give the column another name.");
+                c.text += " AS " + Ident(alias);
             }
         } while (AcceptOp(","));
         if (AcceptWord("INTO")) {
@@ -1798,6 +1802,11 @@ private:
                 if ((*cores[0].columns)[i] & kWatchedColumn) use_.shownAt.push_back(int(i));
         } else if (cores[0].outer && cores[0].shown > 0) {
             use_.positionsKnown = false;
+        }
+        // SELECT … INTO shows nothing: what it shows goes into a table of its own, a write of the column.
+        if (!cores[0].into.empty() && (!use_.shownAt.empty() || !use_.positionsKnown || cores[0].shown > 0)) {
+            use_.written = true;
+            use_.shownAt.clear();
         }
         lastColumns_ = cores[0].columns;
         lastPlain_ = cores.size() == 1 && cores[0].plain;

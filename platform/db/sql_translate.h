@@ -50,8 +50,8 @@ std::string TranslateCriteria(std::string_view criteria, int& parameters);
 //   covers `table` (but for one in the list of an EXISTS that is one select, whose values nobody reads),
 //   a sort or grouping by the position of a shown column, the table's name or alias used as a value (a
 //   server reads it as the whole row), and a t.* naming an enclosing query's copy of the table;
-// - written: an UPDATE sets it, or an INSERT names it in its list of columns or has no list (and so
-//   writes every column);
+// - written: an UPDATE sets it, an INSERT names it in its list of columns or has no list (and so
+//   writes every column), or a SELECT … INTO shows it (and so copies it into a table);
 // - shownAt: the positions (from 0) of the shown columns in the result, counting what each * brings from
 //   `tables` (each table's columns in order); positionsKnown is false when a * before one brings a table
 //   or subquery whose columns are not known there.

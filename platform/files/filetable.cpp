@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
+#include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
@@ -48,9 +50,9 @@ struct FileTable::Entry {
     bool eofHit = false;
     bool pendingComma = false;  // the last item ended at a comma: one more (maybe empty) item follows
 
-    // Whole-file replacement: the lock on the file itself and the temporary file's path.
+    // Whole-file replacement: the lock on the file itself and the new file, written through `handle`.
     FileHandle target;
-    std::string tempPath;
+    std::optional<CreatedFile> created;
     bool failed = false;
 
     std::string cache;
@@ -99,12 +101,7 @@ struct FileTable::Entry {
 FileTable::FileTable() = default;
 
 FileTable::~FileTable() {
-    for (auto& [n, e] : open_) {
-        if (!e->tempPath.empty()) {
-            e->handle.close();
-            ::unlink(e->tempPath.c_str());
-        }
-    }
+    // A whole-file replacement not closed goes with its entry, leaving the old file.
 }
 
 int FileTable::FreeFile() const {
@@ -135,9 +132,8 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
         case Mode::Output:
             if (options.replaceWhole) {
                 e->target = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
-                e->tempPath = TemporaryPathBeside(e->target.path());
-                e->handle = FileHandle::OpenResolved(e->tempPath, Access::Write, Share::Exclusive, Create::New);
-                e->handle.takeModeOf(e->target.path());
+                e->created = CreatedFile::At(e->target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
+                e->handle = FileHandle::Over(e->created->fd(), e->target.path(), Access::Write);
             } else if (options.afresh) {
                 e->handle = FileHandle::Open(path, Access::Write, options.share, Create::Afresh);
             } else {
@@ -184,21 +180,10 @@ void FileTable::Finish(int fileNo, bool commit) {
     if (it == open_.end()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
     std::unique_ptr<Entry> e = std::move(it->second);
     open_.erase(it);
-    if (e->tempPath.empty()) return;  // closing the handle lets the file go
-
-    if (!commit || e->failed) {
-        e->handle.close();
-        ::unlink(e->tempPath.c_str());
-        return;
-    }
-    try {
-        e->handle.sync();
-        e->handle.close();
-        PutInPlace(e->tempPath, e->target.path());
-    } catch (...) {
-        ::unlink(e->tempPath.c_str());
-        throw;
-    }
+    if (!e->created) return;  // closing the handle lets the file go
+    e->handle.close();
+    if (!commit || e->failed) e->created->abandon();
+    else e->created->commit();
 }
 
 void FileTable::Close(int fileNo) { Finish(fileNo, true); }
@@ -237,7 +222,7 @@ FileTable::Entry& FileTable::GetPositioned(int fileNo) {
 
 const FileHandle& FileTable::Handle(int fileNo) {
     Entry& e = Get(fileNo);
-    return e.tempPath.empty() ? e.handle : e.target;
+    return e.created ? e.target : e.handle;
 }
 
 bool FileTable::Eof(int fileNo) {

@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <random>
 
+#include "platform/files/create.h"
 #include "platform/files/lookup.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -44,16 +43,6 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-void SyncFolderOf(const std::string& path) {
-    size_t cut = path.find_last_of('/');
-    std::string folder = cut == std::string::npos || cut == 0 ? std::string("/") : path.substr(0, cut);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Makes a folder with kFolderMode, whatever the umask; a set-group-ID bit it takes from its parent stays,
 // so that what is made in it takes the parent's group too. 0, or the errno of the failed mkdir.
 int MakeFolderAt(const std::string& path) {
@@ -68,30 +57,9 @@ int MakeFolderAt(const std::string& path) {
 }  // namespace
 
 void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes) {
-    std::string temp = TemporaryPathBeside(resolvedPath);
-    try {
-        FileHandle out = FileHandle::OpenResolved(temp, Access::Write, Share::Exclusive, Create::New);
-        out.takeModeOf(resolvedPath);
-        out.writeAt(0, bytes);
-        out.sync();
-        out.close();
-        PutInPlace(temp, resolvedPath);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
-}
-
-std::string TemporaryPathBeside(const std::string& resolvedPath) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    return resolvedPath + "." + std::to_string(::getpid()) + "-" + std::to_string(seed % 100000) + "-" +
-           std::to_string(counter++) + ".tmp~";
-}
-
-void PutInPlace(const std::string& tempPath, const std::string& resolvedPath) {
-    if (::rename(tempPath.c_str(), resolvedPath.c_str()) != 0) ThrowForErrno(errno, resolvedPath);
-    SyncFolderOf(resolvedPath);
+    CreatedFile out = CreatedFile::At(resolvedPath, {.way = Way::ReplaceWhole, .keepReplacedMode = true});
+    out.write(bytes);
+    out.commit();
 }
 
 void ReplaceFile(std::string_view path, std::string_view bytes, Share share) {
@@ -117,25 +85,14 @@ int64_t FileLen(std::string_view path) {
 void FileCopy(std::string_view source, std::string_view target) {
     FileHandle in = FileHandle::Open(source, Access::Read, Share::DenyWrite, Create::MustExist);
     FileHandle lock = FileHandle::Open(target, Access::Write, Share::Default, Create::IfMissing);
-    std::string temp = TemporaryPathBeside(lock.path());
-    try {
-        FileHandle out = FileHandle::OpenResolved(temp, Access::Write, Share::Exclusive, Create::New);
-        out.takeModeOf(lock.path());
-        std::string buf(1 << 20, '\0');
-        int64_t off = 0;
-        for (;;) {
-            size_t n = in.readAt(off, buf.data(), buf.size());
-            if (n == 0) break;
-            out.writeAt(off, std::string_view(buf.data(), n));
-            off += static_cast<int64_t>(n);
-        }
-        out.sync();
-        out.close();
-        PutInPlace(temp, lock.path());
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
+    CreatedFile out = CreatedFile::At(lock.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
+    std::string buf(1 << 20, '\0');
+    for (;;) {
+        const size_t n = in.readAt(out.size(), buf.data(), buf.size());
+        if (n == 0) break;
+        out.write(std::string_view(buf.data(), n));
     }
+    out.commit();
 }
 
 void Kill(std::string_view pathOrPattern) {
@@ -177,14 +134,8 @@ void Name(std::string_view oldPath, std::string_view newPath) {
     while (!target.name.empty() && target.name.back() == '/') target.name.pop_back();
     if (!target.name.empty()) to = Join(target.folder.empty() ? "/" : target.folder, target.name);
     if (to != from) {
-        // No replacing: a name that appeared meanwhile stays (renameat2 with RENAME_NOREPLACE).
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EINVAL || errno == ENOSYS) {
-                if (::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, to);
-            } else {
-                ThrowForErrno(errno, to);
-            }
-        }
+        // No replacing: a name that appeared meanwhile stays.
+        if (const int error = RenameNoReplace(AT_FDCWD, from, AT_FDCWD, to); error != 0) ThrowForErrno(error, to);
     }
 }
 
@@ -249,9 +200,10 @@ void MakeFolders(std::string_view path) {
 }
 
 void WriteNewFile(const std::string& resolvedPath, std::string_view bytes) {
-    FileHandle out = FileHandle::OpenResolved(resolvedPath, Access::Write, Share::Exclusive, Create::New);
-    out.writeAt(0, bytes);
-    out.sync();
+    CheckFileName(resolvedPath);
+    CreatedFile out = CreatedFile::At(resolvedPath, {.way = Way::New});
+    out.write(bytes);
+    out.commit();
 }
 
 void RmDir(std::string_view path) {

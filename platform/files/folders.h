@@ -57,10 +57,6 @@ void ReplaceFile(std::string_view path, std::string_view bytes, Share share = Sh
 void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit,
                 Share share = Share::Exclusive);
 
-// Building blocks of the above for the file table: a new temporary name beside a resolved path, and the
-// synced rename of a finished temporary file onto a resolved path.
-std::string TemporaryPathBeside(const std::string& resolvedPath);
-void PutInPlace(const std::string& tempPath, const std::string& resolvedPath);
 // Writes the bytes to a temporary file beside a resolved path and puts it in place; the new file keeps the
 // old one's mode and group (less any access for others).
 void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files/create.h"
 #include "platform/files/lookup.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -93,25 +94,26 @@ bool ParentExists(const std::string& path) {
 
 }  // namespace
 
-void ThrowForErrno(int error, const std::string& path) {
+int ErrorNumberFor(int error, const std::string& path) {
     switch (error) {
-        case ENOENT:
-            throw rt::RuntimeError(ParentExists(path) ? rt::err::kFileNotFound : rt::err::kPathNotFound);
-        case ENOTDIR: throw rt::RuntimeError(rt::err::kPathNotFound);
+        case ENOENT: return ParentExists(path) ? rt::err::kFileNotFound : rt::err::kPathNotFound;
+        case ENOTDIR: return rt::err::kPathNotFound;
         case ENAMETOOLONG:
-        case EINVAL: throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+        case EINVAL: return rt::err::kBadFileNameOrNumber;
         case EMFILE:
-        case ENFILE: throw rt::RuntimeError(rt::err::kTooManyFiles);
+        case ENFILE: return rt::err::kTooManyFiles;
         case ENOSPC:
-        case EDQUOT: throw rt::RuntimeError(rt::err::kDiskFull);
-        case EIO: throw rt::RuntimeError(57);
-        case EEXIST: throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+        case EDQUOT: return rt::err::kDiskFull;
+        case EIO: return 57;
+        case EEXIST: return rt::err::kFileAlreadyExists;
         case EAGAIN:
         case EBUSY:
-        case ETXTBSY: throw rt::RuntimeError(rt::err::kPermissionDenied);
-        default: throw rt::RuntimeError(rt::err::kPathFileAccess);  // EACCES, EPERM, EROFS, EISDIR ...
+        case ETXTBSY: return rt::err::kPermissionDenied;
+        default: return rt::err::kPathFileAccess;  // EACCES, EPERM, EROFS, EISDIR ...
     }
 }
+
+void ThrowForErrno(int error, const std::string& path) { throw rt::RuntimeError(ErrorNumberFor(error, path)); }
 
 void CheckFileName(std::string_view path) {
     if (path.empty()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
@@ -193,11 +195,7 @@ std::string FreeName(std::string_view given, std::string resolved) {
 // Opens a description for reading and writing as `create` asks; -1 with errno set when it cannot. A file
 // this open makes gets its mode exactly, whatever the umask.
 int OpenForWriting(const std::string& path, Create create) {
-    auto make = [&](mode_t mode) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-        if (fd >= 0) ::fchmod(fd, mode);
-        return fd;
-    };
+    auto make = [&](mode_t mode) { return CreateExclusive(AT_FDCWD, path, O_RDWR, mode); };
     switch (create) {
         case Create::MustExist: return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         case Create::New: return make(kFileMode);
@@ -209,9 +207,11 @@ int OpenForWriting(const std::string& path, Create create) {
         if (fd >= 0 || errno != ENOENT) return fd;
         fd = make(kFileMode);
         if (fd >= 0 || errno != EEXIST) return fd;
-        // Made by another open meanwhile (opened as it is, next round), or a link to a missing file.
+        // Made by another open meanwhile (opened as it is, next round), or a link to a missing file, which
+        // is never followed to make the file where the link points.
     }
-    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, kFileMode);
+    errno = EEXIST;
+    return -1;
 }
 
 // Opens the file `resolved` names and takes its locks; gives the description. `path` as given, to be
@@ -239,7 +239,8 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
         if (fd < 0 && !fresh && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) &&
             asked == O_RDONLY) {
             writable = false;
-            fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+            // Never a wait for a writer: a FIFO is refused below.
+            fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         }
         if (fd < 0) ThrowForErrno(errno, resolved);
 
@@ -252,10 +253,11 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
             ::close(fd);
             ThrowForErrno(error, resolved);
         }
-        if (S_ISDIR(st.st_mode)) {
+        if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPathFileAccess);
         }
+        if (!writable) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (!TakeLocks(fd, writable, access, share)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPermissionDenied);
@@ -290,6 +292,16 @@ FileHandle FileHandle::Open(std::string_view path, Access access, Share share, C
 FileHandle FileHandle::OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create) {
     CheckFileName(resolvedPath);
     return OpenAt({}, resolvedPath, access, share, create, -1);
+}
+
+FileHandle FileHandle::Over(int fd, const std::string& resolvedPath, Access access) {
+    FileHandle h;
+    h.fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (h.fd_ < 0) ThrowForErrno(errno, resolvedPath);
+    h.path_ = resolvedPath;
+    h.access_ = access;
+    h.share_ = Share::Exclusive;
+    return h;
 }
 
 FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Access access, Share share,
@@ -408,13 +420,21 @@ void FileHandle::sync() {
 }
 
 void SetWriteHook(WriteHook hook) { g_writeHook = hook; }
+WriteHook CurrentWriteHook() { return g_writeHook; }
 void SetReadHook(ReadHook hook) { g_readHook = hook; }
 
 void SetBeforeLockHook(std::function<void()> hook) { BeforeLockHook() = std::move(hook); }
 
 bool FileInUse(std::string_view resolvedPath) {
-    int fd = ::open(std::string(resolvedPath).c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file can be in use, and the look never waits: a FIFO opened to be looked at would hold
+    // the program until someone writes to it; a link is a name of its own.
+    int fd = ::open(std::string(resolvedPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     bool held = Held(fd, kHasRead, kDeniesWrite - kHasRead + 1);
     ::close(fd);
     return held;

@@ -58,6 +58,9 @@ public:
     // The same for a path this layer made itself beside a resolved one (a temporary name), taken as it
     // is spelled: it is not looked for in another case.
     static FileHandle OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create);
+    // A handle on a file this layer made and holds (a CreatedFile), through a duplicate of its descriptor:
+    // the name is not opened again, and no sharing locks are taken.
+    static FileHandle Over(int fd, const std::string& resolvedPath, Access access);
     ~FileHandle();
     FileHandle(FileHandle&& o) noexcept;
     FileHandle& operator=(FileHandle&& o) noexcept;
@@ -109,6 +112,8 @@ void SetBeforeLockHook(std::function<void()> hook);
 // counts the writes and stops the process at one of them). Null to remove; unset, it costs one test.
 using WriteHook = void (*)(const std::string& resolvedPath);
 void SetWriteHook(WriteHook hook);
+// The hook set, for the layer's other writers (CreatedFile), which run it as writeAt does.
+WriteHook CurrentWriteHook();
 
 // For tests: a function run before every read of readAt, given the file's resolved path and the 0-based
 // offset read from; it may throw rt::RuntimeError as a failing disk does. Null to remove.
@@ -120,6 +125,7 @@ bool FileInUse(std::string_view resolvedPath);
 
 // The error for a failed system call on a path, as the platform numbered it.
 [[noreturn]] void ThrowForErrno(int error, const std::string& resolvedPath);
+int ErrorNumberFor(int error, const std::string& resolvedPath);
 
 // Names the platform refused ("*", "?", "<", ">", "|", '"', ":" in a name) throw 52.
 void CheckFileName(std::string_view path);

@@ -154,7 +154,7 @@ void Printer::Print(std::string_view text, PrintEnd end) {
 void Printer::PrintSegment(std::string_view text, bool newline) {
     EnsureDoc();
     FontMeasure m = backend_->MeasureFont(font_);
-    if (y_ > 0 && y_ + m.lineHeight > ScaleHeight()) {
+    if (pageBreaks_ && y_ > 0 && y_ + m.lineHeight > ScaleHeight()) {
         Step([&] { backend_->NewPage(); });
         ++page_;
         y_ = 0;

@@ -100,6 +100,12 @@ public:
     void EndDoc();
     void KillDoc();
 
+    // Whether a line that would pass the bottom of the printable area starts a new page (the default), or is
+    // printed where it was placed, the paper clipping what passes its edge: a sheet placed by positions
+    // (labels) stays one sheet on a printer whose printable area ends above the last row's lines.
+    bool PageBreaks() const { return pageBreaks_; }
+    void SetPageBreaks(bool on) { pageBreaks_ = on; }
+
     // The page being printed (1 before the first).
     int Page() const { return page_; }
     bool DocumentOpen() const { return open_; }
@@ -151,6 +157,7 @@ private:
     int page_ = 1;
     bool open_ = false;
     bool pageHasOutput_ = false;
+    bool pageBreaks_ = true;
 };
 
 // Held by a print procedure: when the procedure is left by an exception (its error trap), the open

@@ -59,6 +59,14 @@ PrinterInfo PdfFilePrinter(const std::string& path, bool replace) {
     return p;
 }
 
+PrinterInfo GonePrinter(const std::string& name, const std::string& port) {
+    PrinterInfo p;
+    p.deviceName = name;
+    p.port = port;
+    p.queue = name;
+    return p;
+}
+
 bool IsRawQueue(const PrinterInfo& info) {
     // CUPS names the model of a queue without a driver so.
     return info.deviceFile.empty() && info.outputFile.empty() && info.driverName == "Local Raw Printer";

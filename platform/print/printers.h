@@ -48,6 +48,11 @@ inline constexpr const char* kPdfFileDevice = "Print to File (PDF)";
 // otherwise every job takes the first free name of it and its numbered names (qtbackend.h).
 PrinterInfo PdfFilePrinter(const std::string& path, bool replace = true);
 
+// A printer chosen by name (kept in settings) that is no longer installed: its jobs go to the queue of that
+// name, where the print system says it is gone ("the printer Laser is not installed"), never to another
+// printer.
+PrinterInfo GonePrinter(const std::string& name, const std::string& port = "");
+
 // True for a CUPS queue without a driver (a raw queue): its jobs reach the printer as sent.
 bool IsRawQueue(const PrinterInfo& info);
 // True for a printer that the receipt printer driver drives: a printer on a port, a raw queue, or a

@@ -10,16 +10,20 @@
 #include <cstring>
 #include <filesystem>
 
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QIODevice>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 
 #include "platform/files/handle.h"
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
+#include "platform/print/raw.h"
 #include "platform/print/receiptdriver.h"
 #include "platform/runtime/errors.h"
 
@@ -42,19 +46,60 @@ std::string Reason(const std::string& path, int error) {
     Fail("the file " + path + " cannot be written (" + Reason(path, error) + ")");
 }
 
+// The resolution the pages are drawn at, in dots to the inch.
+constexpr int kDotsPerInch = 1200;
+
+long long g_room = -1;  // for tests: bytes the disk still takes for print files (below 0: no limit)
+std::function<void(const std::string&)> g_afterClaim;  // for tests
+
+// A PDF job's ".part", written through the descriptor that created it. Every write is checked; the first
+// failure is kept (Qt's PDF writer goes on past a failed write and reports nothing) and fails every later
+// write, so the job is known to be short.
+class PartFile : public QIODevice {
+public:
+    explicit PartFile(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    int error() const { return error_; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        if (error_ != 0) return -1;
+        qint64 done = 0;
+        while (done < length) {
+            size_t want = static_cast<size_t>(length - done);
+            if (g_room >= 0 && static_cast<long long>(want) > g_room) want = static_cast<size_t>(g_room);
+            const ssize_t n = want == 0 ? -1 : ::write(fd_, data + done, want);
+            if (want == 0) errno = ENOSPC;
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : ENOSPC;
+                return -1;
+            }
+            if (g_room >= 0) g_room -= n;
+            done += n;
+        }
+        return length;
+    }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
 bool Exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Syncs a file, or a folder, to the disk; a failure is reported with the file's name.
-void Sync(const std::string& path, bool folder) {
-    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) FailFile(path, errno);
+// Syncs a folder to the disk; a failure is reported with the file put into it.
+void SyncFolder(const std::string& folder, const std::string& file) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) FailFile(file, errno);
     const int rc = ::fsync(fd);
     const int error = errno;
     ::close(fd);
-    if (rc != 0 && error != EINVAL) FailFile(path, error);
+    if (rc != 0 && error != EINVAL) FailFile(file, error);
 }
 
 // Renames `from` to `to` unless `to` exists; false when it does.
@@ -110,6 +155,9 @@ std::unique_ptr<QtBackend> QtBackend::ForPdf(const std::string& path, PdfJobs jo
     return std::unique_ptr<QtBackend>(new QtBackend("", path, jobs));
 }
 
+void QtBackend::SetRoomForTests(long long bytes) { g_room = bytes; }
+void QtBackend::SetAfterClaimForTests(std::function<void(const std::string&)> hook) { g_afterClaim = std::move(hook); }
+
 std::unique_ptr<Backend> QueueBackend(const PrinterInfo& info) {
     if (!info.outputFile.empty())
         return QtBackend::ForPdf(info.outputFile, info.replaceOutputFile ? PdfJobs::Number : PdfJobs::Keep);
@@ -149,6 +197,12 @@ PageArea QtBackend::Area(const JobSettings& settings) const {
     return area_;
 }
 
+QPageLayout QtBackend::QueueLayout(const JobSettings& settings) const {
+    QPrinter printer(QPrinter::HighResolution);
+    Configure(printer, settings);
+    return printer.pageLayout();
+}
+
 std::string QtBackend::NumberedName(int n) const {
     const std::filesystem::path chosen(pdfPath_);
     return (chosen.parent_path() / chosen.stem()).string() + "-" + std::to_string(n) + chosen.extension().string();
@@ -165,65 +219,132 @@ void QtBackend::ClaimPdfName() {
         if (!mayReplace && Exists(name)) continue;
         const std::string part = name + ".part";
         // Made with the store's files' mode whatever the umask (a receipt or a report is the store's
-        // business); Qt writes into it and keeps the mode.
+        // business), and written through this descriptor only.
         const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, files::kFileMode);
         if (fd < 0) {
             if (errno == EEXIST) continue;  // another job is being written under this name
             FailFile(name, errno);
         }
-        ::fchmod(fd, files::kFileMode);
-        ::close(fd);
+        struct stat st;
+        if (::fchmod(fd, files::kFileMode) != 0 || ::fstat(fd, &st) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(part.c_str());
+            FailFile(name, error);
+        }
+        part_ = FileId{true, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino), 0};
+        partFd_ = fd;
         jobPath_ = name;
         partPath_ = part;
         mayReplace_ = mayReplace;
+        if (g_afterClaim) g_afterClaim(part);
         return;
     }
     Fail("no free name is left beside the file " + pdfPath_);
 }
 
+void QtBackend::DropPart() noexcept {
+    if (partFd_ >= 0) ::close(partFd_);
+    partFd_ = -1;
+    if (partPath_.empty()) return;
+    // Only the file this job made: a name someone else put there meanwhile is theirs.
+    struct stat st;
+    if (::lstat(partPath_.c_str(), &st) == 0 && st.st_dev == part_.device && st.st_ino == part_.inode)
+        ::unlink(partPath_.c_str());
+    partPath_.clear();
+}
+
+void QtBackend::FailWrite(int error) {
+    const std::string name = jobPath_;
+    DropPart();
+    Fail("the job was not printed into the file " + name + " (" + Reason(name, error) + ")");
+}
+
 void QtBackend::PutPdfInPlace() {
-    Sync(partPath_, false);
+    int error = static_cast<PartFile*>(out_.get())->error();
+    out_.reset();
+    if (error == 0 && ::fsync(partFd_) != 0 && errno != EINVAL) error = errno;
+    const int fd = partFd_;
+    partFd_ = -1;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) FailWrite(error);
+    // The name must still hold the file written: another user may have put his own in its place.
+    struct stat st;
+    if (::lstat(partPath_.c_str(), &st) != 0 || st.st_dev != part_.device || st.st_ino != part_.inode) {
+        partPath_.clear();
+        Fail("the job was not printed into the file " + jobPath_ + " (its temporary file was replaced while it was written)");
+    }
     // The chosen file is replaced only while it is the one the user agreed to replace (or none is there).
     bool placed = false;
     if (mayReplace_ && IdOf(jobPath_) == consented_) {
-        if (::rename(partPath_.c_str(), jobPath_.c_str()) != 0) FailFile(jobPath_, errno);
+        if (::rename(partPath_.c_str(), jobPath_.c_str()) != 0) FailWrite(errno);
         placed = true;
     }
     for (int n = 2; !placed;) {
-        placed = RenameNoReplace(partPath_, jobPath_);
+        try {
+            placed = RenameNoReplace(partPath_, jobPath_);
+        } catch (const rt::RuntimeError&) {
+            DropPart();
+            throw;
+        }
         if (placed) break;
         // A file came under the name meanwhile: the next free one that no other job has claimed.
         do {
-            if (n >= 100000) Fail("no free name is left beside the file " + pdfPath_);
+            if (n >= 100000) {
+                DropPart();
+                Fail("no free name is left beside the file " + pdfPath_);
+            }
             jobPath_ = NumberedName(n++);
         } while (Exists(jobPath_) || Exists(jobPath_ + ".part"));
     }
     partPath_.clear();
     const std::string folder = std::filesystem::path(jobPath_).parent_path().string();
-    Sync(folder.empty() ? std::string(".") : folder, true);
+    try {
+        SyncFolder(folder.empty() ? std::string(".") : folder, jobPath_);
+    } catch (...) {
+        // Not known to be on the disk: nothing stays under the name.
+        if (::lstat(jobPath_.c_str(), &st) == 0 && st.st_dev == part_.device && st.st_ino == part_.inode)
+            ::unlink(jobPath_.c_str());
+        throw;
+    }
     // A later job that replaces (Replace) replaces the file this one wrote.
     if (jobPath_ == pdfPath_) consented_ = IdOf(pdfPath_);
 }
 
-double QtBackend::Dev(double twips) const { return twips * printer_->resolution() / 1440.0; }
+double QtBackend::Dev(double twips) const { return twips * kDotsPerInch / 1440.0; }
 
 void QtBackend::StartDoc(const JobSettings& settings) {
     AbortDoc();
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    Configure(*printer_, settings);
+    job_ = settings;
+    QPageLayout layout;
     if (!pdfPath_.empty()) {
+        // A PDF page has no unprintable margin: its area is the whole paper.
+        layout = QPageLayout(QPageSize(PageId(settings.paperSize)),
+                             settings.orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         ClaimPdfName();
-        printer_->setOutputFileName(QString::fromStdString(partPath_));
+        out_ = std::make_unique<PartFile>(partFd_);
+    } else {
+        layout = QueueLayout(settings);
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->open(QIODevice::WriteOnly);
+        out_ = std::move(buffer);
     }
+    pdf_ = std::make_unique<QPdfWriter>(out_.get());
+    pdf_->setResolution(kDotsPerInch);
+    pdf_->setPageLayout(layout);
+    pdf_->setTitle(QString::fromStdString(settings.title));
     painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(printer_.get())) {
+    if (!painter_->begin(pdf_.get())) {
         painter_.reset();
-        printer_.reset();
-        if (pdfPath_.empty()) Fail("the printer " + queue_ + " cannot be opened");
-        const int error = errno;
-        std::remove(partPath_.c_str());
-        partPath_.clear();
-        FailFile(jobPath_, error);
+        pdf_.reset();
+        if (pdfPath_.empty()) {
+            out_.reset();
+            Fail("the printer " + queue_ + " cannot be opened");
+        }
+        const int error = static_cast<PartFile*>(out_.get())->error();
+        out_.reset();
+        FailWrite(error != 0 ? error : EIO);
     }
 }
 
@@ -232,7 +353,7 @@ void QtBackend::DrawText(const TextItem& item) {
     QFont f = ToQFont(item.font);
     painter_->setFont(f);
     painter_->setPen(Qt::black);
-    QFontMetricsF m(f, printer_.get());
+    QFontMetricsF m(f, pdf_.get());
     // Control characters are commands for receipt printers; on a page they would print as boxes.
     QString text = QString::fromStdString(item.text);
     text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
@@ -294,46 +415,40 @@ void QtBackend::DrawBarCode(const BarCodeItem& item) {
 
 void QtBackend::NewPage() {
     if (!painter_) Fail("no document is open");
-    if (!printer_->newPage()) Fail("a new page could not be started");
+    if (!pdf_->newPage()) Fail("a new page could not be started");
 }
 
 void QtBackend::EndDoc() {
     if (!painter_) Fail("no document is open");
-    bool ok = painter_->end();
+    const bool ended = painter_->end();
     painter_.reset();
-    printer_.reset();
-    if (!ok) {
-        if (!partPath_.empty()) {
-            const int error = errno;
-            std::remove(partPath_.c_str());
-            partPath_.clear();
-            FailFile(jobPath_, error);
+    pdf_.reset();
+    if (!pdfPath_.empty()) {
+        if (!ended && static_cast<PartFile*>(out_.get())->error() == 0) {
+            out_.reset();
+            FailWrite(EIO);
         }
-        Fail("the document could not be finished");
-    }
-    if (!partPath_.empty()) {
-        try {
-            PutPdfInPlace();
-        } catch (...) {
-            if (!partPath_.empty()) std::remove(partPath_.c_str());
-            partPath_.clear();
-            throw;
-        }
+        PutPdfInPlace();
         ++pdfWritten_;
+        return;
     }
+    const QByteArray document = static_cast<QBuffer*>(out_.get())->data();
+    out_.reset();
+    if (!ended) Fail("the document could not be finished");
+    std::vector<JobOption> options{{"copies", std::to_string(std::max(1, job_.copies))},
+                                   {"print-scaling", "none"}};
+    SubmitToQueue(queue_, job_.title, "application/pdf", std::string_view(document.constData(), static_cast<size_t>(document.size())),
+                  options);
 }
 
 void QtBackend::AbortDoc() noexcept {
     if (painter_) {
-        if (printer_ && pdfPath_.empty()) printer_->abort();
         if (painter_->isActive()) painter_->end();
         painter_.reset();
     }
-    printer_.reset();
-    if (!partPath_.empty()) {
-        std::remove(partPath_.c_str());
-        partPath_.clear();
-    }
+    pdf_.reset();
+    out_.reset();
+    DropPart();
 }
 
 }  // namespace prn

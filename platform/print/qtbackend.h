@@ -1,13 +1,20 @@
-// The Qt back end: a document drawn with QPainter on a QPrinter, sent to a CUPS queue or written as a
-// PDF file that a person can open. A PDF page has no unprintable margin: its positions measure from the
-// paper's edge (a queue's from the corner of what its printer can print).
+// The Qt back end: a document drawn with QPainter as a PDF, written into a file that a person can open or
+// handed to a CUPS queue. A PDF page has no unprintable margin: its positions measure from the paper's
+// edge (a queue's from the corner of what its printer can print).
 //
-// A PDF job is written under its final name followed by ".part" and renamed into place when the document
-// ends, so a failed or cancelled job never leaves a damaged file behind and never replaces a good one.
-// The job claims its name by creating that ".part" exclusively: a name whose file or ".part" exists is
-// taken (another program's job being written into it, or one whose program was killed), so two programs
-// printing into one chosen name never write the same file. The finished file is synced, renamed without
-// replacing a file that appeared meanwhile (it then takes the next free name), and its folder synced.
+// A print is done only when its file or its queue took the whole job; anything less throws 482 with the
+// reason, and nothing of the job is left behind:
+// - A PDF job is written under its final name followed by ".part", through the descriptor that created
+//   that file (exclusively, never following a link, with the store's mode): no name is opened again.
+//   Every write, the sync and the close are checked; a job that did not reach its file whole (a full
+//   disk) removes its ".part" and says "the job was not printed into the file … (no space left on
+//   device)". A whole file is renamed into place and its folder synced. The job claims its name by
+//   creating that ".part": a name whose file or ".part" exists is taken (another program's job being
+//   written into it, or one whose program was killed), so two programs printing into one chosen name
+//   never write the same file. The finished file is renamed without replacing a file that appeared
+//   meanwhile (it then takes the next free name).
+// - A queue job goes to the queue named, and only to it, through the print system (SubmitToQueue): a
+//   queue that refuses the job or is no longer installed is an error naming it, never another queue.
 //
 // A file chosen in Print Setup takes every job printed until the next choice: the first job writes the
 // chosen name (replacing the file the user agreed to replace, not one another program made since), each
@@ -16,13 +23,18 @@
 // receipt printer, a choice kept from an earlier run) replaces nothing, its first job included.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/devices/devicemap.h"
 #include "platform/print/backend.h"
 
+class QBuffer;
+class QIODevice;
 class QPainter;
+class QPageLayout;
+class QPdfWriter;
 class QPrinter;
 
 namespace prn {
@@ -38,6 +50,12 @@ class QtBackend : public Backend {
 public:
     static std::unique_ptr<QtBackend> ForQueue(const std::string& queue);
     static std::unique_ptr<QtBackend> ForPdf(const std::string& path, PdfJobs jobs = PdfJobs::Replace);
+    // For tests: the room left for print files on the disk, shared by every PDF job of the program; a write
+    // past it fails as a full disk's does (no space left on device). Below 0: no limit (the default).
+    static void SetRoomForTests(long long bytes);
+    // For tests: run when a PDF job has created its ".part" (given its path), before anything is written into
+    // it: where another user's rename or link falls. Empty to remove.
+    static void SetAfterClaimForTests(std::function<void(const std::string& part)> hook);
     ~QtBackend() override;
 
     PageArea Area(const JobSettings& settings) const override;
@@ -63,10 +81,16 @@ private:
     QtBackend(std::string queue, std::string pdfPath, PdfJobs jobs);
     void Configure(QPrinter& printer, const JobSettings& settings) const;
     double Dev(double twips) const;
-    // Claims the name the next PDF job is written under (jobPath_, with its ".part" created).
+    // The page of a job to the queue: its paper and the margins its printer cannot print.
+    QPageLayout QueueLayout(const JobSettings& settings) const;
+    // Claims the name the next PDF job is written under (jobPath_, with its ".part" created and open).
     void ClaimPdfName();
-    // Puts the finished ".part" in place under jobPath_ (or the next free name) and syncs it.
+    // Checks that the ".part" was written whole, puts it in place under jobPath_ (or the next free name)
+    // and syncs it with its folder.
     void PutPdfInPlace();
+    // Lets go of the ".part": closed, and removed while its name is still the file this job made.
+    void DropPart() noexcept;
+    [[noreturn]] void FailWrite(int error);
     // The chosen name with "-n" before its extension.
     std::string NumberedName(int n) const;
 
@@ -76,9 +100,13 @@ private:
     FileId consented_;     // the chosen file as it was when chosen
     int pdfWritten_ = 0;   // jobs written into the file's names
     std::string partPath_;
+    FileId part_;          // the ".part" this job created
+    int partFd_ = -1;
     std::string jobPath_;  // the open job's final name
     bool mayReplace_ = false;  // the open job may replace the chosen file (when it is still the one consented to)
-    std::unique_ptr<QPrinter> printer_;
+    JobSettings job_;
+    std::unique_ptr<QIODevice> out_;  // the ".part" (a PDF job) or the document in memory (a queue's)
+    std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> painter_;
     // Asking a queue for its page is slow: the last answer is kept.
     mutable bool areaKnown_ = false;

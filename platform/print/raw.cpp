@@ -22,12 +22,54 @@ std::string CupsError() {
     return s && *s ? s : "no answer from the print service";
 }
 
+// A queue the print system does not know (deleted since it was chosen) is named as gone, never replaced.
+void CheckInstalled(const std::string& queue) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+    if (dest) {
+        cupsFreeDests(1, dest);
+        return;
+    }
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || cupsLastError() == IPP_STATUS_OK)
+        throw rt::RuntimeError(kPrinterError, "Printer error: the printer " + queue + " is not installed");
+    QueueFail(queue, CupsError());
+}
+
+// The job's state as the print system keeps it; an ended job that did not print gives its reasons.
+void CheckJobState(const std::string& queue, int job) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-state", "job-state-reasons"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/jobs/");
+    if (!response) QueueFail(queue, CupsError());
+    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    const int value = state ? ippGetInteger(state, 0) : 0;
+    if (value == IPP_JSTATE_CANCELED || value == IPP_JSTATE_ABORTED) {
+        std::string why;
+        if (ipp_attribute_t* reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+            for (int i = 0; i < ippGetCount(reasons); ++i) why += (why.empty() ? "" : ", ") + std::string(ippGetString(reasons, i, nullptr));
+        ippDelete(response);
+        QueueFail(queue, why.empty() ? std::string(value == IPP_JSTATE_CANCELED ? "job-canceled" : "job-aborted") : why);
+    }
+    ippDelete(response);
+}
+
 }  // namespace
 
-void SystemRawSink::SendToQueue(const std::string& queue, const std::string& title, std::string_view bytes) {
-    int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);
+void SubmitToQueue(const std::string& queue, const std::string& title, const char* format, std::string_view bytes,
+                   const std::vector<JobOption>& options) {
+    if (queue.empty()) throw rt::RuntimeError(kPrinterError, "Printer error: no printer is chosen");
+    CheckInstalled(queue);
+    cups_option_t* opts = nullptr;
+    int count = 0;
+    for (const JobOption& o : options) count = cupsAddOption(o.name.c_str(), o.value.c_str(), count, &opts);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, opts);
+    cupsFreeOptions(count, opts);
     if (job <= 0) QueueFail(queue, CupsError());
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), format, 1) != HTTP_STATUS_CONTINUE) {
         std::string why = CupsError();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
         QueueFail(queue, why);
@@ -43,6 +85,11 @@ void SystemRawSink::SendToQueue(const std::string& queue, const std::string& tit
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
         QueueFail(queue, why);
     }
+    CheckJobState(queue, job);
+}
+
+void SystemRawSink::SendToQueue(const std::string& queue, const std::string& title, std::string_view bytes) {
+    SubmitToQueue(queue, title, CUPS_FORMAT_RAW, bytes);
 }
 
 void SystemRawSink::WriteToDevice(const std::string& path, std::string_view bytes) {

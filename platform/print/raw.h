@@ -16,6 +16,18 @@
 
 namespace prn {
 
+// One job to a CUPS queue, taken only by that queue: the job is created on it, its document sent whole in
+// `format` (CUPS_FORMAT_RAW, "application/pdf"), and the job's state read back. Throws 482 naming the queue
+// with the print system's reason when the queue is not installed ("the printer Laser is not installed"),
+// refuses the job or ends it at once ("the printer Laser did not take the job (…)"). `options`: the job's
+// IPP options ("copies", "media" …).
+struct JobOption {
+    std::string name;
+    std::string value;
+};
+void SubmitToQueue(const std::string& queue, const std::string& title, const char* format, std::string_view bytes,
+                   const std::vector<JobOption>& options = {});
+
 // Where raw bytes go. Failures throw rt::RuntimeError.
 class RawSink {
 public:

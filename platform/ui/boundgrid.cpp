@@ -14,6 +14,7 @@
 
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -59,6 +60,8 @@ QVariant BoundGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return grid_.styleData(index.row(), index.column(), role);
     if (index.row() >= grid_.knownRows()) return {};
+    // A masked cell's editor opens empty: the mask is not its value.
+    if (role == Qt::EditRole && grid_.maskedColumn(index.column())) return QString();
     return QString::fromStdString(grid_.cellText(index.row(), index.column()));
 }
 
@@ -385,6 +388,8 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
     if (columnLocked(col)) return false;
     const int f = cols_[static_cast<size_t>(col)];
     const std::string field = fields_[static_cast<size_t>(f)];
+    // Nothing typed over a mask (left empty or blank, or the shown text itself): nothing to write.
+    if (maskedColumn(col) && (rt::Trim(typed).empty() || (!adding && typed == cellText(r, col)))) return false;
     std::string text = typed;
     bool cancel = false;
     if (BeforeColUpdate) BeforeColUpdate(field, text, cancel);
@@ -418,6 +423,11 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
     }
     if (AfterColUpdate) AfterColUpdate(field);
     return true;
+}
+
+bool BoundGrid::maskedColumn(int col) const {
+    if (!source_ || col < 0 || col >= colCount()) return false;
+    return source_->Masked(cols_[static_cast<size_t>(col)]);
 }
 
 void BoundGrid::deleteCurrentRow() {

@@ -109,6 +109,8 @@ public:
     // A cell change as the user makes it: the check, the write, the hook. `r` may be the added row
     // (loadedRows()) when adding is allowed. False when refused, cancelled or failed.
     bool editCell(int r, int col, const std::string& text);
+    // Whether a column shows a mask in place of its values (GridSource::Masked).
+    bool maskedColumn(int col) const;
     // Deletes the current row in the source and takes it out of the grid; the first row becomes current.
     // Nothing happens without a current row. Errors are thrown (the grid keeps its state).
     void deleteCurrentRow();

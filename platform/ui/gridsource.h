@@ -77,6 +77,13 @@ public:
     virtual GridRow Add(int field, const std::string& text) = 0;
     // Deletes the row of `key`. Errors are thrown.
     virtual void Delete(const std::string& key) = 0;
+    // Whether field `field` shows a mask in place of its value (a password): its editor opens empty, never
+    // holding the mask as if it were the value, and an edit that leaves it empty, blank or holding the
+    // shown text writes nothing.
+    virtual bool Masked(int field) {
+        (void)field;
+        return false;
+    }
     // A source that can read rows by position gives its row count here (-1: it cannot, and is read from
     // the first row on with Next); the grid then reads only the pages that come into view, wherever they
     // lie, so that going to the last of many rows reads no row between.

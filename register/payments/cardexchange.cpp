@@ -13,6 +13,7 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
+#include "register/payments/cardfolder.h"
 #include "register/receipts/lookups.h"
 
 namespace {
@@ -157,6 +158,18 @@ ChargeLineAnswer JudgeChargeAnswerLine(const std::string& item) {
     return a;
 }
 
+std::string ChargeAnswerLineItem(std::string_view bytes) {
+    size_t from = 0;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c == '\r' || c == '\n') from = at + 1;
+        else if (c != ' ' && c != '\t') break;
+    }
+    if (from >= bytes.size()) return "";
+    const std::vector<files::InputItem> items = files::LineItems(bytes.substr(from), 1);
+    return items.empty() ? std::string() : rt::FromAnsi(files::ItemToText(items.front()));
+}
+
 std::string AvsMeaning(std::string_view code) {
     const std::string c = rt::UCase(rt::Trim(code));
     if (c == "Y") return "Address + 5 Zip Match";
@@ -195,23 +208,25 @@ void PlaceMultiChargeFolder(RegisterState& st) {
     if (rt::UCase(rt::Right(folder, 7)) != "ACTION\\") folder += "action\\";
 }
 
+std::string CardExchangeFolder(const RegisterState& st) {
+    std::string folder = st.ChargeSettings.ProgramFolder;
+    if (st.Settings.cell(SysDefCell::ChargeProgram) == ChargeMode::MultiCharge &&
+        rt::UCase(rt::Right(folder, 7)) != "ACTION\\")
+        folder += "action\\";
+    return folder;
+}
+
 void SweepCardExchangeFiles(const RegisterState& st) {
     const int mode = st.Settings.cell(SysDefCell::ChargeProgram);
-    auto remove = [](const std::string& path) {
-        try {
-            if (files::FileExists(path)) files::Kill(path);
-        } catch (const std::exception&) {
-        }
-    };
-    std::string folder = st.ChargeSettings.ProgramFolder;
+    const std::string folder = CardExchangeFolder(st);
+    if (!CardFolderRefusal(folder).empty()) return;
     if (mode == ChargeMode::PcCharge) {
         const std::string base = folder + st.ChargeSettings.BaseName;
-        remove(base + ".INP");
-        remove(base + ".OUT");
+        FreeCardName(base + ".INP");
+        FreeCardName(base + ".OUT");
         return;
     }
     if (mode != ChargeMode::XCharge && mode != ChargeMode::MultiCharge) return;
-    if (mode == ChargeMode::MultiCharge && rt::UCase(rt::Right(folder, 7)) != "ACTION\\") folder += "action\\";
     // The station's name, an underscore and the time "hhnnss": REG2_140509.REQ and REG2_140509.ANS.
     const std::string prefix = rt::UCase(st.Station.StationName) + "_";
     for (const char* extension : {".REQ", ".ANS"}) {
@@ -223,7 +238,7 @@ void SweepCardExchangeFiles(const RegisterState& st) {
         }
         for (const std::string& name : names) {
             if (name.size() != prefix.size() + 6 + 4 || rt::UCase(name.substr(0, prefix.size())) != prefix) continue;
-            remove(folder + name);
+            FreeCardName(folder + name);
         }
     }
 }

@@ -95,6 +95,10 @@ struct ChargeLineAnswer {
     std::string extra;         // approved: characters 8 on; declined: characters 2 on (the reason)
 };
 ChargeLineAnswer JudgeChargeAnswerLine(const std::string& item);
+// The answer file's first item as Input # reads it (blank lines passed, Windows-1252), "" when it holds
+// none. The register reads no more of an answer file than kChargeAnswerLineBound bytes.
+std::string ChargeAnswerLineItem(std::string_view bytes);
+inline constexpr int64_t kChargeAnswerLineBound = 4096;
 
 // The text of an address-verification letter ("Address + 5 Zip Match" ...; empty for R, E and others).
 std::string AvsMeaning(std::string_view code);
@@ -112,10 +116,14 @@ std::optional<SwipeData> ReadSwipe(std::string_view text);
 // The card folder of the exchange files: for MultiCharge with "action\" appended unless it ends so.
 // Changes ChargeSettings.ProgramFolder in memory.
 void PlaceMultiChargeFolder(RegisterState& st);
+// The folder the exchange files go into: the card folder, for MultiCharge with its "action\" (whether or
+// not PlaceMultiChargeFolder has run).
+std::string CardExchangeFolder(const RegisterState& st);
 // Removes what an exchange of this station may have left in the card folder: the request it wrote (the
 // fixed record's .INP, or a one-line .REQ named after the station) and answers that came too late to be
-// read (.OUT, .ANS). Run at start-up, for a crash during the wait, and when the card window opens. Errors
-// ignored; other stations' files are left alone.
+// read (.OUT, .ANS), each as a name, never opened (cardfolder.h). Run at start-up, for a crash during the
+// wait, and when the card window opens. Errors ignored; other stations' files are left alone, and a card
+// folder that is refused (CardFolderRefusal) is not touched.
 void SweepCardExchangeFiles(const RegisterState& st);
 // The marker checks of the card program named by cell 41 on the folder as it stands: "PC-Charge is not
 // running." or "MultiCharge is not running." (beep, information icon, "Warning!"); errors ignored.

@@ -22,6 +22,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/touchdialog.h"
 #include "platform/ui/touchpads.h"
+#include "register/payments/cardfolder.h"
 #include "register/receipts/printer.h"
 #include "register/receipts/printerselect.h"
 
@@ -29,12 +30,17 @@ namespace {
 
 const std::string kCrCr = "\r\r";
 
-// Deletes a file of the exchange; a missing file or any other error is no matter.
-void Remove(const std::string& path) {
-    try {
-        if (files::FileExists(path)) files::Kill(path);
-    } catch (const std::exception&) {
-    }
+// Deletes a name of the exchange, never opening what holds it; a name that cannot be freed is no matter here.
+void Remove(const std::string& path) { (void)FreeCardName(path); }
+
+// Frees the answer's name before the request is sent; says so when an old answer cannot be removed (nothing
+// is sent then: it would be taken as this request's answer).
+bool AnswerNameFreed(const std::string& answer) {
+    if (FreeCardName(answer)) return true;
+    ui::MsgBox("Unable to send the card request: the answer " + answer +
+                   " of an earlier request is in the way and cannot be removed.",
+               ui::vbCritical, "Path Error");
+    return false;
 }
 
 // Says why a request was not written: a name held by what cannot be removed, or a folder not reached.
@@ -459,10 +465,6 @@ void Transaction::TransOk1_Click() {
     }
 
     // The request.
-    if (mode() == ChargeMode::PcCharge) {
-        Remove(CardEntry.RequestBase + ".INP");
-        Remove(CardEntry.RequestBase + ".OUT");
-    }
     ChargeRequest.ProcessorCode = processorCode_;
     ChargeRequest.MerchantNumber = merchantNumber_;
     ChargeRequest.CardNumber = number;
@@ -484,9 +486,9 @@ void Transaction::TransOk1_Click() {
     finish(line ? LineExchange() : fixedRecordExchange());
 }
 
-bool Transaction::waitForAnswer(const std::string& path, int64_t length, const std::string& title) {
+bool Transaction::waitForAnswer(const std::function<bool()>& answered, const std::string& title) {
     waiting_ = true;
-    int64_t taken = 0;
+    bool taken = false;
     double start = rt::SteadySeconds();
     bool asking = false;
     QEventLoop loop;
@@ -494,10 +496,7 @@ bool Transaction::waitForAnswer(const std::string& path, int64_t length, const s
     timer.setInterval(100);
     timer.OnTimer = [&] {
         if (asking) return;  // the question's own event loop lets the timer tick
-        try {
-            if (files::FileExists(path)) taken = files::FileLen(path);
-        } catch (const std::exception&) {
-        }
+        if (!taken) taken = answered();
         const double now = rt::SteadySeconds();
         if (now - start >= 59) {
             asking = true;
@@ -511,19 +510,21 @@ bool Transaction::waitForAnswer(const std::string& path, int64_t length, const s
             start = rt::SteadySeconds();
             return;
         }
-        if (now - start >= 60 || taken >= length) loop.quit();
+        if (now - start >= 60 || taken) loop.quit();
     };
     timer.setEnabled(true);
     loop.exec();
     timer.setEnabled(false);
     waiting_ = false;
-    return taken >= length;
+    return taken;
 }
 
 int16_t Transaction::fixedRecordExchange() {
     const std::string folder = st_.ChargeSettings.ProgramFolder;
     const std::string inp = CardEntry.RequestBase + ".INP";
     const std::string out = CardEntry.RequestBase + ".OUT";
+    if (RefuseCardFolder(folder) || !AnswerNameFreed(out)) return 0;
+    const CardSendMark sent = MarkCardSend();
     auto writeRecord = [](const std::string& path, const std::string& bytes, bool afresh) {
         files::FileTable t;
         const int n = t.FreeFile();
@@ -546,23 +547,22 @@ int16_t Transaction::fixedRecordExchange() {
         RequestNotWritten(e, inp, folder);
         return 0;
     }
-    const bool answered = waitForAnswer(out, kChargeAnswerLength, "PC-Charge Timeout");
+    std::string bytes;
+    const bool answered = waitForAnswer(
+        [&] {
+            std::optional<std::string> taken = TakeCardAnswer(out, kChargeAnswerLength, kChargeAnswerLength, sent);
+            if (taken) bytes = std::move(*taken);
+            return taken.has_value();
+        },
+        "PC-Charge Timeout");
     Remove(inp);
     if (!answered) {
         ui::Beep();
         ui::MsgBox("Charge system timed Out!", ui::vbExclamation, "Charge Card");
         return 0;
     }
-    try {
-        files::FileTable t;
-        const int n = t.FreeFile();
-        t.Open(out, files::Mode::Random, n, {.access = files::Access::Read, .recordLength = kChargeAnswerLength});
-        const std::string bytes = t.GetBytes(n, 1, kChargeAnswerLength);
-        t.Close(n);
-        answer_ = ChargeAnswerFromBytes(bytes);
-    } catch (const std::exception&) {
-        answer_ = ChargeAnswerFromBytes("");
-    }
+    Remove(out);
+    answer_ = ChargeAnswerFromBytes(bytes);
     std::string text = " Result: " + answer_.Result + "\n" + "AUTH #: " + answer_.Authorization + "\n" +
                        "  REF #: " + answer_.Reference;
     if (CardEntry.AvsShown) text += kCrCr + "AVS Response: " + AvsMeaning(answer_.AvsCode);
@@ -584,6 +584,8 @@ int16_t Transaction::LineExchange() {
     CardEntry.LineBase = st_.Station.StationName + "_" + rt::Format(rt::Now(), "hhnnss");
     const std::string req = folder + CardEntry.LineBase + ".REQ";
     const std::string ans = folder + CardEntry.LineBase + ".ANS";
+    if (RefuseCardFolder(folder) || !AnswerNameFreed(ans)) return 0;
+    const CardSendMark sent = MarkCardSend();
     try {
         files::FileTable t;
         const int n = t.FreeFile();
@@ -601,28 +603,22 @@ int16_t Transaction::LineExchange() {
         RequestNotWritten(e, req, folder);
         return 0;
     }
-    const bool answered = waitForAnswer(ans, 1, "Timeout");
+    std::string bytes;
+    const bool answered = waitForAnswer(
+        [&] {
+            std::optional<std::string> taken = TakeCardAnswer(ans, 1, kChargeAnswerLineBound, sent);
+            if (taken) bytes = std::move(*taken);
+            return taken.has_value();
+        },
+        "Timeout");
     Remove(req);
     if (!answered) {
         ui::Beep();
         ui::MsgBox("Charge system timed Out!", ui::vbExclamation, "Charge Card");
         return 0;
     }
-    std::string item;
-    try {
-        files::FileTable t;
-        const int n = t.FreeFile();
-        t.Open(ans, files::Mode::Input, n);
-        try {
-            item = t.InputText(n);
-        } catch (const std::exception&) {
-            item.clear();
-        }
-        t.Close(n);
-    } catch (const std::exception&) {
-        item.clear();
-    }
     Remove(ans);
+    const std::string item = ChargeAnswerLineItem(bytes);
     const ChargeLineAnswer a = JudgeChargeAnswerLine(item);
     if (!a.approved) {
         ui::Beep();

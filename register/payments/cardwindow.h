@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ui/controls.h"
@@ -109,8 +110,9 @@ private:
     // The exchanges after the request is filled; each gives the result.
     int16_t fixedRecordExchange();
     int16_t LineExchange();
-    // Waits while events run until the file has `length` bytes; false when the wait ended without.
-    bool waitForAnswer(const std::string& path, int64_t length, const std::string& title);
+    // Waits while events run, asking `answered` at each tick until it takes the answer; false when the wait
+    // ended without.
+    bool waitForAnswer(const std::function<bool()>& answered, const std::string& title);
     void authorised();
     void WriteSlipText();
     void chooseSlipPrinter();

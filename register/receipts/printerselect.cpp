@@ -23,6 +23,13 @@ bool Search(RegisterState& st, prn::Printer& printer) {
             return true;
         }
     }
+    // A printer chosen and deleted since stays the choice: its jobs fail naming it, never going to the
+    // default printer (a receipt printer, perhaps, taking a page's PDF as text).
+    const std::string& device = st.StationSettings.PrinterDevice;
+    if (!device.empty() && rt::Right(device, 5) != "ected" && device != prn::kPdfFileDevice) {
+        printer.SetCurrent(prn::GonePrinter(device, st.StationSettings.PrinterPort));
+        return true;
+    }
     // A PDF file is current only while the settings name it: another choice that names no installed
     // printer ("Printer Not Selected") goes back to the printer the register starts with.
     if (!printer.Current().outputFile.empty()) printer.UseDefault();

@@ -292,7 +292,7 @@ void receipt::vaBtn1_Click() {
         t.Open(LastReceiptPath(st_), files::Mode::Output, n, whole);
         t.Print(n, {ReceiptText()});
         t.Close(n);
-        st_.LastReceiptLayout = static_cast<int16_t>(receiptType_);
+        KeepLastReceiptLayout(st_, static_cast<int16_t>(receiptType_));
     } catch (const rt::RuntimeError& e) {
         t.CloseAll();
         ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));

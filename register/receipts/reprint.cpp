@@ -8,6 +8,7 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/files/filetable.h"
+#include "platform/files/folders.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
@@ -125,8 +126,41 @@ void ShowNotPrinted(const RegisterState& st, const std::string& what, const std:
 }
 
 int16_t LastReceiptLayout(const RegisterState& st) {
-    return st.LastReceiptLayout >= 0 ? st.LastReceiptLayout
-                                     : static_cast<int16_t>(st.Settings.cell(SysDefCell::DefaultReceiptType));
+    if (st.LastReceiptLayout >= 0) return st.LastReceiptLayout;
+    try {
+        const std::string path = suite::StationFilePath(st, suite::fn::LastReceiptLayout);
+        if (files::FileExists(path)) {
+            files::FileTable t;
+            const int n = t.FreeFile();
+            t.Open(path, files::Mode::Input, n);
+            const std::string line = t.Eof(n) ? std::string() : t.LineInput(n);
+            t.Close(n);
+            if (line == "0" || line == "1" || line == "2") return static_cast<int16_t>(line[0] - '0');
+        }
+    } catch (const rt::RuntimeError&) {
+        // Unreadable: the station's own type, as before any receipt was kept.
+    }
+    return static_cast<int16_t>(st.Settings.cell(SysDefCell::DefaultReceiptType));
+}
+
+void KeepLastReceiptLayout(RegisterState& st, int16_t layout) {
+    st.LastReceiptLayout = layout;
+    const std::string path = suite::StationFilePath(st, suite::fn::LastReceiptLayout);
+    files::FileTable t;
+    const int n = t.FreeFile();
+    try {
+        files::OpenOptions whole;
+        whole.replaceWhole = true;
+        t.Open(path, files::Mode::Output, n, whole);
+        t.Print(n, {std::to_string(layout)});
+        t.Close(n);
+    } catch (const rt::RuntimeError&) {
+        t.CloseAll();
+        try {
+            files::Kill(path);
+        } catch (const rt::RuntimeError&) {
+        }
+    }
 }
 
 void PrintTempReceipt(RegisterState& st, StationDevices& devices, int16_t& layout) {

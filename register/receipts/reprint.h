@@ -20,8 +20,12 @@ inline constexpr int16_t Page = 2;
 }  // namespace ReceiptPrinterType
 
 // The layout in which the last-receipt file was written (RegisterState::LastReceiptLayout); before one was
-// written this run, the station's receipt printer type (cell 100).
+// written this run, the layout kept beside the file (Temprcpt.lay, one digit: a receipt printed before the
+// register last started keeps its layout), else the station's receipt printer type (cell 100).
 int16_t LastReceiptLayout(const RegisterState& st);
+// Notes that the last-receipt file is being written in `layout`: for this run and beside the file. A layout
+// that cannot be kept is removed, so that a later run falls back on cell 100 rather than an older layout.
+void KeepLastReceiptLayout(RegisterState& st, int16_t layout);
 
 // Prints the last-receipt file (Temprcpt.tvy) in `layout` (ReceiptPrinterType):
 //   0 tape: the file's first line dropped, its next four the heading (a missing one repeats the last line

@@ -892,9 +892,9 @@ void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<v
         if (receiptFont && devices.Printer) PrinterFont(st_, devices, font);
         Statement([&] { t_.Open(LastReceiptPath(st_), files::Mode::Output, n_); });
         // The file holds this layout's lines from now on: Print Last Receipt prints it in this layout.
-        st_.LastReceiptLayout = group_ == ReceiptGroup::Printer40   ? ReceiptPrinterType::Tape
-                                : group_ == ReceiptGroup::Printer55 ? ReceiptPrinterType::Tractor
-                                                                    : ReceiptPrinterType::Page;
+        KeepLastReceiptLayout(st_, group_ == ReceiptGroup::Printer40   ? ReceiptPrinterType::Tape
+                                   : group_ == ReceiptGroup::Printer55 ? ReceiptPrinterType::Tractor
+                                                                       : ReceiptPrinterType::Page);
         compose();
         Statement([&] { t_.Close(n_); });
         Statement([&] { LoadTempReceipt(st_, group_); });

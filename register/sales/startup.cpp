@@ -22,6 +22,7 @@
 #include "register/core/rights.h"
 #include "register/core/settingsfiles.h"
 #include "register/payments/cardexchange.h"
+#include "register/payments/cardfolder.h"
 #include "register/payments/drawers.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printerselect.h"
@@ -106,6 +107,8 @@ bool ReadStation(RegisterState& s, SalesScreen& screen, const std::string& progr
     if (charge != 0) {
         Skip([&] { InChargeFile(s); });
         WarnCardProgramNotRunning(s);
+        // A card folder others can write is refused now, as at each sale, and nothing is done in it.
+        RefuseCardFolder(CardExchangeFolder(s));
         // A crash during a card exchange leaves the request, card data and all, in the card folder.
         SweepCardExchangeFiles(s);
     }

@@ -64,17 +64,23 @@ TEST(PrinterChoice, IsKeptForTheStationAndTakenUpByTheNextRun) {
     }
 }
 
-// A kept printer that is no longer installed, and a file that is not there: the default printer.
-TEST(PrinterChoice, AChoiceThatCannotBeTakenUpLeavesTheDefault) {
+// No choice kept: the default printer. A kept printer that is no longer installed stays the choice, its
+// jobs going to its own queue (where the print system says it is gone), never to the default printer.
+TEST(PrinterChoice, AChoiceOfAPrinterNoLongerInstalledStaysThatPrinter) {
     testsupport::TempDir tmp;
     std::filesystem::create_directories(tmp.path() / "POSDATA");
     suite::SuiteState st;
     st.Station.AppPath = tmp.str();
-    for (const char* bytes : {"", "office table window.device=Gone Printer\r\n"}) {
-        if (*bytes) testsupport::WriteBytes(tmp / "POSDATA/printers.ini", bytes);
+    const struct {
+        const char* bytes;
+        const char* device;
+    } rows[] = {{"", "Office"}, {"office table window.device=Gone Printer\r\n", "Gone Printer"}};
+    for (const auto& r : rows) {
+        if (*r.bytes) testsupport::WriteBytes(tmp / "POSDATA/printers.ini", r.bytes);
         auto printer = Installed();
         suite::TakeUpPrinterChoice(st, *printer, suite::kTableWindowPrintSetup);
-        EXPECT_EQ(printer->DeviceName(), "Office") << bytes;
+        EXPECT_EQ(printer->DeviceName(), r.device) << r.bytes;
+        EXPECT_EQ(printer->Current().QueueName(), r.device) << r.bytes;
         EXPECT_EQ(printer->SetupPlace(), "the table window's File > Print Setup");
     }
 }

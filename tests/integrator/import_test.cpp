@@ -20,7 +20,9 @@
 
 POS_TEST_CHILD(hold_products) { return testsupport::HoldDatabaseExclusively(args.at(0)); }
 
-POS_TEST_CHILD(recorder) { return testsupport::RecordUntilTold(args.at(0), 1000); }
+// Its bound is long beside a batch: a wait of a batch on a loaded machine is no refusal, a store held
+// through the whole run is.
+POS_TEST_CHILD(recorder) { return testsupport::RecordUntilTold(args.at(0), 5000); }
 
 POS_TEST_CHILD(store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
 
@@ -346,6 +348,8 @@ TEST_F(Import, AnotherStationRecordsThroughAReplaceWithoutALock) {
     for (int i = 0; i < 20000; ++i) bytes += "R" + std::to_string(i) + ",Item,1\r\n";
     testsupport::Child station("recorder", {app + "/posdata"});
     ASSERT_EQ(station.readLine(), "recording");
+    std::vector<int64_t> recorded;  // the other station's writes so far, at each pause between batches
+    screen.onEvents = [&] { recorded.push_back(testsupport::RecordedSoFar(app + "/posdata")); };
     const integrator::ImportOutcome out = run(bytes, {1, 2, 3}, true);
     station.writeLine("stop");
     const std::string said = station.readLine();
@@ -355,6 +359,9 @@ TEST_F(Import, AnotherStationRecordsThroughAReplaceWithoutALock) {
     // Every write of the other station went through, none waited past its bound.
     EXPECT_NE(said.find(" refused:"), std::string::npos) << said;
     EXPECT_EQ(said.substr(said.find(" refused:")), " refused:");
+    // It wrote between the run's batches, not only once the run had ended.
+    ASSERT_GE(recorded.size(), 2u);
+    EXPECT_GT(recorded.back(), recorded.front());
     EXPECT_EQ(products().size(), 20000u);
 }
 

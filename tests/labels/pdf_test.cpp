@@ -82,5 +82,36 @@ TEST_F(PdfSheet, AThirtyUpSheetGoesIntoThePdfFileChosenInPrintSetupWithEveryCode
     EXPECT_FALSE(again.Current().replaceOutputFile);
 }
 
+// The sheet's file on a disk that fills up: the sheet was not printed, so the error says so with the reason,
+// nothing stays under the chosen name, the page keeps its labels and no "Clear All Labels?" is asked; with
+// room again the same sheet goes into the file whole.
+TEST_F(PdfSheet, ASheetOnAFullDiskIsToldAndKeepsItsLabels) {
+    openOn(Sheet::Up30);
+    const std::string pdf = (tmp.path() / "shelf labels.pdf").string();
+    desk.SetCurrent(prn::PdfFilePrinter(pdf, false));
+    for (int i = 0; i < 29; ++i) store(Code(i), "TOP " + std::to_string(i + 1));
+    prompts.ExpectBox(" You have reached the 30th label, do you want to Print?").answer(ui::vbYes);
+    prompts.ExpectBox("Printer error: the job was not printed into the file " + pdf +
+                      " (no space left on device) in Print30labels. (ERROR:  482)")
+        .title("Print Error");
+    prn::QtBackend::SetRoomForTests(0);
+    store(Code(29), "TOP 30");
+    prn::QtBackend::SetRoomForTests(-1);
+    prompts.verify();
+    EXPECT_EQ(std::vector<std::string>{}, [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+            if (e.path().filename().string().rfind("shelf labels", 0) == 0) names.push_back(e.path().filename().string());
+        return names;
+    }());
+    EXPECT_EQ(label(29).Code, Code(29)) << "the failed sheet keeps its page";
+
+    prompts.ExpectBox(" Do You Want To Clear All Labels?").answer(ui::vbNo);
+    ui::Click(w->Command3);
+    prompts.verify();
+    const std::vector<std::string> cells = testsupport::PdfCells(pdf);
+    EXPECT_NE(std::find(cells.begin(), cells.end(), "TOP 30"), cells.end());
+}
+
 }  // namespace
 }  // namespace labeltest

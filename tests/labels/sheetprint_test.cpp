@@ -115,6 +115,26 @@ TEST_F(SheetPrint, TheBarsAndLinesLandAtTheSheetsPositionsShiftedByTheOffsets) {
     }
 }
 
+// A full 30-up sheet on a printer whose printable area ends 1/2 inch above the paper's bottom (the lower
+// row's code line passes it): one sheet with every label's lines, not a page for each of the row's lines.
+TEST_F(SheetPrint, AFullSheetOnAShortPrintableAreaStaysOneSheet) {
+    auto short_ = std::make_shared<prn::Recording>();
+    prn::Printer laser{std::make_unique<prn::RecordingBackend>(short_, 540)};
+    ASSERT_EQ(laser.ScaleHeight(), 14760);
+    auto page = Page(Sheet::Up30);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = Label("C" + std::to_string(i + 1), "TOP " + std::to_string(i + 1));
+    ASSERT_EQ(labels::PrintSheet(st, laser, control, page, Sheet::Up30, PrintRoute::Editor, "$######0.00"),
+              labels::SheetResult::Printed);
+    ASSERT_EQ(short_->Delivered().size(), 1u);
+    ASSERT_EQ(short_->jobs.at(0).pages.size(), 1u);
+    const prn::RecordedPage& p = short_->jobs.at(0).pages.at(0);
+    for (size_t i = 0; i < page.size(); ++i) {
+        EXPECT_NE(TextOf(p, "TOP " + std::to_string(i + 1)), nullptr) << i;
+        EXPECT_NE(TextOf(p, labels::Code39ReadableText("C" + std::to_string(i + 1))), nullptr) << i;
+    }
+    EXPECT_TRUE(laser.PageBreaks()) << "the printer breaks pages again after the sheet";
+}
+
 TEST_F(SheetPrint, TheTopLinesSizeFollowsItsLengthAndTheOtherLinesKeepTheirs) {
     struct Case {
         Sheet sheet;

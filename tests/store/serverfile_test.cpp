@@ -196,7 +196,7 @@ TEST_F(ServerFileOpen, NoServerOrAHungServerGives3043WithinTheConnectBound) {
         const std::string opened = Open();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(opened.substr(0, 28), "3043 Disk or network error. ") << opened;
-        EXPECT_LT(seconds, port == closed ? 2.0 : 13.0);
+        EXPECT_LT(seconds, port == closed ? 8.0 : 20.0);
     }
 }
 

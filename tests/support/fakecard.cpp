@@ -108,6 +108,7 @@ int Run(const std::vector<std::string>& args) {
                 const fs::path p = entry.path();
                 const std::string ext = Upper(p.extension().string());
                 if (ext != ".INP" && ext != ".REQ") continue;
+                if (!fs::is_regular_file(entry.symlink_status(ec))) continue;  // a FIFO would hold it
                 // A request is known by its name and the time it was written: one written again under the
                 // same name is a new request.
                 const auto written = fs::last_write_time(p, ec).time_since_epoch().count();
@@ -131,7 +132,11 @@ int Run(const std::vector<std::string>& args) {
                 ++next;
                 if (late > 0) std::this_thread::sleep_for(std::chrono::duration<double>(late));
                 const fs::path base = p.parent_path() / p.stem();
-                if (ext == ".INP") {
+                if (answer == "ahead") {
+                    // The answer another user made before the request, renamed into the answer's name.
+                    fs::rename(folder / (".ahead" + std::string(ext == ".INP" ? ".OUT" : ".ANS")),
+                               base.string() + (ext == ".INP" ? ".OUT" : ".ANS"), ec);
+                } else if (ext == ".INP") {
                     const fs::path out = base.string() + ".OUT";
                     if (answer == "approve") WriteAnswer(out, Record("APPROVED", "AUTH01"));
                     else if (answer == "long") WriteAnswer(out, Record("APPROVED", "AUTH01") + "XYZ");

@@ -13,6 +13,8 @@
 //   long      record: 130 bytes (the first 128 an approval)
 //   never     no answer
 //   text:XYZ  line: the item "XYZ"; record: result XYZ
+//   ahead     the file .ahead.OUT (record) or .ahead.ANS (line) of the card folder, made by someone before
+//             the request, renamed into the answer's name
 // Options: late=SECONDS waits that long before answering; markers=0 lays no marker files; modes=1 reports
 // each request's name and permission bits ("mode NAME 600") before reading it.
 #pragma once

@@ -119,4 +119,15 @@ inline int RecordUntilTold(const std::string& dataFolder, int boundMs) {
     return 0;
 }
 
+// How many writes the recorder above has made so far (its rows in QBImport), read through the layer: a run
+// that lets another station write between its batches sees this grow from one batch to the next.
+inline int64_t RecordedSoFar(const std::string& dataFolder) {
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(dataFolder + "/QBImport.MDB");
+    db::Recordset r = d.OpenRecordset("SELECT count(*) AS n FROM [QBImport]", db::dbOpenSnapshot);
+    const int64_t n = r("n").toInt64();
+    r.Close();
+    d.Close();
+    return n;
+}
+
 }  // namespace testsupport

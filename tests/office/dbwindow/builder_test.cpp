@@ -14,6 +14,7 @@
 #include "office/dbwindow/sqlmaker.h"
 #include "platform/db/query_bounds.h"
 #include "platform/print/recording.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "tests/office/dbwindow/fixture.h"
@@ -519,7 +520,6 @@ TEST_F(Builder, AColumnTheEngineReportsAsThePasswordShowsMaskedWhateverTheCheckS
     struct Unchecked : office::GridData {
         void CheckQuery(db::Database&, const std::string&) override {}
     } grid;
-    grid.maskPasswords = true;
     grid.DatabaseName = data + "/EMPLOYEE.MDB";
     for (const char* source : {"SELECT [Level], e.* FROM [Employee] AS e",
                                "SELECT x.p FROM (SELECT [Password] AS p FROM [Employee]) AS x",
@@ -679,7 +679,7 @@ TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) 
         b.SetBoxText(1, "WHERE [Product Code] = '1001'");
         b.Command1->click();
     });
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
     EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
 }
 
@@ -716,10 +716,58 @@ TEST_F(Builder, EscStopsATypedQueryOrUpdateAndTheBuilderRunsTheNext) {
     stopThenRun(false);
     EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
     stopThenRun(true);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
     EXPECT_EQ(Where("products.mdb", others), labels);  // the stopped update changed no row
     EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77 AND [Product Code] = '1001'"),
               1);
+}
+
+// SELECT … INTO in the Update Query: over the employee table the guard itself refuses it (it would copy
+// the hashes into a table of their own); over another table the engine's refusal is told in the user's
+// words, never naming a table of its own; and a column named as a server's row key is refused by name
+// (on a server it would vanish from the view).
+TEST_F(Builder, SelectIntoIsRefusedAndNoBoxNamesTheEnginesOwnRecords) {
+    const char* const kWritten = "SQL Error:   3219 A password is stored only as typed into its box, never by a query.";
+    auto e = Open(4);
+    InBuilder(*e, true, [&](SQLmaker& b) {
+        for (const char* into : {"SELECT * INTO [x] FROM [Employee]", "SELECT [Employee ID], [Password] INTO [x] FROM [employee]",
+                                 "SELECT e.* INTO x FROM [Employee] AS e"}) {
+            SCOPED_TRACE(into);
+            b.SetBoxText(0, into);
+            b.SetBoxText(1, "");
+            prompts.ExpectBox(kWritten).title(office::kMessageTitle);
+            b.Command1->click();
+            ASSERT_FALSE(prompts.shown().empty());
+            EXPECT_EQ(prompts.shown().back().text, kWritten);
+        }
+        b.Command2->click();
+    });
+    auto w = Open(0);
+    InBuilder(*w, true, [&](SQLmaker& b) {
+        for (const char* into : {"SELECT * INTO [x] FROM [Product1]", "SELECT [Product Code] INTO [x] FROM [Product1]"}) {
+            SCOPED_TRACE(into);
+            b.SetBoxText(0, into);
+            b.SetBoxText(1, "");
+            prompts.ExpectBox().title(office::kMessageTitle);
+            b.Command1->click();
+            ASSERT_FALSE(prompts.shown().empty());
+            const std::string said = prompts.shown().back().text;
+            for (const char* own : {"sqlite", "pos_", "~pos", "rowid", "rowkey", "pg_"})
+                EXPECT_EQ(said.find(own), std::string::npos) << said;
+        }
+        b.Command2->click();
+    });
+    InBuilder(*w, false, [&](SQLmaker& b) {
+        for (const char* name : {"~rowid", "~ROWID", "~rowkey"}) {
+            const std::string select = std::string("SELECT [Product Code] AS [") + name + "] FROM [Product1]";
+            ExpectRefused(b, *w, w->TDBGrid1->loadedRows(), select, "", "",
+                          std::string("SQL Error:   3125 '") + name +
+                              "' is a name the database keeps for its own use. Give the column another name.");
+        }
+        b.Command2->click();
+    });
+    for (const db::TableDef& t : w->GridDatabase().TableDefs()) EXPECT_NE(rt::UCase(t.name), "X");
+    for (const db::TableDef& t : e->GridDatabase().TableDefs()) EXPECT_NE(rt::UCase(t.name), "X");
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <QHeaderView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
+#include <chrono>
+
+#include "platform/db/query_bounds.h"
 
 #include "store/passwords.h"
 #include "tests/office/dbwindow/fixture.h"
@@ -97,6 +102,94 @@ TEST_F(GridTest, AnArchiveChosenInTheDialogOpensItsSalesTable) {
     EXPECT_EQ(prompts.shown()[0].initDir, app + "/archives");
 }
 
+// Archived Data on a file that holds the employee table: the store's own file by any spelling (the
+// relative one taken from the archive folder too), a copy of it under another name, and a standalone copy
+// of the employee database. Each is refused with the same box; nothing opens, so nothing of the
+// employee table reaches the grid, an export or an Update Query.
+TEST_F(GridTest, ArchivedDataRefusesAFileHoldingTheEmployeesWhateverItsName) {
+    const char* const kRefused =
+        "Archived Data opens only an archive of sales. This file holds the store's employees (it is the store "
+        "itself or a copy of it), so it is not opened.";
+    std::filesystem::copy_file(data + "/store.db", app + "/archives/sales2025.mdb");
+    db::DBEngine::Workspaces(0).CopyDatabase(data + "/EMPLOYEE.MDB", app + "/archives/staff.mdb");
+    struct InFolder {
+        std::filesystem::path was = std::filesystem::current_path();
+        explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~InFolder() { std::filesystem::current_path(was); }
+    };
+    const int64_t employees = Count("EMPLOYEE.MDB", "Employee");
+    for (const std::string& file : {data + "/store.db", app + "/archives/../posdata/store.db",
+                                    std::string("../posdata/store.db"), std::string("../posdata/STORE.DB"),
+                                    app + "/archives/sales2025.mdb", std::string("staff.mdb")}) {
+        SCOPED_TRACE(file);
+        InFolder archives(app + "/archives");
+        prompts.ExpectOpen().answer(file);
+        prompts.ExpectBox(kRefused).title(office::kMessageTitle).icon(ui::Icon::Exclamation);
+        auto w = Open(21);
+        EXPECT_EQ(w->loadfailed, 1);
+        EXPECT_FALSE(w->Data1.isOpen());
+        ASSERT_FALSE(prompts.shown().empty());
+        EXPECT_EQ(prompts.shown().back().text, kRefused);
+        w->Form_Unload();
+    }
+    EXPECT_EQ(prompts.shown().size(), 12u);
+    EXPECT_FALSE(std::filesystem::exists(data + "/data.csv"));
+    EXPECT_EQ(Count("EMPLOYEE.MDB", "Employee"), employees);
+    // An archive of sales alone still opens.
+    db::DBEngine::Workspaces(0).CopyDatabase(data + "/SALES.MDB", app + "/archives/sales2024.mdb");
+    prompts.ExpectOpen().answer(app + "/archives/sales2024.mdb");
+    auto sales = Open(21);
+    EXPECT_EQ(sales->loadfailed, 0);
+    EXPECT_FALSE(sales->Data1.maskPasswords());
+}
+
+// The guard and the mask follow the tables a file holds, not the window or the name it was opened by: the
+// store's file under another name and a standalone copy of the employee database, opened as a grid's
+// data, show the passwords masked, refuse a query that reads them and an update that writes them.
+TEST_F(GridTest, AnyFileHoldingTheEmployeeTableIsGuardedAndMaskedWhateverItsName) {
+    std::filesystem::copy_file(data + "/store.db", app + "/archives/sales2025.mdb");
+    db::DBEngine::Workspaces(0).CopyDatabase(data + "/EMPLOYEE.MDB", app + "/staff.mdb");
+    const auto errorOf = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const rt::RuntimeError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    for (const std::string& file : {app + "/archives/sales2025.mdb", app + "/staff.mdb"}) {
+        SCOPED_TRACE(file);
+        office::GridData g;
+        g.DatabaseName = file;
+        g.RecordSource = "employee";
+        g.Refresh();
+        EXPECT_TRUE(g.maskPasswords());
+        int pw = -1;
+        for (int i = 0; i < g.Recordset().FieldCount(); ++i)
+            if (g.Recordset().Fields(i).Name() == "Password") pw = i;
+        ASSERT_GE(pw, 0);
+        EXPECT_TRUE(g.Rows().Masked(pw));
+        const std::vector<ui::GridRow> rows = g.Rows().ReadAt(0, 10);
+        ASSERT_FALSE(rows.empty());
+        for (const ui::GridRow& r : rows) EXPECT_EQ(r.Cells[static_cast<size_t>(pw)].text, "********");
+        g.RecordSource = "SELECT [Employee ID], [Password] AS P FROM [Employee]";
+        EXPECT_EQ(errorOf([&] { g.Refresh(); }), 3219);
+        EXPECT_EQ(errorOf([&] { office::CheckTypedStatement(g.Database(), "UPDATE [employee] SET [Password] = ''"); }),
+                  3219);
+        EXPECT_EQ(errorOf([&] { office::CheckTypedStatement(g.Database(), "SELECT * INTO [x] FROM [Employee]"); }),
+                  3219);
+        g.Close();
+    }
+    // A file without the employee table is not guarded.
+    office::GridData products;
+    products.DatabaseName = data + "/PRODUCTS.MDB";
+    products.RecordSource = "SELECT [Product Code] AS [Password] FROM [Product1]";
+    products.Refresh();
+    EXPECT_FALSE(products.maskPasswords());
+    EXPECT_FALSE(products.Rows().Masked(0));
+    products.Close();
+}
+
 TEST_F(GridTest, AStoredStartupQueryOpensTheTableWithIt) {
     StoreQuery("Startup 3", 3, "SELECT * FROM [Customer] ", "WHERE [Customer Code] = 'NOSUCH'");
     auto w = Open(3);
@@ -129,6 +222,57 @@ TEST_F(GridTest, AStartupQueryTheEngineRefusesOpensTheWholeTable) {
     }
     EXPECT_EQ(Count("CUSTOMER.MDB", "Customer"), customers);
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// A start-up query its bounds stop (time, a value's length, the rows' memory) opens the whole table as a
+// refused one does, and says that the start-up query was stopped and why.
+TEST_F(GridTest, AStartupQueryStoppedByItsBoundsOpensTheWholeTableAndSaysWhy) {
+    using namespace std::chrono_literals;
+    struct Bounds {
+        explicit Bounds(std::chrono::milliseconds time) {
+            db::QueryBounds b;
+            b.time = time;
+            b.length = 1'000'000;
+            b.memory = 16 * 1024;
+            db::SetTypedQueryBounds(b);
+        }
+        ~Bounds() { db::SetTypedQueryBounds(db::QueryBounds{}); }
+    } bounds(300ms);
+    std::string from = "[Product1] AS a0";
+    for (int i = 1; i < 14; ++i) from += ", [Product1] AS a" + std::to_string(i);
+    const int64_t products = Count("PRODUCTS.MDB", "Product1");
+    ASSERT_GE(products, 10);  // 10 to the 14th rows: no machine counts them within the bound
+    const struct {
+        std::string select, where, reason;
+    } cases[] = {
+        {"SELECT * FROM [Product1] ", "WHERE (SELECT COUNT(*) FROM " + from + ") > 0",
+         "The query took too long and was stopped."},
+        {"SELECT [Product Code], Space(2000000) AS x FROM [Product1] ", "",
+         "The query made a value larger than a query may make and was stopped."},
+        {"SELECT [Product Code], Space(900000) AS x FROM [Product1] ", "",
+         "The query returned more rows than the window can hold and was stopped."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        {
+            db::Database d = Db("POSQuery.mdb");
+            d.Execute("DELETE FROM [POSQuery]");
+            d.Close();
+        }
+        StoreQuery("Startup 0", 0, c.select, c.where);
+        const std::string text = "The start-up query was stopped, so the whole table is shown.\r\r" + c.reason;
+        prompts.ExpectBox(text).title(office::kMessageTitle).icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        auto w = Open(0);
+        ASSERT_EQ(w->loadfailed, 0);
+        ASSERT_FALSE(prompts.shown().empty());
+        EXPECT_EQ(prompts.shown().back().text, text);
+        EXPECT_EQ(caption(*w), "Product1 Database Table");
+        EXPECT_EQ(w->TDBGrid1->colCount(), w->fieldcount);
+        w->TDBGrid1->readAll();
+        EXPECT_EQ(w->TDBGrid1->loadedRows(), products);
+        w->Form_Unload();
+    }
+    EXPECT_EQ(prompts.shown().size(), 3u);
 }
 
 TEST_F(GridTest, TheStatusBarShowsTheRowAndTheProductAndRowZeroOnTheNewRowLine) {
@@ -290,6 +434,78 @@ TEST_F(GridTest, ThePasswordColumnShowsNoClearTextAndATypedPasswordSignsOn) {
     // What the register's sign-on checks: the entry in any case, blanks around it.
     EXPECT_TRUE(store::PasswordMatches(stored, "NewPass"));
     EXPECT_FALSE(store::PasswordMatches(stored, "4321"));
+}
+
+// The Password cell's own editor, as a user meets it: it opens empty (never holding the mask as if it
+// were the value); Enter or a click on another cell with nothing typed, or with the mask typed back,
+// writes nothing; a typed password is stored as the sign-on's hash of it, never as typed.
+TEST_F(GridTest, ThePasswordCellsEditorOpensEmptyAndOnlyATypedPasswordIsStoredHashed) {
+    auto w = Open(4);
+    w->resize(900, 400);
+    w->show();
+    ui::DoEvents();
+    ui::BoundGrid& g = *w->TDBGrid1;
+    const int col = g.columnOf("Password");
+    ASSERT_GE(col, 0);
+    const std::string id = g.cellText(0, g.columnOf("Employee ID"));
+    const auto stored = [&] {
+        db::Database d = Db("EMPLOYEE.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT [Password] FROM [Employee] WHERE [Employee ID] = ?", {id});
+        const std::string hash = rs("Password").toText();
+        d.Close();
+        return hash;
+    };
+    const std::string before = stored();
+    ASSERT_EQ(before.rfind("$argon2", 0), 0u);
+    ASSERT_EQ(g.cellText(0, col), "********");
+    const QModelIndex cell = g.model()->index(0, col);
+    // Opens the cell's editor as a double-click does, types `text` into it and leaves it by Enter or by a
+    // click on another cell.
+    const auto editAndLeave = [&](const std::string& text, bool byEnter) {
+        g.setCurrentIndex(cell);
+        g.edit(cell);
+        ui::DoEvents();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g.viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        if (!editor) {
+            ADD_FAILURE() << "no editor opened";
+            return;
+        }
+        EXPECT_EQ(editor->text().toStdString(), "");
+        if (!text.empty()) editor->setText(QString::fromStdString(text));
+        if (byEnter) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editor, &enter);
+        } else {
+            g.setCurrentIndex(g.model()->index(0, g.columnOf("Employee ID")));
+        }
+        ui::DoEvents();
+    };
+    for (bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter);
+        editAndLeave("", byEnter);
+        EXPECT_EQ(stored(), before);
+        editAndLeave("********", byEnter);
+        EXPECT_EQ(stored(), before);
+        editAndLeave("   ", byEnter);
+        EXPECT_EQ(stored(), before);
+    }
+    // The same through the grid's own write, as a paste would come.
+    EXPECT_FALSE(g.editCell(0, col, "********"));
+    EXPECT_FALSE(g.editCell(0, col, ""));
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(prompts.shown().empty());
+
+    editAndLeave("5678", true);
+    const std::string typed = stored();
+    EXPECT_NE(typed, before);
+    EXPECT_EQ(typed.rfind("$argon2", 0), 0u);
+    EXPECT_EQ(typed.find("5678"), std::string::npos);
+    EXPECT_TRUE(store::PasswordMatches(typed, "5678"));
+    EXPECT_FALSE(store::PasswordMatches(typed, "********"));
+    EXPECT_EQ(g.cellText(0, col), "********");
+    w->Form_Unload();
 }
 
 TEST_F(GridTest, EscStopsACalculationAndAClickAsksFirst) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "office/dbwindow/loadquery.h"
 #include "office/dbwindow/sqlmaker.h"
+#include "platform/runtime/waits.h"
 #include "tests/office/dbwindow/fixture.h"
 #include "tests/support/other_station.h"
 #include "tests/support/store_holder.h"
@@ -222,7 +224,10 @@ struct QueryLocks : Queries, OtherStation {};
 TEST_F(QueryLocks, AStoreHeldByAnotherStationGivesOneWaitThenThePutQueryBox) {
     auto w = Open(3);
     Hold("query_store_holder", data, "POSQuery.mdb");
-    db::SetWaitBounds(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+    // A bound long beside anything else the save does, so that one wait and two tell apart on a loaded machine.
+    db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
+    std::vector<int64_t> waits;  // quiet retries between lock tries, counted instead of slept
+    rt::ScopedWaitHook hook{[&waits](int64_t micros) { waits.push_back(micros); }};
     const auto start = std::chrono::steady_clock::now();
     Save(*w, "Held", [&] {
         prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  (PutQuery)")
@@ -230,8 +235,9 @@ TEST_F(QueryLocks, AStoreHeldByAnotherStationGivesOneWaitThenThePutQueryBox) {
             .buttons(ui::vbRetryCancel).answer(ui::vbCancel);
     });
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(300));
-    EXPECT_LT(waited, std::chrono::milliseconds(1200));  // one wait of the bound, no quiet retries on top
+    EXPECT_GE(waited, std::chrono::milliseconds(2000));
+    EXPECT_LT(waited, std::chrono::milliseconds(4000));  // one wait of the bound, no quiet retries on top
+    EXPECT_TRUE(waits.empty());
     LetGo();
     EXPECT_EQ(Stored("Held").table, -1);
 }

@@ -3,12 +3,16 @@
 // Import's refusals.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/delimited.h"
 #include "office/purchasing/productimport.h"
 #include "tests/office/purchasing/po_fixture.h"
 #include "tests/support/store_holder.h"
 
-POS_TEST_CHILD(recording_station) { return testsupport::RecordUntilTold(args.at(0), 1000); }
+// Its bound is long beside a batch: a wait of a batch on a loaded machine is no refusal, a store held
+// through the whole run is.
+POS_TEST_CHILD(recording_station) { return testsupport::RecordUntilTold(args.at(0), 5000); }
 
 namespace {
 
@@ -17,9 +21,13 @@ using Row = std::map<std::string, std::string>;
 class Counts : public office::ProductImportScreen {
 public:
     void ShowCounts(int32_t imported, int32_t duplicates) override { last = {imported, duplicates}; }
-    void LetEventsRun() override { ++events; }
+    void LetEventsRun() override {
+        ++events;
+        if (onEvents) onEvents();
+    }
     std::pair<int32_t, int32_t> last;
     int events = 0;
+    std::function<void()> onEvents;
 };
 
 class ProductImportTest : public PurchasingTest {
@@ -96,6 +104,8 @@ TEST_F(ProductImportTest, AnotherStationRecordsThroughAReplaceWithoutALock) {
     for (int i = 0; i < 20000; ++i) bytes += "R" + std::to_string(i) + ",Item,1.25\r\n";
     testsupport::Child station("recording_station", {data});
     ASSERT_EQ(station.readLine(), "recording");
+    std::vector<int64_t> recorded;  // the other station's writes so far, at each pause between batches
+    screen.onEvents = [&] { recorded.push_back(testsupport::RecordedSoFar(data)); };
     const auto out = run(bytes, {1, 2, 3}, 3, true);
     station.writeLine("stop");
     const std::string said = station.readLine();
@@ -106,6 +116,9 @@ TEST_F(ProductImportTest, AnotherStationRecordsThroughAReplaceWithoutALock) {
     // Every write of the other station went through, none waited past its bound.
     ASSERT_NE(said.find(" refused:"), std::string::npos) << said;
     EXPECT_EQ(said.substr(said.find(" refused:")), " refused:");
+    // It wrote between the run's batches, not only once the run had ended.
+    ASSERT_GE(recorded.size(), 2u);
+    EXPECT_GT(recorded.back(), recorded.front());
     EXPECT_EQ(rows().size(), 20000u);
 }
 

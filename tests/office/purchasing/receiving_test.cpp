@@ -254,7 +254,10 @@ TEST_F(ReceivingLocked, AStoreHeldPastTheBoundGivesTheLockBoxAtOnceAndRetryRecei
         .answer(ui::vbRetry);
     const auto start = std::chrono::steady_clock::now();
     const office::ReceiptResult r = receive("A", 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    // One wait of the layer's bound, then the box: no quiet retries on top (counted, not timed; the time
+    // only tells a box that came at once from one that came after a long hold).
+    EXPECT_TRUE(waits.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(r.succeeded);
     EXPECT_EQ(r.itemsupdated, 2);
     EXPECT_EQ(script.pending(), 0u);

@@ -244,6 +244,7 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
         FailedMarkInTrans,    // inside a transaction a bookmark fails as deleted; the record before is written
         LastModified,         // the bookmark of the row last written, taken before, gone to and written after
         LastModifiedOfAdded,  // the same for a row added before
+        QueryWriteAwayAndBack,  // the query on its first record before; after, a write, MoveLast, MoveFirst, a write
     };
     struct Case {
         Path path;
@@ -260,16 +261,21 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
         {Path::EditBegunBefore, {"B", "A"}, 0, {"A:", "B:+"}},
         {Path::EditBegunBefore, {"A", "C"}, 3167, {"A:", "C:"}},
         {Path::Delete, {"B", "A"}, 0, {"A:"}},
-        {Path::Delete, {"A", "C"}, 0, {"A:", "C:"}},
-        // The list holds B's old place, where A stands now, and C in the other case.
-        {Path::QueryMovedOnto, {"B", "A"}, 3167, {"A:", "B:"}},
+        {Path::Delete, {"A", "C"}, 3167, {"A:", "C:"}},
+        // The list holds B's old place, where A stands now: B is found again by its code; C is no B.
+        {Path::QueryMovedOnto, {"B", "A"}, 0, {"A:", "B:+"}},
         {Path::QueryMovedOnto, {"A", "C"}, 3167, {"A:", "C:"}},
         {Path::QueryMovedOnto, {"A", "B"}, 0, {"A:", "B:+"}},
-        {Path::QueryDeleteMovedOnto, {"B", "A"}, 3167, {"A:", "B:"}},
-        {Path::QueryMarkToTable, {"B", "A"}, 3167, {"A:", "B:"}},
-        // A is found again by its code at B's old place; the list's next record, B's, is not A again.
-        {Path::QueryLoop, {"B", "A"}, 3167, {"A:+", "B:"}},
-        {Path::QueryLoopPassingOver, {"B", "C"}, 0, {"B:", "C:"}},
+        {Path::QueryMovedOnto, {"X", "B", "A"}, 0, {"A:", "B:+", "X:"}},
+        {Path::QueryDeleteMovedOnto, {"B", "A"}, 0, {"A:"}},
+        {Path::QueryDeleteMovedOnto, {"A", "C"}, 3167, {"A:", "C:"}},
+        {Path::QueryMarkToTable, {"B", "A"}, 0, {"A:", "B:+"}},
+        // Each record is found again by its code: every row still there is written once.
+        {Path::QueryLoop, {"B", "A"}, 0, {"A:+", "B:+"}},
+        {Path::QueryLoop, {"X", "Y", "B", "A"}, 0, {"A:+", "B:+", "X:", "Y:"}},
+        {Path::QueryWriteAwayAndBack, {"B", "A"}, 0, {"A:++", "B:"}},
+        {Path::QueryWriteAwayAndBack, {"X", "Y", "B", "A"}, 0, {"A:++", "B:", "X:", "Y:"}},
+        {Path::QueryLoopPassingOver, {"B", "C"}, 0, {"B:+", "C:"}},
         {Path::QueryLoopPassingOver, {"-B"}, 0, {"A:+"}},
         {Path::FailedMarkInTrans, {"X", "Y"}, 3167, {"X:", "Y:"}},
         {Path::LastModified, {"B", "A"}, 0, {"A:+", "B:"}},
@@ -323,6 +329,11 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
                 case Path::Delete: return t.Delete();
                 case Path::QueryMovedOnto: q.MoveLast(); return write(q);
                 case Path::QueryDeleteMovedOnto: q.MoveLast(); return q.Delete();
+                case Path::QueryWriteAwayAndBack:
+                    write(q);
+                    q.MoveLast();
+                    q.MoveFirst();
+                    return write(q);
                 case Path::QueryMarkToTable: q.MoveLast(); t.setBookmark(q.Bookmark()); return write(t);
                 case Path::QueryLoop:
                 case Path::QueryLoopPassingOver:

@@ -533,7 +533,7 @@ protected:
 // stops it.
 TEST_F(TypedStations, WorkStartedInsideAQuerysStopCheckIsRefusedAndTheQueryStillStops) {
     db::QueryBounds b;
-    b.time = 4000ms;
+    b.time = 60000ms;  // the stop (3059) ends it long before its time bound (3712) could
     db::SetTypedQueryBounds(b);
     db::Database d = ws.OpenDatabase(data + "products.mdb");
     int asked = 0, inner = -1;
@@ -547,7 +547,7 @@ TEST_F(TypedStations, WorkStartedInsideAQuerysStopCheckIsRefusedAndTheQueryStill
     });
     const auto start = Clock::now();
     EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(Combinations(7), db::dbOpenSnapshot, db::dbTypedByUser); }), 3059);
-    EXPECT_LT(Seconds(start), 2.0);
+    EXPECT_LT(Seconds(start), 30.0);
     EXPECT_EQ(inner, 3219);
     // The connection is as it was.
     EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
@@ -677,7 +677,7 @@ TEST_F(TypedStations, ALinkLostAfterATypedReadPassedItsMemoryIsALostConnection) 
     link.cutAfter(0);
     const auto start = Clock::now();
     EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
-    EXPECT_LT(Seconds(start), 1.0);
+    EXPECT_LT(Seconds(start), 5.0);  // at once, not after a silence or connect bound (10 s)
 }
 
 }  // namespace

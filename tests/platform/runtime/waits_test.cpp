@@ -54,10 +54,11 @@ TEST(Waits, WithoutAHookTheWaitIsARealSleep) {
             rt::RandomWait(1, 1);
             EXPECT_EQ(inner.size(), 1u);
         }
-        // The outer hook is back: no sleep.
+        // The outer hook is back: no sleep. A wait of a minute that returns within half of it did not sleep,
+        // however loaded the machine.
         const auto start = std::chrono::steady_clock::now();
-        rt::RandomWait(500000, 500000);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+        rt::RandomWait(60000000, 60000000);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
     const auto start = std::chrono::steady_clock::now();
     int64_t w = rt::RandomWait(20000, 21000);

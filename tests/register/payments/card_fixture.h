@@ -65,6 +65,7 @@ struct Card : ::testing::Test {
         fs::create_directories(app / "POSDATA");
         fs::create_directories(app / "posdata");
         fs::create_directories(tmp.path() / "card");
+        fs::permissions(tmp.path() / "card", fs::perms::owner_all);  // the store's own, whatever the umask
         folder = (tmp.path() / "card").string() + "/";
         st.Build = RegisterBuild::Touch;
         st.Station.AppPath = app.string();

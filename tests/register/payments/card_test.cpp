@@ -1,13 +1,18 @@
 // The card number rules, the exchange records and lines, and the card entry window against the stand-in
 // card program running as a real process on a real card folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "common/enums.h"
 #include "platform/print/recording.h"
@@ -15,6 +20,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
 #include "register/payments/cardexchange.h"
+#include "register/payments/cardfolder.h"
 #include "register/payments/cardwindow.h"
 #include "tests/register/payments/card_fixture.h"
 #include "tests/support/fakecard.h"
@@ -521,37 +527,331 @@ TEST_F(Card, ARequestIsMadeAfreshAndNeverWrittenThroughALinkAtItsName) {
     EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
 }
 
+// ---- the card folder --------------------------------------------------------------------------------------
+
+// A planted fixed-record answer: "APPROVED", authorisation "PLANTED".
+std::string PlantedRecord() {
+    std::string r = "APPROVED";
+    r.resize(21, ' ');
+    r += "PLANTED";
+    r.resize(128, ' ');
+    return r;
+}
+
+// Opens each FIFO for writing once the step under test has had a minute, so that a register held in an open
+// of one of them goes on and the test fails instead of hanging.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(std::vector<std::string> fifos) : fifos_(std::move(fifos)), thread_([this] { run(); }) {}
+    ~FifoWatchdog() {
+        done_ = true;
+        thread_.join();
+    }
+    bool rescued() const { return rescued_; }
+
+private:
+    void run() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (std::chrono::steady_clock::now() < deadline) continue;
+            for (const std::string& f : fifos_) {
+                const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) continue;
+                rescued_ = true;
+                ::close(fd);
+            }
+        }
+    }
+    std::vector<std::string> fifos_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> rescued_{false};
+    std::thread thread_;
+};
+
+// Nothing in the card folder is opened but a regular file, and nothing so that it waits: a FIFO at a name of
+// the exchange, there when the window opens or put there before Process, is removed as a name and the sale
+// goes on.
+TEST_F(Card, AFifoInTheCardFolderNeverHoldsTheRegister) {
+    struct Case {
+        int mode;
+        const char* name;
+        bool beforeOpening;
+    };
+    const Case cases[] = {
+        {1, "POS1.INP", true},          {1, "POS1.OUT", true},          {1, "POS1.INP", false},
+        {1, "POS1.OUT", false},         {2, "REG2_140509.REQ", false}, {2, "REG2_140509.ANS", false},
+        {2, "REG2_140509.ANS", true},
+    };
+    start({"approve"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.beforeOpening ? " before the window opens" : " before Process"));
+        mode(c.mode);
+        const std::string fifo = folder + c.name;
+        FifoWatchdog watchdog({fifo});
+        if (c.beforeOpening) {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        }
+        prompts.ExpectBox().answer(ui::vbOK);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      if (!c.beforeOpening) {
+                          ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                      }
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  2);
+        prompts.verify();
+        EXPECT_FALSE(watchdog.rescued());
+        EXPECT_NE(Reported(program->readLine()).find(kCard), std::string::npos);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fifo)));
+    }
+}
+
+// An answer is taken only from the name the register freed before it sent the request: an answer left there
+// (by another user, or by an exchange that ended) is removed before sending, and one that cannot be removed
+// sends nothing and says so; the card program's next request is the next sale's.
+TEST_F(Card, AnAnswerLeftAtTheNameIsNeverTakenForTheRequest) {
+    struct Case {
+        int mode;
+        const char* name;
+        std::string planted, approval;
+    };
+    const Case cases[] = {
+        {1, "POS1.OUT", PlantedRecord(), approvalBox()},
+        {2, "REG2_140509.ANS", "\"YPLANT1\"\r\n",
+         "Credit Card Accepted and Authorized.\r\rApproval Code: 123456\r\rPress OK to Print Charge Slip."},
+    };
+    start({"approve"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mode(c.mode);
+        prompts.ExpectBox(c.approval).answer(ui::vbOK);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      testsupport::WriteBytes(folder + c.name, c.planted);
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  2);
+        prompts.verify();
+        EXPECT_NE(Reported(program->readLine()).find("12.50"), std::string::npos);
+        EXPECT_EQ(slipText().find("PLANT"), std::string::npos);
+
+        // A name held by what cannot be removed as a file can (here a folder).
+        fs::create_directories(folder + c.name + "/inside");
+        prompts.ExpectBox("Unable to send the card request: the answer " + folder + c.name +
+                          " of an earlier request is in the way and cannot be removed.")
+            .title("Path Error")
+            .icon(ui::Icon::Critical);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  0);
+        prompts.verify();
+        fs::remove_all(folder + c.name);
+        prompts.ExpectBox(c.approval).answer(ui::vbOK);
+        EXPECT_EQ(open(0, Money::fromCents(75), [&](Transaction& w) {
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  2);
+        EXPECT_NE(Reported(program->readLine()).find(".75"), std::string::npos);
+    }
+    EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
+}
+
+// Waits until the file system's clock has passed the file's birth: what is made from now on is younger.
+void WaitPastBirth(const std::string& path) {
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_CTIME, &sx), 0);
+    const statx_timestamp born = (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime : sx.stx_ctime;
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > born.tv_sec || (now.tv_sec == born.tv_sec && now.tv_nsec > static_cast<long>(born.tv_nsec)))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// An answer made before the request was sent is not its answer, whatever name it comes in under: a file made
+// ahead and renamed into the answer's name once the request is there is removed, and the wait goes on to its
+// end. The wait's clock starts once the file is in the name, so the register looks at it at least once.
+TEST_F(Card, AnAnswerMadeBeforeTheRequestIsNotTaken) {
+    start({"ahead"});
+    struct Case {
+        int mode;
+        const char* ahead;
+        const char* answer;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {1, ".ahead.OUT", "POS1.OUT", PlantedRecord()},
+        {2, ".ahead.ANS", "REG2_140509.ANS", "\"YPLANT1\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        mode(c.mode);
+        const std::string ahead = folder + c.ahead;
+        testsupport::WriteBytes(ahead, c.bytes);
+        WaitPastBirth(ahead);
+        auto t = std::make_shared<double>(0);
+        rt::SetSteadyClock([t, ahead] {
+            std::error_code ec;
+            if (!fs::exists(ahead, ec)) *t += 30;
+            return *t;
+        });
+        prompts.ExpectBox("Do you need additional time to finish processing the card?").answer(ui::vbNo);
+        prompts.ExpectBox("Charge system timed Out!").title("Charge Card");
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  0);
+        prompts.verify();
+        EXPECT_EQ(program->readLine().rfind("read ", 0), 0u);
+        EXPECT_FALSE(fs::exists(ahead));
+        EXPECT_FALSE(fs::exists(folder + c.answer));
+        EXPECT_EQ(delivered(), 0);
+    }
+}
+
+// A card folder that users other than the store's user and group can write, or that is a link, is refused at
+// each sale with the reason and the mode it needs: nothing is written into it and nothing in it is read.
+TEST_F(Card, ACardFolderOthersCanWriteIsRefusedAtEachSale) {
+    const std::string needs =
+        ". Card requests carry the card number and its answers approve the sale, so the card folder must be a "
+        "folder of the register's user, not a link, that no other user can write: mode 0700, or 0770 for the "
+        "store's group.";
+    const std::string own = folder;
+    const std::string link = (tmp.path() / "cardlink").string() + "/";
+    fs::create_directory_symlink(tmp.path() / "card", tmp.path() / "cardlink");
+    const std::string open777 = (tmp.path() / "open").string();
+    const std::string inOpen = open777 + "/card/";
+    fs::create_directories(inOpen);
+    ASSERT_EQ(::chmod(open777.c_str(), 0777), 0);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        int mode;
+        std::string folder;
+        std::function<void()> make;
+        std::string why;
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {1, own, [&] { ::chmod(own.c_str(), 0777); }, "every user of this machine can write it (mode 0777)"},
+        {2, own, [&] { ::chmod(own.c_str(), 0777); }, "every user of this machine can write it (mode 0777)"},
+        // A shared sticky folder, with an approval another user left in it.
+        {1, own,
+         [&] {
+             ::chmod(own.c_str(), 01777);
+             testsupport::WriteBytes(own + "POS1.OUT", PlantedRecord());
+         },
+         "every user of this machine can write it (mode 1777)"},
+        {2, link, [] {}, "it is a link"},
+        {1, inOpen, [] {}, "other users can replace it: they can write the folder " + open777 + " above it (mode 0777)"},
+        {1, own,
+         [&] {
+             ASSERT_EQ(::chown(own.c_str(), static_cast<uid_t>(-1), 54321), 0);
+             ::chmod(own.c_str(), 0770);
+         },
+         "a group the register's user is not in can write it (mode 0770)", true},
+        {1, own, [&] { ASSERT_EQ(::chown(own.c_str(), 54321, static_cast<gid_t>(-1)), 0); }, "it belongs to another user",
+         true},
+    };
+    fastClock();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.needsRoot && !root) continue;  // only the system's user can give a folder away
+        mode(c.mode);
+        st.ChargeSettings.ProgramFolder = c.folder;
+        c.make();
+        prompts.ExpectBox("The card folder " + c.folder + " is not used: " + c.why + needs)
+            .title("Card Folder")
+            .icon(ui::Icon::Critical);
+        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                      key(w, kCard, kExpiry);
+                      process(w);
+                  }),
+                  0);
+        prompts.verify();
+        EXPECT_EQ(delivered(), 0);
+        for (const std::string& f : {own, inOpen})
+            for (const auto& e : fs::directory_iterator(f))
+                EXPECT_TRUE(e.path().filename() == "POS1.OUT") << e.path();
+        fs::remove_all(own);
+        fs::create_directories(own);
+        ASSERT_EQ(::chown(own.c_str(), ::geteuid(), ::getegid()), 0);
+        ::chmod(own.c_str(), 0700);
+    }
+    // The same folder made private again is used.
+    start({"approve"});
+    mode(1);
+    st.ChargeSettings.ProgramFolder = own;
+    prompts.ExpectBox(approvalBox()).answer(ui::vbOK);
+    rt::ResetSteadyClock();
+    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
+                  key(w, kCard, kExpiry);
+                  process(w);
+              }),
+              2);
+}
+
 // The README's card example, as a user types it: the card folder it lays is private to the user (no folder
-// other users share), and it is the folder the card program watches and charge.tvy names.
-TEST(CardFolderExample, TheReadmesCardFolderIsItsUsersAlone) {
+// other users share), it is the folder the card program watches and charge.tvy names, and charge.tvy is
+// written 0660 whatever the shell's umask (0 here).
+TEST(CardFolderExample, TheReadmesCardFolderAndSettingsAreItsUsersAlone) {
     std::istringstream readme(testsupport::ReadBytes(fs::path(POS_SOURCE_DIR) / "README.md"));
     std::vector<std::string> example;
     bool in = false;
     for (std::string line; std::getline(readme, line);) {
-        if (line.rfind("## ", 0) == 0) in = line == "## Trying a card charge";
-        else if (in && line.rfind("    ", 0) == 0) example.push_back(line.substr(4));
+        if (line.rfind("## ", 0) == 0) {
+            in = line == "## Trying a card charge";
+        } else if (in && line.rfind("    ", 0) == 0) {
+            line = line.substr(4);
+            // A line ending in a backslash goes on in the next.
+            if (!example.empty() && !example.back().empty() && example.back().back() == '\\') {
+                example.back().pop_back();
+                example.back() += line.substr(line.find_first_not_of(' '));
+            } else {
+                example.push_back(line);
+            }
+        }
     }
-    auto lineStarting = [&](const std::string& start) {
+    auto lineHolding = [&](const std::string& text) {
         for (const std::string& l : example)
-            if (l.rfind(start, 0) == 0) return l;
+            if (l.find(text) != std::string::npos) return l;
         return std::string();
     };
-    const std::string make = lineStarting("mkdir ");
-    const std::string watch = lineStarting("build/bin/fakecard ");
+    const std::string make = lineHolding("mkdir ");
+    const std::string watch = lineHolding("build/bin/fakecard ");
+    const std::string settings = lineHolding("> build/bin/posdata/charge.tvy");
     ASSERT_FALSE(make.empty());
-    ASSERT_FALSE(watch.empty());
+    ASSERT_EQ(watch.rfind("build/bin/fakecard ", 0), 0u);
+    ASSERT_FALSE(settings.empty());
     std::string folder = watch.substr(std::string("build/bin/fakecard ").size());
     folder = folder.substr(0, folder.find(' '));
-    EXPECT_NE(lineStarting("printf '%s\\r\\n'").find(" " + folder + " "), std::string::npos);
+    EXPECT_NE(settings.find(" " + folder + " "), std::string::npos);
 
     testsupport::TempDir home;
     ASSERT_EQ(std::system(("umask 022 && HOME='" + home.str() + "' && " + make).c_str()), 0);
+    fs::create_directories(home.path() / "build/bin/posdata");
+    ASSERT_EQ(std::system(("umask 000 && cd '" + home.str() + "' && HOME='" + home.str() + "' && " + settings).c_str()), 0);
     if (folder.rfind("~/", 0) == 0) folder = home.str() + folder.substr(1);
     EXPECT_EQ(folder.rfind(home.str() + "/", 0), 0u) << folder;
     struct stat sb {};
     ASSERT_EQ(::lstat(folder.c_str(), &sb), 0) << folder;
     EXPECT_TRUE(S_ISDIR(sb.st_mode));
     EXPECT_EQ(sb.st_mode & 0777, 0700u);
+    const fs::path charge = home.path() / "build/bin/posdata/charge.tvy";
+    ASSERT_EQ(::lstat(charge.c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0660u);
+    std::istringstream lines(testsupport::ReadBytes(charge));
+    std::string line;
+    for (int i = 0; i < 3; ++i) std::getline(lines, line);
+    EXPECT_EQ(line, folder + "\r");
+    EXPECT_EQ(CardFolderRefusal(folder), "");
 }
 
 // ---- the one-line exchange --------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include "common/filenames.h"
 #include "common/sysdef.h"
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
 #include "platform/runtime/format.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
@@ -285,6 +287,38 @@ TEST_F(RegClose, APrinterFailureAnsweredNoChangesNoDatabaseAndOKAgainAppendsASec
     prompts.ExpectBox(kClosed);
     EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
     EXPECT_EQ(dmsr(), once + once);
+}
+
+// The close report into a PDF file on a disk that fills up: the question says why, No leaves every total
+// of the day as it was and no report file, and Yes (the user's own word) closes.
+TEST_F(RegClose, AReportOnAFullDiskIsAskedAboutAndNoKeepsTheDaysTotals) {
+    choices.options = {2, 0, 0};
+    const std::string folder = (fs::path(data).parent_path() / "reports").string();
+    fs::create_directories(folder);
+    const std::string pdf = folder + "/close.pdf";
+    devices.Printer = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+    devices.Printer->SetCurrent(prn::PdfFilePrinter(pdf, false));
+    const std::string before = storeState();
+    const std::string question = "A printer error occurred which may have prevented your sales reports from being "
+                                 "printed.  Do you want to close the registers anyway?\n\nPrinter error: the job was "
+                                 "not printed into the file " + pdf + " (no space left on device)";
+    prn::QtBackend::SetRoomForTests(0);
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(question).buttons(ui::vbYesNo).answer(ui::vbNo);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::PrinterDeclined);
+    prompts.verify();
+    EXPECT_EQ(storeState(), before);
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(question).answer(ui::vbYes);
+    prompts.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    prn::QtBackend::SetRoomForTests(-1);
+    prompts.verify();
+    EXPECT_EQ(row(1), Money());
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST_F(RegClose, AMissingRowIsToldAfterTheCommitAndShiftsNoFigure) {

@@ -19,6 +19,7 @@
 #include "register/receipts/printer.h"
 #include "register/receipts/printselect.h"
 #include "register/receipts/receiptstore.h"
+#include "register/receipts/reprint.h"
 #include "register/tender/tender.h"
 #include "tests/register/receipts/tape_scenarios.h"
 #include "platform/ui/modal.h"
@@ -149,6 +150,32 @@ TEST_F(LaserFile, EveryScenarioMatchesItsGoldenFileAndIsFiled) {
         EXPECT_EQ(fresh.st.LastReceiptLayout, 2) << "Print Last Receipt prints it as a page";
         EXPECT_TRUE(fresh.prompts.shown().empty());
     }
+}
+
+// The register ends after a laser receipt on a station whose own type is the tape, and starts again: Print
+// Last Receipt prints the kept receipt as the page it was printed as, the store's name line first.
+TEST_F(LaserFile, AfterARestartTheLastReceiptKeepsTheLayoutItWasPrintedIn) {
+    SalePlain(t);
+    st.Settings.Cells[SysDefCell::DefaultReceiptType] = 0;
+    st.Settings.Captions[1] = "Corner Hardware";
+    File();
+    ASSERT_EQ(st.LastReceiptLayout, 2);
+
+    TapeStation restarted;
+    restarted.st.Station = st.Station;
+    restarted.st.Settings.Cells[SysDefCell::DefaultReceiptType] = 0;
+    restarted.st.Settings.Captions[1] = "Corner Hardware";
+    int16_t layout = LastReceiptLayout(restarted.st);
+    EXPECT_EQ(layout, 2);
+    const std::string pdf = (std::filesystem::path(st.Station.AppPath) / "again.pdf").string();
+    GiveStationPrinter(restarted.station.devices,
+                       std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{}));
+    restarted.station.devices.Printer->SetCurrent(prn::PdfFilePrinter(pdf, false));
+    PrintTempReceipt(restarted.st, restarted.station.devices, layout);
+    EXPECT_TRUE(restarted.prompts.shown().empty());
+    const std::vector<std::string> lines = testsupport::PdfLines(pdf);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Corner Hardware");
 }
 
 TEST_F(LaserFile, EmptyCaptionsBecomeOneBlankInMemoryAndEveryBlankLineIsOneBlank) {

@@ -261,6 +261,7 @@ TEST_F(Reprint, FailureMidCopyAbortsTheDocumentRestoresTheHeadingAndIsTold) {
     prompts.ExpectBox().title(kReprintTitle);
     print(ReceiptPrinterType::Tape);
     prompts.verify();
+    ASSERT_EQ(prompts.shown().size(), 2u);
     EXPECT_EQ(prompts.shown().back().text.rfind("The last receipt was not printed.\n\nPrinter error (operation ", 0), 0u)
         << prompts.shown().back().text;
     ASSERT_EQ(jobs.size(), 1u);

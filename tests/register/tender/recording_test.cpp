@@ -446,6 +446,36 @@ TEST_F(RecordingTill, APrinterFailureAnsweredYesRecordsWithoutTheReverseFeed) {
     EXPECT_EQ(std::count(t->calls.begin(), t->calls.end(), "reverse"), 0);
 }
 
+// The receipt's PDF file on a disk that fills up: the printer-error question is asked with the reason, and no
+// file (not even an empty one) stays under the receipt's name.
+TEST_F(RecordingTill, AReceiptOnAFullDiskAsksThePrinterQuestionAndLeavesNoFile) {
+    cells({{SysDefCell::PrintReceipts, 1}});
+    sale("10.80");
+    const std::string folder = tmp / "receipts";
+    std::filesystem::create_directories(folder);
+    GiveStationPrinter(cr->devices(), std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{}));
+    cr->devices().Printer->SetCurrent(prn::PdfFilePrinter(folder + "/receipt.pdf", false));
+    t->realPrinting = true;
+    const int64_t before = logRows();
+    Shown shown;
+    prompts
+        .ExpectBox("A printer error occurred which may have prevented a receipt from being printed.  Do you want to "
+                   "record this transaction anyway?\n\nPrinter error: the job was not printed into the file " + folder +
+                   "/receipt.pdf (no space left on device)")
+        .answer(ui::vbYes);
+    prn::QtBackend::SetRoomForTests(0);
+    tender([&](RecordingTender& w) {
+        expectRecorded(shown);
+        type(0, "20.00");
+        w.command1_Click();
+    });
+    prn::QtBackend::SetRoomForTests(-1);
+    prompts.verify();
+    EXPECT_EQ(logRows(), before + 1);
+    EXPECT_EQ(st.TenderState.PrinterFailed, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 TEST_F(RecordingTill, ADeclinedFirstCardSendsBackToTheTenderAndOnlyItIsSentAgain) {
     cells({{SysDefCell::ChargeProgram, 1}, {SysDefCell::ChargeScreen, 3}});
     sale("30.00");

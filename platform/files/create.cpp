@@ -1,0 +1,379 @@
+#include "platform/files/create.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <utility>
+
+#include "platform/runtime/errors.h"
+
+namespace files {
+
+namespace {
+
+CreateStepHook& StepHook() {
+    static CreateStepHook hook;
+    return hook;
+}
+
+// 0 to run the step, or the errno a test gives it.
+int Injected(CreateStep step, const std::string& name) { return StepHook() ? StepHook()(step, name) : 0; }
+
+std::string Digits() {
+    static std::mutex m;
+    static std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard<std::mutex> g(m);
+    char digits[48];
+    std::snprintf(digits, sizeof digits, "%d-%012llu", int(::getpid()),
+                  static_cast<unsigned long long>(random() % 1000000000000ull));
+    return digits;
+}
+
+[[noreturn]] void NotAPlainFile(const std::string& path) {
+    throw rt::RuntimeError(rt::err::kFileAlreadyExists,
+                           path + " is not a plain file (a link or another kind of name holds it); nothing was written "
+                                  "there.");
+}
+
+bool SameFile(const struct stat& a, dev_t dev, ino_t ino) { return a.st_dev == dev && a.st_ino == ino; }
+
+}  // namespace
+
+void SetCreateStepHook(CreateStepHook hook) { StepHook() = std::move(hook); }
+
+void ThrowWithReason(int error, const std::string& path) {
+    throw rt::RuntimeError(ErrorNumberFor(error, path), path + ": " + std::strerror(error));
+}
+
+// ---------------------------------------------------------------------------------------------- Folder
+
+Folder Folder::Open(const std::string& path) {
+    Folder f;
+    f.fd_ = ::open(path.empty() ? "/" : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (f.fd_ < 0) {
+        const int error = errno;
+        if (error == ENOTDIR) throw rt::RuntimeError(rt::err::kPathFileAccess, path + " is not a folder.");
+        if (error == ENOENT) throw rt::RuntimeError(rt::err::kPathNotFound, path + ": " + std::strerror(error));
+        ThrowWithReason(error, path);
+    }
+    f.path_ = path;
+    while (f.path_.size() > 1 && f.path_.back() == '/') f.path_.pop_back();
+    return f;
+}
+
+Folder Folder::OfFile(const std::string& filePath) {
+    const size_t cut = filePath.find_last_of('/');
+    return Open(cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : filePath.substr(0, cut));
+}
+
+Folder::~Folder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Folder::Folder(Folder&& o) noexcept : fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)) {}
+
+Folder& Folder::operator=(Folder&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(o.fd_, -1);
+        path_ = std::move(o.path_);
+    }
+    return *this;
+}
+
+Folder Folder::again() const {
+    Folder f;
+    f.fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (f.fd_ < 0) ThrowWithReason(errno, path_);
+    f.path_ = path_;
+    return f;
+}
+
+std::string Folder::pathOf(std::string_view name) const {
+    return (path_ == "/" ? std::string("/") : path_ + "/") + std::string(name);
+}
+
+bool Folder::othersMayRename() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return true;
+    return (st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX);
+}
+
+void Folder::sync() const {
+    int error = Injected(CreateStep::SyncFolder, path_);
+    if (error == 0 && ::fsync(fd_) != 0) error = errno;
+    if (error != 0 && error != EINVAL) ThrowWithReason(error, path_);
+}
+
+void SyncDescriptor(int fd, const std::string& path) {
+    if (::fsync(fd) != 0 && errno != EINVAL) ThrowWithReason(errno, path);
+}
+
+void SyncFolderOf(const std::string& path) { Folder::OfFile(path).sync(); }
+
+int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode) {
+    const int fd = ::openat(folder, name.c_str(), accessFlags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    if (::fchmod(fd, mode) != 0 && errno != EPERM && errno != ENOTSUP && errno != EROFS) {
+        const int error = errno;
+        ::unlinkat(folder, name.c_str(), 0);
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the no-replace rename: the link fails where the new name is taken.
+    if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
+        ::unlinkat(fromFolder, from.c_str(), 0);
+        return 0;
+    }
+    return errno;
+}
+
+// ----------------------------------------------------------------------------------------- CreatedFile
+
+CreatedFile CreatedFile::At(const std::string& path, CreateOptions options) {
+    Folder folder = Folder::OfFile(path);
+    const size_t cut = path.find_last_of('/');
+    return In(folder, cut == std::string::npos ? path : path.substr(cut + 1), options);
+}
+
+CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateOptions options) {
+    CreatedFile f;
+    f.folder_ = folder.again();
+    f.name_ = std::string(name);
+    f.path_ = folder.pathOf(name);
+    f.way_ = options.way;
+    if (f.name_.empty() || f.name_.find('/') != std::string::npos)
+        throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, f.path_ + " is not a file name.");
+
+    // What holds the name now: only a plain file may be replaced.
+    struct stat old;
+    const bool held = ::fstatat(f.folder_.fd(), f.name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (held && !S_ISREG(old.st_mode)) NotAPlainFile(f.path_);
+    if (held && options.way != Way::ReplaceWhole) ThrowWithReason(EEXIST, f.path_);
+
+    for (int attempt = 0;; ++attempt) {
+        f.made_ = options.way == Way::New ? f.name_ : f.name_ + "." + Digits() + ".tmp~";
+        int error = Injected(CreateStep::Open, f.made_);
+        if (error == 0) {
+            f.fd_ = CreateExclusive(f.folder_.fd(), f.made_, O_RDWR, options.mode);
+            if (f.fd_ < 0) error = errno;
+        }
+        if (error == 0) break;
+        if (error == EEXIST && options.way != Way::New && attempt < 100) continue;
+        f.made_.clear();
+        if (error == EEXIST) {
+            struct stat now;
+            if (::fstatat(f.folder_.fd(), f.name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode))
+                NotAPlainFile(f.path_);
+        }
+        ThrowWithReason(error, f.path_);
+    }
+    struct stat own;
+    if (::fstat(f.fd_, &own) != 0) {
+        const int error = errno;
+        f.removeMade();
+        ThrowWithReason(error, f.path_);
+    }
+    f.dev_ = own.st_dev;
+    f.ino_ = own.st_ino;
+    if (options.keepReplacedMode && held) {
+        if (own.st_gid != old.st_gid) (void)::fchown(f.fd_, static_cast<uid_t>(-1), old.st_gid);
+        // A share that keeps modes of its own refuses the change: no matter.
+        (void)::fchmod(f.fd_, old.st_mode & 0770);
+    }
+    return f;
+}
+
+CreatedFile::~CreatedFile() { abandon(); }
+
+CreatedFile::CreatedFile(CreatedFile&& o) noexcept
+    : folder_(std::move(o.folder_)),
+      name_(std::move(o.name_)),
+      made_(std::exchange(o.made_, std::string())),
+      path_(std::move(o.path_)),
+      way_(o.way_),
+      fd_(std::exchange(o.fd_, -1)),
+      dev_(o.dev_),
+      ino_(o.ino_),
+      end_(o.end_),
+      failed_(o.failed_),
+      failedText_(std::move(o.failedText_)) {}
+
+CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
+    if (this != &o) {
+        abandon();
+        folder_ = std::move(o.folder_);
+        name_ = std::move(o.name_);
+        made_ = std::exchange(o.made_, std::string());
+        path_ = std::move(o.path_);
+        way_ = o.way_;
+        fd_ = std::exchange(o.fd_, -1);
+        dev_ = o.dev_;
+        ino_ = o.ino_;
+        end_ = o.end_;
+        failed_ = o.failed_;
+        failedText_ = std::move(o.failedText_);
+    }
+    return *this;
+}
+
+void CreatedFile::removeMade() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (made_.empty() || folder_.fd() < 0) return;
+    // Only while the name still holds this very file: another's file that took its place stays.
+    struct stat st;
+    if (::fstatat(folder_.fd(), made_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, dev_, ino_))
+        ::unlinkat(folder_.fd(), made_.c_str(), 0);
+    made_.clear();
+}
+
+void CreatedFile::abandon() { removeMade(); }
+
+void CreatedFile::failStep(int error, std::string_view step) {
+    removeMade();
+    if (error == EEXIST) ThrowWithReason(EEXIST, path_);
+    throw rt::RuntimeError(ErrorNumberFor(error, path_),
+                           path_ + ": " + std::strerror(error) + (step.empty() ? "" : " (" + std::string(step) + ")"));
+}
+
+void CreatedFile::fail(int error, std::string_view what) {
+    if (failed_ != 0) return;
+    failed_ = error ? error : EIO;
+    failedText_ = std::string(what);
+}
+
+void CreatedFile::write(std::string_view bytes) { writeAt(end_, bytes); }
+
+void CreatedFile::writeAt(int64_t offset, std::string_view bytes) {
+    if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, path_ + " is not open for writing.");
+    if (const WriteHook hook = CurrentWriteHook()) hook(folder_.pathOf(made_));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        int error = Injected(CreateStep::Write, made_);
+        if (error == 0) {
+            const ssize_t r =
+                ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
+            if (r >= 0) {
+                done += static_cast<size_t>(r);
+                continue;
+            }
+            error = errno;
+            if (error == EINTR) continue;
+        }
+        fail(error, "write");
+        ThrowWithReason(error, path_);
+    }
+    if (offset + static_cast<int64_t>(bytes.size()) > end_) end_ = offset + static_cast<int64_t>(bytes.size());
+}
+
+void CreatedFile::commit() {
+    if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, path_ + " is not open for writing.");
+    if (failed_ != 0) failStep(failed_, failedText_);
+    if (int error = Injected(CreateStep::SyncFile, made_); error != 0 || (::fsync(fd_) != 0 && (error = errno) != EINVAL))
+        failStep(error, "sync");
+    {
+        int error = Injected(CreateStep::Close, made_);
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0 && error == 0) error = errno;
+        if (error != 0) failStep(error, "close");
+    }
+    if (way_ != Way::New) {
+        // The temporary name must still hold this very file: another user may have renamed it aside and put
+        // something of his own in its place.
+        struct stat st;
+        if (::fstatat(folder_.fd(), made_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, dev_, ino_)) {
+            removeMade();
+            throw rt::RuntimeError(rt::err::kPathFileAccess,
+                                   path_ + " was not written: its temporary file was moved or replaced while it was "
+                                           "written.");
+        }
+        int error = Injected(CreateStep::Rename, made_);
+        if (way_ == Way::NewWhole) {
+            if (error == EINVAL || error == ENOSYS) {
+                // The fallback alone, as on a file system without the no-replace rename.
+                error = ::linkat(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str(), 0) == 0 ? 0 : errno;
+                if (error == 0) ::unlinkat(folder_.fd(), made_.c_str(), 0);
+            } else if (error == 0) {
+                error = RenameNoReplace(folder_.fd(), made_, folder_.fd(), name_);
+            }
+        } else if (error == 0 && ::renameat(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str()) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            if (error == EEXIST) {
+                struct stat now;
+                if (::fstatat(folder_.fd(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode)) {
+                    removeMade();
+                    NotAPlainFile(path_);
+                }
+            }
+            failStep(error, "rename");
+        }
+        made_ = name_;
+    }
+    int error = Injected(CreateStep::SyncFolder, made_);
+    if (error == 0 && ::fsync(folder_.fd()) != 0) error = errno;
+    if (error != 0 && error != EINVAL) {
+        // A name not known to be on the disk: a new file's goes too; a replacement stays, as the file it
+        // replaced is gone.
+        if (way_ == Way::ReplaceWhole) made_.clear();
+        failStep(error, "sync of its folder");
+    }
+    made_.clear();
+}
+
+// ---------------------------------------------------------------------------------------- reading
+
+namespace {
+
+int OpenRegular(int folder, const std::string& name, const std::string& path) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) NotAPlainFile(path);
+        ThrowWithReason(error, path);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        NotAPlainFile(path);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowWithReason(error, path);
+    }
+    return fd;
+}
+
+}  // namespace
+
+int OpenForReading(const std::string& path) {
+    const size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) return OpenRegular(AT_FDCWD, path, path);
+    Folder folder = Folder::OfFile(path);
+    return OpenRegular(folder.fd(), path.substr(cut + 1), path);
+}
+
+int OpenForReadingIn(const Folder& folder, std::string_view name) {
+    return OpenRegular(folder.fd(), std::string(name), folder.pathOf(name));
+}
+
+}  // namespace files

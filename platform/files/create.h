@@ -1,0 +1,178 @@
+// The one way the suite creates a file for writing, and the one way it opens a file it did not make for
+// reading. Every writer goes through here, so none can forget a step.
+//
+// What CreatedFile promises, whatever the folder (one that other users can write included):
+// - The name is never followed. A link at the name, dangling or not, is never written through; a name
+//   held by anything but a regular file (a link, a FIFO, a folder) is refused with 58 and the text "… is
+//   not a plain file" and stays as it was.
+// - The file is made new, exclusively (O_CREAT|O_EXCL|O_NOFOLLOW): by this open, never an old file
+//   opened again. Three ways:
+//     New           made at the name itself; a name that is taken is refused (58).
+//     NewWhole      made under a temporary name of its own in the same folder ("<name>.<pid>-<digits>.tmp~")
+//                   and renamed onto the name, without replacing, at Commit: nothing stands under the name
+//                   until the file is whole; a name taken meanwhile is refused (58).
+//     ReplaceWhole  made under a temporary name the same way and renamed over the name at Commit: a reader
+//                   sees the old file or the new one, whole.
+// - Its mode is the suite's (kFileMode, 0660) or the one asked, whatever the umask; ReplaceWhole may keep
+//   the mode and group of the file it replaces instead (less any access for others).
+// - It is written through its own descriptor only: the name is never opened again. A caller that writes
+//   through another layer takes the descriptor (fd()) or a QIODevice on it (files::CreatedDevice, for a
+//   Qt painter, a QPdfWriter or a QTextStream), never the name.
+// - Every write, sync, close and rename is checked. Commit syncs the file, closes it, checks that the
+//   temporary name still holds this very file (another user may have renamed it aside), renames it into
+//   place (renameat2 with RENAME_NOREPLACE for NewWhole, with one fallback where the file system has no
+//   such rename: a hard link at the name and the temporary name removed) and syncs the folder.
+// - A file that did not reach Commit whole leaves nothing under the name and no temporary name: a failed
+//   step, or an object that goes without Commit, removes what it made (only while the name still holds
+//   this very file). ReplaceWhole leaves the old file as it was; only when the folder's sync fails after
+//   the rename does the new file stay (the old one is gone by then), and Commit still throws.
+// - Errors are rt::RuntimeError with the file layer's number (61 disk full, 75 access, 58 exists ...) and
+//   a text that names the file and the system's reason ("… sales.csv: No space left on device").
+//
+// A folder is opened once (files::Folder) and every name in it is reached through that descriptor: a
+// folder renamed aside and replaced by a link meanwhile is not followed to the link's target.
+//
+// OpenForReading opens an existing regular file without following a link at its name and without ever
+// blocking (a FIFO planted at the name is refused, not waited on): O_NOFOLLOW|O_NONBLOCK, then fstat and
+// S_ISREG, then O_NONBLOCK cleared for the reads.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/files/handle.h"
+
+namespace files {
+
+// A folder opened once, by its path; names in it are reached through its descriptor.
+class Folder {
+public:
+    Folder() = default;
+    // Opens the folder a resolved path names (a link to a folder is followed here, once). 76 when it does
+    // not exist, 75 when it is no folder or cannot be opened; the text gives the reason.
+    static Folder Open(const std::string& path);
+    // The folder a file's resolved path lies in.
+    static Folder OfFile(const std::string& filePath);
+    ~Folder();
+    Folder(Folder&& o) noexcept;
+    Folder& operator=(Folder&& o) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+    // The same folder (not what its path names now) through a descriptor of its own.
+    Folder again() const;
+    // The path of a name in the folder, for messages and for layers that open by path.
+    std::string pathOf(std::string_view name) const;
+    // True when users other than the folder's owner and group may add or rename names in it: writable by
+    // others and without the sticky bit (in a sticky folder only a name's owner may rename it).
+    bool othersMayRename() const;
+    // Syncs the folder's names to the disk; throws as CreatedFile does.
+    void sync() const;
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+enum class Way { New, NewWhole, ReplaceWhole };
+
+struct CreateOptions {
+    Way way = Way::New;
+    mode_t mode = kFileMode;
+    // ReplaceWhole: the new file takes the mode and group of the file it replaces (less any access for
+    // others), as far as this user may; `mode` when there is none.
+    bool keepReplacedMode = false;
+};
+
+class CreatedFile {
+public:
+    CreatedFile() = default;
+    // Creates `name` in a folder opened once.
+    static CreatedFile In(const Folder& folder, std::string_view name, CreateOptions options = {});
+    // Creates the file a resolved path names (its folder opened here).
+    static CreatedFile At(const std::string& path, CreateOptions options = {});
+    ~CreatedFile();  // without Commit: removes what it made
+    CreatedFile(CreatedFile&& o) noexcept;
+    CreatedFile& operator=(CreatedFile&& o) noexcept;
+    CreatedFile(const CreatedFile&) = delete;
+    CreatedFile& operator=(const CreatedFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The descriptor, open for writing (and reading), until Commit.
+    int fd() const { return fd_; }
+    // The path of the name the file is to have, for messages.
+    const std::string& path() const { return path_; }
+
+    // Writes every byte at the end of what was written so far / at a 0-based offset. A failure throws,
+    // and is kept: Commit then throws it again.
+    void write(std::string_view bytes);
+    void writeAt(int64_t offset, std::string_view bytes);
+    // The bytes written so far (the end of the furthest write).
+    int64_t size() const { return end_; }
+    // Notes a failure of a layer that wrote through fd() (a Qt device): Commit throws it.
+    void fail(int error, std::string_view what);
+
+    // Puts the file under its name whole (see the contract above); throws, leaving nothing, when any step
+    // fails or a write failed before.
+    void commit();
+    // Removes what was made; no error.
+    void abandon();
+
+private:
+    [[noreturn]] void failStep(int error, std::string_view step);
+    void removeMade();
+
+    Folder folder_;
+    std::string name_;  // the name to have
+    std::string made_;  // the name made (the temporary name, or the name itself for New)
+    std::string path_;
+    Way way_ = Way::New;
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    int64_t end_ = 0;
+    int failed_ = 0;  // errno of a failed write, 0 while none failed
+    std::string failedText_;
+};
+
+// Opens an existing regular file for reading: never through a link at its name, never blocking, never
+// anything but a regular file (58 with "… is not a plain file"). 53 when it is missing. The descriptor is
+// the caller's to close; it blocks as a plain file's does.
+int OpenForReading(const std::string& path);
+int OpenForReadingIn(const Folder& folder, std::string_view name);
+
+// The one exclusive create under every file the suite makes: O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC with the
+// access flags given (O_RDWR, O_WRONLY), and the mode set on the descriptor whatever the umask (a share that
+// keeps modes of its own may refuse that: no matter). The descriptor, or -1 with errno set. For a file kept
+// open rather than written and committed (a lock file, a database SQLite opens next); anything written
+// goes through CreatedFile.
+int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode);
+
+// Renames a name in one folder to a name in another without replacing what may stand there: renameat2
+// with RENAME_NOREPLACE, or where the file system has none, a hard link at the new name and the old name
+// removed (a folder, which takes no hard link, is then not renamed). 0 or the errno (EEXIST when the new
+// name is taken).
+int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+
+// Syncs a file, or the folder of a path, to the disk; throws as CreatedFile does. A file system that
+// cannot sync a folder (EINVAL) is let be.
+void SyncDescriptor(int fd, const std::string& pathForMessages);
+void SyncFolderOf(const std::string& path);
+
+// The layer's error for a failed system call, with a text that names the file and the system's reason.
+[[noreturn]] void ThrowWithReason(int error, const std::string& path);
+
+// For tests: the steps of a creation, in order, and a function run before each, given the step and the
+// name in the folder it acts on. It returns 0 to let the step run, or an errno the step then fails with
+// (a full disk at Write, a failed rename ...). Empty to remove.
+enum class CreateStep { Open, Write, SyncFile, Close, Rename, SyncFolder };
+using CreateStepHook = std::function<int(CreateStep, const std::string& name)>;
+void SetCreateStepHook(CreateStepHook hook);
+
+}  // namespace files

@@ -1,0 +1,160 @@
+#include "register/payments/cardfolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <tuple>
+#include <vector>
+
+#include "platform/files/paths.h"
+#include "platform/ui/prompts.h"
+
+namespace {
+
+// The path on this machine without a separator at its end; "" when it cannot be reached here.
+std::string Resolved(const std::string& path) {
+    std::string p;
+    try {
+        p = files::ResolvePath(path);
+    } catch (const std::exception&) {
+        return "";
+    }
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+bool InOwnGroups(gid_t gid) {
+    if (gid == ::getegid()) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    for (int i = 0; i < got; ++i)
+        if (groups[static_cast<size_t>(i)] == gid) return true;
+    return false;
+}
+
+bool OwnedByUs(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+// Users other than the store's user and group may make, remove and rename names in it.
+bool OthersWrite(const struct stat& st) {
+    return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !InOwnGroups(st.st_gid));
+}
+
+bool Before(const timespec& a, const timespec& b) { return std::tie(a.tv_sec, a.tv_nsec) < std::tie(b.tv_sec, b.tv_nsec); }
+
+}  // namespace
+
+std::string CardFolderRefusal(const std::string& folder) {
+    const std::string path = Resolved(folder);
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return "";
+    std::string why;
+    if (S_ISLNK(st.st_mode)) {
+        why = "it is a link";
+    } else if (!S_ISDIR(st.st_mode)) {
+        return "";  // not a folder: the request's path error tells that
+    } else if (!OwnedByUs(st)) {
+        why = "it belongs to another user";
+    } else if (OthersWrite(st)) {
+        why = (st.st_mode & S_IWOTH) != 0 ? "every user of this machine can write it (mode " + ModeText(st.st_mode) + ")"
+                                          : "a group the register's user is not in can write it (mode " +
+                                                ModeText(st.st_mode) + ")";
+    } else {
+        // A folder above that others can write without the sticky bit lets them put a folder of their own
+        // in this one's place; with the sticky bit only the owner of the name below may.
+        std::string below = path;
+        struct stat belowSt = st;
+        while (why.empty() && below.size() > 1) {
+            const size_t cut = below.find_last_of('/');
+            const std::string above = cut == 0 ? std::string("/") : below.substr(0, cut);
+            struct stat aboveSt;
+            if (::stat(above.c_str(), &aboveSt) != 0) break;
+            if (OthersWrite(aboveSt) && ((aboveSt.st_mode & S_ISVTX) == 0 || !OwnedByUs(belowSt)))
+                why = "other users can replace it: they can write the folder " + above + " above it (mode " +
+                      ModeText(aboveSt.st_mode) + ")";
+            below = above;
+            belowSt = aboveSt;
+        }
+    }
+    if (why.empty()) return "";
+    return "The card folder " + folder + " is not used: " + why +
+           ". Card requests carry the card number and its answers approve the sale, so the card folder must be "
+           "a folder of the register's user, not a link, that no other user can write: mode 0700, or 0770 for "
+           "the store's group.";
+}
+
+bool RefuseCardFolder(const std::string& folder) {
+    const std::string refusal = CardFolderRefusal(folder);
+    if (refusal.empty()) return false;
+    ui::Beep();
+    ui::MsgBox(refusal, ui::vbCritical, "Card Folder");
+    return true;
+}
+
+bool FreeCardName(const std::string& path) {
+    for (int round = 0; round < 16; ++round) {
+        const std::string p = Resolved(path);
+        struct stat st;
+        if (p.empty() || ::lstat(p.c_str(), &st) != 0) return true;
+        if (S_ISDIR(st.st_mode)) return false;
+        if (::unlink(p.c_str()) != 0 && errno != ENOENT) return false;
+    }
+    return false;
+}
+
+CardSendMark MarkCardSend() {
+    // The coarse clock is the one file times are taken from: a file made later never has an earlier time.
+    CardSendMark m;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &m.at);
+    return m;
+}
+
+std::optional<std::string> TakeCardAnswer(const std::string& path, int64_t least, int64_t most,
+                                          const CardSendMark& sent) {
+    const std::string p = Resolved(path);
+    struct stat named;
+    if (p.empty() || ::lstat(p.c_str(), &named) != 0) return std::nullopt;
+    if (!S_ISREG(named.st_mode)) {
+        if (!S_ISDIR(named.st_mode)) ::unlink(p.c_str());
+        return std::nullopt;
+    }
+    if (named.st_size < least) return std::nullopt;  // still being written
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct statx sx {};
+    const bool looked = ::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
+    const bool same = looked && S_ISREG(sx.stx_mode) && sx.stx_ino == named.st_ino &&
+                      makedev(sx.stx_dev_major, sx.stx_dev_minor) == named.st_dev;
+    const statx_timestamp& t = (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime : sx.stx_ctime;
+    const timespec made{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
+    if (!same || Before(made, sent.at)) {
+        ::close(fd);
+        if (same) ::unlink(p.c_str());  // made before the request: not its answer
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(sx.stx_size), most)), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t r = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    if (static_cast<int64_t>(done) < least) return std::nullopt;
+    bytes.resize(done);
+    return bytes;
+}

@@ -1,0 +1,192 @@
+// A print is done only when its file or its queue took the whole job: a PDF file on a disk that fills up,
+// a ".part" another user swaps for a link, a queue that refuses its jobs and a queue deleted since it was
+// chosen each end the job with the printer error naming the file or queue and why, and leave nothing
+// under the chosen name and nothing on another queue.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/print/printer.h"
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
+#include "platform/print/raw.h"
+#include "platform/print/receiptdriver.h"
+#include "platform/runtime/errors.h"
+#include "tests/support/print_server.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using namespace prn;
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A report of two pages as the reports print it.
+void PrintReport(Printer& p) {
+    p.SetFontName("Times New Roman");
+    p.SetFontSize(12);
+    p.Print("Master Sales Report");
+    p.SetFontName("Courier New");
+    p.SetFontSize(10);
+    for (int i = 1; i <= 40; ++i) p.Print("Department " + std::to_string(i) + "      125.50");
+    p.NewPage();
+    p.Print("Totals      5020.00");
+    p.EndDoc();
+}
+
+// The printer error the print call ends with ("" when it ends well).
+template <typename F>
+std::string ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const rt::RuntimeError& e) {
+        return std::to_string(e.number()) + " " + e.description();
+    }
+    return "";
+}
+
+struct Room {
+    explicit Room(long long bytes) { QtBackend::SetRoomForTests(bytes); }
+    ~Room() { QtBackend::SetRoomForTests(-1); }
+};
+
+// A disk that fills up at any point of the job (before its first byte, in its first page, in its last
+// bytes): the job fails with the reason, its ".part" is gone, and the file the chosen name held (the one
+// the user agreed to replace) is left as it was; the next job on a disk with room writes it whole.
+TEST(PrintDelivery, AFullDiskLeavesNothingUnderTheChosenNameAndSaysWhy) {
+    testsupport::TempDir dir;
+    const std::string whole = dir / "whole.pdf";
+    {
+        Printer p(QtBackend::ForPdf(whole), PdfFilePrinter(whole));
+        PrintReport(p);
+    }
+    const long long size = static_cast<long long>(std::filesystem::file_size(whole));
+    ASSERT_GT(size, 2000);
+    std::filesystem::remove(whole);
+
+    const std::string pdf = dir / "report.pdf";
+    testsupport::WriteBytes(pdf, "the report of yesterday");
+    for (long long room : {0LL, 100LL, size / 2, size - 10}) {
+        SCOPED_TRACE(room);
+        Printer p(QtBackend::ForPdf(pdf), PdfFilePrinter(pdf));
+        {
+            Room full(room);
+            EXPECT_EQ(ErrorOf([&] { PrintReport(p); }),
+                      "482 Printer error: the job was not printed into the file " + pdf + " (no space left on device)");
+        }
+        EXPECT_FALSE(p.DocumentOpen());
+        EXPECT_EQ(testsupport::ReadBytes(pdf), "the report of yesterday");
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"report.pdf"});
+    }
+    Printer p(QtBackend::ForPdf(pdf), PdfFilePrinter(pdf));
+    PrintReport(p);
+    EXPECT_EQ(testsupport::ReadBytes(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"report.pdf"});
+}
+
+// The same on a real file system that fills up: a small tmpfs (mounted where the test may mount one).
+TEST(PrintDelivery, ARealFileSystemThatFillsUpLeavesNothingUnderTheChosenName) {
+    testsupport::TempDir dir;
+    const std::filesystem::path disk = dir.path() / "disk";
+    std::filesystem::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk.string()};
+    // Fills the disk but for a few kilobytes, less than the report takes.
+    {
+        std::string filler(4096, 'x');
+        FILE* f = std::fopen((disk / "filler").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        while (std::fwrite(filler.data(), 1, filler.size(), f) == filler.size() && std::fflush(f) == 0) {}
+        std::fclose(f);
+        std::filesystem::resize_file(disk / "filler", std::filesystem::file_size(disk / "filler") - 4096);
+    }
+    const std::string pdf = (disk / "report.pdf").string();
+    Printer p(QtBackend::ForPdf(pdf), PdfFilePrinter(pdf));
+    EXPECT_EQ(ErrorOf([&] { PrintReport(p); }),
+              "482 Printer error: the job was not printed into the file " + pdf + " (no space left on device)");
+    EXPECT_EQ(Names(disk), std::vector<std::string>{"filler"});
+}
+
+// The job writes into the file it created, never into what its name holds later: a ".part" swapped for a
+// link to another user's file gets him nothing, and the job says it was not printed.
+TEST(PrintDelivery, APartSwappedForALinkGetsNothingOfTheJob) {
+    testsupport::TempDir dir;
+    const std::string pdf = dir / "receipt.pdf";
+    const std::string his = dir / "his.pdf";
+    testsupport::WriteBytes(his, "");
+    QtBackend::SetAfterClaimForTests([&](const std::string& part) {
+        std::filesystem::rename(part, dir / "aside");
+        std::filesystem::create_symlink(his, part);
+    });
+    Printer p(QtBackend::ForPdf(pdf), PdfFilePrinter(pdf, false));
+    const std::string error = ErrorOf([&] {
+        p.Print("Receipt 1042");
+        p.EndDoc();
+    });
+    QtBackend::SetAfterClaimForTests(nullptr);
+    EXPECT_EQ(error, "482 Printer error: the job was not printed into the file " + pdf +
+                         " (its temporary file was replaced while it was written)");
+    EXPECT_EQ(testsupport::ReadBytes(his), "");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    // What the job wrote stayed in its own file, which only the store's users can read.
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "aside").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(testsupport::ReadBytes(dir / "aside").substr(0, 5), "%PDF-");
+}
+
+// Through a print server: a laser queue takes the job as one PDF; once it refuses jobs (cupsreject), or
+// once it is deleted, the job fails naming it, and nothing goes to the raw receipt queue that is the
+// server's default. The raw queue's own refusal is told the same way.
+TEST(PrintDelivery, AQueueThatRefusesOrIsGoneIsAnErrorNamingItNeverAnotherQueue) {
+    testsupport::PrintServer server;
+    if (!server.usable()) GTEST_SKIP() << "cupsd cannot be started here (cups-daemon)";
+    ASSERT_TRUE(server.AddLaserQueue("Laser"));
+    ASSERT_TRUE(server.AddRawQueue("Receipt"));
+    ASSERT_TRUE(server.MakeDefault("Receipt"));
+    std::vector<PrinterInfo> installed = InstalledPrinters();
+    ASSERT_EQ(installed.size(), 2u);
+    const PrinterInfo laser = installed[0].deviceName == "Laser" ? installed[0] : installed[1];
+    ASSERT_EQ(laser.deviceName, "Laser");
+    EXPECT_FALSE(UsesReceiptDriver(laser));
+
+    Printer p(ReceiptOrOther(std::make_shared<SystemRawSink>(), QueueBackend), installed);
+    p.SetCurrent(laser);
+    EXPECT_EQ(ErrorOf([&] { PrintReport(p); }), "");
+    std::vector<testsupport::PrintServer::Job> jobs = server.Jobs("Laser");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(server.Document(jobs[0].id).substr(0, 5), "%PDF-");
+
+    ASSERT_TRUE(server.Reject("Laser"));
+    EXPECT_EQ(ErrorOf([&] { PrintReport(p); }),
+              "482 Printer error: the printer Laser did not take the job (Destination \"Laser\" is not accepting jobs.)");
+    EXPECT_FALSE(p.DocumentOpen());
+
+    ASSERT_TRUE(server.Remove("Laser"));
+    EXPECT_EQ(ErrorOf([&] { PrintReport(p); }), "482 Printer error: the printer Laser is not installed");
+    EXPECT_EQ(server.Jobs("Receipt").size(), 0u);
+
+    // The raw receipt queue refusing: its raw job says so too.
+    ASSERT_TRUE(server.Reject("Receipt"));
+    SystemRawSink sink;
+    EXPECT_EQ(ErrorOf([&] { sink.SendToQueue("Receipt", "RECEIPT", "\x1b@Receipt\r\n"); }),
+              "482 Printer error: the printer Receipt did not take the job (Destination \"Receipt\" is not accepting jobs.)");
+    EXPECT_EQ(server.Jobs("Receipt").size(), 0u);
+}
+
+}  // namespace
