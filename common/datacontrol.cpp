@@ -1,5 +1,6 @@
 #include "common/datacontrol.h"
 
+#include "platform/db/query_bounds.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 
@@ -29,6 +30,8 @@ void DataControl::Refresh() {
     try {
         std::swap(db_, d);
         const std::string table = TableOf(RecordSource);
+        // A query longer than a typed statement may be is refused before anything reads it.
+        if (table.empty()) db::CheckTypedStatementLength(RecordSource);
         if (table.empty()) CheckQuery(db_, RecordSource);
         rs = table.empty() ? db_.OpenRecordset(RecordSource, db::dbOpenDynaset, db::dbTypedByUser)
                            : db_.OpenRecordset(table, db::dbOpenTable);

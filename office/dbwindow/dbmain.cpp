@@ -14,11 +14,13 @@
 #include "office/core/helpers.h"
 #include "office/core/settings.h"
 #include "platform/files/paths.h"
+#include "platform/db/query_bounds.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/escwatch.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
@@ -200,6 +202,9 @@ void DBMain::open(bool repeat) {
         office::LoadStoredQuery(st_, GridQuery_, office::StartupQueryName(table_));
         if (st_.FormArgs.ModeWord == 0) {
             Data1.RecordSource = GridQuery_.SelectPart + " " + GridQuery_.WherePart + " " + GridQuery_.OrderPart;
+            // Under a typed query's bounds, and Esc, as the builder runs it.
+            ui::EscWatch esc;
+            db::QueryStopCheck stop([&] { return esc.Pressed(); });
             Data1.Refresh();
             bindGrid();
             setWindowTitle(QString::fromStdString(GridQuery_.TableName + " Startup Query"));

@@ -155,7 +155,8 @@ void LoadStoredQuery(OfficeState& st, GridQueryRecord& q, const std::string& nam
 
 bool IsStoppedQuery(int number) {
     return number == db::err::kQueryStopped || number == db::err::kQueryTooLong ||
-           number == db::err::kQueryTooLarge || number == db::err::kQueryTooManyRows;
+           number == db::err::kQueryTooLarge || number == db::err::kQueryTooManyRows ||
+           number == db::err::kStatementTooLong;
 }
 
 std::string StartupStoppedText(const std::string& reason) {

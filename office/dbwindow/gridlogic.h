@@ -67,7 +67,8 @@ ui::GridLook ScreenLook(const GridPrefsRecord& g);
 // for the rest) and leave `q` as it was.
 void LoadStoredQuery(OfficeState& st, GridQueryRecord& q, const std::string& name);
 
-// Whether an error is a typed statement stopped by its bounds or by Esc (3059, 3712, 3713, 3714).
+// Whether an error is a typed statement stopped by its bounds or by Esc (3059, 3712, 3713, 3714), or
+// refused by its length (3715).
 bool IsStoppedQuery(int number);
 // The word of a start-up query so stopped, above the whole table the window opens with instead:
 // "The start-up query was stopped, so the whole table is shown." and the reason.

@@ -9,6 +9,7 @@
 #include "platform/db/query_bounds.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/escwatch.h"
@@ -42,6 +43,13 @@ std::string MismatchText() {
 
 std::string SqlErrorText(int number, const std::string& description) {
     return "SQL Error:  " + rt::Str(number) + " " + description;
+}
+
+int64_t MostBoxCharacters() { return db::TypedQueryBounds().statement; }
+
+std::string BoxTooLongText() {
+    return "The text is longer than " + rt::FormatWhole(MostBoxCharacters(), "#,##0") +
+           " characters, the most a query may be, and was not taken.";
 }
 
 void ShowQueryError(OfficeState& st, int number, const std::string& description) {
@@ -108,6 +116,12 @@ QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& f
                         const GridQueryRecord& saved) {
     ui::SetMousePointer(ui::vbHourglass);
     const std::string statement = rt::Trim(first) + " " + WithoutKeyword(where, "WHERE");
+    // Refused by its length before the check of the password reads it.
+    try {
+        db::CheckTypedStatementLength(statement);
+    } catch (const rt::RuntimeError& e) {
+        return QueryFailed(st, grid, e, saved);
+    }
     std::optional<rt::RuntimeError> other;
     QueryRun r = QueryStep(
         st,

@@ -24,6 +24,11 @@ std::vector<std::string> UpdateWords(const std::string& t);
 // keyword (any case).
 std::string WithoutKeyword(const std::string& box, const std::string& keyword);
 
+// A box of the builder holds no more characters than a typed statement may be (db::QueryBounds): a
+// paste that would make it longer is refused whole, and this is said.
+int64_t MostBoxCharacters();
+std::string BoxTooLongText();
+
 inline constexpr const char* kMismatchTitle = "Type Mismatch Error";
 std::string MismatchText();
 // "SQL Error:  ", the number as Str writes it, a blank, the engine's text.

@@ -7,15 +7,25 @@
 #include "office/dbwindow/schemaform.h"
 #include "office/dbwindow/sqlmaker.h"
 #include "office/dbwindow/storedqueries.h"
+#include "platform/db/query_bounds.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/escwatch.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
 namespace {
 
 // The grid window as the query windows see it.
+// The current query run again before a window over it opens (the builder, the record form), under the
+// bounds of a typed query and Esc, as the builder's own runs are.
+void RunAgain(office::QueryScreen& grid) {
+    ui::EscWatch esc;
+    db::QueryStopCheck stop([&] { return esc.Pressed(); });
+    grid.runquery();
+}
+
 class DBMainQueries : public office::QueryScreen {
 public:
     explicit DBMainQueries(DBMain& w) : w_(w) {}
@@ -95,7 +105,7 @@ void DBMain::queryMenu(int index) {
             }
             case 4: {
                 ui::SetMousePointer(ui::vbHourglass);
-                grid.runquery();
+                RunAgain(grid);
                 formatcolumns();
                 buildselect();
                 st_.FormArgs.ModeWord = 0;
@@ -107,7 +117,7 @@ void DBMain::queryMenu(int index) {
             case 8:
                 ui::SetMousePointer(ui::vbHourglass);
                 st_.FormArgs.ModeWord = 2;
-                grid.runquery();
+                RunAgain(grid);
                 formatcolumns();
                 showRecordForm(2);
                 break;

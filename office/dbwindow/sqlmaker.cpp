@@ -14,6 +14,16 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 
+void SQLmaker::refuseLongText() {
+    // Said once the edit is over: the box is not asked from inside its own change.
+    if (refusing_) return;
+    refusing_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refusing_ = false;
+        ui::MsgBox(office::BoxTooLongText(), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
+    });
+}
+
 SQLmaker::SQLmaker(OfficeState& st, office::QueryScreen& grid, QWidget* parent)
     : ui::Dialog(parent), st_(st), grid_(grid) {
     setObjectName("SQLmaker");
@@ -39,8 +49,23 @@ SQLmaker::SQLmaker(OfficeState& st, office::QueryScreen& grid, QWidget* parent)
     Text1[2]->setObjectName("Text1_2");
     ui::Move(*Text1[2], 120, 2980, 5400, 315);
     // A one-line box holds 32,767 characters unless told otherwise, and cuts pasted text there without a
-    // word: a condition cut short is another condition. The SQL boxes hold any text whole.
-    for (int i = 1; i < 3; ++i) Text1[static_cast<size_t>(i)]->setMaxLength(std::numeric_limits<int>::max());
+    // word: a condition cut short is another condition. The SQL boxes hold any text whole up to what a
+    // typed statement may be; a paste past it is refused whole, and said (a box holding megabytes would
+    // take seconds to lay out at each repaint, outside Esc).
+    for (int i = 1; i < 3; ++i) {
+        QLineEdit* one = Text1[static_cast<size_t>(i)];
+        one->setMaxLength(std::numeric_limits<int>::max());
+        connect(one, &QLineEdit::textEdited, this, [this, one] {
+            if (one->text().size() <= office::MostBoxCharacters()) return;
+            one->undo();
+            refuseLongText();
+        });
+    }
+    connect(Text0, &QPlainTextEdit::textChanged, this, [this] {
+        if (settingText_ || Text0->document()->characterCount() - 1 <= office::MostBoxCharacters()) return;
+        Text0->undo();
+        refuseLongText();
+    });
     for (int i = 0; i < 3; ++i) ui::On(box(i)).GotFocus = [this, i] { Text1_GotFocus(i); };
 
     // A list under its heading panel, from `top` down.
@@ -105,8 +130,13 @@ std::string SQLmaker::BoxText(int i) const {
 }
 
 void SQLmaker::SetBoxText(int i, const std::string& text) {
-    if (i == 0) Text0->setPlainText(QString::fromStdString(text));
-    else Text1[static_cast<size_t>(i)]->setText(QString::fromStdString(text));
+    if (i == 0) {
+        settingText_ = true;  // the window's own text stands as it is
+        Text0->setPlainText(QString::fromStdString(text));
+        settingText_ = false;
+    } else {
+        Text1[static_cast<size_t>(i)]->setText(QString::fromStdString(text));
+    }
 }
 
 void SQLmaker::caretend() {

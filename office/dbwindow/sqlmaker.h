@@ -52,6 +52,8 @@ protected:
 
 private:
     void insertAtCaret(const std::string& text);
+    void refuseLongText();
+    bool refusing_ = false, settingText_ = false;
     void caretend();
     QWidget* box(int i) const;
     OfficeState& st_;

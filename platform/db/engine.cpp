@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <cerrno>
 
 #include "platform/db/backend.h"
@@ -518,6 +519,12 @@ Recordset Database::OpenRecordset(std::string_view source, const std::vector<Var
                 ::malloc_trim(0);
             }
             throw;
+        } catch (const std::bad_alloc&) {
+            // Memory the system would not give a typed query's rows ends it as its bound does.
+            if (!user) throw;
+            rs.reset();
+            ::malloc_trim(0);
+            Fail(err::kQueryTooManyRows);
         }
     }
     d.recordsets.erase(std::remove_if(d.recordsets.begin(), d.recordsets.end(),

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "office/dbwindow/querybuilder.h"
@@ -561,6 +562,55 @@ TEST_F(Builder, ALongPastedConditionRunsWholeInEveryBox) {
         b.Command1->click();
     });
     EXPECT_EQ(w->GridQuery().OrderPart, order);
+}
+
+// A paste that would make a box longer than a typed statement may be is refused whole and said: the box
+// keeps what it held (and never lays out megabytes). A statement past the bound put together from the
+// boxes is refused by its length at OK before anything reads it; it changes nothing, and the builder
+// goes on.
+TEST_F(Builder, ATextLongerThanAQueryMayBeIsRefusedWholeAndSaid) {
+    const std::string title = office::kMessageTitle;
+    std::string list = "'1001'";
+    while (list.size() < 70'000) list += ", '1001'";
+    const std::string refused = "The text is longer than 65,536 characters, the most a query may be, and was not taken.";
+    const std::string notRun = "The query is longer than 65,536 characters, the most a query may be, and was not "
+                               "run.\r\rNothing was changed.";
+    auto w = Open(0);
+    const int64_t labels = Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 78");
+    InBuilder(*w, false, [&](SQLmaker& b) {
+        b.SetBoxText(1, "WHERE [Product Code] = '1001'");
+        const std::string select = b.BoxText(0);
+        const size_t boxes = prompts.shown().size();
+        ui::SetClipboardText(" OR [Product Code] IN (" + list + ")");
+        b.Text1[1]->end(false);
+        prompts.ExpectBox(refused).title(title);
+        b.Text1[1]->paste();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b.BoxText(1), "WHERE [Product Code] = '1001'");
+        b.Text0->moveCursor(QTextCursor::End);
+        prompts.ExpectBox(refused).title(title);
+        b.Text0->paste();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b.BoxText(0), select);
+        ASSERT_EQ(prompts.shown().size(), boxes + 2);
+        EXPECT_EQ(prompts.shown().back().text, refused);
+
+        b.SetBoxText(1, "WHERE [Product Code] IN (" + list + ")");
+        prompts.ExpectBox(notRun).title(title);
+        b.Command1->click();
+        EXPECT_TRUE(b.isVisible());
+        b.SetBoxText(1, "WHERE [Product Code] = '1001'");
+        b.Command1->click();
+    });
+    EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
+    InBuilder(*w, true, [&](SQLmaker& b) {
+        b.SetBoxText(0, "UPDATE [Product1] SET [Bar Code Labels] = 78");
+        b.SetBoxText(1, "WHERE [Product Code] IN (" + list + ")");
+        prompts.ExpectBox(notRun).title(title);
+        b.Command1->click();
+        b.Command2->click();
+    });
+    EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 78"), labels);
 }
 
 // A typed query's bounds through the builder: past its time, past its length, past the memory its rows

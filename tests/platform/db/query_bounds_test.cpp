@@ -27,9 +27,17 @@ protected:
             dbtest::AddProduct(rs, "P" + std::to_string(i), std::to_string(i), Money::parse("1.00").value());
         rs.Close();
         d.Close();
+        // A time that a loaded machine meets many times over for the work that must end by itself; the
+        // cases that must be stopped by the time set one of their own (TimeBound) that their work, hours
+        // of it, cannot meet.
         db::QueryBounds b;
-        b.time = 700ms;
+        b.time = 60s;
         b.length = 1'000'000;
+        db::SetTypedQueryBounds(b);
+    }
+    static void TimeBound(std::chrono::milliseconds time) {
+        db::QueryBounds b = db::TypedQueryBounds();
+        b.time = time;
         db::SetTypedQueryBounds(b);
     }
     void TearDown() override {
@@ -64,6 +72,7 @@ protected:
 };
 
 TEST_F(QueryBounds, AStepPastItsTimeStopsAndAnUpdateChangesNoRow) {
+    TimeBound(700ms);
     db::Database d = ws.OpenDatabase(data + "products.mdb");
     EXPECT_EQ(ErrorOf([&] {
                   d.OpenRecordset("SELECT [Product Code] FROM [product1] WHERE " + Endless() + " > 0",
@@ -83,6 +92,7 @@ TEST_F(QueryBounds, AStepPastItsTimeStopsAndAnUpdateChangesNoRow) {
     n.Close();
 
     // The database goes on: a typed query within its bounds, and the code's own statement unbounded.
+    TimeBound(60s);
     db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [product1]", db::dbOpenSnapshot, db::dbTypedByUser);
     EXPECT_EQ(rs("n").toLong(), 12);
     rs.Close();
@@ -134,6 +144,7 @@ TEST_F(QueryBounds, TheStopCheckStopsATypedStatement) {
 }
 
 TEST_F(QueryBounds, TheTimeAndTheStopCheckHoldOverAStatementWhoseRowsEachComeAtOnce) {
+    TimeBound(200ms);
     db::Database d = ws.OpenDatabase(data + "products.mdb");
     EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(ManyQuickRows(), db::dbOpenSnapshot, db::dbTypedByUser); }),
               db::err::kQueryTooLong);
