@@ -96,6 +96,7 @@ std::vector<FileName> BuildTable() {
          "a station's journal entries laid ahead of their recording, not yet pointed at"},
         {fn::LastReceipt, P::StationFolder, K::State, "last receipt text"},
         {fn::LastSlip, P::StationFolder, K::State, "last charge slip text"},
+        {fn::Doubts, P::StationFolder, K::State, "work whose save on the server is not known yet, until it is asked about"},
 
         // Markers.
         {fn::ServerMarker, P::DataFolder, K::Marker, "this machine holds the data when it is not empty"},

@@ -133,6 +133,8 @@ inline constexpr std::string_view CutCodes = "cut.txt";
 inline constexpr std::string_view Numbers = "Ndata.tvy";
 inline constexpr std::string_view LastReceipt = "Temprcpt.tvy";
 inline constexpr std::string_view LastSlip = "Tempslip.tvy";
+// Work of this station whose save on the store's server is not known yet (common/workdoubt.h).
+inline constexpr std::string_view Doubts = "doubts.tvy";
 
 // Markers.
 inline constexpr std::string_view ServerMarker = "server.ini";
