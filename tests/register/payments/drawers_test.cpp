@@ -235,6 +235,23 @@ TEST_F(Drawers, AChangeInDoubtOutlivesTheProgramAndIsToldEitherWay) {
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(13));
 }
 
+// A COMMIT that never reached the server, which says it has no such commit: no other user was involved,
+// and the box says what happened, with Retry (nothing was saved); Cancel leaves the row as it was.
+TEST_F(Drawers, AChangeTheServerDidNotSaveIsToldInItsOwnWords) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    db::testing::CutNextServerCommit(db::testing::CommitCut::BeforeCommit);
+    prompts.ExpectBox("The connection to the server broke as the changes were being saved, and the server did not save "
+                      "them.  (drawersave)")
+        .title(kSelvoTitle)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    EXPECT_FALSE(DrawerChange(st, {"paid out 5", "the paid out of 5.00"},
+                              [](std::array<Money, 13>& t) { t[12] += Money::fromWhole(5); }));
+    prompts.verify();
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money());
+}
+
 POS_TEST_CHILD(drawer_change) {
     store::RegisterWithLayer();
     RegisterState st;
