@@ -97,6 +97,7 @@ std::vector<FileName> BuildTable() {
         {fn::LastReceipt, P::StationFolder, K::State, "last receipt text"},
         {fn::LastReceiptLayout, P::StationFolder, K::State, "the layout the last receipt text was written in"},
         {fn::LastSlip, P::StationFolder, K::State, "last charge slip text"},
+        {fn::Doubts, P::StationFolder, K::State, "work whose save on the server is not known yet, until it is asked about"},
 
         // Markers.
         {fn::ServerMarker, P::DataFolder, K::Marker, "this machine holds the data when it is not empty"},

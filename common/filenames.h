@@ -134,6 +134,8 @@ inline constexpr std::string_view Numbers = "Ndata.tvy";
 inline constexpr std::string_view LastReceipt = "Temprcpt.tvy";
 inline constexpr std::string_view LastReceiptLayout = "Temprcpt.lay";  // the layout the last receipt was written in
 inline constexpr std::string_view LastSlip = "Tempslip.tvy";
+// Work of this station whose save on the store's server is not known yet (common/workdoubt.h).
+inline constexpr std::string_view Doubts = "doubts.tvy";
 
 // Markers.
 inline constexpr std::string_view ServerMarker = "server.ini";

@@ -82,6 +82,9 @@ ImportEnd ImportRecords(db::Database& database, const ImportRun& run, files::Fil
             rs = database.OpenRecordset(run.table.table, db::dbOpenTable);
             form.transaction = TransactionForm::Tagged("Error", "", OtherErrorBox::Text, ui::vbOKOnly + ui::vbExclamation);
             form.keepRowsBeforeAFailure = true;
+            form.doubt = run.doubt;
+            form.doubtTold = run.doubtTold;
+            form.doubtAdvice = "look for the file's records in the table, then run again what is still to be done.";
         }
         if (database.HeldExclusively()) form.exclusive = {database};
         rs.setIndex(run.table.key);

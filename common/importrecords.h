@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "common/workdoubt.h"
 #include "platform/db/dao.h"
 #include "platform/files/filetable.h"
 #include "platform/runtime/errors.h"
@@ -58,6 +59,10 @@ struct ImportRun {
     bool skipFirstLine = false;
     // The title of a Replace's lock box.
     std::string lockTitle;
+    // A Merge's doubt (RunBatches): a batch whose save is not known is kept there as `doubtTold` and its
+    // records, and the next Merge of the table asks about it first, tells and adds nothing.
+    WorkInDoubt* doubt = nullptr;
+    std::string doubtTold;
 };
 
 struct ImportCounts {

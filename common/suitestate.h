@@ -141,8 +141,10 @@ struct SuiteState {
     std::string DrawerOpenString;       // characters that open the drawer for drawer method 19
 
     // Work whose commit the store's server did not tell about, by the work (common/workdoubt.h): asked
-    // about before the same work runs again.
+    // about before the same work runs again. Reached through KeptDoubt, which reads the station's file
+    // into it once (DoubtsReadFrom: that file, once read).
     std::map<std::string, WorkInDoubt> Doubts;
+    std::string DoubtsReadFrom;
 };
 
 // A file of the station's own folder (AppPath + "\POSDATA\" + name) and of the data folder.

@@ -51,27 +51,6 @@ std::optional<PostingNotes::Box> UntrappedErrorBox(const TransactionForm& form, 
     return std::nullopt;
 }
 
-db::CommitFate SettleDoubt(WorkInDoubt& doubt, const std::string& title) {
-    if (!doubt.open()) return db::CommitFate::NotSaved;
-    std::string why;
-    const db::CommitFate fate = db::AskCommitFate(doubt.commit, &why);
-    if (fate != db::CommitFate::NotKnown) {
-        doubt.commit = {};
-        return fate;
-    }
-    ui::MsgBox(db::ErrorText(db::err::kSaveNotKnown) + (why.empty() ? "" : " (" + why + ")"), box::kNotice, title);
-    return fate;
-}
-
-bool SavedBeforeIsThis(const WorkInDoubt& doubt, const std::string& what, const std::string& title) {
-    if (doubt.what == what) return true;
-    ui::MsgBox("The server saved " + doubt.told +
-                   ", entered before the connection to it broke. What was entered now was not recorded: enter it "
-                   "again if it is still to be recorded.",
-               box::kNotice, title);
-    return false;
-}
-
 TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, TransactionSteps& steps,
                                   WorkInDoubt* doubt, const Work& work) {
     db::Workspace ws = db::DBEngine::Workspaces(0);
@@ -80,7 +59,13 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
         switch (SettleDoubt(*doubt, form.title)) {
         case db::CommitFate::Saved: return TransactionOutcome::SavedBefore;
         case db::CommitFate::NotKnown: return TransactionOutcome::NotKnown;
-        case db::CommitFate::NotSaved: break;
+        case db::CommitFate::NotSaved:
+            // Told before anything is held; then this work runs.
+            ui::MsgBox(SettledText(*doubt, db::CommitFate::NotSaved) +
+                           (doubt->what == work.what ? " It is made now."
+                                                     : " Enter it again if it is still to be made."),
+                       box::kNotice, form.title);
+            break;
         }
     }
     for (;;) {
@@ -112,7 +97,9 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
                 notes.Keep(ErrorBox(e.description(), box::kNotice, form.title, false, e.number()));  // always told
             if (outcome == TransactionOutcome::NotKnown && doubt) {
                 const auto* notKnown = dynamic_cast<const db::CommitNotKnown*>(&e);
-                *doubt = WorkInDoubt{notKnown ? notKnown->doubt() : db::CommitDoubt{}, work.what, work.told};
+                doubt->commit = notKnown ? notKnown->doubt() : db::CommitDoubt{};
+                doubt->what = work.what;
+                doubt->told = work.told;
             }
         } catch (...) {
             // Not the run's to report (a stop of the program): the store is let go first.
@@ -124,6 +111,9 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
         // here, whatever a box was answered.
         RollbackQuietly(ws);
         steps.release();
+        if (outcome == TransactionOutcome::NotKnown && doubt) {
+            if (auto failed = KeepDoubt(*doubt)) notes.Keep(PostingNotes::Box{NotKeptText(*failed), box::kNotice, form.title, false, false});
+        }
         const bool retry = notes.ShowAll();
         if (outcome == TransactionOutcome::NotKnown || !retry) return outcome;
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
@@ -29,6 +30,12 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
     if (!form.exclusive.empty()) transaction.anyBeginErrorOffersRetry = true;
     std::vector<db::Database> exclusive = form.exclusive;
     bool letGo = false;
+    if (form.doubt && !SettleBeforeBatches(*form.doubt, transaction.title, form.doubtAdvice)) {
+        BatchResult told{BatchOutcome::Failed, std::nullopt};
+        told.earlierTold = true;
+        return told;
+    }
+    int64_t done = 0;  // the rows of the batches committed
     for (;;) {
         steps.mark();
         bool more = true;
@@ -36,6 +43,8 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         int failedAt = 0;  // the failing row's place in its batch
         int upTo = 0;      // a batch run again only up to the row before a failing one
         PostingNotes notes;
+        Work work;  // the batch as its doubt keeps it, once its rows are stepped
+        int64_t stepped = 0;
         auto prepare = [&] {
             if (letGo) {
                 for (db::Database& d : exclusive) d.KeepOthersOut();
@@ -46,6 +55,7 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         auto post = [&] {
             failure.reset();
             more = steps.first();
+            stepped = 0;
             rt::Pacer pacer(form.interval);
             for (int rows = 1; more; ++rows) {
                 if (upTo > 0 && rows > upTo) break;
@@ -57,8 +67,15 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
                     failedAt = rows;
                     return false;  // the batch rolled back whole: nothing of the failing row stays
                 }
+                stepped = rows;
                 more = steps.next();
                 if (upTo == 0 && (pacer.Due() || (form.maxRows > 0 && rows >= form.maxRows))) break;
+            }
+            if (form.doubt) {
+                std::string records = steps.batchRecords();
+                if (records.empty())
+                    records = "the records " + std::to_string(done + 1) + " to " + std::to_string(done + stepped);
+                work = {form.doubtTold, "the batch of " + form.doubtTold + " with " + records};
             }
             return true;
         };
@@ -74,7 +91,10 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
                 }
             }
         };
-        TransactionOutcome outcome = RunTransaction(transaction, notes, prepare, post, release);
+        detail::CalledSteps<decltype(prepare), decltype(post), decltype(release)> called(prepare, post, release);
+        auto attempt = [&] { return RunTransaction(transaction, notes, static_cast<TransactionSteps&>(called), form.doubt,
+                                                    std::as_const(work)); };
+        TransactionOutcome outcome = attempt();
         // keepRowsBeforeAFailure: the rows of the batch before the failing one are written again from the
         // batch's first row, in a transaction of their own, and committed. The next batch begins with the
         // failing row, which fails there as the first of its batch (its error, and what the steps keep of
@@ -82,9 +102,15 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         while (failure && outcome == TransactionOutcome::StepFailed) {
             if (failedAt <= 1) return {BatchOutcome::Failed, failure};
             upTo = failedAt - 1;
-            outcome = RunTransaction(transaction, notes, prepare, post, release);
+            outcome = attempt();
+        }
+        if (outcome == TransactionOutcome::NotKnown) {
+            BatchResult notKnown{BatchOutcome::Failed, std::nullopt};
+            notKnown.notKnown = true;
+            return notKnown;
         }
         if (outcome != TransactionOutcome::Succeeded) return {BatchOutcome::Failed, std::nullopt};
+        done += stepped;
         if (!steps.between(more)) return {more ? BatchOutcome::Stopped : BatchOutcome::Finished, std::nullopt};
         if (!more) return {BatchOutcome::Finished, std::nullopt};
         if (form.leaveATurn) LeaveATurn();

@@ -33,6 +33,12 @@
 // begins with the failing row: failing again as the first row of its batch, its error is handed back for
 // the run's own box (what the steps keep of the row under way is the failing row's), and a failure that
 // does not come again is no failure. Otherwise the batch is rolled back and the form's box tells it.
+//
+// A run given its doubt (`doubt`, the station's KeptDoubt of that kind of run) keeps a batch whose commit
+// the store's server did not tell about (3720) there, as `doubtTold` and the batch's records, and ends
+// (notKnown). Before the next run of the same kind writes anything, the server is asked about that batch
+// and the person told what became of it (SettleBeforeBatches, with `doubtAdvice`): that run then does
+// nothing (earlierTold), so that a file run again never adds one batch twice unawares.
 #pragma once
 
 #include <optional>
@@ -64,6 +70,9 @@ public:
     // After a batch's commit, nothing held: counts shown, events run, the other stations' turn. `more`:
     // rows are left. False stops the run (the user's Stop).
     virtual bool between(bool more) = 0;
+    // Inside, after the batch's last step: its records as a person finds them again ("the records Q1 to
+    // Q2"), for a doubt; empty gives their places in the run ("the records 1 to 40").
+    virtual std::string batchRecords() { return {}; }
 
 protected:
     ~BatchSteps() = default;
@@ -81,6 +90,10 @@ struct BatchForm {
     bool leaveATurn = false;
     // The databases the run opened exclusively, let go before a batch's box (above).
     std::vector<db::Database> exclusive;
+    // The run's doubt and how it is told (above); none: a batch in doubt is only told by its box.
+    WorkInDoubt* doubt = nullptr;
+    std::string doubtTold;    // "the Add Inventory run"
+    std::string doubtAdvice;  // what to do before running again
 };
 
 enum class BatchOutcome {
@@ -93,6 +106,11 @@ struct BatchResult {
     BatchOutcome outcome = BatchOutcome::Finished;
     // The error of the failing row, kept for the run's own box (keepRowsBeforeAFailure, no lock).
     std::optional<rt::RuntimeError> failure;
+    // Failed as a batch's save is not known (its box shown, the doubt kept).
+    bool notKnown = false;
+    // Failed before any batch: the earlier run's batch in doubt was asked about and told (or the server
+    // still cannot say).
+    bool earlierTold = false;
 };
 
 BatchResult RunBatches(const BatchForm& form, BatchSteps& steps);

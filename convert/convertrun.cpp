@@ -516,6 +516,8 @@ void TableBatch::release() {
         suite::DropEditQuietly(*rs);
 }
 
+constexpr const char* kOldNames[] = {"", "PRODUCTS", "CUSTOMER", "EMPLOYEE", "LAYAWAY", "RECEIVE"};
+
 void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t handle, int16_t& status, bool showMeter,
                   const std::string& fileName) {
     int16_t level = 0, memo = 0, fieldCount = 0, recordLength = 0;
@@ -574,6 +576,9 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
         form.transaction = suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);
         form.keepRowsBeforeAFailure = true;  // what was written stays
         form.maxRows = kBatchRows;
+        form.doubt = &suite::KeptDoubt(st, std::string("convert ") + kOldNames[st.OldTable]);
+        form.doubtTold = std::string("the conversion of ") + kOldNames[st.OldTable];
+        form.doubtAdvice = "look for the converted records in the store, then convert again what is still to be done.";
         TableBatch batches(st, screen, t, handle, status, fieldCount, count);
         failure = suite::RunBatches(form, batches).failure;
     }
@@ -582,7 +587,6 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
     if (failure) OpenFailedBox(*failure);
 }
 
-constexpr const char* kOldNames[] = {"", "PRODUCTS", "CUSTOMER", "EMPLOYEE", "LAYAWAY", "RECEIVE"};
 constexpr int kBoxOf[] = {0, 1, 3, 2, 5, 4, 0};
 
 }  // namespace

@@ -86,7 +86,9 @@ ImportOutcome Run(IntegratorState& st, const TableRules& rules, const ImportRequ
         try {
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(rules.database), true);
             const suite::ImportRun run{rules.table,           request.positions, request.fieldCount,
-                                       request.replace,       request.skipFirstLine, st.Station.MessageTitle};
+                                 request.replace,       request.skipFirstLine, st.Station.MessageTitle,
+                                 &suite::KeptDoubt(st, "integrator import " + std::string(rules.table.table)),
+                                 "the import into " + std::string(rules.table.table)};
             const suite::ImportEnd end = suite::ImportRecords(d, run, files, fileNo, screen, counts, code);
             failure = end.failure;
             out.failed = end.cancelled || end.nothingToReplace;

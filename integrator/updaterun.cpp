@@ -61,6 +61,34 @@ struct LogLine {
     std::string outcome;
 };
 
+// After the outcome of a record whose batch's save on the server is not known.
+constexpr const char* kNotKnownMark = " - save not known";
+
+// The run's name in what a person is told of a batch in doubt ("Add Inventory"), and the key of its doubt.
+std::string RunName(const UpdateTexts& texts) {
+    std::string name = texts.caption;
+    const std::string utility = " Utility";
+    if (name.size() > utility.size() && name.compare(name.size() - utility.size(), utility.size(), utility) == 0)
+        name.erase(name.size() - utility.size());
+    return name;
+}
+
+// Adds the line that settles the earlier run's doubt to its log (where its records are marked), after a
+// line of the date and time; a log that cannot be written is let be (the box said it all the same).
+void NoteSettled(files::FileTable& files, const std::string& log, const std::string& line) {
+    int n = 0;
+    try {
+        n = files.FreeFile();
+        files.Open(log, files::Mode::Append, n);
+        const rt::Date now = rt::Now();
+        files.Print(n, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss")});
+        files.Print(n, {line});
+        files.Close(n);
+    } catch (const rt::RuntimeError&) {
+        if (n != 0) Quietly([&] { files.Close(n); });
+    }
+}
+
 }  // namespace
 
 UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest& request, files::FileTable& files,
@@ -131,6 +159,17 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             pending_.push_back({code_, std::move(outcome)});
         }
         void release() override { suite::DropEditQuietly(rs_); }
+        std::string batchRecords() override {
+            if (pending_.empty()) return {};
+            if (pending_.size() == 1) return "the record " + pending_.front().code;
+            return "the records " + pending_.front().code + " to " + pending_.back().code;
+        }
+        // The lines of the batch whose save is not known, each marked so: the log tells which records
+        // to look for.
+        void printNotKnown() {
+            for (LogLine& l : pending_) l.outcome += kNotKnownMark;
+            printCommitted();
+        }
         bool between(bool) override {
             printCommitted();
             screen_.ShowCounts(out_.updated, out_.notMatched);
@@ -168,6 +207,24 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
         std::vector<LogLine> pending_;
     };
 
+    // A batch of the earlier run of this kind whose save was not known is asked about first; whatever
+    // became of it, this run writes nothing (the person looks at the log before running again).
+    const std::string runName = RunName(texts);
+    const std::string logPath = st.Station.DataPath + std::string(texts.logFile);
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "integrator " + runName);
+    if (doubt.open()) {
+        db::CommitFate fate = db::CommitFate::NotKnown;
+        suite::SettleBeforeBatches(doubt, texts.messageTitle,
+                                   "look in " + files::ResolvePath(logPath) +
+                                       " for the records marked \"save not known\", then run again what is still to "
+                                       "be done.",
+                                   &fate);
+        if (fate != db::CommitFate::NotKnown) NoteSettled(files, logPath, suite::SettledText(doubt, fate));
+        Quietly([&] { files.Close(fileNo); });
+        out.failed = true;
+        return out;
+    }
+
     {
         ui::Hourglass busy;
         db::Workspace ws = db::DBEngine::Workspaces(0);
@@ -179,7 +236,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             d = ws.OpenDatabase(products, true);
             rs = d.OpenRecordset("product1", db::dbOpenTable);
 
-            const std::string log = st.Station.DataPath + std::string(texts.logFile);
+            const std::string& log = logPath;
             logNo = files.FreeFile();
             files.Open(log, files::Mode::Output, logNo);
             out.logPath = files::ResolvePath(log);
@@ -189,9 +246,15 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             rs.setIndex(request.matchSku ? "SKU" : "Product Code");
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
             Updating steps(files, fileNo, request, kind, cost, subtract, field, out, code, rs, logNo, screen);
-            const suite::BatchResult result = suite::RunBatches(RunBatchForm({d}), steps);
+            suite::BatchForm form = RunBatchForm({d});
+            form.doubt = &doubt;
+            form.doubtTold = "the " + runName + " run";
+            const suite::BatchResult result = suite::RunBatches(form, steps);
             // The rows saved before a failure stay, and so do their log lines.
-            if (result.failure) {
+            if (result.notKnown) {
+                steps.printNotKnown();
+                out.failed = true;
+            } else if (result.failure) {
                 steps.printCommitted();
                 failure = result.failure;
             } else if (result.outcome == suite::BatchOutcome::Failed) {

@@ -47,6 +47,9 @@ suite::BatchForm ClearingBatchForm(OfficeState& st, const std::string& name) {
                                                       suite::OtherErrorBox::LeadIn, suite::box::kNotice);
     form.transaction.leadIn = "In Sub " + name + ".  ERROR: ";
     form.transaction.otherBeep = true;
+    form.doubt = &suite::KeptDoubt(st, "clearing " + name);
+    form.doubtTold = "the clearing (" + name + ")";
+    form.doubtAdvice = "run the clearing again if it is still to be done.";
     return form;
 }
 

@@ -37,6 +37,25 @@ bool ClearPeriodTotals(OfficeState& st, int16_t mode, suite::PostingNotes& notes
     return true;
 }
 
+// The work of a month or year close, as its doubt keeps it.
+constexpr const char* kPeriodCloseWork = "period close";
+
+// An earlier close whose save was not known is asked about before anything is asked or done: one the
+// server saved is told as what it was (no question about an archive it will not write, no "Cleared" for
+// totals it does not clear), and nothing runs; one it did not save is told, and this close goes on.
+bool EarlierCloseLetsThisRun(OfficeState& st, const suite::Work& work, const char* title) {
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kPeriodCloseWork);
+    if (!doubt.open()) return true;
+    switch (suite::SettleDoubt(doubt, suite::BoxTitle(st))) {
+    case db::CommitFate::NotKnown: return false;
+    case db::CommitFate::Saved: suite::SavedBeforeIsThis(doubt, work.what, title); return false;
+    case db::CommitFate::NotSaved: break;
+    }
+    ui::MsgBox(suite::SettledText(doubt, db::CommitFate::NotSaved) + " The close asked for now goes on.",
+               ui::vbOKOnly + ui::vbInformation, title);
+    return true;
+}
+
 // What became of a close's transaction.
 enum class Closing { Committed, NotCommitted, NotKnown };
 
@@ -55,7 +74,7 @@ Closing RunClose(OfficeState& st, const std::string& sub, const suite::Work& wor
     form.leadIn = "In Sub " + sub + ".  ERROR: ";
     form.otherBeep = true;
     db::Database keeper;
-    suite::WorkInDoubt& doubt = st.Doubts["period close"];
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kPeriodCloseWork);
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, doubt, work,
         [&] {
@@ -104,13 +123,19 @@ void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
     if (index < 0 || index > 13 || index == 12) return;
     st.FormArgs.SalesColumn = index < 12 ? MonthColumnName(index) : "";
     if (!RegistersClosed(st, "month")) return;
+    const std::string month = st.FormArgs.SalesColumn;
+    const suite::Work work{"month " + month, month.empty() ? "the close of the month without archiving"
+                                                           : "the close of the month archived as " + month};
+    if (!EarlierCloseLetsThisRun(st, work, "Close Month")) {
+        st.FormArgs.ModeWord = 1;
+        return;
+    }
     if (ui::MsgBox("All month totals will be returned to zero.   Are you sure you want to close the month?",
                    ui::vbYesNoCancel + ui::vbQuestion, "Close Month") != ui::vbYes)
         return;
 
     // The archive's questions come first: nothing is held while they wait. A register posting holds the
     // sales table for a moment: its lock box offers Retry, any other error its own box.
-    const std::string month = st.FormArgs.SalesColumn;
     bool archivedBefore = false;
     if (!month.empty()) {
         suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (months_Click)", "");
@@ -132,7 +157,7 @@ void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
 
     std::optional<ui::Hourglass> busy(std::in_place);
     suite::PostingNotes notes;
-    const Closing closed = RunClose(st, "months_Click", {"month " + month, "the close of the month"}, notes, [&] {
+    const Closing closed = RunClose(st, "months_Click", work, notes, [&] {
         st.FormArgs.ModeWord = 0;
         OpenAll(st, OpenMode::Sales, &notes);
         if (st.FormArgs.ModeWord != 0) return false;
@@ -158,6 +183,8 @@ void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
 
 void CloseYear(OfficeState& st, OfficeScreen& screen) {
     if (!RegistersClosed(st, "year")) return;
+    const suite::Work work{"year", "the close of the year"};
+    if (!EarlierCloseLetsThisRun(st, work, "Close Year")) return;
     if (ui::MsgBox("All annual totals will be returned to zero.  Are you sure you want to close the year?",
                    ui::vbYesNoCancel + ui::vbQuestion, "Close Year") != ui::vbYes)
         return;
@@ -178,7 +205,7 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
     screen.ShowClearingData(true);
     suite::PostingNotes notes;
     std::optional<rt::RuntimeError> copyFailed;
-    const Closing closed = RunClose(st, "utilarray_Click", {"year", "the close of the year"}, notes, [&] {
+    const Closing closed = RunClose(st, "utilarray_Click", work, notes, [&] {
         st.FormArgs.ModeWord = 0;
         OpenAll(st, OpenMode::Sales, &notes);
         if (st.FormArgs.ModeWord != 0) return false;

@@ -149,6 +149,9 @@ bool Rounder(OfficeState& st, GridScreen& screen, int field, int places) {
                                                           suite::OtherErrorBox::LeadIn, suite::box::kNotice);
         form.transaction.otherBeep = true;
         form.transaction.leadIn = kLeadIn;
+        form.doubt = &suite::KeptDoubt(st, "Round Column");
+        form.doubtTold = "the rounding of " + name;
+        form.doubtAdvice = "look at the column, then round it again if it is still to be done.";
         Rounding steps(screen, rows, writer, separate, type, name, places);
         if (suite::RunBatches(form, steps).outcome == suite::BatchOutcome::Failed) {
             if (separate) suite::CloseQuietly(writer);

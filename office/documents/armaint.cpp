@@ -49,6 +49,10 @@ bool RunMaintenanceBatches(OfficeState& st, const std::string& name, size_t coun
                                                       suite::OtherErrorBox::LeadIn, ui::vbOKOnly + ui::vbInformation);
     form.transaction.leadIn = "In Sub " + name + ".  ERROR: ";
     form.transaction.otherBeep = true;
+    // A balance forward made twice would carry the balances twice: a batch in doubt is asked about first.
+    form.doubt = &suite::KeptDoubt(st, "account maintenance " + name);
+    form.doubtTold = "the account maintenance (" + name + ")";
+    form.doubtAdvice = "look at the accounts, then run it again if it is still to be done.";
     Items items(count, one);
     return suite::RunBatches(form, items).outcome == suite::BatchOutcome::Finished;
 }

@@ -138,6 +138,9 @@ void OrderingClick::calculate() {
         suite::TransactionForm::Tagged(title_, kOrderingLockTag, suite::OtherErrorBox::LeadIn, suite::box::kNotice);
     form.transaction.leadIn = kOrderingLeadIn;
     form.transaction.otherBeep = true;
+    form.doubt = &suite::KeptDoubt(st_, "ordering");
+    form.doubtTold = "the ordering for purchase order " + st_.FormArgs.PONumber;
+    form.doubtAdvice = "look at the purchase order, then order again what is still to be ordered.";
     if (!step([&] { rs.MoveFirst(); })) return putBack();
     Calculating steps(rs, screen_.Grid().GridDatabase(), counts, screen_);
     const bool failed = !rs.Eof() && suite::RunBatches(form, steps).outcome == suite::BatchOutcome::Failed;

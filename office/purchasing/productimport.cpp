@@ -144,7 +144,8 @@ ProductImportOutcome importproducts(OfficeState& st, const ProductImportRequest&
         try {
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
             const suite::ImportRun run{kProducts, request.positions, request.fieldCount, request.replace,
-                                       request.skipHeading, st.Station.MessageTitle};
+                                       request.skipHeading, st.Station.MessageTitle,
+                                       &suite::KeptDoubt(st, "office product import"), "the import into product1"};
             const suite::ImportEnd end = suite::ImportRecords(d, run, files, fileNo, screen, counts, code);
             failure = end.failure;
             out.failed = end.cancelled || end.nothingToReplace;

@@ -94,6 +94,10 @@ void CreatePO(OfficeState& st, db::Recordset& grid) {
         // Another station's lock goes to the Retry box after the rollback; any other failure keeps the rows
         // before it: the batch is committed, then told.
         form.keepRowsBeforeAFailure = true;
+        // Orders made twice would be ordered twice: a batch in doubt is asked about first.
+        form.doubt = &suite::KeptDoubt(st, "purchase orders made");
+        form.doubtTold = "the making of purchase orders";
+        form.doubtAdvice = "look at the purchase orders, then make again those still to be made.";
         Creating steps(grid, table, st);
         try {
             failure = suite::RunBatches(form, steps).failure;

@@ -139,7 +139,7 @@ ReceiptResult UpdateInventory(OfficeState& st) {
     std::optional<rt::RuntimeError> openFailure;
     suite::PostingNotes notes;
     // Received again after a save that was not known, the order is asked about first: never received twice.
-    suite::WorkInDoubt& doubt = st.Doubts["receiving " + number];
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "receiving " + number);
     const std::string what = number + (backOrdered ? " back-ordered" : "") + (costs ? " costs" : "");
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, doubt, suite::Work{what, "the receipt of purchase order " + number},

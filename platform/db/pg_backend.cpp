@@ -1075,9 +1075,8 @@ void PgConn::commit() {
     if (!connected()) {
         // The connection broke before the COMMIT was sent: the server ended the transaction with it.
         drop();
-        throw rt::RuntimeError(err::kChangeConflict, ErrorText(err::kChangeConflict) +
-                                                         " The connection to the server broke during the "
-                                                         "transaction; the server did not save the changes.");
+        throw rt::RuntimeError(err::kChangeConflict, "The connection to the server broke during the transaction, "
+                                                     "and the server did not save the changes.");
     }
     // A statement that failed inside the transaction ended it on the server: COMMIT would roll it back and
     // answer as if it had committed.
@@ -1127,9 +1126,9 @@ void PgConn::commitOrAsk(const std::string& xid, const std::string& mark, PGresu
     const db::CommitDoubt doubt = doubtOf(xid, mark, pid_, started_);
     lose();
     if (askFate(doubt, std::chrono::steady_clock::now() + BeginWait())) return;
-    throw rt::RuntimeError(err::kChangeConflict, ErrorText(err::kChangeConflict) +
-                                                     " The connection to the server broke as the changes were "
-                                                     "saved; the server did not save them.");
+    // No other user was involved: the words say what happened (the number keeps the box's Retry).
+    throw rt::RuntimeError(err::kChangeConflict, "The connection to the server broke as the changes were being "
+                                                 "saved, and the server did not save them.");
 }
 
 bool PgConn::askFate(const db::CommitDoubt& doubt, std::chrono::steady_clock::time_point until) {

@@ -312,7 +312,7 @@ bool CustomerRecord::updatecust(CustomerBoxes& b) {
     suite::PostingNotes notes;
     bool again = false;
     // Entered again after a save that was not known, the same change of code is asked about first.
-    suite::WorkInDoubt& doubt = st_.Doubts["customer code " + oldCode];
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st_, "customer code " + oldCode);
     const std::string what = oldCode + "\n" + newCode;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, doubt, suite::Work{what, "the change of customer code " + oldCode + " to " + newCode},

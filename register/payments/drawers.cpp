@@ -146,7 +146,7 @@ bool DrawerChange(RegisterState& st, const suite::Work& work, const std::functio
     const auto form = suite::TransactionForm::Tagged(RegisterTitle(st), "  (drawersave)",
                                                      suite::OtherErrorBox::TextAndTag, suite::box::kLock);
     suite::PostingNotes notes;
-    suite::WorkInDoubt& doubt = st.Doubts["drawer totals"];
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "drawer totals");
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, doubt, work,
         [&] {

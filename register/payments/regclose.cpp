@@ -212,11 +212,16 @@ namespace {
 // The work of the close, as its doubt keeps it (RegisterState::Doubts).
 constexpr const char* kCloseWork = "close registers";
 
-// After the commit (now, or an earlier one the server saved): the day closed in the numbering file.
-CloseOutcome Closed(RegisterState& st, suite::PostingNotes& notes) {
+// After the commit (now, or an earlier one the server saved): the day closed in the numbering file. An
+// earlier close is told as what it is: nothing was cleared now.
+CloseOutcome Closed(RegisterState& st, suite::PostingNotes& notes, const suite::WorkInDoubt* earlier = nullptr) {
     BumpTNum(st, BumpMode::CloseDay, nullptr);
     notes.ShowAll();
-    ui::MsgBox("Register Closed - Daily Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation, "Close Register");
+    if (earlier)
+        ui::MsgBox(suite::SettledText(*earlier, db::CommitFate::Saved) + " The registers are not closed again.",
+                   ui::vbOKOnly + ui::vbInformation, "Close Registers");
+    else
+        ui::MsgBox("Register Closed - Daily Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation, "Close Register");
     return CloseOutcome::Closed;
 }
 
@@ -232,6 +237,20 @@ CloseOutcome NotKnownClose() {
 
 CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const CloseChoices& choices) {
     suite::PostingNotes notes;
+    // An earlier close whose save was not known is asked about before anything is asked, read or printed:
+    // one the server saved is finished now and told, and the registers are never closed twice; one it did
+    // not save is told, and this close goes on.
+    suite::WorkInDoubt& earlier = suite::KeptDoubt(st, kCloseWork);
+    if (earlier.open()) {
+        switch (suite::SettleDoubt(earlier, RegisterTitle(st))) {
+        case db::CommitFate::NotKnown: return NotKnownClose();
+        case db::CommitFate::Saved: return Closed(st, notes, &earlier);
+        case db::CommitFate::NotSaved:
+            ui::MsgBox(suite::SettledText(earlier, db::CommitFate::NotSaved) + " The registers are closed now.",
+                       ui::vbOKOnly + ui::vbInformation, "Close Registers");
+            break;
+        }
+    }
     if (ui::MsgBox("Closing the register will clear (return to zero) the daily sales totals.  ",
                    ui::vbOKCancel + ui::vbExclamation, "Closing Register") != ui::vbOK)
         return CloseOutcome::NotAsked;
@@ -241,19 +260,6 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     CloseOptionsRecord options = choices.options;
     if (options.ReportChoice < 0 || options.ReportChoice > 2) options.ReportChoice = 0;
     CloseSysDefs(st, options, 1);
-
-    // An earlier close whose save was not known is asked about before anything is read or printed: one
-    // the server saved is finished now, and the registers are never closed twice.
-    suite::WorkInDoubt& earlier = st.Doubts[kCloseWork];
-    if (earlier.open()) {
-        busy.reset();
-        switch (suite::SettleDoubt(earlier, RegisterTitle(st))) {
-        case db::CommitFate::NotKnown: return NotKnownClose();
-        case db::CommitFate::Saved: return Closed(st, notes);
-        case db::CommitFate::NotSaved: break;
-        }
-        busy.emplace();
-    }
 
     CloseSalesArray copy{};
     DrawerRows drawersRead;
@@ -304,8 +310,8 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
             return st.DialogExchange.PostFailed == 0;
         },
         [&] { LetGoAfterClose(st); });
-    if (outcome == suite::TransactionOutcome::Succeeded || outcome == suite::TransactionOutcome::SavedBefore)
-        return Closed(st, notes);
+    if (outcome == suite::TransactionOutcome::Succeeded) return Closed(st, notes);
+    if (outcome == suite::TransactionOutcome::SavedBefore) return Closed(st, notes, &earlier);
     if (outcome == suite::TransactionOutcome::NotKnown) return NotKnownClose();
     st.DialogExchange.PostFailed = 1;
     ui::Beep();

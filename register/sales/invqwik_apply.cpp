@@ -85,7 +85,7 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
     form.anyBeginErrorOffersRetry = true;
     suite::PostingNotes notes;
     // Entered again after a save that was not known, the same adjustment is asked about first.
-    suite::WorkInDoubt& doubt = st.Doubts["quick inventory"];
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "quick inventory");
     const std::string what = in.code + "\n" + adjustment.toString() + "\n" + newCost.toString();
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, doubt, suite::Work{what, "the adjustment of " + in.code + " by " + adjustment.toString()},

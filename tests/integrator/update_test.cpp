@@ -11,6 +11,8 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "tests/integrator/fixture.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 
 // Another program with the product database open (shared) until the test writes a line.
@@ -355,6 +357,48 @@ TEST_F(Update, AddAndSubtractChangeTheQuantityAndLogIt) {
     EXPECT_EQ(field("Q3", "Inventory Qty"), "8");
     EXPECT_EQ(logLines("Sublog.txt"), (std::vector<std::string>{"S1             - inventory quantity decreased by  3",
                                                                 "Q3             - inventory quantity decreased by -1"}));
+}
+
+// An Add Inventory run whose batch's save on the server is not known (the server saved it): the log names
+// that batch's records as such, and the next run of the same kind asks the server first, says what became
+// of the batch, notes it in the log and adds nothing; settled, a run after it adds as asked.
+TEST_F(Update, ABatchWhoseSaveIsNotKnownIsMarkedInTheLogAndNeverAddedAgainUnawares) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    product("Q1", "", "1", "1");
+    product("Q2", "", "1", "1");
+    const std::string bytes = "Q1,5\r\nQ2,7\r\n";
+    integrator::UpdateOutcome out;
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().title("Error").buttons(ui::vbOKOnly);  // not known (3720): no Retry
+        out = run(UpdateKind::AddInventory, bytes, {1, 2});
+        prompts.verify();
+    }
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(field("Q1", "Inventory Qty"), "6");
+    EXPECT_EQ(field("Q2", "Inventory Qty"), "8");
+    const std::vector<std::string> marked = {"Q1             - inventory quantity increased by  5 - save not known",
+                                             "Q2             - inventory quantity increased by  7 - save not known"};
+    EXPECT_EQ(logLines("Addlog.txt"), marked);
+
+    const std::string told = "The server saved the batch of the Add Inventory run with the records Q1 to Q2 when the "
+                             "connection to it broke.";
+    prompts.ExpectBox(told + " Nothing was run now: look in " + out.logPath +
+                      " for the records marked \"save not known\", then run again what is still to be done.")
+        .title("Add Inventory Utility")
+        .buttons(ui::vbOKOnly);
+    EXPECT_TRUE(run(UpdateKind::AddInventory, bytes, {1, 2}).failed);
+    prompts.verify();
+    EXPECT_EQ(field("Q1", "Inventory Qty"), "6");
+    EXPECT_EQ(field("Q2", "Inventory Qty"), "8");
+    std::vector<std::string> settled = marked;
+    settled.push_back("Date/Time: 03-15-2002  14:05:09");
+    settled.push_back(told);
+    EXPECT_EQ(logLines("Addlog.txt"), settled);
+
+    EXPECT_FALSE(run(UpdateKind::AddInventory, bytes, {1, 2}).failed);
+    EXPECT_EQ(field("Q1", "Inventory Qty"), "11");
+    EXPECT_EQ(field("Q2", "Inventory Qty"), "15");
 }
 
 // A spreadsheet's formatted quantity column: "1,234" is the 1234 it shows (the import's number rule);

@@ -2,6 +2,8 @@
 // not be reached to be asked what became of it (error 3720, the save not known). Armed while it lives: the
 // first call to the server inside a transaction sends every later connection to a port where nothing
 // listens and cuts that transaction's commit; reach() (or its end) reaches the server directly again.
+// Given CommitCut::BeforeCommit, the COMMIT never reaches the server (which did not save the changes),
+// and the station cannot ask it either: 3720 all the same.
 //
 //   testsupport::CommitUnasked cut;
 //   EXPECT_FALSE(DrawerChange(st, work, change));   // 3720
@@ -17,8 +19,9 @@ namespace testsupport {
 
 class CommitUnasked {
 public:
-    CommitUnasked() {
+    explicit CommitUnasked(db::testing::CommitCut where = db::testing::CommitCut::AfterCommitSent) {
         db::SetWaitBounds(db::kStatementWait, std::chrono::milliseconds(1500));  // how long the fate is asked for
+        Where() = where;
         Armed() = true;
         db::testing::SetServerCallHook(&Hook);
     }
@@ -39,11 +42,15 @@ private:
         static bool armed = false;
         return armed;
     }
+    static db::testing::CommitCut& Where() {
+        static db::testing::CommitCut where = db::testing::CommitCut::AfterCommitSent;
+        return where;
+    }
     static void Hook(const char*) {
         if (!Armed() || !db::InAnyTransaction()) return;
         Armed() = false;
         db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
-        db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
+        db::testing::CutNextServerCommit(Where());
     }
 };
 

@@ -7,7 +7,9 @@
 #include "office/close/salescolumn.h"
 #include "tests/office/close/fixture.h"
 #include "tests/office/core/fixture.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/support/other_station.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_faults.h"
 
 namespace {
@@ -103,6 +105,34 @@ TEST_F(MonthCloseTest, AMonthArchivedBeforeAsksTwiceAndCancelAtEitherChangesNoth
     office::months_Click(st, screen, kMarch);
     EXPECT_EQ(sales(70, "March"), Cur(70));
     EXPECT_EQ(prompts.beeps(), 5);  // one, two, then two
+}
+
+// A close whose save is not known (the server saved it) is told so, never "Cleared"; closed again, the
+// server is asked first and the box says that the earlier close was saved: no question about replacing an
+// archive it does not write, no "Cleared" for totals it does not clear, nothing written twice.
+TEST_F(MonthCloseTest, ACloseInDoubtThatWasSavedIsToldAsSuchAndNotAskedAboutAgain) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    {
+        testsupport::CommitUnasked cut;
+        expectClosed();
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720): no Retry
+        office::months_Click(st, screen, kMarch);
+        prompts.verify();
+    }
+    const std::string said = "The connection to the server broke as the changes were saved, and whether the server "
+                             "saved them is not known";
+    EXPECT_EQ(prompts.shown().back().text.substr(0, said.size()), said);
+    EXPECT_EQ(sales(0, "March"), Money::fromWhole(1));  // the server had it
+    setSales(70, "Current", Money::fromWhole(3));      // a sale since: a close run again would clear it
+
+    prompts.ExpectBox("The server saved the close of the month archived as March when the connection to it broke. It "
+                      "is not made again.")
+        .title("Close Month")
+        .buttons(ui::vbOKOnly);
+    office::months_Click(st, screen, kMarch);
+    prompts.verify();
+    EXPECT_EQ(sales(70, "Current"), Money::fromWhole(3));
+    EXPECT_EQ(sales(70, "March"), Cur(70));
 }
 
 TEST_F(MonthCloseTest, WithoutArchivingNoMonthColumnIsWritten) {

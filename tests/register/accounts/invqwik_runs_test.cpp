@@ -15,7 +15,9 @@
 #include "register/core/enums.h"
 #include "register/sales/invqwik_apply.h"
 #include "tests/register/accounts/products_fixture.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/support/other_station.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_faults.h"
 #include "tests/support/store_holder.h"
 
@@ -129,6 +131,31 @@ TEST_F(QuickRuns, RetryAfterALockAtTheBeginOrTheCommitWritesOnce) {
         EXPECT_FALSE(db::HoldsStoreFromOthers());
     }
     EXPECT_EQ(AuditLog(), "Product Code: P100  Adjustment:  10 \r\nProduct Code: P100  Adjustment:  10 \r\n");
+}
+
+// An adjustment whose save is not known (the server saved it): its box offers no Retry, which could
+// make it twice; entered again, the server is asked first, the box says the earlier one was saved, and the
+// quantity is not adjusted twice.
+TEST_F(QuickRuns, AnAdjustmentWhoseSaveIsNotKnownOffersNoRetryAndIsNotMadeTwice) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    const QuickLookup shown = getinventory2(st, "P100");
+    const QuickApplyInput adjustment{"P100", "10", "5.00", shown.cost, shown.average, true};
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().title(kRunsTitle).buttons(ui::vbOKOnly);  // not known (3720)
+        EXPECT_FALSE(QuickApply(st, adjustment).written);
+        prompts.verify();
+    }
+    EXPECT_EQ(prompts.shown().back().text.substr(0, 60), "The connection to the server broke as the changes were saved");
+    EXPECT_EQ(Stored("Inventory Qty"), InvqwikRunsM("20"));
+
+    prompts.ExpectBox("The server saved the adjustment of P100 by 10 when the connection to it broke. It is not made "
+                      "again.")
+        .title(kRunsTitle)
+        .buttons(ui::vbOKOnly);
+    EXPECT_TRUE(QuickApply(st, adjustment).written);
+    prompts.verify();
+    EXPECT_EQ(Stored("Inventory Qty"), InvqwikRunsM("20"));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ POS_TEST_CHILD(drawerruns_store_reader) { return testsupport::HoldStoreReadLock(
 
 namespace {
 
+constexpr const char* kSelvoTitle = "Selvo\u00ae Cash Register";
+
 struct Drawers : ::testing::Test {
     testsupport::TempDir tmp;
     std::string data;
@@ -154,17 +156,100 @@ TEST_F(Drawers, AChangeWhoseSaveIsNotKnownIsNeverMadeTwice) {
     };
     testsupport::CommitUnasked cut;
     prompts.ExpectBox("Held a moment.").answer(ui::vbRetry);
-    prompts.ExpectBox();  // the save is not known (3720)
+    // The save is not known (3720): no Retry, which could make it twice.
+    prompts.ExpectBox().buttons(ui::vbOKOnly).title(kSelvoTitle);
     EXPECT_FALSE(DrawerChange(st, paidOut, alongside, change));
     prompts.verify();
     cut.reach();
+    EXPECT_EQ(prompts.shown().back().text.substr(0, 60),
+              "The connection to the server broke as the changes were saved");
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
 
+    prompts.ExpectBox("The server saved the paid out of 5.00 when the connection to it broke. It is not made again.")
+        .title(kSelvoTitle);
     EXPECT_TRUE(DrawerChange(st, paidOut, alongside, change));
+    prompts.verify();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+}
+
+// A register started again on the same folders (a fresh state): the drawer change left in doubt when it
+// ended is kept in the station's folder, asked about before the next one runs, and what became of it told.
+// Saved: the same paid out entered again is not made twice. Not saved (the COMMIT never reached the
+// server): another paid out runs after the box, and the earlier one is not counted.
+TEST_F(Drawers, AChangeInDoubtOutlivesTheProgramAndIsToldEitherWay) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    auto paidOut = [](int amount) {
+        return [amount](std::array<Money, 13>& t) { t[12] += Money::fromWhole(amount); };
+    };
+    auto restarted = [&] {
+        RegisterState fresh;
+        fresh.Station.AppPath = st.Station.AppPath;
+        fresh.Station.DataPath = st.Station.DataPath;
+        fresh.StationSettings.RetryCount = 3;
+        fresh.Station.ComputerName = "TILL1";
+        fresh.MiscText.DrawerCash = Money::fromWhole(100);
+        return fresh;
+    };
+    const suite::Work five{"paid out 5", "the paid out of 5.00"};
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720)
+        EXPECT_FALSE(DrawerChange(st, five, paidOut(5)));
+        prompts.verify();
+    }
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+    const std::string kept = testsupport::ReadBytes(data + "/doubts.tvy");
+    EXPECT_EQ(kept.substr(0, 14), "drawer totals\t");
+    EXPECT_NE(kept.find("\tpaid out 5\tthe paid out of 5.00\r\n"), std::string::npos) << kept;
+
+    RegisterState second = restarted();
+    prompts.ExpectBox("The server saved the paid out of 5.00 when the connection to it broke. It is not made again.")
+        .title(kSelvoTitle);
+    EXPECT_TRUE(DrawerChange(second, five, paidOut(5)));
+    prompts.verify();
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+
+    // Settled: the next start finds nothing to ask, and the paid out entered again is made.
+    RegisterState third = restarted();
+    EXPECT_TRUE(DrawerChange(third, five, paidOut(5)));
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
+
+    {
+        testsupport::CommitUnasked cut(db::testing::CommitCut::BeforeCommit);
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720): the server cannot be asked
+        EXPECT_FALSE(DrawerChange(third, {"paid out 12", "the paid out of 12.00"}, paidOut(12)));
+        prompts.verify();
+    }
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
+    RegisterState fourth = restarted();
+    prompts.ExpectBox("The server did not save the paid out of 12.00 when the connection to it broke. Enter it again "
+                      "if it is still to be made.")
+        .title(kSelvoTitle);
+    EXPECT_TRUE(DrawerChange(fourth, {"paid out 3", "the paid out of 3.00"}, paidOut(3)));
+    prompts.verify();
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(13));
+}
+
+// A COMMIT that never reached the server, which says it has no such commit: no other user was involved,
+// and the box says what happened, with Retry (nothing was saved); Cancel leaves the row as it was.
+TEST_F(Drawers, AChangeTheServerDidNotSaveIsToldInItsOwnWords) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    db::testing::CutNextServerCommit(db::testing::CommitCut::BeforeCommit);
+    prompts.ExpectBox("The connection to the server broke as the changes were being saved, and the server did not save "
+                      "them.  (drawersave)")
+        .title(kSelvoTitle)
+        .buttons(ui::vbRetryCancel)
+        .answer(ui::vbCancel);
+    EXPECT_FALSE(DrawerChange(st, {"paid out 5", "the paid out of 5.00"},
+                              [](std::array<Money, 13>& t) { t[12] += Money::fromWhole(5); }));
+    prompts.verify();
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money());
 }
 
 POS_TEST_CHILD(drawer_change) {

@@ -223,8 +223,11 @@ TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClose
         d.Execute("UPDATE [sales] SET [Current] = 7 WHERE [Record] = 1");
         d.Close();
     }
-    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
-    prompts.ExpectBox(kClosed).title("Close Register");
+    // Told as what it is: no question about clearing, no "Cleared" for a day it does not clear.
+    prompts.ExpectBox("The server saved the close of the registers when the connection to it broke. The registers "
+                      "are not closed again.")
+        .title("Close Registers")
+        .buttons(ui::vbOKOnly);
     EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
     prompts.verify();
     EXPECT_EQ(row(1), M("7"));

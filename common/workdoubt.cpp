@@ -1,0 +1,221 @@
+#include "common/workdoubt.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "common/boxstyles.h"
+#include "common/filenames.h"
+#include "common/suitestate.h"
+#include "platform/db/db_errors.h"
+#include "platform/files/folders.h"
+#include "platform/files/handle.h"
+#include "platform/files/retry.h"
+#include "platform/runtime/errors.h"
+#include "platform/ui/prompts.h"
+
+namespace suite {
+
+namespace {
+
+// The file holds a line per open doubt, ending in CR LF: the key, the commit's store, mark, transaction
+// id, session and its start, the work's `what` and `told`, separated by tabs. Every byte below a blank,
+// above "~", a tab and "%" is written as "%" and two hexadecimal digits, so the file is plain ASCII
+// whatever the texts hold. A line that does not read so is kept as it is.
+constexpr size_t kFields = 8;
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c > 0x7e || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const std::string hex = text.substr(i + 1, 2);
+        if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(hex[1])))
+            return std::nullopt;
+        out += char(std::stoi(hex, nullptr, 16));
+        i += 2;
+    }
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) out.push_back(std::move(line));
+        at = end + 1;
+    }
+    return out;
+}
+
+// A line's doubt, or nothing when the line does not read as one.
+std::optional<WorkInDoubt> Parsed(const std::string& line) {
+    std::vector<std::string> items;
+    size_t at = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', at);
+        auto item = Unescaped(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (!item) return std::nullopt;
+        items.push_back(std::move(*item));
+        if (tab == std::string::npos) break;
+        at = tab + 1;
+    }
+    if (items.size() != kFields || items[0].empty() || items[2].empty()) return std::nullopt;
+    WorkInDoubt d;
+    d.key = items[0];
+    d.commit.store = items[1];
+    d.commit.mark = items[2];
+    d.commit.xid = items[3];
+    try {
+        size_t used = 0;
+        d.commit.pid = std::stoi(items[4], &used);
+        if (used != items[4].size()) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    d.commit.started = items[5];
+    d.what = items[6];
+    d.told = items[7];
+    return d;
+}
+
+std::string LineOf(const WorkInDoubt& d) {
+    const std::string items[kFields] = {d.key,   d.commit.store, d.commit.mark, d.commit.xid, std::to_string(d.commit.pid),
+                                        d.commit.started, d.what, d.told};
+    std::string out;
+    for (size_t i = 0; i < kFields; ++i) out += (i ? "\t" : "") + Escaped(items[i]);
+    return out + "\r\n";
+}
+
+// The file's bytes; empty when there is no file yet.
+std::string ReadKept(const std::string& path) {
+    try {
+        return files::FileHandle::Open(path, files::Access::Read, files::Share::Shared, files::Create::MustExist)
+            .readAll();
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound) return {};
+        throw;
+    }
+}
+
+}  // namespace
+
+WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key) {
+    const std::string path = st.Station.AppPath.empty() ? std::string() : StationFilePath(st, fn::Doubts);
+    if (!path.empty() && st.DoubtsReadFrom != path) {
+        std::string bytes;
+        int64_t conflicts = 0;
+        try {
+            bytes = files::RetryWhileInUse(conflicts, 1000, [&] { return ReadKept(path); });
+        } catch (const rt::RuntimeError& e) {
+            // Read again at the next call; what is in memory is asked about meanwhile.
+            TellNotKept(e.description(), BoxTitle(st));
+            WorkInDoubt& d = st.Doubts[key];
+            d.key = key;
+            d.keptIn = path;
+            return d;
+        }
+        st.DoubtsReadFrom = path;
+        for (const std::string& line : Lines(bytes)) {
+            std::optional<WorkInDoubt> read = Parsed(line);
+            if (!read) continue;
+            WorkInDoubt& d = st.Doubts[read->key];
+            if (d.open()) continue;  // the one this program made is the later
+            d = std::move(*read);
+        }
+    }
+    WorkInDoubt& d = st.Doubts[key];
+    d.key = key;
+    d.keptIn = path;
+    return d;
+}
+
+std::optional<std::string> KeepDoubt(const WorkInDoubt& doubt) {
+    if (doubt.keptIn.empty()) return std::nullopt;
+    try {
+        if (!doubt.open() && !files::FileExists(doubt.keptIn)) return std::nullopt;
+        int64_t conflicts = 0;
+        files::RetryWhileInUse(conflicts, 1000, [&] {
+            files::UpdateFile(doubt.keptIn, [&](const std::string& bytes) {
+                std::string out;
+                for (const std::string& line : Lines(bytes)) {
+                    const std::optional<WorkInDoubt> read = Parsed(line);
+                    if (!read || read->key != doubt.key) out += line + "\r\n";
+                }
+                if (doubt.open()) out += LineOf(doubt);
+                return out;
+            });
+        });
+    } catch (const rt::RuntimeError& e) {
+        return e.description();
+    }
+    return std::nullopt;
+}
+
+std::string NotKeptText(const std::string& why) {
+    return "The note of work whose save on the server is not known could not be kept in the station's folder (" + why +
+           "): should the program end before that work is entered again, look for it before entering it again.";
+}
+
+void TellNotKept(const std::string& why, const std::string& title) { ui::MsgBox(NotKeptText(why), box::kNotice, title); }
+
+db::CommitFate SettleDoubt(WorkInDoubt& doubt, const std::string& title) {
+    if (!doubt.open()) return db::CommitFate::NotSaved;
+    std::string why;
+    const db::CommitFate fate = db::AskCommitFate(doubt.commit, &why);
+    if (fate != db::CommitFate::NotKnown) {
+        doubt.commit = {};
+        if (auto failed = KeepDoubt(doubt)) TellNotKept(*failed, title);
+        return fate;
+    }
+    ui::MsgBox(db::ErrorText(db::err::kSaveNotKnown) + (why.empty() ? "" : " (" + why + ")"), box::kNotice, title);
+    return fate;
+}
+
+std::string SettledText(const WorkInDoubt& doubt, db::CommitFate fate) {
+    return (fate == db::CommitFate::Saved ? "The server saved " : "The server did not save ") + doubt.told +
+           " when the connection to it broke.";
+}
+
+bool SavedBeforeIsThis(const WorkInDoubt& doubt, const std::string& what, const std::string& title) {
+    const bool same = doubt.what == what;
+    ui::MsgBox(SettledText(doubt, db::CommitFate::Saved) +
+                   (same ? " It is not made again."
+                         : " What was entered now was not recorded: enter it again if it is still to be recorded."),
+               box::kNotice, title);
+    return same;
+}
+
+bool SettleBeforeBatches(WorkInDoubt& doubt, const std::string& title, const std::string& advice,
+                         db::CommitFate* told) {
+    if (!doubt.open()) return true;
+    const db::CommitFate fate = SettleDoubt(doubt, title);
+    if (told) *told = fate;
+    if (fate == db::CommitFate::NotKnown) return false;
+    ui::MsgBox(SettledText(doubt, fate) + " Nothing was run now: " + advice, box::kNotice, title);
+    return false;
+}
+
+}  // namespace suite
