@@ -623,6 +623,9 @@ private:
     const std::string state = SqlState(r);
     std::string msg = r ? PQresultErrorMessage(r) : "";
     if (msg.empty() && conn) msg = conn->pg() ? PQerrorMessage(conn->pg()) : "The connection to the server was lost.";
+    // libpq adds "invalid socket" when an answer is asked of a connection it closed on a failed read: the
+    // failure before it is the one to tell.
+    for (size_t at; (at = msg.find("\ninvalid socket")) != std::string::npos;) msg.erase(at, 15);
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
     const bool user = scope && scope->mode == Scope::Mode::User;
     const char* constraint = r ? PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME) : nullptr;
