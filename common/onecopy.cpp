@@ -25,8 +25,10 @@ std::unique_ptr<dev::InstanceLock> TakeProgramLock(std::string_view program, con
     std::unique_ptr<dev::InstanceLock> lock;
     try {
         lock = dev::InstanceLock::TryAcquire(program, lockFolder);
-    } catch (const rt::RuntimeError&) {
-        lock.reset();
+    } catch (const rt::RuntimeError& e) {
+        // Not another copy: "<caption> cannot start.  " and the reason, never "already running".
+        ui::MsgBox(ProgramCaption(program) + " cannot start.  " + e.description(), ui::vbCritical, boxTitle);
+        return nullptr;
     }
     if (!lock) ui::MsgBox(ProgramCaption(program) + " is already running.", ui::vbInformation, boxTitle);
     return lock;

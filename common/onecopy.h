@@ -20,9 +20,10 @@ namespace suite {
 // program's own name for any other.
 std::string ProgramCaption(std::string_view program);
 
-// Takes the lock of `program` in `lockFolder`. When another copy holds it (or the lock cannot be taken
-// at all) shows "<caption> is already running." with the information icon and the title "Selvo 2000",
-// and gives nullptr: the program ends.
+// Takes the lock of `program` in `lockFolder`. When another copy holds it shows "<caption> is already
+// running." with the information icon and the title "Selvo 2000", and gives nullptr: the program ends.
+// When the lock cannot be taken for another reason, shows "<caption> cannot start.  " and the reason
+// with the critical icon, and gives nullptr.
 std::unique_ptr<dev::InstanceLock> TakeProgramLock(std::string_view program,
                                                    const std::string& lockFolder = dev::InstanceLock::LockFolder());
 // The same with the refusal's title (the back office: "Selvo POS").

@@ -34,7 +34,8 @@ int32_t ExportCustomers(IntegratorState& st, ExportScreen& screen) {
         db::Database d;
         db::Recordset rs;
         try {
-            t.Open(st.ExportPath, files::Mode::Output, 1);
+            // Replaced whole, never written through a link planted at the name.
+            t.Open(st.ExportPath, files::Mode::Output, 1, {.replaceWhole = true});
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Customer), true);
             rs = d.OpenRecordset("customer", db::dbOpenTable);
             rs.setIndex("Customer Code");
@@ -51,7 +52,12 @@ int32_t ExportCustomers(IntegratorState& st, ExportScreen& screen) {
         } catch (const rt::RuntimeError& e) {
             failure = e;
         }
-        Quietly([&] { t.CloseAll(); });
+        // The file is put in place at its close: a close that fails is the export's failure.
+        try {
+            t.CloseAll();
+        } catch (const rt::RuntimeError& e) {
+            if (!failure) failure = e;
+        }
         Quietly([&] { rs.Close(); });
         Quietly([&] { d.Close(); });
     }

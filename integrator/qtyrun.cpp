@@ -113,7 +113,8 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
                 screen.ShowGathered(rows);
                 rows = 0;
                 const int out = files.FreeFile();
-                files.Open(request.outputPath, files::Mode::Output, out);
+                // Replaced whole, never written through a link planted at the name.
+                files.Open(request.outputPath, files::Mode::Output, out, {.replaceWhole = true});
                 try {
                     working.MoveFirst();
                 } catch (const rt::RuntimeError&) {
@@ -132,7 +133,12 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
         }
         Quietly([&] { working.Close(); });
         Quietly([&] { scratch.Close(); });
-        files.CloseAll();
+        // The output is put in place at its close: a close that fails is the run's failure.
+        try {
+            files.CloseAll();
+        } catch (const rt::RuntimeError& e) {
+            if (!failure) failure = e;
+        }
     }
     if (failure) {
         ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, rows + 1);

@@ -70,9 +70,11 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
     OfficeDbRecord& h = st.OfficeDb;
     files::FileTable file;
     bool written = false;
+    int n = 0;
     try {
-        const int n = file.FreeFile();
-        file.Open(st.FormArgs.QBFilePath, files::Mode::Output, n);
+        n = file.FreeFile();
+        // Replaced whole, never written through a link planted at the name.
+        file.Open(st.FormArgs.QBFilePath, files::Mode::Output, n, {.replaceWhole = true});
         OpenAll(st, OpenMode::QBImport);
         // The rows read, by bookmark: only they are marked afterwards.
         std::vector<std::string> visited;
@@ -123,7 +125,8 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
                                      : "Error in QBCreate. Error:  " + e.description() + " " + std::to_string(e.number());
         ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
         ui::SetMousePointer(ui::vbDefault);
-        file.CloseAll();
+        // A file not written whole is not put in place: one that stood there keeps what it had.
+        if (n > 0 && file.IsOpen(n)) file.Abandon(n);
         CloseOfficeDb(st);
         return;
     }

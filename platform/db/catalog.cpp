@@ -16,6 +16,7 @@
 #include "platform/db/sqlite_backend.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/store_ops.h"
+#include "platform/files/create.h"
 
 namespace db::detail {
 
@@ -459,22 +460,18 @@ void MakeSqliteFile(const std::string& target, const std::vector<std::pair<std::
         throw;
     }
     sqlite3_close_v2(db);
-    int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    try {
+        files::SyncFile(temp);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
     }
-    if (::link(temp.c_str(), target.c_str()) != 0) {
-        int e = errno;
+    // Never over a file that appeared at the name meanwhile.
+    if (const int e = files::RenameNoReplace(AT_FDCWD, temp, AT_FDCWD, target); e != 0) {
         ::unlink(temp.c_str());
         throw rt::RuntimeError(e == EEXIST ? rt::err::kFileAlreadyExists : rt::err::kPathFileAccess);
     }
-    ::unlink(temp.c_str());
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    files::SyncFolderOf(target);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/db/dbfiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/db/store_ops.h"
 #include "platform/db/storefiles.h"
 #include "platform/db/target.h"
+#include "platform/files/create.h"
 #include "platform/files/handle.h"
 
 namespace db {
@@ -85,39 +87,39 @@ void CopyFile(std::string_view source, std::string_view destination) {
         return;
     }
     if (dst.exists && OpenElsewhere(dst)) throw rt::RuntimeError(rt::err::kPermissionDenied);
-    // The copy takes the source's mode; it gets the mode of the file it replaces, or the file layer's.
-    struct stat replaced;
-    const bool replacing = ::stat(dst.resolved.c_str(), &replaced) == 0;
-    std::error_code ec;
-    std::filesystem::copy_file(src.resolved, dst.resolved, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) throw rt::RuntimeError(ec == std::errc::permission_denied ? rt::err::kPermissionDenied
-                                                                      : rt::err::kPathFileAccess);
-    ::chmod(dst.resolved.c_str(), replacing ? replaced.st_mode & 0770 : files::kFileMode);
+    // Written afresh beside the name and renamed over it: never through what holds the name. The copy
+    // gets the mode of the plain file it replaces (less others' access), or the file layer's.
+    files::FileHandle in = files::FileHandle::Open(src.resolved, files::Access::Read, files::Share::DenyWrite,
+                                                   files::Create::MustExist);
+    files::CreatedFile out =
+        files::CreatedFile::At(dst.resolved, {.way = files::Way::ReplaceWhole, .keepReplacedMode = true});
+    files::WriteAllOf(in, out);
+    out.commit();
 }
 
-StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view scratchFolder) {
-    std::string data;
+StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targetFolder) {
+    std::string data, target;
     try {
         data = ResolveDbPath(dataFolder);
+        target = ResolveDbPath(targetFolder);
     } catch (const rt::RuntimeError&) {
         throw rt::RuntimeError(rt::err::kPathNotFound);
+    }
+    while (data.size() > 1 && data.back() == '/') data.pop_back();
+    target_ = std::make_unique<files::Folder>(files::Folder::Open(target));
+    // A folder that takes no file is refused before the store is read: a file made there and let go.
+    files::CreatedFile::In(*target_, "~backup-check", {.way = files::Way::NewWhole}).abandon();
+    // Inside the data folder: the scratch copy holds the whole store, employees' password hashes with it.
+    folder_ = data + "/~store-snapshot-" + std::to_string(::getpid());
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    if (::mkdir(folder_.c_str(), 0700) != 0) {
+        const int error = errno;
+        folder_.clear();
+        files::ThrowWithReason(error, data + "/~store-snapshot-" + std::to_string(::getpid()));
     }
     const std::optional<std::string> store = StoreIn(data);
     if (!store) return;
-    std::string scratch;
-    try {
-        scratch = ResolveDbPath(scratchFolder);
-    } catch (const rt::RuntimeError&) {
-        throw rt::RuntimeError(rt::err::kPathNotFound);
-    }
-    folder_ = scratch + "/~store-snapshot-" + std::to_string(::getpid());
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    // The snapshot holds a copy of the store: this process's alone.
-    if (::mkdir(folder_.c_str(), 0700) != 0) {
-        folder_.clear();
-        throw rt::RuntimeError(rt::err::kPathFileAccess);
-    }
     try {
         // A database another holds exclusively stays out, as a copy of it alone would; our shared holds keep
         // the others from being taken while the store is read.
@@ -141,16 +143,56 @@ StoreSnapshot::~StoreSnapshot() {
     std::filesystem::remove_all(folder_, ec);
 }
 
+namespace {
+
+// The name in a folder opened once that matches `name` ignoring case, or `name` when none does.
+std::string SpelledIn(const files::Folder& folder, const std::string& name) {
+    const int fd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) ::close(fd);
+        return name;
+    }
+    std::string found = name;
+    while (const dirent* e = ::readdir(d))
+        if (IEquals(e->d_name, name)) {
+            found = e->d_name;
+            break;
+        }
+    ::closedir(d);
+    return found;
+}
+
+}  // namespace
+
 void StoreSnapshot::CopyFile(std::string_view source, std::string_view destination) {
-    if (!store_.empty()) {
-        const Target src = FileTarget(source);
-        if (src.shared && src.store == store_) {
-            if (held_.count(src.logical)) throw rt::RuntimeError(rt::err::kPermissionDenied);
-            db::CopyFile(folder_ + "/" + src.def->fileName, destination);
-            return;
+    // Into the folder opened at the start, through its opening, whatever its path names by now (another
+    // user may have moved it aside and put a link to his own folder in its place).
+    std::string given(destination);
+    std::replace(given.begin(), given.end(), '\\', '/');
+    const size_t cut = given.find_last_of('/');
+    std::string folder;
+    if (cut != std::string::npos) {
+        try {
+            folder = ResolveDbPath(cut == 0 ? std::string("/") : given.substr(0, cut));
+        } catch (const rt::RuntimeError&) {
         }
     }
-    db::CopyFile(source, destination);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (cut == std::string::npos || folder != target_->path()) return db::CopyFile(source, destination);
+    const std::string name = SpelledIn(*target_, given.substr(cut + 1));
+
+    const Target src = FileTarget(source);
+    if (!src.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    if (!store_.empty() && src.shared && src.store == store_) {
+        if (held_.count(src.logical)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+        AsFileError([&] { CopyOutInto(folder_ + "/" + src.def->fileName, *target_, name); });
+    } else if (src.shared || IsDatabaseFile(src)) {
+        AsFileError([&] { CopyOutInto(source, *target_, name); });
+    } else {
+        WriteCopyInto(src.resolved, *target_, name);
+    }
 }
 
 void RestoreDatabase(std::string_view copy, std::string_view destination) {

@@ -14,10 +14,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace files {
+class Folder;
+}
 
 namespace db {
 
@@ -31,29 +36,41 @@ bool IsSharedDatabase(std::string_view path);
 // text that says so; nothing is written.
 void CopyFile(std::string_view source, std::string_view destination);
 
-// Copies of several databases as they stood at one moment (a backup of the whole store): the store of a
-// data folder is read once, whole, into a scratch copy, and the shared databases are copied out of that,
-// so a recording that commits meanwhile is in every copy or in none. Other files are copied as CopyFile
-// copies them. The scratch copy lies in a folder of its own under `scratchFolder` and goes with the object.
+// Copies of several databases as they stood at one moment (a backup of the whole store) into one folder:
+// the store of a data folder is read once, whole, into a scratch copy, and the shared databases are copied
+// out of that, so a recording that commits meanwhile is in every copy or in none. Other files are copied as
+// CopyFile copies them.
+//
+// The folder the copies go to may be one that other users can write (a shared folder, a USB stick, /tmp):
+// it is opened once, and every copy is written into it through that opening by the one creating helper,
+// made afresh under a temporary name of its own and renamed over a plain file of its name (a link or
+// anything else at the name is refused, 58, and nothing is written through it). The scratch copy of the
+// store, and each copy as it is built, lie in a folder of this user's alone inside the data folder, where
+// only the store's users can reach them; they go with the object.
 //
 //   db::StoreSnapshot snapshot(dataFolder, backupFolder);
 //   for (name : names) snapshot.CopyFile(dataFolder + "/" + name, backupFolder + "/" + name);
 class StoreSnapshot {
 public:
-    // Reads the store of `dataFolder` (nothing when the folder holds none). A database that another held
-    // exclusively at that moment is not copied (70, as CopyFile refuses it). A scratch folder that cannot
-    // be written gives 75; the store's own errors pass as they come.
-    StoreSnapshot(std::string_view dataFolder, std::string_view scratchFolder);
+    // Reads the store of `dataFolder` (nothing when the folder holds none) and opens `targetFolder`. A
+    // database that another held exclusively at that moment is not copied (70, as CopyFile refuses it).
+    // A data folder that cannot take the scratch copy gives 75; the store's own errors pass as they come.
+    StoreSnapshot(std::string_view dataFolder, std::string_view targetFolder);
     ~StoreSnapshot();
     StoreSnapshot(const StoreSnapshot&) = delete;
     StoreSnapshot& operator=(const StoreSnapshot&) = delete;
 
-    // CopyFile, taking a shared database of the data folder from the snapshot.
+    // CopyFile into the target folder (a destination elsewhere is copied as db::CopyFile copies it),
+    // taking a shared database of the data folder from the snapshot.
     void CopyFile(std::string_view source, std::string_view destination);
+
+    // For tests: the scratch folder ("" when none).
+    const std::string& scratchFolder() const { return folder_; }
 
 private:
     std::string store_;           // the store file read, "" when the data folder holds none
     std::string folder_;          // the scratch folder holding the copy of the store
+    std::unique_ptr<files::Folder> target_;
     std::set<std::string> held_;  // lower-case names of the databases held exclusively elsewhere
 };
 

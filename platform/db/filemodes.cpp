@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/db/sqlite_backend.h"
+#include "platform/files/create.h"
 #include "platform/files/handle.h"
 
 namespace db::detail {
@@ -24,11 +25,7 @@ int OpenWithModes(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags,
     const bool creates = name && (flags & SQLITE_OPEN_CREATE) && !(flags & SQLITE_OPEN_DELETEONCLOSE);
     // A new database is made here first, empty (which SQLite takes as a new database), with its mode.
     if (creates && (flags & SQLITE_OPEN_MAIN_DB) && !(flags & SQLITE_OPEN_EXCLUSIVE)) {
-        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, files::kFileMode);
-        if (fd >= 0) {
-            ::fchmod(fd, files::kFileMode);
-            ::close(fd);
-        }
+        if (const int fd = files::CreateExclusive(AT_FDCWD, name, O_WRONLY, files::kFileMode); fd >= 0) ::close(fd);
     }
     const int rc = g_base->xOpen(g_base, name, file, flags, outFlags);
     // A super-journal is made by SQLite itself, exclusively, under a name of its own drawing.

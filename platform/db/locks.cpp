@@ -14,6 +14,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
+#include "platform/files/create.h"
 #include "platform/files/handle.h"
 #include "platform/files/mounts.h"
 #include "platform/runtime/errors.h"
@@ -99,9 +100,8 @@ LockFile::LockFile(const std::string& path) : path_(path) {
     // Made with the store's mode (owner and group: every station's user opens it to take its locks).
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, files::kFileMode);
-        if (fd_ >= 0) ::fchmod(fd_, files::kFileMode);
-        else if (errno == EEXIST) fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        fd_ = files::CreateExclusive(AT_FDCWD, path, O_RDWR, files::kFileMode);
+        if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     }
     if (fd_ >= 0) exclusiveCount_ = MapExclusiveCount(fd_, path);
     else fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

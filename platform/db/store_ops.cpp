@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "platform/db/store_network.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/target.h"
+#include "platform/files/create.h"
 #include "platform/files/handle.h"
 
 namespace db::detail {
@@ -98,12 +100,14 @@ struct RawConn {
     }
 };
 
-void SyncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+// What a copy failed on, from the engine's text for an error it has no number of its own for.
+std::string ReasonOf(const rt::RuntimeError& e) {
+    const std::string& text = e.description();
+    constexpr std::string_view head = "Reserved error (", tail = "); there is no message for this error.";
+    if (text.size() > head.size() + tail.size() && text.compare(0, head.size(), head) == 0 &&
+        text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+        return text.substr(head.size(), text.size() - head.size() - tail.size());
+    return text;
 }
 
 std::string ColumnList(const TableDef& t) {
@@ -213,13 +217,18 @@ void ClearDeadCopies(const std::string& destination) {
 
 // Replaces `to` with the finished temporary file `temp` (any stale journal of the old file goes first).
 void PutInPlace(const std::string& temp, const std::string& to) {
-    SyncFile(temp);
+    try {
+        files::SyncFile(temp);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
     ::unlink((to + "-journal").c_str());
     if (::rename(temp.c_str(), to.c_str()) != 0) {
         ::unlink(temp.c_str());
         throw rt::RuntimeError(rt::err::kPermissionDenied);
     }
-    SyncFile(Folder(to));
+    files::SyncFolderOf(to);
 }
 
 bool OnServer(const Target& t) { return t.shared && IsServerFile(t.store); }
@@ -362,7 +371,7 @@ HeldTemp MakeHeldTemp(const std::string& base, std::string_view held) {
         t.path = base + ".new-" + UniqueDigits();
         const std::string path = t.path + std::string(held);
         // Made here, before SQLite opens it, so it takes the store's mode here (SQLite keeps a file's mode).
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, files::kFileMode);
+        const int fd = files::CreateExclusive(AT_FDCWD, path, O_RDWR, files::kFileMode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return t;  // the work then runs unheld, and fails as it would where the folder takes no file
@@ -374,7 +383,6 @@ HeldTemp MakeHeldTemp(const std::string& base, std::string_view held) {
         const bool same = locked && ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
                           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
         if (same && (held.empty() || ::access(t.path.c_str(), F_OK) != 0)) {
-            ::fchmod(fd, files::kFileMode);
             t.fd = fd;
             return t;
         }
@@ -467,6 +475,42 @@ void CopyLogicalFromStore(const Target& src, const std::string& temp) {
     c.exec("DETACH DATABASE src");
 }
 
+std::string MakePrivateFolder(const std::string& parent) {
+    const files::Folder in = files::Folder::Open(parent);
+    if (in.othersMayRename())
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               parent + " can be written by other users: no copy is made there.");
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = "~copy-" + UniqueDigits();
+        if (::mkdirat(in.fd(), name.c_str(), 0700) == 0) return in.pathOf(name);
+        if (errno != EEXIST || attempt >= 100) files::ThrowWithReason(errno, in.pathOf(name));
+    }
+}
+
+void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name) {
+    files::FileHandle in = files::FileHandle::Open(from, files::Access::Read, files::Share::DenyWrite,
+                                                   files::Create::MustExist);
+    files::CreatedFile out = files::CreatedFile::In(folder, name, {.way = files::Way::ReplaceWhole});
+    files::WriteAllOf(in, out);
+    out.commit();
+}
+
+void CopyOutInto(std::string_view source, const files::Folder& folder, const std::string& name, bool heldHere) {
+    const Target src = Classify(source);
+    NeedDatabaseFile(src);
+    const std::string scratch = MakePrivateFolder(src.shared ? Folder(src.store) : src.folder);
+    struct Remove {
+        std::string path;
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } remove{scratch};
+    const std::string made = scratch + "/" + name;
+    CopyOut(source, made, heldHere);
+    WriteCopyInto(made, folder, name);
+}
+
 void CopyOut(std::string_view source, std::string_view destination, bool heldHere) {
     Target src = Classify(source);
     NeedDatabaseFile(src);
@@ -474,6 +518,8 @@ void CopyOut(std::string_view source, std::string_view destination, bool heldHer
     if (!dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     RefuseCopyOntoStore(dst, err::kDatabaseExists);
     if (src.resolved == dst.resolved) return;
+    if (const files::Folder folder = files::Folder::Open(dst.folder); folder.othersMayRename())
+        return CopyOutInto(source, folder, dst.file, heldHere);
     // The source must not be held exclusively elsewhere; our shared hold keeps it so while we copy.
     std::optional<LockFile> srcLock;
     if (!heldHere) {
@@ -503,6 +549,12 @@ void CopyOut(std::string_view source, std::string_view destination, bool heldHer
         } else {
             CopyLogicalFromStore(src, temp);
         }
+    } catch (const rt::RuntimeError& e) {
+        ::unlink(temp.c_str());
+        ::unlink((temp + "-journal").c_str());
+        if (e.number() != err::kReserved) throw;
+        throw rt::RuntimeError(e.number(), "The copy of '" + src.given + "' into '" + dst.given +
+                                               "' could not be made: " + ReasonOf(e) + ".");
     } catch (...) {
         ::unlink(temp.c_str());
         ::unlink((temp + "-journal").c_str());
@@ -621,7 +673,7 @@ void Compact(std::string_view source, std::string_view destination) {
         if ((rc & 0xFF) == SQLITE_FULL) Fail(err::kDiskFull);
         Fail(err::kDatabaseDamaged, source);
     }
-    SyncFile(dst.resolved);
+    files::SyncFile(dst.resolved);
 }
 
 void Repair(std::string_view path) {

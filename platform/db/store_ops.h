@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace files {
+class Folder;
+}
+
 namespace db::detail {
 
 void Compact(std::string_view source, std::string_view destination);
@@ -13,7 +17,19 @@ void Repair(std::string_view path);
 // is part of a store (a shared name, the store file or a file of its own beside it) is refused with
 // 3204: a copy never changes a live store. `heldHere`: the caller holds the source exclusively (an
 // exclusive open of this process), so the copy takes no shared lock of its own.
+// A destination in a folder that users other than the store's may write (files::Folder::othersMayRename)
+// is never written by path: the copy is made as CopyOutInto makes it.
 void CopyOut(std::string_view source, std::string_view destination, bool heldHere = false);
+// The same copy into `name` in a folder opened once: made in a folder of its own (owner only) beside the
+// source, where no other user can reach it, and written into the folder through the one creating helper
+// (replacing a plain file of that name whole; a link or anything else at the name is refused, 58). A
+// source whose folder others may write too is refused with 75 and a text that says so.
+void CopyOutInto(std::string_view source, const files::Folder& folder, const std::string& name, bool heldHere = false);
+// Writes the finished file `from` into `name` in `folder` through the one creating helper, replacing a
+// plain file of that name whole.
+void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name);
+// A new folder of this user's alone ("~copy-<digits>", mode 0700) in `parent`, or a text of why not.
+std::string MakePrivateFolder(const std::string& parent);
 // The whole store file as it stands at one moment (SQLite's online backup in one step) into a new file.
 void SnapshotStore(const std::string& store, const std::string& to);
 // A store on a server as it stands at one moment (one read transaction): each logical database but those

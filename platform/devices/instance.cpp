@@ -1,6 +1,7 @@
 #include "platform/devices/instance.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <sys/file.h>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/files/create.h"
 #include "platform/runtime/errors.h"
 
 namespace dev {
@@ -29,8 +31,13 @@ std::string InstanceLock::LockName(std::string_view program) {
 
 std::string InstanceLock::LockFolder() {
     struct stat st {};
-    if (::stat("/run/lock", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/run/lock", W_OK) == 0) return "/run/lock";
-    return "/tmp";
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' &&
+        ::lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+        return runtime;
+    // Made here for this user alone; one made by another user at the name is refused when the lock is taken.
+    const std::string folder = "/tmp/pos-" + std::to_string(::geteuid());
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
 }
 
 namespace {
@@ -51,8 +58,12 @@ void RecordHolder(int fd, std::string_view program) {
 
 std::string InstanceLock::Holder(std::string_view program, const std::string& folder) {
     const std::string path = LockPath(program, folder);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return "";
+    int fd = -1;
+    try {
+        fd = files::OpenForReading(path);
+    } catch (const rt::RuntimeError&) {
+        return "";
+    }
     char buf[64];
     const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
     ::close(fd);
@@ -64,25 +75,58 @@ std::string InstanceLock::Holder(std::string_view program, const std::string& fo
     return name;
 }
 
-std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(std::string_view program, const std::string& folder) {
-    std::string path = LockPath(program, folder);
-    // Not inherited by programs started later (a viewer outliving us must not keep the lock), and never
-    // through a symbolic link planted in a shared folder.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-        // Another user's copy must be able to open the same file to test the lock.
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) ::fchmod(fd, 0666);
-    } else if (errno == EACCES) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+namespace {
+
+[[noreturn]] void CannotLock(const std::string& path, const std::string& reason) {
+    throw rt::RuntimeError(rt::err::kPathFileAccess, "The lock " + path + " cannot be taken: " + reason + ".");
+}
+
+// The lock folder, opened once: this user's or root's, and not a folder where others may make names.
+files::Folder LockFolderOpened(const std::string& folder, const std::string& path) {
+    files::Folder opened;
+    try {
+        opened = files::Folder::Open(folder);
+    } catch (const rt::RuntimeError& e) {
+        CannotLock(path, e.description());
     }
-    if (fd < 0) throw rt::RuntimeError(rt::err::kPathFileAccess, "The lock file " + path + " cannot be opened: " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(opened.fd(), &st) != 0) CannotLock(path, std::strerror(errno));
+    if (st.st_mode & S_IWOTH)
+        CannotLock(path, "its folder " + folder + " can be written by other users (it needs mode 0700 or 0770)");
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        CannotLock(path, "its folder " + folder + " belongs to another user");
+    return opened;
+}
+
+}  // namespace
+
+std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(std::string_view program, const std::string& folder) {
+    const std::string path = LockPath(program, folder);
+    const files::Folder opened = LockFolderOpened(folder, path);
+    const std::string name = "pos-" + LockName(program) + ".lock";
+    // Never through a link, never blocking on a FIFO, never a folder: a plain file, made here or opened.
+    // Not inherited by programs started later (a viewer outliving us must not keep the lock).
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        fd = ::openat(opened.fd(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == ENOENT) fd = files::CreateExclusive(opened.fd(), name, O_RDWR, files::kFileMode);
+        if (fd < 0 && errno != EEXIST) {
+            if (errno == ELOOP) CannotLock(path, "a link stands at its name");
+            CannotLock(path, std::strerror(errno));
+        }
+    }
+    if (fd < 0) CannotLock(path, "its name keeps changing");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        CannotLock(path, "something other than a plain file stands at its name");
+    }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        int e = errno;
+        const int e = errno;
         ::close(fd);
         if (e == EWOULDBLOCK) return nullptr;
-        throw rt::RuntimeError(rt::err::kPathFileAccess, "The lock file " + path + " cannot be locked: " + std::strerror(e));
+        CannotLock(path, std::strerror(e));
     }
     RecordHolder(fd, program);
     return std::unique_ptr<InstanceLock>(new InstanceLock(fd, path));

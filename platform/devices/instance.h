@@ -1,8 +1,12 @@
-// One copy of each program per machine: a program holds an advisory lock on a lock file of its own
+// One copy of each program per station: a program holds an advisory lock on a lock file of its own
 // for as long as it runs, and a second copy that cannot take the lock is refused. The two registers
 // share one lock, so only one register runs on a station; the lock file names the program that holds
 // it, so that a refused copy can tell which one runs. The lock goes with the process, also when it is
 // killed.
+//
+// The lock files lie where no other user can make, hold or block them: the user's own runtime folder.
+// A lock that cannot be taken for any reason but another copy holding it (a folder others can write, a
+// folder or a FIFO at the lock's name, a file that cannot be opened) throws with that reason.
 #pragma once
 
 #include <memory>
@@ -18,8 +22,10 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Takes the lock of `program` ("tamber", "Selvo", "office", "pellum", "mervane", "lanfix" ...) in
-    // `folder` (default: LockFolder()). nullptr when another copy holds it. Throws rt::RuntimeError 75
-    // when the lock file cannot be made at all.
+    // `folder` (default: LockFolder()). nullptr when another copy holds it. Throws rt::RuntimeError 75,
+    // with a text that gives the reason, when the lock cannot be taken for another reason: a folder that
+    // users other than its owner and group can write, a name held by anything but a plain file, a lock
+    // file that cannot be made or opened.
     static std::unique_ptr<InstanceLock> TryAcquire(std::string_view program, const std::string& folder = LockFolder());
 
     // The program that last took the lock of `program` in `folder`, as it named itself ("Selvo" for the
@@ -28,7 +34,8 @@ public:
 
     // The lock's name for a program: "register" for both registers, else the program's name in lower case.
     static std::string LockName(std::string_view program);
-    // The machine-wide folder for the lock files: /run/lock when usable, else /tmp.
+    // The folder for the lock files: the user's runtime folder ($XDG_RUNTIME_DIR) when it is the user's
+    // own and nobody else's, else "pos-<user id>" in the system's temporary folder, made the user's alone.
     static std::string LockFolder();
 
     const std::string& path() const { return path_; }

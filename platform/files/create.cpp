@@ -117,6 +117,14 @@ void SyncDescriptor(int fd, const std::string& path) {
 
 void SyncFolderOf(const std::string& path) { Folder::OfFile(path).sync(); }
 
+void SyncFile(const std::string& path) {
+    const int fd = OpenForReading(path);
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) ThrowWithReason(error, path);
+}
+
 int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode) {
     const int fd = ::openat(folder, name.c_str(), accessFlags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return -1;
@@ -336,6 +344,21 @@ void CreatedFile::commit() {
         failStep(error, "sync of its folder");
     }
     made_.clear();
+}
+
+void WriteAllOf(const FileHandle& in, CreatedFile& out) {
+    std::string buf(1 << 20, '\0');
+    for (int64_t at = 0;;) {
+        const size_t n = in.readAt(at, buf.data(), buf.size());
+        if (n == 0) return;
+        out.write(std::string_view(buf.data(), n));
+        at += static_cast<int64_t>(n);
+    }
+}
+
+void RefuseUnlessPlainFile(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) NotAPlainFile(path);
 }
 
 // ---------------------------------------------------------------------------------------- reading

@@ -141,6 +141,14 @@ private:
     std::string failedText_;
 };
 
+// Writes every byte of an open file (from its start) into a created one, after what it holds.
+void WriteAllOf(const FileHandle& in, CreatedFile& out);
+
+// Refuses a name held by anything but a plain file (a link, dangling or not, a FIFO, a folder) with 58 and
+// the text CreatedFile gives; nothing when the name is free or holds a plain file. For a layer that takes
+// a lock on a file (opening it) before it replaces the file through CreatedFile.
+void RefuseUnlessPlainFile(const std::string& path);
+
 // Opens an existing regular file for reading: never through a link at its name, never blocking, never
 // anything but a regular file (58 with "… is not a plain file"). 53 when it is missing. The descriptor is
 // the caller's to close; it blocks as a plain file's does.
@@ -164,6 +172,9 @@ int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const
 // cannot sync a folder (EINVAL) is let be.
 void SyncDescriptor(int fd, const std::string& pathForMessages);
 void SyncFolderOf(const std::string& path);
+// Syncs a finished regular file another layer wrote by its name (a database SQLite made), opened as
+// OpenForReading opens it.
+void SyncFile(const std::string& path);
 
 // The layer's error for a failed system call, with a text that names the file and the system's reason.
 [[noreturn]] void ThrowWithReason(int error, const std::string& path);

@@ -9,6 +9,7 @@
 
 #include "platform/files/create.h"
 #include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 
@@ -201,6 +202,9 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
             break;
         case Mode::Output:
             if (options.replaceWhole) {
+                // A name held by anything but a plain file (a link, a FIFO, a folder) is refused with 58 and
+                // nothing is written through it: the way for every file at a name the user chose.
+                RefuseUnlessPlainFile(ResolvePath(path));
                 e->target = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
                 e->created = CreatedFile::At(e->target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
                 e->handle = FileHandle::Over(e->created->fd(), e->target.path(), Access::Write);

@@ -63,11 +63,13 @@ void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes) {
 }
 
 void ReplaceFile(std::string_view path, std::string_view bytes, Share share) {
+    RefuseUnlessPlainFile(ResolvePath(path));
     FileHandle target = FileHandle::Open(path, Access::Write, share, Create::IfMissing);
     ReplaceThrough(target.path(), bytes);
 }
 
 void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit, Share share) {
+    RefuseUnlessPlainFile(ResolvePath(path));
     FileHandle target = FileHandle::Open(path, Access::ReadWrite, share, Create::IfMissing);
     std::string bytes = edit(target.readAll());
     ReplaceThrough(target.path(), bytes);
@@ -84,14 +86,10 @@ int64_t FileLen(std::string_view path) {
 
 void FileCopy(std::string_view source, std::string_view target) {
     FileHandle in = FileHandle::Open(source, Access::Read, Share::DenyWrite, Create::MustExist);
+    RefuseUnlessPlainFile(ResolvePath(target));
     FileHandle lock = FileHandle::Open(target, Access::Write, Share::Default, Create::IfMissing);
     CreatedFile out = CreatedFile::At(lock.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
-    std::string buf(1 << 20, '\0');
-    for (;;) {
-        const size_t n = in.readAt(out.size(), buf.data(), buf.size());
-        if (n == 0) break;
-        out.write(std::string_view(buf.data(), n));
-    }
+    WriteAllOf(in, out);
     out.commit();
 }
 

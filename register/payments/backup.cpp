@@ -99,7 +99,7 @@ std::string CopyAll(const RegisterState& st, const std::string& folder,
         const std::string from = source + "\\" + std::string(name);
         if (!files::FileExists(from)) continue;
         try {
-            files::FileCopy(from, target + "\\" + std::string(name));
+            snapshot.CopyFile(from, target + "\\" + std::string(name));
         } catch (const rt::RuntimeError& e) {
             if (!PassedOver(e.number())) throw;
             // A file that is there but could not be copied is named like a database.

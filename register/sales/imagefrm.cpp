@@ -56,8 +56,10 @@ bool imagefrm::Form_Load() {
     const std::string other = ProgramName(st_.Build == RegisterBuild::Touch ? RegisterBuild::Keyboard : RegisterBuild::Touch);
     try {
         lock_ = dev::InstanceLock::TryAcquire(program, lockFolder_);
-    } catch (const rt::RuntimeError&) {
-        lock_.reset();
+    } catch (const rt::RuntimeError& e) {
+        // Not another register: the reason, never "already running".
+        ui::MsgBox("Selvo POS Cash Register cannot start.  " + e.description(), ui::vbCritical, kSplashTitle);
+        return false;
     }
     // 2. The other register's sales window is found through the same lock: the lock file names the
     // register that holds it.

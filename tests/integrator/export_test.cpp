@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "integrator/expfrm.h"
 #include "integrator/exportrun.h"
@@ -89,6 +90,27 @@ TEST_F(Export, CustomersHeldElsewhereGiveOnlyTheErrorBox) {
     EXPECT_EQ(st.CountFailed, -1);
     holder.writeLine("go");
     holder.wait();
+}
+
+// Another user planted a link at the chosen name (to a file of his, or dangling, where the program would
+// make the file he chose): the customer list never reaches his file; the box says why.
+TEST_F(Export, ALinkAtTheChosenNameIsRefusedWithItsBox) {
+    addCustomer("A1", "Ann", "Lee");
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling" : "to his file");
+        const std::string his = tmp / (dangling ? "his-missing.txt" : "his.txt");
+        if (!dangling) testsupport::WriteBytes(his, "his");
+        st.ExportPath = tmp / (dangling ? "chosen2.csv" : "chosen.csv");
+        std::filesystem::create_symlink(his, st.ExportPath);
+        prompts.ExpectBox(st.ExportPath + " is not a plain file (a link or another kind of name holds it); nothing "
+                                          "was written there.\rError -  58")
+            .title("Error")
+            .icon(ui::Icon::Exclamation);
+        EXPECT_EQ(integrator::ExportCustomers(st, screen), 0);
+        EXPECT_EQ(st.CountFailed, -1);
+        prompts.verify();
+        EXPECT_EQ(std::filesystem::exists(his) ? testsupport::ReadBytes(his) : "<none>", dangling ? "<none>" : "his");
+    }
 }
 
 }  // namespace

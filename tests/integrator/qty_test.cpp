@@ -3,6 +3,7 @@
 // database.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,18 @@ TEST_F(Quantities, ASumBeyondTheRangeStopsWithTheBox) {
     EXPECT_FALSE(run(QtyUtility::Combine, "A,900000000000000\r\nB,1\r\nA,100000000000000\r\n", {1, 2}));
     prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: \rRecord Number: 1").title("Error");
     EXPECT_FALSE(run(QtyUtility::Create, "", {1, 0}, true));
+}
+
+// A link another user planted at the output's name: refused with the box, his file left as it was.
+TEST_F(Quantities, ALinkAtTheOutputsNameIsRefusedWithItsBox) {
+    const std::string his = tmp / "his.txt";
+    testsupport::WriteBytes(his, "his");
+    std::filesystem::create_symlink(his, output);
+    prompts.ExpectBox(output + " is not a plain file (a link or another kind of name holds it); nothing was written "
+                               "there.\rError -  58\r\rProduct Code: B\rRecord Number: 1")
+        .title("Error");
+    EXPECT_FALSE(run(QtyUtility::Create, "A,1\r\nB,2\r\n", {1, 2}));
+    EXPECT_EQ(testsupport::ReadBytes(his), "his");
 }
 
 }  // namespace

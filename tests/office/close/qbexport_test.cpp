@@ -2,6 +2,8 @@
 // tenders, a block of one row, the user tenders' accounts, the empty cases, and the rows marked.
 #include "office/close/qbexport.h"
 
+#include <filesystem>
+
 #include "common/enums.h"
 #include "platform/runtime/dates.h"
 #include "tests/office/close/fixture.h"
@@ -126,6 +128,20 @@ TEST_F(QBExportTest, ARowAnotherStationAddsMeanwhileIsLeftForTheNextExport) {
     expectCreated();
     office::QBCreate(st);
     EXPECT_EQ(written(), kHead + "TRNS,GENERAL,03-16-2026,Cash,POS, 7 \r\n" + kEnd);
+}
+
+// A link another user planted at the chosen name: refused with the box, nothing written through it, and no
+// row marked as exported.
+TEST_F(QBExportTest, ALinkAtTheChosenNameIsRefusedAndNoRowIsMarked) {
+    addDay({{"Cash", 1000}});
+    const std::string his = (tmp.path() / "his.iif").string();
+    std::filesystem::create_symlink(his, path());
+    prompts.ExpectBox("Error in QBCreate. Error:  " + path() +
+                      " is not a plain file (a link or another kind of name holds it); nothing was written there. 58")
+        .title(office::kMessageTitle);
+    office::QBCreate(st);
+    EXPECT_FALSE(std::filesystem::exists(his));
+    EXPECT_EQ(unmarked(), 1);
 }
 
 }  // namespace

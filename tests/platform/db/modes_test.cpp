@@ -27,46 +27,54 @@ std::string PermissionsOf(const fs::path& path) {
 
 TEST(StoreFileModes, EveryDatabaseFileTheLayerMakesIsTheOwnersAndTheGroupsOnly) {
     if (testsupport::OnServerStore()) GTEST_SKIP() << "the store file's own modes";
-    const mode_t before = ::umask(0);
-    struct Restore {
-        mode_t mask;
-        ~Restore() { ::umask(mask); }
-    } restore{before};
-    testsupport::TempDir dir;
-    const fs::path data = dir.path() / "posdata";
-    fs::create_directories(data);
-    db::RegisterSharedDatabases(dbtest::Catalogue());
-    db::CreateStore(data.string());
-    EXPECT_EQ(PermissionsOf(data / "store.db"), "660");
+    // A umask that takes nothing away (the modes must not let others in), and one that takes the group's
+    // access away (the modes must give it back: the other stations' accounts open these files).
+    for (const mode_t mask : {mode_t(0), mode_t(077)}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        const mode_t before = ::umask(mask);
+        struct Restore {
+            mode_t mask;
+            ~Restore() { ::umask(mask); }
+        } restore{before};
+        testsupport::TempDir dir;
+        const fs::path data = dir.path() / "posdata";
+        fs::create_directories(data);
+        db::RegisterSharedDatabases(dbtest::Catalogue());
+        db::CreateStore(data.string());
+        EXPECT_EQ(PermissionsOf(data / "store.db"), "660");
 
-    db::Workspace ws;
-    db::Database products = ws.OpenDatabase((data / "products.mdb").string());
-    ws.BeginTrans();
-    db::Recordset rs = products.OpenRecordset("product1");
-    dbtest::AddProduct(rs, "1001", "S1", Money::fromCents(199));
-    // SQLite's journal takes its database's mode.
-    EXPECT_EQ(PermissionsOf(data / "store.db-journal"), "660");
-    ws.CommitTrans();
-    rs.Close();
-    products.Close();
+        db::Workspace ws;
+        db::Database products = ws.OpenDatabase((data / "products.mdb").string());
+        ws.BeginTrans();
+        db::Recordset rs = products.OpenRecordset("product1");
+        dbtest::AddProduct(rs, "1001", "S1", Money::fromCents(199));
+        // SQLite's journal takes its database's mode.
+        EXPECT_EQ(PermissionsOf(data / "store.db-journal"), "660");
+        ws.CommitTrans();
+        rs.Close();
+        products.Close();
 
-    db::CreateDatabaseFile((data / "scratch.mdb").string(), dbtest::Scratch());
-    ws.CopyDatabase((data / "products.mdb").string(), (dir.path() / "products-copy.mdb").string());
-    ws.CopyDatabase((data / "scratch.mdb").string(), (dir.path() / "scratch-copy.mdb").string());
-    ws.CompactDatabase((data / "scratch.mdb").string(), (dir.path() / "scratch-compact.mdb").string());
-    testsupport::WriteBytes(data / "notes.txt", "notes");
-    ::chmod((data / "notes.txt").c_str(), 0644);
-    db::CopyFile((data / "notes.txt").string(), (dir.path() / "notes-copy.txt").string());
-    for (const char* made : {"posdata/store.db-lock", "posdata/scratch.mdb", "products-copy.mdb", "scratch-copy.mdb",
-                             "scratch-compact.mdb", "notes-copy.txt"})
-        EXPECT_EQ(PermissionsOf(dir.path() / made), "660") << made;
+        db::CreateDatabaseFile((data / "scratch.mdb").string(), dbtest::Scratch());
+        ws.CopyDatabase((data / "products.mdb").string(), (dir.path() / "products-copy.mdb").string());
+        ws.CopyDatabase((data / "scratch.mdb").string(), (dir.path() / "scratch-copy.mdb").string());
+        ws.CompactDatabase((data / "scratch.mdb").string(), (dir.path() / "scratch-compact.mdb").string());
+        testsupport::WriteBytes(data / "notes.txt", "notes");
+        ::chmod((data / "notes.txt").c_str(), 0644);
+        db::CopyFile((data / "notes.txt").string(), (dir.path() / "notes-copy.txt").string());
+        for (const char* made : {"posdata/store.db-lock", "posdata/scratch.mdb", "products-copy.mdb",
+                                 "scratch-copy.mdb", "scratch-compact.mdb", "notes-copy.txt"})
+            EXPECT_EQ(PermissionsOf(dir.path() / made), "660") << made;
 
-    const fs::path backup = dir.path() / "backup";
-    fs::create_directories(backup);
-    db::StoreSnapshot snapshot(data.string(), backup.string());
-    const fs::path scratch = backup / ("~store-snapshot-" + std::to_string(::getpid()));
-    EXPECT_EQ(PermissionsOf(scratch), "700");
-    EXPECT_EQ(PermissionsOf(scratch / "store.db"), "660");
+        const fs::path backup = dir.path() / "backup";
+        fs::create_directories(backup);
+        db::StoreSnapshot snapshot(data.string(), backup.string());
+        const fs::path scratch = snapshot.scratchFolder();
+        EXPECT_EQ(scratch.parent_path(), data);
+        EXPECT_EQ(PermissionsOf(scratch), "700");
+        EXPECT_EQ(PermissionsOf(scratch / "store.db"), "660");
+        snapshot.CopyFile((data / "products.mdb").string(), (backup / "products.mdb").string());
+        EXPECT_EQ(PermissionsOf(backup / "products.mdb"), "660");
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -198,6 +199,86 @@ TEST_F(Backup, ASaleRecordedBetweenTwoCopiesIsInNoneOfThem) {
     EXPECT_EQ(figure(target + "/Sales.mdb", cash), cashBefore);
     // Nothing of the read is left in the backup folder.
     for (const auto& e : fs::directory_iterator(target)) EXPECT_TRUE(e.is_regular_file()) << e.path();
+}
+
+// A backup into a folder every user can write (no sticky bit), where another user, once the store has been
+// read, looks for a scratch copy of it to swap for a link to his own folder, moves the backup folder aside
+// for a link to another of his folders, and watches what lands in them: the store is read where only the
+// store's users reach it, and every copy goes into the folder that was opened, none through his links.
+TEST_F(Backup, AFolderOthersCanWriteHandsNothingToAnotherUser) {
+    fs::permissions(target, fs::perms::all, fs::perm_options::replace);
+    const fs::path his = tmp.path() / "his";
+    fs::create_directories(his / "snapshot");
+    fs::create_directories(his / "folder");
+    testsupport::WriteBytes(his / "snapshot" / "store.db", "");
+    fs::permissions(his / "snapshot" / "store.db", fs::perms::all & ~fs::perms::others_exec & ~fs::perms::group_exec &
+                                                       ~fs::perms::owner_exec, fs::perm_options::replace);
+    std::vector<std::string> seen;
+    bool moved = false;
+    expectQuestion(target);
+    prompts.ExpectBox("Backup Successful.");
+    EXPECT_EQ(backup::Run(st, target,
+                          [&](const std::string&) {
+                              if (moved) return;
+                              moved = true;
+                              for (const auto& e : fs::directory_iterator(target)) {
+                                  seen.push_back(e.path().filename());
+                                  fs::rename(e.path(), tmp.path() / ("aside-" + e.path().filename().string()));
+                                  fs::create_directory_symlink(his / "snapshot", e.path());
+                              }
+                              fs::rename(target, tmp.path() / "opened");
+                              fs::create_directory_symlink(his / "folder", target);
+                          }),
+              backup::Outcome::Closes);
+    EXPECT_EQ(seen, std::vector<std::string>{}) << "the store's scratch copy lay in the backup folder";
+    EXPECT_EQ(testsupport::ReadBytes(his / "snapshot" / "store.db"), "");
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(his / "folder"), fs::directory_iterator()),
+              std::vector<fs::path>{});
+    const fs::path opened = tmp.path() / "opened";
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(opened)) {
+        EXPECT_TRUE(e.is_regular_file()) << e.path();
+        struct stat sb {};
+        ::lstat(e.path().c_str(), &sb);
+        EXPECT_EQ(sb.st_mode & 07777, 0660u) << e.path();
+        ++files;
+    }
+    size_t expected = backup::kDatabases.size();
+    for (std::string_view name : backup::kSettingsFiles) expected += fs::exists(data + "/" + std::string(name));
+    EXPECT_EQ(files, expected);
+    EXPECT_NE(Dump((opened / "Drawers.mdb").string(), *store::FindDatabase("Drawers.mdb")).find("TILL1"),
+              std::string::npos);
+    EXPECT_EQ(testsupport::ReadBytes(opened / "sysdef.tvy"), std::string("\x01\x02sysdef", 8));
+    // Nothing of the read is left in the data folder either.
+    for (const auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find("~store-snapshot"), std::string::npos) << e.path();
+}
+
+// Names of the backup planted ahead as links (dangling, where the program would make the file he chose,
+// or to a file of his): refused with a box that names the file, and nothing is written through them.
+TEST_F(Backup, ALinkAtABackupNameIsRefusedAndNotWrittenThrough) {
+    fs::permissions(target, fs::perms::all, fs::perm_options::replace);
+    const fs::path his = tmp.path() / "his";
+    fs::create_directories(his);
+    struct Case {
+        const char* name;
+        bool dangling;
+    };
+    for (const Case c : {Case{"products.mdb", false}, Case{"sysdef.tvy", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path planted = his / (std::string(c.name) + ".his");
+        if (!c.dangling) testsupport::WriteBytes(planted, "his");
+        fs::create_symlink(planted, fs::path(target) / c.name);
+        expectQuestion(target);
+        prompts.ExpectBox("Error:  " + target + "/" + c.name +
+                          " is not a plain file (a link or another kind of name holds it); nothing was written "
+                          "there. 58")
+            .title("Backup Error");
+        EXPECT_EQ(run(target), backup::Outcome::Stays);
+        prompts.verify();
+        EXPECT_EQ(fs::exists(planted) ? testsupport::ReadBytes(planted) : "<none>", c.dangling ? "<none>" : "his");
+        fs::remove(fs::path(target) / c.name);
+    }
 }
 
 // A destination where nothing can be written: "Backup Error", and the window stays.
