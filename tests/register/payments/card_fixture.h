@@ -125,6 +125,13 @@ struct Card : ::testing::Test {
         ui::TypeText(w.CCDate, expiry);
     }
     static void process(Transaction& w) { ui::Click(w.TransOK1); }
+    // A sale from the tender window: the card keyed with its expiry, and Process.
+    int16_t keyedSale(Money amount = Money::fromCents(1250)) {
+        return open(0, amount, [](Transaction& w) {
+            key(w, kCard, kExpiry);
+            process(w);
+        });
+    }
     // The time passes 30 seconds at each look at the clock: the 59-second question comes at once.
     void fastClock() {
         auto t = std::make_shared<double>(0);

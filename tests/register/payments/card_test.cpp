@@ -643,19 +643,11 @@ TEST_F(Card, AnAnswerLeftAtTheNameIsNeverTakenForTheRequest) {
                           " of an earlier request is in the way and cannot be removed.")
             .title("Path Error")
             .icon(ui::Icon::Critical);
-        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
-                      key(w, kCard, kExpiry);
-                      process(w);
-                  }),
-                  0);
+        EXPECT_EQ(keyedSale(), 0);
         prompts.verify();
         fs::remove_all(folder + c.name);
         prompts.ExpectBox(c.approval).answer(ui::vbOK);
-        EXPECT_EQ(open(0, Money::fromCents(75), [&](Transaction& w) {
-                      key(w, kCard, kExpiry);
-                      process(w);
-                  }),
-                  2);
+        EXPECT_EQ(keyedSale(Money::fromCents(75)), 2);
         EXPECT_NE(Reported(program->readLine()).find(".75"), std::string::npos);
     }
     EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
@@ -704,11 +696,7 @@ TEST_F(Card, AnAnswerMadeBeforeTheRequestIsNotTaken) {
         });
         prompts.ExpectBox("Do you need additional time to finish processing the card?").answer(ui::vbNo);
         prompts.ExpectBox("Charge system timed Out!").title("Charge Card");
-        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
-                      key(w, kCard, kExpiry);
-                      process(w);
-                  }),
-                  0);
+        EXPECT_EQ(keyedSale(), 0);
         prompts.verify();
         EXPECT_EQ(program->readLine().rfind("read ", 0), 0u);
         EXPECT_FALSE(fs::exists(ahead));
@@ -770,11 +758,7 @@ TEST_F(Card, ACardFolderOthersCanWriteIsRefusedAtEachSale) {
         prompts.ExpectBox("The card folder " + c.folder + " is not used: " + c.why + needs)
             .title("Card Folder")
             .icon(ui::Icon::Critical);
-        EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
-                      key(w, kCard, kExpiry);
-                      process(w);
-                  }),
-                  0);
+        EXPECT_EQ(keyedSale(), 0);
         prompts.verify();
         EXPECT_EQ(delivered(), 0);
         for (const std::string& f : {own, inOpen})
@@ -791,11 +775,7 @@ TEST_F(Card, ACardFolderOthersCanWriteIsRefusedAtEachSale) {
     st.ChargeSettings.ProgramFolder = own;
     prompts.ExpectBox(approvalBox()).answer(ui::vbOK);
     rt::ResetSteadyClock();
-    EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
-                  key(w, kCard, kExpiry);
-                  process(w);
-              }),
-              2);
+    EXPECT_EQ(keyedSale(), 2);
 }
 
 // The README's card example, as a user types it: the card folder it lays is private to the user (no folder
