@@ -136,10 +136,18 @@ std::string ErrorText(int number, std::string_view a1, std::string_view a2, std:
     if (number == err::kUnknownTable && IsEngineName(a1))
         return "The query reaches the database's own records, which no query may use (a SELECT ... INTO would "
                "make a table).";
-    const std::string w1 = InUsersWords(a1), w2 = InUsersWords(a2), w3 = InUsersWords(a3);
-    a1 = w1;
-    a2 = w2;
-    a3 = w3;
+    // Only the texts a statement's failure carries (the engine's own message, a name or an expression
+    // of the statement): a path, a user or a machine is named as it is.
+    std::string w1, w2, w3;
+    if (number == err::kReserved || number == err::kUnknownName || number == err::kSyntaxInQuery ||
+        number == err::kSyntaxInCriteria || number == err::kUnknownTable) {
+        w1 = InUsersWords(a1);
+        w2 = InUsersWords(a2);
+        w3 = InUsersWords(a3);
+        a1 = w1;
+        a2 = w2;
+        a3 = w3;
+    }
     std::string out;
     for (const char* p = t; *p; ++p) {
         if (*p != '|') {

@@ -66,9 +66,10 @@ inline constexpr int kNotAnIndex = 3800;
 }  // namespace err
 
 // The engine's text for a number, with '|' (or '|1', '|2', '|3') replaced by the arguments given. A name
-// of the engine's own in an argument (SQLite's sqlite_… tables, the layer's ~pos_… tables and pos_…
-// functions, a server's ~rowid) never reaches a message: the user's words stand in its place, and a
-// statement refused such a table (3078) is told so in words of its own.
+// of the engine's own in the text a statement's failure carries (3000, 3070, 3075, 3077, 3078: SQLite's
+// sqlite_… tables, the layer's ~pos_… tables and pos_… functions, a server's ~rowid) never reaches a
+// message: the user's words stand in its place, and a statement refused such a table (3078) is told so
+// in words of its own.
 std::string ErrorText(int number, std::string_view a1 = {}, std::string_view a2 = {}, std::string_view a3 = {});
 
 // Throws rt::RuntimeError(number, ErrorText(number, ...)).

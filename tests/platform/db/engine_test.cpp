@@ -582,3 +582,34 @@ TEST(Variant, KindsAndConversions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement's failure never names the engine's own tables, functions or row keys; a path, a user or a
+// machine is named as it is, whatever it holds.
+TEST(EngineNames, AMessageNamesNoneOfTheEnginesOwnRecords) {
+    const struct {
+        int number;
+        const char* arg;
+        const char* text;
+    } cases[] = {
+        {3078, "sqlite_master",
+         "The query reaches the database's own records, which no query may use (a SELECT ... INTO would make a "
+         "table)."},
+        {3078, "~pos_tables",
+         "The query reaches the database's own records, which no query may use (a SELECT ... INTO would make a "
+         "table)."},
+        {3078, "Nowhere",
+         "The database engine cannot find the input table or query 'Nowhere'. Make sure it exists and that its "
+         "name is spelled correctly."},
+        {3000, "function pos_fn.pos_like(integer, text) does not exist",
+         "Reserved error (function the database's own records(integer, text) does not exist); there is no message "
+         "for this error."},
+        {3075, "SELECT \"~rowid\" FROM x",
+         "Syntax error (missing operator) in query expression 'SELECT \"the database's own records\" FROM x'."},
+        {3024, "/srv/pos_data/~pos_x.mdb", "Couldn't find file '/srv/pos_data/~pos_x.mdb'."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(db::ErrorText(c.number, c.arg), c.text) << c.arg;
+}
+
+}  // namespace
