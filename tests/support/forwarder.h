@@ -7,7 +7,12 @@
 // connection once n bytes of the server's have passed on it from then on, as a link that fails in the
 // middle of an answer (0: never). cutBefore(b) passes the server's bytes up to the first `b` among them
 // and then closes that connection, as a link that fails just before that part of an answer (an empty `b`:
-// never; `b` is looked for within each read).
+// never; `b` is looked for within each read). holdNew() leaves connections made afterwards waiting
+// unanswered (their handshake done, nothing passed), as a server slow to take a session does, while those
+// open pass on; holdNew(false) takes them. failStalledAfter(d) makes a stall a pulled cable as the
+// station's own TCP finds it: a connection on which the station sent bytes that could not pass is reset
+// `d` after the first of them (its unacknowledged bytes past its user timeout), while the server's end
+// hears nothing (0: never, the link only frozen).
 //
 //   testsupport::Forwarder link("127.0.0.1", 55474);
 //   db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
@@ -18,6 +23,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,6 +65,7 @@ public:
             ::close(p.station);
             ::close(p.server);
         }
+        for (int s : orphans_) ::close(s);
         ::close(listen_);
         ::close(wake_[0]);
         ::close(wake_[1]);
@@ -70,6 +77,11 @@ public:
     void stall() { set(stalled_, true); }
     void resume() { set(stalled_, false); }
     void refuse(bool on = true) { set(refusing_, on); }
+    void holdNew(bool on = true) { set(holding_, on); }
+    void failStalledAfter(std::chrono::milliseconds after) {
+        failAfter_ = after.count();
+        poke();
+    }
     void throttle(long bytesPerSecond) {
         throttle_ = bytesPerSecond;
         poke();
@@ -94,6 +106,7 @@ private:
         Clock::time_point due{};      // a throttled station's bytes pass again from then on
         long long answered = 0;       // the server's bytes passed since the cut was set
         long cutTurn = 0;             // the cut they count for
+        Clock::time_point held{};     // stalled: when bytes of the station's first could not pass
     };
     void set(std::atomic<bool>& flag, bool value) {
         flag = value;
@@ -143,6 +156,7 @@ private:
         while (!done_) {
             ++turns_;  // before the state is read: set() waits for a turn that reads what it set
             const bool stalled = stalled_;
+            const long long failAfter = failAfter_;
             const long throttle = throttle_;
             const long long cutAfter = cutAfter_;
             const long cutTurn = cutTurn_;
@@ -154,8 +168,16 @@ private:
             const Clock::time_point now = Clock::now();
             int wait = 1000;
             std::vector<pollfd> fds{{wake_[0], POLLIN, 0}};
+            if (stalled && failAfter > 0) {
+                wait = 20;
+                failStalled(now, std::chrono::milliseconds(failAfter));
+            }
             if (!stalled) {
-                fds.push_back({listen_, POLLIN, 0});
+                for (Pair& p : pairs_) p.held = {};
+                for (int s : orphans_) ::close(s);
+                orphans_.clear();
+                // Connections that came while new ones were held wait in the backlog until it ends.
+                fds.push_back({listen_, short(holding_ ? 0 : POLLIN), 0});
                 for (const Pair& p : pairs_) {
                     // A throttled station's bytes are not looked at before they are due.
                     const bool due = throttle <= 0 || p.due <= now;
@@ -211,12 +233,33 @@ private:
         }
     }
 
+    // A stalled connection whose station's bytes wait past `after` is reset at the station's end (as its TCP
+    // gives up); the server's end is kept open and silent until the stall ends.
+    void failStalled(Clock::time_point now, std::chrono::milliseconds after) {
+        std::vector<Pair> kept;
+        for (Pair& p : pairs_) {
+            int waiting = 0;
+            if (p.held == Clock::time_point{} && ::ioctl(p.station, FIONREAD, &waiting) == 0 && waiting > 0) p.held = now;
+            if (p.held != Clock::time_point{} && now - p.held >= after) {
+                const linger reset{1, 0};
+                ::setsockopt(p.station, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                ::close(p.station);
+                orphans_.push_back(p.server);
+            } else {
+                kept.push_back(p);
+            }
+        }
+        pairs_ = std::move(kept);
+    }
+
     std::string host_;
     int serverPort_;
     int port_ = 0;
     int listen_ = -1;
     int wake_[2] = {-1, -1};
-    std::atomic<bool> done_{false}, stalled_{false}, refusing_{false};
+    std::atomic<bool> done_{false}, stalled_{false}, refusing_{false}, holding_{false};
+    std::atomic<long long> failAfter_{0};
+    std::vector<int> orphans_;  // the server's ends of connections reset in a stall
     std::atomic<long> throttle_{0}, cutTurn_{0};
     std::atomic<long long> cutAfter_{0};
     std::mutex mutex_;  // guards cutBefore_
