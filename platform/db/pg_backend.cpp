@@ -61,9 +61,11 @@ std::string gThroughHost, gThroughPort;  // db::testing::ReachServerThrough
 db::testing::SilenceBounds gSilence;
 std::vector<int> gKeptSockets;  // the sockets of sessions that a cut keeps alive
 
-// Links found dead so far: a connection of this process that the server could not be reached through. The
-// process's other connections to the server share the link: one that has not heard the server since is
-// taken for lost too, and not waited for again.
+// Links found dead so far: a connection of this process whose own socket gave up on the server (its
+// keepalives or unacknowledged bytes past their bounds), or whose session the server said was gone or
+// waiting for this station while nothing came. The process's other connections to the server share the
+// link: one that has not heard the server since is taken for lost too (the lock connection's holds are
+// taken again on a new one), never used or waited for again.
 std::atomic<long> gLinkDeaths{0};
 
 db::testing::SilenceBounds Silence() {
@@ -83,6 +85,26 @@ bool SocketShowsProgress(int fd, std::chrono::milliseconds recent) {
     const auto within = [&](uint32_t ago) { return std::chrono::milliseconds(ago) < recent; };
     return (queued > 0 && within(info.tcpi_last_ack_recv)) || within(info.tcpi_last_data_recv);
 }
+
+// Whether a connection's TCP socket was closed under it by its own end: reset, or given up on (keepalives
+// unanswered, bytes unacknowledged past the user timeout). A server that closes its end in order (a
+// restart, a session it ended) leaves it closing, not closed; a socket that is no TCP one cannot tell.
+bool SocketGaveUp(int fd) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return fd >= 0 && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE;
+}
+
+// A typed statement's cancel request, sent from a thread of its own (reaching a server over a link that
+// went silent takes as long as the link takes to be found out, and the window must not wait for it), and
+// shared with that thread: the typed statement now running on the session (a number of its own, 0 when
+// none runs), and whether a request is still on its way. A request is sent only while the statement it
+// was made for still runs, and the session's next statement waits for one still on its way
+// (PgConn::settleCancel), so that a late one never reaches it.
+struct CancelState {
+    std::atomic<long> statement{0};
+    std::atomic<bool> underWay{false};
+};
 
 class PgConn;
 
@@ -142,9 +164,10 @@ private:
 // The typed run of the statement on this connection, if one runs on it now.
 TypedRun* TypedRunOn(const PgConn& c) { return tTypedRunning && tTypedConn == &c ? tTypedRun : nullptr; }
 
-// Asks the server to cancel the statement running on the connection (again when `cancelled` lies 250 ms
-// back or more: a request that reaches the server between two statements of a round trip is lost); the
-// statement is then not run again should its connection break. Defined below PgConn.
+// Asks the server to cancel the statement running on the connection, from a thread of its own (CancelState),
+// again once the last request is done and `cancelled` lies 250 ms back or more (a request that reaches the
+// server between two statements of a round trip is lost); the statement is then not run again should its
+// connection break. Defined below PgConn.
 void CancelTyped(PgConn& c, std::chrono::steady_clock::time_point& cancelled);
 
 class PgConn;
@@ -322,10 +345,34 @@ public:
     }
     // A statement of this connection is in flight while its typed run asks its stop check, which lets the
     // window's events run: work they start on the same connection is refused (3219), since it would take
-    // the answers of the statement in flight, or let go of the connection under it.
-    void mayUse() const {
+    // the answers of the statement in flight, or let go of the connection under it. A cancel request of the
+    // last typed statement still on its way is settled first (settleCancel).
+    void mayUse() {
         if (inStopCheck_ > 0) FailConnectionBusy();
+        settleCancel();
     }
+    // A cancel request still on its way could reach the server while the next statement runs: it is waited
+    // for a moment, and past that the session goes (the next statement runs on a new one, which the request
+    // cannot reach).
+    void settleCancel() {
+        if (!cancel_->underWay) return;
+        const auto until = std::chrono::steady_clock::now() + kCancelSettling;
+        while (cancel_->underWay && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (cancel_->underWay) lose();
+    }
+    static constexpr std::chrono::milliseconds kCancelSettling{1000};
+    // A typed statement begins or ends on the session (CancelState).
+    void typedBegins() {
+        cancel_->statement = ++typedStatements_;
+        stopSentAt = {};
+    }
+    void typedEnds() { cancel_->statement = 0; }
+    // Sends the cancel request of the typed statement running now, unless one is on its way.
+    void sendCancel();
+    // When the typed statement's run said stop and its cancel was first sent: its answer is awaited within
+    // the silence bound from then on, whatever the link.
+    std::chrono::steady_clock::time_point stopSentAt{};
     // Asks the typed run whether it must stop, the connection marked busy meanwhile (mayUse).
     int askStop(TypedRun& run) {
         ++inStopCheck_;
@@ -346,25 +393,45 @@ public:
     // The same, and a connection gone is let go of: connected() says so from now on (open_ stays as it is).
     bool lostWith(const PGresult* r) {
         if (!endedWith(r)) return false;
+        noteLoss(r);
         lose();
         return true;
     }
+    // A connection lost with `r` (its failed answer, if any): when its own socket gave up while the server
+    // said nothing (no state of the server's in the answer, no FATAL to the idle connection), its link died.
+    void noteLoss(const PGresult* r) {
+        if (socketGaveUp && !ended_ && (!r || SqlState(r).empty())) linkDied();
+        socketGaveUp = false;
+    }
+    // The connection's socket was found closed under it as its answer was read (SocketGaveUp).
+    bool socketGaveUp = false;
     void lose();
     // Reads what the server said to an idle connection; one it ended, or whose link failed, is lost.
     void checkIdle();
     // While an answer is awaited and the link has been silent past its bound: whether it is dead. The
     // server is asked about this connection's session on a connection of its own, made within the probe's
-    // bound: dead when that gets no answer, or finds the session gone or waiting for this station.
-    bool silentLinkDead();
-    // Closes a link found dead while an answer is awaited: libpq reads the close as the answer.
-    void cutLink() {
+    // bound: dead when the server finds the session gone or waiting for this station while nothing moves on
+    // this connection's socket. A probe that gets no answer in time says nothing (a server slow to take a
+    // session, a link that is down): the link's own socket judges it (its keepalives and user timeout).
+    // The probe ends early when this connection's socket speaks, or when a typed statement's run (`run`)
+    // says stop.
+    bool silentLinkDead(TypedRun* run);
+    // Closes a connection while an answer is awaited: libpq reads the close as the answer. `dead`: its link
+    // was found dead (linkDied).
+    void cutLink(bool dead) {
+        if (dead) linkDied();
         if (c_) ::shutdown(PQsocket(c_), SHUT_RDWR);
     }
+    // This connection's link was found dead: the process's other connections that have not heard the server
+    // since are taken for lost at their next use, and this one is not made again at once for the statement
+    // that met it (a BeginTrans, a read): its error is the answer, and the next try connects again.
+    void linkDied() {
+        linkFailed_ = true;
+        deathsHeard_ = ++gLinkDeaths;
+    }
+    bool linkFailed() const { return linkFailed_; }
     // The server was heard on this connection (after any link found dead so far).
     void noteHeard() { deathsHeard_ = gLinkDeaths.load(); }
-    // The connection that keeps this process's exclusive and deny-read holds (PgLocks): another connection's
-    // dead link does not make it go (its holds would go with it); only its own failure does.
-    bool keepsHolds = false;
     // The typed run of the statement said stop and the server was asked to cancel it: the statement does
     // not run again on a new connection should this one break.
     bool runStopped = false;
@@ -528,6 +595,9 @@ private:
     std::string started_;
     bool ended_ = false;  // the server said it ends the session (a FATAL to the idle connection)
     long deathsHeard_ = 0;  // gLinkDeaths when the server was last heard on this connection
+    bool linkFailed_ = false;  // the connection was lost with its link found dead (linkDied)
+    std::shared_ptr<CancelState> cancel_ = std::make_shared<CancelState>();  // the session's cancel requests
+    long typedStatements_ = 0;
     int generation_ = 0;
     std::string xid_;  // the open transaction's id
     std::string heldFor_;  // the transaction heldShared_ belongs to
@@ -553,6 +623,9 @@ private:
     const std::string state = SqlState(r);
     std::string msg = r ? PQresultErrorMessage(r) : "";
     if (msg.empty() && conn) msg = conn->pg() ? PQerrorMessage(conn->pg()) : "The connection to the server was lost.";
+    // libpq adds "invalid socket" when an answer is asked of a connection it closed on a failed read: the
+    // failure before it is the one to tell.
+    for (size_t at; (at = msg.find("\ninvalid socket")) != std::string::npos;) msg.erase(at, 15);
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
     const bool user = scope && scope->mode == Scope::Mode::User;
     const char* constraint = r ? PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME) : nullptr;
@@ -621,16 +694,26 @@ void PgConn::lose() {
     if (c_) PQfinish(c_);
     c_ = nullptr;
     schema_.clear();
+    // A cancel request still on its way is for the session that went.
+    cancel_ = std::make_shared<CancelState>();
 }
 
 void PgConn::checkIdle() {
     if (!connected()) return;
-    if (gLinkDeaths.load() != deathsHeard_ && !keepsHolds) ended_ = true;  // its link was found dead since it last heard
+    if (gLinkDeaths.load() != deathsHeard_) {
+        ended_ = true;  // its link was found dead since it last heard
+        linkFailed_ = true;
+    }
     pollfd p{PQsocket(c_), POLLIN, 0};
     if (!ended_ && ::poll(&p, 1, 0) > 0) {
+        const bool gaveUp = SocketGaveUp(p.fd);
         // Read and parsed: a FATAL the server sent reaches the notice receiver.
-        if (PQconsumeInput(c_) == 0) ended_ = true;
-        else PQisBusy(c_);
+        const bool read = PQconsumeInput(c_) != 0;
+        PQisBusy(c_);
+        if (!read) {
+            if (gaveUp && !ended_) linkDied();
+            ended_ = true;
+        }
     }
     if (ended_ || PQstatus(c_) != CONNECTION_OK) lose();
 }
@@ -657,17 +740,31 @@ PGresult* PgConn::execAwaited(const char* sql) {
 void CancelTyped(PgConn& c, std::chrono::steady_clock::time_point& cancelled) {
     const auto now = std::chrono::steady_clock::now();
     if (tTypedCancelled && now - cancelled < std::chrono::milliseconds(250)) return;
+    if (!tTypedCancelled) c.stopSentAt = now;
     tTypedCancelled = true;
     c.runStopped = true;
     cancelled = now;
-    if (PGcancel* request = c.pg() ? PQgetCancel(c.pg()) : nullptr) {
-        char error[256];
-        PQcancel(request, error, sizeof error);  // one that fails is sent again; the time bound holds meanwhile
-        PQfreeCancel(request);
-    }
+    c.sendCancel();
 }
 
-bool PgConn::silentLinkDead() {
+void PgConn::sendCancel() {
+    if (cancel_->underWay) return;  // sent again once that one is done
+    PGcancel* request = c_ ? PQgetCancel(c_) : nullptr;
+    if (!request) return;
+    const long statement = cancel_->statement;
+    cancel_->underWay = true;
+    std::thread([request, state = cancel_, statement] {
+        // Only while its statement still runs: one that ended meanwhile is not cancelled, nor the next.
+        if (statement != 0 && state->statement == statement) {
+            char error[256];
+            PQcancel(request, error, sizeof error);  // one that fails is sent again; the time bound holds meanwhile
+        }
+        PQfreeCancel(request);
+        state->underWay = false;
+    }).detach();
+}
+
+bool PgConn::silentLinkDead(TypedRun* run) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + Silence().probe;
     auto left = [&] {
@@ -693,22 +790,27 @@ bool PgConn::silentLinkDead() {
         ~Finish() { PQfinish(p); }
     } finish{probe};
     if (!probe || PQstatus(probe) == CONNECTION_BAD) return false;
+    const int own = c_ ? PQsocket(c_) : -1;
+    // The probe's answer within the bound; false as soon as this connection's own socket speaks (its answer,
+    // or its TCP giving up), or a typed run says stop, which the caller then sees to.
     auto answered = [&](short events) {
-        pollfd f{PQsocket(probe), events, 0};
-        return f.fd >= 0 && ::poll(&f, 1, left()) > 0;
+        for (;;) {
+            pollfd f[2] = {{PQsocket(probe), events, 0}, {own, POLLIN, 0}};
+            const int wait = run ? std::min(left(), 50) : left();
+            if (f[0].fd < 0 || ::poll(f, 2, wait) < 0) return false;
+            if (f[1].revents) return false;
+            if (f[0].revents) return true;
+            if (left() <= 0) return false;
+            if (run && !tTypedCancelled && (tTypedStopWith = askStop(*run)) != 0) return false;
+        }
     };
     // The link at work on this connection's own socket (the peer takes what it is sent, slowly, or sends):
     // alive, whatever else is slow.
-    const int own = c_ ? PQsocket(c_) : -1;
     const auto moving = [&] { return SocketShowsProgress(own, Silence().silence); };
-    // No answer to the connection within the bound, and nothing moves on the link: it carries nothing. A
-    // refusal is an answer (the server's host, or the server, is there to refuse): the link's own TCP
-    // bounds stay the judge.
-    auto noAnswer = [&] {
-        if (moving()) return false;
-        ++gLinkDeaths;
-        return true;
-    };
+    // No answer to the probe within its bound says nothing of the link (the server may be slow to take a
+    // session while the statement computes): the link's own socket stays the judge. A refusal is no
+    // verdict either (the server's host, or the server, is there to refuse).
+    auto noAnswer = [] { return false; };
     for (PostgresPollingStatusType st = PGRES_POLLING_WRITING; st != PGRES_POLLING_OK; st = PQconnectPoll(probe)) {
         if (st == PGRES_POLLING_FAILED) return false;
         if (!answered(st == PGRES_POLLING_READING ? POLLIN : POLLOUT)) return noAnswer();
@@ -741,7 +843,9 @@ bool PgConn::silentLinkDead() {
     // came whole.
     if (moving()) return false;
     pollfd mine{own, POLLIN, 0};
-    return mine.fd < 0 || ::poll(&mine, 1, 200) <= 0;
+    if (mine.fd >= 0 && ::poll(&mine, 1, 200) > 0) return false;
+    linkDied();
+    return true;
 }
 
 void AwaitAnswer(PgConn& c) {
@@ -752,6 +856,9 @@ void AwaitAnswer(PgConn& c) {
     TypedRun* run = TypedRunOn(c);
     // On any statement, a link silent past its bound is looked into (PgConn::silentLinkDead); a dead one is
     // closed, and its close is the answer.
+    // A statement whose run said stop gets its answer within the silence bound from the first cancel
+    // request, or its connection is closed: the cancel's answer cannot come over a silent link either, and
+    // the window is not held for it (the run's own stop is its answer).
     const std::chrono::milliseconds silence = Silence().silence;
     Clock::time_point heard = Clock::now(), cancelled;
     for (;;) {
@@ -765,19 +872,27 @@ void AwaitAnswer(PgConn& c) {
         if (run) wait = std::min(wait, 50);
         const int ready = ::poll(&p, 1, wait);
         if (ready > 0) {
-            if (PQconsumeInput(pg) == 0) return;  // broken: PQgetResult says so
+            const bool gaveUp = SocketGaveUp(p.fd);
+            if (PQconsumeInput(pg) == 0) {  // broken: PQgetResult says so (and whether the server spoke first)
+                c.socketGaveUp = gaveUp;
+                return;
+            }
             heard = Clock::now();
             c.noteHeard();
             continue;
         }
         if (ready < 0 && errno != EINTR) return;
         if (run) {
-            if (!tTypedCancelled) tTypedStopWith = c.askStop(*run);
+            if (!tTypedCancelled && !tTypedStopWith) tTypedStopWith = c.askStop(*run);
             if (tTypedCancelled || tTypedStopWith) CancelTyped(c, cancelled);
+            if (tTypedCancelled && Clock::now() - c.stopSentAt >= silence) {
+                c.cutLink(false);
+                return;
+            }
         }
         if (Clock::now() - heard < silence) continue;
-        if (c.silentLinkDead()) {
-            c.cutLink();
+        if (c.silentLinkDead(run)) {
+            c.cutLink(false);  // found dead: linkDied said so
             return;
         }
         heard = Clock::now();
@@ -932,6 +1047,8 @@ void PgConn::connect() {
     c_ = PQconnectdbParams(keys.data(), values.data(), 0);
     address_ = a;
     ended_ = false;
+    linkFailed_ = false;
+    socketGaveUp = false;
     // Notices are not shown; one that ends the session (the server tells an idle connection why it closes
     // it) is noted, so that nothing more is sent on it.
     if (c_)
@@ -1039,7 +1156,8 @@ void PgConn::begin() {
         beginWriting(BeginWait(), LockUse::Begin);
     } catch (const rt::RuntimeError&) {
         // The server ended the idle session (a restart): nothing began, so a new connection begins once more.
-        if (!brokeOutsideTransaction()) throw;
+        // A link found dead is not waited for again: its error is the answer (the next BeginTrans connects).
+        if (!brokeOutsideTransaction() || linkFailed_) throw;
         reconnect();
         beginWriting(BeginWait(), LockUse::Begin);
     }
@@ -1281,7 +1399,16 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     }
     if (answered && PQstatus(pg) == CONNECTION_OK) PQexitPipelineMode(pg);
     // A connection that broke goes (libpq may still take it for sound, halfway through the round trip).
-    if (!answered) c_.lose();
+    if (!answered) {
+        const PGresult* failed = nullptr;
+        for (const PgResult& r : out) {
+            if (r && PQresultStatus(r.get()) != PGRES_FATAL_ERROR) continue;
+            failed = r.get();
+            break;
+        }
+        c_.noteLoss(failed);
+        c_.lose();
+    }
     return out;
 }
 
@@ -1581,7 +1708,7 @@ const PGresult* PgStmt::shape() const {
             describe();
         } catch (const rt::RuntimeError&) {
             // As a read (step): once more on a new connection when the server ended the idle session.
-            if (!conn_->brokeOutsideTransaction()) throw;
+            if (!conn_->brokeOutsideTransaction() || conn_->linkFailed()) throw;
             describe();
         }
         describedFor_ = signature;
@@ -1747,6 +1874,7 @@ public:
         // A typed statement that runs meanwhile (another connection's, from the window's events) keeps
         // its own state and leaves this one's as it found it.
         outer_.emplace();
+        c_->typedBegins();
         tTypedRunning = true;
         tTypedConn = c_;
         tTypedRun = run;
@@ -1754,6 +1882,7 @@ public:
     }
     ~TypedBounds() {
         if (!c_ || !outer_) return;
+        c_->typedEnds();
         TypedState::Clear();
         if (c_->connected() && !c_->busy()) {
             BeforeServerCall("statement");
@@ -1789,7 +1918,9 @@ bool PgStmt::step(LockUse use) {
             // A read outside a transaction whose session the server ended meanwhile (a restart) changed
             // nothing, and neither did a write the server ended the session before running: either runs once
             // more on a new connection.
-            if (!(readOnly_ || conn_->writeUnrun) || !conn_->brokeOutsideTransaction() || conn_->runStopped) throw;
+            if (!(readOnly_ || conn_->writeUnrun) || !conn_->brokeOutsideTransaction() || conn_->runStopped ||
+                conn_->linkFailed())
+                throw;
             conn_->revive();
             execute(use, holds);
         }
@@ -2223,7 +2354,6 @@ struct PgLocks::Impl {
         const bool broke = conn != nullptr;
         conn.reset();
         auto made = std::make_unique<PgConn>(file);
-        made->keepsHolds = true;
         conn = std::move(made);
         if (broke) {
             // The server let go of the old session's locks: the holds here are taken again where they can be;

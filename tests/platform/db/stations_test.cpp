@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -368,6 +370,32 @@ TEST_F(Stations, ASessionTheServerEndedIsReplacedAndATransactionOnItEndsWithTheC
     EXPECT_EQ(Current(s), Money::fromWhole(9));
 }
 
+// The server ends the station's idle session just as its BeginTrans goes out (after the station looked at
+// its connection, before the BEGIN reached the server): nothing began, so the BEGIN runs once more on a
+// new connection, and the transaction's write commits once.
+std::string gEndAtBegin;  // the database whose sessions the next round trip's hook ends
+void EndSessionsAtBegin(const char* what) {
+    if (std::string_view(what) != "pipeline" || gEndAtBegin.empty()) return;
+    const std::string database = std::move(gEndAtBegin);
+    gEndAtBegin.clear();
+    EndSessions(database);
+}
+TEST_F(Stations, ABeginTransOnASessionTheServerEndsAsItGoesOutBeginsOnANewConnection) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    const std::string count = "SELECT count(*) FROM [History] WHERE [Transaction Number] = ?";
+    EXPECT_EQ(Count(h, count, {"B1"}), 0);
+    gEndAtBegin = server->database();
+    db::testing::SetServerCallHook(&EndSessionsAtBegin);
+    const int begun = ErrorOf([&] { ws.BeginTrans(); });
+    db::testing::SetServerCallHook(nullptr);
+    ASSERT_EQ(begun, 0);
+    EXPECT_TRUE(gEndAtBegin.empty()) << "the BEGIN went out on no session";
+    h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('B1')");
+    ws.CommitTrans();
+    EXPECT_EQ(Count(h, count, {"B1"}), 1);
+}
+
 // A COMMIT whose connection breaks while the server cannot be reached, however long the station asks:
 // whether the server saved the changes is not known (3720), which offers no Retry (they may have been).
 TEST_F(Stations, ACommitTheServerCannotBeAskedAboutIsNotKnown) {
@@ -443,11 +471,11 @@ TEST_F(Stations, ALinkThatFailsIsMadeAgainOutsideATransactionAndGives3043InsideO
     EXPECT_EQ(Current(s), Money::fromWhole(2));
 }
 
-// A station whose link goes silent in the middle of its transaction: the server ends the session once it
-// has idled past its bound inside the transaction, so another station's BeginTrans goes on; the stalled
-// station's next statement fails with 3043 once the link has been silent past the station's bound (its
-// session is asked about on a connection of its own, which the silent link does not answer either), and
-// once the link is back it records on a new connection. The test's bounds are short.
+// A station whose link goes silent in the middle of its transaction (a cable pulled): the server ends the
+// session once it has idled past its bound inside the transaction, so another station's BeginTrans goes on;
+// the stalled station's next statement fails with 3043 once its own TCP gives up on the bytes it sent (the
+// probe of its session, which the silent link does not answer either, says nothing), and once the link is
+// back it records on a new connection. The test's bounds are short.
 TEST_F(Stations, AStalledLinkFailsItsStationWith3043AndTheOthersGoOn) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     db::testing::SetSilenceBounds({std::chrono::milliseconds(1000), std::chrono::milliseconds(400),
@@ -470,6 +498,7 @@ TEST_F(Stations, AStalledLinkFailsItsStationWith3043AndTheOthersGoOn) {
 
     stalled.BeginTrans();
     hs.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('S1')");
+    link.failStalledAfter(std::chrono::milliseconds(800));
     link.stall();
     auto start = Clock::now();
     ASSERT_EQ(ErrorOf([&] {
@@ -652,6 +681,163 @@ TEST_F(TypedStations, ATypedWritesCommitIsAskedAboutWhateverTheRunsStopSays) {
     EXPECT_EQ(gCommitStage, 2);
     db::Database mine = ws.OpenDatabase(data + "history.mdb");
     EXPECT_EQ(Count(mine, "SELECT count(*) FROM [History] WHERE [Transaction Number] = 'T9'"), 1);
+}
+
+// The link frozen from begin() until end() (the test's), or for `most` at the longest.
+class Outage {
+public:
+    Outage(testsupport::Forwarder& link, std::chrono::milliseconds most) : link_(link), most_(most) {}
+    ~Outage() { end(); }
+    Outage(const Outage&) = delete;
+    Outage& operator=(const Outage&) = delete;
+    void begin() {
+        link_.stall();
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> l(mutex_);
+            cv_.wait_for(l, most_, [this] { return ended_; });
+            over_ = true;
+            link_.resume();
+        });
+    }
+    void end() {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            ended_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    bool over() const { return over_; }
+
+private:
+    testsupport::Forwarder& link_;
+    std::chrono::milliseconds most_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool ended_ = false;
+    std::atomic<bool> over_{false};
+    std::thread thread_;
+};
+
+// A typed query's run says stop (Esc, or its own time bound) while its link is frozen: the cancel cannot
+// reach the server, nor its answer come back, and the window is not held for them past the silence bound:
+// the query ends with the lost connection's 3043 while the link is still frozen (the outage lasts half a
+// minute), and the next statement runs on a new connection once the link is back.
+TEST_F(TypedStations, AStopOnAFrozenLinkDoesNotHoldTheWindowForTheOutage) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::testing::SetSilenceBounds({10000ms, 300ms, 300ms});
+    testsupport::Forwarder link("127.0.0.1", Port());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace through;
+    db::Database d = through.OpenDatabase(data + "products.mdb");
+    struct Case {
+        const char* stop;
+        std::chrono::milliseconds time;  // the run's time bound
+        bool esc;                        // Esc at the run's second stop check
+    };
+    for (const Case& c : {Case{"Esc", 60000ms, true}, Case{"time bound", 1000ms, false}}) {
+        SCOPED_TRACE(c.stop);
+        db::QueryBounds b;
+        b.time = c.time;
+        db::SetTypedQueryBounds(b);
+        Outage outage(link, 30000ms);
+        int asked = 0;
+        db::QueryStopCheck stop([&] {
+            if (++asked == 1) outage.begin();
+            return c.esc && asked >= 2;
+        });
+        const auto start = Clock::now();
+        EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(Combinations(9), db::dbOpenSnapshot, db::dbTypedByUser); }), 3043);
+        const double took = Seconds(start);
+        EXPECT_FALSE(outage.over()) << "held " << took << " s, for the outage";
+        EXPECT_LT(took, 5.0);  // the silence bound with generous slack
+        outage.end();
+        EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
+    }
+}
+
+// A server slow to take a new session (a slow name lookup or sign-on, a loaded server) while a statement
+// computes for longer than the silence bound and the probe's together: the probe of the silent link gets
+// no answer, which says nothing of the link (its own socket is sound), and the statement is waited for to
+// its end.
+TEST_F(TypedStations, AServerSlowToTakeASessionDoesNotCutALongStatement) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::testing::SetSilenceBounds({10000ms, 300ms, 300ms});
+    testsupport::Forwarder link("127.0.0.1", Port());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    std::shared_ptr<db::detail::Conn> c = db::detail::PgBackend().connect(data + db::kServerFileName);
+    link.holdNew();
+    EXPECT_EQ(ErrorOf([&] { c->exec("SELECT pg_sleep(3)"); }), 0);
+    link.holdNew(false);
+    EXPECT_EQ(ErrorOf([&] { c->exec("SELECT 1"); }), 0);
+}
+
+// The calls to the server made while the test records them (its hook).
+std::vector<std::string> gCalls;
+std::atomic<bool> gRecordingCalls{false};
+void RecordCall(const char* what) {
+    if (gRecordingCalls) gCalls.emplace_back(what);
+}
+
+// A station's link goes dead (a cable pulled: its own TCP gives up on the bytes it sent) as it holds the
+// sales table for itself inside its transaction, and as it begins a transaction. The failing statement is
+// told with 3043, and nothing is sent or waited for again over that link before the box: not the lock
+// connection's letting go of the table (once its transaction is rolled back and the table closed), not a
+// connection made again for the BeginTrans (which would wait out the connect timeout). Once the link is
+// back, the next transaction records on new connections and the table is held again.
+TEST_F(TypedStations, ALinkFoundDeadIsNotUsedOrWaitedForAgainBeforeTheBox) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::testing::SetSilenceBounds({10000ms, 300ms, 300ms});
+    testsupport::Forwarder link("127.0.0.1", Port());
+    link.failStalledAfter(1500ms);
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace through;
+    db::Database s = through.OpenDatabase(data + "Sales.mdb");
+    db::testing::SetServerCallHook(&RecordCall);
+    struct Recording {
+        ~Recording() { gRecordingCalls = false; }
+    } recording;
+
+    through.BeginTrans();
+    db::Recordset held = s.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+    held.setIndex("Record");
+    held.Seek("=", {0});
+    link.stall();
+    auto start = Clock::now();
+    EXPECT_EQ(ErrorOf([&] { s.Execute("UPDATE [sales] SET [Current] = 1"); }), 3043);
+    gCalls.clear();
+    gRecordingCalls = true;
+    through.Rollback();
+    held.Close();
+    gRecordingCalls = false;
+    EXPECT_EQ(gCalls, std::vector<std::string>{}) << "the dead link was used again";
+    EXPECT_LT(Seconds(start), 1.5 + 5.0);
+    link.resume();
+
+    through.BeginTrans();
+    through.Rollback();
+    link.stall();
+    start = Clock::now();
+    gCalls.clear();
+    gRecordingCalls = true;
+    EXPECT_EQ(ErrorOf([&] { through.BeginTrans(); }), 3043);
+    gRecordingCalls = false;
+    EXPECT_EQ(gCalls, std::vector<std::string>{"pipeline"}) << "the dead link was waited for again";
+    EXPECT_LT(Seconds(start), 1.5 + 5.0);
+    EXPECT_FALSE(through.InTransaction());
+    link.resume();
+
+    through.BeginTrans();
+    db::Recordset again = s.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+    again.setIndex("Record");
+    again.Seek("=", {0});
+    again.Edit();
+    again.Fields("Current").setValue(Money::fromWhole(2));
+    again.Update();
+    again.Close();
+    through.CommitTrans();
+    db::Database mine = ws.OpenDatabase(data + "Sales.mdb");
+    EXPECT_EQ(Current(mine), Money::fromWhole(2));
 }
 
 // A typed read whose rows passed the memory bound, and whose link then failed before the server's answer

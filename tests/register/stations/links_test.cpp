@@ -43,12 +43,14 @@ void OnLinkCall(const char*) {
 }
 
 // args: program folder, station name. Reaches the server through a link of its own; sells a sale, then one
-// in whose transaction the link stalls (said "stalled AT"); the cashier takes the box, and the link comes
-// back a second later, before Retry; then one more sale.
+// in whose transaction the link stalls as a pulled cable does (said "stalled AT"): the station's own TCP
+// gives up on what it sent past its user timeout (the test's silence and probe bounds together); the
+// cashier takes the box, and the link comes back a second later, before Retry; then one more sale.
 int StalledStation(const std::vector<std::string>& args) {
     store::RegisterWithLayer();
     ShortSilenceBounds();
     testsupport::Forwarder link("127.0.0.1", ServerPort());
+    link.failStalledAfter(milliseconds(1000));
     db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
     Cashier cashier([&] {
         std::this_thread::sleep_for(milliseconds(1000));
