@@ -389,7 +389,7 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
     bool cancel = false;
     if (BeforeColUpdate) BeforeColUpdate(field, text, cancel);
     if (cancel) return false;
-    try {
+    auto write = [&] {
         if (adding) {
             GridRow added = source_->Add(f, text);
             model_->beginInsertRows(QModelIndex(), r, r);
@@ -400,21 +400,31 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
                 rows_.push_back(std::move(added));
             }
             model_->endInsertRows();
-        } else {
-            GridRow written = source_->Write(at(r).Key, f, text);
-            if (!positional_) {
-                rows_[static_cast<size_t>(r)] = std::move(written);
-            } else if (const auto a = added_.find(r); a != added_.end()) {
-                a->second = std::move(written);
-            } else if (const auto page = pages_.find(r / kGridPageRows); page != pages_.end()) {
-                const auto i = static_cast<size_t>(r % kGridPageRows);
-                if (i < page->second.size()) page->second[i] = std::move(written);
-            }
-            emit model_->dataChanged(model_->index(r, 0), model_->index(r, colCount() - 1));
+            return;
         }
-    } catch (const rt::RuntimeError& e) {
-        MsgBox(e.description(), vbCritical, errorTitle);
-        return false;
+        GridRow written = source_->Write(at(r).Key, f, text);
+        if (!positional_) {
+            rows_[static_cast<size_t>(r)] = std::move(written);
+        } else if (const auto a = added_.find(r); a != added_.end()) {
+            a->second = std::move(written);
+        } else if (const auto page = pages_.find(r / kGridPageRows); page != pages_.end()) {
+            const auto i = static_cast<size_t>(r % kGridPageRows);
+            if (i < page->second.size()) page->second[i] = std::move(written);
+        }
+        emit model_->dataChanged(model_->index(r, 0), model_->index(r, colCount() - 1));
+    };
+    // A write that met a lost link to the store (3043) offers Retry, which writes the typed text again (the
+    // cell's editor keeps it while the box is up); Cancel, and any other error, keeps the stored value.
+    constexpr int kLinkLost = 3043;
+    for (;;) {
+        try {
+            write();
+            break;
+        } catch (const rt::RuntimeError& e) {
+            const bool lost = e.number() == kLinkLost;
+            if (MsgBox(e.description(), (lost ? vbRetryCancel : vbOKOnly) + vbCritical, errorTitle) == vbRetry) continue;
+            return false;
+        }
     }
     if (AfterColUpdate) AfterColUpdate(field);
     return true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -416,11 +417,70 @@ TEST(BoundGrid, AFailedWriteShowsTheErrorAndKeepsTheStoredValue) {
     grid.setAllowUpdate(true);
     bool hooked = false;
     grid.AfterColUpdate = [&](const std::string&) { hooked = true; };
-    prompts.ExpectBox("Couldn't save; currently locked by user 'X' on machine 'Y'.").title("Title").icon(ui::Icon::Critical);
+    prompts.ExpectBox("Couldn't save; currently locked by user 'X' on machine 'Y'.")
+        .title("Title")
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbOKOnly);
     EXPECT_FALSE(grid.editCell(0, 0, "fail"));
     prompts.verify();
     EXPECT_EQ(grid.cellText(0, 0), "C0");
     EXPECT_FALSE(hooked);
+}
+
+// A write that meets a lost link to the store (3043: the server away) offers Retry and Cancel under the
+// grid's title. The cell is edited as a person does it, in its editor: Retry writes the typed text again,
+// which the editor still holds while the box is up; Cancel keeps the stored value. (Another error offers
+// OK alone, above.)
+TEST(BoundGrid, AWriteThatLostTheLinkOffersRetryAndTheEditorKeepsTheTypedText) {
+    class AwayOnce : public Rows {
+    public:
+        using Rows::Rows;
+        ui::BoundGrid* grid = nullptr;
+        int away = 0;                      // writes that meet the server away
+        std::vector<std::string> editing;  // the editor's text at each write
+        ui::GridRow Write(const std::string& key, int field, const std::string& text) override {
+            const auto* editor = grid->findChild<QLineEdit*>();
+            editing.push_back(editor ? editor->text().toStdString() : "(no editor)");
+            if (away > 0) {
+                --away;
+                throw rt::RuntimeError(3043, "Disk or network error. connection to server at \"127.0.0.1\", port "
+                                             "5432 failed: Connection refused");
+            }
+            return Rows::Write(key, field, text);
+        }
+    };
+    const std::string away =
+        "Disk or network error. connection to server at \"127.0.0.1\", port 5432 failed: Connection refused";
+    struct Case {
+        int answer;
+        std::string shown;                    // the cell afterwards
+        std::vector<std::string> written;     // by the source
+    };
+    for (const Case& c : {Case{ui::vbRetry, "C9", {"K0:0=C9"}}, Case{ui::vbCancel, "C0", {}}}) {
+        SCOPED_TRACE(c.answer);
+        ui::test::PromptScript prompts;
+        AwayOnce source(1);
+        ui::BoundGrid grid;
+        source.grid = &grid;
+        source.away = 1;
+        grid.errorTitle = "Title";
+        grid.setSource(&source);
+        grid.setAllowUpdate(true);
+        grid.show();
+        const QModelIndex cell = grid.model()->index(0, 0);
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        auto* editor = grid.findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("C9");
+        prompts.ExpectBox(away).title("Title").icon(ui::Icon::Critical).buttons(ui::vbRetryCancel).answer(c.answer);
+        emit grid.itemDelegate()->commitData(editor);  // as the editor's Return key commits it
+        prompts.verify();
+        EXPECT_EQ(source.editing, (c.answer == ui::vbRetry ? std::vector<std::string>{"C9", "C9"}
+                                                           : std::vector<std::string>{"C9"}));
+        EXPECT_EQ(source.written, c.written);
+        EXPECT_EQ(grid.cellText(0, 0), c.shown);
+    }
 }
 
 TEST(BoundGrid, DeleteTakesTheCurrentRowOutAndGoesToTheFirst) {
