@@ -136,12 +136,25 @@ void RegisterMessage(RegisterState& st, SalesScreen& screen, int16_t code) {
     QCoreApplication::processEvents();
 }
 
-void ErrorBox(RegisterState& st, int16_t number, const std::string& description) {
+namespace {
+std::string EntryErrorText(int16_t number, const std::string& description) {
     std::string text = description;
     if (text.empty()) text = number >= 3000 ? db::ErrorText(number) : rt::RuntimeError::ErrorText(number);
-    text = "Error " + std::to_string(number) + ": " + text + std::string(1, kCR) + std::string(1, kCR) +
+    return "Error " + std::to_string(number) + ": " + text + std::string(1, kCR) + std::string(1, kCR) +
            "The entry was not completed.";
-    Box(st, text, ui::vbOKOnly + ui::vbCritical);
+}
+}  // namespace
+
+void ErrorBox(RegisterState& st, int16_t number, const std::string& description) {
+    Box(st, EntryErrorText(number, description), ui::vbOKOnly + ui::vbCritical);
+}
+
+bool ErrorBoxOrRetry(RegisterState& st, int16_t number, const std::string& description) {
+    if (number != db::err::kDiskError) {
+        ErrorBox(st, number, description);
+        return false;
+    }
+    return Box(st, EntryErrorText(number, description), ui::vbRetryCancel + ui::vbCritical) == ui::vbRetry;
 }
 
 void RecordChanged(RegisterState& st, int16_t code) { RecordChanged(st, code, nullptr); }

@@ -18,6 +18,9 @@ void RegisterMessage(RegisterState& st, SalesScreen& screen, int16_t code);
 // The box of a step of the entry box that failed with error `number`; `description` is the error's own
 // text when the caller has it (otherwise the platform's text for the number).
 void ErrorBox(RegisterState& st, int16_t number, const std::string& description = {});
+// The same box for a step that may run again: a lost link to the store (3043) offers Retry and Cancel,
+// and true is Retry; any other error shows the box above, and false.
+bool ErrorBoxOrRetry(RegisterState& st, int16_t number, const std::string& description);
 
 // Code 1: the warning that another station changed or removed a record of the transaction. Other codes:
 // nothing.

@@ -51,6 +51,22 @@ bool AskPastNumber(RegisterState& st, SalesScreen& screen, PastWindows& windows)
     return st.DialogExchange.DialogResult >= 0;
 }
 
+// An earlier void whose save was not known, asked about before the transaction to void is read (one the
+// server saved reads as voided already). True when the void goes on; false when it was this very void,
+// saved (the cashier is told, and the screen cleared), or the server cannot say yet.
+bool EarlierVoidSettled(RegisterState& st, SalesScreen& screen) {
+    const int block = st.Numbering.PastBlock, sequence = st.Numbering.PastSequence;
+    switch (SettleVoidDoubt(st, block, sequence)) {
+    case VoidDoubtSettled::None: return true;
+    case VoidDoubtSettled::ThisVoid:
+        Inform("Transaction " + TransNumber(block, sequence) + " Voided", RegisterTitle(st));
+        NewTransaction(st, screen, 0);
+        return false;
+    case VoidDoubtSettled::NotKnown: break;
+    }
+    return false;
+}
+
 // Posts the void of the transaction taken over; after a failure nothing of it stays on the screen or in
 // memory, and the last transaction is still the last one.
 bool PostVoid(RegisterState& st, SalesScreen& screen) {
@@ -160,50 +176,55 @@ void commonpast(RegisterState& st, SalesScreen& screen) {
     const int16_t voidKind = st.TransHeader.VoidMode;
     const int16_t returnFlag = st.TransHeader.SalesReturn;
     int16_t& result = st.DialogExchange.DialogResult;
-    NewTransaction(st, screen, 0);
-    try {
-        result = 0;
-        TFILE(st, 0, voidKind != 0);
-        if (result == -1) {
-            RegisterMessage(st, screen, RegisterMessageCode::PastNotFound);
-            ClearTakeOver(st, screen);
-            return;
-        }
-        int16_t journalVoid = st.TransHeader.VoidMode;
-        int16_t operationVoid = voidKind;
-        if (result == -2) journalVoid = operationVoid = 1;
-        if ((journalVoid != 0 || st.TransHeader.SalesReturn != 0) && (operationVoid != 0 || returnFlag != 0)) {
-            Inform("Cannot void a previously voided transaction, and cannot return a return transaction.  "
-                   "(May process as a regular sales transaction.)",
-                   "Transaction Already Returned / Voided");
+    // A lost link to the store offers Retry, which reads the transaction again from the start.
+    for (bool again = true; again;) {
+        again = false;
+        NewTransaction(st, screen, 0);
+        try {
+            result = 0;
+            TFILE(st, 0, voidKind != 0);
+            if (result == -1) {
+                RegisterMessage(st, screen, RegisterMessageCode::PastNotFound);
+                ClearTakeOver(st, screen);
+                return;
+            }
+            int16_t journalVoid = st.TransHeader.VoidMode;
+            int16_t operationVoid = voidKind;
+            if (result == -2) journalVoid = operationVoid = 1;
+            if ((journalVoid != 0 || st.TransHeader.SalesReturn != 0) && (operationVoid != 0 || returnFlag != 0)) {
+                Inform("Cannot void a previously voided transaction, and cannot return a return transaction.  "
+                       "(May process as a regular sales transaction.)",
+                       "Transaction Already Returned / Voided");
+                result = -1;
+                ClearTakeOver(st, screen);
+                return;
+            }
+            if (voidKind != 0 && st.TransHeader.Stored != 0) {
+                Inform("Cannot void an Open Transaction.  (Recall the open transaction and delete it.)",
+                       RegisterTitle(st));
+                result = -1;
+                ClearTakeOver(st, screen);
+                return;
+            }
+            result = 0;
+            checkrecall(st);
+            if (result == -1) {
+                ClearTakeOver(st, screen);
+                return;
+            }
+            st.TransHeader.VoidMode = voidKind;
+            if (returnFlag != 0) st.TransHeader.SalesReturn = returnFlag;
+            if (voidKind != 0) return;
+            if (st.CurrentCustomer.Identified != 0 && OpenDb(st, DbNumber::Customer)) getcustomer(st);
+            restorepast(st, screen);
+            result = 0;
+        } catch (const rt::RuntimeError& e) {
+            // Half a transaction must never stay to be voided or recorded.
+            again = ErrorBoxOrRetry(st, static_cast<int16_t>(e.number()), e.description());
+            if (again) continue;
             result = -1;
             ClearTakeOver(st, screen);
-            return;
         }
-        if (voidKind != 0 && st.TransHeader.Stored != 0) {
-            Inform("Cannot void an Open Transaction.  (Recall the open transaction and delete it.)",
-                   RegisterTitle(st));
-            result = -1;
-            ClearTakeOver(st, screen);
-            return;
-        }
-        result = 0;
-        checkrecall(st);
-        if (result == -1) {
-            ClearTakeOver(st, screen);
-            return;
-        }
-        st.TransHeader.VoidMode = voidKind;
-        if (returnFlag != 0) st.TransHeader.SalesReturn = returnFlag;
-        if (voidKind != 0) return;
-        if (st.CurrentCustomer.Identified != 0 && OpenDb(st, DbNumber::Customer)) getcustomer(st);
-        restorepast(st, screen);
-        result = 0;
-    } catch (const rt::RuntimeError& e) {
-        // Half a transaction must never stay to be voided or recorded.
-        ErrorBox(st, static_cast<int16_t>(e.number()), e.description());
-        result = -1;
-        ClearTakeOver(st, screen);
     }
 }
 
@@ -248,6 +269,11 @@ void AfterRecall(RegisterState& st, SalesScreen& screen, PastWindows& windows, i
         n.PastSequence = n.LastSequence;
         n.PastBlock = n.LastBlock;
         h.SalesReturn = 0;
+        if (!EarlierVoidSettled(st, screen)) {
+            h.VoidMode = 0;
+            if (!st.VoidDoubt.open()) n.LastSequence = -1;  // voided
+            return;
+        }
         commonpast(st, screen);
         if (st.DialogExchange.DialogResult == -1) {
             h.VoidMode = 0;
@@ -262,6 +288,10 @@ void AfterRecall(RegisterState& st, SalesScreen& screen, PastWindows& windows, i
     }
     case RecallChoice::VoidPast:
         if (!AskPastNumber(st, screen, windows)) return;
+        if (!EarlierVoidSettled(st, screen)) {
+            h.VoidMode = 0;
+            return;
+        }
         h.VoidMode = 3;
         h.SalesReturn = 0;
         commonpast(st, screen);

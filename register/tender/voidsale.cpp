@@ -25,32 +25,37 @@ void MarkVoided(RegisterState& st, const JournalEntryRecord& mark) {
 
 }  // namespace
 
+VoidDoubtSettled SettleVoidDoubt(RegisterState& st, int block, int sequence) {
+    // One the server saved is marked in the journal and written in the audit log now, and never posted again.
+    if (!st.VoidDoubt.open()) return VoidDoubtSettled::None;
+    switch (suite::SettleDoubt(st.VoidDoubt.Work, RegisterTitle(st))) {
+    case db::CommitFate::NotKnown: return VoidDoubtSettled::NotKnown;
+    case db::CommitFate::NotSaved:
+        DropJournal(st, st.VoidDoubt.Mark);
+        st.VoidDoubt = VoidDoubtRecord{};
+        return VoidDoubtSettled::None;
+    case db::CommitFate::Saved: break;
+    }
+    const VoidDoubtRecord done = std::move(st.VoidDoubt);
+    st.VoidDoubt = VoidDoubtRecord{};
+    MarkVoided(st, done.Mark);
+    AuditLog(st, done.AuditEvent);
+    return done.Mark.Block == block && done.Mark.Sequence == sequence ? VoidDoubtSettled::ThisVoid
+                                                                        : VoidDoubtSettled::None;
+}
+
 bool VoidTransaction(RegisterState& st, SalesScreen& screen) {
     const int16_t mode = st.TransHeader.VoidMode;
     const int block = st.Numbering.PastBlock, sequence = st.Numbering.PastSequence;
-    // An earlier void whose save was not known is asked about first: one the server saved is marked in the
-    // journal and written in the audit log now, and is never posted again.
-    if (st.VoidDoubt.open()) {
-        switch (suite::SettleDoubt(st.VoidDoubt.Work, RegisterTitle(st))) {
-        case db::CommitFate::NotKnown:
-            st.DialogExchange.PostFailed = 1;
-            return false;
-        case db::CommitFate::NotSaved:
-            DropJournal(st, st.VoidDoubt.Mark);
-            st.VoidDoubt = VoidDoubtRecord{};
-            break;
-        case db::CommitFate::Saved: {
-            const VoidDoubtRecord done = std::move(st.VoidDoubt);
-            st.VoidDoubt = VoidDoubtRecord{};
-            MarkVoided(st, done.Mark);
-            AuditLog(st, done.AuditEvent);
-            if (done.Mark.Block != block || done.Mark.Sequence != sequence) break;
-            ui::MsgBox("Transaction " + TransNumber(block, sequence) + " Voided", ui::vbOKOnly + ui::vbInformation,
-                       RegisterTitle(st));
-            if (mode != 2) NewTransaction(st, screen, 0);
-            return true;
-        }
-        }
+    // An earlier void whose save was not known is asked about first.
+    switch (SettleVoidDoubt(st, block, sequence)) {
+    case VoidDoubtSettled::NotKnown: st.DialogExchange.PostFailed = 1; return false;
+    case VoidDoubtSettled::ThisVoid:
+        ui::MsgBox("Transaction " + TransNumber(block, sequence) + " Voided", ui::vbOKOnly + ui::vbInformation,
+                   RegisterTitle(st));
+        if (mode != 2) NewTransaction(st, screen, 0);
+        return true;
+    case VoidDoubtSettled::None: break;
     }
     bool adjust = true;
     if (mode == 3)

@@ -22,3 +22,11 @@
 
 // True when the void was recorded.
 bool VoidTransaction(RegisterState& st, SalesScreen& screen);
+
+// An earlier void whose save was not known (st.VoidDoubt), asked about before a void of block/sequence is
+// entered: before the transaction is read, since one whose void the server saved reads as voided already.
+// Saved, it is marked in the journal index and the audit log, and ThisVoid says it was the void of
+// block/sequence, which is then done (the caller tells the cashier); NotKnown when the server cannot say
+// (its box shown); otherwise None, and the void goes on.
+enum class VoidDoubtSettled { None, ThisVoid, NotKnown };
+VoidDoubtSettled SettleVoidDoubt(RegisterState& st, int block, int sequence);

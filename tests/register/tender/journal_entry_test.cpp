@@ -9,9 +9,12 @@
 #include <thread>
 
 #include "platform/db/dao.h"
+#include "platform/db/server_testing.h"
 #include "platform/files/handle.h"
 #include "platform/ui/testing.h"
 #include "register/core/journal.h"
+#include "register/core/newtrans.h"
+#include "register/sales/pastflow.h"
 #include "register/tender/recordsale.h"
 #include "register/tender/voidsale.h"
 #include "tests/register/core/fake_screen.h"
@@ -190,6 +193,79 @@ TEST_F(JournalEntries, AVoidWhoseSaveIsNotKnownIsMarkedOnceTheServerSaysAndNever
     EXPECT_EQ(Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]"), voided);
     EXPECT_EQ(IndexRecord(12), -1);
     EXPECT_EQ(Notes(), "");
+}
+
+// The recall menu's windows: the past number typed is 004012.
+struct PastNumber004012 : PastWindows {
+    explicit PastNumber004012(RegisterState& s) : st(s) {}
+    void Recall() override {}
+    void TPast() override {
+        st.Numbering.PastBlock = 4;
+        st.Numbering.PastSequence = 12;
+    }
+    std::string OpenTransactionList() override { return {}; }
+    int16_t PastReceipt() override { return 0; }
+    void ReprintLast() override {}
+    RegisterState& st;
+};
+
+// A void whose save is not known, entered again from the recall menu once the server is back: the server
+// is asked before the transaction is read back (which reads as voided once the void was saved), so the
+// cashier is told that it was voided, not that it cannot be voided again; the index is marked and nothing
+// is posted twice.
+TEST_F(JournalEntries, AVoidInDoubtEnteredAgainFromTheRecallMenuIsSettledBeforeTheTransactionIsRead) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    Sold();
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox();  // the save is not known (3720)
+        EXPECT_FALSE(VoidTransaction(st, screen));
+        prompts.verify();
+    }
+    const int voided = Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]");
+    NewTransaction(st, screen, 0);
+    PastNumber004012 windows(st);
+    st.DialogExchange.DialogResult = RecallChoice::VoidPast;
+    prompts.ExpectBox("Transaction 004012 Voided").title("Selvo\u00ae Cash Register").icon(ui::Icon::Information);
+    AfterRecall(st, screen, windows, RecallChoice::VoidPast);
+    prompts.verify();
+    EXPECT_FALSE(st.VoidDoubt.open());
+    EXPECT_EQ(st.TransHeader.VoidMode, 0);
+    EXPECT_EQ(st.TransHeader.LineCount, 0);
+    EXPECT_EQ(Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]"), voided);
+    EXPECT_EQ(IndexRecord(12), -1);
+    EXPECT_EQ(Notes(), "");
+}
+
+// A void entered while the server is away: reading the transaction back meets the lost link (3043), whose
+// box offers Retry and Cancel; Retry reads it again (the server still away: the box again), Cancel leaves
+// nothing of it on the screen and nothing voided.
+TEST_F(JournalEntries, AVoidEnteredWhileTheServerIsAwayOffersRetry) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    Sold();
+    NewTransaction(st, screen, 0);
+    const int logged = Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]");
+    const int32_t index = IndexRecord(12);
+    db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
+    db::testing::FailServerLinks();
+    struct Back {
+        ~Back() { db::testing::ReachServerThrough("", ""); }
+    } back;
+    PastNumber004012 windows(st);
+    st.DialogExchange.DialogResult = RecallChoice::VoidPast;
+    prompts.ExpectBox().buttons(ui::vbRetryCancel).answer(ui::vbRetry);
+    prompts.ExpectBox().buttons(ui::vbRetryCancel).answer(ui::vbCancel);
+    AfterRecall(st, screen, windows, RecallChoice::VoidPast);
+    prompts.verify();
+    for (const ui::ShownPrompt& p : prompts.shown()) {
+        EXPECT_EQ(p.text.substr(0, 34), "Error 3043: Disk or network error.") << p.text;
+        EXPECT_EQ(p.text.substr(p.text.size() - 30), "\r\rThe entry was not completed.") << p.text;
+    }
+    EXPECT_EQ(st.TransHeader.VoidMode, 0);
+    EXPECT_EQ(st.TransHeader.LineCount, 0);
+    db::testing::ReachServerThrough("", "");
+    EXPECT_EQ(Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]"), logged);
+    EXPECT_EQ(IndexRecord(12), index);
 }
 
 // A store whose save is not known keeps its journal entry with the doubt; asked about before the
