@@ -417,7 +417,10 @@ TEST(BoundGrid, AFailedWriteShowsTheErrorAndKeepsTheStoredValue) {
     grid.setAllowUpdate(true);
     bool hooked = false;
     grid.AfterColUpdate = [&](const std::string&) { hooked = true; };
-    prompts.ExpectBox("Couldn't save; currently locked by user 'X' on machine 'Y'.").title("Title").icon(ui::Icon::Critical);
+    prompts.ExpectBox("Couldn't save; currently locked by user 'X' on machine 'Y'.")
+        .title("Title")
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbOKOnly);
     EXPECT_FALSE(grid.editCell(0, 0, "fail"));
     prompts.verify();
     EXPECT_EQ(grid.cellText(0, 0), "C0");
@@ -426,8 +429,8 @@ TEST(BoundGrid, AFailedWriteShowsTheErrorAndKeepsTheStoredValue) {
 
 // A write that meets a lost link to the store (3043: the server away) offers Retry and Cancel under the
 // grid's title. The cell is edited as a person does it, in its editor: Retry writes the typed text again,
-// which the editor still holds while the box is up; Cancel keeps the stored value. Another error offers
-// OK alone.
+// which the editor still holds while the box is up; Cancel keeps the stored value. (Another error offers
+// OK alone, above.)
 TEST(BoundGrid, AWriteThatLostTheLinkOffersRetryAndTheEditorKeepsTheTypedText) {
     class AwayOnce : public Rows {
     public:
@@ -478,16 +481,6 @@ TEST(BoundGrid, AWriteThatLostTheLinkOffersRetryAndTheEditorKeepsTheTypedText) {
         EXPECT_EQ(source.written, c.written);
         EXPECT_EQ(grid.cellText(0, 0), c.shown);
     }
-    // Another error: OK alone.
-    ui::test::PromptScript prompts;
-    Rows source(1);
-    ui::BoundGrid grid;
-    grid.errorTitle = "Title";
-    grid.setSource(&source);
-    grid.setAllowUpdate(true);
-    prompts.ExpectBox("Couldn't save; currently locked by user 'X' on machine 'Y'.").buttons(ui::vbOKOnly);
-    EXPECT_FALSE(grid.editCell(0, 0, "fail"));
-    prompts.verify();
 }
 
 TEST(BoundGrid, DeleteTakesTheCurrentRowOutAndGoesToTheFirst) {
