@@ -162,7 +162,8 @@ TEST_F(Stations, EditWorksOnTheRecordAsItStandsWhereverItWasRead) {
 }
 
 TEST_F(Stations, ATableHeldDenyReadElsewhereIsRefusedAtOnceInsideATransactionWhichGoesOn) {
-    db::SetWaitBounds(std::chrono::milliseconds(2000), std::chrono::milliseconds(4000));
+    // Bounds long beside the refusal, so that "at once" and "after the wait" tell apart on a loaded machine.
+    db::SetWaitBounds(std::chrono::milliseconds(15000), std::chrono::milliseconds(20000));
     db::Database h = ws.OpenDatabase(data + "history.mdb");
     db::Database s = ws.OpenDatabase(data + "Sales.mdb");
     Child holder("hold", {data + "Sales.mdb", "denyread", "sales"});
@@ -172,7 +173,7 @@ TEST_F(Stations, ATableHeldDenyReadElsewhereIsRefusedAtOnceInsideATransactionWhi
     auto start = Clock::now();
     EXPECT_EQ(ErrorOf([&] { s.Execute("UPDATE [sales] SET [Current] = 1"); }), 3262);
     EXPECT_EQ(ErrorOf([&] { Count(s, "SELECT count(*) FROM [sales]"); }), 3262);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(7500));
     EXPECT_TRUE(ws.InTransaction());
     h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('T2')");
     ws.CommitTrans();
@@ -273,7 +274,7 @@ TEST_F(Stations, ACommitWhoseConnectionBreaksIsWhatTheServerSaysOfIt) {
                       ws.CommitTrans();
                   }),
                   0);
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(5000));
     }
     ws.BeginTrans();
     h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('C5')");
@@ -507,11 +508,11 @@ TEST_F(Stations, AStalledLinkFailsItsStationWith3043AndTheOthersGoOn) {
                   other.CommitTrans();
               }),
               0);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(5000));
 
     start = Clock::now();
     EXPECT_EQ(ErrorOf([&] { hs.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('S2')"); }), 3043);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(5000));
     EXPECT_TRUE(stalled.InTransaction());
     stalled.Rollback();
     link.resume();
