@@ -115,12 +115,13 @@ TEST_F(SheetPrint, TheBarsAndLinesLandAtTheSheetsPositionsShiftedByTheOffsets) {
     }
 }
 
-// A full 30-up sheet on a printer whose printable area ends 1/2 inch above the paper's bottom (the lower
-// row's code line passes it): one sheet with every label's lines, not a page for each of the row's lines.
+// A full 30-up sheet on a printer whose printable area ends above the lower row's code lines (14490 twips
+// down, on a printer that cannot print the paper's lower 0.5 in. and more): one sheet with every label's
+// lines, not a page for each of the row's lines.
 TEST_F(SheetPrint, AFullSheetOnAShortPrintableAreaStaysOneSheet) {
     auto short_ = std::make_shared<prn::Recording>();
-    prn::Printer laser{std::make_unique<prn::RecordingBackend>(short_, 540)};
-    ASSERT_EQ(laser.ScaleHeight(), 14760);
+    prn::Printer laser{std::make_unique<prn::RecordingBackend>(short_, 660)};
+    ASSERT_EQ(laser.ScaleHeight(), 14520);
     auto page = Page(Sheet::Up30);
     for (size_t i = 0; i < page.size(); ++i) page[i] = Label("C" + std::to_string(i + 1), "TOP " + std::to_string(i + 1));
     ASSERT_EQ(labels::PrintSheet(st, laser, control, page, Sheet::Up30, PrintRoute::Editor, "$######0.00"),
