@@ -11,7 +11,9 @@
 // The code is padded to the next 14-character print zone. products.mdb is opened for exclusive use for
 // the whole run (so a run fails at once while another program has it open, and the log is left as it
 // was). Rows are committed in batches (each as long as the pacer allows, 50 ms) and the log lines of a
-// batch are written once it is committed; window events run only between batches. A failure keeps every
+// batch are written once it is committed (a batch whose save on the server is not known: marked " - save
+// not known", and the next run of the same kind asks the server about it, tells, notes the answer in that
+// log and writes nothing); window events run only between batches. A failure keeps every
 // row saved before it, lets go of the database, and then shows the box ("Error", with the record's code
 // and number).
 #pragma once

@@ -42,7 +42,8 @@ constexpr const char* kPeriodCloseWork = "period close";
 
 // An earlier close whose save was not known is asked about before anything is asked or done: one the
 // server saved is told as what it was (no question about an archive it will not write, no "Cleared" for
-// totals it does not clear), and nothing runs; one it did not save is told, and this close goes on.
+// totals it does not clear), and nothing runs; one it did not save is told, and this close goes on to its
+// questions.
 bool EarlierCloseLetsThisRun(OfficeState& st, const suite::Work& work, const char* title) {
     suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kPeriodCloseWork);
     if (!doubt.open()) return true;
@@ -51,7 +52,7 @@ bool EarlierCloseLetsThisRun(OfficeState& st, const suite::Work& work, const cha
     case db::CommitFate::Saved: suite::SavedBeforeIsThis(doubt, work.what, title); return false;
     case db::CommitFate::NotSaved: break;
     }
-    ui::MsgBox(suite::SettledText(doubt, db::CommitFate::NotSaved) + " The close asked for now goes on.",
+    ui::MsgBox(suite::SettledText(doubt, db::CommitFate::NotSaved) + " Nothing of it was closed.",
                ui::vbOKOnly + ui::vbInformation, title);
     return true;
 }

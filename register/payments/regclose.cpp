@@ -246,7 +246,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
         case db::CommitFate::NotKnown: return NotKnownClose();
         case db::CommitFate::Saved: return Closed(st, notes, &earlier);
         case db::CommitFate::NotSaved:
-            ui::MsgBox(suite::SettledText(earlier, db::CommitFate::NotSaved) + " The registers are closed now.",
+            ui::MsgBox(suite::SettledText(earlier, db::CommitFate::NotSaved) + " The registers are still open.",
                        ui::vbOKOnly + ui::vbInformation, "Close Registers");
             break;
         }

@@ -47,7 +47,9 @@ enum class CloseOutcome {
     NotAsked,          // the first box was not answered OK: nothing saved, the window stays
     NotClosed,         // the sales table could not be opened: "Registers Were NOT Closed.", the window goes
     PrinterDeclined,   // a printing step failed and the cashier said No: the window stays
-    Closed,            // committed: "Register Closed - Daily Sales Totals Cleared.", the window goes
+    // committed: "Register Closed - Daily Sales Totals Cleared." (an earlier close in doubt that the server
+    // saved: a box that says so, and nothing asked or cleared now), the window goes
+    Closed,
     MustReclose,       // a step failed and everything was rolled back: the window goes
     Failed,            // a failure no step handles (a failed commit): rolled back, the window stays
     // the server did not tell whether the close's commit was saved (3720, and a box that says the close is
