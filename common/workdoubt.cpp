@@ -6,6 +6,7 @@
 
 #include "common/boxstyles.h"
 #include "common/filenames.h"
+#include "common/settingswriters.h"
 #include "common/suitestate.h"
 #include "platform/db/db_errors.h"
 #include "platform/files/folders.h"
@@ -56,17 +57,10 @@ std::optional<std::string> Unescaped(const std::string& text) {
     return out;
 }
 
+// The file's lines, blank ones left out (its fields are escaped: no line end stands inside one).
 std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) out.push_back(std::move(line));
-        at = end + 1;
-    }
+    std::vector<std::string> out = SettingsLines(bytes);
+    std::erase(out, std::string());
     return out;
 }
 
