@@ -119,6 +119,16 @@ std::string TakeAway(const Laid& laid) {
     return left;
 }
 
+// Inside a catch: takes away what the run laid and throws again, or says what could not be taken away.
+[[noreturn]] void TakeAwayAndRethrow(const Laid& laid) {
+    const std::string left = TakeAway(laid);
+    if (!left.empty()) {
+        throw rt::RuntimeError(rt::err::kPathFileAccess, "The store was not laid, and what it had made could "
+                                                         "not be removed: " + left + ".");
+    }
+    throw;
+}
+
 // Folders the programs expect: "archives" and "posbakup" beside the data folder (under the root),
 // "Backup", "reports" and "images" under the program folder.
 void MakeProgramFolders(const fs::path& programFolder, bool withRootFolders, Laid& laid) {
@@ -240,12 +250,7 @@ void make_data_folder(const std::string& dataFolder, Contents contents) {
         linked = LinkInto(work.path() / std::string(fn::Store), Existing(folder, fn::Store));
     } catch (...) {
         // What this run laid beside a store it could not lay goes with it.
-        const std::string left = TakeAway(laid);
-        if (!left.empty()) {
-            throw rt::RuntimeError(rt::err::kPathFileAccess, "The store was not laid, and what it had made could "
-                                                             "not be removed: " + left + ".");
-        }
-        throw;
+        TakeAwayAndRethrow(laid);
     }
     if (!linked) {
         // Another run laid its store meanwhile: what stands beside it is that store's.
@@ -280,12 +285,7 @@ void make_server_data_folder(const std::string& dataFolder, const std::string& c
                                "The database that \"" + conninfo + "\" names already holds a store; " +
                                    (left.empty() ? "nothing was changed." : "the store was not laid." + told));
     } catch (...) {
-        const std::string left = TakeAway(laid);
-        if (!left.empty()) {
-            throw rt::RuntimeError(rt::err::kPathFileAccess, "The store was not laid, and what it had made could "
-                                                             "not be removed: " + left + ".");
-        }
-        throw;
+        TakeAwayAndRethrow(laid);
     }
 }
 
