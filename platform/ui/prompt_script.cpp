@@ -112,6 +112,7 @@ int ScriptedPrompts::doMsgBox(const BoxRequest& box) {
             fail_("The script answers " + AnswerName(want) + " to " + Describe(p) + ", which has no such button");
     }
     record(p);
+    if (e && e->meanwhile_) e->meanwhile_();
     return p.answer;
 }
 

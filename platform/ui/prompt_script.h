@@ -63,6 +63,9 @@ public:
     ExpectedPrompt& answerColor(long color) { color_ = color; return *this; }
     // Input box and common dialogs: press Cancel.
     ExpectedPrompt& cancel() { cancel_ = true; return *this; }
+    // Message box: what happens in the world while the box is up (a server coming back), before it is
+    // answered.
+    ExpectedPrompt& meanwhile(std::function<void()> f) { meanwhile_ = std::move(f); return *this; }
     // Check a shown prompt's details against this one; "" when they agree, else what differs.
     std::string mismatch(const ShownPrompt& shown) const;
     std::string describe() const;
@@ -78,6 +81,7 @@ private:
     std::optional<FontChoice> font_;
     std::optional<long> color_;
     bool cancel_ = false;
+    std::function<void()> meanwhile_;
 };
 
 class ScriptedPrompts : public PromptService {

@@ -27,108 +27,119 @@ constexpr int kCtrlOrAlt = ui::vbCtrlMask | ui::vbAltMask;
 }  // namespace
 
 void CR::Text1_KeyDown(int& KeyCode, int Shift) {
-    RegisterState& s = st_;
-    try {
-        switch (KeyCode) {
-        case RegisterKey::Up:
-            KeyCode = 0;
-            LineUp(s, *this, Shift);
+    // A lost link to the store offers Retry, which runs the key again.
+    const int key = KeyCode;
+    for (;;) {
+        try {
+            KeyCode = key;
+            runKey(KeyCode, Shift);
             return;
-        case RegisterKey::Down:
-            KeyCode = 0;
-            LineDown(s, *this, Shift);
+        } catch (const RegisterStop&) {
+            StopRegister();
             return;
-        case RegisterKey::PageUp:
-            pageUp();
-            return;
-        case RegisterKey::PageDown:
-            pageDown();
-            return;
-        case RegisterKey::Home:
-            if (Shift == 0) return;
-            KeyCode = 0;
-            if (s.TransHeader.LineCount == 0) return;
-            Grid1->setTopRow(1);
-            s.TransHeader.CurrentLine = 1;
-            afterMove();
-            return;
-        case RegisterKey::End:
-            if (Shift == 0) return;
-            KeyCode = 0;
-            if (s.TransHeader.LineCount == 0) return;
-            if (s.TransHeader.LineCount >= s.Station.GridRows)
-                Grid1->setTopRow(s.TransHeader.LineCount - s.Station.GridShown);
-            s.TransHeader.CurrentLine = s.TransHeader.LineCount;
-            afterMove();
-            return;
-        case RegisterKey::Delete:
-            if (Shift == 0) return;  // the box deletes a character
-            [[fallthrough]];
-        case RegisterKey::F5:
-            KeyCode = 0;
-            if (Shift & kCtrlOrAlt) {
-                abortTransaction();
-            } else {
-                deleteRow();
-            }
-            return;
-        case RegisterKey::F2:
-            if (s.Build == RegisterBuild::Keyboard) return;  // no key of the keyboard build
-            KeyCode = 0;
-            vaBtn2_Click();
-            return;
-        case RegisterKey::F3:
-            KeyCode = 0;
-            greyedAround([&] {
-                if (s.CurrentCustomer.Identified == -1) {
-                    ShowCstmrMngr(s, this);
-                } else {
-                    OpenCustomerSelection();
-                }
-            });
-            return;
-        case RegisterKey::F4:
-            KeyCode = 0;
-            greykeys(1);
-            ShowTransO(s, this);
-            greykeys(0);
-            return;
-        case RegisterKey::F6:
-            KeyCode = 0;
-            {
-                RecallWindows windows(s, this);
-                RecallKey(s, *this, windows);
-            }
-            return;
-        case RegisterKey::F7:
-            KeyCode = 0;
-            AdjustHighlightedLine(s, *this, this);
-            return;
-        case RegisterKey::F8:
-            KeyCode = 0;
-            totalKey();
-            return;
-        case RegisterKey::F9:
-            KeyCode = 0;
-            productLookup();
-            return;
-        case RegisterKey::F11:
-            KeyCode = 0;
-            s.DialogExchange.DialogResult = 1;
-            ShowCardWindow(s, devices(), this);
-            return;
-        case RegisterKey::F12:
-            if (s.Build == RegisterBuild::Keyboard) return;  // no key of the keyboard build
-            KeyCode = 0;
-            vaBtn10_Click();
-            return;
-        default:
-            return;
+        } catch (const rt::RuntimeError& e) {
+            if (!ErrorBoxOrRetry(st_, static_cast<int16_t>(e.number()), e.description())) return;
         }
-    } catch (const RegisterStop&) {
-        StopRegister();
-    } catch (const rt::RuntimeError& e) {
-        ErrorBox(s, static_cast<int16_t>(e.number()), e.description());
+    }
+}
+
+void CR::runKey(int& KeyCode, int Shift) {
+    RegisterState& s = st_;
+    switch (KeyCode) {
+    case RegisterKey::Up:
+        KeyCode = 0;
+        LineUp(s, *this, Shift);
+        return;
+    case RegisterKey::Down:
+        KeyCode = 0;
+        LineDown(s, *this, Shift);
+        return;
+    case RegisterKey::PageUp:
+        pageUp();
+        return;
+    case RegisterKey::PageDown:
+        pageDown();
+        return;
+    case RegisterKey::Home:
+        if (Shift == 0) return;
+        KeyCode = 0;
+        if (s.TransHeader.LineCount == 0) return;
+        Grid1->setTopRow(1);
+        s.TransHeader.CurrentLine = 1;
+        afterMove();
+        return;
+    case RegisterKey::End:
+        if (Shift == 0) return;
+        KeyCode = 0;
+        if (s.TransHeader.LineCount == 0) return;
+        if (s.TransHeader.LineCount >= s.Station.GridRows)
+            Grid1->setTopRow(s.TransHeader.LineCount - s.Station.GridShown);
+        s.TransHeader.CurrentLine = s.TransHeader.LineCount;
+        afterMove();
+        return;
+    case RegisterKey::Delete:
+        if (Shift == 0) return;  // the box deletes a character
+        [[fallthrough]];
+    case RegisterKey::F5:
+        KeyCode = 0;
+        if (Shift & kCtrlOrAlt) {
+            abortTransaction();
+        } else {
+            deleteRow();
+        }
+        return;
+    case RegisterKey::F2:
+        if (s.Build == RegisterBuild::Keyboard) return;  // no key of the keyboard build
+        KeyCode = 0;
+        vaBtn2_Click();
+        return;
+    case RegisterKey::F3:
+        KeyCode = 0;
+        greyedAround([&] {
+            if (s.CurrentCustomer.Identified == -1) {
+                ShowCstmrMngr(s, this);
+            } else {
+                OpenCustomerSelection();
+            }
+        });
+        return;
+    case RegisterKey::F4:
+        KeyCode = 0;
+        greykeys(1);
+        ShowTransO(s, this);
+        greykeys(0);
+        return;
+    case RegisterKey::F6:
+        KeyCode = 0;
+        {
+            RecallWindows windows(s, this);
+            RecallKey(s, *this, windows);
+        }
+        return;
+    case RegisterKey::F7:
+        KeyCode = 0;
+        AdjustHighlightedLine(s, *this, this);
+        return;
+    case RegisterKey::F8:
+        KeyCode = 0;
+        totalKey();
+        return;
+    case RegisterKey::F9:
+        KeyCode = 0;
+        productLookup();
+        return;
+    case RegisterKey::F11:
+        KeyCode = 0;
+        s.DialogExchange.DialogResult = 1;
+        ShowCardWindow(s, devices(), this);
+        return;
+    case RegisterKey::F12:
+        if (s.Build == RegisterBuild::Keyboard) return;  // no key of the keyboard build
+        KeyCode = 0;
+        vaBtn10_Click();
+        return;
+    default:
+        return;
     }
 }
 

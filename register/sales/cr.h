@@ -284,6 +284,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    // Text1_KeyDown's keys; a failure goes up to it.
+    void runKey(int& KeyCode, int Shift);
     void build();
     // The menu bar (menus.cpp).
     void buildMenus();

@@ -53,6 +53,8 @@ public:
     void availabilityWarning();
 
 private:
+    // The road of one text; a failure goes up to run().
+    void road(const std::string& text);
     void enterQuantity(const std::string& text);
     void enterPrice(const std::string& text);
     void enterProduct(const std::string& text);
@@ -71,37 +73,48 @@ void Entry::run(const std::string& typed) {
     // 1.
     const std::string text = QString::fromStdString(typed).left(kEntryLength).toStdString();
     if (text != typed) screen.SetEntryText(text);
-    try {
-        // 2. A command number: the last three characters are the key code.
-        if (StartsWith(text, "XXYZ")) {
-            const int key = static_cast<int>(std::nearbyint(rt::Val(text.substr(text.size() - 3))));
-            screen.ClearEntryBox();
-            screen.CommandKey(key);
+    // A lost link to the store offers Retry, which runs the whole entry again.
+    for (;;) {
+        try {
+            road(text);
+            return;
+        } catch (const RegisterStop&) {
+            screen.StopRegister();
+            return;
+        } catch (const rt::RuntimeError& e) {
+            if (ErrorBoxOrRetry(s, static_cast<int16_t>(e.number()), e.description())) continue;
+            closingStep(false);
+            return;
+        } catch (const std::exception& e) {
+            ErrorBox(s, 0, e.what());
+            closingStep(false);
             return;
         }
-        // 3. Nothing typed: the product chooser; its codes come back through this processing.
-        if (text.empty()) {
-            ProductLookup(s, screen);
-            return;
-        }
-        if (text[0] == '=') {
-            enterQuantity(text);
-            return;
-        }
-        if (text[0] == '$') {
-            enterPrice(text);
-            return;
-        }
-        enterProduct(text);
-    } catch (const RegisterStop&) {
-        screen.StopRegister();
-    } catch (const rt::RuntimeError& e) {
-        ErrorBox(s, static_cast<int16_t>(e.number()), e.description());
-        closingStep(false);
-    } catch (const std::exception& e) {
-        ErrorBox(s, 0, e.what());
-        closingStep(false);
     }
+}
+
+void Entry::road(const std::string& text) {
+    // 2. A command number: the last three characters are the key code.
+    if (StartsWith(text, "XXYZ")) {
+        const int key = static_cast<int>(std::nearbyint(rt::Val(text.substr(text.size() - 3))));
+        screen.ClearEntryBox();
+        screen.CommandKey(key);
+        return;
+    }
+    // 3. Nothing typed: the product chooser; its codes come back through this processing.
+    if (text.empty()) {
+        ProductLookup(s, screen);
+        return;
+    }
+    if (text[0] == '=') {
+        enterQuantity(text);
+        return;
+    }
+    if (text[0] == '$') {
+        enterPrice(text);
+        return;
+    }
+    enterProduct(text);
 }
 
 void Entry::enterQuantity(const std::string& text) {
@@ -209,22 +222,27 @@ void Entry::enterProduct(const std::string& text) {
             return closingStep(true);
         }
     }
-    // 7. From here a failure takes back everything this entry added.
+    // 7. From here a failure takes back everything this entry added; after a lost link to the store,
+    // Retry enters the product again.
+    bool again = false;
     try {
         newLineRoad(line);
+        return;
     } catch (const RegisterStop&) {
         throw;
     } catch (const std::exception& e) {
         const rt::RuntimeError* re = dynamic_cast<const rt::RuntimeError*>(&e);
-        ErrorBox(s, static_cast<int16_t>(re ? re->number() : 0), re ? re->description() : std::string(e.what()));
+        again = ErrorBoxOrRetry(s, static_cast<int16_t>(re ? re->number() : 0),
+                                re ? re->description() : std::string(e.what()));
         try {
             while (h.LineCount >= line) RemoveLine(s, screen, h.LineCount);
         } catch (const std::exception&) {
             // The arrays at least are put back.
             while (h.LineCount >= line) TakeBackLine(s, h.LineCount);
         }
-        closingStep(true);
     }
+    if (again) return enterProduct(text);
+    closingStep(true);
 }
 
 void Entry::newLineRoad(int line) {

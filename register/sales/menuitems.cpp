@@ -32,17 +32,22 @@ void RefreshBoxes(SalesScreen& screen) {
 
 void RunMenuItem(RegisterState& st, SalesScreen& screen, const std::function<void()>& item) {
     const int16_t current = st.TransHeader.CurrentLine;
-    try {
-        item();
-    } catch (const rt::RuntimeError& e) {
-        ErrorBox(st, static_cast<int16_t>(e.number()), e.description());
-        auto& h = st.TransHeader;
-        if (h.LineCount > 0 && current >= 1 && current <= h.LineCount) {
-            h.CurrentLine = current;
-            screen.showit();
+    // A lost link to the store offers Retry, which runs the item again.
+    for (;;) {
+        try {
+            item();
+            return;
+        } catch (const rt::RuntimeError& e) {
+            const bool again = ErrorBoxOrRetry(st, static_cast<int16_t>(e.number()), e.description());
+            auto& h = st.TransHeader;
+            if (h.LineCount > 0 && current >= 1 && current <= h.LineCount) {
+                h.CurrentLine = current;
+                screen.showit();
+            }
+            ComputeTotals(st, screen, TotalsMode::Display);
+            screen.updateproductbox();
+            if (!again) return;
         }
-        ComputeTotals(st, screen, TotalsMode::Display);
-        screen.updateproductbox();
     }
 }
 
