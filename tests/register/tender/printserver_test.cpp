@@ -17,6 +17,7 @@
 #include "platform/print/receiptdriver.h"
 #include "register/core/numbering.h"
 #include "register/receipts/printer.h"
+#include "register/receipts/reprint.h"
 #include "register/tender/trecorded.h"
 #include "tests/register/tender/recording_till.h"
 #include "tests/support/print_server.h"
@@ -37,11 +38,17 @@ struct ServerTill : till::RecordingTill, ::testing::WithParamInterface<RegisterB
                            std::make_unique<prn::Printer>(prn::ReceiptOrOther(std::make_shared<prn::SystemRawSink>(),
                                                                               prn::QueueBackend),
                                                           prn::InstalledPrinters()));
-        cells({{SysDefCell::PrintReceipts, 1}, {SysDefCell::PrinterDriver, 2}, {SysDefCell::CutCommand, 11},
-               {SysDefCell::DrawerType, 6}, {SysDefCell::DrawerOnlyCash, 0}, {SysDefCell::TapeAdvance, 1}});
+        tapePrinter();
         cr->devices().RawSink = std::make_unique<prn::SystemRawSink>();
         t->realPrinting = true;
         t->realDrawer = true;
+        t->realFiling = true;
+    }
+    // An Epson tape printer that cuts with ESC = 1, GS V 0 and opens the drawer with ESC = 1, ESC p (set again
+    // after a sale: the next transaction reads the store's settings afresh).
+    void tapePrinter() {
+        cells({{SysDefCell::PrintReceipts, 1}, {SysDefCell::PrinterDriver, 2}, {SysDefCell::CutCommand, 11},
+               {SysDefCell::DrawerType, 6}, {SysDefCell::DrawerOnlyCash, 0}, {SysDefCell::TapeAdvance, 1}});
     }
     void choose(const std::string& queue) {
         for (const prn::PrinterInfo& info : cr->devices().Printer->Printers())
@@ -113,6 +120,28 @@ TEST_P(ServerTill, TheDrawerKickTheTapeReceiptAndItsCutAreOneJob) {
                   "\n"
                   " \n" +
                   cut);
+
+    // Print Last Receipt: the kept receipt and its cut, one job of their own, with no drawer kick.
+    tapePrinter();
+    int16_t layout = ReceiptPrinterType::Tape;
+    PrintTempReceipt(st, cr->devices(), layout);
+    prompts.verify();
+    const std::vector<testsupport::PrintServer::Job> again = server.Jobs("Receipt");
+    ASSERT_EQ(again.size(), 2u);
+    const std::string reprint = server.Document(again[1].id);
+    EXPECT_EQ(reprint.substr(0, 5), start);
+    ASSERT_GE(reprint.size(), 6u);
+    EXPECT_EQ(reprint.find(cut), reprint.size() - 6);
+    EXPECT_NE(reprint.find("                          CASH     20.00\n"), std::string::npos);
+    EXPECT_EQ(reprint.find(kick), std::string::npos);
+
+    // The queue refusing jobs now: the reprint says it was not printed, and why.
+    ASSERT_TRUE(server.Reject("Receipt"));
+    prompts.ExpectBox("The last receipt was not printed.\n\nPrinter error: the printer Receipt did not take the job "
+                      "(Destination \"Receipt\" is not accepting jobs.)");
+    PrintTempReceipt(st, cr->devices(), layout);
+    prompts.verify();
+    EXPECT_EQ(server.Jobs("Receipt").size(), 2u);
 }
 
 // The receipt's queue refuses jobs, or was deleted since it was chosen: the question ends with the queue's
@@ -141,6 +170,7 @@ TEST_P(ServerTill, AQueueThatRefusesOrIsGoneAsksThePrinterQuestionNamingIt) {
         const std::string other = std::string(c.queue) == "Receipt" ? "Laser" : "Receipt";
         const size_t otherJobs = server.Jobs(other).size(), ownJobs = server.Jobs(c.queue).size();
         ASSERT_TRUE(c.deleted ? server.Remove(c.queue) : server.Reject(c.queue));
+        tapePrinter();
         // The drawer's raw kick goes to the current printer: with the laser receipts, no drawer.
         cells({{SysDefCell::DefaultReceiptType, c.receiptType}, {SysDefCell::DrawerType, c.receiptType == 0 ? 6 : 0}});
         sale("10.80");
