@@ -111,6 +111,17 @@ public:
     // its paper line by line feeds it, at the latest when the document ends.
     virtual void Feed(double /*y*/) {}
 
+    // Several documents as one job (a receipt, its paper cut, the drawer kick before it), so that no other
+    // job on the queue falls between them. A back end that joins documents keeps, while it is held, each
+    // ended document and the raw bytes given to SendRaw in the order they came, and SendHeld delivers what
+    // it keeps as one job (nothing when it keeps nothing). Held off, what it keeps is thrown away. A back end
+    // that joins nothing (a page printer, a PDF file) delivers each document at its end.
+    virtual bool JoinsJobs() const { return false; }
+    virtual void Hold(bool /*on*/) {}
+    virtual void SendHeld() {}
+    // Bytes for the printer as they are: kept while held, else delivered as a job of their own now.
+    virtual void SendRaw(std::string_view /*bytes*/, const std::string& /*title*/) {}
+
     // Measures; a back end with fonts of its own (a receipt printer) may give its own.
     virtual FontMeasure MeasureFont(const Font& font) const { return Measure(font); }
     virtual double TextWidth(const Font& font, std::string_view utf8) const { return MeasureWidth(font, utf8); }

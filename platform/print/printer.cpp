@@ -61,6 +61,13 @@ void Printer::SetCurrent(const PrinterInfo& info) {
     if (open_) EndDoc();
     // The new printer's back end first: when it cannot be made, the current printer stays as it was.
     std::unique_ptr<Backend> backend = factory_ ? factory_(info) : nullptr;
+    if (factory_ && holds_ > 0) {
+        if (backend_) {
+            backend_->SendHeld();
+            backend_->Hold(false);
+        }
+        if (backend) backend->Hold(true);
+    }
     info_ = info;
     if (factory_) backend_ = std::move(backend);
 }
@@ -72,8 +79,38 @@ void Printer::UseDefault() {
         return;
     }
     if (open_) EndDoc();
+    if (backend_ && holds_ > 0) {
+        backend_->SendHeld();
+        backend_->Hold(false);
+    }
     backend_.reset();
     info_ = PrinterInfo{};
+}
+
+void Printer::Hold() {
+    if (holds_++ == 0 && backend_) backend_->Hold(true);
+}
+
+void Printer::SendHeld() {
+    if (holds_ == 0 || !backend_) return;
+    if (open_) EndDoc();
+    try {
+        backend_->SendHeld();
+    } catch (const rt::RuntimeError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw rt::RuntimeError(kPrinterError, std::string("Printer error: ") + e.what());
+    }
+}
+
+void Printer::LetGo() noexcept {
+    if (holds_ == 0) return;
+    if (--holds_ == 0 && backend_) backend_->Hold(false);
+}
+
+void Printer::SendRaw(std::string_view bytes, const std::string& title) {
+    if (!backend_) NoPrinter();
+    backend_->SendRaw(bytes, title);
 }
 
 void Printer::SetFontSize(double size) {
@@ -131,10 +168,13 @@ void Printer::Step(F&& f) {
     }
 }
 
+void Printer::NoPrinter() const {
+    throw rt::RuntimeError(kPrinterError, "Printer error: no printer is installed. To print into a PDF file instead, "
+                                          "choose \"Print to File (PDF)\" in " + setupPlace_ + ".");
+}
+
 void Printer::EnsureDoc() {
-    if (!backend_)
-        throw rt::RuntimeError(kPrinterError, "Printer error: no printer is installed. To print into a PDF file "
-                                              "instead, choose \"Print to File (PDF)\" in " + setupPlace_ + ".");
+    if (!backend_) NoPrinter();
     if (open_) return;
     docSettings_ = settings_;
     page_ = 1;

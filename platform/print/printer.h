@@ -106,6 +106,24 @@ public:
     bool PageBreaks() const { return pageBreaks_; }
     void SetPageBreaks(bool on) { pageBreaks_ = on; }
 
+    // --- several documents as one job
+    // While held, the documents ended on a printer whose back end joins them (a receipt printer's) and the
+    // raw bytes given to SendRaw are kept, in the order they came, and SendHeld ends the open document and
+    // delivers them as one job:
+    // a receipt, its paper cut and the drawer kick before it leave together, and no other station's job on
+    // the queue falls between them. Holds nest; SendHeld delivers everything kept so far, for the outer
+    // holds too, and its failure passes to the caller (what was kept is then gone). LetGo ends one hold;
+    // the last throws away what was not sent (a print left by its failure). A printer made current while
+    // held first delivers what the one before kept. A printer that joins nothing prints each document at
+    // its end, held or not.
+    void Hold();
+    void SendHeld();
+    void LetGo() noexcept;
+    bool Holding() const { return holds_ > 0; }
+    bool JoinsJobs() const { return backend_ && backend_->JoinsJobs(); }
+    // Raw bytes (Windows-1252) for a printer that joins jobs: kept while held, else a job of their own.
+    void SendRaw(std::string_view bytes, const std::string& title = "RECEIPT");
+
     // The page being printed (1 before the first).
     int Page() const { return page_; }
     bool DocumentOpen() const { return open_; }
@@ -136,6 +154,7 @@ public:
     Backend* backend() const { return backend_.get(); }
 
 private:
+    [[noreturn]] void NoPrinter() const;
     void EnsureDoc();
     void PrintSegment(std::string_view text, bool newline);
     // Runs one back-end step; a failure aborts the job and passes on.
@@ -158,6 +177,27 @@ private:
     bool open_ = false;
     bool pageHasOutput_ = false;
     bool pageBreaks_ = true;
+    int holds_ = 0;
+};
+
+// Holds the printer's jobs for one print (Printer::Hold) while it lives; Send delivers them as one job.
+// Left without Send (a print ended by its failure), what was kept is thrown away with the last hold.
+class OneJob {
+public:
+    explicit OneJob(Printer* printer) : printer_(printer) {
+        if (printer_) printer_->Hold();
+    }
+    ~OneJob() {
+        if (printer_) printer_->LetGo();
+    }
+    OneJob(const OneJob&) = delete;
+    OneJob& operator=(const OneJob&) = delete;
+    void Send() {
+        if (printer_) printer_->SendHeld();
+    }
+
+private:
+    Printer* printer_;
 };
 
 // Held by a print procedure: when the procedure is left by an exception (its error trap), the open

@@ -131,22 +131,27 @@ void RawPrint(RawSink& sink, const std::string& queue, std::string_view bytes, c
     sink.SendToQueue(queue, title, bytes);
 }
 
-void WritePort(RawSink& sink, const dev::DeviceMap& map, const std::vector<PrinterInfo>& printers,
-               std::string_view port, std::string_view bytes, const std::string& title) {
-    auto send = [&](const dev::PortTarget& t) {
-        if (t.kind == dev::PortTarget::Kind::Queue) RawPrint(sink, t.name, bytes, title);
-        else sink.WriteToDevice(t.name, bytes);
-    };
-    if (map.Lookup(port)) return send(*map.Resolve(port));
+dev::PortTarget PrinterDestination(const PrinterInfo& printer) {
+    if (!printer.deviceFile.empty()) return {dev::PortTarget::Kind::Device, printer.deviceFile};
+    return {dev::PortTarget::Kind::Queue, printer.QueueName()};
+}
+
+std::optional<dev::PortTarget> PortDestination(const dev::DeviceMap& map, const std::vector<PrinterInfo>& printers,
+                                               std::string_view port) {
+    if (map.Lookup(port)) return map.Resolve(port);
     if (!port.empty()) {
         for (const auto& p : printers)
-            if (p.port == port || p.deviceName == port) {
-                if (!p.deviceFile.empty()) return sink.WriteToDevice(p.deviceFile, bytes);
-                return RawPrint(sink, p.QueueName(), bytes, title);
-            }
+            if (p.port == port || p.deviceName == port) return PrinterDestination(p);
     }
-    if (auto t = map.Resolve(port)) return send(*t);
-    throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, "Bad file name or number");
+    return map.Resolve(port);
+}
+
+void WritePort(RawSink& sink, const dev::DeviceMap& map, const std::vector<PrinterInfo>& printers,
+               std::string_view port, std::string_view bytes, const std::string& title) {
+    const std::optional<dev::PortTarget> t = PortDestination(map, printers, port);
+    if (!t) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, "Bad file name or number");
+    if (t->kind == dev::PortTarget::Kind::Queue) RawPrint(sink, t->name, bytes, title);
+    else sink.WriteToDevice(t->name, bytes);
 }
 
 }  // namespace prn

@@ -7,6 +7,7 @@
 // statement adds "\r\n" itself.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,13 @@ public:
 
 // Sends the bytes as one raw job named `title` to the queue. 482 for an empty queue name.
 void RawPrint(RawSink& sink, const std::string& queue, std::string_view bytes, const std::string& title = "RECEIPT");
+
+// Where WritePort writes a port's bytes: a device file, or a queue that gets a raw job; none for a name
+// that leads nowhere.
+std::optional<dev::PortTarget> PortDestination(const dev::DeviceMap& map, const std::vector<PrinterInfo>& printers,
+                                               std::string_view port);
+// Where a printer's raw bytes go: its device file, else its queue.
+dev::PortTarget PrinterDestination(const PrinterInfo& printer);
 
 // Writes the bytes to a port as a file: the device map's entry for it (a device path, or a queue
 // that gets a raw job), else an installed printer whose port or name it is (a raw job to its queue,

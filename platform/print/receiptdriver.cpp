@@ -333,10 +333,37 @@ void ReceiptBackend::EndDoc() {
     for (int i = 0; i < std::max(1, job_.copies); ++i) bytes += out_;
     out_.clear();
     open_ = false;
-    if (bytes.empty()) return;
-    if (!info_.deviceFile.empty()) sink_->WriteToDevice(info_.deviceFile, bytes);
-    else RawPrint(*sink_, info_.QueueName(), bytes, job_.title);
+    Deliver(std::move(bytes), job_.title);
 }
+
+void ReceiptBackend::Deliver(std::string bytes, const std::string& title) {
+    if (bytes.empty()) return;
+    if (held_) {
+        if (heldBytes_.empty()) heldTitle_ = title;
+        heldBytes_ += bytes;
+        return;
+    }
+    Send(bytes, title);
+}
+
+void ReceiptBackend::Send(const std::string& bytes, const std::string& title) {
+    if (!info_.deviceFile.empty()) sink_->WriteToDevice(info_.deviceFile, bytes);
+    else RawPrint(*sink_, info_.QueueName(), bytes, title);
+}
+
+void ReceiptBackend::Hold(bool on) {
+    held_ = on;
+    heldBytes_.clear();
+}
+
+void ReceiptBackend::SendHeld() {
+    if (heldBytes_.empty()) return;
+    const std::string bytes = std::move(heldBytes_);
+    heldBytes_.clear();
+    Send(bytes, heldTitle_);
+}
+
+void ReceiptBackend::SendRaw(std::string_view bytes, const std::string& title) { Deliver(std::string(bytes), title); }
 
 void ReceiptBackend::AbortDoc() noexcept {
     out_.clear();

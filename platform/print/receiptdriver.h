@@ -1,6 +1,7 @@
 // The receipt printer driver: a back end for a receipt printer on a raw CUPS queue or a port, which
 // turns the printed lines, device fonts and control characters into the printer's own bytes and
-// sends each document as one raw job (a CUPS queue) or one write (a port's device file).
+// sends each document as one raw job (a CUPS queue) or one write (a port's device file); while the
+// printer object holds a print, the documents and raw bytes of that print go out together as one.
 //
 // The commands come from the job's CommandSet, fixed when the document starts:
 // - EscPos and Star: the printer is initialised and switched to its Windows-1252 code page; the
@@ -44,6 +45,11 @@ public:
     void AbortDoc() noexcept override;
     // The empty lines printed last in a document are fed when it ends.
     void Feed(double y) override;
+    // The documents of one print and the raw bytes between them go to the printer as one job.
+    bool JoinsJobs() const override { return true; }
+    void Hold(bool on) override;
+    void SendHeld() override;
+    void SendRaw(std::string_view bytes, const std::string& title) override;
 
     // Character cells: every font is one line high; its width is its pitch.
     FontMeasure MeasureFont(const Font& font) const override;
@@ -59,6 +65,9 @@ private:
     void EndLine();
     void FeedTo(double y);
     void Translate(dev::Translation t, int drawer);
+    // Kept while held, else one job (a queue) or one write (a port's device file) now.
+    void Deliver(std::string bytes, const std::string& title);
+    void Send(const std::string& bytes, const std::string& title);
     std::string FaceCommand(Face face) const;
     static Face FaceOf(const Font& font);
     int Cells(const Font& font, std::string_view utf8) const;
@@ -78,6 +87,10 @@ private:
     double lineY_ = 0;
     int column_ = 0;
     bool lineHasText_ = false;
+    // The print being held: its bytes so far and the title of its first piece.
+    bool held_ = false;
+    std::string heldBytes_;
+    std::string heldTitle_;
 };
 
 // The back end of a printer: the receipt printer driver (with `sink`) for a printer that

@@ -685,6 +685,7 @@ void Transaction::PrintChargeSlip() {
     while (copies > 0) {
         try {
             prn::Printer& p = StationPrinter(devices_);
+            prn::OneJob slip(&p);  // the slip and its cut as one job
             const int driver = st_.Settings.cell(SysDefCell::PrinterDriver);
             int16_t kind = driver == 2 || driver == 5 ? PrinterFontKind::Device : PrinterFontKind::Receipt;
             PrinterFont(st_, devices_, kind);
@@ -706,6 +707,7 @@ void Transaction::PrintChargeSlip() {
             p.EndDoc();
             ui::DoEvents();
             CutPaper(st_, devices_);
+            slip.Send();
         } catch (const std::exception& e) {
             // The failed job was aborted by the printer object; Retry prints every copy again.
             if (ui::MsgBox(e.what(), ui::vbRetryCancel, "Printer Error") != ui::vbRetry) return;

@@ -244,6 +244,8 @@ void PrintAmount(prn::Printer& printer, const std::string& text) {
 void PrintDrawer(RegisterState& st, StationDevices& devices, const std::string& name, int16_t mode) {
     const auto& totals = st.TenderState.DrawerTotals;
     const std::string& mask = st.Station.MoneyFormat;
+    // The report and its cut as one job; within a print held already (the close's reports), in that one.
+    prn::OneJob report(devices.Printer && !devices.Printer->Holding() ? devices.Printer.get() : nullptr);
     try {
         prn::Printer& printer = StationPrinter(devices);
         prn::AbortOnFailure guard(printer);
@@ -279,6 +281,11 @@ void PrintDrawer(RegisterState& st, StationDevices& devices, const std::string& 
     }
     QCoreApplication::processEvents();
     if (mode == 1 && st.Settings.Cells[SysDefCell::DefaultReceiptType] == 0) CutPaper(st, devices);
+    try {
+        report.Send();
+    } catch (const rt::RuntimeError& e) {
+        NotePrintFailure(st, e.description());
+    }
 }
 
 bool ComputerNameLess::operator()(const std::string& a, const std::string& b) const {

@@ -271,6 +271,8 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
 
     st.DialogExchange.DialogResult = 0;
     st.DialogExchange.PrintError.clear();
+    // The reports on the tape printer and the cut after them leave as one job.
+    std::optional<prn::OneJob> reports(std::in_place, devices.Printer.get());
     MasterSR(st, devices, copy, suite::msr::Mode::File);
     if (options.ReportChoice == 1 && choices.report40Enabled) {
         MasterSR(st, devices, copy, st.Settings.Cells[SysDefCell::MonthTotalsOnReport] != 0 ? 1 : 0);
@@ -288,6 +290,12 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
         QCoreApplication::processEvents();
         CutPaper(st, devices);
     }
+    try {
+        reports->Send();
+    } catch (const rt::RuntimeError& e) {
+        NotePrintFailure(st, e.description());
+    }
+    reports.reset();
     if (st.DialogExchange.DialogResult != 0) {
         busy.reset();
         if (ui::MsgBox(WithPrintFailure(st, "A printer error occurred which may have prevented your sales reports from "

@@ -99,8 +99,22 @@ void PrinterFont(RegisterState& st, StationDevices& devices, int16_t& kind) {
     }
 }
 
+namespace {
+
+// Bytes for `target` join the print the receipt printer holds when they go where its jobs go.
+bool JoinsHeldPrint(const StationDevices& devices, const dev::PortTarget& target) {
+    const prn::Printer* p = devices.Printer.get();
+    return p && p->Holding() && p->JoinsJobs() && prn::PrinterDestination(p->Current()) == target;
+}
+
+}  // namespace
+
 void RawPrint(RegisterState&, StationDevices& devices, const std::string& text) {
     try {
+        if (devices.Printer && JoinsHeldPrint(devices, prn::PrinterDestination(devices.Printer->Current()))) {
+            devices.Printer->SendRaw(rt::ToAnsi(text));
+            return;
+        }
         // A printer on a port is no CUPS queue: its bytes go to its device file.
         if (devices.Printer && !devices.Printer->Current().deviceFile.empty()) {
             devices.RawSink->WriteToDevice(devices.Printer->Current().deviceFile, rt::ToAnsi(text));
@@ -115,8 +129,10 @@ void RawPrint(RegisterState&, StationDevices& devices, const std::string& text) 
 
 void WritePrinterPort(RegisterState& st, StationDevices& devices, const std::string& text) {
     static const std::vector<prn::PrinterInfo> none;
-    prn::WritePort(*devices.RawSink, devices.Map, devices.Printer ? devices.Printer->Printers() : none,
-                   st.StationSettings.PrinterPort, rt::ToAnsi(text));
+    const std::vector<prn::PrinterInfo>& printers = devices.Printer ? devices.Printer->Printers() : none;
+    const auto target = prn::PortDestination(devices.Map, printers, st.StationSettings.PrinterPort);
+    if (target && JoinsHeldPrint(devices, *target)) return devices.Printer->SendRaw(rt::ToAnsi(text));
+    prn::WritePort(*devices.RawSink, devices.Map, printers, st.StationSettings.PrinterPort, rt::ToAnsi(text));
 }
 
 void CutPaper(RegisterState& st, StationDevices& devices) {

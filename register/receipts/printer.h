@@ -77,6 +77,9 @@ void RawPrint(RegisterState& st, StationDevices& devices, const std::string& tex
 
 // Writes `text` (characters as RawPrint takes them) to the receipt printer's port
 // (StationSettings.PrinterPort) as a file. Errors pass to the caller.
+//
+// While the station's printer holds a print (prn::OneJob) and is a receipt printer, RawPrint's bytes and a
+// port write that leads where its jobs go join that print's one job in place of leaving on their own.
 void WritePrinterPort(RegisterState& st, StationDevices& devices, const std::string& text);
 
 // Cuts the paper by settings cell 61 (nothing into a PDF file). A failure shows "Paper Cutting Error"; a

@@ -54,6 +54,7 @@ private:
 };
 
 void PrintTape(RegisterState& st, StationDevices& devices, prn::Printer& p, KeptFile& file) {
+    prn::OneJob receipt(&p);  // the receipt and its cut as one job
     std::string line;
     if (!file.AtEnd()) line = file.Line();  // the file's blank first line
     for (size_t c = 1; c <= 4; ++c) {
@@ -74,6 +75,7 @@ void PrintTape(RegisterState& st, StationDevices& devices, prn::Printer& p, Kept
     p.EndDoc();
     QCoreApplication::processEvents();
     CutPaper(st, devices);
+    receipt.Send();
 }
 
 void PrintTractor(RegisterState& st, StationDevices& devices, prn::Printer& p, KeptFile& file) {
@@ -238,6 +240,7 @@ std::string PrintSlipQuietly(RegisterState& st, StationDevices& devices) {
             }
         }
         QCoreApplication::processEvents();
+        prn::OneJob slip(&p);  // the slip and its cut as one job
         try {
             int count = 0;
             for (;;) {
@@ -263,6 +266,7 @@ std::string PrintSlipQuietly(RegisterState& st, StationDevices& devices) {
         }
         QCoreApplication::processEvents();
         CutPaper(st, devices);
+        slip.Send();
     } catch (const rt::RuntimeError& e) {
         // A slip file that cannot be opened, no printer, or a slip thrown away: said once the printer is back.
         failure = e.description();

@@ -1003,6 +1003,8 @@ void Print40(RegisterState& st, StationDevices& devices) {
         PrinterSink sink(st, p, driver);
         int copiesLeft = st.ReceiptCopies;
         for (;;) {
+            // A copy, its cut (and a drawer kick held before it) leave as one job.
+            prn::OneJob copy(&p);
             sink.StartCopy();
             int16_t heading = PrinterFontKind::Heading;
             PrinterFont(st, devices, heading);
@@ -1014,6 +1016,7 @@ void Print40(RegisterState& st, StationDevices& devices) {
             p.EndDoc();
             QCoreApplication::processEvents();
             CutPaper(st, devices);
+            copy.Send();
             if (--copiesLeft <= 0) break;
             if (cell(C::TapePause) != 0 &&
                 ui::MsgBox("Print Another Receipt?", ui::vbOKCancel + ui::vbQuestion, "Mutiple Receipts") != ui::vbOK)

@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/contextids.h"
@@ -822,7 +823,12 @@ void Tender::command1_Click() {
     const int receiptType = cell(SysDefCell::DefaultReceiptType);
     const bool printing = cell(SysDefCell::PrintReceipts) != 0;
     d.DialogResult = 0;
-    if (printing && receiptType == 0) d.DialogResult = -12;
+    // A drawer kick through the tape printer goes out with the receipt's first copy, in its one job.
+    std::optional<prn::OneJob> kickWithReceipt;
+    if (printing && receiptType == 0) {
+        d.DialogResult = -12;
+        kickWithReceipt.emplace(devices_.Printer.get());
+    }
     if (!(cell(SysDefCell::DrawerOnlyCash) == 1 && !CashChangesHands(st_))) openDrawer();
     d.DialogResult = 0;
     SetAutoInvoice(st_);
@@ -831,6 +837,15 @@ void Tender::command1_Click() {
         ui::DoEvents();
         d.PrintError.clear();
         printReceipt(receiptType);
+        if (kickWithReceipt) {
+            // What the receipt did not take with it (a receipt that failed: the kick alone).
+            try {
+                kickWithReceipt->Send();
+            } catch (const rt::RuntimeError& e) {
+                NotePrintFailure(st_, e.description());
+            }
+            kickWithReceipt.reset();
+        }
         if (d.DialogResult != 0) {
             screen_.SetMousePointer(RegisterPointer(st_));
             Frame1->hide();

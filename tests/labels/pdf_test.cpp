@@ -14,6 +14,7 @@
 #include "platform/print/qtbackend.h"
 #include "tests/labels/editor_fixture.h"
 #include "tests/support/pdf_reading.h"
+#include "tests/support/print_server.h"
 
 namespace labeltest {
 namespace {
@@ -111,6 +112,37 @@ TEST_F(PdfSheet, ASheetOnAFullDiskIsToldAndKeepsItsLabels) {
     prompts.verify();
     const std::vector<std::string> cells = testsupport::PdfCells(pdf);
     EXPECT_NE(std::find(cells.begin(), cells.end(), "TOP 30"), cells.end());
+}
+
+// Through the test's own print server: a sheet for a laser queue that refuses jobs, or that was deleted since
+// it was chosen, was not printed: the error gives the queue's reason, the page keeps its labels and no "Clear
+// All Labels?" is asked; the receipt queue (the server's default) gets nothing.
+TEST_F(PdfSheet, ASheetForAQueueThatRefusesOrIsGoneIsToldAndKeepsItsLabels) {
+    testsupport::PrintServer server;
+    if (!server.usable()) GTEST_SKIP() << "cupsd cannot be started here (cups-daemon)";
+    ASSERT_TRUE(server.AddLaserQueue("Laser"));
+    ASSERT_TRUE(server.AddRawQueue("Receipt"));
+    ASSERT_TRUE(server.MakeDefault("Receipt"));
+    openOn(Sheet::Up30);
+    desk.SetPrinters(prn::InstalledPrinters());
+    for (const prn::PrinterInfo& info : desk.Printers())
+        if (info.deviceName == "Laser") desk.SetCurrent(info);
+    ASSERT_EQ(desk.DeviceName(), "Laser");
+    store(Code(0), "TOP 1");
+    ASSERT_TRUE(server.Reject("Laser"));
+    prompts.ExpectBox("Printer error: the printer Laser did not take the job (Destination \"Laser\" is not accepting "
+                      "jobs.) in Print30labels. (ERROR:  482)")
+        .title("Print Error");
+    ui::Click(w->Command3);
+    prompts.verify();
+    EXPECT_EQ(label(0).Code, Code(0)) << "the sheet not printed keeps its page";
+    ASSERT_TRUE(server.Remove("Laser"));
+    prompts.ExpectBox("Printer error: the printer Laser is not installed in Print30labels. (ERROR:  482)")
+        .title("Print Error");
+    ui::Click(w->Command3);
+    prompts.verify();
+    EXPECT_EQ(label(0).Code, Code(0)) << "the sheet not printed keeps its page";
+    EXPECT_EQ(server.Jobs("Receipt").size(), 0u);
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 
 #include "office/dbwindow/gridpreview.h"
 #include "office/dbwindow/gridprint.h"
+#include "platform/print/printers.h"
+#include "platform/print/qtbackend.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/dates.h"
 #include "tests/office/dbwindow/fixture.h"
 #include "tests/support/pdf_reading.h"
+#include "tests/support/print_server.h"
 
 namespace {
 
@@ -248,6 +251,44 @@ TEST_F(PrintTest, ThePdfFileChosenInTheTableWindowsPrintSetupIsKeptForItsNextOpe
         const std::vector<std::string> lines = testsupport::PdfLines((tmp.path() / file).string());
         ASSERT_FALSE(lines.empty()) << file;
         EXPECT_EQ(lines.front().rfind("Product1 Database Table", 0), 0u) << file;
+    }
+}
+
+// Through the test's own print server: the grid printed to a laser queue that refuses jobs, or that was deleted
+// since it was chosen, is told with the queue's reason, and the receipt queue (the server's default) gets nothing.
+TEST_F(PrintTest, AQueueThatRefusesOrIsGoneIsToldAndNoOtherQueueGetsTheGrid) {
+    testsupport::PrintServer server;
+    if (!server.usable()) GTEST_SKIP() << "cupsd cannot be started here (cups-daemon)";
+    struct Case {
+        bool deleted;
+        const char* box;
+    };
+    const Case cases[] = {
+        {false, "Printer error: the printer Laser did not take the job (Destination \"Laser\" is not accepting "
+                "jobs.)\rError:  482"},
+        {true, "Printer error: the printer Laser is not installed\rError:  482"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted ? "deleted" : "refusing");
+        ASSERT_TRUE(server.AddLaserQueue("Laser"));
+        ASSERT_TRUE(server.AddRawQueue("Receipt"));
+        ASSERT_TRUE(server.MakeDefault("Receipt"));
+        auto w = Open(0);
+        ShowOnlyTheFirstTwoColumns(*w);
+        w->printer = std::make_unique<prn::Printer>(prn::QueueBackend, prn::InstalledPrinters());
+        for (const prn::PrinterInfo& info : w->printer->Printers())
+            if (info.deviceName == "Laser") w->printer->SetCurrent(info);
+        ASSERT_EQ(w->printer->DeviceName(), "Laser");
+        ASSERT_TRUE(c.deleted ? server.Remove("Laser") : server.Reject("Laser"));
+        prompts.ExpectBox(c.box).title(office::kMessageTitle);
+        w->filearray_Click(2);
+        prompts.verify();
+        EXPECT_EQ(server.Jobs("Receipt").size(), 0u);
+        if (!c.deleted) {
+            EXPECT_EQ(server.Jobs("Laser").size(), 0u);
+        }
+        ExpectScreenPreferences(*w);
+        w->close();
     }
 }
 

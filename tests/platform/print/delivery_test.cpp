@@ -189,4 +189,47 @@ TEST(PrintDelivery, AQueueThatRefusesOrIsGoneIsAnErrorNamingItNeverAnotherQueue)
     EXPECT_EQ(server.Jobs("Receipt").size(), 0u);
 }
 
+// A receipt, its paper cut and a drawer kick sent while the printer holds the print leave as one job of one
+// document on the raw queue, the kick first and the cut last, byte for byte as sent; a drawer kick on its
+// own is a job of its own. Held on a queue that refuses jobs, the print fails when it is sent, naming it.
+TEST(PrintDelivery, AReceiptItsCutAndTheDrawerKickAreOneJobOnTheRawQueue) {
+    testsupport::PrintServer server;
+    if (!server.usable()) GTEST_SKIP() << "cupsd cannot be started here (cups-daemon)";
+    ASSERT_TRUE(server.AddRawQueue("Receipt"));
+    ASSERT_TRUE(server.MakeDefault("Receipt"));
+    Printer p(ReceiptOrOther(std::make_shared<SystemRawSink>(), QueueBackend), InstalledPrinters());
+    ASSERT_EQ(p.DeviceName(), "Receipt");
+    ASSERT_TRUE(p.JoinsJobs());
+    p.SetCommands(CommandSet::EscPos);
+    auto receipt = [&] {
+        OneJob job(&p);
+        p.SendRaw(std::string("\x1bp\x00\x19\xfa", 5));  // the drawer kick
+        p.Print("MUG          4.00");
+        p.Print("TOTAL        4.00");
+        p.EndDoc();
+        p.SendRaw(std::string("\x1dV\x42\x00", 4));  // the cut
+        job.Send();
+    };
+    EXPECT_EQ(ErrorOf(receipt), "");
+    std::vector<testsupport::PrintServer::Job> jobs = server.Jobs("Receipt");
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string kick("\x1bp\x00\x19\xfa", 5), init("\x1b@\x1bt\x10", 5), cut("\x1dV\x42\x00", 4);
+    EXPECT_EQ(server.Document(jobs[0].id), kick + init + "MUG          4.00\n" + "TOTAL        4.00\n" + cut);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(server.folder()) / "spool" /
+                                         ("d" + std::string(5 - std::to_string(jobs[0].id).size(), '0') +
+                                          std::to_string(jobs[0].id) + "-002")));
+
+    // No Sale: the kick alone, as a job of its own.
+    EXPECT_EQ(ErrorOf([&] { p.SendRaw(std::string("\x1bp\x00\x19\xfa", 5)); }), "");
+    jobs = server.Jobs("Receipt");
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(server.Document(jobs[1].id), kick);
+
+    ASSERT_TRUE(server.Reject("Receipt"));
+    EXPECT_EQ(ErrorOf(receipt),
+              "482 Printer error: the printer Receipt did not take the job (Destination \"Receipt\" is not accepting jobs.)");
+    EXPECT_FALSE(p.Holding());
+    EXPECT_EQ(server.Jobs("Receipt").size(), 2u);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include "common/sysdef.h"
 #include "platform/print/printers.h"
 #include "platform/print/qtbackend.h"
+#include "platform/print/raw.h"
+#include "platform/print/receiptdriver.h"
 #include "platform/runtime/format.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
@@ -19,6 +21,7 @@
 #include "register/tender/sales.h"
 #include "platform/runtime/waits.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/print_server.h"
 #include "tests/support/commit_unasked.h"
 #include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
@@ -322,6 +325,79 @@ TEST_F(RegClose, AReportOnAFullDiskIsAskedAboutAndNoKeepsTheDaysTotals) {
     prompts.verify();
     EXPECT_EQ(row(1), Money());
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Through the test's own print server: the tape report, the drawer reports and the cut after them leave as one
+// job on the raw receipt queue; a queue that refuses jobs or was deleted since it was chosen (the tape report's
+// and the laser report's) asks the close's question with the queue's reason before anything is cleared, and No
+// keeps every total of the day and sends no job to any queue.
+TEST_F(RegClose, OnAPrintServerTheTapeReportsAreOneJobAndARefusingOrDeletedQueueIsAskedAbout) {
+    testsupport::PrintServer server;
+    if (!server.usable()) GTEST_SKIP() << "cupsd cannot be started here (cups-daemon)";
+    st.Settings.Cells[SysDefCell::PrinterDriver] = 2;
+    st.Settings.Cells[SysDefCell::CutCommand] = 11;
+    st.StationSettings.PrinterDevice = "Receipt";
+    auto useQueue = [&](const std::string& queue) {
+        ASSERT_TRUE(server.AddRawQueue("Receipt"));
+        ASSERT_TRUE(server.AddLaserQueue("Laser"));
+        ASSERT_TRUE(server.MakeDefault("Receipt"));
+        devices.Printer = std::make_unique<prn::Printer>(
+            prn::ReceiptOrOther(std::make_shared<prn::SystemRawSink>(), prn::QueueBackend), prn::InstalledPrinters());
+        for (const prn::PrinterInfo& info : devices.Printer->Printers())
+            if (info.deviceName == queue) devices.Printer->SetCurrent(info);
+        ASSERT_EQ(devices.Printer->DeviceName(), queue);
+    };
+    const std::string question = "A printer error occurred which may have prevented your sales reports from being "
+                                 "printed.  Do you want to close the registers anyway?\n\nPrinter error: ";
+    struct Case {
+        const char* queue;
+        int16_t report;
+        bool deleted;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Receipt", 1, false, "the printer Receipt did not take the job (Destination \"Receipt\" is not accepting jobs.)"},
+        {"Receipt", 1, true, "the printer Receipt is not installed"},
+        {"Laser", 2, false, "the printer Laser did not take the job (Destination \"Laser\" is not accepting jobs.)"},
+        {"Laser", 2, true, "the printer Laser is not installed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.queue) + (c.deleted ? " deleted" : " refusing"));
+        useQueue(c.queue);
+        choices.options = {c.report, 1, 0};
+        const std::string other = std::string(c.queue) == "Receipt" ? "Laser" : "Receipt";
+        const size_t otherJobs = server.Jobs(other).size(), ownJobs = server.Jobs(c.queue).size();
+        ASSERT_TRUE(c.deleted ? server.Remove(c.queue) : server.Reject(c.queue));
+        const std::string before = storeState();
+        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+        prompts.ExpectBox(question + c.reason).buttons(ui::vbYesNo).answer(ui::vbNo);
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::PrinterDeclined);
+        prompts.verify();
+        EXPECT_EQ(storeState(), before);
+        EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+        EXPECT_EQ(server.Jobs(other).size(), otherJobs);
+        if (!c.deleted) {
+            EXPECT_EQ(server.Jobs(c.queue).size(), ownJobs);
+        }
+    }
+
+    // The queue taking jobs: the master sales report, the two drawers' reports and the cut, as one job.
+    useQueue("Receipt");
+    choices.options = {1, 1, 0};
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    prompts.verify();
+    const std::vector<testsupport::PrintServer::Job> jobs = server.Jobs("Receipt");
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string paper = server.Document(jobs[0].id);
+    const std::string start("\x1b@\x1bt\x10", 5), cut("\x1b=\x01\x1dV\x00", 6);
+    EXPECT_EQ(paper.substr(0, 5), start);
+    ASSERT_GE(paper.size(), 6u);
+    EXPECT_EQ(paper.substr(paper.size() - 6), cut);
+    EXPECT_EQ(paper.find(cut), paper.size() - 6);
+    for (const char* name : {"Computer Name: TILL1", "Computer Name: TILL2"})
+        EXPECT_NE(paper.find(name), std::string::npos) << name;
 }
 
 TEST_F(RegClose, AMissingRowIsToldAfterTheCommitAndShiftsNoFigure) {

@@ -115,20 +115,19 @@ std::string PrintedFromFiled(const RegisterState& st, const std::string& filed) 
     return JoinLines(out);
 }
 
-// The paper's text: the documents one after the other, each document after a break without the empty
-// line that opens it.
-std::string PaperText(const prn::RecordingRawSink& sink) {
+// The paper's text: the receipt's one job, without the empty lines that open a document after a break of
+// driver 3 (its blank lines hold two blanks).
+std::string PaperText(const prn::RecordingRawSink& sink, int driver) {
+    EXPECT_LE(sink.entries.size(), 1u) << "one job for the receipt";
+    if (sink.entries.empty()) return "";
+    EXPECT_EQ(sink.entries[0].target, kPaper);
+    const std::string& doc = sink.entries[0].bytes;
+    if (driver != 3) return doc;
     std::string text;
-    for (size_t i = 0; i < sink.entries.size(); ++i) {
-        std::string doc = sink.entries[i].bytes;
-        EXPECT_EQ(sink.entries[i].target, kPaper);
-        if (i > 0) {
-            EXPECT_TRUE(doc.starts_with("\r\n")) << "document " << i << " opens with its empty line";
-            doc.erase(0, 2);
-        }
-        text += doc;
-    }
-    return text;
+    size_t from = 0;
+    for (size_t at; (at = doc.find("\r\n", from)) != std::string::npos; from = at + 2)
+        if (at > from) text += doc.substr(from, at + 2 - from);
+    return text + doc.substr(from);
 }
 
 TEST(Print40Scenarios, EachScenarioPrintsItsFiledTextButForTheListedDifferences) {
@@ -150,7 +149,7 @@ TEST(Print40Scenarios, EachScenarioPrintsItsFiledTextButForTheListedDifferences)
             Print40(st, t.station.devices);
             EXPECT_EQ(st.OpenTransactionReceipt, 1);
             EXPECT_NE(st.ReceiptKind, ReceiptKinds::OpenTransaction);
-            EXPECT_EQ(PaperText(*sink).find(st.Settings.Captions[7]), std::string::npos);
+            EXPECT_EQ(PaperText(*sink, st.Settings.cell(SysDefCell::PrinterDriver)).find(st.Settings.Captions[7]), std::string::npos);
             continue;
         }
         // The 46-column line without cell 151 is wider than the text: the driver-2 test shows it.
@@ -158,7 +157,7 @@ TEST(Print40Scenarios, EachScenarioPrintsItsFiledTextButForTheListedDifferences)
                      st.Settings.cell(SysDefCell::StarTsp) == 1 && st.Settings.cell(SysDefCell::TapeStandardHeadingFont) == 0);
         Print40(st, t.station.devices);
         EXPECT_EQ(st.DialogExchange.DialogResult, 0);
-        EXPECT_EQ(PaperText(*sink), PrintedFromFiled(st, tape_test::Golden(s.golden)));
+        EXPECT_EQ(PaperText(*sink, st.Settings.cell(SysDefCell::PrinterDriver)), PrintedFromFiled(st, tape_test::Golden(s.golden)));
         EXPECT_TRUE(t.prompts.shown().empty());
     }
 }

@@ -81,6 +81,43 @@ struct DrivenStation {
     }
 };
 
+// While the printer holds a print, the raw drawer kick and a cut written to the port that leads to the printer
+// join the print's one job, in the order they were sent; a cut for a port that leads to another device is
+// written there at once, on its own.
+TEST(DrivenReceipt, AHeldPrintTakesTheKickAndThePortCutThatLeadToItsPrinter) {
+    DrivenStation s;
+    s.cell(SysDefCell::PrinterDriver, ReceiptPrinterDriver::EpsonTmT88);
+    s.cell(SysDefCell::CutCommand, 1);  // ESC i and CR LF written to the printer's port as a file
+    s.cell(SysDefCell::DrawerType, 6);  // ESC = 1, ESC p 0 2 250 as a raw job
+    SelectPrinter(s.st, *s.devices.Printer);
+    prn::Printer& p = *s.devices.Printer;
+    auto receipt = [&](size_t atOnce) {
+        prn::OneJob job(&p);
+        OpenDrawer(s.st, s.devices);
+        int16_t kind = PrinterFontKind::Receipt;
+        PrinterFont(s.st, s.devices, kind);
+        p.Print("Widget");
+        p.EndDoc();
+        CutPaper(s.st, s.devices);
+        EXPECT_EQ(s.sink->entries.size(), atOnce) << "only what goes elsewhere leaves before the print is sent";
+        job.Send();
+    };
+    receipt(0);
+    const std::string kick = DriverB({0x1B, 0x3D, 0x01, 0x1B, 0x70, 0x30, 0x32, 0xFA});  // ESC = 1; ESC p 0 2 250
+    const std::string cut = DriverB({0x1B, 0x69, 0x0D, 0x0A});                           // ESC i full cut; CR LF
+    // The receipt's document, the cut, and the blank line the cut's route ends with (a document of its own).
+    EXPECT_EQ(s.jobs(), std::vector<std::string>{kick + kStart + kFontA + "Widget\n" + cut + kStart + kFontA + " \n"});
+    EXPECT_TRUE(s.prompts.shown().empty());
+
+    s.sink->entries.clear();
+    s.st.StationSettings.PrinterPort = "LPT2:";
+    receipt(1);
+    ASSERT_EQ(s.sink->entries.size(), 2u);
+    EXPECT_EQ(s.sink->entries[0], (RawEntry{RawEntry::Kind::Device, "/dev/lp1", "", cut}));
+    EXPECT_EQ(s.sink->entries[1], (RawEntry{RawEntry::Kind::Device, kDevice, "", kick + kStart + kFontA + "Widget\n" +
+                                                                                  kStart + kFontA + " \n"}));
+}
+
 TEST(DrivenReceipt, ATapeReceiptWithLogoHeadingBodyCutAndDrawerKick) {
     DrivenStation s;
     s.cell(SysDefCell::PrinterDriver, ReceiptPrinterDriver::EpsonTmT88);

@@ -14,7 +14,7 @@
 // "CardStandIn" through the modal runner first; `duringCard` runs inside each card step, as what the
 // cashier does while the card window is up; `duringPrint` runs inside the printing, as what the cashier
 // does while the receipt prints. `printFails` makes printing report a failure; `realPrinting` prints the
-// receipt on the station's printer as the register does.
+// receipt on the station's printer as the register does, `realDrawer` opens the drawer as the register does.
 #pragma once
 
 #include <QDialog>
@@ -40,6 +40,7 @@ public:
     std::function<void()> duringPrint;
     bool printFails = false;
     bool realPrinting = false;
+    bool realDrawer = false;
     std::function<int64_t()> rowsNow;
 
 protected:
@@ -58,6 +59,7 @@ protected:
     }
     void openDrawer() override {
         calls.push_back("drawer " + std::to_string(st().DialogExchange.DialogResult) + rows());
+        if (realDrawer) Tender::openDrawer();
     }
     void printReceipt(int type) override {
         calls.push_back("print " + std::to_string(type) + rows());
