@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QString>
 #include <QTimer>
@@ -127,6 +129,7 @@ void BoundGrid::setSource(GridSource* source) {
         count_ = 0;
         counted_ = true;
         countPosted_ = false;
+        ++countSource_;
         positional_ = false;
         complete_ = true;
         if (!source) return;
@@ -304,11 +307,32 @@ void BoundGrid::ensureCounted() const {
 
 void BoundGrid::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
-    // The first rows are on the screen: the count comes right after.
-    if (!counted_ && !countPosted_) {
+    // The first rows are on the screen: the count comes right after, taken apart where the source can
+    // (the window answers meanwhile), else at the next turn of the events.
+    if (!counted_ && !countPosted_ && source_) {
         countPosted_ = true;
-        QTimer::singleShot(0, this, [this] { ensureCounted(); });
+        const QPointer<BoundGrid> grid(this);
+        const int counting = countSource_;
+        const bool apart = source_->CountApart([grid, counting] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [grid, counting] {
+                    if (grid && grid->countSource_ == counting) grid->ensureCounted();
+                },
+                Qt::QueuedConnection);
+        });
+        if (!apart) QTimer::singleShot(0, this, [this] { ensureCounted(); });
     }
+}
+
+QModelIndex BoundGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (!counted_) {
+        const int last = knownRows() - 1;
+        const bool beyond = (action == MoveEnd && (modifiers & Qt::ControlModifier)) || action == MovePageDown ||
+                            (action == MoveDown && currentIndex().row() >= last);
+        if (beyond) ensureCounted();
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 GridValue BoundGrid::value(int r, const std::string& field) const {
@@ -382,8 +406,16 @@ void BoundGrid::setCurrentRow(int r) {
 }
 
 bool BoundGrid::editCell(int r, int col, const std::string& typed) {
-    if (!source_ || col < 0 || col >= colCount() || r < 0 || r > loadedRows()) return false;
-    const bool adding = r == loadedRows();
+    // A row among those known needs no count; the new-row line stands after every row once they are
+    // counted (its editor moves there with it).
+    if (!source_ || col < 0 || col >= colCount() || r < 0) return false;
+    if (r > knownRows()) ensureCounted();
+    if (r > knownRows()) return false;
+    const bool adding = r == knownRows();
+    if (adding) {
+        ensureCounted();
+        r = knownRows();
+    }
     if (adding ? !(allowAddNew_ && complete_) : !allowUpdate_) return false;
     if (columnLocked(col)) return false;
     const int f = cols_[static_cast<size_t>(col)];
