@@ -98,9 +98,46 @@ void BoundGridModel::fetchMore(const QModelIndex& parent) {
     }
 }
 
+// ---- the headings ----
+
+namespace {
+
+// The grid's headings: their size told from one section where every section has the same (the row
+// selectors show no text; a column heading is one line of the headings' font), not from a sample of a
+// hundred sections at each end, measured again whenever the rows or the look change.
+class GridHeader : public QHeaderView {
+public:
+    GridHeader(Qt::Orientation o, QWidget* parent) : QHeaderView(o, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override {
+        if (!model() || count() == 0 || !oneLine()) return QHeaderView::sizeHint();
+        int shown = 0;
+        while (shown < count() && isSectionHidden(shown)) ++shown;
+        if (shown == count()) return QHeaderView::sizeHint();
+        return sectionSizeFromContents(shown);
+    }
+
+private:
+    // Whether every section's heading takes the size of any other: no text at all (row selectors), or
+    // column headings of one line each.
+    bool oneLine() const {
+        if (orientation() == Qt::Vertical) return true;
+        for (int i = 0; i < count(); ++i)
+            if (model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().contains(QLatin1Char('\n')))
+                return false;
+        return true;
+    }
+};
+
+}  // namespace
+
 // ---- the grid ----
 
 BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent), model_(new BoundGridModel(*this)) {
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
