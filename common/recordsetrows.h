@@ -35,7 +35,8 @@ public:
     // here instead.
     int64_t Count() override;
     bool Positional() override { return positional; }
-    // A table's rows are counted on a connection of their own (db::RowCount).
+    // A table's rows are counted on a connection of their own (db::RowCount), unless they are fewer than
+    // db::RowCount::ApartFrom(): those are counted at once, and Count() gives that count.
     bool CountApart(std::function<void()> arrived) override;
     std::vector<ui::GridRow> ReadAt(int64_t first, int count) override;
 
@@ -59,6 +60,7 @@ private:
     // a table's row is counted back from its last row.
     int64_t count_ = -1;
     std::unique_ptr<db::RowCount> apart_;  // the count started apart, until Count() takes it
+    int64_t few_ = -1;                      // the count of a table of few rows, until Count() takes it
     static constexpr int64_t kCountBackRows = 200;
     bool started_ = false;
     bool ended_ = false;

@@ -1,5 +1,6 @@
 #include "platform/db/rowcount.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -17,6 +18,7 @@ namespace {
 std::mutex gRowCountHold;
 std::condition_variable gRowCountHoldChanged;
 bool gRowCountsHeld = false;
+std::atomic<int64_t> gApartFrom{20000};
 
 }  // namespace
 
@@ -101,6 +103,20 @@ RowCount::~RowCount() {
     if (counter_.joinable()) counter_.join();
 }
 
+std::optional<int64_t> RowCount::Below(const Recordset& rs, int64_t limit) {
+    detail::RecordsetImpl& r = rs.impl();
+    if (r.type != dbOpenTable || !r.db) Fail(err::kNotSupported);
+    detail::Stmt& st = r.db->prepare("SELECT count(*) FROM (SELECT 1 FROM " + r.db->qualified(r.table) + " LIMIT ?) AS few");
+    st.bindInt(1, limit);
+    const bool row = r.db->step(st);
+    const int64_t rows = row ? st.columnInt(0) : 0;
+    st.reset();
+    if (rows < limit) return rows;
+    return std::nullopt;
+}
+
+int64_t RowCount::ApartFrom() { return gApartFrom; }
+
 bool RowCount::ready() const {
     std::lock_guard<std::mutex> g(state_->mutex);
     return state_->done;
@@ -122,6 +138,8 @@ void HoldRowCounts(bool held) {
     }
     gRowCountHoldChanged.notify_all();
 }
+
+int64_t SetRowCountApartFrom(int64_t rows) { return gApartFrom.exchange(rows); }
 
 }  // namespace testing
 

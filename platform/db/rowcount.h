@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/db/dao.h"
@@ -30,6 +31,13 @@ public:
     RowCount(const RowCount&) = delete;
     RowCount& operator=(const RowCount&) = delete;
 
+    // The rows of a table-type recordset's table when they are fewer than `limit`, counted at once on
+    // its own connection (a read of at most `limit` rows); nothing when there are as many or more.
+    static std::optional<int64_t> Below(const Recordset& rs, int64_t limit);
+    // The rows from which a table is worth counting apart (20,000: fewer are counted at once within a
+    // few milliseconds, with no thread or connection of their own).
+    static int64_t ApartFrom();
+
     bool ready() const;
     // The count, once it is there (waiting for it until then); the error that ended it is thrown.
     int64_t result();
@@ -45,6 +53,8 @@ namespace testing {
 // While held, every count taken apart waits before it reads its table (one given up meanwhile ends at
 // once), so that a test sees what a window does while its count is still on its way.
 void HoldRowCounts(bool held);
+// Sets RowCount::ApartFrom (so that a small table is counted apart); gives the one before.
+int64_t SetRowCountApartFrom(int64_t rows);
 }  // namespace testing
 
 }  // namespace db

@@ -422,6 +422,12 @@ TEST_F(GridTest, TheWindowAnswersKeysWhileItsRowsAreStillBeingCounted) {
     }
     const int n = static_cast<int>(walked.size());
     ASSERT_GT(n, 300);
+    // Counted apart from the rows beyond the first page on (a table of fewer rows than a count apart is
+    // worth is counted at once).
+    struct Apart {
+        int64_t before = db::testing::SetRowCountApartFrom(ui::kGridPageRows + 1);
+        ~Apart() { db::testing::SetRowCountApartFrom(before); }
+    } apart;
     struct Hold {
         Hold() { db::testing::HoldRowCounts(true); }
         ~Hold() { db::testing::HoldRowCounts(false); }
