@@ -2,7 +2,10 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QItemSelectionModel>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -31,6 +34,21 @@ std::string FormatGridValue(const GridValue& v, const std::string& mask) {
         case GridValue::Kind::Date: return rt::Format(v.date, mask);
     }
     return "";
+}
+
+void PrepareGridText(const GridLook& look) {
+    QFont f = QApplication::font("QTableView");
+    f.setPointSize(std::max(1, look.FontSize));
+    QString text;
+    for (char16_t c = 0x20; c < 0x7F; ++c) text += QChar(c);
+    QImage page(8, 8, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    for (const bool bold : {false, true}) {
+        f.setBold(bold);
+        p.setFont(f);
+        p.drawText(QPointF(0, 6), text);
+    }
 }
 
 // ---- the model ----

@@ -207,6 +207,11 @@ private:
     bool allowUpdate_ = false, allowAddNew_ = false;
 };
 
+// Draws the letters, digits and signs once in the font a grid of `look` shows its rows and headings in
+// (plain and bold), off the screen: the font and its glyphs are then ready for the first grid shown,
+// whose first paint otherwise loads them. For a program's idle moment before its first grid.
+void PrepareGridText(const GridLook& look);
+
 // A stored value as text through a display mask ("" for Null).
 std::string FormatGridValue(const GridValue& v, const std::string& mask);
 
