@@ -1,14 +1,13 @@
 #include "platform/ui/boundgrid.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QFont>
-#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
-#include <QPainter>
 #include <QItemSelectionModel>
-#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QString>

@@ -402,7 +402,8 @@ TEST_F(GridTest, TheStatusBarFollowsTheRowReachedByTheBarAndTheKeysAcrossPagesAn
 // back here, the window answers meanwhile within the rows it has (Down moves the cursor and the status
 // bar, a typed cell is written to the row it shows), rows another station adds meanwhile are in the count
 // when it arrives, which the rows and the scroll bar then take in with the cursor left where the keys
-// put it; and a window closed while its count is still on its way closes at once.
+// put it; Ctrl+End pressed before the count arrived lands on the new-row line after every row; and a
+// window closed while its count is still on its way closes at once.
 TEST_F(GridTest, TheWindowAnswersKeysWhileItsRowsAreStillBeingCounted) {
     {
         db::Workspace ws = db::DBEngine::Workspaces(0);
@@ -492,15 +493,33 @@ TEST_F(GridTest, TheWindowAnswersKeysWhileItsRowsAreStillBeingCounted) {
     EXPECT_EQ(g.cellText(2, description), "Typed While Counting");
     w->Form_Unload();
 
-    // Closed while its count is held: the window goes at once.
+    // Ctrl+End while the count is let go but not yet taken in: the count first, then the last line.
     hold = std::make_unique<Hold>();
     auto again = Open(0);
     again->resize(800, 500);
     again->show();
     ui::DoEvents();
-    ASSERT_EQ(again->TDBGrid1->model()->rowCount(), ui::kGridPageRows + 1);
-    again->close();
+    ui::BoundGrid& h = *again->TDBGrid1;
+    ASSERT_EQ(h.model()->rowCount(), ui::kGridPageRows + 1);
+    hold.reset();
+    h.setFocus();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&h, &end);
+    EXPECT_EQ(h.model()->rowCount(), n + 3 + 1);
+    EXPECT_TRUE(h.onNewRow());
+    EXPECT_EQ(h.currentIndex().row(), n + 3);
+    again->Form_Unload();
     again.reset();
+
+    // Closed while its count is held: the window goes at once.
+    hold = std::make_unique<Hold>();
+    auto third = Open(0);
+    third->resize(800, 500);
+    third->show();
+    ui::DoEvents();
+    ASSERT_EQ(third->TDBGrid1->model()->rowCount(), ui::kGridPageRows + 1);
+    third->close();
+    third.reset();
     EXPECT_TRUE(prompts.shown().empty());
 }
 
