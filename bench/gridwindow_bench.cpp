@@ -9,11 +9,13 @@
 //   BM_BareCountAndPage: beside them, a bare SQLite count of the table and a read of its first 40 rows;
 //   BM_FromTheClick: as its user meets it: in a fresh process the back office starts on the store's
 //     program folder, and from a click on the toolbar's "Open Product1 DB Table" to the grid's first rows
-//     painted (goal: under 100 ms at 1,000,000); "counted_ms" until the grid has counted every row (which
-//     it does right after that first paint), "bare_ms" a bare SQLite count and first page read in the
-//     same process right after; BM_FromTheClickCold the same with the store file's pages first put out
-//     of the system's file cache, as after a while of other work (a count then reads the table's whole
-//     smallest index from the disk).
+//     painted (goal: under 100 ms at 1,000,000); "answered_ms" from that paint until the window has taken
+//     a Down key sent to the grid right after it (goal: at once, while the count of the rows is still on
+//     its way); "counted_ms" from the click until the grid has taken in its count of every row (which it
+//     starts after that first paint), "bare_ms" a bare SQLite count and first page read in the same
+//     process right after; BM_FromTheClickCold the same with the store file's pages first put out of the
+//     system's file cache, as after a while of other work (a count then reads the table's whole smallest
+//     index from the disk).
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/gridwindow_bench
 #include <benchmark/benchmark.h>
@@ -23,6 +25,7 @@
 #include <sys/wait.h>
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
@@ -155,7 +158,7 @@ std::string gSelf;
 
 // What a fresh process measured, in milliseconds.
 struct FreshTimes {
-    double firstRows = 0, counted = 0, bare = 0;
+    double firstRows = 0, answered = 0, counted = 0, bare = 0;
 };
 
 // Runs this program as a fresh process that opens the grid from the main window (FromTheClick), and
@@ -179,7 +182,7 @@ bool RunFresh(const std::string& appFolder, FreshTimes* t) {
     ::close(out[0]);
     int status = 0;
     if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    return std::sscanf(said.c_str(), "%lf %lf %lf", &t->firstRows, &t->counted, &t->bare) == 3;
+    return std::sscanf(said.c_str(), "%lf %lf %lf %lf", &t->firstRows, &t->answered, &t->counted, &t->bare) == 4;
 }
 
 // Puts the pages of a file out of the system's file cache (they are read from the disk again).
@@ -193,7 +196,7 @@ void ForgetPages(const std::string& file) {
 void FromTheClick(benchmark::State& state, bool cold) {
     const int products = static_cast<int>(state.range(0));
     const benchstore::DataFolderStore& store = TheStore(products);
-    std::vector<double> ms, counted, bare;
+    std::vector<double> ms, answered, counted, bare;
     for (auto _ : state) {
         if (cold) ForgetPages(store.data + "/store.db");
         FreshTimes t;
@@ -202,12 +205,13 @@ void FromTheClick(benchmark::State& state, bool cold) {
             return;
         }
         ms.push_back(t.firstRows);
+        answered.push_back(t.answered);
         counted.push_back(t.counted);
         bare.push_back(t.bare);
     }
     benchstore::ReportMedian(state, ms);
-    std::sort(counted.begin(), counted.end());
-    std::sort(bare.begin(), bare.end());
+    for (auto* v : {&answered, &counted, &bare}) std::sort(v->begin(), v->end());
+    state.counters["answered_ms"] = answered[answered.size() / 2];
     state.counters["counted_ms"] = counted[counted.size() / 2];
     state.counters["bare_ms"] = bare[bare.size() / 2];
 }
@@ -218,8 +222,8 @@ BENCHMARK(BM_FromTheClickCold)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benc
 
 // The fresh process of BM_FromTheClick: the back office started on `appFolder` as office.cpp starts it,
 // its main window shown, then the toolbar's button clicked; the times to the first paint of the grid's
-// rows and to its count of them, then a bare count and first page of the same table, go to the standard
-// output.
+// rows, from there to a Down key taken, and to the count of the rows taken in, then a bare count and
+// first page of the same table, go to the standard output.
 int FreshClick(const std::string& appFolder) {
     store::RegisterWithLayer();
     OfficeState st;
@@ -234,24 +238,37 @@ int FreshClick(const std::string& appFolder) {
     if (!button) return 3;
 
     // The first paint of a grid's rows, and the end of the round of events that painted it (the rest of
-    // the window painted and flushed); then the grid's count of its rows, and the grid window closes.
+    // the window painted and flushed); then a Down key sent to the grid, the moment the grid takes it, and
+    // the moment the grid holds every row (its count taken in); then the grid window closes.
     class FirstPaint : public QObject {
     public:
         bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && grid && o == grid && !answered) {
+                answered = std::chrono::steady_clock::now();
+                return false;
+            }
             if (e->type() != QEvent::Paint || seen) return false;
-            auto* grid = o->parent() ? dynamic_cast<ui::BoundGrid*>(o->parent()) : nullptr;
-            if (!grid || grid->viewport() != o || grid->model()->rowCount() == 0) return false;
+            auto* g = o->parent() ? dynamic_cast<ui::BoundGrid*>(o->parent()) : nullptr;
+            if (!g || g->viewport() != o || g->model()->rowCount() == 0) return false;
             seen = true;
-            QWidget* w = grid->window();
-            QTimer::singleShot(0, w, [this, w, grid] {
+            grid = g;
+            QTimer::singleShot(0, g->window(), [this] {
                 painted = std::chrono::steady_clock::now();
-                benchmark::DoNotOptimize(grid->loadedRows());
-                counted = std::chrono::steady_clock::now();
-                w->close();
+                QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+                watch = new QTimer(grid->window());
+                QObject::connect(watch, &QTimer::timeout, grid->window(), [this] {
+                    if (!answered || grid->model()->rowCount() <= ui::kGridPageRows + 1) return;
+                    counted = std::chrono::steady_clock::now();
+                    watch->stop();
+                    grid->window()->close();
+                });
+                watch->start(1);
             });
             return false;
         }
-        std::optional<std::chrono::steady_clock::time_point> painted, counted;
+        std::optional<std::chrono::steady_clock::time_point> painted, answered, counted;
+        ui::BoundGrid* grid = nullptr;
+        QTimer* watch = nullptr;
         bool seen = false;
     } first;
     qApp->installEventFilter(&first);
@@ -265,8 +282,9 @@ int FreshClick(const std::string& appFolder) {
     QApplication::sendEvent(button, &press);
     QApplication::sendEvent(button, &release);
     qApp->removeEventFilter(&first);
-    if (!first.painted) return 4;
+    if (!first.painted || !first.answered || !first.counted) return 4;
     const double ms = std::chrono::duration<double, std::milli>(*first.painted - t0).count();
+    const double answered = std::chrono::duration<double, std::milli>(*first.answered - *first.painted).count();
     const double counted = std::chrono::duration<double, std::milli>(*first.counted - t0).count();
 
     const std::string file = appFolder + "/posdata/store.db";
@@ -276,7 +294,7 @@ int FreshClick(const std::string& appFolder) {
     sqlite3_step(count.st);
     benchmark::DoNotOptimize(sqlite3_column_int64(count.st, 0));
     while (sqlite3_step(page.st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(page.st, 0));
-    std::printf("%.3f %.3f %.3f\n", ms, counted, benchstore::MsSince(b0));
+    std::printf("%.3f %.3f %.3f %.3f\n", ms, answered, counted, benchstore::MsSince(b0));
     window.close();
     return 0;
 }

@@ -79,8 +79,33 @@ std::vector<ui::GridRow> RecordsetRows::Next(int count) {
 }
 
 int64_t RecordsetRows::Count() {
-    count_ = positional ? rs_.RecordCount() : -1;
-    return count_;
+    if (!positional) return count_ = -1;
+    if (few_ >= 0) {
+        count_ = few_;
+        few_ = -1;
+        return count_;
+    }
+    if (std::unique_ptr<db::RowCount> apart = std::move(apart_)) {
+        try {
+            return count_ = apart->result();
+        } catch (...) {
+        }
+    }
+    return count_ = rs_.RecordCount();
+}
+
+bool RecordsetRows::CountApart(std::function<void()> arrived) {
+    if (!positional || rs_.Type() != db::dbOpenTable) return false;
+    try {
+        if (const std::optional<int64_t> few = db::RowCount::Below(rs_, db::RowCount::ApartFrom())) {
+            few_ = *few;
+            return false;
+        }
+        apart_ = std::make_unique<db::RowCount>(rs_, std::move(arrived));
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 std::vector<ui::GridRow> RecordsetRows::ReadAt(int64_t first, int count) {

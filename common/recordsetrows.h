@@ -12,10 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/db/dao.h"
+#include "platform/db/rowcount.h"
 #include "platform/ui/gridsource.h"
 
 class RecordsetRows : public ui::GridSource {
@@ -29,8 +31,13 @@ public:
     // Read by position (RecordCount, AbsolutePosition) when `positional` is set: a grid then reads only
     // the pages in view, wherever they lie. Off, the rows are read from the first on.
     bool positional = false;
+    // A count started apart is taken when it is there (waited for until then); one that failed is taken
+    // here instead.
     int64_t Count() override;
     bool Positional() override { return positional; }
+    // A table's rows are counted on a connection of their own (db::RowCount), unless they are fewer than
+    // db::RowCount::ApartFrom(): those are counted at once, and Count() gives that count.
+    bool CountApart(std::function<void()> arrived) override;
     std::vector<ui::GridRow> ReadAt(int64_t first, int count) override;
 
     // The type and size of field `field` (db::Field::Type and Size).
@@ -52,6 +59,8 @@ private:
     // The rows Count() found (kept in step with the rows added and deleted here), and how near their end
     // a table's row is counted back from its last row.
     int64_t count_ = -1;
+    std::unique_ptr<db::RowCount> apart_;  // the count started apart, until Count() takes it
+    int64_t few_ = -1;                      // the count of a table of few rows, until Count() takes it
     static constexpr int64_t kCountBackRows = 200;
     bool started_ = false;
     bool ended_ = false;

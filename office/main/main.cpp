@@ -198,7 +198,11 @@ bool Main::Form_Load(const std::string& lockFolder) {
     return true;
 }
 
-void Main::Form_Activate() { office::Activate(st_, *this); }
+void Main::Form_Activate() {
+    // Before the splash's wait: the grid's font made ready for the first table window.
+    if (st_.StartupFlag == 1) ui::PrepareGridText(office::ScreenLook(st_.GridPrefs));
+    office::Activate(st_, *this);
+}
 
 void Main::Run(const office::MenuEntry& entry, bool fromToolbar) {
     if (ended_) return;

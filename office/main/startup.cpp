@@ -133,6 +133,10 @@ bool LockSystem(OfficeState& st, OfficeScreen& screen) {
 void Activate(OfficeState& st, OfficeScreen& screen) {
     if (st.StartupFlag == 1) {
         const double start = rt::SteadySeconds();
+        // While the splash shows, the store is opened once and let go: its connection waits idle with the
+        // store's definitions read, so the first window that opens a table (the product grid from the
+        // toolbar) takes it up without reading them again.
+        Skip([&] { db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::Products)).Close(); });
         while (rt::SteadySeconds() - start < 2.0) {
             screen.LetEventsRun();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

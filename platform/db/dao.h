@@ -223,6 +223,7 @@ public:
 
 private:
     friend class Database;
+    friend class RowCount;
     explicit Recordset(std::shared_ptr<detail::RecordsetImpl> impl) : impl_(std::move(impl)) {}
     detail::RecordsetImpl& impl() const;
     std::shared_ptr<detail::RecordsetImpl> impl_;

@@ -257,6 +257,11 @@ public:
     Scope* scope = nullptr;  // the scope of the statement being prepared or run
     bool counted = false;    // counted among the process's open transactions
     std::chrono::steady_clock::time_point deadline;
+    // Stops what runs on the connection, called from another thread than the one using it (a count taken
+    // apart, given up): its statement ends as interrupted and a wait for a lock ends at once. The
+    // connection is not used again.
+    virtual void interrupt() { interrupted = true; }
+    std::atomic<bool> interrupted{false};
 
 protected:
     // Drops the statements and table sets of a schema.

@@ -54,6 +54,10 @@ public:
     // Opens an existing file as the connection's main schema (never creates one).
     explicit SqliteConn(const std::string& path);
     ~SqliteConn() override;
+    void interrupt() override {
+        Conn::interrupt();
+        sqlite3_interrupt(db_);
+    }
 
     std::unique_ptr<Stmt> prepareStatement(std::string sql, Scope scope) override;
     void exec(const std::string& sql, LockUse use = LockUse::Write, std::chrono::milliseconds bound = {}) override;

@@ -372,7 +372,7 @@ namespace {
 int BusyWait(void* p, int count) {
     auto* c = static_cast<Conn*>(p);
     auto now = std::chrono::steady_clock::now();
-    if (now >= c->deadline) return 0;
+    if (now >= c->deadline || c->interrupted) return 0;
     // Short sleeps first (a commit takes a millisecond or two), then up to 5 ms, with jitter so that
     // stations waiting on each other do not retry in step.
     thread_local std::minstd_rand rng(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(count));

@@ -1,10 +1,14 @@
 #include "platform/ui/boundgrid.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QFont>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QString>
 #include <QTimer>
@@ -29,6 +33,21 @@ std::string FormatGridValue(const GridValue& v, const std::string& mask) {
         case GridValue::Kind::Date: return rt::Format(v.date, mask);
     }
     return "";
+}
+
+void PrepareGridText(const GridLook& look) {
+    QFont f = QApplication::font("QTableView");
+    f.setPointSize(std::max(1, look.FontSize));
+    QString text;
+    for (char16_t c = 0x20; c < 0x7F; ++c) text += QChar(c);
+    QImage page(8, 8, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    for (const bool bold : {false, true}) {
+        f.setBold(bold);
+        p.setFont(f);
+        p.drawText(QPointF(0, 6), text);
+    }
 }
 
 // ---- the model ----
@@ -96,9 +115,46 @@ void BoundGridModel::fetchMore(const QModelIndex& parent) {
     }
 }
 
+// ---- the headings ----
+
+namespace {
+
+// The grid's headings: their size told from one section where every section has the same (the row
+// selectors show no text; a column heading is one line of the headings' font), not from a sample of a
+// hundred sections at each end, measured again whenever the rows or the look change.
+class GridHeader : public QHeaderView {
+public:
+    GridHeader(Qt::Orientation o, QWidget* parent) : QHeaderView(o, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override {
+        if (!model() || count() == 0 || !oneLine()) return QHeaderView::sizeHint();
+        int shown = 0;
+        while (shown < count() && isSectionHidden(shown)) ++shown;
+        if (shown == count()) return QHeaderView::sizeHint();
+        return sectionSizeFromContents(shown);
+    }
+
+private:
+    // Whether every section's heading takes the size of any other: no text at all (row selectors), or
+    // column headings of one line each.
+    bool oneLine() const {
+        if (orientation() == Qt::Vertical) return true;
+        for (int i = 0; i < count(); ++i)
+            if (model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().contains(QLatin1Char('\n')))
+                return false;
+        return true;
+    }
+};
+
+}  // namespace
+
 // ---- the grid ----
 
 BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent), model_(new BoundGridModel(*this)) {
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -127,6 +183,7 @@ void BoundGrid::setSource(GridSource* source) {
         count_ = 0;
         counted_ = true;
         countPosted_ = false;
+        ++countSource_;
         positional_ = false;
         complete_ = true;
         if (!source) return;
@@ -304,11 +361,32 @@ void BoundGrid::ensureCounted() const {
 
 void BoundGrid::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
-    // The first rows are on the screen: the count comes right after.
-    if (!counted_ && !countPosted_) {
+    // The first rows are on the screen: the count comes right after, taken apart where the source can
+    // (the window answers meanwhile), else at the next turn of the events.
+    if (!counted_ && !countPosted_ && source_) {
         countPosted_ = true;
-        QTimer::singleShot(0, this, [this] { ensureCounted(); });
+        const QPointer<BoundGrid> grid(this);
+        const int counting = countSource_;
+        const bool apart = source_->CountApart([grid, counting] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [grid, counting] {
+                    if (grid && grid->countSource_ == counting) grid->ensureCounted();
+                },
+                Qt::QueuedConnection);
+        });
+        if (!apart) QTimer::singleShot(0, this, [this] { ensureCounted(); });
     }
+}
+
+QModelIndex BoundGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (!counted_) {
+        const int last = knownRows() - 1;
+        const bool beyond = (action == MoveEnd && (modifiers & Qt::ControlModifier)) || action == MovePageDown ||
+                            (action == MoveDown && currentIndex().row() >= last);
+        if (beyond) ensureCounted();
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 GridValue BoundGrid::value(int r, const std::string& field) const {
@@ -382,8 +460,16 @@ void BoundGrid::setCurrentRow(int r) {
 }
 
 bool BoundGrid::editCell(int r, int col, const std::string& typed) {
-    if (!source_ || col < 0 || col >= colCount() || r < 0 || r > loadedRows()) return false;
-    const bool adding = r == loadedRows();
+    // A row among those known needs no count; the new-row line stands after every row once they are
+    // counted (its editor moves there with it).
+    if (!source_ || col < 0 || col >= colCount() || r < 0) return false;
+    if (r > knownRows()) ensureCounted();
+    if (r > knownRows()) return false;
+    const bool adding = r == knownRows();
+    if (adding) {
+        ensureCounted();
+        r = knownRows();
+    }
     if (adding ? !(allowAddNew_ && complete_) : !allowUpdate_) return false;
     if (columnLocked(col)) return false;
     const int f = cols_[static_cast<size_t>(col)];

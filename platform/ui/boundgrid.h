@@ -89,7 +89,9 @@ public:
     // Rows read so far (a source read by position: all its rows, each read when it is asked for); whether
     // the source has no more; reads the next page (false when there was none). A source read by position
     // is counted after the grid first painted its first page (or as soon as anything here needs its
-    // rows beyond that page): its first rows show without waiting for a count of a large table.
+    // rows beyond that page): its first rows show without waiting for a count of a large table. A source
+    // that counts apart (GridSource::CountApart) is counted while the window goes on answering its user
+    // within the rows it has; the rows and the scroll bar take in the count when it arrives.
     int loadedRows() const;
     bool complete() const { return complete_; }
     bool readMore();
@@ -154,6 +156,9 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A move that reaches past the rows known so far (Ctrl+End, Page Down, Down from the last of them)
+    // takes the count first: it lands where it would with every row counted.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
@@ -178,6 +183,7 @@ private:
     mutable int count_ = 0;
     mutable bool counted_ = true;  // count_ is the source's count (false: the first page's rows)
     bool countPosted_ = false;     // the count after the first paint is on its way
+    int countSource_ = 0;          // moves on with every source: a count that arrives for an earlier one is not taken
     mutable std::map<int, std::vector<GridRow>> pages_;
     std::map<int, GridRow> added_;
     // Lets go of the pages from the one that holds row r on (their rows moved in the source).
@@ -200,6 +206,11 @@ private:
     bool complete_ = true;
     bool allowUpdate_ = false, allowAddNew_ = false;
 };
+
+// Draws the letters, digits and signs once in the font a grid of `look` shows its rows and headings in
+// (plain and bold), off the screen: the font and its glyphs are then ready for the first grid shown,
+// whose first paint otherwise loads them. For a program's idle moment before its first grid.
+void PrepareGridText(const GridLook& look);
 
 // A stored value as text through a display mask ("" for Null).
 std::string FormatGridValue(const GridValue& v, const std::string& mask);

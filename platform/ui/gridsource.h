@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,13 @@ public:
     // Whether the source reads rows by position, told without counting them (a count of a large table
     // reads the whole of its smallest index).
     virtual bool Positional() { return Count() >= 0; }
+    // Starts the count of the rows on a thread of its own when the source can, so that the window answers
+    // its user meanwhile: `arrived` is called on that thread once Count() answers without waiting. False
+    // when it cannot (Count() then counts).
+    virtual bool CountApart(std::function<void()> arrived) {
+        (void)arrived;
+        return false;
+    }
     // Up to `count` rows from the 0-based position `first` (only called when Count() is not -1).
     virtual std::vector<GridRow> ReadAt(int64_t first, int count) {
         (void)first;

@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "platform/db/query_bounds.h"
+#include "platform/db/rowcount.h"
 
 #include "store/passwords.h"
 #include "tests/office/dbwindow/fixture.h"
@@ -395,6 +396,131 @@ TEST_F(GridTest, TheStatusBarFollowsTheRowReachedByTheBarAndTheKeysAcrossPagesAn
     ASSERT_LT(place, static_cast<long>(now.size()));
     EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   " + std::to_string(place + 1));
     w->Form_Unload();
+}
+
+// The count of a large table's rows comes after the first rows show, on a connection of its own: held
+// back here, the window answers meanwhile within the rows it has (Down moves the cursor and the status
+// bar, a typed cell is written to the row it shows), rows another station adds meanwhile are in the count
+// when it arrives, which the rows and the scroll bar then take in with the cursor left where the keys
+// put it; Ctrl+End pressed before the count arrived lands on the new-row line after every row; and a
+// window closed while its count is still on its way closes at once.
+TEST_F(GridTest, TheWindowAnswersKeysWhileItsRowsAreStillBeingCounted) {
+    {
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        db::Database d = Db("PRODUCTS.MDB");
+        ws.BeginTrans();
+        for (int i = 0; i < 300; ++i)
+            d.Execute("INSERT INTO [product1] ([Product Code]) VALUES (?)", {db::Variant(std::to_string(600000 + i))});
+        ws.CommitTrans();
+        d.Close();
+    }
+    std::vector<std::string> walked;
+    {
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) walked.push_back(rs("Product Code").toText());
+        d.Close();
+    }
+    const int n = static_cast<int>(walked.size());
+    ASSERT_GT(n, 300);
+    // Counted apart from the rows beyond the first page on (a table of fewer rows than a count apart is
+    // worth is counted at once).
+    struct Apart {
+        int64_t before = db::testing::SetRowCountApartFrom(ui::kGridPageRows + 1);
+        ~Apart() { db::testing::SetRowCountApartFrom(before); }
+    } apart;
+    struct Hold {
+        Hold() { db::testing::HoldRowCounts(true); }
+        ~Hold() { db::testing::HoldRowCounts(false); }
+    };
+    auto hold = std::make_unique<Hold>();
+    auto w = Open(0);
+    w->resize(800, 500);
+    w->show();
+    ui::DoEvents();
+    ui::BoundGrid& g = *w->TDBGrid1;
+    // The first page and the new-row line: the count has not arrived.
+    ASSERT_EQ(g.model()->rowCount(), ui::kGridPageRows + 1);
+    const int bar = g.verticalScrollBar()->maximum();
+
+    g.setCurrentRow(0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&g, &down);
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   2");
+    EXPECT_EQ(w->StatusBar1->panelText(2), "   " + walked[1]);
+
+    const int description = g.columnOf("Description One");
+    ASSERT_GE(description, 0);
+    const QModelIndex cell = g.model()->index(2, description);
+    g.setCurrentIndex(cell);
+    g.edit(cell);
+    ui::DoEvents();
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : g.viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Typed While Counting");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    ui::DoEvents();
+    {
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs =
+            d.OpenRecordset("SELECT [Product Code] FROM [product1] WHERE [Description One] = ?", {"Typed While Counting"});
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(rs("Product Code").toText(), walked[2]);
+        rs.MoveNext();
+        EXPECT_TRUE(rs.Eof());
+        // Another station's products, added while the count waits.
+        for (const char* code : {"999990", "999991", "999992"})
+            d.Execute("INSERT INTO [product1] ([Product Code]) VALUES (?)", {db::Variant(std::string(code))});
+        d.Close();
+    }
+    ASSERT_EQ(g.model()->rowCount(), ui::kGridPageRows + 1);
+    EXPECT_EQ(g.currentRow(), 2);
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   3");
+
+    // The count let go: it arrives on its own, with the rows added meanwhile.
+    hold.reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (g.model()->rowCount() == ui::kGridPageRows + 1 && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(g.model()->rowCount(), n + 3 + 1);
+    EXPECT_GT(g.verticalScrollBar()->maximum(), bar);
+    EXPECT_EQ(g.currentRow(), 2);
+    EXPECT_EQ(g.cellText(2, description), "Typed While Counting");
+    w->Form_Unload();
+
+    // Ctrl+End while the count is let go but not yet taken in: the count first, then the last line.
+    hold = std::make_unique<Hold>();
+    auto again = Open(0);
+    again->resize(800, 500);
+    again->show();
+    ui::DoEvents();
+    ui::BoundGrid& h = *again->TDBGrid1;
+    ASSERT_EQ(h.model()->rowCount(), ui::kGridPageRows + 1);
+    hold.reset();
+    h.setFocus();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&h, &end);
+    EXPECT_EQ(h.model()->rowCount(), n + 3 + 1);
+    EXPECT_TRUE(h.onNewRow());
+    EXPECT_EQ(h.currentIndex().row(), n + 3);
+    again->Form_Unload();
+    again.reset();
+
+    // Closed while its count is held: the window goes at once.
+    hold = std::make_unique<Hold>();
+    auto third = Open(0);
+    third->resize(800, 500);
+    third->show();
+    ui::DoEvents();
+    ASSERT_EQ(third->TDBGrid1->model()->rowCount(), ui::kGridPageRows + 1);
+    third->close();
+    third.reset();
+    EXPECT_TRUE(prompts.shown().empty());
 }
 
 TEST_F(GridTest, TheCurrencySymbolIsBlankWhileTheWindowIsOpenAndComesBackAfter) {
