@@ -166,6 +166,13 @@ MgtFigures& MgtFigures::operator+=(const MgtFigures& o) {
 }
 
 int DepartmentOf(const std::string& department) {
+    // One or two digits (nearly every department) are their number; anything else is read as CInt would.
+    const auto digit = [&](size_t i) { return department[i] >= '0' && department[i] <= '9'; };
+    if (department.size() == 1 && digit(0)) return department[0] - '0';
+    if (department.size() >= 2 && digit(0) && digit(1)) {
+        const int n = (department[0] - '0') * 10 + (department[1] - '0');
+        return n >= 1 && n <= 99 ? n : 0;
+    }
     const std::string two = department.substr(0, 2);
     if (!rt::IsNumeric(two)) return 0;
     const int n = rt::CInt(std::string_view(two));
