@@ -596,6 +596,8 @@ constexpr int kBoxOf[] = {0, 1, 3, 2, 5, 4, 0};
 std::string TextRule(std::string_view element) { return rt::Trim(element); }
 
 double NumberRule(std::string_view element) {
+    // Without a "$" or a comma the import's rule would leave the text as it is: its leading number.
+    if (element.find_first_of("$,") == std::string_view::npos) return rt::Val(element);
     bool imported = false;
     try {
         imported = suite::ImportNumberValue(element).has_value();

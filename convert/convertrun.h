@@ -34,7 +34,7 @@
 namespace convert {
 
 inline constexpr const char* kCaption = "Selvo 2000 Conversion Routines";
-inline constexpr int kBatchRows = 500;
+inline constexpr int kBatchRows = 5000;
 
 // What the run asks of the window mainform and of the meter window METER.
 class ConvertScreen {
