@@ -13,6 +13,7 @@
 #include "common/transactionbatches.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 
@@ -433,10 +434,8 @@ public:
         return !stopped_ && n_ <= count_;
     }
     void release() override;
-    bool between(bool) override {
-        screen_.LetEventsRun();
-        return true;
-    }
+    // Window events run at their own pace as records are converted (step), whatever the batches.
+    bool between(bool) override { return true; }
 
 private:
     ConvertState& st_;
@@ -446,9 +445,15 @@ private:
     int16_t& status_;
     int16_t fieldCount_;
     const int32_t count_;
+    // Window events at most every 50 ms: a batch lasts longer.
+    void letEventsRun() {
+        if (events_.Due()) screen_.LetEventsRun();
+    }
+
     int32_t n_ = 1;
     int32_t markedAt_ = 1;
     bool stopped_ = false;
+    rt::Pacer events_;
     std::array<std::array<int32_t, kOldTables>, 5> saved_{};
 };
 
@@ -509,6 +514,7 @@ void TableBatch::step() {
         return;
     }
     MeterUpdate(st_, screen_, n_);
+    letEventsRun();
 }
 
 void TableBatch::release() {
@@ -576,6 +582,7 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
         form.transaction = suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);
         form.keepRowsBeforeAFailure = true;  // what was written stays
         form.maxRows = kBatchRows;
+        form.interval = kBatchSeconds;
         form.doubt = &suite::KeptDoubt(st, std::string("convert ") + kOldNames[st.OldTable]);
         form.doubtTold = std::string("the conversion of ") + kOldNames[st.OldTable];
         form.doubtAdvice = "look for the converted records in the store, then convert again what is still to be done.";
