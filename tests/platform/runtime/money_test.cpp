@@ -65,7 +65,7 @@ TEST(Money, DoublesNearAmountsOfFourPlacesConvertAtTheirShortestText) {
         {-2147483647.9999, -21474836479999},
         {2147483648.0001, 21474836480001},
         {549755813888.0001, 5497558138880001},  // doubles there lie further apart than a ten-thousandth
-        {899999999999999.9, 8999999999999999},
+        {899999999999999.9, 8999999999999999000},
     };
     for (const Case& c : cases) EXPECT_EQ(Money::fromDouble(c.in).raw(), c.raw) << c.in;
 }
