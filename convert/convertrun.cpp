@@ -66,7 +66,9 @@ struct Targets {
     db::Recordset product1, product2, customer, layaway, receive, employee, salesTotals;
 };
 
-void Quietly(const std::function<void()>& step) {
+// Called in place: no copy of the step is made (a record's every field takes one).
+template <class Step>
+void Quietly(const Step& step) {
     try {
         step();
     } catch (const rt::RuntimeError&) {
@@ -153,7 +155,7 @@ void CloseTargetsOf(Targets& t, int table) {
 class NewRow {
 public:
     NewRow(db::Recordset& rs, const std::vector<std::string>& fields) : rs_(rs), f_(fields) {
-        Quietly([&] { rs_.AddNew(); });
+        Step([&] { rs_.AddNew(); });
     }
 
     const std::string& E(int n) const {
@@ -169,7 +171,8 @@ public:
             field.setValue(sized ? rt::Left(value, field.Size()) : value);
         });
     }
-    void Value(const char* name, const std::function<db::Variant()>& value) {
+    template <class Make>
+    void Value(const char* name, const Make& value) {
         Step([&] { rs_.Fields(name).setValue(value()); });
     }
     void Money(const char* name, int n) { Value(name, [&] { return db::Variant(MoneyRule(E(n))); }); }
@@ -194,7 +197,10 @@ public:
     }
 
 private:
-    static void Step(const std::function<void()>& step) { Quietly(step); }
+    template <class Write>
+    static void Step(const Write& step) {
+        Quietly(step);
+    }
     db::Recordset& rs_;
     const std::vector<std::string>& f_;
 };
