@@ -34,9 +34,10 @@ struct ProductFigures {
 };
 
 ProductFigures ReadProduct(const db::QueryRow& r) {
-    const auto money = [&](int field) { return suite::NullToZero(r[field]).toMoney(); };
+    // An empty figure counts as 0 (read in place: no copy of the value for each figure of each record).
+    const auto money = [&](int field) { return r[field].IsNull() ? Money() : r[field].toMoney(); };
     ProductFigures p;
-    p.typeCode = suite::NullToZero(r[0]).toInt64();
+    p.typeCode = r[0].IsNull() ? 0 : r[0].toInt64();
     if (p.typeCode == 3 || p.typeCode == 4) return p;
     p.department = suite::NullToText(r[1]);
     p.averageCost = money(2);
