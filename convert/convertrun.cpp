@@ -13,6 +13,7 @@
 #include "common/transactionbatches.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 
@@ -65,7 +66,9 @@ struct Targets {
     db::Recordset product1, product2, customer, layaway, receive, employee, salesTotals;
 };
 
-void Quietly(const std::function<void()>& step) {
+// Called in place: no copy of the step is made (a record's every field takes one).
+template <class Step>
+void Quietly(const Step& step) {
     try {
         step();
     } catch (const rt::RuntimeError&) {
@@ -152,7 +155,7 @@ void CloseTargetsOf(Targets& t, int table) {
 class NewRow {
 public:
     NewRow(db::Recordset& rs, const std::vector<std::string>& fields) : rs_(rs), f_(fields) {
-        Quietly([&] { rs_.AddNew(); });
+        Step([&] { rs_.AddNew(); });
     }
 
     const std::string& E(int n) const {
@@ -168,7 +171,8 @@ public:
             field.setValue(sized ? rt::Left(value, field.Size()) : value);
         });
     }
-    void Value(const char* name, const std::function<db::Variant()>& value) {
+    template <class Make>
+    void Value(const char* name, const Make& value) {
         Step([&] { rs_.Fields(name).setValue(value()); });
     }
     void Money(const char* name, int n) { Value(name, [&] { return db::Variant(MoneyRule(E(n))); }); }
@@ -193,7 +197,10 @@ public:
     }
 
 private:
-    static void Step(const std::function<void()>& step) { Quietly(step); }
+    template <class Write>
+    static void Step(const Write& step) {
+        Quietly(step);
+    }
     db::Recordset& rs_;
     const std::vector<std::string>& f_;
 };
@@ -433,10 +440,8 @@ public:
         return !stopped_ && n_ <= count_;
     }
     void release() override;
-    bool between(bool) override {
-        screen_.LetEventsRun();
-        return true;
-    }
+    // Window events run at their own pace as records are converted (step), whatever the batches.
+    bool between(bool) override { return true; }
 
 private:
     ConvertState& st_;
@@ -446,9 +451,15 @@ private:
     int16_t& status_;
     int16_t fieldCount_;
     const int32_t count_;
+    // Window events at most every 50 ms: a batch lasts longer.
+    void letEventsRun() {
+        if (events_.Due()) screen_.LetEventsRun();
+    }
+
     int32_t n_ = 1;
     int32_t markedAt_ = 1;
     bool stopped_ = false;
+    rt::Pacer events_;
     std::array<std::array<int32_t, kOldTables>, 5> saved_{};
 };
 
@@ -509,6 +520,7 @@ void TableBatch::step() {
         return;
     }
     MeterUpdate(st_, screen_, n_);
+    letEventsRun();
 }
 
 void TableBatch::release() {
@@ -576,6 +588,7 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
         form.transaction = suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);
         form.keepRowsBeforeAFailure = true;  // what was written stays
         form.maxRows = kBatchRows;
+        form.interval = kBatchSeconds;
         form.doubt = &suite::KeptDoubt(st, std::string("convert ") + kOldNames[st.OldTable]);
         form.doubtTold = std::string("the conversion of ") + kOldNames[st.OldTable];
         form.doubtAdvice = "look for the converted records in the store, then convert again what is still to be done.";
@@ -596,6 +609,8 @@ constexpr int kBoxOf[] = {0, 1, 3, 2, 5, 4, 0};
 std::string TextRule(std::string_view element) { return rt::Trim(element); }
 
 double NumberRule(std::string_view element) {
+    // Without a "$" or a comma the import's rule would leave the text as it is: its leading number.
+    if (element.find_first_of("$,") == std::string_view::npos) return rt::Val(element);
     bool imported = false;
     try {
         imported = suite::ImportNumberValue(element).has_value();

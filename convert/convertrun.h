@@ -8,10 +8,11 @@
 //
 // What a caller must know:
 // - Every window the run needs is reached through ConvertScreen; nothing here includes a widget.
-// - Rows go in through the batch runner's short transactions, committed every 50 ms (or every kBatchRows
-//   records) and at each table's end, so a run that stops keeps what it wrote. Window events run between
-//   two batches. No box is shown while a transaction is open; a lock gives Retry/Cancel for its batch. The
-//   118 sales rows go in one transaction: all or none.
+// - Rows go in through the batch runner's short transactions, committed every quarter second (or every
+//   kBatchRows records) and at each table's end, so a run that stops keeps what it wrote: each commit
+//   waits for the disk, and other stations' writes wait no longer for ours. Window events run at their
+//   own pace, at most every 50 ms, as records are converted (a batch may be open). No box is shown while a transaction is
+//   open; a lock gives Retry/Cancel for its batch. The 118 sales rows go in one transaction: all or none.
 // - A field the store refuses (a value its field cannot hold) is left at the new row's default without a
 //   message; a record counts as converted only when its main row (product1, customer, employee, layaway,
 //   receive) was stored. A record whose field the engine cannot read is counted as not converted; a record
@@ -34,7 +35,8 @@
 namespace convert {
 
 inline constexpr const char* kCaption = "Selvo 2000 Conversion Routines";
-inline constexpr int kBatchRows = 500;
+inline constexpr int kBatchRows = 5000;
+inline constexpr double kBatchSeconds = 0.25;
 
 // What the run asks of the window mainform and of the meter window METER.
 class ConvertScreen {

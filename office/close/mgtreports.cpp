@@ -34,9 +34,10 @@ struct ProductFigures {
 };
 
 ProductFigures ReadProduct(const db::QueryRow& r) {
-    const auto money = [&](int field) { return suite::NullToZero(r[field]).toMoney(); };
+    // An empty figure counts as 0 (read in place: no copy of the value for each figure of each record).
+    const auto money = [&](int field) { return r[field].IsNull() ? Money() : r[field].toMoney(); };
     ProductFigures p;
-    p.typeCode = suite::NullToZero(r[0]).toInt64();
+    p.typeCode = r[0].IsNull() ? 0 : r[0].toInt64();
     if (p.typeCode == 3 || p.typeCode == 4) return p;
     p.department = suite::NullToText(r[1]);
     p.averageCost = money(2);
@@ -166,6 +167,13 @@ MgtFigures& MgtFigures::operator+=(const MgtFigures& o) {
 }
 
 int DepartmentOf(const std::string& department) {
+    // One or two digits (nearly every department) are their number; anything else is read as CInt would.
+    const auto digit = [&](size_t i) { return department[i] >= '0' && department[i] <= '9'; };
+    if (department.size() == 1 && digit(0)) return department[0] - '0';
+    if (department.size() >= 2 && digit(0) && digit(1)) {
+        const int n = (department[0] - '0') * 10 + (department[1] - '0');
+        return n >= 1 && n <= 99 ? n : 0;
+    }
     const std::string two = department.substr(0, 2);
     if (!rt::IsNumeric(two)) return 0;
     const int n = rt::CInt(std::string_view(two));

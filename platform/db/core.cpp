@@ -97,7 +97,11 @@ void Stmt::bindAll(const std::vector<Variant>& values) {
     for (size_t i = 0; i < values.size(); ++i) bind(int(i) + 1, values[i]);
 }
 
-void Conn::setDeadline(std::chrono::milliseconds bound) { deadline = std::chrono::steady_clock::now() + bound; }
+void Conn::setDeadline(std::chrono::milliseconds bound) {
+    // The clock is read only when the statement must wait: a step that finds the store free pays nothing.
+    waitBound = bound;
+    deadline.reset();
+}
 
 
 std::shared_ptr<const NameSet> Conn::tableSet(const std::string& schema, const std::string& database, NameSet names) {

@@ -226,6 +226,7 @@ public:
     virtual void dropTable(const std::string& schema, const std::string& table) = 0;
 
     const std::string& path() const { return path_; }
+    // The statement about to run may wait up to `bound` for a lock.
     void setDeadline(std::chrono::milliseconds bound);
     // The one set of table names that statements of a database on `schema` may use (`database`: the
     // logical database, "" for a standalone file's own tables). Statements kept with an earlier, other
@@ -256,7 +257,13 @@ public:
     bool foundLocal = false;
     Scope* scope = nullptr;  // the scope of the statement being prepared or run
     bool counted = false;    // counted among the process's open transactions
-    std::chrono::steady_clock::time_point deadline;
+    // How long the statement under way may wait for a lock, counted from its first wait (waitDeadline).
+    std::chrono::milliseconds waitBound{0};
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::chrono::steady_clock::time_point waitDeadline() {
+        if (!deadline) deadline = std::chrono::steady_clock::now() + waitBound;
+        return *deadline;
+    }
     // Stops what runs on the connection, called from another thread than the one using it (a count taken
     // apart, given up): its statement ends as interrupted and a wait for a lock ends at once. The
     // connection is not used again.

@@ -43,6 +43,8 @@ public:
     Origin origin(int i) const override;
 
 private:
+    // A step of a statement typed by a user, under its run's bounds.
+    bool typedStep(LockUse use);
     SqliteConn* conn_;
     sqlite3_stmt* st_ = nullptr;
 };

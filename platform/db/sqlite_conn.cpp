@@ -305,17 +305,30 @@ bool SqliteStmt::step(LockUse use) {
     conn_->mayUse();
     conn_->scope = &scope_;
     conn_->setDeadline(use == LockUse::Begin ? BeginWait() : StatementWait());
+    // The program's own statements run as they are; only a statement prepared as typed by a user
+    // meets the typed bounds.
+    if (scope_.mode != Scope::Mode::User) {
+        const int rc = sqlite3_step(st_);
+        conn_->scope = nullptr;
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        sqlite3_reset(st_);
+        ThrowSqlite(conn_, rc, &scope_, use, sql_);
+    }
+    return typedStep(use);
+}
+
+bool SqliteStmt::typedStep(LockUse use) {
     int rc = 0;
     int stopped = 0;
     {
         // A typed step counts against the run of its statement (one of its own when none lives).
-        const bool typed = scope_.mode == Scope::Mode::User;
         std::optional<TypedRun> own;
-        if (typed && !TypedRun::Current()) own.emplace();
-        TypedRun* run = typed ? TypedRun::Current() : nullptr;
+        if (!TypedRun::Current()) own.emplace();
+        TypedRun* run = TypedRun::Current();
         TypedStep bounds(conn_, run);
         rc = sqlite3_step(st_);
-        if (run) stopped = run->stopped();
+        stopped = run->stopped();
     }
     conn_->scope = nullptr;
     if (rc == SQLITE_ROW) return true;
@@ -323,10 +336,10 @@ bool SqliteStmt::step(LockUse use) {
     sqlite3_reset(st_);
     // Interrupted by the progress handler, or failed by a function that met the same stop.
     if (stopped) Fail(stopped);
-    if ((rc & 0xFF) == SQLITE_TOOBIG && scope_.mode == Scope::Mode::User) Fail(err::kQueryTooLarge);
+    if ((rc & 0xFF) == SQLITE_TOOBIG) Fail(err::kQueryTooLarge);
     // Out of memory inside a typed step: past the heap its run's bound left it, or a value that could
     // not be made.
-    if ((rc & 0xFF) == SQLITE_NOMEM && scope_.mode == Scope::Mode::User) Fail(err::kQueryTooManyRows);
+    if ((rc & 0xFF) == SQLITE_NOMEM) Fail(err::kQueryTooManyRows);
     ThrowSqlite(conn_, rc, &scope_, use, sql_);
 }
 
@@ -371,14 +384,15 @@ namespace {
 
 int BusyWait(void* p, int count) {
     auto* c = static_cast<Conn*>(p);
+    const auto deadline = c->waitDeadline();
     auto now = std::chrono::steady_clock::now();
-    if (now >= c->deadline || c->interrupted) return 0;
+    if (now >= deadline || c->interrupted) return 0;
     // Short sleeps first (a commit takes a millisecond or two), then up to 5 ms, with jitter so that
     // stations waiting on each other do not retry in step.
     thread_local std::minstd_rand rng(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(count));
     int base = std::min(100 + count * 100, 5000);
     auto wait = std::chrono::microseconds(base / 2 + static_cast<int>(rng() % (base / 2 + 1)));
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(c->deadline - now);
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
     std::this_thread::sleep_for(std::min(wait, left));
     return 1;
 }

@@ -92,6 +92,13 @@ Money Money::fromDouble(double value) {
     // Below half the smallest step the value rounds to zero (the half itself is a tie, to even zero);
     // the fixed text of a smaller value would run to hundreds of digits.
     if (std::fabs(value) < 0.00005) return Money();
+    // A value that a decimal of at most four places gives exactly (5.99, 12.5, 200: most amounts) is
+    // that decimal, as its shortest text below would read: below 2^31 two such decimals lie further
+    // apart than the doubles around either, so the shortest text of the value can be no other.
+    if (std::fabs(value) < 2147483648.0) {
+        const double scaled = std::nearbyint(value * static_cast<double>(kScale));
+        if (scaled / static_cast<double>(kScale) == value) return Money(static_cast<int64_t>(scaled));
+    }
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     if (res.ec != std::errc()) return Money();

@@ -48,6 +48,28 @@ TEST(Money, ConvertsFromDoublesAtTheirDecimalValue) {
     EXPECT_EQ(MoneyM("100").times(0.0825), MoneyM("8.25"));
 }
 
+TEST(Money, DoublesNearAmountsOfFourPlacesConvertAtTheirShortestText) {
+    struct Case {
+        double in;
+        int64_t raw;
+    } cases[] = {
+        {5.99, 59900},
+        {12.5, 125000},
+        {-200.0, -2000000},
+        {0.0001, 1},
+        {0.00015, 2},                            // a tie of five places, to even
+        {0.00025, 2},
+        {123456789.12345, 1234567891234},        // five places: not the four-place neighbour
+        {0.30000000000000004, 3000},             // the shortest text has seventeen places
+        {2147483647.9999, 21474836479999},
+        {-2147483647.9999, -21474836479999},
+        {2147483648.0001, 21474836480001},
+        {549755813888.0001, 5497558138880001},  // doubles there lie further apart than a ten-thousandth
+        {899999999999999.9, 8999999999999999000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Money::fromDouble(c.in).raw(), c.raw) << c.in;
+}
+
 TEST(Money, ManyDecimalsRoundAndAValueBeyondTheTypeIsAnOverflow) {
     const std::string eights30(30, '8');
     struct Case { std::string in; const char* out; } cases[] = {
