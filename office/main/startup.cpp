@@ -46,7 +46,10 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
     auto& app = st.Station.AppPath;
     if (!app.empty() && (app.back() == '\\' || app.back() == '/') && app.size() > 1) app.pop_back();
     // 2. One copy per machine.
-    r.lock = suite::TakeProgramLock(suite::fn::OfficeProgram, lockFolder, "Selvo POS");
+    r.lock = suite::TakeProgramLock(suite::fn::OfficeProgram,
+                                    lockFolder.empty() ? dev::InstanceLock::StationLockFolder(st.Station.AppPath)
+                                                       : lockFolder,
+                                    "Selvo POS");
     if (!r.lock) return r;
     // 5. The station file's first three items, when it exists.
     Skip([&] {

@@ -293,7 +293,10 @@ void RenameFile(std::string_view from, std::string_view to) {
     if (!a.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
     if (b.exists) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
     if (OpenElsewhere(a)) throw rt::RuntimeError(rt::err::kPermissionDenied);
-    if (::rename(a.resolved.c_str(), b.resolved.c_str()) != 0) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    // Never over a name taken meanwhile.
+    const int error = files::RenameNoReplace(AT_FDCWD, a.resolved, AT_FDCWD, b.resolved);
+    if (error == EEXIST) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+    if (error != 0) throw rt::RuntimeError(rt::err::kPermissionDenied);
 }
 
 namespace {

@@ -20,7 +20,11 @@ const char* imagefrm::ProgramName(RegisterBuild build) {
 }
 
 imagefrm::imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockFolder)
-    : ui::Window(nullptr), st_(st), env_(std::move(env)), lockFolder_(std::move(lockFolder)) {
+    : ui::Window(nullptr),
+      st_(st),
+      env_(std::move(env)),
+      lockFolder_(lockFolder.empty() ? dev::InstanceLock::StationLockFolder(env_.ProgramFolder)
+                                     : std::move(lockFolder)) {
     setObjectName("imagefrm");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(kSplashTitle);
