@@ -45,7 +45,7 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
     // 1. The program folder, without a trailing backslash.
     auto& app = st.Station.AppPath;
     if (!app.empty() && (app.back() == '\\' || app.back() == '/') && app.size() > 1) app.pop_back();
-    // 2. One copy per machine.
+    // 2. One copy per station.
     r.lock = suite::TakeProgramLock(suite::fn::OfficeProgram,
                                     lockFolder.empty() ? dev::InstanceLock::StationLockFolder(st.Station.AppPath)
                                                        : lockFolder,

@@ -323,7 +323,8 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     const files::Folder folder = files::Folder::Open(src.folder);
     const std::string name = src.file, work(workName), kept(keptName);
     const auto remove = [&](const std::string& n) {
-        if (::unlinkat(folder.fd(), n.c_str(), 0) != 0 && errno != ENOENT) files::ThrowWithReason(errno, folder.pathOf(n));
+        if (::unlinkat(folder.fd(), n.c_str(), 0) != 0 && errno != ENOENT)
+            files::ThrowWithReason(errno, folder.pathOf(n));
     };
     const auto failed = [&](int error, const std::string& what) {
         return rt::RuntimeError(files::ErrorNumberFor(error, folder.pathOf(name)), what);

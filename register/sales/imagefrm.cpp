@@ -55,7 +55,7 @@ imagefrm::imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockF
 imagefrm::~imagefrm() = default;
 
 bool imagefrm::Form_Load() {
-    // 1. One register per machine (both registers take the one lock).
+    // 1. One register per station (both registers take the one lock).
     const std::string program = ProgramName(st_.Build);
     const std::string other = ProgramName(st_.Build == RegisterBuild::Touch ? RegisterBuild::Keyboard : RegisterBuild::Touch);
     try {

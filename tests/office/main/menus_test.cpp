@@ -400,8 +400,9 @@ TEST_F(OfficeMenus, ANamePlantedAtTheFileItselfLeavesTheFileAsTempBakAndSaysSo) 
         if (step == db::CompactStep::PutInPlace) testsupport::WriteBytes(chosen, "his");
     });
     screen.choice = chosen;
-    prompts.ExpectBox("File Error:  " + chosen + " was taken by another file meanwhile: the database was kept as " + (shared / "temp.bak").string() + " and its compacted copy is " +
-                      (shared / "temp.mdb").string() + "; put it back by hand. 58")
+    prompts.ExpectBox("File Error:  " + chosen + " was taken by another file meanwhile: the database was kept as " +
+                      (shared / "temp.bak").string() + " and its compacted copy is " + (shared / "temp.mdb").string() +
+                      "; put it back by hand. 58")
         .title("Selvo\u00ae Point-of-Sale Office")
         .icon(ui::Icon::Information);
     office::RunEntry(st, screen, Entry("&File", "&Compact Database..."));
