@@ -1,4 +1,4 @@
-// One copy of a program per machine, for the programs that refuse a second copy with the suite's own
+// One copy of a program per station, for the programs that refuse a second copy with the suite's own
 // box (the registers keep theirs: both take one lock and tell each other apart). The lock is held for
 // as long as the returned object lives, and goes with the process, also when it is killed.
 //

@@ -27,7 +27,10 @@ QLabel* RightLabel(QWidget* parent, const char* text, int left, int top, int wid
 }  // namespace
 
 mainform::mainform(ConvertState& st, std::string programFolder, std::string lockFolder)
-    : ui::Window(nullptr), st_(st), programFolder_(std::move(programFolder)), lockFolder_(std::move(lockFolder)) {
+    : ui::Window(nullptr),
+      st_(st),
+      programFolder_(std::move(programFolder)),
+      lockFolder_(lockFolder.empty() ? dev::InstanceLock::StationLockFolder(programFolder_) : std::move(lockFolder)) {
     setObjectName("mainform");
     setWindowTitle(convert::kCaption);
     ui::Resize(*this, 7575, 6630);

@@ -22,7 +22,7 @@ class QCloseEvent;
 
 class mainform : public ui::Window, public convert::ConvertScreen {
 public:
-    mainform(ConvertState& st, std::string programFolder, std::string lockFolder = dev::InstanceLock::LockFolder());
+    mainform(ConvertState& st, std::string programFolder, std::string lockFolder = {});
     ~mainform() override;
 
     // Refuses a second copy, centres the window and shows it. False when the program is to end.

@@ -47,7 +47,10 @@ QLabel* PanelText(QWidget* parent, const QString& text, double points, bool bold
 
 Main::Main(IntegratorState& st, std::string programFolder, std::string lockFolder,
            std::chrono::milliseconds splashWait)
-    : st_(st), programFolder_(std::move(programFolder)), lockFolder_(std::move(lockFolder)), splashWait_(splashWait) {
+    : st_(st),
+      programFolder_(std::move(programFolder)),
+      lockFolder_(lockFolder.empty() ? dev::InstanceLock::StationLockFolder(programFolder_) : std::move(lockFolder)),
+      splashWait_(splashWait) {
     setObjectName("Main");
     setWindowTitle(integrator::kMainCaption);
     ui::Resize(*this, 12000, 9000);

@@ -23,7 +23,7 @@ class Main : public ui::MainWindow {
 public:
     // `lockFolder`: where the one-copy lock lives; `splashWait`: how long the splash panel stays after
     // start-up (tests give 0).
-    Main(IntegratorState& st, std::string programFolder, std::string lockFolder = dev::InstanceLock::LockFolder(),
+    Main(IntegratorState& st, std::string programFolder, std::string lockFolder = {},
          std::chrono::milliseconds splashWait = std::chrono::milliseconds(2000));
     ~Main() override;
 

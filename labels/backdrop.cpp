@@ -20,7 +20,7 @@ startup::startup(LabelState& st, std::string programFolder, std::string lockFold
     : ui::Window(nullptr),
       st_(st),
       programFolder_(std::move(programFolder)),
-      lockFolder_(std::move(lockFolder)),
+      lockFolder_(lockFolder.empty() ? dev::InstanceLock::StationLockFolder(programFolder_) : std::move(lockFolder)),
       splashMs_(splashMs) {
     setObjectName("startup");
     setWindowTitle(labels::kBackdropCaption);

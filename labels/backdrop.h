@@ -22,7 +22,7 @@ class Printer;
 class startup : public ui::Window, public labels::LabelScreen {
 public:
     // `splashMs`: the splash window's time (4000 in the program).
-    startup(LabelState& st, std::string programFolder, std::string lockFolder = dev::InstanceLock::LockFolder(),
+    startup(LabelState& st, std::string programFolder, std::string lockFolder = {},
             int splashMs = 4000);
     ~startup() override;
 

@@ -44,7 +44,7 @@ Net1::Net1(NetworkState& st, std::string programFolder, std::string lockFolder, 
     : ui::Window(nullptr),
       st_(st),
       programFolder_(std::move(programFolder)),
-      lockFolder_(std::move(lockFolder)),
+      lockFolder_(lockFolder.empty() ? dev::InstanceLock::StationLockFolder(programFolder_) : std::move(lockFolder)),
       currentPrinter_(std::move(currentPrinter)) {
     setObjectName("Net1");
     setWindowTitle(net::kTitle);

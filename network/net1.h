@@ -20,7 +20,7 @@ class Net1 : public ui::Window {
 public:
     // `programFolder`: the folder of the running program; `lockFolder`: where the one-copy lock lives;
     // `currentPrinter`: the printer items 16 and 17 take when the station file does not give them.
-    Net1(NetworkState& st, std::string programFolder, std::string lockFolder = dev::InstanceLock::LockFolder(),
+    Net1(NetworkState& st, std::string programFolder, std::string lockFolder = {},
          suite::CurrentPrinterFn currentPrinter = suite::DefaultPrinterInfo);
     ~Net1() override;
 

@@ -17,6 +17,7 @@
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -52,30 +53,24 @@ bool Exists(const fs::path& folder, std::string_view name) {
     return fs::exists(Existing(folder, name), ec);
 }
 
+// Syncs a folder's names to the disk (TakeAway's removals); a folder gone meanwhile has nothing to sync.
 void SyncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    try {
+        files::Folder::Open(folder.string()).sync();
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kPathNotFound) throw;
     }
 }
 
-// Puts a finished file in place without ever replacing one that is there: false when one is. A file
-// system without hard links gets a rename after a look, which only two makers racing could defeat.
+// Puts a finished file of the work folder in place without ever replacing one that is there: false when
+// one is (anything at the name, a link included).
 bool LinkInto(const fs::path& made, const fs::path& target) {
-    if (::link(made.c_str(), target.c_str()) != 0) {
-        int e = errno;
-        if (e == EEXIST) return false;
-        if (e != EPERM && e != EOPNOTSUPP && e != ENOSYS) {
-            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot put " + target.string() + " in place.");
-        }
-        std::error_code ec;
-        if (fs::exists(target, ec)) return false;
-        fs::rename(made, target, ec);
-        if (ec) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot put " + target.string() + " in place.");
+    try {
+        return files::PlaceNew(files::Folder::Open(made.parent_path().string()), made.filename().string(),
+                               files::Folder::Open(target.parent_path().string()), target.filename().string());
+    } catch (const rt::RuntimeError&) {
+        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot put " + target.string() + " in place.");
     }
-    SyncFolder(target.parent_path());
-    return true;
 }
 
 // What a run put in place in the data folder and beside it, the order it did: a run that fails takes it
@@ -141,23 +136,17 @@ void MakeProgramFolders(const fs::path& programFolder, bool withRootFolders, Lai
     MakeFolder(programFolder / std::string(fn::Images), laid);
 }
 
-// A marker file that is missing or empty gets the text, written in the work folder and moved in whole;
-// one with content is kept.
-void WriteMarker(const fs::path& folder, std::string_view name, const std::string& text, const fs::path& work,
-                 Laid& laid) {
+// A marker file that is missing or empty gets the text, put in place whole; one with content is kept.
+void WriteMarker(const fs::path& folder, std::string_view name, const std::string& text, Laid& laid) {
     fs::path file = Existing(folder, name);
     std::error_code ec;
     if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) return;
     const bool wasThere = fs::exists(file, ec);
-    fs::path temp = work / std::string(name);
     try {
-        files::WriteNewFile(temp.string(), text);
+        files::CreatedFile out = files::CreatedFile::At(file.string(), {.way = files::Way::ReplaceWhole});
+        out.write(text);
+        out.commit();
     } catch (const rt::RuntimeError&) {
-        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        fs::remove(temp, ec);
         throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
     }
     if (!wasThere) laid.files.push_back(file);
@@ -196,8 +185,8 @@ void LayBesideTheStore(const fs::path& folder, const fs::path& work, bool sample
         laid.files.push_back(folder / std::string(fn::PKeys));
     if (LayStandalone(work, folder, fn::InvData, nullptr)) laid.files.push_back(folder / std::string(fn::InvData));
 
-    WriteMarker(folder, fn::ServerMarker, "This machine holds the data of the store.\r\n", work, laid);
-    WriteMarker(folder, fn::NetId, "Data folder of the store.\r\n", work, laid);
+    WriteMarker(folder, fn::ServerMarker, "This machine holds the data of the store.\r\n", laid);
+    WriteMarker(folder, fn::NetId, "Data folder of the store.\r\n", laid);
     MakeProgramFolders(folder.parent_path(), true, laid);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/db/dbfiles.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
@@ -64,19 +65,19 @@ std::optional<fs::path> FileIn(const fs::path& folder, std::string_view name) {
     return std::nullopt;
 }
 
-void SyncPath(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Puts `from` in place as `to` only when nothing is there (a link, then the old name removed).
+// Puts the finished file `from` (in the move's own folder) in place as `to` only when nothing is there:
+// synced, renamed in, its folder synced.
 void PutNew(const fs::path& from, const fs::path& to) {
-    if (::link(from.c_str(), to.c_str()) != 0)
-        throw MoveFailed("The file " + to.string() + " could not be laid (" + std::strerror(errno) + ").", 0);
-    ::unlink(from.c_str());
+    int error = 0;
+    try {
+        if (files::PlaceNew(files::Folder::Open(from.parent_path().string()), from.filename().string(),
+                            files::Folder::Open(to.parent_path().string()), to.filename().string()))
+            return;
+        error = EEXIST;
+    } catch (const rt::RuntimeError& e) {
+        throw MoveFailed("The file " + to.string() + " could not be laid (" + e.description() + ").", 0);
+    }
+    throw MoveFailed("The file " + to.string() + " could not be laid (" + std::strerror(error) + ").", 0);
 }
 
 // The file of the store to move (`file`, whatever its case), refused when there is none or when the folder
@@ -103,12 +104,22 @@ fs::path StoreToMove(const fs::path& data, const char* file, const char* kind, c
 
 // The old store's file renamed aside, the last step of a switch: the new store (`where`) is in use already.
 void SetAside(const fs::path& file, const fs::path& moved, const std::string& where) {
-    if (::rename(file.c_str(), moved.c_str()) != 0)
-        throw MoveFailed("The store is " + where + ", but " + file.string() + " could not be renamed (" +
-                             std::strerror(errno) + "): rename it to " + moved.filename().string() +
-                             " by hand; until then the stations refuse the folder.",
-                         0);
-    SyncPath(file.parent_path());
+    const auto failed = [&](const std::string& reason) {
+        return MoveFailed("The store is " + where + ", but " + file.string() + " could not be renamed (" + reason +
+                              "): rename it to " + moved.filename().string() +
+                              " by hand; until then the stations refuse the folder.",
+                          0);
+    };
+    try {
+        const files::Folder folder = files::Folder::Open(file.parent_path().string());
+        if (const int error = files::RenameNoReplace(folder.fd(), file.filename().string(), folder.fd(),
+                                                     moved.filename().string());
+            error != 0)
+            throw failed(std::strerror(error));
+        folder.sync();
+    } catch (const rt::RuntimeError& e) {
+        throw failed(e.description());
+    }
 }
 
 // `<name>.moved-<yyyymmdd-hhmmss>` beside it, a name no file has yet.
@@ -426,7 +437,6 @@ std::vector<TableSum> MoveToServer(const std::string& dataFolder, const std::str
         // station sees both and is refused with 3049, never a folder without a store).
         const fs::path moved = moving::MovedName(storeFile);
         try {
-            moving::SyncPath(work.store() / db::kServerFileName);
             moving::PutNew(work.store() / db::kServerFileName, data / db::kServerFileName);
         } catch (const MoveFailed&) {
             try {
@@ -476,7 +486,6 @@ std::vector<TableSum> ToFileUnderHold(const fs::path& data, const fs::path& serv
         // The switch: the store file first, then the server file renamed (between the two a station sees
         // both and is refused with 3049, never a folder without a store). The server's database is kept.
         const fs::path moved = moving::MovedName(serverFile);
-        moving::SyncPath(work.store() / db::kStoreFileName);
         moving::PutNew(work.store() / db::kStoreFileName, data / db::kStoreFileName);
         SetAside(serverFile, moved, "in " + (data / db::kStoreFileName).string());
         out << "The store in " << data.string() << " is in its store file now; the server file is kept as "

@@ -18,6 +18,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/create.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
@@ -86,24 +87,15 @@ std::string ServerFileText(const ServerKeys& keys) {
     return text;
 }
 
-// The file written and synced: a server file that is in place survives a power cut.
-void WriteWhole(const sfs::path& file, const std::string& text) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, files::kFileMode);
-    if (fd >= 0) ::fchmod(fd, files::kFileMode);  // a share that keeps its own modes refuses it: no matter
-    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        std::error_code ec;
-        sfs::remove(file, ec);
+// The file written whole and synced through the one creating helper (`way`): a server file that is in place
+// survives a power cut.
+void WriteWhole(const sfs::path& file, const std::string& text, files::Way way) {
+    try {
+        files::CreatedFile out = files::CreatedFile::At(file.string(), {.way = way});
+        out.write(text);
+        out.commit();
+    } catch (const rt::RuntimeError&) {
         throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
-    }
-}
-
-void SyncFolderOf(const sfs::path& file) {
-    const int fd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
@@ -111,16 +103,7 @@ void SyncFolderOf(const sfs::path& file) {
 
 void WriteServerFile(const std::string& folder, const std::string& conninfo) {
     const std::string text = ServerFileText(ParseConnectionText(conninfo));
-    const sfs::path target = sfs::path(folder) / db::kServerFileName;
-    const sfs::path temp = sfs::path(folder) / (std::string(db::kServerFileName) + ".new-" + std::to_string(::getpid()));
-    WriteWhole(temp, text);
-    std::error_code ec;
-    sfs::rename(temp, target, ec);
-    if (ec) {
-        sfs::remove(temp, ec);
-        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() + ".");
-    }
-    SyncFolderOf(target);
+    WriteWhole(sfs::path(folder) / db::kServerFileName, text, files::Way::ReplaceWhole);
 }
 
 void CheckConnectionText(const std::string& conninfo) { ParseConnectionText(conninfo); }
@@ -131,7 +114,7 @@ void LayServerStore(const std::string& conninfo, const std::string& folder,
     if (db::HoldsStore(folder)) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
     RegisterWithLayer();
     detail::WorkFolder work(folder, detail::kServerWork);
-    WriteWhole(work.path() / db::kServerFileName, text);
+    WriteWhole(work.path() / db::kServerFileName, text, files::Way::New);
     // A store the database held already is never dropped: only one this call laid.
     db::CreateStore(work.path().string());
     sfs::path linked;
@@ -146,15 +129,15 @@ void LayServerStore(const std::string& conninfo, const std::string& folder,
             return rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() +
                                                                   ": something that is not a file has that name.");
         };
-        if (::link((work.path() / db::kServerFileName).c_str(), target.c_str()) != 0) {
-            if (errno == EEXIST) throw taken();
-            std::error_code ec;
-            if (sfs::exists(target, ec) || sfs::is_symlink(target, ec)) throw taken();
-            sfs::copy_file(work.path() / db::kServerFileName, target, ec);
-            if (ec) throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() + ".");
+        bool placed = false;
+        try {
+            placed = files::PlaceNew(files::Folder::Open(work.path().string()), db::kServerFileName,
+                                     files::Folder::Open(folder), db::kServerFileName);
+        } catch (const rt::RuntimeError&) {
+            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() + ".");
         }
+        if (!placed) throw taken();
         linked = target;
-        SyncFolderOf(target);
     } catch (...) {
         // The server file this call put in place names the store that goes: it goes first.
         if (!linked.empty()) {

@@ -24,7 +24,7 @@ public:
     explicit Main(OfficeState& st);
 
     // Start-up (steps 1 to 23); false when the program ends at once.
-    bool Form_Load(const std::string& lockFolder = dev::InstanceLock::LockFolder());
+    bool Form_Load(const std::string& lockFolder = {});
     void Form_Activate();
     // Shut-down: the settings back, then the window goes.
     void Form_Unload();

@@ -164,22 +164,6 @@ void FileError(const OfficeState& st, const rt::RuntimeError& e) {
                suite::BoxTitle(st));
 }
 
-// Steps that may find nothing to act on: a missing file is skipped.
-template <typename F>
-void SkipMissing(F&& step) {
-    try {
-        step();
-    } catch (const rt::RuntimeError& e) {
-        if (e.number() != rt::err::kFileNotFound) throw;
-    }
-}
-
-// The folder part of a path, with its separator ("" for a bare name: the current folder).
-std::string FolderOf(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 std::optional<std::string> ChooseDatabase(OfficeState& st, OfficeScreen& screen, const std::string& title) {
     std::vector<std::string> names;
     try {
@@ -291,15 +275,8 @@ void CompactDatabase(OfficeState& st, OfficeScreen& screen) {
             // A database of the store: compacted in place while the stations work.
             db::DBEngine::CompactDatabase(*chosen, "");
         } else {
-            const std::string folder = FolderOf(*chosen);
-            const std::string work = folder + std::string(suite::fn::CompactWork);
-            const std::string kept = folder + std::string(suite::fn::CompactKept);
-            SkipMissing([&] { db::DeleteFile(work); });
-            db::DBEngine::CompactDatabase(*chosen, work);
-            SkipMissing([&] { db::DeleteFile(kept); });
-            db::RenameFile(*chosen, kept);
-            SkipMissing([&] { db::DeleteFile(*chosen); });
-            db::RenameFile(work, *chosen);
+            // Through "temp.mdb" and "temp.bak" beside it, the file's folder opened once.
+            db::CompactFileInPlace(*chosen, suite::fn::CompactWork, suite::fn::CompactKept, st.Station.DataPath);
         }
     } catch (const rt::RuntimeError& e) {
         busy.reset();

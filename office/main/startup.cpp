@@ -45,8 +45,11 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
     // 1. The program folder, without a trailing backslash.
     auto& app = st.Station.AppPath;
     if (!app.empty() && (app.back() == '\\' || app.back() == '/') && app.size() > 1) app.pop_back();
-    // 2. One copy per machine.
-    r.lock = suite::TakeProgramLock(suite::fn::OfficeProgram, lockFolder, "Selvo POS");
+    // 2. One copy per station.
+    r.lock = suite::TakeProgramLock(suite::fn::OfficeProgram,
+                                    lockFolder.empty() ? dev::InstanceLock::StationLockFolder(st.Station.AppPath)
+                                                       : lockFolder,
+                                    "Selvo POS");
     if (!r.lock) return r;
     // 5. The station file's first three items, when it exists.
     Skip([&] {

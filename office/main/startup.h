@@ -27,9 +27,10 @@ struct StartResult {
     std::unique_ptr<dev::InstanceLock> lock;  // one copy per machine while it lives
 };
 
-// Start-up steps 1 to 23. `lockFolder`: where the one-copy lock lies (tests give their own).
+// Start-up steps 1 to 23. `lockFolder`: where the one-copy lock lies (tests give their own); by default the
+// station's own folder under the program folder (dev::InstanceLock::StationLockFolder).
 StartResult StartUp(OfficeState& st, OfficeScreen& screen,
-                    const std::string& lockFolder = dev::InstanceLock::LockFolder());
+                    const std::string& lockFolder = {});
 
 // The rights check for the logged-in employee: 0 allowed, 1 refused ("Access Denied" shown).
 int16_t CheckAuthorization(const OfficeState& st, int16_t function);

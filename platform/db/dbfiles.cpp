@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -292,7 +293,84 @@ void RenameFile(std::string_view from, std::string_view to) {
     if (!a.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
     if (b.exists) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
     if (OpenElsewhere(a)) throw rt::RuntimeError(rt::err::kPermissionDenied);
-    if (::rename(a.resolved.c_str(), b.resolved.c_str()) != 0) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    // Never over a name taken meanwhile.
+    const int error = files::RenameNoReplace(AT_FDCWD, a.resolved, AT_FDCWD, b.resolved);
+    if (error == EEXIST) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
+    if (error != 0) throw rt::RuntimeError(rt::err::kPermissionDenied);
+}
+
+namespace {
+
+std::function<void(CompactStep)>& CompactHook() {
+    static std::function<void(CompactStep)> hook;
+    return hook;
+}
+
+void BeforeStep(CompactStep step) {
+    if (CompactHook()) CompactHook()(step);
+}
+
+}  // namespace
+
+void SetCompactStepHook(std::function<void(CompactStep)> hook) { CompactHook() = std::move(hook); }
+
+void CompactFileInPlace(std::string_view path, std::string_view workName, std::string_view keptName,
+                        std::string_view privateParent) {
+    const Target src = FileTarget(path);
+    if (!src.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
+    if (src.shared) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    const files::Folder folder = files::Folder::Open(src.folder);
+    const std::string name = src.file, work(workName), kept(keptName);
+    const auto remove = [&](const std::string& n) {
+        if (::unlinkat(folder.fd(), n.c_str(), 0) != 0 && errno != ENOENT)
+            files::ThrowWithReason(errno, folder.pathOf(n));
+    };
+    const auto failed = [&](int error, const std::string& what) {
+        return rt::RuntimeError(files::ErrorNumberFor(error, folder.pathOf(name)), what);
+    };
+
+    BeforeStep(CompactStep::ClearWork);
+    remove(work);
+    BeforeStep(CompactStep::Compact);
+    // Held until the compacted copy stands under the name: no one opens the file in between.
+    LockFile lock(src.lockPath);
+    if (!lock.lockExclusive(src.key)) Fail(err::kFileInUse, path);
+    const std::string parent(privateParent);
+    const PrivateFolder scratch(folder.othersMayRename() && !parent.empty() ? parent : src.folder);
+    CompactInto(path, scratch.pathOf(work));
+    BeforeStep(CompactStep::ClearKept);
+    remove(kept);
+    BeforeStep(CompactStep::Keep);
+    if (const int error = files::RenameNoReplace(folder.fd(), name, folder.fd(), kept); error != 0)
+        throw failed(error, folder.pathOf(name) + " could not be renamed to " + kept + " (" + std::strerror(error) +
+                                "); the database was left as it was.");
+    BeforeStep(CompactStep::ClearName);
+    remove(name);
+    BeforeStep(CompactStep::PutInPlace);
+    bool placed = false;
+    try {
+        placed = files::PlaceNew(scratch.folder(), work, folder, name);
+    } catch (const rt::RuntimeError& e) {
+        // The database back under its name.
+        if (files::RenameNoReplace(folder.fd(), kept, folder.fd(), name) == 0)
+            throw rt::RuntimeError(e.number(), e.description() + "; the database was left as it was.");
+        throw rt::RuntimeError(e.number(), e.description() + "; the database was kept as " + folder.pathOf(kept) +
+                                               ": put it back by hand.");
+    }
+    if (placed) return;
+    // Taken by another file meanwhile, which is not replaced: the compacted copy goes beside the database kept.
+    bool copyKept = false;
+    try {
+        copyKept = files::PlaceNew(scratch.folder(), work, folder, work);
+    } catch (const rt::RuntimeError&) {
+    }
+    throw rt::RuntimeError(rt::err::kFileAlreadyExists,
+                           folder.pathOf(name) + " was taken by another file meanwhile: the database was kept as " +
+                               folder.pathOf(kept) +
+                               (copyKept ? " and its compacted copy is " + folder.pathOf(work)
+                                      : ", and its compacted copy could not be kept") +
+                               "; put it back by hand.");
 }
 
 }  // namespace db

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -89,6 +90,26 @@ bool FileExists(std::string_view path);
 // The names in a folder matching a pattern with * and ? (case ignored), the shared names of a store
 // among them as if they were files; the store's own files are not listed. Sorted, names only.
 std::vector<std::string> ListFiles(std::string_view folder, std::string_view pattern = "*");
+
+// Compacts a standalone database file in its own folder, keeping the file as it was under `keptName`
+// beside it: `workName` and `keptName` there are removed first (a missing one is skipped), the compacted
+// copy is made, the file is renamed to `keptName`, and the compacted copy put under the file's name. The
+// file is held exclusively throughout (70 while another has it open).
+//
+// The file's folder may be one that other users can write: it is opened once and every name in it is
+// reached through that opening. The compacted copy is made in a folder of this user's alone (0700, made
+// afresh) beside the file, or in `privateParent` (the data folder) when others may write the file's
+// folder, and is put under the file's name by a rename that never replaces anything (or, from another
+// file system, written afresh there through the one creating helper); nothing is ever made or opened by
+// name in the file's folder. A compaction that fails says what failed; it leaves the file as it was
+// under its name, or, when the last step fails, the file as `keptName` and the compacted copy as
+// `workName` (a text says so).
+void CompactFileInPlace(std::string_view path, std::string_view workName, std::string_view keptName,
+                        std::string_view privateParent);
+// For tests: a function run before each step of CompactFileInPlace (another user's moves between the
+// program's steps). Empty to remove.
+enum class CompactStep { ClearWork, Compact, ClearKept, Keep, ClearName, PutInPlace };
+void SetCompactStepHook(std::function<void(CompactStep)> hook);
 
 // Kill and Name: refused with 70 for a shared name, and for a database file another has open.
 void DeleteFile(std::string_view path);

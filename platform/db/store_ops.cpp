@@ -475,17 +475,33 @@ void CopyLogicalFromStore(const Target& src, const std::string& temp) {
     c.exec("DETACH DATABASE src");
 }
 
-std::string MakePrivateFolder(const std::string& parent) {
+PrivateFolder::PrivateFolder(const std::string& parent) {
     const files::Folder in = files::Folder::Open(parent);
     if (in.othersMayRename())
         throw rt::RuntimeError(rt::err::kPathFileAccess,
                                parent + " can be written by other users: no copy is made there.");
     for (int attempt = 0;; ++attempt) {
         const std::string name = "~copy-" + UniqueDigits();
-        if (::mkdirat(in.fd(), name.c_str(), 0700) == 0) return in.pathOf(name);
+        if (::mkdirat(in.fd(), name.c_str(), 0700) == 0) {
+            try {
+                folder_ = std::make_unique<files::Folder>(files::Folder::Open(in.pathOf(name)));
+            } catch (...) {
+                ::unlinkat(in.fd(), name.c_str(), AT_REMOVEDIR);
+                throw;
+            }
+            return;
+        }
         if (errno != EEXIST || attempt >= 100) files::ThrowWithReason(errno, in.pathOf(name));
     }
 }
+
+PrivateFolder::~PrivateFolder() {
+    if (!folder_) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_->path(), ec);
+}
+
+std::string PrivateFolder::pathOf(std::string_view name) const { return folder_->pathOf(name); }
 
 void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name) {
     files::FileHandle in = files::FileHandle::Open(from, files::Access::Read, files::Share::DenyWrite,
@@ -498,15 +514,8 @@ void WriteCopyInto(const std::string& from, const files::Folder& folder, const s
 void CopyOutInto(std::string_view source, const files::Folder& folder, const std::string& name, bool heldHere) {
     const Target src = Classify(source);
     NeedDatabaseFile(src);
-    const std::string scratch = MakePrivateFolder(src.shared ? Folder(src.store) : src.folder);
-    struct Remove {
-        std::string path;
-        ~Remove() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    } remove{scratch};
-    const std::string made = scratch + "/" + name;
+    const PrivateFolder scratch(src.shared ? Folder(src.store) : src.folder);
+    const std::string made = scratch.pathOf(name);
     CopyOut(source, made, heldHere);
     WriteCopyInto(made, folder, name);
 }
@@ -661,19 +670,29 @@ void Compact(std::string_view source, std::string_view destination) {
     if (dst.exists) Fail(err::kDatabaseExists);
     LockFile lock(src.lockPath);
     if (!lock.lockExclusive(src.key)) Fail(err::kFileInUse, source);
+    // Made in a folder of this user's alone, beside the copy (or beside the file, when others may write
+    // the copy's folder), and put in place without ever replacing what stands there.
+    const files::Folder into = files::Folder::Open(dst.folder);
+    const PrivateFolder scratch(into.othersMayRename() ? src.folder : dst.folder);
+    CompactInto(source, scratch.pathOf(dst.file));
+    if (!files::PlaceNew(scratch.folder(), dst.file, into, dst.file)) Fail(err::kDatabaseExists);
+}
+
+void CompactInto(std::string_view source, const std::string& to) {
+    const Target src = Classify(source);
     RawConn c(src.resolved, SQLITE_OPEN_READWRITE);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(c.db, "VACUUM INTO ?1", -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, dst.resolved.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 1, to.c_str(), -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
-        ::unlink(dst.resolved.c_str());
+        ::unlink(to.c_str());
         if ((rc & 0xFF) == SQLITE_BUSY) Fail(err::kFileInUse, source);
         if ((rc & 0xFF) == SQLITE_FULL) Fail(err::kDiskFull);
         Fail(err::kDatabaseDamaged, source);
     }
-    files::SyncFile(dst.resolved);
+    files::SyncFile(to);
 }
 
 void Repair(std::string_view path) {

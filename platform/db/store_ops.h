@@ -1,6 +1,7 @@
 // Whole-database operations of the workspace and of the file facade (internal).
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,8 +29,24 @@ void CopyOutInto(std::string_view source, const files::Folder& folder, const std
 // Writes the finished file `from` into `name` in `folder` through the one creating helper, replacing a
 // plain file of that name whole.
 void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name);
-// A new folder of this user's alone ("~copy-<digits>", mode 0700) in `parent`, or a text of why not.
-std::string MakePrivateFolder(const std::string& parent);
+// A new folder of this user's alone ("~copy-<digits>", mode 0700) in `parent`, opened once, and removed
+// with all it holds when the object goes. A parent that users other than the store's may write is refused
+// with 75 and a text that says so.
+class PrivateFolder {
+public:
+    explicit PrivateFolder(const std::string& parent);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const files::Folder& folder() const { return *folder_; }
+    std::string pathOf(std::string_view name) const;
+
+private:
+    std::unique_ptr<files::Folder> folder_;
+};
+// The compacted copy of a standalone database file, which the caller holds exclusively, into a new file
+// `to` that SQLite makes by its path (a name in a PrivateFolder), synced.
+void CompactInto(std::string_view source, const std::string& to);
 // The whole store file as it stands at one moment (SQLite's online backup in one step) into a new file.
 void SnapshotStore(const std::string& store, const std::string& to);
 // A store on a server as it stands at one moment (one read transaction): each logical database but those

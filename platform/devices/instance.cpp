@@ -1,9 +1,13 @@
 #include "platform/devices/instance.h"
 
+#include <dirent.h>
+#include <strings.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -38,6 +42,28 @@ std::string InstanceLock::LockFolder() {
     const std::string folder = "/tmp/pos-" + std::to_string(::geteuid());
     ::mkdir(folder.c_str(), 0700);
     return folder;
+}
+
+std::string InstanceLock::StationLockFolder(const std::string& programFolder) {
+    std::string folder = programFolder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!folder.empty()) {
+        if (DIR* d = ::opendir(folder.c_str())) {
+            std::string found;
+            while (const dirent* e = ::readdir(d)) {
+                if (::strcasecmp(e->d_name, "posdata") != 0) continue;
+                struct stat st {};
+                const std::string path = (folder == "/" ? "" : folder) + "/" + e->d_name;
+                if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                    found = path;
+                    break;
+                }
+            }
+            ::closedir(d);
+            if (!found.empty()) return found;
+        }
+    }
+    return LockFolder();
 }
 
 namespace {
@@ -81,6 +107,20 @@ namespace {
     throw rt::RuntimeError(rt::err::kPathFileAccess, "The lock " + path + " cannot be taken: " + reason + ".");
 }
 
+// A folder another user made for a group this user is in (a station folder the store's users share), in
+// a folder where no one outside its own owner and group can make names: not one planted by a stranger.
+bool SharedByTheGroup(const files::Folder& opened, const struct stat& st) {
+    bool ours = st.st_gid == ::getegid();
+    if (!ours) {
+        const int n = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(n > 0 ? static_cast<size_t>(n) : 0);
+        if (n > 0 && ::getgroups(n, groups.data()) == n)
+            for (gid_t g : groups) ours = ours || g == st.st_gid;
+    }
+    struct stat parent {};
+    return ours && ::fstatat(opened.fd(), "..", &parent, 0) == 0 && !(parent.st_mode & S_IWOTH);
+}
+
 // The lock folder, opened once: this user's or root's, and not a folder where others may make names.
 files::Folder LockFolderOpened(const std::string& folder, const std::string& path) {
     files::Folder opened;
@@ -93,7 +133,7 @@ files::Folder LockFolderOpened(const std::string& folder, const std::string& pat
     if (::fstat(opened.fd(), &st) != 0) CannotLock(path, std::strerror(errno));
     if (st.st_mode & S_IWOTH)
         CannotLock(path, "its folder " + folder + " can be written by other users (it needs mode 0700 or 0770)");
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+    if (st.st_uid != ::geteuid() && st.st_uid != 0 && !SharedByTheGroup(opened, st))
         CannotLock(path, "its folder " + folder + " belongs to another user");
     return opened;
 }
@@ -109,6 +149,9 @@ std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(std::string_view program,
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
         fd = ::openat(opened.fd(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        // One another of the store's users made that this one may only read locks all the same.
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(opened.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0 && errno == ENOENT) fd = files::CreateExclusive(opened.fd(), name, O_RDWR, files::kFileMode);
         if (fd < 0 && errno != EEXIST) {
             if (errno == ELOOP) CannotLock(path, "a link stands at its name");

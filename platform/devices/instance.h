@@ -4,7 +4,9 @@
 // it, so that a refused copy can tell which one runs. The lock goes with the process, also when it is
 // killed.
 //
-// The lock files lie where no other user can make, hold or block them: the user's own runtime folder.
+// The lock files lie where no one but the store's users can make, hold or block them: the station's own
+// folder (POSDATA under the program folder), so that one copy runs on the station whichever of the store's
+// users starts it, or, where a program folder has none, the user's own runtime folder.
 // A lock that cannot be taken for any reason but another copy holding it (a folder others can write, a
 // folder or a FIFO at the lock's name, a file that cannot be opened) throws with that reason.
 #pragma once
@@ -37,6 +39,10 @@ public:
     // The folder for the lock files: the user's runtime folder ($XDG_RUNTIME_DIR) when it is the user's
     // own and nobody else's, else "pos-<user id>" in the system's temporary folder, made the user's alone.
     static std::string LockFolder();
+    // The folder for the lock files of the programs in `programFolder`: the station's own folder (POSDATA
+    // under it, spelled in any case), so that one copy runs on the station whichever of the store's users
+    // starts it; LockFolder() while the program folder has no station folder.
+    static std::string StationLockFolder(const std::string& programFolder);
 
     const std::string& path() const { return path_; }
 

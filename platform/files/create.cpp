@@ -356,6 +356,48 @@ void WriteAllOf(const FileHandle& in, CreatedFile& out) {
     }
 }
 
+bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to) {
+    const int fd = OpenForReadingIn(from, name);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closing{fd};
+    int error = Injected(CreateStep::SyncFile, name);
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    if (error != 0) ThrowWithReason(error, from.pathOf(name));
+    error = Injected(CreateStep::Rename, name);
+    if (error == 0) error = RenameNoReplace(from.fd(), name, folder.fd(), to);
+    if (error == EEXIST) return false;
+    if (error == EXDEV) {
+        // Another file system: the bytes, into a file made afresh there.
+        struct stat there;
+        if (::fstatat(folder.fd(), to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return false;
+        CreatedFile out = CreatedFile::In(folder, to, {.way = Way::NewWhole});
+        std::string buf(1 << 20, '\0');
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd, buf.data(), buf.size(), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ThrowWithReason(errno, from.pathOf(name));
+            if (n == 0) break;
+            out.write(std::string_view(buf.data(), static_cast<size_t>(n)));
+            at += n;
+        }
+        try {
+            out.commit();
+        } catch (const rt::RuntimeError& e) {
+            // Taken while it was written.
+            if (::fstatat(folder.fd(), to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                e.number() == rt::err::kFileAlreadyExists)
+                return false;
+            throw;
+        }
+        return true;
+    }
+    if (error != 0) ThrowWithReason(error, folder.pathOf(to));
+    folder.sync();
+    return true;
+}
+
 void RefuseUnlessPlainFile(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) NotAPlainFile(path);

@@ -168,6 +168,16 @@ int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t
 // name is taken).
 int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to);
 
+// Puts a finished file under a new name in a folder opened once: `name` in `from`, a folder only this
+// program writes in (one of this user's alone, or a work folder of its own), becomes `to` in `folder`,
+// without replacing anything there. The file is synced, renamed into place (RenameNoReplace), and
+// `folder` synced; where the two folders lie on different file systems, it is written afresh under `to`
+// through CreatedFile (NewWhole) instead, and the file in `from` is left for its folder's owner. False
+// when `to` is taken (by anything, a link included): nothing was put there. Other failures throw as
+// CreatedFile does, leaving `to` free (but for a failed sync of `folder` after the rename: the file then
+// stands under `to`).
+bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to);
+
 // Syncs a file, or the folder of a path, to the disk; throws as CreatedFile does. A file system that
 // cannot sync a folder (EINVAL) is let be.
 void SyncDescriptor(int fd, const std::string& pathForMessages);

@@ -20,7 +20,11 @@ const char* imagefrm::ProgramName(RegisterBuild build) {
 }
 
 imagefrm::imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockFolder)
-    : ui::Window(nullptr), st_(st), env_(std::move(env)), lockFolder_(std::move(lockFolder)) {
+    : ui::Window(nullptr),
+      st_(st),
+      env_(std::move(env)),
+      lockFolder_(lockFolder.empty() ? dev::InstanceLock::StationLockFolder(env_.ProgramFolder)
+                                     : std::move(lockFolder)) {
     setObjectName("imagefrm");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(kSplashTitle);
@@ -51,7 +55,7 @@ imagefrm::imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockF
 imagefrm::~imagefrm() = default;
 
 bool imagefrm::Form_Load() {
-    // 1. One register per machine (both registers take the one lock).
+    // 1. One register per station (both registers take the one lock).
     const std::string program = ProgramName(st_.Build);
     const std::string other = ProgramName(st_.Build == RegisterBuild::Touch ? RegisterBuild::Keyboard : RegisterBuild::Touch);
     try {

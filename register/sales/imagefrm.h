@@ -12,8 +12,9 @@
 
 class imagefrm : public ui::Window {
 public:
-    // `lockFolder`: where the one-copy-per-machine lock lives (the machine's lock folder by default).
-    imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockFolder = dev::InstanceLock::LockFolder());
+    // `lockFolder`: where the one-copy-per-station lock lives (by default the station's own folder under
+    // the program folder: dev::InstanceLock::StationLockFolder).
+    imagefrm(RegisterState& st, RegisterEnvironment env, std::string lockFolder = {});
     ~imagefrm() override;
 
     // Refuses a second copy ("Selvo POS Cash Register is already running.") and the keyboard register's

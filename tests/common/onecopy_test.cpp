@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "common/onecopy.h"
 #include "platform/ui/testing.h"
@@ -13,6 +16,12 @@
 #include "tests/support/support.h"
 
 POS_TEST_CHILD(hold_program_lock) { return testsupport::HoldInstanceLock(args.at(0), args.at(1)); }
+
+// A copy started by a user of its own: his runtime folder, the program folder, the program.
+POS_TEST_CHILD(hold_station_lock) {
+    ::setenv("XDG_RUNTIME_DIR", args.at(0).c_str(), 1);
+    return testsupport::HoldInstanceLock(dev::InstanceLock::StationLockFolder(args.at(1)), args.at(2));
+}
 
 namespace {
 
@@ -106,6 +115,58 @@ TEST(OneCopy, ALockThatCannotBeTakenSaysWhyAndNeverThatACopyRuns) {
     ASSERT_EQ(::lstat((folder + "/pos-lanfixcheck.lock").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
     ::unlink((folder + "/pos-lanfixcheck.lock").c_str());
+}
+
+// Two users of one station, each with a runtime folder of his own, start a register (the touch one, then
+// the keyboard one) from the station's program folder: the second is refused, as on one user's desktop,
+// and the lock lies in the station's own folder. A program folder without a station folder keeps the
+// lock in the user's own runtime folder.
+TEST(OneCopy, TwoUsersOfOneStationCannotBothRunARegister) {
+    testsupport::TempDir tmp;
+    const std::filesystem::path app = tmp.path() / "app", station = app / "posdata";
+    std::filesystem::create_directories(station);
+    std::filesystem::permissions(station, std::filesystem::perms::owner_all | std::filesystem::perms::group_all,
+                                 std::filesystem::perm_options::replace);
+    std::vector<std::string> runtimes;
+    for (const char* user : {"first", "second"}) {
+        runtimes.push_back((tmp.path() / user).string());
+        std::filesystem::create_directory(runtimes.back());
+        std::filesystem::permissions(runtimes.back(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+    }
+    testsupport::Child first("hold_station_lock", {runtimes[0], app.string(), "tamber"});
+    ASSERT_EQ(first.readLine(), "held");
+    testsupport::Child second("hold_station_lock", {runtimes[1], app.string(), "Selvo"});
+    EXPECT_EQ(second.readLine(), "refused");
+    second.writeLine("done");
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_TRUE(std::filesystem::exists(station / "pos-register.lock"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(runtimes[0]) / "pos-register.lock"));
+    first.writeLine("done");
+    EXPECT_EQ(first.wait(), 0);
+
+    // A station folder another of the store's users made for their group is the station's all the same;
+    // one of another user's in a folder anyone can write in is not.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(station.c_str(), 12345, ::getegid()), 0);
+        {
+            testsupport::Child again("hold_station_lock", {runtimes[1], app.string(), "Selvo"});
+            EXPECT_EQ(again.readLine(), "held");
+            again.writeLine("done");
+            EXPECT_EQ(again.wait(), 0);
+        }
+        std::filesystem::permissions(app, std::filesystem::perms::all, std::filesystem::perm_options::replace);
+        ui::test::PromptScript prompts;
+        prompts.ExpectBox("Selvo 2000 Network Setup cannot start.  The lock " + (station / "pos-lanfix.lock").string() +
+                          " cannot be taken: its folder " + station.string() + " belongs to another user.")
+            .icon(ui::Icon::Critical);
+        EXPECT_EQ(suite::TakeProgramLock("lanfix", dev::InstanceLock::StationLockFolder(app.string())), nullptr);
+        prompts.verify();
+    }
+
+    const std::filesystem::path bare = tmp.path() / "bare";
+    std::filesystem::create_directory(bare);
+    EXPECT_EQ(dev::InstanceLock::StationLockFolder(bare.string()), dev::InstanceLock::LockFolder());
 }
 
 }  // namespace

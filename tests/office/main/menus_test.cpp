@@ -2,8 +2,11 @@
 // comes later, and Compact and Repair on the store's databases and on standalone files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -278,6 +281,135 @@ TEST_F(OfficeMenus, AStandaloneFileIsCompactedThroughTempFilesAndRefusedWhileOpe
     EXPECT_TRUE(exists("temp.bak"));  // the state before, kept until the next compaction
     EXPECT_FALSE(exists("temp.mdb"));
     db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(old);
+    db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [product1]", db::dbOpenSnapshot);
+    EXPECT_GT(rs("n").toInt64(), 0);
+    rs.Close();
+    d.Close();
+}
+
+// A standalone file compacted in a folder every user can write (no sticky bit), where another user makes
+// his moves between the program's steps: a link to a file of his at the work file's name, a link to a
+// name of his choosing, his own database put where the compacted copy was to be. He receives nothing,
+// nothing is made where he chose, and the file keeps its own rows, as a plain file of the suite's mode
+// (under a umask that takes the group's access away too), the state before kept as "temp.bak".
+TEST_F(OfficeMenus, CompactingInAFolderOthersCanWriteHandsNothingToAnotherUser) {
+    namespace fs = std::filesystem;
+    WithStore();
+    const fs::path shared = tmp.path() / "shared", his = tmp.path() / "his";
+    fs::create_directories(his);
+    const std::string hisDatabase = (his / "his.mdb").string();
+    db::CopyFile(file("customer.mdb"), hisDatabase);
+    const std::string original = (tmp.path() / "original.mdb").string();
+    db::CopyFile(file("products.mdb"), original);
+    const std::string chosen = (shared / "old.mdb").string();
+    const auto products = [](const std::string& path) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(path);
+        db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [product1]", db::dbOpenSnapshot);
+        const int64_t n = rs("n").toInt64();
+        rs.Close();
+        d.Close();
+        return n;
+    };
+    const int64_t rows = products(original);
+    ASSERT_GT(rows, 0);
+    struct Unhook {
+        ~Unhook() { db::SetCompactStepHook({}); }
+    } unhook;
+    const mode_t umaskBefore = ::umask(077);
+    struct Restore {
+        mode_t mask;
+        ~Restore() { ::umask(mask); }
+    } restore{umaskBefore};
+
+    const fs::path work = shared / "temp.mdb";
+    const struct Case {
+        const char* what;
+        db::CompactStep when;
+        std::function<void()> move;
+        std::function<void()> check;
+    } cases[] = {
+        {"a link to his empty file (0666) at temp.mdb once it was cleared", db::CompactStep::Compact,
+         [&] {
+             testsupport::WriteBytes(his / "empty.mdb", "");
+             fs::permissions(his / "empty.mdb", fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::group_write |
+                                                    fs::perms::others_read | fs::perms::others_write,
+                             fs::perm_options::replace);
+             fs::create_symlink(his / "empty.mdb", work);
+         },
+         [&] { EXPECT_EQ(testsupport::ReadBytes(his / "empty.mdb"), ""); }},
+        {"a link to a name of his choosing at temp.mdb", db::CompactStep::Compact,
+         [&] { fs::create_symlink(his / "made.mdb", work); },
+         [&] { EXPECT_FALSE(fs::exists(his / "made.mdb")); }},
+        {"temp.mdb moved aside once the copy was made, and a link to his database in its place",
+         db::CompactStep::ClearKept,
+         [&] {
+             if (fs::exists(fs::symlink_status(work))) fs::rename(work, his / "aside.mdb");
+             fs::create_symlink(hisDatabase, work);
+         },
+         [] {}},
+        {"temp.mdb moved aside once the copy was made, and his database planted in its place",
+         db::CompactStep::ClearKept,
+         [&] {
+             if (fs::exists(fs::symlink_status(work))) fs::rename(work, his / "aside.mdb");
+             fs::copy_file(hisDatabase, work);
+         },
+         [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        fs::create_directories(shared);
+        fs::permissions(shared, fs::perms::all, fs::perm_options::replace);
+        fs::copy_file(original, chosen);
+        db::SetCompactStepHook([&](db::CompactStep step) {
+            if (step == c.when) c.move();
+        });
+        screen.choice = chosen;
+        prompts.ExpectBox("Database Compacted.");
+        office::RunEntry(st, screen, Entry("&File", "&Compact Database..."));
+        prompts.verify();
+        c.check();
+        struct stat sb {};
+        ASSERT_EQ(::lstat(chosen.c_str(), &sb), 0);
+        EXPECT_TRUE(S_ISREG(sb.st_mode)) << "the file's name holds no plain file";
+        EXPECT_EQ(sb.st_mode & 07777, 0660u);
+        EXPECT_EQ(products(chosen), rows);
+        EXPECT_TRUE(testsupport::ReadBytes(shared / "temp.bak") == testsupport::ReadBytes(original))
+            << "temp.bak is not the file as it was";
+        for (const auto& e : fs::directory_iterator(data))
+            EXPECT_EQ(e.path().filename().string().rfind("~copy-", 0), std::string::npos) << e.path();
+    }
+}
+
+// A name planted at the file's own name between its removal and the compacted copy's rename: the
+// compaction says what failed and where each file is, and nothing of the file is lost.
+TEST_F(OfficeMenus, ANamePlantedAtTheFileItselfLeavesTheFileAsTempBakAndSaysSo) {
+    namespace fs = std::filesystem;
+    WithStore();
+    const fs::path shared = tmp.path() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all, fs::perm_options::replace);
+    const std::string chosen = (shared / "old.mdb").string();
+    db::CopyFile(file("products.mdb"), chosen);
+    const std::string before = testsupport::ReadBytes(chosen);
+    struct Unhook {
+        ~Unhook() { db::SetCompactStepHook({}); }
+    } unhook;
+    db::SetCompactStepHook([&](db::CompactStep step) {
+        if (step == db::CompactStep::PutInPlace) testsupport::WriteBytes(chosen, "his");
+    });
+    screen.choice = chosen;
+    prompts.ExpectBox("File Error:  " + chosen + " was taken by another file meanwhile: the database was kept as " +
+                      (shared / "temp.bak").string() + " and its compacted copy is " + (shared / "temp.mdb").string() +
+                      "; put it back by hand. 58")
+        .title("Selvo\u00ae Point-of-Sale Office")
+        .icon(ui::Icon::Information);
+    office::RunEntry(st, screen, Entry("&File", "&Compact Database..."));
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(chosen), "his");
+    EXPECT_TRUE(testsupport::ReadBytes(shared / "temp.bak") == before) << "temp.bak is not the file as it was";
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase((shared / "temp.mdb").string());
     db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [product1]", db::dbOpenSnapshot);
     EXPECT_GT(rs("n").toInt64(), 0);
     rs.Close();

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/db/dbfiles.h"
 #include "tests/platform/db/fixture.h"
@@ -220,6 +222,41 @@ TEST_F(StoreFiles, StandaloneFilesCompactCopyAndRefuseWhileOpen) {
     testsupport::WriteBytes(dir.path() / "broken.mdb", std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f'));
     EXPECT_EQ(ErrorOf([&] { ws.RepairDatabase(data + "broken.mdb"); }), 3049);
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "broken.mdb"); }), 3049);
+}
+
+// A compacted copy into a folder every user can write (no sticky bit), where another user planted a link
+// at the copy's name (to nowhere, where the engine would make the file he chose, or to an empty file of
+// his): refused as a name that is taken, nothing written through it; a free name gets the copy whole.
+TEST_F(StoreFiles, ACompactedCopyIntoAFolderOthersCanWriteNeverGoesThroughALink) {
+    namespace fs = std::filesystem;
+    const std::string scratch = data + "scratch.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    ws.OpenDatabase(scratch).Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'one')");
+    const fs::path open = dir.path() / "open", his = dir.path() / "his";
+    fs::create_directories(open);
+    fs::create_directories(his);
+    fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+    testsupport::WriteBytes(his / "empty.mdb", "");
+    const struct {
+        const char* what;
+        fs::path target;
+    } cases[] = {{"a link to nowhere", his / "made.mdb"}, {"a link to his empty file", his / "empty.mdb"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(open / "copy.mdb");
+        fs::create_symlink(c.target, open / "copy.mdb");
+        EXPECT_EQ(ErrorOf([&] { ws.CompactDatabase(scratch, (open / "copy.mdb").string()); }), 3204);
+        EXPECT_TRUE(fs::is_symlink(open / "copy.mdb"));
+    }
+    EXPECT_FALSE(fs::exists(his / "made.mdb"));
+    EXPECT_EQ(testsupport::ReadBytes(his / "empty.mdb"), "");
+    fs::remove(open / "copy.mdb");
+    ws.CompactDatabase(scratch, (open / "copy.mdb").string());
+    EXPECT_FALSE(fs::is_symlink(open / "copy.mdb"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(open)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"copy.mdb"});
+    EXPECT_EQ(Rows((open / "copy.mdb").string(), "Work"), 1);
 }
 
 // What a copy still writing, or a database being made, holds beside a destination is left alone by a copy

@@ -323,6 +323,61 @@ TEST(CreatedFiles, TheNoReplaceRenameFallsBackToAHardLink) {
 }
 
 // Qt writes through the file's own descriptor; a write that fails reaches Commit even where Qt let it pass.
+// A finished file moved from a folder of the program's own into another: renamed and synced where both
+// lie on one file system, written afresh (the suite's mode, whatever the umask) where they do not, and
+// never over anything that holds the name, a link included.
+TEST(PlacedFiles, AFileIsRenamedOrWrittenAfreshAndNeverReplacesAName) {
+    testsupport::TempDir tmp;
+    const UmaskScope mask(077);
+    const fs::path own = tmp.path() / "own", into = tmp.path() / "into";
+    fs::create_directories(own);
+    fs::create_directories(into);
+    const struct Case {
+        const char* what;
+        int renameFails;  // the errno the rename gets
+        std::function<void()> before;
+        bool placed;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"on one file system", 0, [] {}, true, {"SyncFile work", "Rename work", "SyncFolder "}},
+        {"on another file system", EXDEV, [] {}, true,
+         {"SyncFile work", "Rename work", "Open ", "Write ", "SyncFile ", "Close ", "Rename ", "SyncFolder "}},
+        {"a link at the name", 0, [&] { fs::create_symlink(tmp.path() / "his", into / "db.mdb"); }, false,
+         {"SyncFile work", "Rename work"}},
+        {"a plain file at the name, on another file system", EXDEV,
+         [&] { testsupport::WriteBytes(into / "db.mdb", "his"); }, false, {"SyncFile work", "Rename work"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        testsupport::WriteBytes(own / "work", "the compacted copy");
+        fs::permissions(own / "work", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::group_write, fs::perm_options::replace);
+        c.before();
+        std::vector<std::string> steps;
+        const HookScope hook([&](CreateStep step, const std::string& name) {
+            static const char* names[] = {"Open", "Write", "SyncFile", "Close", "Rename", "SyncFolder"};
+            // The temporary name's digits are its own: only the names this test chose are kept.
+            const std::string shown = name == "work" ? name : "";
+            if (steps.empty() || steps.back() != std::string(names[int(step)]) + " " + shown)
+                steps.push_back(std::string(names[int(step)]) + " " + shown);
+            return step == CreateStep::Rename && name == "work" ? c.renameFails : 0;
+        });
+        const files::Folder from = files::Folder::Open(own.string()), to = files::Folder::Open(into.string());
+        EXPECT_EQ(files::PlaceNew(from, "work", to, "db.mdb"), c.placed);
+        EXPECT_EQ(steps, c.steps);
+        if (c.placed) {
+            EXPECT_EQ(testsupport::ReadBytes(into / "db.mdb"), "the compacted copy");
+            EXPECT_EQ(ModeOf((into / "db.mdb").string()), 0660u);
+            EXPECT_EQ(Names(into), std::vector<std::string>{"db.mdb"});
+        } else {
+            EXPECT_FALSE(fs::exists(tmp.path() / "his"));
+            EXPECT_EQ(fs::exists(own / "work"), true);
+        }
+    }
+}
+
 TEST(CreatedFiles, AQtDeviceWritesThroughTheDescriptor) {
     testsupport::TempDir dir;
     const std::string at = dir / "labels.dat";
