@@ -1861,69 +1861,6 @@ std::optional<std::vector<SqlWord>> SqlWords(std::string_view sql, bool& strings
     return out;
 }
 
-}  // namespace
-
-// A write's text with its tables' hold check folded in, its three values after the statement's
-// `parameters`: the class of the open locks, the keys, and a token of the run. The rows it writes pass a
-// condition, asked before the first of them, that takes a shared lock of each key for the rest of the
-// transaction and notes the run's token with whether every one was had ('y') or not ('n') in the
-// transaction's setting pos.hold. A key another session holds exclusively lets no row be written, and
-// nothing fails (a failure would end the caller's transaction on the server): the setting tells a run that
-// wrote no row why. Empty for a text of another shape: INSERT … VALUES of one row whose values hold no
-// string, Null or default (each one's type stays the one bound), UPDATE and DELETE.
-std::string FoldHoldCheck(const std::string& sql, int parameters) {
-    bool strings = false;
-    const std::optional<std::vector<SqlWord>> words = SqlWords(sql, strings);
-    if (!words || words->empty() || (*words)[0].depth != 0) return {};
-    const std::string c = "$" + std::to_string(parameters + 1), k = "$" + std::to_string(parameters + 2),
-                      t = "$" + std::to_string(parameters + 3);
-    const std::string guard = "(SELECT set_config('pos.hold', " + t +
-                              "::text || CASE WHEN bool_and(pg_try_advisory_xact_lock_shared(" + c +
-                              "::int4, k)) THEN 'y' ELSE 'n' END, true) = " + t + "::text || 'y' FROM unnest(" + k +
-                              "::int4[]) AS k)";
-    const std::string& verb = (*words)[0].word;
-    size_t returning = sql.size(), where = std::string::npos, values = std::string::npos;
-    int valuesSeen = 0;
-    for (const SqlWord& w : *words) {
-        if (w.depth != 0) continue;
-        if (w.word == "WITH" || w.word == "ON" || w.word == "DEFAULT" || w.word == "SELECT" || w.word == "CURRENT")
-            return {};
-        if (w.word == "RETURNING" && returning == sql.size()) returning = w.at;
-        if (w.word == "WHERE" && where == std::string::npos && returning == sql.size()) where = w.at;
-        if (w.word == "VALUES") {
-            values = w.at;
-            ++valuesSeen;
-        }
-    }
-    const std::string rest = returning < sql.size() ? " " + sql.substr(returning) : std::string();
-    auto trimmed = [](std::string text) {
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
-    };
-    if (verb == "INSERT") {
-        if (valuesSeen != 1 || strings) return {};
-        for (const SqlWord& w : *words)
-            if (w.at > values && w.at < returning && (w.word == "NULL" || w.word == "DEFAULT")) return {};
-        // One row: "(" … ")" and nothing else before RETURNING.
-        const size_t open = sql.find_first_not_of(' ', values + 6);
-        if (open == std::string::npos || sql[open] != '(') return {};
-        int depth = 0;
-        size_t close = open;
-        for (; close < returning; ++close) {
-            if (sql[close] == '(') ++depth;
-            if (sql[close] == ')' && --depth == 0) break;
-        }
-        if (close >= returning || sql.find_first_not_of(' ', close + 1) < returning) return {};
-        return trimmed(sql.substr(0, values)) + " SELECT " + sql.substr(open + 1, close - open - 1) + " WHERE " + guard +
-               rest;
-    }
-    if ((verb != "UPDATE" && verb != "DELETE") || valuesSeen) return {};
-    if (where == std::string::npos) return trimmed(sql.substr(0, returning)) + " WHERE " + guard + rest;
-    return sql.substr(0, where) + "WHERE " + guard + " AND (" + trimmed(sql.substr(where + 5, returning - where - 5)) +
-           ")" + rest;
-}
-
-namespace {
 // The tables of a deny-read check as the server's array of their lock keys.
 std::string LockKeys(const std::vector<std::string>& tables) {
     std::string out = "{";
@@ -2560,6 +2497,67 @@ public:
 };
 
 }  // namespace
+
+// A write's text with its tables' hold check folded in, its three values after the statement's
+// `parameters`: the class of the open locks, the keys, and a token of the run. The rows it writes pass a
+// condition, asked before the first of them, that takes a shared lock of each key for the rest of the
+// transaction and notes the run's token with whether every one was had ('y') or not ('n') in the
+// transaction's setting pos.hold. A key another session holds exclusively lets no row be written, and
+// nothing fails (a failure would end the caller's transaction on the server): the setting tells a run that
+// wrote no row why. Empty for a text of another shape: INSERT … VALUES of one row whose values hold no
+// string, Null or default (each one's type stays the one bound), UPDATE and DELETE.
+std::string FoldHoldCheck(const std::string& sql, int parameters) {
+    bool strings = false;
+    const std::optional<std::vector<SqlWord>> words = SqlWords(sql, strings);
+    if (!words || words->empty() || (*words)[0].depth != 0) return {};
+    const std::string c = "$" + std::to_string(parameters + 1), k = "$" + std::to_string(parameters + 2),
+                      t = "$" + std::to_string(parameters + 3);
+    const std::string guard = "(SELECT set_config('pos.hold', " + t +
+                              "::text || CASE WHEN bool_and(pg_try_advisory_xact_lock_shared(" + c +
+                              "::int4, k)) THEN 'y' ELSE 'n' END, true) = " + t + "::text || 'y' FROM unnest(" + k +
+                              "::int4[]) AS k)";
+    const std::string& verb = (*words)[0].word;
+    size_t returning = sql.size(), where = std::string::npos, values = std::string::npos;
+    int valuesSeen = 0;
+    for (const SqlWord& w : *words) {
+        if (w.depth != 0) continue;
+        if (w.word == "WITH" || w.word == "ON" || w.word == "DEFAULT" || w.word == "SELECT" || w.word == "CURRENT")
+            return {};
+        if (w.word == "RETURNING" && returning == sql.size()) returning = w.at;
+        if (w.word == "WHERE" && where == std::string::npos && returning == sql.size()) where = w.at;
+        if (w.word == "VALUES") {
+            values = w.at;
+            ++valuesSeen;
+        }
+    }
+    const std::string rest = returning < sql.size() ? " " + sql.substr(returning) : std::string();
+    auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        text.erase(0, text.find_first_not_of(' '));
+        return text;
+    };
+    if (verb == "INSERT") {
+        if (valuesSeen != 1 || strings) return {};
+        for (const SqlWord& w : *words)
+            if (w.at > values && w.at < returning && (w.word == "NULL" || w.word == "DEFAULT")) return {};
+        // One row: "(" … ")" and nothing else before RETURNING.
+        const size_t open = sql.find_first_not_of(' ', values + 6);
+        if (open == std::string::npos || sql[open] != '(') return {};
+        int depth = 0;
+        size_t close = open;
+        for (; close < returning; ++close) {
+            if (sql[close] == '(') ++depth;
+            if (sql[close] == ')' && --depth == 0) break;
+        }
+        if (close >= returning || sql.find_first_not_of(' ', close + 1) < returning) return {};
+        return trimmed(sql.substr(0, values)) + " SELECT " + sql.substr(open + 1, close - open - 1) + " WHERE " + guard +
+               rest;
+    }
+    if ((verb != "UPDATE" && verb != "DELETE") || valuesSeen) return {};
+    if (where == std::string::npos) return trimmed(sql.substr(0, returning)) + " WHERE " + guard + rest;
+    return sql.substr(0, where) + "WHERE " + guard + " AND (" + trimmed(sql.substr(where + 5, returning - where - 5)) +
+           ")" + rest;
+}
 
 bool IsServerFile(const std::string& path) { return IEquals(FileName(path), kServerFileName); }
 
