@@ -89,6 +89,11 @@ bool SocketShowsProgress(int fd, std::chrono::milliseconds recent) {
     return (queued > 0 && within(info.tcpi_last_ack_recv)) || within(info.tcpi_last_data_recv);
 }
 
+bool SocketGaveUp(int fd);
+// The same of a socket poll found ready: a closed TCP socket polls as hung up, so one that does not is
+// not asked.
+bool GaveUp(const pollfd& p) { return (p.revents & (POLLHUP | POLLERR)) != 0 && SocketGaveUp(p.fd); }
+
 // Whether a connection's TCP socket was closed under it by its own end: reset, or given up on (keepalives
 // unanswered, bytes unacknowledged past the user timeout). A server that closes its end in order (a
 // restart, a session it ended) leaves it closing, not closed; a socket that is no TCP one cannot tell.
@@ -349,10 +354,11 @@ public:
     // A connection that broke outside a workspace transaction (the server restarted, or ended the session)
     // is made again before the next statement; inside one, statements fail until the caller rolls back.
     // What the server said meanwhile is read first, so that a session it ended is found before anything
-    // is sent on it.
+    // is sent on it; inside a transaction nothing is made again, and the statement's own answer says so
+    // (its socket is not looked at for each statement of a transaction).
     void revive() {
         mayUse();
-        checkIdle();
+        checkIdle(!c_ || PQtransactionStatus(c_) != PQTRANS_INTRANS);
         if (!connected() && !open_) reconnect();
     }
     // A statement of this connection is in flight while its typed run asks its stop check, which lets the
@@ -419,7 +425,8 @@ public:
     bool socketGaveUp = false;
     void lose();
     // Reads what the server said to an idle connection; one it ended, or whose link failed, is lost.
-    void checkIdle();
+    // `look`: its socket is looked at as well (a link found dead elsewhere is always heeded).
+    void checkIdle(bool look = true);
     // While an answer is awaited and the link has been silent past its bound: whether it is dead. The
     // server is asked about this connection's session on a connection of its own, made within the probe's
     // bound: dead when the server finds the session gone or waiting for this station while nothing moves on
@@ -736,15 +743,15 @@ void PgConn::lose() {
     cancel_ = std::make_shared<CancelState>();
 }
 
-void PgConn::checkIdle() {
+void PgConn::checkIdle(bool look) {
     if (!connected()) return;
     if (gLinkDeaths.load() != deathsHeard_) {
         ended_ = true;  // its link was found dead since it last heard
         linkFailed_ = true;
     }
     pollfd p{PQsocket(c_), POLLIN, 0};
-    if (!ended_ && ::poll(&p, 1, 0) > 0) {
-        const bool gaveUp = SocketGaveUp(p.fd);
+    if (look && !ended_ && ::poll(&p, 1, 0) > 0) {
+        const bool gaveUp = GaveUp(p);
         // Read and parsed: a FATAL the server sent reaches the notice receiver.
         const bool read = PQconsumeInput(c_) != 0;
         PQisBusy(c_);
@@ -912,7 +919,7 @@ void AwaitAnswer(PgConn& c) {
         if (run) wait = std::min(wait, 50);
         const int ready = ::poll(&p, 1, wait);
         if (ready > 0) {
-            const bool gaveUp = SocketGaveUp(p.fd);
+            const bool gaveUp = GaveUp(p);
             if (PQconsumeInput(pg) == 0) {  // broken: PQgetResult says so (and whether the server spoke first)
                 c.socketGaveUp = gaveUp;
                 return;
