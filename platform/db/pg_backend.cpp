@@ -516,8 +516,6 @@ public:
         schema_.clear();
     }
     std::string nextName() { return "p" + std::to_string(++statements_); }
-    // A token for one run of a write whose hold check is folded into it (FoldHoldCheck).
-    std::string holdToken() { return std::to_string(++holdRuns_); }
     // Where a result column comes from: the table's schema and name and the column's.
     bool columnOrigin(Oid table, int column, std::string* schema, std::string* name, std::string* field);
     void noteChanges(int64_t n, std::optional<int64_t> inserted) {
@@ -654,7 +652,6 @@ private:
     int users_ = 0;
     int64_t lastInsert_ = 0, changes_ = 0, total_ = 0;
     int statements_ = 0;
-    long long holdRuns_ = 0;
     std::string schema_;
     Oid citext_ = kOidText;
     std::map<std::string, std::shared_ptr<const FileCatalog>> catalogs_;
@@ -1902,38 +1899,45 @@ std::optional<PgResult> PgStmt::runFolded(LockUse use, const std::vector<std::st
     // An INSERT's values are read as a SELECT's, where a value of no type would be taken for text.
     if (folded_->empty() || (insert_ && std::count(types_.begin(), types_.end(), Oid(0)) > 0)) return std::nullopt;
     std::vector<Oid> types = types_;
-    types.insert(types.end(), {kOidInt4, kOidInt4Array, kOidText});
+    types.insert(types.end(), {kOidInt4, kOidInt4Array});
     const std::string key = "hold:" + Signature(types_);
     if (generation_ != conn_->generation() || !prepared_.count(key)) prepareText(key, *folded_, types);
-    const std::string openLocks = std::to_string(kPgOpenLocks), keys = LockKeys(holds), token = conn_->holdToken();
+    const std::string openLocks = std::to_string(kPgOpenLocks), keys = LockKeys(holds);
     std::vector<const char*> v(values, values + parameters_);
     std::vector<int> l(lengths, lengths + parameters_), f = formats_;
-    for (const std::string* x : {&openLocks, &keys, &token}) {
+    for (const std::string* x : {&openLocks, &keys}) {
         v.push_back(x->c_str());
         l.push_back(int(x->size()));
         f.push_back(0);
     }
     ++gRoundTrips;
     BeforeServerCall("statement");
-    PgResult r = conn_->check(ExecPrepared(*conn_, prepared_[key], parameters_ + 3, v.data(), l.data(), f.data()),
+    PgResult r = conn_->check(ExecPrepared(*conn_, prepared_[key], parameters_ + 2, v.data(), l.data(), f.data()),
                               &scope_, use, sql_);
     const char* n = PQcmdTuples(r.get());
     if (n && *n && std::string_view(n) != "0") {
         conn_->noteCheckedInTransaction(holdKeys);
         return r;
     }
-    // No row written: the condition found a key held, or was never asked (no row to write), or every key
-    // was had. The keys held elsewhere now are asked for (those that are free are taken, as the condition
-    // would have).
-    TypedState layers;  // the layer's own: no stop of a typed run cancels it
-    PgResult after = conn_->run("SELECT current_setting('pos.hold', true) = $3 || 'n', ARRAY(SELECT k FROM "
-                                "unnest($2::int4[]) AS k WHERE NOT pg_try_advisory_xact_lock_shared($1, k))",
-                                {openLocks, keys, token});
-    std::string held = PQgetvalue(after.get(), 0, 1);
+    // No row written: the condition found a key held (and a holder may have let go since), or was never
+    // asked (no row to write), or every key was had. The keys are taken now where they are free: one held
+    // elsewhere refuses the write; with every one had, the write (which wrote nothing) runs once more.
+    std::string held;
+    {
+        TypedState layers;  // the layer's own: no stop of a typed run cancels it
+        PgResult after = conn_->run("SELECT ARRAY(SELECT k FROM unnest($2::int4[]) AS k WHERE NOT "
+                                    "pg_try_advisory_xact_lock_shared($1, k))",
+                                    {openLocks, keys});
+        held = PQgetvalue(after.get(), 0, 0);
+    }
     held = held.size() >= 2 ? held.substr(1, held.size() - 2) : std::string();
-    if (PQgetvalue(after.get(), 0, 0)[0] != 't' && held.empty()) {
+    if (held.empty()) {
         conn_->noteCheckedInTransaction(holdKeys);
-        return r;
+        ++gRoundTrips;
+        BeforeServerCall("statement");
+        return conn_->check(
+            ExecPrepared(*conn_, prepared_[Signature(types_)], parameters_, values, lengths, formats_.data()), &scope_,
+            use, sql_);
     }
     const std::string first = held.substr(0, held.find(','));
     for (const std::string& t : holds)
@@ -2505,24 +2509,20 @@ public:
 
 }  // namespace
 
-// A write's text with its tables' hold check folded in, its three values after the statement's
-// `parameters`: the class of the open locks, the keys, and a token of the run. The rows it writes pass a
-// condition, asked before the first of them, that takes a shared lock of each key for the rest of the
-// transaction and notes the run's token with whether every one was had ('y') or not ('n') in the
-// transaction's setting pos.hold. A key another session holds exclusively lets no row be written, and
-// nothing fails (a failure would end the caller's transaction on the server): the setting tells a run that
-// wrote no row why. Empty for a text of another shape: INSERT … VALUES of one row whose values hold no
-// string, Null or default (each one's type stays the one bound), UPDATE and DELETE.
+// A write's text with its tables' hold check folded in, its two values after the statement's `parameters`:
+// the class of the open locks and the keys. The rows it writes pass a condition, asked before the first of
+// them, that takes a shared lock of each key for the rest of the transaction: a key another session holds
+// exclusively lets no row be written, and nothing fails (a failure would end the caller's transaction on
+// the server). A run that wrote no row is looked into by its caller (PgStmt::runFolded). Empty for a text
+// of another shape: INSERT … VALUES of one row whose values hold no string, Null or default (each one's
+// type stays the one bound), UPDATE and DELETE.
 std::string FoldHoldCheck(const std::string& sql, int parameters) {
     bool strings = false;
     const std::optional<std::vector<SqlWord>> words = SqlWords(sql, strings);
     if (!words || words->empty() || (*words)[0].depth != 0) return {};
-    const std::string c = "$" + std::to_string(parameters + 1), k = "$" + std::to_string(parameters + 2),
-                      t = "$" + std::to_string(parameters + 3);
-    const std::string guard = "(SELECT set_config('pos.hold', " + t +
-                              "::text || CASE WHEN bool_and(pg_try_advisory_xact_lock_shared(" + c +
-                              "::int4, k)) THEN 'y' ELSE 'n' END, true) = " + t + "::text || 'y' FROM unnest(" + k +
-                              "::int4[]) AS k)";
+    const std::string c = "$" + std::to_string(parameters + 1), k = "$" + std::to_string(parameters + 2);
+    const std::string guard =
+        "(SELECT bool_and(pg_try_advisory_xact_lock_shared(" + c + "::int4, k)) FROM unnest(" + k + "::int4[]) AS k)";
     const std::string& verb = (*words)[0].word;
     size_t returning = sql.size(), where = std::string::npos, values = std::string::npos;
     int valuesSeen = 0;

@@ -999,12 +999,8 @@ namespace {
 // A write's hold check folded into its server text: the rows it writes pass the check; any other shape
 // is left to the check in a savepoint.
 TEST(HoldFold, AWritesCheckGoesIntoItsConditionAndOtherShapesAreLeftAlone) {
-    const std::string g2 = "(SELECT set_config('pos.hold', $4::text || CASE WHEN "
-                           "bool_and(pg_try_advisory_xact_lock_shared($2::int4, k)) THEN 'y' ELSE 'n' END, true) = "
-                           "$4::text || 'y' FROM unnest($3::int4[]) AS k)";
-    const std::string g0 = "(SELECT set_config('pos.hold', $3::text || CASE WHEN "
-                           "bool_and(pg_try_advisory_xact_lock_shared($1::int4, k)) THEN 'y' ELSE 'n' END, true) = "
-                           "$3::text || 'y' FROM unnest($2::int4[]) AS k)";
+    const std::string g2 = "(SELECT bool_and(pg_try_advisory_xact_lock_shared($2::int4, k)) FROM unnest($3::int4[]) AS k)";
+    const std::string g0 = "(SELECT bool_and(pg_try_advisory_xact_lock_shared($1::int4, k)) FROM unnest($2::int4[]) AS k)";
     struct Case {
         const char* sql;
         int parameters;
