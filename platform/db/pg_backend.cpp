@@ -584,7 +584,7 @@ public:
     static constexpr size_t kMarksKept = 32;
     // What BeginIn added to a round trip: where the statement that took the lock answers.
     struct Begun {
-        int prepareAt = -1, lockAt = -1, clearAt = -1;
+        int prepareAt = -1, prepareClearAt = -1, lockAt = -1, clearAt = -1;
     };
     // Adds BEGIN, its statement (prepared first on a new connection) and, now and then, the clearing of
     // marks to the round trip: the writer lock waited for up to `bound`, `mark` written.
@@ -641,7 +641,8 @@ private:
     std::string heldFor_;  // the transaction heldShared_ belongs to
     std::set<int32_t> heldShared_;
     int checksPrepared_ = 0;  // the generation the deny-read checks were prepared on
-    int beginPrepared_ = 0;   // the generation kBegin and kClearMarks were prepared on
+    int beginPrepared_ = 0;   // the generations kBegin and kClearMarks were prepared on
+    int clearPrepared_ = 0;
     int marksSwept_ = 0;      // the generation whose first writing transaction cleared the marks
     std::string mark_;        // the open transaction's mark
     // Marks known to be saved, not cleared yet; and those whose clearing the open transaction carries (back
@@ -1261,9 +1262,11 @@ PgConn::Begun PgConn::BeginIn(Pipeline& p, std::chrono::milliseconds bound, cons
     p.add("BEGIN");
     if (beginPrepared_ != generation_) {
         static const Oid beginTypes[] = {kOidText, kOidInt4, kOidText, kOidUuid};
-        static const Oid clearTypes[] = {kOidUuidArray};
         b.prepareAt = p.addPrepare(kBegin, kBeginSql, 4, beginTypes);
-        p.addPrepare(kClearMarks, kClearMarksSql, 1, clearTypes);
+    }
+    if (clearPrepared_ != generation_) {
+        static const Oid clearTypes[] = {kOidUuidArray};
+        b.prepareClearAt = p.addPrepare(kClearMarks, kClearMarksSql, 1, clearTypes);
     }
     const std::string wait = WaitText(bound), lock = std::to_string(kStoreWriterLock),
                       statements = WaitText(StatementWait());
@@ -1287,6 +1290,7 @@ void PgConn::begunWith(const Begun& b, const std::vector<PgResult>& results) {
                PQresultStatus(results[size_t(at)].get()) == PGRES_COMMAND_OK;
     };
     if (ok(b.prepareAt)) beginPrepared_ = generation_;
+    if (ok(b.prepareClearAt)) clearPrepared_ = generation_;
     if (ok(b.clearAt)) marksSwept_ = generation_;
 }
 
