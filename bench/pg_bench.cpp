@@ -4,7 +4,8 @@
 //   BM_PgSaleLayer / BM_PgSaleBare: a 5-line sale committed over eleven logical databases: each line's
 //     product sought, edited and saved, one row into each of ten more databases, the commit; the bare
 //     baseline reads and updates each product by its key, inserts the ten rows and commits under the
-//     store's writer lock. The median per sale is "median_ms", the round trips per sale "round_trips".
+//     store's writer lock. The median per sale is "median_ms", the round trips per sale "round_trips" and
+//     the statements they carry "statements".
 // The server is the one tools/pgtest.sh starts (POS_PG_HOST, POS_PG_PORT, POS_PG_USER; a database of its own
 // is made and dropped):
 //   POS_PG_PORT=55474 build/bench/pg_bench
@@ -134,13 +135,15 @@ BENCHMARK(BM_PgSeekBare);
 void BM_PgSaleLayer(benchmark::State& state) {
     benchstore::SaleCommit sale(TheStore().dir);
     int n = 0;
-    long long trips = 0;
+    long long trips = 0, statements = 0;
     benchstore::TimeEachCall(state, [&] {
-        const long long before = db::testing::ServerRoundTrips();
+        const long long before = db::testing::ServerRoundTrips(), sent = db::testing::ServerStatements();
         sale.record(n++, kLines, kProducts);
         trips = db::testing::ServerRoundTrips() - before;
+        statements = db::testing::ServerStatements() - sent;
     });
     state.counters["round_trips"] = double(trips);
+    state.counters["statements"] = double(statements);
 }
 BENCHMARK(BM_PgSaleLayer)->Iterations(300);
 
@@ -162,7 +165,7 @@ void BM_PgSaleBare(benchmark::State& state) {
         Prepare(c, rows.back().c_str(), std::string("INSERT INTO ").append(t).append(values));
     }
     int n = 0;
-    const int trips = 1 + 1 + kLines * 2 + 10 + 1;
+    const int trips = 1 + 1 + kLines * 2 + 10 + 1;  // one statement each
     benchstore::TimeEachCall(state, [&] {
         Run(c, "BEGIN");
         PQclear(Exec(c, "lock", {}));
@@ -178,6 +181,7 @@ void BM_PgSaleBare(benchmark::State& state) {
         ++n;
     });
     state.counters["round_trips"] = trips;
+    state.counters["statements"] = trips;
     PQfinish(c);
 }
 BENCHMARK(BM_PgSaleBare)->Iterations(300);

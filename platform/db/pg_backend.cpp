@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -47,8 +48,10 @@ namespace {
 
 // The class of the advisory lock that keeps one writer at a time on a store.
 constexpr int64_t kStoreWriterLock = 0x504f53;
-// Round trips to servers so far (db::testing::ServerRoundTrips).
+// Round trips to servers so far, and the statements they carried (db::testing::ServerRoundTrips and
+// ServerStatements).
 std::atomic<long long> gRoundTrips{0};
+std::atomic<long long> gStatements{0};
 // A test's function called before each call to a server (db::testing::SetServerCallHook).
 std::atomic<db::testing::ServerCallHook> gServerCallHook{nullptr};
 void BeforeServerCall(const char* what) {
@@ -85,6 +88,11 @@ bool SocketShowsProgress(int fd, std::chrono::milliseconds recent) {
     const auto within = [&](uint32_t ago) { return std::chrono::milliseconds(ago) < recent; };
     return (queued > 0 && within(info.tcpi_last_ack_recv)) || within(info.tcpi_last_data_recv);
 }
+
+bool SocketGaveUp(int fd);
+// The same of a socket poll found ready: a closed TCP socket polls as hung up, so one that does not is
+// not asked.
+bool GaveUp(const pollfd& p) { return (p.revents & (POLLHUP | POLLERR)) != 0 && SocketGaveUp(p.fd); }
 
 // Whether a connection's TCP socket was closed under it by its own end: reset, or given up on (keepalives
 // unanswered, bytes unacknowledged past the user timeout). A server that closes its end in order (a
@@ -179,7 +187,8 @@ PGresult* CollectRows(PgConn& c);
 
 // Type ids of the server's built-in types.
 constexpr Oid kOidBool = 16, kOidBytea = 17, kOidInt8 = 20, kOidInt2 = 21, kOidInt4 = 23, kOidText = 25,
-              kOidFloat4 = 700, kOidFloat8 = 701, kOidVarchar = 1043, kOidTimestamp = 1114, kOidNumeric = 1700;
+              kOidFloat4 = 700, kOidFloat8 = 701, kOidVarchar = 1043, kOidTimestamp = 1114, kOidNumeric = 1700,
+              kOidInt4Array = 1007, kOidUuid = 2950, kOidUuidArray = 2951;
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -279,7 +288,14 @@ private:
     void setNull(int index);
     // The result that describes the columns: the last run's, or the statement's description.
     const PGresult* shape() const;
-    void prepareFor(const std::string& signature) const;
+    void prepareFor(const std::string& signature) const { prepareText(signature, pgSql_, types_); }
+    // Prepares `sql` with the types under `key` (prepared_) on the connection, unless it is there.
+    void prepareText(const std::string& key, const std::string& sql, const std::vector<Oid>& types) const;
+    // A write inside the caller's transaction with its tables' hold check folded into it (FoldHoldCheck);
+    // none when the write is of no shape that folds (the caller checks it in a savepoint).
+    std::optional<PgResult> runFolded(LockUse use, const std::vector<std::string>& holds,
+                                      const std::vector<int32_t>& holdKeys, const char* const* values,
+                                      const int* lengths);
     int physical(int i) const { return visible_.at(size_t(i)); }
     void mapColumns(const PGresult* r) const;
     // Runs the statement once (its result in result_).
@@ -305,6 +321,7 @@ private:
     std::vector<Oid> types_;
     std::vector<int> formats_;
     mutable std::map<std::string, std::string> prepared_;  // type signature -> name on the server
+    mutable std::optional<std::string> folded_;            // the text with the hold check folded in ("": none)
     mutable int generation_ = 0;                           // of the connection they were prepared on
     mutable PgResult described_;
     mutable std::string describedFor_;
@@ -337,10 +354,11 @@ public:
     // A connection that broke outside a workspace transaction (the server restarted, or ended the session)
     // is made again before the next statement; inside one, statements fail until the caller rolls back.
     // What the server said meanwhile is read first, so that a session it ended is found before anything
-    // is sent on it.
+    // is sent on it; inside a transaction nothing is made again, and the statement's own answer says so
+    // (its socket is not looked at for each statement of a transaction).
     void revive() {
         mayUse();
-        checkIdle();
+        checkIdle(!c_ || PQtransactionStatus(c_) != PQTRANS_INTRANS);
         if (!connected() && !open_) reconnect();
     }
     // A statement of this connection is in flight while its typed run asks its stop check, which lets the
@@ -407,7 +425,8 @@ public:
     bool socketGaveUp = false;
     void lose();
     // Reads what the server said to an idle connection; one it ended, or whose link failed, is lost.
-    void checkIdle();
+    // `look`: its socket is looked at as well (a link found dead elsewhere is always heeded).
+    void checkIdle(bool look = true);
     // While an answer is awaited and the link has been silent past its bound: whether it is dead. The
     // server is asked about this connection's session on a connection of its own, made within the probe's
     // bound: dead when the server finds the session gone or waiting for this station while nothing moves on
@@ -514,6 +533,8 @@ public:
         explicit Pipeline(PgConn& c) : c_(c) {}
         int add(const std::string& sql, const std::vector<std::optional<std::string>>& values = {});
         int addPrepared(const std::string& name, int n, const char* const* values, const int* lengths, const int* formats);
+        // Prepares a statement under `name` in the round trip (its answer: PGRES_COMMAND_OK once prepared).
+        int addPrepare(const char* name, const char* sql, int n, const Oid* types);
         // The statement at `at` is a typed read: its rows are taken one at a time (CollectRows).
         void rowsOneAtATime(int at) { rowsAt_ = at; }
         // `commits`: the round trip ends with a COMMIT (where a test may cut the connection).
@@ -544,20 +565,37 @@ public:
     db::CommitDoubt doubtHere(const std::string& xid, const std::string& mark) const {
         return doubtOf(xid, mark, pid_, started_);
     }
-    // BEGIN's statement that takes the store's writer lock within the bound ($1) and reads the transaction's id.
-    static constexpr const char* kWriterLockSql =
-        "SELECT set_config('lock_timeout', $1, true), pg_advisory_xact_lock($2, 0), pg_current_xact_id()";
-    // The statement after it that writes the transaction's mark ($2), which its commit makes last, and
-    // clears this process's last one known to be saved ($1) and marks left past a month (a station that
-    // stopped, or a doubt never asked about).
-    static constexpr const char* kMarkSql =
-        "WITH gone AS (DELETE FROM pos_meta.commits WHERE token = $1::uuid OR at < now() - interval '30 days') "
-        "INSERT INTO pos_meta.commits (token) VALUES ($2::uuid)";
-    // A new transaction's mark, and the last one known to be saved (cleared by the next transaction).
+    // The statement after BEGIN, prepared once a connection: it takes the store's writer lock within the
+    // bound ($1), puts the statements' lock wait back ($3) and reads the transaction's id; and writes the
+    // transaction's mark ($4), which its commit makes last.
+    static constexpr const char* kBegin = "pos_begin";
+    static constexpr const char* kBeginSql =
+        "WITH mark AS (INSERT INTO pos_meta.commits (token) VALUES ($4)) SELECT set_config('lock_timeout', $1, true), "
+        "pg_advisory_xact_lock($2, 0), set_config('lock_timeout', $3, true), pg_current_xact_id()";
+    static constexpr int kXidColumn = 3;
+    // Clears the marks of this process's transactions known to be saved ($1) and marks left past a month
+    // (a station that stopped, or a doubt never asked about): now and then, in a transaction's first round
+    // trip (BeginIn).
+    static constexpr const char* kClearMarks = "pos_clear_marks";
+    static constexpr const char* kClearMarksSql =
+        "DELETE FROM pos_meta.commits WHERE token = ANY ($1) OR at < now() - interval '30 days'";
+    // Saved marks kept before they are cleared: at most this many, and those of a connection's first writing
+    // transaction besides.
+    static constexpr size_t kMarksKept = 32;
+    // What BeginIn added to a round trip: where the statement that took the lock answers.
+    struct Begun {
+        int prepareAt = -1, prepareClearAt = -1, lockAt = -1, clearAt = -1;
+    };
+    // Adds BEGIN, its statement (prepared first on a new connection) and, now and then, the clearing of
+    // marks to the round trip: the writer lock waited for up to `bound`, `mark` written.
+    Begun BeginIn(Pipeline& p, std::chrono::milliseconds bound, const std::string& mark);
+    // Notes what the round trip BeginIn added to did (`results`: its answers).
+    void begunWith(const Begun& b, const std::vector<PgResult>& results);
+    // A new transaction's mark, and one known to be saved (cleared with others later).
     std::string newMark();
-    void savedMark(const std::string& mark) { markDone_ = mark; }
-    std::optional<std::string> markToClear() const {
-        return markDone_.empty() ? std::nullopt : std::optional<std::string>(markDone_);
+    void savedMark(const std::string& mark) {
+        marksDone_.push_back(mark);
+        marksClearing_.clear();  // their clearing went with a transaction that committed
     }
     static std::string WaitText(std::chrono::milliseconds ms) {
         return std::to_string(std::max<int64_t>(ms.count(), 1)) + "ms";
@@ -603,8 +641,13 @@ private:
     std::string heldFor_;  // the transaction heldShared_ belongs to
     std::set<int32_t> heldShared_;
     int checksPrepared_ = 0;  // the generation the deny-read checks were prepared on
+    int beginPrepared_ = 0;   // the generations kBegin and kClearMarks were prepared on
+    int clearPrepared_ = 0;
+    int marksSwept_ = 0;      // the generation whose first writing transaction cleared the marks
     std::string mark_;        // the open transaction's mark
-    std::string markDone_;    // the last mark known to be saved, which the next transaction clears
+    // Marks known to be saved, not cleared yet; and those whose clearing the open transaction carries (back
+    // to the first should it not commit).
+    std::vector<std::string> marksDone_, marksClearing_;
     int inStopCheck_ = 0;     // a typed run's stop check is being asked (mayUse)
     uint64_t writing_ = 0, transactions_ = 0;  // the workspace transaction holding the writer lock, if any
     int users_ = 0;
@@ -698,15 +741,15 @@ void PgConn::lose() {
     cancel_ = std::make_shared<CancelState>();
 }
 
-void PgConn::checkIdle() {
+void PgConn::checkIdle(bool look) {
     if (!connected()) return;
     if (gLinkDeaths.load() != deathsHeard_) {
         ended_ = true;  // its link was found dead since it last heard
         linkFailed_ = true;
     }
     pollfd p{PQsocket(c_), POLLIN, 0};
-    if (!ended_ && ::poll(&p, 1, 0) > 0) {
-        const bool gaveUp = SocketGaveUp(p.fd);
+    if (look && !ended_ && ::poll(&p, 1, 0) > 0) {
+        const bool gaveUp = GaveUp(p);
         // Read and parsed: a FATAL the server sent reaches the notice receiver.
         const bool read = PQconsumeInput(c_) != 0;
         PQisBusy(c_);
@@ -734,6 +777,8 @@ PGresult* PgConn::awaitResult(bool sent) {
 
 PGresult* PgConn::execAwaited(const char* sql) {
     mayUse();
+    // Each of the statements it holds (the layer's own texts, which hold no semicolon of their own).
+    gStatements += 1 + std::count(sql, sql + std::strlen(sql), ';');
     return awaitResult(c_ && PQsendQuery(c_, sql) == 1);
 }
 
@@ -872,7 +917,7 @@ void AwaitAnswer(PgConn& c) {
         if (run) wait = std::min(wait, 50);
         const int ready = ::poll(&p, 1, wait);
         if (ready > 0) {
-            const bool gaveUp = SocketGaveUp(p.fd);
+            const bool gaveUp = GaveUp(p);
             if (PQconsumeInput(pg) == 0) {  // broken: PQgetResult says so (and whether the server spoke first)
                 c.socketGaveUp = gaveUp;
                 return;
@@ -972,6 +1017,7 @@ PGresult* CollectRows(PgConn& c) {
 PGresult* ExecPrepared(PgConn& c, const std::string& name, int n, const char* const* values, const int* lengths,
                        const int* formats) {
     c.mayUse();
+    ++gStatements;
     const bool sent = c.pg() && PQsendQueryPrepared(c.pg(), name.c_str(), n, values, lengths, formats, 0) == 1;
     if (!sent || !TypedRunOn(c) || !tTypedRows) return c.awaitResult(sent);
     PQsetSingleRowMode(c.pg());
@@ -1131,6 +1177,7 @@ PgResult PgConn::run(const std::string& sql, const std::vector<std::optional<std
     std::vector<const char*> v;
     for (auto& x : values) v.push_back(x ? x->c_str() : nullptr);
     ++gRoundTrips;
+    ++gStatements;
     BeforeServerCall("statement");
     return check(awaitResult(c_ && PQsendQueryParams(c_, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr,
                                                      nullptr, 0) == 1),
@@ -1170,18 +1217,16 @@ void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
     // Its mark, which only its commit makes last, tells later whether it committed.
     const std::string mark = newMark();
     Pipeline p(*this);
-    p.add("BEGIN");
-    const int lockAt = p.add(kWriterLockSql, {WaitText(bound), std::to_string(kStoreWriterLock)});
-    p.add(kMarkSql, {markToClear(), mark});
-    p.add("SELECT set_config('lock_timeout', $1, true)", {WaitText(StatementWait())});
+    const Begun begun = BeginIn(p, bound, mark);
     std::vector<PgResult> results = p.run();
+    begunWith(begun, results);
     for (PgResult& r : results) {
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) continue;
         if (PQstatus(c_) == CONNECTION_OK && PQtransactionStatus(c_) != PQTRANS_IDLE) rollBackHere();
         ThrowPg(this, r.get(), nullptr, use, "BEGIN");
     }
-    xid_ = PQgetvalue(results[size_t(lockAt)].get(), 0, 2);
+    xid_ = PQgetvalue(results[size_t(begun.lockAt)].get(), 0, kXidColumn);
     mark_ = mark;
     writing_ = ++transactions_;
 }
@@ -1207,6 +1252,46 @@ void PgConn::commit() {
     const int commitAt = p.add("COMMIT");
     std::vector<PgResult> results = p.run(true);
     commitOrAsk(xid_, mark_, results[size_t(commitAt)].release());
+}
+
+PgConn::Begun PgConn::BeginIn(Pipeline& p, std::chrono::milliseconds bound, const std::string& mark) {
+    Begun b;
+    // Marks whose clearing a transaction carried that did not commit are cleared with the next ones.
+    marksDone_.insert(marksDone_.end(), marksClearing_.begin(), marksClearing_.end());
+    marksClearing_.clear();
+    p.add("BEGIN");
+    if (beginPrepared_ != generation_) {
+        static const Oid beginTypes[] = {kOidText, kOidInt4, kOidText, kOidUuid};
+        b.prepareAt = p.addPrepare(kBegin, kBeginSql, 4, beginTypes);
+    }
+    if (clearPrepared_ != generation_) {
+        static const Oid clearTypes[] = {kOidUuidArray};
+        b.prepareClearAt = p.addPrepare(kClearMarks, kClearMarksSql, 1, clearTypes);
+    }
+    const std::string wait = WaitText(bound), lock = std::to_string(kStoreWriterLock),
+                      statements = WaitText(StatementWait());
+    const char* values[] = {wait.c_str(), lock.c_str(), statements.c_str(), mark.c_str()};
+    b.lockAt = p.addPrepared(kBegin, 4, values, nullptr, nullptr);
+    if (marksDone_.size() >= kMarksKept || marksSwept_ != generation_) {
+        std::string tokens = "{";
+        for (const std::string& m : marksDone_) tokens += (tokens.size() > 1 ? "," : "") + m;
+        tokens += "}";
+        const char* clear[] = {tokens.c_str()};
+        b.clearAt = p.addPrepared(kClearMarks, 1, clear, nullptr, nullptr);
+        marksClearing_ = std::move(marksDone_);
+        marksDone_.clear();
+    }
+    return b;
+}
+
+void PgConn::begunWith(const Begun& b, const std::vector<PgResult>& results) {
+    auto ok = [&](int at) {
+        return at >= 0 && size_t(at) < results.size() && results[size_t(at)] &&
+               PQresultStatus(results[size_t(at)].get()) == PGRES_COMMAND_OK;
+    };
+    if (ok(b.prepareAt)) beginPrepared_ = generation_;
+    if (ok(b.prepareClearAt)) clearPrepared_ = generation_;
+    if (ok(b.clearAt)) marksSwept_ = generation_;
 }
 
 std::string PgConn::newMark() {
@@ -1332,6 +1417,13 @@ int PgConn::Pipeline::add(const std::string& sql, const std::vector<std::optiona
     std::vector<const char*> v;
     for (auto& x : values) v.push_back(x ? x->c_str() : nullptr);
     PQsendQueryParams(c_.c_, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    ++gStatements;
+    return count_++;
+}
+
+int PgConn::Pipeline::addPrepare(const char* name, const char* sql, int n, const Oid* types) {
+    start();
+    PQsendPrepare(c_.c_, name, sql, n, types);
     return count_++;
 }
 
@@ -1339,6 +1431,7 @@ int PgConn::Pipeline::addPrepared(const std::string& name, int n, const char* co
                                   const int* formats) {
     start();
     PQsendQueryPrepared(c_.c_, name.c_str(), n, values, lengths, formats, 0);
+    ++gStatements;
     return count_++;
 }
 
@@ -1657,7 +1750,7 @@ void PgStmt::bind(int index, const Variant& v, std::optional<FieldType> as) {
     }
 }
 
-void PgStmt::prepareFor(const std::string& signature) const {
+void PgStmt::prepareText(const std::string& signature, const std::string& sql, const std::vector<Oid>& types) const {
     if (generation_ != conn_->generation()) {
         prepared_.clear();
         described_.reset();
@@ -1669,8 +1762,8 @@ void PgStmt::prepareFor(const std::string& signature) const {
     const std::string name = conn_->nextName();
     ++gRoundTrips;
     BeforeServerCall("prepare");
-    conn_->check(conn_->awaitResult(conn_->pg() && PQsendPrepare(conn_->pg(), name.c_str(), pgSql_.c_str(),
-                                                                 parameters_, types_.data()) == 1),
+    conn_->check(conn_->awaitResult(conn_->pg() && PQsendPrepare(conn_->pg(), name.c_str(), sql.c_str(),
+                                                                 int(types.size()), types.data()) == 1),
                  &scope_, LockUse::Read, sql_);
     prepared_[signature] = name;
 }
@@ -1717,6 +1810,65 @@ const PGresult* PgStmt::shape() const {
 }
 
 namespace {
+
+// A word of a server statement's text outside strings and quoted names: where it begins and how deep
+// in parentheses.
+struct SqlWord {
+    std::string word;  // in capitals
+    size_t at;
+    int depth;
+};
+
+// The words of a statement's text; none when the text holds what is not read here (several statements,
+// comments, dollar quotes, escaped strings, unbalanced parentheses). `strings`: whether it holds a string.
+std::optional<std::vector<SqlWord>> SqlWords(std::string_view sql, bool& strings) {
+    std::vector<SqlWord> out;
+    int depth = 0;
+    strings = false;
+    for (size_t i = 0; i < sql.size();) {
+        const char c = sql[i], next = i + 1 < sql.size() ? sql[i + 1] : '\0';
+        if (c == '\'' || c == '"') {
+            strings = strings || c == '\'';
+            size_t j = i + 1;
+            for (;; ++j) {
+                if (j >= sql.size()) return std::nullopt;
+                if (sql[j] != c) continue;
+                if (j + 1 < sql.size() && sql[j + 1] == c) {
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == ';' || (c == '-' && next == '-') || (c == '/' && next == '*') ||
+            (c == '$' && !std::isdigit(static_cast<unsigned char>(next))))
+            return std::nullopt;
+        if (c == '(' || c == ')') {
+            depth += c == '(' ? 1 : -1;
+            if (depth < 0) return std::nullopt;
+            ++i;
+            continue;
+        }
+        if (PgWordChar(c)) {
+            size_t j = i;
+            while (j < sql.size() && PgWordChar(sql[j])) ++j;
+            if (j < sql.size() && sql[j] == '\'') return std::nullopt;  // E'…', U&'…', B'…'
+            if (!std::isdigit(static_cast<unsigned char>(c)) && (i == 0 || sql[i - 1] != '$')) {
+                std::string w(sql.substr(i, j - i));
+                for (char& ch : w) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                out.push_back({std::move(w), i, depth});
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    if (depth != 0) return std::nullopt;
+    return out;
+}
+
 // The tables of a deny-read check as the server's array of their lock keys.
 std::string LockKeys(const std::vector<std::string>& tables) {
     std::string out = "{";
@@ -1744,6 +1896,59 @@ void PgConn::prepareChecks() {
     checksPrepared_ = generation_;
 }
 
+std::optional<PgResult> PgStmt::runFolded(LockUse use, const std::vector<std::string>& holds,
+                                          const std::vector<int32_t>& holdKeys, const char* const* values,
+                                          const int* lengths) {
+    if (!folded_) folded_ = FoldHoldCheck(pgSql_, parameters_);
+    // An INSERT's values are read as a SELECT's, where a value of no type would be taken for text.
+    if (folded_->empty() || (insert_ && std::count(types_.begin(), types_.end(), Oid(0)) > 0)) return std::nullopt;
+    std::vector<Oid> types = types_;
+    types.insert(types.end(), {kOidInt4, kOidInt4Array});
+    const std::string key = "hold:" + Signature(types_);
+    if (generation_ != conn_->generation() || !prepared_.count(key)) prepareText(key, *folded_, types);
+    const std::string openLocks = std::to_string(kPgOpenLocks), keys = LockKeys(holds);
+    std::vector<const char*> v(values, values + parameters_);
+    std::vector<int> l(lengths, lengths + parameters_), f = formats_;
+    for (const std::string* x : {&openLocks, &keys}) {
+        v.push_back(x->c_str());
+        l.push_back(int(x->size()));
+        f.push_back(0);
+    }
+    ++gRoundTrips;
+    BeforeServerCall("statement");
+    PgResult r = conn_->check(ExecPrepared(*conn_, prepared_[key], parameters_ + 2, v.data(), l.data(), f.data()),
+                              &scope_, use, sql_);
+    const char* n = PQcmdTuples(r.get());
+    if (n && *n && std::string_view(n) != "0") {
+        conn_->noteCheckedInTransaction(holdKeys);
+        return r;
+    }
+    // No row written: the condition found a key held (and a holder may have let go since), or was never
+    // asked (no row to write), or every key was had. The keys are taken now where they are free: one held
+    // elsewhere refuses the write; with every one had, the write (which wrote nothing) runs once more.
+    std::string held;
+    {
+        TypedState layers;  // the layer's own: no stop of a typed run cancels it
+        PgResult after = conn_->run("SELECT ARRAY(SELECT k FROM unnest($2::int4[]) AS k WHERE NOT "
+                                    "pg_try_advisory_xact_lock_shared($1, k))",
+                                    {openLocks, keys});
+        held = PQgetvalue(after.get(), 0, 0);
+    }
+    held = held.size() >= 2 ? held.substr(1, held.size() - 2) : std::string();
+    if (held.empty()) {
+        conn_->noteCheckedInTransaction(holdKeys);
+        ++gRoundTrips;
+        BeforeServerCall("statement");
+        return conn_->check(
+            ExecPrepared(*conn_, prepared_[Signature(types_)], parameters_, values, lengths, formats_.data()), &scope_,
+            use, sql_);
+    }
+    const std::string first = held.substr(0, held.find(','));
+    for (const std::string& t : holds)
+        if (std::to_string(PgLockKey(TableKey(t))) == first) Fail(err::kTableLocked, t, "Admin", "another station");
+    Fail(err::kTableLocked, holds.front(), "Admin", "another station");
+}
+
 PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::string>& tables,
                             const char* const* values, const int* lengths, const std::string& schema) {
     // Each table once; inside the caller's transaction, not those a write of it has checked already.
@@ -1763,6 +1968,9 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
             ExecPrepared(*conn_, prepared_[Signature(types_)], parameters_, values, lengths, formats_.data()),
             &scope_, use, sql_);
     }
+    // Inside the caller's transaction a write's check goes into the write itself.
+    if (!implicit && !readOnly_ && conn_->onSchema(schema))
+        if (std::optional<PgResult> r = runFolded(use, holds, holdKeys, values, lengths)) return std::move(*r);
     if (!holds.empty()) conn_->prepareChecks();
     PgConn::Pipeline p(*conn_);
     // Set before the transaction begins, so that a rollback of it leaves the path as it is.
@@ -1771,10 +1979,10 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     const char* checkValues[] = {openLocks.c_str(), keys.c_str()};
     int lockAt = -1, checkAt = -1, saveAt = -1, commitAt = -1;
     const std::string mark = implicit ? conn_->newMark() : std::string();
+    PgConn::Begun begun;
     if (implicit) {
-        p.add("BEGIN");
-        lockAt = p.add(PgConn::kWriterLockSql, {PgConn::WaitText(StatementWait()), std::to_string(kStoreWriterLock)});
-        p.add(PgConn::kMarkSql, {conn_->markToClear(), mark});
+        begun = conn_->BeginIn(p, StatementWait(), mark);
+        lockAt = begun.lockAt;
     }
     if (!holds.empty()) {
         if (readOnly_) {
@@ -1787,11 +1995,11 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
             if (!implicit) p.add("RELEASE pos_hold");
         }
     }
-    if (implicit) p.add("SELECT set_config('lock_timeout', $1, true)", {PgConn::WaitText(StatementWait())});
     const int stmtAt = p.addPrepared(prepared_[Signature(types_)], parameters_, values, lengths, formats_.data());
     if (tTypedRows) p.rowsOneAtATime(stmtAt);
     if (implicit) commitAt = p.add("COMMIT");
     std::vector<PgResult> results = p.run(implicit);
+    if (implicit) conn_->begunWith(begun, results);
     auto failed = [](const PgResult& r) {
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK;
@@ -1816,7 +2024,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
         return std::move(results[size_t(stmtAt)]);
     }
     if (at == commitAt) {
-        conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), mark, results[size_t(commitAt)].release());
+        conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, PgConn::kXidColumn), mark, results[size_t(commitAt)].release());
         return std::move(results[size_t(stmtAt)]);
     }
     // The connection itself failed (the round trip let go of it), or one statement on a sound one.
@@ -1824,7 +2032,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     if (lost && implicit) {
         if (!failed(results[size_t(lockAt)])) {
             // The connection broke after the lock was taken: the server is asked whether the write committed.
-            conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, 2), mark, nullptr);
+            conn_->commitOrAsk(PQgetvalue(results[size_t(lockAt)].get(), 0, PgConn::kXidColumn), mark, nullptr);
             if (!failed(results[size_t(stmtAt)])) return std::move(results[size_t(stmtAt)]);
             return PgResult(PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK));
         }
@@ -2305,6 +2513,63 @@ public:
 
 }  // namespace
 
+// A write's text with its tables' hold check folded in, its two values after the statement's `parameters`:
+// the class of the open locks and the keys. The rows it writes pass a condition, asked before the first of
+// them, that takes a shared lock of each key for the rest of the transaction: a key another session holds
+// exclusively lets no row be written, and nothing fails (a failure would end the caller's transaction on
+// the server). A run that wrote no row is looked into by its caller (PgStmt::runFolded). Empty for a text
+// of another shape: INSERT … VALUES of one row whose values hold no string, Null or default (each one's
+// type stays the one bound), UPDATE and DELETE.
+std::string FoldHoldCheck(const std::string& sql, int parameters) {
+    bool strings = false;
+    const std::optional<std::vector<SqlWord>> words = SqlWords(sql, strings);
+    if (!words || words->empty() || (*words)[0].depth != 0) return {};
+    const std::string c = "$" + std::to_string(parameters + 1), k = "$" + std::to_string(parameters + 2);
+    const std::string guard =
+        "(SELECT bool_and(pg_try_advisory_xact_lock_shared(" + c + "::int4, k)) FROM unnest(" + k + "::int4[]) AS k)";
+    const std::string& verb = (*words)[0].word;
+    size_t returning = sql.size(), where = std::string::npos, values = std::string::npos;
+    int valuesSeen = 0;
+    for (const SqlWord& w : *words) {
+        if (w.depth != 0) continue;
+        if (w.word == "WITH" || w.word == "ON" || w.word == "DEFAULT" || w.word == "SELECT" || w.word == "CURRENT")
+            return {};
+        if (w.word == "RETURNING" && returning == sql.size()) returning = w.at;
+        if (w.word == "WHERE" && where == std::string::npos && returning == sql.size()) where = w.at;
+        if (w.word == "VALUES") {
+            values = w.at;
+            ++valuesSeen;
+        }
+    }
+    const std::string rest = returning < sql.size() ? " " + sql.substr(returning) : std::string();
+    auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        text.erase(0, text.find_first_not_of(' '));
+        return text;
+    };
+    if (verb == "INSERT") {
+        if (valuesSeen != 1 || strings) return {};
+        for (const SqlWord& w : *words)
+            if (w.at > values && w.at < returning && (w.word == "NULL" || w.word == "DEFAULT")) return {};
+        // One row: "(" … ")" and nothing else before RETURNING.
+        const size_t open = sql.find_first_not_of(' ', values + 6);
+        if (open == std::string::npos || sql[open] != '(') return {};
+        int depth = 0;
+        size_t close = open;
+        for (; close < returning; ++close) {
+            if (sql[close] == '(') ++depth;
+            if (sql[close] == ')' && --depth == 0) break;
+        }
+        if (close >= returning || sql.find_first_not_of(' ', close + 1) < returning) return {};
+        return trimmed(sql.substr(0, values)) + " SELECT " + sql.substr(open + 1, close - open - 1) + " WHERE " + guard +
+               rest;
+    }
+    if ((verb != "UPDATE" && verb != "DELETE") || valuesSeen) return {};
+    if (where == std::string::npos) return trimmed(sql.substr(0, returning)) + " WHERE " + guard + rest;
+    return sql.substr(0, where) + "WHERE " + guard + " AND (" + trimmed(sql.substr(where + 5, returning - where - 5)) +
+           ")" + rest;
+}
+
 bool IsServerFile(const std::string& path) { return IEquals(FileName(path), kServerFileName); }
 
 std::string PgSchemaOf(const std::string& logical) {
@@ -2549,6 +2814,8 @@ void SetSilenceBounds(const SilenceBounds& bounds) {
 }
 
 long long ServerRoundTrips() { return detail::gRoundTrips.load(); }
+
+long long ServerStatements() { return detail::gStatements.load(); }
 
 void SetServerCallHook(ServerCallHook hook) { detail::gServerCallHook = hook; }
 

@@ -51,6 +51,10 @@ private:
 // The process's lock connection of a store, made on first use and kept while a holder needs it.
 std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile);
 
+// A write's server text with its tables' hold check folded in (two values after its `parameters`: the
+// class of the open locks and the keys as an int4[]); empty for a text it does not fold.
+std::string FoldHoldCheck(const std::string& sql, int parameters);
+
 // Whole logical databases of a store on a server: the space its tables take (with their indexes), a
 // compaction (VACUUM and fresh statistics), and a repair (its definitions read whole, its indexes rebuilt).
 int64_t PgDatabaseSize(const std::string& serverFile, const std::string& logical);

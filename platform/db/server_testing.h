@@ -41,8 +41,10 @@ struct SilenceBounds {
 };
 void SetSilenceBounds(const SilenceBounds& bounds);
 
-// Round trips to a server so far in this process (benchmarks and tests count them).
+// Round trips to a server so far in this process, and the statements they carried (benchmarks and tests
+// count them).
 long long ServerRoundTrips();
+long long ServerStatements();
 
 // A function called before each call of this process to a server (the connection made, a statement, a
 // statement prepared or described, a round trip of several, a COMMIT, a ROLLBACK), with what it is:

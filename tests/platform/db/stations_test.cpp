@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -181,6 +182,107 @@ TEST_F(Stations, ATableHeldDenyReadElsewhereIsRefusedAtOnceInsideATransactionWhi
     holder.writeLine("go");
     holder.wait();
     EXPECT_EQ(Current(s), Money());
+}
+
+// Every kind of write on a table another station holds deny-read is refused at once inside a transaction,
+// writes nothing and leaves the transaction going; a write that finds the table free, whether it changes a
+// row or none, keeps it from being taken by another station until the transaction ends.
+TEST_F(Stations, EveryWriteOnATableHeldElsewhereIsRefusedInsideATransactionAndOneOnAFreeTableKeepsItFree) {
+    db::SetWaitBounds(std::chrono::milliseconds(15000), std::chrono::milliseconds(20000));
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Recordset table = s.OpenRecordset("sales");
+    struct Write {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Write> writes = {
+        {"an UPDATE of a row", [&] { s.Execute("UPDATE [sales] SET [Current] = 1 WHERE [Record] = 0"); }},
+        {"an UPDATE of no row", [&] { s.Execute("UPDATE [sales] SET [Current] = 1 WHERE [Record] = 99"); }},
+        {"an UPDATE whose condition has an OR",
+         [&] { s.Execute("UPDATE [sales] SET [Current] = 1 WHERE [Record] = 99 OR [Record] = 0"); }},
+        {"an INSERT", [&] { s.Execute("INSERT INTO [sales] ([Record], [Current]) VALUES (?, ?)", {5, 2}); }},
+        {"an INSERT of a Null", [&] { s.Execute("INSERT INTO [sales] ([Record], [Current]) VALUES (6, NULL)"); }},
+        {"a DELETE", [&] { s.Execute("DELETE FROM [sales]"); }},
+        {"a record added",
+         [&] {
+             table.AddNew();
+             table.Fields("Record").setValue(7);
+             table.Update();
+         }},
+    };
+    {
+        Child holder("hold", {data + "Sales.mdb", "denyread", "sales"});
+        ASSERT_EQ(holder.readLine(), "ok");
+        ws.BeginTrans();
+        h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('W1')");
+        for (const Write& w : writes) {
+            SCOPED_TRACE(w.what);
+            EXPECT_EQ(ErrorOf(w.run), 3262);
+            if (std::string_view(w.what) == "a record added") table.CancelUpdate();
+            EXPECT_TRUE(ws.InTransaction());
+        }
+        h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('W2')");
+        ws.CommitTrans();
+        holder.writeLine("go");
+        holder.wait();
+    }
+    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 2);
+    EXPECT_EQ(Count(s, "SELECT count(*) FROM [sales]"), 1);
+    EXPECT_EQ(Current(s), Money());
+    // Free: each write keeps the table from another station's deny-read until the transaction ends (on a
+    // server; a file store's transaction takes no table).
+    if (!testsupport::OnServerStore()) return;
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        ws.BeginTrans();
+        EXPECT_EQ(ErrorOf(w.run), 0);
+        Child during("hold", {data + "Sales.mdb", "denyread", "sales"});
+        EXPECT_EQ(during.readLine(), "err 3262");
+        ws.Rollback();
+        Child after("hold", {data + "Sales.mdb", "denyread", "sales"});
+        EXPECT_EQ(after.readLine(), "ok");
+        after.writeLine("go");
+        after.wait();
+    }
+    EXPECT_EQ(Count(s, "SELECT count(*) FROM [sales]"), 1);
+}
+
+// A sale's transaction sends the server its own statements and the store's: BEGIN with the statement that
+// takes the store's writer lock and writes the transaction's mark, the look at the holds of a table first
+// read, each read and write (a write's check goes with it), and the COMMIT. The marks of transactions
+// known to be saved are cleared now and then, so that they never pile up.
+TEST_F(Stations, ASaleSendsTheServerOnlyItsOwnStatementsAndItsMarksDoNotPileUp) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Recordset rs = s.OpenRecordset("sales");
+    rs.setIndex("Record");
+    auto sale = [&](int n) {
+        ws.BeginTrans();
+        rs.Seek("=", {0});
+        rs.Edit();
+        rs.Fields("Current").setValue(rs("Current").toMoney() + Money::fromWhole(1));
+        rs.Update();
+        h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES (?)", {"S" + std::to_string(n)});
+        ws.CommitTrans();
+    };
+    sale(1);
+    sale(2);
+    const long long trips = db::testing::ServerRoundTrips(), statements = db::testing::ServerStatements();
+    sale(3);
+    // BEGIN; the lock and mark | the holds of sales; the Seek | the UPDATE | the INSERT | COMMIT.
+    EXPECT_EQ(db::testing::ServerStatements() - statements, 7);
+    EXPECT_EQ(db::testing::ServerRoundTrips() - trips, 5);
+    for (int n = 4; n <= 80; ++n) sale(n);
+    EXPECT_EQ(Current(s), Money::fromWhole(80));
+    EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 80);
+    PGconn* c = ServerConnection(server->database());
+    PGresult* r = PQexec(c, "SELECT count(*) FROM pos_meta.commits");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    EXPECT_LE(std::atoi(PQgetvalue(r, 0, 0)), 33);
+    PQclear(r);
+    PQfinish(c);
 }
 
 TEST_F(Stations, AnExclusiveOpenShutsOutOtherStationsAndOtherHandles) {
@@ -888,6 +990,54 @@ TEST_F(TypedStations, ATypedReadStoppedAtItsMemoryKeepsNoPartOfItsRows) {
         c->prepareStatement("SELECT a.\"Product Code\", b.\"SKU\" FROM \"product1\" AS a, \"product1\" AS b", scope);
     EXPECT_EQ(ErrorOf([&] { st->step(); }), 3714);
     EXPECT_EQ(ErrorOf([&] { st->step(); }), 3714);
+}
+
+}  // namespace
+
+namespace {
+
+// A write's hold check folded into its server text: the rows it writes pass the check; any other shape
+// is left to the check in a savepoint.
+TEST(HoldFold, AWritesCheckGoesIntoItsConditionAndOtherShapesAreLeftAlone) {
+    const std::string g2 = "(SELECT bool_and(pg_try_advisory_xact_lock_shared($2::int4, k)) FROM unnest($3::int4[]) AS k)";
+    const std::string g0 = "(SELECT bool_and(pg_try_advisory_xact_lock_shared($1::int4, k)) FROM unnest($2::int4[]) AS k)";
+    struct Case {
+        const char* sql;
+        int parameters;
+        std::string folded;  // empty: left alone
+    };
+    const Case cases[] = {
+        {"INSERT INTO \"s\".\"t\" (\"a\", \"b\") VALUES ($1) RETURNING \"~rowid\"", 1,
+         "INSERT INTO \"s\".\"t\" (\"a\", \"b\") SELECT $1 WHERE " + g2 + " RETURNING \"~rowid\""},
+        {"INSERT INTO \"s\".\"t\" (\"a\") VALUES (pos_fn.f($1, (2)))", 1,
+         "INSERT INTO \"s\".\"t\" (\"a\") SELECT pos_fn.f($1, (2)) WHERE " + g2},
+        {"UPDATE \"s\".\"t\" SET \"a\" = 1", 0, "UPDATE \"s\".\"t\" SET \"a\" = 1 WHERE " + g0},
+        {"UPDATE \"s\".\"t\" SET \"a\" = $1 WHERE \"b\" = 2 OR \"c\" = 3 RETURNING \"a\"", 1,
+         "UPDATE \"s\".\"t\" SET \"a\" = $1 WHERE " + g2 + " AND (\"b\" = 2 OR \"c\" = 3) RETURNING \"a\""},
+        {"UPDATE \"s\".\"t\" SET \"a\" = (SELECT max(\"x\") FROM \"s\".\"u\" WHERE \"y\" = 1)", 0,
+         "UPDATE \"s\".\"t\" SET \"a\" = (SELECT max(\"x\") FROM \"s\".\"u\" WHERE \"y\" = 1) WHERE " + g0},
+        {"DELETE FROM \"s\".\"t\" WHERE \"where\" = $1", 1, "DELETE FROM \"s\".\"t\" WHERE " + g2 + " AND (\"where\" = $1)"},
+        {"DELETE FROM \"s\".\"t\"", 0, "DELETE FROM \"s\".\"t\" WHERE " + g0},
+        // Left alone: values read as text in a SELECT, several rows, another statement, a text it does not read.
+        {"INSERT INTO \"s\".\"t\" (\"a\") VALUES ('x')", 0, ""},
+        {"INSERT INTO \"s\".\"t\" (\"a\", \"b\") VALUES ($1, NULL)", 1, ""},
+        {"INSERT INTO \"s\".\"t\" (\"a\") VALUES (DEFAULT)", 0, ""},
+        {"INSERT INTO \"s\".\"t\" DEFAULT VALUES", 0, ""},
+        {"INSERT INTO \"s\".\"t\" (\"a\") VALUES ($1), ($2)", 2, ""},
+        {"INSERT INTO \"s\".\"t\" (\"a\") SELECT \"a\" FROM \"s\".\"u\"", 0, ""},
+        {"INSERT INTO \"s\".\"t\" (\"a\") VALUES ($1) ON CONFLICT DO NOTHING", 1, ""},
+        {"WITH x AS (SELECT 1) DELETE FROM \"s\".\"t\"", 0, ""},
+        {"UPDATE \"s\".\"t\" SET \"a\" = 1; DELETE FROM \"s\".\"t\"", 0, ""},
+        {"UPDATE \"s\".\"t\" SET \"a\" = 1 -- WHERE", 0, ""},
+        {"UPDATE \"s\".\"t\" SET \"a\" = $$x$$", 0, ""},
+        {"UPDATE \"s\".\"t\" SET \"a\" = E'x'", 0, ""},
+        {"UPDATE \"s\".\"t\" SET \"a\" = (1", 0, ""},
+        {"SELECT 1", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(db::detail::FoldHoldCheck(c.sql, c.parameters), c.folded);
+    }
 }
 
 }  // namespace
