@@ -45,6 +45,11 @@ public:
             ++counts_.duplicates;
         }
     }
+    // Every value a row gets here is written in its stored form: the rows go in as a whole.
+    bool first() override {
+        rs_.AddInBulk();
+        return FileBatch::first();
+    }
     void release() override { DropEditQuietly(rs_); }
     bool between(bool) override {
         screen_.ShowCounts(counts_.imported, counts_.duplicates);

@@ -208,6 +208,10 @@ public:
     virtual uint64_t writingTransaction() const { return 0; }
     // Whether an UPDATE may end with RETURNING and columns, its step giving the changed rows as stored.
     virtual bool updateReturnsRows() const { return false; }
+    // Inside a transaction: the rows added to `table` until it ends are written without the per-row
+    // work of the table's triggers, which is done over them as a whole at the commit (Recordset::AddInBulk).
+    // An engine whose tables have no such triggers does nothing.
+    virtual void addInBulk(const std::string& /*schema*/, const std::string& /*table*/) {}
 
     // A table replaced whole (db::TableReplacement), each step inside a transaction of the caller's:
     // the names of every object of the schema (tables, indexes, triggers, functions …);

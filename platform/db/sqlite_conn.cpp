@@ -525,6 +525,7 @@ SqliteConn::~SqliteConn() {
 void SqliteConn::begin() {
     static std::atomic<uint64_t> begun{0};
     writing_ = 0;
+    if (!bulk_.empty()) endBulk(false);  // left by a transaction the engine rolled back by itself
     execKept(begin_, "BEGIN IMMEDIATE", LockUse::Begin);
     writing_ = ++begun;
 }
@@ -610,6 +611,7 @@ bool SqliteConn::sameFile() const {
 
 bool SqliteConn::settle() {
     if (inTransaction() || users() != 0) return false;
+    if (!bulk_.empty()) endBulk(false);
     detachUnused();
     if (files_.size() != 1) return false;
     for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
