@@ -223,6 +223,10 @@ public:
     // names them after their table);
     virtual void switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
                                  const std::string& old) = 0;
+    // one index of a table dropped with its definition, false when none is left (an engine that drops a
+    // full table at once drops none): a table cleared in steps loses its indexes first, so that deleting
+    // its rows does not keep them up row by row;
+    virtual bool dropAnIndex(const std::string& /*schema*/, const std::string& /*table*/) { return false; }
     // up to `rows` rows of a table deleted (the count deleted); an engine that drops a full table at
     // once deletes none;
     virtual int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) = 0;

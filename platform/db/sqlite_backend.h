@@ -87,6 +87,7 @@ public:
     void makeTableCopy(const std::string& schema, const std::string& table, const std::string& copy) override;
     void switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
                          const std::string& old) override;
+    bool dropAnIndex(const std::string& schema, const std::string& table) override;
     int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) override;
     void dropTable(const std::string& schema, const std::string& table) override;
     void addInBulk(const std::string& schema, const std::string& table) override;

@@ -741,6 +741,18 @@ void SqliteConn::switchTableCopy(const std::string& schema, const std::string& t
     }
 }
 
+bool SqliteConn::dropAnIndex(const std::string& schema, const std::string& table) {
+    const std::string s = Quote(schema) + ".";
+    const std::vector<std::string> index = runBound("SELECT name FROM " + s +
+                                                        "sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                                        "COLLATE NOCASE AND sql IS NOT NULL LIMIT 1",
+                                                    {table});
+    if (index.empty()) return false;
+    exec("DROP INDEX " + s + Quote(index[0]), LockUse::Write);
+    runBound("DELETE FROM " + s + Quote(kIndexesMeta) + " WHERE tbl = ?1 AND sqlname = ?2", {table, index[0]});
+    return true;
+}
+
 int64_t SqliteConn::deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) {
     const std::string t = Quote(schema) + "." + Quote(table);
     exec("DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + t + " LIMIT " + std::to_string(rows) + ")",
