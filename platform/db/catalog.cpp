@@ -303,10 +303,12 @@ void CreateTable(sqlite3* db, const std::string& schema, const std::string& data
     RawExec(db, "INSERT INTO " + s + Quote(kTablesMeta) + " VALUES (" + Literal(t.name) + ", " + Literal(database) + ", " +
                     std::to_string(order) + ")");
     ord = 0;
+    // A field's size as it reads back (a type's own size but for Text), whether the definition came from
+    // the catalogue or from the file (a table's copy).
     for (const FieldDef& f : t.fields) {
         RawExec(db, "INSERT INTO " + s + Quote(kFieldsMeta) + " VALUES (" + Literal(t.name) + ", " + std::to_string(ord++) +
                         ", " + Literal(f.name) + ", " + std::to_string(int(f.type)) + ", " +
-                        std::to_string(f.type == FieldType::Text ? (f.size > 0 ? f.size : 255) : f.size) + ", " +
+                        std::to_string(f.type == FieldType::Text ? (f.size > 0 ? f.size : 255) : FixedSize(f.type)) + ", " +
                         (f.required ? "1" : "0") + ", " + (f.autoIncrement ? "1" : "0") + ", " +
                         (f.allowZeroLength ? "1" : "0") + ", " + (f.defaultValue ? Literal(*f.defaultValue) : "NULL") + ")");
     }

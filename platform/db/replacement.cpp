@@ -35,7 +35,7 @@ constexpr std::string_view kNewPart = "~new~";
 constexpr std::string_view kOldPart = "~old~";
 // One step of clearing holds the store this long at most, then leaves it free for longer than a waiting
 // station's retry.
-constexpr std::chrono::milliseconds kStep{25};
+constexpr std::chrono::milliseconds kStep{100};
 constexpr std::chrono::milliseconds kTurn{10};
 constexpr int64_t kDeleteRows = 500;
 
