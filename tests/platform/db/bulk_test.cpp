@@ -24,6 +24,7 @@ struct Case {
     const char* field;
     db::Variant written;
     const char* stored;  // as the layer reads it back
+    bool fileOnly = false;  // a server's SQL takes no text for a date
 };
 const Case kCases[] = {
     {"Standard Price", 1.23456, "1.2346"},
@@ -31,9 +32,10 @@ const Case kCases[] = {
     {"Tax Code", 2.6, "3"},
     {"Food Stamp", 5, "True"},
     {"Food Stamp", 0, "False"},
-    {"Last Sold", "12-13-2026", "12/13/2026"},
+    {"Last Sold", "12-13-2026", "12/13/2026", true},
     {"Shelf", 4.4, "4"},
 };
+bool Written(const Case& c) { return !c.fileOnly || !testsupport::OnServerStore(); }
 
 class Bulk : public StoreTest {
 protected:
@@ -50,9 +52,12 @@ protected:
     // Each case as a row of its own written by SQL, codes prefix0, prefix1 ...
     void insertCases(const std::string& prefix) {
         int n = 0;
-        for (const Case& c : kCases)
-            p.Execute("INSERT INTO [product1] ([Product Code], [" + std::string(c.field) + "]) VALUES (?, ?)",
-                      {prefix + std::to_string(n++), c.written});
+        for (const Case& c : kCases) {
+            const std::string code = prefix + std::to_string(n++);
+            if (Written(c))
+                p.Execute("INSERT INTO [product1] ([Product Code], [" + std::string(c.field) + "]) VALUES (?, ?)",
+                          {code, c.written});
+        }
     }
     void addRow(const std::string& code) {
         rs.AddNew();
@@ -89,6 +94,7 @@ TEST_F(Bulk, RowsAddedInBulkStandAsTheFileWouldHavePutThemEachAtItsWrite) {
     int n = 0;
     for (const Case& c : kCases) {
         const std::string at = std::to_string(n++);
+        if (!Written(c)) continue;
         EXPECT_EQ(value("B" + at, c.field), c.stored) << c.field << " " << c.written.toText();
         EXPECT_EQ(value("C" + at, c.field), c.stored) << c.field << " " << c.written.toText();
     }
@@ -135,6 +141,7 @@ TEST_F(Bulk, AfterTheCommitOrARollbackTheFilePutsEachWriteRightAgain) {
         int n = 0;
         for (const Case& c : kCases) {
             const std::string at = std::to_string(n++);
+            if (!Written(c)) continue;
             EXPECT_EQ(value(prefix + "T" + at, c.field), c.stored) << c.field;
             EXPECT_EQ(value(prefix + "A" + at, c.field), c.stored) << c.field;
         }
