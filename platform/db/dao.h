@@ -217,8 +217,9 @@ public:
     // values (the values a recordset writes are in their stored form already), and what it would have
     // put right in them is put right as a whole as the transaction commits, so that every row stands as
     // it would have. For a run that adds many rows in batches (an import): the transaction may write
-    // nothing else (its commit is refused with 3219 and it stays open for the rollback), and no row
-    // is ever stored otherwise, whatever ends the transaction. Outside a transaction 3219.
+    // nothing else (its commit is refused with 3219 and it stays open for the rollback; so too a value
+    // the file cannot put right, with the error its write would have met), and no row is ever stored
+    // otherwise, whatever ends the transaction. Outside a transaction 3219.
     void AddInBulk();
     void Edit();          // an edit buffer with the current record as it stands now
     void Update();        // writes the buffer; 3022 duplicate key, 3314 required, 3186 locked
