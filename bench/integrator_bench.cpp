@@ -5,6 +5,9 @@
 //   BM_ImportReplace: a product1 of 50,000 rows replaced by the file's, all or nothing (goal: under 5 s).
 //   BM_ImportMerge100k, BM_ImportReplace100k: the same at 100,000 lines; the "lines_per_s" counter is the
 //     rate at the median (goal: 10,000 lines a second or more).
+//   BM_ImportMerge1M, BM_ImportReplace1M: the same at 1,000,000 lines (Merge with 500,000 of the codes in
+//     the store, Replace of a product1 of 1,000,000 rows), once each; "peak_mb" is the most memory the
+//     process held during the import (goal: 10,000 lines a second or more).
 //   BM_ImportReplaceBesideRegister: a product1 of 200,000 rows replaced by a file of 200,000 while another
 //     process (a register) records every 200 ms: the longest wait of its writes is the
 //     "writer_max_wait_ms" counter (goal: under 1 s), its writes refused with a lock number
@@ -44,8 +47,10 @@ using benchstore::ProductCode;
 
 constexpr int kFileRows = 50000;
 
-// product1 with `rows` products P0000000 ... (and nothing in product2).
+// product1 with `rows` products P0000000 ... (and nothing in product2). Their values are stored as they
+// stand, so the table's triggers, which only put values right, are not run for them.
 void FillProducts(sqlite3* h, int rows) {
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_stmt* p = Prepare(h, "INSERT INTO product1 (\"Product Code\", \"Description One\", \"Standard Price\") "
                                  "VALUES (?, 'Old product', 1.5)");
     for (int i = 0; i < rows; ++i) {
@@ -55,6 +60,7 @@ void FillProducts(sqlite3* h, int rows) {
         sqlite3_reset(p);
     }
     sqlite3_finalize(p);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
 }
 
 // The import file: every other line a code that the store holds (P...), the others new (N...).
@@ -94,6 +100,7 @@ void RunImport(benchmark::State& state, int existing, bool replace, const char* 
     std::vector<double> ms;
     double longest = 0;
     int refused = 0;
+    long peakKb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         benchstore::FillStore(s.data + "/store.db", [undo](sqlite3* h) { Exec(h, undo); });
@@ -105,10 +112,15 @@ void RunImport(benchmark::State& state, int existing, bool replace, const char* 
             other.emplace(s.data);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
+        {
+            std::ofstream clear("/proc/self/clear_refs");
+            clear << "5";  // the high-water mark of the process's memory starts again from here
+        }
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         const integrator::ImportOutcome out = integrator::doimportproduct(st, r, t, 1, screen);
         ms.push_back(benchstore::MsSince(t0));
+        peakKb = std::max(peakKb, benchstore::PeakResidentKb());
         if (other) {
             state.PauseTiming();
             const benchstore::RegisterWrites w = other->stop();
@@ -123,6 +135,7 @@ void RunImport(benchmark::State& state, int existing, bool replace, const char* 
     }
     benchstore::ReportMedian(state, ms);
     if (!ms.empty()) state.counters["lines_per_s"] = rows / (ms[ms.size() / 2] / 1000.0);
+    state.counters["peak_mb"] = peakKb / 1024.0;
     if (register_) {
         state.counters["writer_max_wait_ms"] = longest;
         state.counters["writer_refused"] = refused;
@@ -146,6 +159,15 @@ BENCHMARK(BM_ImportMerge100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportReplace100k(benchmark::State& state) { RunImport(state, 100000, true, "SELECT 1", 100000); }
 BENCHMARK(BM_ImportReplace100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same at 1,000,000 lines.
+void BM_ImportMerge1M(benchmark::State& state) {
+    RunImport(state, 500000, false, "DELETE FROM product1 WHERE \"Product Code\" LIKE 'N%'", 1000000);
+}
+BENCHMARK(BM_ImportMerge1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportReplace1M(benchmark::State& state) { RunImport(state, 1000000, true, "SELECT 1", 1000000); }
+BENCHMARK(BM_ImportReplace1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ImportReplaceBesideRegister(benchmark::State& state) {
     RunImport(state, 200000, true, "SELECT 1", 200000, true);

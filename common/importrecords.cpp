@@ -10,6 +10,15 @@ namespace suite {
 
 ImportScreen::~ImportScreen() = default;
 
+void ImportRow::set(const char* field, const db::Variant& value) {
+    // Found again where a row names another field at this place (a name is a literal of its caller).
+    if (next_ == fields_.size())
+        fields_.emplace_back(field, rs_.Fields(field));
+    else if (fields_[next_].first != field)
+        fields_[next_] = {field, rs_.Fields(field)};
+    fields_[next_++].second.setValue(value);
+}
+
 namespace {
 
 // The records of the file: each one's code sought, and its row added when no row has it.
@@ -18,7 +27,7 @@ public:
     Importing(files::FileTable& files, int fileNo, const ImportRun& run, ImportCounts& counts, std::string& code,
               db::Recordset& rs, ImportScreen& screen)
         : FileBatch(files, fileNo, run.fieldCount, counts), run_(run), counts_(counts), code_(code), rs_(rs),
-          screen_(screen) {
+          row_(rs), screen_(screen) {
         targetOf_.fill(-1);
         for (int i = kImportTargets - 1; i >= 0; --i) {
             const int16_t p = run.positions[static_cast<size_t>(i)];
@@ -38,12 +47,18 @@ public:
         rs_.Seek("=", {code_});
         if (rs_.NoMatch() && !code_.empty()) {
             rs_.AddNew();
-            run_.table.setRow(rs_, items);
+            row_.start();
+            run_.table.setRow(row_, items);
             rs_.Update();
             ++counts_.imported;
         } else {
             ++counts_.duplicates;
         }
+    }
+    // Every value a row gets here is written in its stored form: the rows go in as a whole.
+    bool first() override {
+        rs_.AddInBulk();
+        return FileBatch::first();
     }
     void release() override { DropEditQuietly(rs_); }
     bool between(bool) override {
@@ -57,6 +72,7 @@ private:
     ImportCounts& counts_;
     std::string& code_;
     db::Recordset& rs_;
+    ImportRow row_;
     ImportScreen& screen_;
     std::array<int, 100> targetOf_;
 };
@@ -86,6 +102,7 @@ ImportEnd ImportRecords(db::Database& database, const ImportRun& run, files::Fil
             form.doubtTold = run.doubtTold;
             form.doubtAdvice = "look for the file's records in the table, then run again what is still to be done.";
         }
+        form.interval = 0.2;
         if (database.HeldExclusively()) form.exclusive = {database};
         rs.setIndex(run.table.key);
         if (run.skipFirstLine) (void)files.LineInput(fileNo);

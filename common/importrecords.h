@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/workdoubt.h"
 #include "platform/db/dao.h"
@@ -38,15 +40,29 @@ public:
     virtual void LetEventsRun() = 0;
 };
 
+// The new row of a record (the recordset is in AddNew): its fields' values, each field named in the same
+// order for every row and found by its name once for the run.
+class ImportRow {
+public:
+    explicit ImportRow(db::Recordset& rs) : rs_(rs) {}
+    void set(const char* field, const db::Variant& value);
+    // Before the first field of each row.
+    void start() { next_ = 0; }
+
+private:
+    db::Recordset& rs_;
+    std::vector<std::pair<const char*, db::Field>> fields_;
+    size_t next_ = 0;
+};
+
 // The table an import fills and how a record becomes its row.
 struct ImportTable {
     const char* table;
     const char* key;  // the index the code is sought in
     // The code of a record from the item of target 0.
     std::string (*code)(const std::string& item);
-    // The fields of a new row (the recordset is in AddNew) from the items; items[i] is empty when target
-    // i is not fed.
-    void (*setRow)(db::Recordset& rs, const ImportItems& items);
+    // The fields of a new row from the items; items[i] is empty when target i is not fed.
+    void (*setRow)(ImportRow& row, const ImportItems& items);
 };
 
 struct ImportRun {

@@ -28,11 +28,11 @@ struct TableRules {
     suite::ImportTable table;
 };
 
-void SetFields(db::Recordset& rs, std::initializer_list<std::pair<const char*, db::Variant>> values) {
-    for (const auto& [name, value] : values) rs.Fields(name).setValue(value);
+void SetFields(suite::ImportRow& row, std::initializer_list<std::pair<const char*, db::Variant>> values) {
+    for (const auto& [name, value] : values) row.set(name, value);
 }
 
-void SetProductRow(db::Recordset& rs, const suite::ImportItems& it) {
+void SetProductRow(suite::ImportRow& rs, const suite::ImportItems& it) {
     const std::string& description = it[1];
     const bool longer = rt::Len(description) > 25;
     SetFields(rs, {
@@ -55,7 +55,7 @@ void SetProductRow(db::Recordset& rs, const suite::ImportItems& it) {
                   });
 }
 
-void SetCustomerRow(db::Recordset& rs, const suite::ImportItems& it) {
+void SetCustomerRow(suite::ImportRow& rs, const suite::ImportItems& it) {
     SetFields(rs, {
                       {"Customer Code", Cut(it[0], 25)}, {"Last Name", Cut(it[1], 25)},
                       {"First Name", Cut(it[2], 15)},    {"Company", Cut(it[3], 30)},

@@ -102,7 +102,7 @@ void Silently(const std::function<void()>& step) {
     }
 }
 
-void SetImportedRow(db::Recordset& rs, const suite::ImportItems& it) {
+void SetImportedRow(suite::ImportRow& row, const suite::ImportItems& it) {
     const std::string& description = it[1];
     const bool longer = rt::Len(description) > 25;
     const std::pair<const char*, db::Variant> values[] = {
@@ -123,7 +123,7 @@ void SetImportedRow(db::Recordset& rs, const suite::ImportItems& it) {
         {"serial number", false},
         {"Food Stamp", false},
     };
-    for (const auto& [name, value] : values) rs.Fields(name).setValue(value);
+    for (const auto& [name, value] : values) row.set(name, value);
 }
 
 const suite::ImportTable kProducts{"product1", "Product Code",

@@ -183,14 +183,42 @@ void CreateDefinitionTables(sqlite3* db, const std::string& schema) {
                     " fields TEXT, PRIMARY KEY (tbl, ord))");
 }
 
+std::vector<WriteFix> WriteFixes(const TableDef& t, std::string_view row) {
+    std::vector<WriteFix> out;
+    for (const FieldDef& f : t.fields) {
+        if (f.autoIncrement) continue;
+        const std::string q = Quote(f.name);
+        const std::string v = std::string(row) + q;
+        switch (f.type) {
+            case FieldType::Boolean:
+                out.push_back({q, v + " NOT IN (0, -1)", "CASE WHEN " + v + " <> 0 THEN -1 ELSE 0 END"});
+                break;
+            case FieldType::Byte:
+            case FieldType::Integer:
+            case FieldType::Long:
+                out.push_back({q, "typeof(" + v + ") = 'real'", "CAST(round(" + v + ") AS INTEGER)"});
+                break;
+            case FieldType::Currency:
+                out.push_back({q, "typeof(" + v + ") = 'real' AND " + v + " <> round(" + v + ", 4)", "round(" + v + ", 4)"});
+                break;
+            case FieldType::Date:
+                out.push_back({q,
+                               v + " IS NOT NULL AND (typeof(" + v + ") <> 'text' OR " + v +
+                                   " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')",
+                               "pos_store_date(" + v + ", " + Literal(f.name) + ")"});
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
 void CreateTable(sqlite3* db, const std::string& schema, const std::string& database, const TableDef& t, int order,
                  const std::function<void()>& fill) {
     std::string s = Quote(schema) + ".";
     std::string qt = Quote(t.name);
     std::string sql = "CREATE TABLE " + s + qt + " (";
-    // Per field that the file puts right after a write: the condition on NEW that calls for it, and the
-    // statement that does it.
-    std::vector<std::string> fixWhen, fixes, fixCols;
     bool first = true;
     for (const FieldDef& f : t.fields) {
         std::string q = Quote(f.name);
@@ -206,15 +234,12 @@ void CreateTable(sqlite3* db, const std::string& schema, const std::string& data
         if (f.required) sql += " NOT NULL";
         if (auto d = DefaultSql(f)) sql += " DEFAULT " + *d;
         auto named = [&](const char* kind) { return " CONSTRAINT " + Quote(std::string(kind) + f.name) + " "; };
-        std::string when, fix;
         switch (f.type) {
             case FieldType::Text:
                 sql += named("len:") + "CHECK (length(" + q + ") <= " + std::to_string(f.size > 0 ? f.size : 255) + ")";
                 break;
             case FieldType::Boolean:
                 sql += named("type:") + RangeCheck(q, "-9.2e18", "9.2e18");
-                when = "NEW." + q + " NOT IN (0, -1)";
-                fix = "CASE WHEN NEW." + q + " <> 0 THEN -1 ELSE 0 END";
                 break;
             case FieldType::Byte:
             case FieldType::Integer:
@@ -222,44 +247,33 @@ void CreateTable(sqlite3* db, const std::string& schema, const std::string& data
                 const char* lo = f.type == FieldType::Byte ? "-0.5" : f.type == FieldType::Integer ? "-32768.5" : "-2147483648.5";
                 const char* hi = f.type == FieldType::Byte ? "255.5" : f.type == FieldType::Integer ? "32767.5" : "2147483647.5";
                 sql += named("type:") + RangeCheck(q, lo, hi);
-                when = "typeof(NEW." + q + ") = 'real'";
-                fix = "CAST(round(NEW." + q + ") AS INTEGER)";
                 break;
             }
             case FieldType::Currency:
                 sql += named("type:") + RangeCheck(q, "-922337203685477.5808", "922337203685477.5808");
-                when = "typeof(NEW." + q + ") = 'real' AND NEW." + q + " <> round(NEW." + q + ", 4)";
-                fix = "round(NEW." + q + ", 4)";
                 break;
             case FieldType::Single:
             case FieldType::Double:
                 sql += named("type:") + RangeCheck(q, "-1.8e308", "1.8e308");
                 break;
-            case FieldType::Date:
-                when = "NEW." + q + " IS NOT NULL AND (typeof(NEW." + q + ") <> 'text' OR NEW." + q + " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')";
-                fix = "pos_store_date(NEW." + q + ", " + Literal(f.name) + ")";
-                break;
             default:
                 break;
         }
         if (text && !f.allowZeroLength) sql += named("zls:") + "CHECK (" + q + " <> '')";
-        if (!fix.empty()) {
-            fixWhen.push_back(when);
-            fixes.push_back("UPDATE " + qt + " SET " + q + " = " + fix + " WHERE rowid = NEW.rowid AND " + when);
-            fixCols.push_back(q);
-        }
     }
     sql += ")";
     RawExec(db, sql);
     if (fill) fill();
+    const std::vector<WriteFix> fixes = WriteFixes(t, "NEW.");
     if (!fixes.empty()) {
         // The body runs only for a row that has something to put right: most writes store every value as
         // it stays, and a body of one statement per field is what a large update would spend its time on.
         std::string when, body, cols;
         for (size_t i = 0; i < fixes.size(); ++i) {
-            when += (i ? " OR (" : "(") + fixWhen[i] + ")";
-            body += fixes[i] + "; ";
-            cols += (i ? ", " : "") + fixCols[i];
+            const WriteFix& x = fixes[i];
+            when += (i ? " OR (" : "(") + x.when + ")";
+            body += "UPDATE " + qt + " SET " + x.column + " = " + x.fix + " WHERE rowid = NEW.rowid AND " + x.when + "; ";
+            cols += (i ? ", " : "") + x.column;
         }
         RawExec(db, "CREATE TRIGGER " + s + Quote(t.name + "~insert") + " AFTER INSERT ON " + qt + " WHEN " + when +
                         " BEGIN " + body + "END");
@@ -289,10 +303,12 @@ void CreateTable(sqlite3* db, const std::string& schema, const std::string& data
     RawExec(db, "INSERT INTO " + s + Quote(kTablesMeta) + " VALUES (" + Literal(t.name) + ", " + Literal(database) + ", " +
                     std::to_string(order) + ")");
     ord = 0;
+    // A field's size as it reads back (a type's own size but for Text), whether the definition came from
+    // the catalogue or from the file (a table's copy).
     for (const FieldDef& f : t.fields) {
         RawExec(db, "INSERT INTO " + s + Quote(kFieldsMeta) + " VALUES (" + Literal(t.name) + ", " + std::to_string(ord++) +
                         ", " + Literal(f.name) + ", " + std::to_string(int(f.type)) + ", " +
-                        std::to_string(f.type == FieldType::Text ? (f.size > 0 ? f.size : 255) : f.size) + ", " +
+                        std::to_string(f.type == FieldType::Text ? (f.size > 0 ? f.size : 255) : FixedSize(f.type)) + ", " +
                         (f.required ? "1" : "0") + ", " + (f.autoIncrement ? "1" : "0") + ", " +
                         (f.allowZeroLength ? "1" : "0") + ", " + (f.defaultValue ? Literal(*f.defaultValue) : "NULL") + ")");
     }

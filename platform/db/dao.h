@@ -212,6 +212,15 @@ public:
     void FindPrevious(std::string_view criteria, const std::vector<Variant>& values = {}, int options = 0);
 
     void AddNew();        // an edit buffer with the fields' defaults
+    // Inside a transaction, on a table-type recordset that can change rows: the rows added to its table
+    // from now until the transaction ends are written without the file's per-row putting right of
+    // values (the values a recordset writes are in their stored form already), and what it would have
+    // put right in them is put right as a whole as the transaction commits, so that every row stands as
+    // it would have. For a run that adds many rows in batches (an import): the transaction may write
+    // nothing else (its commit is refused with 3219 and it stays open for the rollback; so too a value
+    // the file cannot put right, with the error its write would have met), and no row is ever stored
+    // otherwise, whatever ends the transaction. Outside a transaction 3219.
+    void AddInBulk();
     void Edit();          // an edit buffer with the current record as it stands now
     void Update();        // writes the buffer; 3022 duplicate key, 3314 required, 3186 locked
     void CancelUpdate();

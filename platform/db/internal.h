@@ -208,6 +208,10 @@ public:
     virtual uint64_t writingTransaction() const { return 0; }
     // Whether an UPDATE may end with RETURNING and columns, its step giving the changed rows as stored.
     virtual bool updateReturnsRows() const { return false; }
+    // Inside a transaction: the rows added to `table` until it ends are written without the per-row
+    // work of the table's triggers, which is done over them as a whole at the commit (Recordset::AddInBulk).
+    // An engine whose tables have no such triggers does nothing.
+    virtual void addInBulk(const std::string& /*schema*/, const std::string& /*table*/) {}
 
     // A table replaced whole (db::TableReplacement), each step inside a transaction of the caller's:
     // the names of every object of the schema (tables, indexes, triggers, functions …);
@@ -219,6 +223,10 @@ public:
     // names them after their table);
     virtual void switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
                                  const std::string& old) = 0;
+    // one index of a table dropped with its definition, false when none is left (an engine that drops a
+    // full table at once drops none): a table cleared in steps loses its indexes first, so that deleting
+    // its rows does not keep them up row by row;
+    virtual bool dropAnIndex(const std::string& /*schema*/, const std::string& /*table*/) { return false; }
     // up to `rows` rows of a table deleted (the count deleted); an engine that drops a full table at
     // once deletes none;
     virtual int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) = 0;

@@ -165,6 +165,14 @@ public:
     std::shared_ptr<const FileCatalog> defs;  // the definitions ft and the fields point into
     const FileTable* ft = nullptr;
     FieldList fields;
+    // What AddNew starts each field with, as worked out for the field's definition last time.
+    struct KeptDefault {
+        const FieldDef* of = nullptr;
+        std::optional<std::string> text;
+        bool ofTheMoment = false;  // Now() or Date(): taken afresh each time
+        Variant value;
+    };
+    std::vector<KeptDefault> defaults;
 
     bool keyed = false;      // rows named by row id (table-type, updatable dynaset); else kept rows
     bool bof = true, eof = true;

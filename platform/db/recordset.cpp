@@ -170,7 +170,10 @@ int SizeOf(FieldType t, int size) {
     }
 }
 
-Variant DefaultValue(const FieldDef& f) {
+// `ofTheMoment` (when given) tells whether the value is the moment's (Now(), Date()), to be taken afresh
+// for each row.
+Variant DefaultValue(const FieldDef& f, bool* ofTheMoment = nullptr) {
+    if (ofTheMoment) *ofTheMoment = false;
     if (!f.defaultValue) return Variant();
     std::string d = *f.defaultValue;
     while (!d.empty() && (d.front() == ' ' || d.front() == '=')) d.erase(0, 1);
@@ -181,6 +184,7 @@ Variant DefaultValue(const FieldDef& f) {
     std::string l = Lower(d);
     if (l == "true" || l == "yes" || l == "on") return Variant(true);
     if (l == "false" || l == "no" || l == "off") return Variant(false);
+    if ((l == "now()" || l == "date()") && ofTheMoment) *ofTheMoment = true;
     if (l == "now()") return Variant(rt::Now());
     if (l == "date()") return Variant(rt::Today());
     char* end = nullptr;
@@ -1374,8 +1378,20 @@ void RecordsetImpl::addNew() {
     checkOpen();
     if (!updatable) Fail(err::kReadOnly);
     buffer.assign(fields.size(), Variant());
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].def) buffer[i] = DefaultValue(*fields[i].def);
+    // Each field's default is worked out once (a run adding many rows would spend its time on it), and
+    // again for another field or a default of the moment.
+    if (defaults.size() != fields.size()) defaults.assign(fields.size(), KeptDefault{});
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef* def = fields[i].def;
+        if (!def) continue;
+        KeptDefault& k = defaults[i];
+        if (k.of != def || k.ofTheMoment || k.text != def->defaultValue) {
+            k.of = def;
+            k.text = def->defaultValue;
+            k.value = DefaultValue(*def, &k.ofTheMoment);
+        }
+        buffer[i] = k.value;
+    }
     dirty.assign(fields.size(), false);
     editMode = dbEditAdd;
 }

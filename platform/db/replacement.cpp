@@ -35,7 +35,7 @@ constexpr std::string_view kNewPart = "~new~";
 constexpr std::string_view kOldPart = "~old~";
 // One step of clearing holds the store this long at most, then leaves it free for longer than a waiting
 // station's retry.
-constexpr std::chrono::milliseconds kStep{25};
+constexpr std::chrono::milliseconds kStep{100};
 constexpr std::chrono::milliseconds kTurn{10};
 constexpr int64_t kDeleteRows = 500;
 
@@ -103,7 +103,9 @@ void InTransaction(Conn& c, Steps&& steps) {
     SyncTransactionCount(c);
 }
 
-// A table's rows deleted and then the table dropped with its definitions, in short steps.
+// A table's indexes dropped one by one, its rows deleted and then the table dropped with its
+// definitions, in short steps. (Rows deleted under their indexes would change pages all over each index
+// for every few rows: many times the work of dropping the index whole.)
 void Clear(Conn& c, const std::string& schema, const std::string& table) {
     for (;;) {
         bool gone = false;
@@ -111,6 +113,10 @@ void Clear(Conn& c, const std::string& schema, const std::string& table) {
             const auto until = std::chrono::steady_clock::now() + kStep;
             int64_t deleted = 0;
             do {
+                if (c.dropAnIndex(schema, table)) {
+                    deleted = 1;
+                    break;  // one index a step: a large one takes a while
+                }
                 deleted = c.deleteSomeRows(schema, table, kDeleteRows);
             } while (deleted > 0 && std::chrono::steady_clock::now() < until);
             if (deleted == 0) {

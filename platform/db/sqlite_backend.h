@@ -66,10 +66,12 @@ public:
     void begin() override;
     void commit() override {
         writing_ = 0;
+        if (!bulk_.empty()) endBulk(true);
         execKept(commit_, "COMMIT", LockUse::Commit);
     }
     void rollback() override {
         writing_ = 0;
+        if (!bulk_.empty()) endBulk(false);
         execKept(rollback_, "ROLLBACK", LockUse::Write);
     }
     bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
@@ -91,8 +93,10 @@ public:
     void makeTableCopy(const std::string& schema, const std::string& table, const std::string& copy) override;
     void switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
                          const std::string& old) override;
+    bool dropAnIndex(const std::string& schema, const std::string& table) override;
     int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) override;
     void dropTable(const std::string& schema, const std::string& table) override;
+    void addInBulk(const std::string& schema, const std::string& table) override;
 
     sqlite3* db() const { return db_; }
     // A typed step of this connection asks its run's stop check (from SQLite's progress handler), which
@@ -130,6 +134,20 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+
+    // Rows added in bulk (bulk.cpp): while any table is listed, the connection runs no trigger, notes
+    // every write that is not a row added to a listed table, and refuses every commit but the one that
+    // ends the bulk first.
+    struct BulkTable {
+        std::string schema, table;
+        int64_t after = 0;  // the rows added have row ids above it
+    };
+    std::vector<BulkTable> bulk_;
+    bool bulkOther_ = false;  // a write of another kind came
+    static void NoteBulkWrite(void* conn, int op, const char* schema, const char* table, sqlite3_int64 rowid);
+    // The connection as it was (triggers on, nothing noted); at a commit (`commit`) the triggers' work
+    // done over the rows added, or 3219 for a write of another kind, the transaction left open.
+    void endBulk(bool commit);
 };
 
 // The value of a column converted to the kind its field type reads as.
@@ -148,6 +166,13 @@ void RegisterFunctions(sqlite3* db);
 
 // ---- definitions in a file -----------------------------------------------------------------------------
 void CreateDefinitionTables(sqlite3* db, const std::string& schema);
+// What the file puts right in a row after each write of it (the table's triggers): per field whose
+// values are put right, its quoted column, the condition that calls for it and the value that does it,
+// both on the row's values as `row` names them ("NEW." in a trigger, "" in a statement on the table).
+struct WriteFix {
+    std::string column, when, fix;
+};
+std::vector<WriteFix> WriteFixes(const TableDef& t, std::string_view row);
 // Creates a table with its checks, indexes and triggers and writes its definition; `fill` (when given)
 // runs after the table exists and before its indexes and triggers, to copy rows in quickly.
 void CreateTable(sqlite3* db, const std::string& schema, const std::string& database, const TableDef& t, int order,

@@ -539,6 +539,7 @@ SqliteConn::~SqliteConn() {
 void SqliteConn::begin() {
     static std::atomic<uint64_t> begun{0};
     writing_ = 0;
+    if (!bulk_.empty()) endBulk(false);  // left by a transaction the engine rolled back by itself
     execKept(begin_, "BEGIN IMMEDIATE", LockUse::Begin);
     writing_ = ++begun;
 }
@@ -624,6 +625,7 @@ bool SqliteConn::sameFile() const {
 
 bool SqliteConn::settle() {
     if (inTransaction() || users() != 0) return false;
+    if (!bulk_.empty()) endBulk(false);
     detachUnused();
     if (files_.size() != 1) return false;
     for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
@@ -751,6 +753,18 @@ void SqliteConn::switchTableCopy(const std::string& schema, const std::string& t
         runBound("UPDATE " + s + Quote(meta) + " SET tbl = ?1 WHERE tbl = ?2", {old, table});
         runBound("UPDATE " + s + Quote(meta) + " SET tbl = ?1 WHERE tbl = ?2", {table, copy});
     }
+}
+
+bool SqliteConn::dropAnIndex(const std::string& schema, const std::string& table) {
+    const std::string s = Quote(schema) + ".";
+    const std::vector<std::string> index = runBound("SELECT name FROM " + s +
+                                                        "sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                                        "COLLATE NOCASE AND sql IS NOT NULL LIMIT 1",
+                                                    {table});
+    if (index.empty()) return false;
+    exec("DROP INDEX " + s + Quote(index[0]), LockUse::Write);
+    runBound("DELETE FROM " + s + Quote(kIndexesMeta) + " WHERE tbl = ?1 AND sqlname = ?2", {table, index[0]});
+    return true;
 }
 
 int64_t SqliteConn::deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) {

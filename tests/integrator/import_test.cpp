@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -175,6 +177,67 @@ TEST_F(Import, ReplaceLeavesExactlyTheFilesRowsAndProductTwoAsItWas) {
     EXPECT_EQ(products()[1]["Description One"], "Two");
     EXPECT_EQ(rows("products.mdb", "product2", "Product Code", {"Product Code"}),
               (std::vector<Row>{{{"Product Code", "B2"}}, {{"Product Code", "OLD1"}}}));
+}
+
+// product1's definitions in the store file as the programs rely on them: its table, checks, triggers and
+// indexes (a copy's names, "product1~new~2...", read as the table's own) and the layer's description of
+// its fields and indexes, one line each.
+std::vector<std::string> ProductDefinitions(const std::string& storeFile) {
+    std::vector<std::string> out;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(storeFile.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    const char* queries[] = {
+        "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'product1'",
+        "SELECT * FROM \"~pos_tables\" WHERE tbl = 'product1'",
+        "SELECT * FROM \"~pos_fields\" WHERE tbl = 'product1'",
+        "SELECT * FROM \"~pos_indexes\" WHERE tbl = 'product1'",
+    };
+    for (const char* sql : queries) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &q, nullptr) != SQLITE_OK) out.push_back(std::string("failed: ") + sql);
+        while (q && sqlite3_step(q) == SQLITE_ROW) {
+            std::string line;
+            for (int i = 0; i < sqlite3_column_count(q); ++i) {
+                const unsigned char* v = sqlite3_column_text(q, i);
+                line += (i ? " | " : "") + std::string(v ? reinterpret_cast<const char*>(v) : "NULL");
+            }
+            for (size_t at = line.find("product1~new~"); at != std::string::npos; at = line.find("product1~new~", at)) {
+                size_t end = at + 13;
+                while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+                line.erase(at + 8, end - at - 8);
+            }
+            out.push_back(line);
+        }
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(h);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// After Replace and Merge runs product1 is defined exactly as in a new store: every check, trigger and
+// index in place, and the layer's description of it the same.
+TEST_F(Import, ProductOneIsDefinedAsInANewStoreAfterEveryRun) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the definitions read are the store file's";
+    const std::vector<std::string> fresh = ProductDefinitions(data + "store.db");
+    // The table, its 2 triggers and 4 indexes; its line in the tables' list, its 48 fields and 4 indexes.
+    ASSERT_EQ(fresh.size(), 60u);
+    addProduct("OLD1", "Old one", Money::fromWhole(5));
+    const struct {
+        const char* file;
+        bool replace;
+    } runs[] = {{"R1,One,1\r\nR2,Two,2\r\n", true},
+                {"M1,One,1.255\r\nR1,Again,3\r\n", false},
+                {"S1,One,1\r\n", true},
+                {"S2,Two,2\r\n", true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.file);
+        const integrator::ImportOutcome out = run(r.file, {1, 2, 3}, r.replace);
+        EXPECT_FALSE(out.failed);
+        EXPECT_EQ(ProductDefinitions(data + "store.db"), fresh);
+        EXPECT_EQ(strayTables(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(codes(), (std::vector<std::string>{"S2"}));
 }
 
 // A Replace whose records give no row (every code empty: the code's position names an empty column)
