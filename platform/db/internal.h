@@ -208,6 +208,9 @@ public:
     virtual uint64_t writingTransaction() const { return 0; }
     // Whether an UPDATE may end with RETURNING and columns, its step giving the changed rows as stored.
     virtual bool updateReturnsRows() const { return false; }
+    // Whether texts compare here as SQLite's COLLATE NOCASE has them (bytes, ASCII letters without their
+    // case), so that the layer may bound a search for a plain start of a text by that order.
+    virtual bool comparesTextAsNoCase() const { return false; }
 
     // A table replaced whole (db::TableReplacement), each step inside a transaction of the caller's:
     // the names of every object of the schema (tables, indexes, triggers, functions …);

@@ -332,8 +332,16 @@ public:
     std::optional<int64_t> stepKeyRow;
     std::unordered_set<int64_t> movedRows;
     void forgetWalk();
+    // A find on a table-type recordset of "[field] LIKE ?" whose value is a plain start of a text and a
+    // trailing "*": the range of the field's values that every match lies in, with its two values added
+    // to `params`, where the engine's text order and an index of the field make it serve; else "".
+    std::string startRange(std::string_view criteria, const std::vector<Variant>& values,
+                           std::vector<std::pair<Variant, std::optional<FieldType>>>& params);
     void updateRow();
     bool rowOfPosition(int64_t p);
+    // The least row id of a table-type recordset's table whose row ids have no gap (as many as the count
+    // seen last, with no change here since); none otherwise.
+    std::optional<int64_t> gaplessFrom();
     void loadRow(Stmt& st, int firstColumn);
     void readRowid(int64_t rid);
     void needRow() const;

@@ -1185,6 +1185,8 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
             Params params;
             for (const Variant& v : values) params.emplace_back(v, std::nullopt);
             std::string where = "(" + crit + ")";
+            const std::string range = startRange(criteria, values, params);
+            if (!range.empty()) where += " AND " + range;
             if (!restart) {
                 std::vector<Variant> key = currentKey();
                 where += " AND " + keyCondition(key, true, rowid, forward, false, params);
@@ -1252,6 +1254,57 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
     }
 }
 
+std::string RecordsetImpl::startRange(std::string_view criteria, const std::vector<Variant>& values,
+                                      Params& params) {
+    if (!db->conn->comparesTextAsNoCase() || values.size() != 1 || values[0].kind() != VarKind::Text) return {};
+    // "[field] LIKE ?" and nothing else.
+    std::string_view c = criteria;
+    while (!c.empty() && std::isspace(static_cast<unsigned char>(c.front()))) c.remove_prefix(1);
+    while (!c.empty() && std::isspace(static_cast<unsigned char>(c.back()))) c.remove_suffix(1);
+    if (c.size() < 2 || c.front() != '[') return {};
+    const size_t close = c.find(']');
+    if (close == std::string_view::npos) return {};
+    const std::string_view name = c.substr(1, close - 1);
+    std::string rest;
+    for (char ch : c.substr(close + 1))
+        if (!std::isspace(static_cast<unsigned char>(ch))) rest += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (rest != "LIKE?" || name.empty() || name.find('[') != std::string_view::npos) return {};
+    const int at = fields.find(name);
+    if (at < 0 || !ft || (fields[at].type != FieldType::Text && fields[at].type != FieldType::Memo)) return {};
+    // A plain start and the trailing "*": printable ASCII without a wildcard or a class.
+    const std::string pattern = values[0].toText();
+    if (pattern.size() < 2 || pattern.back() != '*') return {};
+    const std::string start = pattern.substr(0, pattern.size() - 1);
+    for (char ch : start)
+        if (ch < 0x20 || ch > 0x7E || std::strchr("*?#[]!", ch)) return {};
+    // Only through an index that leads with the field (without one the range saves nothing).
+    const std::string& column = fields[at].column;
+    const bool indexed = std::any_of(ft->def.indexes.begin(), ft->def.indexes.end(), [&](const IndexDef& ix) {
+        return !ix.fields.empty() && IEquals(ix.fields.front().name, column);
+    });
+    if (!indexed) return {};
+    // The field matches when its text starts with `start` in any case of the ASCII letters (the upper
+    // case of a character beyond ASCII is never one of ASCII): its value is then text, and lies from
+    // `start` in lower case up to (not including) that with its last character one further, in the
+    // order that ignores the case of ASCII letters. That holds where the field holds only texts: a
+    // number sorts before every text and a binary value after, each found through the index at once.
+    const std::string q = Quote(column);
+    Stmt& others = prepared("others " + column, [&] {
+        return "SELECT 1 FROM " + db->qualified(table) + " WHERE " + q + " < '' OR " + q + " >= X'' LIMIT 1";
+    });
+    {
+        Resetting done(others);
+        if (db->step(others)) return {};
+    }
+    std::string low = start;
+    for (char& ch : low) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string high = low;
+    high.back() = static_cast<char>(high.back() + 1);
+    params.emplace_back(Variant(low), std::nullopt);
+    params.emplace_back(Variant(high), std::nullopt);
+    return "(" + q + " >= ? COLLATE NOCASE AND " + q + " < ? COLLATE NOCASE)";
+}
+
 int64_t RecordsetImpl::recordCount() {
     checkOpen();
     if (type != dbOpenTable) return int64_t(HeldCount(*this));
@@ -1268,14 +1321,44 @@ int64_t RecordsetImpl::absolutePosition() {
     checkOpen();
     if (!onRow()) return -1;
     if (type != dbOpenTable) return int64_t(pos);
+    if (knownPos >= 0 && knownChanges == db->conn->totalChanges() && !deleted) return knownPos;
+    if (keyFields.empty() && !deleted)
+        if (const std::optional<int64_t> least = gaplessFrom()) return rowid - *least;
+    const auto count = [&](const std::string& where, const Params& params) {
+        Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table) + " WHERE " + where);
+        Resetting done(st);
+        for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i].first, params[i].second);
+        db->step(st);
+        return st.columnInt(0);
+    };
     Params params;
-    std::string where = keyCondition(currentKey(), true, rowid, false, false, params);
-    Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table) + " WHERE " + where);
-    for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i].first, params[i].second);
-    db->step(st);
-    int64_t n = st.columnInt(0);
-    st.reset();
-    return n;
+    const std::vector<Variant> key = currentKey();
+    if (key.size() == 1 && !key[0].IsNull() && !keyDesc[0]) {
+        // The rows before it in the field's order through its index: a row value, and the Nulls that
+        // come first in ascending order (last in descending).
+        const std::string column = Quote(fields[keyFields[0]].column);
+        params.emplace_back(key[0], fields[keyFields[0]].type);
+        params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
+        int64_t n = count("(" + column + ", rowid) " + (flip ? ">" : "<") + " (?, ?)", params);
+        if (!flip) n += count(column + " IS NULL", {});
+        return n;
+    }
+    std::string where = keyCondition(key, true, rowid, false, false, params);
+    return count(where, params);
+}
+
+std::optional<int64_t> RecordsetImpl::gaplessFrom() {
+    if (countSeen <= 0 || countChanges != db->conn->totalChanges()) return std::nullopt;
+    Stmt& ends = prepared("ends", [&] {
+        return "SELECT (SELECT min(rowid) FROM " + db->qualified(table) + "), (SELECT max(rowid) FROM " +
+               db->qualified(table) + ")";
+    });
+    Resetting done(ends);
+    if (!db->step(ends) || ends.columnIsNull(0) || ends.columnIsNull(1)) return std::nullopt;
+    const int64_t least = ends.columnInt(0), greatest = ends.columnInt(1);
+    // As many rows as row ids from the least to the greatest: every row id between is a row's.
+    if (greatest < least || greatest - least != countSeen - 1) return std::nullopt;
+    return least;
 }
 
 void RecordsetImpl::setAbsolutePosition(int64_t p) {
@@ -1311,23 +1394,11 @@ bool RecordsetImpl::stepToPosition(int64_t p) {
 }
 
 bool RecordsetImpl::rowOfPosition(int64_t p) {
-    if (!keyFields.empty() || countSeen <= 0 || countChanges != db->conn->totalChanges() || p >= countSeen)
-        return false;
-    Stmt& ends = prepared("ends", [&] {
-        return "SELECT (SELECT min(rowid) FROM " + db->qualified(table) + "), (SELECT max(rowid) FROM " +
-               db->qualified(table) + ")";
-    });
-    int64_t least = 0, greatest = 0;
-    {
-        Resetting done(ends);
-        if (!db->step(ends) || ends.columnIsNull(0) || ends.columnIsNull(1)) return false;
-        least = ends.columnInt(0);
-        greatest = ends.columnInt(1);
-    }
-    // As many rows as row ids from the least to the greatest: every row id between is a row's.
-    if (greatest < least || greatest - least != countSeen - 1) return false;
+    if (!keyFields.empty() || p >= countSeen) return false;
+    const std::optional<int64_t> least = gaplessFrom();
+    if (!least) return false;
     Params params;
-    params.emplace_back(Variant(static_cast<long long>(least + p)), std::nullopt);
+    params.emplace_back(Variant(static_cast<long long>(*least + p)), std::nullopt);
     if (!fetch("rowid >= ?", params, false, 0, true, true)) return false;
     notePosition(p);
     return true;
