@@ -783,8 +783,15 @@ TEST_F(Products, ASearchForTheStartOfATextFindsTheSameRowsAsARowByRowSearch) {
     } catch (const rt::RuntimeError&) {
     }
     if (binary) {
+        // Found where its text starts so (as SQLite keeps it), by both ways alike.
+        db::Recordset kept = d.OpenRecordset("SELECT [SKU] FROM [product1] WHERE [Product Code] = 'P05'",
+                                             db::dbOpenSnapshot);
+        std::vector<std::string> codes{"P01", "P02", "P04", "P07", "P08"};
+        if (kept("SKU").toText() == "abq") codes.insert(codes.begin() + 3, "P05");
         db::Recordset again = d.OpenRecordset("product1", db::dbOpenTable);
-        EXPECT_EQ(found(again, "ab*"), (std::vector<std::string>{"P01", "P02", "P04", "P05", "P07", "P08"}));
+        db::Recordset againRows = d.OpenRecordset("SELECT * FROM [product1]", db::dbOpenDynaset);
+        EXPECT_EQ(found(again, "ab*"), codes);
+        EXPECT_EQ(found(againRows, "ab*"), codes);
     }
 }
 
