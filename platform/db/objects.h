@@ -332,11 +332,14 @@ public:
     std::optional<int64_t> stepKeyRow;
     std::unordered_set<int64_t> movedRows;
     void forgetWalk();
-    // A find on a table-type recordset of "[field] LIKE ?" whose value is a plain start of a text and a
-    // trailing "*": the range of the field's values that every match lies in, with its two values added
-    // to `params`, where the engine's text order and an index of the field make it serve; else "".
-    std::string startRange(std::string_view criteria, const std::vector<Variant>& values,
-                           std::vector<std::pair<Variant, std::optional<FieldType>>>& params);
+    // A find on a table-type recordset of "[field] LIKE ?" whose value is a plain text (after a "*" or
+    // not) and a trailing "*", on an engine that compares texts as SQLite's NOCASE: on a text field its
+    // `where` becomes SQLite's own LIKE with the pattern in its form (in `params`); for a plain start, the
+    // range of the field's values that every match lies in, with its two values added to `params`, where
+    // an index of the field makes it serve; else "".
+    static constexpr size_t kPlainSearchBytes = 256;
+    std::string plainSearch(std::string_view criteria, const std::vector<Variant>& values,
+                            std::vector<std::pair<Variant, std::optional<FieldType>>>& params, std::string& where);
     void updateRow();
     bool rowOfPosition(int64_t p);
     // The least row id of a table-type recordset's table whose row ids have no gap (as many as the count

@@ -1185,7 +1185,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
             Params params;
             for (const Variant& v : values) params.emplace_back(v, std::nullopt);
             std::string where = "(" + crit + ")";
-            const std::string range = startRange(criteria, values, params);
+            const std::string range = plainSearch(criteria, values, params, where);
             if (!range.empty()) where += " AND " + range;
             if (!restart) {
                 std::vector<Variant> key = currentKey();
@@ -1254,8 +1254,8 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
     }
 }
 
-std::string RecordsetImpl::startRange(std::string_view criteria, const std::vector<Variant>& values,
-                                      Params& params) {
+std::string RecordsetImpl::plainSearch(std::string_view criteria, const std::vector<Variant>& values,
+                                      Params& params, std::string& where) {
     if (!db->conn->comparesTextAsNoCase() || values.size() != 1 || values[0].kind() != VarKind::Text) return {};
     // "[field] LIKE ?" and nothing else.
     std::string_view c = criteria;
@@ -1271,14 +1271,33 @@ std::string RecordsetImpl::startRange(std::string_view criteria, const std::vect
     if (rest != "LIKE?" || name.empty() || name.find('[') != std::string_view::npos) return {};
     const int at = fields.find(name);
     if (at < 0 || !ft || (fields[at].type != FieldType::Text && fields[at].type != FieldType::Memo)) return {};
-    // A plain start and the trailing "*": printable ASCII without a wildcard or a class.
+    // A plain text, after a "*" or not, and the trailing "*": printable ASCII without a wildcard or a class.
     const std::string pattern = values[0].toText();
-    if (pattern.size() < 2 || pattern.back() != '*') return {};
-    const std::string start = pattern.substr(0, pattern.size() - 1);
+    if (pattern.size() < 2 || pattern.size() > kPlainSearchBytes || pattern.back() != '*') return {};
+    const bool anywhere = pattern.front() == '*';
+    const std::string start = pattern.substr(anywhere ? 1 : 0, pattern.size() - (anywhere ? 2 : 1));
+    if (start.empty()) return {};
     for (char ch : start)
         if (ch < 0x20 || ch > 0x7E || std::strchr("*?#[]!", ch)) return {};
-    // Only through an index that leads with the field (without one the range saves nothing).
     const std::string& column = fields[at].column;
+    const std::string q = Quote(column);
+    if (fields[at].type == FieldType::Text) {
+        // A text value is matched by SQLite's own LIKE with the pattern in its form, as the layer's
+        // function matches it (ASCII letters in either case, a character beyond ASCII only as itself),
+        // without a call of that function for each row; a text field's values are short, so a "%" before
+        // the text costs little within one row. Any other value (SQLite's LIKE matches no binary value)
+        // goes to the layer's function as before.
+        std::string like = anywhere ? "%" : "";
+        for (char ch : start) {
+            if (ch == '%' || ch == '_' || ch == '\\') like += '\\';
+            like += ch;
+        }
+        like += '%';
+        params.insert(params.begin(), {Variant(like), std::nullopt});
+        where = "(CASE WHEN typeof(" + q + ") = 'text' THEN +" + q + " LIKE ? ESCAPE '\\' ELSE " + where + " END)";
+    }
+    if (anywhere) return {};
+    // The range only through an index that leads with the field (without one it saves nothing).
     const bool indexed = std::any_of(ft->def.indexes.begin(), ft->def.indexes.end(), [&](const IndexDef& ix) {
         return !ix.fields.empty() && IEquals(ix.fields.front().name, column);
     });
@@ -1288,7 +1307,6 @@ std::string RecordsetImpl::startRange(std::string_view criteria, const std::vect
     // `start` in lower case up to (not including) that with its last character one further, in the
     // order that ignores the case of ASCII letters. That holds where the field holds only texts: a
     // number sorts before every text and a binary value after, each found through the index at once.
-    const std::string q = Quote(column);
     Stmt& others = prepared("others " + column, [&] {
         return "SELECT 1 FROM " + db->qualified(table) + " WHERE " + q + " < '' OR " + q + " >= X'' LIMIT 1";
     });
