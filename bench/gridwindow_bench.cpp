@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -41,6 +42,7 @@
 #include "bench/bench_store.h"
 #include "bench/office_bench.h"
 #include "office/dbwindow/dbmain.h"
+#include "office/dbwindow/gridsearch.h"
 #include "office/core/settings.h"
 #include "office/main/main.h"
 #include "office/main/rooms.h"
@@ -152,6 +154,178 @@ void BM_BareCountAndPage(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_BareCountAndPage)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// ---- the sort, the search and the scroll thumb, each beside its bare side ----
+// BM_QuickSortIndexed / BM_QuickSortUnindexed: from Quick Sort (ascending) on the Description One
+// column (it has an index) / the Standard Price column (it has none) to the sorted grid's first rows
+// painted (goals at 1,000,000: under 100 ms; within 1.5 times BM_BareTop40Sort); BM_BareTop40ByIndex and
+// BM_BareTop40Sort the same first 40 rows read bare.
+// BM_SearchByKey: Edit > Search on the Product Code column for a code near the end, to the grid's cursor
+// on its row (goal at 1,000,000: under 100 ms); BM_SearchAnywhere: a search with a leading "*" on the
+// Description One column (every row tried) for a description near the end (goal: within 1.5 times
+// BM_BareScan); BM_BareSearchByKey and BM_BareScan their bare reads.
+// BM_ThumbToMiddle: the scroll thumb of the counted grid dragged to the middle, to its rows painted (goal
+// at 1,000,000: under 100 ms); BM_BareOffsetPage and BM_BareKeyPage a bare page of 40 rows there by
+// OFFSET and by row id.
+
+// The grid window of table 0 opened, shown and painted, with its count taken.
+std::unique_ptr<DBMain> OpenGrid(OfficeState& st, OfficeRooms& rooms) {
+    auto w = std::make_unique<DBMain>(st, rooms);
+    w->resize(1024, 700);
+    w->Form_Load();
+    w->show();
+    w->Form_Activate();
+    w->TDBGrid1->viewport()->repaint();
+    benchmark::DoNotOptimize(w->TDBGrid1->loadedRows());
+    return w;
+}
+
+void QuickSort(benchmark::State& state, const char* field, const std::string& firstCode) {
+    const int products = static_cast<int>(state.range(0));
+    OfficeState st = StateOf(TheStore(products));
+    OfficeRooms rooms(st);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = OpenGrid(st, rooms);
+        w->TDBGrid1->setCurrentIndex(w->TDBGrid1->model()->index(0, w->TDBGrid1->columnOf(field)));
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        w->sortarray_Click(0);
+        w->TDBGrid1->viewport()->repaint();
+        ms.push_back(benchstore::MsSince(t0));
+        if (w->TDBGrid1->cellText(0, w->TDBGrid1->columnOf("Product Code")) != firstCode)
+            state.SkipWithError("the sorted grid's first row is not the one expected");
+        state.PauseTiming();
+        w->Form_Unload();
+        w.reset();
+        state.ResumeTiming();
+    }
+    benchstore::ReportMedian(state, ms);
+}
+// "Product 0" sorts first by its description; the least price (1.00) is product 0's too.
+void BM_QuickSortIndexed(benchmark::State& state) { QuickSort(state, "Description One", "P0000000"); }
+void BM_QuickSortUnindexed(benchmark::State& state) { QuickSort(state, "Standard Price", "P0000000"); }
+BENCHMARK(BM_QuickSortIndexed)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QuickSortUnindexed)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A bare read of every row of a statement, its one value (when given) bound as text or as a number.
+void BareRead(benchmark::State& state, const char* sql, std::optional<std::string> text = std::nullopt,
+              std::optional<int64_t> number = std::nullopt) {
+    const std::string file = TheStore(static_cast<int>(state.range(0))).data + "/store.db";
+    benchstore::BareStatement page(file, sql);
+    if (text) sqlite3_bind_text(page.st, 1, text->c_str(), -1, SQLITE_TRANSIENT);
+    if (number) sqlite3_bind_int64(page.st, 1, *number);
+    benchstore::TimeEachCall(state, [&] {
+        while (sqlite3_step(page.st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(page.st, 0));
+        sqlite3_reset(page.st);
+    });
+}
+void BM_BareTop40ByIndex(benchmark::State& state) {
+    BareRead(state, "SELECT * FROM product1 ORDER BY \"Description One\" LIMIT 40");
+}
+void BM_BareTop40Sort(benchmark::State& state) {
+    BareRead(state, "SELECT * FROM product1 ORDER BY \"Standard Price\" LIMIT 40");
+}
+BENCHMARK(BM_BareTop40ByIndex)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareTop40Sort)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A search as Edit > Search runs it once its text is typed: the find, then the grid's cursor on the row.
+void Search(benchmark::State& state, const char* field, const std::string& text, const std::string& code) {
+    const int products = static_cast<int>(state.range(0));
+    OfficeState st = StateOf(TheStore(products));
+    OfficeRooms rooms(st);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = OpenGrid(st, rooms);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        db::Recordset& rs = w->Data1.Recordset();
+        office::FindInColumn(rs, field, text, office::SearchFrom::First);
+        if (rs.NoMatch()) {
+            state.SkipWithError("nothing found");
+            return;
+        }
+        w->TDBGrid1->setCurrentRow(static_cast<int>(w->Data1.Rows().Position(rs.Bookmark())));
+        w->TDBGrid1->viewport()->repaint();
+        ms.push_back(benchstore::MsSince(t0));
+        if (w->TDBGrid1->cellText(w->TDBGrid1->currentRow(), w->TDBGrid1->columnOf("Product Code")) != code)
+            state.SkipWithError("the search found another row");
+        state.PauseTiming();
+        w->Form_Unload();
+        w.reset();
+        state.ResumeTiming();
+    }
+    benchstore::ReportMedian(state, ms);
+}
+// A code and a description near the end of the table.
+std::string NearTheEnd(int products) { return benchstore::ProductCode(products - 10); }
+void BM_SearchByKey(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Search(state, "Product Code", NearTheEnd(n), NearTheEnd(n));
+}
+void BM_SearchAnywhere(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Search(state, "Description One", "*uct " + std::to_string(n - 10), NearTheEnd(n));
+}
+BENCHMARK(BM_SearchByKey)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchAnywhere)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BareSearchByKey(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BareRead(state, "SELECT * FROM product1 WHERE \"Product Code\" LIKE ? LIMIT 1", NearTheEnd(n) + "%");
+}
+void BM_BareScan(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BareRead(state, "SELECT * FROM product1 WHERE \"Description One\" LIKE ? LIMIT 1",
+             "%uct " + std::to_string(n - 10) + "%");
+}
+BENCHMARK(BM_BareSearchByKey)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareScan)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ThumbToMiddle(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    OfficeState st = StateOf(TheStore(products));
+    OfficeRooms rooms(st);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = OpenGrid(st, rooms);
+        QScrollBar* thumb = w->TDBGrid1->verticalScrollBar();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        thumb->setValue(thumb->maximum() / 2);
+        w->TDBGrid1->viewport()->repaint();
+        // Every row in view read (what the paint shows; read once, kept by the grid).
+        const int shown = w->TDBGrid1->rowAt(0);
+        int last = w->TDBGrid1->rowAt(w->TDBGrid1->viewport()->height() - 1);
+        if (last < 0) last = shown + 20;
+        for (int r = shown; r <= last; ++r) benchmark::DoNotOptimize(w->TDBGrid1->cellText(r, 0));
+        ms.push_back(benchstore::MsSince(t0));
+        state.counters["row"] = shown;
+        if (shown < products / 3) state.SkipWithError("the thumb did not move");
+        if (w->TDBGrid1->cellText(shown, w->TDBGrid1->columnOf("Product Code")) != benchstore::ProductCode(shown))
+            state.SkipWithError("the middle shows another row");
+        state.PauseTiming();
+        w->Form_Unload();
+        w.reset();
+        state.ResumeTiming();
+    }
+    benchstore::ReportMedian(state, ms);
+}
+BENCHMARK(BM_ThumbToMiddle)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BareOffsetPage(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BareRead(state, "SELECT * FROM product1 LIMIT 40 OFFSET ?", std::nullopt, n / 2);
+}
+void BM_BareKeyPage(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BareRead(state, "SELECT * FROM product1 WHERE rowid >= ? ORDER BY rowid LIMIT 40", std::nullopt, n / 2);
+}
+BENCHMARK(BM_BareOffsetPage)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareKeyPage)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The program the benchmark runs as, for the fresh processes of BM_FromTheClick.
 std::string gSelf;

@@ -8,12 +8,16 @@
 //   grid.setSource(&Data1.Rows());         // new rows at every Refresh, read by position
 //
 // A record source that names a table, or is the plain "SELECT * FROM [table]" of one, opens the table
-// itself (updatable, read by key). Any other source is query text that a user can view, save and edit:
+// itself (updatable, read by key); so does "SELECT * FROM [table] ORDER BY [field]" (or "… DESC", a
+// quick sort), the table in that field's order (Recordset::setOrder): its first rows show as soon as
+// they are read, through the field's index or a page at a time, whatever the table's size, and the
+// query text is checked as any other (CheckQuery). Any other source is query text that a user can view, save and edit:
 // it runs as one statement with db::dbTypedByUser (ATTACH, DETACH and PRAGMA refused), its rows editable
 // by key when it reads one table's rows as they stand, read-only otherwise.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/recordsetrows.h"
@@ -34,6 +38,13 @@ public:
 
     // The table a source opens as a table (its name as the database knows it), or "" for query text.
     std::string TableOf(const std::string& source) const;
+    // The table and field (their names as the database knows them) of a source that is a table's rows in
+    // the order of one of its fields, read from its words; none for any other source.
+    struct SortedTable {
+        std::string table, field;
+        bool descending = false;
+    };
+    std::optional<SortedTable> SortedTableOf(const std::string& source) const;
 
     // The Validate event's rule for actions 10 (the recordset is being closed) and 11 (the control is
     // being unloaded): a pending edit of an empty recordset is not saved. True when it may be saved.

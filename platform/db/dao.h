@@ -182,6 +182,12 @@ public:
         Seek(comparison, std::vector<Variant>(keys));
     }
     bool NoMatch() const;
+    // Table-type: the rows in the order of one field, descending when asked, rows of one value in the
+    // table's own order (reversed with it): read a row at a time by key through an index that leads with
+    // the field where the table has one, else a page of rows at a time. The current index goes (Index()
+    // is "", Seek gives 3019) and the first record is current; setIndex puts an index in its place.
+    // 3265 for a field the table does not hold.
+    void setOrder(std::string_view field, bool descending);
 
     void MoveFirst();
     void MoveLast();

@@ -212,6 +212,9 @@ public:
     // work of the table's triggers, which is done over them as a whole at the commit (Recordset::AddInBulk).
     // An engine whose tables have no such triggers does nothing.
     virtual void addInBulk(const std::string& /*schema*/, const std::string& /*table*/) {}
+    // Whether texts compare here as SQLite's COLLATE NOCASE has them (bytes, ASCII letters without their
+    // case), so that the layer may bound a search for a plain start of a text by that order.
+    virtual bool comparesTextAsNoCase() const { return false; }
 
     // A table replaced whole (db::TableReplacement), each step inside a transaction of the caller's:
     // the names of every object of the schema (tables, indexes, triggers, functions …);

@@ -217,6 +217,25 @@ public:
     std::string indexName;
     std::vector<int> keyFields;
     std::vector<bool> keyDesc;
+    // Table-type in the order of a field (setOrder): keyFields holds it ascending, and `flip` walks that
+    // order from its other end for a descending one (every fetch and every comparison of keys turned
+    // round with it). Without an index that leads with the field, each read is a scan of the table: it
+    // reads `readAhead` rows at a time.
+    bool flip = false;
+    int readAhead = 1;
+    static constexpr int kOrderPageRows = 64;
+    void setOrder(std::string_view field, bool descending);
+    // Table-type: the position of the current row in the recordset's order when a move made it known
+    // (the first row, a position set, steps from one), while no change was made on the connection since
+    // (knownChanges); -1 when it is not known. A position set near it is reached by key from the row.
+    int64_t knownPos = -1;
+    int64_t knownChanges = -1;
+    static constexpr int64_t kStepsToAPosition = 200;
+    // Table-type: the count its last RecordCount gave, with the connection's changes then: a table whose
+    // row ids run without a gap from the least to the greatest (as many as that count) has the row of
+    // position p at the least row id plus p.
+    int64_t countSeen = -1;
+    int64_t countChanges = -1;
 
     std::vector<int64_t> keys;                   // dynaset
     // Dynaset of a table with a key: beside each row id, a print of the row's key as the list was read
@@ -308,6 +327,32 @@ public:
                bool reverse, int64_t offset = 0, bool keep = true, bool paged = false,
                Scope::Mode mode = Scope::Mode::Code);
     bool fetchStep(bool forward);
+    bool stepFrom(bool forward);
+    void notePosition(int64_t p);
+    // setAbsolutePosition's ways to a position without counting rows up to it: steps by key from the
+    // known position near it, and the row id of a table whose row ids have no gap. False where neither
+    // serves.
+    bool stepToPosition(int64_t p);
+    // Table-type in the order of a field: a row whose field an edit here changed keeps, for the next
+    // move from it, the place where it was come to (stepKey), and is passed over where it now stands by
+    // the moves after it, until a move that does not go from row to row (forgetWalk).
+    std::vector<Variant> stepKey;
+    std::optional<int64_t> stepKeyRow;
+    std::unordered_set<int64_t> movedRows;
+    void forgetWalk();
+    // A find on a table-type recordset of "[field] LIKE ?" whose value is a plain text (after a "*" or
+    // not) and a trailing "*", on an engine that compares texts as SQLite's NOCASE: on a text field its
+    // `where` becomes SQLite's own LIKE with the pattern in its form (in `params`); for a plain start, the
+    // range of the field's values that every match lies in, with its two values added to `params`, where
+    // an index of the field makes it serve; else "".
+    static constexpr size_t kPlainSearchBytes = 256;
+    std::string plainSearch(std::string_view criteria, const std::vector<Variant>& values,
+                            std::vector<std::pair<Variant, std::optional<FieldType>>>& params, std::string& where);
+    void updateRow();
+    bool rowOfPosition(int64_t p);
+    // The least row id of a table-type recordset's table whose row ids have no gap (as many as the count
+    // seen last, with no change here since); none otherwise.
+    std::optional<int64_t> gaplessFrom();
     void loadRow(Stmt& st, int firstColumn);
     void readRowid(int64_t rid);
     void needRow() const;

@@ -371,6 +371,7 @@ bool LoadByRowid(RecordsetImpl& r, int64_t rid) {
     });
     st.bindInt(1, rid);
     bool found = r.db->step(st);
+    r.knownPos = -1;
     if (found) {
         r.rowid = rid;
         r.loadRow(st, 1);
@@ -385,7 +386,9 @@ void MoveToEnd(RecordsetImpl& r, bool last) {
     r.checkOpen();
     r.editMode = dbEditNone;
     if (r.type == dbOpenTable) {
+        r.forgetWalk();
         if (!r.fetch("", {}, last, 0, true, true)) r.bof = r.eof = true;
+        else if (!last) r.notePosition(0);
         return;
     }
     size_t count = HeldCount(r);
@@ -792,7 +795,10 @@ void RecordsetImpl::landOnRow() {
 bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool reverse, int64_t offset, bool keep,
                           bool paged, Scope::Mode mode) {
     page.clear();
-    const int rows = paged ? std::max(db->conn->pageRows(), 1) : 1;
+    knownPos = -1;
+    const bool backwards = reverse;  // in the recordset's order
+    if (flip) reverse = !reverse;
+    const int rows = paged ? std::max({db->conn->pageRows(), readAhead, 1}) : 1;
     const auto sql = [&] {
         std::string text = "SELECT " + columnList() + " FROM " + db->qualified(table);
         if (!where.empty()) text += " WHERE " + where;
@@ -820,7 +826,7 @@ bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool r
                 page.push_back(PagedRow{st.columnInt(0), std::move(row)});
             }
             row = current;
-            pageForward = !reverse;
+            pageForward = !backwards;
             pageAfter = rowid;
             pageChanges = db->conn->totalChanges();
             pageReadIn = readIn;
@@ -852,6 +858,7 @@ static void Compare(std::string& out, Params& params, const std::string& column,
 
 std::string RecordsetImpl::keyCondition(const std::vector<Variant>& vals, bool withRowid, int64_t rid, bool forward,
                                         bool inclusive, Params& params) const {
+    if (flip) forward = !forward;
     struct Comp {
         std::string column;
         bool desc;
@@ -916,6 +923,26 @@ void RecordsetImpl::readAgain(const std::vector<Variant>& id) {
 }
 
 bool RecordsetImpl::fetchStep(bool forward) {
+    // The position a step from a known one comes to.
+    const int64_t from = knownPos >= 0 && knownChanges == db->conn->totalChanges() && !deleted ? knownPos : -1;
+    bool stepped = stepFrom(forward);
+    stepKeyRow.reset();
+    // A row whose place in the order an edit here moved is not come to again.
+    bool skipped = false;
+    while (stepped && movedRows.count(rowid) != 0) {
+        skipped = true;
+        stepped = stepFrom(forward);
+    }
+    if (stepped && from >= 0 && !skipped && movedRows.empty()) notePosition(forward ? from + 1 : from - 1);
+    return stepped;
+}
+
+void RecordsetImpl::forgetWalk() {
+    stepKeyRow.reset();
+    movedRows.clear();
+}
+
+bool RecordsetImpl::stepFrom(bool forward) {
     if (!page.empty() && pageForward == forward && pageAfter == rowid && !deleted &&
         pageChanges == db->conn->totalChanges()) {
         rowid = page.front().rowid;
@@ -932,10 +959,13 @@ bool RecordsetImpl::fetchStep(bool forward) {
         params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
         return fetch(forward ? "rowid > ?" : "rowid < ?", params, !forward, 0, true, true);
     }
-    std::vector<Variant> key = currentKey();
+    // The row's place as it was come to, where an edit here moved it since.
+    std::vector<Variant> key = stepKeyRow && *stepKeyRow == rowid ? stepKey : currentKey();
     bool allAsc = std::none_of(keyDesc.begin(), keyDesc.end(), [](bool d) { return d; });
     bool nonNull = std::none_of(key.begin(), key.end(), [](const Variant& v) { return v.IsNull(); });
-    if (allAsc && nonNull && (forward || keyFields.size() == 1)) {
+    // Forward through the keys in ascending order (a field's order read descending walks them back).
+    const bool up = forward != flip;
+    if (allAsc && nonNull && (up || keyFields.size() == 1)) {
         // Row values let SQLite walk the index from the current key.
         std::string lhs = "(", rhs = "(";
         for (size_t i = 0; i < keyFields.size(); ++i) {
@@ -946,12 +976,17 @@ bool RecordsetImpl::fetchStep(bool forward) {
         lhs += "rowid)";
         rhs += "?)";
         params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
-        if (fetch(lhs + (forward ? " > " : " < ") + rhs, params, !forward, 0, true, true)) return true;
-        if (forward) return false;
+        if (fetch(lhs + (up ? " > " : " < ") + rhs, params, !forward, 0, true, true)) return true;
+        if (up) return false;
         params.clear();
     }
     std::string where = keyCondition(key, true, rowid, forward, false, params);
     return fetch(where, params, !forward, 0, true, true);
+}
+
+void RecordsetImpl::notePosition(int64_t p) {
+    knownPos = p;
+    knownChanges = db->conn->totalChanges();
 }
 
 void RecordsetImpl::readRowid(int64_t rid) {
@@ -1029,6 +1064,9 @@ void RecordsetImpl::setIndex(std::string_view name) {
     keyFields.clear();
     keyDesc.clear();
     indexName.clear();
+    flip = false;
+    readAhead = 1;
+    page.clear();
     orderAscSql.clear();
     orderDescSql.clear();
     ran.clear();
@@ -1050,10 +1088,32 @@ void RecordsetImpl::setIndex(std::string_view name) {
     first();
 }
 
+void RecordsetImpl::setOrder(std::string_view name, bool descending) {
+    checkOpen();
+    if (type != dbOpenTable) Fail(err::kNotSupported);
+    const int at = fields.find(name);
+    if (at < 0) Fail(err::kItemNotFound);
+    keyFields.assign(1, at);
+    keyDesc.assign(1, false);
+    indexName.clear();
+    flip = descending;
+    // An index whose first field is this one, ascending, walks it in the order asked (either way).
+    const bool indexed = std::any_of(ft->def.indexes.begin(), ft->def.indexes.end(), [&](const IndexDef& ix) {
+        return !ix.fields.empty() && IEquals(ix.fields.front().name, fields[at].column) && !ix.fields.front().descending;
+    });
+    readAhead = indexed ? 1 : kOrderPageRows;
+    page.clear();
+    orderAscSql.clear();
+    orderDescSql.clear();
+    ran.clear();
+    first();
+}
+
 void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals) {
     checkOpen();
     if (type != dbOpenTable) Fail(err::kNotSupported);
-    if (keyFields.empty()) Fail(err::kNoCurrentIndex);
+    if (keyFields.empty() || indexName.empty()) Fail(err::kNoCurrentIndex);
+    forgetWalk();
     if (vals.empty() || vals.size() > keyFields.size()) Fail(err::kInvalidArgument);
     editMode = dbEditNone;
     std::vector<Variant> key;
@@ -1125,9 +1185,12 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
     try {
         // The criteria come first in every statement below: their values take the numbers 1 to n.
         if (type == dbOpenTable) {
+            forgetWalk();
             Params params;
             for (const Variant& v : values) params.emplace_back(v, std::nullopt);
             std::string where = "(" + crit + ")";
+            const std::string range = plainSearch(criteria, values, params, where);
+            if (!range.empty()) where += " AND " + range;
             if (!restart) {
                 std::vector<Variant> key = currentKey();
                 where += " AND " + keyCondition(key, true, rowid, forward, false, params);
@@ -1195,6 +1258,75 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
     }
 }
 
+std::string RecordsetImpl::plainSearch(std::string_view criteria, const std::vector<Variant>& values,
+                                      Params& params, std::string& where) {
+    if (!db->conn->comparesTextAsNoCase() || values.size() != 1 || values[0].kind() != VarKind::Text) return {};
+    // "[field] LIKE ?" and nothing else.
+    std::string_view c = criteria;
+    while (!c.empty() && std::isspace(static_cast<unsigned char>(c.front()))) c.remove_prefix(1);
+    while (!c.empty() && std::isspace(static_cast<unsigned char>(c.back()))) c.remove_suffix(1);
+    if (c.size() < 2 || c.front() != '[') return {};
+    const size_t close = c.find(']');
+    if (close == std::string_view::npos) return {};
+    const std::string_view name = c.substr(1, close - 1);
+    std::string rest;
+    for (char ch : c.substr(close + 1))
+        if (!std::isspace(static_cast<unsigned char>(ch))) rest += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (rest != "LIKE?" || name.empty() || name.find('[') != std::string_view::npos) return {};
+    const int at = fields.find(name);
+    if (at < 0 || !ft || (fields[at].type != FieldType::Text && fields[at].type != FieldType::Memo)) return {};
+    // A plain text, after a "*" or not, and the trailing "*": printable ASCII without a wildcard or a class.
+    const std::string pattern = values[0].toText();
+    if (pattern.size() < 2 || pattern.size() > kPlainSearchBytes || pattern.back() != '*') return {};
+    const bool anywhere = pattern.front() == '*';
+    const std::string start = pattern.substr(anywhere ? 1 : 0, pattern.size() - (anywhere ? 2 : 1));
+    if (start.empty()) return {};
+    for (char ch : start)
+        if (ch < 0x20 || ch > 0x7E || std::strchr("*?#[]!", ch)) return {};
+    const std::string& column = fields[at].column;
+    const std::string q = Quote(column);
+    if (fields[at].type == FieldType::Text) {
+        // A text value is matched by SQLite's own LIKE with the pattern in its form, as the layer's
+        // function matches it (ASCII letters in either case, a character beyond ASCII only as itself),
+        // without a call of that function for each row; a text field's values are short, so a "%" before
+        // the text costs little within one row. Any other value (SQLite's LIKE matches no binary value)
+        // goes to the layer's function as before.
+        std::string like = anywhere ? "%" : "";
+        for (char ch : start) {
+            if (ch == '%' || ch == '_' || ch == '\\') like += '\\';
+            like += ch;
+        }
+        like += '%';
+        params.insert(params.begin(), {Variant(like), std::nullopt});
+        where = "(CASE WHEN typeof(" + q + ") = 'text' THEN +" + q + " LIKE ? ESCAPE '\\' ELSE " + where + " END)";
+    }
+    if (anywhere) return {};
+    // The range only through an index that leads with the field (without one it saves nothing).
+    const bool indexed = std::any_of(ft->def.indexes.begin(), ft->def.indexes.end(), [&](const IndexDef& ix) {
+        return !ix.fields.empty() && IEquals(ix.fields.front().name, column);
+    });
+    if (!indexed) return {};
+    // The field matches when its text starts with `start` in any case of the ASCII letters (the upper
+    // case of a character beyond ASCII is never one of ASCII): its value is then text, and lies from
+    // `start` in lower case up to (not including) that with its last character one further, in the
+    // order that ignores the case of ASCII letters. That holds where the field holds only texts: a
+    // number sorts before every text and a binary value after, each found through the index at once.
+    Stmt& others = prepared("others " + column, [&] {
+        return "SELECT 1 FROM " + db->qualified(table) + " WHERE " + q + " < '' OR " + q + " >= X'' LIMIT 1";
+    });
+    {
+        Resetting done(others);
+        if (db->step(others)) return {};
+    }
+    std::string low = start;
+    for (char& ch : low) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string high = low;
+    high.back() = static_cast<char>(high.back() + 1);
+    params.emplace_back(Variant(low), std::nullopt);
+    params.emplace_back(Variant(high), std::nullopt);
+    return "(" + q + " >= ? COLLATE NOCASE AND " + q + " < ? COLLATE NOCASE)";
+}
+
 int64_t RecordsetImpl::recordCount() {
     checkOpen();
     if (type != dbOpenTable) return int64_t(HeldCount(*this));
@@ -1202,6 +1334,8 @@ int64_t RecordsetImpl::recordCount() {
     db->step(st);
     int64_t n = st.columnInt(0);
     st.reset();
+    countSeen = n;
+    countChanges = db->conn->totalChanges();
     return n;
 }
 
@@ -1209,14 +1343,44 @@ int64_t RecordsetImpl::absolutePosition() {
     checkOpen();
     if (!onRow()) return -1;
     if (type != dbOpenTable) return int64_t(pos);
+    if (knownPos >= 0 && knownChanges == db->conn->totalChanges() && !deleted) return knownPos;
+    if (keyFields.empty() && !deleted)
+        if (const std::optional<int64_t> least = gaplessFrom()) return rowid - *least;
+    const auto count = [&](const std::string& where, const Params& params) {
+        Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table) + " WHERE " + where);
+        Resetting done(st);
+        for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i].first, params[i].second);
+        db->step(st);
+        return st.columnInt(0);
+    };
     Params params;
-    std::string where = keyCondition(currentKey(), true, rowid, false, false, params);
-    Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table) + " WHERE " + where);
-    for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i].first, params[i].second);
-    db->step(st);
-    int64_t n = st.columnInt(0);
-    st.reset();
-    return n;
+    const std::vector<Variant> key = currentKey();
+    if (key.size() == 1 && !key[0].IsNull() && !keyDesc[0]) {
+        // The rows before it in the field's order through its index: a row value, and the Nulls that
+        // come first in ascending order (last in descending).
+        const std::string column = Quote(fields[keyFields[0]].column);
+        params.emplace_back(key[0], fields[keyFields[0]].type);
+        params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
+        int64_t n = count("(" + column + ", rowid) " + (flip ? ">" : "<") + " (?, ?)", params);
+        if (!flip) n += count(column + " IS NULL", {});
+        return n;
+    }
+    std::string where = keyCondition(key, true, rowid, false, false, params);
+    return count(where, params);
+}
+
+std::optional<int64_t> RecordsetImpl::gaplessFrom() {
+    if (countSeen <= 0 || countChanges != db->conn->totalChanges()) return std::nullopt;
+    Stmt& ends = prepared("ends", [&] {
+        return "SELECT (SELECT min(rowid) FROM " + db->qualified(table) + "), (SELECT max(rowid) FROM " +
+               db->qualified(table) + ")";
+    });
+    Resetting done(ends);
+    if (!db->step(ends) || ends.columnIsNull(0) || ends.columnIsNull(1)) return std::nullopt;
+    const int64_t least = ends.columnInt(0), greatest = ends.columnInt(1);
+    // As many rows as row ids from the least to the greatest: every row id between is a row's.
+    if (greatest < least || greatest - least != countSeen - 1) return std::nullopt;
+    return least;
 }
 
 void RecordsetImpl::setAbsolutePosition(int64_t p) {
@@ -1224,11 +1388,42 @@ void RecordsetImpl::setAbsolutePosition(int64_t p) {
     editMode = dbEditNone;
     if (p < 0) Fail(err::kInvalidArgument);
     if (type == dbOpenTable) {
-        if (!fetch("", {}, false, p)) Fail(err::kInvalidArgument);
+        if (!movedRows.empty()) forgetWalk(), knownPos = -1;
+        if (stepToPosition(p) || rowOfPosition(p)) return;
+        // Counted from the first row: the rows read after it are one page when the order has no index.
+        if (!fetch("", {}, false, p, true, readAhead > 1)) Fail(err::kInvalidArgument);
+        notePosition(p);
         return;
     }
     if (size_t(p) >= HeldCount(*this)) Fail(err::kInvalidArgument);
     LandAt(*this, size_t(p));
+}
+
+bool RecordsetImpl::stepToPosition(int64_t p) {
+    if (knownPos < 0 || knownChanges != db->conn->totalChanges() || !onRow() || deleted) return false;
+    const int64_t distance = p - knownPos;
+    if (distance > kStepsToAPosition || distance < -kStepsToAPosition) return false;
+    if (distance == 0) {
+        // The current row, read again as it stands (the rows read after it stay for the next steps).
+        const int64_t at = knownPos;
+        const bool found = LoadByRowid(*this, rowid);
+        if (found) notePosition(at);
+        return found;
+    }
+    for (int64_t i = 0; i < (distance > 0 ? distance : -distance); ++i)
+        if (!fetchStep(distance > 0)) Fail(err::kInvalidArgument);
+    return true;
+}
+
+bool RecordsetImpl::rowOfPosition(int64_t p) {
+    if (!keyFields.empty() || p >= countSeen) return false;
+    const std::optional<int64_t> least = gaplessFrom();
+    if (!least) return false;
+    Params params;
+    params.emplace_back(Variant(static_cast<long long>(*least + p)), std::nullopt);
+    if (!fetch("rowid >= ?", params, false, 0, true, true)) return false;
+    notePosition(p);
+    return true;
 }
 
 std::string RecordsetImpl::bookmark() const {
@@ -1259,6 +1454,7 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
     if (type == dbOpenTable) {
         // The rows after it are read again as well: a page read before may be older than this row.
         page.clear();
+        forgetWalk();
         // The record as it stands, put back whole when the bookmark's row is gone: the other row read
         // here meanwhile is not this record read as it stands.
         const std::vector<Variant> before = row, extraBefore = idExtra;
@@ -1411,6 +1607,22 @@ void RecordsetImpl::edit() {
 }
 
 void RecordsetImpl::update() {
+    // In the order of a field, an edit of that field moves its row: the moves after it go on from the
+    // place where the row was, and do not come to it again where it now stands.
+    const bool ordered = type == dbOpenTable && indexName.empty() && !keyFields.empty() &&
+                         editMode == dbEditInProgress && onRow() && !deleted;
+    const int64_t at = rowid;
+    const std::vector<Variant> before = ordered ? currentKey() : std::vector<Variant>();
+    updateRow();
+    if (ordered && rowid == at && onRow() && currentKey() != before) {
+        stepKey = before;
+        stepKeyRow = at;
+        movedRows.insert(at);
+        knownPos = -1;
+    }
+}
+
+void RecordsetImpl::updateRow() {
     checkOpen();
     if (editMode == dbEditNone) Fail(err::kUpdateWithoutEdit);
     std::vector<size_t> cols;
@@ -1628,6 +1840,7 @@ int Recordset::FieldCount() const { return int(impl().fields.size()); }
 
 std::string Recordset::Index() const { return impl().indexName; }
 void Recordset::setIndex(std::string_view name) { impl().setIndex(name); }
+void Recordset::setOrder(std::string_view field, bool descending) { impl().setOrder(field, descending); }
 void Recordset::Seek(std::string_view comparison, const std::vector<Variant>& keys) { impl().seek(comparison, keys); }
 bool Recordset::NoMatch() const { return impl().noMatch; }
 void Recordset::MoveFirst() {

@@ -81,6 +81,7 @@ public:
     int64_t lastInsertRowid() const override { return sqlite3_last_insert_rowid(db_); }
     int64_t changes() const override { return sqlite3_changes(db_); }
     int64_t totalChanges() const override { return sqlite3_total_changes(db_); }
+    bool comparesTextAsNoCase() const override { return true; }
     const std::string& fileOf(std::string_view schema) const override;
     std::string acquire(const std::string& path) override;
     void release(const std::string& schema) override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -195,6 +196,98 @@ TEST_F(RecordsTest, ASortTheEngineRefusesShowsSortErrorAndTheUnsortedGrid) {
     EXPECT_EQ(w->GridQuery().OrderPart, "");
     EXPECT_EQ(w->Data1.RecordSource, "SELECT [Product Code], [Standard Price] * 2 FROM [Product1] ");
     EXPECT_EQ(ColumnTexts(*w, "Product Code").front(), "1001");
+}
+
+// A quick sort of the whole table is the window's own read of the table in that column's order, not a
+// typed query: no typed bound stops it (here a memory bound no list of the rows' keys fits in), its rows
+// show in the order asked, a cell written lands on its own row, and Search finds in that order. A sort
+// of the table under a filter typed in the builder still runs as the typed query it is.
+TEST_F(RecordsTest, AQuickSortOfTheWholeTableReadsItInOrderOutsideTheTypedBounds) {
+    struct Bounds {
+        Bounds() {
+            db::QueryBounds b;
+            b.memory = 16;
+            db::SetTypedQueryBounds(b);
+        }
+        ~Bounds() { db::SetTypedQueryBounds(db::QueryBounds{}); }
+    };
+    auto tight = std::make_optional<Bounds>();
+    Run("PRODUCTS.MDB", "UPDATE [Product1] SET [Description One] = ? WHERE [Product Code] = '1004'", {"ballpoint refill"});
+    Run("PRODUCTS.MDB", "UPDATE [Product1] SET [Vendor Code] = Null WHERE [Product Code] = '1002'");
+    auto w = Open(0);
+    const auto expected = [&](const std::string& field, bool descending) {
+        std::vector<std::string> all;
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT " + db::SqlName(field) + " FROM [Product1]", db::dbOpenSnapshot);
+        for (; !rs.Eof(); rs.MoveNext()) all.push_back(rs.Fields(0).Value().textOr(""));
+        d.Close();
+        std::stable_sort(all.begin(), all.end(), [&](const std::string& a, const std::string& b) {
+            return descending ? rt::UCase(a) > rt::UCase(b) : rt::UCase(a) < rt::UCase(b);
+        });
+        return all;
+    };
+    // Description One has an index, Vendor Code none (and a Null, which comes first going up).
+    for (const char* field : {"Description One", "Vendor Code"})
+        for (int descending : {0, 1}) {
+            SCOPED_TRACE(std::string(field) + (descending ? " descending" : ""));
+            Column(*w, field);
+            w->sortarray_Click(descending);
+            EXPECT_EQ(w->GridQuery().OrderPart, "ORDER BY " + db::SqlName(field) + (descending ? " DESC" : ""));
+            EXPECT_EQ(ColumnTexts(*w, field), expected(field, descending == 1));
+        }
+    // Going up by Description One, "Ballpoint Pens" and "ballpoint refill" are neighbours whatever their
+    // case; a price typed into the second row is stored on that row's product.
+    Column(*w, "Description One");
+    w->sortarray_Click(0);
+    const std::vector<std::string> codes = ColumnTexts(*w, "Product Code");
+    const std::vector<std::string> texts = ColumnTexts(*w, "Description One");
+    const auto ball = std::find(texts.begin(), texts.end(), "Ballpoint Pens");
+    ASSERT_NE(ball, texts.end());
+    ASSERT_EQ(*(ball + 1), "ballpoint refill");
+    const int row = static_cast<int>(ball - texts.begin()) + 1;
+    w->recordsarray[13]->setChecked(true);
+    w->recordsarray_Click(13);
+    const int price = w->TDBGrid1->columnOf("Standard Price");
+    ASSERT_TRUE(w->TDBGrid1->editCell(row, price, "7.25"));
+    {
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT [Standard Price] FROM [Product1] WHERE [Product Code] = '1004'",
+                                           db::dbOpenSnapshot);
+        EXPECT_EQ(rs.Fields(0).Value().toMoney().toString(), "7.25");
+        EXPECT_EQ(codes[static_cast<size_t>(row)], "1004");
+        d.Close();
+    }
+    // Search in the sorted rows (a typed search, under the usual bounds): the first "ba" going up is the
+    // pens, the next one the refill.
+    tight.reset();
+    Column(*w, "Description One");
+    prompts.ExpectInput(SearchPrompt("DESCRIPTION ONE")).answer("BA");
+    w->editarray_Click(6);
+    EXPECT_EQ(Current(*w, "Description One"), "Ballpoint Pens");
+    prompts.ExpectInput(NextPrompt("DESCRIPTION ONE")).answer("BA");
+    w->editarray_Click(7);
+    EXPECT_EQ(Current(*w, "Description One"), "ballpoint refill");
+    EXPECT_EQ(w->TDBGrid1->currentRow(), row);
+
+    // Under a typed filter the sort is the typed query: the bound stops it.
+    tight.emplace();
+    w->GridQuery().WherePart = "WHERE [Standard Price] < 20 ";
+    Column(*w, "Product Code");
+    prompts.ExpectBox().title("SORT ERROR");
+    w->sortarray_Click(0);
+    EXPECT_EQ(w->GridQuery().OrderPart, "");
+}
+
+// On the employee table a sort by another column keeps the Password column masked.
+TEST_F(RecordsTest, AQuickSortOfTheEmployeesKeepsThePasswordsMasked) {
+    auto w = Open(4);
+    Column(*w, "Last Name");
+    w->sortarray_Click(1);
+    EXPECT_EQ(w->GridQuery().OrderPart, "ORDER BY [Last Name] DESC");
+    const std::vector<std::string> shown = ColumnTexts(*w, "Password");
+    ASSERT_FALSE(shown.empty());
+    for (const std::string& p : shown) EXPECT_EQ(p, "********");
+    EXPECT_TRUE(w->Data1.maskPasswords());
 }
 
 // The Password column is no operand of a search or a sort: a search would tell the hash a character at a

@@ -1,6 +1,8 @@
 // The object model over one process: opening, seeks and moves, edits, types, SQL, transactions.
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "tests/platform/db/fixture.h"
 
 namespace {
@@ -610,6 +612,187 @@ TEST(EngineNames, AMessageNamesNoneOfTheEnginesOwnRecords) {
         {3024, "/srv/pos_data/~pos_x.mdb", "Couldn't find file '/srv/pos_data/~pos_x.mdb'."},
     };
     for (const auto& c : cases) EXPECT_EQ(db::ErrorText(c.number, c.arg), c.text) << c.arg;
+}
+
+// The codes of the rows from the first to the last and from the last back to the first.
+std::vector<std::string> CodesForward(db::Recordset& rs) {
+    std::vector<std::string> out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back(rs("Product Code").toText());
+    return out;
+}
+std::vector<std::string> CodesBack(db::Recordset& rs) {
+    std::vector<std::string> out;
+    for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious()) out.push_back(rs("Product Code").toText());
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void SetText(db::Recordset& table, const std::string& code, const char* field, const db::Variant& value) {
+    table.setIndex("Product Code");
+    table.Seek("=", {code});
+    ASSERT_FALSE(table.NoMatch()) << code;
+    table.Edit();
+    table.Fields(field).setValue(value);
+    table.Update();
+}
+
+
+// A table-type recordset in the order of one field, with an index (SKU) and without (Description One):
+// Nulls first going up, rows of one value in the table's order (turned round going down); moves either
+// way, positions set and read, bookmarks; no Seek without an index.
+TEST_F(Products, AFieldsOrderWithOrWithoutAnIndexReadsEveryRowInItsPlace) {
+    SetText(rs, "B200", "Description One", "pear");
+    SetText(rs, "a100", "Description One", "Apple");
+    SetText(rs, "C300", "Description One", "apple");
+    SetText(rs, "d400", "Description One", "Banana");
+    struct Case {
+        const char* field;
+        bool descending;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"SKU", false, {"E500", "a100", "B200", "C300", "d400"}},
+        {"SKU", true, {"d400", "C300", "B200", "a100", "E500"}},
+        {"Description One", false, {"E500", "a100", "C300", "d400", "B200"}},
+        {"Description One", true, {"B200", "d400", "C300", "a100", "E500"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.descending ? " descending" : ""));
+        db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+        t.setOrder(c.field, c.descending);
+        EXPECT_EQ(t("Product Code").toText(), c.codes.front());
+        EXPECT_EQ(t.Index(), "");
+        EXPECT_EQ(CodesForward(t), c.codes);
+        EXPECT_EQ(CodesBack(t), c.codes);
+        EXPECT_EQ(t.RecordCount(), 5);
+        for (int64_t p : {3, 0, 4, 1, 2, 3, 4, 0}) {
+            t.setAbsolutePosition(p);
+            EXPECT_EQ(t("Product Code").toText(), c.codes[static_cast<size_t>(p)]) << p;
+            EXPECT_EQ(t.AbsolutePosition(), p);
+        }
+        EXPECT_EQ(ErrorOf([&] { t.setAbsolutePosition(5); }), 3001);
+        t.setAbsolutePosition(2);
+        const std::string mark = t.Bookmark();
+        t.MoveFirst();
+        t.setBookmark(mark);
+        EXPECT_EQ(t("Product Code").toText(), c.codes[2]);
+        EXPECT_EQ(t.AbsolutePosition(), 2);
+        t.MoveNext();
+        EXPECT_EQ(t("Product Code").toText(), c.codes[3]);
+        EXPECT_EQ(ErrorOf([&] { t.Seek("=", {"S2"}); }), 3019);
+        // An index put in its place walks that index.
+        t.setIndex("Product Code");
+        EXPECT_EQ(CodesForward(t), (std::vector<std::string>{"a100", "B200", "C300", "d400", "E500"}));
+    }
+    EXPECT_EQ(ErrorOf([&] { rs.setOrder("No Such Field", false); }), 3265);
+}
+
+// Walking rows in the order of a field and writing that field moves each row to another place: every
+// row is still come to once, none passed over and none twice, going up or down, with or without an index.
+TEST_F(Products, AWalkThatEditsTheOrderedFieldComesToEveryRowOnce) {
+    for (const char* field : {"SKU", "Description One"})
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE(std::string(field) + (descending ? " descending" : ""));
+            db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+            t.setOrder(field, descending);
+            std::vector<std::string> seen;
+            int n = 0;
+            for (t.MoveFirst(); !t.Eof() && seen.size() < 20; t.MoveNext()) {
+                seen.push_back(t("Product Code").toText());
+                t.Edit();
+                // Alternately to the far end of the walk and back before its start.
+                ++n;
+                t.Fields(field).setValue(std::string(n % 2 ? "Z" : "A") + std::to_string(n));
+                t.Update();
+            }
+            std::vector<std::string> sorted = seen;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, (std::vector<std::string>{"B200", "C300", "E500", "a100", "d400"}));
+            // A new walk from the first row sees the rows where they stand now.
+            EXPECT_EQ(CodesForward(t).size(), 5u);
+        }
+}
+
+// Rows read by position in the table's own order: a table whose row ids run without a gap is read at its
+// row ids, one with gaps (a row deleted) by counting; both land on the row at the position.
+TEST_F(Products, PositionsInTheTablesOwnOrderHoldWithAndWithoutGaps) {
+    db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+    const std::vector<std::string> all{"B200", "a100", "C300", "d400", "E500"};
+    EXPECT_EQ(t.RecordCount(), 5);
+    for (int64_t p : {3, 1, 4, 0, 2}) {
+        t.setAbsolutePosition(p);
+        EXPECT_EQ(t("Product Code").toText(), all[static_cast<size_t>(p)]) << p;
+        EXPECT_EQ(t.AbsolutePosition(), p);
+    }
+    SetText(rs, "a100", "SKU", "S1");
+    rs.Seek("=", {"a100"});
+    rs.Delete();
+    const std::vector<std::string> rest{"B200", "C300", "d400", "E500"};
+    EXPECT_EQ(t.RecordCount(), 4);
+    for (int64_t p : {3, 1, 0, 2}) {
+        t.setAbsolutePosition(p);
+        EXPECT_EQ(t("Product Code").toText(), rest[static_cast<size_t>(p)]) << p;
+        EXPECT_EQ(t.AbsolutePosition(), p);
+    }
+    EXPECT_EQ(ErrorOf([&] { t.setAbsolutePosition(4); }), 3001);
+}
+
+// A search for a plain start of a text ("[SKU] LIKE ?" with "ab*") finds what the same search finds
+// row by row, in every case of the letters, never a character beyond ASCII taken for one within it, and
+// not only texts: a binary value the field holds is matched as its text.
+TEST_F(Products, ASearchForTheStartOfATextFindsTheSameRowsAsARowByRowSearch) {
+    const std::vector<std::pair<std::string, std::string>> skus{
+        {"P01", "abz"}, {"P02", "AB"},  {"P03", "a_b"},  {"P04", "ab\xC3\xA9"},
+        {"P05", "az"},  {"P06", "\xC3\x81" "b"}, {"P07", "Ab_x"}, {"P08", "ab["},
+    };
+    for (const auto& [code, sku] : skus) AddProduct(rs, code, sku, Money::fromCents(100));
+    const auto found = [&](db::Recordset& r, const std::string& pattern) {
+        std::vector<std::string> codes;
+        r.FindFirst("[SKU] LIKE ?", {pattern}, db::dbTypedByUser);
+        while (!r.NoMatch() && codes.size() < 20) {
+            codes.push_back(r("Product Code").toText());
+            r.FindNext("[SKU] LIKE ?", {pattern}, db::dbTypedByUser);
+        }
+        return codes;
+    };
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"ab*", {"P01", "P02", "P04", "P07", "P08"}},
+        {"AB*", {"P01", "P02", "P04", "P07", "P08"}},
+        {"A_*", {"P03"}},
+        {"a*", {"P01", "P02", "P03", "P04", "P05", "P07", "P08"}},
+        {"S*", {"B200", "a100", "C300", "d400"}},
+        {"\xC3\xA1*", {"P06"}},
+        {"ab\xC3\x89*", {"P04"}},
+        {"z*", {}},
+        {"*b*", {"P01", "P02", "P03", "P04", "P06", "P07", "P08"}},
+    };
+    db::Recordset table = d.OpenRecordset("product1", db::dbOpenTable);
+    db::Recordset rows = d.OpenRecordset("SELECT * FROM [product1]", db::dbOpenDynaset);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(found(table, c.pattern), c.codes);
+        EXPECT_EQ(found(rows, c.pattern), c.codes);
+    }
+    // A binary value in the text field (where the engine keeps one as it was given).
+    bool binary = false;
+    try {
+        d.Execute("UPDATE [product1] SET [SKU] = ? WHERE [Product Code] = 'P05'", {db::Variant(db::Bytes{"abq"})});
+        binary = true;
+    } catch (const rt::RuntimeError&) {
+    }
+    if (binary) {
+        // Found where its text starts so (as SQLite keeps it), by both ways alike.
+        db::Recordset kept = d.OpenRecordset("SELECT [SKU] FROM [product1] WHERE [Product Code] = 'P05'",
+                                             db::dbOpenSnapshot);
+        std::vector<std::string> codes{"P01", "P02", "P04", "P07", "P08"};
+        if (kept("SKU").toText() == "abq") codes.insert(codes.begin() + 3, "P05");
+        db::Recordset again = d.OpenRecordset("product1", db::dbOpenTable);
+        db::Recordset againRows = d.OpenRecordset("SELECT * FROM [product1]", db::dbOpenDynaset);
+        EXPECT_EQ(found(again, "ab*"), codes);
+        EXPECT_EQ(found(againRows, "ab*"), codes);
+    }
 }
 
 }  // namespace
