@@ -32,7 +32,8 @@ trap stop EXIT
 # line comes before the trust lines, which match first otherwise.
 "${as_owner[@]}" sed -i '1i host all pos_pwtest 127.0.0.1/32 scram-sha-256' "$dir/data/pg_hba.conf"
 # Where it listens goes in its settings, so that a plain `pg_ctl start` brings it back as it was.
-printf "port = %s\nlisten_addresses = '127.0.0.1'\nunix_socket_directories = '%s'\nfsync = off\n" "$port" "$dir" |
+# No autovacuum: its analyze takes transaction ids, which the restart tests count on.
+printf "port = %s\nlisten_addresses = '127.0.0.1'\nunix_socket_directories = '%s'\nfsync = off\nautovacuum = off\n" "$port" "$dir" |
   "${as_owner[@]}" tee -a "$dir/data/postgresql.conf" >/dev/null
 "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w start >/dev/null
 export POS_PG_HOST=127.0.0.1 POS_PG_PORT=$port POS_PG_USER=pos

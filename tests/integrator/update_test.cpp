@@ -369,10 +369,14 @@ TEST_F(Update, ABatchWhoseSaveIsNotKnownIsMarkedInTheLogAndNeverAddedAgainUnawar
     const std::string bytes = "Q1,5\r\nQ2,7\r\n";
     integrator::UpdateOutcome out;
     {
+        // Both records in the one batch whose save is not known, however slowly a loaded machine runs.
+        int calls = 0;
+        rt::SetSteadyClock([&] { return 0.0001 * ++calls; });
         testsupport::CommitUnasked cut;
         prompts.ExpectBox().title("Error").buttons(ui::vbOKOnly);  // not known (3720): no Retry
         out = run(UpdateKind::AddInventory, bytes, {1, 2});
         prompts.verify();
+        rt::ResetSteadyClock();
     }
     EXPECT_TRUE(out.failed);
     EXPECT_EQ(field("Q1", "Inventory Qty"), "6");

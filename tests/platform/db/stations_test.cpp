@@ -689,11 +689,12 @@ TEST_F(TypedStations, WorkStartedInsideAQuerysStopCheckIsRefusedAndTheQueryStill
 // nothing comes back for longer than the silence bound. The link is slow, not silent: the write goes
 // through. (The probe's bound is long enough that the links' own TCP bound, silence and probe together,
 // outlasts the pauses of a loopback link's window, also on a loaded machine, while the upload takes twice
-// the silence bound; the server's own bound on a transaction left idle, which counts while the server
+// the silence bound, and the probe itself may wait behind the throttled upload; the server's own bound on
+// a transaction left idle, which counts while the server
 // waits for the rest of a message, is long beside the upload however slowly a loaded forwarder passes it.)
 TEST_F(TypedStations, ASlowButLiveUploadIsNotTakenForASilentLink) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
-    db::testing::SetSilenceBounds({15000ms, 1000ms, 6000ms});
+    db::testing::SetSilenceBounds({15000ms, 1000ms, 15000ms});
     testsupport::Forwarder link("127.0.0.1", Port());
     db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
     db::Workspace slow;
