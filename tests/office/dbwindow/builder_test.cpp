@@ -617,16 +617,6 @@ TEST_F(Builder, ATextLongerThanAQueryMayBeIsRefusedWholeAndSaid) {
 // may keep, or Esc; each says so, changes nothing, and the builder stays usable for the next query.
 TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) {
     using namespace std::chrono_literals;
-    struct Bounds {
-        explicit Bounds(std::chrono::milliseconds time) {
-            db::QueryBounds b;
-            b.time = time;
-            b.length = 1'000'000;
-            b.memory = 16 * 1024;
-            db::SetTypedQueryBounds(b);
-        }
-        ~Bounds() { db::SetTypedQueryBounds(db::QueryBounds{}); }
-    };
     std::string from = "[Product1] AS a0";
     for (int i = 1; i < 14; ++i) from += ", [Product1] AS a" + std::to_string(i);
     const std::string endless = "(SELECT COUNT(*) FROM " + from + ") > 0";
@@ -635,7 +625,7 @@ TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) 
     const int rows = w->TDBGrid1->loadedRows();
     const int64_t labels = Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77");
     {
-        Bounds time(800ms);
+        TightTypedBounds time(800ms);
         InBuilder(*w, false, [&](SQLmaker& b) {
             b.SetBoxText(1, "WHERE " + endless);
             prompts.ExpectBox("The query took too long and was stopped.\r\rNothing was changed.").title(title);
@@ -666,7 +656,7 @@ TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) 
         });
         EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77"), labels);
     }
-    Bounds time(60s);
+    TightTypedBounds time(60s);
     const auto start = std::chrono::steady_clock::now();
     InBuilder(*w, false, [&](SQLmaker& b) {
         b.SetBoxText(1, "WHERE " + endless);

@@ -229,16 +229,7 @@ TEST_F(GridTest, AStartupQueryTheEngineRefusesOpensTheWholeTable) {
 // refused one does, and says that the start-up query was stopped and why.
 TEST_F(GridTest, AStartupQueryStoppedByItsBoundsOpensTheWholeTableAndSaysWhy) {
     using namespace std::chrono_literals;
-    struct Bounds {
-        explicit Bounds(std::chrono::milliseconds time) {
-            db::QueryBounds b;
-            b.time = time;
-            b.length = 1'000'000;
-            b.memory = 16 * 1024;
-            db::SetTypedQueryBounds(b);
-        }
-        ~Bounds() { db::SetTypedQueryBounds(db::QueryBounds{}); }
-    } bounds(300ms);
+    TightTypedBounds bounds(300ms);
     std::string from = "[Product1] AS a0";
     for (int i = 1; i < 14; ++i) from += ", [Product1] AS a" + std::to_string(i);
     const int64_t products = Count("PRODUCTS.MDB", "Product1");
@@ -330,15 +321,7 @@ TEST_F(GridTest, TheRowsNearTheEndOfALargeTableAreTheRowsAWalkFromItsFirstRowFin
 }
 
 TEST_F(GridTest, TheStatusBarFollowsTheRowReachedByTheBarAndTheKeysAcrossPagesAndTheNewRowLine) {
-    {
-        db::Workspace ws = db::DBEngine::Workspaces(0);
-        db::Database d = Db("PRODUCTS.MDB");
-        ws.BeginTrans();
-        for (int i = 0; i < 1500; ++i)
-            d.Execute("INSERT INTO [product1] ([Product Code]) VALUES (?)", {db::Variant(std::to_string(700000 + i))});
-        ws.CommitTrans();
-        d.Close();
-    }
+    AddProducts(1500, 700000);
     const auto walk = [&] {
         std::vector<std::string> codes;
         db::Database d = Db("PRODUCTS.MDB");
@@ -405,15 +388,7 @@ TEST_F(GridTest, TheStatusBarFollowsTheRowReachedByTheBarAndTheKeysAcrossPagesAn
 // put it; Ctrl+End pressed before the count arrived lands on the new-row line after every row; and a
 // window closed while its count is still on its way closes at once.
 TEST_F(GridTest, TheWindowAnswersKeysWhileItsRowsAreStillBeingCounted) {
-    {
-        db::Workspace ws = db::DBEngine::Workspaces(0);
-        db::Database d = Db("PRODUCTS.MDB");
-        ws.BeginTrans();
-        for (int i = 0; i < 300; ++i)
-            d.Execute("INSERT INTO [product1] ([Product Code]) VALUES (?)", {db::Variant(std::to_string(600000 + i))});
-        ws.CommitTrans();
-        d.Close();
-    }
+    AddProducts(300, 600000);
     std::vector<std::string> walked;
     {
         db::Database d = Db("PRODUCTS.MDB");

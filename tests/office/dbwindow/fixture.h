@@ -2,6 +2,7 @@
 // the main window's start-up sets them, scripted prompts, and the grid window opened on a table.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,11 +12,25 @@
 #include "office/dbwindow/dbmain.h"
 #include "office/core/settings.h"
 #include "office/main/rooms.h"
+#include "platform/db/query_bounds.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/testing.h"
 #include "tests/support/store_template.h"
 #include "tests/support/support.h"
+
+// A typed query's bounds for a test's span: its time, a value's length up to 1,000,000 and 16 KB of rows;
+// the defaults back at its end.
+struct TightTypedBounds {
+    explicit TightTypedBounds(std::chrono::milliseconds time) {
+        db::QueryBounds b;
+        b.time = time;
+        b.length = 1'000'000;
+        b.memory = 16 * 1024;
+        db::SetTypedQueryBounds(b);
+    }
+    ~TightTypedBounds() { db::SetTypedQueryBounds(db::QueryBounds{}); }
+};
 
 class GridTest : public ::testing::Test {
 protected:
@@ -54,6 +69,16 @@ protected:
         w.TDBGrid1->setCurrentIndex(w.TDBGrid1->model()->index(row, c));
     }
     std::string appFile(const std::string& name) const { return app + "/" + name; }
+    // `count` more products, coded from `firstCode` up, in one transaction.
+    void AddProducts(int count, int firstCode) {
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        db::Database d = Db("PRODUCTS.MDB");
+        ws.BeginTrans();
+        for (int i = 0; i < count; ++i)
+            d.Execute("INSERT INTO [product1] ([Product Code]) VALUES (?)", {db::Variant(std::to_string(firstCode + i))});
+        ws.CommitTrans();
+        d.Close();
+    }
 
     db::Database Db(const std::string& file) { return db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + file); }
     int64_t Count(const std::string& file, const std::string& table) {
