@@ -31,9 +31,11 @@ POS_TEST_CHILD(store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)
 POS_TEST_CHILD(products_open) { return testsupport::HoldDatabaseOpen(args.at(0)); }
 
 // The integrator in another process: a Replace of product1 by the file args[1] (code, description,
-// price), saying "batch" between its batches and "done" at the end.
+// price), saying "batch" between its batches and "done" at the end. Its steady clock moves by the call, so
+// a batch ends every fifty records or so however fast the machine writes them.
 POS_TEST_CHILD(replace_importer) {
     store::RegisterWithLayer();
+    testsupport::SteppedSteadyClock clock(0.001);
     ui::test::PromptScript prompts;
     IntegratorState st;
     integrator::SetDataPath(st, args.at(0));
@@ -399,6 +401,7 @@ TEST_F(Import, NoOtherProgramOpensTheDatabaseWhileAMergeRuns) {
         answers.push_back(other.readLine());
         other.wait();
     };
+    testsupport::SteppedSteadyClock clock(0.0005);
     auto out = run(bytes, {1, 2, 3}, false);
     EXPECT_EQ(out.imported, 3000);
     ASSERT_GE(screen.events, 1);  // batches let events run between them
@@ -413,6 +416,7 @@ TEST_F(Import, AnotherStationRecordsThroughAReplaceWithoutALock) {
     ASSERT_EQ(station.readLine(), "recording");
     std::vector<int64_t> recorded;  // the other station's writes so far, at each pause between batches
     screen.onEvents = [&] { recorded.push_back(testsupport::RecordedSoFar(app + "/posdata")); };
+    testsupport::SteppedSteadyClock clock(0.0005);
     const integrator::ImportOutcome out = run(bytes, {1, 2, 3}, true);
     station.writeLine("stop");
     const std::string said = station.readLine();
@@ -506,6 +510,7 @@ TEST_F(Import, AReplaceFailingAfterManyBatchesLeavesTheTableAsItWas) {
     bytes += "F20000,Short\r\n";
     prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: F20000\rRecord Number: 20001")
         .title("Error");
+    testsupport::SteppedSteadyClock clock(0.0005);
     const integrator::ImportOutcome out = run(bytes, {1, 2, 3}, true);
     EXPECT_TRUE(out.failed);
     EXPECT_GE(screen.events, 2);  // batches were committed into the copy before the failure

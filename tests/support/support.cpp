@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/runtime/dates.h"
+
 namespace testsupport {
 
 TempDir::TempDir() {
@@ -159,6 +161,12 @@ void Child::writeLine(const std::string& line) {
     ssize_t ignored = write(in_, l.data(), l.size());
     (void)ignored;
 }
+
+SteppedSteadyClock::SteppedSteadyClock(double step) {
+    rt::SetSteadyClock([this, step] { return now_ += step; });
+}
+
+SteppedSteadyClock::~SteppedSteadyClock() { rt::ResetSteadyClock(); }
 
 void ChildSay(const std::string& line) {
     std::cout << line << std::endl;

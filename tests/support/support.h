@@ -68,6 +68,19 @@ private:
     int status_ = 0;
 };
 
+// While it lives, the steady clock moves on by `step` seconds at each reading, so a run paced by it ends
+// its batches by the count of its records, however fast the machine writes them.
+class SteppedSteadyClock {
+public:
+    explicit SteppedSteadyClock(double step);
+    ~SteppedSteadyClock();
+    SteppedSteadyClock(const SteppedSteadyClock&) = delete;
+    SteppedSteadyClock& operator=(const SteppedSteadyClock&) = delete;
+
+private:
+    double now_ = 0;
+};
+
 // Inside a child: one line to the parent (flushed at once), and one line from it.
 void ChildSay(const std::string& line);
 std::string ChildHear();

@@ -106,6 +106,7 @@ TEST_F(ProductImportTest, AnotherStationRecordsThroughAReplaceWithoutALock) {
     ASSERT_EQ(station.readLine(), "recording");
     std::vector<int64_t> recorded;  // the other station's writes so far, at each pause between batches
     screen.onEvents = [&] { recorded.push_back(testsupport::RecordedSoFar(data)); };
+    testsupport::SteppedSteadyClock clock(0.0005);
     const auto out = run(bytes, {1, 2, 3}, 3, true);
     station.writeLine("stop");
     const std::string said = station.readLine();
