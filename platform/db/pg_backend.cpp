@@ -298,6 +298,23 @@ private:
                                       const int* lengths);
     int physical(int i) const { return visible_.at(size_t(i)); }
     void mapColumns(const PGresult* r) const;
+    // The types bound now as a key of prepared_, made again only when a type changed.
+    const std::string& signature() const {
+        if (signatureStale_) {
+            signature_.clear();
+            for (Oid t : types_) signature_.append(std::to_string(t)).push_back(',');
+            signatureStale_ = false;
+        }
+        return signature_;
+    }
+    void typeAt(size_t at, Oid type) {
+        if (types_[at] != type) signatureStale_ = true;
+        types_[at] = type;
+    }
+    // The lock key of a table this statement names (worked out once a table).
+    int32_t lockKey(const std::string& table) const;
+    // The keys of `tables` as the server's array of them.
+    std::string lockKeys(const std::vector<std::string>& tables) const;
     // Runs the statement once (its result in result_).
     void execute(LockUse use, const std::vector<std::string>& holds);
     // A run that needs more than the statement, all in one round trip: the store's writer lock and the
@@ -326,6 +343,9 @@ private:
     mutable PgResult described_;
     mutable std::string describedFor_;
     mutable std::vector<int> visible_;  // the result's columns callers see (a table's "~rowid" is hidden)
+    mutable std::string signature_;
+    mutable bool signatureStale_ = true;
+    mutable std::vector<std::pair<std::string, int32_t>> lockKeys_;
     PgResult result_;
     int row_ = -1;
     int clock_ = 0;  // the parameter that takes rt::Now() at every run
@@ -1658,7 +1678,7 @@ PgStmt::~PgStmt() {
 void PgStmt::set(int index, std::string value, Oid type, int format) {
     if (index < 1 || index > parameters_) Fail(err::kTooFewParameters, std::to_string(parameters_));
     values_[size_t(index - 1)] = std::move(value);
-    types_[size_t(index - 1)] = type;
+    typeAt(size_t(index - 1), type);
     formats_[size_t(index - 1)] = format;
 }
 
@@ -1671,6 +1691,31 @@ void PgStmt::setNull(int index) {
 void PgStmt::bindText(int index, std::string_view value) { set(index, std::string(value), conn_->citext()); }
 
 namespace {
+// A date as rt::ToIso writes it ("2026-12-13", or "2026-12-13 10:30:00" with a time of day), put together
+// digit by digit: a sale binds one on every row it adds.
+std::string IsoText(rt::Date d) {
+    const rt::DateParts p = rt::SplitDate(d);  // a year of 100 to 9999
+    const bool time = p.hour != 0 || p.minute != 0 || p.second != 0;
+    std::string out(time ? 19 : 10, '-');
+    auto two = [&](size_t at, int v) {
+        out[at] = char('0' + v / 10);
+        out[at + 1] = char('0' + v % 10);
+    };
+    two(0, p.year / 100);
+    two(2, p.year % 100);
+    two(5, p.month);
+    two(8, p.day);
+    if (time) {
+        out[10] = ' ';
+        two(11, p.hour);
+        out[13] = ':';
+        two(14, p.minute);
+        out[16] = ':';
+        two(17, p.second);
+    }
+    return out;
+}
+
 // The server's type a field's value is bound as (as PgStmt::bind sends it).
 Oid PgTypeOf(FieldType type, Oid text) {
     switch (type) {
@@ -1698,18 +1743,14 @@ void PgStmt::bind(int index, const Variant& v, std::optional<FieldType> as) {
         // row bound into a criteria whose other rows compare as numbers or dates).
         if (as && index >= 1 && index <= parameters_) {
             const bool binary = *as == FieldType::Binary || *as == FieldType::LongBinary;
-            types_[size_t(index - 1)] = PgTypeOf(*as, conn_->citext());
+            typeAt(size_t(index - 1), PgTypeOf(*as, conn_->citext()));
             formats_[size_t(index - 1)] = binary ? 1 : 0;
         }
         return;
     }
     try {
         auto money = [&](Money m) { set(index, m.toString(), kOidNumeric); };
-        auto date = [&](rt::Date d) {
-            std::string iso = rt::ToIso(d);
-            if (iso.empty()) Fail(err::kConversion);
-            set(index, iso, kOidTimestamp);
-        };
+        auto date = [&](rt::Date d) { set(index, IsoText(d), kOidTimestamp); };
         auto bytes = [&](const std::string& b) { set(index, b, kOidBytea, 1); };
         auto number = [&](double d) {
             char buf[64];
@@ -1768,14 +1809,6 @@ void PgStmt::prepareText(const std::string& signature, const std::string& sql, c
     prepared_[signature] = name;
 }
 
-namespace {
-std::string Signature(const std::vector<Oid>& types) {
-    std::string s;
-    for (Oid t : types) s += std::to_string(t) + ",";
-    return s;
-}
-}  // namespace
-
 void PgStmt::mapColumns(const PGresult* r) const {
     visible_.clear();
     for (int i = 0; i < PQnfields(r); ++i)
@@ -1784,7 +1817,7 @@ void PgStmt::mapColumns(const PGresult* r) const {
 
 const PGresult* PgStmt::shape() const {
     if (result_) return result_.get();
-    const std::string signature = Signature(types_);
+    const std::string& signature = this->signature();
     if (!described_ || describedFor_ != signature) {
         auto describe = [&] {
             conn_->revive();
@@ -1869,18 +1902,29 @@ std::optional<std::vector<SqlWord>> SqlWords(std::string_view sql, bool& strings
     return out;
 }
 
-// The tables of a deny-read check as the server's array of their lock keys.
-std::string LockKeys(const std::vector<std::string>& tables) {
-    std::string out = "{";
-    for (size_t i = 0; i < tables.size(); ++i) out += (i ? "," : "") + std::to_string(PgLockKey(TableKey(tables[i])));
-    return out + "}";
-}
 // The keys of those held exclusively by another session (a lock of ours that conflicts is refused; one
 // that does not is let go at once).
 constexpr const char* kHeldElsewhereSql =
     "SELECT k FROM unnest($2::int4[]) AS k WHERE NOT CASE WHEN pg_try_advisory_lock_shared($1, k) "
     "THEN pg_advisory_unlock_shared($1, k) ELSE false END";
 }  // namespace
+
+int32_t PgStmt::lockKey(const std::string& table) const {
+    for (const auto& [name, key] : lockKeys_)
+        if (name == table) return key;
+    const int32_t key = PgLockKey(TableKey(table));
+    lockKeys_.emplace_back(table, key);
+    return key;
+}
+
+std::string PgStmt::lockKeys(const std::vector<std::string>& tables) const {
+    std::string out = "{";
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (i) out += ',';
+        out += std::to_string(lockKey(tables[i]));
+    }
+    return out + "}";
+}
 
 void PgConn::prepareChecks() {
     if (checksPrepared_ == generation_) return;
@@ -1904,9 +1948,9 @@ std::optional<PgResult> PgStmt::runFolded(LockUse use, const std::vector<std::st
     if (folded_->empty() || (insert_ && std::count(types_.begin(), types_.end(), Oid(0)) > 0)) return std::nullopt;
     std::vector<Oid> types = types_;
     types.insert(types.end(), {kOidInt4, kOidInt4Array});
-    const std::string key = "hold:" + Signature(types_);
+    const std::string key = "hold:" + signature();
     if (generation_ != conn_->generation() || !prepared_.count(key)) prepareText(key, *folded_, types);
-    const std::string openLocks = std::to_string(kPgOpenLocks), keys = LockKeys(holds);
+    const std::string openLocks = std::to_string(kPgOpenLocks), keys = lockKeys(holds);
     std::vector<const char*> v(values, values + parameters_);
     std::vector<int> l(lengths, lengths + parameters_), f = formats_;
     for (const std::string* x : {&openLocks, &keys}) {
@@ -1940,12 +1984,12 @@ std::optional<PgResult> PgStmt::runFolded(LockUse use, const std::vector<std::st
         ++gRoundTrips;
         BeforeServerCall("statement");
         return conn_->check(
-            ExecPrepared(*conn_, prepared_[Signature(types_)], parameters_, values, lengths, formats_.data()), &scope_,
+            ExecPrepared(*conn_, prepared_[signature()], parameters_, values, lengths, formats_.data()), &scope_,
             use, sql_);
     }
     const std::string first = held.substr(0, held.find(','));
     for (const std::string& t : holds)
-        if (std::to_string(PgLockKey(TableKey(t))) == first) Fail(err::kTableLocked, t, "Admin", "another station");
+        if (std::to_string(lockKey(t)) == first) Fail(err::kTableLocked, t, "Admin", "another station");
     Fail(err::kTableLocked, holds.front(), "Admin", "another station");
 }
 
@@ -1955,7 +1999,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     std::vector<std::string> holds;
     std::vector<int32_t> holdKeys;
     for (const std::string& t : tables) {
-        const int32_t key = PgLockKey(TableKey(t));
+        const int32_t key = lockKey(t);
         if (std::find(holdKeys.begin(), holdKeys.end(), key) != holdKeys.end()) continue;
         if (!implicit && conn_->checkedInTransaction(key)) continue;
         holds.push_back(t);
@@ -1965,7 +2009,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
         ++gRoundTrips;
         BeforeServerCall("statement");
         return conn_->check(
-            ExecPrepared(*conn_, prepared_[Signature(types_)], parameters_, values, lengths, formats_.data()),
+            ExecPrepared(*conn_, prepared_[signature()], parameters_, values, lengths, formats_.data()),
             &scope_, use, sql_);
     }
     // Inside the caller's transaction a write's check goes into the write itself.
@@ -1975,7 +2019,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     PgConn::Pipeline p(*conn_);
     // Set before the transaction begins, so that a rollback of it leaves the path as it is.
     if (!conn_->onSchema(schema)) conn_->searchPathIn(p, schema);
-    const std::string keys = LockKeys(holds), openLocks = std::to_string(kPgOpenLocks);
+    const std::string keys = lockKeys(holds), openLocks = std::to_string(kPgOpenLocks);
     const char* checkValues[] = {openLocks.c_str(), keys.c_str()};
     int lockAt = -1, checkAt = -1, saveAt = -1, commitAt = -1;
     const std::string mark = implicit ? conn_->newMark() : std::string();
@@ -1995,7 +2039,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
             if (!implicit) p.add("RELEASE pos_hold");
         }
     }
-    const int stmtAt = p.addPrepared(prepared_[Signature(types_)], parameters_, values, lengths, formats_.data());
+    const int stmtAt = p.addPrepared(prepared_[signature()], parameters_, values, lengths, formats_.data());
     if (tTypedRows) p.rowsOneAtATime(stmtAt);
     if (implicit) commitAt = p.add("COMMIT");
     std::vector<PgResult> results = p.run(implicit);
@@ -2013,7 +2057,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     auto heldTable = [&](const PGresult* held) {
         for (int i = 0; held && i < PQntuples(held); ++i)
             for (const std::string& t : holds)
-                if (std::to_string(PgLockKey(TableKey(t))) == PQgetvalue(held, i, 0)) return t;
+                if (std::to_string(lockKey(t)) == PQgetvalue(held, i, 0)) return t;
         return holds.front();
     };
     if (at < 0) {
@@ -2141,14 +2185,16 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
     conn_->writeUnrun = false;
     conn_->runStopped = false;
     const std::string schema = runSchema();
-    if (clock_) set(clock_, rt::ToIso(rt::Now()), kOidTimestamp);
-    const std::string signature = Signature(types_);
+    if (clock_) set(clock_, IsoText(rt::Now()), kOidTimestamp);
+    const std::string& signature = this->signature();
     if (generation_ != conn_->generation() || !prepared_.count(signature)) {
         conn_->useSchema(schema);  // names resolve as the statement is prepared
         prepareFor(signature);
     }
     std::vector<const char*> v;
     std::vector<int> lengths;
+    v.reserve(values_.size());
+    lengths.reserve(values_.size());
     for (auto& x : values_) {
         v.push_back(x ? x->data() : nullptr);
         lengths.push_back(x ? int(x->size()) : 0);
@@ -2215,30 +2261,56 @@ std::string FromHex(std::string_view text) {
     return out;
 }
 
-Variant NumberText(const std::string& s, Oid type) {
-    if (type == kOidInt2 || type == kOidInt4 || type == kOidInt8) return Variant(static_cast<long long>(std::strtoll(s.c_str(), nullptr, 10)));
-    if (type == kOidNumeric && s.find_first_of(".eE") == std::string::npos) {
+// `s`: a value's text as libpq holds it, ended by a NUL.
+Variant NumberText(std::string_view s, Oid type) {
+    if (type == kOidInt2 || type == kOidInt4 || type == kOidInt8) return Variant(static_cast<long long>(std::strtoll(s.data(), nullptr, 10)));
+    if (type == kOidNumeric && s.find_first_of(".eE") == std::string_view::npos) {
         errno = 0;
-        long long n = std::strtoll(s.c_str(), nullptr, 10);
+        long long n = std::strtoll(s.data(), nullptr, 10);
         if (errno == 0) return Variant(n);
     }
-    return Variant(std::strtod(s.c_str(), nullptr));
+    return Variant(std::strtod(s.data(), nullptr));
+}
+
+// Two digits at `at` as a number; -1 when they are not digits.
+int TwoDigits(std::string_view s, size_t at) {
+    const unsigned a = unsigned(s[at] - '0'), b = unsigned(s[at + 1] - '0');
+    return a < 10 && b < 10 ? int(a * 10 + b) : -1;
+}
+
+// A timestamp's text as the server writes it ("2026-12-13" or "2026-12-13 10:30:00"), read as rt::FromIso
+// reads it; any other text goes to rt::FromIso.
+std::optional<rt::Date> DateText(std::string_view s) {
+    if ((s.size() == 10 || s.size() == 19) && s[4] == '-' && s[7] == '-' &&
+        (s.size() == 10 || (s[10] == ' ' && s[13] == ':' && s[16] == ':'))) {
+        const int hi = TwoDigits(s, 0), lo = TwoDigits(s, 2), mo = TwoDigits(s, 5), d = TwoDigits(s, 8);
+        const int h = s.size() == 19 ? TwoDigits(s, 11) : 0, mi = s.size() == 19 ? TwoDigits(s, 14) : 0,
+                  sec = s.size() == 19 ? TwoDigits(s, 17) : 0;
+        if (hi >= 0 && lo >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && sec >= 0) {
+            const int y = hi * 100 + lo;
+            if (y < 100 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59) return std::nullopt;
+            return rt::MakeDate(y, mo, d, h, mi, sec);
+        }
+    }
+    return rt::FromIso(s);
 }
 
 }  // namespace
 
 Variant PgStmt::column(int i, std::optional<FieldType> as) const {
     const int p = physical(i);
-    if (PQgetisnull(result_.get(), row_, p)) return Variant();
-    const std::string s(PQgetvalue(result_.get(), row_, p), size_t(PQgetlength(result_.get(), row_, p)));
-    const Oid type = PQftype(result_.get(), p);
+    const PGresult* r = result_.get();
+    if (PQgetisnull(r, row_, p)) return Variant();
+    // Ended by a NUL, as libpq holds every value.
+    const std::string_view s(PQgetvalue(r, row_, p), size_t(PQgetlength(r, row_, p)));
+    const Oid type = PQftype(r, p);
     const bool number = type == kOidInt2 || type == kOidInt4 || type == kOidInt8 || type == kOidNumeric ||
                         type == kOidFloat4 || type == kOidFloat8;
-    auto text = [&] { return rt::IsValidUtf8(s) ? s : rt::FromAnsi(s); };
+    auto text = [&] { return rt::IsValidUtf8(s) ? std::string(s) : rt::FromAnsi(s); };
     if (as) {
         switch (*as) {
             case FieldType::Boolean:
-                if (number) return Variant(std::strtod(s.c_str(), nullptr) != 0);
+                if (number) return Variant(std::strtod(s.data(), nullptr) != 0);
                 if (type == kOidBool) return Variant(s == "t");
                 break;
             case FieldType::Byte:
@@ -2254,17 +2326,17 @@ Variant PgStmt::column(int i, std::optional<FieldType> as) const {
             case FieldType::Currency:
                 if (number) {
                     if (auto m = Money::parse(s)) return Variant(*m);
-                    return Variant(Money::fromDouble(std::strtod(s.c_str(), nullptr)));
+                    return Variant(Money::fromDouble(std::strtod(s.data(), nullptr)));
                 }
                 break;
             case FieldType::Single:
-                if (number) return Variant(static_cast<float>(std::strtod(s.c_str(), nullptr)));
+                if (number) return Variant(static_cast<float>(std::strtod(s.data(), nullptr)));
                 break;
             case FieldType::Double:
-                if (number) return Variant(std::strtod(s.c_str(), nullptr));
+                if (number) return Variant(std::strtod(s.data(), nullptr));
                 break;
             case FieldType::Date:
-                if (auto d = rt::FromIso(s)) return Variant(*d);
+                if (auto d = DateText(s)) return Variant(*d);
                 break;
             case FieldType::Text:
             case FieldType::Memo:
@@ -2280,7 +2352,7 @@ Variant PgStmt::column(int i, std::optional<FieldType> as) const {
     if (type == kOidBool) return Variant(s == "t");
     if (type == kOidBytea) return Variant(Bytes{FromHex(s)});
     if (type == kOidTimestamp) {
-        if (auto d = rt::FromIso(s)) return Variant(*d);
+        if (auto d = DateText(s)) return Variant(*d);
     }
     return Variant(text());
 }

@@ -1668,18 +1668,24 @@ void RecordsetImpl::updateRow() {
     if (idColumns.empty()) lastModifiedKey.reset();
     else lastModifiedKey = written;
     if (!cols.empty()) {
-        // Where the engine can, the row comes back as it was stored in the same statement.
-        const bool returning = db->conn->updateReturnsRows();
+        // Where the engine can, the row comes back as it was stored in the same statement: the fields
+        // written, where the row was read as it stands (below), else the whole row.
+        const bool returning = db->conn->updateReturnsRows(), standing = readAsItStands();
         std::string idWhere;
         const auto sql = [&] {
             std::string text = "UPDATE " + db->qualified(table) + " SET ";
             for (size_t k = 0; k < cols.size(); ++k) text += (k ? ", " : "") + Quote(fields[cols[k]].column) + " = ?";
             text += " WHERE rowid = ?";
             if (!idWhere.empty()) text += " AND " + idWhere;
-            if (returning) text += " RETURNING " + columnList();
+            if (returning && standing) {
+                text += " RETURNING ";
+                for (size_t k = 0; k < cols.size(); ++k) text += (k ? ", " : "") + Quote(fields[cols[k]].column);
+            } else if (returning) {
+                text += " RETURNING " + columnList();
+            }
             return text;
         };
-        if (!returning && readAsItStands()) {
+        if (standing) {
             // Where the row still has its key, though no one else can have changed it (in the
             // transaction that holds the store's write lock): in the same statement.
             Params standing;
@@ -1727,20 +1733,24 @@ void RecordsetImpl::updateRow() {
 }
 
 // The current row was read as it stands (inside the transaction that holds the store's write lock, with
-// no change here since): only the fields written are read back. A fix of the store's own (a trigger that
-// puts a value right) changes more than the row itself, and then the row is read again whole.
+// no change here since): only the fields written are read back, by the UPDATE itself where the engine
+// gives rows back. A fix of the store's own (a trigger that puts a value right) changes more than the row
+// itself, and then the row is read again whole.
 void RecordsetImpl::updateStanding(const std::string& shape, const std::function<std::string()>& sql,
                                    const std::vector<size_t>& cols, const std::string& idWhere, const Params& idParams) {
+    const bool returning = db->conn->updateReturnsRows();
     {
-        Stmt& st = prepared("update " + shape + idWhere, sql);
+        Stmt& st = prepared("update " + shape + idWhere + (returning ? " written" : ""), sql);
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
         st.bindInt(int(cols.size()) + 1, rowid);
         for (size_t i = 0; i < idParams.size(); ++i)
             st.bind(int(cols.size() + 2 + i), idParams[i].first, idParams[i].second);
         const int64_t before = db->conn->totalChanges();
+        std::vector<Variant> stored;  // the fields written, as the statement gave them back
         {
             Resetting done(st);
-            db->step(st, LockUse::Save);
+            if (db->step(st, LockUse::Save) && returning)
+                for (size_t k = 0; k < cols.size(); ++k) stored.push_back(st.column(int(k), fields[cols[k]].type));
         }
         if (db->conn->changes() == 0) Fail(err::kRecordDeleted);
         lastModified = rowid;
@@ -1748,6 +1758,13 @@ void RecordsetImpl::updateStanding(const std::string& shape, const std::function
         editMode = dbEditNone;
         if (db->conn->totalChanges() - before != 1) {
             readRowid(rowid);
+            return;
+        }
+        if (returning && stored.size() == cols.size()) {
+            page.clear();
+            for (size_t k = 0; k < cols.size(); ++k) row[cols[k]] = std::move(stored[k]);
+            noteRead();
+            landOnRow();
             return;
         }
     }
