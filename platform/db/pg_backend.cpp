@@ -52,6 +52,7 @@ constexpr int64_t kStoreWriterLock = 0x504f53;
 // ServerStatements).
 std::atomic<long long> gRoundTrips{0};
 std::atomic<long long> gStatements{0};
+std::atomic<long long> gValues{0};  // db::testing::ServerValues
 // A test's function called before each call to a server (db::testing::SetServerCallHook).
 std::atomic<db::testing::ServerCallHook> gServerCallHook{nullptr};
 void BeforeServerCall(const char* what) {
@@ -2219,6 +2220,7 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
     result_ = std::move(result);
     mapColumns(result_.get());
     row_ = -1;
+    gValues += int64_t(PQntuples(result_.get())) * PQnfields(result_.get());
     if (!readOnly_) {
         const char* n = PQcmdTuples(result_.get());
         std::optional<int64_t> inserted;
@@ -2888,6 +2890,8 @@ void SetSilenceBounds(const SilenceBounds& bounds) {
 long long ServerRoundTrips() { return detail::gRoundTrips.load(); }
 
 long long ServerStatements() { return detail::gStatements.load(); }
+
+long long ServerValues() { return detail::gValues.load(); }
 
 void SetServerCallHook(ServerCallHook hook) { detail::gServerCallHook = hook; }
 

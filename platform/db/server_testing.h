@@ -45,6 +45,9 @@ void SetSilenceBounds(const SilenceBounds& bounds);
 // count them).
 long long ServerRoundTrips();
 long long ServerStatements();
+// The values (rows times columns) the server gave back so far to the statements this process ran for its
+// callers (the layer's own statements, BEGIN and COMMIT not counted).
+long long ServerValues();
 
 // A function called before each call of this process to a server (the connection made, a statement, a
 // statement prepared or described, a round trip of several, a COMMIT, a ROLLBACK), with what it is:

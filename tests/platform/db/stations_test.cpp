@@ -250,7 +250,8 @@ TEST_F(Stations, EveryWriteOnATableHeldElsewhereIsRefusedInsideATransactionAndOn
 
 // A sale's transaction sends the server its own statements and the store's: BEGIN with the statement that
 // takes the store's writer lock and writes the transaction's mark, the look at the holds of a table first
-// read, each read and write (a write's check goes with it), and the COMMIT. The marks of transactions
+// read, each read and write (a write's check goes with it), and the COMMIT. What comes back is what the
+// sale reads: the row sought, the field it wrote as stored, the new row's id. The marks of transactions
 // known to be saved are cleared now and then, so that they never pile up.
 TEST_F(Stations, ASaleSendsTheServerOnlyItsOwnStatementsAndItsMarksDoNotPileUp) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
@@ -269,11 +270,15 @@ TEST_F(Stations, ASaleSendsTheServerOnlyItsOwnStatementsAndItsMarksDoNotPileUp) 
     };
     sale(1);
     sale(2);
-    const long long trips = db::testing::ServerRoundTrips(), statements = db::testing::ServerStatements();
+    const long long trips = db::testing::ServerRoundTrips(), statements = db::testing::ServerStatements(),
+                    values = db::testing::ServerValues();
     sale(3);
     // BEGIN; the lock and mark | the holds of sales; the Seek | the UPDATE | the INSERT | COMMIT.
     EXPECT_EQ(db::testing::ServerStatements() - statements, 7);
     EXPECT_EQ(db::testing::ServerRoundTrips() - trips, 5);
+    // The row's id, Record, Current and January | Current | the History row's id.
+    EXPECT_EQ(db::testing::ServerValues() - values, 6);
+    EXPECT_EQ(Current(s), Money::fromWhole(3));
     for (int n = 4; n <= 80; ++n) sale(n);
     EXPECT_EQ(Current(s), Money::fromWhole(80));
     EXPECT_EQ(Count(h, "SELECT count(*) FROM [History]"), 80);
