@@ -340,6 +340,7 @@ private:
     std::vector<int> formats_;
     mutable std::map<std::string, std::string> prepared_;  // type signature -> name on the server
     mutable std::optional<std::string> folded_;            // the text with the hold check folded in ("": none)
+    mutable std::optional<std::string> foldedOne_;         // the same with the check of one key
     mutable int generation_ = 0;                           // of the connection they were prepared on
     mutable PgResult described_;
     mutable std::string describedFor_;
@@ -1944,17 +1945,21 @@ void PgConn::prepareChecks() {
 std::optional<PgResult> PgStmt::runFolded(LockUse use, const std::vector<std::string>& holds,
                                           const std::vector<int32_t>& holdKeys, const char* const* values,
                                           const int* lengths) {
-    if (!folded_) folded_ = FoldHoldCheck(pgSql_, parameters_);
+    // One table's key goes as itself where the text takes it so.
+    const bool one = holds.size() == 1 && insert_;
+    std::optional<std::string>& folded = one ? foldedOne_ : folded_;
+    if (!folded) folded = FoldHoldCheck(pgSql_, parameters_, one);
     // An INSERT's values are read as a SELECT's, where a value of no type would be taken for text.
-    if (folded_->empty() || (insert_ && std::count(types_.begin(), types_.end(), Oid(0)) > 0)) return std::nullopt;
+    if (folded->empty() || (insert_ && std::count(types_.begin(), types_.end(), Oid(0)) > 0)) return std::nullopt;
     std::vector<Oid> types = types_;
-    types.insert(types.end(), {kOidInt4, kOidInt4Array});
-    const std::string key = "hold:" + signature();
-    if (generation_ != conn_->generation() || !prepared_.count(key)) prepareText(key, *folded_, types);
-    const std::string openLocks = std::to_string(kPgOpenLocks), keys = lockKeys(holds);
+    types.insert(types.end(), {kOidInt4, one ? kOidInt4 : kOidInt4Array});
+    const std::string key = (one ? "hold1:" : "hold:") + signature();
+    if (generation_ != conn_->generation() || !prepared_.count(key)) prepareText(key, *folded, types);
+    const std::string openLocks = std::to_string(kPgOpenLocks), keys = lockKeys(holds),
+                      checked = one ? std::to_string(holdKeys.front()) : keys;
     std::vector<const char*> v(values, values + parameters_);
     std::vector<int> l(lengths, lengths + parameters_), f = formats_;
-    for (const std::string* x : {&openLocks, &keys}) {
+    for (const std::string* x : {&openLocks, &checked}) {
         v.push_back(x->c_str());
         l.push_back(int(x->size()));
         f.push_back(0);
@@ -2593,14 +2598,16 @@ public:
 // exclusively lets no row be written, and nothing fails (a failure would end the caller's transaction on
 // the server). A run that wrote no row is looked into by its caller (PgStmt::runFolded). Empty for a text
 // of another shape: INSERT … VALUES of one row whose values hold no string, Null or default (each one's
-// type stays the one bound), UPDATE and DELETE.
-std::string FoldHoldCheck(const std::string& sql, int parameters) {
+// type stays the one bound), UPDATE and DELETE. The check of one key in a one-row INSERT is the lock
+// function itself, asked once for its one row: the server runs no subquery over an array for it.
+std::string FoldHoldCheck(const std::string& sql, int parameters, bool oneKey) {
     bool strings = false;
     const std::optional<std::vector<SqlWord>> words = SqlWords(sql, strings);
     if (!words || words->empty() || (*words)[0].depth != 0) return {};
     const std::string c = "$" + std::to_string(parameters + 1), k = "$" + std::to_string(parameters + 2);
     const std::string guard =
-        "(SELECT bool_and(pg_try_advisory_xact_lock_shared(" + c + "::int4, k)) FROM unnest(" + k + "::int4[]) AS k)";
+        oneKey ? "pg_try_advisory_xact_lock_shared(" + c + "::int4, " + k + "::int4)"
+               : "(SELECT bool_and(pg_try_advisory_xact_lock_shared(" + c + "::int4, k)) FROM unnest(" + k + "::int4[]) AS k)";
     const std::string& verb = (*words)[0].word;
     size_t returning = sql.size(), where = std::string::npos, values = std::string::npos;
     int valuesSeen = 0;
@@ -2638,7 +2645,7 @@ std::string FoldHoldCheck(const std::string& sql, int parameters) {
         return trimmed(sql.substr(0, values)) + " SELECT " + sql.substr(open + 1, close - open - 1) + " WHERE " + guard +
                rest;
     }
-    if ((verb != "UPDATE" && verb != "DELETE") || valuesSeen) return {};
+    if ((verb != "UPDATE" && verb != "DELETE") || valuesSeen || oneKey) return {};
     if (where == std::string::npos) return trimmed(sql.substr(0, returning)) + " WHERE " + guard + rest;
     return sql.substr(0, where) + "WHERE " + guard + " AND (" + trimmed(sql.substr(where + 5, returning - where - 5)) +
            ")" + rest;

@@ -52,8 +52,9 @@ private:
 std::shared_ptr<PgLocks> PgLocksOf(const std::string& serverFile);
 
 // A write's server text with its tables' hold check folded in (two values after its `parameters`: the
-// class of the open locks and the keys as an int4[]); empty for a text it does not fold.
-std::string FoldHoldCheck(const std::string& sql, int parameters);
+// class of the open locks and the keys as an int4[]); empty for a text it does not fold. `oneKey`: the
+// check of a single key (an int4), folded into a one-row INSERT only.
+std::string FoldHoldCheck(const std::string& sql, int parameters, bool oneKey = false);
 
 // Whole logical databases of a store on a server: the space its tables take (with their indexes), a
 // compaction (VACUUM and fresh statistics), and a repair (its definitions read whole, its indexes rebuilt).

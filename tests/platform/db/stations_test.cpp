@@ -1007,10 +1007,12 @@ namespace {
 TEST(HoldFold, AWritesCheckGoesIntoItsConditionAndOtherShapesAreLeftAlone) {
     const std::string g2 = "(SELECT bool_and(pg_try_advisory_xact_lock_shared($2::int4, k)) FROM unnest($3::int4[]) AS k)";
     const std::string g0 = "(SELECT bool_and(pg_try_advisory_xact_lock_shared($1::int4, k)) FROM unnest($2::int4[]) AS k)";
+    const std::string one2 = "pg_try_advisory_xact_lock_shared($2::int4, $3::int4)";
     struct Case {
         const char* sql;
         int parameters;
         std::string folded;  // empty: left alone
+        bool oneKey = false;
     };
     const Case cases[] = {
         {"INSERT INTO \"s\".\"t\" (\"a\", \"b\") VALUES ($1) RETURNING \"~rowid\"", 1,
@@ -1024,6 +1026,12 @@ TEST(HoldFold, AWritesCheckGoesIntoItsConditionAndOtherShapesAreLeftAlone) {
          "UPDATE \"s\".\"t\" SET \"a\" = (SELECT max(\"x\") FROM \"s\".\"u\" WHERE \"y\" = 1) WHERE " + g0},
         {"DELETE FROM \"s\".\"t\" WHERE \"where\" = $1", 1, "DELETE FROM \"s\".\"t\" WHERE " + g2 + " AND (\"where\" = $1)"},
         {"DELETE FROM \"s\".\"t\"", 0, "DELETE FROM \"s\".\"t\" WHERE " + g0},
+        // One key: the lock function itself in a one-row INSERT; an UPDATE or DELETE keeps the array's check.
+        {"INSERT INTO \"s\".\"t\" (\"a\", \"b\") VALUES ($1) RETURNING \"~rowid\"", 1,
+         "INSERT INTO \"s\".\"t\" (\"a\", \"b\") SELECT $1 WHERE " + one2 + " RETURNING \"~rowid\"", true},
+        {"UPDATE \"s\".\"t\" SET \"a\" = $1 WHERE \"b\" = 2", 1, "", true},
+        {"DELETE FROM \"s\".\"t\"", 0, "", true},
+        {"INSERT INTO \"s\".\"t\" (\"a\") VALUES ($1), ($2)", 1, "", true},
         // Left alone: values read as text in a SELECT, several rows, another statement, a text it does not read.
         {"INSERT INTO \"s\".\"t\" (\"a\") VALUES ('x')", 0, ""},
         {"INSERT INTO \"s\".\"t\" (\"a\", \"b\") VALUES ($1, NULL)", 1, ""},
@@ -1042,7 +1050,7 @@ TEST(HoldFold, AWritesCheckGoesIntoItsConditionAndOtherShapesAreLeftAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        EXPECT_EQ(db::detail::FoldHoldCheck(c.sql, c.parameters), c.folded);
+        EXPECT_EQ(db::detail::FoldHoldCheck(c.sql, c.parameters, c.oneKey), c.folded);
     }
 }
 
