@@ -72,6 +72,19 @@ std::vector<int> gKeptSockets;  // the sockets of sessions that a cut keeps aliv
 // taken again on a new one), never used or waited for again.
 std::atomic<long> gLinkDeaths{0};
 
+// Workspace transactions that write, numbered across the process (PgConn::txn_), and the one this thread
+// began last and has not ended (0: none).
+std::atomic<uint64_t> gWritingTransactions{0};
+thread_local uint64_t tWriting = 0;
+// The look of that transaction at the session that keeps a store's holds (PgLocks::lost): the session
+// was looked at for it, and these keys were asked about since; its COMMIT looks again (PgLocks::refused).
+struct LockLooks {
+    uint64_t transaction = 0;
+    std::string file;  // the store's server file
+    std::vector<std::string> keys;
+};
+thread_local LockLooks tLockLooks;
+
 db::testing::SilenceBounds Silence() {
     std::lock_guard<std::mutex> g(gHooksMutex);
     return gSilence;
@@ -672,6 +685,12 @@ private:
     std::vector<std::string> marksDone_, marksClearing_;
     int inStopCheck_ = 0;     // a typed run's stop check is being asked (mayUse)
     uint64_t writing_ = 0, transactions_ = 0;  // the workspace transaction holding the writer lock, if any
+    uint64_t txn_ = 0;  // its number in the process (tWriting)
+    // Ends this connection's writing transaction as the thread's own.
+    void endWriting() {
+        if (txn_ && tWriting == txn_) tWriting = 0;
+        txn_ = 0;
+    }
     int users_ = 0;
     int64_t lastInsert_ = 0, changes_ = 0, total_ = 0;
     int statements_ = 0;
@@ -1251,11 +1270,15 @@ void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
     xid_ = PQgetvalue(results[size_t(begun.lockAt)].get(), 0, kXidColumn);
     mark_ = mark;
     writing_ = ++transactions_;
+    txn_ = ++gWritingTransactions;
+    tWriting = txn_;
 }
 
 void PgConn::commit() {
     writing_ = 0;
     open_ = false;
+    const uint64_t txn = txn_;
+    endWriting();
     checkIdle();
     if (!connected()) {
         // The connection broke before the COMMIT was sent: the server ended the transaction with it.
@@ -1268,6 +1291,17 @@ void PgConn::commit() {
     if (PQtransactionStatus(c_) == PQTRANS_INERROR) {
         rollBackHere();
         Fail(err::kChangeConflict);
+    }
+    // The holds its statements relied on, looked at once more: one the server let go of with the session
+    // that kept it, and another station took since, lets nothing of the transaction be saved.
+    if (txn && tLockLooks.transaction == txn) {
+        const LockLooks looks = std::move(tLockLooks);
+        tLockLooks = LockLooks();
+        if (const std::optional<std::string> key = PgLocksOf(looks.file)->refused(looks.keys)) {
+            rollBackHere();
+            if (key->rfind("t:", 0) == 0) Fail(err::kTableLocked, key->substr(2), "Admin", "another station");
+            Fail(err::kChangeConflict);
+        }
     }
     // Should the answer not come back, the server is asked about the transaction's id.
     Pipeline p(*this);
@@ -1529,6 +1563,7 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
 void PgConn::rollback() {
     writing_ = 0;
     open_ = false;
+    endWriting();
     // A connection that broke took its transaction with it: it goes, and the next statement makes a new
     // one (a rollback never waits for a server that is away).
     if (!connected()) return drop();
@@ -2791,10 +2826,26 @@ bool PgLocks::set(const void* holder, const std::string& key, int mode) {
 
 bool PgLocks::lost(const std::string& key) {
     std::lock_guard<std::mutex> g(impl_->mutex);
-    auto it = impl_->keys.find(Lower(key));
+    std::string lower = Lower(key);
+    auto it = impl_->keys.find(lower);
     if (it == impl_->keys.end()) return false;
-    impl_->connection();  // a session that broke is made again here, its holds taken again where they can be
+    LockLooks& looks = tLockLooks;
+    if (tWriting && looks.transaction != tWriting) looks = LockLooks{tWriting, impl_->file, {}};
+    if (!tWriting || looks.transaction != tWriting || looks.file != impl_->file || looks.keys.empty())
+        impl_->connection();  // a session that broke is made again here, its holds taken again where they can be
+    if (tWriting && looks.transaction == tWriting && looks.file == impl_->file &&
+        std::find(looks.keys.begin(), looks.keys.end(), lower) == looks.keys.end())
+        looks.keys.push_back(std::move(lower));
     return it->second.lost;
+}
+
+std::optional<std::string> PgLocks::refused(const std::vector<std::string>& keys) {
+    std::lock_guard<std::mutex> g(impl_->mutex);
+    if (!impl_->conn) return std::nullopt;  // never made: nothing was held
+    impl_->connection();
+    for (const std::string& k : keys)
+        if (auto it = impl_->keys.find(k); it != impl_->keys.end() && it->second.lost) return k;
+    return std::nullopt;
 }
 
 bool PgLocks::heldElsewhere(const void* holder, const std::string& key, bool exclusiveOnly) {

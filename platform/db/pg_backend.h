@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/db/backend.h"
@@ -43,6 +44,11 @@ public:
     // an administrator), and another station took the key before it could be had again. Its holders are
     // refused from then on, never left to run as if they still had it; taken again (set), it is held.
     bool lost(const std::string& key);
+    // Inside a workspace transaction on the server that writes, the session that keeps the holds is looked
+    // at by the transaction's first statement and again before its COMMIT, not at every statement: the
+    // keys asked about (lost) meanwhile, one of which was lost since, refuse the COMMIT (refused()).
+    // Outside such a transaction every statement looks at it. The key refused, if any.
+    std::optional<std::string> refused(const std::vector<std::string>& keys);
 
 private:
     struct Impl;

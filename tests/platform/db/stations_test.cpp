@@ -749,6 +749,50 @@ TEST_F(Stations, AHoldWhoseLockSessionWasLostIsNotBelievedHeld) {
     other.wait();
 }
 
+// The same inside a transaction, the session ended after the transaction's first statement: whether the
+// write itself or the COMMIT is refused, it is refused as the table's, and nothing of the transaction is
+// saved.
+TEST_F(Stations, AHoldLostInsideATransactionLetsNothingOfItBeSaved) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Database h = ws.OpenDatabase(data + "history.mdb");
+    db::Recordset held = s.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+    held.setIndex("Record");
+    ws.BeginTrans();
+    held.Seek("=", {0});
+    ASSERT_FALSE(held.NoMatch());
+    OnServer("postgres",
+             "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND classid = " +
+                 std::to_string(0x504f54) + " AND database = (SELECT oid FROM pg_database WHERE datname = '" +
+                 server->database() + "')");
+    std::optional<Child> other;
+    for (int i = 0; i < 200 && !other; ++i) {
+        other.emplace("hold", std::vector<std::string>{data + "Sales.mdb", "denyread", "sales"});
+        if (other->readLine() != "ok") {
+            other.reset();
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    ASSERT_TRUE(other);
+    const int written = ErrorOf([&] {
+        h.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('L1')");
+        held.Edit();
+        held.Fields("Current").setValue(Money::fromWhole(7));
+        held.Update();
+    });
+    const int committed = ErrorOf([&] { ws.CommitTrans(); });
+    EXPECT_EQ(written == 0 ? committed : written, 3262);
+    if (written != 0) ws.Rollback();
+    other->writeLine("go");
+    other->wait();
+    held.Close();
+    db::Workspace fresh;
+    db::Database hf = fresh.OpenDatabase(data + "history.mdb");
+    EXPECT_EQ(Count(hf, "SELECT count(*) FROM [History] WHERE [Transaction Number] = 'L1'"), 0);
+    db::Database sf = fresh.OpenDatabase(data + "Sales.mdb");
+    EXPECT_EQ(Current(sf), Money::fromWhole(0));
+}
+
 // A typed write outside a transaction whose link breaks just before its COMMIT's answer, while the run's
 // stop check says stop and the server is slow to answer the new connection (another session holds a table
 // it reads, for a moment): the server is still asked what became of the write, and says it was saved.
