@@ -212,6 +212,7 @@ void NoteDenyRead(const std::string& lockPath, const std::string& table, int del
 
 bool HeldDenyReadHere(const std::string& lockPath, const std::string& table) {
     std::lock_guard<std::mutex> g(gHeldMutex);
+    if (gHeld.empty()) return false;  // the common case, asked at every statement
     return gHeld.count(lockPath + "\n" + Lower(table)) > 0;
 }
 

@@ -1986,14 +1986,22 @@ std::optional<PgResult> PgStmt::runFolded(LockUse use, const std::vector<std::st
     if (!folded) folded = FoldHoldCheck(pgSql_, parameters_, one);
     // An INSERT's values are read as a SELECT's, where a value of no type would be taken for text.
     if (folded->empty() || (insert_ && std::count(types_.begin(), types_.end(), Oid(0)) > 0)) return std::nullopt;
-    std::vector<Oid> types = types_;
-    types.insert(types.end(), {kOidInt4, one ? kOidInt4 : kOidInt4Array});
     const std::string key = (one ? "hold1:" : "hold:") + signature();
-    if (generation_ != conn_->generation() || !prepared_.count(key)) prepareText(key, *folded, types);
-    const std::string openLocks = std::to_string(kPgOpenLocks), keys = lockKeys(holds),
-                      checked = one ? std::to_string(holdKeys.front()) : keys;
-    std::vector<const char*> v(values, values + parameters_);
-    std::vector<int> l(lengths, lengths + parameters_), f = formats_;
+    if (generation_ != conn_->generation() || !prepared_.count(key)) {
+        std::vector<Oid> types = types_;
+        types.insert(types.end(), {kOidInt4, one ? kOidInt4 : kOidInt4Array});
+        prepareText(key, *folded, types);
+    }
+    static const std::string openLocks = std::to_string(kPgOpenLocks);
+    const std::string checked = one ? std::to_string(holdKeys.front()) : lockKeys(holds);
+    std::vector<const char*> v;
+    std::vector<int> l, f;
+    v.reserve(size_t(parameters_) + 2);
+    l.reserve(size_t(parameters_) + 2);
+    f.reserve(size_t(parameters_) + 2);
+    v.assign(values, values + parameters_);
+    l.assign(lengths, lengths + parameters_);
+    f.assign(formats_.begin(), formats_.end());
     for (const std::string* x : {&openLocks, &checked}) {
         v.push_back(x->c_str());
         l.push_back(int(x->size()));
@@ -2001,7 +2009,7 @@ std::optional<PgResult> PgStmt::runFolded(LockUse use, const std::vector<std::st
     }
     ++gRoundTrips;
     BeforeServerCall("statement");
-    PgResult r = conn_->check(ExecPrepared(*conn_, prepared_[key], parameters_ + 2, v.data(), l.data(), f.data()),
+    PgResult r = conn_->check(ExecPrepared(*conn_, prepared_.find(key)->second, parameters_ + 2, v.data(), l.data(), f.data()),
                               &scope_, use, sql_);
     const char* n = PQcmdTuples(r.get());
     if (n && *n && std::string_view(n) != "0") {
@@ -2016,7 +2024,7 @@ std::optional<PgResult> PgStmt::runFolded(LockUse use, const std::vector<std::st
         TypedState layers;  // the layer's own: no stop of a typed run cancels it
         PgResult after = conn_->run("SELECT ARRAY(SELECT k FROM unnest($2::int4[]) AS k WHERE NOT "
                                     "pg_try_advisory_xact_lock_shared($1, k))",
-                                    {openLocks, keys});
+                                    {openLocks, lockKeys(holds)});
         held = PQgetvalue(after.get(), 0, 0);
     }
     held = held.size() >= 2 ? held.substr(1, held.size() - 2) : std::string();
