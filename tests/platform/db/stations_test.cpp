@@ -694,18 +694,21 @@ TEST_F(TypedStations, WorkStartedInsideAQuerysStopCheckIsRefusedAndTheQueryStill
 // nothing comes back for longer than the silence bound. The link is slow, not silent: the write goes
 // through. (The probe's bound is long enough that the links' own TCP bound, silence and probe together,
 // outlasts the pauses of a loopback link's window, also on a loaded machine, while the upload takes twice
-// the silence bound, and the probe itself may wait behind the throttled upload; the server's own bound on
-// a transaction left idle, which counts while the server
-// waits for the rest of a message, is long beside the upload however slowly a loaded forwarder passes it.)
+// the silence bound, and the probe itself may wait behind the throttled upload. The forwarder takes the
+// station's bytes a hundredth of a second's worth at a time, so the station hears an acknowledgement only
+// once its window has opened by enough, which can be most of a second apart and longer on a loaded
+// machine: the silence bound is kept long beside that. The server's own bound on a transaction left idle,
+// which counts while the server waits for the rest of a message, is long beside the upload however slowly
+// a loaded forwarder passes it.)
 TEST_F(TypedStations, ASlowButLiveUploadIsNotTakenForASilentLink) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
-    db::testing::SetSilenceBounds({15000ms, 1000ms, 15000ms});
+    db::testing::SetSilenceBounds({15000ms, 2000ms, 15000ms});
     testsupport::Forwarder link("127.0.0.1", Port());
     db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
     db::Workspace slow;
     db::Database d = slow.OpenDatabase(data + "products.mdb");
     link.throttle(100000);
-    const std::string notes(200000, 'n');
+    const std::string notes(400000, 'n');
     EXPECT_EQ(ErrorOf([&] { d.Execute("UPDATE [product1] SET [Notes] = ? WHERE [Product Code] = 'P3'", {notes}); }), 0);
     link.throttle(0);
     db::Database mine = ws.OpenDatabase(data + "products.mdb");
