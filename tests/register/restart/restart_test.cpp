@@ -296,36 +296,45 @@ void StopAtCommit(const char* what) {
 
 // The server stops at once as a station's COMMIT is about to go out, so the transaction never commits and
 // its id was never made durable: restarted, the server gives the same id to the next transaction, which
-// commits. Asked about its commit, the station hears that its changes were not saved.
+// commits. Asked about its commit, the station hears that its changes were not saved. (Whether the
+// restarted server gives the id again is the server's affair: WAL written out meanwhile by the server's
+// own background work makes it skip the id. The station's answer is checked each time; the crash is made
+// again until the id was given again, a few times at most.)
 TEST_F(ServerRestart, ACommitLostInACrashIsNotTakenForTheNextTransactionThatGotItsId) {
     db::SetWaitBounds(db::kStatementWait, milliseconds(1000));
-    db::Workspace station;
-    db::Database log = station.OpenDatabase(data + "/" + std::string(suite::fn::TransactionLog));
-    station.BeginTrans();
-    log.Execute("INSERT INTO [Transaction Log] ([Transaction Number]) VALUES ('X1')", db::dbFailOnError);
-    gStoppedDatabase = server->database();
-    gStopAtCommit = &server_;
-    db::testing::SetServerCallHook(&StopAtCommit);
-    int error = 0;
-    db::CommitDoubt doubt;
-    try {
-        station.CommitTrans();
-    } catch (const db::CommitNotKnown& e) {
-        error = e.number();
-        doubt = e.doubt();
-    } catch (const rt::RuntimeError& e) {
-        error = e.number();
+    bool givenAgain = false;
+    for (int attempt = 1; attempt <= 4 && !givenAgain; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::string number = "X" + std::to_string(attempt);
+        db::Workspace station;
+        db::Database log = station.OpenDatabase(data + "/" + std::string(suite::fn::TransactionLog));
+        station.BeginTrans();
+        log.Execute("INSERT INTO [Transaction Log] ([Transaction Number]) VALUES (?)", {number}, db::dbFailOnError);
+        gStoppedDatabase = server->database();
+        gStoppedXid.clear();
+        gStopAtCommit = &server_;
+        db::testing::SetServerCallHook(&StopAtCommit);
+        int error = 0;
+        db::CommitDoubt doubt;
+        try {
+            station.CommitTrans();
+        } catch (const db::CommitNotKnown& e) {
+            error = e.number();
+            doubt = e.doubt();
+        } catch (const rt::RuntimeError& e) {
+            error = e.number();
+        }
+        db::testing::SetServerCallHook(nullptr);
+        EXPECT_EQ(error, 3720);
+        ASSERT_FALSE(doubt.empty());
+        ASSERT_TRUE(server_.Start());
+        ASSERT_FALSE(gStoppedXid.empty());
+        // Another station's transaction, which the restarted server may give the same id, commits.
+        givenAgain = ServerValue(server->database(), "SELECT pg_current_xact_id()::text") == gStoppedXid;
+        EXPECT_EQ(db::AskCommitFate(doubt), db::CommitFate::NotSaved);
+        EXPECT_EQ(Logged(number), 0);
     }
-    db::testing::SetServerCallHook(nullptr);
-    EXPECT_EQ(error, 3720);
-    ASSERT_FALSE(doubt.empty());
-    ASSERT_TRUE(server_.Start());
-    ASSERT_FALSE(gStoppedXid.empty());
-    // Another station's transaction, which the restarted server gives the same id, commits.
-    const std::string next = ServerValue(server->database(), "SELECT pg_current_xact_id()::text");
-    ASSERT_EQ(next, gStoppedXid) << "the restarted server did not give the id again";
-    EXPECT_EQ(db::AskCommitFate(doubt), db::CommitFate::NotSaved);
-    EXPECT_EQ(Logged("X1"), 0);
+    EXPECT_TRUE(givenAgain) << "the restarted server never gave the lost commit's id again";
 }
 
 }  // namespace
