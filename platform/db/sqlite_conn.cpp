@@ -17,6 +17,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/query_bounds.h"
+#include "platform/db/replacement_testing.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/sqlite_backend.h"
@@ -785,6 +786,13 @@ private:
 // A table whose rows are on at most this many pages is dropped whole in one step: about 0.25 s of the
 // store's time on a machine where deleting them in steps takes seconds.
 static constexpr int64_t kDropWholePages = 40000;
+static std::atomic<int64_t> gDropWholePages{0};  // a test's bound in its place
+
+}  // namespace db::detail
+
+void db::testing::SetDropWholePages(int64_t pages) { db::detail::gDropWholePages = pages; }
+
+namespace db::detail {
 
 bool SqliteConn::dropAnIndex(const std::string& schema, const std::string& table) {
     const std::string s = Quote(schema) + ".";
@@ -818,7 +826,8 @@ int64_t SqliteConn::deleteSomeRows(const std::string& schema, const std::string&
     const std::vector<std::string> span = runBound("SELECT max(rowid) - min(rowid) + 1 FROM " + t, {});
     const int64_t left = span.empty() ? 0 : std::atoll(span[0].c_str());
     const int64_t freed = std::max<int64_t>(freePages() - freeBefore, 0) + 1;
-    if (left <= 0 || left * freed / deleted + freed <= kDropWholePages) return 0;
+    const int64_t whole = gDropWholePages.load() > 0 ? gDropWholePages.load() : kDropWholePages;
+    if (left <= 0 || left * freed / deleted + freed <= whole) return 0;
     return deleted;
 }
 

@@ -173,6 +173,27 @@ TEST_F(TableReplacementTest, ACopyNeverSwitchedInGoesAndTheTableStaysAsItWas) {
     d.Close();
 }
 
+// The replaced rows are cleared whether they are dropped whole at once or deleted in steps first (a
+// bound of one page): the table holds only the new rows, and nothing of the old table or the copy is left.
+TEST_F(TableReplacementTest, TheReplacedRowsAreClearedWholeOrInStepsLeavingOnlyTheNewOnes) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    for (const int64_t pages : {int64_t(0), int64_t(1)}) {
+        SCOPED_TRACE(pages);
+        db::testing::SetDropWholePages(pages);
+        std::vector<std::string> many;
+        for (int i = 0; i < 3000; ++i) many.push_back("OLD" + std::to_string(100000 + i));
+        replace(d, many);
+        ASSERT_EQ(codes(d).size(), 3000u);
+        replace(d, {"N1", "N2"});
+        EXPECT_EQ(codes(d), (std::vector<std::string>{"N1", "N2"}));
+        EXPECT_EQ(d.TableDefs().size(), 2u);
+        db::TableReplacement next(d, "product1");
+        EXPECT_EQ(next.CopyName(), "product1~new~1");
+    }
+    db::testing::SetDropWholePages(0);
+    d.Close();
+}
+
 // The table stands under its name with exactly its old rows after a switch that fails between its two
 // renames, and after one whose process is killed there; the next replacement clears what they left.
 TEST_F(TableReplacementTest, ASwitchFailingOrKilledBetweenItsRenamesLeavesExactlyTheOldRows) {
