@@ -230,8 +230,8 @@ public:
     // full table at once drops none): a table cleared in steps loses its indexes first, so that deleting
     // its rows does not keep them up row by row;
     virtual bool dropAnIndex(const std::string& /*schema*/, const std::string& /*table*/) { return false; }
-    // up to `rows` rows of a table deleted (the count deleted); an engine that drops a full table at
-    // once deletes none;
+    // up to `rows` rows of a table deleted (the count deleted), or 0 once what is left is to be dropped
+    // whole in one step (an engine that drops a full table at once deletes none);
     virtual int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) = 0;
     // a table dropped with its definitions.
     virtual void dropTable(const std::string& schema, const std::string& table) = 0;

@@ -181,6 +181,13 @@ public:
     bool gone = false;       // dynaset: deleted here, its place taken out of the list (the next record is at pos)
     int64_t rowid = 0;
     std::vector<Variant> row;
+    // Table-type: the current row found by a seek for a key (which asks only whether a row has it) with
+    // its values not read yet, `owedId` its key as found. The first use of its values (needRow, identity,
+    // currentKey, a find or a bookmark from it) reads it as it stands then, found again by that key where
+    // its row id names another row (readAgain); every read of a row into `row` settles it.
+    bool rowOwed = false;
+    std::vector<Variant> owedId;
+    void payRow() const;
     size_t pos = 0;          // dynaset and snapshot: index of the current record
     bool noMatch = false;
     // When the current row was read: the connection's writing transaction (Conn::writingTransaction) and
@@ -199,7 +206,10 @@ public:
     std::vector<std::optional<FieldType>> idTypes;
     std::vector<Variant> idExtra;  // the current row's values of the columns read after the fields
     void findIdentity();
-    std::vector<Variant> identity() const { return identityOf(row); }
+    std::vector<Variant> identity() const {
+        payRow();
+        return identityOf(row);
+    }
     // The key of a row whose fields hold `values` (the columns read after the fields as the current row's).
     std::vector<Variant> identityOf(const std::vector<Variant>& values) const;
     // `where` and its values matching the rows of a key.
@@ -327,6 +337,9 @@ public:
                bool reverse, int64_t offset = 0, bool keep = true, bool paged = false,
                Scope::Mode mode = Scope::Mode::Code);
     bool fetchStep(bool forward);
+    // The first row in index order that `where` takes, made current with only its row id and key read
+    // (rowOwed).
+    bool fetchOwed(const std::string& where, const std::vector<std::pair<Variant, std::optional<FieldType>>>& params);
     bool stepFrom(bool forward);
     void notePosition(int64_t p);
     // setAbsolutePosition's ways to a position without counting rows up to it: steps by key from the

@@ -719,12 +719,14 @@ std::string RecordsetImpl::orderBy(bool reverse) const {
 }
 
 std::vector<Variant> RecordsetImpl::currentKey() const {
+    payRow();
     std::vector<Variant> k;
     for (int f : keyFields) k.push_back(row[f]);
     return k;
 }
 
 void RecordsetImpl::loadRow(Stmt& st, int firstColumn) {
+    rowOwed = false;
     row.assign(fields.size(), Variant());
     for (size_t i = 0; i < fields.size(); ++i) row[i] = st.column(int(i) + firstColumn, fields[i].type);
     if (idExtra.empty() && std::none_of(idAt.begin(), idAt.end(), [](int at) { return at < 0; })) return;
@@ -836,6 +838,50 @@ bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool r
     return found;
 }
 
+bool RecordsetImpl::fetchOwed(const std::string& where, const Params& params) {
+    page.clear();
+    knownPos = -1;
+    Stmt& st = prepared("owed " + where, [&] {
+        std::string text = "SELECT rowid";
+        for (const std::string& c : idColumns) text += ", " + Quote(c);
+        return text + " FROM " + db->qualified(table) + " WHERE " + where + " ORDER BY " + orderBy(flip) + " LIMIT 1";
+    });
+    for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i].first, params[i].second);
+    Resetting done(st);
+    if (!db->step(st)) return false;
+    rowid = st.columnInt(0);
+    owedId.clear();
+    for (size_t j = 0; j < idColumns.size(); ++j) owedId.push_back(st.column(int(j) + 1, idTypes[j]));
+    rowOwed = true;
+    landOnRow();
+    return true;
+}
+
+void RecordsetImpl::payRow() const {
+    if (!rowOwed) return;
+    // Held as shared, never const: the values read here are the row's own, as it stands now.
+    auto& self = const_cast<RecordsetImpl&>(*this);
+    const std::vector<Variant> id = std::move(self.owedId);
+    self.owedId.clear();
+    self.rowOwed = false;
+    if (!onRow()) return;  // moved off it since: no row is current
+    const int64_t at = rowid;
+    try {
+        self.row.assign(fields.size(), Variant());
+        self.idExtra.clear();
+        for (size_t j = 0; j < idAt.size() && j < id.size(); ++j)
+            if (idAt[j] < 0) self.idExtra.push_back(id[j]);
+        self.readAgain(id);
+    } catch (...) {
+        // Still owed where the read did not get as far as another row.
+        if (rowid == at) {
+            self.owedId = id;
+            self.rowOwed = true;
+        }
+        throw;
+    }
+}
+
 // One component's comparison in index order: what = '=' equal, '>' after, '<' before.
 static void Compare(std::string& out, Params& params, const std::string& column, bool desc, const Variant& v,
                     std::optional<FieldType> type, char what) {
@@ -917,6 +963,7 @@ void RecordsetImpl::findAgain(const std::vector<Variant>& id, const std::vector<
 }
 
 void RecordsetImpl::readAgain(const std::vector<Variant>& id) {
+    payRow();
     const std::vector<Variant> before = row;
     readRowid(rowid);
     if (!idColumns.empty() && (deleted || identity() != id)) findAgain(id, before);
@@ -947,6 +994,7 @@ bool RecordsetImpl::stepFrom(bool forward) {
         pageChanges == db->conn->totalChanges()) {
         rowid = page.front().rowid;
         row = std::move(page.front().row);
+        rowOwed = false;
         page.pop_front();
         readIn = pageReadIn;
         readChanges = pageChanges;
@@ -1015,6 +1063,7 @@ bool RecordsetImpl::readAsItStands() const {
 void RecordsetImpl::needRow() const {
     checkOpen();
     if (!onRow()) Fail(err::kNoCurrentRecord);
+    payRow();
     if (deleted) Fail(err::kRecordDeleted);
 }
 
@@ -1139,7 +1188,9 @@ void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals) 
             if (i) where += " AND ";
             Compare(where, params, Quote(fields[keyFields[i]].column), keyDesc[i], key[i], fields[keyFields[i]].type, '=');
         }
-        found = fetch(where, params, false);
+        // Only the row id and the key where a read of the row later costs no round trip to a server
+        // (one row read at a time): a seek often asks no more than whether a row has the key.
+        found = db->conn->pageRows() == 1 ? fetchOwed(where, params) : fetch(where, params, false);
     } else if (o == ">=" || o == ">" || o == "<=" || o == "<") {
         bool forward = o[0] == '>';
         bool inclusive = o.size() == 2;
@@ -1174,6 +1225,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
         Fail(err::kSyntaxInCriteria);
     }
     CheckValueCount(parameters, values);
+    payRow();
     bool restart = fromEnd || !onRow();
     // Typed criteria: one run's bounds over the whole find. Its statements over the table are typed steps;
     // the rows held here are tried one statement each, the run asked between them and its functions
@@ -1452,6 +1504,7 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
         if (!id || id->size() != idColumns.size()) Fail(err::kInvalidBookmark);
     }
     if (type == dbOpenTable) {
+        payRow();
         // The rows after it are read again as well: a page read before may be older than this row.
         page.clear();
         forgetWalk();

@@ -103,9 +103,9 @@ void InTransaction(Conn& c, Steps&& steps) {
     SyncTransactionCount(c);
 }
 
-// A table's indexes dropped one by one, its rows deleted and then the table dropped with its
-// definitions, in short steps. (Rows deleted under their indexes would change pages all over each index
-// for every few rows: many times the work of dropping the index whole.)
+// A table's indexes dropped one by one, its rows deleted until few enough are left to drop whole, and
+// then the table dropped with its definitions, in short steps. (Rows deleted under their indexes would
+// change pages all over each index for every few rows: many times the work of dropping the index whole.)
 void Clear(Conn& c, const std::string& schema, const std::string& table) {
     for (;;) {
         bool gone = false;

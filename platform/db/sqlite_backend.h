@@ -108,6 +108,7 @@ public:
     }
 
 private:
+    friend class FreeingFast;
     NameSet tableNames(const std::string& schema);
     // Runs internal SQL with texts bound to ?1, ?2 …: the first column of its rows.
     std::vector<std::string> runBound(const std::string& sql, const std::vector<std::string>& texts = {});

@@ -17,6 +17,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/query_bounds.h"
+#include "platform/db/replacement_testing.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/sqlite_backend.h"
@@ -755,6 +756,44 @@ void SqliteConn::switchTableCopy(const std::string& schema, const std::string& t
     }
 }
 
+// A replaced table's pages are freed as they stand ("fast" secure delete), not each written over with
+// zeros first: with zeros, SQLite journals every page it frees and writes it back whole, many times the
+// work of the drop itself (a 1,000,000-row index held the store for about half a second). What the
+// pages held stays in the file's free pages until SQLite uses them again; the rows a step deletes are
+// still wiped on the pages it writes.
+class FreeingFast {
+public:
+    FreeingFast(SqliteConn& c, const std::string& schema) : c_(c), pragma_("PRAGMA " + Quote(schema) + ".secure_delete") {
+        const std::vector<std::string> was = c_.runBound(pragma_);
+        was_ = was.empty() ? "1" : was[0];
+        c_.exec(pragma_ + " = FAST", LockUse::Read);
+    }
+    ~FreeingFast() {
+        try {
+            c_.exec(pragma_ + " = " + std::to_string(std::atoi(was_.c_str())), LockUse::Read);
+        } catch (const rt::RuntimeError&) {
+        }
+    }
+    FreeingFast(const FreeingFast&) = delete;
+    FreeingFast& operator=(const FreeingFast&) = delete;
+
+private:
+    SqliteConn& c_;
+    std::string pragma_;
+    std::string was_;
+};
+
+// A table whose rows are on at most this many pages is dropped whole in one step: about 0.25 s of the
+// store's time on a machine where deleting them in steps takes seconds.
+static constexpr int64_t kDropWholePages = 40000;
+static std::atomic<int64_t> gDropWholePages{0};  // a test's bound in its place
+
+}  // namespace db::detail
+
+void db::testing::SetDropWholePages(int64_t pages) { db::detail::gDropWholePages = pages; }
+
+namespace db::detail {
+
 bool SqliteConn::dropAnIndex(const std::string& schema, const std::string& table) {
     const std::string s = Quote(schema) + ".";
     const std::vector<std::string> index = runBound("SELECT name FROM " + s +
@@ -762,21 +801,42 @@ bool SqliteConn::dropAnIndex(const std::string& schema, const std::string& table
                                                         "COLLATE NOCASE AND sql IS NOT NULL LIMIT 1",
                                                     {table});
     if (index.empty()) return false;
-    exec("DROP INDEX " + s + Quote(index[0]), LockUse::Write);
+    {
+        FreeingFast fast(*this, schema);
+        exec("DROP INDEX " + s + Quote(index[0]), LockUse::Write);
+    }
     runBound("DELETE FROM " + s + Quote(kIndexesMeta) + " WHERE tbl = ?1 AND sqlname = ?2", {table, index[0]});
     return true;
 }
 
 int64_t SqliteConn::deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) {
     const std::string t = Quote(schema) + "." + Quote(table);
+    FreeingFast fast(*this, schema);
+    const auto freePages = [&] {
+        const std::vector<std::string> n = runBound("PRAGMA " + Quote(schema) + ".freelist_count");
+        return n.empty() ? int64_t(0) : int64_t(std::atoll(n[0].c_str()));
+    };
+    const int64_t freeBefore = freePages();
     exec("DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + t + " LIMIT " + std::to_string(rows) + ")",
          LockUse::Write);
-    return changes();
+    const int64_t deleted = changes();
+    if (deleted == 0) return 0;
+    // The pages left, from the span of the row ids left at the pages per row these rows freed (one more
+    // page than they did, so as never to guess none): few enough, and the rest goes in one drop.
+    const std::vector<std::string> span = runBound("SELECT max(rowid) - min(rowid) + 1 FROM " + t, {});
+    const int64_t left = span.empty() ? 0 : std::atoll(span[0].c_str());
+    const int64_t freed = std::max<int64_t>(freePages() - freeBefore, 0) + 1;
+    const int64_t whole = gDropWholePages.load() > 0 ? gDropWholePages.load() : kDropWholePages;
+    if (left <= 0 || left * freed / deleted + freed <= whole) return 0;
+    return deleted;
 }
 
 void SqliteConn::dropTable(const std::string& schema, const std::string& table) {
     const std::string s = Quote(schema) + ".";
-    exec("DROP TABLE " + s + Quote(table), LockUse::Write);
+    {
+        FreeingFast fast(*this, schema);
+        exec("DROP TABLE " + s + Quote(table), LockUse::Write);
+    }
     for (const char* meta : {kTablesMeta, kFieldsMeta, kIndexesMeta})
         runBound("DELETE FROM " + s + Quote(meta) + " WHERE tbl = ?1", {table});
 }

@@ -173,6 +173,27 @@ TEST_F(TableReplacementTest, ACopyNeverSwitchedInGoesAndTheTableStaysAsItWas) {
     d.Close();
 }
 
+// The replaced rows are cleared whether they are dropped whole at once or deleted in steps first (a
+// bound of one page): the table holds only the new rows, and nothing of the old table or the copy is left.
+TEST_F(TableReplacementTest, TheReplacedRowsAreClearedWholeOrInStepsLeavingOnlyTheNewOnes) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    for (const int64_t pages : {int64_t(0), int64_t(1)}) {
+        SCOPED_TRACE(pages);
+        db::testing::SetDropWholePages(pages);
+        std::vector<std::string> many;
+        for (int i = 0; i < 3000; ++i) many.push_back("OLD" + std::to_string(100000 + i));
+        replace(d, many);
+        ASSERT_EQ(codes(d).size(), 3000u);
+        replace(d, {"N1", "N2"});
+        EXPECT_EQ(codes(d), (std::vector<std::string>{"N1", "N2"}));
+        EXPECT_EQ(d.TableDefs().size(), 2u);
+        db::TableReplacement next(d, "product1");
+        EXPECT_EQ(next.CopyName(), "product1~new~1");
+    }
+    db::testing::SetDropWholePages(0);
+    d.Close();
+}
+
 // The table stands under its name with exactly its old rows after a switch that fails between its two
 // renames, and after one whose process is killed there; the next replacement clears what they left.
 TEST_F(TableReplacementTest, ASwitchFailingOrKilledBetweenItsRenamesLeavesExactlyTheOldRows) {
@@ -365,6 +386,93 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(rows(), c.after);
         q.Close();
+        t.Close();
+    }
+    theirs.Close();
+    d.Close();
+}
+
+// A Seek for a key reads no more of the row it finds than its key: its values are read when first used,
+// as the row stands then, whether another station wrote it, deleted it or replaced the table (its row id
+// now another row's) meanwhile; a move, a bookmark and a write from it start at that row. (On a server
+// the row comes with the seek.)
+using RowFoundBySeek = TableReplacementTest;
+
+TEST_F(RowFoundBySeek, IsReadAsItStandsWhenItsValuesAreFirstUsedAndEveryMoveStartsFromIt) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    // The rows replaced by these codes, each with its SKU.
+    auto fill = [&](const std::vector<std::pair<std::string, std::string>>& rows) {
+        db::TableReplacement r(d, "product1");
+        db::Recordset rs = r.OpenRecordset();
+        ws.BeginTrans();
+        for (const auto& [code, sku] : rows) {
+            rs.AddNew();
+            rs.Fields("Product Code").setValue(code);
+            rs.Fields("SKU").setValue(sku);
+            rs.Update();
+        }
+        ws.CommitTrans();
+        rs.Close();
+        r.Switch();
+    };
+    auto skuOf = [&](const std::string& code) {
+        db::Recordset rs = d.OpenRecordset("SELECT [SKU] FROM [product1] WHERE [Product Code] = ?", {code});
+        return rs.Eof() ? std::string("none") : rs("SKU").textOr("");
+    };
+    enum class Then { Read, WrittenElsewhere, DeletedElsewhere, Replaced, Next, Previous, Bookmark, Written, Deleted };
+    struct Case {
+        Then then;
+        int error;
+        std::string seen;  // B's SKU as read, or the code moved to
+        std::string stored;  // B's SKU in the table after
+    } cases[] = {
+        {Then::Read, 0, "b", "b"},
+        {Then::WrittenElsewhere, 0, "b2", "b2"},
+        {Then::DeletedElsewhere, 3167, "", "none"},
+        {Then::Replaced, 0, "new b", "new b"},
+        {Then::Next, 0, "C", "b"},
+        {Then::Previous, 0, "A", "b"},
+        {Then::Bookmark, 0, "B", "b"},
+        {Then::Written, 0, "b+", "b+"},
+        {Then::Deleted, 0, "", "none"},
+    };
+    db::Workspace station;
+    db::Database theirs = station.OpenDatabase(data + "products.mdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.then));
+        fill({{"A", "a"}, {"B", "b"}, {"C", "c"}});
+        db::Recordset t = theirs.OpenRecordset("product1", db::dbOpenTable);
+        t.setIndex("Product Code");
+        t.Seek("=", {std::string("B")});
+        ASSERT_FALSE(t.NoMatch());
+        std::string seen;
+        const int error = ErrorOf([&] {
+            switch (c.then) {
+                case Then::Read: break;
+                case Then::WrittenElsewhere: d.Execute("UPDATE [product1] SET [SKU] = 'b2' WHERE [Product Code] = 'B'"); break;
+                case Then::DeletedElsewhere: d.Execute("DELETE FROM [product1] WHERE [Product Code] = 'B'"); break;
+                case Then::Replaced: fill({{"X", "new x"}, {"C", "new c"}, {"B", "new b"}, {"A", "new a"}}); break;
+                case Then::Next: t.MoveNext(); seen = t("Product Code").toText(); return;
+                case Then::Previous: t.MovePrevious(); seen = t("Product Code").toText(); return;
+                case Then::Bookmark: {
+                    const std::string mark = t.Bookmark();
+                    t.MoveFirst();
+                    t.setBookmark(mark);
+                    seen = t("Product Code").toText();
+                    return;
+                }
+                case Then::Written:
+                    t.Edit();
+                    t.Fields("SKU").setValue(t("SKU").textOr("") + "+");
+                    t.Update();
+                    break;
+                case Then::Deleted: return t.Delete();
+            }
+            seen = t("SKU").textOr("");
+        });
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(skuOf("B"), c.stored);
         t.Close();
     }
     theirs.Close();
