@@ -138,6 +138,44 @@ int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t
     return fd;
 }
 
+int OpenShared(const Folder& folder, std::string_view name, mode_t mode, bool& writable) {
+    const std::string n(name);
+    constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        writable = true;
+        int fd = ::openat(folder.fd(), n.c_str(), O_RDWR | kOpen);
+        if (fd < 0 && errno == ENOENT) {
+            fd = CreateExclusive(folder.fd(), n, O_RDWR, mode);
+            if (fd < 0 && errno == EEXIST) continue;  // made meanwhile (or a link put there): look again
+        }
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            writable = false;
+            fd = ::openat(folder.fd(), n.c_str(), O_RDONLY | kOpen);
+        }
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ELOOP || error == EISDIR || error == ENXIO) NotAPlainFile(folder.pathOf(n));
+            errno = error;
+            return -1;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            NotAPlainFile(folder.pathOf(n));
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
     if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;

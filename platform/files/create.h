@@ -162,6 +162,15 @@ int OpenForReadingIn(const Folder& folder, std::string_view name);
 // goes through CreatedFile.
 int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode);
 
+// Opens a plain file that several processes keep open together (a lock file beside a database), made with
+// `mode` (through CreateExclusive) when it is missing. Never through a link at its name, never blocking on
+// what holds it, never anything but a regular file: a link (dangling or not), a FIFO, a folder or a device
+// at the name is refused with 58 and the text "… is not a plain file", and is left as it was. Opened for
+// reading and writing where this user may, else for reading only (`writable` says which). The descriptor
+// (blocking as a plain file's does), or -1 with errno set where the file can be neither opened nor made (a
+// read-only folder without it).
+int OpenShared(const Folder& folder, std::string_view name, mode_t mode, bool& writable);
+
 // Renames a name in one folder to a name in another without replacing what may stand there: renameat2
 // with RENAME_NOREPLACE, or where the file system has none, a hard link at the new name and the old name
 // removed (a folder, which takes no hard link, is then not renamed). 0 or the errno (EEXIST when the new
