@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
 #include <utility>
@@ -391,6 +393,31 @@ TEST_F(StoreFiles, ALockFileNameHeldByALinkAFifoOrAFolderIsRefusedAndNeverWritte
         EXPECT_TRUE(S_ISREG(st.st_mode)) << lock;
         EXPECT_EQ(st.st_mode & 0777, 0660u) << lock;
     }
+}
+
+// A FIFO put where a database is looked for (in a folder others can write) is never opened so that the
+// program waits for a writer: the open is refused, and so is a copy or a compaction of it.
+TEST_F(StoreFiles, AFifoAtADatabasesNameIsRefusedWithoutWaiting) {
+    const std::string fifo = data + "fifo.mdb";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    std::vector<int> errors;
+    std::future<void> done = std::async(std::launch::async, [&] {
+        errors.push_back(ErrorOf([&] { ws.OpenDatabase(fifo); }));
+        errors.push_back(ErrorOf([&] { ws.CompactDatabase(fifo, data + "compacted.mdb"); }));
+        errors.push_back(ErrorOf([&] { db::CopyFile(fifo, data + "copy.mdb"); }));
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Held in an open: a writer lets it go on, and the test fails instead of hanging.
+        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        }
+        ADD_FAILURE() << "an open waited on the FIFO";
+    }
+    done.get();
+    EXPECT_EQ(errors, (std::vector<int>{3042, 3024, 53}));
+    EXPECT_FALSE(std::filesystem::exists(data + "compacted.mdb"));
+    EXPECT_FALSE(std::filesystem::exists(data + "copy.mdb"));
 }
 
 }  // namespace
