@@ -199,7 +199,13 @@ Backend& BackendOf(const std::string& path) { return IsServerFile(path) ? PgBack
 // ---- files ---------------------------------------------------------------------------------------------
 
 bool IsSqliteFile(const std::string& path, bool* readable) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a FIFO put at the name, and reads nothing but a regular file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
         *readable = false;
         return false;

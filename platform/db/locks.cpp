@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/db/dao.h"
 #include "platform/db/internal.h"
@@ -58,7 +60,8 @@ ExclusiveCount* MapExclusiveCount(int fd, const std::string& path) {
     // A mapped page is shared between the processes of one machine only: over NFS or SMB a station on
     // another machine would never see this count move, so a lock file there keeps every check.
     if (files::OnNetwork(std::filesystem::path(path).parent_path().string())) return nullptr;
-    const int own = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // The same file opened anew through its descriptor, never through its name again.
+    const int own = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (own < 0) return nullptr;
     struct stat ob;
     void* p = MAP_FAILED;
@@ -97,14 +100,19 @@ LockFile::LockFile(const std::string& path) : path_(path) {
             return;
         }
     }
-    // Made with the store's mode (owner and group: every station's user opens it to take its locks).
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENOENT) {
-        fd_ = files::CreateExclusive(AT_FDCWD, path, O_RDWR, files::kFileMode);
-        if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // Made with the store's mode (owner and group: every station's user opens it to take its locks). The
+    // data folder may be one others can write: a link, a FIFO or a folder put at the name is refused
+    // (throws), never followed, written through or waited on.
+    std::optional<files::Folder> folder;
+    try {
+        folder.emplace(files::Folder::OfFile(path));
+    } catch (const rt::RuntimeError&) {
+        // No folder, no lock file: the database beside it cannot be opened either.
     }
-    if (fd_ >= 0) exclusiveCount_ = MapExclusiveCount(fd_, path);
-    else fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool writable = false;
+    const size_t cut = path.find_last_of('/');
+    if (folder) fd_ = files::OpenShared(*folder, cut == std::string::npos ? path : path.substr(cut + 1), files::kFileMode, writable);
+    if (fd_ >= 0 && writable) exclusiveCount_ = MapExclusiveCount(fd_, path);
     struct stat sb;
     if (fd_ >= 0 && ::fstat(fd_, &sb) == 0) {
         dev_ = sb.st_dev;
@@ -115,7 +123,7 @@ LockFile::LockFile(const std::string& path) : path_(path) {
 bool LockFile::stillAtPath() const {
     // The file is held open here, so its inode is no other file's meanwhile.
     struct stat sb;
-    return fd_ >= 0 && ino_ != 0 && ::stat(path_.c_str(), &sb) == 0 && sb.st_dev == dev_ && sb.st_ino == ino_;
+    return fd_ >= 0 && ino_ != 0 && ::lstat(path_.c_str(), &sb) == 0 && sb.st_dev == dev_ && sb.st_ino == ino_;
 }
 
 LockFile::~LockFile() {

@@ -201,7 +201,7 @@ void ClearDeadCopies(const std::string& destination) {
         bool held = false;
         std::vector<int> taken;
         for (const std::string& path : {temp, temp + "~rows"}) {
-            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (fd < 0) {
                 held = held || errno != ENOENT;
                 continue;

@@ -138,6 +138,44 @@ int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t
     return fd;
 }
 
+int OpenShared(const Folder& folder, std::string_view name, mode_t mode, bool& writable) {
+    const std::string n(name);
+    constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        writable = true;
+        int fd = ::openat(folder.fd(), n.c_str(), O_RDWR | kOpen);
+        if (fd < 0 && errno == ENOENT) {
+            fd = CreateExclusive(folder.fd(), n, O_RDWR, mode);
+            if (fd < 0 && errno == EEXIST) continue;  // made meanwhile (or a link put there): look again
+        }
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            writable = false;
+            fd = ::openat(folder.fd(), n.c_str(), O_RDONLY | kOpen);
+        }
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ELOOP || error == EISDIR || error == ENXIO) NotAPlainFile(folder.pathOf(n));
+            errno = error;
+            return -1;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            NotAPlainFile(folder.pathOf(n));
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
     if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
@@ -163,7 +201,7 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     f.name_ = std::string(name);
     f.path_ = folder.pathOf(name);
     f.way_ = options.way;
-    if (f.name_.empty() || f.name_.find('/') != std::string::npos)
+    if (f.name_.empty() || f.name_.find('/') != std::string::npos || options.temporaryName.find('/') != std::string::npos)
         throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, f.path_ + " is not a file name.");
 
     // What holds the name now: only a plain file may be replaced.
@@ -173,14 +211,15 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     if (held && options.way != Way::ReplaceWhole) ThrowWithReason(EEXIST, f.path_);
 
     for (int attempt = 0;; ++attempt) {
-        f.made_ = options.way == Way::New ? f.name_ : f.name_ + "." + Digits() + ".tmp~";
+        const bool ownName = options.way == Way::New || !options.temporaryName.empty();
+        f.made_ = options.way == Way::New ? f.name_ : ownName ? options.temporaryName : f.name_ + "." + Digits() + ".tmp~";
         int error = Injected(CreateStep::Open, f.made_);
         if (error == 0) {
             f.fd_ = CreateExclusive(f.folder_.fd(), f.made_, O_RDWR, options.mode);
             if (f.fd_ < 0) error = errno;
         }
         if (error == 0) break;
-        if (error == EEXIST && options.way != Way::New && attempt < 100) continue;
+        if (error == EEXIST && !ownName && attempt < 100) continue;
         f.made_.clear();
         if (error == EEXIST) {
             struct stat now;
@@ -290,27 +329,100 @@ void CreatedFile::writeAt(int64_t offset, std::string_view bytes) {
     if (offset + static_cast<int64_t>(bytes.size()) > end_) end_ = offset + static_cast<int64_t>(bytes.size());
 }
 
-void CreatedFile::commit() {
+void CreatedFile::finish() {
+    if (fd_ < 0 && !made_.empty() && failed_ == 0) return;  // synced and closed already (commitAs tried a name)
     if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, path_ + " is not open for writing.");
     if (failed_ != 0) failStep(failed_, failedText_);
     if (int error = Injected(CreateStep::SyncFile, made_); error != 0 || (::fsync(fd_) != 0 && (error = errno) != EINVAL))
         failStep(error, "sync");
-    {
-        int error = Injected(CreateStep::Close, made_);
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0 && error == 0) error = errno;
-        if (error != 0) failStep(error, "close");
+    int error = Injected(CreateStep::Close, made_);
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) failStep(error, "close");
+}
+
+void CreatedFile::checkTemporary() {
+    // The temporary name must still hold this very file: another user may have renamed it aside and put
+    // something of his own in its place.
+    struct stat st;
+    if (::fstatat(folder_.fd(), made_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, dev_, ino_)) {
+        removeMade();
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               path_ + " was not written: its temporary file was moved or replaced while it was "
+                                       "written.");
     }
-    if (way_ != Way::New) {
-        // The temporary name must still hold this very file: another user may have renamed it aside and put
-        // something of his own in its place.
-        struct stat st;
-        if (::fstatat(folder_.fd(), made_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, dev_, ino_)) {
-            removeMade();
-            throw rt::RuntimeError(rt::err::kPathFileAccess,
-                                   path_ + " was not written: its temporary file was moved or replaced while it was "
-                                           "written.");
+}
+
+void CreatedFile::syncFolderAfterRename(bool replaced) {
+    int error = Injected(CreateStep::SyncFolder, made_);
+    if (error == 0 && ::fsync(folder_.fd()) != 0) error = errno;
+    if (error != 0 && error != EINVAL) {
+        // A name not known to be on the disk: a new file's goes too; a replacement stays, as the file it
+        // replaced is gone.
+        if (replaced) made_.clear();
+        failStep(error, "sync of its folder");
+    }
+    made_.clear();
+}
+
+std::optional<FileKey> KeyOf(const Folder& folder, std::string_view name) {
+    struct stat st;
+    if (::fstatat(folder.fd(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileKey{st.st_dev, st.st_ino,
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+bool CreatedFile::commitAs(std::string_view name, const std::optional<FileKey>& replacing) {
+    if (way_ == Way::New) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, path_ + " has no temporary name.");
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, folder_.pathOf(name) + " is not a file name.");
+    finish();
+    name_ = std::string(name);
+    path_ = folder_.pathOf(name);
+    checkTemporary();
+    int error = Injected(CreateStep::Rename, made_);
+    bool replaced = false;
+    if (error == 0 && replacing) {
+        if (::renameat2(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str(), RENAME_EXCHANGE) == 0) {
+            // What came out must be the file agreed to, unchanged; anything else goes back where it was.
+            if (KeyOf(folder_, made_) == replacing) {
+                ::unlinkat(folder_.fd(), made_.c_str(), 0);
+                replaced = true;
+            } else if (::renameat2(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str(), RENAME_EXCHANGE) == 0) {
+                return false;
+            } else {
+                // This file stands under the name and the other under the temporary name: say so, remove neither.
+                const int back = errno;
+                const std::string aside = folder_.pathOf(made_);
+                made_.clear();
+                throw rt::RuntimeError(ErrorNumberFor(back, path_), path_ + ": " + std::strerror(back) +
+                                                                        " (what was there stands under " + aside + ")");
+            }
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without the exchange: the name is looked at just before it is replaced.
+            if (KeyOf(folder_, name_) == replacing) {
+                if (::renameat(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str()) != 0) error = errno;
+                replaced = error == 0;
+            }
+        } else if (errno != ENOENT) {
+            error = errno;
         }
+    }
+    if (error == 0 && !replaced) {
+        error = RenameNoReplace(folder_.fd(), made_, folder_.fd(), name_);
+        if (error == EEXIST) return false;
+    }
+    if (error != 0) failStep(error, "rename");
+    made_ = name_;
+    syncFolderAfterRename(replaced);
+    return true;
+}
+
+void CreatedFile::commit() {
+    finish();
+    if (way_ != Way::New) {
+        checkTemporary();
         int error = Injected(CreateStep::Rename, made_);
         if (way_ == Way::NewWhole) {
             if (error == EINVAL || error == ENOSYS) {
@@ -335,15 +447,7 @@ void CreatedFile::commit() {
         }
         made_ = name_;
     }
-    int error = Injected(CreateStep::SyncFolder, made_);
-    if (error == 0 && ::fsync(folder_.fd()) != 0) error = errno;
-    if (error != 0 && error != EINVAL) {
-        // A name not known to be on the disk: a new file's goes too; a replacement stays, as the file it
-        // replaced is gone.
-        if (way_ == Way::ReplaceWhole) made_.clear();
-        failStep(error, "sync of its folder");
-    }
-    made_.clear();
+    syncFolderAfterRename(way_ == Way::ReplaceWhole);
 }
 
 void WriteAllOf(const FileHandle& in, CreatedFile& out) {

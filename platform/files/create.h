@@ -13,6 +13,10 @@
 //                   until the file is whole; a name taken meanwhile is refused (58).
 //     ReplaceWhole  made under a temporary name the same way and renamed over the name at Commit: a reader
 //                   sees the old file or the new one, whole.
+//   The temporary name may be one the caller gives (a claim other programs know, a print job's ".part").
+//   A name settled only at the end goes through commitAs: never replacing anything at the name but the
+//   one file the caller names (the file a user agreed to replace, unchanged since), and leaving anything
+//   else there as it was.
 // - Its mode is the suite's (kFileMode, 0660) or the one asked, whatever the umask; ReplaceWhole may keep
 //   the mode and group of the file it replaces instead (less any access for others).
 // - It is written through its own descriptor only: the name is never opened again. A caller that writes
@@ -41,6 +45,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,7 +93,21 @@ struct CreateOptions {
     // ReplaceWhole: the new file takes the mode and group of the file it replaces (less any access for
     // others), as far as this user may; `mode` when there is none.
     bool keepReplacedMode = false;
+    // NewWhole, ReplaceWhole: the temporary name to make the file under until Commit, in place of one of
+    // the helper's own (a name other programs know as a claim on the name, as a print job's "<name>.part").
+    // A temporary name that is taken is refused (58), as New refuses a name.
+    std::string temporaryName{};
 };
+
+// A file as it was when seen: what a user agreed to replace.
+struct FileKey {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t modified = 0;  // the time of its last change, in nanoseconds
+    bool operator==(const FileKey&) const = default;
+};
+// The key of the regular file a name of a folder holds (never through a link); none for anything else.
+std::optional<FileKey> KeyOf(const Folder& folder, std::string_view name);
 
 class CreatedFile {
 public:
@@ -121,11 +140,24 @@ public:
     // Puts the file under its name whole (see the contract above); throws, leaving nothing, when any step
     // fails or a write failed before.
     void commit();
+    // Commit for a file whose name is settled at the end (NewWhole or ReplaceWhole, a print job numbered when
+    // its name is taken meanwhile): puts the file under `name` of its folder in place of the name given at
+    // creation. Nothing at the name: the file is renamed there without replacing. With `replacing`, the
+    // one file the name may hold and be replaced by it: the file is exchanged with what the name holds
+    // (renameat2 RENAME_EXCHANGE), and what comes out is removed only when it is that very file, unchanged;
+    // anything else (a file, link or FIFO put there meanwhile) is put back as it was. False when the name
+    // holds anything else: the file stays, synced and closed, under its temporary name for another try.
+    // Other failures throw and leave nothing, as Commit does.
+    bool commitAs(std::string_view name, const std::optional<FileKey>& replacing = std::nullopt);
     // Removes what was made; no error.
     void abandon();
 
 private:
     [[noreturn]] void failStep(int error, std::string_view step);
+    // Sync and close, once; then checks that the temporary name still holds this very file.
+    void finish();
+    void checkTemporary();
+    void syncFolderAfterRename(bool replaced);
     void removeMade();
 
     Folder folder_;
@@ -161,6 +193,15 @@ int OpenForReadingIn(const Folder& folder, std::string_view name);
 // open rather than written and committed (a lock file, a database SQLite opens next); anything written
 // goes through CreatedFile.
 int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode);
+
+// Opens a plain file that several processes keep open together (a lock file beside a database), made with
+// `mode` (through CreateExclusive) when it is missing. Never through a link at its name, never blocking on
+// what holds it, never anything but a regular file: a link (dangling or not), a FIFO, a folder or a device
+// at the name is refused with 58 and the text "… is not a plain file", and is left as it was. Opened for
+// reading and writing where this user may, else for reading only (`writable` says which). The descriptor
+// (blocking as a plain file's does), or -1 with errno set where the file can be neither opened nor made (a
+// read-only folder without it).
+int OpenShared(const Folder& folder, std::string_view name, mode_t mode, bool& writable);
 
 // Renames a name in one folder to a name in another without replacing what may stand there: renameat2
 // with RENAME_NOREPLACE, or where the file system has none, a hard link at the new name and the old name

@@ -77,6 +77,10 @@ bool UsesReceiptDriver(const PrinterInfo& info) {
     return !info.deviceFile.empty() || info.receipt || IsRawQueue(info);
 }
 
+bool IsPagePrinter(const PrinterInfo& info) {
+    return info.outputFile.empty() && !info.driverName.empty() && !UsesReceiptDriver(info);
+}
+
 std::optional<PrinterInfo> DefaultPrinter(const std::vector<PrinterInfo>& printers) {
     for (const auto& p : printers)
         if (p.isDefault) return p;

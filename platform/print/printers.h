@@ -59,6 +59,12 @@ bool IsRawQueue(const PrinterInfo& info);
 // queue the device map marks as a receipt printer.
 bool UsesReceiptDriver(const PrinterInfo& info);
 
+// True for a page printer: an installed queue with a driver of its own that the receipt printer driver
+// does not drive (a laser printer). It takes pages only: a receipt printer's commands (a drawer kick, a
+// paper cut) sent to it raw would come out as pages or garbage, so none are. A printer chosen and deleted
+// since (GonePrinter, no driver known) is not one: its jobs fail naming it.
+bool IsPagePrinter(const PrinterInfo& info);
+
 // The default printer of a list: the one marked default, else the first; nothing for an empty list.
 std::optional<PrinterInfo> DefaultPrinter(const std::vector<PrinterInfo>& printers);
 

@@ -94,12 +94,10 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Renames `from` to `to` unless `to` exists; false when it does.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    const int error = files::RenameNoReplace(AT_FDCWD, from, AT_FDCWD, to);
-    if (error == EEXIST) return false;
-    if (error != 0) FailFile(to, error);
-    return true;
+// The last part of a path: the name in its folder.
+std::string NameOf(const std::string& path) {
+    const size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 QPageSize::PageSizeId PageId(int paperSize) {
@@ -118,17 +116,13 @@ QColor ColorOf(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0x
 }  // namespace
 
 QtBackend::QtBackend(std::string queue, std::string pdfPath, PdfJobs jobs)
-    : queue_(std::move(queue)), pdfPath_(std::move(pdfPath)), pdfJobs_(jobs), consented_(IdOf(pdfPath_)) {}
+    : queue_(std::move(queue)), pdfPath_(std::move(pdfPath)), pdfJobs_(jobs), consented_(KeyOf(pdfPath_)) {}
 
-QtBackend::FileId QtBackend::IdOf(const std::string& path) {
-    FileId id;
+std::optional<files::FileKey> QtBackend::KeyOf(const std::string& path) {
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return id;
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    return id;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return files::FileKey{st.st_dev, st.st_ino,
+                          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + static_cast<int64_t>(st.st_mtim.tv_nsec)};
 }
 
 QtBackend::~QtBackend() { AbortDoc(); }
@@ -211,15 +205,19 @@ void QtBackend::ClaimPdfName() {
         std::unique_ptr<files::CreatedFile> file;
         try {
             // Made with the store's files' mode whatever the umask (a receipt or a report is the store's
-            // business), and written through its descriptor only.
-            file = std::make_unique<files::CreatedFile>(files::CreatedFile::At(part, {files::Way::New}));
+            // business), written through its descriptor only, and put under its name by the file layer.
+            file = std::make_unique<files::CreatedFile>(files::CreatedFile::At(
+                name, {.way = mayReplace ? files::Way::ReplaceWhole : files::Way::NewWhole,
+                       .temporaryName = NameOf(part)}));
         } catch (const rt::RuntimeError& e) {
-            if (e.number() == rt::err::kFileAlreadyExists) continue;  // another job is being written under this name
+            // Another job is being written under this name, or the name was taken (by a file, a link ...).
+            if (e.number() == rt::err::kFileAlreadyExists) continue;
             Fail("the file " + name + " cannot be written (" + e.description() + ")");
         }
         struct stat st;
         if (::fstat(file->fd(), &st) != 0) FailFile(name, errno);
-        part_ = FileId{true, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino), 0};
+        partDevice_ = st.st_dev;
+        partInode_ = st.st_ino;
         partFile_ = std::move(file);
         jobPath_ = name;
         partPath_ = part;
@@ -231,15 +229,11 @@ void QtBackend::ClaimPdfName() {
 }
 
 void QtBackend::DropPart() noexcept {
+    // Only the file this job made: a name someone else put there meanwhile is theirs.
     if (partFile_) {
         partFile_->abandon();
         partFile_.reset();
     }
-    if (partPath_.empty()) return;
-    // Only the file this job made: a name someone else put there meanwhile is theirs.
-    struct stat st;
-    if (::lstat(partPath_.c_str(), &st) == 0 && st.st_dev == part_.device && st.st_ino == part_.inode)
-        ::unlink(partPath_.c_str());
     partPath_.clear();
 }
 
@@ -253,37 +247,27 @@ void QtBackend::PutPdfInPlace() {
     const int error = static_cast<PartFile*>(out_.get())->error();
     out_.reset();
     if (error != 0) FailWrite(error);
-    // Synced, closed and checked by the helper; the ".part" stays under its name until it is renamed.
-    try {
-        partFile_->commit();
-    } catch (const rt::RuntimeError& e) {
+    // The ".part" must still hold the file written: another user may have put his own in its place.
+    struct stat st;
+    if (::lstat(partPath_.c_str(), &st) != 0 || st.st_dev != partDevice_ || st.st_ino != partInode_) {
         const std::string name = jobPath_;
         DropPart();
-        Fail("the job was not printed into the file " + name + " (" +
-             (e.number() == rt::err::kDiskFull ? Reason(name, ENOSPC) : e.description()) + ")");
+        Fail("the job was not printed into the file " + name + " (its temporary file was replaced while it was written)");
     }
-    partFile_.reset();
-    // The name must still hold the file written: another user may have put his own in its place.
-    struct stat st;
-    if (::lstat(partPath_.c_str(), &st) != 0 || st.st_dev != part_.device || st.st_ino != part_.inode) {
-        partPath_.clear();
-        Fail("the job was not printed into the file " + jobPath_ + " (its temporary file was replaced while it was written)");
-    }
-    // The chosen file is replaced only while it is the one the user agreed to replace (or none is there).
-    bool placed = false;
-    if (mayReplace_ && IdOf(jobPath_) == consented_) {
-        if (::rename(partPath_.c_str(), jobPath_.c_str()) != 0) FailWrite(errno);
-        placed = true;
-    }
-    for (int n = 2; !placed;) {
+    // Synced, closed, put in place and synced with its folder by the file layer. The chosen file is replaced
+    // only while it is the one the user agreed to replace (or none is there); a name taken meanwhile by
+    // anything else is left as it was, and the job takes the next free name no other job has claimed.
+    for (int n = 2;;) {
+        bool placed = false;
         try {
-            placed = RenameNoReplace(partPath_, jobPath_);
-        } catch (const rt::RuntimeError&) {
+            placed = partFile_->commitAs(NameOf(jobPath_), mayReplace_ && jobPath_ == pdfPath_ ? consented_ : std::nullopt);
+        } catch (const rt::RuntimeError& e) {
+            const std::string name = jobPath_;
             DropPart();
-            throw;
+            Fail("the job was not printed into the file " + name + " (" +
+                 (e.number() == rt::err::kDiskFull ? Reason(name, ENOSPC) : e.description()) + ")");
         }
         if (placed) break;
-        // A file came under the name meanwhile: the next free one that no other job has claimed.
         do {
             if (n >= 100000) {
                 DropPart();
@@ -292,17 +276,10 @@ void QtBackend::PutPdfInPlace() {
             jobPath_ = NumberedName(n++);
         } while (Exists(jobPath_) || Exists(jobPath_ + ".part"));
     }
+    partFile_.reset();
     partPath_.clear();
-    try {
-        files::SyncFolderOf(jobPath_);
-    } catch (const rt::RuntimeError& e) {
-        // Not known to be on the disk: nothing stays under the name.
-        if (::lstat(jobPath_.c_str(), &st) == 0 && st.st_dev == part_.device && st.st_ino == part_.inode)
-            ::unlink(jobPath_.c_str());
-        Fail("the job was not printed into the file " + jobPath_ + " (" + e.description() + ")");
-    }
     // A later job that replaces (Replace) replaces the file this one wrote.
-    if (jobPath_ == pdfPath_) consented_ = IdOf(pdfPath_);
+    if (jobPath_ == pdfPath_) consented_ = KeyOf(pdfPath_);
 }
 
 double QtBackend::Dev(double twips) const { return twips * kDotsPerInch / 1440.0; }

@@ -26,14 +26,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/devices/devicemap.h"
+#include "platform/files/create.h"
 #include "platform/print/backend.h"
-
-namespace files {
-class CreatedFile;
-}
 
 class QBuffer;
 class QIODevice;
@@ -74,14 +72,8 @@ public:
     void AbortDoc() noexcept override;
 
 private:
-    // What identifies a file on disk: the chosen file the user agreed to replace.
-    struct FileId {
-        bool exists = false;
-        unsigned long long device = 0, inode = 0;
-        long long modified = 0;
-        bool operator==(const FileId&) const = default;
-    };
-    static FileId IdOf(const std::string& path);
+    // The plain file a path names now (never through a link): the chosen file the user agreed to replace.
+    static std::optional<files::FileKey> KeyOf(const std::string& path);
 
     QtBackend(std::string queue, std::string pdfPath, PdfJobs jobs);
     void Configure(QPrinter& printer, const JobSettings& settings) const;
@@ -91,7 +83,7 @@ private:
     // Claims the name the next PDF job is written under (jobPath_, with its ".part" created and open).
     void ClaimPdfName();
     // Checks that the ".part" was written whole, puts it in place under jobPath_ (or the next free name)
-    // and syncs it with its folder.
+    // and syncs it with its folder, through the file layer (CreatedFile::commitAs).
     void PutPdfInPlace();
     // Lets go of the ".part": closed, and removed while its name is still the file this job made.
     void DropPart() noexcept;
@@ -102,10 +94,11 @@ private:
     std::string queue_;
     std::string pdfPath_;
     PdfJobs pdfJobs_;
-    FileId consented_;     // the chosen file as it was when chosen
+    std::optional<files::FileKey> consented_;  // the chosen file as it was when chosen
     int pdfWritten_ = 0;   // jobs written into the file's names
     std::string partPath_;
-    FileId part_;          // the ".part" this job created
+    dev_t partDevice_ = 0;  // the ".part" this job created
+    ino_t partInode_ = 0;
     std::unique_ptr<files::CreatedFile> partFile_;  // the ".part" until it is committed
     std::string jobPath_;  // the open job's final name
     bool mayReplace_ = false;  // the open job may replace the chosen file (when it is still the one consented to)

@@ -40,6 +40,17 @@ void PrintedMethod(RegisterState& st, StationDevices& devices, int method) {
     }
 }
 
+// The methods that write to the receipt printer's port as a file (the others that reach the drawer through
+// the receipt printer print on its object or send it a raw job).
+bool ThroughPort(int method, int driver) {
+    switch (method) {
+    case 5: return driver != ReceiptPrinterDriver::EpsonTmT88 && driver != ReceiptPrinterDriver::StarSp212;
+    case 6: return driver != ReceiptPrinterDriver::EpsonTmT88 && driver != ReceiptPrinterDriver::EpsonTmu200;
+    case 7: case 8: case 10: case 11: case 12: case 13: case 16: case 17: case 19: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 void OpenDrawer(RegisterState& st, StationDevices& devices) {
@@ -50,10 +61,18 @@ void OpenDrawer(RegisterState& st, StationDevices& devices) {
         // The methods that reach the drawer through the receipt printer (its object, its queue, its port)
         // have no drawer behind a PDF file: they send nothing into the receipts' file and say why.
         const bool serial = method == 1 || method == 2 || method == 9;
-        if (!serial && method != 0 && method != 4 && method != 20 && method <= 22 && devices.Printer &&
-            PrintsIntoFile(*devices.Printer))
-            throw rt::RuntimeError(prn::kPrinterError,
-                                   "The drawer opens through the receipt printer, and the receipts go into a PDF file");
+        if (!serial && method != 0 && method != 4 && method != 20 && method <= 22 && devices.Printer) {
+            if (PrintsIntoFile(*devices.Printer))
+                throw rt::RuntimeError(prn::kPrinterError,
+                                       "The drawer opens through the receipt printer, and the receipts go into a PDF file");
+            // Nor has a page printer (a laser receipt's): the kick belongs to the drawer's own port or to
+            // nothing, never to the page printer's queue.
+            const std::string page = PagePrinterReached(st, devices, ThroughPort(method, driver));
+            if (!page.empty())
+                throw rt::RuntimeError(prn::kPrinterError,
+                                       "The drawer opens through the receipt printer, and the receipts go to the page "
+                                       "printer " + page);
+        }
         switch (method) {
         case 1: devices.MSComm1.Output(std::string(13, '@')); break;
         case 2: {

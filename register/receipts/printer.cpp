@@ -4,6 +4,8 @@
 
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/print/printers.h"
+#include "platform/print/raw.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -55,6 +57,20 @@ void GiveStationPrinter(StationDevices& devices, std::unique_ptr<prn::Printer> p
 }
 
 bool PrintsIntoFile(const prn::Printer& printer) { return !printer.Current().outputFile.empty(); }
+
+std::string PagePrinterReached(const RegisterState& st, const StationDevices& devices, bool throughPort) {
+    if (!devices.Printer) return "";
+    const prn::PrinterInfo& current = devices.Printer->Current();
+    if (!throughPort) return prn::IsPagePrinter(current) ? current.deviceName : "";
+    const std::vector<prn::PrinterInfo>& printers = devices.Printer->Printers();
+    const auto target = prn::PortDestination(devices.Map, printers, st.StationSettings.PrinterPort);
+    if (!target || target->kind != dev::PortTarget::Kind::Queue) return "";
+    if (prn::IsPagePrinter(current) && prn::PrinterDestination(current) == *target) return current.deviceName;
+    for (const prn::PrinterInfo& p : printers) {
+        if (prn::IsPagePrinter(p) && prn::PrinterDestination(p) == *target) return p.deviceName;
+    }
+    return "";
+}
 
 void NotePrintFailure(RegisterState& st, const std::string& reason) {
     st.DialogExchange.DialogResult = 1;
@@ -138,7 +154,8 @@ void WritePrinterPort(RegisterState& st, StationDevices& devices, const std::str
 void CutPaper(RegisterState& st, StationDevices& devices) {
     const int method = Cell(st, SysDefCell::CutCommand);
     if (method == 0) return;
-    if (devices.Printer && PrintsIntoFile(*devices.Printer)) return;  // no paper to cut
+    // No paper to cut in a file, and none that takes a cut on a page printer.
+    if (devices.Printer && (PrintsIntoFile(*devices.Printer) || prn::IsPagePrinter(devices.Printer->Current()))) return;
     const std::string CRLF = "\r\n";
     try {
         // Raw routes: a job of their own, the printer object untouched.
@@ -192,7 +209,8 @@ void ReversePaper(RegisterState& st, StationDevices& devices) {
     const int v = Cell(st, SysDefCell::TractorReverse);
     if (v == 0 || v == 1) return;
     const int count = v <= 100 ? v - 1 : v - 101;
-    if (devices.Printer && PrintsIntoFile(*devices.Printer)) return;  // no paper to feed back
+    if (devices.Printer && (PrintsIntoFile(*devices.Printer) || prn::IsPagePrinter(devices.Printer->Current())))
+        return;  // no paper to feed back
     try {
         prn::Printer& p = StationPrinter(devices);
         prn::AbortOnFailure abort(p);

@@ -55,6 +55,12 @@ void GiveStationPrinter(StationDevices& devices, std::unique_ptr<prn::Printer> p
 // and end nothing there; it has no paper to cut or feed back, and no drawer behind it.
 bool PrintsIntoFile(const prn::Printer& printer);
 
+// The name of the page printer (prn::IsPagePrinter) that the receipt printer's commands would reach, or ""
+// when they reach none: through the printer object or a raw job (the current printer), or, with
+// `throughPort`, through the receipt printer's port (StationSettings.PrinterPort) where it leads to a page
+// printer's queue. A port the device map sends to a device or a raw queue of its own is the drawer's.
+std::string PagePrinterReached(const RegisterState& st, const StationDevices& devices, bool throughPort);
+
 // A printing step failed: DialogResult := 1 for the caller that asks about it, and the reason (the
 // error's text) kept in DialogExchange.PrintError unless an earlier failure's is kept already. A caller
 // clears PrintError when it sets DialogResult to 0 before printing.
@@ -82,12 +88,12 @@ void RawPrint(RegisterState& st, StationDevices& devices, const std::string& tex
 // port write that leads where its jobs go join that print's one job in place of leaving on their own.
 void WritePrinterPort(RegisterState& st, StationDevices& devices, const std::string& text);
 
-// Cuts the paper by settings cell 61 (nothing into a PDF file). A failure shows "Paper Cutting Error"; a
-// job it was printing is aborted.
+// Cuts the paper by settings cell 61 (nothing into a PDF file or on a page printer). A failure shows
+// "Paper Cutting Error"; a job it was printing is aborted.
 void CutPaper(RegisterState& st, StationDevices& devices);
 
-// After a tractor-fed receipt, feeds the paper back by settings cell 78 (nothing into a PDF file). A
-// failure shows "Printer Error"; a job it was printing is aborted.
+// After a tractor-fed receipt, feeds the paper back by settings cell 78 (nothing into a PDF file or on a
+// page printer). A failure shows "Printer Error"; a job it was printing is aborted.
 void ReversePaper(RegisterState& st, StationDevices& devices);
 
 // Prints the tape receipt's logo (only when its picture is loaded) and the heading lines 1 to 4

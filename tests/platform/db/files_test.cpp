@@ -1,11 +1,16 @@
 // Whole-database work through the file facade and the workspace: copies, restores, sizes, listings,
 // compaction and checks.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/dbfiles.h"
@@ -300,6 +305,119 @@ TEST_F(StoreFiles, ACopyLeavesAloneWhatALiveCopyOrANewDatabaseHoldsBesideItsDest
         EXPECT_EQ(beside("made.mdb"), std::set<std::string>{});
         EXPECT_EQ(Rows(archives + "made.mdb", "sales"), 5);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The text a refused lock name gives (0 and "" when the open goes on).
+std::pair<int, std::string> RefusalOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rt::RuntimeError& e) {
+        return {e.number(), e.description()};
+    }
+    return {0, ""};
+}
+
+// A standalone database in a folder every user can write (no sticky bit), and the store itself, where
+// another user put something of his at the lock file's name before the open: a link to a file of his or of
+// the store's user (an empty one, one with bytes, the store's own database), a link to nowhere, a FIFO, a
+// folder. The open is refused naming the lock file; nothing is written through the link, no file is made
+// where it points, nothing waits on the FIFO, and the name is left as it was. Without the name, the next
+// open makes a plain lock file of the suite's mode.
+TEST_F(StoreFiles, ALockFileNameHeldByALinkAFifoOrAFolderIsRefusedAndNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    const fs::path open = dir.path() / "open", his = dir.path() / "his";
+    fs::create_directories(open);
+    fs::create_directories(his);
+    fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+    const std::string scratch = (open / "scratch.mdb").string();
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    fs::remove(scratch + "-lock");
+    const std::string sales = testsupport::ReadBytes(dir.path() / "store.db").substr(0, 100);
+
+    enum class Kind { Link, Fifo, Folder };
+    const struct {
+        const char* what;
+        Kind kind;
+        fs::path target;
+        std::string bytes;  // the target's bytes before (a file of his)
+    } cases[] = {
+        {"a link to his empty file", Kind::Link, his / "empty", ""},
+        {"a link to a file with bytes", Kind::Link, his / "notes.txt", "ABCDEFGHIJKLMNOP"},
+        {"a link to nowhere", Kind::Link, his / "made", ""},
+        {"a link to the store itself", Kind::Link, dir.path() / "store.db", ""},
+        {"a FIFO", Kind::Fifo, {}, ""},
+        {"a folder", Kind::Folder, {}, ""},
+    };
+    for (const std::string& database : {scratch, data + "products.mdb"}) {
+        const std::string lock = database == scratch ? scratch + "-lock" : data + "store.db-lock";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(database + ": " + c.what);
+            fs::remove_all(lock);
+            if (c.kind == Kind::Link && c.target.filename() != "made" && c.target.filename() != "store.db")
+                testsupport::WriteBytes(c.target, c.bytes);
+            if (c.kind == Kind::Link) fs::create_symlink(c.target, lock);
+            if (c.kind == Kind::Fifo) {
+                ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0);
+            }
+            if (c.kind == Kind::Folder) fs::create_directory(lock);
+            for (const bool exclusive : {false, true}) {
+                EXPECT_EQ(RefusalOf([&] { ws.OpenDatabase(database, exclusive); }),
+                          std::make_pair(58, lock + " is not a plain file (a link or another kind of name holds it); "
+                                                "nothing was written there."));
+            }
+            const fs::file_status held = fs::symlink_status(lock);
+            EXPECT_EQ(held.type(), c.kind == Kind::Link   ? fs::file_type::symlink
+                                   : c.kind == Kind::Fifo ? fs::file_type::fifo
+                                                          : fs::file_type::directory);
+            if (c.kind == Kind::Link && c.target.filename() == "made") {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(c.target)));
+            } else if (c.kind == Kind::Link && c.target.filename() != "store.db") {
+                EXPECT_EQ(testsupport::ReadBytes(c.target), c.bytes);
+            }
+        }
+        fs::remove_all(lock);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "store.db").substr(0, 100), sales);
+    // The names free again: the lock files are made, plain and of the suite's mode, and the opens go on.
+    {
+        db::Database s = ws.OpenDatabase(scratch, true);
+        db::Database p = ws.OpenDatabase(data + "products.mdb");
+    }
+    for (const std::string& lock : {scratch + "-lock", data + "store.db-lock"}) {
+        struct stat st;
+        ASSERT_EQ(::lstat(lock.c_str(), &st), 0) << lock;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << lock;
+        EXPECT_EQ(st.st_mode & 0777, 0660u) << lock;
+    }
+}
+
+// A FIFO put where a database is looked for (in a folder others can write) is never opened so that the
+// program waits for a writer: the open is refused, and so is a copy or a compaction of it.
+TEST_F(StoreFiles, AFifoAtADatabasesNameIsRefusedWithoutWaiting) {
+    const std::string fifo = data + "fifo.mdb";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    std::vector<int> errors;
+    std::future<void> done = std::async(std::launch::async, [&] {
+        errors.push_back(ErrorOf([&] { ws.OpenDatabase(fifo); }));
+        errors.push_back(ErrorOf([&] { ws.CompactDatabase(fifo, data + "compacted.mdb"); }));
+        errors.push_back(ErrorOf([&] { db::CopyFile(fifo, data + "copy.mdb"); }));
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Held in an open: a writer lets it go on, and the test fails instead of hanging.
+        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        }
+        ADD_FAILURE() << "an open waited on the FIFO";
+    }
+    done.get();
+    EXPECT_EQ(errors, (std::vector<int>{3042, 3024, 53}));
+    EXPECT_FALSE(std::filesystem::exists(data + "compacted.mdb"));
+    EXPECT_FALSE(std::filesystem::exists(data + "copy.mdb"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,57 @@ TEST(ReadingOpen, OnlyARegularFileOpensAndNothingBlocks) {
     const files::Folder folder = files::Folder::Open(dir.str());
     EXPECT_EQ(FailureOf([&] { ::close(files::OpenForReadingIn(folder, "fifo.out")); }).number,
               rt::err::kFileAlreadyExists);
+}
+
+// A file whose name is settled at the end, under a temporary name of the caller's: at the last step before
+// it is put in place, what the name holds is one of: nothing, the file agreed to replace, that file changed
+// since, another file put in its place, a link, a FIFO. Only nothing or the agreed file, unchanged, take
+// it; anything else is left as it was, and the file, still whole under its temporary name, takes the next
+// name tried. A taken temporary name is refused as a taken name.
+TEST(CreatedFiles, ANameSettledAtTheEndReplacesOnlyTheAgreedFile) {
+    enum class At { Nothing, Agreed, Changed, Another, Link, Fifo };
+    for (const At at : {At::Nothing, At::Agreed, At::Changed, At::Another, At::Link, At::Fifo}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        testsupport::TempDir dir;
+        const fs::path name = dir / "day.pdf";
+        testsupport::WriteBytes(name, "agreed");
+        const files::Folder folder = files::Folder::Open(dir.str());
+        const std::optional<files::FileKey> agreed = files::KeyOf(folder, "day.pdf");
+        ASSERT_TRUE(agreed);
+        CreatedFile out = CreatedFile::In(folder, "day.pdf", {.way = Way::ReplaceWhole, .temporaryName = "day.pdf.part"});
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"day.pdf", "day.pdf.part"}));
+        EXPECT_EQ(FailureOf([&] { CreatedFile::In(folder, "day.pdf", {.way = Way::ReplaceWhole, .temporaryName = "day.pdf.part"}); }).number,
+                  rt::err::kFileAlreadyExists);
+        out.write("new");
+        HookScope hook([&](CreateStep step, const std::string&) {
+            if (step != CreateStep::Rename) return 0;
+            if (at != At::Agreed && at != At::Changed) fs::rename(name, dir / "aside");
+            if (at == At::Changed) {
+                struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+                ::utimensat(AT_FDCWD, name.c_str(), times, 0);
+            }
+            if (at == At::Another) testsupport::WriteBytes(name, "his");
+            if (at == At::Link) fs::create_symlink(dir / "aside", name);
+            if (at == At::Fifo) ::mkfifo(name.c_str(), 0666);
+            return 0;
+        });
+        const bool placed = out.commitAs("day.pdf", agreed);
+        EXPECT_EQ(placed, at == At::Nothing || at == At::Agreed);
+        if (placed) {
+            EXPECT_EQ(testsupport::ReadBytes(name), "new");
+            continue;
+        }
+        const fs::file_status held = fs::symlink_status(name);
+        EXPECT_EQ(held.type(), at == At::Link ? fs::file_type::symlink : at == At::Fifo ? fs::file_type::fifo : fs::file_type::regular);
+        if (at == At::Changed || at == At::Another) {
+            EXPECT_EQ(testsupport::ReadBytes(name), at == At::Changed ? "agreed" : "his");
+        }
+        EXPECT_EQ(testsupport::ReadBytes(dir / "day.pdf.part"), "new");
+        ASSERT_TRUE(out.commitAs("day-2.pdf", agreed));
+        EXPECT_EQ(testsupport::ReadBytes(dir / "day-2.pdf"), "new");
+        EXPECT_EQ(ModeOf(dir / "day-2.pdf"), 0660u);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "day.pdf.part")));
+    }
 }
 
 }  // namespace createtest

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/create.h"
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
 #include "platform/print/qtbackend.h"
@@ -148,6 +149,56 @@ TEST(PrintDelivery, APartSwappedForALinkGetsNothingOfTheJob) {
     ASSERT_EQ(::stat((dir / "aside").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660u);
     EXPECT_EQ(testsupport::ReadBytes(dir / "aside").substr(0, 5), "%PDF-");
+}
+
+// The chosen file the user agreed to replace, in a folder others can write: at the last step before the
+// job's file is put in place, another user moves the agreed file aside and puts something of his at the
+// chosen name (a file, a link to a file of his, a FIFO). What he put there is left as it was, the job's
+// file takes the next free name, whole, and the agreed file is where he moved it. Untouched, the agreed
+// file alone is replaced.
+TEST(PrintDelivery, TheAgreedFileAloneIsReplacedNeverWhatAnotherUserPutInItsPlace) {
+    namespace fs = std::filesystem;
+    enum class Planted { Nothing, File, Link, Fifo };
+    for (const Planted planted : {Planted::Nothing, Planted::File, Planted::Link, Planted::Fifo}) {
+        SCOPED_TRACE(static_cast<int>(planted));
+        testsupport::TempDir dir;
+        fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace);
+        const std::string pdf = dir / "report.pdf";
+        const std::string his = dir / "his.txt";
+        testsupport::WriteBytes(pdf, "the report of yesterday");
+        testsupport::WriteBytes(his, "his own file");
+        Printer p(QtBackend::ForPdf(pdf), PdfFilePrinter(pdf));
+        bool moved = false;
+        files::SetCreateStepHook([&](files::CreateStep step, const std::string&) {
+            if (step != files::CreateStep::Rename || moved || planted == Planted::Nothing) return 0;
+            moved = true;
+            fs::rename(pdf, dir / "aside.pdf");
+            if (planted == Planted::File) testsupport::WriteBytes(pdf, "planted by him");
+            if (planted == Planted::Link) fs::create_symlink(his, pdf);
+            if (planted == Planted::Fifo) ::mkfifo(pdf.c_str(), 0666);
+            return 0;
+        });
+        const std::string error = ErrorOf([&] { PrintReport(p); });
+        files::SetCreateStepHook(nullptr);
+        EXPECT_EQ(error, "");
+        if (planted == Planted::Nothing) {
+            EXPECT_EQ(testsupport::ReadBytes(pdf).substr(0, 5), "%PDF-");
+            EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"his.txt", "report.pdf"}));
+            continue;
+        }
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"aside.pdf", "his.txt", "report-2.pdf", "report.pdf"}));
+        EXPECT_EQ(testsupport::ReadBytes(dir / "aside.pdf"), "the report of yesterday");
+        EXPECT_EQ(testsupport::ReadBytes(dir / "report-2.pdf").substr(0, 5), "%PDF-");
+        EXPECT_EQ(testsupport::ReadBytes(his), "his own file");
+        const fs::file_status at = fs::symlink_status(pdf);
+        EXPECT_EQ(at.type(), planted == Planted::Link   ? fs::file_type::symlink
+                             : planted == Planted::Fifo ? fs::file_type::fifo
+                                                        : fs::file_type::regular);
+        if (planted == Planted::File) {
+            EXPECT_EQ(testsupport::ReadBytes(pdf).substr(0, 20), "planted by him");
+        }
+    }
 }
 
 // Through a print server: a laser queue takes the job as one PDF; once it refuses jobs (cupsreject), or

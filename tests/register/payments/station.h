@@ -58,7 +58,7 @@ struct Station : ::testing::Test {
         st.FontSettings.FontName = "Courier New";
         st.FontSettings.FontSize = 10;
         devices.Printer = std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(recording),
-                                                         prn::PrinterInfo{"EPSON TM-T88", "LPT1:", "raw", true});
+                                                         prn::PrinterInfo{"EPSON TM-T88", "LPT1:", "Local Raw Printer", true});
         auto sink = std::make_unique<prn::RecordingRawSink>();
         raw = sink.get();
         devices.RawSink = std::move(sink);

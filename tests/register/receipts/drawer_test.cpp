@@ -239,4 +239,53 @@ TEST_F(Drawer, IntoAPdfFileNothingMeantForThePrinterLandsInTheFile) {
     EXPECT_EQ(prompts.shown().size(), 6u);
 }
 
+// A laser receipt: the station's printer is a page printer (a queue with a driver of its own). The drawer
+// methods through the receipt printer's object, its raw jobs and its port send nothing to the page
+// printer's queue and say why; a port the device map sends to the drawer's own device still gets the kick;
+// a paper cut and a reverse feed do nothing there.
+TEST_F(Drawer, OnAPagePrinterTheKickGoesOnlyToTheDrawersOwnPortOrNowhere) {
+    const prn::PrinterInfo laser{"Laser", "ipp://localhost/printers/Laser", "Generic PDF Printer"};
+    devices.Printer = std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(recording), laser);
+    devices.Printer->SetPrinters({laser, prn::PrinterInfo{kQueue, "LPT1:", "Local Raw Printer"}});
+    st.StationSettings.PrinterDevice = "Laser";
+    st.StationSettings.PrinterPort = laser.port;
+    cell(SysDefCell::DefaultReceiptType, 2);
+    const struct {
+        int method, driver;
+    } refused[] = {{3, 2}, {5, 2}, {5, 4}, {5, 0}, {6, 2}, {6, 5}, {6, 0}, {7, 0}, {12, 0}, {14, 2}, {16, 0}, {18, 2}, {19, 0}, {21, 5}};
+    st.DrawerOpenString = B({0x1B, 0x70, 0x00, 0x19, 0xFA});
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.driver));
+        cell(SysDefCell::DrawerType, c.method);
+        cell(SysDefCell::PrinterDriver, c.driver);
+        prompts.ExpectBox("Error Opening Cash Drawer. The drawer opens through the receipt printer, and the receipts "
+                          "go to the page printer Laser. (ERROR:  482)")
+            .title("Selvo\u00ae Cash Register");
+        OpenDrawer(st, devices);
+        prompts.verify();
+        EXPECT_TRUE(raw->entries.empty());
+        EXPECT_TRUE(recording->jobs.empty());
+    }
+    cell(SysDefCell::DefaultReceiptType, 0);
+    cell(SysDefCell::PrintReceipts, 1);
+    cell(SysDefCell::TractorReverse, 5);
+    for (int cut : {1, 3, 5, 7, 11}) {
+        cell(SysDefCell::CutCommand, cut);
+        CutPaper(st, devices);
+    }
+    cell(SysDefCell::DefaultReceiptType, 1);
+    ReversePaper(st, devices);
+    EXPECT_TRUE(raw->entries.empty());
+    EXPECT_TRUE(recording->jobs.empty());
+    // The drawer on a port of its own (the device map's LPT1): the port methods kick it there.
+    st.StationSettings.PrinterPort = "LPT1:";
+    for (const auto& [method, driver] : {std::pair{5, 0}, std::pair{7, 0}}) {
+        cell(SysDefCell::DrawerType, method);
+        cell(SysDefCell::PrinterDriver, driver);
+        OpenDrawer(st, devices);
+    }
+    EXPECT_EQ(raw->entries, (std::vector<RawEntry>{Port(B({0x07})), Port(B({0x01, 0x07, 0x07}) + CRLF)}));
+    EXPECT_TRUE(prompts.shown().size() == std::size(refused));
+}
+
 }  // namespace

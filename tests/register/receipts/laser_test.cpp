@@ -401,7 +401,7 @@ protected:
         const double margin = (15840 - rows * lineHeight + less) / 2;
         t.station.devices.Printer = std::make_unique<prn::Printer>(
             std::make_unique<prn::RecordingBackend>(t.station.recording, margin),
-            prn::PrinterInfo{receipts_test::kQueue, "LPT1:", "raw", true});
+            prn::PrinterInfo{receipts_test::kQueue, "LPT1:", "Local Raw Printer", true});
     }
     std::vector<prn::RecordedJob>& jobs() { return t.station.recording->jobs; }
     std::vector<std::string> Page(size_t job, size_t page) {

@@ -56,7 +56,7 @@ constexpr const char* kPaper = "/dev/receipt-paper";
 // Puts a text-only receipt printer on the station; its documents are the sink's entries.
 std::shared_ptr<prn::RecordingRawSink> TextOnlyPaper(TapeStation& t) {
     auto sink = std::make_shared<prn::RecordingRawSink>();
-    prn::PrinterInfo info{receipts_test::kQueue, "LPT1:", "raw", true};
+    prn::PrinterInfo info{receipts_test::kQueue, "LPT1:", "Local Raw Printer", true};
     info.deviceFile = kPaper;
     t.station.devices.Printer = std::make_unique<prn::Printer>(std::make_unique<TextOnlyDriver>(sink, info), info);
     return sink;

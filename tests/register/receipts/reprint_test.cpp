@@ -97,7 +97,7 @@ protected:
         StationDevices devices;
         auto rec = std::make_shared<prn::Recording>();
         devices.Printer = std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(rec),
-                                                         prn::PrinterInfo{"EPSON TM-T88", "LPT1:", "raw", true});
+                                                         prn::PrinterInfo{"EPSON TM-T88", "LPT1:", "Local Raw Printer", true});
         for (size_t c = 1; c <= 4; ++c) st.Settings.Captions[c] = lines[c - 1];
         PrintLogo(st, devices);
         devices.Printer->EndDoc();
@@ -336,8 +336,8 @@ class SlipStation : public Reprint {
 protected:
     std::map<std::string, std::shared_ptr<prn::Recording>> printed{{"Receipt", std::make_shared<prn::Recording>()},
                                                                    {"Slip", std::make_shared<prn::Recording>()}};
-    const prn::PrinterInfo receiptPrinter{"Receipt", "LPT1:", "raw", true};
-    const prn::PrinterInfo slipPrinter{"Slip", "COM2:", "raw", false};
+    const prn::PrinterInfo receiptPrinter{"Receipt", "LPT1:", "Local Raw Printer", true};
+    const prn::PrinterInfo slipPrinter{"Slip", "COM2:", "Local Raw Printer", false};
 
     SlipStation() {
         auto recordings = printed;
@@ -346,7 +346,7 @@ protected:
                 return std::make_unique<prn::RecordingBackend>(recordings.at(info.deviceName));
             },
             std::vector<prn::PrinterInfo>{receiptPrinter, slipPrinter,
-                                          prn::PrinterInfo{"Slip", "COM3:", "raw", false}});
+                                          prn::PrinterInfo{"Slip", "COM3:", "Local Raw Printer", false}});
         st.StationSettings.PrinterDevice = "Receipt";
         st.StationSettings.PrinterPort = "LPT1:";
         st.ChargeSettings.SlipPrinter = "Slip";

@@ -59,7 +59,7 @@ public:
 
     ReceiptStation() {
         devices.Printer = std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(recording),
-                                                         prn::PrinterInfo{kQueue, "LPT1:", "raw", true});
+                                                         prn::PrinterInfo{kQueue, "LPT1:", "Local Raw Printer", true});
         auto sink = std::make_unique<prn::RecordingRawSink>();
         raw = sink.get();
         devices.RawSink = std::move(sink);

@@ -103,7 +103,7 @@ protected:
     // A text-only printer on the station; its jobs are the sink's entries.
     std::shared_ptr<prn::RecordingRawSink> TextOnlyPaper() {
         auto sink = std::make_shared<prn::RecordingRawSink>();
-        prn::PrinterInfo info{receipts_test::kQueue, "LPT1:", "raw", true};
+        prn::PrinterInfo info{receipts_test::kQueue, "LPT1:", "Local Raw Printer", true};
         info.deviceFile = "/dev/receipt-paper";
         station.devices.Printer = std::make_unique<prn::Printer>(std::make_unique<TractorTextOnlyDriver>(sink, info), info);
         return sink;
@@ -412,7 +412,7 @@ TEST(Print55Scenarios, EachScenarioPrintsItsFiledLinesJobByJob) {
         s.setUp(t);
         RegisterState& st = t.st;
         auto sink = std::make_shared<prn::RecordingRawSink>();
-        prn::PrinterInfo info{receipts_test::kQueue, "LPT1:", "raw", true};
+        prn::PrinterInfo info{receipts_test::kQueue, "LPT1:", "Local Raw Printer", true};
         info.deviceFile = "/dev/receipt-paper";
         t.station.devices.Printer = std::make_unique<prn::Printer>(std::make_unique<TractorTextOnlyDriver>(sink, info), info);
         st.ReceiptCopies = 1;

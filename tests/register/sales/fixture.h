@@ -58,7 +58,7 @@ struct SalesStore : ::testing::Test {
         auto rec = recording;
         e.MakePrinter = [rec] {
             return std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(rec),
-                                                  prn::PrinterInfo{"Receipt", "usb://receipt", "raw", true});
+                                                  prn::PrinterInfo{"Receipt", "usb://receipt", "Local Raw Printer", true});
         };
         e.MakeRawSink = [raw = rawJobs]() -> std::unique_ptr<prn::RawSink> {
             struct Shared : prn::RawSink {
