@@ -317,8 +317,9 @@ namespace {
 // much more than the bound. A value made and let go again, row after row, counts only while it lives.
 TEST_F(QueryBounds, TheValuesFunctionsMakeCountAgainstTheMemoryBoundAsTheyAreMade) {
     constexpr int64_t kBound = 32LL * 1024 * 1024;
-    db::QueryBounds b;  // the default time and length: only the memory stops these
-    b.memory = kBound;
+    db::QueryBounds b;  // the default length, and a time long beside what a sanitizer's build takes to make
+    b.memory = kBound;   // the 576 MB below on a loaded machine: only the memory stops these
+    b.time = 10min;
     db::SetTypedQueryBounds(b);
     db::Database d = ws.OpenDatabase(data + "products.mdb");
     std::string chain = "Switch(";
