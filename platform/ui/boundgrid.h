@@ -164,6 +164,7 @@ protected:
 
 private:
     friend class BoundGridModel;
+    friend class GridCells;
     // The rows the grid has now, not counting a source read by position first (loadedRows counts it).
     int knownRows() const { return positional_ ? count_ : static_cast<int>(rows_.size()); }
     // A source read by position whose rows were not counted yet: counted now, its rows after the first

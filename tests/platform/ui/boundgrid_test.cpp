@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <algorithm>
@@ -498,3 +499,77 @@ TEST(BoundGrid, DeleteTakesTheCurrentRowOutAndGoesToTheFirst) {
 }
 
 }  // namespace
+
+// The grid's cells look exactly as the standard item delegate draws them, whatever the look: the grid
+// painted with its own cell painter and again with the standard one gives the same pixels, for plain
+// and alternating rows, bold, numbers to the right, a marked row and the current cell, a column too
+// narrow for its text (cut short with an ellipsis), text in other scripts, and a masked column.
+TEST(BoundGrid, ItsCellsLookExactlyAsTheStandardDelegateDrawsThem) {
+    struct Case {
+        const char* name;
+        ui::GridLook look;
+        bool general;
+    };
+    ui::GridLook plain, alternating, bold, big;
+    alternating.AlternatingRows = true;
+    alternating.EvenBack = 0xE0F0FF;
+    alternating.OddBack = 0x80FFFF;
+    alternating.EvenFore = 0x0000C0;
+    alternating.OddFore = 0x004000;
+    bold.NormalBold = true;
+    bold.NormalBack = 0xC0C0C0;
+    bold.NormalFore = 0x800080;
+    big.FontSize = 15;
+    big.Dividers = false;
+    std::vector<Case> cases = {{"plain", plain, false},
+                               {"plain, general alignment", plain, true},
+                               {"alternating", alternating, true},
+                               {"bold", bold, true},
+                               {"large, no dividers", big, true}};
+    // Every font size a window offers, each placing its line a little differently in its row.
+    static const char* const sizes[] = {"6", "7", "9", "10", "11", "12", "14", "18", "24"};
+    for (const char* size : sizes) {
+        ui::GridLook sized;
+        sized.FontSize = std::atoi(size);
+        cases.push_back({size, sized, true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows source(30);
+        source.rows[1].Cells[0] = Text("A text far too long for its narrow column, cut short at its end");
+        source.rows[2].Cells[0] = Text("Ünïcödé ÄVÄ Грид 表");
+        source.rows[3].Cells[0] = Text("AVAWAY To. Ty, 7/7 \"Wo\" f(j)");
+        source.rows[4].Cells[0] = Text("  leading spaces");
+        source.rows[5].Cells[0] = Text("trailing spaces   ");
+        source.rows[6].Cells[1] = Number("-1234567.89");
+        source.rows[7].Cells[1] = Number("0.01");
+        source.rows[8].Cells[0] = Text("");
+        ui::BoundGrid grid;
+        grid.resize(520, 400);
+        grid.setSource(&source);
+        grid.setLook(c.look);
+        grid.setGeneralAlignment(c.general);
+        grid.setColumnFormat("Amount", "$#,##0.00");
+        grid.setColumnWidthTwips(0, 1500);
+        grid.markRow(10, true);
+        grid.show();
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(12, 1));
+        ui::DoEvents();
+        const QImage lean = grid.grab().toImage();
+        grid.setItemDelegate(new QStyledItemDelegate(&grid));
+        ui::DoEvents();
+        const QImage standard = grid.grab().toImage();
+        ASSERT_EQ(lean.size(), standard.size());
+        int differ = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < lean.height(); ++y)
+            for (int x = 0; x < lean.width(); ++x)
+                if (lean.pixel(x, y) != standard.pixel(x, y) && differ++ == 0) firstX = x, firstY = y;
+        EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY << " (row " << grid.rowAt(firstY - grid.horizontalHeader()->height())
+                             << ")";
+        if (differ && qEnvironmentVariableIsSet("GRID_PIXELS_OUT")) {
+            lean.save(QString("/tmp/qpaint/lean_%1.png").arg(c.name));
+            standard.save(QString("/tmp/qpaint/standard_%1.png").arg(c.name));
+        }
+    }
+}
