@@ -198,9 +198,14 @@ private:
         const int row = index.row(), col = index.column();
         if ((option.state & kNotPlain) || row >= grid_.knownRows()) return false;
         const std::string text = grid_.cellText(row, col);
-        if (text.empty()) return false;
         const GridLook& look = grid_.look_;
         const bool normal = !look.AlternatingRows;
+        const long back = normal ? look.NormalBack : row % 2 == 0 ? look.EvenBack : look.OddBack;
+        const QRect cell = option.rect;
+        if (text.empty()) {
+            painter->fillRect(cell, ToQColor(back));
+            return true;
+        }
         QFont font = option.font;
         if (normal && look.NormalBold) font.setBold(true);
         const Metrics& m = metricsOf(font);
@@ -214,11 +219,9 @@ private:
             width += m.width[c];
         }
         if (text.back() == ' ') return false;
-        const QRect cell = option.rect;
         const int room = cell.width() - 2 * m.margin;
         if (width + 2 + width / 20 > room) return false;
 
-        const long back = normal ? look.NormalBack : row % 2 == 0 ? look.EvenBack : look.OddBack;
         const long fore = normal ? look.NormalFore : row % 2 == 0 ? look.EvenFore : look.OddFore;
         painter->fillRect(cell, ToQColor(back));
         const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -281,6 +284,7 @@ void BoundGrid::setSource(GridSource* source) {
         count_ = 0;
         counted_ = true;
         countPosted_ = false;
+        countTotal_ = -1;
         ++countSource_;
         positional_ = false;
         complete_ = true;
@@ -435,12 +439,14 @@ int BoundGrid::loadedRows() const {
 void BoundGrid::ensureCounted() const {
     if (counted_ || !source_) return;
     counted_ = true;
-    int total = count_;
-    try {
-        total = static_cast<int>(
-            std::min<int64_t>(std::max<int64_t>(source_->Count(), 0), std::numeric_limits<int>::max() - 1));
-    } catch (...) {
-        return;
+    int total = countTotal_;
+    if (total < 0) {
+        try {
+            total = static_cast<int>(
+                std::min<int64_t>(std::max<int64_t>(source_->Count(), 0), std::numeric_limits<int>::max() - 1));
+        } catch (...) {
+            return;
+        }
     }
     if (total > count_) {
         model_->beginInsertRows(QModelIndex(), count_, total - 1);
@@ -459,22 +465,58 @@ void BoundGrid::ensureCounted() const {
 
 void BoundGrid::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
-    // The first rows are on the screen: the count comes right after, taken apart where the source can
-    // (the window answers meanwhile), else at the next turn of the events.
+    // The first rows are on the screen: the count starts at the next turn of the events, once this
+    // paint has reached the screen (a small table is counted at once, reading up to a few thousand rows).
     if (!counted_ && !countPosted_ && source_) {
         countPosted_ = true;
-        const QPointer<BoundGrid> grid(this);
-        const int counting = countSource_;
-        const bool apart = source_->CountApart([grid, counting] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [grid, counting] {
-                    if (grid && grid->countSource_ == counting) grid->ensureCounted();
-                },
-                Qt::QueuedConnection);
+        QTimer::singleShot(0, this, [this, counting = countSource_] {
+            if (countSource_ == counting) startCount();
         });
-        if (!apart) QTimer::singleShot(0, this, [this] { ensureCounted(); });
     }
+}
+
+void BoundGrid::startCount() {
+    if (counted_ || !source_) return;
+    // Taken apart where the source can (the window answers meanwhile), else at once.
+    const QPointer<BoundGrid> grid(this);
+    const int counting = countSource_;
+    const bool apart = source_->CountApart([grid, counting] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [grid, counting] {
+                if (grid && grid->countSource_ == counting) grid->takeInCount();
+            },
+            Qt::QueuedConnection);
+    });
+    if (!apart) takeInCount();
+}
+
+void BoundGrid::takeInCount() {
+    if (counted_ || !source_) return;
+    if (countTotal_ < 0) {
+        try {
+            countTotal_ = static_cast<int>(
+                std::min<int64_t>(std::max<int64_t>(source_->Count(), 0), std::numeric_limits<int>::max() - 1));
+        } catch (...) {
+            // A count that fails leaves the grid with the rows it has.
+            counted_ = true;
+            return;
+        }
+    }
+    if (countTotal_ - count_ <= kTakenInAtOnce) {
+        ensureCounted();
+        return;
+    }
+    // The view's headings take one entry a row: a large count goes in a piece at a time, one piece a
+    // turn of the events, so that the window answers its user in between (anything that needs every
+    // row takes in the rest at once).
+    model_->beginInsertRows(QModelIndex(), count_, count_ + kTakenInAtOnce - 1);
+    count_ += kTakenInAtOnce;
+    model_->endInsertRows();
+    updateGeometries();
+    QTimer::singleShot(0, this, [this, counting = countSource_] {
+        if (countSource_ == counting) takeInCount();
+    });
 }
 
 QModelIndex BoundGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -130,12 +131,13 @@ public:
     }
 };
 
-// A grid of 400 by 300 pixels on the source, shown and painted.
+// A grid of 400 by 300 pixels on the source, shown and painted, its count taken in.
 void ShowOn(ui::BoundGrid& grid, MillionRows& source) {
     grid.resize(400, 300);
     grid.setSource(&source);
     grid.show();
-    ui::DoEvents();
+    for (int turn = 0; turn < 100 && grid.model()->rowCount() < 1000000; ++turn) ui::DoEvents();
+    ASSERT_EQ(grid.model()->rowCount(), 1000000);
 }
 
 TEST(BoundGrid, ASourceReadByPositionGivesEveryRowButReadsOnlyThePagesShownAndKeepsAFewOfThem) {
@@ -332,6 +334,44 @@ TEST(BoundGrid, AMillionRowsTakeANewRowHeightAndAreReachedByTheBarTheMouseAndThe
     EXPECT_EQ(grid.cellText(up, 0), "C" + std::to_string(up));
     EXPECT_EQ(key(Qt::Key_Home, Qt::ControlModifier), 0);
     EXPECT_EQ(grid.rowAt(1), 0);
+}
+
+// A count of a million rows goes into the grid a piece at a time, one piece a turn of the events: a key
+// pressed as the count arrives is taken before the last rows are in, and anything that needs every row
+// (Ctrl+End, a row added) takes in the rest at once.
+TEST(BoundGrid, ACountOfAMillionRowsIsTakenInAPieceATurnAndTheKeysAreAnsweredInBetween) {
+    for (const bool toTheEnd : {false, true}) {
+        SCOPED_TRACE(toTheEnd ? "Ctrl+End during the count" : "the count to its end");
+        MillionRows source;
+        ui::BoundGrid grid;
+        grid.resize(400, 300);
+        grid.setSource(&source);
+        grid.setCurrentRow(0);
+        grid.show();
+        // One turn of the events at a time, until the count starts going in.
+        int turns = 0;
+        while (grid.model()->rowCount() <= ui::kGridPageRows && turns++ < 50) QCoreApplication::processEvents();
+        const int first = grid.model()->rowCount();
+        EXPECT_GT(first, ui::kGridPageRows);
+        EXPECT_LT(first, 1000000);
+        // A key pressed now is answered at the next turn, before the count's last rows are in.
+        QCoreApplication::postEvent(&grid, new QKeyEvent(QEvent::KeyPress, toTheEnd ? Qt::Key_End : Qt::Key_Down,
+                                                         toTheEnd ? Qt::ControlModifier : Qt::NoModifier));
+        QCoreApplication::processEvents();
+        if (toTheEnd) {
+            EXPECT_EQ(grid.currentRow(), 999999);
+            EXPECT_EQ(grid.model()->rowCount(), 1000000);
+            EXPECT_EQ(grid.cellText(999999, 0), "C999999");
+        } else {
+            EXPECT_EQ(grid.currentRow(), 1);
+            EXPECT_LT(grid.model()->rowCount(), 1000000);
+        }
+        for (turns = 0; grid.model()->rowCount() < 1000000 && turns < 100; ++turns) QCoreApplication::processEvents();
+        EXPECT_EQ(grid.model()->rowCount(), 1000000);
+        EXPECT_EQ(grid.loadedRows(), 1000000);
+        ui::DoEvents();
+        EXPECT_EQ(grid.model()->rowCount(), 1000000);
+    }
 }
 
 TEST(BoundGrid, ReadsOnlyThePagesInViewAndTheRestOnDemand) {
