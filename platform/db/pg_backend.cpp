@@ -470,6 +470,20 @@ public:
     // The probe ends early when this connection's socket speaks, or when a typed statement's run (`run`)
     // says stop.
     bool silentLinkDead(TypedRun* run);
+    // The statement in flight was given up from another thread (Conn::interrupt, seen by AwaitAnswer): the
+    // server is asked to cancel it, from a thread of its own, and the connection is closed under it (its
+    // close is the answer, and the statement does not run again on a new connection).
+    void abandon() {
+        if (PGcancel* request = c_ ? PQgetCancel(c_) : nullptr) {
+            std::thread([request] {
+                char error[256];
+                PQcancel(request, error, sizeof error);
+                PQfreeCancel(request);
+            }).detach();
+        }
+        runStopped = true;
+        cutLink(false);
+    }
     // Closes a connection while an answer is awaited: libpq reads the close as the answer. `dead`: its link
     // was found dead (linkDied).
     void cutLink(bool dead) {
@@ -953,9 +967,13 @@ void AwaitAnswer(PgConn& c) {
         if (!pg || !PQisBusy(pg)) return;
         pollfd p{PQsocket(pg), POLLIN, 0};
         if (p.fd < 0) return;
+        if (c.interrupted) {
+            c.abandon();
+            return;
+        }
         const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard);
-        int wait = int(std::max<int64_t>(0, (silence - quiet).count()));
-        if (run) wait = std::min(wait, 50);
+        // Looked at every 50 ms at most: another thread may give the statement up meanwhile (interrupt).
+        const int wait = int(std::clamp<int64_t>((silence - quiet).count(), 0, 50));
         const int ready = ::poll(&p, 1, wait);
         if (ready > 0) {
             const bool gaveUp = GaveUp(p);

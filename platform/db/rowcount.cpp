@@ -99,8 +99,17 @@ RowCount::~RowCount() {
         std::lock_guard<std::mutex> g(state_->mutex);
         conn = state_->conn;
     }
-    if (conn) conn->interrupt();
-    if (counter_.joinable()) counter_.join();
+    if (!counter_.joinable()) return;
+    if (conn) {
+        // Its statement (or its wait for the store) ends at once, interrupted.
+        conn->interrupt();
+        counter_.join();
+        return;
+    }
+    // Still opening its connection (which may wait for a store another connection holds): the count ends
+    // on its own as soon as the connection is made or given up, finding itself given up, and touches
+    // nothing of this object's; it is not waited for.
+    counter_.detach();
 }
 
 std::optional<int64_t> RowCount::Below(const Recordset& rs, int64_t limit) {

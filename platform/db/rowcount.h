@@ -26,7 +26,8 @@ public:
     // `ready` is called on the counting thread once result() answers without waiting, unless this
     // object went first.
     RowCount(const Recordset& rs, std::function<void()> ready);
-    // A count still running is stopped and waited for (a short while: it stops between two pages).
+    // A count still running is stopped at once: its statement interrupted (on a server, cancelled there as
+    // well) and waited for; one still opening its connection is left to end on its own.
     ~RowCount();
     RowCount(const RowCount&) = delete;
     RowCount& operator=(const RowCount&) = delete;

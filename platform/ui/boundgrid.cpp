@@ -11,8 +11,10 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -150,12 +152,111 @@ private:
 
 }  // namespace
 
+// ---- the cells ----
+
+// The grid's cells as the standard item delegate draws them, without its cost in the common case: a
+// cell of one line of plain ASCII text that fits its column, neither current nor selected nor being
+// edited, gets its background filled and its text drawn at the place the style's own text layout gives
+// it, with no look-up of the cell's roles, no style call and no layout of the text. Any other cell (a
+// text to be cut short with an ellipsis, other scripts, the current or a marked cell) is drawn by the
+// standard delegate, through the cell's roles, exactly as before.
+class GridCells : public QStyledItemDelegate {
+public:
+    explicit GridCells(BoundGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!paintPlain(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    // A font's widths of the printable ASCII characters, its ascent and its line's height as a text
+    // layout takes them, and the margin the style keeps on either side of a cell's text.
+    struct Metrics {
+        QFont font;
+        qreal width[0x80] = {};
+        qreal ascent = 0;
+        int height = 0, margin = 0;
+    };
+
+    const Metrics& metricsOf(const QFont& font) const {
+        for (const Metrics& m : metrics_)
+            if (m.font == font) return m;
+        if (metrics_.size() >= 4) metrics_.erase(metrics_.begin());
+        Metrics& m = metrics_.emplace_back();
+        m.font = font;
+        const QFontMetricsF fm(font);
+        for (char16_t c = 0x20; c < 0x7F; ++c) m.width[c] = fm.horizontalAdvance(QChar(c));
+        // A line of a text layout is as high as its font's ascent and descent, rounded up.
+        m.ascent = fm.ascent();
+        m.height = static_cast<int>(std::ceil(fm.ascent() + fm.descent()));
+        m.margin = grid_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid_) + 1;
+        return m;
+    }
+
+    bool paintPlain(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        constexpr QStyle::State kNotPlain = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
+        const int row = index.row(), col = index.column();
+        if ((option.state & kNotPlain) || row >= grid_.knownRows()) return false;
+        const std::string text = grid_.cellText(row, col);
+        const GridLook& look = grid_.look_;
+        const bool normal = !look.AlternatingRows;
+        const long back = normal ? look.NormalBack : row % 2 == 0 ? look.EvenBack : look.OddBack;
+        const QRect cell = option.rect;
+        if (text.empty()) {
+            painter->fillRect(cell, ToQColor(back));
+            return true;
+        }
+        QFont font = option.font;
+        if (normal && look.NormalBold) font.setBold(true);
+        const Metrics& m = metricsOf(font);
+        // Only printable ASCII, with no space at the end (a layout leaves trailing spaces out of a line's
+        // width), and clearly narrower than the room for it: a kerned text is a little narrower or wider
+        // than the sum of its letters.
+        qreal width = 0;
+        for (const char ch : text) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c < 0x20 || c >= 0x7F) return false;
+            width += m.width[c];
+        }
+        if (text.back() == ' ') return false;
+        const int room = cell.width() - 2 * m.margin;
+        if (width + 2 + width / 20 > room) return false;
+
+        const long fore = normal ? look.NormalFore : row % 2 == 0 ? look.EvenFore : look.OddFore;
+        painter->fillRect(cell, ToQColor(back));
+        const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        bool right = false;
+        if (grid_.generalAlignment_) {
+            const auto f = static_cast<size_t>(grid_.cols_[static_cast<size_t>(col)]);
+            const GridRow& r = grid_.at(row);
+            right = f < r.Cells.size() && r.Cells[f].kind == GridValue::Kind::Number;
+        }
+        qreal x = cell.left() + m.margin;
+        // Placed at the right edge by the width the text takes as drawn.
+        if (right) x += room - QFontMetricsF(font).horizontalAdvance(shown);
+        // Centred as the style aligns the text's rectangle: half the cell's height less half the line's,
+        // each in whole pixels.
+        const int top = cell.top() + cell.height() / 2 - m.height / 2;
+        painter->save();
+        painter->setClipRect(cell);
+        painter->setFont(font);
+        painter->setPen(ToQColor(fore));
+        painter->drawText(QPointF(x, top + m.ascent), shown);
+        painter->restore();
+        return true;
+    }
+
+    BoundGrid& grid_;
+    mutable std::vector<Metrics> metrics_;
+};
+
 // ---- the grid ----
 
 BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent), model_(new BoundGridModel(*this)) {
     setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
     setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setModel(model_);
+    setItemDelegate(new GridCells(*this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setRowHeight(fontMetrics().height() + 6);
@@ -183,6 +284,7 @@ void BoundGrid::setSource(GridSource* source) {
         count_ = 0;
         counted_ = true;
         countPosted_ = false;
+        countTotal_ = -1;
         ++countSource_;
         positional_ = false;
         complete_ = true;
@@ -337,12 +439,14 @@ int BoundGrid::loadedRows() const {
 void BoundGrid::ensureCounted() const {
     if (counted_ || !source_) return;
     counted_ = true;
-    int total = count_;
-    try {
-        total = static_cast<int>(
-            std::min<int64_t>(std::max<int64_t>(source_->Count(), 0), std::numeric_limits<int>::max() - 1));
-    } catch (...) {
-        return;
+    int total = countTotal_;
+    if (total < 0) {
+        try {
+            total = static_cast<int>(
+                std::min<int64_t>(std::max<int64_t>(source_->Count(), 0), std::numeric_limits<int>::max() - 1));
+        } catch (...) {
+            return;
+        }
     }
     if (total > count_) {
         model_->beginInsertRows(QModelIndex(), count_, total - 1);
@@ -361,22 +465,58 @@ void BoundGrid::ensureCounted() const {
 
 void BoundGrid::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
-    // The first rows are on the screen: the count comes right after, taken apart where the source can
-    // (the window answers meanwhile), else at the next turn of the events.
+    // The first rows are on the screen: the count starts at the next turn of the events, once this
+    // paint has reached the screen (a small table is counted at once, reading up to a few thousand rows).
     if (!counted_ && !countPosted_ && source_) {
         countPosted_ = true;
-        const QPointer<BoundGrid> grid(this);
-        const int counting = countSource_;
-        const bool apart = source_->CountApart([grid, counting] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [grid, counting] {
-                    if (grid && grid->countSource_ == counting) grid->ensureCounted();
-                },
-                Qt::QueuedConnection);
+        QTimer::singleShot(0, this, [this, counting = countSource_] {
+            if (countSource_ == counting) startCount();
         });
-        if (!apart) QTimer::singleShot(0, this, [this] { ensureCounted(); });
     }
+}
+
+void BoundGrid::startCount() {
+    if (counted_ || !source_) return;
+    // Taken apart where the source can (the window answers meanwhile), else at once.
+    const QPointer<BoundGrid> grid(this);
+    const int counting = countSource_;
+    const bool apart = source_->CountApart([grid, counting] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [grid, counting] {
+                if (grid && grid->countSource_ == counting) grid->takeInCount();
+            },
+            Qt::QueuedConnection);
+    });
+    if (!apart) takeInCount();
+}
+
+void BoundGrid::takeInCount() {
+    if (counted_ || !source_) return;
+    if (countTotal_ < 0) {
+        try {
+            countTotal_ = static_cast<int>(
+                std::min<int64_t>(std::max<int64_t>(source_->Count(), 0), std::numeric_limits<int>::max() - 1));
+        } catch (...) {
+            // A count that fails leaves the grid with the rows it has.
+            counted_ = true;
+            return;
+        }
+    }
+    if (countTotal_ - count_ <= kTakenInAtOnce) {
+        ensureCounted();
+        return;
+    }
+    // The view's headings take one entry a row: a large count goes in a piece at a time, one piece a
+    // turn of the events, so that the window answers its user in between (anything that needs every
+    // row takes in the rest at once).
+    model_->beginInsertRows(QModelIndex(), count_, count_ + kTakenInAtOnce - 1);
+    count_ += kTakenInAtOnce;
+    model_->endInsertRows();
+    updateGeometries();
+    QTimer::singleShot(0, this, [this, counting = countSource_] {
+        if (countSource_ == counting) takeInCount();
+    });
 }
 
 QModelIndex BoundGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

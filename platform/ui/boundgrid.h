@@ -91,7 +91,8 @@ public:
     // is counted after the grid first painted its first page (or as soon as anything here needs its
     // rows beyond that page): its first rows show without waiting for a count of a large table. A source
     // that counts apart (GridSource::CountApart) is counted while the window goes on answering its user
-    // within the rows it has; the rows and the scroll bar take in the count when it arrives.
+    // within the rows it has; the rows and the scroll bar take in the count when it arrives, a hundred
+    // thousand rows a turn of the events, the window answering in between.
     int loadedRows() const;
     bool complete() const { return complete_; }
     bool readMore();
@@ -164,6 +165,7 @@ protected:
 
 private:
     friend class BoundGridModel;
+    friend class GridCells;
     // The rows the grid has now, not counting a source read by position first (loadedRows counts it).
     int knownRows() const { return positional_ ? count_ : static_cast<int>(rows_.size()); }
     // A source read by position whose rows were not counted yet: counted now, its rows after the first
@@ -183,6 +185,12 @@ private:
     mutable int count_ = 0;
     mutable bool counted_ = true;  // count_ is the source's count (false: the first page's rows)
     bool countPosted_ = false;     // the count after the first paint is on its way
+    mutable int countTotal_ = -1;  // the source's count once it is known, while its rows are taken in
+    // The rows a count adds to the grid in one turn of the events.
+    static constexpr int kTakenInAtOnce = 100000;
+    // Starts the count (apart where the source can); takes in a count that is known, a piece at a time.
+    void startCount();
+    void takeInCount();
     int countSource_ = 0;          // moves on with every source: a count that arrives for an earlier one is not taken
     mutable std::map<int, std::vector<GridRow>> pages_;
     std::map<int, GridRow> added_;

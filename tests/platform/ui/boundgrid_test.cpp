@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <algorithm>
@@ -129,12 +131,13 @@ public:
     }
 };
 
-// A grid of 400 by 300 pixels on the source, shown and painted.
+// A grid of 400 by 300 pixels on the source, shown and painted, its count taken in.
 void ShowOn(ui::BoundGrid& grid, MillionRows& source) {
     grid.resize(400, 300);
     grid.setSource(&source);
     grid.show();
-    ui::DoEvents();
+    for (int turn = 0; turn < 100 && grid.model()->rowCount() < 1000000; ++turn) ui::DoEvents();
+    ASSERT_EQ(grid.model()->rowCount(), 1000000);
 }
 
 TEST(BoundGrid, ASourceReadByPositionGivesEveryRowButReadsOnlyThePagesShownAndKeepsAFewOfThem) {
@@ -333,6 +336,44 @@ TEST(BoundGrid, AMillionRowsTakeANewRowHeightAndAreReachedByTheBarTheMouseAndThe
     EXPECT_EQ(grid.rowAt(1), 0);
 }
 
+// A count of a million rows goes into the grid a piece at a time, one piece a turn of the events: a key
+// pressed as the count arrives is taken before the last rows are in, and anything that needs every row
+// (Ctrl+End, a row added) takes in the rest at once.
+TEST(BoundGrid, ACountOfAMillionRowsIsTakenInAPieceATurnAndTheKeysAreAnsweredInBetween) {
+    for (const bool toTheEnd : {false, true}) {
+        SCOPED_TRACE(toTheEnd ? "Ctrl+End during the count" : "the count to its end");
+        MillionRows source;
+        ui::BoundGrid grid;
+        grid.resize(400, 300);
+        grid.setSource(&source);
+        grid.setCurrentRow(0);
+        grid.show();
+        // One turn of the events at a time, until the count starts going in.
+        int turns = 0;
+        while (grid.model()->rowCount() <= ui::kGridPageRows && turns++ < 50) QCoreApplication::processEvents();
+        const int first = grid.model()->rowCount();
+        EXPECT_GT(first, ui::kGridPageRows);
+        EXPECT_LT(first, 1000000);
+        // A key pressed now is answered at the next turn, before the count's last rows are in.
+        QCoreApplication::postEvent(&grid, new QKeyEvent(QEvent::KeyPress, toTheEnd ? Qt::Key_End : Qt::Key_Down,
+                                                         toTheEnd ? Qt::ControlModifier : Qt::NoModifier));
+        QCoreApplication::processEvents();
+        if (toTheEnd) {
+            EXPECT_EQ(grid.currentRow(), 999999);
+            EXPECT_EQ(grid.model()->rowCount(), 1000000);
+            EXPECT_EQ(grid.cellText(999999, 0), "C999999");
+        } else {
+            EXPECT_EQ(grid.currentRow(), 1);
+            EXPECT_LT(grid.model()->rowCount(), 1000000);
+        }
+        for (turns = 0; grid.model()->rowCount() < 1000000 && turns < 100; ++turns) QCoreApplication::processEvents();
+        EXPECT_EQ(grid.model()->rowCount(), 1000000);
+        EXPECT_EQ(grid.loadedRows(), 1000000);
+        ui::DoEvents();
+        EXPECT_EQ(grid.model()->rowCount(), 1000000);
+    }
+}
+
 TEST(BoundGrid, ReadsOnlyThePagesInViewAndTheRestOnDemand) {
     Rows source(10000);
     ui::BoundGrid grid;
@@ -498,3 +539,77 @@ TEST(BoundGrid, DeleteTakesTheCurrentRowOutAndGoesToTheFirst) {
 }
 
 }  // namespace
+
+// The grid's cells look exactly as the standard item delegate draws them, whatever the look: the grid
+// painted with its own cell painter and again with the standard one gives the same pixels, for plain
+// and alternating rows, bold, numbers to the right, a marked row and the current cell, a column too
+// narrow for its text (cut short with an ellipsis), text in other scripts, and a masked column.
+TEST(BoundGrid, ItsCellsLookExactlyAsTheStandardDelegateDrawsThem) {
+    struct Case {
+        const char* name;
+        ui::GridLook look;
+        bool general;
+    };
+    ui::GridLook plain, alternating, bold, big;
+    alternating.AlternatingRows = true;
+    alternating.EvenBack = 0xE0F0FF;
+    alternating.OddBack = 0x80FFFF;
+    alternating.EvenFore = 0x0000C0;
+    alternating.OddFore = 0x004000;
+    bold.NormalBold = true;
+    bold.NormalBack = 0xC0C0C0;
+    bold.NormalFore = 0x800080;
+    big.FontSize = 15;
+    big.Dividers = false;
+    std::vector<Case> cases = {{"plain", plain, false},
+                               {"plain, general alignment", plain, true},
+                               {"alternating", alternating, true},
+                               {"bold", bold, true},
+                               {"large, no dividers", big, true}};
+    // Every font size a window offers, each placing its line a little differently in its row.
+    static const char* const sizes[] = {"6", "7", "9", "10", "11", "12", "14", "18", "24"};
+    for (const char* size : sizes) {
+        ui::GridLook sized;
+        sized.FontSize = std::atoi(size);
+        cases.push_back({size, sized, true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows source(30);
+        source.rows[1].Cells[0] = Text("A text far too long for its narrow column, cut short at its end");
+        source.rows[2].Cells[0] = Text("Ünïcödé ÄVÄ Грид 表");
+        source.rows[3].Cells[0] = Text("AVAWAY To. Ty, 7/7 \"Wo\" f(j)");
+        source.rows[4].Cells[0] = Text("  leading spaces");
+        source.rows[5].Cells[0] = Text("trailing spaces   ");
+        source.rows[6].Cells[1] = Number("-1234567.89");
+        source.rows[7].Cells[1] = Number("0.01");
+        source.rows[8].Cells[0] = Text("");
+        ui::BoundGrid grid;
+        grid.resize(520, 400);
+        grid.setSource(&source);
+        grid.setLook(c.look);
+        grid.setGeneralAlignment(c.general);
+        grid.setColumnFormat("Amount", "$#,##0.00");
+        grid.setColumnWidthTwips(0, 1500);
+        grid.markRow(10, true);
+        grid.show();
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(12, 1));
+        ui::DoEvents();
+        const QImage lean = grid.grab().toImage();
+        grid.setItemDelegate(new QStyledItemDelegate(&grid));
+        ui::DoEvents();
+        const QImage standard = grid.grab().toImage();
+        ASSERT_EQ(lean.size(), standard.size());
+        int differ = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < lean.height(); ++y)
+            for (int x = 0; x < lean.width(); ++x)
+                if (lean.pixel(x, y) != standard.pixel(x, y) && differ++ == 0) firstX = x, firstY = y;
+        EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY << " (row " << grid.rowAt(firstY - grid.horizontalHeader()->height())
+                             << ")";
+        if (differ && qEnvironmentVariableIsSet("GRID_PIXELS_OUT")) {
+            lean.save(QString("/tmp/qpaint/lean_%1.png").arg(c.name));
+            standard.save(QString("/tmp/qpaint/standard_%1.png").arg(c.name));
+        }
+    }
+}
