@@ -408,11 +408,16 @@ TEST_F(GridTest, TheWindowAnswersKeysWhileItsRowsAreStillBeingCounted) {
         Hold() { db::testing::HoldRowCounts(true); }
         ~Hold() { db::testing::HoldRowCounts(false); }
     };
+    // The window open and shown, its first page painted.
+    auto openShown = [&] {
+        auto window = Open(0);
+        window->resize(800, 500);
+        window->show();
+        ui::DoEvents();
+        return window;
+    };
     auto hold = std::make_unique<Hold>();
-    auto w = Open(0);
-    w->resize(800, 500);
-    w->show();
-    ui::DoEvents();
+    auto w = openShown();
     ui::BoundGrid& g = *w->TDBGrid1;
     // The first page and the new-row line: the count has not arrived.
     ASSERT_EQ(g.model()->rowCount(), ui::kGridPageRows + 1);
@@ -470,10 +475,7 @@ TEST_F(GridTest, TheWindowAnswersKeysWhileItsRowsAreStillBeingCounted) {
 
     // Ctrl+End while the count is let go but not yet taken in: the count first, then the last line.
     hold = std::make_unique<Hold>();
-    auto again = Open(0);
-    again->resize(800, 500);
-    again->show();
-    ui::DoEvents();
+    auto again = openShown();
     ui::BoundGrid& h = *again->TDBGrid1;
     ASSERT_EQ(h.model()->rowCount(), ui::kGridPageRows + 1);
     hold.reset();
