@@ -181,6 +181,14 @@ public:
     void Seek(std::string_view comparison, std::initializer_list<Variant> keys) {
         Seek(comparison, std::vector<Variant>(keys));
     }
+    // A row found by Seek "=" on SQLite has only its key read: its values are read when first used, as
+    // the row stands then (a seek that only asks whether a key is there reads no more). SeekRow is Seek
+    // for a caller that reads the row's values at once: they come with the seek, in one read of the
+    // store, as the row stood then. An Edit outside a transaction still reads the row as it stands.
+    void SeekRow(std::string_view comparison, const std::vector<Variant>& keys);
+    void SeekRow(std::string_view comparison, std::initializer_list<Variant> keys) {
+        SeekRow(comparison, std::vector<Variant>(keys));
+    }
     bool NoMatch() const;
     // Table-type: the rows in the order of one field, descending when asked, rows of one value in the
     // table's own order (reversed with it): read a row at a time by key through an index that leads with

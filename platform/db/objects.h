@@ -303,7 +303,8 @@ public:
     void next();
     void previous();
     void move(int64_t n);
-    void seek(std::string_view op, const std::vector<Variant>& keys);
+    // `withRow`: the row found is read in the seek's own statement (SeekRow).
+    void seek(std::string_view op, const std::vector<Variant>& keys, bool withRow = false);
     void find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd,
               bool typed);
     void setIndex(std::string_view name);

@@ -1158,7 +1158,7 @@ void RecordsetImpl::setOrder(std::string_view name, bool descending) {
     first();
 }
 
-void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals) {
+void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals, bool withRow) {
     checkOpen();
     if (type != dbOpenTable) Fail(err::kNotSupported);
     if (keyFields.empty() || indexName.empty()) Fail(err::kNoCurrentIndex);
@@ -1189,8 +1189,10 @@ void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals) 
             Compare(where, params, Quote(fields[keyFields[i]].column), keyDesc[i], key[i], fields[keyFields[i]].type, '=');
         }
         // Only the row id and the key where a read of the row later costs no round trip to a server
-        // (one row read at a time): a seek often asks no more than whether a row has the key.
-        found = db->conn->pageRows() == 1 ? fetchOwed(where, params) : fetch(where, params, false);
+        // (one row read at a time): a seek often asks no more than whether a row has the key. A caller
+        // that reads the row at once has it read in the same statement: a read of the store of its own
+        // costs more than the values (its locks and checks of the file).
+        found = db->conn->pageRows() == 1 && !withRow ? fetchOwed(where, params) : fetch(where, params, false);
     } else if (o == ">=" || o == ">" || o == "<=" || o == "<") {
         bool forward = o[0] == '>';
         bool inclusive = o.size() == 2;
@@ -1912,6 +1914,9 @@ std::string Recordset::Index() const { return impl().indexName; }
 void Recordset::setIndex(std::string_view name) { impl().setIndex(name); }
 void Recordset::setOrder(std::string_view field, bool descending) { impl().setOrder(field, descending); }
 void Recordset::Seek(std::string_view comparison, const std::vector<Variant>& keys) { impl().seek(comparison, keys); }
+void Recordset::SeekRow(std::string_view comparison, const std::vector<Variant>& keys) {
+    impl().seek(comparison, keys, true);
+}
 bool Recordset::NoMatch() const { return impl().noMatch; }
 void Recordset::MoveFirst() {
     RecordsetImpl& r = impl();

@@ -34,7 +34,7 @@ void getcustomer(RegisterState& st) {
     try {
         rs = st.DbHandles.CustomerDb.OpenRecordset("customer", db::dbOpenTable);
         rs.setIndex("Customer Code");
-        rs.Seek("=", {c.CustomerCode});
+        rs.SeekRow("=", {c.CustomerCode});
         if (rs.NoMatch()) {
             c.Identified = 0;
             c.CustomerCode = "";
@@ -77,7 +77,7 @@ Money getbalance(RegisterState& st) {
         // Found through the index: the code never becomes part of an SQL text.
         rows = st.DbHandles.CustomerDb.OpenRecordset("receive", db::dbOpenTable, db::dbReadOnly);
         rows.setIndex("Customer Code");
-        rows.Seek("=", {code});
+        rows.SeekRow("=", {code});
         if (!rows.NoMatch()) {
             for (; !rows.Eof() && SameCode(suite::NullToText(rows("Customer Code")), code); rows.MoveNext())
                 balance += ToMoney(rows("Charge")) - ToMoney(rows("Payment"));
@@ -103,7 +103,7 @@ void getandputnotes(RegisterState& st, int16_t mode, std::string& notes) {
     if (!rule.Step([&] {
             rs = st.DbHandles.CustomerDb.OpenRecordset("customer", db::dbOpenTable);
             rs.setIndex("Customer Code");
-            rs.Seek("=", {st.CurrentCustomer.CustomerCode});
+            rs.SeekRow("=", {st.CurrentCustomer.CustomerCode});
             found = !rs.NoMatch();
         }))
         return wayOut();

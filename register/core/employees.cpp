@@ -23,7 +23,7 @@ std::optional<EmployeeRow> FindEmployee(RegisterState& st, const std::string& id
     db::Recordset& rs = st.DbHandles.Employee;
     std::optional<EmployeeRow> row;
     try {
-        rs.Seek("=", {id});
+        rs.SeekRow("=", {id});
         if (!rs.NoMatch()) {
             EmployeeRow r;
             r.passwordHash = suite::NullToText(rs("Password"));

@@ -27,7 +27,7 @@ size_t CurrentSlot(const RegisterState& st) {
 
 // The product table on its "Product Code" index, at `code`; false when no product has it.
 bool SeekProduct(db::Recordset& p, const std::string& code) {
-    p.Seek("=", {code});
+    p.SeekRow("=", {code});
     return !p.NoMatch();
 }
 
@@ -161,7 +161,7 @@ void getproduct(RegisterState& st, std::string& code, int16_t mode) {
     }
 
     db::Recordset& p2 = st.DbHandles.Product2;
-    p2.Seek("=", {cp.ProductCode});
+    p2.SeekRow("=", {cp.ProductCode});
     if (p2.NoMatch()) {
         ClearPriceLevels(st);
     } else {

@@ -30,7 +30,7 @@ Money PriceAfterDiscount(Money priceBefore, Money dollarDiscount) {
 void getprices(RegisterState& st) {
     const std::string& code = st.SaleLine.ProductCode[CurrentSlot(st)];
     db::Recordset& p1 = st.DbHandles.Product1;
-    p1.Seek("=", {code});
+    p1.SeekRow("=", {code});
     // Without a match the table stands on another product: nothing of it may be read.
     if (p1.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
     auto& cp = st.CurrentProduct;
@@ -45,7 +45,7 @@ void getprices(RegisterState& st) {
     cp.CurrentCost = cost;
 
     db::Recordset& p2 = st.DbHandles.Product2;
-    p2.Seek("=", {code});
+    p2.SeekRow("=", {code});
     if (p2.NoMatch()) {
         ClearPriceLevels(st);
         return;

@@ -33,7 +33,7 @@ __int128 Pow10(int n) {
 std::optional<int16_t> ProductTaxCode(RegisterState& st, const std::string& code) {
     try {
         db::Recordset& p = st.DbHandles.Product1;
-        p.Seek("=", {code});
+        p.SeekRow("=", {code});
         if (p.NoMatch()) return std::nullopt;
         return suite::NullToZero(p("Tax Code")).toInt();
     } catch (const rt::RuntimeError&) {

@@ -29,7 +29,7 @@ void getandputcust(RegisterState& st, suite::PostingNotes* notes) {
     if (!rule.Step([&] { rs = h.CustomerDb.OpenRecordset("customer", db::dbOpenTable); })) return fail();
     if (!rule.Step([&] { rs.setIndex("Customer Code"); })) return fail();
     if (!rule.Step([&] {
-            rs.Seek("=", {st.CurrentCustomer.CustomerCode});
+            rs.SeekRow("=", {st.CurrentCustomer.CustomerCode});
             // A customer another station deleted meanwhile: the edit has no record to work on.
             if (rs.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
             rs.Edit();

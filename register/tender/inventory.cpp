@@ -40,7 +40,7 @@ public:
     bool Seek(const std::string& code, bool& found) {
         return rule_.Step([&] {
             if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
-            rs_.Seek("=", {code});
+            rs_.SeekRow("=", {code});
             found = !rs_.NoMatch();
         });
     }
@@ -51,7 +51,7 @@ public:
         return rule_.Step([&] {
             if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
             if (OnCode(code)) return;
-            rs_.Seek("=", {code});
+            rs_.SeekRow("=", {code});
             if (rs_.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
         });
     }
@@ -290,7 +290,7 @@ void putkit(RegisterState& st, const std::string& kitCode, const Money& kitQuant
 
     bool found = false;
     if (!rule.Step([&] {
-            kits.Seek("=", {kitCode});
+            kits.SeekRow("=", {kitCode});
             found = !kits.NoMatch();
         }))
         return fail();
@@ -310,7 +310,7 @@ void putkit(RegisterState& st, const std::string& kitCode, const Money& kitQuant
         if (code.empty()) continue;
         bool isStock = false;
         if (!rule.Step([&] {
-                products.Seek("=", {code});
+                products.SeekRow("=", {code});
                 if (products.NoMatch()) return;
                 const int64_t type = suite::NullToZero(products("Type Code")).toLong();
                 isStock = type < LineType::Service || type > LineType::SpecialCharge;

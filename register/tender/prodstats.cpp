@@ -34,7 +34,7 @@ void getproductshort(RegisterState& st, const std::string& code, ProductSalesRec
     bool found = false;
     if (!rule.Step([&] {
             if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-            rs.Seek("=", {code});
+            rs.SeekRow("=", {code});
             found = !rs.NoMatch();
         }))
         return fail();

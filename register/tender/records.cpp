@@ -172,7 +172,7 @@ bool RentHeldByAnother(RegisterState& st, suite::PostingNotes* notes) {
             CloseQuietly(rs);
             rs = h.CustomerDb.OpenRecordset("Rent", db::dbOpenTable);
             rs.setIndex("Product Code");
-            rs.Seek("=", {code});
+            rs.SeekRow("=", {code});
             held = !rs.NoMatch() && rt::Trim(rs("Customer Code").toText()) != rt::Trim(st.CurrentCustomer.CustomerCode);
         })) {
         Fail(st, rs);
@@ -345,7 +345,7 @@ void putgift(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
         bool found = false, redeemed = false;
         if (!rule.Step([&] {
                 openTable();
-                rs.Seek("=", {serial});
+                rs.SeekRow("=", {serial});
                 found = !rs.NoMatch();
                 if (found) {
                     const db::Variant v = rs("Redeemed");

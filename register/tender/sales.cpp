@@ -191,7 +191,7 @@ void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::Posting
         if (stored && stored->held[r] && stored->amount[r] == totals[r]) continue;
         if (!rule.Step([&] {
                 if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-                rs.Seek("=", {db::Variant(static_cast<int16_t>(r))});
+                rs.SeekRow("=", {db::Variant(static_cast<int16_t>(r))});
                 if (rs.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
                 rs.Edit();
                 rs.Fields("Current").setValue(totals[r]);
