@@ -2,7 +2,9 @@
 // the new ones from then on, through the handles they hold; the definitions, the checks and the AutoNumber
 // counter stay the table's; a copy never switched in goes, and so does one a killed run left.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -470,6 +472,89 @@ TEST_F(RowFoundBySeek, IsReadAsItStandsWhenItsValuesAreFirstUsedAndEveryMoveStar
             }
             seen = t("SKU").textOr("");
         });
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(skuOf("B"), c.stored);
+        t.Close();
+    }
+    theirs.Close();
+    d.Close();
+}
+
+// A SeekRow has the row it finds read with the seek: its values are there without another read of the
+// store, even while another station holds the store whole; an Edit from it outside a transaction still
+// works on the row as it stands, found again by its key when the table was replaced meanwhile.
+TEST_F(RowFoundBySeek, WithItsRowNeedsNoOtherReadOfTheStoreAndAnEditFromItWorksOnTheRowAsItStands) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    auto fill = [&](const std::vector<std::pair<std::string, std::string>>& rows) {
+        db::TableReplacement r(d, "product1");
+        db::Recordset rs = r.OpenRecordset();
+        ws.BeginTrans();
+        for (const auto& [code, sku] : rows) {
+            rs.AddNew();
+            rs.Fields("Product Code").setValue(code);
+            rs.Fields("SKU").setValue(sku);
+            rs.Update();
+        }
+        ws.CommitTrans();
+        rs.Close();
+        r.Switch();
+    };
+    auto skuOf = [&](const std::string& code) {
+        db::Recordset rs = d.OpenRecordset("SELECT [SKU] FROM [product1] WHERE [Product Code] = ?", {code});
+        return rs.Eof() ? std::string("none") : rs("SKU").textOr("");
+    };
+    enum class Then { Read, StoreHeldElsewhere, WrittenElsewhere, DeletedElsewhere, Replaced };
+    struct Case {
+        Then then;
+        bool edit;  // B's SKU written with a "+" after it
+        int error;
+        std::string seen;    // B's SKU as read
+        std::string stored;  // B's SKU in the table after
+    } cases[] = {
+        {Then::Read, false, 0, "b", "b"},
+        {Then::StoreHeldElsewhere, false, 0, "b", "b"},
+        {Then::Read, true, 0, "b+", "b+"},
+        {Then::WrittenElsewhere, true, 0, "b2+", "b2+"},
+        {Then::DeletedElsewhere, true, 3167, "", "none"},
+        {Then::Replaced, true, 0, "new b+", "new b+"},
+    };
+    // A store held longer than a statement waits gives its lock's error at once.
+    db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    db::Workspace station;
+    db::Database theirs = station.OpenDatabase(data + "products.mdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.then)) + (c.edit ? " edit" : ""));
+        if (c.then == Then::StoreHeldElsewhere && server) continue;  // one SQLite file's lock
+        fill({{"A", "a"}, {"B", "b"}, {"C", "c"}});
+        db::Recordset t = theirs.OpenRecordset("product1", db::dbOpenTable);
+        t.setIndex("Product Code");
+        t.SeekRow("=", {std::string("B")});
+        ASSERT_FALSE(t.NoMatch());
+        sqlite3* holder = nullptr;
+        switch (c.then) {
+            case Then::Read: break;
+            case Then::StoreHeldElsewhere:
+                ASSERT_EQ(sqlite3_open((data + "store.db").c_str(), &holder), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+                break;
+            case Then::WrittenElsewhere: d.Execute("UPDATE [product1] SET [SKU] = 'b2' WHERE [Product Code] = 'B'"); break;
+            case Then::DeletedElsewhere: d.Execute("DELETE FROM [product1] WHERE [Product Code] = 'B'"); break;
+            case Then::Replaced: fill({{"X", "new x"}, {"C", "new c"}, {"B", "new b"}, {"A", "new a"}}); break;
+        }
+        std::string seen;
+        const int error = ErrorOf([&] {
+            if (c.edit) {
+                t.Edit();
+                t.Fields("SKU").setValue(t("SKU").textOr("") + "+");
+                t.Update();
+            }
+            seen = t("SKU").textOr("");
+        });
+        if (holder) {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        }
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(seen, c.seen);
         EXPECT_EQ(skuOf("B"), c.stored);
