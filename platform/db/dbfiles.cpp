@@ -215,6 +215,7 @@ int64_t FileLength(std::string_view path) {
     }
     if (IsServerFile(t.store)) return PgDatabaseSize(t.store, t.logical);
     sqlite3* db = nullptr;
+    ConfigureLibrary();
     if (sqlite3_open_v2(t.store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         throw rt::RuntimeError(rt::err::kPathFileAccess);

@@ -36,6 +36,7 @@ int OpenWithModes(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags,
 }  // namespace
 
 void UseStoreFileModes() {
+    ConfigureLibrary();
     static std::once_flag once;
     std::call_once(once, [] {
         g_base = sqlite3_vfs_find(nullptr);

@@ -159,6 +159,8 @@ void BindValue(sqlite3_stmt* st, int index, const Variant& v, std::optional<Fiel
 // Throws the layer's error for a failed SQLite call.
 [[noreturn]] void ThrowSqlite(SqliteConn* conn, int rc, const Scope* scope, LockUse use, std::string_view what = {});
 
+// SQLite's process-wide settings, before its first use (UseStoreFileModes and every open of the layer).
+void ConfigureLibrary();
 void ConfigureConnection(sqlite3* db);
 // Before the first connection is opened: every database SQLite makes gets the file layer's mode.
 void UseStoreFileModes();

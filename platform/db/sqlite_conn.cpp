@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -456,6 +457,18 @@ int Authorize(void* p, int action, const char* a1, const char* a2, const char* d
 }
 
 }  // namespace
+
+void ConfigureLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A statement that may stop halfway inside a transaction (a row with checks and a trigger) keeps
+        // the pages it changes in a statement journal; past SQLite's 64 KiB the journal goes to a file of
+        // its own, written page by page at every such statement. A product's row (its table, its indexes and
+        // the trigger's work) takes about 70 KiB: up to 1 MiB stays in memory. It takes
+        // effect only before SQLite's first use in the process, which the layer's first open is.
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20);
+    });
+}
 
 void ConfigureConnection(sqlite3* db) {
     sqlite3_extended_result_codes(db, 1);
