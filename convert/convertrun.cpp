@@ -58,12 +58,33 @@ std::string Unreadable(const std::string& path, int16_t status, const std::strin
 
 // ---- the store's tables ----------------------------------------------------------------------------
 
+// The fields of one open target table, each found by its name once: a converter names the same fields in
+// the same order at every record, so the n-th name of a record is looked for where the n-th was last time.
+// Forgotten whenever the table is opened.
+class FieldPlaces {
+public:
+    void clear() { places_.clear(); }
+    db::Field find(const db::Recordset& rs, size_t turn, const char* name) {
+        if (turn < places_.size() && places_[turn].first == name) return rs.Fields(places_[turn].second);
+        const std::string found = rs.Fields(name).Name();  // 3265 for a name the table does not hold
+        int at = 0;
+        while (rs.Fields(at).Name() != found) ++at;
+        if (turn >= places_.size()) places_.resize(turn + 1);
+        places_[turn] = {name, at};
+        return rs.Fields(at);
+    }
+
+private:
+    std::vector<std::pair<std::string, int>> places_;
+};
+
 // The open target tables of the run and their databases. The databases stay open to the run's end; a
 // table's recordsets are closed at the end of its records.
 struct Targets {
     db::Workspace ws = db::DBEngine::Workspaces(0);
     db::Database products, customers, employees, sales;
     db::Recordset product1, product2, customer, layaway, receive, employee, salesTotals;
+    FieldPlaces product1Places, product2Places, customerPlaces, layawayPlaces, receivePlaces, employeePlaces;
 };
 
 // Called in place: no copy of the step is made (a record's every field takes one).
@@ -97,6 +118,8 @@ void OpenTargets(const ConvertState& st, Targets& t, int16_t& code) {
             if (!t.products.isOpen()) t.products = t.ws.OpenDatabase(in(suite::fn::Products));
             t.product1 = OpenTable(t.products, "product1", "Product Code");
             t.product2 = OpenTable(t.products, "product2", "Product Code");
+            t.product1Places.clear();
+            t.product2Places.clear();
             break;
         case 2:
             if (!t.customers.isOpen()) t.customers = t.ws.OpenDatabase(in(suite::fn::Customer));
@@ -104,6 +127,7 @@ void OpenTargets(const ConvertState& st, Targets& t, int16_t& code) {
         case 3:
             if (!t.employees.isOpen()) t.employees = t.ws.OpenDatabase(in(suite::fn::Employee));
             t.employee = OpenTable(t.employees, "employee", "Employee ID");
+            t.employeePlaces.clear();
             break;
         case 4:
             if (!t.sales.isOpen()) t.sales = t.ws.OpenDatabase(in(suite::fn::Sales));
@@ -129,6 +153,7 @@ bool OpenTargetsOf(const ConvertState& st, Targets& t, int table) {
         db::Recordset rs = OpenTable(t.customers, table == 2 ? "customer" : table == 4 ? "layaway" : "receive",
                                      "Customer Code");
         (table == 2 ? t.customer : table == 4 ? t.layaway : t.receive) = rs;
+        (table == 2 ? t.customerPlaces : table == 4 ? t.layawayPlaces : t.receivePlaces).clear();
         return true;
     } catch (const rt::RuntimeError& e) {
         OpenFailedBox(e);
@@ -154,7 +179,8 @@ void CloseTargetsOf(Targets& t, int table) {
 // and the next step follows, without a message.
 class NewRow {
 public:
-    NewRow(db::Recordset& rs, const std::vector<std::string>& fields) : rs_(rs), f_(fields) {
+    NewRow(db::Recordset& rs, FieldPlaces& places, const std::vector<std::string>& fields)
+        : rs_(rs), places_(places), f_(fields) {
         Step([&] { rs_.AddNew(); });
     }
 
@@ -166,21 +192,22 @@ public:
     // A text cut to its field's size, as the store would refuse it whole.
     void Text(const char* name, const std::string& value) {
         Step([&] {
-            db::Field field = rs_.Fields(name);
+            db::Field field = field_(name);
             const bool sized = field.Type() == db::FieldType::Text && field.Size() > 0;
             field.setValue(sized ? rt::Left(value, field.Size()) : value);
         });
     }
     template <class Make>
     void Value(const char* name, const Make& value) {
-        Step([&] { rs_.Fields(name).setValue(value()); });
+        Step([&] { field_(name).setValue(value()); });
     }
     void Money(const char* name, int n) { Value(name, [&] { return db::Variant(MoneyRule(E(n))); }); }
     void Number(const char* name, int n) { Value(name, [&] { return db::Variant(NumberRule(E(n))); }); }
     void Whole(const char* name, int n) { Value(name, [&] { return db::Variant(WholeRule(E(n))); }); }
     void Date(const char* name, int n) {
         Step([&] {
-            if (const auto d = DateRule(E(n))) rs_.Fields(name).setValue(*d);
+            db::Field field = field_(name);
+            if (const auto d = DateRule(E(n))) field.setValue(*d);
         });
     }
     void TextOf(const char* name, int n) { Text(name, TextRule(E(n))); }
@@ -201,7 +228,11 @@ private:
     static void Step(const Write& step) {
         Quietly(step);
     }
+    // The record's next field by name (each lookup is the next turn, found or not).
+    db::Field field_(const char* name) { return places_.find(rs_, turn_++, name); }
     db::Recordset& rs_;
+    FieldPlaces& places_;
+    size_t turn_ = 0;
     const std::vector<std::string>& f_;
 };
 
@@ -227,7 +258,7 @@ void ConvertProducts(ConvertState& st, Targets& t) {
         ++st.SkippedCount[1];
         return;
     }
-    NewRow p(t.product1, f);
+    NewRow p(t.product1, t.product1Places, f);
     p.Text("Product Code", code);
     p.TextOf("Description One", 2);
     p.TextOf("Sales Unit", 3);
@@ -260,7 +291,7 @@ void ConvertProducts(ConvertState& st, Targets& t) {
     p.Number("Open Number 1", 14);
     const bool stored = p.Store();
 
-    NewRow q(t.product2, f);
+    NewRow q(t.product2, t.product2Places, f);
     q.Text("Product Code", code);
     q.TextOf("Open Text 2", 10);
     const char* const letters[] = {"A", "B", "C", "D", "E"};
@@ -282,7 +313,7 @@ void ConvertCustomer(ConvertState& st, Targets& t) {
         ++st.SkippedCount[2];
         return;
     }
-    NewRow c(t.customer, f);
+    NewRow c(t.customer, t.customerPlaces, f);
     c.Text("Customer Code", code);
     c.TextOf("Last Name", 2);
     c.TextOf("Company", 3);
@@ -316,7 +347,7 @@ void ConvertEmployee(ConvertState& st, Targets& t) {
         ++st.SkippedCount[3];
         return;
     }
-    NewRow e(t.employee, f);
+    NewRow e(t.employee, t.employeePlaces, f);
     e.TextOf("Last Name", 1);
     e.TextOf("Receipt Name", 2);
     e.Text("Employee ID", id);
@@ -342,7 +373,7 @@ void ConvertEmployee(ConvertState& st, Targets& t) {
 }
 
 void ConvertLayaway(ConvertState& st, Targets& t) {
-    NewRow l(t.layaway, st.FieldText);
+    NewRow l(t.layaway, t.layawayPlaces, st.FieldText);
     l.TextOf("Customer Code", 1);
     l.TextOf("Last Name", 2);
     l.TextOf("Product Code", 3);
@@ -354,7 +385,7 @@ void ConvertLayaway(ConvertState& st, Targets& t) {
 }
 
 void ConvertReceive(ConvertState& st, Targets& t) {
-    NewRow r(t.receive, st.FieldText);
+    NewRow r(t.receive, t.receivePlaces, st.FieldText);
     r.TextOf("Customer Code", 1);
     r.TextOf("Last Name", 2);
     r.Date("Transaction Date", 3);
