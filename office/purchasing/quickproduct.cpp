@@ -259,7 +259,7 @@ void ControlProduct(OfficeState& st, QwikProdSession& s, QwikProdScreen& screen)
     std::array<std::string, kQuickFieldCount> stored{};
     bool serial = false;
     const bool ran = rule.Step([&] {
-        s.PdbProduct1.Seek("=", {db::Variant(s.EnteredCode)});
+        s.PdbProduct1.SeekRow("=", {db::Variant(s.EnteredCode)});
         found = !s.PdbProduct1.NoMatch();
         if (!found) return;
         for (int i = 0; i < kQuickFieldCount; ++i)
@@ -318,7 +318,7 @@ bool saverecord(OfficeState& st, QwikProdSession& s, QwikProdScreen& screen) {
             p1.Fields("Serial Number").setValue(serialValue);
         } else {
             // Onto the record as it stands now: only what the user changed goes over it.
-            p1.Seek("=", {db::Variant(s.EnteredCode)});
+            p1.SeekRow("=", {db::Variant(s.EnteredCode)});
             if (p1.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
             p1.Edit();
             for (int i = 0; i < kQuickFieldCount; ++i) {

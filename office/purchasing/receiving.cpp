@@ -55,7 +55,7 @@ DueInResult UpdateDueIn(OfficeState& st, const std::string& number) {
     });
     while (ok && !rows.Eof()) {
         ok = rule.Step([&] {
-            table.Seek("=", {rows("Product Code")});
+            table.SeekRow("=", {rows("Product Code")});
             if (table.NoMatch()) return;
             const Money ordered = ZeroIfNull(rows("Quantity Ordered"));
             const Money dueIn = add ? ZeroIfNull(table("Due In")) + ordered : ordered;
@@ -98,7 +98,7 @@ ReceiptResult UpdateInventory(OfficeState& st) {
     form.anyBeginErrorOffersRetry = false;
 
     const auto receiveRow = [&] {
-        table.Seek("=", {rows("Product Code")});
+        table.SeekRow("=", {rows("Product Code")});
         if (table.NoMatch()) return;
         const Money received = ZeroIfNull(rows("Quantity Received"));
         const Money ordered = ZeroIfNull(rows("Quantity Ordered"));

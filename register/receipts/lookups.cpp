@@ -40,7 +40,7 @@ Money UnsignedListAmount(const RegisterState& st, Money quantity, Money amount) 
 
 std::string IsKitShown(RegisterState& st, const std::string& code) {
     db::Recordset& kits = st.DbHandles.Kits;
-    kits.Seek("=", {code});
+    kits.SeekRow("=", {code});
     if (!kits.NoMatch() && Number(kits, "Show Kit").toInt() != 0 && st.TransHeader.SalesReturn == 0) return "";
     CloseKits(st);
     return std::string(kNotOneKit);
@@ -59,7 +59,7 @@ bool KitLines(RegisterState& st, int16_t n) {
     if (code.empty()) return false;
 
     db::Recordset& products = st.DbHandles.Product1;
-    products.Seek("=", {code});
+    products.SeekRow("=", {code});
     if (products.NoMatch()) return false;
     const int16_t type = Number(products, "Type Code").toInt();
     if (type == LineType::Rental || type == LineType::Payment || type == LineType::GiftCertificate) return false;
@@ -69,7 +69,7 @@ bool KitLines(RegisterState& st, int16_t n) {
 
 void SavingsLine(RegisterState& st) {
     db::Recordset& products = st.DbHandles.Product1;
-    products.Seek("=", {st.SaleLine.ProductCode[kScratch]});
+    products.SeekRow("=", {st.SaleLine.ProductCode[kScratch]});
     if (products.NoMatch()) {
         st.SaleLine.PercentDiscount[kScratch] = 0;
         st.SaleLine.Price[kScratch] = Money();
