@@ -519,8 +519,6 @@ TEST_F(RowFoundBySeek, WithItsRowNeedsNoOtherReadOfTheStoreAndAnEditFromItWorksO
         {Then::DeletedElsewhere, true, 3167, "", "none"},
         {Then::Replaced, true, 0, "new b+", "new b+"},
     };
-    // A store held longer than a statement waits gives its lock's error at once.
-    db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
     db::Workspace station;
     db::Database theirs = station.OpenDatabase(data + "products.mdb");
     for (const Case& c : cases) {
@@ -537,6 +535,8 @@ TEST_F(RowFoundBySeek, WithItsRowNeedsNoOtherReadOfTheStoreAndAnEditFromItWorksO
             case Then::StoreHeldElsewhere:
                 ASSERT_EQ(sqlite3_open((data + "store.db").c_str(), &holder), SQLITE_OK);
                 ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+                // A read of the store held longer than a statement waits gives its lock's error soon.
+                db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
                 break;
             case Then::WrittenElsewhere: d.Execute("UPDATE [product1] SET [SKU] = 'b2' WHERE [Product Code] = 'B'"); break;
             case Then::DeletedElsewhere: d.Execute("DELETE FROM [product1] WHERE [Product Code] = 'B'"); break;
@@ -552,6 +552,7 @@ TEST_F(RowFoundBySeek, WithItsRowNeedsNoOtherReadOfTheStoreAndAnEditFromItWorksO
             seen = t("SKU").textOr("");
         });
         if (holder) {
+            db::ResetWaitBounds();
             sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(holder);
         }
