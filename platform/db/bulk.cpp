@@ -9,7 +9,9 @@
 // UPDATE over the rows added (row ids above those the table had) puts right, with the triggers on
 // again, every value the insert trigger would have, in the same way, so each row stands as it would
 // have. Meanwhile every write that is not such a row, and every commit but that one, is refused, so
-// nothing is ever stored without the triggers' work.
+// nothing is ever stored without the triggers' work. A recordset tells which fields of its rows it bound
+// values to that a trigger might put right (money with cents, a date); when every row added came so, the
+// UPDATE looks at those fields alone.
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/objects.h"
