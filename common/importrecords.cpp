@@ -102,7 +102,7 @@ ImportEnd ImportRecords(db::Database& database, const ImportRun& run, files::Fil
             form.doubtTold = run.doubtTold;
             form.doubtAdvice = "look for the file's records in the table, then run again what is still to be done.";
         }
-        form.interval = 0.2;
+        form.interval = 0.4;
         if (database.HeldExclusively()) form.exclusive = {database};
         rs.setIndex(run.table.key);
         if (run.skipFirstLine) (void)files.LineInput(fileNo);

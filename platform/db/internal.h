@@ -212,6 +212,12 @@ public:
     // work of the table's triggers, which is done over them as a whole at the commit (Recordset::AddInBulk).
     // An engine whose tables have no such triggers does nothing.
     virtual void addInBulk(const std::string& /*schema*/, const std::string& /*table*/) {}
+    // A row added in bulk bound `value` to `column` as a field of type `type` (none: by the value's
+    // kind): the engine notes a column whose stored value the triggers' work might put right.
+    virtual void noteBulkValue(const std::string& /*schema*/, const std::string& /*table*/, const std::string& /*column*/,
+                               const Variant& /*value*/, std::optional<FieldType> /*type*/) {}
+    // and then that row is noted whole (a row added any other way leaves every field to the triggers' test).
+    virtual void noteBulkRow(const std::string& /*schema*/, const std::string& /*table*/) {}
     // Whether texts compare here as SQLite's COLLATE NOCASE has them (bytes, ASCII letters without their
     // case), so that the layer may bound a search for a plain start of a text by that order.
     virtual bool comparesTextAsNoCase() const { return false; }

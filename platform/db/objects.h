@@ -156,6 +156,7 @@ public:
     int type = dbOpenTable;
     int options = 0;
     bool updatable = false;
+    bool addsInBulk = false;  // AddInBulk was asked: each row added tells the connection what it bound
     bool closed = false;
     bool denyRead = false;
     std::string source;      // table name or SQL as given

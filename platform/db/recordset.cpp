@@ -1703,6 +1703,10 @@ void RecordsetImpl::updateRow() {
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
         db->step(st, LockUse::Save);
         st.reset();
+        if (addsInBulk) {
+            for (size_t c : cols) db->conn->noteBulkValue(db->schema, table, fields[c].column, buffer[c], fields[c].type);
+            db->conn->noteBulkRow(db->schema, table);
+        }
         lastModified = db->conn->lastInsertRowid();
         hasLastModified = true;
         // The new row's key where every field of it was written (an AutoNumber the engine gives is not

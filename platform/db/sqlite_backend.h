@@ -98,6 +98,9 @@ public:
     int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) override;
     void dropTable(const std::string& schema, const std::string& table) override;
     void addInBulk(const std::string& schema, const std::string& table) override;
+    void noteBulkValue(const std::string& schema, const std::string& table, const std::string& column,
+                       const Variant& value, std::optional<FieldType> type) override;
+    void noteBulkRow(const std::string& schema, const std::string& table) override;
 
     sqlite3* db() const { return db_; }
     // A typed step of this connection asks its run's stop check (from SQLite's progress handler), which
@@ -143,6 +146,9 @@ private:
     struct BulkTable {
         std::string schema, table;
         int64_t after = 0;  // the rows added have row ids above it
+        std::vector<std::string> mayFix;  // columns a row bound a value to that the triggers might put right
+        int64_t added = 0;                // rows added
+        int64_t noted = 0;                // of them, rows whose every bound value was noted (noteBulkValue)
     };
     std::vector<BulkTable> bulk_;
     bool bulkOther_ = false;  // a write of another kind came

@@ -456,7 +456,7 @@ TEST_F(Import, ALockBoxLetsGoOfTheDatabaseAndRetryTakesItBack) {
         std::string bytes;
         for (int i = 0; i < 12; ++i) bytes += "B" + std::to_string(10 + i) + ",Item,1\r\n";
         int calls = 0;
-        rt::SetSteadyClock([&] { return 0.02 * ++calls; });  // a batch is due every third record or so
+        rt::SetSteadyClock([&] { return 0.04 * ++calls; });  // a batch is due every third record or so
         std::optional<testsupport::Child> writer, opener;
         screen.onEvents = [&] {
             if (writer) return;

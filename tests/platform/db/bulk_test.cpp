@@ -122,6 +122,62 @@ TEST_F(Bulk, RowsAddedInBulkStandAsTheFileWouldHavePutThemEachAtItsWrite) {
     }
 }
 
+// Rows the recordset adds in bulk, each field of every type given a value, are stored exactly (type and
+// value) as the same rows added one by one with the triggers running, whether or not the transaction
+// also adds a row by SQL.
+TEST_F(Bulk, RowsTheRecordsetAddsInBulkAreStoredExactlyAsRowsAddedOneByOne) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the server's store keeps its own types";
+    const auto addRows = [&](const std::string& prefix) {
+        const std::vector<std::vector<std::pair<const char*, db::Variant>>> rows = {
+            {{"Standard Price", Money::fromRaw(12345)}, {"Tax Code", 2}, {"Food Stamp", true},
+             {"Last Sold", rt::Date{46000.5}}, {"Weight", 2.5}, {"Shelf", 4}},
+            {{"Standard Price", Money::fromWhole(7)}, {"Food Stamp", false}, {"Weight", 3.0}},
+            {{"Standard Price", Money::fromRaw(-5)}, {"Last Sold", db::Variant()}, {"SKU", "S1"}},
+            {},
+        };
+        int n = 0;
+        for (const auto& row : rows) {
+            rs.AddNew();
+            rs.Fields("Product Code").setValue(prefix + std::to_string(n++));
+            for (const auto& [field, value] : row) rs.Fields(field).setValue(value);
+            rs.Update();
+        }
+    };
+    for (const bool alsoBySql : {false, true}) {
+        const std::string b = alsoBySql ? "E" : "B", c = alsoBySql ? "F" : "C";
+        ws.BeginTrans();
+        rs.AddInBulk();
+        addRows(b);
+        if (alsoBySql) p.Execute("INSERT INTO [product1] ([Product Code], [Tax Code]) VALUES ('G0', 2.6)");
+        ws.CommitTrans();
+        ws.BeginTrans();
+        addRows(c);
+        ws.CommitTrans();
+    }
+    EXPECT_EQ(value("G0", "Tax Code"), "3");
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((data + "store.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string same;
+    for (const char* f : {"Standard Price", "Tax Code", "Food Stamp", "Last Sold", "Weight", "Shelf", "SKU"})
+        same += std::string(" AND typeof(b.\"") + f + "\") = typeof(c.\"" + f + "\") AND b.\"" + f + "\" IS c.\"" + f + "\"";
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h,
+                                 ("SELECT count(*) FROM product1 b JOIN product1 c ON substr(c.\"Product Code\", 2) = "
+                                  "substr(b.\"Product Code\", 2) AND ((b.\"Product Code\" LIKE 'B%' AND c.\"Product "
+                                  "Code\" LIKE 'C%') OR (b.\"Product Code\" LIKE 'E%' AND c.\"Product Code\" LIKE 'F%'))" +
+                                  same)
+                                     .c_str(),
+                                 -1, &q, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 8);
+    sqlite3_finalize(q);
+    sqlite3_close(h);
+    EXPECT_EQ(value("B0", "Standard Price"), "1.2345");
+    EXPECT_EQ(value("B2", "Standard Price"), "-0.0005");
+    EXPECT_EQ(value("B0", "Food Stamp"), "True");
+}
+
 TEST_F(Bulk, AfterTheCommitOrARollbackTheFilePutsEachWriteRightAgain) {
     for (const bool commit : {true, false}) {
         SCOPED_TRACE(commit ? "commit" : "rollback");
