@@ -85,9 +85,11 @@ int64_t RecordsetRows::Count() {
         few_ = -1;
         return count_;
     }
-    if (std::unique_ptr<db::RowCount> apart = std::move(apart_)) {
+    if (apart_ && !apartTaken_) {
+        // (kept while it marks positions in the order)
+        apartTaken_ = true;
         try {
-            return count_ = apart->result();
+            return count_ = apart_->result();
         } catch (...) {
         }
     }
@@ -102,6 +104,7 @@ bool RecordsetRows::CountApart(std::function<void()> arrived) {
             return false;
         }
         apart_ = std::make_unique<db::RowCount>(rs_, std::move(arrived));
+        apartTaken_ = false;
     } catch (...) {
         return false;
     }
