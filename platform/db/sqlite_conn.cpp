@@ -352,6 +352,11 @@ bool SqliteStmt::stoppableStep(LockUse use) {
     int stopped = 0;
     {
         TypedRun run{TypedRun::StopOnly{}};
+        // A stop already asked for (Esc during the read before) ends it before it starts.
+        if (const int stop = run.stop()) {
+            conn_->scope = nullptr;
+            Fail(stop);
+        }
         StopCheckStep check(conn_, run);
         rc = sqlite3_step(st_);
         stopped = run.stopped();
