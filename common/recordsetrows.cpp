@@ -93,7 +93,16 @@ int64_t RecordsetRows::Count() {
         } catch (...) {
         }
     }
-    return count_ = rs_.RecordCount();
+    count_ = rs_.RecordCount();
+    // Counted at once where the grid could not wait: a large table's positions are still marked apart.
+    if (!apart_ && rs_.Type() == db::dbOpenTable && count_ >= db::RowCount::ApartFrom()) {
+        try {
+            apart_ = std::make_unique<db::RowCount>(rs_, [] {});
+            apartTaken_ = true;
+        } catch (...) {
+        }
+    }
+    return count_;
 }
 
 bool RecordsetRows::CountApart(std::function<void()> arrived) {
