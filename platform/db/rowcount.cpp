@@ -5,6 +5,9 @@
 #include <exception>
 #include <mutex>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include "platform/db/backend.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/objects.h"
@@ -71,9 +74,17 @@ void MakeMarks(const std::shared_ptr<RowCount::State>& s, detail::Conn& conn, co
     }
 }
 
+// The thread goes on only when a core would otherwise be idle: its work is for later and takes nothing
+// from the window's own (a sort it runs meanwhile, on a machine of one core).
+void YieldToOthers() {
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+}
+
 void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& path, const std::string& logical,
-                const std::string& table, const std::function<void()>& ready) {
+                const std::string& table, const std::function<void()>& ready, bool background) {
     bool counted = false;
+    if (background) YieldToOthers();
     try {
         {
             std::unique_lock<std::mutex> held(gRowCountHold);
@@ -108,6 +119,7 @@ void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& pa
         if (!s->givenUp && ready) ready();
         counted = true;
         if (s->marks) {
+            YieldToOthers();
             try {
                 MakeMarks(s, *conn, scope, detail::Quote(schema) + "." + detail::Quote(table));
             } catch (...) {
@@ -133,12 +145,13 @@ void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& pa
 
 }  // namespace
 
-RowCount::RowCount(const Recordset& rs, std::function<void()> ready) : state_(std::make_shared<State>()) {
+RowCount::RowCount(const Recordset& rs, std::function<void()> ready, bool background)
+    : state_(std::make_shared<State>()) {
     detail::RecordsetImpl& r = rs.impl();
     if (r.type != dbOpenTable || !r.db) Fail(err::kNotSupported);
     const int64_t every = gMarkEvery ? gMarkEvery.load() : r.db->conn->pageRows() == 1 ? kMarkEvery : kServerMarkEvery;
     state_->marks = r.startMarks(every, &state_->markQuery);
-    counter_ = std::thread(CountApart, state_, r.db->path, r.db->logical, r.table, std::move(ready));
+    counter_ = std::thread(CountApart, state_, r.db->path, r.db->logical, r.table, std::move(ready), background);
 }
 
 RowCount::~RowCount() {

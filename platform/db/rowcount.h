@@ -9,7 +9,8 @@
 // Once counted, the same connection marks positions in the recordset's order (when an index gives that
 // order): the key of every kMarkEvery-th row, read by key a mark at a time, so that the recordset finds a
 // position far from the rows it read by key from the mark before it (setAbsolutePosition), whatever gaps
-// deleted rows left in the row ids. A position before the marks reach it is counted to as before.
+// deleted rows left in the row ids. A position before the marks reach it is counted to as before. The
+// marks are made only while a core would otherwise be idle.
 //
 // The count is of the table as committed when it read it: rows the caller's connection adds or deletes
 // after the start may or may not be in it, so a caller that writes rows takes the result first.
@@ -30,7 +31,9 @@ public:
     // Starts the count of a table-type recordset's table (3251 for another type of recordset).
     // `ready` is called on the counting thread once result() answers without waiting, unless this
     // object went first.
-    RowCount(const Recordset& rs, std::function<void()> ready);
+    // `background`: the count as well as the marks go on only when a core would otherwise be idle (the
+    // marks always do).
+    RowCount(const Recordset& rs, std::function<void()> ready, bool background = false);
     // A count still running is stopped at once: its statement interrupted (on a server, cancelled there as
     // well) and waited for; one still opening its connection is left to end on its own.
     ~RowCount();
