@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -166,7 +167,10 @@ BENCHMARK(BM_BareCountAndPage)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMill
 // BM_BareScan); BM_BareSearchByKey and BM_BareScan their bare reads.
 // BM_ThumbToMiddle: the scroll thumb of the counted grid dragged to the middle, to its rows painted (goal
 // at 1,000,000: under 100 ms); BM_BareOffsetPage and BM_BareKeyPage a bare page of 40 rows there by
-// OFFSET and by row id.
+// OFFSET and by row id. BM_ThumbToMiddleWithGaps: the same on a table that lost every tenth row (its
+// row ids have gaps, so no position is a row id), in the table's own order (second argument 0) and after
+// a Quick Sort on the Description One column (1), the grid left a second and a half to itself after it
+// opened (its count, and whatever the grid does after it) before the drag (goal at 1,000,000: under 100 ms).
 
 // The grid window of table 0 opened, shown and painted, with its count taken.
 std::unique_ptr<DBMain> OpenGrid(OfficeState& st, OfficeRooms& rooms) {
@@ -315,6 +319,77 @@ void BM_ThumbToMiddle(benchmark::State& state) {
     benchstore::ReportMedian(state, ms);
 }
 BENCHMARK(BM_ThumbToMiddle)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One store for each size whose row ids have gaps: as many products and a ninth more, every tenth
+// row id deleted.
+benchstore::DataFolderStore& TheStoreWithGaps(int products) {
+    static std::map<int, std::unique_ptr<benchstore::DataFolderStore>> stores;
+    auto& s = stores[products];
+    if (!s)
+        s = std::make_unique<benchstore::DataFolderStore>("gridwindow_bench_gaps_" + std::to_string(products),
+                                                          [&](sqlite3* h) {
+                                                              AddProducts(h, products + products / 9 + 1);
+                                                              sqlite3_exec(h, "DELETE FROM product1 WHERE rowid % 10 = 3",
+                                                                           nullptr, nullptr, nullptr);
+                                                          });
+    return *s;
+}
+
+void BM_ThumbToMiddleWithGaps(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    const bool sorted = state.range(1) != 0;
+    benchstore::DataFolderStore& store = TheStoreWithGaps(products);
+    OfficeState st = StateOf(store);
+    OfficeRooms rooms(st);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = OpenGrid(st, rooms);
+        if (sorted) {
+            w->TDBGrid1->setCurrentIndex(w->TDBGrid1->model()->index(0, w->TDBGrid1->columnOf("Description One")));
+            w->sortarray_Click(0);
+            w->TDBGrid1->viewport()->repaint();
+        }
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < settle) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        QScrollBar* thumb = w->TDBGrid1->verticalScrollBar();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        thumb->setValue(thumb->maximum() / 2);
+        w->TDBGrid1->viewport()->repaint();
+        const int shown = w->TDBGrid1->rowAt(0);
+        int last = w->TDBGrid1->rowAt(w->TDBGrid1->viewport()->height() - 1);
+        if (last < 0) last = shown + 20;
+        for (int r = shown; r <= last; ++r) benchmark::DoNotOptimize(w->TDBGrid1->cellText(r, 0));
+        ms.push_back(benchstore::MsSince(t0));
+        state.PauseTiming();
+        state.counters["row"] = shown;
+        if (shown < products / 3) state.SkipWithError("the thumb did not move");
+        // The row shown at that place is the one a bare read counts to there.
+        benchstore::BareStatement at(store.data + "/store.db",
+                                     sorted ? "SELECT \"Product Code\" FROM product1 ORDER BY \"Description One\", rowid "
+                                              "LIMIT 1 OFFSET ?"
+                                            : "SELECT \"Product Code\" FROM product1 ORDER BY rowid LIMIT 1 OFFSET ?");
+        sqlite3_bind_int64(at.st, 1, shown);
+        const std::string expected =
+            sqlite3_step(at.st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(at.st, 0)) : "";
+        if (w->TDBGrid1->cellText(shown, w->TDBGrid1->columnOf("Product Code")) != expected)
+            state.SkipWithError("the middle shows another row");
+        w->Form_Unload();
+        w.reset();
+        state.ResumeTiming();
+    }
+    benchstore::ReportMedian(state, ms);
+}
+BENCHMARK(BM_ThumbToMiddleWithGaps)
+    ->Args({200000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_BareOffsetPage(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -85,13 +85,24 @@ int64_t RecordsetRows::Count() {
         few_ = -1;
         return count_;
     }
-    if (std::unique_ptr<db::RowCount> apart = std::move(apart_)) {
+    if (apart_ && !apartTaken_) {
+        // (kept while it marks positions in the order)
+        apartTaken_ = true;
         try {
-            return count_ = apart->result();
+            return count_ = apart_->result();
         } catch (...) {
         }
     }
-    return count_ = rs_.RecordCount();
+    count_ = rs_.RecordCount();
+    // Counted at once where the grid could not wait: a large table's positions are still marked apart.
+    if (!apart_ && rs_.Type() == db::dbOpenTable && count_ >= db::RowCount::ApartFrom()) {
+        try {
+            apart_ = std::make_unique<db::RowCount>(rs_, [] {}, true);
+            apartTaken_ = true;
+        } catch (...) {
+        }
+    }
+    return count_;
 }
 
 bool RecordsetRows::CountApart(std::function<void()> arrived) {
@@ -102,6 +113,7 @@ bool RecordsetRows::CountApart(std::function<void()> arrived) {
             return false;
         }
         apart_ = std::make_unique<db::RowCount>(rs_, std::move(arrived));
+        apartTaken_ = false;
     } catch (...) {
         return false;
     }

@@ -38,6 +38,9 @@ public:
     // A table's rows are counted on a connection of their own (db::RowCount), unless they are fewer than
     // db::RowCount::ApartFrom(): those are counted at once, and Count() gives that count.
     bool CountApart(std::function<void()> arrived) override;
+    // Whether a count taken apart also finished marking positions in the order (db::RowCount::marked);
+    // true when there is none.
+    bool PositionsMarked() const { return !apart_ || apart_->marked(); }
     std::vector<ui::GridRow> ReadAt(int64_t first, int count) override;
 
     // The type and size of field `field` (db::Field::Type and Size).
@@ -59,7 +62,10 @@ private:
     // The rows Count() found (kept in step with the rows added and deleted here), and how near their end
     // a table's row is counted back from its last row.
     int64_t count_ = -1;
-    std::unique_ptr<db::RowCount> apart_;  // the count started apart, until Count() takes it
+    // The count started apart, and whether Count() took it; kept while it marks positions in the order,
+    // and stopped with these rows.
+    std::unique_ptr<db::RowCount> apart_;
+    bool apartTaken_ = false;
     int64_t few_ = -1;                      // the count of a table of few rows, until Count() takes it
     static constexpr int64_t kCountBackRows = 200;
     bool started_ = false;

@@ -499,6 +499,7 @@ void DBMain::sortarray_Click(int index) {
         bindGrid();
         formatcolumns();
     };
+    const std::string orderBefore = GridQuery_.OrderPart, sourceBefore = Data1.RecordSource;
     try {
         const int col = TDBGrid1->currentColumn();
         if (col < 0) throw rt::RuntimeError(3021, db::ErrorText(3021));
@@ -509,8 +510,20 @@ void DBMain::sortarray_Click(int index) {
             return;
         }
         GridQuery_.OrderPart = office::SortOrder(field, index == 1);
+        // A sort reads the whole table before its first rows: Esc stops it as it stops a typed query.
+        ui::EscWatch esc;
+        db::QueryStopCheck stop([&] { return esc.Pressed(); });
         rerun();
     } catch (const rt::RuntimeError& e) {
+        if (office::IsStoppedQuery(e.number())) {
+            // Stopped (Esc, or a typed source's bounds): said as such, and the grid keeps its rows and
+            // order as they were (the data control keeps its source when the new one fails).
+            GridQuery_.OrderPart = orderBefore;
+            Data1.RecordSource = sourceBefore;
+            ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
+            ui::SetMousePointer(ui::vbDefault);
+            return;
+        }
         ui::MsgBox(e.description() + " " + rt::Str(e.number()), ui::vbOKOnly, "SORT ERROR");
         GridQuery_.OrderPart.clear();
         try {

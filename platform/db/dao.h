@@ -155,6 +155,13 @@ private:
     int index_;
 };
 
+class Recordset;
+namespace testing {
+// The steps SQLite's machine took on the connection of `rs` while `read` ran: the work of a read,
+// whatever the machine's speed (-1 on a store on a server). Defined with RowCount.
+int64_t EngineSteps(const Recordset& rs, const std::function<void()>& read);
+}  // namespace testing
+
 class Recordset {
 public:
     Recordset() = default;  // nothing open (3420 on use)
@@ -247,6 +254,7 @@ public:
 private:
     friend class Database;
     friend class RowCount;
+    friend int64_t testing::EngineSteps(const Recordset& rs, const std::function<void()>& read);
     explicit Recordset(std::shared_ptr<detail::RecordsetImpl> impl) : impl_(std::move(impl)) {}
     detail::RecordsetImpl& impl() const;
     std::shared_ptr<detail::RecordsetImpl> impl_;

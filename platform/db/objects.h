@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,54 @@
 #include "platform/db/internal.h"
 
 namespace db::detail {
+
+using KeyParams = std::vector<std::pair<Variant, std::optional<FieldType>>>;
+
+// One part of a key in an order: its column (quoted), whether the order reads it descending, the value
+// compared with and its type (none for the row id).
+struct KeyComp {
+    std::string column;
+    bool desc = false;
+    Variant v;
+    std::optional<FieldType> type;
+};
+// `where` of the rows after the key `comps` holds (`forward`) or before it in the order of its parts,
+// the key's own row too when `inclusive`; its values into `params`.
+std::string OrderCondition(const std::vector<KeyComp>& comps, bool forward, bool inclusive, KeyParams& params);
+// The same, as a row value where the engine walks an index from it (every part ascending and holding
+// a value, and forward or a key of one field besides the row id).
+std::string OrderConditionByIndex(const std::vector<KeyComp>& comps, bool forward, bool inclusive, KeyParams& params);
+
+// Marks of positions in a table-type recordset's order, made on another connection (db::RowCount, after
+// its count): the key and row id of every `every`-th row from the first, so that a position far from any
+// known one is reached by key from the mark before it and a read of fewer than `every` rows after it,
+// not by counting every row before it. They serve while the recordset keeps the order they were made for
+// and its connection made no change since `changes`; rows another station adds or deletes meanwhile move
+// the positions a little, as they do the count, while the rows read from a mark are always the order's
+// own rows one after another.
+struct PositionMarks {
+    struct Mark {
+        std::vector<Variant> key;
+        int64_t rowid = 0;
+    };
+    std::mutex mutex;
+    int64_t every = 0;
+    int64_t changes = -1;
+    std::vector<Mark> marks;  // marks[i]: the row at position i * every, as far as they were made
+};
+
+// What a reader on another connection needs to make the PositionMarks of an order: the statement of the
+// row `skip` rows after a mark.
+struct MarkQuery {
+    std::vector<KeyComp> comps;  // the order's fields, then the row id (their values left empty)
+    bool forward = true;         // the order reads its key forward (not a descending setOrder)
+    std::string columns;         // the key's columns and the row id
+    std::string order;           // ORDER BY of the order
+    // The row `skip` rows after `after` (the first row when none) in the order, read from `from` (the
+    // table's qualified name on the reader's connection); its values into `params`.
+    std::string text(const std::string& from, const PositionMarks::Mark* after, int64_t skip,
+                     KeyParams& params) const;
+};
 
 struct WorkspaceImpl {
     std::shared_ptr<Conn> conn;  // attached: every file the workspace opened (where it could be)
@@ -247,6 +296,11 @@ public:
     // position p at the least row id plus p.
     int64_t countSeen = -1;
     int64_t countChanges = -1;
+    // Table-type: marks of positions in the order, while they are being made and after (RowCount); none
+    // for an order without an index, or once the order changed.
+    std::shared_ptr<PositionMarks> marks;
+    // New marks for the order as it is now, every `every` rows, with what a reader needs to make them.
+    std::shared_ptr<PositionMarks> startMarks(int64_t every, MarkQuery* query);
 
     std::vector<int64_t> keys;                   // dynaset
     // Dynaset of a table with a key: beside each row id, a print of the row's key as the list was read
@@ -348,6 +402,8 @@ public:
     // known position near it, and the row id of a table whose row ids have no gap. False where neither
     // serves.
     bool stepToPosition(int64_t p);
+    // Position p read by key from the last mark at or before it, and the rows after the mark up to it.
+    bool rowOfMark(int64_t p);
     // Table-type in the order of a field: a row whose field an edit here changed keeps, for the next
     // move from it, the place where it was come to (stepKey), and is passed over where it now stands by
     // the moves after it, until a move that does not go from row to row (forgetWalk).

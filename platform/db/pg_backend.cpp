@@ -2180,15 +2180,22 @@ namespace {
 // and a read's rows are taken one at a time against the memory bound (CollectRows).
 class TypedBounds {
 public:
-    TypedBounds(PgConn& c, bool typed, bool reads) : c_(typed ? &c : nullptr) {
+    // `stopOnly`: a read of the code that the stop check alone ends (StoppableRead), with none of the
+    // server's bounds set for it.
+    TypedBounds(PgConn& c, bool typed, bool reads, bool stopOnly = false)
+        : c_(typed || stopOnly ? &c : nullptr), stopOnly_(stopOnly && !typed) {
         if (!c_) return;
-        if (!TypedRun::Current()) own_.emplace();
+        if (!TypedRun::Current()) {
+            if (stopOnly_) own_.emplace(TypedRun::StopOnly{});
+            else own_.emplace();
+        }
         TypedRun* run = TypedRun::Current();
         if (const int stop = run->stop()) Fail(stop);
         const QueryBounds b = TypedQueryBounds();
-        c_->run("SELECT set_config('statement_timeout', $1, false), set_config('work_mem', $2, false)",
-                {std::to_string(std::max<int64_t>(run->left().count(), 1)),
-                 std::to_string(b.serverSortMemory) + "kB"});
+        if (!stopOnly_)
+            c_->run("SELECT set_config('statement_timeout', $1, false), set_config('work_mem', $2, false)",
+                    {std::to_string(std::max<int64_t>(run->left().count(), 1)),
+                     std::to_string(b.serverSortMemory) + "kB"});
         // A typed statement that runs meanwhile (another connection's, from the window's events) keeps
         // its own state and leaves this one's as it found it.
         outer_.emplace();
@@ -2202,7 +2209,7 @@ public:
         if (!c_ || !outer_) return;
         c_->typedEnds();
         TypedState::Clear();
-        if (c_->connected() && !c_->busy()) {
+        if (c_->connected() && !c_->busy() && !stopOnly_) {
             BeforeServerCall("statement");
             PQclear(c_->execAwaited("RESET statement_timeout; RESET work_mem"));
         }
@@ -2219,6 +2226,7 @@ public:
 
 private:
     PgConn* c_;
+    bool stopOnly_;
     std::optional<TypedRun> own_;
     std::optional<TypedState> outer_;  // the state before this statement's, put back after it
 };
@@ -2267,7 +2275,7 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
         lengths.push_back(x ? int(x->size()) : 0);
     }
     // A statement a user typed runs under the server's bounds of time and sort memory.
-    TypedBounds bounds(*conn_, scope_.mode == Scope::Mode::User, readOnly_);
+    TypedBounds bounds(*conn_, scope_.mode == Scope::Mode::User, readOnly_, readOnly_ && StoppableRead::Now());
     // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
     const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
     PgResult result;

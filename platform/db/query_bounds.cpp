@@ -1,6 +1,8 @@
 #include "platform/db/query_bounds.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -20,7 +22,7 @@ thread_local const std::function<bool()>* tStop = nullptr;
 thread_local detail::TypedRun* tRun = nullptr;
 thread_local detail::TypedRun* tStepRun = nullptr;
 
-constexpr std::chrono::milliseconds kCheckEvery{50};
+std::atomic<std::chrono::milliseconds::rep> gCheckEvery{50};
 
 }  // namespace
 
@@ -52,10 +54,25 @@ TypedRun::TypedRun() : run_(tRun ? tRun : this), outer_(tRun) {
     const QueryBounds b = TypedQueryBounds();
     const auto now = std::chrono::steady_clock::now();
     deadline_ = now + b.time;
-    nextCheck_ = now + kCheckEvery;
+    nextCheck_ = now + std::chrono::milliseconds(gCheckEvery.load());
     check_ = QueryStopCheck::Current();
     memory_ = b.memory;
     tRun = this;
+}
+
+TypedRun::TypedRun(StopOnly) : run_(tRun ? tRun : this), outer_(tRun) {
+    if (run_ != this) return;
+    const auto now = std::chrono::steady_clock::now();
+    deadline_ = std::chrono::steady_clock::time_point::max();
+    nextCheck_ = now + std::chrono::milliseconds(gCheckEvery.load());
+    check_ = QueryStopCheck::Current();
+    memory_ = std::numeric_limits<int64_t>::max() / 2;
+    tRun = this;
+}
+
+bool StoppableRead::Now() {
+    const std::function<bool()>* check = QueryStopCheck::Current();
+    return on_ && check && *check;
 }
 
 TypedRun::~TypedRun() {
@@ -70,7 +87,7 @@ int TypedRun::stop() {
     const auto now = std::chrono::steady_clock::now();
     if (now >= r.deadline_) return r.stopped_ = err::kQueryTooLong;
     if (r.check_ && *r.check_ && now >= r.nextCheck_) {
-        r.nextCheck_ = now + kCheckEvery;
+        r.nextCheck_ = now + std::chrono::milliseconds(gCheckEvery.load());
         if ((*r.check_)()) return r.stopped_ = err::kQueryStopped;
     }
     return 0;
@@ -111,5 +128,13 @@ void WorkMeter::check() {
 }
 
 }  // namespace detail
+
+namespace testing {
+
+std::chrono::milliseconds SetStopCheckEvery(std::chrono::milliseconds every) {
+    return std::chrono::milliseconds(gCheckEvery.exchange(every.count()));
+}
+
+}  // namespace testing
 
 }  // namespace db

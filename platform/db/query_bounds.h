@@ -71,4 +71,10 @@ private:
     const std::function<bool()>* outer_;
 };
 
+namespace testing {
+// How often at most a run asks its stop check (50 ms); 0 asks it at every chance, so that a test's Esc
+// stops a statement however soon it would end. Gives the one before.
+std::chrono::milliseconds SetStopCheckEvery(std::chrono::milliseconds every);
+}  // namespace testing
+
 }  // namespace db

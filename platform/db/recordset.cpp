@@ -815,6 +815,9 @@ bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool r
                                sql)
                     : *owned;
     for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i].first, params[i].second);
+    // In the order of a field without an index every read sorts the table: Esc may stop it.
+    std::optional<StoppableRead> waited;
+    if (readAhead > 1) waited.emplace();
     bool found = db->step(st);
     if (found) {
         rowid = st.columnInt(0);
@@ -902,19 +905,7 @@ static void Compare(std::string& out, Params& params, const std::string& column,
     }
 }
 
-std::string RecordsetImpl::keyCondition(const std::vector<Variant>& vals, bool withRowid, int64_t rid, bool forward,
-                                        bool inclusive, Params& params) const {
-    if (flip) forward = !forward;
-    struct Comp {
-        std::string column;
-        bool desc;
-        Variant v;
-        std::optional<FieldType> type;
-    };
-    std::vector<Comp> comps;
-    for (size_t i = 0; i < vals.size(); ++i)
-        comps.push_back({Quote(fields[keyFields[i]].column), bool(keyDesc[i]), vals[i], fields[keyFields[i]].type});
-    if (withRowid) comps.push_back({"rowid", false, Variant(static_cast<long long>(rid)), std::nullopt});
+std::string OrderCondition(const std::vector<KeyComp>& comps, bool forward, bool inclusive, KeyParams& params) {
     std::string out;
     for (size_t i = 0; i < comps.size(); ++i) {
         out += out.empty() ? "(" : " OR (";
@@ -934,6 +925,43 @@ std::string RecordsetImpl::keyCondition(const std::vector<Variant>& vals, bool w
         out += ")";
     }
     return out.empty() ? "1 = 1" : "(" + out + ")";
+}
+
+std::string OrderConditionByIndex(const std::vector<KeyComp>& comps, bool forward, bool inclusive, KeyParams& params) {
+    const bool allAsc = std::none_of(comps.begin(), comps.end(), [](const KeyComp& c) { return c.desc; });
+    const bool nonNull = std::none_of(comps.begin(), comps.end(), [](const KeyComp& c) { return c.v.IsNull(); });
+    if (!allAsc || !nonNull || (!forward && comps.size() > 2)) return OrderCondition(comps, forward, inclusive, params);
+    std::string lhs = "(", rhs = "(";
+    for (size_t i = 0; i < comps.size(); ++i) {
+        lhs += (i ? ", " : "") + comps[i].column;
+        rhs += i ? ", ?" : "?";
+        params.emplace_back(comps[i].v, comps[i].type);
+    }
+    return lhs + ") " + (forward ? ">" : "<") + (inclusive ? "= " : " ") + rhs + ")";
+}
+
+std::string MarkQuery::text(const std::string& from, const PositionMarks::Mark* after, int64_t skip,
+                            KeyParams& params) const {
+    std::string sql = "SELECT " + columns + " FROM " + from;
+    if (after) {
+        std::vector<KeyComp> key = comps;
+        for (size_t i = 0; i + 1 < key.size() && i < after->key.size(); ++i) key[i].v = after->key[i];
+        key.back().v = Variant(static_cast<long long>(after->rowid));
+        sql += " WHERE " + OrderConditionByIndex(key, forward, false, params);
+    }
+    sql += " ORDER BY " + order + " LIMIT 1";
+    if (skip > 0) sql += " OFFSET " + std::to_string(skip);
+    return sql;
+}
+
+std::string RecordsetImpl::keyCondition(const std::vector<Variant>& vals, bool withRowid, int64_t rid, bool forward,
+                                        bool inclusive, Params& params) const {
+    if (flip) forward = !forward;
+    std::vector<KeyComp> comps;
+    for (size_t i = 0; i < vals.size(); ++i)
+        comps.push_back({Quote(fields[keyFields[i]].column), bool(keyDesc[i]), vals[i], fields[keyFields[i]].type});
+    if (withRowid) comps.push_back({"rowid", false, Variant(static_cast<long long>(rid)), std::nullopt});
+    return OrderCondition(comps, forward, inclusive, params);
 }
 
 std::string RecordsetImpl::identityCondition(const std::vector<Variant>& id, Params& params) const {
@@ -1116,6 +1144,7 @@ void RecordsetImpl::setIndex(std::string_view name) {
     flip = false;
     readAhead = 1;
     page.clear();
+    marks.reset();
     orderAscSql.clear();
     orderDescSql.clear();
     ran.clear();
@@ -1152,6 +1181,7 @@ void RecordsetImpl::setOrder(std::string_view name, bool descending) {
     });
     readAhead = indexed ? 1 : kOrderPageRows;
     page.clear();
+    marks.reset();
     orderAscSql.clear();
     orderDescSql.clear();
     ran.clear();
@@ -1443,7 +1473,7 @@ void RecordsetImpl::setAbsolutePosition(int64_t p) {
     if (p < 0) Fail(err::kInvalidArgument);
     if (type == dbOpenTable) {
         if (!movedRows.empty()) forgetWalk(), knownPos = -1;
-        if (stepToPosition(p) || rowOfPosition(p)) return;
+        if (stepToPosition(p) || rowOfPosition(p) || rowOfMark(p)) return;
         // Counted from the first row: the rows read after it are one page when the order has no index.
         if (!fetch("", {}, false, p, true, readAhead > 1)) Fail(err::kInvalidArgument);
         notePosition(p);
@@ -1476,6 +1506,50 @@ bool RecordsetImpl::rowOfPosition(int64_t p) {
     Params params;
     params.emplace_back(Variant(static_cast<long long>(*least + p)), std::nullopt);
     if (!fetch("rowid >= ?", params, false, 0, true, true)) return false;
+    notePosition(p);
+    return true;
+}
+
+std::shared_ptr<PositionMarks> RecordsetImpl::startMarks(int64_t every, MarkQuery* query) {
+    marks.reset();
+    // Without an index each mark would be a sort of the whole table.
+    if (type != dbOpenTable || readAhead > 1 || every <= 0) return nullptr;
+    marks = std::make_shared<PositionMarks>();
+    marks->every = every;
+    marks->changes = db->conn->totalChanges();
+    query->comps.clear();
+    query->columns.clear();
+    for (size_t i = 0; i < keyFields.size(); ++i) {
+        query->comps.push_back({Quote(fields[keyFields[i]].column), bool(keyDesc[i]), Variant(), fields[keyFields[i]].type});
+        query->columns += Quote(fields[keyFields[i]].column) + ", ";
+    }
+    query->comps.push_back({"rowid", false, Variant(), std::nullopt});
+    query->columns += "rowid";
+    query->forward = !flip;
+    query->order = orderBy(flip);
+    return marks;
+}
+
+bool RecordsetImpl::rowOfMark(int64_t p) {
+    if (!marks) return false;
+    PositionMarks::Mark mark;
+    int64_t skip = 0;
+    {
+        std::lock_guard<std::mutex> g(marks->mutex);
+        if (marks->changes != db->conn->totalChanges() || marks->marks.size() < 2) return false;
+        const size_t at = std::min(size_t(p / marks->every), marks->marks.size() - 1);
+        if (at == 0) return false;
+        mark = marks->marks[at];
+        skip = p - int64_t(at) * marks->every;
+    }
+    std::vector<KeyComp> key;
+    for (size_t i = 0; i < keyFields.size() && i < mark.key.size(); ++i)
+        key.push_back({Quote(fields[keyFields[i]].column), bool(keyDesc[i]), mark.key[i], fields[keyFields[i]].type});
+    key.push_back({"rowid", false, Variant(static_cast<long long>(mark.rowid)), std::nullopt});
+    Params params;
+    // In the recordset's order from the mark on (fetch turns a descending order round itself).
+    const std::string where = OrderConditionByIndex(key, !flip, true, params);
+    if (!fetch(where, params, false, skip, false, readAhead > 1)) return false;
     notePosition(p);
     return true;
 }

@@ -5,10 +5,14 @@
 #include <exception>
 #include <mutex>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include "platform/db/backend.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/objects.h"
 #include "platform/db/pg_backend.h"
+#include "platform/db/sqlite_backend.h"
 
 namespace db {
 
@@ -19,6 +23,7 @@ std::mutex gRowCountHold;
 std::condition_variable gRowCountHoldChanged;
 bool gRowCountsHeld = false;
 std::atomic<int64_t> gApartFrom{20000};
+std::atomic<int64_t> gMarkEvery{0};
 
 }  // namespace
 
@@ -29,13 +34,57 @@ struct RowCount::State {
     int64_t rows = 0;
     std::exception_ptr error;
     std::atomic<bool> givenUp{false};
-    std::shared_ptr<detail::Conn> conn;  // while the count reads through it
+    std::shared_ptr<detail::Conn> conn;  // while the count (and the marks) read through it
+    std::shared_ptr<detail::PositionMarks> marks;  // made after the count, when the order has them
+    detail::MarkQuery markQuery;
+    bool marked = false;  // the marks made, or none to make
 };
 
 namespace {
 
+// The marks of positions in the recordset's order, one read of at most `every` rows by key each, until
+// the last row or until the count is given up. A mark that cannot be read ends them where they are.
+void MakeMarks(const std::shared_ptr<RowCount::State>& s, detail::Conn& conn, const detail::Scope& scope,
+               const std::string& from) {
+    detail::PositionMarks& marks = *s->marks;
+    std::optional<detail::PositionMarks::Mark> last;
+    std::string lastSql;
+    std::unique_ptr<detail::Stmt> st;
+    while (!s->givenUp) {
+        detail::KeyParams params;
+        const std::string sql = s->markQuery.text(from, last ? &*last : nullptr, last ? marks.every - 1 : 0, params);
+        // (the same text for every mark whose key holds a value in each field)
+        if (!st || sql != lastSql) st = conn.prepareStatement(sql, scope);
+        lastSql = sql;
+        for (size_t i = 0; i < params.size(); ++i) st->bind(int(i) + 1, params[i].first, params[i].second);
+        if (s->givenUp) return;
+        const bool row = st->step(detail::LockUse::Read);
+        if (!row) {
+            st->reset();
+            return;
+        }
+        detail::PositionMarks::Mark mark;
+        const size_t keys = s->markQuery.comps.size() - 1;
+        for (size_t i = 0; i < keys; ++i) mark.key.push_back(st->column(int(i), s->markQuery.comps[i].type));
+        mark.rowid = st->columnInt(int(keys));
+        st->reset();
+        std::lock_guard<std::mutex> g(marks.mutex);
+        marks.marks.push_back(mark);
+        last = std::move(mark);
+    }
+}
+
+// The thread goes on only when a core would otherwise be idle: its work is for later and takes nothing
+// from the window's own (a sort it runs meanwhile, on a machine of one core).
+void YieldToOthers() {
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+}
+
 void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& path, const std::string& logical,
-                const std::string& table, const std::function<void()>& ready) {
+                const std::string& table, const std::function<void()>& ready, bool background) {
+    bool counted = false;
+    if (background) YieldToOthers();
     try {
         {
             std::unique_lock<std::mutex> held(gRowCountHold);
@@ -64,14 +113,28 @@ void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& pa
             st->reset();
             std::lock_guard<std::mutex> g(s->mutex);
             s->rows = rows;
+            s->done = true;
+        }
+        s->finished.notify_all();
+        if (!s->givenUp && ready) ready();
+        counted = true;
+        if (s->marks) {
+            YieldToOthers();
+            try {
+                MakeMarks(s, *conn, scope, detail::Quote(schema) + "." + detail::Quote(table));
+            } catch (...) {
+                // Positions far from a mark read as without them.
+            }
         }
         std::lock_guard<std::mutex> g(s->mutex);
         s->conn.reset();
+        s->marked = true;
     } catch (...) {
         std::lock_guard<std::mutex> g(s->mutex);
         s->error = std::current_exception();
         s->conn.reset();
     }
+    if (counted) return;
     {
         std::lock_guard<std::mutex> g(s->mutex);
         s->done = true;
@@ -82,10 +145,13 @@ void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& pa
 
 }  // namespace
 
-RowCount::RowCount(const Recordset& rs, std::function<void()> ready) : state_(std::make_shared<State>()) {
-    const detail::RecordsetImpl& r = rs.impl();
+RowCount::RowCount(const Recordset& rs, std::function<void()> ready, bool background)
+    : state_(std::make_shared<State>()) {
+    detail::RecordsetImpl& r = rs.impl();
     if (r.type != dbOpenTable || !r.db) Fail(err::kNotSupported);
-    counter_ = std::thread(CountApart, state_, r.db->path, r.db->logical, r.table, std::move(ready));
+    const int64_t every = gMarkEvery ? gMarkEvery.load() : r.db->conn->pageRows() == 1 ? kMarkEvery : kServerMarkEvery;
+    state_->marks = r.startMarks(every, &state_->markQuery);
+    counter_ = std::thread(CountApart, state_, r.db->path, r.db->logical, r.table, std::move(ready), background);
 }
 
 RowCount::~RowCount() {
@@ -131,6 +197,11 @@ bool RowCount::ready() const {
     return state_->done;
 }
 
+bool RowCount::marked() const {
+    std::lock_guard<std::mutex> g(state_->mutex);
+    return state_->marked || (state_->done && state_->error);
+}
+
 int64_t RowCount::result() {
     std::unique_lock<std::mutex> g(state_->mutex);
     state_->finished.wait(g, [&] { return state_->done; });
@@ -149,6 +220,32 @@ void HoldRowCounts(bool held) {
 }
 
 int64_t SetRowCountApartFrom(int64_t rows) { return gApartFrom.exchange(rows); }
+
+int64_t SetPositionMarkEvery(int64_t rows) { return gMarkEvery.exchange(rows); }
+
+int64_t EngineSteps(const Recordset& rs, const std::function<void()>& read) {
+    auto* conn = dynamic_cast<detail::SqliteConn*>(rs.impl().db->conn.get());
+    if (!conn) {
+        read();
+        return -1;
+    }
+    int64_t steps = 0;
+    sqlite3_progress_handler(
+        conn->db(), 1,
+        [](void* n) {
+            ++*static_cast<int64_t*>(n);
+            return 0;
+        },
+        &steps);
+    try {
+        read();
+    } catch (...) {
+        sqlite3_progress_handler(conn->db(), 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_progress_handler(conn->db(), 0, nullptr, nullptr);
+    return steps;
+}
 
 }  // namespace testing
 

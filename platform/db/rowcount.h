@@ -6,6 +6,12 @@
 //   ...
 //   int64_t rows = count.result();  // waits while the count still runs; its error is thrown
 //
+// Once counted, the same connection marks positions in the recordset's order (when an index gives that
+// order): the key of every kMarkEvery-th row, read by key a mark at a time, so that the recordset finds a
+// position far from the rows it read by key from the mark before it (setAbsolutePosition), whatever gaps
+// deleted rows left in the row ids. A position before the marks reach it is counted to as before. The
+// marks are made only while a core would otherwise be idle.
+//
 // The count is of the table as committed when it read it: rows the caller's connection adds or deletes
 // after the start may or may not be in it, so a caller that writes rows takes the result first.
 #pragma once
@@ -25,7 +31,9 @@ public:
     // Starts the count of a table-type recordset's table (3251 for another type of recordset).
     // `ready` is called on the counting thread once result() answers without waiting, unless this
     // object went first.
-    RowCount(const Recordset& rs, std::function<void()> ready);
+    // `background`: the count as well as the marks go on only when a core would otherwise be idle (the
+    // marks always do).
+    RowCount(const Recordset& rs, std::function<void()> ready, bool background = false);
     // A count still running is stopped at once: its statement interrupted (on a server, cancelled there as
     // well) and waited for; one still opening its connection is left to end on its own.
     ~RowCount();
@@ -39,7 +47,13 @@ public:
     // few milliseconds, with no thread or connection of their own).
     static int64_t ApartFrom();
 
+    // Rows between two marks of positions (on a server, where each mark is a round trip, more).
+    static constexpr int64_t kMarkEvery = 1024;
+    static constexpr int64_t kServerMarkEvery = 8192;
+
     bool ready() const;
+    // Whether the marks of positions are all made (or none are to be made, or the count failed).
+    bool marked() const;
     // The count, once it is there (waiting for it until then); the error that ended it is thrown.
     int64_t result();
 
@@ -56,6 +70,9 @@ namespace testing {
 void HoldRowCounts(bool held);
 // Sets RowCount::ApartFrom (so that a small table is counted apart); gives the one before.
 int64_t SetRowCountApartFrom(int64_t rows);
+// Rows between two marks of positions (0: RowCount::kMarkEvery, on a server kServerMarkEvery), so that a
+// small table has many; gives the one before.
+int64_t SetPositionMarkEvery(int64_t rows);
 }  // namespace testing
 
 }  // namespace db

@@ -45,6 +45,8 @@ public:
 private:
     // A step of a statement typed by a user, under its run's bounds.
     bool typedStep(LockUse use);
+    // A step of a read of the code while a StoppableRead lives: the stop check alone ends it.
+    bool stoppableStep(LockUse use);
     SqliteConn* conn_;
     sqlite3_stmt* st_ = nullptr;
 };

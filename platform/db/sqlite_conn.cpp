@@ -310,6 +310,7 @@ bool SqliteStmt::step(LockUse use) {
     // The program's own statements run as they are; only a statement prepared as typed by a user
     // meets the typed bounds.
     if (scope_.mode != Scope::Mode::User) {
+        if (StoppableRead::Now()) return stoppableStep(use);
         const int rc = sqlite3_step(st_);
         conn_->scope = nullptr;
         if (rc == SQLITE_ROW) return true;
@@ -318,6 +319,55 @@ bool SqliteStmt::step(LockUse use) {
         ThrowSqlite(conn_, rc, &scope_, use, sql_);
     }
     return typedStep(use);
+}
+
+namespace {
+
+// A stoppable read's step (StoppableRead): SQLite's progress handler asks the stop check alone.
+class StopCheckStep {
+public:
+    StopCheckStep(SqliteConn* conn, TypedRun& run) : conn_(conn), run_(run) {
+        sqlite3_progress_handler(conn_->db(), kOpsPerCall, &StopCheckStep::Progress, this);
+    }
+    ~StopCheckStep() { sqlite3_progress_handler(conn_->db(), 0, nullptr, nullptr); }
+    StopCheckStep(const StopCheckStep&) = delete;
+    StopCheckStep& operator=(const StopCheckStep&) = delete;
+
+private:
+    static constexpr int kOpsPerCall = 10000;
+    static int Progress(void* p) {
+        StopCheckStep& s = *static_cast<StopCheckStep*>(p);
+        ++s.conn_->inStepCheck;
+        const int stop = s.run_.stop();
+        --s.conn_->inStepCheck;
+        return stop != 0 ? 1 : 0;
+    }
+    SqliteConn* conn_;
+    TypedRun& run_;
+};
+
+}  // namespace
+
+bool SqliteStmt::stoppableStep(LockUse use) {
+    int rc = 0;
+    int stopped = 0;
+    {
+        TypedRun run{TypedRun::StopOnly{}};
+        // A stop already asked for (Esc during the read before) ends it before it starts.
+        if (const int stop = run.stop()) {
+            conn_->scope = nullptr;
+            Fail(stop);
+        }
+        StopCheckStep check(conn_, run);
+        rc = sqlite3_step(st_);
+        stopped = run.stopped();
+    }
+    conn_->scope = nullptr;
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(st_);
+    if (stopped) Fail(stopped);
+    ThrowSqlite(conn_, rc, &scope_, use, sql_);
 }
 
 bool SqliteStmt::typedStep(LockUse use) {

@@ -19,6 +19,9 @@ namespace db::detail {
 class TypedRun {
 public:
     TypedRun();
+    // A run that only the stop check ends (3059), with no time or memory bound (StoppableRead).
+    struct StopOnly {};
+    explicit TypedRun(StopOnly);
     ~TypedRun();
     TypedRun(const TypedRun&) = delete;
     TypedRun& operator=(const TypedRun&) = delete;
@@ -73,6 +76,24 @@ private:
     const std::function<bool()>* check_ = nullptr;
     int64_t kept_ = 0, memory_ = 0, engineBase_ = -1;
     int stopped_ = 0;
+};
+
+// A read of the code that a user waits on, such as a table read in the order of a field without an index
+// (the whole table is sorted before its first row): while one lives on the thread, a read's step asks the
+// stop check in force (QueryStopCheck) as a typed step does, and ends with 3059 at its word. No other
+// bound of a typed statement holds for it; without a stop check it runs as any statement of the code.
+class StoppableRead {
+public:
+    StoppableRead() : outer_(on_) { on_ = true; }
+    ~StoppableRead() { on_ = outer_; }
+    StoppableRead(const StoppableRead&) = delete;
+    StoppableRead& operator=(const StoppableRead&) = delete;
+    // Whether a read on this thread now may be stopped so (one lives, and a stop check is in force).
+    static bool Now();
+
+private:
+    static inline thread_local bool on_ = false;
+    bool outer_;
 };
 
 // Work inside one call of a function that may take long (a LIKE match, a search in a long text): every

@@ -500,6 +500,76 @@ TEST_F(GridTest, TheWindowAnswersKeysWhileItsRowsAreStillBeingCounted) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
+// Rows deleted leave gaps in the row ids: once the rows are counted apart and the grid has marked the
+// places in their order, the scroll thumb dragged far down shows the rows there, read by key from the
+// mark before them (no more of the engine's work than a drag half as far), one after another as a walk
+// from the first row meets them, with the status bar on the row; Up and Page Down from there land on its
+// true neighbours.
+TEST_F(GridTest, TheThumbDraggedFarAfterRowsWereDeletedShowsTheRowsThereReadFromAMark) {
+    AddProducts(3000, 600000);
+    {
+        db::Database d = Db("PRODUCTS.MDB");
+        d.Execute("DELETE FROM [product1] WHERE [Product Code] >= '600100' AND [Product Code] < '600200'");
+        d.Close();
+    }
+    std::vector<std::string> walked;
+    {
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) walked.push_back(rs("Product Code").toText());
+        d.Close();
+    }
+    ASSERT_GT(walked.size(), 500u);
+    struct Apart {
+        int64_t before = db::testing::SetRowCountApartFrom(ui::kGridPageRows + 1);
+        int64_t every = db::testing::SetPositionMarkEvery(16);
+        ~Apart() {
+            db::testing::SetRowCountApartFrom(before);
+            db::testing::SetPositionMarkEvery(every);
+        }
+    } apart;
+    auto w = Open(0);
+    w->resize(800, 500);
+    w->show();
+    ui::BoundGrid& g = *w->TDBGrid1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((g.model()->rowCount() < static_cast<int>(walked.size()) || !w->Data1.Rows().PositionsMarked()) &&
+           std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(g.model()->rowCount(), static_cast<int>(walked.size()) + 1);
+    ASSERT_TRUE(w->Data1.Rows().PositionsMarked());
+    QScrollBar* thumb = g.verticalScrollBar();
+    // The engine's work of a drag, from the top of the grid each time.
+    const auto drag = [&](int value) {
+        thumb->setValue(0);
+        g.viewport()->repaint();
+        return db::testing::EngineSteps(w->Data1.Recordset(), [&] {
+            thumb->setValue(value);
+            g.viewport()->repaint();
+        });
+    };
+    // A quarter of the way down and three quarters: as much work for the one as for the other.
+    const int64_t quarter = drag(thumb->maximum() / 4), far = drag(thumb->maximum() * 3 / 4);
+    if (quarter >= 0) {
+        EXPECT_LT(far, quarter + quarter / 4) << "a quarter down " << quarter << ", three quarters " << far;
+    }
+    const int top = g.rowAt(0);
+    ASSERT_GT(top, static_cast<int>(walked.size()) / 2);
+    const int code = g.columnOf("Product Code");
+    for (int r = top; r < top + 10; ++r) EXPECT_EQ(g.cellText(r, code), walked[static_cast<size_t>(r)]) << r;
+    g.setCurrentIndex(g.model()->index(top + 3, code));
+    EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   " + std::to_string(top + 4));
+    EXPECT_EQ(w->StatusBar1->panelText(2), "   " + walked[static_cast<size_t>(top + 3)]);
+    g.setFocus();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(&g, &up);
+    EXPECT_EQ(g.cellText(g.currentRow(), code), walked[static_cast<size_t>(top + 2)]);
+    QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(&g, &pageDown);
+    EXPECT_EQ(g.cellText(g.currentRow(), code), walked[static_cast<size_t>(g.currentRow())]);
+    w->Form_Unload();
+}
+
 TEST_F(GridTest, TheCurrencySymbolIsBlankWhileTheWindowIsOpenAndComesBackAfter) {
     EXPECT_EQ(rt::Format(Money::fromCents(123456), "Currency"), "$1,234.56");
     {

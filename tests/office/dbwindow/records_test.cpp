@@ -269,13 +269,51 @@ TEST_F(RecordsTest, AQuickSortOfTheWholeTableReadsItInOrderOutsideTheTypedBounds
     EXPECT_EQ(Current(*w, "Description One"), "ballpoint refill");
     EXPECT_EQ(w->TDBGrid1->currentRow(), row);
 
-    // Under a typed filter the sort is the typed query: the bound stops it.
+    // Under a typed filter the sort is the typed query: the bound stops it, which is said, and the grid
+    // keeps its order.
     tight.emplace();
     w->GridQuery().WherePart = "WHERE [Standard Price] < 20 ";
     Column(*w, "Product Code");
-    prompts.ExpectBox().title("SORT ERROR");
+    prompts.ExpectBox("The query returned more rows than the window can hold and was stopped.")
+        .title(office::kMessageTitle);
     w->sortarray_Click(0);
-    EXPECT_EQ(w->GridQuery().OrderPart, "");
+    EXPECT_EQ(w->GridQuery().OrderPart, "ORDER BY [Description One]");
+    EXPECT_EQ(ColumnTexts(*w, "Product Code"), codes);
+}
+
+// A Quick Sort by a column without an index sorts the whole table before its first rows: Esc stops it
+// (here pressed before the sort, the check asked at every chance, so that however soon the sort would
+// end it is stopped), the user is told, and the grid keeps its rows and its order; the next sort runs.
+TEST_F(RecordsTest, AQuickSortWithoutAnIndexIsStoppedByEscAndTheGridStaysAsItWas) {
+    struct EveryChance {
+        std::chrono::milliseconds before = db::testing::SetStopCheckEvery(std::chrono::milliseconds(0));
+        ~EveryChance() { db::testing::SetStopCheckEvery(before); }
+    };
+    AddProducts(2000, 500000);
+    auto w = Open(0);
+    Column(*w, "Description One");
+    w->sortarray_Click(1);
+    const std::vector<std::string> codes = ColumnTexts(*w, "Product Code");
+    ASSERT_GT(codes.size(), 2000u);
+    const std::string source = w->Data1.RecordSource;
+    Column(*w, "Vendor Code", 3);
+    {
+        EveryChance every;
+        QTimer::singleShot(0, w.get(), [&w] {
+            QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        prompts.ExpectBox("The query was stopped.").title(office::kMessageTitle).buttons(ui::vbOKOnly);
+        w->sortarray_Click(0);
+    }
+    EXPECT_EQ(w->GridQuery().OrderPart, "ORDER BY [Description One] DESC");
+    EXPECT_EQ(w->Data1.RecordSource, source);
+    EXPECT_EQ(ColumnTexts(*w, "Product Code"), codes);
+    EXPECT_EQ(w->TDBGrid1->currentRow(), 3);
+    // The window goes on: the same sort without Esc.
+    Column(*w, "Vendor Code");
+    w->sortarray_Click(0);
+    EXPECT_EQ(w->GridQuery().OrderPart, "ORDER BY [Vendor Code]");
+    EXPECT_EQ(ColumnTexts(*w, "Product Code").size(), codes.size());
 }
 
 // On the employee table a sort by another column keeps the Password column masked.

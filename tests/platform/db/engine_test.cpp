@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <thread>
 
+#include "platform/db/rowcount.h"
 #include "tests/platform/db/fixture.h"
 
 namespace {
@@ -734,6 +736,73 @@ TEST_F(Products, PositionsInTheTablesOwnOrderHoldWithAndWithoutGaps) {
         EXPECT_EQ(t.AbsolutePosition(), p);
     }
     EXPECT_EQ(ErrorOf([&] { t.setAbsolutePosition(4); }), 3001);
+}
+
+// Once the rows are counted apart, a position far from the rows read is found by key from the mark of
+// the order before it and a few rows on, not by counting every row before it: in the table's own order
+// with gaps in its row ids, through an index of texts, and in a field's order either way (repeating
+// values, a Null). The row at each position is the one a walk from the first row comes to, and so are its
+// neighbours; a far position costs the engine no more work than a near one. After a row is deleted here
+// the marks no longer serve, and positions are still exact.
+TEST_F(Products, AFarPositionIsReadByKeyFromAMarkOfItsOrderWhateverGapsTheRowIdsHave) {
+    struct Every {
+        int64_t before = db::testing::SetPositionMarkEvery(16);
+        ~Every() { db::testing::SetPositionMarkEvery(before); }
+    } every;
+    ws.BeginTrans();
+    for (int i = 0; i < 1200; ++i)
+        AddProduct(rs, "P" + std::to_string(10000 + i), "K" + std::to_string(5000 - i % 700), Money::fromCents(i));
+    ws.CommitTrans();
+    d.Execute("DELETE FROM [product1] WHERE [Product Code] >= 'P10300' AND [Product Code] < 'P10400'");
+    d.Execute("DELETE FROM [product1] WHERE [Product Code] >= 'P10700' AND [Product Code] < 'P10711'");
+    struct Case {
+        const char* index;
+        const char* field;
+        bool descending;
+    } cases[] = {{"", "", false}, {"Product Code", "", false}, {"", "SKU", false}, {"", "SKU", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + c.field + (c.descending ? " descending" : ""));
+        db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+        if (*c.index) t.setIndex(c.index);
+        if (*c.field) t.setOrder(c.field, c.descending);
+        std::vector<std::string> walk;
+        for (t.MoveFirst(); !t.Eof(); t.MoveNext()) walk.push_back(t("Product Code").toText());
+        ASSERT_GT(walk.size(), 1080u);  // (one row fewer for each case before)
+        const int64_t last = static_cast<int64_t>(walk.size()) - 1;
+        db::RowCount count(t, [] {});
+        ASSERT_EQ(count.result(), last + 1);
+        while (!count.marked()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto at = [&](int64_t p) {
+            t.MoveFirst();
+            return db::testing::EngineSteps(t, [&] { t.setAbsolutePosition(p); });
+        };
+        const int64_t near = at(230), far = at(last - 13);
+        if (near >= 0) {
+            EXPECT_LT(far, 2 * near) << "near " << near << ", far " << far;
+        }
+        for (int64_t p : {last - 13, int64_t(230), last, int64_t(17), int64_t(511), int64_t(600)}) {
+            t.MoveFirst();
+            t.setAbsolutePosition(p);
+            const size_t i = static_cast<size_t>(p);
+            EXPECT_EQ(t("Product Code").toText(), walk[i]) << p;
+            EXPECT_EQ(t.AbsolutePosition(), p);
+            t.MovePrevious();
+            EXPECT_EQ(t("Product Code").toText(), walk[i - 1]) << p;
+            t.MoveNext();
+            t.MoveNext();
+            if (p == last) {
+                EXPECT_TRUE(t.Eof());
+            } else {
+                EXPECT_EQ(t("Product Code").toText(), walk[i + 1]) << p;
+            }
+        }
+        d.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {walk[500]});
+        walk.erase(walk.begin() + 500);
+        t.MoveFirst();
+        t.setAbsolutePosition(800);
+        EXPECT_EQ(t("Product Code").toText(), walk[800]);
+        EXPECT_EQ(t.AbsolutePosition(), 800);
+    }
 }
 
 // A search for a plain start of a text ("[SKU] LIKE ?" with "ab*") finds what the same search finds
