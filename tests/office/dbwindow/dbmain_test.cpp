@@ -21,6 +21,16 @@
 
 namespace {
 
+// The products' codes as a walk from the first row of the table's own order meets them.
+std::vector<std::string> CodesInTheTablesOrder(db::Database d) {
+    std::vector<std::string> codes;
+    db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) codes.push_back(rs("Product Code").toText());
+    rs.Close();
+    d.Close();
+    return codes;
+}
+
 const char* const kTableNames[24] = {
     "Product1", "Product2", "PO",       "Customer", "Employee", "Vendor",          "Layaway", "Receive",
     "Rent",     "History",  "Kits",     "Sales",    "OpenTran", "Taxexempt",       "SerialNo", "Gift",
@@ -292,13 +302,7 @@ TEST_F(GridTest, TheRowsNearTheEndOfALargeTableAreTheRowsAWalkFromItsFirstRowFin
         d.Close();
     }
     // The table's own order, walked from its first row.
-    std::vector<std::string> walked;
-    {
-        db::Database d = Db("PRODUCTS.MDB");
-        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) walked.push_back(rs("Product Code").toText());
-        d.Close();
-    }
+    std::vector<std::string> walked = CodesInTheTablesOrder(Db("PRODUCTS.MDB"));
     ASSERT_GT(walked.size(), 500u);
     auto w = Open(0);
     ui::BoundGrid& g = *w->TDBGrid1;
@@ -322,15 +326,7 @@ TEST_F(GridTest, TheRowsNearTheEndOfALargeTableAreTheRowsAWalkFromItsFirstRowFin
 
 TEST_F(GridTest, TheStatusBarFollowsTheRowReachedByTheBarAndTheKeysAcrossPagesAndTheNewRowLine) {
     AddProducts(1500, 700000);
-    const auto walk = [&] {
-        std::vector<std::string> codes;
-        db::Database d = Db("PRODUCTS.MDB");
-        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) codes.push_back(rs("Product Code").toText());
-        d.Close();
-        return codes;
-    };
-    const std::vector<std::string> walked = walk();
+    const std::vector<std::string> walked = CodesInTheTablesOrder(Db("PRODUCTS.MDB"));
     auto w = Open(0);
     w->resize(800, 500);
     w->show();
@@ -374,7 +370,7 @@ TEST_F(GridTest, TheStatusBarFollowsTheRowReachedByTheBarAndTheKeysAcrossPagesAn
     const int added = g.loadedRows();
     ASSERT_TRUE(g.editCell(added, g.columnOf("Product Code"), "0000-FIRST"));
     g.setCurrentRow(added);
-    const std::vector<std::string> now = walk();
+    const std::vector<std::string> now = CodesInTheTablesOrder(Db("PRODUCTS.MDB"));
     const auto place = std::find(now.begin(), now.end(), "0000-FIRST") - now.begin();
     ASSERT_LT(place, static_cast<long>(now.size()));
     EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   " + std::to_string(place + 1));
@@ -389,13 +385,7 @@ TEST_F(GridTest, TheStatusBarFollowsTheRowReachedByTheBarAndTheKeysAcrossPagesAn
 // window closed while its count is still on its way closes at once.
 TEST_F(GridTest, TheWindowAnswersKeysWhileItsRowsAreStillBeingCounted) {
     AddProducts(300, 600000);
-    std::vector<std::string> walked;
-    {
-        db::Database d = Db("PRODUCTS.MDB");
-        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) walked.push_back(rs("Product Code").toText());
-        d.Close();
-    }
+    const std::vector<std::string> walked = CodesInTheTablesOrder(Db("PRODUCTS.MDB"));
     const int n = static_cast<int>(walked.size());
     ASSERT_GT(n, 300);
     // Counted apart from the rows beyond the first page on (a table of fewer rows than a count apart is
@@ -512,13 +502,7 @@ TEST_F(GridTest, TheThumbDraggedFarAfterRowsWereDeletedShowsTheRowsThereReadFrom
         d.Execute("DELETE FROM [product1] WHERE [Product Code] >= '600100' AND [Product Code] < '600200'");
         d.Close();
     }
-    std::vector<std::string> walked;
-    {
-        db::Database d = Db("PRODUCTS.MDB");
-        db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) walked.push_back(rs("Product Code").toText());
-        d.Close();
-    }
+    const std::vector<std::string> walked = CodesInTheTablesOrder(Db("PRODUCTS.MDB"));
     ASSERT_GT(walked.size(), 500u);
     struct Apart {
         int64_t before = db::testing::SetRowCountApartFrom(ui::kGridPageRows + 1);

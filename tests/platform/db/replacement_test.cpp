@@ -398,12 +398,10 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
 // as the row stands then, whether another station wrote it, deleted it or replaced the table (its row id
 // now another row's) meanwhile; a move, a bookmark and a write from it start at that row. (On a server
 // the row comes with the seek.)
-using RowFoundBySeek = TableReplacementTest;
-
-TEST_F(RowFoundBySeek, IsReadAsItStandsWhenItsValuesAreFirstUsedAndEveryMoveStartsFromIt) {
-    db::Database d = ws.OpenDatabase(data + "products.mdb");
-    // The rows replaced by these codes, each with its SKU.
-    auto fill = [&](const std::vector<std::pair<std::string, std::string>>& rows) {
+class RowFoundBySeek : public TableReplacementTest {
+protected:
+    // The table replaced by these codes, each with its SKU.
+    void Fill(db::Database& d, const std::vector<std::pair<std::string, std::string>>& rows) {
         db::TableReplacement r(d, "product1");
         db::Recordset rs = r.OpenRecordset();
         ws.BeginTrans();
@@ -416,11 +414,17 @@ TEST_F(RowFoundBySeek, IsReadAsItStandsWhenItsValuesAreFirstUsedAndEveryMoveStar
         ws.CommitTrans();
         rs.Close();
         r.Switch();
-    };
-    auto skuOf = [&](const std::string& code) {
+    }
+    static std::string SkuOf(db::Database& d, const std::string& code) {
         db::Recordset rs = d.OpenRecordset("SELECT [SKU] FROM [product1] WHERE [Product Code] = ?", {code});
         return rs.Eof() ? std::string("none") : rs("SKU").textOr("");
-    };
+    }
+};
+
+TEST_F(RowFoundBySeek, IsReadAsItStandsWhenItsValuesAreFirstUsedAndEveryMoveStartsFromIt) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    auto fill = [&](const std::vector<std::pair<std::string, std::string>>& rows) { Fill(d, rows); };
+    auto skuOf = [&](const std::string& code) { return SkuOf(d, code); };
     enum class Then { Read, WrittenElsewhere, DeletedElsewhere, Replaced, Next, Previous, Bookmark, Written, Deleted };
     struct Case {
         Then then;
@@ -486,24 +490,8 @@ TEST_F(RowFoundBySeek, IsReadAsItStandsWhenItsValuesAreFirstUsedAndEveryMoveStar
 // works on the row as it stands, found again by its key when the table was replaced meanwhile.
 TEST_F(RowFoundBySeek, WithItsRowNeedsNoOtherReadOfTheStoreAndAnEditFromItWorksOnTheRowAsItStands) {
     db::Database d = ws.OpenDatabase(data + "products.mdb");
-    auto fill = [&](const std::vector<std::pair<std::string, std::string>>& rows) {
-        db::TableReplacement r(d, "product1");
-        db::Recordset rs = r.OpenRecordset();
-        ws.BeginTrans();
-        for (const auto& [code, sku] : rows) {
-            rs.AddNew();
-            rs.Fields("Product Code").setValue(code);
-            rs.Fields("SKU").setValue(sku);
-            rs.Update();
-        }
-        ws.CommitTrans();
-        rs.Close();
-        r.Switch();
-    };
-    auto skuOf = [&](const std::string& code) {
-        db::Recordset rs = d.OpenRecordset("SELECT [SKU] FROM [product1] WHERE [Product Code] = ?", {code});
-        return rs.Eof() ? std::string("none") : rs("SKU").textOr("");
-    };
+    auto fill = [&](const std::vector<std::pair<std::string, std::string>>& rows) { Fill(d, rows); };
+    auto skuOf = [&](const std::string& code) { return SkuOf(d, code); };
     enum class Then { Read, StoreHeldElsewhere, WrittenElsewhere, DeletedElsewhere, Replaced };
     struct Case {
         Then then;
