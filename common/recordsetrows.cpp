@@ -97,7 +97,7 @@ int64_t RecordsetRows::Count() {
     // Counted at once where the grid could not wait: a large table's positions are still marked apart.
     if (!apart_ && rs_.Type() == db::dbOpenTable && count_ >= db::RowCount::ApartFrom()) {
         try {
-            apart_ = std::make_unique<db::RowCount>(rs_, [] {}, true);
+            apart_ = std::make_unique<db::RowCount>(rs_, [] {}, count_);
             apartTaken_ = true;
         } catch (...) {
         }

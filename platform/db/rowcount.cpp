@@ -75,16 +75,17 @@ void MakeMarks(const std::shared_ptr<RowCount::State>& s, detail::Conn& conn, co
 }
 
 // The thread goes on only when a core would otherwise be idle: its work is for later and takes nothing
-// from the window's own (a sort it runs meanwhile, on a machine of one core).
+// from the window's own (a sort it runs meanwhile, on a machine of one core). Only the marks run so: each
+// of their statements reads at most a mark's rows, so a thread left waiting for a core never holds the
+// store long against a register's commit (the count, one statement over the whole table, does not wait).
 void YieldToOthers() {
     sched_param none{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
 }
 
 void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& path, const std::string& logical,
-                const std::string& table, const std::function<void()>& ready, bool background) {
+                const std::string& table, const std::function<void()>& ready, std::optional<int64_t> known) {
     bool counted = false;
-    if (background) YieldToOthers();
     try {
         {
             std::unique_lock<std::mutex> held(gRowCountHold);
@@ -104,13 +105,16 @@ void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& pa
         scope.schema = schema;
         scope.readOnly = true;
         {
-            std::unique_ptr<detail::Stmt> st =
-                conn->prepareStatement("SELECT count(*) FROM " + detail::Quote(schema) + "." + detail::Quote(table), scope);
-            // An interrupt before the statement starts would be lost on it.
-            if (s->givenUp) Fail(err::kInvalidOperation);
-            const bool row = st->step(detail::LockUse::Read);
-            const int64_t rows = row ? st->columnInt(0) : 0;
-            st->reset();
+            int64_t rows = known.value_or(0);
+            if (!known) {
+                std::unique_ptr<detail::Stmt> st = conn->prepareStatement(
+                    "SELECT count(*) FROM " + detail::Quote(schema) + "." + detail::Quote(table), scope);
+                // An interrupt before the statement starts would be lost on it.
+                if (s->givenUp) Fail(err::kInvalidOperation);
+                const bool row = st->step(detail::LockUse::Read);
+                rows = row ? st->columnInt(0) : 0;
+                st->reset();
+            }
             std::lock_guard<std::mutex> g(s->mutex);
             s->rows = rows;
             s->done = true;
@@ -145,13 +149,13 @@ void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& pa
 
 }  // namespace
 
-RowCount::RowCount(const Recordset& rs, std::function<void()> ready, bool background)
+RowCount::RowCount(const Recordset& rs, std::function<void()> ready, std::optional<int64_t> known)
     : state_(std::make_shared<State>()) {
     detail::RecordsetImpl& r = rs.impl();
     if (r.type != dbOpenTable || !r.db) Fail(err::kNotSupported);
     const int64_t every = gMarkEvery ? gMarkEvery.load() : r.db->conn->pageRows() == 1 ? kMarkEvery : kServerMarkEvery;
     state_->marks = r.startMarks(every, &state_->markQuery);
-    counter_ = std::thread(CountApart, state_, r.db->path, r.db->logical, r.table, std::move(ready), background);
+    counter_ = std::thread(CountApart, state_, r.db->path, r.db->logical, r.table, std::move(ready), known);
 }
 
 RowCount::~RowCount() {

@@ -31,9 +31,8 @@ public:
     // Starts the count of a table-type recordset's table (3251 for another type of recordset).
     // `ready` is called on the counting thread once result() answers without waiting, unless this
     // object went first.
-    // `background`: the count as well as the marks go on only when a core would otherwise be idle (the
-    // marks always do).
-    RowCount(const Recordset& rs, std::function<void()> ready, bool background = false);
+    // `known`: the table's count, taken already by the caller; only the marks of positions are made.
+    RowCount(const Recordset& rs, std::function<void()> ready, std::optional<int64_t> known = std::nullopt);
     // A count still running is stopped at once: its statement interrupted (on a server, cancelled there as
     // well) and waited for; one still opening its connection is left to end on its own.
     ~RowCount();
