@@ -87,7 +87,15 @@ std::string DataControl::TableOf(const std::string& source) const {
 void DataControl::Refresh() {
     db::Database d = db_;
     const bool reopen = !d.isOpen() || openName_ != DatabaseName;
-    if (reopen) d = db::DBEngine::Workspaces(0).OpenDatabase(DatabaseName);
+    if (reopen) {
+        d = db::DBEngine::Workspaces(0).OpenDatabase(DatabaseName);
+        try {
+            CheckDatabase(d);
+        } catch (...) {
+            d.Close();
+            throw;
+        }
+    }
     db::Recordset rs;
     try {
         std::swap(db_, d);

@@ -61,6 +61,10 @@ protected:
     virtual std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) {
         return std::make_unique<RecordsetRows>(rs);
     }
+    // A database just opened under DatabaseName, before anything is read from it; a subclass refuses one
+    // it must not show by throwing (Archived Data: a database of the store itself). The control then keeps
+    // what it had.
+    virtual void CheckDatabase(db::Database& d) { (void)d; }
     // Query text about to run as the record source on `d`; a subclass refuses what its table must not run
     // by throwing (the employee grid's Password column). Table sources never come here.
     virtual void CheckQuery(db::Database& d, const std::string& source) {

@@ -144,15 +144,24 @@ void DBMain::open(bool repeat) {
             r.initDir = files::ResolvePath(st_.Station.RootPath + "\\" + std::string(suite::fn::Archives));
             r.filter = "Databases (*.mdb)|*.mdb";
             Data1.DatabaseName = ui::Prompts().ShowOpen(r);
-            if (office::ArchiveHoldsEmployees(Data1.DatabaseName)) return refuseArchive();
+            Data1.archive = true;
         } else if (table_ == office::kKeysTable) {
             Data1.DatabaseName = st_.Station.AppPath + "\\posdata\\" + std::string(suite::fn::PKeys);
         } else {
             Data1.DatabaseName = st_.Station.DataPath + t.file;
         }
         Data1.RecordSource = t.table;
-        Data1.Refresh();
-        if (table_ == office::kArchiveTable && Data1.maskPasswords()) return refuseArchive();
+        try {
+            Data1.Refresh();
+        } catch (const rt::RuntimeError& e) {
+            // The archive the user chose is told whatever keeps it from opening (the check refuses the
+            // store's own databases; a damaged or locked file says why).
+            if (table_ != office::kArchiveTable) throw;
+            return refuseArchive(e.number() == office::kArchiveRefused
+                                     ? e.description()
+                                     : office::ArchiveNotOpenedText(Data1.DatabaseName, e.description()));
+        }
+        if (table_ == office::kArchiveTable && Data1.maskPasswords()) return refuseArchive(office::kArchiveRefusedText);
         // The look before the rows: a new row height is then set once, not once a row.
         Screensettings();
         bindGrid();
@@ -223,11 +232,11 @@ void DBMain::open(bool repeat) {
     }
 }
 
-void DBMain::refuseArchive() {
+void DBMain::refuseArchive(const std::string& text) {
     Data1.Close();
     ui::SetMousePointer(ui::vbDefault);
     loadfailed = 1;
-    ui::MsgBox(office::kArchiveRefusedText, ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
+    ui::MsgBox(text, ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
 }
 
 void DBMain::setMenus() {

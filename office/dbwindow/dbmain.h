@@ -114,8 +114,8 @@ protected:
 
 private:
     void open(bool repeat);
-    // Archived Data's file holds the employee table: said, and the opening fails.
-    void refuseArchive();
+    // Archived Data's file is refused or cannot be opened: `text` is said, and the opening fails.
+    void refuseArchive(const std::string& text);
     void bindGrid();
     void setMenus();
     void yesNoFormats(bool yesNo);

@@ -250,17 +250,27 @@ bool HoldsEmployeeTable(db::Database& d) {
     return false;
 }
 
-bool ArchiveHoldsEmployees(const std::string& path) {
-    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(path, false, true);
-    bool holds = false;
-    try {
-        holds = HoldsEmployeeTable(d);
-    } catch (...) {
-        d.Close();
-        throw;
-    }
-    d.Close();
-    return holds;
+void CheckArchive(db::Database& d) {
+    const std::string name = d.Name();
+    // Mapped onto a store, the name reaches its live rows (whatever the file it stands for holds).
+    if (d.isShared()) throw rt::RuntimeError(kArchiveRefused, ArchiveIsStoreText(name));
+    if (HoldsEmployeeTable(d)) throw rt::RuntimeError(kArchiveRefused, kArchiveRefusedText);
+    bool sales = false;
+    for (const db::TableDef& t : d.TableDefs()) sales = sales || SameNoCase(t.name, "Sales");
+    if (!sales) throw rt::RuntimeError(kArchiveRefused, ArchiveWithoutSalesText(name));
+}
+
+std::string ArchiveIsStoreText(const std::string& name) {
+    return "Archived Data opens only an archive of sales. " + name +
+           " is a database of the store itself, not an archive, so it is not opened.";
+}
+
+std::string ArchiveWithoutSalesText(const std::string& name) {
+    return name + " holds no Sales table: it is not an archive of sales, so Archived Data does not open it.";
+}
+
+std::string ArchiveNotOpenedText(const std::string& name, const std::string& reason) {
+    return "Archived Data could not open " + name + ": " + reason;
 }
 
 void CheckTypedStatement(db::Database& d, const std::string& statement) {

@@ -114,12 +114,23 @@ db::TableColumns TableColumnsOf(db::Database& d);
 // Whether a database holds the employee table: the passwords' guard and mask hold on it whatever file
 // was opened and by whatever name (the store's own file, a copy of it, an archive).
 bool HoldsEmployeeTable(db::Database& d);
-// Archived Data never opens a file that holds the employee table (the store's own file, or a copy of
-// it under any name): true when the file at `path` does. Errors of the open are thrown.
-bool ArchiveHoldsEmployees(const std::string& path);
+// Archived Data shows the Sales table of an archive: a file of its own, as the year close writes one. It
+// refuses, by what the engine opened and never by the name chosen, a database the engine maps onto a store
+// (a name of the store's databases, such as Sales.mdb, in a folder that holds one: the live rows), a file
+// that holds the employee table (the store's own file, or a copy of it, under any name) and a file without
+// a Sales table. Throws kArchiveRefused with the text that says which, naming `d`'s file.
+inline constexpr int kArchiveRefused = 30021;
+void CheckArchive(db::Database& d);
 inline constexpr const char* kArchiveRefusedText =
     "Archived Data opens only an archive of sales. This file holds the store's employees (it is the store "
     "itself or a copy of it), so it is not opened.";
+// "Archived Data opens only an archive of sales. <name> is a database of the store itself, not an archive,
+// so it is not opened."
+std::string ArchiveIsStoreText(const std::string& name);
+// "<name> holds no Sales table: it is not an archive of sales, so Archived Data does not open it."
+std::string ArchiveWithoutSalesText(const std::string& name);
+// A chosen archive that could not be opened: "Archived Data could not open <name>: <reason>".
+std::string ArchiveNotOpenedText(const std::string& name, const std::string& reason);
 // On a database that holds the employee table, CheckPasswordUse of a typed statement (else nothing).
 void CheckTypedStatement(db::Database& d, const std::string& statement);
 
@@ -130,6 +141,8 @@ void CheckTypedStatement(db::Database& d, const std::string& statement);
 // above.
 class GridData : public DataControl {
 public:
+    // Set for Archived Data: a database it opens is first checked by CheckArchive.
+    bool archive = false;
     // Whether the rows in use are guarded: their database holds the employee table.
     bool maskPasswords() const { return guarded_; }
     // Whether field i of the rows shows a password, and the same for the first field of a name (as a
@@ -139,6 +152,9 @@ public:
 
 protected:
     std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) override;
+    void CheckDatabase(db::Database& d) override {
+        if (archive) CheckArchive(d);
+    }
     void CheckQuery(db::Database& d, const std::string& source) override {
         checked_.clear();
         if (HoldsEmployeeTable(d)) checked_ = CheckPasswordUse(source, TableColumnsOf(d));

@@ -154,6 +154,53 @@ TEST_F(GridTest, ArchivedDataRefusesAFileHoldingTheEmployeesWhateverItsName) {
     EXPECT_FALSE(sales->Data1.maskPasswords());
 }
 
+// Archived Data on a name the engine maps onto the store: a file named as the store's Sales database in the
+// data folder (pkeys.mdb renamed, as a file dialog's Rename would), by another case, reached from the
+// archive folder by a relative name and through a folder link, would open the live Sales rows; each is
+// refused with a box naming it, decided by what the engine opened, and the live table keeps every row. A
+// file without a Sales table is told, not opened without a word.
+TEST_F(GridTest, ArchivedDataRefusesEveryNameTheEngineMapsOntoTheStore) {
+    std::filesystem::rename(data + "/pkeys.mdb", data + "/Sales.mdb");
+    std::filesystem::create_directory_symlink(data, app + "/archives/live");
+    struct InFolder {
+        std::filesystem::path was = std::filesystem::current_path();
+        explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~InFolder() { std::filesystem::current_path(was); }
+    };
+    const int64_t rows = Count("SALES.MDB", "Sales");
+    ASSERT_EQ(rows, 118);
+    for (const std::string& file : {data + "/Sales.mdb", data + "/SALES.MDB", std::string("../posdata/sales.mdb"),
+                                    app + "/archives/live/Sales.mdb", data + "/Products.mdb"}) {
+        SCOPED_TRACE(file);
+        InFolder archives(app + "/archives");
+        const std::string text = "Archived Data opens only an archive of sales. " + file +
+                                 " is a database of the store itself, not an archive, so it is not opened.";
+        prompts.ExpectOpen().answer(file);
+        prompts.ExpectBox(text).title(office::kMessageTitle).icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        auto w = Open(21);
+        EXPECT_EQ(w->loadfailed, 1);
+        EXPECT_FALSE(w->Data1.isOpen());
+        w->Form_Unload();
+    }
+    EXPECT_EQ(Count("SALES.MDB", "Sales"), rows);
+
+    db::DBEngine::Workspaces(0).CopyDatabase(data + "/PRODUCTS.MDB", app + "/archives/invdata.mdb");
+    prompts.ExpectOpen().answer(app + "/archives/invdata.mdb");
+    prompts.ExpectBox(app + "/archives/invdata.mdb holds no Sales table: it is not an archive of sales, so "
+                      "Archived Data does not open it.")
+        .title(office::kMessageTitle)
+        .icon(ui::Icon::Exclamation);
+    EXPECT_EQ(Open(21)->loadfailed, 1);
+    // A file that is no database says why it did not open.
+    testsupport::WriteBytes(app + "/archives/notes.mdb", "not a database");
+    prompts.ExpectOpen().answer(app + "/archives/notes.mdb");
+    prompts.ExpectBox().title(office::kMessageTitle).icon(ui::Icon::Exclamation);
+    EXPECT_EQ(Open(21)->loadfailed, 1);
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().back().text.rfind("Archived Data could not open " + app + "/archives/notes.mdb: ", 0), 0u)
+        << prompts.shown().back().text;
+}
+
 // The guard and the mask follow the tables a file holds, not the window or the name it was opened by: the
 // store's file under another name and a standalone copy of the employee database, opened as a grid's
 // data, show the passwords masked, refuse a query that reads them and an update that writes them.
