@@ -1,7 +1,9 @@
 #include "platform/ui/qtprompts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -85,6 +87,34 @@ QString StartPath(const FileDialogRequest& r) {
 
 }  // namespace
 
+void MakeFileDialogReadOnly(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    // The option takes Rename, Delete and the New Folder button away; the menu's New Folder follows the
+    // button when the menu opens, and goes now as well.
+    for (QAction* a : dialog.findChildren<QAction*>(QStringLiteral("qt_new_folder_action"))) a->setEnabled(false);
+}
+
+class FileDialogGuard::Filter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // Before it shows (a dialog's widgets are made by then, and its options still take).
+        if (e->type() == QEvent::Show || e->type() == QEvent::Polish)
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched)) MakeFileDialogReadOnly(*dialog);
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+FileDialogGuard::FileDialogGuard() : filter_(std::make_unique<Filter>()) {
+    // A dialog of the desktop's (a portal, a theme's) would offer what Qt's own does not.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter_.get());
+}
+
+FileDialogGuard::~FileDialogGuard() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());
+}
+
 int QtPromptService::doMsgBox(const BoxRequest& box) {
     GiveBack back;
     QMessageBox mb(back.owner());
@@ -124,6 +154,7 @@ std::optional<std::string> QtPromptService::doOpen(const FileDialogRequest& requ
     GiveBack back;
     QFileDialog dlg(back.owner(), QString::fromStdString(request.title.empty() ? "Open" : request.title),
                     StartPath(request), filter);
+    MakeFileDialogReadOnly(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!selected.isEmpty()) dlg.selectNameFilter(selected);
@@ -137,6 +168,7 @@ std::optional<std::string> QtPromptService::doSave(const FileDialogRequest& requ
     GiveBack back;
     QFileDialog dlg(back.owner(), QString::fromStdString(request.title.empty() ? "Save As" : request.title),
                     StartPath(request), filter);
+    MakeFileDialogReadOnly(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // the service asks, through MsgBox
@@ -201,8 +233,9 @@ std::optional<long> QtPromptService::doColor(long current) {
 
 std::optional<std::string> QtPromptService::doFolder(const std::string& title, const std::string& start) {
     GiveBack back;
-    const QString dir = QFileDialog::getExistingDirectory(back.owner(), QString::fromStdString(title),
-                                                          QString::fromStdString(start));
+    const QString dir = QFileDialog::getExistingDirectory(
+        back.owner(), QString::fromStdString(title), QString::fromStdString(start),
+        QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
     if (dir.isEmpty()) return std::nullopt;
     return dir.toStdString();
 }

@@ -6,12 +6,37 @@
 //   ui::ScopedPromptService usePrompts(prompts);
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/prompts.h"
+
+class QFileDialog;
 
 namespace ui {
 
-// The real boxes and dialogs of Qt, parented on the active window.
+// Every file dialog of the program is read-only: it renames, deletes and makes nothing (no Rename or
+// Delete in its menu, no Delete key, no New Folder, no drop), and it is Qt's own, since a dialog of the
+// desktop's would not keep to that. Set on a dialog made here, and on any other that shows while the guard
+// lives (the one Qt's print dialog opens to choose its output file).
+void MakeFileDialogReadOnly(QFileDialog& dialog);
+class FileDialogGuard {
+public:
+    FileDialogGuard();
+    ~FileDialogGuard();
+    FileDialogGuard(const FileDialogGuard&) = delete;
+    FileDialogGuard& operator=(const FileDialogGuard&) = delete;
+
+private:
+    class Filter;
+    std::unique_ptr<Filter> filter_;
+};
+
+// The real boxes and dialogs of Qt, parented on the active window; every file dialog read-only while it
+// lives.
 class QtPromptService : public PromptService {
+private:
+    FileDialogGuard fileDialogs_;
+
 protected:
     int doMsgBox(const BoxRequest& box) override;
     std::optional<std::string> doInputBox(const std::string& prompt, const std::string& title,

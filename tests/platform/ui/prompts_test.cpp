@@ -1,4 +1,6 @@
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -377,6 +379,74 @@ void WhenBoxShows(std::function<void(QMessageBox&)> act) {
         if (box->isVisible()) box->reject();
     });
     poll->start(10);
+}
+
+// Acts on every file dialog as it shows, then closes it (Cancel): no dialog waits for a person.
+class WhenFileDialogShows : public QObject {
+public:
+    explicit WhenFileDialogShows(std::function<void(QFileDialog&)> act) : act_(std::move(act)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~WhenFileDialogShows() override { QApplication::instance()->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* dialog = qobject_cast<QFileDialog*>(watched);
+        if (dialog && e->type() == QEvent::Show) {
+            ++shown;
+            QMetaObject::invokeMethod(
+                dialog,
+                [this, dialog] {
+                    act_(*dialog);
+                    dialog->reject();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void(QFileDialog&)> act_;
+};
+
+// Every file dialog renames, deletes and makes nothing: the service's open, save and folder dialogs, and one
+// Qt makes itself (the print dialog's choice of its output file), are Qt's own (a desktop's would not keep
+// to it) and read-only, their Rename, Delete and New Folder off.
+TEST(QtPrompts, EveryFileDialogIsReadOnly) {
+    testsupport::TempDir tmp;
+    testsupport::WriteBytes(tmp.path() / "pkeys.mdb", "keys");
+    ui::QtPromptService real;
+    WhenFileDialogShows check([](QFileDialog& d) {
+        SCOPED_TRACE(d.windowTitle().toStdString());
+        EXPECT_TRUE(d.testOption(QFileDialog::ReadOnly));
+        EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
+        for (const char* name : {"qt_rename_action", "qt_delete_action", "qt_new_folder_action"}) {
+            auto* action = d.findChild<QAction*>(name);
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_FALSE(action->isEnabled()) << name;
+        }
+        auto* newFolder = d.findChild<QWidget*>("newFolderButton");
+        ASSERT_NE(newFolder, nullptr);
+        EXPECT_FALSE(newFolder->isEnabled());
+    });
+    ui::FileDialogRequest r = Titled("Archived Data");
+    r.initDir = tmp.path().string();
+    const auto cancelled = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const rt::RuntimeError& e) {
+            return e.number() == rt::err::kCancel;
+        }
+        return false;
+    };
+    EXPECT_TRUE(cancelled([&] { real.ShowOpen(r); }));
+    EXPECT_TRUE(cancelled([&] { real.ShowSave(r); }));
+    EXPECT_TRUE(cancelled([&] { real.ShowFolder("Backup to", tmp.path().string()); }));
+    QFileDialog::getSaveFileName(nullptr, "Print To File ...", QString::fromStdString(tmp.path().string()), QString(), nullptr,
+                                 QFileDialog::DontConfirmOverwrite);
+    EXPECT_EQ(check.shown, 4);
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / "pkeys.mdb"));
 }
 
 TEST(QtPrompts, RealMessageBoxShowsIconButtonsAndDefault) {
