@@ -52,13 +52,23 @@ DBMain::DBMain(OfficeState& st, office::GridRooms& rooms, QWidget* parent)
     TDBGrid1 = new ui::BoundGrid(this);
     TDBGrid1->errorTitle = office::kMessageTitle;
     TDBGrid1->setEvents(this);
-    // The typed-value rules run on every cell before it is written; nothing typed is refused.
-    TDBGrid1->BeforeColUpdate = [this](const std::string& field, std::string& text, bool&) {
+    // The typed-value rules run on every cell before it is written; a text that is no number (or no
+    // Yes/No) for its field is refused with a box, and the cell keeps its value.
+    TDBGrid1->BeforeColUpdate = [this](const std::string& field, std::string& text, bool& cancel) {
+        db::FieldType type = db::FieldType::Text;
+        int size = 0;
         try {
             const db::Field f = Data1.Recordset().Fields(field);
-            office::CellRule(f.Type(), f.Size(), text);
+            type = f.Type();
+            size = f.Size();
         } catch (const rt::RuntimeError&) {
+            return;
         }
+        const std::string typed = text;
+        if (office::CellRule(type, size, text)) return;
+        cancel = true;
+        ui::MsgBox(office::CellRefusedText(type, field, typed), ui::vbOKOnly + ui::vbExclamation,
+                   suite::BoxTitle(st_));
     };
     layout->addWidget(TDBGrid1, 1);
     StatusBar1 = new ui::StatusBar(this);

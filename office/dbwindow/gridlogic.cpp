@@ -40,19 +40,45 @@ bool IsNumericType(db::FieldType t) {
 
 // ---- cell rules ----
 
+std::optional<bool> ReadYesNo(const std::string& text) {
+    const std::string u = rt::UCase(rt::Trim(text));
+    if (u == "YES" || u == "Y" || u == "TRUE" || u == "T" || u == "ON" || u == "-1" || u == "1") return true;
+    if (u.empty() || u == "NO" || u == "N" || u == "FALSE" || u == "F" || u == "OFF" || u == "0") return false;
+    return std::nullopt;
+}
+
 bool CellRule(db::FieldType type, int size, std::string& text) {
-    const std::string typed = text;
     if (type == db::FieldType::Boolean) {
-        const std::string u = rt::UCase(text);
-        text = text == "1" || u == "Y" || u == "YES" ? "1" : "0";
+        const std::optional<bool> yes = ReadYesNo(text);
+        if (!yes) return false;
+        text = *yes ? "1" : "0";
+        return true;
     }
-    if (IsNumericType(type) && !rt::IsNumeric(text)) text = "0";
+    if (IsNumericType(type)) {
+        if (rt::Trim(text).empty()) {
+            text = "0";
+            return true;
+        }
+        const std::optional<std::string> number = rt::ReadShownNumber(text);
+        if (!number) return false;
+        text = *number;
+        return true;
+    }
     if (type == db::FieldType::Text && size > 0) {
         // Characters, not bytes: a cut never splits one.
         const QString q = QString::fromStdString(text);
         if (q.size() > size) text = q.left(size).toStdString();
     }
-    return text != typed;
+    return true;
+}
+
+std::string CellRefusedText(db::FieldType type, const std::string& field, const std::string& typed) {
+    QString shown = QString::fromStdString(typed);
+    constexpr int kShown = 40;
+    if (shown.size() > kShown) shown = shown.left(kShown) + QString::fromUtf8("…");
+    return "\"" + shown.toStdString() + "\" " +
+           (type == db::FieldType::Boolean ? "is neither Yes nor No" : "is not a number") + ", so " + field +
+           " was not changed.";
 }
 
 // ---- column widths ----

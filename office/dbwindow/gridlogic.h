@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,18 @@ namespace office {
 
 // ---- cell rules ----
 
-// Before a typed value is stored in a field of `type` and `size`: a Yes/No field takes "1", "Y" or "YES"
-// (any case) as 1 and anything else as 0; a Yes/No or numeric field takes a text that is not a number as
-// 0; a text field keeps the first `size` characters. True when the text was changed. (An emptied date
-// cell is stored as Null by the rows themselves.)
+// Before a typed value is stored in a field of `type` and `size`: a Yes/No field reads every way a Yes or
+// a No is shown or typed ("Yes", "Y", "True", "On", "-1", "1"; "No", "N", "False", "Off", "0", and a blank
+// cell) as 1 or 0; a numeric field reads a number in every form a window shows one (rt::ReadShownNumber:
+// currency signs, thousands, parentheses, percent) as its plain text, and a blank cell as 0; a text field
+// keeps the first `size` characters. False when the text is no Yes/No or no number: it is then left as
+// typed, and nothing is to be stored (never 0 in its place).
 bool CellRule(db::FieldType type, int size, std::string& text);
+// Whether a text reads as Yes or No (nothing when neither), as CellRule reads it.
+std::optional<bool> ReadYesNo(const std::string& text);
+// The box for a typed text CellRule refused: "<typed>" is not a number (or: is neither Yes nor No), so
+// <field> was not changed. A long text is shown by its beginning.
+std::string CellRefusedText(db::FieldType type, const std::string& field, const std::string& typed);
 
 // ---- column widths ----
 

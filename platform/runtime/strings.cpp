@@ -187,6 +187,106 @@ double Val(std::string_view text) {
     return n ? ParseDecimal(s, n) : 0.0;
 }
 
+std::optional<std::string> ReadShownNumber(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto trim = [&](std::string_view& s) {
+        while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+        while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    };
+    std::string_view s = text;
+    trim(s);
+    if (s.empty()) return std::nullopt;
+    if (IsNumeric(s)) return std::string(s);
+    bool negative = false, percent = false;
+    if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+        negative = true;
+        s = s.substr(1, s.size() - 2);
+    }
+    const std::string set = Trim(CurrencySymbol());
+    bool currency = false, sign = false;
+    // A sign: at most one, and none inside parentheses.
+    const auto takeSign = [&](char c) {
+        if (sign || (c != '-' && c != '+')) return false;
+        if (c == '-' && negative) return false;
+        sign = true;
+        if (c == '-') negative = true;
+        return true;
+    };
+    const auto isSet = [&](std::string_view at) { return !set.empty() && at == set; };
+    // Before the digits: a sign and a currency sign, in either order.
+    for (;;) {
+        trim(s);
+        if (s.empty()) break;
+        if (takeSign(s.front())) {
+            s.remove_prefix(1);
+        } else if (!currency && s.front() == '$') {
+            currency = true;
+            s.remove_prefix(1);
+        } else if (!currency && s.size() >= set.size() && isSet(s.substr(0, set.size()))) {
+            currency = true;
+            s.remove_prefix(set.size());
+        } else {
+            break;
+        }
+    }
+    // After them: a percent sign, a sign and a currency sign.
+    for (;;) {
+        trim(s);
+        if (s.empty()) break;
+        if (!percent && s.back() == '%') {
+            percent = true;
+            s.remove_suffix(1);
+        } else if (takeSign(s.back())) {
+            s.remove_suffix(1);
+        } else if (!currency && s.back() == '$') {
+            currency = true;
+            s.remove_suffix(1);
+        } else if (!currency && s.size() >= set.size() && isSet(s.substr(s.size() - set.size()))) {
+            currency = true;
+            s.remove_suffix(set.size());
+        } else {
+            break;
+        }
+    }
+    // Digits: whole groups of three after the first when separated, then a point and more digits.
+    std::string whole, fraction;
+    size_t i = 0;
+    bool grouped = false;
+    size_t group = 0;
+    for (; i < s.size() && s[i] != '.'; ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            whole += c;
+            ++group;
+        } else if (c == ',') {
+            if (whole.empty() || (grouped ? group != 3 : group > 3)) return std::nullopt;
+            grouped = true;
+            group = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (grouped && group != 3) return std::nullopt;
+    if (i < s.size()) {
+        for (++i; i < s.size(); ++i) {
+            if (s[i] < '0' || s[i] > '9') return std::nullopt;
+            fraction += s[i];
+        }
+    }
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    if (percent) {
+        // A hundredth: the point two places to the left.
+        while (whole.size() < 2) whole.insert(whole.begin(), '0');
+        fraction = whole.substr(whole.size() - 2) + fraction;
+        whole.erase(whole.size() - 2);
+    }
+    while (whole.size() > 1 && whole.front() == '0') whole.erase(whole.begin());
+    if (whole.empty()) whole = "0";
+    std::string out = (negative ? "-" : "") + whole;
+    if (!fraction.empty()) out += "." + fraction;
+    return out;
+}
+
 bool IsNumeric(std::string_view text) {
     size_t b = 0, e = text.size();
     while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;

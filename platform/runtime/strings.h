@@ -7,6 +7,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,14 @@ std::string CStr(T value) { return CStrWhole(static_cast<int64_t>(value)); }
 // Thousands separators, currency signs and trailing signs are not numbers here, nor is a number beyond
 // the range of a double.
 bool IsNumeric(std::string_view text);
+
+// A number typed in a form a window shows numbers in, read back as plain number text ("-1234.57"): a
+// plain number (IsNumeric, given back trimmed), or digits with thousands separators in groups of three
+// ("1,234.57"), a currency sign before or after them ("$" or the one set), a negative as parentheses
+// round it or a minus before or after it ("(2.50)", "$-5", "5-"), and a percent sign after it (a
+// hundredth: "12%" is "0.12", "( 2.5%)" is "-0.025"). Blanks round each part are ignored. Nothing when the
+// text is none of these ("1 234", "1,23", "12abc", "" and blanks alone).
+std::optional<std::string> ReadShownNumber(std::string_view text);
 
 // Blanks (spaces only) off both ends, the left or the right.
 std::string Trim(std::string_view s);

@@ -2,7 +2,12 @@
 // grid while another station sells the product.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <cmath>
 
 #include <map>
 
@@ -20,23 +25,35 @@ struct CellCase {
     FieldType type;
     int size;
     const char* typed;
-    const char* stored;
+    const char* stored;  // nullptr: refused, nothing to store
 };
 
-TEST(CellRule, TypedTextsBecomeStorableValues) {
+// Every form a window shows a Yes/No or a number in reads back; a text that is neither is refused, never
+// stored as 0 or No.
+TEST(CellRule, TypedTextsBecomeStorableValuesOrAreRefused) {
     const CellCase cases[] = {
-        {FieldType::Boolean, 0, "yes", "1"},  {FieldType::Boolean, 0, "YES", "1"},  {FieldType::Boolean, 0, "Y", "1"},
-        {FieldType::Boolean, 0, "y", "1"},    {FieldType::Boolean, 0, "1", "1"},    {FieldType::Boolean, 0, "No", "0"},
-        {FieldType::Boolean, 0, "True", "0"}, {FieldType::Boolean, 0, "-1", "0"},   {FieldType::Boolean, 0, "", "0"},
-        {FieldType::Currency, 0, "abc", "0"}, {FieldType::Currency, 0, "", "0"},    {FieldType::Currency, 0, "12.5", "12.5"},
-        {FieldType::Integer, 0, "7x", "0"},   {FieldType::Double, 0, "-3", "-3"},   {FieldType::Date, 0, "", ""},
+        {FieldType::Boolean, 0, "yes", "1"},    {FieldType::Boolean, 0, "YES", "1"},   {FieldType::Boolean, 0, "Y", "1"},
+        {FieldType::Boolean, 0, "y", "1"},      {FieldType::Boolean, 0, "1", "1"},     {FieldType::Boolean, 0, "-1", "1"},
+        {FieldType::Boolean, 0, "True", "1"},   {FieldType::Boolean, 0, "on", "1"},    {FieldType::Boolean, 0, "No", "0"},
+        {FieldType::Boolean, 0, "False", "0"},  {FieldType::Boolean, 0, "0", "0"},     {FieldType::Boolean, 0, "", "0"},
+        {FieldType::Boolean, 0, "maybe", nullptr},
+        {FieldType::Currency, 0, "", "0"},      {FieldType::Currency, 0, "12.5", "12.5"},
+        {FieldType::Currency, 0, " 1,234.57", "1234.57"}, {FieldType::Currency, 0, "$5.00", "5.00"},
+        {FieldType::Currency, 0, "(2.50)", "-2.50"},      {FieldType::Currency, 0, "( 2.50)", "-2.50"},
+        {FieldType::Currency, 0, "100,000,000.25", "100000000.25"}, {FieldType::Currency, 0, "0.0049", "0.0049"},
+        {FieldType::Currency, 0, "$-5", "-5"},  {FieldType::Currency, 0, "5-", "-5"},
+        {FieldType::Double, 0, "12%", "0.12"},  {FieldType::Double, 0, "2.5%", "0.025"},
+        {FieldType::Currency, 0, "abc", nullptr}, {FieldType::Currency, 0, "1 234", nullptr},
+        {FieldType::Currency, 0, "1,23", nullptr}, {FieldType::Currency, 0, "(-2)", nullptr},
+        {FieldType::Integer, 0, "7x", nullptr}, {FieldType::Double, 0, "-3", "-3"},    {FieldType::Date, 0, "", ""},
         {FieldType::Text, 20, "123456789012345678901234567890", "12345678901234567890"},
         {FieldType::Text, 20, "short", "short"},
     };
     for (const CellCase& c : cases) {
         std::string text = c.typed;
-        office::CellRule(c.type, c.size, text);
-        EXPECT_EQ(text, c.stored) << static_cast<int>(c.type) << " '" << c.typed << "'";
+        const bool storable = office::CellRule(c.type, c.size, text);
+        EXPECT_EQ(storable, c.stored != nullptr) << static_cast<int>(c.type) << " '" << c.typed << "'";
+        EXPECT_EQ(text, c.stored ? c.stored : c.typed) << static_cast<int>(c.type) << " '" << c.typed << "'";
     }
 }
 
@@ -57,10 +74,18 @@ TEST_F(CellEdits, TheGridStoresWhatTheRulesMakeOfTheTypedText) {
     type("Auto Tax Code", "yes");
     EXPECT_TRUE(Stored("Auto Tax Code", code).toBool());
     EXPECT_EQ(g.cellText(0, g.columnOf("Auto Tax Code")), "Yes");
-    type("Auto Tax Code", "True");
+    type("Auto Tax Code", "No");
     EXPECT_FALSE(Stored("Auto Tax Code", code).toBool());
-    type("Credit Limit", "lots");
-    EXPECT_EQ(Stored("Credit Limit", code).toMoney(), Money());
+    type("Auto Tax Code", "True");
+    EXPECT_TRUE(Stored("Auto Tax Code", code).toBool());
+    type("Credit Limit", "$1,250.00");
+    EXPECT_EQ(Stored("Credit Limit", code).toMoney(), Money::fromWhole(1250));
+    // No number: refused with a box, and the stored value stays.
+    prompts.ExpectBox("\"lots\" is not a number, so Credit Limit was not changed.")
+        .title(office::kMessageTitle)
+        .icon(ui::Icon::Exclamation);
+    EXPECT_FALSE(g.editCell(0, g.columnOf("Credit Limit"), "lots"));
+    EXPECT_EQ(Stored("Credit Limit", code).toMoney(), Money::fromWhole(1250));
     type("City", "123456789012345678901234567890");
     EXPECT_EQ(Stored("City", code).toText(), "12345678901234567890");
     type("Last Date", "12/01/2026");
@@ -76,6 +101,101 @@ TEST_F(CellEdits, TheGridStoresWhatTheRulesMakeOfTheTypedText) {
                                        {pg.cellText(0, 0)});
     EXPECT_EQ(rs("Inventory Qty").kind() == db::VarKind::Null, false);
     EXPECT_EQ(rs("Inventory Qty").toMoney(), Money());
+}
+
+// A cell's editor as a double-click opens it on row 0 of a field's column: the text it opened with; `typed`
+// (when given) replaces it, and Enter closes it.
+std::string EditAndEnter(ui::BoundGrid& g, const std::string& field, const char* typed = nullptr) {
+    const QModelIndex at = g.model()->index(0, g.columnOf(field));
+    g.setCurrentIndex(at);
+    g.edit(at);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : g.viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    if (!editor) {
+        ADD_FAILURE() << "no editor opened on " << field;
+        return {};
+    }
+    const std::string opened = editor->text().toStdString();
+    if (typed) editor->setText(QString::fromUtf8(typed));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return opened;
+}
+
+// A cell is never written back as it is shown: its editor opens with the stored value, and left unchanged
+// writes nothing (a price shown as currency, a Yes shown as -1 or Yes, a Double shown to four places); a
+// number typed in any form the window shows one reads back, and a text that is no number is refused with a
+// box, never stored as 0.
+TEST_F(CellEdits, AnEditorLeftAsItOpenedWritesNothingAndEveryShownFormReadsBack) {
+    auto w = Open(0);
+    w->show();
+    ui::BoundGrid& g = *w->TDBGrid1;
+    const std::string code = g.cellText(0, g.columnOf("Product Code"));
+    const auto stored = [&](const std::string& field) {
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [Product1] WHERE [Product Code] = ?", {code});
+        return rs(field);
+    };
+    const auto set = [&](const std::string& field, const db::Variant& v) {
+        db::Database d = Db("PRODUCTS.MDB");
+        d.Execute("UPDATE [Product1] SET " + db::SqlName(field) + " = ? WHERE [Product Code] = ?", {v, code});
+        d.Close();
+        w->resetquery();
+    };
+    struct Price {
+        const char* stored;
+        const char* shown;
+    };
+    // Format > Currency on the column.
+    for (const Price& p : {Price{"1234.5678", " 1,234.57"}, Price{"100000000.25", " 100,000,000.25"},
+                           Price{"-2.5", "( 2.50)"}, Price{"0.0049", " 0.00"}}) {
+        SCOPED_TRACE(p.stored);
+        set("Standard Price", Money::fromRaw(static_cast<int64_t>(std::llround(std::stod(p.stored) * 10000))));
+        Column(*w, "Standard Price");
+        w->formatarray_Click(0);
+        EXPECT_EQ(g.cellText(0, g.columnOf("Standard Price")), p.shown);
+        EXPECT_EQ(EditAndEnter(g, "Standard Price"), p.stored);
+        EXPECT_EQ(stored("Standard Price").toMoney().toString(), p.stored);
+    }
+    // A Yes, shown as -1 with the Yes/No style off and as Yes with it on.
+    set("Promotional O/R", true);
+    for (const bool style : {false, true}) {
+        SCOPED_TRACE(style);
+        w->viewarray[4]->setChecked(style);
+        w->viewarray_Click(4);
+        EXPECT_EQ(g.cellText(0, g.columnOf("Promotional O/R")), style ? "Yes" : "-1");
+        EditAndEnter(g, "Promotional O/R");
+        EXPECT_TRUE(stored("Promotional O/R").toBool());
+    }
+    // A Double shown to four places.
+    set("List Discount", 0.123456789);
+    EXPECT_EQ(g.cellText(0, g.columnOf("List Discount")), "0.1235");
+    EXPECT_EQ(EditAndEnter(g, "List Discount"), "0.123456789");
+    EXPECT_EQ(stored("List Discount").toDouble(), 0.123456789);
+
+    // Typed in the forms the window shows.
+    struct Typed {
+        const char* field;
+        const char* typed;
+        double stored;
+    };
+    for (const Typed& t : {Typed{"Standard Price", "1,234.57", 1234.57}, Typed{"Standard Price", "$5.00", 5},
+                           Typed{"Standard Price", "(2.50)", -2.5}, Typed{"List Discount", "12%", 0.12},
+                           Typed{"Promotional O/R", "-1", -1}, Typed{"Promotional O/R", "No", 0}}) {
+        SCOPED_TRACE(t.typed);
+        EditAndEnter(g, t.field, t.typed);
+        EXPECT_EQ(stored(t.field).toDouble(), t.stored);
+    }
+    prompts.ExpectBox("\"1 234\" is not a number, so Standard Price was not changed.")
+        .title(office::kMessageTitle)
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    EditAndEnter(g, "Standard Price", "1 234");
+    EXPECT_EQ(stored("Standard Price").toMoney(), Money::fromCents(-250));
+    w->Form_Unload();
 }
 
 TEST_F(CellEdits, ClosingAnEmptyTableSavesNothing) {
