@@ -13,8 +13,18 @@ ui::GridValue GridValueOf(const db::Variant& v) {
             g.date = v.toDate();
             break;
         case db::VarKind::Text:
-        case db::VarKind::Binary:
+        case db::VarKind::Binary: {
             g.kind = ui::GridValue::Kind::Text;
+            // A long value is kept by its beginning: the grid shows and edits no more of it.
+            const std::string& whole = *v.bytesIn();
+            g.text = rt::Left(whole, ui::kGridHeldCharacters);
+            g.cut = g.text.size() < whole.size();
+            break;
+        }
+        case db::VarKind::Single:
+        case db::VarKind::Double:
+            g.kind = ui::GridValue::Kind::Number;
+            g.number = v.toMoney();
             g.text = v.toText();
             break;
         default:

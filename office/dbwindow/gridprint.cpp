@@ -1,5 +1,7 @@
 #include "office/dbwindow/gridprint.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,13 +14,22 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
     for (size_t i = s.find(from); i != std::string::npos; i = s.find(from, i + to.size())) s.replace(i, from.size(), to);
 }
 
-// The text cut (at a character's boundary) to what fits `width` in the printer's font.
-std::string Fitted(const prn::Printer& printer, std::string text, double width) {
-    while (!text.empty() && printer.TextWidth(text) > width) {
-        text.pop_back();
-        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+// The text cut (at a character's boundary) to the longest beginning that fits `width` in the printer's
+// font: found by halving, so a long value is measured a few times, never once a character.
+std::string Fitted(const prn::Printer& printer, const std::string& text, double width) {
+    if (printer.TextWidth(text) <= width) return text;
+    // The byte lengths of the text's beginnings that end at a character's boundary.
+    std::vector<size_t> ends{0};
+    for (size_t i = 1; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    // The longest fitting beginning lies in [lo, hi): ends[lo] fits (the empty one always does).
+    size_t lo = 0, hi = ends.size();
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (printer.TextWidth(text.substr(0, ends[mid])) <= width) lo = mid;
+        else hi = mid;
     }
-    return text;
+    return text.substr(0, ends[lo]);
 }
 
 void PrintAt(prn::Printer& printer, double x, double y, const std::string& text) {

@@ -74,6 +74,8 @@ public:
     bool isText() const { return kind_ == VarKind::Text; }
 
     std::string toText() const;
+    // The bytes of a Text or Binary value where they stand, without a copy (nullptr for another kind).
+    const std::string* bytesIn() const { return std::get_if<std::string>(&v_); }
     int64_t toInt64() const;
     int32_t toLong() const;
     int16_t toInt() const;

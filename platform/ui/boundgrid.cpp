@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -26,6 +27,28 @@
 #include "platform/ui/prompts.h"
 
 namespace ui {
+
+std::string ShownGridValue(const GridValue& v, const std::string& mask) {
+    if (v.kind != GridValue::Kind::Text) return FormatGridValue(v, mask);
+    // The beginning of a long text: a cell never draws more, whatever the value's length.
+    if (v.text.size() <= static_cast<size_t>(kCellShownCharacters)) return FormatGridValue(v, mask);
+    const std::string shown = rt::Left(v.text, kCellShownCharacters);
+    return mask.empty() ? shown : rt::Format(shown, mask);
+}
+
+std::string EditGridValue(const GridValue& v, const std::string& mask) {
+    switch (v.kind) {
+        case GridValue::Kind::Null: return "";
+        case GridValue::Kind::Text: return v.text;
+        case GridValue::Kind::Number:
+            // A Yes/No shows as its word, which reads back; any other number as it is stored, never as its
+            // column's format shows it (rounded, with signs and separators).
+            if (mask == "Yes/No" || mask == "True/False" || mask == "On/Off") return rt::Format(v.number, mask);
+            return v.text.empty() ? v.number.toString() : v.text;
+        case GridValue::Kind::Date: return rt::Format(v.date, "");
+    }
+    return "";
+}
 
 std::string FormatGridValue(const GridValue& v, const std::string& mask) {
     switch (v.kind) {
@@ -83,6 +106,8 @@ QVariant BoundGridModel::data(const QModelIndex& index, int role) const {
     if (index.row() >= grid_.knownRows()) return {};
     // A masked cell's editor opens empty: the mask is not its value.
     if (role == Qt::EditRole && grid_.maskedColumn(index.column())) return QString();
+    // An editor opens with the value as stored, not as its column's format shows it.
+    if (role == Qt::EditRole) return QString::fromStdString(grid_.editText(index.row(), index.column()));
     return QString::fromStdString(grid_.cellText(index.row(), index.column()));
 }
 
@@ -168,6 +193,30 @@ public:
         if (!paintPlain(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
     }
 
+    // A cell's editor opens with the stored value and notes it: left as it opened, it writes nothing (a
+    // value shown rounded, with signs or as Yes/No is never written back as shown). A value longer than
+    // the grid keeps opens read-only, and writes nothing either.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setMaxLength(kGridHeldCharacters);
+            if (grid_.cutCell(index.row(), index.column())) line->setReadOnly(true);
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // Once open, the editor keeps what its user typed.
+        if (editor->property(kOpenedWith).isValid()) return;
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) editor->setProperty(kOpenedWith, line->text());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (line->isReadOnly() || line->text() == editor->property(kOpenedWith).toString()) return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
 private:
     // A font's widths of the printable ASCII characters, its ascent and its line's height as a text
     // layout takes them, and the margin the style keeps on either side of a cell's text.
@@ -246,6 +295,7 @@ private:
         return true;
     }
 
+    static constexpr const char* kOpenedWith = "openedWith";
     BoundGrid& grid_;
     mutable std::vector<Metrics> metrics_;
 };
@@ -542,7 +592,21 @@ std::string BoundGrid::cellText(int r, int col) const {
     if (r < 0 || r >= knownRows() || col < 0 || col >= colCount()) return "";
     const auto f = static_cast<size_t>(cols_[static_cast<size_t>(col)]);
     const GridRow& row = at(r);
-    return f < row.Cells.size() ? FormatGridValue(row.Cells[f], masks_[f]) : "";
+    return f < row.Cells.size() ? ShownGridValue(row.Cells[f], masks_[f]) : "";
+}
+
+std::string BoundGrid::editText(int r, int col) const {
+    if (r < 0 || r >= knownRows() || col < 0 || col >= colCount()) return "";
+    const auto f = static_cast<size_t>(cols_[static_cast<size_t>(col)]);
+    const GridRow& row = at(r);
+    return f < row.Cells.size() ? EditGridValue(row.Cells[f], masks_[f]) : "";
+}
+
+bool BoundGrid::cutCell(int r, int col) const {
+    if (r < 0 || r >= knownRows() || col < 0 || col >= colCount()) return false;
+    const auto f = static_cast<size_t>(cols_[static_cast<size_t>(col)]);
+    const GridRow& row = at(r);
+    return f < row.Cells.size() && row.Cells[f].cut;
 }
 
 int64_t BoundGrid::sourcePosition(int r) const {

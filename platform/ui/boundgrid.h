@@ -103,8 +103,13 @@ public:
     int64_t sourcePosition(int r) const;
     // A stored value by row and field name (a Null value for an unknown field).
     GridValue value(int r, const std::string& field) const;
-    // The text a cell shows.
+    // The text a cell shows: at most kCellShownCharacters of it, whatever the value's length.
     std::string cellText(int r, int col) const;
+    // The text a cell's editor opens with: the value as stored (a number unformatted, a Yes/No as its
+    // word), not as shown.
+    std::string editText(int r, int col) const;
+    // Whether a cell's value is longer than the grid keeps (GridValue::cut): its editor is read-only.
+    bool cutCell(int r, int col) const;
 
     int currentRow() const;
     void setCurrentRow(int r);
@@ -222,5 +227,11 @@ void PrepareGridText(const GridLook& look);
 
 // A stored value as text through a display mask ("" for Null).
 std::string FormatGridValue(const GridValue& v, const std::string& mask);
+// The characters of a value a cell draws at most.
+inline constexpr int kCellShownCharacters = 4096;
+// As a cell shows it: FormatGridValue of at most the first kCellShownCharacters of a text.
+std::string ShownGridValue(const GridValue& v, const std::string& mask);
+// As a cell's editor opens with it: the stored value, a number unformatted (a Yes/No mask's word stays).
+std::string EditGridValue(const GridValue& v, const std::string& mask);
 
 }  // namespace ui

@@ -17,11 +17,18 @@ namespace ui {
 // The rows a bound grid reads at a time.
 inline constexpr int kGridPageRows = 40;
 
+// The characters of a text value a grid keeps: a longer value keeps its first ones and is marked cut (a
+// cell shows a few thousand at most, and a cell's editor holds no more than this).
+inline constexpr int kGridHeldCharacters = 32767;
+
 // One stored value, kept typed so that its column's format can show it.
 struct GridValue {
     enum class Kind { Null, Text, Number, Date };
     Kind kind = Kind::Null;
-    std::string text;  // Kind::Text
+    // Kind::Text: the value (its first kGridHeldCharacters when cut). Kind::Number: the stored number's
+    // own text where `number` holds it only to four places (a Double), else empty.
+    std::string text;
+    bool cut = false;  // Kind::Text: the value is longer than `text`
     Money number;      // Kind::Number
     rt::Date date;     // Kind::Date
 };

@@ -2,6 +2,10 @@
 // a view that is not one table's rows stays read-only.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include "office/dbwindow/sqlmaker.h"
 #include "office/purchasing/podialogs.h"
 #include "tests/office/dbwindow/fixture.h"
@@ -144,6 +148,46 @@ TEST_F(Views, AScalarSubqueryColumnShowsItsOwnValueAndTheViewIsReadOnly) {
     EXPECT_FALSE(g.editCell(1, g.columnOf("Last Name"), "Jones"));
     EXPECT_EQ(Value("CUSTOMER.MDB", "SELECT * FROM [Customer] WHERE [Customer Code] = 'C1002'", "Last Name"),
               "Baker");
+}
+
+// Values of megabytes a statement makes itself: the grid keeps the first 32,767 characters of each (marked
+// cut), a cell draws, tips and prints at most 4,096 of them, whatever its script, and its editor opens
+// read-only; the window paints them, and the rows' other columns stay as they are.
+TEST_F(Views, LongValuesAreKeptAndDrawnByABoundedPartOfEachCell) {
+    auto w = Open(3);
+    w->show();
+    Query(*w, "SELECT [Customer Code], String(4000000, 'W') & 'x' AS v, String(50000, 'é') AS e FROM [Customer] ", "",
+          "");
+    ui::BoundGrid& g = *w->TDBGrid1;
+    ASSERT_EQ(g.colCount(), 3);
+    ASSERT_GT(g.loadedRows(), 0);
+    for (const char* field : {"v", "e"}) {
+        SCOPED_TRACE(field);
+        const int col = g.columnOf(field);
+        const ui::GridValue& kept = g.row(0).Cells[static_cast<size_t>(g.columnFieldIndex(col))];
+        EXPECT_TRUE(kept.cut);
+        EXPECT_EQ(QString::fromStdString(kept.text).size(), 32767);
+        const QModelIndex at = g.model()->index(0, col);
+        EXPECT_EQ(QString::fromStdString(g.cellText(0, col)).size(), 4096);
+        EXPECT_EQ(g.model()->data(at, Qt::DisplayRole).toString().size(), 4096);
+        EXPECT_EQ(g.model()->data(at, Qt::ToolTipRole).toString().size(), 4096);
+        g.setCurrentIndex(at);
+        g.edit(at);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g.viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isReadOnly());
+        EXPECT_EQ(editor->text().size(), 32767);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor, &esc);
+    }
+    EXPECT_EQ(g.cellText(0, 0), Value("CUSTOMER.MDB", "SELECT TOP 1 [Customer Code] FROM [Customer]", "Customer Code"));
+    // Painted, selected and not (the plain and the standard drawing), without holding the window.
+    EXPECT_FALSE(w->grab().isNull());
+    g.setCurrentIndex(g.model()->index(1, 1));
+    EXPECT_FALSE(w->grab().isNull());
+    w->Form_Unload();
 }
 
 }  // namespace
