@@ -2,6 +2,7 @@
 
 #include <QItemSelectionModel>
 
+#include "office/dbwindow/gridlogic.h"
 #include "office/dbwindow/querybuilder.h"
 #include "office/dbwindow/querybuttons.h"
 #include "office/core/placement.h"
@@ -84,9 +85,12 @@ void loadquery::Command2_Click() {
     grid_.Query().SelectPart = saved_.SelectPart;
     grid_.Query().WherePart = saved_.WherePart;
     grid_.Query().OrderPart = saved_.OrderPart;
+    // The query the grid had, run again as every re-run is (its bounds and Esc); one stopped is said, and
+    // the grid keeps its rows.
     try {
         grid_.runquery();
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        if (office::IsStoppedQuery(e.number())) office::ShowQueryError(st_, e.number(), e.description());
     }
     done(QDialog::Rejected);
 }

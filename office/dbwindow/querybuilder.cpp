@@ -18,6 +18,12 @@
 
 namespace office {
 
+void QueryScreen::RunHeld(QueryScreen& grid, const std::string& source) {
+    ui::EscWatch esc;
+    db::QueryStopCheck stop([&] { return esc.Pressed(); });
+    grid.RunSource(source);
+}
+
 std::vector<std::string> SelectWords(const std::string& t) {
     return {"SELECT * FROM " + db::SqlName(t) + " ", "WHERE", "ORDER BY", "=", "<>", "<", ">", "<=", ">=", "AND",
             "NOT", "OR", "XOR", "DESC", "LEFT()", "RIGHT()", "MID()", "Yes", "No"};
@@ -88,7 +94,7 @@ QueryRun QueryStep(OfficeState& st, const std::function<void()>& step, std::opti
 QueryRun QueryFailed(OfficeState& st, QueryScreen& grid, const rt::RuntimeError& e, const GridQueryRecord& saved) {
     ShowQueryError(st, e.number(), e.description());
     try {
-        grid.RunSource(saved.Source());
+        QueryScreen::RunHeld(grid, saved.Source());
     } catch (const rt::RuntimeError&) {
     }
     ui::SetMousePointer(ui::vbDefault);

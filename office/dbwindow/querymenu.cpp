@@ -18,14 +18,6 @@
 namespace {
 
 // The grid window as the query windows see it.
-// The current query run again before a window over it opens (the builder, the record form), under the
-// bounds of a typed query and Esc, as the builder's own runs are.
-void RunAgain(office::QueryScreen& grid) {
-    ui::EscWatch esc;
-    db::QueryStopCheck stop([&] { return esc.Pressed(); });
-    grid.runquery();
-}
-
 class DBMainQueries : public office::QueryScreen {
 public:
     explicit DBMainQueries(DBMain& w) : w_(w) {}
@@ -105,7 +97,7 @@ void DBMain::queryMenu(int index) {
             }
             case 4: {
                 ui::SetMousePointer(ui::vbHourglass);
-                RunAgain(grid);
+                grid.runquery();  // under the bounds of a typed query and Esc, as the builder's own runs
                 formatcolumns();
                 buildselect();
                 st_.FormArgs.ModeWord = 0;
@@ -117,7 +109,7 @@ void DBMain::queryMenu(int index) {
             case 8:
                 ui::SetMousePointer(ui::vbHourglass);
                 st_.FormArgs.ModeWord = 2;
-                RunAgain(grid);
+                grid.runquery();  // under the bounds of a typed query and Esc, as the builder's own runs
                 formatcolumns();
                 showRecordForm(2);
                 break;

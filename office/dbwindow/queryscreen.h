@@ -34,8 +34,13 @@ public:
     // The grid window's caption.
     virtual void SetCaption(const std::string& caption) = 0;
 
-    // The grid runs its current query: SelectPart, WherePart and OrderPart joined.
-    void runquery() { RunSource(Query().Source()); }
+    // The grid runs its current query (SelectPart, WherePart and OrderPart joined) under a typed query's
+    // bounds and Esc: the one re-run every window over the grid uses. Errors are thrown (3059 at Esc), and
+    // then the grid keeps the rows it had.
+    void runquery() { RunHeld(*this, Query().Source()); }
+
+    // `source` run as runquery runs the current query (under the bounds and Esc).
+    static void RunHeld(QueryScreen& grid, const std::string& source);
 };
 
 }  // namespace office

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include "office/dbwindow/gridlogic.h"
 #include "office/dbwindow/querybuilder.h"
 #include "office/dbwindow/querybuttons.h"
 #include "office/core/placement.h"
@@ -217,9 +218,12 @@ void SQLmaker::Command2_Click() {
     q.WherePart = savedparts.WherePart;
     q.OrderPart = savedparts.OrderPart;
     ui::SetMousePointer(ui::vbHourglass);
+    // The query the grid had, run again under its bounds and Esc; one stopped is said, and the grid keeps
+    // its rows.
     try {
         grid_.runquery();
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        if (office::IsStoppedQuery(e.number())) office::ShowQueryError(st_, e.number(), e.description());
     }
     ui::SetMousePointer(ui::vbDefault);
     done(QDialog::Rejected);

@@ -371,7 +371,7 @@ bool SqliteStmt::stoppableStep(LockUse use) {
 }
 
 bool SqliteStmt::typedStep(LockUse use) {
-    int rc = 0;
+    int rc = SQLITE_INTERRUPT;
     int stopped = 0;
     {
         // A typed step counts against the run of its statement (one of its own when none lives).
@@ -379,8 +379,13 @@ bool SqliteStmt::typedStep(LockUse use) {
         if (!TypedRun::Current()) own.emplace();
         TypedRun* run = TypedRun::Current();
         TypedStep bounds(conn_, run);
-        rc = sqlite3_step(st_);
-        stopped = run->stopped();
+        // Asked before the step as well (when its turn has come): a stop already asked for (Esc, the time
+        // gone) ends a step too short to reach the progress handler.
+        stopped = run->stop();
+        if (!stopped) {
+            rc = sqlite3_step(st_);
+            stopped = run->stopped();
+        }
     }
     conn_->scope = nullptr;
     if (rc == SQLITE_ROW) return true;

@@ -43,8 +43,17 @@ EscWatch::~EscWatch() {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());
 }
 
+namespace {
+testing::ScopedEscPress* gPress = nullptr;
+}  // namespace
+
+testing::ScopedEscPress::ScopedEscPress(int at) : at_(at), outer_(gPress) { gPress = this; }
+
+testing::ScopedEscPress::~ScopedEscPress() { gPress = outer_; }
+
 bool EscWatch::Pressed() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (gPress && ++gPress->asked_ == gPress->at_) filter_->pressed = true;
     return filter_->pressed;
 }
 

@@ -10,6 +10,29 @@
 
 namespace ui {
 
+class EscWatch;
+
+// A test's Esc, given through the stop check itself (never a timer): while a ScopedEscPress lives, the
+// `at`-th call of Pressed() in any watch (1: the first a run asks) finds Esc pressed, once, as if the
+// user's key had come just then.
+namespace testing {
+class ScopedEscPress {
+public:
+    explicit ScopedEscPress(int at = 1);
+    ~ScopedEscPress();
+    ScopedEscPress(const ScopedEscPress&) = delete;
+    ScopedEscPress& operator=(const ScopedEscPress&) = delete;
+    // How many times Pressed() was asked while it lived.
+    int asked() const { return asked_; }
+
+private:
+    friend class ui::EscWatch;
+    int at_;
+    int asked_ = 0;
+    ScopedEscPress* outer_;
+};
+}  // namespace testing
+
 class EscWatch {
 public:
     EscWatch();

@@ -6,9 +6,7 @@
 #include <functional>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QTextCursor>
-#include <QTimer>
 
 #include "office/dbwindow/querybuilder.h"
 #include "office/dbwindow/sqlmaker.h"
@@ -657,19 +655,17 @@ TEST_F(Builder, ATypedQueryIsStoppedByItsTimeItsLengthOrEscAndTheBuilderGoesOn) 
         EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77"), labels);
     }
     TightTypedBounds time(60s);
-    const auto start = std::chrono::steady_clock::now();
     InBuilder(*w, false, [&](SQLmaker& b) {
         b.SetBoxText(1, "WHERE " + endless);
-        QTimer::singleShot(300, &b, [&b] {
-            QCoreApplication::postEvent(&b, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        });
-        prompts.ExpectBox("The query was stopped.\r\rNothing was changed.").title(title);
-        b.Command1->click();
+        {
+            EscAtCheck esc;
+            prompts.ExpectBox("The query was stopped.\r\rNothing was changed.").title(title);
+            b.Command1->click();
+        }
         EXPECT_TRUE(b.isVisible());
         b.SetBoxText(1, "WHERE [Product Code] = '1001'");
         b.Command1->click();
     });
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
     EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
 }
 
@@ -680,24 +676,20 @@ TEST_F(Builder, EscStopsATypedQueryOrUpdateAndTheBuilderRunsTheNext) {
     for (int i = 1; i < 14; ++i) from += ", [Product1] AS a" + std::to_string(i);
     const std::string endless = "WHERE (SELECT COUNT(*) FROM " + from + ") > 0";
     const std::string stopped = "The query was stopped.\r\rNothing was changed.";
-    auto escIn = [](QWidget& b, int ms) {
-        QTimer::singleShot(ms, &b, [&b] {
-            QCoreApplication::postEvent(&b, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        });
-    };
     auto w = Open(0);
     const std::string others = "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77 AND [Product Code] <> '1001'";
     const int64_t labels = Where("products.mdb", others);
-    const auto start = std::chrono::steady_clock::now();
-    // The builder (the update builder with `update`): Esc stops the endless statement, then the builder runs
-    // the same statement on product 1001.
+    // The builder (the update builder with `update`): Esc, at the statement's first check, stops the endless
+    // statement, then the builder runs the same statement on product 1001.
     auto stopThenRun = [&](bool update) {
         InBuilder(*w, update, [&](SQLmaker& b) {
             if (update) b.SetBoxText(0, "UPDATE [Product1] SET [Bar Code Labels] = 77");
             b.SetBoxText(1, endless);
-            escIn(b, 300);
-            prompts.ExpectBox(stopped).title(office::kMessageTitle);
-            b.Command1->click();
+            {
+                EscAtCheck esc;
+                prompts.ExpectBox(stopped).title(office::kMessageTitle);
+                b.Command1->click();
+            }
             EXPECT_TRUE(b.isVisible());
             b.SetBoxText(1, "WHERE [Product Code] = '1001'");
             b.Command1->click();
@@ -706,7 +698,6 @@ TEST_F(Builder, EscStopsATypedQueryOrUpdateAndTheBuilderRunsTheNext) {
     stopThenRun(false);
     EXPECT_EQ(w->TDBGrid1->loadedRows(), 1);
     stopThenRun(true);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
     EXPECT_EQ(Where("products.mdb", others), labels);  // the stopped update changed no row
     EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77 AND [Product Code] = '1001'"),
               1);

@@ -15,6 +15,7 @@
 #include "platform/db/query_bounds.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/format.h"
+#include "platform/ui/escwatch.h"
 #include "platform/ui/testing.h"
 #include "tests/support/store_template.h"
 #include "tests/support/support.h"
@@ -30,6 +31,16 @@ struct TightTypedBounds {
         db::SetTypedQueryBounds(b);
     }
     ~TightTypedBounds() { db::SetTypedQueryBounds(db::QueryBounds{}); }
+};
+
+// Esc for a test's span, given through the stop check at its `at`-th asking (1: the first), the check
+// asked at every chance so that a run however short asks it: no timer stands in for the key.
+struct EscAtCheck {
+    explicit EscAtCheck(int at = 1) : press(at) {}
+    ~EscAtCheck() { db::testing::SetStopCheckEvery(before); }
+    int asked() const { return press.asked(); }
+    std::chrono::milliseconds before = db::testing::SetStopCheckEvery(std::chrono::milliseconds(0));
+    ui::testing::ScopedEscPress press;
 };
 
 class GridTest : public ::testing::Test {

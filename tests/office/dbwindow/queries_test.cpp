@@ -179,6 +179,34 @@ TEST_F(Queries, TheListShowsThisTablesQueriesInNameOrderAndLoadsOneWithAnApostro
     EXPECT_EQ(Stored("Bob's list").table, -1);
 }
 
+// A window over the grid that runs the grid's query again as it closes (Load Query's Cancel, the builder's
+// Cancel) runs it as every re-run does, under the typed query's bounds and Esc: Esc at its first check
+// stops it, the user is told, and the grid keeps its query and its rows.
+TEST_F(Queries, CancelRunsTheQueryAgainUnderEsc) {
+    const char* const kStopped = "The query was stopped.\r\rNothing was changed.";
+    auto w = Open(0);
+    w->GridQuery().WherePart = "WHERE [Standard Price] < 20 ";
+    w->requery();
+    const int rows = w->TDBGrid1->loadedRows();
+    ASSERT_GT(rows, 0);
+    modals.Expect("loadquery", [&](QDialog& d) {
+        EscAtCheck esc;
+        prompts.ExpectBox(kStopped).title(office::kMessageTitle).icon(ui::Icon::Exclamation);
+        static_cast<loadquery&>(d).Command2->click();
+        EXPECT_GT(esc.asked(), 0);
+    });
+    w->queryarray[3]->trigger();
+    modals.Expect("SQLmaker", [&](QDialog& d) {
+        EscAtCheck esc;
+        prompts.ExpectBox(kStopped).title(office::kMessageTitle);
+        static_cast<SQLmaker&>(d).Command2->click();
+        EXPECT_GT(esc.asked(), 0);
+    });
+    w->queryarray[4]->trigger();
+    EXPECT_EQ(w->GridQuery().WherePart, "WHERE [Standard Price] < 20 ");
+    EXPECT_EQ(w->TDBGrid1->loadedRows(), rows);
+}
+
 TEST_F(Queries, TheUpdateQueryWarnsWithoutEditingAndOffersTheBackupOnlyWithoutARollback) {
     auto w = Open(11);  // the sales totals open without editing
     prompts.ExpectBox(" The 'Allow Editing' menu selection must first be checked.");

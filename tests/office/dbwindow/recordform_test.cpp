@@ -297,6 +297,24 @@ TEST_F(FormTest, AnEmployeeAddedWithAPasswordSignsOnWithItAndTheFormNeverShowsTh
     EXPECT_EQ(u->GridQuery().WherePart, "");
 }
 
+// A Find that fails runs the grid's query back under Esc, as every re-run does: Esc at its first check
+// stops it, and the grid keeps its condition and rows.
+TEST_F(FormTest, AFailedFindRunsTheQueryBackUnderEsc) {
+    auto w = Open(0);
+    w->GridQuery().WherePart = "WHERE [Standard Price] < 20 ";
+    w->requery();
+    const int rows = w->TDBGrid1->loadedRows();
+    InForm(*w, 2, [&](SchemaForm& f) {
+        Type(f, "Standard Price", "5 OR 1=1");
+        EscAtCheck esc;
+        prompts.ExpectBox("SQL Error:  Your Field Value is incorrect").title(office::kMessageTitle);
+        f.FindButton[0]->click();
+        EXPECT_GT(esc.asked(), 0);
+    });
+    EXPECT_EQ(w->GridQuery().WherePart, "WHERE [Standard Price] < 20 ");
+    EXPECT_EQ(w->TDBGrid1->loadedRows(), rows);
+}
+
 TEST_F(FormTest, FindSetsTheGridsConditionAndAFailureBringsThePreviousOneBack) {
     {
         db::Database d = Db("CUSTOMER.MDB");

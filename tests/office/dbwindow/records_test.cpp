@@ -7,8 +7,6 @@
 #include <optional>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
-#include <QTimer>
 
 #include "platform/db/query_bounds.h"
 #include "platform/runtime/strings.h"
@@ -150,9 +148,7 @@ TEST_F(RecordsTest, ASearchStopsAtItsTimeOrAtEscAndTheCursorStays) {
     }
     Bounds time(std::chrono::milliseconds(60'000));
     Column(*w, "Notes", 0);
-    QTimer::singleShot(0, w.get(), [&w] {
-        QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    });
+    EscAtCheck esc;
     prompts.ExpectInput(NextPrompt("NOTES")).answer(slow);
     prompts.ExpectBox("The query was stopped.").title(office::kMessageTitle);
     w->editarray_Click(7);
@@ -282,13 +278,9 @@ TEST_F(RecordsTest, AQuickSortOfTheWholeTableReadsItInOrderOutsideTheTypedBounds
 }
 
 // A Quick Sort by a column without an index sorts the whole table before its first rows: Esc stops it
-// (here pressed before the sort, the check asked at every chance, so that however soon the sort would
-// end it is stopped), the user is told, and the grid keeps its rows and its order; the next sort runs.
+// (here given through the stop check at its first asking, the check asked at every chance, so that however
+// soon the sort would end it is stopped), the user is told, and the grid keeps its rows and its order; the next sort runs.
 TEST_F(RecordsTest, AQuickSortWithoutAnIndexIsStoppedByEscAndTheGridStaysAsItWas) {
-    struct EveryChance {
-        std::chrono::milliseconds before = db::testing::SetStopCheckEvery(std::chrono::milliseconds(0));
-        ~EveryChance() { db::testing::SetStopCheckEvery(before); }
-    };
     AddProducts(2000, 500000);
     auto w = Open(0);
     Column(*w, "Description One");
@@ -298,10 +290,7 @@ TEST_F(RecordsTest, AQuickSortWithoutAnIndexIsStoppedByEscAndTheGridStaysAsItWas
     const std::string source = w->Data1.RecordSource;
     Column(*w, "Vendor Code", 3);
     {
-        EveryChance every;
-        QTimer::singleShot(0, w.get(), [&w] {
-            QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        });
+        EscAtCheck esc;
         prompts.ExpectBox("The query was stopped.").title(office::kMessageTitle).buttons(ui::vbOKOnly);
         w->sortarray_Click(0);
     }
