@@ -76,9 +76,25 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
         // Replaced whole, never written through a link planted at the name.
         file.Open(st.FormArgs.QBFilePath, files::Mode::Output, n, {.replaceWhole = true});
         OpenAll(st, OpenMode::QBImport);
+        // A table without a row: the file is put in place empty (an earlier export under the name would
+        // otherwise be imported again), then said.
+        bool empty = false;
+        try {
+            h.Table.MoveFirst();
+        } catch (const rt::RuntimeError& e) {
+            if (e.number() != db::err::kNoCurrentRecord) throw;
+            empty = true;
+        }
+        if (empty) {
+            file.Close(n);
+            CloseOfficeDb(st);
+            ui::SetMousePointer(ui::vbDefault);
+            ui::MsgBox("QBImport Database is Empty", ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
+            return;
+        }
         // The rows read, by bookmark: only they are marked afterwards.
         std::vector<std::string> visited;
-        for (h.Table.MoveFirst(); !h.Table.Eof(); h.Table.MoveNext()) {
+        for (; !h.Table.Eof(); h.Table.MoveNext()) {
             visited.push_back(h.Table.Bookmark());
             const db::Variant exported = h.Table("Exported");
             if (exported.IsNull() || rt::UCase(exported.toText()) == "E") continue;
@@ -120,9 +136,7 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
         CloseOfficeDb(st);
         ui::SetMousePointer(ui::vbDefault);
     } catch (const rt::RuntimeError& e) {
-        const std::string text = e.number() == db::err::kNoCurrentRecord
-                                     ? std::string("QBImport Database is Empty")
-                                     : "Error in QBCreate. Error:  " + e.description() + " " + std::to_string(e.number());
+        const std::string text = "Error in QBCreate. Error:  " + e.description() + " " + std::to_string(e.number());
         ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
         ui::SetMousePointer(ui::vbDefault);
         // A file not written whole is not put in place: one that stood there keeps what it had.

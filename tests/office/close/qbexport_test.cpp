@@ -108,11 +108,18 @@ TEST_F(QBExportTest, TwoDaysGiveTwoBlocksAndExportedOrEmptyRowsNone) {
     EXPECT_EQ(written(), "");
 }
 
+// An empty table leaves the chosen file empty, also where an earlier export stood under its name (the
+// accounting program would import that one a second time).
 TEST_F(QBExportTest, AnEmptyTableSaysSoAndLeavesAnEmptyFile) {
-    prompts.ExpectBox("QBImport Database is Empty").title(office::kMessageTitle).icon(ui::Icon::Information);
-    office::QBCreate(st);
-    EXPECT_EQ(written(), "");
-    EXPECT_FALSE(st.OfficeDb.Database.isOpen());
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier);
+        if (earlier) testsupport::WriteBytes(path(), kHead + "TRNS,GENERAL,03-14-2026,Cash,POS, 5 \r\n" + kEnd);
+        prompts.ExpectBox("QBImport Database is Empty").title(office::kMessageTitle).icon(ui::Icon::Information);
+        office::QBCreate(st);
+        EXPECT_TRUE(std::filesystem::exists(path()));
+        EXPECT_EQ(written(), "");
+        EXPECT_FALSE(st.OfficeDb.Database.isOpen());
+    }
 }
 
 TEST_F(QBExportTest, ARowAnotherStationAddsMeanwhileIsLeftForTheNextExport) {
