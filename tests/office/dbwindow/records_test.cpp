@@ -123,6 +123,30 @@ TEST_F(RecordsTest, SearchFindsAPrefixOrWithAStarAMiddleAndAnApostropheIsText) {
     EXPECT_EQ(Current(*w, "Description One"), "O'Neil Lamp");
 }
 
+// A search for a % or an _ finds that character, not any text: both are plain characters of a search, only
+// * and ? stand for others (the start of a value, anywhere in it, and the next one after).
+TEST_F(RecordsTest, APercentOrAnUnderscoreIsSearchedAsItself) {
+    Run("PRODUCTS.MDB", "UPDATE [Product1] SET [Description One] = ? WHERE [Product Code] = '1004'", {"Tape 50% off"});
+    Run("PRODUCTS.MDB", "UPDATE [Product1] SET [Description One] = ? WHERE [Product Code] = '1005'", {"Glue_Stick"});
+    auto w = Open(0);
+    Column(*w, "Description One");
+    for (const char* typed : {"*_", "*%", "%", "_"}) {
+        SCOPED_TRACE(typed);
+        const bool underscore = std::string(typed).find('_') != std::string::npos;
+        const bool anywhere = typed[0] == '*';
+        w->TDBGrid1->setCurrentRow(0);
+        Column(*w, "Description One");
+        prompts.ExpectInput(SearchPrompt("DESCRIPTION ONE")).answer(typed);
+        w->editarray_Click(6);
+        // Found only where the character stands (a value starting with it: none here).
+        EXPECT_EQ(Current(*w, "Description One"),
+                  anywhere ? (underscore ? "Glue_Stick" : "Tape 50% off") : Current(*w, "Description One"));
+        if (!anywhere) {
+            EXPECT_EQ(w->TDBGrid1->currentRow(), 0);
+        }
+    }
+}
+
 // A search is a typed text run over the table: it holds to a typed query's bounds, so a text that takes
 // long to match (here every place of a long note tried against a run of thousands of ?s) stops at its
 // time or at Esc, says so, and leaves the cursor where it was.

@@ -375,6 +375,40 @@ TEST_F(QueryBounds, TheValuesFunctionsMakeCountAgainstTheMemoryBoundAsTheyAreMad
     d.Close();
 }
 
+// What the engine holds itself for a typed statement counts against the memory bound as well: a sort
+// whose records are long values of the rows sorted (two records of 20 MB, under a condition no row meets,
+// so that the statement keeps no row and makes no value of its own: only the engine holds memory) ends
+// with 3714 under a bound of 1 MB, SQLite's heap being limited while the step runs; the same statement of
+// the code runs to its end. On a server the server sorts, under its own work_mem.
+TEST_F(QueryBounds, WhatTheEngineHoldsForASortCountsAgainstTheMemoryBound) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the server sorts under its own work_mem";
+    db::QueryBounds b;
+    b.time = 60s;
+    b.memory = 1024 * 1024;
+    db::SetTypedQueryBounds(b);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    d.Execute("UPDATE [product1] SET [Notes] = ? WHERE [Product Code] IN ('P1', 'P2')", {std::string(4'000'000, 'n')});
+    std::string from = "[product1] AS a0", where = "a0.[Product Code] IN ('P1', 'P2')", order = "a0.[Notes]";
+    for (int i = 1; i < 5; ++i) {
+        const std::string t = "a" + std::to_string(i);
+        from += ", [product1] AS " + t;
+        where += " AND " + t + ".[Product Code] = 'P1'";
+        order += ", " + t + ".[Notes]";
+    }
+    const std::string sql = "SELECT c FROM (SELECT TOP 10 a0.[Product Code] AS c FROM " + from + " WHERE " + where +
+                            " ORDER BY " + order + ") AS s WHERE c = 'none'";
+    EXPECT_EQ(ErrorOf([&] {
+                  db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot, db::dbTypedByUser);
+                  rs.MoveLast();
+              }),
+              db::err::kQueryTooManyRows);
+    // The code's own statement is not bounded.
+    db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot);
+    EXPECT_TRUE(rs.Eof());
+    rs.Close();
+    d.Close();
+}
+
 // A function that works long on what it builds asks the run at the bytes it makes: Format over a mask
 // of 300,000 characters in each of 144 rows (most of a minute of work, which the engine's own check between
 // its steps never sees) ends at the run's time and at the stop check's word.
