@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "common/suitestate.h"
+#include "office/dbwindow/gridlogic.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/dates.h"
@@ -79,14 +80,26 @@ void FindCriteria(int16_t& FieldType, std::string& Criterion) {
 }
 
 std::string YesNoText(const std::string& text) {
-    const std::string u = rt::UCase(text);
-    return u == "YES" || u == "Y" || text == "1" ? "Yes" : "No";
+    const std::optional<bool> yes = ReadYesNo(text);
+    if (!yes) return text;
+    return *yes ? "Yes" : "No";
+}
+
+std::string NotStorableText(db::FieldType type, const std::string& field, const std::string& typed) {
+    QString shown = QString::fromStdString(typed);
+    constexpr int kShown = 40;
+    if (shown.size() > kShown) shown = shown.left(kShown) + QString::fromUtf8("…");
+    return "\"" + shown.toStdString() + "\" " +
+           (type == db::FieldType::Boolean ? "is neither Yes nor No" : "is not a number") + " for " + field + ".";
 }
 
 std::string LeaveText(db::FieldType type, int size, const std::string& text) {
     std::string t = rt::Trim(text);
     if (type == db::FieldType::Boolean) return YesNoText(t);
-    if (IsNumberField(type)) return rt::IsNumeric(t) ? t : "0";
+    if (IsNumberField(type)) {
+        if (t.empty()) return "0";
+        return rt::ReadShownNumber(t).value_or(t);
+    }
     if (type == db::FieldType::Text && size > 0) {
         const QString q = QString::fromStdString(t);
         if (q.size() > size) t = q.left(size).toStdString();
@@ -194,8 +207,11 @@ bool RecordForm::storeBox(db::Recordset& rs, int i, const std::string& text, boo
     const FormField& f = fields_[static_cast<size_t>(i - 1)];
     db::Field field = rs.Fields(f.name);
     const std::string trimmed = rt::Trim(text);
+    const auto refuse = [&] { throw rt::RuntimeError(db::err::kConversion, NotStorableText(f.type, f.name, text)); };
     if (f.type == db::FieldType::Boolean) {
-        field.setValue(text == "Yes" || text == "1");
+        const std::optional<bool> yes = ReadYesNo(text);
+        if (!yes) refuse();
+        field.setValue(*yes);
     } else if (f.password) {
         std::string hash;
         try {
@@ -214,6 +230,11 @@ bool RecordForm::storeBox(db::Recordset& rs, int i, const std::string& text, boo
             if (!d) throw rt::RuntimeError(3421, "Data type conversion error.");
             field.setValue(*d);
         }
+    } else if (IsNumberField(f.type)) {
+        // A number in any form a window shows one; anything else is refused, never stored as 0.
+        const std::optional<std::string> number = rt::ReadShownNumber(trimmed);
+        if (!number) refuse();
+        field.setValue(*number);
     } else {
         field.setValue(text);
     }
@@ -227,8 +248,10 @@ bool RecordForm::Add() {
         t = grid_.GridDatabase().OpenRecordset(grid_.Query().TableName, db::dbOpenTable);
         t.AddNew();
         for (int i = 1; i <= FieldCount; ++i) {
-            if (fields_[static_cast<size_t>(i - 1)].type == db::FieldType::Boolean)
-                screen_.SetBoxText(i, screen_.BoxText(i) == "Yes" ? "1" : "0");
+            if (fields_[static_cast<size_t>(i - 1)].type == db::FieldType::Boolean) {
+                const std::optional<bool> yes = ReadYesNo(screen_.BoxText(i));
+                if (yes) screen_.SetBoxText(i, *yes ? "1" : "0");
+            }
             const std::string text = screen_.BoxText(i);
             if (!text.empty()) storeBox(t, i, text, false);
         }

@@ -33,11 +33,17 @@ inline constexpr int kCopySlots = 50;
 // compare (binary), or a value its type cannot hold, sets FieldType to 99 and Criterion to "".
 void FindCriteria(int16_t& FieldType, std::string& Criterion);
 
-// A box as it is left in add and update modes: trimmed; Yes/No "Yes" or "No"; a number "0" unless
-// numeric; a text cut to the field's size.
+// A box as it is left in add and update modes: trimmed; a Yes/No "Yes" or "No" from every way one is shown
+// or typed; a number in any form a window shows one as its plain text (rt::ReadShownNumber); a text cut
+// to the field's size. A text that is no Yes/No or no number is left as typed: storing it is refused with
+// a box, never stored as 0 or No.
 std::string LeaveText(db::FieldType type, int size, const std::string& text);
-// "Yes" for YES, Y (any case) and 1, else "No".
+// "Yes" or "No" for every way one is shown or typed (office::ReadYesNo: Yes, Y, True, On, -1, 1 and their
+// opposites, a blank box No); any other text as it is.
 std::string YesNoText(const std::string& text);
+// The reason a box's text is not stored in its field: "<typed>" is not a number for <field>. (or: is
+// neither Yes nor No for <field>.)
+std::string NotStorableText(db::FieldType type, const std::string& field, const std::string& typed);
 
 // The layout's arithmetic, in twips: rows 1.33 template heights apart; the scroll bar's maximum.
 double RowPitchOf(int templateHeight);

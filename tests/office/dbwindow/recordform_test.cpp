@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <tuple>
+
 #include "office/dbwindow/recordform.h"
 #include "office/dbwindow/schemaform.h"
 #include "platform/ui/geometry.h"
@@ -140,9 +142,13 @@ TEST_F(FormTest, ABoxLeftIsMadeWhatItsFieldTakes) {
             const char* typed;
             const char* left;
         } cases[] = {
-            {"Standard Price", "12a", "0"},     {"Standard Price", " 3.5 ", "3.5"},
+            {"Standard Price", "12a", "12a"},   {"Standard Price", " 3.5 ", "3.5"},
+            {"Standard Price", "$1,234.50", "1234.50"}, {"Standard Price", "(2.50)", "-2.50"},
+            {"Standard Price", "", "0"},
             {"Serial Number", "y", "Yes"},      {"Serial Number", "1", "Yes"},
-            {"Serial Number", "true", "No"},    {"Description One", "abcdefghijklmnopqrstuvwxyz1234", "abcdefghijklmnopqrstuvwxy"},
+            {"Serial Number", "true", "Yes"},   {"Serial Number", "-1", "Yes"},   {"Serial Number", "off", "No"},
+            {"Serial Number", "maybe", "maybe"},
+            {"Description One", "abcdefghijklmnopqrstuvwxyz1234", "abcdefghijklmnopqrstuvwxy"},
             {"Sales Unit", " EA ", "EA"},
         };
         for (const auto& c : cases) {
@@ -152,6 +158,34 @@ TEST_F(FormTest, ABoxLeftIsMadeWhatItsFieldTakes) {
             EXPECT_EQ(Box(f, c.field), c.left);
         }
     });
+}
+
+// A number typed in any form a window shows one is stored as that number, and a text that is no number
+// or no Yes/No is refused with a box naming the field: nothing of the record is written, never a 0.
+TEST_F(FormTest, UpdateStoresEveryShownFormOfANumberAndRefusesWhatIsNone) {
+    auto w = Open(0);
+    const std::string code = w->TDBGrid1->cellText(0, 0);
+    const Money price = Product(code, "Standard Price").toMoney();
+    InForm(*w, 1, [&](SchemaForm& f) {
+        ASSERT_EQ(Box(f, "Product Code"), code);
+        Type(f, "Standard Price", "$1,234.50");
+        f.UpdateButton->click();
+        EXPECT_EQ(Product(code, "Standard Price").toMoney(), Money::fromCents(123450));
+        for (const auto& [field, typed, text] :
+             {std::tuple{"Standard Price", "1 234", "\"1 234\" is not a number for Standard Price."},
+              std::tuple{"Serial Number", "maybe", "\"maybe\" is neither Yes nor No for Serial Number."}}) {
+            SCOPED_TRACE(typed);
+            Type(f, "Description One", "Changed too");
+            Type(f, field, typed);
+            prompts.ExpectBox(std::string("Update Error: ") + text).title(office::kMessageTitle)
+                .icon(ui::Icon::Exclamation);
+            f.UpdateButton->click();
+            EXPECT_EQ(Product(code, "Standard Price").toMoney(), Money::fromCents(123450));
+            EXPECT_NE(Product(code, "Description One").toText(), "Changed too");
+            Type(f, field, field == std::string("Serial Number") ? "No" : "1234.5");
+        }
+    });
+    EXPECT_NE(price, Money::fromCents(123450));
 }
 
 TEST_F(FormTest, ManyRowsShowTheScrollBarAndTheFocusScrollsTheBoxIntoView) {
