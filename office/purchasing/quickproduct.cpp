@@ -115,6 +115,16 @@ bool QuickTooLong(int field, const std::string& text) {
 
 std::string QuickLeaveCheck(int field, const std::string& text) {
     const QuickFieldDef& f = QuickFields()[static_cast<size_t>(field)];
+    if (f.kind != K::Text && !rt::Trim(text).empty()) {
+        // A number in any form a window shows one is read as that number; a text that is none is said and
+        // left as typed (a save then refuses it with its error), never taken as 0.
+        const std::optional<std::string> number = rt::ReadShownNumber(text);
+        if (!number) {
+            ui::MsgBox("\"" + text + "\" is not a number.", ui::vbOKOnly + ui::vbExclamation, "Illegal Numeric Expression");
+            return text;
+        }
+        if (*number != rt::Trim(text)) return QuickLeaveCheck(field, *number);
+    }
     switch (f.kind) {
         case K::Text:
             return rt::Len(text) > f.size ? rt::Left(text, f.size) : text;

@@ -43,7 +43,8 @@ TEST_F(LeaveChecks, EachKindOfBoxIsCorrectedAsItIsLeft) {
         {"description too long", 0, "Thirty characters of text, yes", "Thirty characters of text", 0},
         {"sales unit too long", 6, "EAX", "EA", 0},
         {"sku too long", 10, "12345678901234567", "1234567890123456", 0},
-        {"labels not a number", 15, "abc", "0", 0},
+        {"price in parentheses", 12, "(2.50)", "0.00", 1},
+        {"price with its sign", 4, "$1,234.57", "1234.57", 0},
         {"labels too long", 15, "1234567890123456", "0", 0},
         {"labels", 15, "12", "12", 0},
     };
@@ -55,6 +56,11 @@ TEST_F(LeaveChecks, EachKindOfBoxIsCorrectedAsItIsLeft) {
     prompts.ExpectBox(" 12345678\nThis number is too large or too small.\nPlease check the number and enter again.")
         .title("Illegal Numeric Expression");
     EXPECT_EQ(QuickLeaveCheck(4, "12345678"), "0.00");
+    // A text that is no number is said and stays as typed, never taken as 0.
+    for (const auto& [field, typed] : {std::pair{15, "abc"}, std::pair{4, "1 234"}, std::pair{2, "two"}}) {
+        prompts.ExpectBox(std::string("\"") + typed + "\" is not a number.").title("Illegal Numeric Expression");
+        EXPECT_EQ(QuickLeaveCheck(field, typed), typed);
+    }
 }
 
 TEST_F(LeaveChecks, ALongDescriptionBeepsFromItsTwentySixthCharacterAndIsCutWhenLeft) {
