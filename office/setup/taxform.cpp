@@ -204,10 +204,11 @@ bool TaxForm::inandout(int inorout) {
     if (inorout == 0) {
         TaxTableRecord tax;
         if (office::ReadTaxSetup(st_, tax) == office::TaxFileOutcome::Cancelled) return false;
+        read_ = tax;
         setView(office::ViewOfTaxes(tax));
         return true;
     }
-    return office::WriteTaxSetup(st_, office::TaxesOfView(view())) == office::TaxFileOutcome::Done;
+    return office::WriteTaxSetup(st_, office::TaxesOfView(view(), read_)) == office::TaxFileOutcome::Done;
 }
 
 void TaxForm::enabletab() {
@@ -224,6 +225,13 @@ void TaxForm::enabletab() {
 void TaxForm::SSCommand1_Click() {
     // The box being edited is checked first, whether or not the button took the focus.
     if (auto* box = qobject_cast<QLineEdit*>(focusWidget())) leave(box);
+    // A box that holds no number is refused, never written as 0.
+    for (QLineEdit* box : {Text1, Text5, Text8, Text2, Text6, Text9}) {
+        if (office::TaxBoxNumber(Text(box), isPercent(box))) continue;
+        ui::MsgBox(office::TaxNotANumberText(Text(box)), ui::vbOKOnly + ui::vbExclamation, "Illegal Numeric Expression");
+        box->setFocus();
+        return;
+    }
     if (!inandout(1)) return;  // reported; the entries stay on the screen
     accept();
 }

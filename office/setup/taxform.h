@@ -55,4 +55,5 @@ private:
     void spin(QLineEdit* box, bool up);
 
     OfficeState& st_;
+    TaxTableRecord read_;  // the items as read: a box left as it showed them writes them back unrounded
 };

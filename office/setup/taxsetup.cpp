@@ -1,6 +1,7 @@
 #include "office/setup/taxsetup.h"
 
 #include <algorithm>
+#include <optional>
 #include <cfloat>
 #include <string>
 #include <vector>
@@ -26,18 +27,18 @@ double Checked(double value, double upper, double upperShown) {
     return value;
 }
 
-double PercentValue(const std::string& text) { return Checked(rt::Val(text), 99.99, 99.75); }
-double MinimumValue(const std::string& text) { return Checked(rt::Val(text), 9999.99, 9999.99); }
+double PercentValue(const std::string& text) { return Checked(TaxBoxNumber(text, true).value_or(0), 99.99, 99.75); }
+double MinimumValue(const std::string& text) { return Checked(TaxBoxNumber(text, false).value_or(0), 9999.99, 9999.99); }
 
-// The number a box shows, as OK writes it: its leading number as it stands (a value read from the file
-// is shown, and written back, even outside the bounds that leaving the box keeps), within what the item
-// can hold.
+// The number a box shows, as OK writes it: the number as it stands (a value read from the file is shown,
+// and written back, even outside the bounds that leaving the box keeps), within what the item can hold.
+// OK has refused a box that holds no number.
 float ShownPercent(const std::string& text) {
-    return static_cast<float>(std::clamp(rt::Val(text), -double(FLT_MAX), double(FLT_MAX)));
+    return static_cast<float>(std::clamp(TaxBoxNumber(text, true).value_or(0), -double(FLT_MAX), double(FLT_MAX)));
 }
 Money ShownMinimum(const std::string& text) {
     constexpr double kMost = 900000000000000.0;
-    return Money::fromDouble(std::clamp(rt::Val(text), -kMost, kMost));
+    return Money::fromDouble(std::clamp(TaxBoxNumber(text, false).value_or(0), -kMost, kMost));
 }
 
 // Puts the default back into each list position its list does not have, among the items read; the
@@ -82,22 +83,44 @@ void ReportPartRead(const OfficeState& st, const std::string& path, const std::s
 
 }  // namespace
 
+std::optional<double> TaxBoxNumber(const std::string& text, bool percent) {
+    std::string t = rt::Trim(text);
+    if (t.empty()) return 0.0;
+    // A percent box's numbers are percents already: its "%" is their unit, not a hundredth.
+    if (percent && t.back() == '%') t = rt::Trim(t.substr(0, t.size() - 1));
+    const std::optional<std::string> number = rt::ReadShownNumber(t);
+    if (!number) return std::nullopt;
+    return rt::Val(*number);
+}
+
+std::string TaxNotANumberText(const std::string& text) { return "\"" + text + "\" is not a number."; }
+
 std::string TaxPercentText(float percent) { return rt::Format(percent, "#0.000"); }
 std::string TaxMinimumText(Money minimum) { return rt::Format(minimum, "###0.00"); }
 
 std::string LeavePercent(const std::string& text) {
+    if (!TaxBoxNumber(text, true)) {
+        ui::MsgBox(TaxNotANumberText(text), ui::vbOKOnly + ui::vbExclamation, "Illegal Numeric Expression");
+        return text;
+    }
     return TaxPercentText(static_cast<float>(PercentValue(text)));
 }
 
-std::string LeaveMinimum(const std::string& text) { return TaxMinimumText(Money::fromDouble(MinimumValue(text))); }
+std::string LeaveMinimum(const std::string& text) {
+    if (!TaxBoxNumber(text, false)) {
+        ui::MsgBox(TaxNotANumberText(text), ui::vbOKOnly + ui::vbExclamation, "Illegal Numeric Expression");
+        return text;
+    }
+    return TaxMinimumText(Money::fromDouble(MinimumValue(text)));
+}
 
 std::string SpinPercent(const std::string& text, bool up) {
-    const double spun = rt::Val(text) + (up ? 0.25 : -0.25);
+    const double spun = TaxBoxNumber(text, true).value_or(0) + (up ? 0.25 : -0.25);
     return TaxPercentText(static_cast<float>(Checked(spun, 99.99, 99.75)));
 }
 
 std::string SpinMinimum(const std::string& text, bool up) {
-    const double spun = rt::Val(text) + (up ? 0.01 : -0.01);
+    const double spun = TaxBoxNumber(text, false).value_or(0) + (up ? 0.01 : -0.01);
     return TaxMinimumText(Money::fromDouble(Checked(spun, 9999.99, 9999.99)));
 }
 
@@ -139,11 +162,18 @@ TaxSetupView ViewOfTaxes(const TaxTableRecord& t) {
     return v;
 }
 
-TaxTableRecord TaxesOfView(const TaxSetupView& v) {
+TaxTableRecord TaxesOfView(const TaxSetupView& v, const TaxTableRecord& shown) {
     TaxTableRecord t;
-    t.Rate1 = ShownPercent(v.percent[0]);
-    t.Rate2 = ShownPercent(v.percent[1]);
-    t.Rate3 = ShownPercent(v.percent[2]);
+    // A box left as the window showed it keeps the value read, not the value as shown (rounded).
+    const auto percent = [](const std::string& text, float was) {
+        return text == TaxPercentText(was) ? was : ShownPercent(text);
+    };
+    const auto minimum = [](const std::string& text, Money was) {
+        return text == TaxMinimumText(was) ? was : ShownMinimum(text);
+    };
+    t.Rate1 = percent(v.percent[0], shown.Rate1);
+    t.Rate2 = percent(v.percent[1], shown.Rate2);
+    t.Rate3 = percent(v.percent[2], shown.Rate3);
     t.Rounding1 = static_cast<int16_t>(v.rounding[0]);
     t.Rounding2 = static_cast<int16_t>(v.rounding[1]);
     t.Rounding3 = static_cast<int16_t>(v.rounding[2]);
@@ -152,9 +182,9 @@ TaxTableRecord TaxesOfView(const TaxSetupView& v) {
     t.Name1 = v.name[0];
     t.Name2 = v.name[1];
     t.Name3 = v.name[2];
-    t.Limit1 = ShownMinimum(v.minimum[0]);
-    t.Limit2 = ShownMinimum(v.minimum[1]);
-    t.Limit3 = ShownMinimum(v.minimum[2]);
+    t.Limit1 = minimum(v.minimum[0], shown.Limit1);
+    t.Limit2 = minimum(v.minimum[1], shown.Limit2);
+    t.Limit3 = minimum(v.minimum[2], shown.Limit3);
     t.DiscountTaxSet = DiscountTaxSet(v.discount);
     t.On1 = static_cast<int16_t>(v.on[0]);
     t.On2 = static_cast<int16_t>(v.on[1]);

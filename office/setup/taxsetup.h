@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -21,8 +22,8 @@ inline constexpr std::array<const char*, 3> kTaxMethod3List = {"Apply to Total O
 std::string TaxPercentText(float percent);
 std::string TaxMinimumText(Money minimum);
 
-// The text a percent box shows once left: below 0 it is 0, above 99.99 it is 99.75, then "#0.000" of the
-// leading number of the text (a text with none counts as 0).
+// The text a percent box shows once left: below 0 it is 0, above 99.99 it is 99.75, then "#0.000" of its
+// number (TaxBoxNumber); a text that is no number is said ("\"abc\" is not a number.") and left as typed.
 std::string LeavePercent(const std::string& text);
 // The same for a minimum box: 0 to 9999.99, shown "###0.00".
 std::string LeaveMinimum(const std::string& text);
@@ -45,8 +46,14 @@ struct TaxSetupView {
     bool operator==(const TaxSetupView&) const = default;
 };
 TaxSetupView ViewOfTaxes(const TaxTableRecord& tax);
-// The items the controls give: each number the leading number of its box's text.
-TaxTableRecord TaxesOfView(const TaxSetupView& view);
+// The items the controls give: each number its box's number (TaxBoxNumber), except that a box still
+// showing the text `shown` gave it keeps `shown`'s value (the file's own, not as rounded for the box).
+TaxTableRecord TaxesOfView(const TaxSetupView& view, const TaxTableRecord& shown = {});
+// A percent or minimum box's number, read as the window shows numbers (rt::ReadShownNumber; a percent
+// box's "%" after it is its unit); a blank box is 0; nothing when the text is no number.
+std::optional<double> TaxBoxNumber(const std::string& text, bool percent);
+// "\"<text>\" is not a number."
+std::string TaxNotANumberText(const std::string& text);
 
 enum class TaxFileOutcome {
     Done,       // read or written whole

@@ -38,7 +38,6 @@ TEST(OfficeTaxBoxes, LeavingAndSpinningKeepTheBoundsAndShowTheBoxFormat) {
         {"0.10", "0.100", "0.350", "0.000"},
         {"-2", "0.000", "0.000", "0.000"},
         {"7.5%", "7.500", "7.750", "7.250"},
-        {"abc", "0.000", "0.250", "0.000"},
         {"7.13", "7.130", "7.380", "6.880"},  // not snapped to the step
     };
     for (const auto& c : percents) {
@@ -53,6 +52,7 @@ TEST(OfficeTaxBoxes, LeavingAndSpinningKeepTheBoundsAndShowTheBoxFormat) {
         {"-5", "0.00", "0.00", "0.00"},
         {"", "0.00", "0.01", "0.00"},
         {"12.345", "12.35", "12.36", "12.34"},
+        {"$1,234.50", "1234.50", "1234.51", "1234.49"},
     };
     for (const auto& c : minimums) {
         EXPECT_EQ(office::LeaveMinimum(c.text), c.left) << c.text;
@@ -188,6 +188,31 @@ TEST_F(OfficeTaxForm, OkChecksTheBoxBeingEditedFirst) {
         w.SSCommand1->click();  // a click that leaves the focus where it was
     });
     EXPECT_EQ(read("tax.tvy").substr(0, 9), " 99.75 \r\n");
+}
+
+// A box left as the window showed it writes back the value read, not the value rounded as shown; a box
+// that holds no number is said as it is left and refused by OK, never written as 0.
+TEST_F(OfficeTaxForm, AnUnchangedBoxKeepsItsValueAndATextThatIsNoNumberIsRefused) {
+    write("tax.tvy", TaxFile({" 7.0625 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", "Sales Tax", "", "",
+                              " 12.345 ", " 0 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 "}));
+    const std::string before = read("tax.tvy");
+    int r = Open([&](TaxForm& w) {
+        EXPECT_EQ(w.Text1->text().toStdString(), "7.063");
+        EXPECT_EQ(w.Text2->text().toStdString(), "12.35");
+        Type(w.Text1, "abc");
+        prompts.ExpectBox("\"abc\" is not a number.").title("Illegal Numeric Expression");
+        Type(w.Text2, "");  // the focus leaves the percent box
+        EXPECT_EQ(w.Text1->text().toStdString(), "abc");
+        prompts.ExpectBox("\"abc\" is not a number.").title("Illegal Numeric Expression");
+        w.SSCommand1->click();
+        EXPECT_TRUE(w.isVisible());
+        w.SSCommand2->click();
+    });
+    EXPECT_EQ(r, QDialog::Rejected);
+    EXPECT_EQ(read("tax.tvy"), before);
+    r = Open([&](TaxForm& w) { w.SSCommand1->click(); });
+    EXPECT_EQ(r, QDialog::Accepted);
+    EXPECT_EQ(read("tax.tvy"), before);
 }
 
 TEST_F(OfficeTaxForm, CancelAndTheCloseBoxLeaveTheFileByteForByte) {
