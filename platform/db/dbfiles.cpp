@@ -320,6 +320,12 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     const Target src = FileTarget(path);
     if (!src.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     if (src.shared) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    // The store file (and its lock and journal) is what the stations have open: put aside and replaced, it
+    // would leave them writing to the file put aside.
+    if (PartOfLiveStore(src))
+        throw rt::RuntimeError(rt::err::kPermissionDenied,
+                               "'" + src.given + "' is part of the store in use: a database of the store is compacted "
+                               "by its own name, never the store's file as a plain file.");
     if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
     const files::Folder folder = files::Folder::Open(src.folder);
     const std::string name = src.file, work(workName), kept(keptName);

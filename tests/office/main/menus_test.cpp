@@ -257,6 +257,27 @@ TEST_F(OfficeMenus, CompactingTheProductsWhileARegisterRecordsShowsOnlyDatabaseC
     EXPECT_NE(std::find(screen.listed.begin(), screen.listed.end(), "products.mdb"), screen.listed.end());
 }
 
+// The store's own file chosen through "Other File..." (by any spelling) is no standalone file to compact
+// through temp files: it is refused with the box, and the file the stations have open stays the store.
+TEST_F(OfficeMenus, TheStoresOwnFileIsNeverCompactedAsAPlainFile) {
+    WithStore();
+    struct stat before {};
+    ASSERT_EQ(::stat(file("store.db").c_str(), &before), 0);
+    for (const std::string& chosen : {file("store.db"), file("STORE.DB"), file("store.db-lock")}) {
+        SCOPED_TRACE(chosen);
+        screen.choice = chosen;
+        prompts.ExpectBox().title("Selvo\u00ae Point-of-Sale Office").icon(ui::Icon::Information);
+        office::RunEntry(st, screen, Entry("&File", "&Compact Database..."));
+        ASSERT_FALSE(prompts.shown().empty());
+        EXPECT_EQ(prompts.shown().back().text.rfind("File Error:  ", 0), 0u) << prompts.shown().back().text;
+        struct stat after {};
+        ASSERT_EQ(::stat(file("store.db").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_FALSE(exists("temp.bak"));
+        EXPECT_FALSE(exists("temp.mdb"));
+    }
+}
+
 TEST_F(OfficeMenus, AStandaloneFileIsCompactedThroughTempFilesAndRefusedWhileOpenElsewhere) {
     WithStore();
     const std::string old = file("old.mdb");
