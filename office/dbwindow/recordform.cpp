@@ -11,6 +11,7 @@
 #include "platform/db/sql_text.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
@@ -134,6 +135,7 @@ RecordForm::RecordForm(OfficeState& st, QueryScreen& grid, RecordFormScreen& scr
     }
     FieldCount = static_cast<int16_t>(fields_.size());
     shown_.assign(fields_.size() + 1, std::string());
+    cut_.assign(fields_.size() + 1, 0);
     rs_ = rs.Clone();
     if (Mode == kUpdateMode) {
         try {
@@ -181,6 +183,7 @@ void RecordForm::showyesno() {
 
 bool RecordForm::getrecord() {
     std::vector<std::string> texts(fields_.size() + 1);
+    std::vector<char> cut(fields_.size() + 1, 0);
     try {
         for (int i = 1; i <= FieldCount; ++i) {
             const FormField& f = fields_[static_cast<size_t>(i - 1)];
@@ -192,11 +195,17 @@ bool RecordForm::getrecord() {
                 t = v.toBool() ? "Yes" : "No";
             } else {
                 t = v.toText();
+                // A box holds no more: the rest of a long value is kept out of it, and of any write.
+                if (t.size() > static_cast<size_t>(kBoxHeldCharacters) && rt::Len(t) > kBoxHeldCharacters) {
+                    t = rt::Left(t, kBoxHeldCharacters);
+                    cut[static_cast<size_t>(i)] = 1;
+                }
             }
         }
     } catch (const rt::RuntimeError&) {
         return false;
     }
+    cut_ = cut;
     for (int i = 1; i <= FieldCount; ++i) screen_.SetBoxText(i, texts[static_cast<size_t>(i)]);
     showyesno();
     for (int i = 1; i <= FieldCount; ++i) shown_[static_cast<size_t>(i)] = screen_.BoxText(i);
@@ -298,6 +307,12 @@ bool RecordForm::Update() {
     }
     db::Recordset target = rs_;
     try {
+        for (int i : changed)
+            if (cut_[static_cast<size_t>(i)])
+                throw rt::RuntimeError(db::err::kConversion,
+                                       fields_[static_cast<size_t>(i - 1)].name + " holds more than " +
+                                           rt::FormatWhole(kBoxHeldCharacters, "#,##0") +
+                                           " characters, more than its box shows: it is changed by an Update Query.");
         // A query's rows are read-only: the record is written through its table, found by its key.
         if (!rs_.Updatable()) target = tableRecord();
         // The record as it stands now; only the changed fields go over it, in one write.

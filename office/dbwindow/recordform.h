@@ -27,6 +27,8 @@ inline constexpr int16_t kUpdateMode = 1;
 inline constexpr int16_t kFindMode = 2;
 inline constexpr int16_t kUnsupportedField = 99;
 inline constexpr int kCopySlots = 50;
+// The characters a box holds: a longer value shows its beginning, and Update refuses a change to it.
+inline constexpr int kBoxHeldCharacters = 32767;
 
 // One find entry into the comparison that follows "[field] ": the operator (">=", "<>", "<=", "=", ">",
 // "<"; "=" when none leads) and the value as a literal of the field's type. A type the find cannot
@@ -104,6 +106,7 @@ private:
     std::vector<FormField> fields_;
     db::Recordset rs_;                // the form's own position over the grid's rows
     std::vector<std::string> shown_;  // the boxes as getrecord filled them: what Update compares with
+    std::vector<char> cut_;            // a box showing only the beginning of a longer value
 };
 
 }  // namespace office

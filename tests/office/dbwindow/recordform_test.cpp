@@ -188,6 +188,40 @@ TEST_F(FormTest, UpdateStoresEveryShownFormOfANumberAndRefusesWhatIsNone) {
     EXPECT_NE(price, Money::fromCents(123450));
 }
 
+// A value longer than a box holds shows its beginning; a change to that box is refused (it would store the
+// beginning alone), while the other boxes are written and the long value stays whole.
+TEST_F(FormTest, ALongValueShowsItsBeginningAndIsNeverWrittenBackCut) {
+    const std::string notes(40'000, 'n');
+    const auto customer = [&](const std::string& field) {
+        db::Database d = Db("CUSTOMER.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [Customer] WHERE [Customer Code] = 'C1001'", db::dbOpenSnapshot);
+        const std::string v = rs(field).textOr("");
+        d.Close();
+        return v;
+    };
+    {
+        db::Database d = Db("CUSTOMER.MDB");
+        d.Execute("UPDATE [Customer] SET [Notes] = ? WHERE [Customer Code] = 'C1001'", {notes});
+        d.Close();
+    }
+    auto w = Open(3);
+    InForm(*w, 1, [&](SchemaForm& f) {
+        ASSERT_EQ(Box(f, "Customer Code"), "C1001");
+        EXPECT_EQ(Box(f, "Notes").size(), 32767u);
+        Type(f, "Notes", std::string(32766, 'n') + "x");
+        prompts.ExpectBox("Update Error: Notes holds more than 32,767 characters, more than its box shows: it is "
+                          "changed by an Update Query.")
+            .title(office::kMessageTitle);
+        f.UpdateButton->click();
+        EXPECT_EQ(customer("Notes"), notes);
+        Type(f, "Notes", std::string(32767, 'n'));
+        Type(f, "City", "Shelbyville");
+        f.UpdateButton->click();
+    });
+    EXPECT_EQ(customer("City"), "Shelbyville");
+    EXPECT_EQ(customer("Notes"), notes);
+}
+
 TEST_F(FormTest, ManyRowsShowTheScrollBarAndTheFocusScrollsTheBoxIntoView) {
     StoreQuery("Startup 3", 3, "SELECT [Customer Code], [Last Name] FROM [Customer] ");
     auto few = Open(3);
