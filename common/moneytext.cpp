@@ -84,4 +84,12 @@ Money MoneyOfText(std::string_view text) {
     }
 }
 
+std::optional<Money> ShownAmountOf(std::string_view text) {
+    if (rt::Trim(text).empty()) return Money();
+    if (text.find('%') != std::string_view::npos) return std::nullopt;
+    const std::optional<std::string> number = rt::ReadShownNumber(text);
+    if (!number) return std::nullopt;
+    return MoneyOfText(*number);
+}
+
 }  // namespace suite

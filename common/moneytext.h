@@ -16,6 +16,7 @@
 // passing.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/runtime/money.h"
@@ -23,5 +24,11 @@
 namespace suite {
 
 Money MoneyOfText(std::string_view text);
+
+// An amount as a box that holds a stored amount (a credit limit, a setting, a grid's cell) reads it back:
+// every form a window shows an amount in (rt::ReadShownNumber: "$1,234.50", "1234.5", "( 2.50)", "-5",
+// "5-"), a blank text as 0. Nothing for any other text ("12abc", "1 234", "1,23", "12%"): the window says
+// so in a box and keeps the value it had, never 0 in its place.
+std::optional<Money> ShownAmountOf(std::string_view text);
 
 }  // namespace suite

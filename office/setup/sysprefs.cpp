@@ -182,13 +182,28 @@ void sysprefs2::Text1_GotFocus(int index) { Text1[static_cast<size_t>(index)]->s
 void sysprefs2::Text1_LostFocus(int index) {
     QLineEdit* box = Text1[static_cast<size_t>(index)];
     const std::string typed = box->text().toStdString();
+    // A text that is no number for the box is said, and the box shows again what it holds: never 0.
     if (index == 2) {
-        box->setText(QString::fromStdString(office::CheckNumberText(st_, typed)));
+        const std::string kept = st_.Numbering.NumberText;
+        if (const std::optional<std::string> shown = office::CheckNumberText(st_, typed)) {
+            box->setText(QString::fromStdString(*shown));
+            return;
+        }
+        box->setText(QString::fromStdString(kept));
+        ui::MsgBox(office::NumberRefusedText(typed, kept), ui::vbOKOnly + ui::vbExclamation,
+                   office::kIllegalNumberTitle);
         return;
     }
-    const office::AmountEntry entry = office::CheckAmountText(st_, typed);
-    (index == 0 ? st_.PrefsEdit.DrawerCash : st_.PrefsEdit.NewCustomerCredit) = entry.value;
-    box->setText(QString::fromStdString(entry.shown));
+    Money& value = index == 0 ? st_.PrefsEdit.DrawerCash : st_.PrefsEdit.NewCustomerCredit;
+    if (const std::optional<office::AmountEntry> entry = office::CheckAmountText(st_, typed, value)) {
+        value = entry->value;
+        box->setText(QString::fromStdString(entry->shown));
+        return;
+    }
+    const std::string kept = rt::Format(value, st_.Station.MoneyFormat);
+    box->setText(QString::fromStdString(kept));
+    ui::MsgBox(office::AmountRefusedText(typed, index == 0 ? "Cleared Cash Drawer Cash" : "New Customer Credit", kept), ui::vbOKOnly + ui::vbExclamation,
+               office::kIllegalNumberTitle);
 }
 
 void sysprefs2::Command1_Click() {

@@ -114,29 +114,33 @@ std::string BeginPreferences(OfficeState& st) {
     return st.Numbering.NumberText;
 }
 
-AmountEntry CheckAmountText(const OfficeState& st, std::string text) {
-    suite::CleanMoneyText(text);
-    if (rt::IsNumeric(text)) {
-        const Money value = suite::MoneyOfText(text);
-        if (!(value < Money()) && !(Money::fromCents(999999999) < value))
-            return {rt::Format(value, st.Station.MoneyFormat), value};
-    }
-    return {"0", Money()};
+std::optional<AmountEntry> CheckAmountText(const OfficeState& st, const std::string& text, Money held) {
+    const std::string shown = rt::Format(held, st.Station.MoneyFormat);
+    if (text == shown) return AmountEntry{shown, held};
+    const std::optional<Money> value = suite::ShownAmountOf(text);
+    if (!value || *value < Money() || Money::fromCents(999999999) < *value) return std::nullopt;
+    return AmountEntry{rt::Format(*value, st.Station.MoneyFormat), *value};
 }
 
-std::string CheckNumberText(OfficeState& st, std::string text) {
-    suite::CleanMoneyText(text);
-    const double v = rt::IsNumeric(text) ? rt::Val(text) : 0;
-    if (v >= 1 && v <= 999999) {
-        const long whole = std::lround(std::nearbyint(v));
-        st.Numbering.Block = static_cast<int16_t>(whole / 1000);
-        st.Numbering.Sequence = static_cast<int16_t>(whole % 1000);
-    } else {
-        st.Numbering.Block = 0;
-        st.Numbering.Sequence = 1;
-    }
+std::string AmountRefusedText(const std::string& typed, const std::string& label, const std::string& kept) {
+    return "\"" + typed + "\" is not an amount from 0.00 to 9999999.99, so " + label + " stays " + kept + ".";
+}
+
+std::optional<std::string> CheckNumberText(OfficeState& st, const std::string& text) {
+    if (text == st.Numbering.NumberText) return text;
+    const std::optional<std::string> number = rt::ReadShownNumber(text);
+    if (!number || text.find('%') != std::string::npos) return std::nullopt;
+    const double v = rt::Val(*number);
+    if (!(v >= 1 && v <= 999999)) return std::nullopt;
+    const long whole = std::lround(std::nearbyint(v));
+    st.Numbering.Block = static_cast<int16_t>(whole / 1000);
+    st.Numbering.Sequence = static_cast<int16_t>(whole % 1000);
     TransNumberText(st);
     return st.Numbering.NumberText;
+}
+
+std::string NumberRefusedText(const std::string& typed, const std::string& kept) {
+    return "\"" + typed + "\" is not a number from 1 to 999999, so the last transaction number stays " + kept + ".";
 }
 
 bool PreferencesChanged(const OfficeState& st, const std::string& numberAtLoad) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,18 +47,29 @@ std::array<std::string*, 11> PrefTexts(PrefsEditRecord& p);
 // counters from Ndata.tvy (FromDisk). Gives the number text as read, which the window keeps.
 std::string BeginPreferences(OfficeState& st);
 
-// Leaving an amount box of page two: the text cleaned (CleanMoneyText); a number from 0 to
-// 9999999.99 is stored and shown in Station.MoneyFormat, anything else shows "0" and stores 0.
+// Leaving an amount box of page two that held `held`: a box left as it showed `held` keeps it as it is
+// (not as rounded for the box); an amount in any form the window shows one (suite::ShownAmountOf:
+// "$1,234.50", "1234.5"; a blank box is 0) from 0 to 9999999.99 is stored and shown in
+// Station.MoneyFormat. Anything else gives nothing: the window says so (AmountRefusedText) and the box
+// shows the amount it had, which stays; never 0 in its place.
 struct AmountEntry {
     std::string shown;
     Money value;
 };
-AmountEntry CheckAmountText(const OfficeState& st, std::string text);
+std::optional<AmountEntry> CheckAmountText(const OfficeState& st, const std::string& text, Money held);
+// "\"<typed>\" is not an amount from 0.00 to 9999999.99, so <label> stays <kept>."
+std::string AmountRefusedText(const std::string& typed, const std::string& label, const std::string& kept);
 
-// Leaving "Last Transaction Number:": a number from 1 to 999999 is rounded, split into
-// Numbering.Block (the first three of its six digits) and Numbering.Sequence (the last three);
-// anything else gives block 0 and sequence 1. Gives the six digits to show.
-std::string CheckNumberText(OfficeState& st, std::string text);
+// Leaving "Last Transaction Number:": a box left as it shows Numbering.NumberText changes nothing; a
+// number from 1 to 999999 (thousands in groups of three allowed) is
+// rounded, split into Numbering.Block (the first three of its six digits) and Numbering.Sequence (the
+// last three), and its six digits are given to show. Anything else gives nothing and leaves the
+// numbering as it was: the window says so (NumberRefusedText) and shows the number it had.
+std::optional<std::string> CheckNumberText(OfficeState& st, const std::string& text);
+// "\"<typed>\" is not a number from 1 to 999999, so the last transaction number stays <kept>."
+std::string NumberRefusedText(const std::string& typed, const std::string& kept);
+// The title of both boxes.
+inline constexpr const char* kIllegalNumberTitle = "Illegal Numeric Expression";
 
 // "&Cancel": a cell 1 to 50, an amount, a text (case counts) or the number differs from what the
 // window started from.

@@ -9,39 +9,65 @@
 
 namespace {
 
+// An amount or number is read back in every form the window shows one; any other text (or one out of
+// range) is refused and changes nothing, never taken as 0.
 TEST(SysprefsRules, AmountsAndTheTransactionNumber) {
     OfficeState st;
     st.Station.MoneyFormat = "$########0.00";
     const struct {
         const char* typed;
-        const char* shown;
-        int64_t raw;  // ten-thousandths
+        const char* shown;  // nullptr: refused
+        int64_t raw;        // ten-thousandths
     } amounts[] = {
-        {"12,345.678", "$12345.68", 123456780}, {"-5", "0", 0},           {"10000000", "0", 0},
-        {"9999999.99", "$9999999.99", 99999999900}, {"$1,000", "$1000.00", 10000000}, {"12abc", "$12.00", 120000},
-        {"123456789012345", "$0.00", 0},
+        {"12,345.678", "$12345.68", 123456780}, {"9999999.99", "$9999999.99", 99999999900},
+        {"$1,000", "$1000.00", 10000000},       {"$100.00", "$100.00", 1000000},
+        {" 5.5 ", "$5.50", 55000},              {"", "$0.00", 0},
+        {"-5", nullptr, 0},                     {"( 2.50)", nullptr, 0},
+        {"10000000", nullptr, 0},               {"12abc", nullptr, 0},
+        {"1 234", nullptr, 0},                  {"12%", nullptr, 0},
+        {"True", nullptr, 0},                   {"123456789012345", nullptr, 0},
     };
     for (const auto& c : amounts) {
-        const office::AmountEntry e = office::CheckAmountText(st, c.typed);
-        EXPECT_EQ(e.shown, c.shown) << c.typed;
-        EXPECT_EQ(e.value, Money::fromRaw(c.raw)) << c.typed;
+        SCOPED_TRACE(c.typed);
+        const std::optional<office::AmountEntry> e = office::CheckAmountText(st, c.typed, Money::fromRaw(7));
+        ASSERT_EQ(e.has_value(), c.shown != nullptr);
+        if (!e) continue;
+        EXPECT_EQ(e->shown, c.shown);
+        EXPECT_EQ(e->value, Money::fromRaw(c.raw));
     }
+    // A box left as it showed what it holds keeps it unrounded.
+    const std::optional<office::AmountEntry> kept = office::CheckAmountText(st, "$12.35", Money::fromRaw(123456));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->value, Money::fromRaw(123456));
+    EXPECT_EQ(office::AmountRefusedText("-5", "New Customer Credit", "$500.00"),
+              "\"-5\" is not an amount from 0.00 to 9999999.99, so New Customer Credit stays $500.00.");
     const struct {
         const char* typed;
-        const char* shown;
+        const char* shown;  // nullptr: refused, the numbering as it was
         int block, sequence;
     } numbers[] = {
-        {"123456", "123456", 123, 456}, {"42", "000042", 0, 42}, {"0", "000001", 0, 1},
-        {"1000000", "000001", 0, 1},    {"abc", "000001", 0, 1}, {"999999", "999999", 999, 999},
-        {"1,500.5", "001500", 1, 500},  {"999999.5", "000001", 0, 1}, {"0.6", "000001", 0, 1},
+        {"123456", "123456", 123, 456}, {"42", "000042", 0, 42},        {"999999", "999999", 999, 999},
+        {"1,500.5", "001500", 1, 500},  {"0", nullptr, 77, 5},          {"1000000", nullptr, 77, 5},
+        {"abc", nullptr, 77, 5},        {"999999.5", nullptr, 77, 5},   {"0.6", nullptr, 77, 5},
+        {"(42)", nullptr, 77, 5},       {"42%", nullptr, 77, 5},        {"4 2", nullptr, 77, 5},
+        {"077005", "077005", 77, 5},
     };
     for (const auto& c : numbers) {
+        SCOPED_TRACE(c.typed);
         st.Numbering.Block = 77;
-        EXPECT_EQ(office::CheckNumberText(st, c.typed), c.shown) << c.typed;
-        EXPECT_EQ(st.Numbering.Block, c.block) << c.typed;
-        EXPECT_EQ(st.Numbering.Sequence, c.sequence) << c.typed;
-        EXPECT_EQ(st.Numbering.NumberText, c.shown);
+        st.Numbering.Sequence = 5;
+        st.Numbering.NumberText = "077005";
+        const std::optional<std::string> shown = office::CheckNumberText(st, c.typed);
+        ASSERT_EQ(shown.has_value(), c.shown != nullptr);
+        EXPECT_EQ(st.Numbering.Block, c.block);
+        EXPECT_EQ(st.Numbering.Sequence, c.sequence);
+        EXPECT_EQ(st.Numbering.NumberText, c.shown ? c.shown : "077005");
+        if (shown) {
+            EXPECT_EQ(*shown, c.shown);
+        }
     }
+    EXPECT_EQ(office::NumberRefusedText("abc", "077005"),
+              "\"abc\" is not a number from 1 to 999999, so the last transaction number stays 077005.");
 }
 
 TEST(SysprefsRules, OptionsAndLists) {
@@ -250,9 +276,34 @@ TEST_F(Sysprefs, PageTwoAmountsNumberCaptionsAndListsReachTheirFiles) {
             ui::SendKeys("{TAB}");
             EXPECT_EQ(p.Text1[0]->text().toStdString(), "$12345.68");
             EXPECT_EQ(st.PrefsEdit.DrawerCash, Money::fromRaw(123456780));
+            // Refused with a box: each box shows again what it holds, never 0.
+            const Money credit = st.PrefsEdit.NewCustomerCredit;
+            const std::string creditShown = p.Text1[1]->text().toStdString();
+            prompts.ExpectBox("\"-4\" is not an amount from 0.00 to 9999999.99, so New Customer Credit stays " +
+                              creditShown + ".")
+                .title("Illegal Numeric Expression")
+                .icon(ui::Icon::Exclamation);
             Type(p.Text1[1], "-4");
             ui::SendKeys("{TAB}");
-            EXPECT_EQ(p.Text1[1]->text().toStdString(), "0");
+            prompts.verify();
+            EXPECT_EQ(p.Text1[1]->text().toStdString(), creditShown);
+            EXPECT_EQ(st.PrefsEdit.NewCustomerCredit, credit);
+            prompts.ExpectBox("\"( 2.50)\" is not an amount from 0.00 to 9999999.99, so Cleared Cash Drawer Cash "
+                              "stays $12345.68.")
+                .title("Illegal Numeric Expression");
+            Type(p.Text1[0], "( 2.50)");
+            ui::SendKeys("{TAB}");
+            prompts.verify();
+            EXPECT_EQ(p.Text1[0]->text().toStdString(), "$12345.68");
+            EXPECT_EQ(st.PrefsEdit.DrawerCash, Money::fromRaw(123456780));
+            const std::string number = p.Text1[2]->text().toStdString();
+            prompts.ExpectBox("\"12abc\" is not a number from 1 to 999999, so the last transaction number stays " +
+                              number + ".")
+                .title("Illegal Numeric Expression");
+            Type(p.Text1[2], "12abc");
+            ui::SendKeys("{TAB}");
+            prompts.verify();
+            EXPECT_EQ(p.Text1[2]->text().toStdString(), number);
             Type(p.Text2[5], "  Springfield  ");
             Type(p.Text1[2], "123456");
             p.Combo2[4]->setCurrentIndex(4);  // "Tender F11:" $20.00, a station cell
