@@ -65,10 +65,18 @@ layaway::layaway(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(s
     QObject::connect(command1[1], &QPushButton::clicked, this, [this] { command1_Click(1); });
     QObject::connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
-    DBGrid1->BeforeColUpdate = [this](const std::string& field, std::string& text, bool&) {
+    // A number typed in any form the grid shows one is stored as that number; a text that is none is
+    // refused with a box and the cell keeps its value.
+    DBGrid1->BeforeColUpdate = [this](const std::string& field, std::string& text, bool& cancel) {
         for (const std::string& n : form_.numeric) {
-            if (QString::fromStdString(n).compare(QString::fromStdString(field), Qt::CaseInsensitive) == 0)
-                text = NumericCellText(text);
+            if (QString::fromStdString(n).compare(QString::fromStdString(field), Qt::CaseInsensitive) != 0) continue;
+            if (const std::optional<std::string> number = NumericCellText(text)) {
+                text = *number;
+                return;
+            }
+            cancel = true;
+            ui::MsgBox(NumericCellRefusedText(field, text), ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));
+            return;
         }
     };
     DBGrid1->AfterColUpdate = [this](const std::string&) {

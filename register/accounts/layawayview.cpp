@@ -1,5 +1,7 @@
 #include "register/accounts/layawayview.h"
 
+#include <QString>
+
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/errors.h"
@@ -79,8 +81,16 @@ db::Recordset OpenLayawayView(const RegisterState& st, const LayawayViewForm& fo
     return d.OpenRecordset(form.sql, form.values, db::dbOpenDynaset);
 }
 
-std::string NumericCellText(const std::string& typed) {
-    return Money::parse(rt::Trim(typed)) ? typed : "0";
+std::optional<std::string> NumericCellText(const std::string& typed) {
+    if (rt::Trim(typed).empty()) return std::string("0");
+    return rt::ReadShownNumber(typed);
+}
+
+std::string NumericCellRefusedText(const std::string& field, const std::string& typed) {
+    QString shown = QString::fromStdString(typed);
+    constexpr int kShown = 40;
+    if (shown.size() > kShown) shown = shown.left(kShown) + QString::fromUtf8("\u2026");
+    return "\"" + shown.toStdString() + "\" is not a number, so " + field + " was not changed.";
 }
 
 BalanceLines AccountBalanceLines(const RegisterState& st, Money balance) {

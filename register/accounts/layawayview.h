@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,8 +53,12 @@ LayawayViewForm LayawayFormOf(const RegisterState& st, int16_t view, int sortIte
 // Opens the view's database and its rows. Errors thrown.
 db::Recordset OpenLayawayView(const RegisterState& st, const LayawayViewForm& form);
 
-// A typed text for a numeric field: kept when it is a number, else "0".
-std::string NumericCellText(const std::string& typed);
+// A typed text for a numeric field, read in every form a window shows a number in (rt::ReadShownNumber:
+// "$5.00", "1,234.57", "( 2.50)", "12%") as its plain text, a blank cell as "0". Nothing when it is no
+// number: the grid then refuses it with NumericCellRefusedText and the cell keeps its value (never 0).
+std::optional<std::string> NumericCellText(const std::string& typed);
+// "\"<typed>\" is not a number, so <field> was not changed." (a long text shown by its beginning)
+std::string NumericCellRefusedText(const std::string& field, const std::string& typed);
 
 // The account view's two lines from a balance: the balance in the money format, and "(Available Credit: "
 // the credit limit less the balance (0 when below) ")".

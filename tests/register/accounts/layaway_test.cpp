@@ -10,6 +10,7 @@
 
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/gridsource.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/waits.h"
@@ -162,20 +163,47 @@ TEST_F(Views, ABalanceThatCannotBeReadSaysSo) {
     w->DBGrid1->setSource(nullptr);
 }
 
-TEST_F(Views, ALetterTypedIntoAnAmountStoresZeroAndTheBalanceFollows) {
+// An amount typed in any form a window shows one is stored as that amount; a text that is none is refused
+// with a box and the cell keeps its amount (never 0). A cell opened and left as it opened writes nothing.
+TEST_F(Views, AnAmountIsReadInEveryFormItIsShownAndAnythingElseIsRefused) {
     auto w = view(LayawayView::Account);
     ui::BoundGrid& g = *w->DBGrid1;
     int paid = -1;
     for (int r = 0; r < g.loadedRows(); ++r)
         if (g.value(r, "Payment").number == *Money::parse("25")) paid = r;
     ASSERT_GE(paid, 0);
-    EXPECT_TRUE(g.editCell(paid, g.columnOf("Payment"), "abc"));
-    EXPECT_EQ(g.cellText(paid, g.columnOf("Payment")), "$0.00");
-    EXPECT_EQ(S(w->Label3), "$150.00");
-    db::Database d = customers();
-    db::Recordset rs = d.OpenRecordset("SELECT SUM([Payment]) AS p FROM [receive] WHERE [Customer Code] = ?", {"C1001"});
-    EXPECT_EQ(rs("p").toMoney(), Money());
-    // A text column is not checked.
+    const int col = g.columnOf("Payment");
+    const auto stored = [&] {
+        db::Database d = customers();
+        db::Recordset rs =
+            d.OpenRecordset("SELECT SUM([Payment]) AS p FROM [receive] WHERE [Customer Code] = ?", {"C1001"});
+        return rs("p").toMoney();
+    };
+    const struct {
+        const char* typed;
+        const char* amount;  // nullptr: refused, the 25.00 stays
+    } cases[] = {
+        {"$5.00", "5"},   {"1,234.57", "1234.57"}, {"( 2.50)", "-2.5"}, {"-1", "-1"}, {"12%", "0.12"},
+        {"30", "30"},     {"abc", nullptr},        {"1 234", nullptr},  {"True", nullptr},
+        {"$1,23", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(g.editCell(paid, col, "25"));
+        if (!c.amount)
+            prompts.ExpectBox("\"" + std::string(c.typed) + "\" is not a number, so Payment was not changed.")
+                .title(kLayawayTitle)
+                .icon(ui::Icon::Exclamation);
+        EXPECT_EQ(g.editCell(paid, col, c.typed), c.amount != nullptr);
+        prompts.verify();
+        const Money want = *Money::parse(c.amount ? c.amount : "25");
+        EXPECT_EQ(g.value(paid, "Payment").number, want);
+        EXPECT_EQ(stored(), want);
+        EXPECT_EQ(S(w->Label3), rt::Format(*Money::parse("150") - want, "$########0.00"));
+    }
+    // A blank cell is 0; a text column is not checked.
+    EXPECT_TRUE(g.editCell(paid, col, " "));
+    EXPECT_EQ(stored(), Money());
     EXPECT_TRUE(g.editCell(paid, g.columnOf("Reference"), "abc"));
     EXPECT_EQ(g.value(paid, "Reference").text, "abc");
 }
