@@ -378,6 +378,7 @@ void cstmrMngr::Form_Load() {
     if (Record.NewCustomer == -1) {
         Text1->setText(Q(s.CurrentCustomer.CustomerCode));
         Combo1->setCurrentIndex(0);
+        Record.CreditHeld = s.MiscText.NewCustomerCredit;
         Text18->setText(Q(rt::Format(s.MiscText.NewCustomerCredit, s.Station.MoneyFormat)));
         Text5->setText(Q(s.MiscText.CommonCity));
         Text6->setText(Q(s.MiscText.CommonState));

@@ -25,12 +25,6 @@ namespace {
 int16_t Int16Of(const db::Variant& v) { return static_cast<int16_t>(suite::NullToZero(v).toLong()); }
 Money MoneyOf(const db::Variant& v) { return suite::NullToZero(v).toMoney(); }
 
-Money CreditOf(const std::string& text) {
-    std::string t = text;
-    suite::CleanMoneyText(t);
-    return suite::MoneyOfText(t);
-}
-
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
@@ -186,6 +180,7 @@ bool CustomerRecord::getcustrecs(CustomerBoxes& b, CustomerHistory& history) {
         history = h;
         st_.CurrentCustomer.CustomerCode = code;
         st_.CurrentCustomer.CreditLimit = credit;
+        CreditHeld = credit;
     }
     closeTable();
     return true;
@@ -244,7 +239,7 @@ bool CustomerRecord::writecust(CustomerBoxes& b, const std::string& oldCode, con
             put("Sort Code", b.SortCode, 15);
             t.Fields("Price Code").setValue(PriceCodeOf(b.PricePosition));
             t.Fields("Tax Code").setValue(static_cast<int16_t>(b.TaxPosition < 0 ? 9 : b.TaxPosition));
-            t.Fields("Credit Limit").setValue(CreditOf(b.CreditText));
+            t.Fields("Credit Limit").setValue(creditOf(b.CreditText));
             put("First Name", b.FirstName, 25);
             put("Tax Number", b.TaxNumber, 10);
             t.Update();
@@ -378,11 +373,24 @@ CustomerRecord::CodeCheck CustomerRecord::checkcode(CustomerBoxes& b) {
 }
 
 void CustomerRecord::leavecredit(std::string& creditText) {
-    std::string t = creditText;
-    suite::CleanMoneyText(t);
-    const Money value = suite::MoneyOfText(t);
-    creditText = rt::Format(value, st_.Station.MoneyFormat);
-    st_.CurrentCustomer.CreditLimit = value;
+    const std::string held = rt::Format(CreditHeld, st_.Station.MoneyFormat);
+    if (creditText != held) {
+        if (const std::optional<Money> value = suite::ShownAmountOf(creditText)) {
+            CreditHeld = *value;
+            creditText = rt::Format(CreditHeld, st_.Station.MoneyFormat);
+        } else {
+            const std::string typed = creditText;
+            creditText = held;
+            ui::MsgBox("\"" + typed + "\" is not an amount, so the credit limit stays " + held + ".",
+                       ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));
+        }
+    }
+    st_.CurrentCustomer.CreditLimit = CreditHeld;
+}
+
+Money CustomerRecord::creditOf(const std::string& creditText) const {
+    if (creditText == rt::Format(CreditHeld, st_.Station.MoneyFormat)) return CreditHeld;
+    return suite::ShownAmountOf(creditText).value_or(CreditHeld);
 }
 
 void CustomerRecord::rollbackexit() {
@@ -412,7 +420,7 @@ bool CustomerRecord::IdentifyCustomer(CustomerBoxes& b) {
     c.AutoTaxCode = b.AutoTax ? -1 : 0;
     c.TaxCode = static_cast<int16_t>(b.TaxPosition < 0 ? 9 : b.TaxPosition);
     c.PriceCode = PriceCodeOf(b.PricePosition);
-    c.CreditLimit = CreditOf(b.CreditText);
+    c.CreditLimit = creditOf(b.CreditText);
     // The account balance, when credit limits are kept.
     if (st_.Settings.cell(SysDefCell::UseCreditLimit) == 1) c.Balance = getbalance(st_);
     // The lines' tax codes follow the customer's auto tax.

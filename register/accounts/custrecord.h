@@ -85,8 +85,14 @@ public:
     // Checks the code box after it was left: cut to 25 characters, required, not another customer's code,
     // confirmed, then written at once.
     CodeCheck checkcode(CustomerBoxes& boxes);
-    // Cleans the credit limit text, shows it in the money format and takes its value over.
+    // The credit limit box left: a box left as it shows CreditHeld keeps it as it is (not as rounded for
+    // the box); an amount in any form a window shows one (suite::ShownAmountOf) becomes CreditHeld and is
+    // shown in the money format; any other text is refused with a box ("\"<typed>\" is not an amount, so
+    // the credit limit stays <shown>.") and the box shows CreditHeld again (never 0). CreditHeld becomes
+    // CurrentCustomer.CreditLimit.
     void leavecredit(std::string& creditText);
+    // The credit limit a box's text gives, as leavecredit reads it (CreditHeld for a text it refuses).
+    Money creditOf(const std::string& creditText) const;
 
     // The customer is no longer identified (the other members keep their values); lines that carried the
     // customer's tax code get their products' codes back. The caller closes the window.
@@ -99,6 +105,9 @@ public:
     void ReleaseCustomer(CustomerBoxes& boxes);
 
     int16_t NewCustomer = 0;   // -1 when getcustrecs found no record
+    // The credit limit the box holds: the stored one as read by getcustrecs, the store's usual one for a
+    // new customer, or the one last typed.
+    Money CreditHeld;
     int16_t EntryAutoTax = 0;  // CurrentCustomer.AutoTaxCode when the window loaded
     db::Database CustomerDb;
     db::Recordset CustomerTable;

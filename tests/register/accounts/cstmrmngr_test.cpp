@@ -454,6 +454,46 @@ TEST_F(CustomerStore, ACreditLimitIsCleanedWhenTheNextFieldIsEntered) {
     EXPECT_EQ(field("C1001", "Credit Limit").toMoney(), *Money::parse("1250"));
 }
 
+// A credit limit is read back in every form a window shows one; any other text is refused with a box and
+// the box shows the limit again (never 0); a box left as it showed a limit of four places keeps it whole.
+TEST_F(CustomerStore, ACreditLimitIsReadInEveryFormItIsShownAndAnythingElseIsRefused) {
+    setField("C1001", "Credit Limit", Money::fromRaw(12345678));  // 1234.5678, shown $1234.57
+    const struct {
+        const char* typed;
+        const char* limit;  // nullptr: refused, the 1234.5678 stays
+    } cases[] = {
+        {"$1234.57", "1234.5678"}, {"1,500.25", "1500.25"}, {"$2,000", "2000"}, {"( 2.50)", "-2.5"},
+        {"abc", nullptr},          {"12abc", nullptr},      {"1 234", nullptr}, {"12%", nullptr},
+        {"True", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        manage("C1001", [&](cstmrMngr& w) {
+            EXPECT_EQ(S(w.Text18->text()), "$1234.57");
+            w.Text18->setFocus();
+            w.Text18->setText(QString::fromUtf8(c.typed));
+            if (!c.limit) {
+                prompts.ExpectBox("\"" + std::string(c.typed) + "\" is not an amount, so the credit limit stays $1234.57.")
+                    .title(kTitle)
+                    .icon(ui::Icon::Exclamation);
+            }
+            w.Text1->setFocus();
+            prompts.verify();
+            if (!c.limit) {
+                EXPECT_EQ(S(w.Text18->text()), "$1234.57");
+            }
+            ui::Click(w.command1);
+        });
+        const Money want = c.limit ? *Money::parse(c.limit) : Money::fromRaw(12345678);
+        EXPECT_EQ(field("C1001", "Credit Limit").toMoney(), want);
+        EXPECT_EQ(st.CurrentCustomer.CreditLimit, want);
+        setField("C1001", "Credit Limit", Money::fromRaw(12345678));
+    }
+    // Opened and closed without a touch: the limit stays whole.
+    manage("C1001", [](cstmrMngr& w) { w.Command2_Click(); });
+    EXPECT_EQ(field("C1001", "Credit Limit").toMoney(), Money::fromRaw(12345678));
+}
+
 TEST_F(CustomerStore, TheKeypadTypesACreditLimitKeyByKey) {
     manage("C1001", [this](cstmrMngr& w) {
         w.Text18->setFocus();

@@ -190,10 +190,11 @@ TEST_F(Views, AnAmountIsReadInEveryFormItIsShownAndAnythingElseIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(g.editCell(paid, col, "25"));
-        if (!c.amount)
+        if (!c.amount) {
             prompts.ExpectBox("\"" + std::string(c.typed) + "\" is not a number, so Payment was not changed.")
                 .title(kLayawayTitle)
                 .icon(ui::Icon::Exclamation);
+        }
         EXPECT_EQ(g.editCell(paid, col, c.typed), c.amount != nullptr);
         prompts.verify();
         const Money want = *Money::parse(c.amount ? c.amount : "25");
