@@ -91,12 +91,18 @@ double TopLinePreviewPoints(const std::string& topLine) {
 
 std::string TopLinePreviewText(const std::string& topLine) { return rt::Left(topLine, 48); }
 
-std::string PricePreview(const std::string& price, const std::string& mask) {
-    if (!rt::IsNumeric(price)) return price;
-    return rt::Format(price, mask);
+std::optional<std::string> PriceNumber(const std::string& price) {
+    if (price.find('%') != std::string::npos) return std::nullopt;
+    return rt::ReadShownNumber(price);
 }
 
-bool PriceAccepted(const std::string& price) { return price.empty() || rt::IsNumeric(price); }
+std::string PricePreview(const std::string& price, const std::string& mask) {
+    const std::optional<std::string> number = PriceNumber(price);
+    if (!number) return price;
+    return rt::Format(*number, mask);
+}
+
+bool PriceAccepted(const std::string& price) { return price.empty() || PriceNumber(price); }
 
 bool InAddRange(const LabelPage& page, int index) {
     return index >= page.CurrentLabel && index < page.CurrentLabel + page.AddQuantity;

@@ -86,9 +86,14 @@ std::optional<int16_t> DefaultQuantityAnswer(const std::string& answer, int labe
 double TopLinePreviewPoints(const std::string& topLine);
 std::string TopLinePreviewText(const std::string& topLine);
 
-// The price line of the preview: the price through the mask when it reads as a number, else as typed.
+// A price read as a number in every form the program shows one (the price a product look-up puts in the
+// box with its dollar sign, thousands, a negative in parentheses or with a sign): its plain text. Nothing
+// for any other text (a percent sign included).
+std::optional<std::string> PriceNumber(const std::string& price);
+// The price line of the preview (and of the printed label): the price's number through the mask when it
+// reads as one, else as typed.
 std::string PricePreview(const std::string& price, const std::string& mask);
-// Whether the price box may be left with this text: empty, or a number.
+// Whether the price box may be left with this text: empty, or a price that reads as a number.
 bool PriceAccepted(const std::string& price);
 
 // Which labels the next Add fills: from CurrentLabel on, AddQuantity of them, as far as the page reaches.

@@ -96,7 +96,7 @@ void PrintOnce(const LabelState& st, prn::Printer& printer, Barcod& control, std
             printer.Print(label.ReadableText);
             printer.SetCurrentX(left + 1640);
             printer.SetCurrentY(top + height);
-            printer.Print(label.Price.empty() ? std::string() : rt::Format(label.Price, priceFormat));
+            printer.Print(label.Price.empty() ? std::string() : PricePreview(label.Price, priceFormat));
         }
     }
     if (sheet == Sheet::Up80) printer.SetFontSize(*saved);

@@ -318,6 +318,44 @@ TEST_F(Editor, APriceThatIsNotANumberIsRefusedAndTheDollarSignEntryChangesThePri
     EXPECT_EQ(page().PriceMask, "######0.00");
 }
 
+// The price a look-up puts in the box with the dollar sign, and a price typed in any form the program shows
+// one, is kept when the box is left, and shown and printed through the page's mask; any other text is
+// refused and emptied.
+TEST_F(Editor, APriceIsKeptInEveryFormTheProgramShowsOne) {
+    connectProducts();
+    st.PriceFormat = "$########0.00";
+    open(Sheet::Up80);
+    type(w->Text1, "1001");
+    leave(w->Text1);
+    ASSERT_EQ(text(w->Text4), "$8.99");
+    focus(w->Text4);
+    leave(w->Text4);
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(text(w->Text4), "$8.99");
+    EXPECT_EQ(w->Label7->text().toStdString(), "$8.99");
+    w->dollarsign->trigger();
+    EXPECT_EQ(w->Label7->text().toStdString(), "8.99");
+    add();
+    EXPECT_EQ(label(0).Price, "$8.99");
+    const struct {
+        const char* typed;
+        const char* line;  // nullptr: refused and emptied
+    } cases[] = {{"$1,234.50", "1234.50"}, {"1,234.5", "1234.50"}, {" 2 ", "2.00"}, {"12%", nullptr},
+                 {"12x", nullptr},         {"1 234", nullptr},      {"$1,23", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(w->Text4, c.typed);
+        if (c.line) {
+            EXPECT_EQ(w->Label7->text().toStdString(), c.line);
+        } else {
+            prompts.ExpectBox("A NonNumeric character is in the Price--Please Remove.").title("Illegal Character in Price");
+        }
+        focus(w->Text1);
+        prompts.verify();
+        EXPECT_EQ(text(w->Text4), c.line ? c.typed : "");
+    }
+}
+
 TEST_F(Editor, PrintingFromTheEditorPrintsThePageThenOffersToClearIt) {
     open(Sheet::Up80);
     // Top lines without codes: nothing to print.
