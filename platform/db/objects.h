@@ -309,7 +309,14 @@ public:
     // by its print in one walk through the table's keys; only a key that is in no row is a deleted record.
     std::vector<uint64_t> prints;
     static constexpr uint64_t kNoPrint = 0;
-    std::vector<std::vector<Variant>> rows;      // snapshot
+    // Snapshot: its rows as read, never changed once read and shared by its clones (a clone of a view of
+    // long values keeps no second copy of them); a Requery reads a list of its own.
+    using SnapshotRows = std::vector<std::vector<Variant>>;
+    std::shared_ptr<const SnapshotRows> rows;
+    const SnapshotRows& snapshot() const {
+        static const SnapshotRows none;
+        return rows ? *rows : none;
+    }
 
     mutable std::string columnsSql, orderAscSql, orderDescSql;  // generated SQL pieces, kept
 

@@ -308,7 +308,7 @@ void KeepRow(TypedRun& run, int64_t bytes, size_t rowsSoFar) {
 }
 
 // Dynaset and snapshot: how many records the recordset holds.
-size_t HeldCount(const RecordsetImpl& r) { return r.keyed ? r.keys.size() : r.rows.size(); }
+size_t HeldCount(const RecordsetImpl& r) { return r.keyed ? r.keys.size() : r.snapshot().size(); }
 
 // A dynaset's place whose key is in no row of the table (found so by RefindPlaces): landing on it reads
 // nothing and finds the record deleted.
@@ -623,19 +623,21 @@ void RecordsetImpl::openQuery(bool userTyped) {
     }
     keyed = false;
     updatable = false;
-    rows.clear();
+    rows.reset();
+    auto read = std::make_shared<SnapshotRows>();
     while (d.step(st)) {
         // Measured before the values are read (reading a value as another type may convert it).
         // Counted before they are copied: a row of long values ends the run before its copy is made.
-        if (run) KeepRow(*run, RowBytes(st, n), rows.size() + 1);
+        if (run) KeepRow(*run, RowBytes(st, n), read->size() + 1);
         std::vector<Variant> r(n);
         for (int i = 0; i < n; ++i) r[i] = st.column(i, fields[i].type);
-        rows.push_back(std::move(r));
+        read->push_back(std::move(r));
     }
     st.reset();
+    rows = read;
     for (int i = 0; i < n; ++i) {
         if (fields[i].type) continue;
-        for (auto& r : rows) {
+        for (const auto& r : *read) {
             if (r[i].IsNull()) continue;
             switch (r[i].kind()) {
                 case VarKind::Long: fields.edit(i).shownType = FieldType::Long; break;
@@ -1074,7 +1076,7 @@ void RecordsetImpl::readRowid(int64_t rid) {
 }
 
 void RecordsetImpl::setFromSnapshot() {
-    row = rows[pos];
+    row = snapshot()[pos];
     readIn = 0;
     landOnRow();
 }
@@ -1318,7 +1320,7 @@ void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& 
                 if (run)
                     if (const int stop = run->stop()) Fail(stop);
                 for (size_t i = 0; i < fields.size(); ++i)
-                    st.bind(parameters + int(i) + 1, rows[r][i], fields[i].type);
+                    st.bind(parameters + int(i) + 1, snapshot()[r][i], fields[i].type);
                 match[r] = db->step(st) && st.columnInt(0) == 1;
                 st.rewind();  // the criteria's values stay bound
             }
@@ -1568,7 +1570,7 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
     if (!keyed) {
         if (b[0] != '#') Fail(err::kInvalidBookmark);
         long long p = std::strtoll(b.c_str() + 1, &end, 10);
-        if (*end || p < 0 || size_t(p) >= rows.size()) Fail(err::kInvalidBookmark);
+        if (*end || p < 0 || size_t(p) >= snapshot().size()) Fail(err::kInvalidBookmark);
         pos = size_t(p);
         setFromSnapshot();
         return;

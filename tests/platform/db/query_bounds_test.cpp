@@ -3,6 +3,7 @@
 // database goes on as before. Statements of the code run without them. The bounds hold over the whole
 // statement (rows that each come at once, many of them: its time, Esc, 3714 past the memory its rows
 // may keep) and inside one long function call (a LIKE, a search in a text).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -188,6 +189,36 @@ TEST_F(QueryBounds, RowsPastTheMemoryAViewMayKeepStopTheQueryAndAViewReadAgainKe
               db::err::kQueryTooManyRows);
     // Read again (after the record form), the typed view is still the typed query.
     EXPECT_EQ(ErrorOf([&] { rs.Requery(); }), db::err::kQueryTooManyRows);
+    d.Close();
+}
+
+// A view's clone (the record form's, the export's) shares the view's rows: it keeps no second copy of long
+// values, and a clone read again keeps the rows it had apart from the view's.
+TEST_F(QueryBounds, AViewsCloneKeepsNoSecondCopyOfItsRows) {
+    db::QueryBounds b = db::TypedQueryBounds();
+    b.length = 4'000'000;
+    db::SetTypedQueryBounds(b);
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    // Twelve rows of 2 MB each: 24 MB held.
+    db::Recordset rs = d.OpenRecordset("SELECT [Product Code], String(2000000, 'x') AS v FROM [product1]",
+                                       db::dbOpenSnapshot, db::dbTypedByUser);
+    rs.MoveLast();
+    ASSERT_EQ(rs.RecordCount(), 12);
+    const std::string last = rs("Product Code").toText();
+    const auto inUse = [] { return int64_t(mallinfo2().uordblks); };
+    const int64_t before = inUse();
+    db::Recordset clone = rs.Clone();
+    clone.MoveFirst();
+    // The clone's own current row, not the twelve.
+    EXPECT_LT(inUse() - before, 5'000'000);
+    EXPECT_EQ(clone("v").toText().size(), 2000000u);
+    EXPECT_NE(clone("Product Code").toText(), last);
+    clone.Requery();
+    clone.MoveLast();
+    EXPECT_EQ(clone.RecordCount(), 12);
+    EXPECT_EQ(rs("Product Code").toText(), last);
+    clone.Close();
+    rs.Close();
     d.Close();
 }
 
