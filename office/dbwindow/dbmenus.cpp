@@ -166,7 +166,17 @@ void DBMain::exportGrid() {
         const int field = TDBGrid1->columnFieldIndex(c);
         columns.push_back({field, TDBGrid1->columnCaption(c), Data1.maskPasswords() && Data1.Masked(field)});
     }
-    office::ExportGrid(Data1.Recordset().Clone(), columns, path);
+    // Esc stops it between rows (and within a row of long values): the earlier file stays as it was.
+    try {
+        ui::EscWatch esc;
+        office::ExportGrid(Data1.Recordset().Clone(), columns, path, [&] { return esc.Pressed(); });
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != db::err::kQueryStopped) throw;
+        ui::SetMousePointer(ui::vbDefault);
+        ui::MsgBox(std::string(office::kExportStoppedText) + "  " + path + " was not saved; it holds what it held.",
+                   ui::vbOKOnly + ui::vbExclamation, "Export Data");
+        return;
+    }
     ui::MsgBox("Data has been exported to " + path, ui::vbOKOnly + ui::vbInformation, "Export Data");
 }
 

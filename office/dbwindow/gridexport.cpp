@@ -1,11 +1,18 @@
 #include "office/dbwindow/gridexport.h"
 
 #include <charconv>
+#include <functional>
+#include <string_view>
 
 #include "office/dbwindow/gridlogic.h"
+#include "platform/db/query_bounds.h"
+#include "platform/files/create.h"
 #include "platform/files/folders.h"
+#include "platform/files/handle.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
 
 namespace office {
 
@@ -63,33 +70,65 @@ std::string ExportField(const db::Variant& v) {
     return "";
 }
 
-std::string ExportText(db::Recordset rows, const std::vector<ExportColumn>& columns) {
-    std::string out;
+namespace {
+
+// Each line of the file in turn, in the file's code page. `stop` is asked before each row, and before each
+// further value of a row whose line has grown past a megabyte (a row of values a statement made long):
+// true ends the export with 3059.
+void ExportLines(db::Recordset& rows, const std::vector<ExportColumn>& columns,
+                 const std::function<void(std::string_view)>& out, const std::function<bool()>& stop) {
+    std::string line;
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (i > 0) out += ',';
-        out += QuotedText(columns[i].caption);
+        if (i > 0) line += ',';
+        line += QuotedText(columns[i].caption);
     }
-    out += "\r\n";
+    line += "\r\n";
+    out(rt::ToAnsi(line));
     std::vector<db::Field> fields;
     for (const ExportColumn& c : columns) fields.push_back(rows.Fields(c.field));
-    if (!(rows.Bof() && rows.Eof())) {
-        for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
-            for (size_t i = 0; i < fields.size(); ++i) {
-                if (i > 0) out += ',';
-                const db::Variant v = fields[i].Value();
-                if (columns[i].masked)
-                    out += QuotedText(v.IsNull() || v.toText().empty() ? "" : kMaskedPassword);
-                else
-                    out += ExportField(v);
+    if (rows.Bof() && rows.Eof()) return;
+    constexpr size_t kLongLine = 1 << 20;
+    const auto stopped = [&] {
+        if (stop && stop()) throw rt::RuntimeError(db::err::kQueryStopped, kExportStoppedText);
+    };
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
+        stopped();
+        line.clear();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) {
+                if (line.size() > kLongLine) stopped();
+                line += ',';
             }
-            out += "\r\n";
+            const db::Variant v = fields[i].Value();
+            if (columns[i].masked)
+                line += QuotedText(v.IsNull() || v.toText().empty() ? "" : kMaskedPassword);
+            else
+                line += ExportField(v);
         }
+        line += "\r\n";
+        out(rt::ToAnsi(line));
     }
-    return rt::ToAnsi(out);
 }
 
-void ExportGrid(db::Recordset rows, const std::vector<ExportColumn>& columns, const std::string& path) {
-    files::ReplaceFile(path, ExportText(std::move(rows), columns));
+}  // namespace
+
+std::string ExportText(db::Recordset rows, const std::vector<ExportColumn>& columns) {
+    std::string out;
+    ExportLines(rows, columns, [&](std::string_view bytes) { out += bytes; }, nullptr);
+    return out;
+}
+
+void ExportGrid(db::Recordset rows, const std::vector<ExportColumn>& columns, const std::string& path,
+                const std::function<bool()>& stop) {
+    // Held as a replacement of the file would hold it (another export waits), and written line by line
+    // beside it: the earlier file stays whole until the new one is.
+    files::RefuseUnlessPlainFile(files::ResolvePath(path));
+    files::FileHandle target = files::FileHandle::Open(path, files::Access::Write, files::Share::Exclusive,
+                                                       files::Create::IfMissing);
+    files::CreatedFile file =
+        files::CreatedFile::At(target.path(), {.way = files::Way::ReplaceWhole, .keepReplacedMode = true});
+    ExportLines(rows, columns, [&](std::string_view bytes) { file.write(bytes); }, stop);
+    file.commit();
 }
 
 }  // namespace office

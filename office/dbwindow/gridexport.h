@@ -8,6 +8,7 @@
 // is True or False; Null is an empty field. A password column is masked as the grid shows it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,12 @@ std::string ExportText(db::Recordset rows, const std::vector<ExportColumn>& colu
 // One field as the file writes it (UTF-8; the file converts the whole).
 std::string ExportField(const db::Variant& value);
 
-// Writes the file at `path` (through a temporary file beside it, so a failure leaves the earlier file).
-void ExportGrid(db::Recordset rows, const std::vector<ExportColumn>& columns, const std::string& path);
+// Writes the file at `path` line by line (through a temporary file beside it, so a failure leaves the
+// earlier file), never the whole file in memory. `stop` (Esc) is asked before each row, and within a row
+// whose line has grown past a megabyte before each further value: true ends the export with 3059 and
+// kExportStoppedText, the earlier file as it was.
+void ExportGrid(db::Recordset rows, const std::vector<ExportColumn>& columns, const std::string& path,
+                const std::function<bool()>& stop);
+inline constexpr const char* kExportStoppedText = "The export was stopped.";
 
 }  // namespace office

@@ -2,7 +2,10 @@
 // data.csv, and Close; on a copy of the sample store, with real processes for the other stations.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <QHeaderView>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +13,8 @@
 #include "office/dbwindow/gridexport.h"
 #include "office/purchasing/productimport.h"
 #include "platform/db/dbfiles.h"
+#include "platform/files/folders.h"
+#include "platform/ui/escwatch.h"
 #include "platform/runtime/waits.h"
 #include "tests/office/dbwindow/fixture.h"
 #include "tests/support/store_holder.h"
@@ -246,6 +251,47 @@ TEST_F(FilesTest, ExportedProductsImportBackWhole) {
                   {{"Product Code", "Product Code"}, {"Description One", "Description One"}, {"Standard Price", "0"}},
               }));
     d.Close();
+}
+
+// Values of megabytes a statement made: the export writes them line by line, never the whole file in
+// memory, and Esc stops it between rows (or within a row of long values), the earlier file kept whole.
+TEST_F(FilesTest, AnExportOfLongValuesIsWrittenLineByLineAndEscStopsIt) {
+    {
+        std::ofstream old(data + "/data.csv", std::ios::binary);
+        old << "the earlier export\r\n";
+    }
+    auto w = Open(3);
+    w->Data1.RecordSource =
+        "SELECT a.[Customer Code], String(2000000, 'W') AS v, String(2000000, 'x') AS x FROM [Customer] AS a, "
+        "[Customer] AS b, [Customer] AS c";
+    w->Data1.Refresh();
+    w->TDBGrid1->setSource(&w->Data1.Rows());
+    const std::vector<office::ExportColumn> columns = {{0, "Code"}, {1, "v"}, {2, "x"}};
+    // Asked before each row and before each further long value of a row: the bytes held stay near one
+    // row's, not the file's 32 MB.
+    std::vector<int64_t> held;
+    office::ExportGrid(w->Data1.Recordset().Clone(), columns, data + "/data.csv", [&] {
+        held.push_back(int64_t(mallinfo2().uordblks));
+        return false;
+    });
+    ASSERT_EQ(held.size(), 16u);
+    EXPECT_LT(*std::max_element(held.begin(), held.end()) - held.front(), 12'000'000);
+    EXPECT_EQ(files::FileLen(data + "/data.csv"), 16 + 8 * (7 + 1 + 2000002 + 1 + 2000002 + 2));
+    for (const int at : {1, 2, 4}) {
+        SCOPED_TRACE(at);
+        {
+            std::ofstream old(data + "/data.csv", std::ios::binary);
+            old << "the earlier export\r\n";
+        }
+        ui::testing::ScopedEscPress esc(at);
+        prompts.ExpectBox("The export was stopped.  " + data + "/data.csv was not saved; it holds what it held.")
+            .title("Export Data")
+            .icon(ui::Icon::Exclamation);
+        w->filearray_Click(6);
+        prompts.verify();
+        EXPECT_EQ(esc.asked(), at);
+        EXPECT_EQ(Read(data + "/data.csv"), "the earlier export\r\n");
+    }
 }
 
 TEST_F(FilesTest, TheEmployeesPasswordsAreMaskedInTheExport) {
