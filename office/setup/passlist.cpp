@@ -6,6 +6,7 @@
 #include "office/core/placement.h"
 #include "office/core/settings.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/prompts.h"
 
 passlist::passlist(OfficeState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
     setObjectName("passlist");
@@ -54,15 +55,21 @@ void passlist::Form_Load() {
 }
 
 void passlist::showlevels(const std::array<office::LevelBox, office::kLevelBoxes>& boxes, bool officePage) {
-    for (size_t i = 0; i < boxes.size(); ++i)
-        Text1[i]->setText(QString::fromStdString(
-            office::LevelText(levels_[static_cast<size_t>(boxes[i].cell)], officePage)));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        shown_[i] = office::LevelText(levels_[static_cast<size_t>(boxes[i].cell)], officePage);
+        kept_[i] = shown_[i];
+        Text1[i]->setText(QString::fromStdString(shown_[i]));
+    }
 }
 
 void passlist::takelevels(const std::array<office::LevelBox, office::kLevelBoxes>& boxes) {
     levels_[0] = SSCheck1->value() == 1 ? 1 : 0;
-    for (size_t i = 0; i < boxes.size(); ++i)
-        levels_[static_cast<size_t>(boxes[i].cell)] = office::LevelOfText(Text1[i]->text().toStdString());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        // A box as it was shown keeps its level; one that holds no level (never left) keeps it too.
+        const std::string text = Text1[i]->text().toStdString();
+        if (text == shown_[i] || !office::CheckLevelText(text)) continue;
+        levels_[static_cast<size_t>(boxes[i].cell)] = office::LevelOfText(*office::CheckLevelText(text));
+    }
 }
 
 void passlist::showregistercaptions() {
@@ -92,7 +99,17 @@ void passlist::Text1_GotFocus(int index) { Text1[static_cast<size_t>(index)]->se
 
 void passlist::Text1_LostFocus(int index) {
     QLineEdit* box = Text1[static_cast<size_t>(index)];
-    box->setText(QString::fromStdString(office::CheckLevelText(box->text().toStdString())));
+    std::string& kept = kept_[static_cast<size_t>(index)];
+    const std::string typed = box->text().toStdString();
+    if (typed == kept) return;
+    if (const std::optional<std::string> level = office::CheckLevelText(typed)) {
+        box->setText(QString::fromStdString(*level));
+        kept = *level;
+        return;
+    }
+    // Refused: the box shows its level again, never 0 (off) in its place.
+    box->setText(QString::fromStdString(kept));
+    ui::MsgBox(office::LevelRefusedText(typed, kept), ui::vbOKOnly + ui::vbExclamation, "Illegal Numeric Expression");
 }
 
 void passlist::Command1_Click(int index) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
+#include <string>
 #include <cstdint>
 
 #include "office/setup/passlistrules.h"
@@ -44,5 +45,10 @@ private:
 
     OfficeState& st_;
     std::array<uint8_t, 101> levels_{};
+    // What each box showed when its page was shown (a box that still shows it keeps its level as it is, a
+    // level above 99 read from the file included), and what it held when it was last left (a refused text
+    // gives way to it).
+    std::array<std::string, office::kLevelBoxes> shown_{};
+    std::array<std::string, office::kLevelBoxes> kept_{};
     int16_t page_ = 0;
 };

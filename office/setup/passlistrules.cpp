@@ -69,12 +69,17 @@ LevelBoxPlace PlaceOfLevelBox(int i) {
     return {boxLefts[column], 360 * row + 180, labelLefts[column], 360 * row + 240};
 }
 
-std::string CheckLevelText(const std::string& text) {
-    if (!rt::IsNumeric(text)) return "0";
+std::optional<std::string> CheckLevelText(const std::string& text) {
+    if (rt::Trim(text).empty()) return std::string("0");
+    if (!rt::IsNumeric(text)) return std::nullopt;
     const double v = rt::Val(text);
-    if (v > 99) return "99";
-    if (v < 0) return "0";
+    if (v < 0) return std::nullopt;
+    if (v > 99) return std::string("99");
     return text;
+}
+
+std::string LevelRefusedText(const std::string& typed, const std::string& kept) {
+    return "\"" + typed + "\" is not a level from 0 to 99, so the box stays " + rt::Trim(kept) + ".";
 }
 
 uint8_t LevelOfText(const std::string& text) {

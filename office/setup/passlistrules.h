@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -28,9 +29,12 @@ struct LevelBoxPlace {
 };
 LevelBoxPlace PlaceOfLevelBox(int i);
 
-// Leaving a box: a text that is no number becomes "0", above 99 "99", below 0 "0"; any other number
-// stays as typed ("7.5").
-std::string CheckLevelText(const std::string& text);
+// Leaving a box (changed since it was shown): a blank box is "0" (off), a number above 99 "99", any other
+// number from 0 stays as typed ("7.5"). Nothing for a text that is no number or a negative one: the window
+// says so (LevelRefusedText) and the box shows its level again, never 0 in its place.
+std::optional<std::string> CheckLevelText(const std::string& text);
+// "\"<typed>\" is not a level from 0 to 99, so the box stays <kept>."
+std::string LevelRefusedText(const std::string& typed, const std::string& kept);
 // A box read back: its whole number, halves to even ("7.5" 8, "6.5" 6), kept within 0 to 255; a text
 // that is no number gives 0.
 uint8_t LevelOfText(const std::string& text);

@@ -13,20 +13,27 @@ namespace {
 
 constexpr int64_t kLevel = 29500;  // level cell k at position 29500 + k
 
+// A box left with a level keeps it (above 99 it is 99); a text that is no level, or a negative one, is
+// refused (the window says so and shows the level again), never taken as 0 (off).
 TEST(PasslistRules, LeavingABoxAndReadingItBack) {
     const struct {
         const char* typed;
-        const char* shown;
+        const char* shown;  // nullptr: refused
         int saved;
     } cases[] = {
-        {"150", "99", 99}, {"abc", "0", 0},   {"-3", "0", 0},   {"7.5", "7.5", 8}, {"6.5", "6.5", 6},
-        {"", "0", 0},      {"99", "99", 99},  {"0", "0", 0},    {" 12 ", " 12 ", 12}, {"99.5", "99", 99},
+        {"150", "99", 99}, {"abc", nullptr, 0}, {"-3", nullptr, 0},  {"7.5", "7.5", 8},    {"6.5", "6.5", 6},
+        {"", "0", 0},      {"99", "99", 99},    {"0", "0", 0},       {" 12 ", " 12 ", 12}, {"99.5", "99", 99},
+        {"5 0", nullptr, 0}, {"50%", nullptr, 0}, {"( 5)", nullptr, 0},
     };
     for (const auto& c : cases) {
-        const std::string shown = office::CheckLevelText(c.typed);
-        EXPECT_EQ(shown, c.shown) << c.typed;
-        EXPECT_EQ(office::LevelOfText(shown), c.saved) << c.typed;
+        SCOPED_TRACE(c.typed);
+        const std::optional<std::string> shown = office::CheckLevelText(c.typed);
+        ASSERT_EQ(shown.has_value(), c.shown != nullptr);
+        if (!shown) continue;
+        EXPECT_EQ(*shown, c.shown);
+        EXPECT_EQ(office::LevelOfText(*shown), c.saved);
     }
+    EXPECT_EQ(office::LevelRefusedText("abc", " 5"), "\"abc\" is not a level from 0 to 99, so the box stays 5.");
     EXPECT_EQ(office::LevelOfText("300"), 255);
     EXPECT_EQ(office::LevelText(5, false), "5");
     EXPECT_EQ(office::LevelText(5, true), " 5");
@@ -86,7 +93,11 @@ protected:
 };
 
 TEST_F(Passlist, LeaveChecksRoundingAndTheCheckedValueOfTheBoxBeingEdited) {
-    modals.Expect("passlist", [](QDialog& d) {
+    Poke(kLevel + 18, 4);  // "abc" typed over it is refused
+    Poke(kLevel + 19, 3);  // "-3" typed over it is refused
+    Poke(kLevel + 35, 150);  // box 15: left as shown, kept above 99
+    Load();
+    modals.Expect("passlist", [this](QDialog& d) {
         auto& w = W(d);
         EXPECT_EQ(w.windowTitle().toStdString(), "Cash Register Password Levels");
         EXPECT_EQ(w.label1[3]->text().toStdString(), "Accept Credit Cards:");
@@ -95,20 +106,33 @@ TEST_F(Passlist, LeaveChecksRoundingAndTheCheckedValueOfTheBoxBeingEdited) {
             size_t box;
             const char* typed;
             const char* shown;  // once the next box has the focus
-        } left[] = {{3, "150", "99"}, {4, "abc", "0"}, {5, "-3", "0"}, {6, "7.5", "7.5"}};
+            const char* box_text;  // the box said, or nullptr
+        } left[] = {{3, "150", "99", nullptr},
+                    {4, "abc", "4", "\"abc\" is not a level from 0 to 99, so the box stays 4."},
+                    {5, "-3", "3", "\"-3\" is not a level from 0 to 99, so the box stays 3."},
+                    {6, "7.5", "7.5", nullptr}};
         for (const auto& c : left) {
+            SCOPED_TRACE(c.typed);
+            if (c.box_text) prompts.ExpectBox(c.box_text).title("Illegal Numeric Expression").icon(ui::Icon::Exclamation);
             Type(w.Text1[c.box], c.typed);
             ui::SendKeys("{TAB}");
-            EXPECT_EQ(w.Text1[c.box]->text().toStdString(), c.shown) << c.typed;
+            prompts.verify();
+            EXPECT_EQ(w.Text1[c.box]->text().toStdString(), c.shown);
         }
+        // Entered and left as it showed a level above 99: kept.
+        EXPECT_EQ(w.Text1[15]->text().toStdString(), "150");
+        w.Text1[15]->setFocus();
+        ui::SendKeys("{TAB}");
+        EXPECT_EQ(w.Text1[15]->text().toStdString(), "150");
         Type(w.Text1[7], "6.5");
         Type(w.Text1[8], "150");  // still being edited when OK is pressed
         ui::Click(w.Command1[0]);
     });
     Menu("", "&Password");
     EXPECT_EQ(Byte("sysdef.tvy", kLevel + 17), 99);
-    EXPECT_EQ(Byte("sysdef.tvy", kLevel + 18), 0);
-    EXPECT_EQ(Byte("sysdef.tvy", kLevel + 19), 0);
+    EXPECT_EQ(Byte("sysdef.tvy", kLevel + 18), 4);
+    EXPECT_EQ(Byte("sysdef.tvy", kLevel + 19), 3);
+    EXPECT_EQ(Byte("sysdef.tvy", kLevel + 35), 150);
     EXPECT_EQ(Byte("sysdef.tvy", kLevel + 20), 8);
     EXPECT_EQ(Byte("sysdef.tvy", kLevel + 29), 6);
     EXPECT_EQ(Byte("sysdef.tvy", kLevel + 30), 99);
