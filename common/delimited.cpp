@@ -10,14 +10,49 @@
 
 namespace suite {
 
+namespace {
+
+// Refuses the file just opened under `fileNo` when it is a database, on the open file itself.
+void RefuseDatabase(files::FileTable& t, const std::string& path, int fileNo) {
+    bool database = false;
+    try {
+        database = IsDatabaseFile(t.Handle(fileNo));
+    } catch (...) {
+        t.Close(fileNo);
+        throw;
+    }
+    if (!database) return;
+    t.Close(fileNo);
+    throw rt::RuntimeError(rt::err::kPathFileAccess, DatabaseNotTextText(path));
+}
+
+}  // namespace
+
+bool IsDatabaseFile(const files::FileHandle& file) {
+    char head[16] = {};
+    const size_t n = file.readAt(0, head, sizeof head);
+    const std::string_view h(head, n);
+    // A database's first page, a rollback journal's header, a write-ahead log's header.
+    static constexpr std::string_view kDatabase("SQLite format 3\0", 16);
+    static constexpr std::string_view kJournal("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    static constexpr std::string_view kLog("\x37\x7f\x06\x82", 4), kLogOther("\x37\x7f\x06\x83", 4);
+    return h.starts_with(kDatabase) || h.starts_with(kJournal) || h.starts_with(kLog) || h.starts_with(kLogOther);
+}
+
+std::string DatabaseNotTextText(const std::string& path) {
+    return path + " is a database, not a text file: it is not read.";
+}
+
 void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo) {
     t.Open(path, files::Mode::Input, fileNo,
            {.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited});
+    RefuseDatabase(t, path, fileNo);
 }
 
 void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo) {
     t.Open(path, files::Mode::Input, fileNo,
            {.encoding = files::Encoding::UserText, .items = files::ItemForm::DelimitedLines});
+    RefuseDatabase(t, path, fileNo);
 }
 
 int CountLineItems(std::string_view line, int limit) {
@@ -59,6 +94,11 @@ void fieldcount(const std::string& inputPath, const std::string& title, int16_t&
         failure = rt::RuntimeError(7);
     } catch (const rt::RuntimeError& e) {
         failure = e;
+    }
+    if (failure && failure->description() == DatabaseNotTextText(inputPath)) {
+        ui::MsgBox(failure->description(), ui::vbOKOnly + ui::vbInformation, title);
+        countFailed = -1;
+        return;
     }
     if (failure) {
         ui::Beep();

@@ -35,10 +35,18 @@ namespace suite {
 // ends and reads as one line.
 inline constexpr int kFieldCountLimit = 200;
 
-// Opens a user's delimited file for reading under `fileNo` (the file layer's errors: 53 missing ...).
+// Opens a user's delimited file for reading under `fileNo` (the file layer's errors: 53 missing ...). A
+// database (the store's own file, a copy, a backup or an archive of it, or a journal of one) is never read
+// as text: refused with 75 and DatabaseNotTextText, the file closed. Its rows would reach whatever the
+// reader shows or imports (the employees' password hashes among them), and an import's Replace would fill
+// a table of the store with its pages.
 void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo);
 // The same file for reading record by record (Line Input #), its empty lines included (the ASCII test).
 void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo);
+// "<path> is a database, not a text file: it is not read."
+std::string DatabaseNotTextText(const std::string& path);
+// Whether an open file begins as a database or a database's journal does.
+bool IsDatabaseFile(const files::FileHandle& file);
 
 // The field count of a file: the items of its first record that is not blank (0 for a file of none),
 // read in memory, so no file beside the input is written. On failure shows the message, titled
@@ -46,6 +54,7 @@ void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo
 // - 200 items or more: "Records to large or no line feed/carriage return" (information icon);
 // - a file that begins with a UTF-16 byte-order mark (a spreadsheet's "Unicode text"), whose items
 //   cannot be read: kUtf16Text (information icon);
+// - a database (OpenDelimited): DatabaseNotTextText (information icon);
 // - any failure of the file (a quote that never closes, files::kQuoteNeverCloses, and an item beyond
 //   files::kItemLengthLimit among them; memory that runs out is error 7): a beep, then the failure's
 //   description, a line feed, "In Sub numberoffields.  ERROR: ", the number with its leading blank and ")"

@@ -1,5 +1,6 @@
 #include "labels/pagefile.h"
 
+#include "common/delimited.h"
 #include "platform/files/filetable.h"
 #include "platform/runtime/errors.h"
 
@@ -17,9 +18,16 @@ PageFileRead ReadPageFile(LabelState& st, const std::string& path, Sheet sheet, 
     files::FileTable t;
     const int n = kPageFileNo;
     PageFileRead r;
+    // A database (the store's own file, or a copy of it) is no page: its rows would become labels, and the
+    // page's name for the next Save.
+    const auto openPage = [&] {
+        t.Open(path, files::Mode::Input, n);
+        if (suite::IsDatabaseFile(t.Handle(n)))
+            throw rt::RuntimeError(rt::err::kPathFileAccess, suite::DatabaseNotTextText(path));
+    };
     try {
         if (sheet == Sheet::Up80) {
-            t.Open(path, files::Mode::Input, n);
+            openPage();
             const std::string first = t.InputText(n);
             t.Close(n);
             if (first != kHeader80) {
@@ -37,7 +45,7 @@ PageFileRead ReadPageFile(LabelState& st, const std::string& path, Sheet sheet, 
                 l.Price = t.LineInput(n);
             }
         } else {
-            t.Open(path, files::Mode::Input, n);
+            openPage();
             const std::string first = t.InputText(n);
             const bool current = first == kHeader30;
             st.BarCodeName = current ? t.InputText(n) : first;

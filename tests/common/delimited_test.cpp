@@ -110,6 +110,40 @@ TEST_F(FieldCount, Utf16TextIsRefusedWithWhatToDo) {
     }
 }
 
+// A database (the store's own file or any copy of it, or a journal of one) is never read as text: its
+// pages would reach what the reader shows or imports.
+TEST_F(FieldCount, ADatabaseIsNeverReadAsText) {
+    const std::string rows = "1,Coffee Mug,8.99\r\n2,Tea,1.00\r\n";
+    for (const std::string& head : {std::string("SQLite format 3\0", 16),
+                                     std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8),
+                                     std::string("\x37\x7f\x06\x82", 4)}) {
+        const std::string path = file("posdata.csv", head + rows);
+        const std::string text = path + " is a database, not a text file: it is not read.";
+        prompts.ExpectBox(text).title(kTitle).icon(ui::Icon::Information);
+        failed = 0;
+        suite::fieldcount(path, kTitle, count, failed);
+        prompts.verify();
+        EXPECT_EQ(failed, -1);
+        EXPECT_EQ(count, -5);
+        for (const bool lines : {false, true}) {
+            files::FileTable t;
+            try {
+                if (lines) suite::OpenDelimitedLines(t, path, 1);
+                else suite::OpenDelimited(t, path, 1);
+                ADD_FAILURE() << "read as text";
+            } catch (const rt::RuntimeError& e) {
+                EXPECT_EQ(e.number(), 75);
+                EXPECT_EQ(e.description(), text);
+            }
+            EXPECT_FALSE(t.IsOpen(1));
+        }
+    }
+    // A text that merely mentions the words is text.
+    const std::string text = file("note.csv", "SQLite format 3 notes,1\r\n");
+    suite::fieldcount(text, kTitle, count, failed);
+    EXPECT_EQ(count, 2);
+}
+
 // Before an import changes anything: a file whose first record holds fewer fields than the highest
 // position the import reads, and a Replace by a file that holds no record, are refused.
 TEST_F(FieldCount, AnImportFileThatCannotFeedItsMappingIsRefused) {

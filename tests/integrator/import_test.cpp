@@ -263,6 +263,26 @@ TEST_F(Import, AReplaceThatWouldEmptyTheTableChangesNothing) {
     EXPECT_EQ(products(), before);
 }
 
+// The store's own database chosen as the file to import: refused as it is opened, before anything reads
+// its pages (a Replace took its 1,576 "records" of pages in place of the customers).
+TEST_F(Import, TheStoresOwnDatabaseIsNoImportFile) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server keeps no database file in its folder";
+    const auto before = rows("customer.mdb", "customer", "Customer Code", {"Customer Code", "Last Name"});
+    const std::string path = data + "store.db";
+    prompts.ExpectBox(path + " is a database, not a text file: it is not read.")
+        .title("Import Utility")
+        .icon(ui::Icon::Information);
+    int16_t count = 0;
+    st.CountFailed = 0;
+    suite::fieldcount(path, "Import Utility", count, st.CountFailed);
+    prompts.verify();
+    EXPECT_EQ(st.CountFailed, -1);
+    files::FileTable t;
+    EXPECT_THROW(suite::OpenDelimited(t, path, 1), rt::RuntimeError);
+    EXPECT_FALSE(t.IsOpen(1));
+    EXPECT_EQ(rows("customer.mdb", "customer", "Customer Code", {"Customer Code", "Last Name"}), before);
+}
+
 TEST_F(Import, AShortLastRecordStopsTheRunWithItsCodeAndNumber) {
     for (bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "Replace" : "Merge");

@@ -303,6 +303,22 @@ TEST_F(PageFiles, A30UpFileIsRefusedByThe80UpEditorAndAnUnreadableOneSaysItsErro
         EXPECT_EQ(st.LabelSettings.BarCodeType, 3);
         w->Unload();
     }
+    // A database (the store's own file chosen in the dialog) is no page of either sheet, even where its
+    // bytes would read as an older 30-up page: nothing of it becomes labels or the page's name to save to.
+    for (const Sheet sheet : {Sheet::Up30, Sheet::Up80}) {
+        open(sheet);
+        const std::string path = barcode + "/store.db";
+        testsupport::WriteBytes(path, std::string("SQLite format 3\0", 16) + OlderPlx());
+        openFile(path, [&] {
+            prompts.ExpectBox(" 75 " + path + " is a database, not a text file: it is not read.")
+                .title(sheet == Sheet::Up80 ? "Volmere Partner" : "Code Name Vixel");
+        });
+        prompts.verify();
+        EXPECT_TRUE(pageBlank());
+        EXPECT_EQ(page().FileName, "");
+        EXPECT_FALSE(page().PageOpen);
+        w->Unload();
+    }
 }
 
 TEST_F(PageFiles, WithNoBarcodeFolderSaveAsMakesItAndWrites) {
