@@ -37,9 +37,8 @@ std::string OrderConditionByIndex(const std::vector<KeyComp>& comps, bool forwar
 // its count): the key and row id of every `every`-th row from the first, so that a position far from any
 // known one is reached by key from the mark before it and a read of fewer than `every` rows after it,
 // not by counting every row before it. They serve while the recordset keeps the order they were made for
-// and its connection made no change since `changes`; rows another station adds or deletes meanwhile move
-// the positions a little, as they do the count, while the rows read from a mark are always the order's
-// own rows one after another.
+// and the store is as `changes` found it: no change on the recordset's connection and no commit of
+// another station since (whose added or deleted rows move the positions).
 struct PositionMarks {
     struct Mark {
         std::vector<Variant> key;
@@ -47,7 +46,7 @@ struct PositionMarks {
     };
     std::mutex mutex;
     int64_t every = 0;
-    int64_t changes = -1;
+    ChangeStamp changes;
     std::vector<Mark> marks;  // marks[i]: the row at position i * every, as far as they were made
 };
 
@@ -286,16 +285,17 @@ public:
     static constexpr int kOrderPageRows = 64;
     void setOrder(std::string_view field, bool descending);
     // Table-type: the position of the current row in the recordset's order when a move made it known
-    // (the first row, a position set, steps from one), while no change was made on the connection since
-    // (knownChanges); -1 when it is not known. A position set near it is reached by key from the row.
+    // (the first row, a position set, steps from one), while the store is as knownChanges found it (no
+    // change here, no commit of another station); -1 when it is not known. A position set near it is
+    // reached by key from the row.
     int64_t knownPos = -1;
-    int64_t knownChanges = -1;
+    ChangeStamp knownChanges;
     static constexpr int64_t kStepsToAPosition = 200;
     // Table-type: the count its last RecordCount gave, with the connection's changes then: a table whose
     // row ids run without a gap from the least to the greatest (as many as that count) has the row of
     // position p at the least row id plus p.
     int64_t countSeen = -1;
-    int64_t countChanges = -1;
+    ChangeStamp countChanges;
     // Table-type: marks of positions in the order, while they are being made and after (RowCount); none
     // for an order without an index, or once the order changed.
     std::shared_ptr<PositionMarks> marks;
@@ -397,13 +397,15 @@ public:
     // (rowOwed).
     bool fetchOwed(const std::string& where, const std::vector<std::pair<Variant, std::optional<FieldType>>>& params);
     bool stepFrom(bool forward);
-    void notePosition(int64_t p);
+    // The position of the row just read, against the store as that read saw it; `carried`: stepped from
+    // a known one, against what that one was read against.
+    void notePosition(int64_t p, const ChangeStamp* carried = nullptr);
     // setAbsolutePosition's ways to a position without counting rows up to it: steps by key from the
     // known position near it, and the row id of a table whose row ids have no gap. False where neither
     // serves.
-    bool stepToPosition(int64_t p);
+    bool stepToPosition(int64_t p, const ChangeStamp& now);
     // Position p read by key from the last mark at or before it, and the rows after the mark up to it.
-    bool rowOfMark(int64_t p);
+    bool rowOfMark(int64_t p, const ChangeStamp& now);
     // Table-type in the order of a field: a row whose field an edit here changed keeps, for the next
     // move from it, the place where it was come to (stepKey), and is passed over where it now stands by
     // the moves after it, until a move that does not go from row to row (forgetWalk).
@@ -420,10 +422,10 @@ public:
     std::string plainSearch(std::string_view criteria, const std::vector<Variant>& values,
                             std::vector<std::pair<Variant, std::optional<FieldType>>>& params, std::string& where);
     void updateRow();
-    bool rowOfPosition(int64_t p);
+    bool rowOfPosition(int64_t p, const ChangeStamp& now);
     // The least row id of a table-type recordset's table whose row ids have no gap (as many as the count
-    // seen last, with no change here since); none otherwise.
-    std::optional<int64_t> gaplessFrom();
+    // seen last, the store still as `now` finds it); none otherwise.
+    std::optional<int64_t> gaplessFrom(const ChangeStamp& now);
     void loadRow(Stmt& st, int firstColumn);
     void readRowid(int64_t rid);
     void needRow() const;

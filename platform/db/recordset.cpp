@@ -999,7 +999,10 @@ void RecordsetImpl::readAgain(const std::vector<Variant>& id) {
 
 bool RecordsetImpl::fetchStep(bool forward) {
     // The position a step from a known one comes to.
-    const int64_t from = knownPos >= 0 && knownChanges == db->conn->totalChanges() && !deleted ? knownPos : -1;
+    // Carried from the known position with what it was read against (no look at the store here: a commit
+    // of another station meanwhile makes the carried position give way at its next use).
+    const int64_t from = knownPos >= 0 && knownChanges.own == db->conn->totalChanges() && !deleted ? knownPos : -1;
+    const ChangeStamp carried = knownChanges;
     bool stepped = stepFrom(forward);
     stepKeyRow.reset();
     // A row whose place in the order an edit here moved is not come to again.
@@ -1008,7 +1011,7 @@ bool RecordsetImpl::fetchStep(bool forward) {
         skipped = true;
         stepped = stepFrom(forward);
     }
-    if (stepped && from >= 0 && !skipped && movedRows.empty()) notePosition(forward ? from + 1 : from - 1);
+    if (stepped && from >= 0 && !skipped && movedRows.empty()) notePosition(forward ? from + 1 : from - 1, &carried);
     return stepped;
 }
 
@@ -1060,9 +1063,9 @@ bool RecordsetImpl::stepFrom(bool forward) {
     return fetch(where, params, !forward, 0, true, true);
 }
 
-void RecordsetImpl::notePosition(int64_t p) {
+void RecordsetImpl::notePosition(int64_t p, const ChangeStamp* carried) {
     knownPos = p;
-    knownChanges = db->conn->totalChanges();
+    knownChanges = carried ? *carried : db->conn->stampSeen(db->schema);
 }
 
 void RecordsetImpl::readRowid(int64_t rid) {
@@ -1419,7 +1422,7 @@ int64_t RecordsetImpl::recordCount() {
     int64_t n = st.columnInt(0);
     st.reset();
     countSeen = n;
-    countChanges = db->conn->totalChanges();
+    countChanges = db->conn->stampSeen(db->schema);
     return n;
 }
 
@@ -1427,9 +1430,11 @@ int64_t RecordsetImpl::absolutePosition() {
     checkOpen();
     if (!onRow()) return -1;
     if (type != dbOpenTable) return int64_t(pos);
-    if (knownPos >= 0 && knownChanges == db->conn->totalChanges() && !deleted) return knownPos;
+    // Another station's commit since a position was known moves it: the store is looked at first.
+    const ChangeStamp now = db->conn->stampNow(db->schema);
+    if (knownPos >= 0 && knownChanges == now && !deleted) return knownPos;
     if (keyFields.empty() && !deleted)
-        if (const std::optional<int64_t> least = gaplessFrom()) return rowid - *least;
+        if (const std::optional<int64_t> least = gaplessFrom(now)) return rowid - *least;
     const auto count = [&](const std::string& where, const Params& params) {
         Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table) + " WHERE " + where);
         Resetting done(st);
@@ -1453,8 +1458,8 @@ int64_t RecordsetImpl::absolutePosition() {
     return count(where, params);
 }
 
-std::optional<int64_t> RecordsetImpl::gaplessFrom() {
-    if (countSeen <= 0 || countChanges != db->conn->totalChanges()) return std::nullopt;
+std::optional<int64_t> RecordsetImpl::gaplessFrom(const ChangeStamp& now) {
+    if (countSeen <= 0 || countChanges != now) return std::nullopt;
     Stmt& ends = prepared("ends", [&] {
         return "SELECT (SELECT min(rowid) FROM " + db->qualified(table) + "), (SELECT max(rowid) FROM " +
                db->qualified(table) + ")";
@@ -1473,7 +1478,8 @@ void RecordsetImpl::setAbsolutePosition(int64_t p) {
     if (p < 0) Fail(err::kInvalidArgument);
     if (type == dbOpenTable) {
         if (!movedRows.empty()) forgetWalk(), knownPos = -1;
-        if (stepToPosition(p) || rowOfPosition(p) || rowOfMark(p)) return;
+        const ChangeStamp now = db->conn->stampNow(db->schema);
+        if (stepToPosition(p, now) || rowOfPosition(p, now) || rowOfMark(p, now)) return;
         // Counted from the first row: the rows read after it are one page when the order has no index.
         if (!fetch("", {}, false, p, true, readAhead > 1)) Fail(err::kInvalidArgument);
         notePosition(p);
@@ -1483,8 +1489,8 @@ void RecordsetImpl::setAbsolutePosition(int64_t p) {
     LandAt(*this, size_t(p));
 }
 
-bool RecordsetImpl::stepToPosition(int64_t p) {
-    if (knownPos < 0 || knownChanges != db->conn->totalChanges() || !onRow() || deleted) return false;
+bool RecordsetImpl::stepToPosition(int64_t p, const ChangeStamp& now) {
+    if (knownPos < 0 || knownChanges != now || !onRow() || deleted) return false;
     const int64_t distance = p - knownPos;
     if (distance > kStepsToAPosition || distance < -kStepsToAPosition) return false;
     if (distance == 0) {
@@ -1499,9 +1505,9 @@ bool RecordsetImpl::stepToPosition(int64_t p) {
     return true;
 }
 
-bool RecordsetImpl::rowOfPosition(int64_t p) {
+bool RecordsetImpl::rowOfPosition(int64_t p, const ChangeStamp& now) {
     if (!keyFields.empty() || p >= countSeen) return false;
-    const std::optional<int64_t> least = gaplessFrom();
+    const std::optional<int64_t> least = gaplessFrom(now);
     if (!least) return false;
     Params params;
     params.emplace_back(Variant(static_cast<long long>(*least + p)), std::nullopt);
@@ -1516,7 +1522,7 @@ std::shared_ptr<PositionMarks> RecordsetImpl::startMarks(int64_t every, MarkQuer
     if (type != dbOpenTable || readAhead > 1 || every <= 0) return nullptr;
     marks = std::make_shared<PositionMarks>();
     marks->every = every;
-    marks->changes = db->conn->totalChanges();
+    marks->changes = db->conn->stampSeen(db->schema);
     query->comps.clear();
     query->columns.clear();
     for (size_t i = 0; i < keyFields.size(); ++i) {
@@ -1530,13 +1536,13 @@ std::shared_ptr<PositionMarks> RecordsetImpl::startMarks(int64_t every, MarkQuer
     return marks;
 }
 
-bool RecordsetImpl::rowOfMark(int64_t p) {
+bool RecordsetImpl::rowOfMark(int64_t p, const ChangeStamp& now) {
     if (!marks) return false;
     PositionMarks::Mark mark;
     int64_t skip = 0;
     {
         std::lock_guard<std::mutex> g(marks->mutex);
-        if (marks->changes != db->conn->totalChanges() || marks->marks.size() < 2) return false;
+        if (marks->changes != now || marks->marks.size() < 2) return false;
         const size_t at = std::min(size_t(p / marks->every), marks->marks.size() - 1);
         if (at == 0) return false;
         mark = marks->marks[at];

@@ -805,6 +805,62 @@ TEST_F(Products, AFarPositionIsReadByKeyFromAMarkOfItsOrderWhateverGapsTheRowIds
     }
 }
 
+// This station counts a table of 1,205 rows (and marks its positions apart); another workspace (another
+// station) deletes P10300 to P10399. A position set afterwards lands on the row that is there now, and the
+// position of the row this station stands on is told as it is now, in the table's own order (row ids
+// without a gap before the delete), through an index and in a field's order.
+TEST_F(Products, PositionsHoldAfterAnotherStationDeletesRows) {
+    struct Every {
+        int64_t before = db::testing::SetPositionMarkEvery(16);
+        ~Every() { db::testing::SetPositionMarkEvery(before); }
+    } every;
+    struct Case {
+        const char* index;
+        const char* field;
+    } cases[] = {{"", ""}, {"Product Code", ""}, {"", "SKU"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + c.field);
+        // Row ids without a gap.
+        d.Execute("DELETE FROM [product1]");
+        ws.BeginTrans();
+        for (int i = 0; i < 1205; ++i)
+            AddProduct(rs, "P" + std::to_string(10000 + i), "K" + std::to_string(21204 - i), Money::fromCents(i));
+        ws.CommitTrans();
+        db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+        if (*c.index) t.setIndex(c.index);
+        if (*c.field) t.setOrder(c.field, false);
+        std::vector<std::string> walk;
+        for (t.MoveFirst(); !t.Eof(); t.MoveNext()) walk.push_back(t("Product Code").toText());
+        ASSERT_EQ(walk.size(), 1205u);
+        ASSERT_EQ(t.RecordCount(), 1205);
+        db::RowCount count(t, [] {});
+        ASSERT_EQ(count.result(), 1205);
+        while (!count.marked()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        t.setAbsolutePosition(700);
+        ASSERT_EQ(t("Product Code").toText(), walk[700]);
+        const std::string standing = walk[700];
+        // Another station deletes a hundred rows that come before both positions, in every order here.
+        {
+            db::Workspace other;
+            db::Database od = other.OpenDatabase(data + "products.mdb");
+            od.Execute("DELETE FROM [product1] WHERE [Product Code] >= 'P10300' AND [Product Code] < 'P10400'");
+            od.Close();
+        }
+        std::vector<std::string> now;
+        for (const std::string& code : walk)
+            if (code < "P10300" || code >= "P10400") now.push_back(code);
+        const int64_t at = std::find(now.begin(), now.end(), standing) - now.begin();
+        EXPECT_EQ(t("Product Code").toText(), standing);
+        EXPECT_EQ(t.AbsolutePosition(), at);
+        t.setAbsolutePosition(500);
+        EXPECT_EQ(t("Product Code").toText(), now[500]);
+        EXPECT_EQ(t.AbsolutePosition(), 500);
+        t.setAbsolutePosition(1100);
+        EXPECT_EQ(t("Product Code").toText(), now[1100]);
+        EXPECT_EQ(ErrorOf([&] { t.setAbsolutePosition(1105); }), 3001);
+    }
+}
+
 // A search for a plain start of a text ("[SKU] LIKE ?" with "ab*") finds what the same search finds
 // row by row, in every case of the letters, never a character beyond ASCII taken for one within it, and
 // not only texts: a binary value the field holds is matched as its text.
