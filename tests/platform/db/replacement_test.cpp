@@ -259,6 +259,7 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
         QueryBookmark,        // the query's bookmark (its rows leave out the key) taken before
         EditBegunBefore,      // Edit and the new value before, Update after
         Delete,               // the table's record found before, deleted after
+        DeleteRead,           // the table's record found and read before (a grid's row), deleted after
         QueryMovedOnto,       // the query's list taken before; after, a move onto its last record and a write
         QueryDeleteMovedOnto,  // as above, with a Delete
         QueryMarkToTable,     // after, the query's last record's bookmark gone to in the table and written there
@@ -285,6 +286,9 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
         {Path::EditBegunBefore, {"A", "C"}, 3167, {"A:", "C:"}},
         {Path::Delete, {"B", "A"}, 0, {"A:"}},
         {Path::Delete, {"A", "C"}, 3167, {"A:", "C:"}},
+        // Read before: B's row id names A after the switch, and only B is deleted.
+        {Path::DeleteRead, {"B", "A"}, 0, {"A:"}},
+        {Path::DeleteRead, {"A", "C"}, 3167, {"A:", "C:"}},
         // The list holds B's old place, where A stands now: B is found again by its code; C is no B.
         {Path::QueryMovedOnto, {"B", "A"}, 0, {"A:", "B:+"}},
         {Path::QueryMovedOnto, {"A", "C"}, 3167, {"A:", "C:"}},
@@ -323,6 +327,8 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
             q.MoveNext();
             mark = q.Bookmark();
             q.MoveFirst();
+        } else if (c.path == Path::DeleteRead) {
+            EXPECT_EQ(t("SKU").textOr(""), "");
         } else if (c.path == Path::EditBegunBefore) {
             t.Edit();
             t.Fields("SKU").setValue(std::string("+"));
@@ -349,7 +355,8 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
             switch (c.path) {
                 case Path::QueryBookmark: q.setBookmark(mark); return write(q);
                 case Path::EditBegunBefore: return t.Update();
-                case Path::Delete: return t.Delete();
+                case Path::Delete:
+                case Path::DeleteRead: return t.Delete();
                 case Path::QueryMovedOnto: q.MoveLast(); return write(q);
                 case Path::QueryDeleteMovedOnto: q.MoveLast(); return q.Delete();
                 case Path::QueryWriteAwayAndBack:
