@@ -205,9 +205,10 @@ bool TaxForm::inandout(int inorout) {
         TaxTableRecord tax;
         if (office::ReadTaxSetup(st_, tax) == office::TaxFileOutcome::Cancelled) return false;
         setView(office::ViewOfTaxes(tax));
+        shown_ = office::TaxesOfView(view());
         return true;
     }
-    return office::WriteTaxSetup(st_, office::TaxesOfView(view())) == office::TaxFileOutcome::Done;
+    return office::WriteTaxSetup(st_, office::TaxesOfView(view()), &shown_) == office::TaxFileOutcome::Done;
 }
 
 void TaxForm::enabletab() {

@@ -55,4 +55,6 @@ private:
     void spin(QLineEdit* box, bool up);
 
     OfficeState& st_;
+    // The items as the window showed them once loaded: OK writes only what differs from them.
+    TaxTableRecord shown_;
 };
