@@ -262,16 +262,31 @@ void InQBVendor(OfficeState& st) {
         t.CloseAll();
         q.Tax1Vendor = q.Tax2Vendor = q.Tax3Vendor = "NONE";
     }
+    st.Saved.QBVendorNames = q;
 }
 
 bool OutQBVendor(OfficeState& st) {
-    const auto& q = st.QBVendorNames;
+    auto& q = st.QBVendorNames;
+    // Only the names changed here since the last read or write go over the file as it stands now.
+    if (q.Tax1Vendor == st.Saved.QBVendorNames.Tax1Vendor && q.Tax2Vendor == st.Saved.QBVendorNames.Tax2Vendor &&
+        q.Tax3Vendor == st.Saved.QBVendorNames.Tax3Vendor &&
+        files::FileExists(suite::DataFilePath(st, suite::fn::QBVendor)))
+        return true;
+    const QBVendorNamesRecord was = st.Saved.QBVendorNames;
+    const QBVendorNamesRecord now = q;
+    InQBVendor(st);
+    QBVendorNamesRecord disk = st.QBVendorNames;
+    for (auto member : {&QBVendorNamesRecord::Tax1Vendor, &QBVendorNamesRecord::Tax2Vendor,
+                        &QBVendorNamesRecord::Tax3Vendor})
+        if (now.*member != was.*member) disk.*member = now.*member;
+    q = disk;
     try {
         suite::ReplaceFile(suite::DataFilePath(st, suite::fn::QBVendor), files::Share::Default,
                            [&](files::FileTable& t, int n) {
                                for (const std::string* s : {&q.Tax1Vendor, &q.Tax2Vendor, &q.Tax3Vendor})
                                    t.Print(n, {files::PrintItem(*s)});
                            });
+        st.Saved.QBVendorNames = q;
         return true;
     } catch (const rt::RuntimeError& e) {
         suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::QBVendor), e.number(), e.description(),
