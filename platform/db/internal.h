@@ -110,6 +110,10 @@ public:
     // The bytes of a text or binary value of the current row (0 for any other kind).
     virtual int64_t columnBytes(int i) const = 0;
     virtual Variant column(int i, std::optional<FieldType> as) const = 0;
+    // The value of a column as the engine holds it: bound again by its own kind (bind without a type), it
+    // compares equal to the stored value, where column() may read it as something else (a text in another
+    // code page, a date or a Yes/No held in another form). By default the value as its field's type reads it.
+    virtual Variant columnStored(int i, std::optional<FieldType> as) const { return column(i, as); }
     // True when running it changes nothing.
     virtual bool readOnly() const = 0;
     // A result column's name and, when it is a table's column as it stands, where it comes from.

@@ -261,6 +261,28 @@ public:
     }
     // The key of a row whose fields hold `values` (the columns read after the fields as the current row's).
     std::vector<Variant> identityOf(const std::vector<Variant>& values) const;
+    // A row of a table without a key of its own, or whose key holds a Null (which names no one row), is
+    // named by its row id alone, and a row id names another row once its row was deleted and the number
+    // given again (SQLite gives the greatest one again). An edit or a delete through its position writes
+    // the row of that row id only where it still holds the values this recordset read or last wrote for
+    // it, as the write itself finds it; else the record was deleted or changed elsewhere (3167), and
+    // nothing is written.
+    bool namedByValues() const;
+    // The print (KeyPrint) of the values this recordset holds for the current row: its values as read,
+    // or, landed on from a bookmark whose row held other values when the bookmark was taken (the values
+    // its holder read), those (`heldPrint`, kNoPrint otherwise: any read of a row puts it back).
+    uint64_t heldPrint = 0;
+    uint64_t heldValues() const;
+    // The current row's values read again (`now`) with their stored forms (Stmt::columnStored), without
+    // making them current; false when no row has its row id.
+    bool readStored(std::vector<Variant>& now, std::vector<Variant>& stored);
+    // `where` and its values matching a row that holds the stored values `stored`.
+    std::string storedCondition(const std::vector<Variant>& stored,
+                                std::vector<std::pair<Variant, std::optional<FieldType>>>& params) const;
+    // The record `before` (whose held print was `held`) as deleted, and 3167.
+    [[noreturn]] void lostRow(const std::vector<Variant>& before, uint64_t held);
+    void updateByValues(const std::string& shape, const std::vector<size_t>& cols);
+    void removeByValues();
     // `where` and its values matching the rows of a key.
     std::string identityCondition(const std::vector<Variant>& id,
                                   std::vector<std::pair<Variant, std::optional<FieldType>>>& params) const;

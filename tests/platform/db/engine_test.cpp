@@ -566,6 +566,43 @@ TEST_F(StoreTest, TextThatIsNotUtf8ReadsAsWindows1252) {
     d.Close();
 }
 
+// A row without a key of its own is written only where it still holds what was read, compared with the
+// values as the file holds them: a date in another form than the layer writes, a text in another code page
+// and bytes in a text field read as other values, and the row is still written and deleted.
+TEST_F(StoreTest, ARowWithoutAKeyHoldingValuesInAnotherFormIsWrittenAndDeleted) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data + "store.db").c_str(), &other), SQLITE_OK);
+    // The file's triggers name the layer's function (not called for these values).
+    sqlite3_create_function(
+        other, "pos_store_date", 2, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, v[0]); }, nullptr, nullptr);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "INSERT INTO [Transaction Log] VALUES ('one', '2026-12-13T00:00:00');"
+                           "INSERT INTO [Transaction Log] VALUES (CAST(X'436166E9' AS TEXT), '2026-12-13 10:30:00.5');"
+                           "INSERT INTO [Transaction Log] VALUES (X'80205072696365', '2026-12-14');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    db::Database d = ws.OpenDatabase(data + "taction.mdb");
+    db::Recordset t = d.OpenRecordset("Transaction Log", db::dbOpenTable);
+    t.Edit();
+    t.Fields("Transaction Number").setValue(std::string("first"));
+    t.Update();
+    for (t.MoveNext(); !t.Eof(); t.MoveNext()) {
+        t.Edit();
+        t.Fields("Transaction Date").setValue(rt::MakeDate(2026, 12, 15));
+        t.Update();
+    }
+    db::Recordset q = d.OpenRecordset("SELECT * FROM [Transaction Log]", db::dbOpenDynaset);
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.MoveNext()) rows.push_back(q("Transaction Number").toText() + " " + rt::ToIso(q("Transaction Date").toDate()));
+    EXPECT_EQ(rows, (std::vector<std::string>{"first 2026-12-13", "Caf\u00e9 2026-12-15", "\u20ac Price 2026-12-15"}));
+    for (q.MoveFirst(); !q.Eof(); q.MoveNext()) q.Delete();
+    EXPECT_EQ(d.OpenRecordset("SELECT COUNT(*) FROM [Transaction Log]").Fields(0).Value().toLong(), 0);
+    d.Close();
+}
+
 TEST(Variant, KindsAndConversions) {
     EXPECT_TRUE(db::Variant().IsNull());
     EXPECT_FALSE(db::Variant("") .IsNull());
