@@ -105,6 +105,28 @@ private:
     bool exempt_ = false;
 };
 
+// A rental sold whose item was in when its line was entered, and which another station rented out since
+// (the cashier was not asked to rent it again): told, and the sale is not recorded. Another line of this
+// sale renting the same item is the cashier's own doing.
+bool RentedOutMeanwhile(RegisterState& st, int line, suite::PostingNotes* notes) {
+    const SaleLineRecord& l = st.SaleLine;
+    if (l.LineFlags[line] & LineFlag::RentOutAgreed) return false;
+    for (int i = 1; i < line; ++i)
+        if (l.TypeCode[i] == LineType::Rental && l.ProductCode[i] == l.ProductCode[line]) return false;
+    DbStepRule rule(st, "  (inventoryzero)", "In Sub inventoryzero.  (ERROR: ", notes);
+    bool out = false;
+    // The line's product, read as it stands inside this transaction (getproductshort).
+    if (!rule.Step([&] { out = suite::NullToZero(st.DbHandles.Product1("Inventory Qty")).toMoney().isZero(); })) {
+        st.DialogExchange.PostFailed = 1;
+        return true;
+    }
+    if (!out) return false;
+    notes->Keep({rt::RTrim(l.ProductCode[line]) + " was rented out at another station.  The sale was not recorded.",
+                 ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
+    st.DialogExchange.PostFailed = 1;
+    return true;
+}
+
 // One line of either loop. False when the loop must stop.
 bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, LoopTables& tables) {
     suite::PostingNotes* notes = &run.notes;
@@ -143,6 +165,7 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, LoopT
                 if (Failed(st)) return false;
             }
         } else {
+            if (!subtract && RentedOutMeanwhile(st, line, notes)) return false;
             inventoryzero(st, notes);
             if (Failed(st)) return false;
         }

@@ -13,7 +13,8 @@
 //
 // PostRecording lays the transaction's journal record (st.LaidJournal, register/core/journal.h; the
 // caller's TFILE 1 completes it after the commit), then runs DBEngine::Idle(dbRefreshCache), BeginTrans,
-// the checks made again (a return of a past sale not voided since, the credit limit), recordsale or
+// the checks made again (a return of a past sale not voided since, the credit limit; a rental item in
+// when its line was entered and not rented out elsewhere since, as each rental line is posted), recordsale or
 // controlreturning, for a recalled open transaction putWO CloseRecorded, and CommitTrans. No box waits while the store is held: a failing step keeps its boxes in run.notes, and
 // PostRecording shows them after the rollback; a lock box answered Retry runs the database part again
 // from Idle. The audit events (10 sale recorded, 11 sales return) are written only after the commit.

@@ -263,6 +263,54 @@ INSTANTIATE_TEST_SUITE_P(
         AccountRace{"TheSameCertificate", "25.00", TenderSlot::GiftCertificate, kGiftRedeemedText, kGiftRedeemedTitle}),
     [](const ::testing::TestParamInfo<AccountRace>& i) { return std::string(i.param.name); });
 
+// ---- one rental item rented out at two registers -----------------------------------------------------------
+
+// The carpet cleaner 4001 (in: its stock 1) rung up at both registers for two customers. REG1 records it;
+// REG2's sale is refused, its customer's rental never written over REG1's. A cashier who was told at the
+// line that the item is out and chose to rent it all the same rents it (the rental row is then hers).
+TEST_F(TwoRegisters, ARentalItemRentedOutAtOneRegisterIsNotRentedAgainAtTheOtherUnasked) {
+    auto rentedTo = [&] {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Customer));
+        db::Recordset rs =
+            d.OpenRecordset("SELECT [Customer Code] FROM [Rent] WHERE [Product Code] = ?", {"4001"}, db::dbOpenSnapshot);
+        const std::string who = rs.Eof() ? std::string("none") : rs("Customer Code").toText();
+        rs.Close();
+        d.Close();
+        return who;
+    };
+    for (bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed ? "the cashier agreed to rent it again" : "unasked");
+        exec(suite::fn::Customer, "DELETE FROM [Rent]", {});
+        exec(suite::fn::Products, "UPDATE [product1] SET [Inventory Qty] = 1 WHERE [Product Code] = ?", {"4001"});
+        const int first = agreed ? 18 : 16;
+        for (RegisterState* r : {&st, &reg2.st}) {
+            const bool second = r == &reg2.st;
+            Clear(*r);
+            Line(*r, 1, "4001", LineType::Rental, "1", "29.99", 0);
+            r->TransHeader.LineCount = 1;
+            r->TransTotals.SaleTotal = *Money::parse("29.99");
+            r->TenderState.Amount[TenderSlot::Cash] = r->TransTotals.SaleTotal;
+            r->CurrentCustomer.CustomerCode = second ? "C1002" : "C1001";
+            r->CurrentCustomer.Identified = -1;
+            if (second && agreed)
+                r->SaleLine.LineFlags[1] = static_cast<int16_t>(r->SaleLine.LineFlags[1] | LineFlag::RentOutAgreed);
+            Number(*r, first + (second ? 1 : 0));
+        }
+        EXPECT_TRUE(Record(st));
+        EXPECT_EQ(rentedTo(), "C1001");
+        if (!agreed)
+            prompts.ExpectBox("4001 was rented out at another station.  The sale was not recorded.")
+                .title(kTitle)
+                .icon(ui::Icon::Exclamation)
+                .buttons(ui::vbOKOnly);
+        EXPECT_EQ(Record(reg2.st), agreed);
+        prompts.verify();
+        EXPECT_EQ(rentedTo(), agreed ? "C1002" : "C1001");
+        EXPECT_EQ(LogRows(TransNumber(4, first + 1)), agreed ? 1 : 0);
+        EXPECT_EQ(Stock("4001"), Money());
+    }
+}
+
 // ---- an open transaction recalled at two registers ------------------------------------------------------
 
 // 004015 stored; both registers recall it. REG1 records it; REG2 then records or stores it again: both
