@@ -410,6 +410,35 @@ bool ReadNumbers(OfficeState& st, const std::string& consequence, bool reportErr
 
 }  // namespace
 
+std::optional<int16_t> RegisterOpenNow(OfficeState& st, std::string& why) {
+    constexpr int kTries = 20;
+    const std::string path = suite::DataFilePath(st, suite::fn::Numbers);
+    for (int tries = 1;; ++tries) {
+        try {
+            files::CellFile f = files::CellFile::Open(path, kNdataLayout, files::Access::Read, files::Share::Default, false);
+            const files::CellState state = f.state();
+            const int16_t open = f.damaged() || state == files::CellState::Missing ? 0 : f.Int16(NdataCell::RegisterOpen);
+            f.Close();
+            if (state == files::CellState::Missing) {
+                why = "it is missing";
+            } else if (state == files::CellState::Short || state == files::CellState::NoMarker) {
+                why = "it is damaged";
+            } else {
+                return open;
+            }
+            return std::nullopt;
+        } catch (const rt::RuntimeError& e) {
+            // Held for a moment by a register taking its number: asked again.
+            if (e.number() == rt::err::kPermissionDenied && tries < kTries) {
+                rt::OfficeWait();
+                continue;
+            }
+            why = e.description();
+            return std::nullopt;
+        }
+    }
+}
+
 bool FromDisk(OfficeState& st) {
     return ReadNumbers(st, "The transaction number cannot be shown or changed until it is repaired.", false);
 }
