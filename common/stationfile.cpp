@@ -74,6 +74,32 @@ std::string StationFileProblem(const StationFileRead& read) {
     return read.Description;
 }
 
+void UpdateStationFile(const std::string& path, const StationSettingsRecord& asRead, const StationSettingsRecord& now) {
+    StationSettingsRecord merged = now;
+    if (!ReadStationFile(path, merged).Complete()) return WriteStationFile(path, now);
+    const auto take = [&](auto member) {
+        if (!(now.*member == asRead.*member)) merged.*member = now.*member;
+    };
+    take(&StationSettingsRecord::ServerMode);
+    take(&StationSettingsRecord::ServerPath);
+    take(&StationSettingsRecord::RetryCount);
+    take(&StationSettingsRecord::TextColour);
+    take(&StationSettingsRecord::BoxBackColour);
+    take(&StationSettingsRecord::BoxTextColour);
+    take(&StationSettingsRecord::FocusColour);
+    if (now.RentalDue.serial != asRead.RentalDue.serial) merged.RentalDue = now.RentalDue;
+    take(&StationSettingsRecord::RentalTime);
+    take(&StationSettingsRecord::RentalKeep);
+    take(&StationSettingsRecord::CustomerDisplayBackColour);
+    take(&StationSettingsRecord::CustomerDisplayTextColour);
+    take(&StationSettingsRecord::CustomerDisplayFrameColour);
+    take(&StationSettingsRecord::Layout800);
+    take(&StationSettingsRecord::MouseToolbar);
+    take(&StationSettingsRecord::PrinterDevice);
+    take(&StationSettingsRecord::PrinterPort);
+    WriteStationFile(path, merged);
+}
+
 void DefaultColors(StationSettingsRecord& s, int32_t item13) {
     auto colour = [](int red, int green, int blue) { return static_cast<int32_t>(ui::RGB(red, green, blue)); };
     s.TextColour = colour(0, 0, 255);

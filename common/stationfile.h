@@ -46,6 +46,12 @@ std::string StationFileProblem(const StationFileRead& read);
 // it: on a failure (rt::RuntimeError) the file keeps what it had.
 void WriteStationFile(const std::string& path, const StationSettingsRecord& s);
 
+// Writes onto the file as it stands only the items that `now` changed from `asRead` (the items as this
+// program read them), so that what another program saved meanwhile stays (the network setup's data path
+// while a register runs, a register's rental defaults while the network setup is open); a file that
+// cannot be read whole now is written whole from `now`. Throws as WriteStationFile.
+void UpdateStationFile(const std::string& path, const StationSettingsRecord& asRead, const StationSettingsRecord& now);
+
 // The seven colours' defaults: items 4 and 5 RGB(0,0,255), 6 RGB(255,255,255), 7 RGB(255,255,0), 11
 // RGB(0,0,0), 12 RGB(0,255,0), and item 13 as the program has it (the registers RGB(155,0,0), the
 // network setup RGB(255,0,0)).

@@ -129,6 +129,9 @@ namespace suite {
 struct SuiteState {
     StationRecord Station;
     StationSettingsRecord StationSettings;
+    // The station file's items as this program read them: a save writes over the file as it stands only
+    // the items changed since (suite::UpdateStationFile).
+    StationSettingsRecord StationSettingsAsRead;
     SettingsRecord Settings;
     NumberingRecord Numbering;
     MiscTextRecord MiscText;

@@ -165,8 +165,10 @@ private:
 };
 
 // The rows of a recordset from its current row on, as the rows of a batch run: a batch's first row found
-// again by its bookmark inside the batch's transaction (so read as it stands then), and the counts
-// `Counts` the run keeps put back when the batch runs again after Retry.
+// again by its bookmark inside the batch's transaction and read there as it stands (a row without a key
+// of its own that another station changed since is the place to go on from, not a record whose values
+// this run still holds), and the counts `Counts` the run keeps put back when the batch runs again after
+// Retry.
 struct NoCounts {};
 
 template <class Counts = NoCounts>
@@ -179,6 +181,7 @@ public:
     bool first() override {
         rows_.setBookmark(start_);
         counts_ = saved_;
+        if (!rows_.Eof()) rows_.Move(0);
         return !rows_.Eof();
     }
     bool next() override {

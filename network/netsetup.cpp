@@ -51,6 +51,7 @@ void LoadStation(NetworkState& st, const std::string& programFolder, const suite
         s.PrinterPort = printer.port;
     }
     st.StationSettings = s;
+    st.StationSettingsAsRead = s;
     if (!read.Complete() && read.HadContent) {
         suite::ReportDamagedFile(path, suite::StationFileProblem(read),
                                  "The settings read before the damage are shown, the others have their defaults; "
@@ -104,12 +105,15 @@ SaveOutcome SaveStation(NetworkState& st, bool serverSelected) {
         // A fresh station has no station folder yet.
         const std::string folder = st.Station.AppPath + "\\" + std::string(suite::fn::StationFolder);
         if (!files::FolderExists(folder)) files::MkDir(folder);
-        suite::WriteStationFile(path, s);
+        // The data mode and path over the file as it stands: a register of this station may have saved
+        // its own items since the window read the file.
+        suite::UpdateStationFile(path, st.StationSettingsAsRead, s);
     } catch (const rt::RuntimeError& e) {
         ShowWriteFailure(path, e);
         return SaveOutcome::Failed;
     }
     st.StationSettings = s;
+    st.StationSettingsAsRead = s;
     return SaveOutcome::Written;
 }
 

@@ -110,6 +110,25 @@ bool RegistersClosed(OfficeState& st, const char* period) {
     return false;
 }
 
+// Inside the close's transaction, where no box may wait: the transaction-number file read again, so that a
+// register opened after the question (which may have recorded a sale since) stops the close. The box is kept
+// for after the rollback; a file that cannot be read now stops it as well.
+bool StillClosed(OfficeState& st, const char* period, suite::PostingNotes& notes) {
+    std::string why;
+    const std::optional<int16_t> open = RegisterOpenNow(st, why);
+    if (open && *open == 0) return true;
+    if (open) {
+        notes.Keep({"The register must be closed before the " + std::string(period) +
+                        " can be closed.  Close the register from Cash Register's File Menu.",
+                    ui::vbOKOnly + ui::vbCritical, "Must Close Register", false, false});
+    } else {
+        notes.Keep({"The transaction number file " + suite::ShownPath(suite::DataFilePath(st, suite::fn::Numbers)) +
+                        " could not be read (" + why + "): whether a register is open is not known.",
+                    ui::vbOKOnly + ui::vbCritical, "Must Close Register", false, false});
+    }
+    return false;
+}
+
 void DeleteIfThere(const std::string& path) {
     try {
         db::DeleteFile(path);
@@ -162,6 +181,7 @@ void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
         st.FormArgs.ModeWord = 0;
         OpenAll(st, OpenMode::Sales, &notes);
         if (st.FormArgs.ModeWord != 0) return false;
+        if (!StillClosed(st, "month", notes)) return false;
         // A month another office archived since the question goes through the questions again.
         if (!month.empty() && !archivedBefore) {
             db::Recordset& rs = st.OfficeDb.Table;
@@ -210,6 +230,7 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
         st.FormArgs.ModeWord = 0;
         OpenAll(st, OpenMode::Sales, &notes);
         if (st.FormArgs.ModeWord != 0) return false;
+        if (!StillClosed(st, "year", notes)) return false;
         // The archive is copied inside the transaction, before anything is zeroed: the transaction holds
         // the store's write lock and the sales table, so the copy holds exactly what the zeroing takes
         // away, and a sale recorded meanwhile waits and lands in the new year. The copy is whole on disk

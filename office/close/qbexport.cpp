@@ -70,6 +70,7 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
     OfficeDbRecord& h = st.OfficeDb;
     files::FileTable file;
     bool written = false;
+    int notMarked = 0;
     int n = 0;
     try {
         n = file.FreeFile();
@@ -127,11 +128,20 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
         }
         file.Close(n);
         beforeMarking();
+        // Each row read is marked only while it still holds what was read for the file: one that another
+        // station changed or deleted since (a new day may have taken a deleted row's place) is not marked,
+        // and told.
         for (const std::string& bookmark : visited) {
-            h.Table.setBookmark(bookmark);
-            h.Table.Edit();
-            h.Table.Fields("Exported").setValue(db::Variant(std::string("E")));
-            h.Table.Update();
+            try {
+                h.Table.setBookmark(bookmark);
+                h.Table.Edit();
+                h.Table.Fields("Exported").setValue(db::Variant(std::string("E")));
+                h.Table.Update();
+            } catch (const rt::RuntimeError& e) {
+                if (e.number() != db::err::kRecordDeleted) throw;
+                if (h.Table.EditMode() != db::dbEditNone) h.Table.CancelUpdate();
+                ++notMarked;
+            }
         }
         CloseOfficeDb(st);
         ui::SetMousePointer(ui::vbDefault);
@@ -148,6 +158,13 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
         ui::MsgBox(st.FormArgs.QBFilePath + " has been created.", ui::vbOKOnly + ui::vbInformation, kQBFileTitle);
     else
         ui::MsgBox("No Records Written, Quickbooks Import File is Empty", ui::vbOKOnly + ui::vbCritical, kQBFileTitle);
+    if (notMarked > 0)
+        ui::MsgBox(notMarked == 1 ? std::string("1 QuickBooks Import Data record read for the file was changed or deleted at "
+                                                "another station before it was marked as exported; it was not marked.")
+                                  : std::to_string(notMarked) +
+                                        " QuickBooks Import Data records read for the file were changed or deleted at "
+                                        "another station before they were marked as exported; they were not marked.",
+                   ui::vbOKOnly + ui::vbExclamation, kQBFileTitle);
 }
 
 }  // namespace office

@@ -262,16 +262,31 @@ void InQBVendor(OfficeState& st) {
         t.CloseAll();
         q.Tax1Vendor = q.Tax2Vendor = q.Tax3Vendor = "NONE";
     }
+    st.Saved.QBVendorNames = q;
 }
 
 bool OutQBVendor(OfficeState& st) {
-    const auto& q = st.QBVendorNames;
+    auto& q = st.QBVendorNames;
+    // Only the names changed here since the last read or write go over the file as it stands now.
+    if (q.Tax1Vendor == st.Saved.QBVendorNames.Tax1Vendor && q.Tax2Vendor == st.Saved.QBVendorNames.Tax2Vendor &&
+        q.Tax3Vendor == st.Saved.QBVendorNames.Tax3Vendor &&
+        files::FileExists(suite::DataFilePath(st, suite::fn::QBVendor)))
+        return true;
+    const QBVendorNamesRecord was = st.Saved.QBVendorNames;
+    const QBVendorNamesRecord now = q;
+    InQBVendor(st);
+    QBVendorNamesRecord disk = st.QBVendorNames;
+    for (auto member : {&QBVendorNamesRecord::Tax1Vendor, &QBVendorNamesRecord::Tax2Vendor,
+                        &QBVendorNamesRecord::Tax3Vendor})
+        if (now.*member != was.*member) disk.*member = now.*member;
+    q = disk;
     try {
         suite::ReplaceFile(suite::DataFilePath(st, suite::fn::QBVendor), files::Share::Default,
                            [&](files::FileTable& t, int n) {
                                for (const std::string* s : {&q.Tax1Vendor, &q.Tax2Vendor, &q.Tax3Vendor})
                                    t.Print(n, {files::PrintItem(*s)});
                            });
+        st.Saved.QBVendorNames = q;
         return true;
     } catch (const rt::RuntimeError& e) {
         suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::QBVendor), e.number(), e.description(),
@@ -394,6 +409,35 @@ bool ReadNumbers(OfficeState& st, const std::string& consequence, bool reportErr
 }
 
 }  // namespace
+
+std::optional<int16_t> RegisterOpenNow(OfficeState& st, std::string& why) {
+    constexpr int kTries = 20;
+    const std::string path = suite::DataFilePath(st, suite::fn::Numbers);
+    for (int tries = 1;; ++tries) {
+        try {
+            files::CellFile f = files::CellFile::Open(path, kNdataLayout, files::Access::Read, files::Share::Default, false);
+            const files::CellState state = f.state();
+            const int16_t open = f.damaged() || state == files::CellState::Missing ? 0 : f.Int16(NdataCell::RegisterOpen);
+            f.Close();
+            if (state == files::CellState::Missing) {
+                why = "it is missing";
+            } else if (state == files::CellState::Short || state == files::CellState::NoMarker) {
+                why = "it is damaged";
+            } else {
+                return open;
+            }
+            return std::nullopt;
+        } catch (const rt::RuntimeError& e) {
+            // Held for a moment by a register taking its number: asked again.
+            if (e.number() == rt::err::kPermissionDenied && tries < kTries) {
+                rt::OfficeWait();
+                continue;
+            }
+            why = e.description();
+            return std::nullopt;
+        }
+    }
+}
 
 bool FromDisk(OfficeState& st) {
     return ReadNumbers(st, "The transaction number cannot be shown or changed until it is repaired.", false);

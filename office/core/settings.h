@@ -5,6 +5,8 @@
 // later write of them in the run.
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,6 +65,10 @@ bool FromDisk(OfficeState& st);
 // and any error but Cancel are reported, ending with `consequence`.
 bool FromDisk(OfficeState& st, const std::string& consequence);
 bool ToandFrompdata(OfficeState& st);
+// The register-open word of the transaction-number file as it stands, read with no box (a run that holds
+// the store asks it): a moment's hold of the file by a register taking a number is waited out a few
+// times. None, with the reason in `why`, when the file is missing, damaged or cannot be read.
+std::optional<int16_t> RegisterOpenNow(OfficeState& st, std::string& why);
 
 // The six digits of Numbering.Block and Numbering.Sequence ("004012") into Numbering.NumberText.
 void TransNumberText(OfficeState& st);

@@ -79,6 +79,7 @@ struct OfficeSavedRecord {
     MiscTextRecord MiscText;
     SptOnlyDataRecord SptOnlyData;
     FontSettingsRecord FontSettings;
+    QBVendorNamesRecord QBVendorNames;
     // A read of sysdef.tvy or Localdef.tvy failed in this run: the cells in memory are not the files', and
     // neither file is written again.
     bool CellsRefused = false;

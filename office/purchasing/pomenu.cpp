@@ -149,13 +149,24 @@ struct PoMenuRun {
                 return ok && step([&] { screen.refresh(); });
             }
             case 7: {
+                // The selected order's rows as they stand when the user chooses to receive it: the receipt
+                // asks the store again, inside its transaction, whether another office received it since.
+                const std::string chosen = st.FormArgs.PONumber;
+                std::optional<std::string> seen;
+                if (!chosen.empty()) {
+                    try {
+                        seen = OrderRowsSeen(st, chosen);
+                    } catch (const rt::RuntimeError&) {
+                    }
+                }
                 st.FormArgs.ModeWord = 0;
                 screen.ShowMerch();
                 if (st.FormArgs.PONumber.empty() || st.FormArgs.ModeWord != 1) return false;
                 q.WherePart = WhereNumber(" where ", st.FormArgs.PONumber);
                 q.OrderPart.clear();
                 if (!step([&] { screen.reselect(); })) return false;
-                const ReceiptResult r = UpdateInventory(st);
+                const ReceiptResult r =
+                    UpdateInventory(st, seen && st.FormArgs.PONumber == chosen ? &*seen : nullptr);
                 if (r.succeeded)
                     ui::MsgBox("Inventory Updating Completed.\rNumber of Items Updated: " + rt::Str(r.itemsupdated),
                                ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));

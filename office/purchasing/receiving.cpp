@@ -1,6 +1,8 @@
 #include "office/purchasing/receiving.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "common/boxstyles.h"
 #include "common/enums.h"
@@ -24,7 +26,35 @@ db::Recordset OrderRows(db::Database& po, const std::string& number) {
     return po.OpenRecordset("SELECT * FROM [PO] WHERE [PO Number] = ?", {db::Variant(number)}, db::dbOpenDynaset);
 }
 
+// The rows of an order on an open PO database, as OrderRowsSeen gives them.
+std::string RowsOf(db::Database& po, const std::string& number) {
+    std::vector<std::string> rows;
+    po.ForEachRow("SELECT [Product Code], [Quantity Ordered], [Quantity Received], [Cost Per Item] FROM [PO] "
+                  "WHERE [PO Number] = ?",
+                  {db::Variant(number)}, [&](const db::QueryRow& r) {
+                      std::string line = suite::NullToText(r[0]);
+                      for (int i = 1; i <= 3; ++i) line += "\t" + ZeroIfNull(r[i]).toString();
+                      rows.push_back(std::move(line));
+                  });
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (const std::string& r : rows) out += r + "\n";
+    return out;
+}
+
 }  // namespace
+
+std::string OrderRowsSeen(OfficeState& st, const std::string& number) {
+    db::Database po = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::PO));
+    try {
+        std::string rows = RowsOf(po, number);
+        po.Close();
+        return rows;
+    } catch (...) {
+        po.Close();
+        throw;
+    }
+}
 
 Money WeightedAverageCost(Money s, Money base, Money r, Money cost) {
     const Money units = s + r;
@@ -79,7 +109,7 @@ DueInResult UpdateDueIn(OfficeState& st, const std::string& number) {
     return result;
 }
 
-ReceiptResult UpdateInventory(OfficeState& st) {
+ReceiptResult UpdateInventory(OfficeState& st, const std::string* seen) {
     ReceiptResult result;
     const std::string number = st.FormArgs.PONumber;
     const bool backOrdered = st.FormArgs.DueInMode == 1;
@@ -160,6 +190,15 @@ ReceiptResult UpdateInventory(OfficeState& st) {
         },
         [&] {
             result.itemsupdated = 0;
+            // The order as the user chose it, asked again of the store as it stands: another office may
+            // have received it meanwhile.
+            if (seen && RowsOf(po, number) != *seen) {
+                notes.Keep({"Purchase Order " + number +
+                                " was received, changed or deleted at another station after it was chosen for "
+                                "receiving.  Nothing was received; look at the order again.",
+                            suite::box::kNotice, form.title, false, false});
+                return false;
+            }
             rows = OrderRows(po, number);
             // An order without rows has no first row to receive (error 3021).
             rows.MoveFirst();

@@ -31,8 +31,15 @@ struct ReceiptResult {
 };
 // UpdateInventory: receives order FormArgs.PONumber under FormArgs.DueInMode (1 back-ordered, 0 not)
 // and FormArgs.CostMode (non-zero: the costs updated). The product changes, the rows cut down or
-// deleted and (not back-ordered) the order's deletion form one transaction.
-ReceiptResult UpdateInventory(OfficeState& st);
+// deleted and (not back-ordered) the order's deletion form one transaction. With `seen` (the order's
+// rows as OrderRowsSeen read them when the user chose to receive it), the rows are read again inside
+// that transaction: an order received, changed or deleted at another office since is told and nothing is
+// received ("Purchase Order … was received, changed or deleted at another station …").
+ReceiptResult UpdateInventory(OfficeState& st, const std::string* seen = nullptr);
+
+// The rows of order `number` as they stand (product, quantities ordered and received, cost; in no
+// particular order), to be handed to UpdateInventory. Errors thrown.
+std::string OrderRowsSeen(OfficeState& st, const std::string& number);
 
 // The weighted average cost of stock `s` at `base` and `r` received at `cost`, to the cent, half a cent
 // upwards. Error 11 when s + r is 0.

@@ -125,13 +125,34 @@ std::string CutStoreText(int line, const std::string& text) {
     return CutLine(text, line == 5 || line == 6 ? kInvoiceLineLength : kHeadingLength);
 }
 
-bool InInvoiceLines(OfficeState& st, int16_t mode) {
+bool InInvoiceLines(OfficeState& st, int16_t mode, const std::array<std::string, 10>* shown) {
     if (mode == 0) return suite::InInvoiceLines(st, OfficeRetryLimits(st), true);
     const std::string path = suite::DataFilePath(st, suite::fn::Captions);
     ui::Hourglass busy;
     try {
         const auto outcome = suite::RetryFileStatement(st, OfficeRetryLimits(st), "  (Sub: InInvoiceLines)", [&] {
-            suite::WriteCaptionsFile(path, st.Settings.Captions);
+            std::array<std::string, 10> lines = st.Settings.Captions;
+            if (shown) {
+                // The file as it stands; a line it lacks (a missing or short file) is written as the window has it.
+                files::FileTable t;
+                const int n = 1;
+                try {
+                    files::OpenOptions o;
+                    o.share = files::Share::Exclusive;
+                    t.Open(path, files::Mode::Input, n, o);
+                    for (size_t i = 1; i <= 9 && !t.Eof(n); ++i) {
+                        const std::string onDisk = t.LineInput(n);
+                        if (lines[i] == (*shown)[i]) lines[i] = onDisk;
+                    }
+                    t.Close(n);
+                } catch (const rt::RuntimeError& e) {
+                    t.CloseAll();
+                    if (e.number() == rt::err::kPermissionDenied) throw;  // held: retried
+                    if (e.number() != rt::err::kFileNotFound) throw;
+                }
+            }
+            suite::WriteCaptionsFile(path, lines);
+            st.Settings.Captions = lines;
         });
         return outcome == suite::RetryOutcome::Done;
     } catch (const rt::RuntimeError& e) {
@@ -164,10 +185,13 @@ bool SaveReceiptPreferences(OfficeState& st, int cutRow, int driverRow) {
     StoreCutRow(s.EditCells, cutRow);
     StoreDriverRow(s.EditCells, driverRow);
     for (size_t n = kFirstReceiptCell; n <= kLastReceiptCell; ++n) s.Cells[n] = s.EditCells[n];
+    const std::array<std::string, 10> shown = s.Captions;
     for (size_t i = 1; i <= 9; ++i) s.Captions[i] = s.EditCaptions[i];
     const bool cells = GetSystemDefaults(st, 1);
-    // The captions are written whatever became of the cells.
-    const bool captions = InInvoiceLines(st, 1);
+    // The captions are written whatever became of the cells; only those changed here go over the file.
+    const bool captions = InInvoiceLines(st, 1, &shown);
+    // Not saved: the captions stay as read, and the next OK writes the changes again.
+    if (!captions) s.Captions = shown;
     return cells && captions;
 }
 

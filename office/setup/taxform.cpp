@@ -206,9 +206,10 @@ bool TaxForm::inandout(int inorout) {
         if (office::ReadTaxSetup(st_, tax) == office::TaxFileOutcome::Cancelled) return false;
         read_ = tax;
         setView(office::ViewOfTaxes(tax));
+        shown_ = office::TaxesOfView(view(), read_);
         return true;
     }
-    return office::WriteTaxSetup(st_, office::TaxesOfView(view(), read_)) == office::TaxFileOutcome::Done;
+    return office::WriteTaxSetup(st_, office::TaxesOfView(view(), read_), &shown_) == office::TaxFileOutcome::Done;
 }
 
 void TaxForm::enabletab() {

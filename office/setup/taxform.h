@@ -56,4 +56,6 @@ private:
 
     OfficeState& st_;
     TaxTableRecord read_;  // the items as read: a box left as it showed them writes them back unrounded
+    // The items as the window showed them once loaded: OK writes only what differs from them.
+    TaxTableRecord shown_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <cfloat>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -226,10 +227,67 @@ TaxFileOutcome ReadTaxSetup(OfficeState& st, TaxTableRecord& tax) {
     return TaxFileOutcome::Partly;
 }
 
-TaxFileOutcome WriteTaxSetup(OfficeState& st, const TaxTableRecord& tax) {
+namespace {
+
+// The items of `now` that differ from `shown` put over `onDisk`.
+TaxTableRecord MergedTaxes(const TaxTableRecord& shown, const TaxTableRecord& now, TaxTableRecord onDisk) {
+    const auto merge = [](const auto& was, const auto& is, auto& disk) {
+        if (!(is == was)) disk = is;
+    };
+    merge(shown.Rate1, now.Rate1, onDisk.Rate1);
+    merge(shown.Rate2, now.Rate2, onDisk.Rate2);
+    merge(shown.Rate3, now.Rate3, onDisk.Rate3);
+    merge(shown.Rounding1, now.Rounding1, onDisk.Rounding1);
+    merge(shown.Rounding2, now.Rounding2, onDisk.Rounding2);
+    merge(shown.Rounding3, now.Rounding3, onDisk.Rounding3);
+    merge(shown.Method2, now.Method2, onDisk.Method2);
+    merge(shown.Method3, now.Method3, onDisk.Method3);
+    merge(shown.Name1, now.Name1, onDisk.Name1);
+    merge(shown.Name2, now.Name2, onDisk.Name2);
+    merge(shown.Name3, now.Name3, onDisk.Name3);
+    merge(shown.Limit1, now.Limit1, onDisk.Limit1);
+    merge(shown.Limit2, now.Limit2, onDisk.Limit2);
+    merge(shown.Limit3, now.Limit3, onDisk.Limit3);
+    merge(shown.DiscountTaxSet, now.DiscountTaxSet, onDisk.DiscountTaxSet);
+    merge(shown.On1, now.On1, onDisk.On1);
+    merge(shown.On2, now.On2, onDisk.On2);
+    merge(shown.On3, now.On3, onDisk.On3);
+    return onDisk;
+}
+
+// The file's items as it holds them now; none when it does not read whole or holds a position its list
+// lacks.
+std::optional<TaxTableRecord> TaxesOnDisk(const std::string& path) {
+    files::FileTable f;
+    const int n = 1;
+    TaxTableRecord read = suite::DefaultTaxTable();
+    int itemsRead = 0;
+    try {
+        files::OpenOptions o;
+        o.share = files::Share::Exclusive;
+        f.Open(path, files::Mode::Input, n, o);
+        suite::ReadTaxItems(f, n, read, itemsRead);
+        f.Close(n);
+    } catch (const rt::RuntimeError& e) {
+        f.CloseAll();
+        if (e.number() == rt::err::kPermissionDenied) throw;  // held: the lock retry waits for it
+        return std::nullopt;
+    }
+    if (itemsRead < 18 || !DefaultOutOfList(read, itemsRead).empty()) return std::nullopt;
+    return read;
+}
+
+}  // namespace
+
+TaxFileOutcome WriteTaxSetup(OfficeState& st, const TaxTableRecord& tax, const TaxTableRecord* shown) {
     const std::string path = suite::DataFilePath(st, suite::fn::Tax);
     try {
-        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), kTag, [&] { suite::WriteTaxFile(path, tax); }) ==
+        const auto write = [&] {
+            // Read again as it stands: only what the user changed goes over it.
+            const std::optional<TaxTableRecord> disk = shown ? TaxesOnDisk(path) : std::nullopt;
+            suite::WriteTaxFile(path, disk ? MergedTaxes(*shown, tax, *disk) : tax);
+        };
+        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), kTag, write) ==
             suite::RetryOutcome::Cancelled)
             return TaxFileOutcome::Cancelled;
     } catch (const rt::RuntimeError& e) {

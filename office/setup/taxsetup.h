@@ -68,7 +68,10 @@ enum class TaxFileOutcome {
 // reported by its item's number and that item takes its default.
 TaxFileOutcome ReadTaxSetup(OfficeState& st, TaxTableRecord& tax);
 // Replaces tax.tvy whole with the 18 items (under the same lock retry); a failure is reported and the
-// file keeps what it held.
-TaxFileOutcome WriteTaxSetup(OfficeState& st, const TaxTableRecord& tax);
+// file keeps what it held. With `shown` (the items as the window showed them when it loaded), the file is
+// read again at that moment and only the items that differ from `shown` go over what it holds, so that a
+// change another station saved while the window was open stays; a file that does not read whole (or whose
+// list positions its lists lack) is replaced with `tax` whole.
+TaxFileOutcome WriteTaxSetup(OfficeState& st, const TaxTableRecord& tax, const TaxTableRecord* shown = nullptr);
 
 }  // namespace office

@@ -53,7 +53,10 @@
 // and an idle one never blocks another station. A row's place kept across time (the current row, a
 // bookmark) names the row by its row id and its key (the table's primary key, else its first unique
 // index): once the table was replaced under it (TableReplacement), Edit, Update, Delete and a bookmark
-// find the row again by its key, or fail with 3167 when no row has it; never another row.
+// find the row again by its key, or fail with 3167 when no row has it; never another row. A row of a table
+// without such a key (or whose key holds a Null) is named by its row id and the values held for it (read,
+// or last written, here; a bookmark carries their print): Edit, Update and Delete write the row of the
+// row id only where it still holds them as the write finds it, and fail with 3167 otherwise.
 //
 // Errors: rt::RuntimeError with the engine's numbers (db_errors.h).
 // Making databases: create.h. Copying, measuring, listing, deleting database files: dbfiles.h.

@@ -110,6 +110,10 @@ public:
     // The bytes of a text or binary value of the current row (0 for any other kind).
     virtual int64_t columnBytes(int i) const = 0;
     virtual Variant column(int i, std::optional<FieldType> as) const = 0;
+    // The value of a column as the engine holds it: bound again by its own kind (bind without a type), it
+    // compares equal to the stored value, where column() may read it as something else (a text in another
+    // code page, a date or a Yes/No held in another form). By default the value as its field's type reads it.
+    virtual Variant columnStored(int i, std::optional<FieldType> as) const { return column(i, as); }
     // True when running it changes nothing.
     virtual bool readOnly() const = 0;
     // A result column's name and, when it is a table's column as it stands, where it comes from.
@@ -158,6 +162,16 @@ struct FileTable {
 };
 using FileCatalog = std::map<std::string, FileTable, ILess>;
 
+// What a position, a count or the marks of an order were read against: the connection's own changes,
+// and the store's version as the reads on the connection saw it, which another connection's commit moves
+// (another station's insert or delete shifts every position after it). A stamp taken after a read is never
+// newer than the rows that read gave, so a stamp that still holds vouches for them.
+struct ChangeStamp {
+    int64_t own = -1;
+    uint64_t others = 0;
+    bool operator==(const ChangeStamp&) const = default;
+};
+
 // ---- connection ----------------------------------------------------------------------------------------
 // A connection of an engine to a store or a standalone file. It outlives the databases opened on it: a
 // workspace keeps it idle (no statement running, so no lock held) for the next open of the same store.
@@ -184,6 +198,16 @@ public:
     virtual int64_t lastInsertRowid() const = 0;
     virtual int64_t changes() const = 0;
     virtual int64_t totalChanges() const = 0;
+    // The version of the store holding `schema` as this connection's reads last saw it, without a
+    // statement: another connection's commit moves it at the next read here. 0 where the engine cannot tell.
+    virtual uint64_t versionSeen(const std::string& /*schema*/) { return 0; }
+    // The same once the store is looked at as it stands now (one small read).
+    virtual uint64_t versionNow(const std::string& schema) { return versionSeen(schema); }
+    ChangeStamp stampSeen(const std::string& schema) { return ChangeStamp{totalChanges(), versionSeen(schema)}; }
+    ChangeStamp stampNow(const std::string& schema) {
+        const uint64_t v = versionNow(schema);
+        return ChangeStamp{totalChanges(), v};
+    }
     // The file or store that holds `schema`, for messages.
     virtual const std::string& fileOf(std::string_view schema) const = 0;
     // The schema that holds this database (taking it in when needed); empty when it cannot be taken in

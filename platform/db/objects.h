@@ -37,9 +37,8 @@ std::string OrderConditionByIndex(const std::vector<KeyComp>& comps, bool forwar
 // its count): the key and row id of every `every`-th row from the first, so that a position far from any
 // known one is reached by key from the mark before it and a read of fewer than `every` rows after it,
 // not by counting every row before it. They serve while the recordset keeps the order they were made for
-// and its connection made no change since `changes`; rows another station adds or deletes meanwhile move
-// the positions a little, as they do the count, while the rows read from a mark are always the order's
-// own rows one after another.
+// and the store is as `changes` found it: no change on the recordset's connection and no commit of
+// another station since (whose added or deleted rows move the positions).
 struct PositionMarks {
     struct Mark {
         std::vector<Variant> key;
@@ -47,7 +46,7 @@ struct PositionMarks {
     };
     std::mutex mutex;
     int64_t every = 0;
-    int64_t changes = -1;
+    ChangeStamp changes;
     std::vector<Mark> marks;  // marks[i]: the row at position i * every, as far as they were made
 };
 
@@ -262,6 +261,28 @@ public:
     }
     // The key of a row whose fields hold `values` (the columns read after the fields as the current row's).
     std::vector<Variant> identityOf(const std::vector<Variant>& values) const;
+    // A row of a table without a key of its own, or whose key holds a Null (which names no one row), is
+    // named by its row id alone, and a row id names another row once its row was deleted and the number
+    // given again (SQLite gives the greatest one again). An edit or a delete through its position writes
+    // the row of that row id only where it still holds the values this recordset read or last wrote for
+    // it, as the write itself finds it; else the record was deleted or changed elsewhere (3167), and
+    // nothing is written.
+    bool namedByValues() const;
+    // The print (KeyPrint) of the values this recordset holds for the current row: its values as read,
+    // or, landed on from a bookmark whose row held other values when the bookmark was taken (the values
+    // its holder read), those (`heldPrint`, kNoPrint otherwise: any read of a row puts it back).
+    uint64_t heldPrint = 0;
+    uint64_t heldValues() const;
+    // The current row's values read again (`now`) with their stored forms (Stmt::columnStored), without
+    // making them current; false when no row has its row id.
+    bool readStored(std::vector<Variant>& now, std::vector<Variant>& stored);
+    // `where` and its values matching a row that holds the stored values `stored`.
+    std::string storedCondition(const std::vector<Variant>& stored,
+                                std::vector<std::pair<Variant, std::optional<FieldType>>>& params) const;
+    // The record `before` (whose held print was `held`) as deleted, and 3167.
+    [[noreturn]] void lostRow(const std::vector<Variant>& before, uint64_t held);
+    void updateByValues(const std::string& shape, const std::vector<size_t>& cols);
+    void removeByValues();
     // `where` and its values matching the rows of a key.
     std::string identityCondition(const std::vector<Variant>& id,
                                   std::vector<std::pair<Variant, std::optional<FieldType>>>& params) const;
@@ -286,16 +307,17 @@ public:
     static constexpr int kOrderPageRows = 64;
     void setOrder(std::string_view field, bool descending);
     // Table-type: the position of the current row in the recordset's order when a move made it known
-    // (the first row, a position set, steps from one), while no change was made on the connection since
-    // (knownChanges); -1 when it is not known. A position set near it is reached by key from the row.
+    // (the first row, a position set, steps from one), while the store is as knownChanges found it (no
+    // change here, no commit of another station); -1 when it is not known. A position set near it is
+    // reached by key from the row.
     int64_t knownPos = -1;
-    int64_t knownChanges = -1;
+    ChangeStamp knownChanges;
     static constexpr int64_t kStepsToAPosition = 200;
     // Table-type: the count its last RecordCount gave, with the connection's changes then: a table whose
     // row ids run without a gap from the least to the greatest (as many as that count) has the row of
     // position p at the least row id plus p.
     int64_t countSeen = -1;
-    int64_t countChanges = -1;
+    ChangeStamp countChanges;
     // Table-type: marks of positions in the order, while they are being made and after (RowCount); none
     // for an order without an index, or once the order changed.
     std::shared_ptr<PositionMarks> marks;
@@ -404,13 +426,15 @@ public:
     // (rowOwed).
     bool fetchOwed(const std::string& where, const std::vector<std::pair<Variant, std::optional<FieldType>>>& params);
     bool stepFrom(bool forward);
-    void notePosition(int64_t p);
+    // The position of the row just read, against the store as that read saw it; `carried`: stepped from
+    // a known one, against what that one was read against.
+    void notePosition(int64_t p, const ChangeStamp* carried = nullptr);
     // setAbsolutePosition's ways to a position without counting rows up to it: steps by key from the
     // known position near it, and the row id of a table whose row ids have no gap. False where neither
     // serves.
-    bool stepToPosition(int64_t p);
+    bool stepToPosition(int64_t p, const ChangeStamp& now);
     // Position p read by key from the last mark at or before it, and the rows after the mark up to it.
-    bool rowOfMark(int64_t p);
+    bool rowOfMark(int64_t p, const ChangeStamp& now);
     // Table-type in the order of a field: a row whose field an edit here changed keeps, for the next
     // move from it, the place where it was come to (stepKey), and is passed over where it now stands by
     // the moves after it, until a move that does not go from row to row (forgetWalk).
@@ -427,10 +451,10 @@ public:
     std::string plainSearch(std::string_view criteria, const std::vector<Variant>& values,
                             std::vector<std::pair<Variant, std::optional<FieldType>>>& params, std::string& where);
     void updateRow();
-    bool rowOfPosition(int64_t p);
+    bool rowOfPosition(int64_t p, const ChangeStamp& now);
     // The least row id of a table-type recordset's table whose row ids have no gap (as many as the count
-    // seen last, with no change here since); none otherwise.
-    std::optional<int64_t> gaplessFrom();
+    // seen last, the store still as `now` finds it); none otherwise.
+    std::optional<int64_t> gaplessFrom(const ChangeStamp& now);
     void loadRow(Stmt& st, int firstColumn);
     void readRowid(int64_t rid);
     void needRow() const;

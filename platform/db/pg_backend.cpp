@@ -514,6 +514,16 @@ public:
     int64_t lastInsertRowid() const override { return lastInsert_; }
     int64_t changes() const override { return changes_; }
     int64_t totalChanges() const override { return total_; }
+    // The server's snapshot as last asked here: any commit of another session moves it. Not asked with every
+    // read: one taken after a read may be older than the rows it gave, which only makes a position read
+    // again once more.
+    uint64_t versionSeen(const std::string&) override { return snapshotSeen_; }
+    uint64_t versionNow(const std::string&) override {
+        PgResult r = run("SELECT pg_current_snapshot()::text");
+        const std::string snapshot = PQgetisnull(r.get(), 0, 0) ? "" : PQgetvalue(r.get(), 0, 0);
+        snapshotSeen_ = std::hash<std::string>{}(snapshot) | 1;
+        return snapshotSeen_;
+    }
     const std::string& fileOf(std::string_view) const override { return path_; }
     std::string acquire(const std::string& path) override {
         if (path != path_) return {};
@@ -707,6 +717,7 @@ private:
     }
     int users_ = 0;
     int64_t lastInsert_ = 0, changes_ = 0, total_ = 0;
+    uint64_t snapshotSeen_ = 0;  // versionSeen: the last snapshot asked for, hashed (never 0 once asked)
     int statements_ = 0;
     std::string schema_;
     Oid citext_ = kOidText;

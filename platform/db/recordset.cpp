@@ -794,6 +794,7 @@ void RecordsetImpl::landOnRow() {
     bof = eof = false;
     deleted = false;
     gone = false;
+    heldPrint = kNoPrint;
 }
 
 bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool reverse, int64_t offset, bool keep,
@@ -1001,7 +1002,10 @@ void RecordsetImpl::readAgain(const std::vector<Variant>& id) {
 
 bool RecordsetImpl::fetchStep(bool forward) {
     // The position a step from a known one comes to.
-    const int64_t from = knownPos >= 0 && knownChanges == db->conn->totalChanges() && !deleted ? knownPos : -1;
+    // Carried from the known position with what it was read against (no look at the store here: a commit
+    // of another station meanwhile makes the carried position give way at its next use).
+    const int64_t from = knownPos >= 0 && knownChanges.own == db->conn->totalChanges() && !deleted ? knownPos : -1;
+    const ChangeStamp carried = knownChanges;
     bool stepped = stepFrom(forward);
     stepKeyRow.reset();
     // A row whose place in the order an edit here moved is not come to again.
@@ -1010,7 +1014,7 @@ bool RecordsetImpl::fetchStep(bool forward) {
         skipped = true;
         stepped = stepFrom(forward);
     }
-    if (stepped && from >= 0 && !skipped && movedRows.empty()) notePosition(forward ? from + 1 : from - 1);
+    if (stepped && from >= 0 && !skipped && movedRows.empty()) notePosition(forward ? from + 1 : from - 1, &carried);
     return stepped;
 }
 
@@ -1062,9 +1066,9 @@ bool RecordsetImpl::stepFrom(bool forward) {
     return fetch(where, params, !forward, 0, true, true);
 }
 
-void RecordsetImpl::notePosition(int64_t p) {
+void RecordsetImpl::notePosition(int64_t p, const ChangeStamp* carried) {
     knownPos = p;
-    knownChanges = db->conn->totalChanges();
+    knownChanges = carried ? *carried : db->conn->stampSeen(db->schema);
 }
 
 void RecordsetImpl::readRowid(int64_t rid) {
@@ -1224,7 +1228,12 @@ void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals, 
         // (one row read at a time): a seek often asks no more than whether a row has the key. A caller
         // that reads the row at once has it read in the same statement: a read of the store of its own
         // costs more than the values (its locks and checks of the file).
-        found = db->conn->pageRows() == 1 && !withRow ? fetchOwed(where, params) : fetch(where, params, false);
+        // A row named by its row id alone (namedByValues) is read with the seek: read later, its row id
+        // might name another row by then.
+        found = db->conn->pageRows() == 1 && !withRow && !idColumns.empty() ? fetchOwed(where, params)
+                                                                            : fetch(where, params, false);
+        if (found && rowOwed && std::any_of(owedId.begin(), owedId.end(), [](const Variant& v) { return v.IsNull(); }))
+            payRow();
     } else if (o == ">=" || o == ">" || o == "<=" || o == "<") {
         bool forward = o[0] == '>';
         bool inclusive = o.size() == 2;
@@ -1421,7 +1430,7 @@ int64_t RecordsetImpl::recordCount() {
     int64_t n = st.columnInt(0);
     st.reset();
     countSeen = n;
-    countChanges = db->conn->totalChanges();
+    countChanges = db->conn->stampSeen(db->schema);
     return n;
 }
 
@@ -1429,9 +1438,11 @@ int64_t RecordsetImpl::absolutePosition() {
     checkOpen();
     if (!onRow()) return -1;
     if (type != dbOpenTable) return int64_t(pos);
-    if (knownPos >= 0 && knownChanges == db->conn->totalChanges() && !deleted) return knownPos;
+    // Another station's commit since a position was known moves it: the store is looked at first.
+    const ChangeStamp now = db->conn->stampNow(db->schema);
+    if (knownPos >= 0 && knownChanges == now && !deleted) return knownPos;
     if (keyFields.empty() && !deleted)
-        if (const std::optional<int64_t> least = gaplessFrom()) return rowid - *least;
+        if (const std::optional<int64_t> least = gaplessFrom(now)) return rowid - *least;
     const auto count = [&](const std::string& where, const Params& params) {
         Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table) + " WHERE " + where);
         Resetting done(st);
@@ -1455,8 +1466,8 @@ int64_t RecordsetImpl::absolutePosition() {
     return count(where, params);
 }
 
-std::optional<int64_t> RecordsetImpl::gaplessFrom() {
-    if (countSeen <= 0 || countChanges != db->conn->totalChanges()) return std::nullopt;
+std::optional<int64_t> RecordsetImpl::gaplessFrom(const ChangeStamp& now) {
+    if (countSeen <= 0 || countChanges != now) return std::nullopt;
     Stmt& ends = prepared("ends", [&] {
         return "SELECT (SELECT min(rowid) FROM " + db->qualified(table) + "), (SELECT max(rowid) FROM " +
                db->qualified(table) + ")";
@@ -1475,7 +1486,8 @@ void RecordsetImpl::setAbsolutePosition(int64_t p) {
     if (p < 0) Fail(err::kInvalidArgument);
     if (type == dbOpenTable) {
         if (!movedRows.empty()) forgetWalk(), knownPos = -1;
-        if (stepToPosition(p) || rowOfPosition(p) || rowOfMark(p)) return;
+        const ChangeStamp now = db->conn->stampNow(db->schema);
+        if (stepToPosition(p, now) || rowOfPosition(p, now) || rowOfMark(p, now)) return;
         // Counted from the first row: the rows read after it are one page when the order has no index.
         if (!fetch("", {}, false, p, true, readAhead > 1)) Fail(err::kInvalidArgument);
         notePosition(p);
@@ -1485,8 +1497,8 @@ void RecordsetImpl::setAbsolutePosition(int64_t p) {
     LandAt(*this, size_t(p));
 }
 
-bool RecordsetImpl::stepToPosition(int64_t p) {
-    if (knownPos < 0 || knownChanges != db->conn->totalChanges() || !onRow() || deleted) return false;
+bool RecordsetImpl::stepToPosition(int64_t p, const ChangeStamp& now) {
+    if (knownPos < 0 || knownChanges != now || !onRow() || deleted) return false;
     const int64_t distance = p - knownPos;
     if (distance > kStepsToAPosition || distance < -kStepsToAPosition) return false;
     if (distance == 0) {
@@ -1501,9 +1513,9 @@ bool RecordsetImpl::stepToPosition(int64_t p) {
     return true;
 }
 
-bool RecordsetImpl::rowOfPosition(int64_t p) {
+bool RecordsetImpl::rowOfPosition(int64_t p, const ChangeStamp& now) {
     if (!keyFields.empty() || p >= countSeen) return false;
-    const std::optional<int64_t> least = gaplessFrom();
+    const std::optional<int64_t> least = gaplessFrom(now);
     if (!least) return false;
     Params params;
     params.emplace_back(Variant(static_cast<long long>(*least + p)), std::nullopt);
@@ -1518,7 +1530,7 @@ std::shared_ptr<PositionMarks> RecordsetImpl::startMarks(int64_t every, MarkQuer
     if (type != dbOpenTable || readAhead > 1 || every <= 0) return nullptr;
     marks = std::make_shared<PositionMarks>();
     marks->every = every;
-    marks->changes = db->conn->totalChanges();
+    marks->changes = db->conn->stampSeen(db->schema);
     query->comps.clear();
     query->columns.clear();
     for (size_t i = 0; i < keyFields.size(); ++i) {
@@ -1532,13 +1544,13 @@ std::shared_ptr<PositionMarks> RecordsetImpl::startMarks(int64_t every, MarkQuer
     return marks;
 }
 
-bool RecordsetImpl::rowOfMark(int64_t p) {
+bool RecordsetImpl::rowOfMark(int64_t p, const ChangeStamp& now) {
     if (!marks) return false;
     PositionMarks::Mark mark;
     int64_t skip = 0;
     {
         std::lock_guard<std::mutex> g(marks->mutex);
-        if (marks->changes != db->conn->totalChanges() || marks->marks.size() < 2) return false;
+        if (marks->changes != now || marks->marks.size() < 2) return false;
         const size_t at = std::min(size_t(p / marks->every), marks->marks.size() - 1);
         if (at == 0) return false;
         mark = marks->marks[at];
@@ -1558,8 +1570,15 @@ bool RecordsetImpl::rowOfMark(int64_t p) {
 
 std::string RecordsetImpl::bookmark() const {
     needRow();
-    if (keyed) return std::to_string(rowid) + KeyMark(identity());
-    return "#" + std::to_string(pos);
+    if (!keyed) return "#" + std::to_string(pos);
+    std::string mark = std::to_string(rowid);
+    // A row named by its row id alone: the print of the values held for it after the row id.
+    if (namedByValues()) {
+        char print[24];
+        std::snprintf(print, sizeof print, "~%016llx", static_cast<unsigned long long>(heldValues()));
+        mark += print;
+    }
+    return mark + KeyMark(identity());
 }
 
 void RecordsetImpl::gotoBookmark(const std::string& b) {
@@ -1576,6 +1595,20 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
         return;
     }
     long long rid = std::strtoll(b.c_str(), &end, 10);
+    // The print of the values its holder held for a row named by its row id alone: the row landed on is
+    // held as having those values (a write from it then finds whether it still has them).
+    uint64_t valuesPrint = kNoPrint;
+    if (*end == '~') {
+        const std::string_view hex(end + 1, std::min<size_t>(16, std::strlen(end + 1)));
+        if (hex.size() != 16 || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            Fail(err::kInvalidBookmark);
+        valuesPrint = std::strtoull(std::string(hex).c_str(), nullptr, 16);
+        end += 17;
+    }
+    const auto holdValues = [&] {
+        if (valuesPrint != kNoPrint && onRow() && !deleted && namedByValues() && KeyPrint(row) != valuesPrint)
+            heldPrint = valuesPrint;
+    };
     std::optional<std::vector<Variant>> id;
     if (*end) {
         id = ReadKeyMark(std::string_view(end));
@@ -1606,11 +1639,11 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
                 eof = wasEof;
                 Fail(err::kRecordDeleted);
             }
-            return;
+            return holdValues();
         }
         if (!found) Fail(err::kRecordDeleted);
         landOnRow();
-        return;
+        return holdValues();
     }
     // Its place in the list: the row id with the print of the bookmark's key, or (its row found again by
     // its key since) that print alone.
@@ -1624,6 +1657,7 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
     const std::vector<Variant> before = row;
     LandAt(*this, at);
     if (id && (deleted || identity() != *id)) findAgain(*id, before);
+    holdValues();
 }
 
 void RecordsetImpl::requery() {
@@ -1680,6 +1714,7 @@ void RecordsetImpl::takeQuery(RecordsetImpl& from) {
     pos = from.pos;
     readIn = from.readIn;
     readChanges = from.readChanges;
+    heldPrint = from.heldPrint;
     page.clear();
     editMode = dbEditNone;
 }
@@ -1727,11 +1762,16 @@ void RecordsetImpl::edit() {
     checkOpen();
     if (!updatable) Fail(err::kReadOnly);
     needRow();
+    const bool byValues = namedByValues();
+    const uint64_t held = byValues ? heldValues() : kNoPrint;
+    const std::vector<Variant> before = byValues ? row : std::vector<Variant>();
     // As it stands now, not as it was read; a row read while this transaction holds the store's write
     // lock, with no change here since, stands as it was read. Its row id naming a row of another key
-    // (the table replaced meanwhile), the row is found again by its key.
+    // (the table replaced meanwhile), the row is found again by its key; a row named by its row id alone
+    // must still hold the values held for it.
     if (!readAsItStands()) readAgain(identity());
     if (deleted) Fail(err::kRecordDeleted);
+    if (byValues && KeyPrint(row) != held) lostRow(before, held);
     buffer = row;
     dirty.assign(fields.size(), false);
     editMode = dbEditInProgress;
@@ -1802,6 +1842,16 @@ void RecordsetImpl::updateRow() {
     const std::vector<Variant> written = identityOf(buffer);
     if (idColumns.empty()) lastModifiedKey.reset();
     else lastModifiedKey = written;
+    if (namedByValues()) {
+        if (cols.empty()) {
+            // Nothing written: the row stays held as it was read.
+            lastModified = rowid;
+            hasLastModified = true;
+            editMode = dbEditNone;
+            return;
+        }
+        if (!readAsItStands()) return updateByValues(shape, cols);
+    }
     if (!cols.empty()) {
         // Where the engine can, the row comes back as it was stored in the same statement: the fields
         // written, where the row was read as it stands (below), else the whole row.
@@ -1920,6 +1970,136 @@ void RecordsetImpl::updateStanding(const std::string& shape, const std::function
     landOnRow();
 }
 
+// ---- rows named by their row id alone -------------------------------------------------------------------
+
+bool RecordsetImpl::namedByValues() const {
+    if (!keyed) return false;
+    if (idColumns.empty()) return true;
+    const std::vector<Variant> id = identity();
+    return std::any_of(id.begin(), id.end(), [](const Variant& v) { return v.IsNull(); });
+}
+
+uint64_t RecordsetImpl::heldValues() const {
+    payRow();
+    return heldPrint != kNoPrint ? heldPrint : KeyPrint(row);
+}
+
+bool RecordsetImpl::readStored(std::vector<Variant>& now, std::vector<Variant>& stored) {
+    Stmt& st = prepared("rowid", [&] {
+        return "SELECT " + columnList() + " FROM " + db->qualified(table) + " WHERE rowid = ?";
+    });
+    st.bindInt(1, rowid);
+    Resetting done(st);
+    if (!db->step(st)) return false;
+    now.assign(fields.size(), Variant());
+    stored.assign(fields.size(), Variant());
+    // The stored form first: a value read as another kind is converted where it lies.
+    for (size_t i = 0; i < fields.size(); ++i) {
+        stored[i] = st.columnStored(int(i) + 1, fields[i].type);
+        now[i] = st.column(int(i) + 1, fields[i].type);
+    }
+    return true;
+}
+
+std::string RecordsetImpl::storedCondition(const std::vector<Variant>& stored, Params& params) const {
+    std::string out;
+    for (size_t i = 0; i < fields.size() && i < stored.size(); ++i) {
+        if (fields[i].column.empty()) continue;
+        if (!out.empty()) out += " AND ";
+        Compare(out, params, Quote(fields[i].column), false, stored[i], std::nullopt, '=');
+    }
+    return out;
+}
+
+void RecordsetImpl::lostRow(const std::vector<Variant>& before, uint64_t held) {
+    page.clear();
+    row = before;
+    deleted = true;
+    heldPrint = held == KeyPrint(before) ? kNoPrint : held;
+    Fail(err::kRecordDeleted);
+}
+
+// Which of the stored values are Null: the shape of storedCondition's text.
+static std::string NullsOf(const std::vector<Variant>& stored) {
+    std::string out;
+    for (const Variant& v : stored) out += v.IsNull() ? 'N' : 'V';
+    return out;
+}
+
+// Outside the transaction that read the row (where another station may have written it since): the row as
+// it stands holds the values held for it, and the UPDATE writes it only where it still holds them as it
+// was just read, in its own statement.
+void RecordsetImpl::updateByValues(const std::string& shape, const std::vector<size_t>& cols) {
+    const std::vector<Variant> before = row;
+    const uint64_t held = heldValues();
+    std::vector<Variant> now, stored;
+    if (!readStored(now, stored) || KeyPrint(now) != held) lostRow(before, held);
+    Params match;
+    const std::string where = storedCondition(stored, match);
+    const bool returning = db->conn->updateReturnsRows();
+    Stmt& st = prepared("update values " + shape + NullsOf(stored), [&] {
+        std::string text = "UPDATE " + db->qualified(table) + " SET ";
+        for (size_t k = 0; k < cols.size(); ++k) text += (k ? ", " : "") + Quote(fields[cols[k]].column) + " = ?";
+        text += " WHERE rowid = ?";
+        if (!where.empty()) text += " AND " + where;
+        if (returning) text += " RETURNING " + columnList();
+        return text;
+    });
+    for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);
+    st.bindInt(int(cols.size()) + 1, rowid);
+    for (size_t i = 0; i < match.size(); ++i) st.bind(int(cols.size() + 2 + i), match[i].first, match[i].second);
+    {
+        Resetting done(st);
+        if (db->step(st, LockUse::Save) && returning) {
+            lastModified = rowid;
+            hasLastModified = true;
+            editMode = dbEditNone;
+            page.clear();
+            loadRow(st, 1);
+            noteRead();
+            landOnRow();
+            return;
+        }
+    }
+    if (db->conn->changes() == 0) lostRow(before, held);
+    lastModified = rowid;
+    hasLastModified = true;
+    editMode = dbEditNone;
+    // Read back as the store put it; still this record where every field not written holds what it held.
+    std::vector<Variant> expected = before;
+    for (size_t c : cols) expected[c] = buffer[c];
+    readRowid(rowid);
+    for (size_t i = 0; i < fields.size() && !deleted; ++i)
+        if (std::find(cols.begin(), cols.end(), i) == cols.end() && !(row[i] == now[i])) deleted = true;
+    if (deleted) row = std::move(expected);
+}
+
+void RecordsetImpl::removeByValues() {
+    const std::vector<Variant> before = row;
+    const uint64_t held = heldValues();
+    Params match;
+    std::string where, shape = "standing";
+    if (readAsItStands()) {
+        // Read in the transaction that holds the store's write lock, with no change here since.
+        if (KeyPrint(row) != held) lostRow(before, held);
+    } else {
+        std::vector<Variant> now, stored;
+        if (!readStored(now, stored) || KeyPrint(now) != held) lostRow(before, held);
+        where = storedCondition(stored, match);
+        shape = NullsOf(stored);
+    }
+    Stmt& st = prepared("delete values " + shape, [&] {
+        return "DELETE FROM " + db->qualified(table) + " WHERE rowid = ?" + (where.empty() ? "" : " AND " + where);
+    });
+    st.bindInt(1, rowid);
+    for (size_t i = 0; i < match.size(); ++i) st.bind(int(i) + 2, match[i].first, match[i].second);
+    {
+        Resetting done(st);
+        db->step(st, LockUse::Save);
+    }
+    if (db->conn->changes() == 0) lostRow(before, held);
+}
+
 void RecordsetImpl::cancelUpdate() {
     checkOpen();
     if (editMode == dbEditNone) Fail(err::kUpdateWithoutEdit);
@@ -1931,8 +2111,10 @@ void RecordsetImpl::remove() {
     if (!updatable) Fail(err::kReadOnly);
     needRow();
     editMode = dbEditNone;
+    const bool byValues = namedByValues();
+    if (byValues) removeByValues();
     // Only where the row still has its key (see update); found again by it when its row id names another.
-    for (bool again = false;; again = true) {
+    for (bool again = false; !byValues; again = true) {
         Params idParams;
         const std::string idWhere = idColumns.empty() ? std::string() : identityCondition(identity(), idParams);
         Stmt& st = prepared("delete" + idWhere, [&] {

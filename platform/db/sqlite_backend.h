@@ -39,6 +39,8 @@ public:
     std::string columnText(int i) const override;
     int64_t columnBytes(int i) const override;
     Variant column(int i, std::optional<FieldType> as) const override;
+    // The value in its storage class, a text as its bytes.
+    Variant columnStored(int i, std::optional<FieldType> as) const override;
     bool readOnly() const override;
     Origin origin(int i) const override;
 
@@ -83,6 +85,16 @@ public:
     int64_t lastInsertRowid() const override { return sqlite3_last_insert_rowid(db_); }
     int64_t changes() const override { return sqlite3_changes(db_); }
     int64_t totalChanges() const override { return sqlite3_total_changes(db_); }
+    // The pager's data version, which a read here moves when another connection committed since.
+    uint64_t versionSeen(const std::string& schema) override {
+        unsigned int v = 0;
+        if (sqlite3_file_control(db_, schema.c_str(), SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK) return 0;
+        return v;
+    }
+    uint64_t versionNow(const std::string& schema) override {
+        schemaVersion(schema);  // a read of the file's header as it stands
+        return versionSeen(schema);
+    }
     bool comparesTextAsNoCase() const override { return true; }
     const std::string& fileOf(std::string_view schema) const override;
     std::string acquire(const std::string& path) override;

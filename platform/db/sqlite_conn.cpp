@@ -418,6 +418,22 @@ int64_t SqliteStmt::columnBytes(int i) const {
 }
 Variant SqliteStmt::column(int i, std::optional<FieldType> as) const { return ReadValue(st_, i, as); }
 
+Variant SqliteStmt::columnStored(int i, std::optional<FieldType>) const {
+    switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_NULL: return Variant();
+        case SQLITE_INTEGER: return Variant::Integral(VarKind::Long, sqlite3_column_int64(st_, i));
+        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st_, i));
+        case SQLITE_TEXT: {
+            const unsigned char* p = sqlite3_column_text(st_, i);
+            return Variant(std::string(reinterpret_cast<const char*>(p), size_t(sqlite3_column_bytes(st_, i))));
+        }
+        default: {
+            const char* p = static_cast<const char*>(sqlite3_column_blob(st_, i));
+            return Variant(Bytes{std::string(p ? p : "", size_t(sqlite3_column_bytes(st_, i)))});
+        }
+    }
+}
+
 void SqliteStmt::rewind() { sqlite3_reset(st_); }
 bool SqliteStmt::readOnly() const { return sqlite3_stmt_readonly(st_) != 0; }
 Stmt::Origin SqliteStmt::origin(int i) const {

@@ -43,6 +43,23 @@ DbStepRule ProcedureRule(RegisterState& st, const std::string& name) {
     return DbStepRule(st, "  (" + name + ")", "In Sub " + name + ".  ERROR: ");
 }
 
+// The fields the window writes, in the order it writes them.
+constexpr const char* kWrittenFields[] = {"Customer Code", "Last Name",   "Company",      "Address",     "City",
+                                          "State",         "Postal Code", "Phone",        "Message",     "Auto Tax Code",
+                                          "Open Text 1",   "Open Text 2", "Sort Code",    "Price Code",  "Tax Code",
+                                          "Credit Limit",  "First Name",  "Tax Number"};
+
+// Whether `value` is what `stored` holds, compared as the field's kind: a text exactly (a Null as ""), a
+// number or amount by its value (a Null as 0), a Yes/No by its truth.
+bool SameAsStored(const db::Variant& stored, const db::Variant& value) {
+    switch (value.kind()) {
+    case db::VarKind::Text: return suite::NullToText(stored) == value.toText();
+    case db::VarKind::Boolean: return (suite::NullToZero(stored).toLong() != 0) == value.toBool();
+    case db::VarKind::Currency: return suite::NullToZero(stored).toMoney() == value.toMoney();
+    default: return !stored.IsNull() && suite::NullToZero(stored).toLong() == value.toLong();
+    }
+}
+
 }  // namespace
 
 int CustomerEntryLimit(int box) {
@@ -134,6 +151,7 @@ bool CustomerRecord::getcustrecs(CustomerBoxes& b, CustomerHistory& history) {
         // Read into copies: a read that fails half-way leaves the window as it was.
         CustomerBoxes r = b;
         CustomerHistory h = history;
+        std::map<std::string, db::Variant, std::less<>> kept;
         std::string code;
         Money credit;
         const bool read = rule.Step([&] {
@@ -170,6 +188,8 @@ bool CustomerRecord::getcustrecs(CustomerBoxes& b, CustomerHistory& history) {
             h[4] = "Life Sales:  " + rt::Format(MoneyOf(t("Life Sales")), mf);
             h[5] = "Year-To-Date Returns:  " + rt::Format(MoneyOf(t("Annual Returns")), mf);
             r.FirstName = text("First Name");
+            kept.clear();
+            for (const char* field : kWrittenFields) kept[field] = t(field);
         });
         if (!read) {
             st_.DialogExchange.PostFailed = 1;
@@ -178,6 +198,7 @@ bool CustomerRecord::getcustrecs(CustomerBoxes& b, CustomerHistory& history) {
         }
         b = r;
         history = h;
+        stored_ = std::move(kept);
         st_.CurrentCustomer.CustomerCode = code;
         st_.CurrentCustomer.CreditLimit = credit;
         CreditHeld = credit;
@@ -214,15 +235,26 @@ bool CustomerRecord::writecust(CustomerBoxes& b, const std::string& oldCode, con
     DbStepRule rule(st_, "  (updatecust)", "In Sub updatecust.  ERROR: ", notes);
     // One step from the seek to the update, so that Retry seeks the record again under the code it is
     // stored with.
-    return rule.Step([&] {
+    std::map<std::string, db::Variant, std::less<>> written;
+    const bool ok = rule.Step([&] {
         db::Recordset& t = CustomerTable;
+        written.clear();
         try {
             if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
             t.Seek("=", {oldCode});
-            if (t.NoMatch()) t.AddNew();
+            // A new record is written whole; a stored one, read again as it stands, gets only the fields
+            // whose value the cashier changed from what was stored when the window read it.
+            const bool adding = t.NoMatch();
+            if (adding) t.AddNew();
             else t.Edit();
+            const bool whole = adding || stored_.empty();
+            auto set = [&](const char* field, const db::Variant& value) {
+                written[field] = value;
+                const auto was = stored_.find(std::string_view(field));
+                if (whole || was == stored_.end() || !SameAsStored(was->second, value)) t.Fields(field).setValue(value);
+            };
             auto put = [&](const char* field, const std::string& text, int box) {
-                t.Fields(field).setValue(CutToLimit(text, CustomerEntryLimit(box)));
+                set(field, db::Variant(CutToLimit(text, CustomerEntryLimit(box))));
             };
             put("Customer Code", newCode, 1);
             put("Last Name", b.LastName, 2);
@@ -233,13 +265,13 @@ bool CustomerRecord::writecust(CustomerBoxes& b, const std::string& oldCode, con
             put("Postal Code", b.PostalCode, 7);
             put("Phone", b.Phone, 8);
             put("Message", b.Message, 9);
-            t.Fields("Auto Tax Code").setValue(db::Variant(b.AutoTax));
+            set("Auto Tax Code", db::Variant(b.AutoTax));
             put("Open Text 1", b.OpenText1, 11);
             put("Open Text 2", b.OpenText2, 12);
             put("Sort Code", b.SortCode, 15);
-            t.Fields("Price Code").setValue(PriceCodeOf(b.PricePosition));
-            t.Fields("Tax Code").setValue(static_cast<int16_t>(b.TaxPosition < 0 ? 9 : b.TaxPosition));
-            t.Fields("Credit Limit").setValue(creditOf(b.CreditText));
+            set("Price Code", db::Variant(PriceCodeOf(b.PricePosition)));
+            set("Tax Code", db::Variant(static_cast<int16_t>(b.TaxPosition < 0 ? 9 : b.TaxPosition)));
+            set("Credit Limit", db::Variant(creditOf(b.CreditText)));
             put("First Name", b.FirstName, 25);
             put("Tax Number", b.TaxNumber, 10);
             t.Update();
@@ -251,6 +283,10 @@ bool CustomerRecord::writecust(CustomerBoxes& b, const std::string& oldCode, con
             throw;
         }
     });
+    // What is stored once the write holds is what the next write compares with (updatecust takes it
+    // over then: a rolled-back transaction runs the write again against what was stored before).
+    if (ok) pending_ = std::move(written);
+    return ok;
 }
 
 bool CustomerRecord::movecode(const std::string& oldCode, const std::string& newCode, suite::PostingNotes& notes) {
@@ -293,6 +329,7 @@ bool CustomerRecord::updatecust(CustomerBoxes& b) {
             st_.DialogExchange.PostFailed = 1;
             return false;
         }
+        stored_ = std::move(pending_);
         st_.CurrentCustomer.CustomerCode = newCode;
         return true;
     }
@@ -322,6 +359,9 @@ bool CustomerRecord::updatecust(CustomerBoxes& b) {
         return false;
     }
     closeTable();
+    // Saved earlier (a doubt settled), the record stands as that write left it: every field is written next.
+    if (outcome == suite::TransactionOutcome::Succeeded) stored_ = std::move(pending_);
+    else stored_.clear();
     st_.CurrentCustomer.CustomerCode = newCode;
     return true;
 }

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "common/dbretry.h"
@@ -69,7 +70,9 @@ public:
     // read is reported ("  (getcustrecs)" after the lock retries) and leaves PostFailed at 1: false.
     bool getcustrecs(CustomerBoxes& boxes, CustomerHistory& history);
     // Writes the boxes into the record of CurrentCustomer.CustomerCode, or adds one; then
-    // CurrentCustomer.CustomerCode is the code written. A tax-code list on "Not Applicable" or on nothing
+    // CurrentCustomer.CustomerCode is the code written. Onto a record that getcustrecs read (or this
+    // object wrote) only the fields whose value differs from what was stored then are written, over the
+    // record as it stands now: another station's change to a field the cashier left alone stays. A tax-code list on "Not Applicable" or on nothing
     // clears AutoTax first. An empty code is refused with a box and nothing is written. A new code (letter
     // case aside) moves every row that carries the old one with the record, in one database transaction;
     // its boxes come after the rollback, and Retry after a lock writes it all again. False (PostFailed 1)
@@ -123,4 +126,8 @@ private:
     void release();
 
     RegisterState& st_;
+    // The record's fields as they were stored when read or last written here, by field name; empty for a
+    // record never read (every field is then written).
+    std::map<std::string, db::Variant, std::less<>> stored_;
+    std::map<std::string, db::Variant, std::less<>> pending_;  // what the last write that held wrote
 };

@@ -175,21 +175,23 @@ void layaway::command1_Click(int index) {
         const char* question = form_.rental() ? "Turn-In of this item will DELETE the current row.  Continue Anyway?"
                                               : "Are you sure you want to DELETE the current row?";
         if (ui::MsgBox(question, ui::vbQuestion + ui::vbYesNoCancel, title) == ui::vbYes && r >= 0) {
-            bool keep = false;
             if (form_.rental()) {
+                // The rental as the row shows it: turned in (its stock and its row) in one transaction, or
+                // told when another station turned it in meanwhile. The rows are read again either way but
+                // a failure, which keeps the row: turning it in again is harmless.
                 const ui::GridValue v = DBGrid1->value(r, "Product Code");
                 const std::string code = rt::Trim(v.kind == ui::GridValue::Kind::Text ? v.text : ui::FormatGridValue(v, ""));
-                const int16_t before = st_.DialogExchange.PostFailed;
-                st_.DialogExchange.PostFailed = 0;
-                inventoryturnin(st_, code);
-                // A turn-in that did not reach the stock keeps its row: turning it in again is harmless.
-                keep = st_.DialogExchange.PostFailed != 0;
-                if (!keep) st_.DialogExchange.PostFailed = before;
-            }
-            if (!keep) {
+                std::vector<std::pair<std::string, ui::GridValue>> shown;
+                for (const char* field : {"Product Code", "Customer Code", "Date Rented", "Time Rented"})
+                    shown.emplace_back(field, DBGrid1->value(r, field));
+                if (TurnInShownRental(st_, code, shown) != ViewTurnIn::Failed) readAgain();
+            } else {
                 try {
                     DBGrid1->deleteCurrentRow();
-                } catch (const rt::RuntimeError&) {
+                } catch (const rt::RuntimeError& e) {
+                    // Changed or deleted at another station since it was read: told, and the rows read again.
+                    ui::MsgBox(e.description(), ui::vbCritical, title);
+                    readAgain();
                 }
                 if (form_.view == LayawayView::Account) showbalance();
             }
@@ -203,11 +205,21 @@ void layaway::command1_Click(int index) {
                     DBGrid1->setCurrentRow(0);
                     DBGrid1->deleteCurrentRow();
                 }
-            } catch (const rt::RuntimeError&) {
+            } catch (const rt::RuntimeError& e) {
+                ui::MsgBox(e.description(), ui::vbCritical, title);
+                readAgain();
             }
         }
     }
     DBGrid1->setFocus();
+}
+
+void layaway::readAgain() {
+    try {
+        openView(form_);
+    } catch (const rt::RuntimeError& e) {
+        ui::MsgBox(e.description(), ui::vbCritical, RegisterTitle(st_));
+    }
 }
 
 void layaway::Command2_Click() { done(QDialog::Rejected); }

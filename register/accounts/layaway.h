@@ -53,6 +53,9 @@ public:
 private:
     // Opens the form's rows into the grid, columns taken out and formatted. Errors thrown.
     void openView(const LayawayViewForm& form);
+    // The form's rows read again as they stand (after a write that found them changed elsewhere); an
+    // error is shown.
+    void readAgain();
     void setEditing();
 
     RegisterState& st_;

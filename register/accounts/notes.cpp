@@ -54,10 +54,11 @@ void Notes::Form_Load() {
     readFailed_ = st_.DialogExchange.PostFailed != 0;
     if (before != 0) st_.DialogExchange.PostFailed = before;
     Text1->setPlainText(QString::fromStdString(notes));
+    shown_ = Text1->toPlainText();
 }
 
 void Notes::command1_Click() {
-    if (!readFailed_) {
+    if (!readFailed_ && Text1->toPlainText() != shown_) {
         std::string notes = Text1->toPlainText().toStdString();
         if (OpenDb(st_, DbNumber::Customer)) getandputnotes(st_, 1, notes);
     }

@@ -1,5 +1,6 @@
 // The customer notes `Notes` ("Customer Notes"): the free text of the "Notes" field of the record of
-// CurrentCustomer.CustomerCode, read when the window loads and written whole by Close (also Escape);
+// CurrentCustomer.CustomerCode, read when the window loads and written whole by Close (also Escape) when
+// the cashier changed it (a box left as it was writes nothing over another station's notes);
 // Date Stamp (also F2) puts the date and time at the cursor. The title-bar close discards the edits.
 // Shown by the customer manager's Notes button once the record is stored.
 #pragma once
@@ -32,6 +33,9 @@ private:
     RegisterState& st_;
     // The stored notes could not be read: Close writes nothing, so the box cannot replace them.
     bool readFailed_ = false;
+    // The notes as the box showed them after the read: a box left as it was writes nothing (another
+    // station's notes written meanwhile stay).
+    QString shown_;
 };
 
 // Loads the notes of CurrentCustomer.CustomerCode and shows them modally.

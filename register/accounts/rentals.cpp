@@ -1,6 +1,8 @@
 #include "register/accounts/rentals.h"
 
 #include "common/fieldhelpers.h"
+#include "common/recordsetrows.h"
+#include "common/transaction.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "register/core/dbretry.h"
@@ -30,9 +32,9 @@ std::string TurnInStatus(int16_t result) {
     }
 }
 
-void inventoryturnin(RegisterState& st, const std::string& code) {
+void inventoryturnin(RegisterState& st, const std::string& code, suite::PostingNotes* notes) {
     db::Recordset& p = st.DbHandles.Product1;
-    DbStepRule rule(st, "  (inventoryturnin)", "In Sub inventoryturnin.  ERROR: ");
+    DbStepRule rule(st, "  (inventoryturnin)", "In Sub inventoryturnin.  ERROR: ", notes);
     // The sales screen keeps its current product on this table: come back to it on every way out.
     std::string kept;
     try {
@@ -63,6 +65,68 @@ void inventoryturnin(RegisterState& st, const std::string& code) {
         st.DialogExchange.PostFailed = 1;
     }
     back();
+}
+
+namespace {
+
+bool SameShown(const ui::GridValue& a, const ui::GridValue& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+        case ui::GridValue::Kind::Null: return true;
+        case ui::GridValue::Kind::Text: return rt::Trim(a.text) == rt::Trim(b.text);
+        case ui::GridValue::Kind::Number: return a.number == b.number;
+        case ui::GridValue::Kind::Date: return a.date.serial == b.date.serial;
+    }
+    return false;
+}
+
+}  // namespace
+
+ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
+                             const std::vector<std::pair<std::string, ui::GridValue>>& shown) {
+    suite::TransactionForm form;
+    form.title = RegisterTitle(st);
+    form.beginTag = form.stepTag = form.commitTag = "  (inventoryturnin)";
+    form.other = suite::OtherErrorBox::LeadIn;
+    form.leadIn = "In Sub inventoryturnin.  ERROR: ";
+    suite::PostingNotes notes;
+    db::Recordset rent;
+    bool elsewhere = false;
+    const int16_t before = st.DialogExchange.PostFailed;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes,
+        [&] {
+            elsewhere = false;
+            return OpenDb(st, DbNumber::Customer) && OpenDb(st, DbNumber::Products);
+        },
+        [&] {
+            DbStepRule rule(st, "  (inventoryturnin)", "In Sub inventoryturnin.  ERROR: ", &notes);
+            bool same = false;
+            if (!rule.Step([&] {
+                    rent = st.DbHandles.CustomerDb.OpenRecordset("Rent", db::dbOpenTable);
+                    rent.setIndex("Product Code");
+                    rent.SeekRow("=", {code});
+                    same = !rent.NoMatch();
+                    for (const auto& [field, value] : shown)
+                        same = same && SameShown(GridValueOf(rent(field)), value);
+                }))
+                return false;
+            if (!same) {
+                elsewhere = true;
+                notes.Keep({rt::Trim(code) + " was turned in at another station.", ui::vbOKOnly + ui::vbExclamation,
+                            RegisterTitle(st), false, false});
+                return false;
+            }
+            st.DialogExchange.PostFailed = 0;
+            inventoryturnin(st, code, &notes);
+            if (st.DialogExchange.PostFailed != 0) return false;
+            return rule.Step([&] { rent.Delete(); });
+        },
+        [&] { Close(rent); });
+    Close(rent);
+    st.DialogExchange.PostFailed = before;
+    if (outcome == suite::TransactionOutcome::Succeeded) return ViewTurnIn::Done;
+    return elsewhere ? ViewTurnIn::TurnedInElsewhere : ViewTurnIn::Failed;
 }
 
 void getproductrent(RegisterState& st, const std::string& code) {

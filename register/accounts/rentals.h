@@ -12,6 +12,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "common/dbretry.h"
+#include "platform/ui/gridsource.h"
 
 #include "register/core/state.h"
 
@@ -26,8 +31,18 @@ inline constexpr int16_t NotRentedOut = 3;
 std::string TurnInStatus(int16_t result);
 
 // A rental product of that code gets "Inventory Qty" 1; a missing product or one that is not a rental
-// (Type Code 2) is left alone without a word. DbHandles.Product1 stays on the record it was on.
-void inventoryturnin(RegisterState& st, const std::string& code);
+// (Type Code 2) is left alone without a word. DbHandles.Product1 stays on the record it was on. With
+// `notes` (inside a transaction) its boxes are kept there.
+void inventoryturnin(RegisterState& st, const std::string& code, suite::PostingNotes* notes = nullptr);
+
+// A rental turned in from a rental view, in one transaction: the item's `Rent` row must still be the one
+// the view showed (`shown`: fields and their values as the grid holds them, the product code's among
+// them), then the stock goes back to 1 (inventoryturnin) and the row is deleted. A row that another
+// station turned in meanwhile, or that is another rental of the item since, is told ("R1 was turned in
+// at another station.") and nothing changes.
+enum class ViewTurnIn { Done, TurnedInElsewhere, Failed };
+ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
+                             const std::vector<std::pair<std::string, ui::GridValue>>& shown);
 
 // DialogResult = TurnInResult of the code: 1 not in product1, 2 not a rental, otherwise "Inventory Qty"
 // becomes 1 and the result is 3 when it held another quantity (as a whole number), else 0.

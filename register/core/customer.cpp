@@ -68,10 +68,8 @@ void getcustomer(RegisterState& st) {
     if (st.Settings.cell(SysDefCell::UseCreditLimit) == 1) c.Balance = getbalance(st);
 }
 
-Money getbalance(RegisterState& st) {
+Money AccountBalance(RegisterState& st, const std::string& code) {
     Money balance;
-    if (!OpenDb(st, DbNumber::Customer)) return balance;
-    const std::string code = st.CurrentCustomer.CustomerCode;
     db::Recordset rows;
     try {
         // Found through the index: the code never becomes part of an SQL text.
@@ -82,14 +80,23 @@ Money getbalance(RegisterState& st) {
             for (; !rows.Eof() && SameCode(suite::NullToText(rows("Customer Code")), code); rows.MoveNext())
                 balance += ToMoney(rows("Charge")) - ToMoney(rows("Payment"));
         }
-    } catch (const rt::RuntimeError& e) {
+    } catch (...) {
         CloseQuietly(rows);
+        throw;
+    }
+    CloseQuietly(rows);
+    return balance;
+}
+
+Money getbalance(RegisterState& st) {
+    if (!OpenDb(st, DbNumber::Customer)) return Money();
+    try {
+        return AccountBalance(st, st.CurrentCustomer.CustomerCode);
+    } catch (const rt::RuntimeError& e) {
         ui::MsgBox("The customer's account balance could not be read:\n" + e.description(),
                    ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
         return Money();
     }
-    CloseQuietly(rows);
-    return balance;
 }
 
 void getandputnotes(RegisterState& st, int16_t mode, std::string& notes) {

@@ -21,3 +21,7 @@ void getandputnotes(RegisterState& st, int16_t mode, std::string& notes);
 // The account balance of CurrentCustomer.CustomerCode: the charges less the payments of its rows in
 // table receive (0 when it has none). Opens database 4.
 Money getbalance(RegisterState& st);
+
+// The same sum read on the open customer database, as the store stands now; errors thrown (no box: it
+// is also read inside a recording's transaction).
+Money AccountBalance(RegisterState& st, const std::string& code);

@@ -73,6 +73,9 @@ inline constexpr int16_t FoodStamp = 4;
 inline constexpr int16_t AvailabilityWarned = 8;
 inline constexpr int16_t IdRequired = 16;
 inline constexpr int16_t Kit = 32;
+// A rental whose item was recorded as rented out when its line was entered, and the cashier chose to rent
+// it in this transaction all the same.
+inline constexpr int16_t RentOutAgreed = 64;
 }  // namespace LineFlag
 
 // How a line's price was chosen.

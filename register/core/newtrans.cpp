@@ -21,6 +21,7 @@ void NewTransaction(RegisterState& st, SalesScreen& screen, int16_t mode) {
 
         auto& h = st.TransHeader;
         h.SalesReturn = 0;
+        h.ReturnOf.clear();
         h.NontaxableSet = 0;
         h.ExemptSet = 0;
         h.Layaway = 0;

@@ -18,7 +18,10 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
     auto& s = st.StationSettings;
     const suite::StationFileRead read = suite::ReadStationFile(path, s);
     st.SettingsHealth.StationFileUnreadable = false;
-    if (read.Complete()) return;
+    if (read.Complete()) {
+        st.StationSettingsAsRead = s;
+        return;
+    }
     s.ServerMode = 1;
     s.RetryCount = 3;
     DefaultColors(st);
@@ -34,13 +37,17 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
                                  "back.",
                                  RegisterTitle(st));
     }
+    st.StationSettingsAsRead = s;
 }
 
 void OutStationFile(RegisterState& st) {
     if (st.Numbering.JournalBlocks == 0) return;
     if (st.SettingsHealth.StationFileUnreadable) return;
     try {
-        suite::WriteStationFile(suite::StationFilePath(st, suite::fn::StationSettings), st.StationSettings);
+        // Only what this run changed goes over the file as it stands: the network setup may have saved
+        // the data path while the register ran.
+        suite::UpdateStationFile(suite::StationFilePath(st, suite::fn::StationSettings), st.StationSettingsAsRead,
+                                 st.StationSettings);
     } catch (const rt::RuntimeError&) {
         // Nothing written; the file keeps what it had.
     }

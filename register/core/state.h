@@ -74,6 +74,9 @@ struct TransHeaderRecord {
     Money TransDollarDiscount;
     float TransPercentDiscount = 0;  // a percentage: 10 is 10 percent; wins over the dollar discount
     std::string RecordTime;
+    // The past transaction (six digits) a sales return was taken over from (the recall menu's return); its
+    // recording asks the store again whether it was voided meanwhile. Empty for any other transaction.
+    std::string ReturnOf;
 };
 
 struct TransTotalsRecord {

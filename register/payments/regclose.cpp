@@ -141,6 +141,43 @@ void ClearDayTotals(RegisterState& st, int16_t database, db::Database& d, const 
     if (!rule.Step([&] { d.Execute(sql, db::dbFailOnError); })) st.DialogExchange.PostFailed = 1;
 }
 
+// Inside the close's transaction: whether the day was closed since `copy` was read (by another station, or
+// by the office's month close). A recording, a return, a void and a paid out move a day row and its month
+// row alike; a close zeroes the day rows and leaves the month's, so the month less the day of a row pair
+// changes only by a close. False, with its box kept and `elsewhere` set, when it changed; false with
+// PostFailed when the rows could not be read.
+bool NotClosedSince(RegisterState& st, const CloseSalesArray& copy, suite::PostingNotes& notes, bool& elsewhere) {
+    CloseSalesArray now{};
+    DbStepRule rule(st, "  (RegClose)", "In RegClose.  ERROR: ", &notes);
+    if (!rule.Step([&] {
+            now.fill(Money());
+            db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Sales));
+            d.ForEachRow("SELECT [Record], [Current] FROM [sales]", {}, [&](const db::QueryRow& row) {
+                if (row[0].IsNull()) return;
+                const int64_t r = row[0].toInt64();
+                if (r >= 0 && r <= SalesRow::Last) now[static_cast<size_t>(r)] = row[1].moneyOr(Money());
+            });
+            d.Close();
+        })) {
+        st.DialogExchange.PostFailed = 1;
+        return false;
+    }
+    auto moved = [&](int day, int month) {
+        const auto d = static_cast<size_t>(day), m = static_cast<size_t>(month);
+        return now[m] - now[d] != copy[m] - copy[d];
+    };
+    bool closed = moved(SalesRow::DayFoodStampQualified, SalesRow::DayFoodStampQualified + 1);
+    for (int s = 0; s < 12; ++s) closed = closed || moved(SalesRow::DayTenders + s, SalesRow::MonthTenders + s);
+    for (int k = 0; k < 25; ++k) closed = closed || moved(SalesRow::DayItems + k, SalesRow::MonthItems + k);
+    if (!closed) return true;
+    elsewhere = true;
+    notes.Keep({"The registers were closed at another station after this station read the day's sales figures.  "
+                "They were not closed again here.",
+                ui::vbOKOnly + ui::vbInformation, "Close Registers", false, false});
+    st.DialogExchange.PostFailed = 1;
+    return false;
+}
+
 }  // namespace
 
 bool ReadCloseFigures(RegisterState& st, CloseSalesArray& copy, DrawerRows& drawers) {
@@ -304,6 +341,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
             return CloseOutcome::PrinterDeclined;
     }
 
+    bool closedElsewhere = false;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         CloseForm(st), notes, earlier, suite::Work{kCloseWork, "the close of the registers"},
         [&] {
@@ -313,6 +351,8 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
         },
         [&] {
             st.DialogExchange.PostFailed = 0;
+            closedElsewhere = false;
+            if (!NotClosedSince(st, copy, notes, closedElsewhere)) return false;
             DrawersClear(st, &notes, drawersRead);
             if (st.DialogExchange.PostFailed == 0) PostClose(st, copy, options, notes);
             return st.DialogExchange.PostFailed == 0;
@@ -322,6 +362,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     if (outcome == suite::TransactionOutcome::SavedBefore) return Closed(st, notes, &earlier);
     if (outcome == suite::TransactionOutcome::NotKnown) return NotKnownClose();
     st.DialogExchange.PostFailed = 1;
+    if (closedElsewhere) return CloseOutcome::ClosedElsewhere;
     ui::Beep();
     ui::MsgBox("MUST RECLOSE REGISTERS--Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation,
                "Close Registers");

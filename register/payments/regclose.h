@@ -55,6 +55,9 @@ enum class CloseOutcome {
     // the server did not tell whether the close's commit was saved (3720, and a box that says the close is
     // not known): the window goes; the next close asks the server about it first and never closes twice
     NotKnown,
+    // another station closed the registers after this one read its figures (found inside the close's
+    // transaction): a box says so, nothing was cleared here, the window goes
+    ClosedElsewhere,
 };
 
 // The copy of the sales figures (closesales.h) and every station's drawer row, read in one database

@@ -106,7 +106,8 @@ void RegClose::command1_Click(int index) {
         case CloseOutcome::NotClosed:
         case CloseOutcome::Closed:
         case CloseOutcome::MustReclose:
-        case CloseOutcome::NotKnown: accept(); break;
+        case CloseOutcome::NotKnown:
+        case CloseOutcome::ClosedElsewhere: accept(); break;
         case CloseOutcome::NotAsked:
         case CloseOutcome::PrinterDeclined:
         case CloseOutcome::Failed: Options = choices.options; break;

@@ -280,6 +280,7 @@ void Entry::newLineRoad(int line) {
             RemoveLine(s, screen, line);
             return closingStep(true);
         }
+        L.LineFlags[l] = static_cast<int16_t>(L.LineFlags[l] | LineFlag::RentOutAgreed);
     }
     auto earlierCertificate = [&](const std::string& number) {
         for (int i = 1; i < line && i <= h.LineCount; ++i) {

@@ -71,8 +71,11 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
     suite::CleanMoneyText(cost);
     const Money newCost = AmountOf(rt::Format(AmountOf(cost), "#########.00"));
     out.newCostText = rt::Format(newCost, "#########.00");
-    // 6. The shown costs, as the look-up showed them.
-    const Money oldAverage = AmountOf(in.shownAverage), oldCost = AmountOf(in.shownCost);
+    // 6. The costs as the look-up shows them, of the record as it stands at the apply (another station may
+    // have received stock at another cost since the look-up): worked out inside the transaction below. A
+    // cost box left as the look-up filled it is the cost as it stands, not the one shown then.
+    const bool costTyped = in.newCost != in.shownCost;
+    Money writtenCost = newCost;
     const bool averaging = st.Settings.Cells[SysDefCell::NoAverageCost] != 1 && in.updateAverage;
 
     db::Recordset& p = st.DbHandles.Product1;
@@ -99,11 +102,14 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
         [&] {
             DbStepRule rule(st, "  (getinventory2)", "In Sub getinventory2.  ERROR: ", &notes);
             bool found = false;
-            Money onHand;
+            Money onHand, costNow, averageNow;
             if (!rule.Step([&] {
                     p.Seek("=", {in.code});
                     found = !p.NoMatch();
-                    if (found) onHand = suite::NullToZero(p("Inventory Qty")).toMoney();
+                    if (!found) return;
+                    onHand = suite::NullToZero(p("Inventory Qty")).toMoney();
+                    costNow = suite::NullToZero(p("Current Cost")).toMoney();
+                    averageNow = suite::NullToZero(p("Average Cost")).toMoney();
                 })) {
                 st.DialogExchange.PostFailed = 1;
                 return false;
@@ -120,18 +126,23 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
                 outOfRange = newQty;
                 return false;
             }
-            if (!InsideLimits(newCost)) {
+            // The costs as the look-up would show them now.
+            const Money oldCost = AmountOf(rt::Format(costNow, "########0.00"));
+            const Money oldAverage =
+                AmountOf(rt::Format(averageNow.isNegative() || averageNow.isZero() ? costNow : averageNow, "########0.00"));
+            writtenCost = costTyped ? newCost : AmountOf(rt::Format(oldCost, "#########.00"));
+            if (!InsideLimits(writtenCost)) {
                 rangeBox = true;
-                outOfRange = newCost;
+                outOfRange = writtenCost;
                 return false;
             }
             newQty = AmountOf(rt::Format(newQty, qtyMask));
-            if (averaging) newAverage = QuickAverage(onHand, adjustment, newCost, oldAverage, oldCost);
+            if (averaging) newAverage = QuickAverage(onHand, adjustment, writtenCost, oldAverage, oldCost);
             if (!rule.Step([&] {
                     if (p.EditMode() != db::dbEditNone) p.CancelUpdate();
                     p.Edit();
                     p.Fields("Inventory Qty").setValue(newQty);
-                    p.Fields("Current Cost").setValue(newCost);
+                    p.Fields("Current Cost").setValue(writtenCost);
                     if (newAverage > Money()) p.Fields("Average Cost").setValue(newAverage);
                     p.Update();
                 })) {
@@ -167,8 +178,9 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
     if (newAverage > Money()) averageText = ", " + rt::Format(newAverage, st.Station.MoneyFormat);
     out.written = true;
     out.adjustmentText = rt::Format(newQty, qtyMask);
+    out.newCostText = rt::Format(writtenCost, "#########.00");
     out.summary = "Last Item Updated: " + in.code + ", " + rt::Format(newQty, qtyMask) + ", " +
-                  rt::Format(newCost, st.Station.MoneyFormat) + averageText;
+                  rt::Format(writtenCost, st.Station.MoneyFormat) + averageText;
     ui::SetMousePointer(RegisterPointer(st));
     const auto s = static_cast<size_t>(kScratchLine);
     st.SaleLine.ProductCode[s] = in.code;

@@ -35,7 +35,8 @@ struct QuickApplyResult {
     std::string newCostText;     // the new-cost box as rewritten
     std::string summary;         // "Last Item Updated: ..." when written, else ""
 };
-// The apply: the quantity on hand is the record's at the apply; a total or a cost out of range shows
+// The apply: the quantity on hand and the costs are the record's at the apply (a cost box left as the
+// look-up filled it takes the current cost as it stands, to cents); a total or a cost out of range shows
 // NumberCheck's box after the rollback and writes nothing; a product no longer there writes nothing
 // (DialogResult 1). A written adjustment goes to the audit log (QuickAdjustLine).
 QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in);

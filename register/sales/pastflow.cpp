@@ -213,7 +213,11 @@ void commonpast(RegisterState& st, SalesScreen& screen) {
                 return;
             }
             st.TransHeader.VoidMode = voidKind;
-            if (returnFlag != 0) st.TransHeader.SalesReturn = returnFlag;
+            if (returnFlag != 0) {
+                st.TransHeader.SalesReturn = returnFlag;
+                // Its recording asks the store again whether the sale was voided meanwhile.
+                st.TransHeader.ReturnOf = TransNumber(st.Numbering.PastBlock, st.Numbering.PastSequence);
+            }
             if (voidKind != 0) return;
             if (st.CurrentCustomer.Identified != 0 && OpenDb(st, DbNumber::Customer)) getcustomer(st);
             restorepast(st, screen);

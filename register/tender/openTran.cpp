@@ -31,6 +31,15 @@ void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
         return;
     }
 
+    auto tellDuplicate = [&] {
+        suite::PostingNotes::Box box{DuplicateOpenTransactionText(), ui::vbOKOnly + ui::vbCritical,
+                                     "Duplicate Transaction Numbers", false, false};
+        if (notes)
+            notes->Keep(std::move(box));
+        else
+            ui::MsgBox(box.text, box.flags, box.title);
+    };
+
     const std::string key = st.Numbering.NumberText;
     bool found = false;
     if (!rule.Step([&] {
@@ -40,10 +49,15 @@ void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
         return wayOut();
 
     if (mode == OpenTranMode::Store) {
+        // A recalled open transaction that another station recorded or deleted since it was recalled is not
+        // stored again: its number is used.
+        bool gone = false;
         const bool ok = rule.Step([&] {
             if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
             // Sought again on a repeat: another station may have added or removed the row meanwhile.
             rs.Seek("=", {key});
+            gone = rs.NoMatch() && st.TransHeader.Recalled != 0;
+            if (gone) return;
             if (rs.NoMatch())
                 rs.AddNew();
             else
@@ -56,18 +70,17 @@ void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
             rs.Update();
         });
         if (!ok) return wayOut();
+        if (gone) {
+            tellDuplicate();
+            return wayOut();
+        }
         closeTable();
         return;
     }
 
     if (!found) {
         if (mode == OpenTranMode::CloseRecorded) {
-            suite::PostingNotes::Box box{DuplicateOpenTransactionText(), ui::vbOKOnly + ui::vbCritical,
-                                  "Duplicate Transaction Numbers", false, false};
-            if (notes)
-                notes->Keep(std::move(box));
-            else
-                ui::MsgBox(box.text, box.flags, box.title);
+            tellDuplicate();
             return wayOut();
         }
         closeTable();

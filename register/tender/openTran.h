@@ -15,8 +15,9 @@ inline constexpr int16_t CloseRecorded = 2;
 }  // namespace OpenTranMode
 
 // Keeps the row of Numbering.NumberText in DbHandles.OpenTran (opened by OPENFILE 9): Store adds or
-// refreshes it, Delete removes it when present, CloseRecorded removes it and, when another station
-// already has, reports "Duplicate Transaction Numbers". Failures set DialogExchange.PostFailed to 1.
+// refreshes it, Delete removes it when present, CloseRecorded removes it. A recalled transaction
+// (TransHeader.Recalled) whose row another station already removed (recorded or deleted it since the
+// recall) is neither recorded nor stored again: "Duplicate Transaction Numbers". Failures set DialogExchange.PostFailed to 1.
 // The table is closed on every way out. Inside the recording's database transaction pass `notes`: its
 // boxes are kept there and shown by the caller after the rollback.
 void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes = nullptr);

@@ -7,9 +7,12 @@
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
+#include "common/fieldhelpers.h"
 #include "register/core/audit.h"
+#include "register/core/customer.h"
 #include "register/core/journal.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
@@ -102,6 +105,28 @@ private:
     bool exempt_ = false;
 };
 
+// A rental sold whose item was in when its line was entered, and which another station rented out since
+// (the cashier was not asked to rent it again): told, and the sale is not recorded. Another line of this
+// sale renting the same item is the cashier's own doing.
+bool RentedOutMeanwhile(RegisterState& st, int line, suite::PostingNotes* notes) {
+    const SaleLineRecord& l = st.SaleLine;
+    if (l.LineFlags[line] & LineFlag::RentOutAgreed) return false;
+    for (int i = 1; i < line; ++i)
+        if (l.TypeCode[i] == LineType::Rental && l.ProductCode[i] == l.ProductCode[line]) return false;
+    DbStepRule rule(st, "  (inventoryzero)", "In Sub inventoryzero.  (ERROR: ", notes);
+    bool out = false;
+    // The line's product, read as it stands inside this transaction (getproductshort).
+    if (!rule.Step([&] { out = suite::NullToZero(st.DbHandles.Product1("Inventory Qty")).toMoney().isZero(); })) {
+        st.DialogExchange.PostFailed = 1;
+        return true;
+    }
+    if (!out) return false;
+    notes->Keep({rt::RTrim(l.ProductCode[line]) + " was rented out at another station.  The sale was not recorded.",
+                 ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
+    st.DialogExchange.PostFailed = 1;
+    return true;
+}
+
 // One line of either loop. False when the loop must stop.
 bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, LoopTables& tables) {
     suite::PostingNotes* notes = &run.notes;
@@ -140,6 +165,7 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, LoopT
                 if (Failed(st)) return false;
             }
         } else {
+            if (!subtract && RentedOutMeanwhile(st, line, notes)) return false;
             inventoryzero(st, notes);
             if (Failed(st)) return false;
         }
@@ -322,6 +348,57 @@ void controlreturning(RegisterState& st, PostingRun& run) {
     if (voidMode != 3 || run.adjustDrawer) putdrawertotals(st, run);
 }
 
+bool checkvoided(RegisterState& st, const std::string& number, bool forVoid, suite::PostingNotes& notes) {
+    DbStepRule rule(st, "  (checkvoided)", "In Sub checkvoided.  ERROR: ", &notes);
+    bool voided = false;
+    if (!rule.Step([&] { voided = VoidLogged(st, number); })) {
+        st.DialogExchange.PostFailed = 1;
+        return false;
+    }
+    if (!voided) return true;
+    notes.Keep({"Transaction " + number + " was voided at another station.  " +
+                    (forVoid ? "It was not voided again." : "The return was not recorded."),
+                ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
+    st.DialogExchange.PostFailed = 1;
+    return false;
+}
+
+bool checkcredit(RegisterState& st, suite::PostingNotes& notes) {
+    const Money credit = st.TenderState.Amount[TenderSlot::InHouseCredit];
+    CurrentCustomerRecord& c = st.CurrentCustomer;
+    if (credit <= Money() || c.Identified == 0 || st.TransHeader.SalesReturn != 0 ||
+        st.TransHeader.VoidMode != 0 || st.Settings.cell(SysDefCell::UseCreditLimit) != 1)
+        return true;
+    if (!OpenDb(st, DbNumber::Customer, &notes)) return false;
+    DbStepRule rule(st, "  (checkcredit)", "In Sub checkcredit.  ERROR: ", &notes);
+    Money balance, limit;
+    bool found = false;
+    if (!rule.Step([&] {
+            db::Recordset rs = st.DbHandles.CustomerDb.OpenRecordset("customer", db::dbOpenTable, db::dbReadOnly);
+            rs.setIndex("Customer Code");
+            rs.SeekRow("=", {c.CustomerCode});
+            found = !rs.NoMatch();
+            if (found) limit = suite::NullToZero(rs("Credit Limit")).toMoney();
+            rs.Close();
+            balance = AccountBalance(st, c.CustomerCode);
+        })) {
+        st.DialogExchange.PostFailed = 1;
+        return false;
+    }
+    // A customer deleted meanwhile keeps the limit the look had.
+    if (!found) limit = c.CreditLimit;
+    c.Balance = balance;
+    c.CreditLimit = limit;
+    if (balance + credit <= limit) return true;
+    Money available = limit - balance;
+    if (available.isNegative()) available = Money();
+    notes.Keep({"Transaction exceeds authorized credit limit.  Credit currently available is " + rt::Format(available, st.Station.MoneyFormat) +
+                    ".",
+                ui::vbOKOnly + ui::vbCritical, RegisterTitle(st), false, false});
+    st.DialogExchange.PostFailed = 1;
+    return false;
+}
+
 suite::TransactionForm RecordingForm(const RegisterState& st, int otherFlags, bool otherBeep) {
     suite::TransactionForm form;
     form.title = RegisterTitle(st);
@@ -459,6 +536,12 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
             return PrepareRecording(st);
         },
         [&] {
+            // The take-over's and the tender's answers, asked again of the store as it stands now.
+            const TransHeaderRecord& h = st.TransHeader;
+            if (h.VoidMode == 0 && h.SalesReturn != 0 && !h.ReturnOf.empty() &&
+                !checkvoided(st, h.ReturnOf, false, run.notes))
+                return false;
+            if (!checkcredit(st, run.notes)) return false;
             if (st.TransHeader.VoidMode == 0 && st.TransHeader.SalesReturn == 0)
                 recordsale(st, run);
             else

@@ -13,7 +13,9 @@
 //
 // PostRecording lays the transaction's journal record (st.LaidJournal, register/core/journal.h; the
 // caller's TFILE 1 completes it after the commit), then runs DBEngine::Idle(dbRefreshCache), BeginTrans,
-// recordsale or controlreturning, for a recalled open transaction putWO CloseRecorded, and CommitTrans. No box waits while the store is held: a failing step keeps its boxes in run.notes, and
+// the checks made again (a return of a past sale not voided since, the credit limit; a rental item in
+// when its line was entered and not rented out elsewhere since, as each rental line is posted), recordsale or
+// controlreturning, for a recalled open transaction putWO CloseRecorded, and CommitTrans. No box waits while the store is held: a failing step keeps its boxes in run.notes, and
 // PostRecording shows them after the rollback; a lock box answered Retry runs the database part again
 // from Idle. The audit events (10 sale recorded, 11 sales return) are written only after the commit.
 // When the commit's connection to the store's server broke and the server could not say whether it saved
@@ -67,6 +69,17 @@ bool PrepareRecording(RegisterState& st);
 // What a recording leaves after a failure: the rows begun and not saved dropped, the transaction (when
 // one is still open) rolled back, failures ignored.
 void RollbackRecording(RegisterState& st);
+
+// What the take-over and the tender's checks decided, made again inside the transaction on the store as it
+// stands (another station may have written between the look and OK). False, with its box kept in
+// `notes` and PostFailed 1, when the answer changed:
+// - checkvoided: the past transaction `number`, taken over for a void (`forVoid`) or a return, was voided
+//   at another station since ("Transaction 004012 was voided at another station.  ...");
+// - checkcredit: the in-house credit tendered in a sale takes the identified customer's account past its
+//   credit limit (settings cell 32 at 1) as the account and the limit stand now; the customer's balance
+//   and limit in memory are brought up to date either way.
+bool checkvoided(RegisterState& st, const std::string& number, bool forVoid, suite::PostingNotes& notes);
+bool checkcredit(RegisterState& st, suite::PostingNotes& notes);
 
 // Posts the sale or sales return held in `st` in one database transaction (see above). True when it
 // was committed; false after a failure that was not retried (PostFailed 1, nothing written).

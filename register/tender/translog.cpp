@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/filenames.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/strings.h"
@@ -29,6 +30,31 @@ std::string TransactionLogNumber(const RegisterState& st, int16_t kind) {
     if (IsVoid(st)) return TransNumber(st.Numbering.PastBlock, st.Numbering.PastSequence) + " (Void)";
     if (st.TransHeader.SalesReturn != 0) return Trimmed(st.Numbering.NumberText) + " (Return)";
     return Trimmed(st.Numbering.NumberText);
+}
+
+bool VoidLogged(RegisterState& st, const std::string& number) {
+    db::Database d =
+        db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::TransactionLog));
+    db::Recordset rs;
+    try {
+        rs = d.OpenRecordset("SELECT MAX([Transaction Date]) AS d FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                             {number}, db::dbOpenSnapshot);
+        const db::Variant sold = rs("d");
+        rs.Close();
+        const std::string voided = number + " (Void)";
+        rs = sold.IsNull() ? d.OpenRecordset("SELECT COUNT(*) AS n FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                                             {voided}, db::dbOpenSnapshot)
+                           : d.OpenRecordset("SELECT COUNT(*) AS n FROM [Transaction Log] WHERE [Transaction Number] = ? "
+                                             "AND [Transaction Date] >= ?",
+                                             {voided, sold}, db::dbOpenSnapshot);
+        const bool logged = rs("n").toLong() > 0;
+        rs.Close();
+        d.Close();
+        return logged;
+    } catch (...) {
+        suite::CloseQuietly(rs, d);
+        throw;
+    }
 }
 
 void puttransactionlog(RegisterState& st, int16_t kind, suite::PostingNotes* notes) {

@@ -18,6 +18,11 @@ void puttransactionlog(RegisterState& st, int16_t kind, suite::PostingNotes* not
 // The "Transaction Number" text of the row puttransactionlog writes for a kind.
 std::string TransactionLogNumber(const RegisterState& st, int16_t kind);
 
+// Whether the log holds a void of the past transaction `number` (six digits), read as the store stands now:
+// a row "<number> (Void)" dated on or after the newest row of the sale itself (a number given out again
+// after the journal blocks came round is a sale of its own). Errors thrown.
+bool VoidLogged(RegisterState& st, const std::string& number);
+
 // The writer that BumpTNum's give-back takes: the row of an abandoned number, written outside any
 // database transaction.
 inline TransactionLogWriter TransactionLogRows() {

@@ -84,6 +84,8 @@ bool VoidTransaction(RegisterState& st, SalesScreen& screen) {
             return PrepareRecording(st);
         },
         [&] {
+            // Not voided at another station since it was taken over: asked again of the store as it stands.
+            if (!checkvoided(st, TransNumber(block, sequence), true, run.notes)) return false;
             controlreturning(st, run);
             return st.DialogExchange.PostFailed != 1;
         },

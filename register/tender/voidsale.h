@@ -9,7 +9,9 @@
 //
 // Mode 3 first asks whether the drawer totals follow the void. Then the journal index is reached and the
 // mark noted (LayVoidMark: an index that cannot be reached refuses the void before anything is written),
-// DBEngine::Idle(dbRefreshCache), BeginTrans, the return chain (controlreturning: lines, sales totals,
+// DBEngine::Idle(dbRefreshCache), BeginTrans, the store asked again whether the number was voided since
+// it was taken over (checkvoided: one voided at another station is refused with its box, nothing posted),
+// the return chain (controlreturning: lines, sales totals,
 // log, customer, account, redemptions, drawer row read and written inside) and the commit. Only after
 // the commit: the journal index mark (record 1000 for sequence 0), audit event 6 (drawer adjusted) or 13,
 // the box "Transaction nnnnnn Voided" and NewTransaction 0 unless mode 2. On a failure: rollback, then

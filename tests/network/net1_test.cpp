@@ -143,6 +143,17 @@ TEST_F(NetworkSetup, AStationTakesTheFolderOfTheChosenNetIdAndKeepsItems3To17) {
     EXPECT_EQ(file(), "0\r\n" + Quoted(server) + "\r\n" + kRegisterItems3To17);
 }
 
+// The register of this station saves its items while the window is open: OK writes the data path over
+// the file as it stands, and the register's items stay.
+TEST_F(NetworkSetup, OkWritesTheDataPathOverWhatARegisterSavedMeanwhile) {
+    writeFile("0\r\n\"/old/posdata/\"\r\n" + kDefaultItems3To17);
+    ASSERT_TRUE(open());
+    writeFile("0\r\n\"/old/posdata/\"\r\n" + kRegisterItems3To17);
+    identify(server + "net.id");
+    ui::Click(w->Command2);
+    EXPECT_EQ(file(), "0\r\n" + Quoted(server) + "\r\n" + kRegisterItems3To17);
+}
+
 TEST_F(NetworkSetup, ADialogAnswerThatNamesNoFolderChangesNothing) {
     const struct {
         std::string chosen;  // "" : Cancel

@@ -175,6 +175,26 @@ TEST_F(MonthCloseTest, AnOpenRegisterOrAnUnreadableNumberFileRefuses) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// A register opened and sold while the question waited: the close's transaction reads the number file
+// again, refuses, and the sale's figures stay where the register put them.
+TEST_F(MonthCloseTest, ARegisterOpenedWhileTheQuestionWaitsRefusesTheCloseInsideItsTransaction) {
+    prompts.ExpectBox(kAskClose).answer(ui::vbYes).meanwhile([&] {
+        write("Ndata.tvy", NdataBytes(1));
+        setSales(5, "Current", Cur(5) + Money::fromWhole(7));
+    });
+    prompts.ExpectBox("The register must be closed before the month can be closed.  Close the register from "
+                      "Cash Register's File Menu.")
+        .title("Must Close Register").icon(ui::Icon::Critical).buttons(ui::vbOKOnly);
+    expectNotCompleted();
+    office::months_Click(st, screen, kMarch);
+    prompts.verify();
+    EXPECT_EQ(sales(5, "Current"), Cur(5) + Money::fromWhole(7));
+    EXPECT_EQ(sales(5, "March"), Money());
+    EXPECT_EQ(sales(0, "March"), Money());
+    EXPECT_EQ(sales(70, "Current"), Cur(70));
+    EXPECT_FALSE(db::HoldsStoreFromOthers());
+}
+
 TEST_F(MonthCloseTest, AFailureAnywhereLeavesEverythingAsItWasAndTheRepeatAsksNothing) {
     const Snapshot before = snapshot();
     // At row 60 of the copy into March.

@@ -137,6 +137,30 @@ TEST_F(QBExportTest, ARowAnotherStationAddsMeanwhileIsLeftForTheNextExport) {
     EXPECT_EQ(written(), kHead + "TRNS,GENERAL,03-16-2026,Cash,POS, 7 \r\n" + kEnd);
 }
 
+// Between the file and the marks another station deletes the last row read (an exported one) and a close
+// adds a new day, which takes the deleted row's number in the file: the new day is not marked as exported
+// (it goes in the next file), the rows read are, and the user is told of the one not marked.
+TEST_F(QBExportTest, ARowDeletedAfterItWasReadIsNotMarkedAndANewRowInItsPlaceIsLeftForTheNextExport) {
+    addDay({{"Cash", 100}});
+    addDay({{"Cash", 200}}, "E");
+    expectCreated();
+    prompts.ExpectBox("1 QuickBooks Import Data record read for the file was changed or deleted at another station "
+                      "before it was marked as exported; it was not marked.")
+        .title("Quickbooks Import File")
+        .icon(ui::Icon::Exclamation);
+    office::QBCreate(st, [&] {
+        exec("QBImport.mdb", "DELETE FROM [QBImport] WHERE [Exported] = 'E'");
+        exec("QBImport.mdb", "INSERT INTO [QBImport] ([Date], [Exported], [Cash]) VALUES (?, ?, ?)",
+             {db::Variant(rt::DateSerial(2026, 3, 16)), db::Variant(std::string()), db::Variant(Money::fromCents(700))});
+    });
+    prompts.verify();
+    EXPECT_EQ(written(), kHead + "TRNS,GENERAL,03-15-2026,Cash,POS, 1 \r\n" + kEnd);
+    EXPECT_EQ(unmarked(), 1);
+    expectCreated();
+    office::QBCreate(st);
+    EXPECT_EQ(written(), kHead + "TRNS,GENERAL,03-16-2026,Cash,POS, 7 \r\n" + kEnd);
+}
+
 // A link another user planted at the chosen name: refused with the box, nothing written through it, and no
 // row marked as exported.
 TEST_F(QBExportTest, ALinkAtTheChosenNameIsRefusedAndNoRowIsMarked) {

@@ -130,6 +130,27 @@ protected:
     }
 };
 
+// A register opened and sold while the last question waited: the close's transaction reads the number
+// file again and refuses; the sale stays, nothing is zeroed.
+TEST_F(YearCloseTest, ARegisterOpenedWhileTheQuestionsWaitRefusesTheCloseInsideItsTransaction) {
+    const std::string archive = archives() + "/opened.mdb";
+    prompts.ExpectBox(kAskYear).answer(ui::vbYes);
+    prompts.ExpectBox(kLastMonth).answer(ui::vbOK).meanwhile([&] {
+        write("Ndata.tvy", NdataBytes(1));
+        setSales(5, "Current", Cur(5) + Money::fromWhole(7));
+    });
+    prompts.ExpectSave().answer(archive);
+    prompts.ExpectBox("The register must be closed before the year can be closed.  Close the register from "
+                      "Cash Register's File Menu.")
+        .title("Must Close Register").icon(ui::Icon::Critical).buttons(ui::vbOKOnly);
+    prompts.ExpectBox("Clearing was NOT completed.  Repeat Procedure.").title("Close Year");
+    office::utilarray_Click(st, screen, 1);
+    prompts.verify();
+    EXPECT_EQ(sales(5, "Current"), Cur(5) + Money::fromWhole(7));
+    EXPECT_EQ(sales(70, "Current"), Cur(70));
+    EXPECT_FALSE(db::HoldsStoreFromOthers());
+}
+
 TEST_F(YearCloseTest, SalesRecordedDuringTheCloseAreInTheArchiveOrInTheNewYear) {
     SlowPanelScreen slow;
     constexpr int kRounds = 8;

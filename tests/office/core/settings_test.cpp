@@ -220,6 +220,20 @@ TEST_F(OfficeSettings, QBVendorNamesAreNoneUnlessAllThreeLinesAreThere) {
     }
 }
 
+// Another station names the county's vendor while this office has the names in memory: a save here
+// writes only the name changed here, and a save with nothing changed writes nothing.
+TEST_F(OfficeSettings, QBVendorNamesChangedElsewhereStayAtThisOfficesSave) {
+    write("QBVendor.tvy", "Tax Office\r\nNONE\r\nNONE\r\n");
+    office::InQBVendor(st);
+    write("QBVendor.tvy", "Tax Office\r\nCounty Treasurer\r\nNONE\r\n");
+    ASSERT_TRUE(office::OutQBVendor(st));
+    EXPECT_EQ(read("QBVendor.tvy"), "Tax Office\r\nCounty Treasurer\r\nNONE\r\n");
+    st.QBVendorNames.Tax3Vendor = "City Clerk";
+    ASSERT_TRUE(office::OutQBVendor(st));
+    EXPECT_EQ(read("QBVendor.tvy"), "Tax Office\r\nCounty Treasurer\r\nCity Clerk\r\n");
+    EXPECT_EQ(st.QBVendorNames.Tax2Vendor, "County Treasurer");
+}
+
 TEST_F(OfficeSettings, SptDataWritesItsNineLinesAndResetsACounterOutOfRange) {
     office::InSptOnlyFile(st);  // missing: all 0
     st.SptOnlyData.PoCounter = 1000;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include <map>
+#include <set>
 
 #include "office/dbwindow/gridlogic.h"
 #include "platform/ui/geometry.h"
@@ -376,6 +377,39 @@ TEST_F(GridTest, APriceWrittenAfterAnotherStationReplacedTheProductsGoesToItsPro
         EXPECT_EQ(g.editCell(0, g.columnOf("Standard Price"), "9.99"), !gone);
         prompts.verify();
         EXPECT_EQ(prices(), want);
+        w->Form_Unload();
+    }
+}
+
+// A row marked and deleted after another station's Replace put other products under the grid's row ids:
+// its own product goes (found again by its code), or, gone with the Replace, the grid tells that the
+// record is deleted; no other product is deleted.
+TEST_F(GridTest, AMarkedRowDeletedAfterAnotherStationReplacedTheProductsIsItsProductOrIsRefused) {
+    const auto codes = [&] {
+        std::set<std::string> out;
+        db::Database d = Db("PRODUCTS.MDB");
+        db::Recordset rs = d.OpenRecordset("SELECT [Product Code] FROM [Product1]");
+        for (; !rs.Eof(); rs.MoveNext()) out.insert(rs("Product Code").toText());
+        return out;
+    };
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone);
+        auto w = Open(0);
+        ui::BoundGrid& g = *w->TDBGrid1;
+        const std::string code = g.cellText(0, 0);
+        std::set<std::string> want = codes();
+        ASSERT_GT(want.size(), 2u);
+        want.erase(code);
+        g.markRow(0, true);
+        w->recordsarray[13]->setChecked(true);
+        testsupport::Child replace("replace_products", {data + "/PRODUCTS.MDB", gone ? code : std::string()});
+        ASSERT_EQ(replace.wait(), 0);
+        prompts.ExpectBox("Marked rows will be permanently deleted!   Are you sure you wish to delete these records?")
+            .answer(ui::vbYes);
+        if (gone) prompts.ExpectBox("Record is deleted.\nIn Sub EditArray_Click.  ERROR:  3167)");
+        w->editarray_Click(4);
+        prompts.verify();
+        EXPECT_EQ(codes(), want);
         w->Form_Unload();
     }
 }

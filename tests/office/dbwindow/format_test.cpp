@@ -337,6 +337,48 @@ TEST_F(FormatTest, AnotherStationHoldingTheStoreGivesTheRounderLockBoxAndRetryFi
     for (const std::string& c : codes) EXPECT_EQ(Field("Standard Price", c).toMoney().toString(), "1.24") << c;
 }
 
+// A table without a key of its own (the purchase orders): while the lock box waits, another station
+// changes the row the batch starts from; Retry finds the row again where it stands and rounds it.
+TEST_F(FormatTest, ARowWithoutAKeyChangedElsewhereWhileTheLockBoxWaitsIsRoundedAsItStands) {
+    {
+        db::Database d = Db("PO.MDB");
+        d.Execute("DELETE FROM [PO]");
+        for (const char* n : {"P1", "P2", "P3"})
+            d.Execute("INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered], [Cost Per Item]) "
+                      "VALUES (?, ?, 1, 1.235)",
+                      {std::string(n), std::string(n)});
+        d.Close();
+    }
+    auto w = Open(2);
+    Column(*w, "Cost Per Item");
+    testsupport::Child other("rounder_store_writer", {data + "/PRODUCTS.MDB"});
+    ASSERT_EQ(other.readLine(), "held");
+    db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+    {
+        PromptsWithAction script;
+        script.beforeNextBox = [&] {
+            other.writeLine("go");
+            EXPECT_EQ(other.wait(), 0);
+            db::Workspace station;
+            db::Database d = station.OpenDatabase(data + "/PO.MDB");
+            d.Execute("UPDATE [PO] SET [Quantity Ordered] = 7 WHERE [PO Number] = 'P1'");
+            d.Close();
+        };
+        script.ExpectBox().title(office::kMessageTitle).icon(ui::Icon::Critical).buttons(ui::vbRetryCancel).answer(ui::vbRetry);
+        w->Rounder("2");
+        ASSERT_EQ(script.shown().size(), 1u);
+    }
+    db::ResetWaitBounds();
+    db::Database d = Db("PO.MDB");
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM [PO] ORDER BY [PO Number]", db::dbOpenSnapshot);
+    std::vector<std::string> rows;
+    for (; !rs.Eof(); rs.MoveNext())
+        rows.push_back(rs("PO Number").toText() + " " + rs("Quantity Ordered").toMoney().toString() + " " +
+                       rs("Cost Per Item").toMoney().toString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"P1 7 1.24", "P2 1 1.24", "P3 1 1.24"}));
+    d.Close();
+}
+
 TEST_F(FormatTest, RoundingInventoryWhileTwoRegistersSellLosesNoSale) {
     // Every round: a quarter added to every product's quantity, then the column rounded to whole units
     // while two registers sell, in batches of two rows (the steady clock moves 30 ms at every look). A

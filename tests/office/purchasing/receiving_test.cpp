@@ -136,6 +136,40 @@ TEST_F(ReceivingTest, NotBackOrderedTakesTheOrderedQuantityOffDueInAndTheWholeOr
                                            {"Quantity Received", "9"}}}));
 }
 
+// Two offices choose order A for receiving; the other receives it first. This office's receipt reads the
+// order again inside its transaction, finds it received (cut down, or gone with the whole order) and
+// receives nothing: the stock is received once. An order left as it was is received as chosen.
+TEST_F(ReceivingTest, AnOrderReceivedAtAnotherOfficeAfterItWasChosenIsNotReceivedAgain) {
+    struct Case {
+        const char* name;
+        int dueInMode;   // the other office's receipt, and this one's
+        bool otherFirst;
+        const char* stock;  // of P1 at the end (2 before)
+    };
+    const Case cases[] = {{"back-ordered", 1, true, "6"}, {"not back-ordered", 0, true, "6"},
+                          {"nobody else", 1, false, "6"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("PO.mdb").Execute("DELETE FROM [PO]", db::dbFailOnError);
+        open("products.mdb").Execute("DELETE FROM [product1]", db::dbFailOnError);
+        stock({{"P1", ReceivingM("10"), ReceivingM("2")}});
+        lines({{"A", "P1", ReceivingM("10"), ReceivingM("4")}});
+        const std::string seen = office::OrderRowsSeen(st, "A");
+        if (c.otherFirst) {
+            ASSERT_TRUE(receive("A", c.dueInMode).succeeded);
+            prompts.ExpectBox("Purchase Order A was received, changed or deleted at another station after it was "
+                              "chosen for receiving.  Nothing was received; look at the order again.");
+            prompts.ExpectBox("Product Database was NOT Updated by PO!").title("Transaction Rollback");
+        }
+        st.FormArgs.PONumber = "A";
+        st.FormArgs.DueInMode = static_cast<int16_t>(c.dueInMode);
+        st.FormArgs.CostMode = 0;
+        EXPECT_EQ(office::UpdateInventory(st, &seen).succeeded, !c.otherFirst);
+        prompts.verify();
+        EXPECT_EQ(product("P1").at("Inventory Qty"), c.stock);
+    }
+}
+
 TEST_F(ReceivingTest, TheCostUpdate) {
     struct Case {
         const char* name;

@@ -313,6 +313,20 @@ TEST_F(ReceiptSetup, SavingWithoutCaptionsFileCreatesItsNineLines) {
     EXPECT_EQ(st.Settings.Captions[2], "Corner Shop");
 }
 
+// Another station saves caption three while the window is open: OK writes only the caption changed here.
+TEST_F(ReceiptSetup, AnotherStationsCaptionSavedWhileTheWindowIsOpenStays) {
+    write("captions.tvy", "One\r\nTwo\r\nThree\r\nFour\r\nFive\r\nSix\r\nSeven\r\nEight\r\nNine\r\n");
+    ReadCells();
+    auto w = Open();
+    w->SSTab1->setTab(0);
+    Leave(w->Text1[1], "Corner Shop");
+    write("captions.tvy", "One\r\nTwo\r\nOpen Sundays\r\nFour\r\nFive\r\nSix\r\nSeven\r\nEight\r\nNine\r\n");
+    ui::Click(w->vaBtn1[0]);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(read("captions.tvy"), "One\r\nCorner Shop\r\nOpen Sundays\r\nFour\r\nFive\r\nSix\r\nSeven\r\nEight\r\nNine\r\n");
+    EXPECT_EQ(st.Settings.Captions[3], "Open Sundays");
+}
+
 TEST_F(ReceiptSetup, AFiveLineCaptionsFileKeepsLinesSixToNineFromMemory) {
     write("captions.tvy", "One\r\nTwo\r\nThree\r\nFour\r\nFive\r\n");
     ReadCells();

@@ -121,6 +121,20 @@ TEST_F(OfficeTaxForm, ItLoadsTheSampleTaxesAndOkWritesThemBackByteForByte) {
     EXPECT_EQ(read("tax.tvy"), before);
 }
 
+// Another station saves tax two while this window is open; OK here writes only the name the user changed
+// over the file as it stands, so that the other station's tax two stays.
+TEST_F(OfficeTaxForm, AnotherStationsSaveWhileTheWindowIsOpenStays) {
+    const int r = Open([this](TaxForm& w) {
+        write("tax.tvy", TaxFile({" 7.25 ", " 1.5 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", "Sales Tax", "County",
+                                  "", " 0 ", " 0 ", " 0 ", " 0 ", " 1 ", " 1 ", " 0 "}));
+        Type(w.Text3, "State Tax");
+        w.SSCommand1->click();
+    });
+    EXPECT_EQ(r, QDialog::Accepted);
+    EXPECT_EQ(read("tax.tvy"), TaxFile({" 7.25 ", " 1.5 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", "State Tax",
+                                        "County", "", " 0 ", " 0 ", " 0 ", " 0 ", " 1 ", " 1 ", " 0 "}));
+}
+
 TEST_F(OfficeTaxForm, EveryControlReachesItsItemAndEmptyNamesAndOffTaxesAreKept) {
     write("tax.tvy", TaxFile({" 7.25 ", " 1.5 ", " 2 ", " 1 ", " 2 ", " 0 ", " 1 ", " 2 ", "State", "County, \"A\"", "",
                               " 10 ", " 0 ", " 25.5 ", " 6 ", " 1 ", " 0 ", " 1 "}));

@@ -566,6 +566,43 @@ TEST_F(StoreTest, TextThatIsNotUtf8ReadsAsWindows1252) {
     d.Close();
 }
 
+// A row without a key of its own is written only where it still holds what was read, compared with the
+// values as the file holds them: a date in another form than the layer writes, a text in another code page
+// and bytes in a text field read as other values, and the row is still written and deleted.
+TEST_F(StoreTest, ARowWithoutAKeyHoldingValuesInAnotherFormIsWrittenAndDeleted) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data + "store.db").c_str(), &other), SQLITE_OK);
+    // The file's triggers name the layer's function (not called for these values).
+    sqlite3_create_function(
+        other, "pos_store_date", 2, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, v[0]); }, nullptr, nullptr);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "INSERT INTO [Transaction Log] VALUES ('one', '2026-12-13T00:00:00');"
+                           "INSERT INTO [Transaction Log] VALUES (CAST(X'436166E9' AS TEXT), '2026-12-13 10:30:00.5');"
+                           "INSERT INTO [Transaction Log] VALUES (X'80205072696365', '2026-12-14');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    db::Database d = ws.OpenDatabase(data + "taction.mdb");
+    db::Recordset t = d.OpenRecordset("Transaction Log", db::dbOpenTable);
+    t.Edit();
+    t.Fields("Transaction Number").setValue(std::string("first"));
+    t.Update();
+    for (t.MoveNext(); !t.Eof(); t.MoveNext()) {
+        t.Edit();
+        t.Fields("Transaction Date").setValue(rt::MakeDate(2026, 12, 15));
+        t.Update();
+    }
+    db::Recordset q = d.OpenRecordset("SELECT * FROM [Transaction Log]", db::dbOpenDynaset);
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.MoveNext()) rows.push_back(q("Transaction Number").toText() + " " + rt::ToIso(q("Transaction Date").toDate()));
+    EXPECT_EQ(rows, (std::vector<std::string>{"first 2026-12-13", "Caf\u00e9 2026-12-15", "\u20ac Price 2026-12-15"}));
+    for (q.MoveFirst(); !q.Eof(); q.MoveNext()) q.Delete();
+    EXPECT_EQ(d.OpenRecordset("SELECT COUNT(*) FROM [Transaction Log]").Fields(0).Value().toLong(), 0);
+    d.Close();
+}
+
 TEST(Variant, KindsAndConversions) {
     EXPECT_TRUE(db::Variant().IsNull());
     EXPECT_FALSE(db::Variant("") .IsNull());
@@ -802,6 +839,62 @@ TEST_F(Products, AFarPositionIsReadByKeyFromAMarkOfItsOrderWhateverGapsTheRowIds
         t.setAbsolutePosition(800);
         EXPECT_EQ(t("Product Code").toText(), walk[800]);
         EXPECT_EQ(t.AbsolutePosition(), 800);
+    }
+}
+
+// This station counts a table of 1,205 rows (and marks its positions apart); another workspace (another
+// station) deletes P10300 to P10399. A position set afterwards lands on the row that is there now, and the
+// position of the row this station stands on is told as it is now, in the table's own order (row ids
+// without a gap before the delete), through an index and in a field's order.
+TEST_F(Products, PositionsHoldAfterAnotherStationDeletesRows) {
+    struct Every {
+        int64_t before = db::testing::SetPositionMarkEvery(16);
+        ~Every() { db::testing::SetPositionMarkEvery(before); }
+    } every;
+    struct Case {
+        const char* index;
+        const char* field;
+    } cases[] = {{"", ""}, {"Product Code", ""}, {"", "SKU"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + c.field);
+        // Row ids without a gap.
+        d.Execute("DELETE FROM [product1]");
+        ws.BeginTrans();
+        for (int i = 0; i < 1205; ++i)
+            AddProduct(rs, "P" + std::to_string(10000 + i), "K" + std::to_string(21204 - i), Money::fromCents(i));
+        ws.CommitTrans();
+        db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+        if (*c.index) t.setIndex(c.index);
+        if (*c.field) t.setOrder(c.field, false);
+        std::vector<std::string> walk;
+        for (t.MoveFirst(); !t.Eof(); t.MoveNext()) walk.push_back(t("Product Code").toText());
+        ASSERT_EQ(walk.size(), 1205u);
+        ASSERT_EQ(t.RecordCount(), 1205);
+        db::RowCount count(t, [] {});
+        ASSERT_EQ(count.result(), 1205);
+        while (!count.marked()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        t.setAbsolutePosition(700);
+        ASSERT_EQ(t("Product Code").toText(), walk[700]);
+        const std::string standing = walk[700];
+        // Another station deletes a hundred rows that come before both positions, in every order here.
+        {
+            db::Workspace other;
+            db::Database od = other.OpenDatabase(data + "products.mdb");
+            od.Execute("DELETE FROM [product1] WHERE [Product Code] >= 'P10300' AND [Product Code] < 'P10400'");
+            od.Close();
+        }
+        std::vector<std::string> now;
+        for (const std::string& code : walk)
+            if (code < "P10300" || code >= "P10400") now.push_back(code);
+        const int64_t at = std::find(now.begin(), now.end(), standing) - now.begin();
+        EXPECT_EQ(t("Product Code").toText(), standing);
+        EXPECT_EQ(t.AbsolutePosition(), at);
+        t.setAbsolutePosition(500);
+        EXPECT_EQ(t("Product Code").toText(), now[500]);
+        EXPECT_EQ(t.AbsolutePosition(), 500);
+        t.setAbsolutePosition(1100);
+        EXPECT_EQ(t("Product Code").toText(), now[1100]);
+        EXPECT_EQ(ErrorOf([&] { t.setAbsolutePosition(1105); }), 3001);
     }
 }
 

@@ -259,6 +259,7 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
         QueryBookmark,        // the query's bookmark (its rows leave out the key) taken before
         EditBegunBefore,      // Edit and the new value before, Update after
         Delete,               // the table's record found before, deleted after
+        DeleteRead,           // the table's record found and read before (a grid's row), deleted after
         QueryMovedOnto,       // the query's list taken before; after, a move onto its last record and a write
         QueryDeleteMovedOnto,  // as above, with a Delete
         QueryMarkToTable,     // after, the query's last record's bookmark gone to in the table and written there
@@ -285,6 +286,9 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
         {Path::EditBegunBefore, {"A", "C"}, 3167, {"A:", "C:"}},
         {Path::Delete, {"B", "A"}, 0, {"A:"}},
         {Path::Delete, {"A", "C"}, 3167, {"A:", "C:"}},
+        // Read before: B's row id names A after the switch, and only B is deleted.
+        {Path::DeleteRead, {"B", "A"}, 0, {"A:"}},
+        {Path::DeleteRead, {"A", "C"}, 3167, {"A:", "C:"}},
         // The list holds B's old place, where A stands now: B is found again by its code; C is no B.
         {Path::QueryMovedOnto, {"B", "A"}, 0, {"A:", "B:+"}},
         {Path::QueryMovedOnto, {"A", "C"}, 3167, {"A:", "C:"}},
@@ -323,6 +327,8 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
             q.MoveNext();
             mark = q.Bookmark();
             q.MoveFirst();
+        } else if (c.path == Path::DeleteRead) {
+            EXPECT_EQ(t("SKU").textOr(""), "");
         } else if (c.path == Path::EditBegunBefore) {
             t.Edit();
             t.Fields("SKU").setValue(std::string("+"));
@@ -349,7 +355,8 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
             switch (c.path) {
                 case Path::QueryBookmark: q.setBookmark(mark); return write(q);
                 case Path::EditBegunBefore: return t.Update();
-                case Path::Delete: return t.Delete();
+                case Path::Delete:
+                case Path::DeleteRead: return t.Delete();
                 case Path::QueryMovedOnto: q.MoveLast(); return write(q);
                 case Path::QueryDeleteMovedOnto: q.MoveLast(); return q.Delete();
                 case Path::QueryWriteAwayAndBack:
@@ -380,6 +387,137 @@ TEST_F(TableReplacementTest, AWriteThroughAPositionTakenBeforeTheSwitchFindsItsR
                     if (e) throw rt::RuntimeError(e, "");
                     return;
                 }
+                default:
+                    if (!mark.empty()) t.setBookmark(mark);
+                    return write(t);
+            }
+        });
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(rows(), c.after);
+        q.Close();
+        t.Close();
+    }
+    theirs.Close();
+    d.Close();
+}
+
+// A row of a table without a key of its own is named by its row id alone, which another row takes once
+// the row is deleted and a row added (SQLite gives the greatest row id again): a write through a position
+// taken before another station deleted, added or changed rows writes the row only where it still holds
+// the values this recordset read or last wrote for it, and fails as deleted otherwise, writing nothing.
+TEST_F(TableReplacementTest, AWriteThroughAPositionOfARowWithoutAKeyWritesItOnlyWhereItStillHoldsTheValuesRead) {
+    db::Database d = ws.OpenDatabase(data + "products.mdb");
+    auto rows = [&] {
+        std::vector<std::string> out;
+        db::Recordset rs = d.OpenRecordset("SELECT * FROM [product2] ORDER BY [Product Code], [Qty A]");
+        for (; !rs.Eof(); rs.MoveNext())
+            out.push_back(rs("Product Code").toText() + ":" + rs("Qty A").toMoney().toString());
+        return out;
+    };
+    // Each write adds 10 to the row's quantity as it stands.
+    auto write = [](db::Recordset& rs) {
+        rs.Edit();
+        rs.Fields("Qty A").setValue(rs("Qty A").toMoney() + Money::fromWhole(10));
+        rs.Update();
+    };
+    enum class Path {
+        Seek,             // the table's record found by Seek (its quantity read) before, written after
+        Bookmark,         // the table's bookmark taken before, gone to and written after
+        GridRow,          // a query's row read and its bookmark kept (a grid's row): gone to and written after
+        QueryRecord,      // the query on the record before, written after
+        EditBegunBefore,  // Edit and the new value before, Update after
+        InTransaction,    // read before, written inside a transaction after
+        Delete,           // the table's record read before, deleted after
+        QueryDelete,      // the query's record read before, deleted after
+        WrittenBefore,    // written here before (the values last written held), written again after
+    };
+    enum class Then { Nothing, Replaced, Changed, Added };
+    struct Case {
+        Path path;
+        Then then;
+        int error;
+        std::vector<std::string> after;
+    } cases[] = {
+        {Path::Seek, Then::Nothing, 0, {"A:1", "B:12"}},
+        {Path::Seek, Then::Added, 0, {"A:1", "B:12", "D:4"}},
+        {Path::Seek, Then::Replaced, 3167, {"A:1", "C:3"}},
+        {Path::Seek, Then::Changed, 3167, {"A:1", "B:5"}},
+        {Path::Bookmark, Then::Nothing, 0, {"A:1", "B:12"}},
+        {Path::Bookmark, Then::Replaced, 3167, {"A:1", "C:3"}},
+        {Path::Bookmark, Then::Changed, 3167, {"A:1", "B:5"}},
+        {Path::GridRow, Then::Added, 0, {"A:1", "B:12", "D:4"}},
+        {Path::GridRow, Then::Replaced, 3167, {"A:1", "C:3"}},
+        {Path::GridRow, Then::Changed, 3167, {"A:1", "B:5"}},
+        {Path::QueryRecord, Then::Nothing, 0, {"A:1", "B:12"}},
+        {Path::QueryRecord, Then::Replaced, 3167, {"A:1", "C:3"}},
+        {Path::QueryRecord, Then::Changed, 3167, {"A:1", "B:5"}},
+        {Path::EditBegunBefore, Then::Nothing, 0, {"A:1", "B:12"}},
+        {Path::EditBegunBefore, Then::Replaced, 3167, {"A:1", "C:3"}},
+        {Path::EditBegunBefore, Then::Changed, 3167, {"A:1", "B:5"}},
+        {Path::InTransaction, Then::Nothing, 0, {"A:1", "B:12"}},
+        {Path::InTransaction, Then::Replaced, 3167, {"A:1", "C:3"}},
+        {Path::InTransaction, Then::Changed, 3167, {"A:1", "B:5"}},
+        {Path::Delete, Then::Added, 0, {"A:1", "D:4"}},
+        {Path::Delete, Then::Replaced, 3167, {"A:1", "C:3"}},
+        {Path::Delete, Then::Changed, 3167, {"A:1", "B:5"}},
+        {Path::QueryDelete, Then::Nothing, 0, {"A:1"}},
+        {Path::QueryDelete, Then::Replaced, 3167, {"A:1", "C:3"}},
+        {Path::QueryDelete, Then::Changed, 3167, {"A:1", "B:5"}},
+        {Path::WrittenBefore, Then::Nothing, 0, {"A:1", "B:22"}},
+        {Path::WrittenBefore, Then::Replaced, 3167, {"A:1", "C:3"}},
+        {Path::WrittenBefore, Then::Changed, 3167, {"A:1", "B:5"}},
+    };
+    db::Workspace station;
+    db::Database theirs = station.OpenDatabase(data + "products.mdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.path)) + " " + std::to_string(static_cast<int>(c.then)));
+        d.Execute("DELETE FROM [product2]");
+        d.Execute("INSERT INTO [product2] ([Product Code], [Qty A]) VALUES ('A', 1)");
+        d.Execute("INSERT INTO [product2] ([Product Code], [Qty A]) VALUES ('B', 2)");
+        db::Recordset t = theirs.OpenRecordset("product2", db::dbOpenTable);
+        t.setIndex("Product Code");
+        db::Recordset q = theirs.OpenRecordset("SELECT * FROM [product2] ORDER BY [Product Code]", db::dbOpenDynaset);
+        t.Seek("=", {std::string("B")});
+        ASSERT_FALSE(t.NoMatch());
+        EXPECT_EQ(t("Qty A").toMoney(), Money::fromWhole(2));
+        q.MoveLast();
+        EXPECT_EQ(q("Product Code").toText(), "B");
+        std::string mark;
+        if (c.path == Path::Bookmark) {
+            mark = t.Bookmark();
+            t.MoveFirst();
+        } else if (c.path == Path::GridRow) {
+            mark = q.Bookmark();
+            q.MoveFirst();
+        } else if (c.path == Path::EditBegunBefore) {
+            t.Edit();
+            t.Fields("Qty A").setValue(Money::fromWhole(12));
+        } else if (c.path == Path::WrittenBefore) {
+            write(t);
+        }
+        switch (c.then) {
+            case Then::Nothing: break;
+            case Then::Added: d.Execute("INSERT INTO [product2] ([Product Code], [Qty A]) VALUES ('D', 4)"); break;
+            case Then::Replaced:
+                d.Execute("DELETE FROM [product2] WHERE [Product Code] = 'B'");
+                d.Execute("INSERT INTO [product2] ([Product Code], [Qty A]) VALUES ('C', 3)");
+                break;
+            case Then::Changed: d.Execute("UPDATE [product2] SET [Qty A] = 5 WHERE [Product Code] = 'B'"); break;
+        }
+        const int error = ErrorOf([&] {
+            switch (c.path) {
+                case Path::GridRow: q.setBookmark(mark); return write(q);
+                case Path::QueryRecord: return write(q);
+                case Path::EditBegunBefore: return t.Update();
+                case Path::InTransaction: {
+                    station.BeginTrans();
+                    const int e = ErrorOf([&] { write(t); });
+                    station.CommitTrans();
+                    if (e) throw rt::RuntimeError(e, "");
+                    return;
+                }
+                case Path::Delete: return t.Delete();
+                case Path::QueryDelete: return q.Delete();
                 default:
                     if (!mark.empty()) t.setBookmark(mark);
                     return write(t);

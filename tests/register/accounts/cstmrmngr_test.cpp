@@ -691,6 +691,63 @@ TEST_F(CustomerStore, OkWhileAnotherStationWritesRetriesThenOffersRetryAndCancel
     db::ResetWaitBounds();
 }
 
+// Another station changes City, Phone and Last Name of C1001 while the manager shows it (in both
+// builds): OK and Cancel write only the boxes the cashier changed, onto the record as it stands, so the
+// other station's changes stay but where the cashier changed the same box.
+TEST_F(CustomerStore, AnotherStationsChangesStayWhereTheCashierLeftTheBoxesAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(cstmrMngr&)> cashier;
+        bool ok;  // OK, else Cancel
+        const char* firstName;
+        const char* city;
+    };
+    const Case cases[] = {
+        {"the first name", [](cstmrMngr& w) { w.Text25->setText("Janet"); }, true, "Janet", "Chicago"},
+        {"nothing", [](cstmrMngr&) {}, true, "Jane", "Chicago"},
+        {"the city too", [](cstmrMngr& w) { w.Text5->setText("Peoria"); }, true, "Jane", "Peoria"},
+        {"nothing, then Cancel", [](cstmrMngr&) {}, false, "Jane", "Chicago"},
+    };
+    for (RegisterBuild build : {RegisterBuild::Touch, RegisterBuild::Keyboard}) {
+        SetRegisterBuild(st, build);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (build == RegisterBuild::Touch ? " (touch)" : " (keyboard)"));
+            setField("C1001", "Last Name", "Smith");
+            setField("C1001", "First Name", "Jane");
+            setField("C1001", "City", "Springfield");
+            setField("C1001", "Phone", "217-555-0142");
+            manage("C1001", [&](cstmrMngr& w) {
+                EXPECT_EQ(S(w.Text5->text()), "Springfield");
+                setField("C1001", "City", "Chicago");
+                setField("C1001", "Phone", "312-555-0100");
+                setField("C1001", "Last Name", "Smythe");
+                c.cashier(w);
+                if (c.ok) ui::Click(w.command1);
+                else ui::Click(w.command2);
+            });
+            EXPECT_EQ(field("C1001", "Last Name").toText(), "Smythe");
+            EXPECT_EQ(field("C1001", "First Name").toText(), c.firstName);
+            EXPECT_EQ(field("C1001", "City").toText(), c.city);
+            EXPECT_EQ(field("C1001", "Phone").toText(), "312-555-0100");
+            EXPECT_EQ(field("C1001", "Credit Limit").toMoney(), *Money::parse("500"));
+        }
+    }
+}
+
+// Notes left as they were write nothing over the notes another station wrote while the window was open.
+TEST_F(CustomerStore, NotesLeftAsTheyWereKeepAnotherStationsNotes) {
+    setField("C1001", "Notes", "prefers mail");
+    st.CurrentCustomer.CustomerCode = "C1001";
+    modals.Expect("Notes", [this](QDialog& d) {
+        auto& w = static_cast<Notes&>(d);
+        EXPECT_EQ(S(w.Text1->toPlainText()), "prefers mail");
+        setField("C1001", "Notes", "prefers mail; called back 12/13");
+        ui::Click(w.command1);
+    });
+    ShowNotes(st);
+    EXPECT_EQ(field("C1001", "Notes").toText(), "prefers mail; called back 12/13");
+}
+
 TEST_F(CustomerStore, ACustomerTableThatCannotBeOpenedClosesTheManagerAndDropsTheCustomer) {
     ringTwoLines();
     st.CurrentCustomer.Identified = -1;
@@ -759,11 +816,21 @@ TEST_F(CustomerStore, TheTitleBarCloseDiscardsTheNotes) {
     EXPECT_TRUE(field("C1002", "Notes").IsNull());
 }
 
-TEST_F(CustomerStore, CloseWithAnEmptyBoxWritesAnEmptyText) {
+// A box the cashier emptied writes an empty text; a box left as it was writes nothing (the Null stays).
+TEST_F(CustomerStore, CloseWithAnEmptiedBoxWritesAnEmptyTextAndAnUntouchedOneNothing) {
     st.CurrentCustomer.CustomerCode = "C1002";
     modals.Expect("Notes", [](QDialog& d) {
         auto& w = static_cast<Notes&>(d);
         EXPECT_EQ(S(w.Text1->toPlainText()), "");
+        ui::Click(w.command1);
+    });
+    ShowNotes(st);
+    EXPECT_TRUE(field("C1002", "Notes").IsNull());
+    setField("C1002", "Notes", "called twice");
+    modals.Expect("Notes", [](QDialog& d) {
+        auto& w = static_cast<Notes&>(d);
+        EXPECT_EQ(S(w.Text1->toPlainText()), "called twice");
+        w.Text1->setPlainText("");
         ui::Click(w.command1);
     });
     ShowNotes(st);

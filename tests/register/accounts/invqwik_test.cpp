@@ -170,6 +170,42 @@ TEST_F(Quick, AnotherStationsChangeBetweenLookUpAndApplyIsCounted) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
+// A receipt at another station changes the costs between the look-up and the apply: the average is
+// weighted from the average as it stands, and a cost box left as the look-up filled it takes the cost as it
+// stands (to cents) rather than writing back the one shown; a cost typed is written.
+TEST_F(Quick, CostsChangedElsewhereBetweenLookUpAndApplyAreTheOnesWorkedFrom) {
+    struct Case {
+        const char* name;
+        const char* typedCost;  // nullptr: the box as the look-up filled it
+        const char* cost, *average;  // stored after
+    };
+    const Case cases[] = {
+        // (10 x 2.50 + 10 x 3.00) / 20
+        {"the box untouched", nullptr, "3", "2.75"},
+        // (10 x 2.50 + 10 x 4.00) / 20
+        {"a cost typed", "4.00", "4", "3.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        st.DbHandles.Product1.Seek("=", {"P100"});
+        if (!st.DbHandles.Product1.NoMatch()) st.DbHandles.Product1.Delete();
+        product("10", "2", "2");
+        const QuickLookup shown = getinventory2(st, "P100");
+        {
+            db::Workspace station;
+            db::Database d = station.OpenDatabase(data + "/products.mdb");
+            d.Execute("UPDATE [product1] SET [Current Cost] = 3, [Average Cost] = 2.5 WHERE [Product Code] = 'P100'");
+            d.Close();
+        }
+        const QuickApplyResult r =
+            QuickApply(st, {"P100", "10", c.typedCost ? c.typedCost : shown.cost, shown.cost, shown.average, true});
+        EXPECT_TRUE(r.written);
+        EXPECT_EQ(stored("Inventory Qty"), InvqwikM("20"));
+        EXPECT_EQ(stored("Current Cost"), InvqwikM(c.cost));
+        EXPECT_EQ(stored("Average Cost"), InvqwikM(c.average));
+    }
+}
+
 TEST_F(Quick, AStoreHeldByAnotherStationIsOfferedRetryAfterTheRollback) {
     rt::ScopedWaitHook quiet([](int64_t) {});
     db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));

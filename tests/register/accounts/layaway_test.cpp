@@ -331,7 +331,8 @@ TEST_F(Views, ATurnInCancelledWhileAnotherStationHoldsTheStoreKeepsTheRow) {
     testsupport::Child other("customer_store_writer", {data + "/customer.mdb"});
     ASSERT_EQ(other.readLine(), "held");
     prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
-    prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  (inventoryturnin)")
+    // The turn-in is one transaction: the lock is met as it begins.
+    prompts.ExpectBox("Couldn't update; currently locked by user 'Admin' on machine 'another station'.  (inventoryturnin)")
         .title(kLayawayTitle)
         .buttons(ui::vbRetryCancel)
         .answer(ui::vbCancel);
@@ -347,6 +348,54 @@ TEST_F(Views, ATurnInCancelledWhileAnotherStationHoldsTheStoreKeepsTheRow) {
     w->command1_Click(0);
     EXPECT_FALSE(rented("R1"));
     EXPECT_EQ(stock("R1"), *Money::parse("1"));
+}
+
+// The row a view shows was turned in at another station meanwhile (and the item perhaps rented out again
+// to another customer): the turn-in is told and changes nothing, neither the stock nor the other rental,
+// and the rows are read again. A layaway row another station deleted or changed is told the same way.
+TEST_F(Views, ARowTurnedInOrDeletedAtAnotherStationIsToldAndNothingElseChanges) {
+    struct Case {
+        const char* name;
+        bool rentedAgain;  // to C1002, after the turn-in elsewhere
+    };
+    for (const Case& c : {Case{"turned in", false}, Case{"turned in and rented again", true}}) {
+        SCOPED_TRACE(c.name);
+        rent("R1", "C1001");
+        auto w = view(LayawayView::RentedList);
+        ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
+        w->DBGrid1->setCurrentRow(0);
+        {
+            db::Database d = customers();
+            d.Execute("DELETE FROM [Rent] WHERE [Product Code] = 'R1'");
+        }
+        if (c.rentedAgain) rent("R1", "C1002");
+        prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
+        prompts.ExpectBox("R1 was turned in at another station.").title(kLayawayTitle).icon(ui::Icon::Exclamation);
+        w->command1_Click(0);
+        prompts.verify();
+        EXPECT_EQ(rented("R1"), c.rentedAgain);
+        EXPECT_EQ(stock("R1"), Money());
+        EXPECT_EQ(w->DBGrid1->loadedRows(), c.rentedAgain ? 1 : 0);
+        if (c.rentedAgain) {
+            EXPECT_EQ(w->DBGrid1->value(0, "Customer Code").text, "C1002");
+        }
+        db::Database d = customers();
+        d.Execute("DELETE FROM [Rent]");
+    }
+    addRow("layaway", {{"Customer Code", "C1001"}, {"Product Code", "1001"}, {"Quantity", *Money::parse("1")}});
+    auto w = view(LayawayView::Layaways);
+    ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
+    w->DBGrid1->setCurrentRow(0);
+    {
+        db::Database d = customers();
+        d.Execute("UPDATE [layaway] SET [Quantity] = 2 WHERE [Customer Code] = 'C1001'");
+    }
+    prompts.ExpectBox("Are you sure you want to DELETE the current row?").answer(ui::vbYes);
+    prompts.ExpectBox("Record is deleted.").title(kLayawayTitle).icon(ui::Icon::Critical);
+    w->command1_Click(0);
+    prompts.verify();
+    ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
+    EXPECT_EQ(w->DBGrid1->value(0, "Quantity").number, *Money::parse("2"));
 }
 
 TEST_F(Views, AViewThatCannotBeOpenedShowsTheErrorAndNoWindow) {

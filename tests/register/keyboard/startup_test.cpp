@@ -46,6 +46,23 @@ TEST_F(KeyboardStartUp, TitleAndTheStationFilesKeyboardItems) {
     EXPECT_EQ(read("Sdata.tvy"), expected);
 }
 
+// The network setup saves another data path while the register runs: the register's own change goes
+// over the file as it stands at its close, and the new path stays.
+TEST_F(KeyboardStartUp, TheStationFileKeepsWhatTheNetworkSetupSavedWhileTheRegisterRan) {
+    const std::string tail = "3\r\n0\r\n16777215\r\n0\r\n65535\r\n#17:00:00#\r\n1\r\n0\r\n"
+                             "0\r\n65280\r\n155\r\n1\r\n1\r\n\"Receipts\"\r\n\"COM1\"\r\n";
+    write("Sdata.tvy", "0\r\n\"/old/posdata/\"\r\n" + tail);
+    st.Station.AppPath = app;
+    InStationFile(st);
+    write("Sdata.tvy", "0\r\n\"/new/posdata/\"\r\n" + tail);
+    st.StationSettings.RentalTime = 4;
+    st.Numbering.JournalBlocks = 3;
+    OutStationFile(st);
+    std::string expected = "0\r\n\"/new/posdata/\"\r\n" + tail;
+    expected.replace(expected.find("#17:00:00#\r\n1\r\n"), 15, "#17:00:00#\r\n4\r\n");
+    EXPECT_EQ(read("Sdata.tvy"), expected);
+}
+
 // After an hourglass the keyboard build's windows put back the default pointer, whatever the touch
 // settings say; the touch build puts back the touch settings' pointer.
 TEST_F(KeyboardStartUp, ThePointerAfterAnHourglassIsTheDefaultOne) {

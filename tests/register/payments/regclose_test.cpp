@@ -53,6 +53,24 @@ POS_TEST_CHILD(close_other_sale) {
     return 0;
 }
 
+// Another station closes the registers: the day rows zeroed, the month's and year's left, every drawer
+// row back to its starting cash.
+POS_TEST_CHILD(close_other_close) {
+    store::RegisterWithLayer();
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database sales = ws.OpenDatabase(args.at(0) + "/Sales.mdb");
+    db::Database drawers = ws.OpenDatabase(args.at(0) + "/Drawers.mdb");
+    ws.BeginTrans();
+    sales.Execute("UPDATE [sales] SET [Current] = 0 WHERE [Record] BETWEEN 1 AND 12 OR [Record] BETWEEN 40 AND 64 "
+                  "OR [Record] = 115");
+    drawers.Execute("UPDATE [Drawers] SET [Cash] = 100, [Check] = 0, [Visa] = 0");
+    ws.CommitTrans();
+    sales.Close();
+    drawers.Close();
+    testsupport::ChildSay("closed");
+    return 0;
+}
+
 POS_TEST_CHILD(close_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
 
 // Another station with one table of a database open deny-read (args: the database, the table).
@@ -711,6 +729,49 @@ TEST_F(RegClose, ASaleByAnotherStationAfterTheCopyIsAllThatRemains) {
         EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
         EXPECT_EQ(drawer("TILL1")[1], Money());
     }
+}
+
+// Another station closes the registers after this one copied the figures (while the printer-error
+// question waits): the close finds it inside its transaction, says so and clears nothing again (the day
+// rows, the drawers, the products' day figures and the export stay as the other close left them).
+class CloseDuringTheQuestion : public ui::test::PromptScript {
+public:
+    std::string data;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        if (box.text.rfind("A printer error occurred", 0) == 0) {
+            testsupport::Child other("close_other_close", {data});
+            EXPECT_EQ(other.readLine(), "closed");
+            EXPECT_EQ(other.wait(), 0);
+        }
+        return ui::test::PromptScript::doMsgBox(box);
+    }
+};
+
+TEST_F(RegClose, ACloseAtAnotherStationAfterTheCopyIsToldAndNotMadeAgain) {
+    st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
+    const int exportsBefore = exportRows();
+    choices.options = {2, 0, 1};
+    recording->FailAt(5);
+    CloseDuringTheQuestion script;
+    script.data = data;
+    script.ExpectBox(kFirstBox).answer(ui::vbOK);
+    script.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbYes);
+    script.ExpectBox("The registers were closed at another station after this station read the day's sales figures.  "
+                     "They were not closed again here.")
+        .title("Close Registers")
+        .icon(ui::Icon::Information);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::ClosedElsewhere);
+    script.verify();
+    for (int r = 0; r <= SalesRow::Last; ++r) {
+        EXPECT_EQ(row(r), DayRow(r) ? Money() : Money::fromWhole(r) + M("0.5")) << r;
+    }
+    for (const char* till : {"TILL1", "TILL2"}) EXPECT_EQ(drawer(till)[0], M("100.00")) << till;
+    EXPECT_EQ(drawer("TILL1")[1], Money());
+    EXPECT_EQ(field(suite::fn::Products, "SELECT [Day Sales] FROM [product1]"), M("12.00"));
+    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Products] FROM [employee]"), M("1.25"));
+    EXPECT_EQ(exportRows(), exportsBefore);
 }
 
 // A sale another station records while the report's Retry box is up (DMSR.TXT held elsewhere), between

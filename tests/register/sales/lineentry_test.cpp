@@ -204,6 +204,9 @@ TEST_P(EntryBox, ARentalRecordedAsOutIsTakenBackWhenTheCashierCancels) {
     enter("4001");
     EXPECT_EQ(lines(), 2);
     EXPECT_EQ(code(2), "4001");
+    // Its recording rents it again without asking whether another station rented it out meanwhile.
+    EXPECT_NE(st.SaleLine.LineFlags[2] & LineFlag::RentOutAgreed, 0);
+    EXPECT_EQ(st.SaleLine.LineFlags[1] & LineFlag::RentOutAgreed, 0);
 }
 
 TEST_P(EntryBox, AGiftCertificateTakenBackInAReturnWaitsForItsList) {
