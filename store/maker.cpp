@@ -67,7 +67,8 @@ void SyncFolder(const fs::path& folder) {
 bool LinkInto(const fs::path& made, const fs::path& target) {
     try {
         return files::PlaceNew(files::Folder::Open(made.parent_path().string()), made.filename().string(),
-                               files::Folder::Open(target.parent_path().string()), target.filename().string());
+                               files::Folder::Open(target.parent_path().string()), target.filename().string(),
+                               true);
     } catch (const rt::RuntimeError&) {
         throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot put " + target.string() + " in place.");
     }
@@ -143,7 +144,8 @@ void WriteMarker(const fs::path& folder, std::string_view name, const std::strin
     if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) return;
     const bool wasThere = fs::exists(file, ec);
     try {
-        files::CreatedFile out = files::CreatedFile::At(file.string(), {.way = files::Way::ReplaceWhole});
+        files::CreatedFile out =
+            files::CreatedFile::At(file.string(), {.way = files::Way::ReplaceWhole, .storeFile = true});
         out.write(text);
         out.commit();
     } catch (const rt::RuntimeError&) {
@@ -198,7 +200,10 @@ fs::path ResolveFolder(const std::string& folder) {
 
 }  // namespace
 
-void RegisterWithLayer() { db::RegisterSharedDatabases(SharedDatabases()); }
+void RegisterWithLayer() {
+    db::RegisterSharedDatabases(SharedDatabases());
+    files::SetStoreFiles(suite::StoreFolderKinds());
+}
 
 bool holds_store(const std::string& dataFolder) {
     fs::path folder = ResolveFolder(dataFolder);

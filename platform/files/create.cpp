@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/files/access.h"
 #include "platform/runtime/errors.h"
 
 namespace files {
@@ -99,10 +100,16 @@ std::string Folder::pathOf(std::string_view name) const {
     return (path_ == "/" ? std::string("/") : path_ + "/") + std::string(name);
 }
 
+bool Folder::othersMayWrite() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return true;
+    return !OthersWriteReason(fd_, st).empty();
+}
+
 bool Folder::othersMayRename() const {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return true;
-    return (st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX);
+    return !(st.st_mode & S_ISVTX) && !OthersWriteReason(fd_, st).empty();
 }
 
 void Folder::sync() const {
@@ -201,8 +208,11 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     f.name_ = std::string(name);
     f.path_ = folder.pathOf(name);
     f.way_ = options.way;
+    f.storeFile_ = options.storeFile;
     if (f.name_.empty() || f.name_.find('/') != std::string::npos || options.temporaryName.find('/') != std::string::npos)
         throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, f.path_ + " is not a file name.");
+    // An output never takes a name of the store's own files, there yet or not.
+    if (!options.storeFile) RefuseStoreFile(f.folder_, f.name_);
 
     // What holds the name now: only a plain file may be replaced.
     struct stat old;
@@ -257,7 +267,8 @@ CreatedFile::CreatedFile(CreatedFile&& o) noexcept
       ino_(o.ino_),
       end_(o.end_),
       failed_(o.failed_),
-      failedText_(std::move(o.failedText_)) {}
+      failedText_(std::move(o.failedText_)),
+      storeFile_(o.storeFile_) {}
 
 CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
     if (this != &o) {
@@ -273,6 +284,7 @@ CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
         end_ = o.end_;
         failed_ = o.failed_;
         failedText_ = std::move(o.failedText_);
+        storeFile_ = o.storeFile_;
     }
     return *this;
 }
@@ -377,6 +389,13 @@ bool CreatedFile::commitAs(std::string_view name, const std::optional<FileKey>& 
     if (way_ == Way::New) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, path_ + " has no temporary name.");
     if (name.empty() || name.find('/') != std::string_view::npos)
         throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, folder_.pathOf(name) + " is not a file name.");
+    if (!storeFile_) {
+        const std::string why = StoreFileRefusal(folder_, name);
+        if (!why.empty()) {
+            removeMade();
+            throw rt::RuntimeError(rt::err::kPathFileAccess, why);
+        }
+    }
     finish();
     name_ = std::string(name);
     path_ = folder_.pathOf(name);
@@ -460,7 +479,9 @@ void WriteAllOf(const FileHandle& in, CreatedFile& out) {
     }
 }
 
-bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to) {
+bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,
+              bool storeFile) {
+    if (!storeFile) RefuseStoreFile(folder, to);
     const int fd = OpenForReadingIn(from, name);
     struct Close {
         int fd;
@@ -476,7 +497,7 @@ bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder,
         // Another file system: the bytes, into a file made afresh there.
         struct stat there;
         if (::fstatat(folder.fd(), to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return false;
-        CreatedFile out = CreatedFile::In(folder, to, {.way = Way::NewWhole});
+        CreatedFile out = CreatedFile::In(folder, to, {.way = Way::NewWhole, .storeFile = storeFile});
         std::string buf(1 << 20, '\0');
         for (off_t at = 0;;) {
             const ssize_t n = ::pread(fd, buf.data(), buf.size(), at);

@@ -74,8 +74,11 @@ public:
     Folder again() const;
     // The path of a name in the folder, for messages and for layers that open by path.
     std::string pathOf(std::string_view name) const;
-    // True when users other than the folder's owner and group may add or rename names in it: writable by
-    // others and without the sticky bit (in a sticky folder only a name's owner may rename it).
+    // True when users other than the store's may add names in it (files/access.h counts them: write for
+    // every user, for a group other than the store's, or by an access list entry).
+    bool othersMayWrite() const;
+    // True when they may also rename names in it that are not theirs: othersMayWrite without the sticky
+    // bit (in a sticky folder only a name's owner may rename it).
     bool othersMayRename() const;
     // Syncs the folder's names to the disk; throws as CreatedFile does.
     void sync() const;
@@ -97,6 +100,11 @@ struct CreateOptions {
     // the helper's own (a name other programs know as a claim on the name, as a print job's "<name>.part").
     // A temporary name that is taken is refused (58), as New refuses a name.
     std::string temporaryName{};
+    // The store's own writer of one of its files (a settings file, its state) under the name it is kept by.
+    // Every other creation, an output at a name a user chose above all, is refused (75, with the text of
+    // files::StoreFileRefusal) where the name, or the name settled at commitAs, is one of the store's own
+    // files (files/access.h), before anything is made.
+    bool storeFile = false;
 };
 
 // A file as it was when seen: what a user agreed to replace.
@@ -171,6 +179,7 @@ private:
     int64_t end_ = 0;
     int failed_ = 0;  // errno of a failed write, 0 while none failed
     std::string failedText_;
+    bool storeFile_ = false;
 };
 
 // Writes every byte of an open file (from its start) into a created one, after what it holds.
@@ -216,8 +225,10 @@ int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const
 // through CreatedFile (NewWhole) instead, and the file in `from` is left for its folder's owner. False
 // when `to` is taken (by anything, a link included): nothing was put there. Other failures throw as
 // CreatedFile does, leaving `to` free (but for a failed sync of `folder` after the rename: the file then
-// stands under `to`).
-bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to);
+// stands under `to`). A `to` that is one of the store's own files is refused (75) unless `storeFile` (the
+// store's own maker puts it there), as CreatedFile refuses it.
+bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,
+              bool storeFile = false);
 
 // Syncs a file, or the folder of a path, to the disk; throws as CreatedFile does. A file system that
 // cannot sync a folder (EINVAL) is let be.

@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -204,9 +205,15 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
             if (options.replaceWhole) {
                 // A name held by anything but a plain file (a link, a FIFO, a folder) is refused with 58 and
                 // nothing is written through it: the way for every file at a name the user chose.
-                RefuseUnlessPlainFile(ResolvePath(path));
+                const std::string resolved = ResolvePath(path);
+                if (!options.storeFile) {
+                    const std::string why = StoreFileRefusalAt(resolved);
+                    if (!why.empty()) throw rt::RuntimeError(rt::err::kPathFileAccess, why);
+                }
+                RefuseUnlessPlainFile(resolved);
                 e->target = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
-                e->created = CreatedFile::At(e->target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
+                e->created = CreatedFile::At(e->target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true,
+                                                                .storeFile = options.storeFile});
                 e->handle = FileHandle::Over(e->created->fd(), e->target.path(), Access::Write);
             } else if (options.afresh) {
                 e->handle = FileHandle::Open(path, Access::Write, options.share, Create::Afresh);
