@@ -20,6 +20,7 @@
 #include "platform/db/store_ops.h"
 #include "platform/db/storefiles.h"
 #include "platform/db/target.h"
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/handle.h"
 
@@ -110,15 +111,10 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targe
     target_ = std::make_unique<files::Folder>(files::Folder::Open(target));
     // A folder that takes no file is refused before the store is read: a file made there and let go.
     files::CreatedFile::In(*target_, "~backup-check", {.way = files::Way::NewWhole}).abandon();
-    // Inside the data folder: the scratch copy holds the whole store, employees' password hashes with it.
-    folder_ = data + "/~store-snapshot-" + std::to_string(::getpid());
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    if (::mkdir(folder_.c_str(), 0700) != 0) {
-        const int error = errno;
-        folder_.clear();
-        files::ThrowWithReason(error, data + "/~store-snapshot-" + std::to_string(::getpid()));
-    }
+    // Inside the data folder, in a folder of this user's alone that no other user can reach or replace: the
+    // scratch copy holds the whole store, employees' password hashes with it.
+    scratch_ = std::make_unique<PrivateFolder>(data);
+    folder_ = scratch_->folder().path();
     const std::optional<std::string> store = StoreIn(data);
     if (!store) return;
     try {
@@ -130,7 +126,7 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targe
         if (IsServerFile(*store)) SnapshotServerStore(*store, folder_, held_);
         else SnapshotStore(*store, folder_ + "/" + kStoreFile);
     } catch (const rt::RuntimeError& e) {
-        std::filesystem::remove_all(folder_, ec);
+        scratch_.reset();
         folder_.clear();
         if (e.number() == err::kOutOfHandles) throw rt::RuntimeError(rt::err::kPathFileAccess);
         throw;
@@ -138,11 +134,7 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targe
     store_ = *store;
 }
 
-StoreSnapshot::~StoreSnapshot() {
-    if (folder_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-}
+StoreSnapshot::~StoreSnapshot() = default;
 
 namespace {
 
@@ -321,7 +313,12 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     if (!src.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     if (src.shared) throw rt::RuntimeError(rt::err::kPermissionDenied);
     if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    // The store file, or another of the store's own files: never renamed aside and put back as a copy.
+    if (PartOfLiveStore(src))
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               "'" + src.given + "' is part of the store in use: it is never compacted as a file.");
     const files::Folder folder = files::Folder::Open(src.folder);
+    files::RefuseStoreFile(folder, src.file);
     const std::string name = src.file, work(workName), kept(keptName);
     const auto remove = [&](const std::string& n) {
         if (::unlinkat(folder.fd(), n.c_str(), 0) != 0 && errno != ENOENT)
@@ -337,8 +334,9 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     // Held until the compacted copy stands under the name: no one opens the file in between.
     LockFile lock(src.lockPath);
     if (!lock.lockExclusive(src.key)) Fail(err::kFileInUse, path);
-    const std::string parent(privateParent);
-    const PrivateFolder scratch(folder.othersMayRename() && !parent.empty() ? parent : src.folder);
+    // The compacted copy is made by SQLite by its path: in a folder of this user's alone, beside the file
+    // where only the store's users can write its folder, else in the data folder.
+    const PrivateFolder scratch(std::vector<std::string>{src.folder, std::string(privateParent)});
     CompactInto(path, scratch.pathOf(work));
     BeforeStep(CompactStep::ClearKept);
     remove(kept);

@@ -27,6 +27,10 @@ class Folder;
 
 namespace db {
 
+namespace detail {
+class PrivateFolder;
+}
+
 // True when the path names a logical database inside a store.
 bool IsSharedDatabase(std::string_view path);
 
@@ -70,6 +74,7 @@ public:
 
 private:
     std::string store_;           // the store file read, "" when the data folder holds none
+    std::unique_ptr<detail::PrivateFolder> scratch_;
     std::string folder_;          // the scratch folder holding the copy of the store
     std::unique_ptr<files::Folder> target_;
     std::set<std::string> held_;  // lower-case names of the databases held exclusively elsewhere

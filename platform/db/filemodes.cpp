@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 
 #include "platform/db/sqlite_backend.h"
@@ -33,6 +34,28 @@ int OpenWithModes(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags,
     return rc;
 }
 
+// Every file SQLite opens (the store, its journals, a copy being made): never through a link at its name
+// (another user's link would send the pages, or a new journal, into a file of his choosing), never
+// blocking (a FIFO), never as a terminal, and nothing but a regular file; a folder (which SQLite opens to
+// sync its names) also through a link, since the folder's own path is the caller's to vouch for.
+int OpenNoFollow(const char* path, int flags, int mode) {
+    constexpr int kSafe = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path, flags | kSafe, mode);
+    if (fd < 0 && errno == ELOOP && !(flags & O_CREAT) && (flags & O_ACCMODE) == O_RDONLY) {
+        fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_DIRECTORY, mode);
+        if (fd < 0) errno = ELOOP;
+    }
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
 void UseStoreFileModes() {
@@ -41,6 +64,8 @@ void UseStoreFileModes() {
     std::call_once(once, [] {
         g_base = sqlite3_vfs_find(nullptr);
         if (!g_base) return;
+        if (g_base->iVersion >= 3 && g_base->xSetSystemCall)
+            g_base->xSetSystemCall(g_base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenNoFollow));
         g_modes = *g_base;
         g_modes.zName = "pos_modes";
         g_modes.pNext = nullptr;
