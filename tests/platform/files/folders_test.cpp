@@ -83,11 +83,20 @@ TEST_F(Folders, ExistenceThroughLinksSeparatorsAndCase) {
         EXPECT_EQ(files::FileExists(c.path), c.file) << c.path;
         EXPECT_EQ(files::FolderExists(c.path), c.folder) << c.path;
     }
-    // Opens reach the file as spelled, in another case, and through a link.
-    for (const char* name : {"/posdata/TF0.TVY", "/posdata/tf0.TVY", "/POSDATA/TF0.TVY", "/posdata/ToFile"})
+    // Opens reach the file as spelled and in another case; never through a link at its name (in a folder
+    // others can write, his link would hand him what is written, or give his file for ours).
+    for (const char* name : {"/posdata/TF0.TVY", "/posdata/tf0.TVY", "/POSDATA/TF0.TVY"})
         EXPECT_EQ(files::FileHandle::Open(p(name), files::Access::Read, files::Share::Default,
                                           files::Create::MustExist).readAll(),
                   "journal") << name;
+    for (const char* name : {"/posdata/ToFile", "/posdata/tofile", "/posdata/Dangling"})
+        for (const files::Access access : {files::Access::Read, files::Access::Write})
+            EXPECT_EQ(FoldersErrorOf([&] {
+                          files::FileHandle::Open(p(name), access, files::Share::Default, files::Create::IfMissing);
+                      }),
+                      rt::err::kPathFileAccess)
+                << name;
+    EXPECT_FALSE(fs::exists(data / "gone.tvy"));
     EXPECT_EQ(FoldersErrorOf([&] {
                   files::FileHandle::Open(p("/posdata/Backup"), files::Access::Read, files::Share::Default,
                                           files::Create::MustExist);
