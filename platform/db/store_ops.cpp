@@ -458,20 +458,29 @@ PrivateFolder::PrivateFolder(const std::string& parent) : PrivateFolder(std::vec
 PrivateFolder::PrivateFolder(const std::vector<std::string>& parents) {
     // SQLite opens every name in it by its path: the folder it lies in, and every folder above, must be
     // one no user but the store's can change.
-    std::string chosen, refusal;
+    // A parent others can write is passed over, and so is one that takes no folder (a read-only one).
+    std::string refusal;
+    std::optional<rt::RuntimeError> failed;
     for (const std::string& p : parents) {
         if (p.empty()) continue;
-        const std::string why = files::FolderRefusal(p);
-        if (why.empty()) {
-            chosen = p;
-            break;
+        if (const std::string why = files::FolderRefusal(p); !why.empty()) {
+            if (refusal.empty()) refusal = p + " can be written by other users (" + why + "): no copy is made there.";
+            continue;
         }
-        if (refusal.empty()) refusal = p + " can be written by other users (" + why + "): no copy is made there.";
+        try {
+            make(p);
+            return;
+        } catch (const rt::RuntimeError& e) {
+            if (!failed) failed = e;
+        }
     }
-    if (chosen.empty())
-        throw rt::RuntimeError(rt::err::kPathFileAccess,
-                               refusal.empty() ? std::string("No folder was given for the copy.") : refusal);
-    const files::Folder in = files::Folder::Open(chosen);
+    if (!refusal.empty()) throw rt::RuntimeError(rt::err::kPathFileAccess, refusal);
+    if (failed) throw *failed;
+    throw rt::RuntimeError(rt::err::kPathNotFound, "No folder was given for the copy.");
+}
+
+void PrivateFolder::make(const std::string& parent) {
+    const files::Folder in = files::Folder::Open(parent);
     ClearDeadPrivateFolders(in);
     for (int attempt = 0;; ++attempt) {
         // Made under a name of its own, its lock taken, and only then given its private name: a folder
@@ -490,6 +499,8 @@ PrivateFolder::PrivateFolder(const std::vector<std::string>& parents) {
             held_ = files::CreateExclusive(made.fd(), kHeldName, O_RDWR, files::kOwnerOnlyMode);
             if (held_ < 0 || !LockWriterByte(held_)) files::ThrowWithReason(held_ < 0 ? errno : EAGAIN, made.pathOf(kHeldName));
         } catch (...) {
+            if (held_ >= 0) ::close(held_);
+            held_ = -1;
             drop(making);
             throw;
         }
@@ -533,12 +544,13 @@ void WriteCopyInto(const std::string& from, const files::Folder& folder, const s
 
 namespace {
 
-// The folders a copy of `src` may be built in, in order: the data folder of a shared database, the folder of
-// a standalone file, then `also`.
+// The folders a copy of `src` may be built in, in order: the data folder of a shared database, or the folder
+// of a standalone file; then `also`, where that one takes no folder (a read-only one). A source whose folder
+// others can write is refused with it: the copy would read what they put there.
 std::vector<std::string> ScratchParents(const Target& src, const std::string& also) {
-    std::vector<std::string> out{src.shared ? Folder(src.store) : src.folder};
-    if (!also.empty()) out.push_back(also);
-    return out;
+    const std::string own = src.shared ? Folder(src.store) : src.folder;
+    if (also.empty() || !files::FolderRefusal(own).empty()) return {own};
+    return {own, also};
 }
 
 // The copy of a database into a new file `to` of a private folder: one moment of it. The source must not be

@@ -32,8 +32,9 @@ void CopyOutInto(std::string_view source, const files::Folder& folder, const std
 void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name);
 // A new folder of this user's alone ("~copy-<digits>", mode 0700), opened once, and removed with all it
 // holds when the object goes, made in the first of `parents` that only the store's users can write, the
-// folders above it included (files::FolderRefusal): SQLite opens the names in it by their paths. None such:
-// refused with 75 and a text that names the first folder and why. Its maker holds a lock on a file in it
+// folders above it included (files::FolderRefusal), and that takes a folder: SQLite opens the names in it
+// by their paths. None such: refused with 75 and a text that names the first folder others can write and
+// why (or the error of the last that took no folder). Its maker holds a lock on a file in it
 // while it lives; making one clears this user's private folders in the same parent that no process holds
 // (left by a process killed meanwhile).
 class PrivateFolder {
@@ -47,6 +48,7 @@ public:
     std::string pathOf(std::string_view name) const;
 
 private:
+    void make(const std::string& parent);
     std::unique_ptr<files::Folder> folder_;
     int held_ = -1;
 };

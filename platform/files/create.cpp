@@ -365,6 +365,20 @@ void CreatedFile::checkTemporary() {
     }
 }
 
+void CreatedFile::checkPlaced() {
+    // What the rename put under the name must be this very file: another user may have put his own in the
+    // temporary name's place between the look at it and the rename. His is taken away again (where the
+    // folder lets this user), and the file is not written.
+    struct stat st;
+    if (::fstatat(folder_.fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, dev_, ino_)) return;
+    if (::fstatat(folder_.fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+        ::unlinkat(folder_.fd(), name_.c_str(), 0);
+    made_.clear();
+    removeMade();
+    throw rt::RuntimeError(rt::err::kPathFileAccess,
+                           path_ + " was not written: its temporary file was moved or replaced while it was written.");
+}
+
 void CreatedFile::syncFolderAfterRename(bool replaced) {
     int error = Injected(CreateStep::SyncFolder, made_);
     if (error == 0 && ::fsync(folder_.fd()) != 0) error = errno;
@@ -434,6 +448,7 @@ bool CreatedFile::commitAs(std::string_view name, const std::optional<FileKey>& 
     }
     if (error != 0) failStep(error, "rename");
     made_ = name_;
+    checkPlaced();
     syncFolderAfterRename(replaced);
     return true;
 }
@@ -465,6 +480,7 @@ void CreatedFile::commit() {
             failStep(error, "rename");
         }
         made_ = name_;
+        checkPlaced();
     }
     syncFolderAfterRename(way_ == Way::ReplaceWhole);
 }

@@ -25,11 +25,17 @@
 // - Every write, sync, close and rename is checked. Commit syncs the file, closes it, checks that the
 //   temporary name still holds this very file (another user may have renamed it aside), renames it into
 //   place (renameat2 with RENAME_NOREPLACE for NewWhole, with one fallback where the file system has no
-//   such rename: a hard link at the name and the temporary name removed) and syncs the folder.
+//   such rename: a hard link at the name and the temporary name removed), checks that the name then holds
+//   this very file (what another user put in the temporary name's place between the look and the rename
+//   is taken away again, and nothing is written) and syncs the folder.
 // - A file that did not reach Commit whole leaves nothing under the name and no temporary name: a failed
 //   step, or an object that goes without Commit, removes what it made (only while the name still holds
 //   this very file). ReplaceWhole leaves the old file as it was; only when the folder's sync fails after
 //   the rename does the new file stay (the old one is gone by then), and Commit still throws.
+// - A name of the store's own files (its databases, journals and locks, settings, server and station files:
+//   files/access.h) is refused (75, "… is one of the store's own files …") before anything is made, there
+//   yet or not, at the name given and at a name settled by commitAs, unless the creation is the store's
+//   own writer of that file (CreateOptions::storeFile): an output at a name a user chose never takes it.
 // - Errors are rt::RuntimeError with the file layer's number (61 disk full, 75 access, 58 exists ...) and
 //   a text that names the file and the system's reason ("… sales.csv: No space left on device").
 //
@@ -165,6 +171,8 @@ private:
     // Sync and close, once; then checks that the temporary name still holds this very file.
     void finish();
     void checkTemporary();
+    // After the rename: the name holds this very file, or what stands there goes and Commit throws.
+    void checkPlaced();
     void syncFolderAfterRename(bool replaced);
     void removeMade();
 
