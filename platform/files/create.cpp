@@ -366,13 +366,13 @@ void CreatedFile::checkTemporary() {
 }
 
 void CreatedFile::checkPlaced() {
-    // What the rename put under the name must be this very file: another user may have put his own in the
-    // temporary name's place between the look at it and the rename. His is taken away again (where the
-    // folder lets this user), and the file is not written.
+    // What the rename put under the name is this very file, or a plain file another writer of the same
+    // name put there since (a station replacing the numbers file right after this one): never a link or
+    // anything else, which another user put in the temporary name's place between the look at it and the
+    // rename. That is taken away again (where the folder lets this user), and the file is not written.
     struct stat st;
-    if (::fstatat(folder_.fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, dev_, ino_)) return;
-    if (::fstatat(folder_.fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-        ::unlinkat(folder_.fd(), name_.c_str(), 0);
+    if (::fstatat(folder_.fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode)) return;
+    if (!S_ISDIR(st.st_mode)) ::unlinkat(folder_.fd(), name_.c_str(), 0);
     made_.clear();
     removeMade();
     throw rt::RuntimeError(rt::err::kPathFileAccess,

@@ -26,7 +26,7 @@
 //   temporary name still holds this very file (another user may have renamed it aside), renames it into
 //   place (renameat2 with RENAME_NOREPLACE for NewWhole, with one fallback where the file system has no
 //   such rename: a hard link at the name and the temporary name removed), checks that the name then holds
-//   this very file (what another user put in the temporary name's place between the look and the rename
+//   a plain file (a link another user put in the temporary name's place between the look and the rename
 //   is taken away again, and nothing is written) and syncs the folder.
 // - A file that did not reach Commit whole leaves nothing under the name and no temporary name: a failed
 //   step, or an object that goes without Commit, removes what it made (only while the name still holds
@@ -171,7 +171,7 @@ private:
     // Sync and close, once; then checks that the temporary name still holds this very file.
     void finish();
     void checkTemporary();
-    // After the rename: the name holds this very file, or what stands there goes and Commit throws.
+    // After the rename: the name holds a plain file, or what stands there goes and Commit throws.
     void checkPlaced();
     void syncFolderAfterRename(bool replaced);
     void removeMade();
