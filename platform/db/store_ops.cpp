@@ -596,8 +596,10 @@ void CopyOut(std::string_view source, std::string_view destination, bool heldHer
     if (!dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     RefuseCopyOntoStore(dst, err::kDatabaseExists);
     if (src.resolved == dst.resolved) return;
-    // A database another has open is not replaced under him.
-    if (dst.exists) {
+    // A database another has open is not replaced under him (whoever opens it makes its lock file: without
+    // one, no one has; none is made in the destination's folder for the look).
+    struct stat lockSb;
+    if (dst.exists && ::lstat(dst.lockPath.c_str(), &lockSb) == 0) {
         LockFile dstLock(dst.lockPath);
         if (dstLock.heldElsewhere(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
     }

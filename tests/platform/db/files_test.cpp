@@ -161,6 +161,11 @@ TEST_F(StoreFiles, ACopyOntoTheStoreIsRefusedAndChangesNothing) {
         EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(data + "products.mdb", data + own); }), 3204) << own;
         EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(archive, data + own); }), 3204) << own;
     }
+    // Nor is the store file compacted as a file (renamed aside and put back as a copy while stations write).
+    for (const char* own : {"store.db", "STORE.DB", "store.db-lock"})
+        EXPECT_EQ(ErrorOf([&] { db::CompactFileInPlace(data + own, "temp.mdb", "temp.bak", data); }), 75) << own;
+    EXPECT_FALSE(std::filesystem::exists(data + "temp.bak"));
+    EXPECT_FALSE(std::filesystem::exists(data + "temp.mdb"));
     EXPECT_EQ(std::filesystem::file_size(data + "store.db"), storeBytes);
     EXPECT_FALSE(std::filesystem::exists(data + "store.db-journal"));
     EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 2);
