@@ -275,6 +275,18 @@ void TakeStoreGroupOf(const std::string& dataFolder) {
         SetStoreGroup(st.st_gid);
 }
 
+mode_t KeepToStoreUsers(int fd, mode_t mode) {
+    // None there, or a file system that keeps none: nothing to take away.
+    (void)::fremovexattr(fd, "system.posix_acl_access");
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (mode & 070) && st.st_gid != StoreGroup() &&
+        ::fchown(fd, static_cast<uid_t>(-1), StoreGroup()) != 0)
+        mode &= ~static_cast<mode_t>(070);
+    // A share that keeps modes of its own refuses the change: no matter.
+    (void)::fchmod(fd, mode);
+    return mode;
+}
+
 void SetStoreFiles(std::vector<StoreFolderNames> kinds) {
     std::lock_guard<std::mutex> g(KindsMutex());
     Kinds() = std::move(kinds);

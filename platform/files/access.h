@@ -61,6 +61,14 @@ std::string DataFolderRefusalText(const std::string& path, const std::string& wh
 // The data folder's group, once its check passed: the store's group from then on.
 void TakeStoreGroupOf(const std::string& dataFolder);
 
+// Gives a file just made as an output (open as `fd`, its owner this user) to the store's users alone,
+// whatever its folder hands on to what is made in it: an access list it took from the folder's default
+// list goes (an entry for another user or group would let them read and write it), and a group other than
+// the store's, which it takes in a set-group-ID folder of another group, becomes the store's group (or,
+// where this user may not give it that group, the group loses its access). Then the file gets `mode`, less
+// that group's access where it went. Gives the mode the file has.
+mode_t KeepToStoreUsers(int fd, mode_t mode);
+
 // ------------------------------------------------------------------------------------ the store's files
 
 // A kind of folder of the store: a folder that holds one of `marks` (a name in any case: the store file,

@@ -246,11 +246,19 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     }
     f.dev_ = own.st_dev;
     f.ino_ = own.st_ino;
+    mode_t mode = options.mode;
     if (options.keepReplacedMode && held) {
-        if (own.st_gid != old.st_gid) (void)::fchown(f.fd_, static_cast<uid_t>(-1), old.st_gid);
+        mode = old.st_mode & 0770;
+        // An output keeps the group of the file it replaces only where that is the store's: any other group
+        // (one another user gave the file he put at the name, one a set-group-ID folder handed on) would
+        // keep the store's data open to its users.
+        if (own.st_gid != old.st_gid && (options.storeFile || old.st_gid == StoreGroup()))
+            (void)::fchown(f.fd_, static_cast<uid_t>(-1), old.st_gid);
         // A share that keeps modes of its own refuses the change: no matter.
-        (void)::fchmod(f.fd_, old.st_mode & 0770);
+        (void)::fchmod(f.fd_, mode);
     }
+    // An output is the store's users' alone, whatever the folder it is made in hands on.
+    if (!options.storeFile) KeepToStoreUsers(f.fd_, mode);
     return f;
 }
 
@@ -503,6 +511,12 @@ bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder,
         int fd;
         ~Close() { ::close(fd); }
     } closing{fd};
+    // Made where only this program writes, perhaps in a folder that hands its group or access list on: the
+    // store's users' alone before it is put where it goes.
+    if (!storeFile) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) KeepToStoreUsers(fd, st.st_mode & 0770);
+    }
     int error = Injected(CreateStep::SyncFile, name);
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
     if (error != 0) ThrowWithReason(error, from.pathOf(name));

@@ -18,7 +18,11 @@
 //   one file the caller names (the file a user agreed to replace, unchanged since), and leaving anything
 //   else there as it was.
 // - Its mode is the suite's (kFileMode, 0660) or the one asked, whatever the umask; ReplaceWhole may keep
-//   the mode and group of the file it replaces instead (less any access for others).
+//   the mode and group of the file it replaces instead (less any access for others). An output (any
+//   creation but the store's own writer's) is the store's users' alone whatever its folder hands on
+//   (files::KeepToStoreUsers): no access list taken from the folder's default list, and the store's group
+//   in place of another group a set-group-ID folder gives (or no access for that group); it keeps the
+//   group of a file it replaces only where that is the store's group.
 // - It is written through its own descriptor only: the name is never opened again. A caller that writes
 //   through another layer takes the descriptor (fd()) or a QIODevice on it (files::CreatedDevice, for a
 //   Qt painter, a QPdfWriter or a QTextStream), never the name.
@@ -234,7 +238,8 @@ int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const
 // when `to` is taken (by anything, a link included): nothing was put there. Other failures throw as
 // CreatedFile does, leaving `to` free (but for a failed sync of `folder` after the rename: the file then
 // stands under `to`). A `to` that is one of the store's own files is refused (75) unless `storeFile` (the
-// store's own maker puts it there), as CreatedFile refuses it.
+// store's own maker puts it there), as CreatedFile refuses it; unless `storeFile`, the file is the store's
+// users' alone before it is renamed (files::KeepToStoreUsers), as an output CreatedFile makes.
 bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,
               bool storeFile = false);
 
