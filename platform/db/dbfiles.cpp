@@ -336,7 +336,13 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     if (!lock.lockExclusive(src.key)) Fail(err::kFileInUse, path);
     // The compacted copy is made by SQLite by its path: in a folder of this user's alone, beside the file
     // where only the store's users can write its folder, else in the data folder.
-    const PrivateFolder scratch(std::vector<std::string>{src.folder, std::string(privateParent)});
+    // The data folder as the programs give it (with backslashes), as this machine names it.
+    std::string dataFolder(privateParent);
+    try {
+        dataFolder = ResolveDbPath(privateParent);
+    } catch (const rt::RuntimeError&) {
+    }
+    const PrivateFolder scratch(std::vector<std::string>{src.folder, dataFolder});
     CompactInto(path, scratch.pathOf(work));
     BeforeStep(CompactStep::ClearKept);
     remove(kept);
