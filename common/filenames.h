@@ -58,9 +58,10 @@ const FileName* FindFileName(std::string_view name);
 
 // The store's own files as the file layer refuses them to every output (files::SetStoreFiles), from the
 // table: in a folder holding the store file or the server file, the databases, settings, state, markers,
-// logs and reports of the data folder, and every database's lock file and journal; in a folder holding the
-// station file, the station's databases, settings and state; in a folder holding a station folder (the
-// program folder), its settings and the programs. A name pattern in angle brackets stands for any text.
+// logs and reports of the data folder, and every database's lock file and journal; in a station folder (a
+// POSDATA folder holding the station file), the station's databases, settings and state; in a folder
+// holding a station folder (the program folder), its settings and the programs. A name pattern in angle
+// brackets stands for any text.
 std::vector<files::StoreFolderNames> StoreFolderKinds();
 
 namespace fn {

@@ -109,8 +109,9 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targe
     }
     while (data.size() > 1 && data.back() == '/') data.pop_back();
     target_ = std::make_unique<files::Folder>(files::Folder::Open(target));
-    // A folder that takes no file is refused before the store is read: a file made there and let go.
-    files::CreatedFile::In(*target_, "~backup-check", {.way = files::Way::NewWhole}).abandon();
+    // A folder that takes no file is refused before the store is read: a file made there and let go, under
+    // a name no other user can foresee (one he put there first would stop every backup into his folder).
+    files::CreatedFile::In(*target_, "~backup-check-" + UniqueDigits(), {.way = files::Way::New}).abandon();
     // Inside the data folder, in a folder of this user's alone that no other user can reach or replace: the
     // scratch copy holds the whole store, employees' password hashes with it.
     scratch_ = std::make_unique<PrivateFolder>(data);

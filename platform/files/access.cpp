@@ -244,6 +244,18 @@ bool Holds(const Folder& folder, const std::vector<std::string>& marks) {
     return found;
 }
 
+// The folder's own name, as the system has it for the open folder (whatever path reached it).
+std::string OwnName(const Folder& folder) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder.fd());
+    std::string path(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(link, path.data(), path.size());
+    if (n <= 0) path = folder.path();
+    else path.resize(static_cast<size_t>(n));
+    const size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace
 
 void SetStoreGroup(gid_t group) {
@@ -301,7 +313,8 @@ std::string StoreFileRefusal(const Folder& folder, std::string_view name) {
     for (const StoreFolderNames& kind : kinds) {
         bool named = false;
         for (const std::string& pattern : kind.names) named = named || MatchesPattern(name, pattern);
-        if (named && Holds(folder, kind.marks))
+        if (named && (kind.folderName.empty() || SameName(OwnName(folder), kind.folderName)) &&
+            Holds(folder, kind.marks))
             return folder.pathOf(name) +
                    " is one of the store's own files: no output is written under its name. Choose another name.";
     }
