@@ -60,6 +60,31 @@ std::string GroupName(gid_t gid) {
 
 bool OwnedByUsOrSystem(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
 
+// False for a user this system knows who is not in `group`: one of the others, who as a folder's owner may
+// give it to anyone or rename what lies in it. A user it does not know (a number a share brings, with no
+// account here) is taken as its group's.
+bool MayBeInGroup(uid_t uid, gid_t group) {
+    std::vector<char> buf(16384);
+    struct passwd pw {}, *found = nullptr;
+    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found) return true;
+    if (found->pw_gid == group) return true;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<size_t>(count));
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return false;
+    }
+    for (int i = 0; i < count; ++i)
+        if (groups[static_cast<size_t>(i)] == group) return true;
+    return false;
+}
+
+// A folder's owner who is not one of the store's users: not this user, not the system, not a user of the
+// store's group.
+bool OwnedByAnother(const struct stat& st, gid_t storeGroup) {
+    return !OwnedByUsOrSystem(st) && !MayBeInGroup(st.st_uid, storeGroup);
+}
+
 // An access list as the kernel keeps it in its extended attribute: a version (2), then entries of a tag,
 // the permissions and the user or group number, little-endian.
 struct AclEntry {
@@ -154,6 +179,10 @@ std::string Say(const Writer& w, const struct stat& st, std::string_view whose, 
 std::string AboveRefusal(const std::string& above, const struct stat& below, gid_t storeGroup, std::string_view whose) {
     struct stat st {};
     if (::stat(above.c_str(), &st) != 0) return "";
+    // Its owner may rename what lies in it whatever its mode (the sticky bit included).
+    if (OwnedByAnother(st, storeGroup))
+        return "other users can replace it: the folder " + above + " above it belongs to the user " +
+               UserName(st.st_uid);
     const int fd = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     const Writer w = OthersWriting(fd, st, storeGroup, false);
     if (fd >= 0) ::close(fd);
@@ -199,7 +228,9 @@ std::string Refusal(const std::string& given, const FolderRule& rule, bool dataF
     // The data folder's own group is the store's, when this user is in it.
     const gid_t storeGroup = dataFolder && InOwnGroups(st.st_gid) ? st.st_gid : StoreGroup();
     std::string why;
-    if (!OwnedByUsOrSystem(st) && !(st.st_gid == storeGroup && InOwnGroups(st.st_gid)))
+    // Another of the store's users may have made it for the store's group; anyone else may give it away.
+    if (!OwnedByUsOrSystem(st) &&
+        (!(st.st_gid == storeGroup && InOwnGroups(st.st_gid)) || OwnedByAnother(st, storeGroup)))
         why = "it belongs to another user";
     if (why.empty()) why = Say(OthersWriting(fd, st, storeGroup, true), st, rule.whose, "it");
     ::close(fd);

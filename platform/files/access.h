@@ -42,10 +42,13 @@ std::string OthersWriteReason(int fd, const struct stat& st, std::string_view wh
 // Why a folder (a resolved path) is not one only the store's users can write, as a refusal says it; ""
 // when it is, or when it is not there (its own error tells that). Refused: a link, when `refuseLink` (the
 // folder itself, not a folder above it); a folder that belongs to a user other than this one and the
-// system's, unless it is the store group's (a folder another of the store's users made); what
+// system's, unless it is the store group's and its owner may be one of that group's users (a folder
+// another of the store's users made; an owner this system knows outside the group may give it away); what
 // OthersWriteReason counts; and a folder above it, through the path as given and through the folders its
-// links lead to, that others can write without the sticky bit, or with it where the name below is not this
-// user's or the system's ("other users can replace it: they can write the folder /srv above it (mode 0777)").
+// links lead to, that belongs to a user this system knows outside the store's group ("other users can
+// replace it: the folder /home/pat above it belongs to the user pat"), or that others can write without
+// the sticky bit, or with it where the name below is not this user's or the system's ("other users can
+// replace it: they can write the folder /srv above it (mode 0777)").
 struct FolderRule {
     bool refuseLink = false;
     std::string_view whose = "the store's user";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ TEST_F(DataFolder, ADataFolderOthersCanWriteIsRefusedWithTheModeItNeeds) {
     folders.write("server.ini", "1");
     const std::string data = folders.data, app = folders.app;
     const bool root = ::geteuid() == 0;
+    const struct passwd* nobody = ::getpwnam("nobody");
     const struct Case {
         const char* what;
         std::function<bool()> make;  // false: not on this machine
@@ -80,9 +82,18 @@ TEST_F(DataFolder, ADataFolderOthersCanWriteIsRefusedWithTheModeItNeeds) {
          "a default access list entry gives the user 54321 write on every file made in it"},
         {"a folder above every user can write", [&] { return ::chmod(app.c_str(), 0777) == 0; },
          "other users can replace it: they can write the folder " + app + " above it (mode 0777)"},
+        // A user of this system outside the store's group, who may rename what lies in a folder of his or
+        // give a folder of his to anyone, whatever its mode.
+        {"a folder above of another user",
+         [&] { return root && nobody && ::chown(app.c_str(), nobody->pw_uid, static_cast<gid_t>(-1)) == 0; },
+         "other users can replace it: the folder " + app + " above it belongs to the user nobody"},
+        {"a data folder of another user, given the store's group",
+         [&] { return root && nobody && ::chown(data.c_str(), nobody->pw_uid, ::getegid()) == 0; },
+         "it belongs to another user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ::chown(app.c_str(), ::geteuid(), static_cast<gid_t>(-1));
         ::chmod(app.c_str(), 0755);
         std::filesystem::remove_all(data);
         std::filesystem::create_directories(data);
@@ -98,6 +109,7 @@ TEST_F(DataFolder, ADataFolderOthersCanWriteIsRefusedWithTheModeItNeeds) {
         EXPECT_FALSE(suite::FindDataFolder(st));
         prompts.verify();
     }
+    ::chown(app.c_str(), ::geteuid(), static_cast<gid_t>(-1));
     ::chmod(app.c_str(), 0755);
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
