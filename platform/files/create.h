@@ -145,6 +145,8 @@ public:
     int fd() const { return fd_; }
     // The path of the name the file is to have, for messages.
     const std::string& path() const { return path_; }
+    // The path it is written under until Commit: its temporary name (the name itself for New).
+    std::string temporaryPath() const { return folder_.pathOf(made_); }
 
     // Writes every byte at the end of what was written so far / at a 0-based offset. A failure throws,
     // and is kept: Commit then throws it again.

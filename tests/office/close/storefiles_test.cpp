@@ -85,7 +85,7 @@ TEST_F(StoreFilesTest, APrintToAPdfFileAtANameOfTheStoresFilesIsRefusedBeforeAny
                       p.Print("the day's report");
                       p.EndDoc();
                   }),
-                  "482 Printer error: the file " + path(a.name) + " cannot be written (" + Said(path(a.name)) + ")");
+                  "482 Printer error: " + Said(path(a.name)));
         EXPECT_EQ(folder(), before);
     }
 }
