@@ -17,6 +17,7 @@
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -213,6 +214,19 @@ bool holds_store(const std::string& dataFolder) {
 
 namespace {
 
+// A data or station folder users other than the store's can write would hand them the store as it is
+// laid (its work folder, its files) and no program would use it: refused, with the programs' own text,
+// before anything is laid in it (a folder this run made goes again). Else its group is the store's: what
+// is laid there is for its users.
+void RefuseFolderOthersCanWrite(const fs::path& folder, Laid& laid) {
+    if (const std::string why = files::DataFolderRefusal(folder.string()); !why.empty()) {
+        const std::string text = files::DataFolderRefusalText(folder.string(), why);
+        TakeAway(laid);
+        throw rt::RuntimeError(rt::err::kPathFileAccess, text);
+    }
+    files::TakeStoreGroupOf(folder.string());
+}
+
 // The data folder a store is laid into: made when missing, StoreExists when it holds a store.
 fs::path NewStoreFolder(const std::string& dataFolder, Laid& laid) {
     fs::path folder = ResolveFolder(dataFolder);
@@ -221,6 +235,7 @@ fs::path NewStoreFolder(const std::string& dataFolder, Laid& laid) {
     }
     MakeFolder(folder, laid);
     RegisterWithLayer();
+    RefuseFolderOthersCanWrite(folder, laid);
     // A maker that was stopped half-way leaves only its work folder: nothing of it is in use.
     RemoveStaleWork(folder, kStoreWork);
     RemoveStaleWork(folder, detail::kServerWork);  // LayServerStore's
@@ -288,7 +303,9 @@ bool make_station_folder(const std::string& programFolder) {
     Laid kept;  // a station folder's run keeps what it made
     MakeFolder(program);
     fs::path station = Existing(program, fn::StationFolder);
-    MakeFolder(station);
+    Laid made;
+    MakeFolder(station, made);
+    RefuseFolderOthersCanWrite(station, made);
     MakeProgramFolders(program, false, kept);
     if (Exists(station, fn::PKeys)) return false;
     RemoveStaleWork(station, kKeysWork);
