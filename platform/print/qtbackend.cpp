@@ -206,14 +206,15 @@ void QtBackend::ClaimPdfName() {
     for (int n = chosenFirst ? 1 : 2; n < 100000; ++n) {
         const std::string name = n == 1 ? pdfPath_ : NumberedName(n);
         const bool mayReplace = n == 1 && replacing;
+        // One of the store's own files: said once, before anything is made, whether the job would replace
+        // it or go beside it.
+        if (const std::string why = files::StoreFileRefusalAt(name); !why.empty()) Fail(why);
         if (!mayReplace && Exists(name)) continue;
         const std::string part = name + ".part";
         // A folder that is not there is named as such.
         const std::string folder = std::filesystem::path(part).parent_path().string();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) FailFile(name, ENOENT);
-        // One of the store's own files: said once, before anything is made.
-        if (const std::string why = files::StoreFileRefusalAt(name); !why.empty()) Fail(why);
         // In a folder users other than the store's can write, a name they can foresee is theirs to take
         // first (a ".part" of his would send the job to another name): there the job is written under the
         // file layer's own temporary name, and a ".part" found there claims nothing.

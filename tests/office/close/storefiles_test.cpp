@@ -75,18 +75,22 @@ TEST_F(StoreFilesTest, TheAccountingExportAtANameOfTheStoresFilesIsRefusedBefore
     EXPECT_EQ(scalar("QBImport.mdb", "SELECT Count(*) FROM [QBImport] WHERE [Exported] = 'E'").toInt64(), 0);
 }
 
+// Whether the job would replace the chosen file (Print Setup's choice) or go beside a file of that name (a
+// register's receipts, a choice kept from an earlier run): refused either way.
 TEST_F(StoreFilesTest, APrintToAPdfFileAtANameOfTheStoresFilesIsRefusedBeforeAnyPage) {
     const auto before = folder();
-    for (const Aim& a : aims()) {
-        SCOPED_TRACE(a.name);
-        prn::Printer p(prn::QueueBackend, {});
-        p.SetCurrent(prn::PdfFilePrinter(path(a.name)));
-        EXPECT_EQ(Refusal([&] {
-                      p.Print("the day's report");
-                      p.EndDoc();
-                  }),
-                  "482 Printer error: " + Said(path(a.name)));
-        EXPECT_EQ(folder(), before);
+    for (const bool replace : {true, false}) {
+        for (const Aim& a : aims()) {
+            SCOPED_TRACE(a.name + (replace ? " replaced" : " kept"));
+            prn::Printer p(prn::QueueBackend, {});
+            p.SetCurrent(prn::PdfFilePrinter(path(a.name), replace));
+            EXPECT_EQ(Refusal([&] {
+                          p.Print("the day's report");
+                          p.EndDoc();
+                      }),
+                      "482 Printer error: " + Said(path(a.name)));
+            EXPECT_EQ(folder(), before);
+        }
     }
 }
 
