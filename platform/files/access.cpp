@@ -296,6 +296,8 @@ void SetStoreGroup(gid_t group) {
 
 gid_t StoreGroup() { return g_groupSet ? g_storeGroup.load() : ::getegid(); }
 
+bool OwnedByStoreUser(const struct stat& st) { return !OwnedByAnother(st, StoreGroup()); }
+
 std::string OthersWriteReason(int fd, const struct stat& st, std::string_view whose) {
     return Say(OthersWriting(fd, st, StoreGroup(), true), st, whose, "it");
 }

@@ -32,6 +32,10 @@ class Folder;
 void SetStoreGroup(gid_t group);
 gid_t StoreGroup();
 
+// True when a file's owner (`st` its fstat) is one of the store's users: this user, the system, or a user
+// who may be in the store's group (a user this system does not know, a number a share brings, included).
+bool OwnedByStoreUser(const struct stat& st);
+
 // What lets users other than the store's make, remove or rename names in the folder an open descriptor
 // names (`st` is its fstat), as a refusal says it ("every user of this machine can write it (mode 0777)",
 // "a group other than the store's can write it (mode 2775)", "an access list entry lets the user posother

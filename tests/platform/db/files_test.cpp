@@ -1,6 +1,7 @@
 // Whole-database work through the file facade and the workspace: copies, restores, sizes, listings,
 // compaction and checks.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -690,6 +691,70 @@ TEST_F(StoreFiles, ALinkOrAFifoAtTheStoresJournalIsNeitherWrittenThroughNorWaite
     }
     EXPECT_EQ(testsupport::ReadBytes(his / "empty"), "");
     EXPECT_EQ(Rows(data + "customer.mdb", "customer"), 0);
+}
+
+// A journal another user put beside a standalone database in a folder he can write (a sticky one, where he
+// may not replace the database itself): SQLite plays a journal it finds back into its database, and writes a
+// new journal's pages into whatever file holds its name. His journal of pages of his own (a "hot" one, as a
+// crash leaves) is never played back, so the database keeps its bytes; and his empty file at the journal's
+// name, which he keeps a second name of, receives nothing of a write. Each work fails with its error.
+TEST_F(StoreFiles, AJournalAnotherUserPutBesideADatabaseIsNeitherPlayedBackNorWritten) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "a standalone file's journal";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs a file of another user of this system";
+    const fs::path shared = dir.path() / "shared", his = dir.path() / "his";
+    fs::create_directories(shared);
+    fs::create_directories(his);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    const std::string mine = (shared / "old.mdb").string(), journal = mine + "-journal";
+    db::CreateDatabaseFile(mine, dbtest::Scratch());
+    ws.OpenDatabase(mine).Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'one')");
+    const std::string before = testsupport::ReadBytes(mine);
+    // His journal: the pages of a database of his, as a rollback journal that was synced before a crash.
+    const std::string hisDatabase = (his / "his.mdb").string();
+    db::CreateDatabaseFile(hisDatabase, dbtest::Scratch());
+    const std::string pages = testsupport::ReadBytes(hisDatabase);
+    const size_t pageSize = 4096, count = pages.size() / pageSize;
+    ASSERT_GT(count, 0u);
+    const auto be32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    const uint32_t nonce = 0x12345678;
+    std::string bytes("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    be32(bytes, static_cast<uint32_t>(count));
+    be32(bytes, nonce);
+    be32(bytes, static_cast<uint32_t>(before.size() / pageSize));
+    be32(bytes, 512);
+    be32(bytes, static_cast<uint32_t>(pageSize));
+    bytes.resize(512, '\0');
+    for (size_t n = 0; n < count; ++n) {
+        const std::string page = pages.substr(n * pageSize, pageSize);
+        be32(bytes, static_cast<uint32_t>(n + 1));
+        bytes += page;
+        uint32_t sum = nonce;
+        for (long i = static_cast<long>(pageSize) - 200; i > 0; i -= 200)
+            sum += static_cast<unsigned char>(page[static_cast<size_t>(i)]);
+        be32(bytes, sum);
+    }
+    const auto plant = [&](const std::string& content) {
+        testsupport::WriteBytes(journal, content);
+        ASSERT_EQ(::chown(journal.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
+    };
+    plant(bytes);
+    EXPECT_NE(ErrorOf([&] { Rows(mine, "Work"); }), 0);
+    EXPECT_NE(ErrorOf([&] { db::CopyFile(mine, (dir.path() / "copy.mdb").string()); }), 0);
+    EXPECT_TRUE(testsupport::ReadBytes(mine) == before) << "his journal was played back into the database";
+    // His empty file at the journal's name, and a second name of it he keeps.
+    fs::remove(journal);
+    plant("");
+    fs::create_hard_link(journal, his / "kept");
+    EXPECT_NE(ErrorOf([&] { ws.OpenDatabase(mine).Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (2, 'two')"); }), 0);
+    EXPECT_EQ(fs::file_size(his / "kept"), 0u) << "the database's pages went into his file";
+    EXPECT_TRUE(testsupport::ReadBytes(mine) == before);
+    // Gone, the database is the store's users' again.
+    fs::remove(journal);
+    EXPECT_EQ(Rows(mine, "Work"), 1);
 }
 
 }  // namespace
