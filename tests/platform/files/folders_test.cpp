@@ -163,6 +163,14 @@ TEST_F(Folders, WholeFileReplacementLandsOnlyWhenClosed) {
     }
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "1,\"\\\\server\\posdata\\\"\r\n");
     EXPECT_EQ(files::DirList(p("\\posdata\\*.tmp~")), std::vector<std::string>{});
+    // At a name that held nothing (an export to a new file), the same leaves nothing under the name.
+    for (const bool drop : {true, false}) {
+        files::FileTable fresh;
+        fresh.Open(p("\\POSDATA\\export.csv"), Mode::Output, 1, {.replaceWhole = true});
+        fresh.Print(1, {"half"});
+        if (drop) fresh.Abandon(1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "posdata" / "export.csv"));
 
     files::ReplaceFile(file, "whole\r\n");
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "whole\r\n");
