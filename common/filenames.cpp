@@ -169,6 +169,44 @@ const FileName* FindFileName(std::string_view name) {
     return nullptr;
 }
 
+std::vector<files::StoreFolderNames> StoreFolderKinds() {
+    // "TF<block>.TVY" stands for "TF*.TVY".
+    const auto pattern = [](std::string_view name) {
+        std::string out;
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (name[i] == '<') {
+                const size_t end = name.find('>', i);
+                if (end != std::string_view::npos) {
+                    out += '*';
+                    i = end;
+                    continue;
+                }
+            }
+            out += name[i];
+        }
+        return out;
+    };
+    files::StoreFolderNames data{{std::string(fn::Store), std::string(fn::ServerStore)}, {}};
+    // A station's own folder is its POSDATA: a backup's folder holds a copy of the station file too.
+    files::StoreFolderNames station{{std::string(fn::StationSettings)}, {}, std::string(fn::StationFolder)};
+    files::StoreFolderNames program{{std::string(fn::StationFolder)}, {}};
+    for (const FileName& f : FileNames()) {
+        const bool kept = f.kind == FileKind::Store || f.kind == FileKind::Database || f.kind == FileKind::Settings ||
+                          f.kind == FileKind::State || f.kind == FileKind::Marker || f.kind == FileKind::Log ||
+                          f.kind == FileKind::Report;
+        if (f.place == FilePlace::DataFolder && kept) data.names.push_back(pattern(f.name));
+        if (f.place == FilePlace::StationFolder && kept) station.names.push_back(pattern(f.name));
+        if (f.place == FilePlace::ProgramFolder && (f.kind == FileKind::Settings || f.kind == FileKind::Program))
+            program.names.push_back(pattern(f.name));
+    }
+    // SQLite's journals beside the store and every database (and a commit's super-journal).
+    data.names.push_back("*-journal");
+    data.names.push_back("*-mj????????");
+    station.names.push_back("*-journal");
+    station.names.push_back("*-lock");
+    return {std::move(data), std::move(station), std::move(program)};
+}
+
 std::string JournalFile(int block) { return "TF" + std::to_string(block) + ".TVY"; }
 std::string JournalIndex(int block) { return "TF" + std::to_string(block) + ".NDX"; }
 std::string JournalNotes(std::string_view station) { return "JNOTE-" + std::string(station) + ".TVY"; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/db/storefiles.h"
+#include "platform/files/access.h"
 
 namespace suite {
 
@@ -54,6 +55,14 @@ const std::vector<FileName>& FileNames();
 
 // The entry of a name, compared without regard to case; nullptr when the suite has no such file.
 const FileName* FindFileName(std::string_view name);
+
+// The store's own files as the file layer refuses them to every output (files::SetStoreFiles), from the
+// table: in a folder holding the store file or the server file, the databases, settings, state, markers,
+// logs and reports of the data folder, and every database's lock file and journal; in a station folder (a
+// POSDATA folder holding the station file), the station's databases, settings and state; in a folder
+// holding a station folder (the program folder), its settings and the programs. A name pattern in angle
+// brackets stands for any text.
+std::vector<files::StoreFolderNames> StoreFolderKinds();
 
 namespace fn {
 // The four small programs, each in the program folder (the label program counts the network setup as

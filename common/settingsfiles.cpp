@@ -106,6 +106,7 @@ void ReplaceFile(const std::string& path, files::Share share, const FileBody& wr
     files::OpenOptions o;
     o.share = share;
     o.replaceWhole = true;
+    o.storeFile = true;
     try {
         t.Open(path, files::Mode::Output, n, o);
         write(t, n);

@@ -5,6 +5,7 @@
 
 #include "common/filenames.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/access.h"
 #include "platform/files/mounts.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -57,6 +58,12 @@ bool CheckDataFolderMount(SuiteState& st) {
         return true;
     }
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    // A folder other users can write hands them the store: a journal, a lock, a snapshot planted or swapped.
+    if (const std::string why = files::DataFolderRefusal(folder); !why.empty()) {
+        ui::MsgBox(files::DataFolderRefusalText(folder, why), ui::vbCritical, BoxTitle(st));
+        return false;
+    }
+    files::TakeStoreGroupOf(folder);
     const std::string option = files::LocalLockOption(files::MountOf(folder));
     if (option.empty()) return true;
     ui::MsgBox(LocalLocksText(folder, option), ui::vbCritical, BoxTitle(st));

@@ -24,7 +24,10 @@ bool StoreOverNetworkSingleMachine(const SuiteState& st);
 // The box refusing a data folder mounted with `option`.
 std::string LocalLocksText(const std::string& dataFolder, std::string_view option);
 
-// Hands the station's word to the database layer, then reads the mount of Station.DataPath: one mounted
+// Hands the station's word to the database layer, then checks Station.DataPath: a folder users other than
+// the store's can write, or that lies in one they can write (files::DataFolderRefusal), shows
+// files::DataFolderRefusalText (critical, under the program's title) and gives false, and the program
+// ends; the folder's group becomes the store's group (files::TakeStoreGroupOf). Then its mount: one mounted
 // with an option that keeps its locks on this machine shows LocalLocksText (critical, under the program's
 // title) and gives false, and the program ends. A data folder that cannot be reached passes here (the
 // program's first open reports it).

@@ -12,6 +12,8 @@
 #include "common/filenames.h"
 #include "common/transactionbatches.h"
 #include "platform/db/dao.h"
+#include "platform/files/access.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
@@ -800,6 +802,26 @@ std::string ResultsText(const ConvertState& st) {
            (st.ReadProblem[6].empty() ? "" : ". " + st.ReadProblem[6]);
 }
 
+namespace {
+
+// The store's folder typed, when users other than the store's can write it (or a folder above it): its box
+// is shown and true given. They could plant the store's journal or lock file while the run writes.
+bool DataFolderRefused(const std::string& typed) {
+    std::string folder;
+    try {
+        folder = files::ResolvePath(typed);
+    } catch (const rt::RuntimeError&) {
+        return false;  // not reachable here: the run's own open tells
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string why = files::DataFolderRefusal(folder);
+    if (why.empty()) return false;
+    ui::MsgBox(files::DataFolderRefusalText(folder, why), ui::vbOKOnly + ui::vbCritical, kCaption);
+    return true;
+}
+
+}  // namespace
+
 bool Command1_Click(ConvertState& st, ConvertScreen& screen) {
     if ((!screen.Check1(3) && screen.Check1(4)) || (screen.Check1(5) && !screen.Check1(3))) {
         ui::MsgBox("Cannot convert the A/R or Layway database without also converting the Customer database."
@@ -807,6 +829,7 @@ bool Command1_Click(ConvertState& st, ConvertScreen& screen) {
                    ui::vbOKOnly + ui::vbCritical, "Referential Integrity Rules");
         return false;
     }
+    if (DataFolderRefused(rt::Trim(screen.Text2()))) return false;
     st.OldFolder = WithSeparator(rt::Trim(screen.Text1()));
     st.NewFolder = WithSeparator(rt::Trim(screen.Text2()));
     try {

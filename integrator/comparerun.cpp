@@ -43,7 +43,7 @@ void OutReportOptions(const IntegratorState& st) {
     files::FileTable t;
     try {
         t.Open(st.Station.DataPath + std::string(suite::fn::ReportOptions), files::Mode::Output, 1,
-               {.replaceWhole = true});
+               {.replaceWhole = true, .storeFile = true});
         for (int16_t value : {o.Scope, o.ShowEqual, o.MarkerField}) t.Print(1, {value});
         t.Close(1);
     } catch (const rt::RuntimeError&) {

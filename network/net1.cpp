@@ -146,7 +146,7 @@ void Net1::Command1_Click() {
     // The keys go to this window again once the dialog has gone (a desktop without a window manager
     // gives the focus back to no one).
     activateWindow();
-    if (!answered) return;
+    if (!answered || net::RefuseChosenDataFolder(chosen)) return;
     Label2->setText(net::TakeChosenFile(st_, chosen) ? Q(st_.StationSettings.ServerPath) : net::kPathNotIdentified);
 }
 

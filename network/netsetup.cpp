@@ -3,7 +3,9 @@
 #include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "common/stationname.h"
+#include "platform/files/access.h"
 #include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 
@@ -81,6 +83,22 @@ std::string NetIdExplanation() {
            "NET.ID file is located on the same computer and in the same directory as your Selvo 2000 data files.  "
            "If the default " +
            "installation was used, the file will be located in the \\DORVAN32\\POSDATA directory. ";
+}
+
+bool RefuseChosenDataFolder(const std::string& chosen) {
+    const std::string name = rt::Trim(chosen);
+    const int64_t kept = rt::Len(name) - static_cast<int64_t>(suite::fn::NetId.size());
+    if (kept <= 0) return false;
+    std::string folder;
+    try {
+        folder = files::ResolvePath(rt::Left(name, kept));
+    } catch (const rt::RuntimeError&) {
+        return false;  // not reachable from here: the programs' own start tells
+    }
+    const std::string why = files::DataFolderRefusal(folder);
+    if (why.empty()) return false;
+    ui::MsgBox(files::DataFolderRefusalText(folder, why), ui::vbCritical, kTitle);
+    return true;
 }
 
 bool TakeChosenFile(NetworkState& st, const std::string& chosen) {

@@ -43,6 +43,10 @@ std::string NetIdExplanation();
 // path as it was and gives false; otherwise its last 6 characters ("net.id") go and the rest, with its
 // trailing separator, becomes the server path.
 bool TakeChosenFile(NetworkState& st, const std::string& chosen);
+// A chosen net.id whose folder users other than the store's can write (files::DataFolderRefusal): the box
+// that says so (critical, under the program's title) is shown and true is given; the server path is not
+// taken. False for any other choice (TakeChosenFile judges it).
+bool RefuseChosenDataFolder(const std::string& chosen);
 
 enum class SaveOutcome {
     Written,  // the file holds the settings; the program ends

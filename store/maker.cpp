@@ -17,6 +17,7 @@
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -67,7 +68,8 @@ void SyncFolder(const fs::path& folder) {
 bool LinkInto(const fs::path& made, const fs::path& target) {
     try {
         return files::PlaceNew(files::Folder::Open(made.parent_path().string()), made.filename().string(),
-                               files::Folder::Open(target.parent_path().string()), target.filename().string());
+                               files::Folder::Open(target.parent_path().string()), target.filename().string(),
+                               true);
     } catch (const rt::RuntimeError&) {
         throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot put " + target.string() + " in place.");
     }
@@ -143,7 +145,8 @@ void WriteMarker(const fs::path& folder, std::string_view name, const std::strin
     if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) return;
     const bool wasThere = fs::exists(file, ec);
     try {
-        files::CreatedFile out = files::CreatedFile::At(file.string(), {.way = files::Way::ReplaceWhole});
+        files::CreatedFile out =
+            files::CreatedFile::At(file.string(), {.way = files::Way::ReplaceWhole, .storeFile = true});
         out.write(text);
         out.commit();
     } catch (const rt::RuntimeError&) {
@@ -198,7 +201,10 @@ fs::path ResolveFolder(const std::string& folder) {
 
 }  // namespace
 
-void RegisterWithLayer() { db::RegisterSharedDatabases(SharedDatabases()); }
+void RegisterWithLayer() {
+    db::RegisterSharedDatabases(SharedDatabases());
+    files::SetStoreFiles(suite::StoreFolderKinds());
+}
 
 bool holds_store(const std::string& dataFolder) {
     fs::path folder = ResolveFolder(dataFolder);
@@ -208,6 +214,19 @@ bool holds_store(const std::string& dataFolder) {
 
 namespace {
 
+// A data or station folder users other than the store's can write would hand them the store as it is
+// laid (its work folder, its files) and no program would use it: refused, with the programs' own text,
+// before anything is laid in it (a folder this run made goes again). Else its group is the store's: what
+// is laid there is for its users.
+void RefuseFolderOthersCanWrite(const fs::path& folder, Laid& laid) {
+    if (const std::string why = files::DataFolderRefusal(folder.string()); !why.empty()) {
+        const std::string text = files::DataFolderRefusalText(folder.string(), why);
+        TakeAway(laid);
+        throw rt::RuntimeError(rt::err::kPathFileAccess, text);
+    }
+    files::TakeStoreGroupOf(folder.string());
+}
+
 // The data folder a store is laid into: made when missing, StoreExists when it holds a store.
 fs::path NewStoreFolder(const std::string& dataFolder, Laid& laid) {
     fs::path folder = ResolveFolder(dataFolder);
@@ -216,6 +235,7 @@ fs::path NewStoreFolder(const std::string& dataFolder, Laid& laid) {
     }
     MakeFolder(folder, laid);
     RegisterWithLayer();
+    RefuseFolderOthersCanWrite(folder, laid);
     // A maker that was stopped half-way leaves only its work folder: nothing of it is in use.
     RemoveStaleWork(folder, kStoreWork);
     RemoveStaleWork(folder, detail::kServerWork);  // LayServerStore's
@@ -283,7 +303,9 @@ bool make_station_folder(const std::string& programFolder) {
     Laid kept;  // a station folder's run keeps what it made
     MakeFolder(program);
     fs::path station = Existing(program, fn::StationFolder);
-    MakeFolder(station);
+    Laid made;
+    MakeFolder(station, made);
+    RefuseFolderOthersCanWrite(station, made);
     MakeProgramFolders(program, false, kept);
     if (Exists(station, fn::PKeys)) return false;
     RemoveStaleWork(station, kKeysWork);

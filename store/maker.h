@@ -22,8 +22,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Tells the database layer which database names live inside the store file. Every program calls it
-// once before it opens a database; calling it again does no harm.
+// Tells the database layer which database names live inside the store file, and the file layer which
+// files are the store's own (no output replaces them). Every program calls it once before it opens a
+// database; calling it again does no harm.
 void RegisterWithLayer();
 
 // Whether the folder holds a store: its store file, or the server file naming a store on a database

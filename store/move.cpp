@@ -71,7 +71,7 @@ void PutNew(const fs::path& from, const fs::path& to) {
     int error = 0;
     try {
         if (files::PlaceNew(files::Folder::Open(from.parent_path().string()), from.filename().string(),
-                            files::Folder::Open(to.parent_path().string()), to.filename().string()))
+                            files::Folder::Open(to.parent_path().string()), to.filename().string(), true))
             return;
         error = EEXIST;
     } catch (const rt::RuntimeError& e) {

@@ -91,7 +91,7 @@ std::string ServerFileText(const ServerKeys& keys) {
 // survives a power cut.
 void WriteWhole(const sfs::path& file, const std::string& text, files::Way way) {
     try {
-        files::CreatedFile out = files::CreatedFile::At(file.string(), {.way = way});
+        files::CreatedFile out = files::CreatedFile::At(file.string(), {.way = way, .storeFile = true});
         out.write(text);
         out.commit();
     } catch (const rt::RuntimeError&) {
@@ -132,7 +132,7 @@ void LayServerStore(const std::string& conninfo, const std::string& folder,
         bool placed = false;
         try {
             placed = files::PlaceNew(files::Folder::Open(work.path().string()), db::kServerFileName,
-                                     files::Folder::Open(folder), db::kServerFileName);
+                                     files::Folder::Open(folder), db::kServerFileName, true);
         } catch (const rt::RuntimeError&) {
             throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + target.string() + ".");
         }

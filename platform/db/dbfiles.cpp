@@ -20,6 +20,7 @@
 #include "platform/db/store_ops.h"
 #include "platform/db/storefiles.h"
 #include "platform/db/target.h"
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/handle.h"
 
@@ -108,17 +109,13 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targe
     }
     while (data.size() > 1 && data.back() == '/') data.pop_back();
     target_ = std::make_unique<files::Folder>(files::Folder::Open(target));
-    // A folder that takes no file is refused before the store is read: a file made there and let go.
-    files::CreatedFile::In(*target_, "~backup-check", {.way = files::Way::NewWhole}).abandon();
-    // Inside the data folder: the scratch copy holds the whole store, employees' password hashes with it.
-    folder_ = data + "/~store-snapshot-" + std::to_string(::getpid());
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    if (::mkdir(folder_.c_str(), 0700) != 0) {
-        const int error = errno;
-        folder_.clear();
-        files::ThrowWithReason(error, data + "/~store-snapshot-" + std::to_string(::getpid()));
-    }
+    // A folder that takes no file is refused before the store is read: a file made there and let go, under
+    // a name no other user can foresee (one he put there first would stop every backup into his folder).
+    files::CreatedFile::In(*target_, "~backup-check-" + UniqueDigits(), {.way = files::Way::New}).abandon();
+    // Inside the data folder, in a folder of this user's alone that no other user can reach or replace: the
+    // scratch copy holds the whole store, employees' password hashes with it.
+    scratch_ = std::make_unique<PrivateFolder>(data);
+    folder_ = scratch_->folder().path();
     const std::optional<std::string> store = StoreIn(data);
     if (!store) return;
     try {
@@ -130,7 +127,7 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targe
         if (IsServerFile(*store)) SnapshotServerStore(*store, folder_, held_);
         else SnapshotStore(*store, folder_ + "/" + kStoreFile);
     } catch (const rt::RuntimeError& e) {
-        std::filesystem::remove_all(folder_, ec);
+        scratch_.reset();
         folder_.clear();
         if (e.number() == err::kOutOfHandles) throw rt::RuntimeError(rt::err::kPathFileAccess);
         throw;
@@ -138,11 +135,7 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targe
     store_ = *store;
 }
 
-StoreSnapshot::~StoreSnapshot() {
-    if (folder_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-}
+StoreSnapshot::~StoreSnapshot() = default;
 
 namespace {
 
@@ -327,7 +320,12 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
                                "'" + src.given + "' is part of the store in use: a database of the store is compacted "
                                "by its own name, never the store's file as a plain file.");
     if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
+    // The store file, or another of the store's own files: never renamed aside and put back as a copy.
+    if (PartOfLiveStore(src))
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               "'" + src.given + "' is part of the store in use: it is never compacted as a file.");
     const files::Folder folder = files::Folder::Open(src.folder);
+    files::RefuseStoreFile(folder, src.file);
     const std::string name = src.file, work(workName), kept(keptName);
     const auto remove = [&](const std::string& n) {
         if (::unlinkat(folder.fd(), n.c_str(), 0) != 0 && errno != ENOENT)
@@ -343,8 +341,15 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     // Held until the compacted copy stands under the name: no one opens the file in between.
     LockFile lock(src.lockPath);
     if (!lock.lockExclusive(src.key)) Fail(err::kFileInUse, path);
-    const std::string parent(privateParent);
-    const PrivateFolder scratch(folder.othersMayRename() && !parent.empty() ? parent : src.folder);
+    // The compacted copy is made by SQLite by its path: in a folder of this user's alone, beside the file
+    // where only the store's users can write its folder, else in the data folder.
+    // The data folder as the programs give it (with backslashes), as this machine names it.
+    std::string dataFolder(privateParent);
+    try {
+        dataFolder = ResolveDbPath(privateParent);
+    } catch (const rt::RuntimeError&) {
+    }
+    const PrivateFolder scratch(std::vector<std::string>{src.folder, dataFolder});
     CompactInto(path, scratch.pathOf(work));
     BeforeStep(CompactStep::ClearKept);
     remove(kept);

@@ -27,14 +27,22 @@ class Folder;
 
 namespace db {
 
+namespace detail {
+class PrivateFolder;
+}
+
 // True when the path names a logical database inside a store.
 bool IsSharedDatabase(std::string_view path);
 
 // FileCopy. From a shared name: CopyDatabase (consistent while stations work; 70 only while another
 // holds the database exclusively). A standalone database file is copied with SQLite's online backup
 // (consistent), and replacing one that another holds open gives 70. Other files are copied byte for
-// byte. Onto a shared name, or onto the store file or a file of its own beside it: refused with 75 and a
-// text that says so; nothing is written.
+// byte. Onto a shared name, or onto the store file or a file of its own beside it, or onto another of the
+// store's own files (its settings, the server and station files: files/access.h), there yet or not:
+// refused with 75 and a text that says so; nothing is written. A database copy is built in a private folder
+// (inside the data folder, or beside a standalone source whose folder only the store's users can write) and
+// written into the destination's folder whole, whatever that folder's mode; a source whose folder others
+// can write is refused (75).
 void CopyFile(std::string_view source, std::string_view destination);
 
 // Copies of several databases as they stood at one moment (a backup of the whole store) into one folder:
@@ -70,6 +78,7 @@ public:
 
 private:
     std::string store_;           // the store file read, "" when the data folder holds none
+    std::unique_ptr<detail::PrivateFolder> scratch_;
     std::string folder_;          // the scratch folder holding the copy of the store
     std::unique_ptr<files::Folder> target_;
     std::set<std::string> held_;  // lower-case names of the databases held exclusively elsewhere
@@ -94,14 +103,15 @@ std::vector<std::string> ListFiles(std::string_view folder, std::string_view pat
 // Compacts a standalone database file in its own folder, keeping the file as it was under `keptName`
 // beside it: `workName` and `keptName` there are removed first (a missing one is skipped), the compacted
 // copy is made, the file is renamed to `keptName`, and the compacted copy put under the file's name. The
-// file is held exclusively throughout (70 while another has it open).
+// file is held exclusively throughout (70 while another has it open). The store file, and any other of the
+// store's own files, is refused (75): the store's databases are compacted by their names.
 //
 // The file's folder may be one that other users can write: it is opened once and every name in it is
 // reached through that opening. The compacted copy is made in a folder of this user's alone (0700, made
-// afresh) beside the file, or in `privateParent` (the data folder) when others may write the file's
-// folder, and is put under the file's name by a rename that never replaces anything (or, from another
-// file system, written afresh there through the one creating helper); nothing is ever made or opened by
-// name in the file's folder. A compaction that fails says what failed; it leaves the file as it was
+// afresh) beside the file where only the store's users can write its folder (files::FolderRefusal), else in
+// `privateParent` (the data folder; 75 when others may write that one too), and is put under the file's
+// name by a rename that never replaces anything (or, from another file system, written afresh there
+// through the one creating helper); nothing is ever made or opened by name in the file's folder. A compaction that fails says what failed; it leaves the file as it was
 // under its name, or, when the last step fails, the file as `keptName` and the compacted copy as
 // `workName` (a text says so).
 void CompactFileInPlace(std::string_view path, std::string_view workName, std::string_view keptName,

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
+#include <string_view>
 
 #include "platform/db/sqlite_backend.h"
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/handle.h"
 
@@ -33,6 +36,45 @@ int OpenWithModes(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags,
     return rc;
 }
 
+// A journal's name beside its database: the rollback journal, a write-ahead log with its index, a commit's
+// super-journal ("<database>-mj<digits>").
+bool IsJournalName(std::string_view path) {
+    const size_t cut = path.find_last_of('/');
+    const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    const auto endsWith = [&](std::string_view end) {
+        return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
+    };
+    return endsWith("-journal") || endsWith("-wal") || endsWith("-shm") || name.find("-mj") != std::string_view::npos;
+}
+
+// Every file SQLite opens (the store, its journals, a copy being made): never through a link at its name
+// (another user's link would send the pages, or a new journal, into a file of his choosing), never
+// blocking (a FIFO), never as a terminal, and nothing but a regular file; a folder (which SQLite opens to
+// sync its names) also through a link, since the folder's own path is the caller's to vouch for. A journal
+// is opened only when it is one of the store's users' (files::OwnedByStoreUser): SQLite plays a journal it
+// finds beside a database back into it, so a journal another user put beside a database in a folder he can
+// write (a shared folder, /tmp) would write his pages into a file he may not write; and a file of his at
+// the name a new journal takes would receive the database's pages. Either is refused, and the database is
+// not opened or written.
+int OpenNoFollow(const char* path, int flags, int mode) {
+    constexpr int kSafe = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path, flags | kSafe, mode);
+    if (fd < 0 && errno == ELOOP && !(flags & O_CREAT) && (flags & O_ACCMODE) == O_RDONLY) {
+        fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_DIRECTORY, mode);
+        if (fd < 0) errno = ELOOP;
+    }
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) ||
+        (S_ISREG(st.st_mode) && IsJournalName(path) && !files::OwnedByStoreUser(st))) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
 void UseStoreFileModes() {
@@ -41,6 +83,8 @@ void UseStoreFileModes() {
     std::call_once(once, [] {
         g_base = sqlite3_vfs_find(nullptr);
         if (!g_base) return;
+        if (g_base->iVersion >= 3 && g_base->xSetSystemCall)
+            g_base->xSetSystemCall(g_base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenNoFollow));
         g_modes = *g_base;
         g_modes.zName = "pos_modes";
         g_modes.pNext = nullptr;

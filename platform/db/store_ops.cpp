@@ -27,6 +27,7 @@
 #include "platform/db/store_network.h"
 #include "platform/db/store_ops.h"
 #include "platform/db/target.h"
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/handle.h"
 
@@ -65,9 +66,13 @@ bool PartOfLiveStore(const Target& t) {
 }
 
 void RefuseCopyOntoStore(const Target& t, int number) {
-    if (!PartOfLiveStore(t)) return;
-    throw rt::RuntimeError(number, "'" + t.given + "' is part of the store in use: a copy never replaces it. "
-                                   "To put a database back from its copy, restore it.");
+    if (PartOfLiveStore(t))
+        throw rt::RuntimeError(number, "'" + t.given + "' is part of the store in use: a copy never replaces it. "
+                                       "To put a database back from its copy, restore it.");
+    // The store's other files (its settings, the server and station files ...), there yet or not.
+    if (!t.folderExists) return;
+    const std::string why = files::StoreFileRefusal(files::Folder::Open(t.folder), t.file);
+    if (!why.empty()) throw rt::RuntimeError(number, why);
 }
 
 namespace {
@@ -161,74 +166,6 @@ void NeedDatabaseFile(const Target& t) {
     if (t.shared) return;
     bool readable = false;
     if (!IsSqliteFile(t.resolved, &readable)) Fail(readable ? err::kDatabaseDamaged : err::kOutOfHandles, t.given);
-}
-
-// The files that copies onto `destination` killed before their end left beside it: those of a temporary
-// file that no writer holds (taken here while they go).
-void ClearDeadCopies(const std::string& destination) {
-    const std::string folder = Folder(destination), prefix = FileName(destination) + ".new-";
-    const auto digitsFrom = [](const std::string& n, size_t at) {
-        size_t end = at;
-        while (end < n.size() && n[end] >= '0' && n[end] <= '9') ++end;
-        return end;
-    };
-    // Each temporary file "<destination>.new-<digits>" with the names found beside it: the file, its
-    // journal, the scratch rows and their journal, and the file (and journal) that makes an empty database
-    // in its place, "<temp>.new-<digits>".
-    std::map<std::string, std::vector<std::string>> temps;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string n = e->d_name;
-            if (n.compare(0, prefix.size(), prefix) != 0) continue;
-            const size_t digits = digitsFrom(n, prefix.size());
-            if (digits == prefix.size()) continue;
-            std::string rest = n.substr(digits);
-            if (rest.compare(0, 5, ".new-") == 0) {
-                const size_t more = digitsFrom(rest, 5);
-                if (more == 5) continue;
-                rest = rest.substr(more);
-                if (!rest.empty() && rest != "-journal") continue;
-            } else if (!rest.empty() && rest != "-journal" && rest != "~rows" && rest != "~rows-journal") {
-                continue;
-            }
-            temps[folder + "/" + n.substr(0, digits)].push_back(folder + "/" + n);
-        }
-        ::closedir(d);
-    }
-    for (const auto& [temp, names] : temps) {
-        // Held by neither of the files a writer holds (each taken here while the files go): a writer makes
-        // and holds one of them before it writes any other, and lets go only once they are gone or in place.
-        bool held = false;
-        std::vector<int> taken;
-        for (const std::string& path : {temp, temp + "~rows"}) {
-            const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0) {
-                held = held || errno != ENOENT;
-                continue;
-            }
-            taken.push_back(fd);
-            held = held || !LockWriterByte(fd);
-        }
-        if (!held)
-            for (const std::string& name : names) ::unlink(name.c_str());
-        for (int fd : taken) ::close(fd);
-    }
-}
-
-// Replaces `to` with the finished temporary file `temp` (any stale journal of the old file goes first).
-void PutInPlace(const std::string& temp, const std::string& to) {
-    try {
-        files::SyncFile(temp);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
-    ::unlink((to + "-journal").c_str());
-    if (::rename(temp.c_str(), to.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        throw rt::RuntimeError(rt::err::kPermissionDenied);
-    }
-    files::SyncFolderOf(to);
 }
 
 bool OnServer(const Target& t) { return t.shared && IsServerFile(t.store); }
@@ -475,30 +412,124 @@ void CopyLogicalFromStore(const Target& src, const std::string& temp) {
     c.exec("DETACH DATABASE src");
 }
 
-PrivateFolder::PrivateFolder(const std::string& parent) {
-    const files::Folder in = files::Folder::Open(parent);
-    if (in.othersMayRename())
-        throw rt::RuntimeError(rt::err::kPathFileAccess,
-                               parent + " can be written by other users: no copy is made there.");
-    for (int attempt = 0;; ++attempt) {
-        const std::string name = "~copy-" + UniqueDigits();
-        if (::mkdirat(in.fd(), name.c_str(), 0700) == 0) {
-            try {
-                folder_ = std::make_unique<files::Folder>(files::Folder::Open(in.pathOf(name)));
-            } catch (...) {
-                ::unlinkat(in.fd(), name.c_str(), AT_REMOVEDIR);
-                throw;
-            }
-            return;
+namespace {
+
+// A private folder's name, and the file in it whose lock its maker holds while the folder is in use: a
+// folder whose lock no one holds was left by a process killed meanwhile.
+constexpr std::string_view kPrivatePrefix = "~copy-";
+constexpr char kHeldName[] = "~held";
+
+// Removes the private folders of this user's in `parent` that no live process holds.
+void ClearDeadPrivateFolders(const files::Folder& parent) {
+    const int dup = ::openat(parent.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = dup >= 0 ? ::fdopendir(dup) : nullptr;
+    if (!d) {
+        if (dup >= 0) ::close(dup);
+        return;
+    }
+    std::vector<std::string> dead;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.compare(0, kPrivatePrefix.size(), kPrivatePrefix) != 0) continue;
+        struct stat st;
+        if (::fstatat(parent.fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const int folder = ::openat(parent.fd(), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) continue;
+        const int held = ::openat(folder, kHeldName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat hs;
+        // Taken here while the folder goes: its maker, were it alive, would hold it.
+        if (held >= 0 && ::fstat(held, &hs) == 0 && S_ISREG(hs.st_mode) && LockWriterByte(held)) dead.push_back(n);
+        if (held >= 0) ::close(held);
+        ::close(folder);
+    }
+    ::closedir(d);
+    for (const std::string& n : dead) {
+        std::error_code ec;
+        std::filesystem::remove_all(parent.pathOf(n), ec);
+    }
+}
+
+}  // namespace
+
+PrivateFolder::PrivateFolder(const std::string& parent) : PrivateFolder(std::vector<std::string>{parent}) {}
+
+PrivateFolder::PrivateFolder(const std::vector<std::string>& parents) {
+    // SQLite opens every name in it by its path: the folder it lies in, and every folder above, must be
+    // one no user but the store's can change.
+    // A parent others can write is passed over, and so is one that takes no folder (a read-only one).
+    std::string refusal;
+    std::optional<rt::RuntimeError> failed;
+    for (const std::string& p : parents) {
+        if (p.empty()) continue;
+        if (const std::string why = files::FolderRefusal(p); !why.empty()) {
+            if (refusal.empty()) refusal = p + " can be written by other users (" + why + "): no copy is made there.";
+            continue;
         }
-        if (errno != EEXIST || attempt >= 100) files::ThrowWithReason(errno, in.pathOf(name));
+        try {
+            make(p);
+            return;
+        } catch (const rt::RuntimeError& e) {
+            if (!failed) failed = e;
+        }
+    }
+    if (!refusal.empty()) throw rt::RuntimeError(rt::err::kPathFileAccess, refusal);
+    if (failed) throw *failed;
+    throw rt::RuntimeError(rt::err::kPathNotFound, "No folder was given for the copy.");
+}
+
+void PrivateFolder::make(const std::string& parent) {
+    const files::Folder in = files::Folder::Open(parent);
+    ClearDeadPrivateFolders(in);
+    for (int attempt = 0;; ++attempt) {
+        // Made under a name of its own, its lock taken, and only then given its private name: a folder
+        // found under that name without its lock held is a dead one.
+        const std::string making = "~making-" + UniqueDigits();
+        if (::mkdirat(in.fd(), making.c_str(), 0700) != 0) {
+            if (errno == EEXIST && attempt < 100) continue;
+            files::ThrowWithReason(errno, in.pathOf(making));
+        }
+        const auto drop = [&](const std::string& name) {
+            std::error_code ec;
+            std::filesystem::remove_all(in.pathOf(name), ec);
+        };
+        try {
+            files::Folder made = files::Folder::Open(in.pathOf(making));
+            held_ = files::CreateExclusive(made.fd(), kHeldName, O_RDWR, files::kOwnerOnlyMode);
+            if (held_ < 0 || !LockWriterByte(held_)) files::ThrowWithReason(held_ < 0 ? errno : EAGAIN, made.pathOf(kHeldName));
+        } catch (...) {
+            if (held_ >= 0) ::close(held_);
+            held_ = -1;
+            drop(making);
+            throw;
+        }
+        for (int named = 0;; ++named) {
+            const std::string name = std::string(kPrivatePrefix) + UniqueDigits();
+            const int error = files::RenameNoReplace(in.fd(), making, in.fd(), name);
+            if (error == 0) {
+                try {
+                    folder_ = std::make_unique<files::Folder>(files::Folder::Open(in.pathOf(name)));
+                } catch (...) {
+                    drop(name);
+                    throw;
+                }
+                return;
+            }
+            if (error != EEXIST || named >= 100) {
+                drop(making);
+                files::ThrowWithReason(error, in.pathOf(name));
+            }
+        }
     }
 }
 
 PrivateFolder::~PrivateFolder() {
-    if (!folder_) return;
-    std::error_code ec;
-    std::filesystem::remove_all(folder_->path(), ec);
+    if (folder_) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_->path(), ec);
+    }
+    if (held_ >= 0) ::close(held_);
 }
 
 std::string PrivateFolder::pathOf(std::string_view name) const { return folder_->pathOf(name); }
@@ -511,12 +542,50 @@ void WriteCopyInto(const std::string& from, const files::Folder& folder, const s
     out.commit();
 }
 
+namespace {
+
+// The folders a copy of `src` may be built in, in order: the data folder of a shared database, or the folder
+// of a standalone file; then `also`, where that one takes no folder (a read-only one). A source whose folder
+// others can write is refused with it: the copy would read what they put there.
+std::vector<std::string> ScratchParents(const Target& src, const std::string& also) {
+    const std::string own = src.shared ? Folder(src.store) : src.folder;
+    if (also.empty() || !files::FolderRefusal(own).empty()) return {own};
+    return {own, also};
+}
+
+// The copy of a database into a new file `to` of a private folder: one moment of it. The source must not be
+// held exclusively elsewhere; a shared hold here keeps it so while the copy is read.
+void BuildCopy(const Target& src, const std::string& to, bool heldHere, const std::string& destinationForMessages) {
+    std::optional<LockFile> srcLock;
+    if (!heldHere) {
+        srcLock.emplace(src.lockPath);
+        if (!srcLock->lockShared(src.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+    }
+    try {
+        if (!src.shared) {
+            BackupFile(src.resolved, to, true);
+        } else if (OnServer(src)) {
+            CopyFromServer(src, to);
+        } else {
+            CopyLogicalFromStore(src, to);
+        }
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != err::kReserved) throw;
+        throw rt::RuntimeError(e.number(), "The copy of '" + src.given + "' into '" + destinationForMessages +
+                                               "' could not be made: " + ReasonOf(e) + ".");
+    }
+}
+
+}  // namespace
+
 void CopyOutInto(std::string_view source, const files::Folder& folder, const std::string& name, bool heldHere) {
     const Target src = Classify(source);
     NeedDatabaseFile(src);
-    const PrivateFolder scratch(src.shared ? Folder(src.store) : src.folder);
+    // Refused before anything is read: a name of the store's own files in the folder.
+    files::RefuseStoreFile(folder, name);
+    const PrivateFolder scratch(ScratchParents(src, folder.path()));
     const std::string made = scratch.pathOf(name);
-    CopyOut(source, made, heldHere);
+    BuildCopy(src, made, heldHere, folder.pathOf(name));
     WriteCopyInto(made, folder, name);
 }
 
@@ -527,49 +596,21 @@ void CopyOut(std::string_view source, std::string_view destination, bool heldHer
     if (!dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     RefuseCopyOntoStore(dst, err::kDatabaseExists);
     if (src.resolved == dst.resolved) return;
-    if (const files::Folder folder = files::Folder::Open(dst.folder); folder.othersMayRename())
-        return CopyOutInto(source, folder, dst.file, heldHere);
-    // The source must not be held exclusively elsewhere; our shared hold keeps it so while we copy.
-    std::optional<LockFile> srcLock;
-    if (!heldHere) {
-        srcLock.emplace(src.lockPath);
-        if (!srcLock->lockShared(src.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
-    }
-    if (dst.exists) {
+    // A database another has open is not replaced under him (whoever opens it makes its lock file: without
+    // one, no one has; none is made in the destination's folder for the look).
+    struct stat lockSb;
+    if (dst.exists && ::lstat(dst.lockPath.c_str(), &lockSb) == 0) {
         LockFile dstLock(dst.lockPath);
         if (dstLock.heldElsewhere(dst.key)) throw rt::RuntimeError(rt::err::kPermissionDenied);
     }
-    ClearDeadCopies(dst.resolved);
-    // A copy from a server makes the temporary file itself: the scratch rows' name is held instead.
-    const bool scratch = OnServer(src);
-    HeldTemp held = MakeHeldTemp(dst.resolved, scratch ? "~rows" : "");
-    const std::string temp = held.path;
-    struct Scratch {
-        std::string path;
-        ~Scratch() {
-            if (!path.empty()) ::unlink(path.c_str());
-        }
-    } rows{scratch && held.fd >= 0 ? temp + "~rows" : std::string()};
-    try {
-        if (!src.shared) {
-            BackupFile(src.resolved, temp, true);
-        } else if (OnServer(src)) {
-            CopyFromServer(src, temp);
-        } else {
-            CopyLogicalFromStore(src, temp);
-        }
-    } catch (const rt::RuntimeError& e) {
-        ::unlink(temp.c_str());
-        ::unlink((temp + "-journal").c_str());
-        if (e.number() != err::kReserved) throw;
-        throw rt::RuntimeError(e.number(), "The copy of '" + src.given + "' into '" + dst.given +
-                                               "' could not be made: " + ReasonOf(e) + ".");
-    } catch (...) {
-        ::unlink(temp.c_str());
-        ::unlink((temp + "-journal").c_str());
-        throw;
-    }
-    PutInPlace(temp, dst.resolved);
+    // Built where no other user can reach it, whatever the destination's folder, and written into that
+    // folder through its opening by the one creating helper: the destination's folder is never written by
+    // name, so nobody can swap or plant a name there between two steps.
+    const files::Folder folder = files::Folder::Open(dst.folder);
+    const PrivateFolder scratch(ScratchParents(src, dst.folder));
+    const std::string made = scratch.pathOf(dst.file);
+    BuildCopy(src, made, heldHere, dst.given);
+    WriteCopyInto(made, folder, dst.file);
 }
 
 void CopyIn(std::string_view copy, std::string_view destination) {
@@ -580,18 +621,14 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     if (!dst.shared && PartOfLiveStore(dst))
         throw rt::RuntimeError(err::kDatabaseExists, "'" + dst.given + "' is part of the store in use: only the "
                                                      "store's databases are restored, each by its own name.");
+    if (!dst.shared) RefuseCopyOntoStore(dst, err::kDatabaseExists);
     if (from.shared) {
-        // From another logical database: through a standalone copy of it.
+        // From another logical database: through a standalone copy of it, made in a folder of this user's.
         NeedDatabaseFile(from);
-        std::string temp = dst.folder + "/~copy-" + UniqueDigits() + ".tmp";
-        CopyOut(copy, temp);
-        try {
-            CopyIn(temp, destination);
-        } catch (...) {
-            ::unlink(temp.c_str());
-            throw;
-        }
-        ::unlink(temp.c_str());
+        const PrivateFolder scratch(ScratchParents(from, dst.folder));
+        const std::string temp = scratch.pathOf(from.def->fileName);
+        BuildCopy(from, temp, false, temp);
+        CopyIn(temp, destination);
         return;
     }
     if (!from.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
@@ -673,7 +710,8 @@ void Compact(std::string_view source, std::string_view destination) {
     // Made in a folder of this user's alone, beside the copy (or beside the file, when others may write
     // the copy's folder), and put in place without ever replacing what stands there.
     const files::Folder into = files::Folder::Open(dst.folder);
-    const PrivateFolder scratch(into.othersMayRename() ? src.folder : dst.folder);
+    files::RefuseStoreFile(into, dst.file);
+    const PrivateFolder scratch(std::vector<std::string>{dst.folder, src.folder});
     CompactInto(source, scratch.pathOf(dst.file));
     if (!files::PlaceNew(scratch.folder(), dst.file, into, dst.file)) Fail(err::kDatabaseExists);
 }

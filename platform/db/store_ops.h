@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace files {
 class Folder;
@@ -15,26 +16,31 @@ namespace db::detail {
 void Compact(std::string_view source, std::string_view destination);
 void Repair(std::string_view path);
 // A consistent standalone copy of a logical or standalone database at destination. A destination that
-// is part of a store (a shared name, the store file or a file of its own beside it) is refused with
-// 3204: a copy never changes a live store. `heldHere`: the caller holds the source exclusively (an
-// exclusive open of this process), so the copy takes no shared lock of its own.
-// A destination in a folder that users other than the store's may write (files::Folder::othersMayRename)
-// is never written by path: the copy is made as CopyOutInto makes it.
+// is part of a store (a shared name, the store file or a file of its own beside it, or another of the
+// store's own files: files/access.h) is refused with 3204: a copy never changes a live store. `heldHere`:
+// the caller holds the source exclusively (an exclusive open of this process), so the copy takes no shared
+// lock of its own.
+// Whatever the destination's folder, the copy is built in a private folder (PrivateFolder) and written into
+// the destination's folder, opened once, through the one creating helper (replacing a plain file of that
+// name whole; a link or anything else at the name is refused, 58): nothing in the destination's folder is
+// ever opened or made by name, so no other user who can write it can swap or plant a name there.
 void CopyOut(std::string_view source, std::string_view destination, bool heldHere = false);
-// The same copy into `name` in a folder opened once: made in a folder of its own (owner only) beside the
-// source, where no other user can reach it, and written into the folder through the one creating helper
-// (replacing a plain file of that name whole; a link or anything else at the name is refused, 58). A
-// source whose folder others may write too is refused with 75 and a text that says so.
+// The same copy into `name` in a folder opened once.
 void CopyOutInto(std::string_view source, const files::Folder& folder, const std::string& name, bool heldHere = false);
 // Writes the finished file `from` into `name` in `folder` through the one creating helper, replacing a
 // plain file of that name whole.
 void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name);
-// A new folder of this user's alone ("~copy-<digits>", mode 0700) in `parent`, opened once, and removed
-// with all it holds when the object goes. A parent that users other than the store's may write is refused
-// with 75 and a text that says so.
+// A new folder of this user's alone ("~copy-<digits>", mode 0700), opened once, and removed with all it
+// holds when the object goes, made in the first of `parents` that only the store's users can write, the
+// folders above it included (files::FolderRefusal), and that takes a folder: SQLite opens the names in it
+// by their paths. None such: refused with 75 and a text that names the first folder others can write and
+// why (or the error of the last that took no folder). Its maker holds a lock on a file in it
+// while it lives; making one clears this user's private folders in the same parent that no process holds
+// (left by a process killed meanwhile).
 class PrivateFolder {
 public:
     explicit PrivateFolder(const std::string& parent);
+    explicit PrivateFolder(const std::vector<std::string>& parents);
     ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
@@ -42,7 +48,9 @@ public:
     std::string pathOf(std::string_view name) const;
 
 private:
+    void make(const std::string& parent);
     std::unique_ptr<files::Folder> folder_;
+    int held_ = -1;
 };
 // The compacted copy of a standalone database file, which the caller holds exclusively, into a new file
 // `to` that SQLite makes by its path (a name in a PrivateFolder), synced.

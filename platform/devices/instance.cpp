@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/runtime/errors.h"
 
@@ -33,15 +34,24 @@ std::string InstanceLock::LockName(std::string_view program) {
     return name.empty() ? "program" : name;
 }
 
-std::string InstanceLock::LockFolder() {
+namespace {
+
+// A folder of this user's alone: not a link, owned by this user, no access for anyone else.
+bool UsersOwnFolder(const std::string& path) {
     struct stat st {};
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' &&
-        ::lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
-        return runtime;
-    // Made here for this user alone; one made by another user at the name is refused when the lock is taken.
-    const std::string folder = "/tmp/pos-" + std::to_string(::geteuid());
-    ::mkdir(folder.c_str(), 0700);
-    return folder;
+    return !path.empty() && path.front() == '/' && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string InstanceLock::LockFolder() {
+    // Never a name of its own in a folder every user writes (/tmp): another user could make it first and
+    // keep the program from starting. The user's runtime folder, as the session names it or as the system
+    // keeps it; none such, and the lock cannot be taken (TryAcquire says what to set).
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && UsersOwnFolder(runtime)) return runtime;
+    if (const std::string system = "/run/user/" + std::to_string(::geteuid()); UsersOwnFolder(system)) return system;
+    return "";
 }
 
 std::string InstanceLock::StationLockFolder(const std::string& programFolder) {
@@ -135,12 +145,23 @@ files::Folder LockFolderOpened(const std::string& folder, const std::string& pat
         CannotLock(path, "its folder " + folder + " can be written by other users (it needs mode 0700 or 0770)");
     if (st.st_uid != ::geteuid() && st.st_uid != 0 && !SharedByTheGroup(opened, st))
         CannotLock(path, "its folder " + folder + " belongs to another user");
+    // Every other user counted, as for the data folder: a group other than the folder's own, an access list
+    // entry, a folder above it that others can write.
+    if (const std::string why = files::DataFolderRefusal(folder); !why.empty())
+        CannotLock(path, "its folder " + folder + " can be written by other users: " + why +
+                             " (it needs mode 0700 or 0770)");
     return opened;
 }
 
 }  // namespace
 
 std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(std::string_view program, const std::string& folder) {
+    if (folder.empty())
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               "No folder of this user's alone can hold its lock: there is no POSDATA folder beside "
+                               "the program, and XDG_RUNTIME_DIR names no folder of this user's (mode 0700). Set "
+                               "XDG_RUNTIME_DIR to such a folder, or start the program from its own folder beside "
+                               "its POSDATA folder.");
     const std::string path = LockPath(program, folder);
     const files::Folder opened = LockFolderOpened(folder, path);
     const std::string name = "pos-" + LockName(program) + ".lock";

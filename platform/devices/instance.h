@@ -27,7 +27,7 @@ public:
     // `folder` (default: LockFolder()). nullptr when another copy holds it. Throws rt::RuntimeError 75,
     // with a text that gives the reason, when the lock cannot be taken for another reason: a folder that
     // users other than its owner and group can write, a name held by anything but a plain file, a lock
-    // file that cannot be made or opened.
+    // file that cannot be made or opened, no folder at all ("": LockFolder found none).
     static std::unique_ptr<InstanceLock> TryAcquire(std::string_view program, const std::string& folder = LockFolder());
 
     // The program that last took the lock of `program` in `folder`, as it named itself ("Selvo" for the
@@ -36,8 +36,9 @@ public:
 
     // The lock's name for a program: "register" for both registers, else the program's name in lower case.
     static std::string LockName(std::string_view program);
-    // The folder for the lock files: the user's runtime folder ($XDG_RUNTIME_DIR) when it is the user's
-    // own and nobody else's, else "pos-<user id>" in the system's temporary folder, made the user's alone.
+    // The folder for the lock files: the user's runtime folder ($XDG_RUNTIME_DIR, else /run/user/<user id>)
+    // when it is the user's own and nobody else's; "" when there is none (never a fixed name in a folder
+    // every user writes, which another could take first), and TryAcquire then refuses with what to set.
     static std::string LockFolder();
     // The folder for the lock files of the programs in `programFolder`: the station's own folder (POSDATA
     // under it, spelled in any case), so that one copy runs on the station whichever of the store's users

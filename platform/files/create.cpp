@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/files/access.h"
 #include "platform/runtime/errors.h"
 
 namespace files {
@@ -99,10 +100,16 @@ std::string Folder::pathOf(std::string_view name) const {
     return (path_ == "/" ? std::string("/") : path_ + "/") + std::string(name);
 }
 
+bool Folder::othersMayWrite() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return true;
+    return !OthersWriteReason(fd_, st).empty();
+}
+
 bool Folder::othersMayRename() const {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return true;
-    return (st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX);
+    return !(st.st_mode & S_ISVTX) && !OthersWriteReason(fd_, st).empty();
 }
 
 void Folder::sync() const {
@@ -201,8 +208,11 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     f.name_ = std::string(name);
     f.path_ = folder.pathOf(name);
     f.way_ = options.way;
+    f.storeFile_ = options.storeFile;
     if (f.name_.empty() || f.name_.find('/') != std::string::npos || options.temporaryName.find('/') != std::string::npos)
         throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, f.path_ + " is not a file name.");
+    // An output never takes a name of the store's own files, there yet or not.
+    if (!options.storeFile) RefuseStoreFile(f.folder_, f.name_);
 
     // What holds the name now: only a plain file may be replaced.
     struct stat old;
@@ -236,11 +246,19 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     }
     f.dev_ = own.st_dev;
     f.ino_ = own.st_ino;
+    mode_t mode = options.mode;
     if (options.keepReplacedMode && held) {
-        if (own.st_gid != old.st_gid) (void)::fchown(f.fd_, static_cast<uid_t>(-1), old.st_gid);
+        mode = old.st_mode & 0770;
+        // An output keeps the group of the file it replaces only where that is the store's: any other group
+        // (one another user gave the file he put at the name, one a set-group-ID folder handed on) would
+        // keep the store's data open to its users.
+        if (own.st_gid != old.st_gid && (options.storeFile || old.st_gid == StoreGroup()))
+            (void)::fchown(f.fd_, static_cast<uid_t>(-1), old.st_gid);
         // A share that keeps modes of its own refuses the change: no matter.
-        (void)::fchmod(f.fd_, old.st_mode & 0770);
+        (void)::fchmod(f.fd_, mode);
     }
+    // An output is the store's users' alone, whatever the folder it is made in hands on.
+    if (!options.storeFile) KeepToStoreUsers(f.fd_, mode);
     return f;
 }
 
@@ -257,7 +275,8 @@ CreatedFile::CreatedFile(CreatedFile&& o) noexcept
       ino_(o.ino_),
       end_(o.end_),
       failed_(o.failed_),
-      failedText_(std::move(o.failedText_)) {}
+      failedText_(std::move(o.failedText_)),
+      storeFile_(o.storeFile_) {}
 
 CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
     if (this != &o) {
@@ -273,6 +292,7 @@ CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
         end_ = o.end_;
         failed_ = o.failed_;
         failedText_ = std::move(o.failedText_);
+        storeFile_ = o.storeFile_;
     }
     return *this;
 }
@@ -353,6 +373,20 @@ void CreatedFile::checkTemporary() {
     }
 }
 
+void CreatedFile::checkPlaced() {
+    // What the rename put under the name is this very file, or a plain file another writer of the same
+    // name put there since (a station replacing the numbers file right after this one): never a link or
+    // anything else, which another user put in the temporary name's place between the look at it and the
+    // rename. That is taken away again (where the folder lets this user), and the file is not written.
+    struct stat st;
+    if (::fstatat(folder_.fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode)) return;
+    if (!S_ISDIR(st.st_mode)) ::unlinkat(folder_.fd(), name_.c_str(), 0);
+    made_.clear();
+    removeMade();
+    throw rt::RuntimeError(rt::err::kPathFileAccess,
+                           path_ + " was not written: its temporary file was moved or replaced while it was written.");
+}
+
 void CreatedFile::syncFolderAfterRename(bool replaced) {
     int error = Injected(CreateStep::SyncFolder, made_);
     if (error == 0 && ::fsync(folder_.fd()) != 0) error = errno;
@@ -377,6 +411,13 @@ bool CreatedFile::commitAs(std::string_view name, const std::optional<FileKey>& 
     if (way_ == Way::New) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, path_ + " has no temporary name.");
     if (name.empty() || name.find('/') != std::string_view::npos)
         throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, folder_.pathOf(name) + " is not a file name.");
+    if (!storeFile_) {
+        const std::string why = StoreFileRefusal(folder_, name);
+        if (!why.empty()) {
+            removeMade();
+            throw rt::RuntimeError(rt::err::kPathFileAccess, why);
+        }
+    }
     finish();
     name_ = std::string(name);
     path_ = folder_.pathOf(name);
@@ -415,6 +456,7 @@ bool CreatedFile::commitAs(std::string_view name, const std::optional<FileKey>& 
     }
     if (error != 0) failStep(error, "rename");
     made_ = name_;
+    checkPlaced();
     syncFolderAfterRename(replaced);
     return true;
 }
@@ -446,6 +488,7 @@ void CreatedFile::commit() {
             failStep(error, "rename");
         }
         made_ = name_;
+        checkPlaced();
     }
     syncFolderAfterRename(way_ == Way::ReplaceWhole);
 }
@@ -460,12 +503,20 @@ void WriteAllOf(const FileHandle& in, CreatedFile& out) {
     }
 }
 
-bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to) {
+bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,
+              bool storeFile) {
+    if (!storeFile) RefuseStoreFile(folder, to);
     const int fd = OpenForReadingIn(from, name);
     struct Close {
         int fd;
         ~Close() { ::close(fd); }
     } closing{fd};
+    // Made where only this program writes, perhaps in a folder that hands its group or access list on: the
+    // store's users' alone before it is put where it goes.
+    if (!storeFile) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) KeepToStoreUsers(fd, st.st_mode & 0770);
+    }
     int error = Injected(CreateStep::SyncFile, name);
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
     if (error != 0) ThrowWithReason(error, from.pathOf(name));
@@ -476,7 +527,7 @@ bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder,
         // Another file system: the bytes, into a file made afresh there.
         struct stat there;
         if (::fstatat(folder.fd(), to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return false;
-        CreatedFile out = CreatedFile::In(folder, to, {.way = Way::NewWhole});
+        CreatedFile out = CreatedFile::In(folder, to, {.way = Way::NewWhole, .storeFile = storeFile});
         std::string buf(1 << 20, '\0');
         for (off_t at = 0;;) {
             const ssize_t n = ::pread(fd, buf.data(), buf.size(), at);

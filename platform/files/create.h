@@ -18,18 +18,28 @@
 //   one file the caller names (the file a user agreed to replace, unchanged since), and leaving anything
 //   else there as it was.
 // - Its mode is the suite's (kFileMode, 0660) or the one asked, whatever the umask; ReplaceWhole may keep
-//   the mode and group of the file it replaces instead (less any access for others).
+//   the mode and group of the file it replaces instead (less any access for others). An output (any
+//   creation but the store's own writer's) is the store's users' alone whatever its folder hands on
+//   (files::KeepToStoreUsers): no access list taken from the folder's default list, and the store's group
+//   in place of another group a set-group-ID folder gives (or no access for that group); it keeps the
+//   group of a file it replaces only where that is the store's group.
 // - It is written through its own descriptor only: the name is never opened again. A caller that writes
 //   through another layer takes the descriptor (fd()) or a QIODevice on it (files::CreatedDevice, for a
 //   Qt painter, a QPdfWriter or a QTextStream), never the name.
 // - Every write, sync, close and rename is checked. Commit syncs the file, closes it, checks that the
 //   temporary name still holds this very file (another user may have renamed it aside), renames it into
 //   place (renameat2 with RENAME_NOREPLACE for NewWhole, with one fallback where the file system has no
-//   such rename: a hard link at the name and the temporary name removed) and syncs the folder.
+//   such rename: a hard link at the name and the temporary name removed), checks that the name then holds
+//   a plain file (a link another user put in the temporary name's place between the look and the rename
+//   is taken away again, and nothing is written) and syncs the folder.
 // - A file that did not reach Commit whole leaves nothing under the name and no temporary name: a failed
 //   step, or an object that goes without Commit, removes what it made (only while the name still holds
 //   this very file). ReplaceWhole leaves the old file as it was; only when the folder's sync fails after
 //   the rename does the new file stay (the old one is gone by then), and Commit still throws.
+// - A name of the store's own files (its databases, journals and locks, settings, server and station files:
+//   files/access.h) is refused (75, "… is one of the store's own files …") before anything is made, there
+//   yet or not, at the name given and at a name settled by commitAs, unless the creation is the store's
+//   own writer of that file (CreateOptions::storeFile): an output at a name a user chose never takes it.
 // - Errors are rt::RuntimeError with the file layer's number (61 disk full, 75 access, 58 exists ...) and
 //   a text that names the file and the system's reason ("… sales.csv: No space left on device").
 //
@@ -74,8 +84,11 @@ public:
     Folder again() const;
     // The path of a name in the folder, for messages and for layers that open by path.
     std::string pathOf(std::string_view name) const;
-    // True when users other than the folder's owner and group may add or rename names in it: writable by
-    // others and without the sticky bit (in a sticky folder only a name's owner may rename it).
+    // True when users other than the store's may add names in it (files/access.h counts them: write for
+    // every user, for a group other than the store's, or by an access list entry).
+    bool othersMayWrite() const;
+    // True when they may also rename names in it that are not theirs: othersMayWrite without the sticky
+    // bit (in a sticky folder only a name's owner may rename it).
     bool othersMayRename() const;
     // Syncs the folder's names to the disk; throws as CreatedFile does.
     void sync() const;
@@ -97,6 +110,11 @@ struct CreateOptions {
     // the helper's own (a name other programs know as a claim on the name, as a print job's "<name>.part").
     // A temporary name that is taken is refused (58), as New refuses a name.
     std::string temporaryName{};
+    // The store's own writer of one of its files (a settings file, its state) under the name it is kept by.
+    // Every other creation, an output at a name a user chose above all, is refused (75, with the text of
+    // files::StoreFileRefusal) where the name, or the name settled at commitAs, is one of the store's own
+    // files (files/access.h), before anything is made.
+    bool storeFile = false;
 };
 
 // A file as it was when seen: what a user agreed to replace.
@@ -127,6 +145,8 @@ public:
     int fd() const { return fd_; }
     // The path of the name the file is to have, for messages.
     const std::string& path() const { return path_; }
+    // The path it is written under until Commit: its temporary name (the name itself for New).
+    std::string temporaryPath() const { return folder_.pathOf(made_); }
 
     // Writes every byte at the end of what was written so far / at a 0-based offset. A failure throws,
     // and is kept: Commit then throws it again.
@@ -157,6 +177,8 @@ private:
     // Sync and close, once; then checks that the temporary name still holds this very file.
     void finish();
     void checkTemporary();
+    // After the rename: the name holds a plain file, or what stands there goes and Commit throws.
+    void checkPlaced();
     void syncFolderAfterRename(bool replaced);
     void removeMade();
 
@@ -171,6 +193,7 @@ private:
     int64_t end_ = 0;
     int failed_ = 0;  // errno of a failed write, 0 while none failed
     std::string failedText_;
+    bool storeFile_ = false;
 };
 
 // Writes every byte of an open file (from its start) into a created one, after what it holds.
@@ -216,8 +239,11 @@ int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const
 // through CreatedFile (NewWhole) instead, and the file in `from` is left for its folder's owner. False
 // when `to` is taken (by anything, a link included): nothing was put there. Other failures throw as
 // CreatedFile does, leaving `to` free (but for a failed sync of `folder` after the rename: the file then
-// stands under `to`).
-bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to);
+// stands under `to`). A `to` that is one of the store's own files is refused (75) unless `storeFile` (the
+// store's own maker puts it there), as CreatedFile refuses it; unless `storeFile`, the file is the store's
+// users' alone before it is renamed (files::KeepToStoreUsers), as an output CreatedFile makes.
+bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,
+              bool storeFile = false);
 
 // Syncs a file, or the folder of a path, to the disk; throws as CreatedFile does. A file system that
 // cannot sync a folder (EINVAL) is let be.

@@ -1,5 +1,6 @@
 #include "platform/files/filetable.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -121,6 +123,23 @@ struct FileTable::Entry {
     FileHandle target;
     std::optional<CreatedFile> created;
     bool failed = false;
+    // The lock's file was made by this open, at a name that held nothing: it goes again unless the new file
+    // is put in its place, so that a replacement that does not end whole leaves nothing under the name.
+    bool dropTarget = false;
+
+    Entry() = default;
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    ~Entry() { DropMadeTarget(); }
+    // Removes the lock's file made by this open, while the name still holds that very file.
+    void DropMadeTarget() {
+        if (!dropTarget) return;
+        dropTarget = false;
+        struct stat own {}, now {};
+        if (target.fd() < 0 || ::fstat(target.fd(), &own) != 0) return;
+        if (::lstat(target.path().c_str(), &now) == 0 && now.st_dev == own.st_dev && now.st_ino == own.st_ino)
+            ::unlink(target.path().c_str());
+    }
 
     std::string cache;
     int64_t cacheStart = 0;
@@ -204,9 +223,18 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
             if (options.replaceWhole) {
                 // A name held by anything but a plain file (a link, a FIFO, a folder) is refused with 58 and
                 // nothing is written through it: the way for every file at a name the user chose.
-                RefuseUnlessPlainFile(ResolvePath(path));
+                const std::string resolved = ResolvePath(path);
+                if (!options.storeFile) {
+                    const std::string why = StoreFileRefusalAt(resolved);
+                    if (!why.empty()) throw rt::RuntimeError(rt::err::kPathFileAccess, why);
+                }
+                RefuseUnlessPlainFile(resolved);
+                struct stat was {};
+                const bool existed = ::lstat(resolved.c_str(), &was) == 0;
                 e->target = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
-                e->created = CreatedFile::At(e->target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
+                e->dropTarget = !existed;
+                e->created = CreatedFile::At(e->target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true,
+                                                                .storeFile = options.storeFile});
                 e->handle = FileHandle::Over(e->created->fd(), e->target.path(), Access::Write);
             } else if (options.afresh) {
                 e->handle = FileHandle::Open(path, Access::Write, options.share, Create::Afresh);
@@ -256,8 +284,12 @@ void FileTable::Finish(int fileNo, bool commit) {
     open_.erase(it);
     if (!e->created) return;  // closing the handle lets the file go
     e->handle.close();
-    if (!commit || e->failed) e->created->abandon();
-    else e->created->commit();
+    if (!commit || e->failed) {
+        e->created->abandon();
+        return;  // the lock's file goes with the entry when this open made it
+    }
+    e->created->commit();
+    e->dropTarget = false;  // the new file stands under the name
 }
 
 void FileTable::Close(int fileNo) { Finish(fileNo, true); }

@@ -67,6 +67,10 @@ struct OpenOptions {
     // place in one rename; until then (and after a failed write, or Abandon) the file keeps what it had.
     // The sharing request holds the file itself while the new contents are written.
     bool replaceWhole = false;
+    // Output with replaceWhole: the store's own writer of one of its files (a settings file, its state). Every
+    // other whole replacement, an output at a name a user chose above all, is refused (75) at a name of the
+    // store's own files (files/access.h), there yet or not, before anything is opened or made.
+    bool storeFile = false;
     // Output, Binary and Random: the file is made afresh for its owner alone (Create::Afresh), never
     // opened through what held its name; 58 when the name cannot be freed.
     bool afresh = false;

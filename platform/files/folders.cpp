@@ -57,7 +57,8 @@ int MakeFolderAt(const std::string& path) {
 }  // namespace
 
 void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes) {
-    CreatedFile out = CreatedFile::At(resolvedPath, {.way = Way::ReplaceWhole, .keepReplacedMode = true});
+    CreatedFile out =
+        CreatedFile::At(resolvedPath, {.way = Way::ReplaceWhole, .keepReplacedMode = true, .storeFile = true});
     out.write(bytes);
     out.commit();
 }

@@ -48,6 +48,8 @@ std::string Dir(std::string_view pattern, DirKind kind = DirKind::Files);
 // Replaces a file's contents whole: the bytes are written to a temporary file beside it, synced and
 // renamed over it, so a reader sees the old file or the new one and a crash leaves one of them. The file
 // is held with the sharing request while this runs (70 when another open denies writing).
+// ReplaceFile, UpdateFile and ReplaceThrough are the store's own writers of its files (its settings and
+// state, files/access.h): never for an output at a name a user chose.
 void ReplaceFile(std::string_view path, std::string_view bytes, Share share = Share::Exclusive);
 
 // Reads a file and replaces it whole with what `edit` makes of its bytes, holding it (read and write

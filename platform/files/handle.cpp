@@ -176,6 +176,12 @@ bool TakeLocks(int fd, bool writable, Access access, Share share) {
 
 namespace {
 
+// A link (or, on some systems, another kind of name) where an existing file was to be opened.
+[[noreturn]] void RefuseLinkAtName(const std::string& path) {
+    throw rt::RuntimeError(rt::err::kPathFileAccess,
+                           path + " is not a plain file (a link or another kind of name holds it); it is not opened.");
+}
+
 // Frees a name for a new file: whatever holds it (a file, or a link, which is never followed) is removed
 // as a name, and so is any other spelling of it the resolver would find. Gives the path to make; 58 when
 // the name cannot be freed (a folder holds it, or this user may not remove it).
@@ -194,16 +200,20 @@ std::string FreeName(std::string_view given, std::string resolved) {
 
 // Opens a description for reading and writing as `create` asks; -1 with errno set when it cannot. A file
 // this open makes gets its mode exactly, whatever the umask.
+// An existing file is opened never through a link at its name (another user's link in a shared folder would
+// send the writes into a file of his choosing), never blocking (a FIFO), and never as a terminal.
+constexpr int kExisting = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
 int OpenForWriting(const std::string& path, Create create) {
     auto make = [&](mode_t mode) { return CreateExclusive(AT_FDCWD, path, O_RDWR, mode); };
     switch (create) {
-        case Create::MustExist: return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        case Create::MustExist: return ::open(path.c_str(), O_RDWR | kExisting);
         case Create::New: return make(kFileMode);
         case Create::Afresh: return make(kOwnerOnlyMode);
         case Create::IfMissing: break;
     }
     for (int round = 0; round < 16; ++round) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_RDWR | kExisting);
         if (fd >= 0 || errno != ENOENT) return fd;
         fd = make(kFileMode);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -240,8 +250,9 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
             asked == O_RDONLY) {
             writable = false;
             // Never a wait for a writer: a FIFO is refused below.
-            fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            fd = ::open(resolved.c_str(), O_RDONLY | kExisting);
         }
+        if (fd < 0 && errno == ELOOP) RefuseLinkAtName(resolved);
         if (fd < 0) ThrowForErrno(errno, resolved);
 
         if (BeforeLockHook()) BeforeLockHook()();
@@ -253,11 +264,12 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
             ::close(fd);
             ThrowForErrno(error, resolved);
         }
-        if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        // Nothing but a regular file: a folder, a FIFO, a socket or a device at the name is refused.
+        if (!S_ISREG(st.st_mode)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPathFileAccess);
         }
-        if (!writable) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (!TakeLocks(fd, writable, access, share)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPermissionDenied);
@@ -283,7 +295,7 @@ FileHandle FileHandle::Open(std::string_view path, Access access, Share share, C
     // be made is never opened as it is.
     const bool fresh = create == Create::New || create == Create::Afresh;
     if (std::string spelled = fresh ? std::string() : SpelledPath(path); !spelled.empty()) {
-        if (const int fd = ::open(spelled.c_str(), O_RDWR | O_CLOEXEC); fd >= 0)
+        if (const int fd = ::open(spelled.c_str(), O_RDWR | kExisting); fd >= 0)
             return OpenAt(path, std::move(spelled), access, share, create, fd);
     }
     return OpenAt(path, ResolvePath(path), access, share, create, -1);

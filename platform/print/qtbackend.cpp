@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/handle.h"
 #include "platform/print/printer.h"
@@ -92,6 +93,15 @@ private:
 bool Exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Whether users other than the store's can make names in the folder of a file's path.
+bool OthersMayWrite(const std::string& path) {
+    try {
+        return files::Folder::OfFile(path).othersMayWrite();
+    } catch (const rt::RuntimeError&) {
+        return false;  // the creation names what is wrong with the folder
+    }
 }
 
 // The last part of a path: the name in its folder.
@@ -196,19 +206,26 @@ void QtBackend::ClaimPdfName() {
     for (int n = chosenFirst ? 1 : 2; n < 100000; ++n) {
         const std::string name = n == 1 ? pdfPath_ : NumberedName(n);
         const bool mayReplace = n == 1 && replacing;
+        // One of the store's own files: said once, before anything is made, whether the job would replace
+        // it or go beside it.
+        if (const std::string why = files::StoreFileRefusalAt(name); !why.empty()) Fail(why);
         if (!mayReplace && Exists(name)) continue;
         const std::string part = name + ".part";
         // A folder that is not there is named as such.
         const std::string folder = std::filesystem::path(part).parent_path().string();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) FailFile(name, ENOENT);
+        // In a folder users other than the store's can write, a name they can foresee is theirs to take
+        // first (a ".part" of his would send the job to another name): there the job is written under the
+        // file layer's own temporary name, and a ".part" found there claims nothing.
+        sharedFolder_ = OthersMayWrite(name);
         std::unique_ptr<files::CreatedFile> file;
         try {
             // Made with the store's files' mode whatever the umask (a receipt or a report is the store's
             // business), written through its descriptor only, and put under its name by the file layer.
             file = std::make_unique<files::CreatedFile>(files::CreatedFile::At(
                 name, {.way = mayReplace ? files::Way::ReplaceWhole : files::Way::NewWhole,
-                       .temporaryName = NameOf(part)}));
+                       .temporaryName = sharedFolder_ ? std::string() : NameOf(part)}));
         } catch (const rt::RuntimeError& e) {
             // Another job is being written under this name, or the name was taken (by a file, a link ...).
             if (e.number() == rt::err::kFileAlreadyExists) continue;
@@ -218,11 +235,11 @@ void QtBackend::ClaimPdfName() {
         if (::fstat(file->fd(), &st) != 0) FailFile(name, errno);
         partDevice_ = st.st_dev;
         partInode_ = st.st_ino;
+        partPath_ = file->temporaryPath();
         partFile_ = std::move(file);
         jobPath_ = name;
-        partPath_ = part;
         mayReplace_ = mayReplace;
-        if (g_afterClaim) g_afterClaim(part);
+        if (g_afterClaim) g_afterClaim(partPath_);
         return;
     }
     Fail("no free name is left beside the file " + pdfPath_);
@@ -274,7 +291,7 @@ void QtBackend::PutPdfInPlace() {
                 Fail("no free name is left beside the file " + pdfPath_);
             }
             jobPath_ = NumberedName(n++);
-        } while (Exists(jobPath_) || Exists(jobPath_ + ".part"));
+        } while (Exists(jobPath_) || (!sharedFolder_ && Exists(jobPath_ + ".part")));
     }
     partFile_.reset();
     partPath_.clear();

@@ -6,7 +6,11 @@
 // reason, and nothing of the job is left behind:
 // - A PDF job is written under its final name followed by ".part", made by the one creating helper
 //   (files::CreatedFile: exclusively, never through a link, the store's mode) and written through its
-//   descriptor: no name is opened again.
+//   descriptor: no name is opened again. In a folder users other than the store's can write (a shared
+//   folder, /tmp), where a ".part" of theirs put there first would send the job elsewhere, it is written
+//   under the file layer's own temporary name, which no one can foresee, and a ".part" there claims
+//   nothing. A name of the store's own files is refused before anything is made ("Printer error: <file>
+//   is one of the store's own files: ...").
 //   Every write, the sync and the close are checked; a job that did not reach its file whole (a full
 //   disk) removes its ".part" and says "the job was not printed into the file … (no space left on
 //   device)". A whole file is renamed into place and its folder synced. The job claims its name by
@@ -96,7 +100,8 @@ private:
     PdfJobs pdfJobs_;
     std::optional<files::FileKey> consented_;  // the chosen file as it was when chosen
     int pdfWritten_ = 0;   // jobs written into the file's names
-    std::string partPath_;
+    std::string partPath_;  // the job's temporary file
+    bool sharedFolder_ = false;  // the job's folder is one users other than the store's can write
     dev_t partDevice_ = 0;  // the ".part" this job created
     ino_t partInode_ = 0;
     std::unique_ptr<files::CreatedFile> partFile_;  // the ".part" until it is committed

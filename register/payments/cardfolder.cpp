@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -31,29 +32,7 @@ std::string Resolved(const std::string& path) {
     return p;
 }
 
-std::string ModeText(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
-}
-
-bool InOwnGroups(gid_t gid) {
-    if (gid == ::getegid()) return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0) return false;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    const int got = ::getgroups(count, groups.data());
-    for (int i = 0; i < got; ++i)
-        if (groups[static_cast<size_t>(i)] == gid) return true;
-    return false;
-}
-
 bool OwnedByUs(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
-
-// Users other than the store's user and group may make, remove and rename names in it.
-bool OthersWrite(const struct stat& st) {
-    return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !InOwnGroups(st.st_gid));
-}
 
 bool Before(const timespec& a, const timespec& b) { return std::tie(a.tv_sec, a.tv_nsec) < std::tie(b.tv_sec, b.tv_nsec); }
 
@@ -70,26 +49,11 @@ std::string CardFolderRefusal(const std::string& folder) {
         return "";  // not a folder: the request's path error tells that
     } else if (!OwnedByUs(st)) {
         why = "it belongs to another user";
-    } else if (OthersWrite(st)) {
-        why = (st.st_mode & S_IWOTH) != 0 ? "every user of this machine can write it (mode " + ModeText(st.st_mode) + ")"
-                                          : "a group the register's user is not in can write it (mode " +
-                                                ModeText(st.st_mode) + ")";
     } else {
-        // A folder above that others can write without the sticky bit lets them put a folder of their own
-        // in this one's place; with the sticky bit only the owner of the name below may.
-        std::string below = path;
-        struct stat belowSt = st;
-        while (why.empty() && below.size() > 1) {
-            const size_t cut = below.find_last_of('/');
-            const std::string above = cut == 0 ? std::string("/") : below.substr(0, cut);
-            struct stat aboveSt;
-            if (::stat(above.c_str(), &aboveSt) != 0) break;
-            if (OthersWrite(aboveSt) && ((aboveSt.st_mode & S_ISVTX) == 0 || !OwnedByUs(belowSt)))
-                why = "other users can replace it: they can write the folder " + above + " above it (mode " +
-                      ModeText(aboveSt.st_mode) + ")";
-            below = above;
-            belowSt = aboveSt;
-        }
+        // Every user but the store's counted (the others' digit, a group other than the store's, an access
+        // list entry), and a folder above that others can write without the sticky bit (they could put a
+        // folder of their own in this one's place; with it only the owner of the name below may).
+        why = files::FolderRefusal(path, {.refuseLink = true, .whose = "the register's user"});
     }
     if (why.empty()) return "";
     return "The card folder " + folder + " is not used: " + why +

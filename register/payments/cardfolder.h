@@ -5,8 +5,9 @@
 // nothing in it is taken by its name alone:
 // - The folder is used only when no user but the store's user and group can write it: not a link, owned by
 //   the register's user (or the system), no write access for others (a shared sticky folder such as /tmp
-//   included), group write only for a group the register's user is in, and no folder above it that others
-//   can write without the sticky bit (where another user could put a folder of his own in its place).
+//   included), group write only for the store's group, no access list entry that lets another user or
+//   group write it, and no folder above it that others can write without the sticky bit (where another
+//   user could put a folder of his own in its place): files::FolderRefusal counts them.
 //   CardFolderRefusal says why one is refused; RefuseCardFolder shows that in a box.
 // - A request is made new through the one creating helper (files::CreatedFile): never through what held
 //   its name, for the register's user alone, whole under its name or not at all.

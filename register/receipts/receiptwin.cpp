@@ -289,6 +289,7 @@ void receipt::vaBtn1_Click() {
     try {
         files::OpenOptions whole;
         whole.replaceWhole = true;
+        whole.storeFile = true;
         t.Open(LastReceiptPath(st_), files::Mode::Output, n, whole);
         t.Print(n, {ReceiptText()});
         t.Close(n);

@@ -153,6 +153,7 @@ void KeepLastReceiptLayout(RegisterState& st, int16_t layout) {
     try {
         files::OpenOptions whole;
         whole.replaceWhole = true;
+        whole.storeFile = true;
         t.Open(path, files::Mode::Output, n, whole);
         t.Print(n, {std::to_string(layout)});
         t.Close(n);

@@ -87,6 +87,7 @@ void puttouchdefs(RegisterState& st, const TouchFileHealth& health) {
     const int n = 1;
     files::OpenOptions o;
     o.replaceWhole = true;
+    o.storeFile = true;
     try {
         f.Open(TouchPath(st), files::Mode::Output, n, o);
         for (int32_t v : {t.LetterKeyColour, t.FunctionKeyColour, t.PageZeroKeyColour, t.PageKeyColour})

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,10 +16,12 @@
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 #include "platform/db/storefiles.h"
+#include "platform/files/access.h"
 #include "platform/files/mounts.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/testing.h"
 #include "tests/common/fixture.h"
+#include "tests/support/acl.h"
 
 namespace {
 
@@ -43,6 +49,78 @@ TEST_F(DataFolder, AStationUsesItsServerPathWhenTheMarkerIsEmptyOrMissing) {
         EXPECT_EQ(st.Station.RootPath, "S:\\store");
     }
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// A data folder that users other than the store's can write (a share mounted for every user, a sticky
+// folder, a group other than the store's, an access list entry for another user, or a folder above it
+// others can write) hands them the store's journal, its locks and its snapshots: it is refused at start-up
+// with a box that names the folder, why, and the mode it needs, and the program ends. Made the store's
+// users' alone, it is used, and its group is the store's from then on.
+TEST_F(DataFolder, ADataFolderOthersCanWriteIsRefusedWithTheModeItNeeds) {
+    folders.write("server.ini", "1");
+    const std::string data = folders.data, app = folders.app;
+    const bool root = ::geteuid() == 0;
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const struct Case {
+        const char* what;
+        std::function<bool()> make;  // false: not on this machine
+        std::string why;
+    } cases[] = {
+        {"every user", [&] { return ::chmod(data.c_str(), 0777) == 0; },
+         "every user of this machine can write it (mode 0777)"},
+        {"a sticky folder", [&] { return ::chmod(data.c_str(), 01777) == 0; },
+         "every user of this machine can write it (mode 1777)"},
+        {"a group the user is not in",
+         [&] {
+             return root && ::chown(data.c_str(), static_cast<uid_t>(-1), testsupport::kOtherGroup) == 0 &&
+                    ::chmod(data.c_str(), 02775) == 0;
+         },
+         "a group the store's user is not in can write it (mode 2775)"},
+        {"an access list entry", [&] { return testsupport::GiveWriteByAcl(data, testsupport::kOtherUser); },
+         "an access list entry lets the user 54321 write it"},
+        {"a default access list entry", [&] { return testsupport::GiveWriteByAcl(data, testsupport::kOtherUser, true); },
+         "a default access list entry gives the user 54321 write on every file made in it"},
+        {"a folder above every user can write", [&] { return ::chmod(app.c_str(), 0777) == 0; },
+         "other users can replace it: they can write the folder " + app + " above it (mode 0777)"},
+        // A user of this system outside the store's group, who may rename what lies in a folder of his or
+        // give a folder of his to anyone, whatever its mode.
+        {"a folder above of another user",
+         [&] { return root && nobody && ::chown(app.c_str(), nobody->pw_uid, static_cast<gid_t>(-1)) == 0; },
+         "other users can replace it: the folder " + app + " above it belongs to the user nobody"},
+        {"a data folder of another user, given the store's group",
+         [&] { return root && nobody && ::chown(data.c_str(), nobody->pw_uid, ::getegid()) == 0; },
+         "it belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::chown(app.c_str(), ::geteuid(), static_cast<gid_t>(-1));
+        ::chmod(app.c_str(), 0755);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        ::chmod(data.c_str(), 0770);
+        folders.write("server.ini", "1");
+        if (!c.make()) continue;  // a group only the system's user can give, a file system without access lists
+        prompts.ExpectBox("The data folder " + data + " is not used: " + c.why +
+                          ". It holds the store, its journal and its locks, so no user but the store's may write it: "
+                          "give it to the store's user and group with mode 2770 (chmod 2770 " + data +
+                          "), with no access list entry for another user, inside folders other users cannot write.")
+            .icon(ui::Icon::Critical)
+            .title("Selvo\u00ae Cash Register");
+        EXPECT_FALSE(suite::FindDataFolder(st));
+        prompts.verify();
+    }
+    ::chown(app.c_str(), ::geteuid(), static_cast<gid_t>(-1));
+    ::chmod(app.c_str(), 0755);
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    ::chmod(data.c_str(), 02770);
+    folders.write("server.ini", "1");
+    const size_t shown = prompts.shown().size();
+    EXPECT_TRUE(suite::FindDataFolder(st));
+    EXPECT_EQ(prompts.shown().size(), shown);
+    struct stat sb {};
+    ASSERT_EQ(::stat(data.c_str(), &sb), 0);
+    EXPECT_EQ(files::StoreGroup(), sb.st_gid);
 }
 
 TEST_F(DataFolder, AStationWithoutAServerPathIsToldToSetOne) {

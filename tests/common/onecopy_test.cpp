@@ -96,8 +96,26 @@ TEST(OneCopy, ALockThatCannotBeTakenSaysWhyAndNeverThatACopyRuns) {
         prompts.verify();
         EXPECT_FALSE(std::filesystem::exists(locks.path() / "his"));
     }
-    // The default folder: the user's own, no access for anyone else.
+    // The default folder: the user's runtime folder, his own with no access for anyone else.
+    struct RuntimeFolder {
+        std::string before;
+        bool had = false;
+        RuntimeFolder() {
+            if (const char* v = std::getenv("XDG_RUNTIME_DIR")) {
+                before = v;
+                had = true;
+            }
+        }
+        ~RuntimeFolder() {
+            if (had) ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+            else ::unsetenv("XDG_RUNTIME_DIR");
+        }
+    } keep;
+    testsupport::TempDir runtime;
+    ::chmod(runtime.str().c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
     const std::string folder = dev::InstanceLock::LockFolder();
+    EXPECT_EQ(folder, runtime.str());
     struct stat st {};
     ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << folder;
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -115,6 +133,33 @@ TEST(OneCopy, ALockThatCannotBeTakenSaysWhyAndNeverThatACopyRuns) {
     ASSERT_EQ(::lstat((folder + "/pos-lanfixcheck.lock").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
     ::unlink((folder + "/pos-lanfixcheck.lock").c_str());
+
+    // No runtime folder of the user's own (a service start, su): never a name of its own in a folder every
+    // user writes, which another user could make first. The system's runtime folder for the user where it
+    // keeps one; else the program says what to set and does not start.
+    for (const char* runtimeFolder : {"", "/tmp"}) {
+        SCOPED_TRACE(runtimeFolder);
+        if (*runtimeFolder) ::setenv("XDG_RUNTIME_DIR", runtimeFolder, 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        const std::string fallback = dev::InstanceLock::LockFolder();
+        EXPECT_NE(fallback.rfind("/tmp", 0), 0u) << fallback;
+        const std::string system = "/run/user/" + std::to_string(::geteuid());
+        struct stat sys {};
+        if (::lstat(system.c_str(), &sys) == 0 && S_ISDIR(sys.st_mode) && sys.st_uid == ::geteuid() &&
+            (sys.st_mode & 077) == 0) {
+            EXPECT_EQ(fallback, system);
+            continue;
+        }
+        EXPECT_EQ(fallback, "");
+        prompts.ExpectBox("Selvo 2000 Network Setup cannot start.  No folder of this user's alone can hold its lock: "
+                          "there is no POSDATA folder beside the program, and XDG_RUNTIME_DIR names no folder of this "
+                          "user's (mode 0700). Set XDG_RUNTIME_DIR to such a folder, or start the program from its "
+                          "own folder beside its POSDATA folder.")
+            .icon(ui::Icon::Critical)
+            .title("Selvo 2000");
+        EXPECT_EQ(suite::TakeProgramLock("lanfix", fallback), nullptr);
+        prompts.verify();
+    }
 }
 
 // Two users of one station, each with a runtime folder of his own, start a register (the touch one, then

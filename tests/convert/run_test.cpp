@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -78,6 +79,28 @@ TEST_F(ConvertRun, LayawaysOrReceivablesWithoutTheCustomersAreRefused) {
     }
     EXPECT_EQ(count("products.mdb", "product1"), 0);
     EXPECT_EQ(st.OldFolder, "");  // nothing of the run began
+}
+
+// The store's folder typed is one every user can write: refused with the data folder's box before anything
+// is read or written, the store left empty.
+TEST_F(ConvertRun, AStoreFolderOthersCanWriteIsRefusedBeforeTheRun) {
+    WriteOldFolder();
+    only({1, 2, 3});
+    ASSERT_EQ(::chmod(data.c_str(), 0777), 0);
+    prompts
+        .ExpectBox("The data folder " + data +
+                   " is not used: every user of this machine can write it (mode 0777). It holds the store, its journal "
+                   "and its locks, so no user but the store's may write it: give it to the store's user and group with "
+                   "mode 2770 (chmod 2770 " + data + "), with no access list entry for another user, inside folders "
+                   "other users cannot write.")
+        .title("Selvo 2000 Conversion Routines")
+        .icon(ui::Icon::Critical)
+        .buttons(ui::vbOKOnly);
+    EXPECT_FALSE(convert::Command1_Click(st, screen));
+    prompts.verify();
+    EXPECT_EQ(count("products.mdb", "product1"), 0);
+    EXPECT_EQ(st.OldFolder, "");  // nothing of the run began
+    ::chmod(data.c_str(), 0770);
 }
 
 TEST_F(ConvertRun, AFolderWithoutTheProductsFileAsksUntilTheAnswerIsEmpty) {

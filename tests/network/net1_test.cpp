@@ -1,6 +1,7 @@
 // The network setup's window on a temporary program folder: what it opens with, the server path taken
 // from a chosen net.id, and what OK, Cancel and the close box leave in POSDATA/Sdata.tvy.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <filesystem>
@@ -173,6 +174,33 @@ TEST_F(NetworkSetup, ADialogAnswerThatNamesNoFolderChangesNothing) {
         ui::Click(w->Command2);
         EXPECT_EQ(file(), "0\r\n\"/old/posdata/\"\r\n" + kRegisterItems3To17) << c.chosen;
     }
+}
+
+// A net.id chosen in a data folder other users can write (a share mounted for every user) is refused with
+// the box that says why and the mode the folder needs: the server path stays as it was, and OK writes it
+// unchanged.
+TEST_F(NetworkSetup, ANetIdInAFolderOthersCanWriteIsRefusedAndThePathKept) {
+    writeFile("0\r\n\"/old/posdata/\"\r\n" + kRegisterItems3To17);
+    fs::create_directories(server);
+    testsupport::WriteBytes(server + "net.id", "");
+    ASSERT_EQ(::chmod(server.c_str(), 0777), 0);
+    const std::string folder = server.substr(0, server.size() - 1);
+    ASSERT_TRUE(open());
+    prompts.ExpectBox(kExplanation).icon(ui::Icon::Information).buttons(ui::vbOKOnly).title("Identify Path To Server");
+    prompts.ExpectOpen().answer(server + "net.id");
+    prompts.ExpectBox("The data folder " + folder +
+                      " is not used: every user of this machine can write it (mode 0777). It holds the store, its "
+                      "journal and its locks, so no user but the store's may write it: give it to the store's user and "
+                      "group with mode 2770 (chmod 2770 " + folder +
+                      "), with no access list entry for another user, inside folders other users cannot write.")
+        .icon(ui::Icon::Critical)
+        .title(kTitle);
+    ui::Click(w->Command1);
+    prompts.verify();
+    EXPECT_EQ(w->Label2->text().toStdString(), "/old/posdata/");
+    EXPECT_EQ(st.StationSettings.ServerPath, "/old/posdata/");
+    ui::Click(w->Command2);
+    EXPECT_EQ(file(), "0\r\n\"/old/posdata/\"\r\n" + kRegisterItems3To17);
 }
 
 TEST_F(NetworkSetup, AnyDataModeButOneOpensAsAStation) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -317,6 +318,47 @@ TEST(Maker, StationFolderHoldsOnlyTheProductKeys) {
         EXPECT_EQ(d.OpenRecordset("Programmable Key Matrix").RecordCount(), store::kProductKeyRows);
     }
     EXPECT_FALSE(store::make_station_folder(program.str()));
+}
+
+// A data folder, or a station's folder, that users other than the store's can write (every user, or a folder
+// above it every user can write) is refused before anything is laid in it, with the programs' own words:
+// no work folder, no store file, nothing left of this run. The program says so and ends with 3.
+TEST(Maker, AFolderOthersCanWriteIsRefusedBeforeAnythingIsLaid) {
+    testsupport::TempDir root;
+    const fs::path shared = root.path() / "shared";
+    fs::create_directories(shared / "posdata");
+    fs::permissions(shared / "posdata", fs::perms::all, fs::perm_options::replace);
+    const std::string data = (shared / "posdata").string();
+    const auto refusal = [](const std::string& folder, const std::string& why) {
+        return "The data folder " + folder + " is not used: " + why +
+               ". It holds the store, its journal and its locks, so no user but the store's may write it: give it "
+               "to the store's user and group with mode 2770 (chmod 2770 " + folder +
+               "), with no access list entry for another user, inside folders other users cannot write.";
+    };
+    const auto said = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const rt::RuntimeError& e) {
+            return std::to_string(e.number()) + " " + e.description();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(said([&] { store::make_data_folder(data, store::Contents::Sample); }),
+              "75 " + refusal(data, "every user of this machine can write it (mode 0777)"));
+    EXPECT_TRUE(fs::is_empty(shared / "posdata"));
+    // Made here inside a folder every user can write: refused, and the folder made goes again.
+    fs::remove(shared / "posdata");
+    fs::permissions(shared, fs::perms::all, fs::perm_options::replace);
+    EXPECT_EQ(said([&] { store::make_data_folder(data); }),
+              "75 " + refusal(data, "other users can replace it: they can write the folder " + shared.string() +
+                                        " above it (mode 0777)"));
+    EXPECT_FALSE(fs::exists(shared / "posdata"));
+    EXPECT_EQ(said([&] { store::make_station_folder(shared.string()); }).substr(0, 19), "75 The data folder ");
+    EXPECT_FALSE(fs::exists(shared / "POSDATA"));
+    const std::string cmd = std::string(MAKESTORE_PROGRAM) + " '" + data + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    EXPECT_FALSE(fs::exists(shared / "posdata" / "store.db"));
 }
 
 // Every table keyed on another field gets a fresh key, so each value is written into a row of its own.

@@ -15,6 +15,7 @@
 
 #include "office/close/periodclose.h"
 #include "office/close/utilities.h"
+#include "platform/db/dbfiles.h"
 #include "platform/ui/prompt_script.h"
 #include "store/maker.h"
 #include "tests/office/close/fixture.h"
@@ -188,15 +189,19 @@ TEST_F(YearCloseTest, SalesRecordedDuringTheCloseAreInTheArchiveOrInTheNewYear) 
     std::printf("year close with a register recording: %d rounds, %d sales recorded, %d lost\n", kRounds, sold, lost);
 }
 
-// A close killed while it writes the archive's scratch rows, or the archive's copy itself, leaves them in
-// the archives folder; the next close clears them and leaves the archive alone.
-TEST_F(YearCloseTest, TheNextCloseClearsWhatAKilledCloseLeftInTheArchivesFolder) {
+// The archive is built in a folder of the office user's alone inside the data folder, never by name in the
+// archives folder (a folder other users may write): a close killed while it writes the archive's scratch
+// rows, or the archive's copy itself, leaves nothing in the archives folder and its private folder in the
+// data folder, which the next close clears, leaving the archive alone.
+TEST_F(YearCloseTest, TheNextCloseClearsWhatAKilledCloseLeftInItsPrivateFolder) {
     const std::string archive = archives() + "/year.mdb";
-    const auto names = [&] {
+    const auto names = [&](const std::string& folder, const std::string& prefix) {
         std::set<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(archives())) out.insert(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) out.insert(e.path().filename().string());
         return out;
     };
+    const std::string data = app + "/posdata";
     // The scratch rows are written first, then the copy with its journal, the scratch rows still there.
     for (const char* killedAt : {"~rows", "-journal"}) {
         SCOPED_TRACE(killedAt);
@@ -206,48 +211,48 @@ TEST_F(YearCloseTest, TheNextCloseClearsWhatAKilledCloseLeftInTheArchivesFolder)
         {
             testsupport::Child c("close_year_station", {app, archive, "0", killedAt});
             const std::string said = c.readLine(60000);
-            EXPECT_EQ(said.rfind("killed at xWrite year.mdb.new-", 0), 0u) << said;
+            EXPECT_EQ(said, std::string("killed at xWrite year.mdb") + killedAt);
             EXPECT_EQ(c.wait(), 128 + SIGKILL);
         }
-        ASSERT_FALSE(names().empty());
+        EXPECT_EQ(names(archives(), ""), std::set<std::string>{});
+        EXPECT_EQ(names(data, "~copy-").size(), 1u);
         EXPECT_EQ(sales(70, "Current"), Cur(70));  // not closed
         expectYearQuestions(prompts, archive);
         prompts.ExpectBox(kYearDone).title("Close Year");
         office::utilarray_Click(st, screen, 1);
         prompts.verify();
-        EXPECT_EQ(names(), std::set<std::string>{"year.mdb"});
+        EXPECT_EQ(names(archives(), ""), std::set<std::string>{"year.mdb"});
+        EXPECT_EQ(names(data, "~copy-"), std::set<std::string>{});
         EXPECT_EQ(Archived(archive).size(), 118u);
     }
 }
 
-// Another shop's close writing its archive under the same name in the same folder, paused in the middle
-// of its copy: a close meanwhile leaves its files alone.
-TEST_F(YearCloseTest, ACloseLeavesTheFilesOfAnotherCloseStillWritingItsArchive) {
-    const std::string other = (tmp.path() / "other").string();
-    std::filesystem::copy(app, other, std::filesystem::copy_options::recursive);
-    const std::string archive = archives() + "/year.mdb";
+// Another close on the same data folder, paused in the middle of building its archive: a close meanwhile
+// leaves its private folder alone (its lock is held), and the other close then finishes its archive.
+TEST_F(YearCloseTest, ACloseLeavesThePrivateFolderOfAnotherCloseStillBuildingItsArchive) {
+    const std::string data = app + "/posdata";
     const auto copies = [&] {
         std::set<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(archives()))
-            if (e.path().filename().string().rfind("year.mdb.new-", 0) == 0) out.insert(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(data))
+            if (e.path().filename().string().rfind("~copy-", 0) == 0) out.insert(e.path().filename().string());
         return out;
     };
-    testsupport::Child writing("close_year_station", {other, archive, "0", "~rows", "pause"});
+    const std::string theirArchive = archives() + "/other.mdb";
+    testsupport::Child writing("close_year_station", {app, theirArchive, "0", "~rows", "pause"});
     const std::string said = writing.readLine(60000);
-    ASSERT_EQ(said.rfind("paused at year.mdb.new-", 0), 0u) << said;
+    ASSERT_EQ(said, "paused at other.mdb~rows");
     const std::set<std::string> theirs = copies();
-    ASSERT_FALSE(theirs.empty());
-    expectYearQuestions(prompts, archive);
-    prompts.ExpectBox(kYearDone).title("Close Year");
-    office::utilarray_Click(st, screen, 1);
-    prompts.verify();
+    ASSERT_EQ(theirs.size(), 1u);
+    // The copy a close makes, as the close's own would, while the other holds its folder.
+    db::CopyFile(data + "/Sales.mdb", archives() + "/year.mdb");
     EXPECT_EQ(copies(), theirs);
-    EXPECT_EQ(Archived(archive).size(), 118u);
+    EXPECT_EQ(Archived(archives() + "/year.mdb").size(), 118u);
     writing.writeLine("go");
     EXPECT_EQ(writing.readLine(60000).rfind("done ", 0), 0u);
     EXPECT_EQ(writing.readLine(), "end");
     EXPECT_EQ(writing.wait(), 0);
     EXPECT_EQ(copies(), std::set<std::string>{});
+    EXPECT_EQ(Archived(theirArchive).size(), 118u);
 }
 
 TEST_F(YearCloseTest, AYearCloseKilledAtAnyWriteLeavesTheYearClosedWithItsArchiveOrTheStoreAsItWas) {

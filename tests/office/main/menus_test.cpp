@@ -316,6 +316,8 @@ TEST_F(OfficeMenus, AStandaloneFileIsCompactedThroughTempFilesAndRefusedWhileOpe
 TEST_F(OfficeMenus, CompactingInAFolderOthersCanWriteHandsNothingToAnotherUser) {
     namespace fs = std::filesystem;
     WithStore();
+    // The data folder as the program gives it, where the compacted copy is made.
+    st.Station.DataPath = app + "\\posdata\\";
     const fs::path shared = tmp.path() / "shared", his = tmp.path() / "his";
     fs::create_directories(his);
     const std::string hisDatabase = (his / "his.mdb").string();

@@ -1,6 +1,7 @@
 // Whole-database work through the file facade and the workspace: copies, restores, sizes, listings,
 // compaction and checks.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "platform/db/dbfiles.h"
+#include "platform/files/create.h"
 #include "tests/platform/db/fixture.h"
+#include "tests/support/acl.h"
 #include "tests/support/crash_vfs.h"
 
 namespace {
@@ -159,6 +162,11 @@ TEST_F(StoreFiles, ACopyOntoTheStoreIsRefusedAndChangesNothing) {
         EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(data + "products.mdb", data + own); }), 3204) << own;
         EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(archive, data + own); }), 3204) << own;
     }
+    // Nor is the store file compacted as a file (renamed aside and put back as a copy while stations write).
+    for (const char* own : {"store.db", "STORE.DB", "store.db-lock"})
+        EXPECT_EQ(ErrorOf([&] { db::CompactFileInPlace(data + own, "temp.mdb", "temp.bak", data); }), 75) << own;
+    EXPECT_FALSE(std::filesystem::exists(data + "temp.bak"));
+    EXPECT_FALSE(std::filesystem::exists(data + "temp.mdb"));
     EXPECT_EQ(std::filesystem::file_size(data + "store.db"), storeBytes);
     EXPECT_FALSE(std::filesystem::exists(data + "store.db-journal"));
     EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 2);
@@ -418,6 +426,335 @@ TEST_F(StoreFiles, AFifoAtADatabasesNameIsRefusedWithoutWaiting) {
     EXPECT_EQ(errors, (std::vector<int>{3042, 3024, 53}));
     EXPECT_FALSE(std::filesystem::exists(data + "compacted.mdb"));
     EXPECT_FALSE(std::filesystem::exists(data + "copy.mdb"));
+}
+
+// ---- folders other users can write ----------------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+// Another user who can write a folder, making his moves at the layer's hook points: before each write, sync,
+// truncate or delete SQLite makes, and before each step of the file layer's creations and of a compaction.
+// Each time he looks at his folder: every file or folder of the program's he finds there is renamed aside
+// and a link to his own file (or folder) put in its place, and a link to his file is put at each name the
+// program may open next beside it ("<name>~rows", "<name>-journal"). Every file SQLite writes in his folder
+// is noted.
+struct Watcher {
+    static inline std::string folder;  // his folder, "" while he is away
+    static inline fs::path hisFile, hisFolder;
+    static inline std::set<std::string> leftAlone;  // names he does not touch
+    static inline std::set<std::string> linked;
+    static inline std::vector<std::string> touched;
+    static inline int aside = 0;
+
+    static void Look() {
+        if (folder.empty()) return;
+        std::vector<fs::path> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path());
+        for (const fs::path& p : names) {
+            const std::string name = p.filename().string();
+            if (leftAlone.count(name) || linked.count(name) || name.rfind(".aside-", 0) == 0) continue;
+            const fs::file_status st = fs::symlink_status(p);
+            if (st.type() != fs::file_type::regular && st.type() != fs::file_type::directory) continue;
+            const bool isFolder = st.type() == fs::file_type::directory;
+            fs::rename(p, fs::path(folder) / (".aside-" + std::to_string(++aside)));
+            fs::create_symlink(isFolder ? hisFolder : hisFile, p);
+            linked.insert(name);
+            for (const char* next : {"~rows", "-journal"}) {
+                const fs::path beside = fs::path(folder) / (name + next);
+                if (fs::exists(fs::symlink_status(beside))) continue;
+                fs::create_symlink(hisFile, beside);
+                linked.insert(beside.filename().string());
+            }
+        }
+    }
+    static void OnSqlite(testsupport::VfsOp, const char* path) {
+        if (!folder.empty() && std::string(path).rfind(folder + "/", 0) == 0) touched.push_back(path);
+        Look();
+    }
+    static int OnCreate(files::CreateStep, const std::string&) {
+        Look();
+        return 0;
+    }
+    static void OnCompact(db::CompactStep) { Look(); }
+
+    Watcher(const std::string& his, std::set<std::string> alone) {
+        folder = his;
+        leftAlone = std::move(alone);
+        linked.clear();
+        touched.clear();
+        testsupport::InstallCountingVfs(&OnSqlite);
+        files::SetCreateStepHook(&OnCreate);
+        db::SetCompactStepHook(&OnCompact);
+    }
+    ~Watcher() {
+        folder.clear();
+        testsupport::InstallCountingVfs(nullptr);
+        files::SetCreateStepHook({});
+        db::SetCompactStepHook({});
+    }
+};
+
+// The error text of a statement ("" when it does not throw).
+std::string TextOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rt::RuntimeError& e) {
+        return e.description();
+    }
+    return "";
+}
+
+// Every database copy and compaction into a folder other users can write (every user, a sticky folder, a
+// group other than the store's, an access list entry for another user) while he makes his moves at every
+// step: he receives nothing (his files stay empty, his folder holds nothing), SQLite writes nothing in his
+// folder (each copy is built where only the store's users can reach it and written into his folder through
+// the one creating helper), and a copy that met his moves says so. Without his moves each one is made whole.
+TEST_F(StoreFiles, ACopyOrACompactionIntoAFolderOthersCanWriteHandsThemNothing) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the copies' files beside the store";
+    const std::string scratch = data + "scratch.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    ws.OpenDatabase(scratch).Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'one')");
+    db::Database c = ws.OpenDatabase(data + "customer.mdb");
+    c.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES ('C1', 'Ames')");
+    c.Close();
+    const fs::path shared = dir.path() / "shared", hisFolder = dir.path() / "his";
+    const bool root = ::geteuid() == 0;
+    const struct Kind {
+        const char* what;
+        std::function<bool(const std::string&)> make;  // false: not on this machine
+    } kinds[] = {
+        {"every user can write it (0777)", [](const std::string& f) { return ::chmod(f.c_str(), 0777) == 0; }},
+        {"a sticky folder every user can write (1777)", [](const std::string& f) { return ::chmod(f.c_str(), 01777) == 0; }},
+        {"a group other than the store's can write it (2775)",
+         [&](const std::string& f) {
+             return root && ::chown(f.c_str(), static_cast<uid_t>(-1), testsupport::kOtherGroup) == 0 &&
+                    ::chmod(f.c_str(), 02775) == 0;
+         }},
+        {"an access list entry lets another user write it (0770)",
+         [](const std::string& f) {
+             return ::chmod(f.c_str(), 0770) == 0 && testsupport::GiveWriteByAcl(f, testsupport::kOtherUser);
+         }},
+    };
+    const struct Work {
+        const char* what;
+        std::string name;  // made in his folder
+        std::function<void()> run;
+        std::function<int64_t()> rows;  // the rows the made file holds, once made without his moves
+        int64_t expected;
+        std::set<std::string> alone;   // names he leaves (the compacted file and the Part's work names)
+    } works[] = {
+        {"the facade's copy of a shared database", "custbak.mdb",
+         [&] { db::CopyFile(data + "customer.mdb", (shared / "custbak.mdb").string()); },
+         [&] { return Rows((shared / "custbak.mdb").string(), "customer"); }, 1, {}},
+        {"the workspace's copy of a standalone database", "scratch.mdb",
+         [&] { ws.CopyDatabase(scratch, (shared / "scratch.mdb").string()); },
+         [&] { return Rows((shared / "scratch.mdb").string(), "Work"); }, 1, {}},
+        {"a compaction into it", "compact.mdb", [&] { ws.CompactDatabase(scratch, (shared / "compact.mdb").string()); },
+         [&] { return Rows((shared / "compact.mdb").string(), "Work"); }, 1, {}},
+        {"the backup's copy", "Sales.mdb",
+         [&] {
+             db::StoreSnapshot snapshot(dir.str(), shared.string());
+             snapshot.CopyFile(data + "Sales.mdb", (shared / "Sales.mdb").string());
+         },
+         [&] { return Rows((shared / "Sales.mdb").string(), "sales"); }, 5, {}},
+        {"compacting a file that lies in it", "old.mdb",
+         [&] {
+             if (!fs::exists(shared / "old.mdb")) fs::copy_file(scratch, shared / "old.mdb");
+             db::CompactFileInPlace((shared / "old.mdb").string(), "temp.mdb", "temp.bak", dir.str());
+         },
+         [&] { return Rows((shared / "old.mdb").string(), "Work"); }, 1, {"old.mdb", "temp.mdb", "temp.bak"}},
+    };
+    for (const Kind& k : kinds) {
+        for (const Work& w : works) {
+            SCOPED_TRACE(std::string(k.what) + ": " + w.what);
+            fs::remove_all(shared);
+            fs::remove_all(hisFolder);
+            fs::create_directories(shared);
+            fs::create_directories(hisFolder / "folder");
+            testsupport::WriteBytes(hisFolder / "his.mdb", "");
+            if (!k.make(shared.string())) {
+                if (std::string(k.what).find("2775") == std::string::npos || root)
+                    ADD_FAILURE() << "the folder could not be made so";
+                break;
+            }
+            if (w.name == "old.mdb") fs::copy_file(scratch, shared / "old.mdb");
+            std::string said;
+            {
+                Watcher::hisFile = hisFolder / "his.mdb";
+                Watcher::hisFolder = hisFolder / "folder";
+                Watcher watching(shared.string(), w.alone);
+                said = TextOf(w.run);
+                EXPECT_EQ(Watcher::touched, std::vector<std::string>{});
+            }
+            EXPECT_EQ(fs::file_size(hisFolder / "his.mdb"), 0u) << "his file received the copy";
+            EXPECT_TRUE(fs::is_empty(hisFolder / "folder"));
+            // What the copy said when his moves stopped it: its temporary file was taken from it.
+            if (!said.empty())
+                EXPECT_NE(said.find("its temporary file was moved or replaced while it was written"), std::string::npos)
+                    << said;
+            // Nothing of the program's is left in the data folder.
+            for (const auto& e : fs::directory_iterator(dir.path()))
+                EXPECT_NE(e.path().filename().string().rfind("~copy-", 0), 0u) << e.path();
+            // Without his moves: made whole, a plain file of the suite's mode.
+            fs::remove_all(shared);
+            fs::create_directories(shared);
+            ASSERT_TRUE(k.make(shared.string()));
+            w.run();
+            struct stat st {};
+            ASSERT_EQ(::lstat((shared / w.name).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, 0660u);
+            EXPECT_EQ(w.rows(), w.expected);
+        }
+    }
+}
+
+// A data folder other users can write is no place for a copy's work: a copy of the store's databases, the
+// backup's snapshot, a compaction and a copy from a file there are refused, saying why, and nothing is
+// made in it.
+TEST_F(StoreFiles, ACopyOrACompactionWithADataFolderOthersCanWriteIsRefused) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the copies' files beside the store";
+    const std::string scratch = data + "scratch.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    const fs::path safe = dir.path().parent_path() / (dir.path().filename().string() + "-out");
+    fs::create_directories(safe);
+    struct Remove {
+        fs::path p;
+        ~Remove() { fs::remove_all(p); }
+    } removeSafe{safe};
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0777), 0);
+    const std::string refused = dir.str() +
+                                " can be written by other users (every user of this machine can write it (mode 0777)): "
+                                "no copy is made there.";
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } works[] = {
+        {"a copy of a shared database", [&] { db::CopyFile(data + "customer.mdb", (safe / "cust.mdb").string()); }},
+        {"the workspace's copy", [&] { ws.CopyDatabase(data + "Sales.mdb", (safe / "sales.mdb").string()); }},
+        {"a copy of a standalone file there", [&] { db::CopyFile(scratch, (safe / "scratch.mdb").string()); }},
+        {"the backup's snapshot", [&] { db::StoreSnapshot snapshot(dir.str(), safe.string()); }},
+        {"compacting a file there", [&] { db::CompactFileInPlace(scratch, "temp.mdb", "temp.bak", dir.str()); }},
+    };
+    for (const auto& w : works) {
+        SCOPED_TRACE(w.what);
+        EXPECT_EQ(TextOf(w.run), refused);
+    }
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"archives", "scratch.mdb", "scratch.mdb-lock", "store.db", "store.db-lock"}));
+    EXPECT_TRUE(fs::is_empty(safe));
+    ::chmod(dir.str().c_str(), 0700);
+}
+
+// What another user put at the store's journal name where he could write the data folder: a link to a file
+// of his (SQLite never writes through it), or a FIFO, which is never opened so that the program waits for
+// a writer. The work that needed the journal fails with its error, nothing waits, and his file stays empty.
+TEST_F(StoreFiles, ALinkOrAFifoAtTheStoresJournalIsNeitherWrittenThroughNorWaitedOn) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the store file's own journal";
+    const fs::path his = dir.path().parent_path() / (dir.path().filename().string() + "-his");
+    fs::create_directories(his);
+    struct Remove {
+        fs::path p;
+        ~Remove() { fs::remove_all(p); }
+    } removeHis{his};
+    testsupport::WriteBytes(his / "empty", "");
+    const fs::path journal = dir.path() / "store.db-journal";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to his file", [&] { fs::create_symlink(his / "empty", journal); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0666), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        std::future<int> done = std::async(std::launch::async, [&] {
+            return ErrorOf([&] {
+                db::Workspace other;
+                db::Database p = other.OpenDatabase(data + "customer.mdb");
+                p.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES ('C9', 'Ness')");
+            });
+        });
+        if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // Held in an open of the FIFO: a writer lets it go on, and the test fails instead of hanging.
+            while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+                const int fd = ::open(journal.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
+            ADD_FAILURE() << "an open waited on the FIFO";
+        }
+        EXPECT_NE(done.get(), 0);
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(journal)));
+        fs::remove(journal);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(his / "empty"), "");
+    EXPECT_EQ(Rows(data + "customer.mdb", "customer"), 0);
+}
+
+// A journal another user put beside a standalone database in a folder he can write (a sticky one, where he
+// may not replace the database itself): SQLite plays a journal it finds back into its database, and writes a
+// new journal's pages into whatever file holds its name. His journal of pages of his own (a "hot" one, as a
+// crash leaves) is never played back, so the database keeps its bytes; and his empty file at the journal's
+// name, which he keeps a second name of, receives nothing of a write. Each work fails with its error.
+TEST_F(StoreFiles, AJournalAnotherUserPutBesideADatabaseIsNeitherPlayedBackNorWritten) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "a standalone file's journal";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs a file of another user of this system";
+    const fs::path shared = dir.path() / "shared", his = dir.path() / "his";
+    fs::create_directories(shared);
+    fs::create_directories(his);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    const std::string mine = (shared / "old.mdb").string(), journal = mine + "-journal";
+    db::CreateDatabaseFile(mine, dbtest::Scratch());
+    ws.OpenDatabase(mine).Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'one')");
+    const std::string before = testsupport::ReadBytes(mine);
+    // His journal: the pages of a database of his, as a rollback journal that was synced before a crash.
+    const std::string hisDatabase = (his / "his.mdb").string();
+    db::CreateDatabaseFile(hisDatabase, dbtest::Scratch());
+    const std::string pages = testsupport::ReadBytes(hisDatabase);
+    const size_t pageSize = 4096, count = pages.size() / pageSize;
+    ASSERT_GT(count, 0u);
+    const auto be32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    const uint32_t nonce = 0x12345678;
+    std::string bytes("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    be32(bytes, static_cast<uint32_t>(count));
+    be32(bytes, nonce);
+    be32(bytes, static_cast<uint32_t>(before.size() / pageSize));
+    be32(bytes, 512);
+    be32(bytes, static_cast<uint32_t>(pageSize));
+    bytes.resize(512, '\0');
+    for (size_t n = 0; n < count; ++n) {
+        const std::string page = pages.substr(n * pageSize, pageSize);
+        be32(bytes, static_cast<uint32_t>(n + 1));
+        bytes += page;
+        uint32_t sum = nonce;
+        for (long i = static_cast<long>(pageSize) - 200; i > 0; i -= 200)
+            sum += static_cast<unsigned char>(page[static_cast<size_t>(i)]);
+        be32(bytes, sum);
+    }
+    const auto plant = [&](const std::string& content) {
+        testsupport::WriteBytes(journal, content);
+        ASSERT_EQ(::chown(journal.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
+    };
+    plant(bytes);
+    EXPECT_NE(ErrorOf([&] { Rows(mine, "Work"); }), 0);
+    EXPECT_NE(ErrorOf([&] { db::CopyFile(mine, (dir.path() / "copy.mdb").string()); }), 0);
+    EXPECT_TRUE(testsupport::ReadBytes(mine) == before) << "his journal was played back into the database";
+    // His empty file at the journal's name, and a second name of it he keeps.
+    fs::remove(journal);
+    plant("");
+    fs::create_hard_link(journal, his / "kept");
+    EXPECT_NE(ErrorOf([&] { ws.OpenDatabase(mine).Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (2, 'two')"); }), 0);
+    EXPECT_EQ(fs::file_size(his / "kept"), 0u) << "the database's pages went into his file";
+    EXPECT_TRUE(testsupport::ReadBytes(mine) == before);
+    // Gone, the database is the store's users' again.
+    fs::remove(journal);
+    EXPECT_EQ(Rows(mine, "Work"), 1);
 }
 
 }  // namespace

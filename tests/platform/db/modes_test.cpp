@@ -39,6 +39,9 @@ TEST(StoreFileModes, EveryDatabaseFileTheLayerMakesIsTheOwnersAndTheGroupsOnly) 
         testsupport::TempDir dir;
         const fs::path data = dir.path() / "posdata";
         fs::create_directories(data);
+        // The data folder is the store's users' alone, whatever the umask made of it: in one every user can
+        // write, no copy is made (the copies' own tests).
+        fs::permissions(data, fs::perms::owner_all | fs::perms::group_all, fs::perm_options::replace);
         db::RegisterSharedDatabases(dbtest::Catalogue());
         db::CreateStore(data.string());
         EXPECT_EQ(PermissionsOf(data / "store.db"), "660");

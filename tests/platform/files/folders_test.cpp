@@ -83,11 +83,20 @@ TEST_F(Folders, ExistenceThroughLinksSeparatorsAndCase) {
         EXPECT_EQ(files::FileExists(c.path), c.file) << c.path;
         EXPECT_EQ(files::FolderExists(c.path), c.folder) << c.path;
     }
-    // Opens reach the file as spelled, in another case, and through a link.
-    for (const char* name : {"/posdata/TF0.TVY", "/posdata/tf0.TVY", "/POSDATA/TF0.TVY", "/posdata/ToFile"})
+    // Opens reach the file as spelled and in another case; never through a link at its name (in a folder
+    // others can write, his link would hand him what is written, or give his file for ours).
+    for (const char* name : {"/posdata/TF0.TVY", "/posdata/tf0.TVY", "/POSDATA/TF0.TVY"})
         EXPECT_EQ(files::FileHandle::Open(p(name), files::Access::Read, files::Share::Default,
                                           files::Create::MustExist).readAll(),
                   "journal") << name;
+    for (const char* name : {"/posdata/ToFile", "/posdata/tofile", "/posdata/Dangling"})
+        for (const files::Access access : {files::Access::Read, files::Access::Write})
+            EXPECT_EQ(FoldersErrorOf([&] {
+                          files::FileHandle::Open(p(name), access, files::Share::Default, files::Create::IfMissing);
+                      }),
+                      rt::err::kPathFileAccess)
+                << name;
+    EXPECT_FALSE(fs::exists(data / "gone.tvy"));
     EXPECT_EQ(FoldersErrorOf([&] {
                   files::FileHandle::Open(p("/posdata/Backup"), files::Access::Read, files::Share::Default,
                                           files::Create::MustExist);
@@ -154,6 +163,14 @@ TEST_F(Folders, WholeFileReplacementLandsOnlyWhenClosed) {
     }
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "1,\"\\\\server\\posdata\\\"\r\n");
     EXPECT_EQ(files::DirList(p("\\posdata\\*.tmp~")), std::vector<std::string>{});
+    // At a name that held nothing (an export to a new file), the same leaves nothing under the name.
+    for (const bool drop : {true, false}) {
+        files::FileTable fresh;
+        fresh.Open(p("\\POSDATA\\export.csv"), Mode::Output, 1, {.replaceWhole = true});
+        fresh.Print(1, {"half"});
+        if (drop) fresh.Abandon(1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "posdata" / "export.csv"));
 
     files::ReplaceFile(file, "whole\r\n");
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "whole\r\n");

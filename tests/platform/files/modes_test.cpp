@@ -2,17 +2,23 @@
 // keeps the mode and group of the file it replaces; a file made afresh is never opened through what held
 // its name.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
+#include <sys/xattr.h>
+
+#include "platform/files/access.h"
 #include "platform/files/cells.h"
+#include "platform/files/create.h"
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/acl.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -125,8 +131,13 @@ TEST(FileModes, AReplacementKeepsTheModeAndGroupOfTheFileItReplaces) {
     };
     testsupport::TempDir dir;
     const UmaskScope scope(022);
-    // A group the file is handed to (the test runs as root, which may give any).
+    // A group the file is handed to (the test runs as root, which may give any): the store's, as the files
+    // of a data folder given to the store's group have it.
     const gid_t group = ::getegid() == 0 ? 4321 : ::getegid();
+    files::SetStoreGroup(group);
+    struct Restore {
+        ~Restore() { files::SetStoreGroup(::getegid()); }
+    } restore;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.how) + " over " + std::to_string(c.before));
@@ -138,6 +149,59 @@ TEST(FileModes, AReplacementKeepsTheModeAndGroupOfTheFileItReplaces) {
         EXPECT_NE(testsupport::ReadBytes(path), "old");
         EXPECT_EQ(ModeOf(path), c.after);
         EXPECT_EQ(GroupOf(path), group);
+    }
+}
+
+// An output made in a folder that hands what is made in it to others: a set-group-ID folder of a group
+// other than the store's (its users read a file of mode 0660), and a default access list entry for another
+// user (which every file made there takes). Each output (a new file, a whole replacement, a copy over a
+// file that has that group, a finished file moved in) is the store's users' alone: the store's group, no
+// access list entry, the suite's mode.
+TEST(FileModes, AnOutputInAFolderThatHandsOnAGroupOrAnAccessListIsTheStoresUsersAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a group of another user to give the folder";
+    testsupport::TempDir dir;
+    const UmaskScope scope(022);
+    const std::string shared = dir / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), static_cast<uid_t>(-1), testsupport::kOtherGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+    ASSERT_TRUE(testsupport::GiveWriteByAcl(shared, testsupport::kOtherUser, true));
+    // The store's group: this user's own (no data folder of another group was taken).
+    files::SetStoreGroup(::getegid());
+    // A folder of this program's own where a finished file is made before it is moved in, in such a folder.
+    const std::string work = shared + "/work";
+    fs::create_directories(work);
+    ASSERT_EQ(::chmod(work.c_str(), 02700), 0);
+    testsupport::WriteBytes(dir / "source", "copied");
+    const struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"new.txt", [](const std::string& p) { files::WriteNewFile(p, "x"); }},
+        {"export.csv", [](const std::string& p) { WriteThroughTable(p, Mode::Output, {.replaceWhole = true}); }},
+        {"copy.mdb",
+         [&](const std::string& p) {
+             // Over a file of that group, which a copy would otherwise keep.
+             testsupport::WriteBytes(p, "old");
+             EXPECT_EQ(::chown(p.c_str(), static_cast<uid_t>(-1), testsupport::kOtherGroup), 0);
+             files::FileCopy(dir / "source", p);
+         }},
+        {"placed.mdb",
+         [&](const std::string& p) {
+             const int fd = files::CreateExclusive(AT_FDCWD, work + "/placed.mdb", O_WRONLY, files::kFileMode);
+             ASSERT_GE(fd, 0);
+             ::close(fd);
+             EXPECT_TRUE(files::PlaceNew(files::Folder::Open(work), "placed.mdb", files::Folder::Open(shared),
+                                         fs::path(p).filename()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = shared + "/" + c.name;
+        c.make(path);
+        EXPECT_EQ(GroupOf(path), ::getegid());
+        EXPECT_EQ(ModeOf(path), 0660u);
+        EXPECT_LT(::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0), 0) << "it has an access list";
     }
 }
 

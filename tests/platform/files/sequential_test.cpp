@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/files/filetable.h"
 #include "platform/runtime/errors.h"
 #include "tests/support/support.h"
@@ -356,10 +358,22 @@ TEST_F(Sequential, OpenErrorsNameWhatIsMissing) {
     EXPECT_FALSE(t.IsOpen(1));
 }
 
+// A write the disk refuses for want of space (the error a write gives on a full disk, where the layer's
+// writes meet it): 61. A device that is always full is no stand-in: nothing but a regular file is opened.
+void FullDisk(const std::string& path) { files::ThrowForErrno(ENOSPC, path); }
+struct FullDiskWhileAlive {
+    FullDiskWhileAlive() { files::SetWriteHook(&FullDisk); }
+    ~FullDiskWhileAlive() { files::SetWriteHook(nullptr); }
+};
+
 TEST_F(Sequential, AFullDiskIsReportedAsDiskFull) {
-    t.Open("/dev/full", Mode::Output, 1);
-    EXPECT_EQ(SequentialErrorOf([&] { t.Print(1, {"anything"}); }), rt::err::kDiskFull);
+    t.Open(path("full.txt"), Mode::Output, 1);
+    {
+        FullDiskWhileAlive full;
+        EXPECT_EQ(SequentialErrorOf([&] { t.Print(1, {"anything"}); }), rt::err::kDiskFull);
+    }
     t.Close(1);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Open("/dev/full", Mode::Output, 1); }), rt::err::kPathFileAccess);
 }
 
 // The procedures put the error's own text in their boxes: each failure carries the platform's words.
@@ -380,7 +394,13 @@ TEST_F(Sequential, EachFailureCarriesThePlatformsText) {
          "Type mismatch"},
         {"past the end", [&] { put("", "empty.txt"); t.Open(path("empty.txt"), Mode::Input, 5); t.InputText(5); }, 62,
          "Input past end of file"},
-        {"full disk", [&] { t.Open("/dev/full", Mode::Output, 4); t.Print(4, {"anything"}); }, 61, "Disk full"},
+        {"full disk",
+         [&] {
+             t.Open(path("full.txt"), Mode::Output, 4);
+             FullDiskWhileAlive full;
+             t.Print(4, {"anything"});
+         },
+         61, "Disk full"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

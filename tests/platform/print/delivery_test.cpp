@@ -151,6 +151,30 @@ TEST(PrintDelivery, APartSwappedForALinkGetsNothingOfTheJob) {
     EXPECT_EQ(testsupport::ReadBytes(dir / "aside").substr(0, 5), "%PDF-");
 }
 
+// In a folder every user writes (a sticky one, /tmp), another user puts a ".part" of his ahead at the chosen
+// name and at the next numbered one, as the claims of jobs being written: the job still writes the chosen
+// name (under a temporary name of its own no one can foresee), and his files stay as they were.
+TEST(PrintDelivery, APartAnotherUserPutFirstInASharedFolderDoesNotMoveTheJob) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    const std::string pdf = (shared / "report.pdf").string();
+    testsupport::WriteBytes(pdf + ".part", "his");
+    testsupport::WriteBytes((shared / "report-2.pdf.part").string(), "his");
+    std::string part;
+    QtBackend::SetAfterClaimForTests([&](const std::string& made) { part = made; });
+    Printer p(QtBackend::ForPdf(pdf), PdfFilePrinter(pdf));
+    EXPECT_EQ(ErrorOf([&] { PrintReport(p); }), "");
+    QtBackend::SetAfterClaimForTests(nullptr);
+    EXPECT_EQ(testsupport::ReadBytes(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(part.rfind(pdf + ".", 0), 0u) << part;
+    EXPECT_NE(part, pdf + ".part");
+    EXPECT_EQ(testsupport::ReadBytes(pdf + ".part"), "his");
+    EXPECT_EQ(Names(shared), (std::vector<std::string>{"report-2.pdf.part", "report.pdf", "report.pdf.part"}));
+}
+
 // The chosen file the user agreed to replace, in a folder others can write: at the last step before the
 // job's file is put in place, another user moves the agreed file aside and puts something of his at the
 // chosen name (a file, a link to a file of his, a FIFO). What he put there is left as it was, the job's

@@ -68,6 +68,8 @@ struct Backup : Station, OtherStation {
 };
 
 TEST_F(Backup, EveryDatabaseIsAStandaloneCopyWithItsRowsAndTheSettingsFilesFollow) {
+    // The data machine's station file, in its data folder.
+    testsupport::WriteBytes(data + "/Sdata.tvy", "1,\"\"\r\n");
     expectQuestion(target);
     prompts.ExpectBox("Backup Successful.").title("Backup Successful").icon(ui::Icon::Information);
     EXPECT_EQ(run(target), backup::Outcome::Closes);
@@ -88,12 +90,34 @@ TEST_F(Backup, EveryDatabaseIsAStandaloneCopyWithItsRowsAndTheSettingsFilesFollo
     EXPECT_EQ(testsupport::ReadBytes(target + "/sysdef.tvy"), std::string("\x01\x02sysdef", 8));
     EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit\r\n");
     EXPECT_FALSE(fs::exists(target + "/tax.tvy"));  // missing at the source: passed over silently
-    // Again into the same folder: the copies are replaced.
+    // Again into the same folder: the copies are replaced, the station's own files with the rest (the copy of
+    // the station file there makes no station of the backup's folder).
     drawerRow("TILL2", "1.00");
+    testsupport::WriteBytes(data + "/Sdata.tvy", "0,\"\\\\server\\posdata\\\"\r\n");
     expectQuestion(target);
     prompts.ExpectBox("Backup Successful.");
     EXPECT_EQ(run(target), backup::Outcome::Closes);
     EXPECT_NE(Dump(target + "/Drawers.mdb", *store::FindDatabase("Drawers.mdb")).find("TILL2"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadBytes(target + "/Sdata.tvy"), testsupport::ReadBytes(data + "/Sdata.tvy"));
+}
+
+// A name of the backup's own check that another user put first in a folder everyone writes (a sticky one,
+// where he may not rename the backup's files): a file of his and a link. Neither stops the backup, and
+// neither is written.
+TEST_F(Backup, ANamePlantedAheadInASharedFolderStopsNoBackup) {
+    fs::permissions(target, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    const fs::path his = tmp.path() / "his";
+    fs::create_directories(his);
+    testsupport::WriteBytes(his / "his", "his");
+    testsupport::WriteBytes(fs::path(target) / "~backup-check", "his");
+    fs::create_symlink(his / "his", fs::path(target) / "~backup-check.tmp~");
+    expectQuestion(target);
+    prompts.ExpectBox("Backup Successful.");
+    EXPECT_EQ(run(target), backup::Outcome::Closes);
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(fs::path(target) / "~backup-check"), "his");
+    EXPECT_EQ(testsupport::ReadBytes(his / "his"), "his");
+    EXPECT_TRUE(fs::exists(fs::path(target) / "Drawers.mdb"));
 }
 
 TEST_F(Backup, FilesAnotherStationHoldsAreListedAndTheRestCopied) {

@@ -2,6 +2,7 @@
 // card program running as a real process on a real card folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "register/payments/cardexchange.h"
 #include "register/payments/cardfolder.h"
 #include "register/payments/cardwindow.h"
+#include "tests/support/acl.h"
 #include "tests/register/payments/card_fixture.h"
 #include "tests/support/fakecard.h"
 #include "tests/support/support.h"
@@ -708,6 +710,7 @@ TEST_F(Card, AnAnswerMadeBeforeTheRequestIsNotTaken) {
 // A card folder that users other than the store's user and group can write, or that is a link, is refused at
 // each sale with the reason and the mode it needs: nothing is written into it and nothing in it is read.
 TEST_F(Card, ACardFolderOthersCanWriteIsRefusedAtEachSale) {
+    constexpr gid_t kSharedGroup = 54320;
     const std::string needs =
         ". Card requests carry the card number and its answers approve the sale, so the card folder must be a "
         "folder of the register's user, not a link, that no other user can write: mode 0700, or 0770 for the "
@@ -747,7 +750,36 @@ TEST_F(Card, ACardFolderOthersCanWriteIsRefusedAtEachSale) {
          "a group the register's user is not in can write it (mode 0770)", true},
         {1, own, [&] { ASSERT_EQ(::chown(own.c_str(), 54321, static_cast<gid_t>(-1)), 0); }, "it belongs to another user",
          true},
+        // A group the register's user shares with others is not the store's group.
+        {1, own,
+         [&] {
+             ASSERT_EQ(::chown(own.c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);
+             ::chmod(own.c_str(), 0770);
+         },
+         "the group " + std::to_string(kSharedGroup) + ", which is not the store's, can write it (mode 0770)", true},
+        // The mode says 0770 for the register's own group; an access list entry gives another user write.
+        {2, own,
+         [&] {
+             ::chmod(own.c_str(), 0700);
+             ASSERT_TRUE(testsupport::GiveWriteByAcl(own, testsupport::kOtherUser));
+         },
+         "an access list entry lets the user 54321 write it"},
     };
+    // The register's user is in a group besides his own (as root the test can make him so).
+    std::vector<gid_t> groupsBefore(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
+    groupsBefore.resize(static_cast<size_t>(std::max(0, ::getgroups(static_cast<int>(groupsBefore.size()), groupsBefore.data()))));
+    struct Groups {
+        std::vector<gid_t> before;
+        bool set = false;
+        ~Groups() {
+            if (set) ::setgroups(before.size(), before.data());
+        }
+    } groups{groupsBefore};
+    if (root) {
+        std::vector<gid_t> more = groupsBefore;
+        more.push_back(kSharedGroup);
+        groups.set = ::setgroups(more.size(), more.data()) == 0;
+    }
     fastClock();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
