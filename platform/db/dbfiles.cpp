@@ -313,17 +313,12 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     const Target src = FileTarget(path);
     if (!src.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     if (src.shared) throw rt::RuntimeError(rt::err::kPermissionDenied);
-    // The store file (and its lock and journal) is what the stations have open: put aside and replaced, it
-    // would leave them writing to the file put aside.
-    if (PartOfLiveStore(src))
-        throw rt::RuntimeError(rt::err::kPermissionDenied,
-                               "'" + src.given + "' is part of the store in use: a database of the store is compacted "
-                               "by its own name, never the store's file as a plain file.");
-    if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
-    // The store file, or another of the store's own files: never renamed aside and put back as a copy.
+    // The store file, or another of the store's own files (its lock and journal), is what the stations have
+    // open: renamed aside and put back as a copy, it would leave them writing to the file put aside.
     if (PartOfLiveStore(src))
         throw rt::RuntimeError(rt::err::kPathFileAccess,
                                "'" + src.given + "' is part of the store in use: it is never compacted as a file.");
+    if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
     const files::Folder folder = files::Folder::Open(src.folder);
     files::RefuseStoreFile(folder, src.file);
     const std::string name = src.file, work(workName), kept(keptName);
