@@ -460,6 +460,8 @@ public:
     void needRow() const;
     void setFromSnapshot();
     void landOnRow();
+    // After an UPDATE … RETURNING that wrote row `rid`: the row as the store returned it is the current one.
+    void landOnWrittenRow(Stmt& st, int64_t rid);
 };
 
 Variant ConvertForField(const Variant& v, const FieldInfo& f);

@@ -1891,13 +1891,7 @@ void RecordsetImpl::updateRow() {
                 st.bind(int(cols.size() + 2 + i), idParams[i].first, idParams[i].second);
             Resetting done(st);
             if (db->step(st, LockUse::Save) && returning) {
-                lastModified = rowid;
-                hasLastModified = true;
-                editMode = dbEditNone;
-                page.clear();
-                loadRow(st, 1);
-                noteRead();
-                landOnRow();
+                landOnWrittenRow(st, rowid);
                 NotePrint(*this);
                 return;
             }
@@ -2019,6 +2013,16 @@ void RecordsetImpl::lostRow(const std::vector<Variant>& before, uint64_t held) {
     Fail(err::kRecordDeleted);
 }
 
+void RecordsetImpl::landOnWrittenRow(Stmt& st, int64_t rid) {
+    lastModified = rid;
+    hasLastModified = true;
+    editMode = dbEditNone;
+    page.clear();
+    loadRow(st, 1);
+    noteRead();
+    landOnRow();
+}
+
 // Which of the stored values are Null: the shape of storedCondition's text.
 static std::string NullsOf(const std::vector<Variant>& stored) {
     std::string out;
@@ -2051,13 +2055,7 @@ void RecordsetImpl::updateByValues(const std::string& shape, const std::vector<s
     {
         Resetting done(st);
         if (db->step(st, LockUse::Save) && returning) {
-            lastModified = rowid;
-            hasLastModified = true;
-            editMode = dbEditNone;
-            page.clear();
-            loadRow(st, 1);
-            noteRead();
-            landOnRow();
+            landOnWrittenRow(st, rowid);
             return;
         }
     }
