@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -84,6 +85,7 @@ std::function<void()>& BeforeLockHook() {
 
 WriteHook g_writeHook = nullptr;
 ReadHook g_readHook = nullptr;
+std::atomic<int64_t> g_writeRoom{-1};  // for tests: bytes the disk still takes (below 0: no limit)
 
 bool ParentExists(const std::string& path) {
     size_t cut = path.find_last_of('/');
@@ -373,12 +375,17 @@ void FileHandle::writeAt(int64_t offset, std::string_view bytes) {
     if (g_writeHook) g_writeHook(path_);
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t r = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
+        size_t want = bytes.size() - done;
+        const int64_t room = g_writeRoom.load();
+        if (room >= 0 && static_cast<int64_t>(want) > room) want = static_cast<size_t>(room);
+        if (want == 0) ThrowForErrno(ENOSPC, path_);
+        ssize_t r = ::pwrite(fd_, bytes.data() + done, want, offset + static_cast<int64_t>(done));
         if (r < 0) {
             if (errno == EINTR) continue;
             if (errno == EBADF) throw rt::RuntimeError(rt::err::kBadFileMode);
             ThrowForErrno(errno, path_);
         }
+        if (room >= 0) g_writeRoom -= r;
         done += static_cast<size_t>(r);
     }
 }
@@ -399,8 +406,14 @@ int64_t FileHandle::append(std::string_view bytes) {
         }
     } release{fd_};
     const int64_t end = size();
-    writeAt(end, bytes);
-    sync();
+    try {
+        writeAt(end, bytes);
+        sync();
+    } catch (...) {
+        // Whatever part of the bytes reached the file goes again: the file ends where it ended.
+        if (::ftruncate(fd_, end) == 0) (void)::fsync(fd_);
+        throw;
+    }
     return end + static_cast<int64_t>(bytes.size());
 }
 
@@ -420,6 +433,7 @@ void FileHandle::sync() {
 }
 
 void SetWriteHook(WriteHook hook) { g_writeHook = hook; }
+void SetWriteRoom(int64_t bytes) { g_writeRoom = bytes; }
 WriteHook CurrentWriteHook() { return g_writeHook; }
 void SetReadHook(ReadHook hook) { g_readHook = hook; }
 

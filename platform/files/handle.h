@@ -87,7 +87,9 @@ public:
     // Appends every byte at the end of the file and syncs it, all under the file's append lock, which
     // every append of every open takes: processes appending to one file, on this machine or on others
     // sharing it (where the system's own appending mode can lose lines), never overwrite each other's
-    // bytes. Waits while another append runs. Gives the file's length after the append.
+    // bytes. Waits while another append runs. Gives the file's length after the append. An append that
+    // fails part way (a full disk) is cut back to where it began before its error passes on: the file
+    // never keeps part of it, and the next append does not follow a cut line.
     int64_t append(std::string_view bytes);
     void close();
 
@@ -114,6 +116,10 @@ using WriteHook = void (*)(const std::string& resolvedPath);
 void SetWriteHook(WriteHook hook);
 // The hook set, for the layer's other writers (CreatedFile), which run it as writeAt does.
 WriteHook CurrentWriteHook();
+
+// For tests: the bytes the disk still takes for writeAt's writes, shared by every file; a write past them
+// puts what fits and then fails as a full disk's does (61). Below 0: no limit (the default).
+void SetWriteRoom(int64_t bytes);
 
 // For tests: a function run before every read of readAt, given the file's resolved path and the 0-based
 // offset read from; it may throw rt::RuntimeError as a failing disk does. Null to remove.
