@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QIODevice>
 #include <QMarginsF>
@@ -89,6 +88,49 @@ private:
     int error_ = 0;
 };
 
+// A queue job's document, sent to the queue as the PDF writer makes it (QueueJob): nothing of it is held
+// but the bytes gathered for the next send. The first failure is kept, and fails every later write (Qt's PDF
+// writer goes on past a failed write and reports nothing).
+class QueueDevice : public QIODevice {
+public:
+    explicit QueueDevice(QueueJob& job) : job_(job) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    const std::optional<rt::RuntimeError>& failure() const { return failure_; }
+    // Sends what is gathered; false after a failure.
+    bool flush() {
+        if (failure_) return false;
+        try {
+            job_.write(gathered_);
+            gathered_.clear();
+        } catch (const rt::RuntimeError& e) {
+            failure_ = e;
+        } catch (const std::bad_alloc&) {
+            failure_ = OutOfMemory();
+        }
+        return !failure_;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        if (failure_) return -1;
+        try {
+            gathered_.append(data, static_cast<size_t>(length));
+        } catch (const std::bad_alloc&) {
+            failure_ = OutOfMemory();
+            return -1;
+        }
+        if (gathered_.size() >= kGathered && !flush()) return -1;
+        return length;
+    }
+
+private:
+    static constexpr size_t kGathered = 256 * 1024;
+    QueueJob& job_;
+    std::string gathered_;
+    std::optional<rt::RuntimeError> failure_;
+};
+
 bool Exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -141,6 +183,9 @@ void QtBackend::SetAfterClaimForTests(std::function<void(const std::string&)> ho
 std::unique_ptr<Backend> QueueBackend(const PrinterInfo& info) {
     if (!info.outputFile.empty())
         return QtBackend::ForPdf(info.outputFile, info.replaceOutputFile ? PdfJobs::Number : PdfJobs::Keep);
+    // A page's PDF sent to a queue without a driver would reach the printer as it is (a receipt printer
+    // printing the PDF's bytes as text): such a queue gets no back end here, and its jobs fail saying so.
+    if (IsRawQueue(info)) return nullptr;
     return QtBackend::ForQueue(info.QueueName());
 }
 
@@ -297,9 +342,12 @@ void QtBackend::StartDoc(const JobSettings& settings) {
         out_ = std::make_unique<PartFile>(*partFile_);
     } else {
         layout = QueueLayout(settings);
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->open(QIODevice::WriteOnly);
-        out_ = std::move(buffer);
+        // The job is made on the queue now, and its document goes to it page by page: a queue that refuses
+        // the job says so before any page is made, and no document is held whole in memory.
+        queueJob_ = std::make_unique<QueueJob>(queue_, settings.title, "application/pdf",
+                                               std::vector<JobOption>{{"copies", std::to_string(std::max(1, settings.copies))},
+                                                                      {"print-scaling", "none"}});
+        out_ = std::make_unique<QueueDevice>(*queueJob_);
     }
     pdf_ = std::make_unique<QPdfWriter>(out_.get());
     pdf_->setResolution(kDotsPerInch);
@@ -311,6 +359,7 @@ void QtBackend::StartDoc(const JobSettings& settings) {
         pdf_.reset();
         if (pdfPath_.empty()) {
             out_.reset();
+            queueJob_.reset();
             Fail("the printer " + queue_ + " cannot be opened");
         }
         const int error = static_cast<PartFile*>(out_.get())->error();
@@ -386,6 +435,17 @@ void QtBackend::DrawBarCode(const BarCodeItem& item) {
 
 void QtBackend::NewPage() {
     if (!painter_) Fail("no document is open");
+    // A document its file or queue no longer takes ends at the page, not after the last one is made.
+    if (!pdfPath_.empty()) {
+        if (const int error = static_cast<PartFile*>(out_.get())->error()) {
+            AbortDoc();
+            FailWrite(error);
+        }
+    } else if (const auto& failure = static_cast<QueueDevice*>(out_.get())->failure()) {
+        const rt::RuntimeError why = *failure;
+        AbortDoc();
+        throw why;
+    }
     if (!pdf_->newPage()) Fail("a new page could not be started");
 }
 
@@ -403,16 +463,19 @@ void QtBackend::EndDoc() {
         ++pdfWritten_;
         return;
     }
-    const QByteArray document = static_cast<QBuffer*>(out_.get())->data();
+    auto* device = static_cast<QueueDevice*>(out_.get());
+    const bool sent = device->flush();
+    const std::optional<rt::RuntimeError> failure = device->failure();
     out_.reset();
-    if (!ended) Fail("the document could not be finished");
-    std::vector<JobOption> options{{"copies", std::to_string(std::max(1, job_.copies))},
-                                   {"print-scaling", "none"}};
-    SubmitToQueue(queue_, job_.title, "application/pdf", std::string_view(document.constData(), static_cast<size_t>(document.size())),
-                  options);
+    std::unique_ptr<QueueJob> job = std::move(queueJob_);
+    if (failure) throw *failure;  // the job is cancelled on its queue as it goes
+    if (!sent || !ended) Fail("the document could not be finished");
+    job->finish();
 }
 
 void QtBackend::AbortDoc() noexcept {
+    // A queue's job is cancelled first: what the painter still writes as it ends goes nowhere.
+    queueJob_.reset();
     if (painter_) {
         if (painter_->isActive()) painter_->end();
         painter_.reset();
