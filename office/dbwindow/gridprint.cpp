@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace office {
 
@@ -50,8 +51,10 @@ std::vector<std::string> HeaderSections(const std::string& header, int page, int
     return sections;
 }
 
-int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
-              const std::vector<std::vector<std::string>>& rows) {
+namespace {
+
+int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
+              GridPrintRows& rows) {
     prn::AbortOnFailure guard(printer);
     prn::Font body;
     body.size = s.fontSize > 0 ? s.fontSize : 8;
@@ -90,9 +93,9 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
     const auto perPage = [&](double top) { return std::max(1, static_cast<int>(std::floor((bottom - top) / line))); };
     const int firstCount = perPage(firstRowTop);
     const int laterCount = perPage(laterRowTop);
+    const int rowCount = rows.Count();
     int rowPages = 1;
-    if (static_cast<int>(rows.size()) > firstCount)
-        rowPages += static_cast<int>((rows.size() - firstCount + laterCount - 1) / laterCount);
+    if (rowCount > firstCount) rowPages += (rowCount - firstCount + laterCount - 1) / laterCount;
     const int pages = rowPages * static_cast<int>(bands.size());
 
     int page = 0;
@@ -104,7 +107,7 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
             x += widths[c];
         }
         const double right = x;
-        size_t next = 0;
+        int next = 0;
         for (int rowPage = 1; rowPage <= rowPages; ++rowPage) {
             if (++page > 1) printer.NewPage();
             printer.SetFont(headerFont);
@@ -127,8 +130,8 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
             }
             const int count = rowPage == 1 ? firstCount : laterCount;
             const double top = y;
-            for (int r = 0; r < count && next < rows.size(); ++r, ++next) {
-                const std::vector<std::string>& cells = rows[next];
+            for (int r = 0; r < count && next < rowCount; ++r, ++next) {
+                const std::vector<std::string> cells = rows.Row(next);
                 for (size_t c = band.first; c < band.end && c < cells.size(); ++c) {
                     const std::string text = Fitted(printer, cells[c], widths[c] - 2 * pad);
                     const double cellLeft = xs[c - band.first];
@@ -149,6 +152,35 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
     }
     printer.EndDoc();
     return pages;
+}
+
+class HeldRows final : public GridPrintRows {
+public:
+    explicit HeldRows(const std::vector<std::vector<std::string>>& rows) : rows_(rows) {}
+    int Count() override { return static_cast<int>(rows_.size()); }
+    std::vector<std::string> Row(int r) override { return rows_[static_cast<size_t>(r)]; }
+
+private:
+    const std::vector<std::vector<std::string>>& rows_;
+};
+
+}  // namespace
+
+int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
+              GridPrintRows& rows) {
+    try {
+        return PrintRows(printer, s, columns, rows);
+    } catch (const std::bad_alloc&) {
+        // Made so far: thrown away (the guard aborted the job); the program goes on.
+        printer.KillDoc();
+        throw prn::OutOfMemory();
+    }
+}
+
+int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
+              const std::vector<std::vector<std::string>>& rows) {
+    HeldRows held(rows);
+    return PrintGrid(printer, s, columns, held);
 }
 
 }  // namespace office
