@@ -146,12 +146,7 @@ void DBMain::printGrid(bool preview) {
     public:
         Shown(ui::BoundGrid& grid, const std::vector<int>& shown) : grid_(grid), shown_(shown) {}
         int Count() override { return grid_.loadedRows(); }
-        std::vector<std::string> Row(int r) override {
-            std::vector<std::string> cells;
-            cells.reserve(shown_.size());
-            for (int c : shown_) cells.push_back(grid_.cellText(r, c));
-            return cells;
-        }
+        std::string Cell(int r, size_t c) override { return grid_.cellText(r, shown_[c]); }
 
     private:
         ui::BoundGrid& grid_;

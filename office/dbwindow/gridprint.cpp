@@ -131,9 +131,8 @@ int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vect
             const int count = rowPage == 1 ? firstCount : laterCount;
             const double top = y;
             for (int r = 0; r < count && next < rowCount; ++r, ++next) {
-                const std::vector<std::string> cells = rows.Row(next);
-                for (size_t c = band.first; c < band.end && c < cells.size(); ++c) {
-                    const std::string text = Fitted(printer, cells[c], widths[c] - 2 * pad);
+                for (size_t c = band.first; c < band.end; ++c) {
+                    const std::string text = Fitted(printer, rows.Cell(next, c), widths[c] - 2 * pad);
                     const double cellLeft = xs[c - band.first];
                     const double at =
                         columns[c].right ? cellLeft + widths[c] - pad - printer.TextWidth(text) : cellLeft + pad;
@@ -158,7 +157,10 @@ class HeldRows final : public GridPrintRows {
 public:
     explicit HeldRows(const std::vector<std::vector<std::string>>& rows) : rows_(rows) {}
     int Count() override { return static_cast<int>(rows_.size()); }
-    std::vector<std::string> Row(int r) override { return rows_[static_cast<size_t>(r)]; }
+    std::string Cell(int r, size_t c) override {
+        const std::vector<std::string>& row = rows_[static_cast<size_t>(r)];
+        return c < row.size() ? row[c] : std::string();
+    }
 
 private:
     const std::vector<std::vector<std::string>>& rows_;

@@ -46,8 +46,8 @@ std::vector<std::string> HeaderSections(const std::string& header, int page, int
 class GridPrintRows {
 public:
     virtual int Count() = 0;
-    // Row r's texts, one per column (0-based).
-    virtual std::vector<std::string> Row(int r) = 0;
+    // The text of row r in column c (both 0-based).
+    virtual std::string Cell(int r, size_t c) = 0;
 
 protected:
     ~GridPrintRows() = default;

@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 #include <utility>
 #include <mutex>
 
@@ -139,21 +142,43 @@ double WindowsAverageCharWidth(const QFontMetricsF& m) {
     return sum / 1000;
 }
 
-}  // namespace
+// The metrics of the few fonts a document uses, kept: a report measures every text it prints, and
+// finding a font in the font database for each measure took most of a large print's time.
+struct KeptMetrics {
+    Font font;
+    QFontMetricsF metrics;
+    FontMeasure measure;
+};
 
-FontMeasure Measure(const Font& font) {
-    QFontMetricsF m(ToQFont(font), &Device());
-    FontMeasure r;
-    r.ascent = m.ascent();
-    r.lineHeight = m.lineSpacing();
-    ResolvedFont rf = Resolve(font);
-    r.columnWidth = rf.deviceFont ? rf.pitchTwips : WindowsAverageCharWidth(m);
-    return r;
+const KeptMetrics& MetricsOf(const Font& font) {
+    // The last used first. Never destroyed: fonts outlive nothing of the program's end.
+    thread_local auto& kept = *new std::vector<std::unique_ptr<KeptMetrics>>;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i]->font == font) {
+            if (i > 0) std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                                   kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return *kept.front();
+        }
+    }
+    auto made = std::make_unique<KeptMetrics>(KeptMetrics{font, QFontMetricsF(ToQFont(font), &Device()), {}});
+    const QFontMetricsF& m = made->metrics;
+    made->measure.ascent = m.ascent();
+    made->measure.lineHeight = m.lineSpacing();
+    const ResolvedFont rf = Resolve(font);
+    made->measure.columnWidth = rf.deviceFont ? rf.pitchTwips : WindowsAverageCharWidth(m);
+    constexpr size_t kFonts = 16;
+    if (kept.size() >= kFonts) kept.pop_back();
+    kept.insert(kept.begin(), std::move(made));
+    return *kept.front();
 }
 
+}  // namespace
+
+FontMeasure Measure(const Font& font) { return MetricsOf(font).measure; }
+
 double MeasureWidth(const Font& font, std::string_view utf8) {
-    QFontMetricsF m(ToQFont(font), &Device());
-    return m.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    return MetricsOf(font).metrics.horizontalAdvance(
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 }  // namespace prn

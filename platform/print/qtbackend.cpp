@@ -354,6 +354,7 @@ void QtBackend::StartDoc(const JobSettings& settings) {
     pdf_->setPageLayout(layout);
     pdf_->setTitle(QString::fromStdString(settings.title));
     painter_ = std::make_unique<QPainter>();
+    textFont_.reset();
     if (!painter_->begin(pdf_.get())) {
         painter_.reset();
         pdf_.reset();
@@ -370,14 +371,19 @@ void QtBackend::StartDoc(const JobSettings& settings) {
 
 void QtBackend::DrawText(const TextItem& item) {
     if (!painter_) Fail("no document is open");
-    QFont f = ToQFont(item.font);
-    painter_->setFont(f);
+    // The font is looked up once for a run of texts in it (a report's rows are thousands of texts in a
+    // font or two), and set again only when it changes.
+    if (!textFont_ || *textFont_ != item.font) {
+        const QFont f = ToQFont(item.font);
+        painter_->setFont(f);
+        textAscent_ = QFontMetricsF(f, pdf_.get()).ascent();
+        textFont_ = item.font;
+    }
     painter_->setPen(Qt::black);
-    QFontMetricsF m(f, pdf_.get());
     // Control characters are commands for receipt printers; on a page they would print as boxes.
     QString text = QString::fromStdString(item.text);
     text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-    if (!text.isEmpty()) painter_->drawText(QPointF(Dev(item.x), Dev(item.y) + m.ascent()), text);
+    if (!text.isEmpty()) painter_->drawText(QPointF(Dev(item.x), Dev(item.y) + textAscent_), text);
 }
 
 void QtBackend::DrawLine(const LineItem& item) {

@@ -110,6 +110,9 @@ private:
     std::unique_ptr<QIODevice> out_;  // the ".part" (a PDF job) or what goes to the queue's job
     std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> painter_;
+    // The font the painter of this document draws texts in now, and its ascent on the document's device.
+    std::optional<Font> textFont_;
+    double textAscent_ = 0;
     // Asking a queue for its page is slow: the last answer is kept.
     mutable bool areaKnown_ = false;
     mutable JobSettings areaFor_;

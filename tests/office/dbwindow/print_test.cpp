@@ -280,9 +280,9 @@ TEST_F(PrintTest, MemoryThatRunsOutIsThePrintsErrorAndTheWindowGoesOn) {
     // A row that cannot be read for want of memory ends the job the same way.
     struct Starved final : office::GridPrintRows {
         int Count() override { return 500; }
-        std::vector<std::string> Row(int r) override {
+        std::string Cell(int r, size_t) override {
             if (r == 300) throw std::bad_alloc();
-            return {"T" + std::to_string(r)};
+            return "T" + std::to_string(r);
         }
     } starved;
     prn::Printer pages(std::make_unique<prn::RecordingBackend>(recording));
