@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string_view>
+#include <vector>
 
 namespace office {
 
@@ -13,14 +17,100 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
     for (size_t i = s.find(from); i != std::string::npos; i = s.find(from, i + to.size())) s.replace(i, from.size(), to);
 }
 
-// The text cut (at a character's boundary) to what fits `width` in the printer's font.
+// The text cut (at a character's boundary) to what fits `width` in the printer's font: the longest start of
+// it that fits, found by halving (a long memo is measured a few times, not once a character).
 std::string Fitted(const prn::Printer& printer, std::string text, double width) {
-    while (!text.empty() && printer.TextWidth(text) > width) {
-        text.pop_back();
-        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    if (text.empty() || printer.TextWidth(text) <= width) return text;
+    std::vector<size_t> ends;  // where each character ends
+    for (size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    size_t fits = 0, over = ends.size();  // characters: fits fit, over do not
+    while (over - fits > 1) {
+        const size_t mid = (fits + over) / 2;
+        if (printer.TextWidth(std::string_view(text).substr(0, ends[mid - 1])) <= width) fits = mid;
+        else over = mid;
     }
+    text.resize(fits == 0 ? 0 : ends[fits - 1]);
     return text;
 }
+
+struct Band {
+    size_t first = 0, end = 0;
+};
+
+long long g_keptBytes = -1;  // for tests
+
+// The fitted cells of the later bands, kept while the first band's pages are made, so that each row is read
+// from the grid once rather than once a band (a read of a row is most of a large print's work). Bounded:
+// rows past kKeptBytes are read again from the grid in their band's turn. A band's cells go once printed.
+class LaterBands {
+public:
+    LaterBands(GridPrintRows& rows, const std::vector<Band>& bands) : rows_(rows), bands_(bands), kept_(bands.size()) {}
+
+    // Band 0's turn, rows in order: keeps row r's cells of every later band (all of them or none).
+    template <class Fit>
+    void keep(int r, Fit&& fit) {
+        if (full_ || bands_.size() < 2) return;
+        size_t bytes = 0;
+        std::vector<std::string> cells;
+        for (size_t b = 1; b < bands_.size(); ++b)
+            for (size_t c = bands_[b].first; c < bands_[b].end; ++c) {
+                cells.push_back(fit(rows_.Cell(r, c), c));
+                bytes += cells.back().size() + 4;
+            }
+        if (used_ + bytes > (g_keptBytes >= 0 ? static_cast<size_t>(g_keptBytes) : kKeptBytes)) {
+            full_ = true;
+            return;
+        }
+        size_t i = 0;
+        for (size_t b = 1; b < bands_.size(); ++b)
+            for (size_t c = bands_[b].first; c < bands_[b].end; ++c) Append(kept_[b], cells[i++]);
+        used_ += bytes;
+        keptRows_ = r + 1;
+    }
+    // Band b's turn, rows and columns in order: the fitted cell, kept or read again.
+    template <class Fit>
+    std::string cell(size_t b, int r, size_t c, Fit&& fit) {
+        if (b == 0 || r >= keptRows_) return fit(rows_.Cell(r, c), c);
+        Kept& k = kept_[b];
+        const std::string& chunk = k.chunks[k.chunk];
+        uint32_t length = 0;
+        std::memcpy(&length, chunk.data() + k.at, 4);
+        std::string text = chunk.substr(k.at + 4, length);
+        k.at += 4 + length;
+        if (k.at >= chunk.size()) {
+            ++k.chunk;
+            k.at = 0;
+        }
+        return text;
+    }
+    void done(size_t b) {
+        if (b < kept_.size()) kept_[b] = Kept{};
+    }
+
+private:
+    static constexpr size_t kKeptBytes = 48u << 20;
+    static constexpr size_t kChunk = 1u << 20;
+    struct Kept {
+        std::vector<std::string> chunks;  // a cell never spans two
+        size_t chunk = 0, at = 0;         // where the band's turn reads next
+    };
+    static void Append(Kept& k, const std::string& text) {
+        if (k.chunks.empty() || k.chunks.back().size() + 4 + text.size() > k.chunks.back().capacity()) {
+            k.chunks.emplace_back();
+            k.chunks.back().reserve(std::max(kChunk, 4 + text.size()));
+        }
+        const uint32_t length = static_cast<uint32_t>(text.size());
+        k.chunks.back().append(reinterpret_cast<const char*>(&length), 4).append(text);
+    }
+
+    GridPrintRows& rows_;
+    const std::vector<Band>& bands_;
+    std::vector<Kept> kept_;
+    size_t used_ = 0;
+    int keptRows_ = 0;
+    bool full_ = false;
+};
 
 void PrintAt(prn::Printer& printer, double x, double y, const std::string& text) {
     if (text.empty()) return;
@@ -70,9 +160,6 @@ int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vect
 
     // Columns that do not fit the page's width go on to pages of their own: the rows are printed down
     // the pages of the first band of columns, then of the next band, and so on.
-    struct Band {
-        size_t first = 0, end = 0;
-    };
     std::vector<Band> bands;
     std::vector<double> widths;
     // A column is as wide as on the screen, and at least as wide as its heading: a heading is printed whole.
@@ -98,8 +185,11 @@ int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vect
     if (rowCount > firstCount) rowPages += (rowCount - firstCount + laterCount - 1) / laterCount;
     const int pages = rowPages * static_cast<int>(bands.size());
 
+    const auto fit = [&](std::string text, size_t c) { return Fitted(printer, std::move(text), widths[c] - 2 * pad); };
+    LaterBands later(rows, bands);
     int page = 0;
-    for (const Band& band : bands) {
+    for (size_t b = 0; b < bands.size(); ++b) {
+        const Band& band = bands[b];
         std::vector<double> xs;
         double x = left;
         for (size_t c = band.first; c < band.end; ++c) {
@@ -131,8 +221,9 @@ int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vect
             const int count = rowPage == 1 ? firstCount : laterCount;
             const double top = y;
             for (int r = 0; r < count && next < rowCount; ++r, ++next) {
+                if (b == 0) later.keep(next, fit);
                 for (size_t c = band.first; c < band.end; ++c) {
-                    const std::string text = Fitted(printer, rows.Cell(next, c), widths[c] - 2 * pad);
+                    const std::string text = later.cell(b, next, c, fit);
                     const double cellLeft = xs[c - band.first];
                     const double at =
                         columns[c].right ? cellLeft + widths[c] - pad - printer.TextWidth(text) : cellLeft + pad;
@@ -148,6 +239,7 @@ int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vect
                 }
             }
         }
+        later.done(b);
     }
     printer.EndDoc();
     return pages;
@@ -167,6 +259,8 @@ private:
 };
 
 }  // namespace
+
+void SetKeptBytesForTests(long long bytes) { g_keptBytes = bytes; }
 
 int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
               GridPrintRows& rows) {

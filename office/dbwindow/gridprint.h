@@ -58,6 +58,10 @@ protected:
 // row) aborts the job as any failure does and passes on as the printer's error (prn::OutOfMemory).
 int PrintGrid(prn::Printer& printer, const GridPrintSettings& settings, const std::vector<GridPrintColumn>& columns,
               GridPrintRows& rows);
+// For tests: the bytes of later bands' cells a print keeps while its first band is made (rows past them are
+// read again in their band's turn); below 0 the program's own bound.
+void SetKeptBytesForTests(long long bytes);
+
 // The same for rows held in memory.
 int PrintGrid(prn::Printer& printer, const GridPrintSettings& settings, const std::vector<GridPrintColumn>& columns,
               const std::vector<std::vector<std::string>>& rows);

@@ -8,6 +8,7 @@
 #include <vector>
 #include <utility>
 #include <mutex>
+#include <unordered_map>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -148,9 +149,12 @@ struct KeptMetrics {
     Font font;
     QFontMetricsF metrics;
     FontMeasure measure;
+    // The widths of the texts measured lately (a report's cells repeat: amounts, codes, Yes and No): each
+    // shaped once. Emptied when it holds many.
+    std::unordered_map<std::string, double> widths;
 };
 
-const KeptMetrics& MetricsOf(const Font& font) {
+KeptMetrics& MetricsOf(const Font& font) {
     // The last used first. Never destroyed: fonts outlive nothing of the program's end.
     thread_local auto& kept = *new std::vector<std::unique_ptr<KeptMetrics>>;
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -160,7 +164,7 @@ const KeptMetrics& MetricsOf(const Font& font) {
             return *kept.front();
         }
     }
-    auto made = std::make_unique<KeptMetrics>(KeptMetrics{font, QFontMetricsF(ToQFont(font), &Device()), {}});
+    auto made = std::make_unique<KeptMetrics>(KeptMetrics{font, QFontMetricsF(ToQFont(font), &Device()), {}, {}});
     const QFontMetricsF& m = made->metrics;
     made->measure.ascent = m.ascent();
     made->measure.lineHeight = m.lineSpacing();
@@ -177,8 +181,15 @@ const KeptMetrics& MetricsOf(const Font& font) {
 FontMeasure Measure(const Font& font) { return MetricsOf(font).measure; }
 
 double MeasureWidth(const Font& font, std::string_view utf8) {
-    return MetricsOf(font).metrics.horizontalAdvance(
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    KeptMetrics& kept = MetricsOf(font);
+    constexpr size_t kTexts = 16384;
+    const std::string text(utf8);
+    if (const auto it = kept.widths.find(text); it != kept.widths.end()) return it->second;
+    const double width =
+        kept.metrics.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    if (kept.widths.size() >= kTexts) kept.widths.clear();
+    kept.widths.emplace(text, width);
+    return width;
 }
 
 }  // namespace prn

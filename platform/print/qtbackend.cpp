@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QIODevice>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -60,11 +61,29 @@ public:
     explicit PartFile(files::CreatedFile& file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     int error() const { return error_; }
     bool isSequential() const override { return true; }
+    // Writes what is gathered; false after a failure.
+    bool flush() {
+        if (error_ == 0 && !gathered_.empty()) {
+            put(gathered_.data(), static_cast<qint64>(gathered_.size()));
+            gathered_.clear();
+        }
+        return error_ == 0;
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
+    // The PDF writer's many small writes are gathered and written a few hundred kilobytes at a time.
     qint64 writeData(const char* data, qint64 length) override {
         if (error_ != 0) return -1;
+        if (gathered_.size() + static_cast<size_t>(length) > kGathered && !flush()) return -1;
+        if (static_cast<size_t>(length) >= kGathered) return put(data, length) ? length : -1;
+        gathered_.append(data, static_cast<size_t>(length));
+        return length;
+    }
+
+private:
+    static constexpr size_t kGathered = 256 * 1024;
+    bool put(const char* data, qint64 length) {
         qint64 done = 0;
         while (done < length) {
             size_t want = static_cast<size_t>(length - done);
@@ -75,17 +94,17 @@ protected:
             if (n <= 0) {
                 error_ = n < 0 ? errno : ENOSPC;
                 file_.fail(error_, "write");
-                return -1;
+                return false;
             }
             if (g_room >= 0) g_room -= n;
             done += n;
         }
-        return length;
+        return true;
     }
 
-private:
     files::CreatedFile& file_;
     int error_ = 0;
+    std::string gathered_;
 };
 
 // A queue job's document, sent to the queue as the PDF writer makes it (QueueJob): nothing of it is held
@@ -289,6 +308,7 @@ void QtBackend::FailWrite(int error) {
 }
 
 void QtBackend::PutPdfInPlace() {
+    static_cast<PartFile*>(out_.get())->flush();
     const int error = static_cast<PartFile*>(out_.get())->error();
     out_.reset();
     if (error != 0) FailWrite(error);
@@ -355,6 +375,7 @@ void QtBackend::StartDoc(const JobSettings& settings) {
     pdf_->setTitle(QString::fromStdString(settings.title));
     painter_ = std::make_unique<QPainter>();
     textFont_.reset();
+    glyphFonts_.clear();  // the fonts as this document's device draws them
     if (!painter_->begin(pdf_.get())) {
         painter_.reset();
         pdf_.reset();
@@ -369,10 +390,86 @@ void QtBackend::StartDoc(const JobSettings& settings) {
     }
 }
 
+QtBackend::GlyphFont& QtBackend::GlyphFontFor(const Font& font) {
+    for (GlyphFont& g : glyphFonts_)
+        if (g.font == font) return g;
+    if (glyphFonts_.size() >= 8) glyphFonts_.erase(glyphFonts_.begin());
+    // The font as the document's device draws it (its resolution), and its glyphs.
+    glyphFonts_.push_back(GlyphFont{font, QRawFont::fromFont(QFont(ToQFont(font), pdf_.get())), {}});
+    return glyphFonts_.back();
+}
+
+void QtBackend::FlushGlyphs() {
+    if (pendingGlyphs_.empty()) return;
+    QGlyphRun run;
+    run.setRawFont(pendingFont_);
+    run.setGlyphIndexes(pendingGlyphs_);
+    run.setPositions(pendingPositions_);
+    pendingGlyphs_.clear();
+    pendingPositions_.clear();
+    painter_->setPen(Qt::black);
+    painter_->drawGlyphRun(QPointF(0, 0), run);
+}
+
 void QtBackend::DrawText(const TextItem& item) {
     if (!painter_) Fail("no document is open");
-    // The font is looked up once for a run of texts in it (a report's rows are thousands of texts in a
-    // font or two), and set again only when it changes.
+    // Control characters are commands for receipt printers; on a page they would print as boxes.
+    QString text = QString::fromStdString(item.text);
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    if (text.isEmpty()) return;
+    // The texts of a run in one font are drawn together as the glyphs of their characters, each at its
+    // place: a report's thousands of cells are neither shaped one by one nor written into the document as
+    // a text object each. A text with a character the font has no glyph for (drawn from another font) or
+    // underlined is drawn on its own, as Qt lays it out.
+    if (!item.font.underline) {
+        GlyphFont& g = GlyphFontFor(item.font);
+        if (g.raw.isValid()) {
+            const qsizetype start = pendingGlyphs_.size();
+            if (start > 0 && !(pendingFont_ == g.raw)) {
+                FlushGlyphs();
+                return DrawText(item);
+            }
+            double x = Dev(item.x);
+            const double baseline = Dev(item.y) + g.raw.ascent();
+            bool whole = true;
+            for (const char32_t c : text.toUcs4()) {
+                auto it = g.glyphs.find(c);
+                if (it == g.glyphs.end()) {
+                    QChar pair[2];
+                    int n = 0;
+                    if (QChar::requiresSurrogates(c)) {
+                        pair[0] = QChar(QChar::highSurrogate(c));
+                        pair[1] = QChar(QChar::lowSurrogate(c));
+                        n = 2;
+                    } else {
+                        pair[0] = QChar(static_cast<char16_t>(c));
+                        n = 1;
+                    }
+                    quint32 glyph = 0;
+                    int count = 1;
+                    if (!g.raw.glyphIndexesForChars(pair, n, &glyph, &count) || count != 1) glyph = 0;
+                    QPointF advance;
+                    if (glyph != 0) g.raw.advancesForGlyphIndexes(&glyph, &advance, 1);
+                    it = g.glyphs.emplace(c, std::make_pair(glyph, advance.x())).first;
+                }
+                if (it->second.first == 0) {
+                    whole = false;
+                    break;
+                }
+                pendingGlyphs_.append(it->second.first);
+                pendingPositions_.append(QPointF(x, baseline));
+                x += it->second.second;
+            }
+            if (whole) {
+                pendingFont_ = g.raw;
+                return;
+            }
+            pendingGlyphs_.resize(start);
+            pendingPositions_.resize(start);
+        }
+    }
+    FlushGlyphs();
+    // The font is looked up once for a run of texts in it, and set again only when it changes.
     if (!textFont_ || *textFont_ != item.font) {
         const QFont f = ToQFont(item.font);
         painter_->setFont(f);
@@ -380,14 +477,12 @@ void QtBackend::DrawText(const TextItem& item) {
         textFont_ = item.font;
     }
     painter_->setPen(Qt::black);
-    // Control characters are commands for receipt printers; on a page they would print as boxes.
-    QString text = QString::fromStdString(item.text);
-    text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-    if (!text.isEmpty()) painter_->drawText(QPointF(Dev(item.x), Dev(item.y) + textAscent_), text);
+    painter_->drawText(QPointF(Dev(item.x), Dev(item.y) + textAscent_), text);
 }
 
 void QtBackend::DrawLine(const LineItem& item) {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
     // One unit of line width is a dot of a 300-dots-to-the-inch printer.
     QPen pen(ColorOf(item.color));
     pen.setWidthF(Dev(item.drawWidth * 1440.0 / 300.0));
@@ -405,11 +500,13 @@ void QtBackend::DrawLine(const LineItem& item) {
 
 void QtBackend::DrawPicture(const PictureItem& item) {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
     painter_->drawImage(QRectF(Dev(item.x), Dev(item.y), Dev(item.width), Dev(item.height)), item.image);
 }
 
 void QtBackend::DrawBarCode(const BarCodeItem& item) {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
     int modules = 0;
     for (int w : item.elements) modules += w;
     if (modules <= 0) return;
@@ -441,6 +538,7 @@ void QtBackend::DrawBarCode(const BarCodeItem& item) {
 
 void QtBackend::NewPage() {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
     // A document its file or queue no longer takes ends at the page, not after the last one is made.
     if (!pdfPath_.empty()) {
         if (const int error = static_cast<PartFile*>(out_.get())->error()) {
@@ -457,6 +555,7 @@ void QtBackend::NewPage() {
 
 void QtBackend::EndDoc() {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
     const bool ended = painter_->end();
     painter_.reset();
     pdf_.reset();
@@ -480,6 +579,8 @@ void QtBackend::EndDoc() {
 }
 
 void QtBackend::AbortDoc() noexcept {
+    pendingGlyphs_.clear();
+    pendingPositions_.clear();
     // A queue's job is cancelled first: what the painter still writes as it ends goes nowhere.
     queueJob_.reset();
     if (painter_) {

@@ -30,6 +30,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 
 #include "platform/devices/devicemap.h"
 #include "platform/files/create.h"
@@ -113,6 +119,19 @@ private:
     // The font the painter of this document draws texts in now, and its ascent on the document's device.
     std::optional<Font> textFont_;
     double textAscent_ = 0;
+    // The fonts of this document as its device draws them, each with the glyph and advance of every
+    // character met; and the glyphs of the texts drawn since the last other drawing, not drawn yet.
+    struct GlyphFont {
+        Font font;
+        QRawFont raw;
+        std::unordered_map<char32_t, std::pair<quint32, double>> glyphs;
+    };
+    GlyphFont& GlyphFontFor(const Font& font);
+    void FlushGlyphs();
+    std::vector<GlyphFont> glyphFonts_;
+    QRawFont pendingFont_;
+    QList<quint32> pendingGlyphs_;
+    QList<QPointF> pendingPositions_;
     // Asking a queue for its page is slow: the last answer is kept.
     mutable bool areaKnown_ = false;
     mutable JobSettings areaFor_;

@@ -339,7 +339,7 @@ TEST_F(PrintTest, ColumnsWiderThanThePageGoOnToPagesOfTheirOwnAndPasswordsPrintM
     auto w = OpenPrinting(0);
     w->filearray_Click(2);
     ASSERT_EQ(recording->jobs.size(), 1u);
-    const std::vector<prn::RecordedPage>& pages = recording->jobs[0].pages;
+    const std::vector<prn::RecordedPage> pages = recording->jobs[0].pages;
     ASSERT_EQ(pages.size() % 3, 0u);
     ASSERT_GT(pages.size(), 3u);
     std::vector<std::string> all;
@@ -348,6 +348,18 @@ TEST_F(PrintTest, ColumnsWiderThanThePageGoOnToPagesOfTheirOwnAndPasswordsPrintM
     for (const char* heading : {"Product Code", "Standard Price", "Bar Code Labels", "Day Qty"})
         EXPECT_TRUE(Has(all, heading)) << heading;
     EXPECT_TRUE(Has(Texts(pages[3]), "Page: 4 of " + std::to_string(pages.size())));
+    // The later bands' cells are kept while the first band's pages are made, as far as a bound allows; rows
+    // past it are read again: the same pages either way.
+    for (long long kept : {0LL, 3000LL}) {
+        SCOPED_TRACE(kept);
+        office::SetKeptBytesForTests(kept);
+        w->filearray_Click(2);
+        office::SetKeptBytesForTests(-1);
+        ASSERT_EQ(recording->jobs.size(), 2u);
+        ASSERT_EQ(recording->jobs[1].pages.size(), pages.size());
+        for (size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(Texts(recording->jobs[1].pages[p]), Texts(pages[p])) << p;
+        recording->jobs.pop_back();
+    }
 
     recording->jobs.clear();
     auto employees = OpenPrinting(4);
