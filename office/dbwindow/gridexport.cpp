@@ -3,7 +3,10 @@
 #include <charconv>
 
 #include "office/dbwindow/gridlogic.h"
+#include "platform/files/create.h"
 #include "platform/files/folders.h"
+#include "platform/files/handle.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/dates.h"
 
@@ -63,7 +66,13 @@ std::string ExportField(const db::Variant& v) {
     return "";
 }
 
-std::string ExportText(db::Recordset rows, const std::vector<ExportColumn>& columns) {
+namespace {
+
+// The file's lines, a few hundred kilobytes at a time (Windows-1252), handed to `put` as they are made: an
+// export of any size is never held whole in memory.
+template <class Put>
+void ExportLines(db::Recordset rows, const std::vector<ExportColumn>& columns, Put&& put) {
+    constexpr size_t kAtOnce = 256 * 1024;
     std::string out;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) out += ',';
@@ -83,13 +92,39 @@ std::string ExportText(db::Recordset rows, const std::vector<ExportColumn>& colu
                     out += ExportField(v);
             }
             out += "\r\n";
+            if (out.size() >= kAtOnce) {
+                put(rt::ToAnsi(out));
+                out.clear();
+            }
         }
     }
-    return rt::ToAnsi(out);
+    put(rt::ToAnsi(out));
+}
+
+}  // namespace
+
+std::string ExportText(db::Recordset rows, const std::vector<ExportColumn>& columns) {
+    std::string text;
+    ExportLines(std::move(rows), columns, [&](const std::string& bytes) { text += bytes; });
+    return text;
 }
 
 void ExportGrid(db::Recordset rows, const std::vector<ExportColumn>& columns, const std::string& path) {
-    files::ReplaceFile(path, ExportText(std::move(rows), columns));
+    // Replaced whole, as files::ReplaceFile replaces a file (never through a link, the file itself held
+    // while the new one is written), its lines written as they are made. A failure leaves the earlier file,
+    // or, where there was none, nothing under the name.
+    files::RefuseUnlessPlainFile(files::ResolvePath(path));
+    files::FileHandle target = files::FileHandle::Open(path, files::Access::Write, files::Share::Default,
+                                                       files::Create::IfMissing);
+    try {
+        files::CreatedFile out =
+            files::CreatedFile::At(target.path(), {.way = files::Way::ReplaceWhole, .keepReplacedMode = true});
+        ExportLines(std::move(rows), columns, [&](const std::string& bytes) { out.write(bytes); });
+        out.commit();
+    } catch (...) {
+        target.removeIfMadeEmpty();
+        throw;
+    }
 }
 
 }  // namespace office

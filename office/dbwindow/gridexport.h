@@ -27,7 +27,8 @@ std::string ExportText(db::Recordset rows, const std::vector<ExportColumn>& colu
 // One field as the file writes it (UTF-8; the file converts the whole).
 std::string ExportField(const db::Variant& value);
 
-// Writes the file at `path` (through a temporary file beside it, so a failure leaves the earlier file).
+// Writes the file at `path` (through a temporary file beside it, so a failure leaves the earlier file, or
+// nothing where there was none), its lines as they are made, never the whole file in memory.
 void ExportGrid(db::Recordset rows, const std::vector<ExportColumn>& columns, const std::string& path);
 
 }  // namespace office

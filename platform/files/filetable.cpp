@@ -206,8 +206,14 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
                 // nothing is written through it: the way for every file at a name the user chose.
                 RefuseUnlessPlainFile(ResolvePath(path));
                 e->target = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
-                e->created = CreatedFile::At(e->target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
-                e->handle = FileHandle::Over(e->created->fd(), e->target.path(), Access::Write);
+                try {
+                    e->created =
+                        CreatedFile::At(e->target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
+                    e->handle = FileHandle::Over(e->created->fd(), e->target.path(), Access::Write);
+                } catch (...) {
+                    e->target.removeIfMadeEmpty();
+                    throw;
+                }
             } else if (options.afresh) {
                 e->handle = FileHandle::Open(path, Access::Write, options.share, Create::Afresh);
             } else {
@@ -256,8 +262,17 @@ void FileTable::Finish(int fileNo, bool commit) {
     open_.erase(it);
     if (!e->created) return;  // closing the handle lets the file go
     e->handle.close();
-    if (!commit || e->failed) e->created->abandon();
-    else e->created->commit();
+    if (!commit || e->failed) {
+        e->created->abandon();
+        e->target.removeIfMadeEmpty();  // a name that held nothing holds nothing again
+        return;
+    }
+    try {
+        e->created->commit();
+    } catch (...) {
+        e->target.removeIfMadeEmpty();
+        throw;
+    }
 }
 
 void FileTable::Close(int fileNo) { Finish(fileNo, true); }

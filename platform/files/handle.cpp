@@ -196,8 +196,13 @@ std::string FreeName(std::string_view given, std::string resolved) {
 
 // Opens a description for reading and writing as `create` asks; -1 with errno set when it cannot. A file
 // this open makes gets its mode exactly, whatever the umask.
-int OpenForWriting(const std::string& path, Create create) {
-    auto make = [&](mode_t mode) { return CreateExclusive(AT_FDCWD, path, O_RDWR, mode); };
+int OpenForWriting(const std::string& path, Create create, bool& made) {
+    auto make = [&](mode_t mode) {
+        const int fd = CreateExclusive(AT_FDCWD, path, O_RDWR, mode);
+        made = fd >= 0;
+        return fd;
+    };
+    made = false;
     switch (create) {
         case Create::MustExist: return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         case Create::New: return make(kFileMode);
@@ -220,7 +225,7 @@ int OpenForWriting(const std::string& path, Create create) {
 // resolved again when a rename replaced the file meanwhile; empty when `resolved` is to be kept as
 // spelled. `opened`: a description already opened for reading and writing on `resolved`, or -1.
 int OpenAndLock(std::string_view path, std::string& resolved, Access access, Share share, Create create,
-                int opened) {
+                int opened, bool& made) {
     if (resolved.empty() || resolved.back() == '/') {
         if (opened >= 0) ::close(opened);
         throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
@@ -237,7 +242,8 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
         // The rename may have changed the spelling too (a path this layer made itself keeps its own).
         if (attempt > 0 && !path.empty()) resolved = ResolvePath(path);
         bool writable = true;
-        int fd = attempt == 0 && opened >= 0 ? opened : OpenForWriting(resolved, create);
+        made = false;
+        int fd = attempt == 0 && opened >= 0 ? opened : OpenForWriting(resolved, create, made);
         if (fd < 0 && !fresh && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) &&
             asked == O_RDONLY) {
             writable = false;
@@ -309,7 +315,7 @@ FileHandle FileHandle::Over(int fd, const std::string& resolvedPath, Access acce
 FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Access access, Share share,
                               Create create, int opened) {
     FileHandle h;
-    h.fd_ = OpenAndLock(path, resolved, access, share, create, opened);
+    h.fd_ = OpenAndLock(path, resolved, access, share, create, opened, h.made_);
     h.path_ = std::move(resolved);
     h.access_ = access;
     h.share_ = share;
@@ -319,7 +325,8 @@ FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Acces
 FileHandle::~FileHandle() { close(); }
 
 FileHandle::FileHandle(FileHandle&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)), access_(o.access_), share_(o.share_) {}
+    : fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)), access_(o.access_), share_(o.share_),
+      made_(std::exchange(o.made_, false)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
     if (this != &o) {
@@ -328,8 +335,17 @@ FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
         path_ = std::move(o.path_);
         access_ = o.access_;
         share_ = o.share_;
+        made_ = std::exchange(o.made_, false);
     }
     return *this;
+}
+
+void FileHandle::removeIfMadeEmpty() noexcept {
+    if (fd_ < 0 || !made_) return;
+    struct stat own, named;
+    if (::fstat(fd_, &own) != 0 || own.st_size != 0) return;
+    if (::lstat(path_.c_str(), &named) != 0 || named.st_dev != own.st_dev || named.st_ino != own.st_ino) return;
+    ::unlink(path_.c_str());
 }
 
 void FileHandle::close() {

@@ -92,6 +92,10 @@ public:
     // never keeps part of it, and the next append does not follow a cut line.
     int64_t append(std::string_view bytes);
     void close();
+    // For an open that made the file it holds (Create::IfMissing, the lock of a replacement): removes it again
+    // while its name still holds it, empty. A replacement that did not take its place so leaves nothing
+    // under a name that held nothing. No error.
+    void removeIfMadeEmpty() noexcept;
 
 private:
     // `path` as given, to be resolved again when a rename replaced the file meanwhile; empty when
@@ -104,6 +108,7 @@ private:
     std::string path_;
     Access access_ = Access::Read;
     Share share_ = Share::Default;
+    bool made_ = false;  // this open made the file
 };
 
 // For tests: a function run in every open between opening the file and taking its locks, where another

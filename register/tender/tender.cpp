@@ -809,6 +809,7 @@ void Tender::command1_Click() {
     case RecordingDoubtOutcome::Stored: return recorded(true);
     case RecordingDoubtOutcome::None: break;
     }
+    DropLastReceipt(st_);  // a receipt an earlier try composed and did not record
     if (!RecordingChecks(st_, m_)) return backToTender();
     st_.TransHeader.RecordTime = rt::Format(rt::Now(), "hh:mm:ss");
     if (!cardStep()) return backToTender();
@@ -944,7 +945,9 @@ void Tender::recorded(bool stored) {
 }
 
 void Tender::notRecorded(bool told) {
-    // A recording whose save is in doubt has said so in its own box: it is not told as not recorded.
+    // A recording whose save is in doubt has said so in its own box: it is not told as not recorded, and its
+    // receipt waits for the answer. One not recorded keeps the last receipt of the one before.
+    if (told) DropLastReceipt(st_);
     if (told) {
         ui::Beep();
         m_.MessageText = NotRecordedText();
@@ -962,6 +965,8 @@ void Tender::lockRegister() {
 }
 
 void Tender::commonexit() {
+    // Recorded or stored: its receipt is the last receipt now.
+    KeepLastReceipt(st_);
     auto& n = st_.Numbering;
     const bool stored = m_.MessageText == kStoredText;
     st_.TransHeader.Stored = stored ? 1 : 0;
@@ -994,6 +999,7 @@ void Tender::storeTransaction(int& KeyCode) {
     case RecordingDoubtOutcome::Stored: return recorded(true);
     case RecordingDoubtOutcome::None: break;
     }
+    DropLastReceipt(st_);
     m_.DialogOpen = 1;
     d.DialogResult = 0;
     const int16_t choice = ShowWO(st_, this);

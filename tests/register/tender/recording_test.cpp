@@ -22,6 +22,7 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/db/dao.h"
+#include "platform/files/handle.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/keys.h"
@@ -848,6 +849,56 @@ TEST_F(RecordingTill, TheTapeReceiptIsComposedAndFiledBeforeTheSaleIsRecorded) {
     EXPECT_NE(receipt.find("CHANGE"), std::string::npos) << receipt;
     EXPECT_EQ(filedReceipt(number), receipt);
     EXPECT_EQ(st.ReceiptKind, 1);
+}
+
+// The last receipt (Print Last Receipt's) is the receipt of the last sale recorded: a sale that is not
+// recorded leaves the one before whole, its retry replaces it whole once recorded; a last-receipt file that
+// cannot be written after the recording says so, naming it, and keeps the receipt before.
+TEST_F(RecordingTill, AReceiptIsTheLastReceiptOnlyOnceItsSaleIsRecorded) {
+    cells({{SysDefCell::DefaultReceiptType, 0}});
+    t->realFiling = true;
+    const std::string path = files::ResolvePath(LastReceiptPath(st));
+    testsupport::WriteBytes(path, "EARLIER RECEIPT\r\n");
+    sale("10.80");
+    tender([&](RecordingTender& w) {
+        type(0, "20.00");
+        Hold();
+        prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  "
+                          "(putreceipt40)")
+            .answer(ui::vbCancel);
+        prompts.ExpectBox(lockedBox).buttons(ui::vbRetryCancel).answer(ui::vbCancel);
+        prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.");
+        w.command1_Click();
+        LetGo();
+    });
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(path), "EARLIER RECEIPT\r\n");
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        expectRecorded(shown);
+        type(0, "20.00");
+        w.command1_Click();
+    });
+    const std::string receipt = testsupport::ReadBytes(path);
+    EXPECT_NE(receipt.find("   #" + number), std::string::npos) << receipt;
+    EXPECT_EQ(filedReceipt(number), receipt);
+
+    // The next sale's receipt meets a full disk when it is kept.
+    files::SetWriteHook([](const std::string& written) {
+        if (written.ends_with("/Temprcpt.tvy")) files::ThrowForErrno(ENOSPC, written);
+    });
+    sale("10.80");
+    tender([&](RecordingTender& w) {
+        prompts.ExpectBox("The receipt of this transaction was not kept as the last receipt in " + path +
+                          ":\n\nDisk full\n\nPrint Last Receipt prints the receipt kept before it.")
+            .icon(ui::Icon::Exclamation);
+        expectRecorded(shown);
+        type(0, "20.00");
+        w.command1_Click();
+    });
+    files::SetWriteHook(nullptr);
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(path), receipt);
 }
 
 TEST_F(RecordingTill, F7FilesTheTapeReceiptAsAnOpenTransaction) {
