@@ -304,6 +304,13 @@ struct RegisterState : suite::SuiteState {
         std::vector<std::string> lines;  // as the composition gave them (UTF-8)
         int16_t layout = 0;
     } LastReceiptToKeep;
+    // The receipt printed for the transaction under way while it is not recorded (a recording that failed
+    // after it): the transaction as printed (ReceiptPrintedFingerprint) and the time it showed. An OK again
+    // for the transaction unchanged does not print a second receipt. Cleared with the transaction's lines.
+    struct {
+        std::string what;  // empty: none printed
+        std::string time;
+    } ReceiptPrinted;
     int16_t ReceiptCopies = 0;          // copies of the next printed receipt (set by the tender window)
     ReceiptLogosRecord ReceiptLogos;
     JournalEntryRecord LaidJournal;     // the transaction's journal entry laid before its recording
