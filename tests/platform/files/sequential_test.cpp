@@ -171,6 +171,18 @@ TEST_F(Sequential, AppendAddsAtTheEnd) {
     EXPECT_EQ(bytes(), "one\r\ntwo\r\nthree\r\n");
 }
 
+// A file written in place (Output without a whole replacement, as a run's log or report is written while
+// the run goes) whose disk fills part way through a line ends with the lines before it, never a cut one.
+TEST_F(Sequential, OutputInPlaceEndsAtTheLastWholeStatementWhenTheDiskFills) {
+    t.Open(path(), Mode::Output, 1);
+    t.Print(1, {"one"});
+    files::SetWriteRoom(4);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Print(1, {"a line longer than the room left"}); }), rt::err::kDiskFull);
+    files::SetWriteRoom(-1);
+    t.Close(1);
+    EXPECT_EQ(bytes(), "one\r\n");
+}
+
 TEST_F(Sequential, UsersTextFilesAreUtf8WhenValidElseWindows1252) {
     put("\xEF\xBB\xBF" "Cr\xC3\xA8me,\"br\xC3\xBBl\xC3\xA9\"\r\n", "utf8.csv");
     put("Cr\xE8me,\"br\xFBl\xE9\"\r\n", "ansi.csv");
