@@ -43,7 +43,8 @@ void AppendToAuditLog(SuiteState& st, const RetryLimits& limits, const std::stri
             }
         }
         if (opened) {
-            h.writeAt(h.size(), bytes);
+            // A block the disk cannot take whole is cut back: the log never keeps part of one.
+            (void)h.append(bytes);
             h.close();
         }
     } catch (const rt::RuntimeError&) {

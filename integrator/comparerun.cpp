@@ -161,7 +161,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
     int32_t rows = 0;  // rows written in the current step
     // The file's record under way in the current step (0 in none), which a failure's box names.
     int32_t record = 0;
-    std::optional<rt::RuntimeError> failure;
+    std::optional<rt::RuntimeError> failure, reportFailure;
     bool cancelled = false;
     {
         ui::Hourglass busy;
@@ -169,11 +169,20 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
         db::Database products, scratch;
         db::Recordset product1, working;
         int reportNo = 0;
+        // The report is made beside its file and takes its place whole once every line is written: a run
+        // that fails or is cancelled, or a disk that cannot take the report, leaves the report made before.
+        struct ReportNotSaved {
+            rt::RuntimeError error;
+        };
         auto print = [&](const std::string& text) {
-            size_t at = 0;
-            for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-                files.Print(reportNo, {text.substr(at, end - at)});
-            files.Print(reportNo, {text.substr(at)});
+            try {
+                size_t at = 0;
+                for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+                    files.Print(reportNo, {text.substr(at, end - at)});
+                files.Print(reportNo, {text.substr(at)});
+            } catch (const rt::RuntimeError& e) {
+                throw ReportNotSaved{e};
+            }
         };
         try {
             products = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products), true);
@@ -184,7 +193,13 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
             working.setIndex("Item Number");
 
             reportNo = files.FreeFile();
-            files.Open(st.Station.DataPath + std::string(suite::fn::InventoryReport), files::Mode::Output, reportNo);
+            try {
+                files.Open(st.Station.DataPath + std::string(suite::fn::InventoryReport), files::Mode::Output,
+                           reportNo, {.replaceWhole = true});
+            } catch (const rt::RuntimeError& e) {
+                reportNo = 0;
+                throw ReportNotSaved{e};
+            }
             const rt::Date now = rt::Now();
             print("Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss"));
             print(" ");
@@ -323,17 +338,32 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                     screen.ShowRowCount(CompareStep::ProductsOnly, rows);
                     print(RecordsPrinted(rows));
                 }
+                try {
+                    const int n = std::exchange(reportNo, 0);
+                    files.Close(n);  // the report in its place
+                } catch (const rt::RuntimeError& e) {
+                    throw ReportNotSaved{e};
+                }
             }
+        } catch (const ReportNotSaved& e) {
+            reportFailure = e.error;
         } catch (const rt::RuntimeError& e) {
             failure = e;
         } catch (const std::bad_alloc&) {
             failure = rt::RuntimeError(7);  // memory run out: the run's box, as any failure
         }
+        if (reportNo != 0) Quietly([&] { files.Abandon(reportNo); });
         Quietly([&] { product1.Close(); });
         Quietly([&] { working.Close(); });
         Quietly([&] { products.Close(); });
         Quietly([&] { scratch.Close(); });
-        files.CloseAll();
+        Quietly([&] { files.CloseAll(); });
+    }
+    if (reportFailure) {
+        ui::MsgBox("The Inventory Report was not saved in " + ReportPath(st) + ": " + reportFailure->description() +
+                       ".",
+                   ui::vbOKOnly + ui::vbExclamation, st.Station.MessageTitle);
+        return false;
     }
     if (failure) {
         ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, record > 0 ? record : rows + 1);

@@ -29,42 +29,46 @@ int32_t ExportCustomers(IntegratorState& st, ExportScreen& screen) {
     int32_t record = 1;
     int32_t shown = 0;
     std::optional<rt::RuntimeError> failure;
+    bool fileFailed = false;
     {
         files::FileTable t;
         db::Database d;
         db::Recordset rs;
         try {
-            // Replaced whole, never written through a link planted at the name.
-            t.Open(st.ExportPath, files::Mode::Output, 1, {.replaceWhole = true});
+            // Replaced whole, never written through a link planted at the name; put in place at its close,
+            // once every line is written: an export that fails on the way leaves what the name held.
+            OutputStep([&] { t.Open(st.ExportPath, files::Mode::Output, 1, {.replaceWhole = true}); });
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::Customer), true);
             rs = d.OpenRecordset("customer", db::dbOpenTable);
             rs.setIndex("Customer Code");
             rt::Pacer pacer;
             Quietly([&] { rs.MoveFirst(); });  // an empty table has no first row
             for (; !rs.Eof(); rs.MoveNext()) {
-                t.Print(1, {ExportLine(rs)});
+                const std::string line = ExportLine(rs);
+                OutputStep([&] { t.Print(1, {line}); });
                 shown = record++;
                 if (pacer.Due()) {
                     screen.ShowRecordNumber(shown);
                     screen.LetEventsRun();
                 }
             }
+            OutputStep([&] { t.Close(1); });
+        } catch (const OutputNotSaved& e) {
+            failure = e.error;
+            fileFailed = true;
         } catch (const rt::RuntimeError& e) {
             failure = e;
+        } catch (const std::bad_alloc&) {
+            failure = rt::RuntimeError(7);  // memory run out: the export's box, as any failure
         }
-        // The file is put in place at its close: a close that fails is the export's failure.
-        try {
-            t.CloseAll();
-        } catch (const rt::RuntimeError& e) {
-            if (!failure) failure = e;
-        }
+        if (t.IsOpen(1)) Quietly([&] { t.Abandon(1); });
         Quietly([&] { rs.Close(); });
         Quietly([&] { d.Close(); });
     }
     screen.ShowRecordNumber(shown);
     if (failure) {
         st.CountFailed = -1;
-        ShowErrorBox(failure->number(), failure->description());
+        ShowErrorBox(failure->number(), fileFailed ? NotSavedText(st.ExportPath, *failure) : failure->description());
     } else {
         st.CountFailed = 0;
     }

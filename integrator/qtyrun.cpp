@@ -1,6 +1,7 @@
 #include "integrator/qtyrun.h"
 
 #include <new>
+#include <utility>
 
 #include "common/filenames.h"
 #include "integrator/batch.h"
@@ -47,7 +48,9 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
     std::string code;  // the last code read, for the failure box
     int32_t rows = 0;  // records gathered, then lines written
     std::optional<rt::RuntimeError> failure;
+    bool outputFailed = false;
     bool cancelled = false;
+    int out = 0;  // the output while it is being written
     {
         ui::Hourglass busy;
         db::Workspace ws = db::DBEngine::Workspaces(0);
@@ -112,36 +115,42 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
             if (!cancelled) {
                 screen.ShowGathered(rows);
                 rows = 0;
-                const int out = files.FreeFile();
-                // Replaced whole, never written through a link planted at the name.
-                files.Open(request.outputPath, files::Mode::Output, out, {.replaceWhole = true});
+                // Replaced whole, never written through a link planted at the name; put in place at its close,
+                // once every line is written: a run that fails on the way leaves what the name held.
+                OutputStep([&] {
+                    out = files.FreeFile();
+                    files.Open(request.outputPath, files::Mode::Output, out, {.replaceWhole = true});
+                });
                 try {
                     working.MoveFirst();
                 } catch (const rt::RuntimeError&) {
                 }
                 for (; !working.Eof(); working.MoveNext()) {
                     const std::string item = rt::Trim(working("Item Number").textOr(""));
-                    files.Write(out, {item, working("Product1 Qty").moneyOr(Money())});
+                    const Money quantity = working("Product1 Qty").moneyOr(Money());
+                    OutputStep([&] { files.Write(out, {item, quantity}); });
                     ++rows;
                 }
+                OutputStep([&] { files.Close(std::exchange(out, 0)); });
                 screen.ShowWritten(rows);
             }
+        } catch (const OutputNotSaved& e) {
+            failure = e.error;
+            outputFailed = true;
         } catch (const rt::RuntimeError& e) {
             failure = e;
         } catch (const std::bad_alloc&) {
             failure = rt::RuntimeError(7);  // memory run out: the run's box, as any failure
         }
+        if (out != 0 && files.IsOpen(out)) Quietly([&] { files.Abandon(out); });
         Quietly([&] { working.Close(); });
         Quietly([&] { scratch.Close(); });
-        // The output is put in place at its close: a close that fails is the run's failure.
-        try {
-            files.CloseAll();
-        } catch (const rt::RuntimeError& e) {
-            if (!failure) failure = e;
-        }
+        Quietly([&] { files.CloseAll(); });  // the external file
     }
     if (failure) {
-        ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code, rows + 1);
+        const std::string description =
+            outputFailed ? NotSavedText(request.outputPath, *failure) : failure->description();
+        ShowRunErrorBox(failure->number(), description, "Product Code: ", code, rows + 1);
         return false;
     }
     return !cancelled;

@@ -56,6 +56,12 @@ void ShowErrorBox(int number, const std::string& description, const std::string&
     ui::MsgBox(description + "\rError - " + rt::Str(number) + more, ui::vbOKOnly + ui::vbExclamation, "Error");
 }
 
+std::string NotSavedText(const std::string& path, const rt::RuntimeError& e) {
+    const std::string whole = files::ResolvePath(path);
+    if (e.description().find(whole) != std::string::npos) return e.description();
+    return whole + " was not saved: " + e.description();
+}
+
 void ShowRunErrorBox(int number, const std::string& description, const std::string& codeCaption,
                      const std::string& code, int64_t recordNumber) {
     ShowErrorBox(number, description, "\r\r" + codeCaption + code + "\rRecord Number: " + std::to_string(recordNumber));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "integrator/state.h"
+#include "platform/runtime/errors.h"
 
 namespace integrator {
 
@@ -40,6 +41,23 @@ void ShowErrorBox(int number, const std::string& description, const std::string&
 // ("Product Code: ") with the last code read, a carriage return and "Record Number: " with the number.
 void ShowRunErrorBox(int number, const std::string& description, const std::string& codeCaption,
                      const std::string& code, int64_t recordNumber);
+
+// The file a run writes (its output or its report), made beside its name and put in place whole: a step
+// of it that fails is the file's failure, which the run tells naming the file (NotSavedText), and after
+// which nothing of it takes the name.
+struct OutputNotSaved {
+    rt::RuntimeError error;
+};
+template <class Step>
+void OutputStep(Step step) {
+    try {
+        step();
+    } catch (const rt::RuntimeError& e) {
+        throw OutputNotSaved{e};
+    }
+}
+// "<path> was not saved: <reason>", or the reason alone when it names the file already.
+std::string NotSavedText(const std::string& path, const rt::RuntimeError& e);
 
 // Runs a closing step whose own failure no longer matters (after a failure, or on the way out).
 template <class Step>

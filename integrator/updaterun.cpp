@@ -15,6 +15,7 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/prompts.h"
 
 namespace integrator {
 
@@ -100,6 +101,10 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
     const char* const field = kind == UpdateKind::PriceCost ? (cost ? "Current Cost" : "Standard Price") : "Inventory Qty";
     std::string code;  // the last code read, for the failure box
     std::optional<rt::RuntimeError> failure;
+    // The log: its first line not written (nothing run), or its lines cut short (the records not listed).
+    std::optional<rt::RuntimeError> headerFailure, logFailure;
+    std::pair<std::string, std::string> unlogged;
+    struct LogNotBegun {};
 
     // One record of the file: the product sought and its field written inside the batch's transaction
     // (an added quantity adds to the product's quantity as it stands then). A record's log line is
@@ -173,14 +178,22 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
         bool between(bool) override {
             printCommitted();
             screen_.ShowCounts(out_.updated, out_.notMatched);
+            if (logFailure) return false;  // the run stops where its log stops
             screen_.LetEventsRun();
             return true;
         }
         // The log lines of the records the last batch committed.
         // One Print of them all: the bytes of a Print per line (each code, its zone, its outcome and the line
-        // end), in one write rather than a write per record.
+        // end), in one write rather than a write per record, appended whole or not at all. A log that cannot
+        // take them keeps the lines before, and the run keeps why and which records it does not list.
         void printCommitted() {
             if (pending_.empty()) return;
+            if (logFailure) {
+                unlogged.second = pending_.back().code;
+                pending_.clear();
+                return;
+            }
+            const std::pair<std::string, std::string> records{pending_.front().code, pending_.back().code};
             std::vector<files::PrintItem> items;
             items.reserve(pending_.size() * 4);
             for (LogLine& l : pending_) {
@@ -190,8 +203,16 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
                 items.emplace_back(std::move(l.outcome));
             }
             pending_.clear();
-            files_.Print(logNo_, items);
+            try {
+                files_.Print(logNo_, items);
+            } catch (const rt::RuntimeError& e) {
+                logFailure = e;
+                unlogged = records;
+            }
         }
+        // The log's failure, and the first and last records done but not listed in it.
+        std::optional<rt::RuntimeError> logFailure;
+        std::pair<std::string, std::string> unlogged;
 
     private:
         const UpdateRequest& request_;
@@ -236,12 +257,24 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             d = ws.OpenDatabase(products, true);
             rs = d.OpenRecordset("product1", db::dbOpenTable);
 
+            // The log begins anew, replacing the last run's whole only once its first line is written (a
+            // disk that cannot take it keeps the last log); the records' lines are appended to it batch by
+            // batch, each batch's whole or not at all.
             const std::string& log = logPath;
-            logNo = files.FreeFile();
-            files.Open(log, files::Mode::Output, logNo);
             out.logPath = files::ResolvePath(log);
-            const rt::Date now = rt::Now();
-            files.Print(logNo, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss")});
+            logNo = files.FreeFile();
+            try {
+                files.Open(log, files::Mode::Output, logNo, {.replaceWhole = true});
+                const rt::Date now = rt::Now();
+                files.Print(logNo, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss")});
+                files.Close(logNo);
+                files.Open(log, files::Mode::Append, logNo);
+            } catch (const rt::RuntimeError& e) {
+                if (files.IsOpen(logNo)) Quietly([&] { files.Abandon(logNo); });
+                logNo = 0;
+                headerFailure = e;
+                throw LogNotBegun{};
+            }
 
             rs.setIndex(request.matchSku ? "SKU" : "Product Code");
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
@@ -260,6 +293,11 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             } else if (result.outcome == suite::BatchOutcome::Failed) {
                 out.failed = true;
             }
+            if (steps.logFailure) {
+                logFailure = steps.logFailure;
+                unlogged = steps.unlogged;
+            }
+        } catch (const LogNotBegun&) {
         } catch (const rt::RuntimeError& e) {
             failure = e;
         } catch (const std::bad_alloc&) {
@@ -275,6 +313,23 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
         out.failed = true;
         ShowRunErrorBox(failure->number(), failure->description(), "Product Code: ", code,
                         out.updated + out.notMatched + 1);
+    }
+    if (headerFailure) {
+        out.failed = true;
+        ui::MsgBox("The log of this run was not saved in " + out.logPath + ": " + headerFailure->description() +
+                       ".\r\rNothing was updated; the file keeps the log of the run before.",
+                   ui::vbOKOnly + ui::vbExclamation, texts.messageTitle);
+    } else if (logFailure) {
+        out.failed = true;
+        const bool one = unlogged.first == unlogged.second;
+        const std::string records =
+            one ? "The record " + unlogged.first + " was done (the product database keeps it) but is not in the log"
+                : "The records " + unlogged.first + " to " + unlogged.second +
+                      " were done (the product database keeps them) but are not in the log";
+        ui::MsgBox("The log of this run was not saved whole in " + out.logPath + ": " + logFailure->description() +
+                       ".\r\rThe run stopped there.  " + records + "; the records before " + (one ? "it" : "them") +
+                       " are.",
+                   ui::vbOKOnly + ui::vbExclamation, texts.messageTitle);
     }
     return out;
 }

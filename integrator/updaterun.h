@@ -2,7 +2,8 @@
 // external file, as runs of the field count's items, name a product by "Product Code" (or "SKU") and
 // carry a new price, cost or inventory quantity. Each matched product gets its one field written; every
 // record gets a line in the run's log (pricelog.txt, costlog.txt, Invlog.txt, Addlog.txt or Sublog.txt
-// in the data folder, created anew):
+// in the data folder, created anew: its first line replaces the last run's log whole, then each batch's
+// lines are appended whole or not at all):
 //
 //   Date/Time: 03-15-2002  14:05:09
 //   A1            - price updated
@@ -15,7 +16,8 @@
 // not known", and the next run of the same kind asks the server about it, tells, notes the answer in that
 // log and writes nothing); window events run only between batches. A failure keeps every
 // row saved before it, lets go of the database, and then shows the box ("Error", with the record's code
-// and number).
+// and number). A log the disk cannot take runs nothing (its first line) or stops the run after the batch
+// it could not list, and its own box names the log and the records done that it does not list.
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <functional>
+#include <new>
 
 #include "common/dbretry.h"
 #include "common/printsetup.h"
@@ -78,6 +79,9 @@ void DBMain::filearray_Click(int index) {
     } catch (const rt::RuntimeError& e) {
         if (e.number() != rt::err::kCancel)
             ui::MsgBox(e.description() + "\rError: " + rt::Str(e.number()), ui::vbOKOnly, title);
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out anywhere in the command is its box; the window goes on.
+        ui::MsgBox(rt::RuntimeError(7).description() + "\rError: " + rt::Str(7), ui::vbOKOnly, title);
     }
     if (index == 1 || index == 2) {
         st_.GridPrefs.ShowGridlines = gridlines;
@@ -136,13 +140,18 @@ void DBMain::printGrid(bool preview) {
                            type >= 2 && type <= 7});
     }
     TDBGrid1->readAll();
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(static_cast<size_t>(TDBGrid1->loadedRows()));
-    for (int r = 0; r < TDBGrid1->loadedRows(); ++r) {
-        std::vector<std::string> cells;
-        for (int c : shown) cells.push_back(TDBGrid1->cellText(r, c));
-        rows.push_back(std::move(cells));
-    }
+    // The rows as the grid shows them, each read when its page is made (a page of the grid's source at a
+    // time), never copied whole.
+    class Shown final : public office::GridPrintRows {
+    public:
+        Shown(ui::BoundGrid& grid, const std::vector<int>& shown) : grid_(grid), shown_(shown) {}
+        int Count() override { return grid_.loadedRows(); }
+        std::string Cell(int r, size_t c) override { return grid_.cellText(r, shown_[c]); }
+
+    private:
+        ui::BoundGrid& grid_;
+        const std::vector<int>& shown_;
+    } rows(*TDBGrid1, shown);
     if (!preview) {
         office::PrintGrid(Printer(), settings, columns, rows);
         return;

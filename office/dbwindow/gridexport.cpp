@@ -121,14 +121,33 @@ std::string ExportText(db::Recordset rows, const std::vector<ExportColumn>& colu
 void ExportGrid(db::Recordset rows, const std::vector<ExportColumn>& columns, const std::string& path,
                 const std::function<bool()>& stop) {
     // Held as a replacement of the file would hold it (another export waits), and written line by line
-    // beside it: the earlier file stays whole until the new one is.
+    // beside it: the earlier file stays whole until the new one is, and a name that held nothing holds
+    // nothing after a failure.
     files::RefuseUnlessPlainFile(files::ResolvePath(path));
     files::FileHandle target = files::FileHandle::Open(path, files::Access::Write, files::Share::Exclusive,
                                                        files::Create::IfMissing);
-    files::CreatedFile file =
-        files::CreatedFile::At(target.path(), {.way = files::Way::ReplaceWhole, .keepReplacedMode = true});
-    ExportLines(rows, columns, [&](std::string_view bytes) { file.write(bytes); }, stop);
-    file.commit();
+    try {
+        files::CreatedFile file =
+            files::CreatedFile::At(target.path(), {.way = files::Way::ReplaceWhole, .keepReplacedMode = true});
+        // Lines are gathered to a few hundred kilobytes before each write.
+        constexpr size_t kAtOnce = 256 * 1024;
+        std::string pending;
+        ExportLines(
+            rows, columns,
+            [&](std::string_view bytes) {
+                pending += bytes;
+                if (pending.size() >= kAtOnce) {
+                    file.write(pending);
+                    pending.clear();
+                }
+            },
+            stop);
+        file.write(pending);
+        file.commit();
+    } catch (...) {
+        target.removeIfMadeEmpty();  // a name that held nothing holds nothing again
+        throw;
+    }
 }
 
 }  // namespace office

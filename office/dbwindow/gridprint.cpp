@@ -1,10 +1,13 @@
 #include "office/dbwindow/gridprint.h"
 
-#include <vector>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
 
 namespace office {
 
@@ -14,23 +17,100 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
     for (size_t i = s.find(from); i != std::string::npos; i = s.find(from, i + to.size())) s.replace(i, from.size(), to);
 }
 
-// The text cut (at a character's boundary) to the longest beginning that fits `width` in the printer's
-// font: found by halving, so a long value is measured a few times, never once a character.
-std::string Fitted(const prn::Printer& printer, const std::string& text, double width) {
-    if (printer.TextWidth(text) <= width) return text;
-    // The byte lengths of the text's beginnings that end at a character's boundary.
-    std::vector<size_t> ends{0};
-    for (size_t i = 1; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
-    // The longest fitting beginning lies in [lo, hi): ends[lo] fits (the empty one always does).
-    size_t lo = 0, hi = ends.size();
-    while (hi - lo > 1) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (printer.TextWidth(text.substr(0, ends[mid])) <= width) lo = mid;
-        else hi = mid;
+// The text cut (at a character's boundary) to what fits `width` in the printer's font: the longest start of
+// it that fits, found by halving (a long memo is measured a few times, not once a character).
+std::string Fitted(const prn::Printer& printer, std::string text, double width) {
+    if (text.empty() || printer.TextWidth(text) <= width) return text;
+    std::vector<size_t> ends;  // where each character ends
+    for (size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    size_t fits = 0, over = ends.size();  // characters: fits fit, over do not
+    while (over - fits > 1) {
+        const size_t mid = (fits + over) / 2;
+        if (printer.TextWidth(std::string_view(text).substr(0, ends[mid - 1])) <= width) fits = mid;
+        else over = mid;
     }
-    return text.substr(0, ends[lo]);
+    text.resize(fits == 0 ? 0 : ends[fits - 1]);
+    return text;
 }
+
+struct Band {
+    size_t first = 0, end = 0;
+};
+
+long long g_keptBytes = -1;  // for tests
+
+// The fitted cells of the later bands, kept while the first band's pages are made, so that each row is read
+// from the grid once rather than once a band (a read of a row is most of a large print's work). Bounded:
+// rows past kKeptBytes are read again from the grid in their band's turn. A band's cells go once printed.
+class LaterBands {
+public:
+    LaterBands(GridPrintRows& rows, const std::vector<Band>& bands) : rows_(rows), bands_(bands), kept_(bands.size()) {}
+
+    // Band 0's turn, rows in order: keeps row r's cells of every later band (all of them or none).
+    template <class Fit>
+    void keep(int r, Fit&& fit) {
+        if (full_ || bands_.size() < 2) return;
+        size_t bytes = 0;
+        std::vector<std::string> cells;
+        for (size_t b = 1; b < bands_.size(); ++b)
+            for (size_t c = bands_[b].first; c < bands_[b].end; ++c) {
+                cells.push_back(fit(rows_.Cell(r, c), c));
+                bytes += cells.back().size() + 4;
+            }
+        if (used_ + bytes > (g_keptBytes >= 0 ? static_cast<size_t>(g_keptBytes) : kKeptBytes)) {
+            full_ = true;
+            return;
+        }
+        size_t i = 0;
+        for (size_t b = 1; b < bands_.size(); ++b)
+            for (size_t c = bands_[b].first; c < bands_[b].end; ++c) Append(kept_[b], cells[i++]);
+        used_ += bytes;
+        keptRows_ = r + 1;
+    }
+    // Band b's turn, rows and columns in order: the fitted cell, kept or read again.
+    template <class Fit>
+    std::string cell(size_t b, int r, size_t c, Fit&& fit) {
+        if (b == 0 || r >= keptRows_) return fit(rows_.Cell(r, c), c);
+        Kept& k = kept_[b];
+        const std::string& chunk = k.chunks[k.chunk];
+        uint32_t length = 0;
+        std::memcpy(&length, chunk.data() + k.at, 4);
+        std::string text = chunk.substr(k.at + 4, length);
+        k.at += 4 + length;
+        if (k.at >= chunk.size()) {
+            ++k.chunk;
+            k.at = 0;
+        }
+        return text;
+    }
+    void done(size_t b) {
+        if (b < kept_.size()) kept_[b] = Kept{};
+    }
+
+private:
+    static constexpr size_t kKeptBytes = 48u << 20;
+    static constexpr size_t kChunk = 1u << 20;
+    struct Kept {
+        std::vector<std::string> chunks;  // a cell never spans two
+        size_t chunk = 0, at = 0;         // where the band's turn reads next
+    };
+    static void Append(Kept& k, const std::string& text) {
+        if (k.chunks.empty() || k.chunks.back().size() + 4 + text.size() > k.chunks.back().capacity()) {
+            k.chunks.emplace_back();
+            k.chunks.back().reserve(std::max(kChunk, 4 + text.size()));
+        }
+        const uint32_t length = static_cast<uint32_t>(text.size());
+        k.chunks.back().append(reinterpret_cast<const char*>(&length), 4).append(text);
+    }
+
+    GridPrintRows& rows_;
+    const std::vector<Band>& bands_;
+    std::vector<Kept> kept_;
+    size_t used_ = 0;
+    int keptRows_ = 0;
+    bool full_ = false;
+};
 
 void PrintAt(prn::Printer& printer, double x, double y, const std::string& text) {
     if (text.empty()) return;
@@ -61,8 +141,10 @@ std::vector<std::string> HeaderSections(const std::string& header, int page, int
     return sections;
 }
 
-int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
-              const std::vector<std::vector<std::string>>& rows) {
+namespace {
+
+int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
+              GridPrintRows& rows) {
     prn::AbortOnFailure guard(printer);
     prn::Font body;
     body.size = s.fontSize > 0 ? s.fontSize : 8;
@@ -78,9 +160,6 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
 
     // Columns that do not fit the page's width go on to pages of their own: the rows are printed down
     // the pages of the first band of columns, then of the next band, and so on.
-    struct Band {
-        size_t first = 0, end = 0;
-    };
     std::vector<Band> bands;
     std::vector<double> widths;
     // A column is as wide as on the screen, and at least as wide as its heading: a heading is printed whole.
@@ -101,13 +180,16 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
     const auto perPage = [&](double top) { return std::max(1, static_cast<int>(std::floor((bottom - top) / line))); };
     const int firstCount = perPage(firstRowTop);
     const int laterCount = perPage(laterRowTop);
+    const int rowCount = rows.Count();
     int rowPages = 1;
-    if (static_cast<int>(rows.size()) > firstCount)
-        rowPages += static_cast<int>((rows.size() - firstCount + laterCount - 1) / laterCount);
+    if (rowCount > firstCount) rowPages += (rowCount - firstCount + laterCount - 1) / laterCount;
     const int pages = rowPages * static_cast<int>(bands.size());
 
+    const auto fit = [&](std::string text, size_t c) { return Fitted(printer, std::move(text), widths[c] - 2 * pad); };
+    LaterBands later(rows, bands);
     int page = 0;
-    for (const Band& band : bands) {
+    for (size_t b = 0; b < bands.size(); ++b) {
+        const Band& band = bands[b];
         std::vector<double> xs;
         double x = left;
         for (size_t c = band.first; c < band.end; ++c) {
@@ -115,7 +197,7 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
             x += widths[c];
         }
         const double right = x;
-        size_t next = 0;
+        int next = 0;
         for (int rowPage = 1; rowPage <= rowPages; ++rowPage) {
             if (++page > 1) printer.NewPage();
             printer.SetFont(headerFont);
@@ -138,10 +220,10 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
             }
             const int count = rowPage == 1 ? firstCount : laterCount;
             const double top = y;
-            for (int r = 0; r < count && next < rows.size(); ++r, ++next) {
-                const std::vector<std::string>& cells = rows[next];
-                for (size_t c = band.first; c < band.end && c < cells.size(); ++c) {
-                    const std::string text = Fitted(printer, cells[c], widths[c] - 2 * pad);
+            for (int r = 0; r < count && next < rowCount; ++r, ++next) {
+                if (b == 0) later.keep(next, fit);
+                for (size_t c = band.first; c < band.end; ++c) {
+                    const std::string text = later.cell(b, next, c, fit);
                     const double cellLeft = xs[c - band.first];
                     const double at =
                         columns[c].right ? cellLeft + widths[c] - pad - printer.TextWidth(text) : cellLeft + pad;
@@ -157,9 +239,44 @@ int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vect
                 }
             }
         }
+        later.done(b);
     }
     printer.EndDoc();
     return pages;
+}
+
+class HeldRows final : public GridPrintRows {
+public:
+    explicit HeldRows(const std::vector<std::vector<std::string>>& rows) : rows_(rows) {}
+    int Count() override { return static_cast<int>(rows_.size()); }
+    std::string Cell(int r, size_t c) override {
+        const std::vector<std::string>& row = rows_[static_cast<size_t>(r)];
+        return c < row.size() ? row[c] : std::string();
+    }
+
+private:
+    const std::vector<std::vector<std::string>>& rows_;
+};
+
+}  // namespace
+
+void SetKeptBytesForTests(long long bytes) { g_keptBytes = bytes; }
+
+int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
+              GridPrintRows& rows) {
+    try {
+        return PrintRows(printer, s, columns, rows);
+    } catch (const std::bad_alloc&) {
+        // Made so far: thrown away (the guard aborted the job); the program goes on.
+        printer.KillDoc();
+        throw prn::OutOfMemory();
+    }
+}
+
+int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
+              const std::vector<std::vector<std::string>>& rows) {
+    HeldRows held(rows);
+    return PrintGrid(printer, s, columns, held);
 }
 
 }  // namespace office

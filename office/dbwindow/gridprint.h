@@ -41,7 +41,28 @@ std::string GridPageHeader(const std::string& caption, rt::Date today);
 // One page header with its page number and count put in: the sections in their order.
 std::vector<std::string> HeaderSections(const std::string& header, int page, int pages);
 
-// Prints the rows (each a text per column) and ends the document. The page count.
+// The rows to print, read one at a time as their pages are made: nothing of the grid is copied whole, so a
+// table of any size prints within the memory of a few pages.
+class GridPrintRows {
+public:
+    virtual int Count() = 0;
+    // The text of row r in column c (both 0-based).
+    virtual std::string Cell(int r, size_t c) = 0;
+
+protected:
+    ~GridPrintRows() = default;
+};
+
+// Prints the rows (each a text per column) and ends the document. The page count. The document goes to
+// its file or queue as its pages are made; memory that runs out on the way (in the printer or in reading a
+// row) aborts the job as any failure does and passes on as the printer's error (prn::OutOfMemory).
+int PrintGrid(prn::Printer& printer, const GridPrintSettings& settings, const std::vector<GridPrintColumn>& columns,
+              GridPrintRows& rows);
+// For tests: the bytes of later bands' cells a print keeps while its first band is made (rows past them are
+// read again in their band's turn); below 0 the program's own bound.
+void SetKeptBytesForTests(long long bytes);
+
+// The same for rows held in memory.
 int PrintGrid(prn::Printer& printer, const GridPrintSettings& settings, const std::vector<GridPrintColumn>& columns,
               const std::vector<std::vector<std::string>>& rows);
 

@@ -352,7 +352,10 @@ void Workspace::Rollback() {
 }
 
 bool Workspace::InTransaction() const {
-    return impl_->conn && impl_->conn->inTransaction();
+    if (!impl_->conn) return false;
+    // A transaction the engine ended by itself (a full disk) is counted as ended here too.
+    SyncTransactionCount(*impl_->conn);
+    return impl_->conn->inTransaction();
 }
 
 void Workspace::CompactDatabase(std::string_view source, std::string_view destination) {

@@ -149,6 +149,10 @@ void BindValue(sqlite3_stmt* st, int index, const Variant& v, std::optional<Fiel
 
 void ThrowSqlite(SqliteConn* conn, int rc, const Scope* scope, LockUse use, std::string_view what) {
     sqlite3* h = conn ? conn->db() : nullptr;
+    // A full disk (or a failed write, memory run out, a trigger's ROLLBACK) may have ended the transaction
+    // in the engine itself: the process's count of open transactions follows at once, so that the store is
+    // not taken as still held (no box would ever show again).
+    if (conn) SyncTransactionCount(*conn);
     int ext = h ? sqlite3_extended_errcode(h) : rc;
     std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
     int prim = rc & 0xFF;

@@ -390,6 +390,14 @@ void FileTable::Emit(Entry& e, std::string_view bytes) {
         }
     } catch (...) {
         e.failed = true;
+        // A file written in place ends where the statement began (an append cuts itself back): never a
+        // part of a line that the disk took before it filled.
+        if (e.mode == Mode::Output && !e.created) {
+            try {
+                e.handle.truncate(e.pos);
+            } catch (const rt::RuntimeError&) {
+            }
+        }
         throw;
     }
     e.cache.clear();

@@ -63,17 +63,32 @@ void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes) {
     out.commit();
 }
 
+namespace {
+
+// Runs a replacement of the file `target` holds; when it fails, a target the lock made (the name held
+// nothing) goes again: no empty file is left in its place.
+template <class Replace>
+void Replacing(FileHandle& target, Replace&& replace) {
+    try {
+        replace();
+    } catch (...) {
+        target.removeIfMadeEmpty();
+        throw;
+    }
+}
+
+}  // namespace
+
 void ReplaceFile(std::string_view path, std::string_view bytes, Share share) {
     RefuseUnlessPlainFile(ResolvePath(path));
     FileHandle target = FileHandle::Open(path, Access::Write, share, Create::IfMissing);
-    ReplaceThrough(target.path(), bytes);
+    Replacing(target, [&] { ReplaceThrough(target.path(), bytes); });
 }
 
 void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit, Share share) {
     RefuseUnlessPlainFile(ResolvePath(path));
     FileHandle target = FileHandle::Open(path, Access::ReadWrite, share, Create::IfMissing);
-    std::string bytes = edit(target.readAll());
-    ReplaceThrough(target.path(), bytes);
+    Replacing(target, [&] { ReplaceThrough(target.path(), edit(target.readAll())); });
 }
 
 int64_t FileLen(std::string_view path) {
@@ -89,9 +104,11 @@ void FileCopy(std::string_view source, std::string_view target) {
     FileHandle in = FileHandle::Open(source, Access::Read, Share::DenyWrite, Create::MustExist);
     RefuseUnlessPlainFile(ResolvePath(target));
     FileHandle lock = FileHandle::Open(target, Access::Write, Share::Default, Create::IfMissing);
-    CreatedFile out = CreatedFile::At(lock.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
-    WriteAllOf(in, out);
-    out.commit();
+    Replacing(lock, [&] {
+        CreatedFile out = CreatedFile::At(lock.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
+        WriteAllOf(in, out);
+        out.commit();
+    });
 }
 
 void Kill(std::string_view pathOrPattern) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -84,6 +85,7 @@ std::function<void()>& BeforeLockHook() {
 
 WriteHook g_writeHook = nullptr;
 ReadHook g_readHook = nullptr;
+std::atomic<int64_t> g_writeRoom{-1};  // for tests: bytes the disk still takes (below 0: no limit)
 
 bool ParentExists(const std::string& path) {
     size_t cut = path.find_last_of('/');
@@ -204,8 +206,13 @@ std::string FreeName(std::string_view given, std::string resolved) {
 // send the writes into a file of his choosing), never blocking (a FIFO), and never as a terminal.
 constexpr int kExisting = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
-int OpenForWriting(const std::string& path, Create create) {
-    auto make = [&](mode_t mode) { return CreateExclusive(AT_FDCWD, path, O_RDWR, mode); };
+int OpenForWriting(const std::string& path, Create create, bool& made) {
+    auto make = [&](mode_t mode) {
+        const int fd = CreateExclusive(AT_FDCWD, path, O_RDWR, mode);
+        made = fd >= 0;
+        return fd;
+    };
+    made = false;
     switch (create) {
         case Create::MustExist: return ::open(path.c_str(), O_RDWR | kExisting);
         case Create::New: return make(kFileMode);
@@ -228,7 +235,7 @@ int OpenForWriting(const std::string& path, Create create) {
 // resolved again when a rename replaced the file meanwhile; empty when `resolved` is to be kept as
 // spelled. `opened`: a description already opened for reading and writing on `resolved`, or -1.
 int OpenAndLock(std::string_view path, std::string& resolved, Access access, Share share, Create create,
-                int opened) {
+                int opened, bool& made) {
     if (resolved.empty() || resolved.back() == '/') {
         if (opened >= 0) ::close(opened);
         throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
@@ -245,7 +252,8 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
         // The rename may have changed the spelling too (a path this layer made itself keeps its own).
         if (attempt > 0 && !path.empty()) resolved = ResolvePath(path);
         bool writable = true;
-        int fd = attempt == 0 && opened >= 0 ? opened : OpenForWriting(resolved, create);
+        made = false;
+        int fd = attempt == 0 && opened >= 0 ? opened : OpenForWriting(resolved, create, made);
         if (fd < 0 && !fresh && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) &&
             asked == O_RDONLY) {
             writable = false;
@@ -319,7 +327,7 @@ FileHandle FileHandle::Over(int fd, const std::string& resolvedPath, Access acce
 FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Access access, Share share,
                               Create create, int opened) {
     FileHandle h;
-    h.fd_ = OpenAndLock(path, resolved, access, share, create, opened);
+    h.fd_ = OpenAndLock(path, resolved, access, share, create, opened, h.made_);
     h.path_ = std::move(resolved);
     h.access_ = access;
     h.share_ = share;
@@ -329,7 +337,8 @@ FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Acces
 FileHandle::~FileHandle() { close(); }
 
 FileHandle::FileHandle(FileHandle&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)), access_(o.access_), share_(o.share_) {}
+    : fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)), access_(o.access_), share_(o.share_),
+      made_(std::exchange(o.made_, false)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
     if (this != &o) {
@@ -338,8 +347,17 @@ FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
         path_ = std::move(o.path_);
         access_ = o.access_;
         share_ = o.share_;
+        made_ = std::exchange(o.made_, false);
     }
     return *this;
+}
+
+void FileHandle::removeIfMadeEmpty() noexcept {
+    if (fd_ < 0 || !made_) return;
+    struct stat own, named;
+    if (::fstat(fd_, &own) != 0 || own.st_size != 0) return;
+    if (::lstat(path_.c_str(), &named) != 0 || named.st_dev != own.st_dev || named.st_ino != own.st_ino) return;
+    ::unlink(path_.c_str());
 }
 
 void FileHandle::close() {
@@ -385,12 +403,17 @@ void FileHandle::writeAt(int64_t offset, std::string_view bytes) {
     if (g_writeHook) g_writeHook(path_);
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t r = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
+        size_t want = bytes.size() - done;
+        const int64_t room = g_writeRoom.load();
+        if (room >= 0 && static_cast<int64_t>(want) > room) want = static_cast<size_t>(room);
+        if (want == 0) ThrowForErrno(ENOSPC, path_);
+        ssize_t r = ::pwrite(fd_, bytes.data() + done, want, offset + static_cast<int64_t>(done));
         if (r < 0) {
             if (errno == EINTR) continue;
             if (errno == EBADF) throw rt::RuntimeError(rt::err::kBadFileMode);
             ThrowForErrno(errno, path_);
         }
+        if (room >= 0) g_writeRoom -= r;
         done += static_cast<size_t>(r);
     }
 }
@@ -411,8 +434,14 @@ int64_t FileHandle::append(std::string_view bytes) {
         }
     } release{fd_};
     const int64_t end = size();
-    writeAt(end, bytes);
-    sync();
+    try {
+        writeAt(end, bytes);
+        sync();
+    } catch (...) {
+        // Whatever part of the bytes reached the file goes again: the file ends where it ended.
+        if (::ftruncate(fd_, end) == 0) (void)::fsync(fd_);
+        throw;
+    }
     return end + static_cast<int64_t>(bytes.size());
 }
 
@@ -432,6 +461,7 @@ void FileHandle::sync() {
 }
 
 void SetWriteHook(WriteHook hook) { g_writeHook = hook; }
+void SetWriteRoom(int64_t bytes) { g_writeRoom = bytes; }
 WriteHook CurrentWriteHook() { return g_writeHook; }
 void SetReadHook(ReadHook hook) { g_readHook = hook; }
 

@@ -87,9 +87,15 @@ public:
     // Appends every byte at the end of the file and syncs it, all under the file's append lock, which
     // every append of every open takes: processes appending to one file, on this machine or on others
     // sharing it (where the system's own appending mode can lose lines), never overwrite each other's
-    // bytes. Waits while another append runs. Gives the file's length after the append.
+    // bytes. Waits while another append runs. Gives the file's length after the append. An append that
+    // fails part way (a full disk) is cut back to where it began before its error passes on: the file
+    // never keeps part of it, and the next append does not follow a cut line.
     int64_t append(std::string_view bytes);
     void close();
+    // For an open that made the file it holds (Create::IfMissing, the lock of a replacement): removes it again
+    // while its name still holds it, empty. A replacement that did not take its place so leaves nothing
+    // under a name that held nothing. No error.
+    void removeIfMadeEmpty() noexcept;
 
 private:
     // `path` as given, to be resolved again when a rename replaced the file meanwhile; empty when
@@ -102,6 +108,7 @@ private:
     std::string path_;
     Access access_ = Access::Read;
     Share share_ = Share::Default;
+    bool made_ = false;  // this open made the file
 };
 
 // For tests: a function run in every open between opening the file and taking its locks, where another
@@ -114,6 +121,10 @@ using WriteHook = void (*)(const std::string& resolvedPath);
 void SetWriteHook(WriteHook hook);
 // The hook set, for the layer's other writers (CreatedFile), which run it as writeAt does.
 WriteHook CurrentWriteHook();
+
+// For tests: the bytes the disk still takes for writeAt's writes, shared by every file; a write past them
+// puts what fits and then fails as a full disk's does (61). Below 0: no limit (the default).
+void SetWriteRoom(int64_t bytes);
 
 // For tests: a function run before every read of readAt, given the file's resolved path and the 0-based
 // offset read from; it may throw rt::RuntimeError as a failing disk does. Null to remove.

@@ -14,10 +14,18 @@
 #include <QImage>
 
 #include "platform/print/font.h"
+#include "platform/runtime/errors.h"
 
 namespace prn {
 
 inline constexpr int kPrinterError = 482;
+
+// The error of a job whose making ran out of memory (a document too large for what the program may take):
+// the job is aborted like any failed one, and the program goes on.
+inline rt::RuntimeError OutOfMemory() {
+    return rt::RuntimeError(kPrinterError, "Printer error: the memory ran out while the job was made; nothing of it "
+                                           "was printed");
+}
 
 // Paper sizes by the object model's numbers.
 namespace paper {

@@ -2,9 +2,13 @@
 
 #include <cctype>
 #include <cmath>
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 #include <utility>
 #include <mutex>
+#include <unordered_map>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -139,21 +143,53 @@ double WindowsAverageCharWidth(const QFontMetricsF& m) {
     return sum / 1000;
 }
 
-}  // namespace
+// The metrics of the few fonts a document uses, kept: a report measures every text it prints, and
+// finding a font in the font database for each measure took most of a large print's time.
+struct KeptMetrics {
+    Font font;
+    QFontMetricsF metrics;
+    FontMeasure measure;
+    // The widths of the texts measured lately (a report's cells repeat: amounts, codes, Yes and No): each
+    // shaped once. Emptied when it holds many.
+    std::unordered_map<std::string, double> widths;
+};
 
-FontMeasure Measure(const Font& font) {
-    QFontMetricsF m(ToQFont(font), &Device());
-    FontMeasure r;
-    r.ascent = m.ascent();
-    r.lineHeight = m.lineSpacing();
-    ResolvedFont rf = Resolve(font);
-    r.columnWidth = rf.deviceFont ? rf.pitchTwips : WindowsAverageCharWidth(m);
-    return r;
+KeptMetrics& MetricsOf(const Font& font) {
+    // The last used first. Never destroyed: fonts outlive nothing of the program's end.
+    thread_local auto& kept = *new std::vector<std::unique_ptr<KeptMetrics>>;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i]->font == font) {
+            if (i > 0) std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                                   kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return *kept.front();
+        }
+    }
+    auto made = std::make_unique<KeptMetrics>(KeptMetrics{font, QFontMetricsF(ToQFont(font), &Device()), {}, {}});
+    const QFontMetricsF& m = made->metrics;
+    made->measure.ascent = m.ascent();
+    made->measure.lineHeight = m.lineSpacing();
+    const ResolvedFont rf = Resolve(font);
+    made->measure.columnWidth = rf.deviceFont ? rf.pitchTwips : WindowsAverageCharWidth(m);
+    constexpr size_t kFonts = 16;
+    if (kept.size() >= kFonts) kept.pop_back();
+    kept.insert(kept.begin(), std::move(made));
+    return *kept.front();
 }
 
+}  // namespace
+
+FontMeasure Measure(const Font& font) { return MetricsOf(font).measure; }
+
 double MeasureWidth(const Font& font, std::string_view utf8) {
-    QFontMetricsF m(ToQFont(font), &Device());
-    return m.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    KeptMetrics& kept = MetricsOf(font);
+    constexpr size_t kTexts = 16384;
+    const std::string text(utf8);
+    if (const auto it = kept.widths.find(text); it != kept.widths.end()) return it->second;
+    const double width =
+        kept.metrics.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    if (kept.widths.size() >= kTexts) kept.widths.clear();
+    kept.widths.emplace(text, width);
+    return width;
 }
 
 }  // namespace prn

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/runtime/errors.h"
 
@@ -155,13 +156,23 @@ void Printer::AbortJob() noexcept {
     ResetPosition();
 }
 
+namespace {
+int g_allocationFailsAt = 0;  // for tests: the back-end step whose allocation fails (0: none)
+}  // namespace
+
+void SetAllocationFailureForTests(int step) { g_allocationFailsAt = step; }
+
 template <typename F>
 void Printer::Step(F&& f) {
     try {
+        if (g_allocationFailsAt > 0 && --g_allocationFailsAt == 0) throw std::bad_alloc();
         f();
     } catch (const rt::RuntimeError&) {
         AbortJob();
         throw;
+    } catch (const std::bad_alloc&) {
+        AbortJob();
+        throw OutOfMemory();
     } catch (const std::exception& e) {
         AbortJob();
         throw rt::RuntimeError(kPrinterError, std::string("Printer error: ") + e.what());
@@ -169,6 +180,15 @@ void Printer::Step(F&& f) {
 }
 
 void Printer::NoPrinter() const {
+    // A raw queue (a receipt printer) made current where only pages are printed: nothing goes to it.
+    if (!info_.deviceName.empty() && IsRawQueue(info_))
+        throw rt::RuntimeError(kPrinterError, "Printer error: the printer " + info_.deviceName +
+                                                  " is a receipt printer (a queue without a driver) and prints no "
+                                                  "pages. Choose a page printer in " + setupPlace_ + ".");
+    // Printers there are, but none is the default and none was chosen: no job goes to one nobody chose.
+    if (info_.deviceName.empty() && !printers_.empty())
+        throw rt::RuntimeError(kPrinterError, "Printer error: no printer is chosen and none is the default. Choose a "
+                                              "printer in " + setupPlace_ + ".");
     throw rt::RuntimeError(kPrinterError, "Printer error: no printer is installed. To print into a PDF file instead, "
                                           "choose \"Print to File (PDF)\" in " + setupPlace_ + ".");
 }

@@ -32,7 +32,8 @@ public:
     // One fixed device (a PDF file, a recording): `info` is what DeviceName and Port report.
     explicit Printer(std::unique_ptr<Backend> backend, PrinterInfo info = {});
     // The installed printers, each reached through the factory; the current printer starts as the
-    // default one. With no printers, printing raises error 482.
+    // default one. With no printers, with none the default and none chosen, or with a printer the factory
+    // makes no back end for (a raw queue where pages are printed), printing raises error 482 saying which.
     Printer(BackendFactory factory, std::vector<PrinterInfo> printers);
     ~Printer();
     Printer(const Printer&) = delete;
@@ -44,8 +45,8 @@ public:
     // Makes `info` the current printer. An open document is ended (delivered) first. When the printer's
     // back end cannot be made, the error passes to the caller and the current printer stays.
     void SetCurrent(const PrinterInfo& info);
-    // Makes the default installed printer current again, as when the program started: none when no
-    // printer is installed (printing then raises 482). An open document is ended first.
+    // Makes the default installed printer current again, as when the program started: none when none is
+    // the default (printing then raises 482). An open document is ended first.
     void UseDefault();
     // Where the program's user chooses the printer or a PDF file ("File > Print Setup"): the 482 of a
     // program without a printer says to choose "Print to File (PDF)" there. "Print Setup" until set.
@@ -179,6 +180,11 @@ private:
     bool pageBreaks_ = true;
     int holds_ = 0;
 };
+
+// For tests: the back-end step (a text, a line, a new page, the document's end ..., counted over every
+// printer of the program from now on) whose allocation fails as memory that ran out does; 0 for none. The
+// step fails as any step does: the job aborted, 482 (OutOfMemory) passed on.
+void SetAllocationFailureForTests(int step);
 
 // Holds the printer's jobs for one print (Printer::Hold) while it lives; Send delivers them as one job.
 // Left without Send (a print ended by its failure), what was kept is thrown away with the last hold.

@@ -84,7 +84,6 @@ bool IsPagePrinter(const PrinterInfo& info) {
 std::optional<PrinterInfo> DefaultPrinter(const std::vector<PrinterInfo>& printers) {
     for (const auto& p : printers)
         if (p.isDefault) return p;
-    if (!printers.empty()) return printers.front();
     return std::nullopt;
 }
 

@@ -65,7 +65,8 @@ bool UsesReceiptDriver(const PrinterInfo& info);
 // since (GonePrinter, no driver known) is not one: its jobs fail naming it.
 bool IsPagePrinter(const PrinterInfo& info);
 
-// The default printer of a list: the one marked default, else the first; nothing for an empty list.
+// The default printer of a list: the one marked default; nothing when none is (CUPS marks none by itself),
+// never another printer in its place: a job goes only to a printer someone chose.
 std::optional<PrinterInfo> DefaultPrinter(const std::vector<PrinterInfo>& printers);
 
 }  // namespace prn

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QIODevice>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -62,11 +62,29 @@ public:
     explicit PartFile(files::CreatedFile& file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     int error() const { return error_; }
     bool isSequential() const override { return true; }
+    // Writes what is gathered; false after a failure.
+    bool flush() {
+        if (error_ == 0 && !gathered_.empty()) {
+            put(gathered_.data(), static_cast<qint64>(gathered_.size()));
+            gathered_.clear();
+        }
+        return error_ == 0;
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
+    // The PDF writer's many small writes are gathered and written a few hundred kilobytes at a time.
     qint64 writeData(const char* data, qint64 length) override {
         if (error_ != 0) return -1;
+        if (gathered_.size() + static_cast<size_t>(length) > kGathered && !flush()) return -1;
+        if (static_cast<size_t>(length) >= kGathered) return put(data, length) ? length : -1;
+        gathered_.append(data, static_cast<size_t>(length));
+        return length;
+    }
+
+private:
+    static constexpr size_t kGathered = 256 * 1024;
+    bool put(const char* data, qint64 length) {
         qint64 done = 0;
         while (done < length) {
             size_t want = static_cast<size_t>(length - done);
@@ -77,17 +95,60 @@ protected:
             if (n <= 0) {
                 error_ = n < 0 ? errno : ENOSPC;
                 file_.fail(error_, "write");
-                return -1;
+                return false;
             }
             if (g_room >= 0) g_room -= n;
             done += n;
         }
+        return true;
+    }
+
+    files::CreatedFile& file_;
+    int error_ = 0;
+    std::string gathered_;
+};
+
+// A queue job's document, sent to the queue as the PDF writer makes it (QueueJob): nothing of it is held
+// but the bytes gathered for the next send. The first failure is kept, and fails every later write (Qt's PDF
+// writer goes on past a failed write and reports nothing).
+class QueueDevice : public QIODevice {
+public:
+    explicit QueueDevice(QueueJob& job) : job_(job) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    const std::optional<rt::RuntimeError>& failure() const { return failure_; }
+    // Sends what is gathered; false after a failure.
+    bool flush() {
+        if (failure_) return false;
+        try {
+            job_.write(gathered_);
+            gathered_.clear();
+        } catch (const rt::RuntimeError& e) {
+            failure_ = e;
+        } catch (const std::bad_alloc&) {
+            failure_ = OutOfMemory();
+        }
+        return !failure_;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        if (failure_) return -1;
+        try {
+            gathered_.append(data, static_cast<size_t>(length));
+        } catch (const std::bad_alloc&) {
+            failure_ = OutOfMemory();
+            return -1;
+        }
+        if (gathered_.size() >= kGathered && !flush()) return -1;
         return length;
     }
 
 private:
-    files::CreatedFile& file_;
-    int error_ = 0;
+    static constexpr size_t kGathered = 256 * 1024;
+    QueueJob& job_;
+    std::string gathered_;
+    std::optional<rt::RuntimeError> failure_;
 };
 
 bool Exists(const std::string& path) {
@@ -151,6 +212,9 @@ void QtBackend::SetAfterClaimForTests(std::function<void(const std::string&)> ho
 std::unique_ptr<Backend> QueueBackend(const PrinterInfo& info) {
     if (!info.outputFile.empty())
         return QtBackend::ForPdf(info.outputFile, info.replaceOutputFile ? PdfJobs::Number : PdfJobs::Keep);
+    // A page's PDF sent to a queue without a driver would reach the printer as it is (a receipt printer
+    // printing the PDF's bytes as text): such a queue gets no back end here, and its jobs fail saying so.
+    if (IsRawQueue(info)) return nullptr;
     return QtBackend::ForQueue(info.QueueName());
 }
 
@@ -261,6 +325,7 @@ void QtBackend::FailWrite(int error) {
 }
 
 void QtBackend::PutPdfInPlace() {
+    static_cast<PartFile*>(out_.get())->flush();
     const int error = static_cast<PartFile*>(out_.get())->error();
     out_.reset();
     if (error != 0) FailWrite(error);
@@ -314,20 +379,26 @@ void QtBackend::StartDoc(const JobSettings& settings) {
         out_ = std::make_unique<PartFile>(*partFile_);
     } else {
         layout = QueueLayout(settings);
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->open(QIODevice::WriteOnly);
-        out_ = std::move(buffer);
+        // The job is made on the queue now, and its document goes to it page by page: a queue that refuses
+        // the job says so before any page is made, and no document is held whole in memory.
+        queueJob_ = std::make_unique<QueueJob>(queue_, settings.title, "application/pdf",
+                                               std::vector<JobOption>{{"copies", std::to_string(std::max(1, settings.copies))},
+                                                                      {"print-scaling", "none"}});
+        out_ = std::make_unique<QueueDevice>(*queueJob_);
     }
     pdf_ = std::make_unique<QPdfWriter>(out_.get());
     pdf_->setResolution(kDotsPerInch);
     pdf_->setPageLayout(layout);
     pdf_->setTitle(QString::fromStdString(settings.title));
     painter_ = std::make_unique<QPainter>();
+    textFont_.reset();
+    glyphFonts_.clear();  // the fonts as this document's device draws them
     if (!painter_->begin(pdf_.get())) {
         painter_.reset();
         pdf_.reset();
         if (pdfPath_.empty()) {
             out_.reset();
+            queueJob_.reset();
             Fail("the printer " + queue_ + " cannot be opened");
         }
         const int error = static_cast<PartFile*>(out_.get())->error();
@@ -336,20 +407,99 @@ void QtBackend::StartDoc(const JobSettings& settings) {
     }
 }
 
+QtBackend::GlyphFont& QtBackend::GlyphFontFor(const Font& font) {
+    for (GlyphFont& g : glyphFonts_)
+        if (g.font == font) return g;
+    if (glyphFonts_.size() >= 8) glyphFonts_.erase(glyphFonts_.begin());
+    // The font as the document's device draws it (its resolution), and its glyphs.
+    glyphFonts_.push_back(GlyphFont{font, QRawFont::fromFont(QFont(ToQFont(font), pdf_.get())), {}});
+    return glyphFonts_.back();
+}
+
+void QtBackend::FlushGlyphs() {
+    if (pendingGlyphs_.empty()) return;
+    QGlyphRun run;
+    run.setRawFont(pendingFont_);
+    run.setGlyphIndexes(pendingGlyphs_);
+    run.setPositions(pendingPositions_);
+    pendingGlyphs_.clear();
+    pendingPositions_.clear();
+    painter_->setPen(Qt::black);
+    painter_->drawGlyphRun(QPointF(0, 0), run);
+}
+
 void QtBackend::DrawText(const TextItem& item) {
     if (!painter_) Fail("no document is open");
-    QFont f = ToQFont(item.font);
-    painter_->setFont(f);
-    painter_->setPen(Qt::black);
-    QFontMetricsF m(f, pdf_.get());
     // Control characters are commands for receipt printers; on a page they would print as boxes.
     QString text = QString::fromStdString(item.text);
     text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-    if (!text.isEmpty()) painter_->drawText(QPointF(Dev(item.x), Dev(item.y) + m.ascent()), text);
+    if (text.isEmpty()) return;
+    // The texts of a run in one font are drawn together as the glyphs of their characters, each at its
+    // place: a report's thousands of cells are neither shaped one by one nor written into the document as
+    // a text object each. A text with a character the font has no glyph for (drawn from another font) or
+    // underlined is drawn on its own, as Qt lays it out.
+    if (!item.font.underline) {
+        GlyphFont& g = GlyphFontFor(item.font);
+        if (g.raw.isValid()) {
+            const qsizetype start = pendingGlyphs_.size();
+            if (start > 0 && !(pendingFont_ == g.raw)) {
+                FlushGlyphs();
+                return DrawText(item);
+            }
+            double x = Dev(item.x);
+            const double baseline = Dev(item.y) + g.raw.ascent();
+            bool whole = true;
+            for (const char32_t c : text.toUcs4()) {
+                auto it = g.glyphs.find(c);
+                if (it == g.glyphs.end()) {
+                    QChar pair[2];
+                    int n = 0;
+                    if (QChar::requiresSurrogates(c)) {
+                        pair[0] = QChar(QChar::highSurrogate(c));
+                        pair[1] = QChar(QChar::lowSurrogate(c));
+                        n = 2;
+                    } else {
+                        pair[0] = QChar(static_cast<char16_t>(c));
+                        n = 1;
+                    }
+                    quint32 glyph = 0;
+                    int count = 1;
+                    if (!g.raw.glyphIndexesForChars(pair, n, &glyph, &count) || count != 1) glyph = 0;
+                    QPointF advance;
+                    if (glyph != 0) g.raw.advancesForGlyphIndexes(&glyph, &advance, 1);
+                    it = g.glyphs.emplace(c, std::make_pair(glyph, advance.x())).first;
+                }
+                if (it->second.first == 0) {
+                    whole = false;
+                    break;
+                }
+                pendingGlyphs_.append(it->second.first);
+                pendingPositions_.append(QPointF(x, baseline));
+                x += it->second.second;
+            }
+            if (whole) {
+                pendingFont_ = g.raw;
+                return;
+            }
+            pendingGlyphs_.resize(start);
+            pendingPositions_.resize(start);
+        }
+    }
+    FlushGlyphs();
+    // The font is looked up once for a run of texts in it, and set again only when it changes.
+    if (!textFont_ || *textFont_ != item.font) {
+        const QFont f = ToQFont(item.font);
+        painter_->setFont(f);
+        textAscent_ = QFontMetricsF(f, pdf_.get()).ascent();
+        textFont_ = item.font;
+    }
+    painter_->setPen(Qt::black);
+    painter_->drawText(QPointF(Dev(item.x), Dev(item.y) + textAscent_), text);
 }
 
 void QtBackend::DrawLine(const LineItem& item) {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
     // One unit of line width is a dot of a 300-dots-to-the-inch printer.
     QPen pen(ColorOf(item.color));
     pen.setWidthF(Dev(item.drawWidth * 1440.0 / 300.0));
@@ -367,11 +517,13 @@ void QtBackend::DrawLine(const LineItem& item) {
 
 void QtBackend::DrawPicture(const PictureItem& item) {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
     painter_->drawImage(QRectF(Dev(item.x), Dev(item.y), Dev(item.width), Dev(item.height)), item.image);
 }
 
 void QtBackend::DrawBarCode(const BarCodeItem& item) {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
     int modules = 0;
     for (int w : item.elements) modules += w;
     if (modules <= 0) return;
@@ -403,11 +555,24 @@ void QtBackend::DrawBarCode(const BarCodeItem& item) {
 
 void QtBackend::NewPage() {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
+    // A document its file or queue no longer takes ends at the page, not after the last one is made.
+    if (!pdfPath_.empty()) {
+        if (const int error = static_cast<PartFile*>(out_.get())->error()) {
+            AbortDoc();
+            FailWrite(error);
+        }
+    } else if (const auto& failure = static_cast<QueueDevice*>(out_.get())->failure()) {
+        const rt::RuntimeError why = *failure;
+        AbortDoc();
+        throw why;
+    }
     if (!pdf_->newPage()) Fail("a new page could not be started");
 }
 
 void QtBackend::EndDoc() {
     if (!painter_) Fail("no document is open");
+    FlushGlyphs();
     const bool ended = painter_->end();
     painter_.reset();
     pdf_.reset();
@@ -420,16 +585,21 @@ void QtBackend::EndDoc() {
         ++pdfWritten_;
         return;
     }
-    const QByteArray document = static_cast<QBuffer*>(out_.get())->data();
+    auto* device = static_cast<QueueDevice*>(out_.get());
+    const bool sent = device->flush();
+    const std::optional<rt::RuntimeError> failure = device->failure();
     out_.reset();
-    if (!ended) Fail("the document could not be finished");
-    std::vector<JobOption> options{{"copies", std::to_string(std::max(1, job_.copies))},
-                                   {"print-scaling", "none"}};
-    SubmitToQueue(queue_, job_.title, "application/pdf", std::string_view(document.constData(), static_cast<size_t>(document.size())),
-                  options);
+    std::unique_ptr<QueueJob> job = std::move(queueJob_);
+    if (failure) throw *failure;  // the job is cancelled on its queue as it goes
+    if (!sent || !ended) Fail("the document could not be finished");
+    job->finish();
 }
 
 void QtBackend::AbortDoc() noexcept {
+    pendingGlyphs_.clear();
+    pendingPositions_.clear();
+    // A queue's job is cancelled first: what the painter still writes as it ends goes nowhere.
+    queueJob_.reset();
     if (painter_) {
         if (painter_->isActive()) painter_->end();
         painter_.reset();

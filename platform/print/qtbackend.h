@@ -18,8 +18,10 @@
 //   written into it, or one whose program was killed), so two programs printing into one chosen name
 //   never write the same file. The finished file is renamed without replacing a file that appeared
 //   meanwhile (it then takes the next free name).
-// - A queue job goes to the queue named, and only to it, through the print system (SubmitToQueue): a
-//   queue that refuses the job or is no longer installed is an error naming it, never another queue.
+// - A queue job goes to the queue named, and only to it, through the print system (QueueJob): the job is
+//   made on the queue when the document starts, and the document goes to it as its pages are made, never
+//   held whole in memory; a job that fails or is aborted is cancelled on the queue. A queue that refuses the
+//   job or is no longer installed is an error naming it, never another queue.
 //
 // A file chosen in Print Setup takes every job printed until the next choice: the first job writes the
 // chosen name (replacing the file the user agreed to replace, not one another program made since), each
@@ -32,12 +34,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 
 #include "platform/devices/devicemap.h"
 #include "platform/files/create.h"
 #include "platform/print/backend.h"
 
-class QBuffer;
 class QIODevice;
 class QPainter;
 class QPageLayout;
@@ -45,6 +52,8 @@ class QPdfWriter;
 class QPrinter;
 
 namespace prn {
+
+class QueueJob;
 
 // What the jobs do with a PDF file's name.
 enum class PdfJobs {
@@ -108,9 +117,26 @@ private:
     std::string jobPath_;  // the open job's final name
     bool mayReplace_ = false;  // the open job may replace the chosen file (when it is still the one consented to)
     JobSettings job_;
-    std::unique_ptr<QIODevice> out_;  // the ".part" (a PDF job) or the document in memory (a queue's)
+    std::unique_ptr<QueueJob> queueJob_;  // a queue's job, its document sent as it is made
+    std::unique_ptr<QIODevice> out_;  // the ".part" (a PDF job) or what goes to the queue's job
     std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> painter_;
+    // The font the painter of this document draws texts in now, and its ascent on the document's device.
+    std::optional<Font> textFont_;
+    double textAscent_ = 0;
+    // The fonts of this document as its device draws them, each with the glyph and advance of every
+    // character met; and the glyphs of the texts drawn since the last other drawing, not drawn yet.
+    struct GlyphFont {
+        Font font;
+        QRawFont raw;
+        std::unordered_map<char32_t, std::pair<quint32, double>> glyphs;
+    };
+    GlyphFont& GlyphFontFor(const Font& font);
+    void FlushGlyphs();
+    std::vector<GlyphFont> glyphFonts_;
+    QRawFont pendingFont_;
+    QList<quint32> pendingGlyphs_;
+    QList<QPointF> pendingPositions_;
     // Asking a queue for its page is slow: the last answer is kept.
     mutable bool areaKnown_ = false;
     mutable JobSettings areaFor_;
@@ -118,7 +144,8 @@ private:
 };
 
 // The back ends of the installed printers: each CUPS queue through QtBackend::ForQueue, a PDF file
-// (PdfFilePrinter) through QtBackend::ForPdf with numbered jobs.
+// (PdfFilePrinter) through QtBackend::ForPdf with numbered jobs; none for a raw queue (a receipt printer),
+// which takes no page: the printer object then fails each job saying so.
 std::unique_ptr<Backend> QueueBackend(const struct PrinterInfo& info);
 
 class Printer;

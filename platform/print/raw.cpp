@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <cups/cups.h>
 #include <fcntl.h>
@@ -34,58 +35,119 @@ void CheckInstalled(const std::string& queue) {
     QueueFail(queue, CupsError());
 }
 
-// The job's state as the print system keeps it; an ended job that did not print gives its reasons.
-void CheckJobState(const std::string& queue, int job) {
+std::function<void(const std::string&, int)> g_afterJobSent;  // for tests
+
+// The job's state as the print system keeps it; an ended job that did not print gives its reasons (the
+// printer's own message first, where its driver gave one).
+void CheckJobState(http_t* http, const std::string& queue, int job) {
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job);
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char* const wanted[] = {"job-state", "job-state-reasons"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/jobs/");
+    static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/jobs/");
     if (!response) QueueFail(queue, CupsError());
     ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
     const int value = state ? ippGetInteger(state, 0) : 0;
     if (value == IPP_JSTATE_CANCELED || value == IPP_JSTATE_ABORTED) {
         std::string why;
-        if (ipp_attribute_t* reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
-            for (int i = 0; i < ippGetCount(reasons); ++i) why += (why.empty() ? "" : ", ") + std::string(ippGetString(reasons, i, nullptr));
+        if (ipp_attribute_t* message = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT)) {
+            if (const char* text = ippGetString(message, 0, nullptr)) why = text;
+        }
+        if (ipp_attribute_t* reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD)) {
+            for (int i = 0; i < ippGetCount(reasons); ++i) {
+                const std::string reason = ippGetString(reasons, i, nullptr);
+                // Words of the print system's own bookkeeping say nothing about why.
+                if (reason == "none" || reason == "processing-to-stop-point") continue;
+                why += (why.empty() ? "" : ", ") + reason;
+            }
+        }
         ippDelete(response);
-        QueueFail(queue, why.empty() ? std::string(value == IPP_JSTATE_CANCELED ? "job-canceled" : "job-aborted") : why);
+        const std::string ended = value == IPP_JSTATE_CANCELED ? "the job was cancelled" : "the job was aborted";
+        QueueFail(queue, why.empty() ? ended : ended + ": " + why);
     }
     ippDelete(response);
 }
 
+// The bytes sent to a queue at once: fewer, larger writes to the print system.
+constexpr size_t kSendAtOnce = 64 * 1024;
+
 }  // namespace
 
-void SubmitToQueue(const std::string& queue, const std::string& title, const char* format, std::string_view bytes,
-                   const std::vector<JobOption>& options) {
+void SetAfterJobSentForTests(std::function<void(const std::string&, int)> hook) { g_afterJobSent = std::move(hook); }
+
+QueueJob::QueueJob(const std::string& queue, const std::string& title, const char* format,
+                   const std::vector<JobOption>& options)
+    : queue_(queue) {
     if (queue.empty()) throw rt::RuntimeError(kPrinterError, "Printer error: no printer is chosen");
     CheckInstalled(queue);
+    // A connection of the job's own: the document's request stays open while the pages are made, and other
+    // calls to the print system meanwhile (a page's size asked of the queue) go on their own.
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+    if (!http_) QueueFail(queue, "no answer from the print service");
     cups_option_t* opts = nullptr;
     int count = 0;
     for (const JobOption& o : options) count = cupsAddOption(o.name.c_str(), o.value.c_str(), count, &opts);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, opts);
+    job_ = cupsCreateJob(http_, queue.c_str(), title.c_str(), count, opts);
     cupsFreeOptions(count, opts);
-    if (job <= 0) QueueFail(queue, CupsError());
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), format, 1) != HTTP_STATUS_CONTINUE) {
-        std::string why = CupsError();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
-        QueueFail(queue, why);
+    if (job_ <= 0) {
+        job_ = 0;
+        fail(CupsError());
     }
-    if (!bytes.empty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-        std::string why = CupsError();
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
-        QueueFail(queue, why);
+    if (cupsStartDocument(http_, queue.c_str(), job_, title.c_str(), format, 1) != HTTP_STATUS_CONTINUE)
+        fail(CupsError());
+    sending_ = true;
+}
+
+QueueJob::~QueueJob() {
+    cancel();
+    if (http_) httpClose(http_);
+}
+
+void QueueJob::write(std::string_view bytes) {
+    if (!sending_) fail("the job was not open");
+    if (!bytes.empty() && cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
+        fail(CupsError());
+}
+
+void QueueJob::finish() {
+    if (!sending_) fail("the job was not open");
+    sending_ = false;
+    if (cupsFinishDocument(http_, queue_.c_str()) != IPP_STATUS_OK) fail(CupsError());
+    const int job = job_;
+    job_ = 0;  // sent whole: from here it is the queue's
+    if (g_afterJobSent) g_afterJobSent(queue_, job);
+    CheckJobState(http_, queue_, job);
+}
+
+void QueueJob::cancel() noexcept {
+    if (job_ <= 0) return;
+    if (sending_ && http_) {
+        // The document's request is given up with its connection; the job is cancelled on another.
+        httpClose(http_);
+        http_ = nullptr;
+        sending_ = false;
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) != IPP_STATUS_OK) {
-        std::string why = CupsError();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
-        QueueFail(queue, why);
+    cupsCancelJob2(http_ ? http_ : CUPS_HTTP_DEFAULT, queue_.c_str(), job_, 0);
+    job_ = 0;
+}
+
+void QueueJob::fail(const std::string& why) {
+    cancel();
+    if (http_) {
+        httpClose(http_);
+        http_ = nullptr;
     }
-    CheckJobState(queue, job);
+    QueueFail(queue_, why);
+}
+
+void SubmitToQueue(const std::string& queue, const std::string& title, const char* format, std::string_view bytes,
+                   const std::vector<JobOption>& options) {
+    QueueJob job(queue, title, format, options);
+    for (size_t at = 0; at < bytes.size(); at += kSendAtOnce) job.write(bytes.substr(at, kSendAtOnce));
+    job.finish();
 }
 
 void SystemRawSink::SendToQueue(const std::string& queue, const std::string& title, std::string_view bytes) {

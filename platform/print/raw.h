@@ -7,6 +7,7 @@
 // statement adds "\r\n" itself.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,19 +16,53 @@
 #include "platform/devices/devicemap.h"
 #include "platform/print/printers.h"
 
+struct _http_s;  // the print system's connection
+
 namespace prn {
 
-// One job to a CUPS queue, taken only by that queue: the job is created on it, its document sent whole in
-// `format` (CUPS_FORMAT_RAW, "application/pdf"), and the job's state read back. Throws 482 naming the queue
-// with the print system's reason when the queue is not installed ("the printer Laser is not installed"),
-// refuses the job or ends it at once ("the printer Laser did not take the job (…)"). `options`: the job's
-// IPP options ("copies", "media" …).
+// One job to a CUPS queue, taken only by that queue: the job is created on it, its document sent in `format`
+// (CUPS_FORMAT_RAW, "application/pdf") as it is made, and the job's state read back once it is all sent.
+// Throws 482 naming the queue with the print system's reason when the queue is not installed ("the printer
+// Laser is not installed"), refuses the job or ends it at once ("the printer Laser did not take the job
+// (…)"). `options`: the job's IPP options ("copies", "media" …).
 struct JobOption {
     std::string name;
     std::string value;
 };
+
+// A job whose document goes to its queue while it is being made, so that no document is held whole in
+// memory: made, the job is created on the queue and its document begun (on a connection of its own, so
+// that other calls to the print system meanwhile do not meet the document's request); write() sends the
+// next bytes; finish() ends the document and reads the job's state back. A job left without finish() (a
+// failure, a cancellation, the program's end) is cancelled on the queue, so nothing of it is printed.
+class QueueJob {
+public:
+    QueueJob(const std::string& queue, const std::string& title, const char* format,
+             const std::vector<JobOption>& options = {});
+    ~QueueJob();
+    QueueJob(const QueueJob&) = delete;
+    QueueJob& operator=(const QueueJob&) = delete;
+
+    void write(std::string_view bytes);
+    void finish();
+    // Cancels the job on its queue; no error.
+    void cancel() noexcept;
+
+private:
+    void fail(const std::string& why);
+
+    std::string queue_;
+    ::_http_s* http_ = nullptr;
+    int job_ = 0;
+    bool sending_ = false;  // the document's request is open
+};
+
 void SubmitToQueue(const std::string& queue, const std::string& title, const char* format, std::string_view bytes,
                    const std::vector<JobOption>& options = {});
+
+// For tests: run when a job's document was all sent, before its state is read back (where a queue that ends
+// its jobs at once has ended it). Empty to remove.
+void SetAfterJobSentForTests(std::function<void(const std::string& queue, int job)> hook);
 
 // Where raw bytes go. Failures throw rt::RuntimeError.
 class RawSink {

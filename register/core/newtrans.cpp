@@ -41,6 +41,7 @@ void NewTransaction(RegisterState& st, SalesScreen& screen, int16_t mode) {
         if (CheckAuthorization(st, AuthFunction::ProductInfo, 1) != 0) screen.HideProductInformation();
     }
 
+    st.ReceiptPrinted = {};  // a receipt printed for lines no longer there
     auto& h = st.TransHeader;
     h.CurrentLine = 0;
     h.VoidMode = 0;

@@ -300,6 +300,20 @@ struct RegisterState : suite::SuiteState {
     // before one was written.
     int16_t LastReceiptLayout = -1;
     ReceiptTextRecord ReceiptText;      // each layout group's last receipt, as one text
+    // The last-receipt file's bytes of the receipt composed for the transaction under way and its layout:
+    // written (whole) once the transaction is recorded or stored, never before (KeepLastReceipt).
+    struct {
+        bool pending = false;
+        std::vector<std::string> lines;  // as the composition gave them (UTF-8)
+        int16_t layout = 0;
+    } LastReceiptToKeep;
+    // The receipt printed for the transaction under way while it is not recorded (a recording that failed
+    // after it): the transaction as printed (ReceiptPrintedFingerprint) and the time it showed. An OK again
+    // for the transaction unchanged does not print a second receipt. Cleared with the transaction's lines.
+    struct {
+        std::string what;  // empty: none printed
+        std::string time;
+    } ReceiptPrinted;
     int16_t ReceiptCopies = 0;          // copies of the next printed receipt (set by the tender window)
     ReceiptLogosRecord ReceiptLogos;
     JournalEntryRecord LaidJournal;     // the transaction's journal entry laid before its recording

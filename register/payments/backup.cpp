@@ -50,11 +50,24 @@ bool SameFolder(const std::string& a, const std::string& b) {
     }
 }
 
-// Errors that pass a file over: in use, or not there.
+// Errors of a file held elsewhere.
+bool InUse(int number) {
+    return number == rt::err::kPermissionDenied || number == db::err::kFileInUse ||
+           number == db::err::kCouldNotLockFile || db::IsLockError(number);
+}
+
+// Errors that pass a file over: in use, not there, or refused by the folder (no access to its name: another
+// user's file there in a sticky folder, the temporary file replaced).
 bool PassedOver(int number) {
-    return number == rt::err::kPermissionDenied || number == rt::err::kFileNotFound || number == 75 ||
-           number == db::err::kFileNotFound || number == db::err::kFileInUse || number == db::err::kCouldNotLockFile ||
-           db::IsLockError(number);
+    return InUse(number) || number == rt::err::kFileNotFound || number == rt::err::kPathFileAccess ||
+           number == db::err::kFileNotFound;
+}
+
+// Why a file was passed over, in words.
+std::string ReasonOf(const rt::RuntimeError& e) {
+    if (InUse(e.number())) return "in use by another station, user, or application";
+    if (e.number() == rt::err::kFileNotFound || e.number() == db::err::kFileNotFound) return "not found in the data folder";
+    return e.description();
 }
 
 void Restore(const RegisterState& st) { ui::SetMousePointer(RegisterPointer(st)); }
@@ -72,15 +85,14 @@ bool Refused(const RegisterState& st, const std::string& folder) {
     return db::HoldsStore(WithoutSeparator(folder));
 }
 
-std::string CopyAll(const RegisterState& st, const std::string& folder,
-                    const std::function<void(const std::string&)>& progress) {
+std::vector<NotCopied> CopyAll(const RegisterState& st, const std::string& folder,
+                               const std::function<void(const std::string&)>& progress) {
     const std::string source = WithoutSeparator(st.Station.DataPath);
     const std::string target = WithoutSeparator(folder);
     const bool bare = EndsInSeparator(folder);
-    std::string notCopied;
-    auto note = [&](std::string_view name) {
-        if (!notCopied.empty()) notCopied += ", ";
-        notCopied += (bare ? "" : "\\") + std::string(name);
+    std::vector<NotCopied> notCopied;
+    auto note = [&](std::string_view name, const rt::RuntimeError& e) {
+        notCopied.push_back({(bare ? "" : "\\") + std::string(name), ReasonOf(e), InUse(e.number())});
     };
     // One read of the whole store before the first copy: a sale recorded while the copies are made is in
     // none of them, rather than in the sales totals and not in the stock.
@@ -91,7 +103,7 @@ std::string CopyAll(const RegisterState& st, const std::string& folder,
             snapshot.CopyFile(source + "\\" + std::string(name), target + "\\" + std::string(name));
         } catch (const rt::RuntimeError& e) {
             if (!PassedOver(e.number())) throw;
-            note(name);
+            note(name, e);
         }
     }
     progress("Configuration Files");
@@ -103,7 +115,7 @@ std::string CopyAll(const RegisterState& st, const std::string& folder,
         } catch (const rt::RuntimeError& e) {
             if (!PassedOver(e.number())) throw;
             // A file that is there but could not be copied is named like a database.
-            note(name);
+            note(name, e);
         }
     }
     return notCopied;
@@ -146,7 +158,7 @@ Outcome Run(RegisterState& st, const std::string& path, const std::function<void
         Restore(st);
         return Outcome::Stays;
     }
-    std::string notCopied;
+    std::vector<NotCopied> notCopied;
     try {
         notCopied = CopyAll(st, folder, progress);
     } catch (const rt::RuntimeError& e) {
@@ -157,15 +169,31 @@ Outcome Run(RegisterState& st, const std::string& path, const std::function<void
     if (notCopied.empty()) {
         ui::MsgBox("Backup Successful.", ui::vbOKOnly + ui::vbInformation, "Backup Successful");
     } else {
-        ui::MsgBox(std::string("The following files could not be copied because they were in use by") +
-                       " another station, user, or application.  If this is a network system, " +
-                       " all other instances of the Selvo Cash Register (all other stations) must be Exited prior to"
-                       " backing up.\r\rFiles not Backed Up: " +
-                       notCopied,
-                   ui::vbOKOnly + ui::vbInformation, "List of Files Not Copied");
+        ui::MsgBox(NotCopiedText(notCopied), ui::vbOKOnly + ui::vbInformation, "List of Files Not Copied");
     }
     Restore(st);
     return Outcome::Closes;
+}
+
+std::string NotCopiedText(const std::vector<NotCopied>& files) {
+    const char* const exitOthers =
+        "all other instances of the Selvo Cash Register (all other stations) must be Exited prior to backing up.";
+    bool allInUse = true, anyInUse = false;
+    for (const NotCopied& f : files) {
+        allInUse = allInUse && f.inUse;
+        anyInUse = anyInUse || f.inUse;
+    }
+    if (allInUse) {
+        std::string names;
+        for (const NotCopied& f : files) names += (names.empty() ? "" : ", ") + f.name;
+        return std::string("The following files could not be copied because they were in use by") +
+               " another station, user, or application.  If this is a network system, " + " " + exitOthers +
+               "\r\rFiles not Backed Up: " + names;
+    }
+    std::string text = "The following files could not be copied:\r";
+    for (const NotCopied& f : files) text += "\r" + f.name + ": " + f.reason;
+    if (anyInUse) text += std::string("\r\rFor a file in use: if this is a network system, ") + exitOthers;
+    return text;
 }
 
 std::string StartFolder(const RegisterState& st) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "register/core/state.h"
 
@@ -22,13 +23,27 @@ extern const std::array<std::string_view, 17> kSettingsFiles;
 // file or a server file).
 bool Refused(const RegisterState& st, const std::string& folder);
 
+// A file the backup passed over, as the closing box names it ("\customer.mdb") and why.
+struct NotCopied {
+    std::string name;
+    std::string reason;  // what failed and why; for a file in use, that it was in use
+    bool inUse = false;  // held by another station, user or application
+    bool operator==(const NotCopied&) const = default;
+};
+
 // Copies every database and settings file into `folder` (which exists), the databases from one read of
 // the whole store taken before the first copy, calling `progress` with the name
-// of each database and then "Configuration Files" before it is copied. A file in use, or a database that
-// is missing, is passed over and named in the list returned ("\customer.mdb, \sysdef.tvy"); a settings
-// file that does not exist is passed over silently. Any other failure throws rt::RuntimeError.
-std::string CopyAll(const RegisterState& st, const std::string& folder,
-                    const std::function<void(const std::string&)>& progress);
+// of each database and then "Configuration Files" before it is copied. A file in use, a database that is
+// missing, a file the folder refuses access to (another user's name there in a sticky folder, its temporary
+// file replaced) is passed over and listed with its reason, in order; a settings file that does not exist
+// is passed over silently. Any other failure (a link at a name: 58) throws rt::RuntimeError.
+std::vector<NotCopied> CopyAll(const RegisterState& st, const std::string& folder,
+                               const std::function<void(const std::string&)>& progress);
+
+// The closing box's text for the files passed over: the files in use alone keep the box's own words ("The
+// following files could not be copied because they were in use by another station …"); any other reason
+// lists each file with what failed and why.
+std::string NotCopiedText(const std::vector<NotCopied>& files);
 
 enum class Outcome { Stays, Closes };
 

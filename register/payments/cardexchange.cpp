@@ -335,8 +335,19 @@ void WriteSlipFile(const RegisterState& st, const std::vector<SlipLine>& lines) 
     const std::string blankText = st.Settings.cell(SysDefCell::PrinterDriver) == 3 ? "  " : "";
     files::FileTable t;
     const int n = t.FreeFile();
-    t.Open(st.Station.AppPath + "\\" + std::string(suite::fn::StationFolder) + "\\" + std::string(suite::fn::LastSlip),
-           files::Mode::Output, n);
+    const std::string path =
+        st.Station.AppPath + "\\" + std::string(suite::fn::StationFolder) + "\\" + std::string(suite::fn::LastSlip);
+    // Replaced whole: a slip the disk cannot take is no slip at all, and the one before (another card's) is
+    // not left to be printed again as the last.
+    try {
+        t.Open(path, files::Mode::Output, n, {.replaceWhole = true});
+    } catch (const rt::RuntimeError&) {
+        try {
+            files::Kill(path);
+        } catch (const rt::RuntimeError&) {
+        }
+        throw;
+    }
     try {
         for (const SlipLine& l : lines) {
             if (l.blank) {
@@ -353,9 +364,13 @@ void WriteSlipFile(const RegisterState& st, const std::vector<SlipLine>& lines) 
             }
             t.Print(n, items);
         }
-    } catch (...) {
         t.Close(n);
+    } catch (...) {
+        if (t.IsOpen(n)) t.Abandon(n);
+        try {
+            files::Kill(path);
+        } catch (const rt::RuntimeError&) {
+        }
         throw;
     }
-    t.Close(n);
 }

@@ -22,20 +22,8 @@ suite::msr::Options MasterSalesOptions(const RegisterState& st) {
 
 namespace {
 
-void AppendToFile(RegisterState& st, const std::string& text) {
-    const std::string path = st.Station.DataPath + std::string(suite::fn::MasterSalesReport);
-    try {
-        files::FileHandle file;
-        const suite::RetryOutcome opened = RetryFileStatement(st, "  (Sub: MasterSR-DMSR.TXT)", [&] {
-            file = files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Exclusive,
-                                           files::Create::IfMissing);
-        });
-        if (opened == suite::RetryOutcome::Cancelled) return;
-        file.writeAt(file.size(), text);
-        file.close();
-    } catch (const rt::RuntimeError& e) {
-        NotePrintFailure(st, e.description());
-    }
+std::string ReportPath(const RegisterState& st) {
+    return st.Station.DataPath + std::string(suite::fn::MasterSalesReport);
 }
 
 void Print(RegisterState& st, StationDevices& devices, const std::vector<suite::msr::Step>& steps) {
@@ -51,12 +39,36 @@ void Print(RegisterState& st, StationDevices& devices, const std::vector<suite::
 }  // namespace
 
 void MasterSR(RegisterState& st, StationDevices& devices, const CloseSalesArray& totals, int16_t mode) {
+    if (mode == suite::msr::Mode::File) {
+        (void)SaveMasterSR(st, totals);
+        return;
+    }
     suite::msr::Figures figures{};
     for (size_t i = 0; i < figures.size(); ++i) figures[i] = totals[i];
-    const std::vector<suite::msr::Step> steps = suite::msr::Compose(figures, MasterSalesOptions(st), mode);
-    if (mode == suite::msr::Mode::File) {
-        AppendToFile(st, suite::msr::FileText(steps));
-    } else {
-        Print(st, devices, steps);
-    }
+    Print(st, devices, suite::msr::Compose(figures, MasterSalesOptions(st), mode));
 }
+
+SavedReport SaveMasterSR(RegisterState& st, const CloseSalesArray& totals) {
+    suite::msr::Figures figures{};
+    for (size_t i = 0; i < figures.size(); ++i) figures[i] = totals[i];
+    const std::string text =
+        suite::msr::FileText(suite::msr::Compose(figures, MasterSalesOptions(st), suite::msr::Mode::File));
+    SavedReport saved;
+    saved.path = ReportPath(st);
+    try {
+        files::FileHandle file;
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (Sub: MasterSR-DMSR.TXT)", [&] {
+            file = files::FileHandle::Open(saved.path, files::Access::ReadWrite, files::Share::Exclusive,
+                                           files::Create::IfMissing);
+        });
+        if (opened == suite::RetryOutcome::Cancelled) return saved;
+        saved.path = file.path();
+        (void)file.append(text);
+        file.close();
+        saved.saved = true;
+    } catch (const rt::RuntimeError& e) {
+        saved.failure = e.description();
+    }
+    return saved;
+}
+

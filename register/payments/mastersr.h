@@ -17,6 +17,16 @@ suite::msr::Options MasterSalesOptions(const RegisterState& st);
 
 // Writes the whole report in `mode`. DMSR.TXT held by another station is retried under the register's
 // lock-retry rule, then "  (Sub: MasterSR-DMSR.TXT)" offers Retry and Cancel; Cancel ends the report
-// and leaves DialogExchange.DialogResult alone. Any other failure, of the file or the printer, sets
-// DialogResult to 1 (never clears it) without a message; a printed job is aborted.
+// and leaves DialogExchange.DialogResult alone. A printer's failure sets DialogResult to 1 (never clears
+// it) without a message and aborts the printed job; the file's (mode 3) is SaveMasterSR's.
 void MasterSR(RegisterState& st, StationDevices& devices, const CloseSalesArray& totals, int16_t mode);
+
+// The report of a close appended to DMSR.TXT (mode 3), or why it is not there.
+struct SavedReport {
+    std::string path;     // the file, for the box
+    bool saved = false;   // appended whole
+    std::string failure;  // why it could not be appended ("Disk full"); "" when it was, or on Cancel
+};
+// Appends the report to DMSR.TXT (the file held by another station as in MasterSR). An append that fails
+// leaves the file as it was (the file layer cuts it back), and says why; nothing is shown.
+SavedReport SaveMasterSR(RegisterState& st, const CloseSalesArray& totals);

@@ -310,7 +310,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     st.DialogExchange.PrintError.clear();
     // The reports on the tape printer and the cut after them leave as one job.
     std::optional<prn::OneJob> reports(std::in_place, devices.Printer.get());
-    MasterSR(st, devices, copy, suite::msr::Mode::File);
+    const SavedReport saved = SaveMasterSR(st, copy);
     if (options.ReportChoice == 1 && choices.report40Enabled) {
         MasterSR(st, devices, copy, st.Settings.Cells[SysDefCell::MonthTotalsOnReport] != 0 ? 1 : 0);
     } else if (options.ReportChoice == 2 && choices.report80Enabled) {
@@ -333,6 +333,14 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
         NotePrintFailure(st, e.description());
     }
     reports.reset();
+    if (!saved.failure.empty()) {
+        busy.reset();
+        if (ui::MsgBox("The master sales report of this close was not saved in " + saved.path + ":\n\n" +
+                           saved.failure + "\n\nThe file keeps the reports of the earlier closes as they were.  Do "
+                           "you want to close the registers anyway?",
+                       ui::vbYesNo + ui::vbQuestion, RegisterTitle(st)) != ui::vbYes)
+            return CloseOutcome::PrinterDeclined;
+    }
     if (st.DialogExchange.DialogResult != 0) {
         busy.reset();
         if (ui::MsgBox(WithPrintFailure(st, "A printer error occurred which may have prevented your sales reports from "

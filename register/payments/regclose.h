@@ -8,6 +8,10 @@
 // rows, clears the products' day totals when chosen and the employees' day commissions. After the commit
 // Ndata.tvy is marked closed, dated today.
 //
+// A report that could not be appended whole leaves DMSR.TXT as it was (never part of a report) and is asked
+// about before anything is cleared ("The master sales report of this close was not saved in …"), as a printer
+// that failed is.
+//
 // No box waits inside the transaction: the steps keep theirs and they are shown after the commit or the
 // rollback, before "Register Closed - …" or "MUST RECLOSE …". A lock box answered Retry runs the
 // transaction again. Sales other stations record after the copy stay on the day rows and drawer rows.
@@ -46,7 +50,9 @@ struct CloseChoices {
 enum class CloseOutcome {
     NotAsked,          // the first box was not answered OK: nothing saved, the window stays
     NotClosed,         // the sales table could not be opened: "Registers Were NOT Closed.", the window goes
-    PrinterDeclined,   // a printing step failed and the cashier said No: the window stays
+    // the master sales report could not be saved in DMSR.TXT, or a printing step failed, and the cashier said
+    // No: the window stays
+    PrinterDeclined,
     // committed: "Register Closed - Daily Sales Totals Cleared." (an earlier close in doubt that the server
     // saved: a box that says so, and nothing asked or cleared now), the window goes
     Closed,

@@ -5,9 +5,12 @@
 #include "platform/db/db_errors.h"
 #include "platform/files/filetable.h"
 #include "platform/runtime/dates.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 #include "register/core/dbretry.h"
+#include "register/receipts/reprint.h"
 
 std::string& GroupReceiptText(RegisterState& st, ReceiptGroup group) {
     switch (group) {
@@ -28,6 +31,50 @@ void LoadTempReceipt(RegisterState& st, ReceiptGroup group) {
     t.Open(LastReceiptPath(st), files::Mode::Input, n);
     while (!t.Eof(n)) text += t.LineInput(n) + "\r\n";
     t.Close(n);
+}
+
+std::string ReceiptTextOf(const std::string& bytes) {
+    // Line by line as Line Input # reads them (CR LF, CR or LF ends a line), each followed by CR LF.
+    std::string text;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t end = bytes.find_first_of("\r\n", at);
+        text += rt::FromAnsi(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at)) + "\r\n";
+        if (end == std::string::npos) break;
+        at = end + 1;
+        if (bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+    }
+    return text;
+}
+
+void KeepLastReceipt(RegisterState& st) {
+    auto& keep = st.LastReceiptToKeep;
+    if (!keep.pending) return;
+    keep.pending = false;
+    const std::string path = LastReceiptPath(st);
+    files::FileTable t;
+    const int n = t.FreeFile();
+    try {
+        files::OpenOptions whole;
+        whole.replaceWhole = true;
+        t.Open(path, files::Mode::Output, n, whole);
+        for (const std::string& line : keep.lines) t.Print(n, {line});
+        t.Close(n);
+    } catch (const rt::RuntimeError& e) {
+        t.CloseAll();
+        keep.lines.clear();
+        ui::MsgBox("The receipt of this transaction was not kept as the last receipt in " + files::ResolvePath(path) +
+                       ":\n\n" + e.description() + "\n\nPrint Last Receipt prints the receipt kept before it.",
+                   ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
+        return;
+    }
+    keep.lines.clear();
+    KeepLastReceiptLayout(st, keep.layout);
+}
+
+void DropLastReceipt(RegisterState& st) {
+    st.LastReceiptToKeep.pending = false;
+    st.LastReceiptToKeep.lines.clear();
 }
 
 void putreceipt(RegisterState& st, ReceiptGroup group) {

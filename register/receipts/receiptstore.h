@@ -29,6 +29,15 @@ std::string LastReceiptPath(const RegisterState& st);
 // Reads the last-receipt file into the group's text, each line followed by CR LF. Throws the file's
 // error (missing, in use): the composition handles it.
 void LoadTempReceipt(RegisterState& st, ReceiptGroup group);
+// The text LoadTempReceipt reads from a last-receipt file of these bytes.
+std::string ReceiptTextOf(const std::string& bytes);
+
+// Once the transaction is recorded (or stored): the receipt composed for it (RegisterState::LastReceiptToKeep)
+// becomes the last receipt, its file replaced whole and its layout kept beside it; nothing when none is
+// waiting. A file that cannot be written is told, naming it, and keeps the receipt before.
+void KeepLastReceipt(RegisterState& st);
+// A transaction that was not recorded: its receipt is not kept.
+void DropLastReceipt(RegisterState& st);
 
 // Files the group's text under Numbering.NumberText: a new row dated today, or the existing row's text
 // replaced (its date kept). Lock errors are retried up to the station's allowance, then asked about with

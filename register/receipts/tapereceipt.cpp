@@ -10,6 +10,7 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/files/filetable.h"
+#include "platform/runtime/ansi.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -807,22 +808,33 @@ private:
             suite::DataFilePath(st_, suite::ReceiptStatement(K_.statementWidth, static_cast<char>(64 + letter)));
         files::FileTable t;
         const int n = t.FreeFile();
-        sink_.Statement([&] {
+        // A failure names the file; a file in use keeps its own words for the lock-retry box.
+        const auto named = [&](const std::function<void()>& statement) {
+            return [&, statement] {
+                try {
+                    statement();
+                } catch (const rt::RuntimeError& e) {
+                    if (e.number() == rt::err::kPermissionDenied) throw;
+                    throw rt::RuntimeError(e.number(), e.description() + ": " + path);
+                }
+            };
+        };
+        sink_.Statement(named([&] {
             t.Open(path, files::Mode::Append, n);
             t.Close(n);
-        });
+        }));
         files::OpenOptions userText;
         userText.encoding = files::Encoding::UserText;
-        sink_.Statement([&] { t.Open(path, files::Mode::Input, n, userText); });
+        sink_.Statement(named([&] { t.Open(path, files::Mode::Input, n, userText); }));
         if (t.Lof(n) > 0) {
             blank();
             std::string text;
             for (;;) {
                 bool more = false;
-                sink_.Statement([&] {
+                sink_.Statement(named([&] {
                     more = !t.Eof(n);
                     if (more) text = t.LineInput(n);
-                });
+                }));
                 if (!more) break;
                 if (L_.statementCut == 0)
                     out_.verbatim(text);
@@ -874,10 +886,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     Composer(st, sink, layout).Run();
 }
 
-void ReceiptFileSink::Line(const ReceiptLine& line) {
-    const std::string text = line.Text();
-    Statement([&] { t_.Print(n_, {text}); });
-}
+void ReceiptFileSink::Line(const ReceiptLine& line) { lines_.push_back(line.Text()); }
 
 void ReceiptFileSink::Statement(const std::function<void()>& statement) {
     const std::string sub = "  (Sub: File" + std::to_string(static_cast<int>(group_)) + ")";
@@ -886,28 +895,30 @@ void ReceiptFileSink::Statement(const std::function<void()>& statement) {
 
 void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<void()>& compose,
                                   bool receiptFont) {
+    lines_.clear();
     try {
         // The font only matters to a printer; a station without one still composes and files its receipt.
         int16_t font = 0;
         if (receiptFont && devices.Printer) PrinterFont(st_, devices, font);
-        Statement([&] { t_.Open(LastReceiptPath(st_), files::Mode::Output, n_); });
-        // The file holds this layout's lines from now on: Print Last Receipt prints it in this layout.
-        KeepLastReceiptLayout(st_, group_ == ReceiptGroup::Printer40   ? ReceiptPrinterType::Tape
-                                   : group_ == ReceiptGroup::Printer55 ? ReceiptPrinterType::Tractor
-                                                                       : ReceiptPrinterType::Page);
         compose();
-        Statement([&] { t_.Close(n_); });
-        Statement([&] { LoadTempReceipt(st_, group_); });
     } catch (const CompositionCancelled&) {
-        t_.CloseAll();
         return;
     } catch (const rt::RuntimeError& e) {
-        t_.CloseAll();
-        ui::MsgBox(e.description() + " in file" + std::to_string(static_cast<int>(group_)) + ". (ERROR:  " +
-                       std::to_string(e.number()) + ")",
+        ui::MsgBox("The receipt was not filed: " + e.description() + ". (ERROR:  " + std::to_string(e.number()) + ")",
                    ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st_));
         return;
     }
+    // The receipt as the last-receipt file will hold it and as it reads back, line by line; the file itself
+    // is written once the transaction is recorded (KeepLastReceipt): a sale that fails keeps the last
+    // receipt of the one before.
+    std::string bytes;
+    for (const std::string& line : lines_) bytes += rt::ToAnsi(line) + "\r\n";  // Print # of each line
+    GroupReceiptText(st_, group_) = ReceiptTextOf(bytes);
+    st_.LastReceiptToKeep.pending = true;
+    st_.LastReceiptToKeep.lines = std::move(lines_);
+    st_.LastReceiptToKeep.layout = group_ == ReceiptGroup::Printer40   ? ReceiptPrinterType::Tape
+                                   : group_ == ReceiptGroup::Printer55 ? ReceiptPrinterType::Tractor
+                                                                       : ReceiptPrinterType::Page;
     putreceipt(st_, group_);
     st_.DialogExchange.DialogResult = 0;
 }

@@ -81,16 +81,18 @@ void AbandonPrint(RegisterState& st, StationDevices& devices, const std::string&
 // CompositionCancelled.
 class ReceiptFileSink : public ReceiptSink {
 public:
-    ReceiptFileSink(RegisterState& st, ReceiptGroup group) : st_(st), group_(group), n_(t_.FreeFile()) {}
+    ReceiptFileSink(RegisterState& st, ReceiptGroup group) : st_(st), group_(group) {}
     void Line(const ReceiptLine& line) override;
     void Statement(const std::function<void()>& statement) override;
     void ColumnHeadsDone() override {}  // a file has no documents to break
 
-    // The frame of the File procedure: the receipt font (mode 0, when the station has a printer), the
-    // file opened anew, `compose` writing into this sink, the file closed, read back (LoadTempReceipt)
-    // and filed (putreceipt); DialogResult := 0 after the filing. A failure other than a file in use is
-    // shown (" in file40. (ERROR: ") and ends the composition unfiled, DialogResult unchanged.
-    // The laser text (File80) chooses no font: `receiptFont` false.
+    // The frame of the File procedure: the receipt font (mode 0, when the station has a printer), `compose`
+    // writing into this sink, the receipt taken as the last-receipt file would hold it and read back (the
+    // group's text) and filed (putreceipt); DialogResult := 0 after the filing. The last-receipt file itself
+    // is written only once the transaction is recorded or stored (KeepLastReceipt), whole. A failure other
+    // than a file in use (the statement file's, which it names) is shown ("The receipt was not filed: …")
+    // and ends the composition unfiled, DialogResult unchanged. The laser text (File80) chooses no font:
+    // `receiptFont` false.
     void FileReceipt(StationDevices& devices, const std::function<void()>& compose, bool receiptFont = true);
 
 protected:
@@ -98,13 +100,12 @@ protected:
 
 private:
     ReceiptGroup group_;
-    files::FileTable t_;
-    int n_;
+    std::vector<std::string> lines_;  // the composed lines
 };
 
-// Composes the tape receipt into the last-receipt file and files it (putreceipt40); DialogResult := 0
+// Composes the tape receipt for the last-receipt file and files it (putreceipt40); DialogResult := 0
 // after the filing. A file in use is retried, then asked about ("  (Sub: File40)"); any other failure
-// is shown (" in file40. (ERROR: ") and ends the composition unfiled, DialogResult unchanged.
+// is shown ("The receipt was not filed: …") and ends the composition unfiled, DialogResult unchanged.
 void File40(RegisterState& st, StationDevices& devices);
 
 // Prints the tape receipt on the station's receipt printer, ReceiptCopies times (at least once; the

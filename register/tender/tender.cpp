@@ -758,6 +758,23 @@ struct RunningFlag {
     bool was;
 };
 
+// The receipt a sale prints, as far as the sale decides it: its number, layout and copies, its lines,
+// customer and discounts (the journal's record), every tender with its comment, the change, the totals and
+// the certificates. Two OKs that give the same text print the same receipt.
+std::string ReceiptPrintedFingerprint(const RegisterState& st, const TenderMembers& m, int receiptType) {
+    std::string what = st.Numbering.NumberText + '\x1f' + std::to_string(receiptType) + '\x1f' +
+                       std::to_string(st.ReceiptCopies) + '\x1f' + JournalRecordText(st);
+    const auto& t = st.TenderState;
+    for (size_t slot = 0; slot < t.Amount.size(); ++slot) {
+        what += '\x1f' + rt::Format(t.Amount[slot], "0.0000");
+        if (slot < t.Comments.size()) what += '\x1e' + t.Comments[slot];
+    }
+    what += '\x1f' + rt::Format(t.ChangeDue, "0.0000") + '\x1f' + rt::Format(st.TransTotals.SaleTotal, "0.0000") +
+            '\x1f' + rt::Format(st.TransTotals.TaxTotal, "0.0000");
+    for (const std::string& certificate : m.GiftCertNumbers) what += '\x1d' + certificate;
+    return what;
+}
+
 template <class F>
 void Quietly(F&& step) {
     try {
@@ -809,6 +826,7 @@ void Tender::command1_Click() {
     case RecordingDoubtOutcome::Stored: return recorded(true);
     case RecordingDoubtOutcome::None: break;
     }
+    DropLastReceipt(st_);  // a receipt an earlier try composed and did not record
     if (!RecordingChecks(st_, m_)) return backToTender();
     st_.TransHeader.RecordTime = rt::Format(rt::Now(), "hh:mm:ss");
     if (!cardStep()) return backToTender();
@@ -832,7 +850,27 @@ void Tender::command1_Click() {
     if (!(cell(SysDefCell::DrawerOnlyCash) == 1 && !CashChangesHands(st_))) openDrawer();
     d.DialogResult = 0;
     SetAutoInvoice(st_);
-    if (printing) {
+    // A receipt printed for this sale as it stands at an OK that did not record it (a full disk, a held
+    // store) is the sale's receipt: it is not printed twice, and the sale is recorded at the time it shows.
+    auto& printedBefore = st_.ReceiptPrinted;
+    const std::string printedNow = printing ? ReceiptPrintedFingerprint(st_, m_, receiptType) : std::string();
+    if (printing && !printedBefore.what.empty() && printedBefore.what == printedNow) {
+        st_.TransHeader.RecordTime = printedBefore.time;
+        d.PrintError.clear();
+        if (kickWithReceipt) {
+            try {
+                kickWithReceipt->Send();  // the drawer's kick alone
+            } catch (const rt::RuntimeError& e) {
+                NotePrintFailure(st_, e.description());
+            }
+            kickWithReceipt.reset();
+        }
+        ui::MsgBox(WithPrintFailure(st_, "The receipt of this transaction was printed when it was first tendered; it "
+                                         "is not printed again.  Print Last Receipt prints it once the transaction is "
+                                         "recorded."),
+                   ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
+    } else if (printing) {
+        printedBefore = {};
         Frame1->show();
         ui::DoEvents();
         d.PrintError.clear();
@@ -857,6 +895,8 @@ void Tender::command1_Click() {
                 Command2_Click();
                 return;
             }
+        } else {
+            printedBefore = {printedNow, st_.TransHeader.RecordTime};
         }
     }
     if (receiptType >= 0 && receiptType <= 2) fileReceipt(receiptType, false);
@@ -944,7 +984,9 @@ void Tender::recorded(bool stored) {
 }
 
 void Tender::notRecorded(bool told) {
-    // A recording whose save is in doubt has said so in its own box: it is not told as not recorded.
+    // A recording whose save is in doubt has said so in its own box: it is not told as not recorded, and its
+    // receipt waits for the answer. One not recorded keeps the last receipt of the one before.
+    if (told) DropLastReceipt(st_);
     if (told) {
         ui::Beep();
         m_.MessageText = NotRecordedText();
@@ -962,6 +1004,8 @@ void Tender::lockRegister() {
 }
 
 void Tender::commonexit() {
+    // Recorded or stored: its receipt is the last receipt now.
+    KeepLastReceipt(st_);
     auto& n = st_.Numbering;
     const bool stored = m_.MessageText == kStoredText;
     st_.TransHeader.Stored = stored ? 1 : 0;
@@ -994,6 +1038,7 @@ void Tender::storeTransaction(int& KeyCode) {
     case RecordingDoubtOutcome::Stored: return recorded(true);
     case RecordingDoubtOutcome::None: break;
     }
+    DropLastReceipt(st_);
     m_.DialogOpen = 1;
     d.DialogResult = 0;
     const int16_t choice = ShowWO(st_, this);

@@ -3,11 +3,14 @@
 // a database.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/delimited.h"
 #include "integrator/comparerun.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "tests/integrator/fixture.h"
@@ -238,6 +241,38 @@ TEST_F(Compare, TheReportOptionsFile) {
     fresh.ReportOptions = {2, 1, 1};
     integrator::InReportOptions(fresh);  // no file: what was held stays
     EXPECT_EQ(fresh.ReportOptions.Scope, 2);
+}
+
+// A disk that cannot take the report, at its first line or part way: the box names the report, the report
+// made before stays whole (never a cut one under the name), and with room again the run makes it.
+TEST_F(Compare, AReportTheDiskCannotTakeLeavesTheOneBeforeAndIsNamed) {
+    // The names in the data folder other than the databases' own files.
+    const auto filesInData = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(data)) {
+            const std::string name = e.path().filename().string();
+            if (!name.ends_with(".mdb") && !name.ends_with("-lock")) names.insert(name);
+        }
+        return names;
+    };
+    st.Station.MessageTitle = "Compare Inventory Utility";
+    testsupport::WriteBytes(data + "InvReprt.txt", "the last report\r\n");
+    const auto before = filesInData();
+    for (int64_t room : {0, 200}) {
+        SCOPED_TRACE(room);
+        testsupport::WriteBytes(data + "InvReprt.txt", "the last report\r\n");
+        files::SetWriteRoom(room);
+        prompts.ExpectBox("The Inventory Report was not saved in " + data + "InvReprt.txt: Disk full.")
+            .title(st.Station.MessageTitle)
+            .icon(ui::Icon::Exclamation);
+        EXPECT_FALSE(run(kCount, 0, 1));
+        files::SetWriteRoom(-1);
+        prompts.verify();
+        EXPECT_EQ(report(), "the last report\r\n");
+        EXPECT_EQ(filesInData(), before);  // nothing left beside it
+    }
+    EXPECT_TRUE(run(kCount, 0, 1));
+    EXPECT_EQ(report(), golden("report_scope0_equal1.txt"));
 }
 
 TEST_F(Compare, ADatabaseOpenElsewhereFailsAtOnce) {

@@ -8,6 +8,7 @@
 #include "integrator/expfrm.h"
 #include "integrator/exportrun.h"
 #include "integrator/mainwin.h"
+#include "platform/files/handle.h"
 #include "tests/integrator/fixture.h"
 #include "tests/support/store_holder.h"
 
@@ -90,6 +91,42 @@ TEST_F(Export, CustomersHeldElsewhereGiveOnlyTheErrorBox) {
     EXPECT_EQ(st.CountFailed, -1);
     holder.writeLine("go");
     holder.wait();
+}
+
+// An export that does not reach its file whole (the disk fills part way, the customers held elsewhere) leaves
+// what the chosen name held, and a disk's failure names the file; with room again it is written.
+TEST_F(Export, AnExportThatFailsLeavesWhatTheNameHeld) {
+    for (int i = 1; i <= 20; ++i) addCustomer("C" + std::to_string(100 + i), "Ann", "Lee");
+    st.ExportPath = tmp / "old.txt";
+    testsupport::WriteBytes(st.ExportPath, "the last export\r\n");
+    const auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(std::filesystem::path(st.ExportPath).parent_path()),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = entries();
+    files::SetWriteRoom(300);
+    prompts.ExpectBox(st.ExportPath + " was not saved: Disk full\rError -  61").title("Error");
+    (void)integrator::ExportCustomers(st, screen);
+    files::SetWriteRoom(-1);
+    prompts.verify();
+    EXPECT_EQ(st.CountFailed, -1);
+    EXPECT_EQ(testsupport::ReadBytes(st.ExportPath), "the last export\r\n");
+    EXPECT_EQ(entries(), before);  // nothing left beside it
+
+    {
+        testsupport::Child holder("hold_customers", {data + "customer.mdb"});
+        ASSERT_EQ(holder.readLine(), "held");
+        prompts.ExpectBox("Couldn't use '" + dbPath("customer.mdb") + "'; file already in use.\rError -  3045");
+        (void)integrator::ExportCustomers(st, screen);
+        prompts.verify();
+        holder.writeLine("go");
+        holder.wait();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(st.ExportPath), "the last export\r\n");
+
+    EXPECT_EQ(integrator::ExportCustomers(st, screen), 20);
+    EXPECT_EQ(st.CountFailed, 0);
+    EXPECT_EQ(testsupport::ReadBytes(st.ExportPath).substr(0, 7), "\"C101\",");
 }
 
 // Another user planted a link at the chosen name (to a file of his, or dangling, where the program would

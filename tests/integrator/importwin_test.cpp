@@ -8,6 +8,7 @@
 
 #include "integrator/importwin.h"
 #include "tests/integrator/fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -110,6 +111,29 @@ TEST_F(ImportWindow, AfterAFailedRunTheFileMustBeOpenedAgain) {
     prompts.ExpectBox("Must open import file before importing!");
     w.Command1_Click(1);
     EXPECT_TRUE(rows("customer.mdb", "customer", "Customer Code", {"Customer Code"}).empty());
+}
+
+// A merge on a full disk (the engine ends the transaction itself) lets the store go: the import's own box is
+// shown, and the window works again, its next box and its file dialog included, once the disk has room.
+TEST_F(ImportWindow, AMergeOnAFullDiskLetsTheStoreGoAndTheWindowWorksOn) {
+    auto w = ready("A1,One\r\nA2,Two\r\n", {"1", "2"}, false);
+    testsupport::FullStoreDisk disk;
+    disk.fill(true);
+    expectQuestion();
+    prompts.ExpectBox("Not enough space on disk.\rError -  3026\r\rProduct Code: A1\rRecord Number: 1").title("Error");
+    w->Command1_Click(1);
+    prompts.verify();
+    EXPECT_FALSE(db::HoldsStoreFromOthers());
+    disk.fill(false);
+
+    prompts.ExpectBox("Must open import file before importing!").title("Importing");
+    w->Command1_Click(1);
+    openFile(*w, file("in.csv", "A1,One\r\nA2,Two\r\n"));
+    expectQuestion();
+    expectImported(" 2");
+    w->Command1_Click(1);
+    EXPECT_EQ(rows("products.mdb", "product1", "Product Code", {"Product Code"}).size(), 2u);
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 // A spreadsheet's cell of two lines is one item that keeps its line break: in a Merge, and in a Replace

@@ -9,6 +9,7 @@
 
 #include "common/delimited.h"
 #include "integrator/qtyrun.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
 #include "tests/integrator/fixture.h"
 
@@ -127,6 +128,20 @@ TEST_F(Quantities, ASumBeyondTheRangeStopsWithTheBox) {
     EXPECT_FALSE(run(QtyUtility::Combine, "A,900000000000000\r\nB,1\r\nA,100000000000000\r\n", {1, 2}));
     prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: \rRecord Number: 1").title("Error");
     EXPECT_FALSE(run(QtyUtility::Create, "", {1, 0}, true));
+}
+
+// An output the disk cannot take whole: the box names it, and the name keeps what it held.
+TEST_F(Quantities, AnOutputTheDiskCannotTakeIsNamedAndLeavesWhatTheNameHeld) {
+    testsupport::WriteBytes(output, "the last output\r\n");
+    files::SetWriteRoom(12);
+    prompts.ExpectBox(output + " was not saved: Disk full\rError -  61\r\rProduct Code: C\rRecord Number: 2")
+        .title("Error");
+    EXPECT_FALSE(run(QtyUtility::Create, "A,1\r\nB,2\r\nC,3\r\n", {1, 2}));
+    files::SetWriteRoom(-1);
+    prompts.verify();
+    EXPECT_EQ(out(), "the last output\r\n");
+    EXPECT_TRUE(run(QtyUtility::Create, "A,1\r\nB,2\r\nC,3\r\n", {1, 2}));
+    EXPECT_EQ(out(), "\"A\",1\r\n\"B\",1\r\n\"C\",1\r\n");
 }
 
 // A link another user planted at the output's name: refused with the box, his file left as it was.

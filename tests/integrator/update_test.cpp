@@ -8,6 +8,7 @@
 
 #include "common/delimited.h"
 #include "integrator/updaterun.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "tests/integrator/fixture.h"
@@ -462,6 +463,61 @@ TEST_F(Update, BatchesAreCommittedBeforeEventsRun) {
     EXPECT_LE(screen.events, 25);
     EXPECT_FALSE(screen.heldDuringEvents);
     EXPECT_EQ(logLines("pricelog.txt").size(), 50u);
+}
+
+// The log on a disk that fills: a first line that does not fit runs nothing and keeps the last run's log;
+// a batch's lines that do not fit leave the log at the lines before them (never a cut line), stop the run
+// there, and the box names the log and the records done that it does not list.
+int logWrites = 0;
+int logWritesAllowed = 0;
+void LogDiskFills(const std::string& path) {
+    if (!path.ends_with("/Addlog.txt")) return;
+    if (++logWrites > logWritesAllowed) files::ThrowForErrno(ENOSPC, path);
+}
+
+TEST_F(Update, ALogTheDiskCannotTakeStopsTheRunAndIsNamed) {
+    product("A1", "", "1", "1");
+    product("B2", "", "1", "1");
+    product("C3", "", "1", "1");
+    const std::string bytes = "A1,5\r\nB2,7\r\nC3,9\r\n";
+    const std::string path = data + "Addlog.txt";
+    testsupport::WriteBytes(path, "the last run's log\r\n");
+    logWrites = 0;
+    logWritesAllowed = 0;
+    files::SetWriteHook(&LogDiskFills);
+    prompts.ExpectBox("The log of this run was not saved in " + path +
+                      ": Disk full.\r\rNothing was updated; the file keeps the log of the run before.")
+        .title("Add Inventory Utility")
+        .icon(ui::Icon::Exclamation);
+    auto out = run(UpdateKind::AddInventory, bytes, {1, 2});
+    prompts.verify();
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(log("Addlog.txt"), "the last run's log\r\n");
+    EXPECT_EQ(field("A1", "Inventory Qty"), "1");
+
+    // One record a batch: the header and A1's line fit, B2's does not.
+    logWrites = 0;
+    logWritesAllowed = 2;
+    double now = 0;
+    rt::SetSteadyClock([&] { return now += 1.0; });
+    prompts.ExpectBox("The log of this run was not saved whole in " + path +
+                      ": Disk full.\r\rThe run stopped there.  The record B2 was done (the product database keeps it) "
+                      "but is not in the log; the records before it are.")
+        .title("Add Inventory Utility");
+    out = run(UpdateKind::AddInventory, bytes, {1, 2});
+    rt::ResetSteadyClock();
+    files::SetWriteHook(nullptr);
+    prompts.verify();
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(field("A1", "Inventory Qty"), "6");
+    EXPECT_EQ(field("B2", "Inventory Qty"), "8");
+    EXPECT_EQ(field("C3", "Inventory Qty"), "1");  // not run
+    EXPECT_EQ(log("Addlog.txt"), "Date/Time: 03-15-2002  14:05:09\r\nA1             - inventory quantity increased by  5\r\n");
+
+    // Room again: the same run logs every record.
+    out = run(UpdateKind::AddInventory, "C3,9\r\n", {1, 2});
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(logLines("Addlog.txt"), (std::vector<std::string>{"C3             - inventory quantity increased by  9"}));
 }
 
 TEST_F(Update, AProductDatabaseOpenElsewhereFailsAtOnceAndKeepsTheLastLog) {

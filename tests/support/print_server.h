@@ -1,11 +1,13 @@
 // A print server of the test's own: cupsd with its configuration, spool, state and logs in a temporary
 // folder, listening on a socket there, which this process's print calls reach (CUPS_SERVER). Its queues
 // are made with lpadmin; they accept jobs but stay stopped, so every job a test sends stays listed on its
-// queue, where the test counts it. Needs the cups-daemon and cups-client packages (tools/setup.sh) and the
-// rights to run cupsd: `usable()` says whether it started.
+// queue, where the test counts it; but for a queue that ends its jobs (AddEndingQueue), which runs them at
+// once on a printer of the server's own that cancels or aborts each one. Needs the cups-daemon and
+// cups-client packages (tools/setup.sh) and the rights to run cupsd: `usable()` says whether it started.
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cups/cups.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -79,6 +82,25 @@ public:
                        "/log/error_log\nPageLog " + r + "/log/page_log\nFileDevice Yes\n");
         WriteBytes(root / "laser.ppd", kLaserPpd);
         if (::access("/usr/sbin/cupsd", X_OK) != 0 || ::access("/usr/sbin/lpadmin", X_OK) != 0) return;
+        // The server's programs are the system's, with two printers of its own among the backends: "ends"
+        // cancels every job it is given (a printer that refused it) and "fails" fails it (the queue's error
+        // policy then aborts the job).
+        const std::filesystem::path bin = root / "bin", system = "/usr/lib/cups";
+        std::filesystem::create_directories(bin / "backend");
+        std::error_code ec;
+        for (const char* d : {"daemon", "driver", "filter", "monitor", "notifier"})
+            std::filesystem::create_directory_symlink(system / d, bin / d, ec);
+        for (const auto& e : std::filesystem::directory_iterator(system / "backend", ec))
+            std::filesystem::create_symlink(e.path(), bin / "backend" / e.path().filename(), ec);
+        WriteBytes(bin / "backend" / "ends", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\necho 'ERROR: Paper jam' >&2\nexit 5\n");
+        WriteBytes(bin / "backend" / "fails", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\necho 'ERROR: Out of paper' >&2\nexit 1\n");
+        // Owned by the server's user and its alone: the server runs it as that user.
+        ::chmod((bin / "backend" / "ends").c_str(), 0700);
+        ::chmod((bin / "backend" / "fails").c_str(), 0700);
+        {
+            const std::string files = ReadBytes(root / "conf" / "cups-files.conf");
+            WriteBytes(root / "conf" / "cups-files.conf", files + "ServerBin " + bin.string() + "\n");
+        }
         pid_ = ::fork();
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test program that dies takes its server along
@@ -121,6 +143,29 @@ public:
     }
     bool AddRawQueue(const std::string& name) {
         return Run("lpadmin -p '" + name + "' -v file:///dev/null -m raw >/dev/null 2>&1") && Run("cupsaccept '" + name + "'");
+    }
+    // A raw queue whose printer takes each job at once and ends it: cancelled ("Paper jam"), or with `abort`
+    // failed and aborted ("Out of paper").
+    bool AddEndingQueue(const std::string& name, bool abort = false) {
+        return Run("lpadmin -p '" + name + "' -v " + (abort ? "fails" : "ends") + ":/ -m raw -o printer-error-policy=" +
+                   (abort ? "abort-job" : "stop-printer") + " >/dev/null 2>&1") &&
+               Run("cupsaccept '" + name + "'") && Run("cupsenable '" + name + "'");
+    }
+    // Waits until the server has ended a job (printed, cancelled or aborted): true when it did within 30 s.
+    bool WaitForEnd(int job) const {
+        for (int i = 0; i < 1500; ++i) {
+            ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+            char uri[64];
+            std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", job);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+            ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/jobs/");
+            ipp_attribute_t* state = response ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+            const int value = state ? ippGetInteger(state, 0) : 0;
+            ippDelete(response);
+            if (value >= IPP_JSTATE_CANCELED) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
     bool MakeDefault(const std::string& name) { return Run("lpadmin -d '" + name + "' >/dev/null 2>&1"); }
     bool Reject(const std::string& name) { return Run("cupsreject '" + name + "'"); }

@@ -13,6 +13,7 @@
 #include "office/dbwindow/gridexport.h"
 #include "office/purchasing/productimport.h"
 #include "platform/db/dbfiles.h"
+#include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/ui/escwatch.h"
 #include "platform/runtime/waits.h"
@@ -209,6 +210,30 @@ TEST_F(FilesTest, ExportReplacesDataCsvWithTheVisibleColumnsInDisplayOrderAndNam
               "\"Standard Price\",\"Product Code\",\"Description One\"\r\n"
               "3.49,\"1002\",\"Notebook\"\r\n"
               "8.99,\"1001\",\"Caf\xe9 \"\"Noir\"\"\"\r\n");
+}
+
+// An export the disk cannot take says why, naming the file, and leaves what the name held: the earlier
+// export whole, or nothing at all (never an empty data.csv).
+TEST_F(FilesTest, AnExportOnAFullDiskLeavesTheEarlierFileOrNone) {
+    files::SetCreateStepHook([](files::CreateStep step, const std::string& name) {
+        return step == files::CreateStep::Write && name.rfind("data.csv", 0) == 0 ? ENOSPC : 0;
+    });
+    auto w = Open(0);
+    PriceCodeDescription(*w, "");
+    const std::string csv = data + "/data.csv";
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "an earlier export" : "none");
+        if (earlier) testsupport::WriteBytes(csv, "an earlier export\r\n");
+        prompts.ExpectBox(csv + ": No space left on device\rError:  61");
+        w->filearray_Click(6);
+        prompts.verify();
+        if (earlier) {
+            EXPECT_EQ(Read(csv), "an earlier export\r\n");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(csv));
+        }
+    }
+    files::SetCreateStepHook({});
 }
 
 // The export read back by the product import: descriptions with commas, doubled quotes, accents and a

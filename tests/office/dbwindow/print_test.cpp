@@ -254,6 +254,49 @@ TEST_F(PrintTest, ThePdfFileChosenInTheTableWindowsPrintSetupIsKeptForItsNextOpe
     }
 }
 
+// Memory that runs out while the grid's pages are made (in the printer, or in reading a row) is the print's
+// error box: the job is thrown away (nothing under the file's name), the office goes on, and the next print
+// is whole.
+TEST_F(PrintTest, MemoryThatRunsOutIsThePrintsErrorAndTheWindowGoesOn) {
+    const std::string pdf = (tmp.path() / "products.pdf").string();
+    auto w = Open(0);
+    ShowOnlyTheFirstTwoColumns(*w);
+    w->printer = std::make_unique<prn::Printer>(prn::QueueBackend, std::vector<prn::PrinterInfo>{});
+    w->printer->SetCurrent(prn::PdfFilePrinter(pdf, false));
+    prn::SetAllocationFailureForTests(150);
+    prompts
+        .ExpectBox("Printer error: the memory ran out while the job was made; nothing of it was printed\rError:  482")
+        .title(office::kMessageTitle);
+    w->filearray_Click(2);
+    prn::SetAllocationFailureForTests(0);
+    prompts.verify();
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+    ExpectScreenPreferences(*w);
+    w->filearray_Click(2);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(testsupport::PdfLines(pdf).front().rfind("Product1 Database Table", 0), 0u);
+
+    // A row that cannot be read for want of memory ends the job the same way.
+    struct Starved final : office::GridPrintRows {
+        int Count() override { return 500; }
+        std::string Cell(int r, size_t) override {
+            if (r == 300) throw std::bad_alloc();
+            return "T" + std::to_string(r);
+        }
+    } starved;
+    prn::Printer pages(std::make_unique<prn::RecordingBackend>(recording));
+    try {
+        office::PrintGrid(pages, office::GridPrintSettings{}, {{"Product Code", 2000, false}}, starved);
+        ADD_FAILURE() << "printed";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 482);
+    }
+    EXPECT_FALSE(pages.DocumentOpen());
+    EXPECT_TRUE(recording->Delivered().empty());
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 // Through the test's own print server: the grid printed to a laser queue that refuses jobs, or that was deleted
 // since it was chosen, is told with the queue's reason, and the receipt queue (the server's default) gets nothing.
 TEST_F(PrintTest, AQueueThatRefusesOrIsGoneIsToldAndNoOtherQueueGetsTheGrid) {
@@ -296,7 +339,7 @@ TEST_F(PrintTest, ColumnsWiderThanThePageGoOnToPagesOfTheirOwnAndPasswordsPrintM
     auto w = OpenPrinting(0);
     w->filearray_Click(2);
     ASSERT_EQ(recording->jobs.size(), 1u);
-    const std::vector<prn::RecordedPage>& pages = recording->jobs[0].pages;
+    const std::vector<prn::RecordedPage> pages = recording->jobs[0].pages;
     ASSERT_EQ(pages.size() % 3, 0u);
     ASSERT_GT(pages.size(), 3u);
     std::vector<std::string> all;
@@ -305,6 +348,18 @@ TEST_F(PrintTest, ColumnsWiderThanThePageGoOnToPagesOfTheirOwnAndPasswordsPrintM
     for (const char* heading : {"Product Code", "Standard Price", "Bar Code Labels", "Day Qty"})
         EXPECT_TRUE(Has(all, heading)) << heading;
     EXPECT_TRUE(Has(Texts(pages[3]), "Page: 4 of " + std::to_string(pages.size())));
+    // The later bands' cells are kept while the first band's pages are made, as far as a bound allows; rows
+    // past it are read again: the same pages either way.
+    for (long long kept : {0LL, 3000LL}) {
+        SCOPED_TRACE(kept);
+        office::SetKeptBytesForTests(kept);
+        w->filearray_Click(2);
+        office::SetKeptBytesForTests(-1);
+        ASSERT_EQ(recording->jobs.size(), 2u);
+        ASSERT_EQ(recording->jobs[1].pages.size(), pages.size());
+        for (size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(Texts(recording->jobs[1].pages[p]), Texts(pages[p])) << p;
+        recording->jobs.pop_back();
+    }
 
     recording->jobs.clear();
     auto employees = OpenPrinting(4);

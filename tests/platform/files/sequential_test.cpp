@@ -155,6 +155,34 @@ TEST_F(Sequential, AppendAddsAtTheEnd) {
     t.Print(1, {"two"});
     t.Close(1);
     EXPECT_EQ(bytes(), "one\r\ntwo\r\n");
+
+    // A disk that fills part way through a line: the line goes again whole, and the next append follows the
+    // lines before it, not a cut one.
+    t.Open(path(), Mode::Append, 1);
+    files::SetWriteRoom(4);
+    try {
+        t.Print(1, {"a line longer than the room left"});
+        ADD_FAILURE() << "the append did not fail";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 61);
+    }
+    files::SetWriteRoom(-1);
+    EXPECT_EQ(bytes(), "one\r\ntwo\r\n");
+    t.Print(1, {"three"});
+    t.Close(1);
+    EXPECT_EQ(bytes(), "one\r\ntwo\r\nthree\r\n");
+}
+
+// A file written in place (Output without a whole replacement, as a run's log or report is written while
+// the run goes) whose disk fills part way through a line ends with the lines before it, never a cut one.
+TEST_F(Sequential, OutputInPlaceEndsAtTheLastWholeStatementWhenTheDiskFills) {
+    t.Open(path(), Mode::Output, 1);
+    t.Print(1, {"one"});
+    files::SetWriteRoom(4);
+    EXPECT_EQ(SequentialErrorOf([&] { t.Print(1, {"a line longer than the room left"}); }), rt::err::kDiskFull);
+    files::SetWriteRoom(-1);
+    t.Close(1);
+    EXPECT_EQ(bytes(), "one\r\n");
 }
 
 TEST_F(Sequential, UsersTextFilesAreUtf8WhenValidElseWindows1252) {

@@ -264,6 +264,32 @@ TEST(PrintDelivery, AQueueThatRefusesOrIsGoneIsAnErrorNamingItNeverAnotherQueue)
     EXPECT_EQ(server.Jobs("Receipt").size(), 0u);
 }
 
+// A queue whose printer ends each job it is given (cancels it, or fails it and the queue aborts it): the job
+// sent whole is read back, and the print fails with what the printer said, for a page's PDF as for a raw
+// receipt; the job is on that queue alone.
+TEST(PrintDelivery, AJobThePrinterCancelsOrAbortsFailsWithThePrintersReason) {
+    testsupport::PrintServer server;
+    if (!server.usable()) GTEST_SKIP() << "cupsd cannot be started here (cups-daemon)";
+    ASSERT_TRUE(server.AddLaserQueue("Laser"));
+    ASSERT_TRUE(server.AddEndingQueue("Jams"));
+    ASSERT_TRUE(server.AddEndingQueue("Empty", true));
+    // Read back once the printer has had the job (a real one ends it as soon as it gets it).
+    SetAfterJobSentForTests([&](const std::string&, int job) { ASSERT_TRUE(server.WaitForEnd(job)); });
+    SystemRawSink sink;
+    EXPECT_EQ(ErrorOf([&] { sink.SendToQueue("Jams", "RECEIPT", "\x1b@Receipt\r\n"); }),
+              "482 Printer error: the printer Jams did not take the job (the job was cancelled: Paper jam)");
+    EXPECT_EQ(ErrorOf([&] { sink.SendToQueue("Empty", "RECEIPT", "\x1b@Receipt\r\n"); }),
+              "482 Printer error: the printer Empty did not take the job (the job was aborted: Out of paper)");
+    Printer p(QtBackend::ForQueue("Jams"));
+    EXPECT_EQ(ErrorOf([&] { PrintReport(p); }),
+              "482 Printer error: the printer Jams did not take the job (the job was cancelled: Paper jam)");
+    EXPECT_FALSE(p.DocumentOpen());
+    SetAfterJobSentForTests({});
+    EXPECT_EQ(server.Jobs("Jams").size(), 2u);
+    EXPECT_EQ(server.Jobs("Empty").size(), 1u);
+    EXPECT_EQ(server.Jobs("Laser").size(), 0u);
+}
+
 // A receipt, its paper cut and a drawer kick sent while the printer holds the print leave as one job of one
 // document on the raw queue, the kick first and the cut last, byte for byte as sent; a drawer kick on its
 // own is a job of its own. Held on a queue that refuses jobs, the print fails when it is sent, naming it.

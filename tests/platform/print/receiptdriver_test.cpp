@@ -390,6 +390,7 @@ TEST(ReceiptDriver, AMarkedQueueGetsItsJobsUnderItsQueueName) {
     front.queue = "Front";
     front.receipt = true;
     Printer p(ReceiptOrOther(sink, [](const PrinterInfo&) -> std::unique_ptr<Backend> { return nullptr; }), {front});
+    p.SetCurrent(front);
     p.SetCommands(CommandSet::PlainText);
     p.SetDocumentTitle("Receipt 12");
     p.Print("hello");

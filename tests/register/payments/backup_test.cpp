@@ -11,6 +11,7 @@
 
 #include "common/filenames.h"
 #include "platform/db/dbfiles.h"
+#include "platform/files/create.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "register/payments/aboutwin.h"
@@ -139,6 +140,30 @@ TEST_F(Backup, FilesAnotherStationHoldsAreListedAndTheRestCopied) {
     EXPECT_FALSE(fs::exists(target + "/customer.mdb"));
     EXPECT_TRUE(fs::exists(target + "/products.mdb"));
     EXPECT_TRUE(fs::exists(target + "/auditlog.txt"));
+}
+
+// A file the backup folder refuses (its name another user's in a sticky folder: the rename is not permitted)
+// is listed with what failed and why, beside a file in use; the rest is copied.
+TEST_F(Backup, EachFileNotCopiedIsListedWithWhy) {
+    Hold("backup_db_holder", data, suite::fn::Customer);
+    files::SetCreateStepHook([](files::CreateStep step, const std::string& name) {
+        return step == files::CreateStep::Rename && name.rfind("sysdef.tvy", 0) == 0 ? EPERM : 0;
+    });
+    expectQuestion(target);
+    prompts
+        .ExpectBox("The following files could not be copied:\r\r\\customer.mdb: in use by another station, user, or "
+                   "application\r\\sysdef.tvy: " + target + "/sysdef.tvy: Operation not permitted (rename)\r\rFor a "
+                   "file in use: if this is a network system, all other instances of the Selvo Cash Register (all "
+                   "other stations) must be Exited prior to backing up.")
+        .title("List of Files Not Copied")
+        .icon(ui::Icon::Information);
+    EXPECT_EQ(run(target), backup::Outcome::Closes);
+    files::SetCreateStepHook({});
+    LetGo();
+    EXPECT_FALSE(fs::exists(target + "/customer.mdb"));
+    EXPECT_FALSE(fs::exists(target + "/sysdef.tvy"));
+    EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit\r\n");
+    EXPECT_TRUE(fs::exists(target + "/products.mdb"));
 }
 
 TEST_F(Backup, TheProgramFolderTheDataFolderAndAStoreAreRefused) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/enums.h"
+#include "platform/files/handle.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/dates.h"
 #include "platform/ui/keys.h"
@@ -376,6 +377,33 @@ TEST_F(Card, AFixedRecordApprovalPrintsTheSlipAndLeavesNoCardDataAtRest) {
     EXPECT_FALSE(fs::exists(folder + "POS1.INP"));
     EXPECT_EQ(testsupport::ReadBytes(st.Station.DataPath + "copyinp.txt").substr(36, 24), "1111" + std::string(20, ' '));
     EXPECT_EQ(devices.Printer->DeviceName(), "Receipt");
+}
+
+// An approval whose slip the disk cannot take: the slip is printed, the box names the file, and nothing (not
+// the slip of the card before) is left for Print Last Charge Slip.
+TEST_F(Card, AnApprovedSlipTheDiskCannotTakeIsPrintedAndToldAndLeavesNoSlip) {
+    const std::string path = (fs::path(st.Station.AppPath) / "POSDATA" / "Tempslip.tvy").string();
+    testsupport::WriteBytes(path, "THE CARD BEFORE\r\n");
+    start({"approve"});
+    prompts.ExpectBox(approvalBox()).answer(ui::vbOK);
+    prompts.ExpectBox("The charge slip was not saved in " + path +
+                      ": Disk full.  It is printed now, but Print Last Charge Slip cannot print it again.")
+        .title("Charge Card")
+        .icon(ui::Icon::Exclamation);
+    files::SetWriteHook([](const std::string& written) {
+        if (written.ends_with("/Tempslip.tvy")) files::ThrowForErrno(ENOSPC, written);
+    });
+    const int16_t result = open(0, Money::fromCents(1250), [&](Transaction& w) {
+        key(w, kCard, kExpiry);
+        process(w);
+    });
+    files::SetWriteHook(nullptr);
+    prompts.verify();
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(delivered(), 1);
+    EXPECT_FALSE(fs::exists(path));
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+        EXPECT_EQ(e.path().filename().string().find("Tempslip"), std::string::npos) << e.path();
 }
 
 // The result test on refuses an answer whose result is not the one set; off, every answer offers the slip

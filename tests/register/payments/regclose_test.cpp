@@ -10,6 +10,7 @@
 
 #include "common/filenames.h"
 #include "common/sysdef.h"
+#include "platform/files/handle.h"
 #include "platform/print/printers.h"
 #include "platform/print/qtbackend.h"
 #include "platform/print/raw.h"
@@ -311,6 +312,35 @@ TEST_F(RegClose, APrinterFailureAnsweredNoChangesNoDatabaseAndOKAgainAppendsASec
     prompts.ExpectBox(kClosed);
     EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
     EXPECT_EQ(dmsr(), once + once);
+}
+
+// DMSR.TXT on a disk that fills up part way through the report: the file is cut back to the reports it held,
+// and the question names the file and says the report was not saved; No keeps every total of the day, and
+// the next close appends its report after the earlier ones, not after a cut line.
+TEST_F(RegClose, AReportCutShortByAFullDiskLeavesDmsrAsItWasAndIsAskedAbout) {
+    const std::string earlier = " \r\n \r\n \r\n \r\n \r\nEARLIER CLOSE\r\n";
+    testsupport::WriteBytes(fs::path(data) / "DMSR.TXT", earlier);
+    const std::string before = storeState();
+    files::SetWriteRoom(700);
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox("The master sales report of this close was not saved in " + data +
+                      "/DMSR.TXT:\n\nDisk full\n\nThe file keeps the reports of the earlier closes as they were.  "
+                      "Do you want to close the registers anyway?")
+        .buttons(ui::vbYesNo)
+        .icon(ui::Icon::Question)
+        .answer(ui::vbNo);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::PrinterDeclined);
+    files::SetWriteRoom(-1);
+    prompts.verify();
+    EXPECT_EQ(dmsr(), earlier);
+    EXPECT_EQ(storeState(), before);
+
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    const std::string after = dmsr();
+    ASSERT_GT(after.size(), earlier.size() + 700);
+    EXPECT_EQ(after.substr(0, earlier.size() + 15), earlier + " \r\n \r\n \r\n \r\n \r\n");
 }
 
 // The close report into a PDF file on a disk that fills up: the question says why, No leaves every total

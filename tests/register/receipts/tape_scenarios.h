@@ -26,6 +26,7 @@
 #include "register/core/enums.h"
 #include "register/core/opendb.h"
 #include "register/payments/foodstampfigures.h"
+#include "register/receipts/receiptstore.h"
 #include "register/sales/entertext.h"
 #include "tests/register/core/fake_screen.h"
 #include "tests/register/core/store_fixture.h"
@@ -104,8 +105,12 @@ public:
         if (qty != nullptr) EnterText(st, screen, std::string("=") + qty);
     }
 
-    // The last-receipt file's bytes.
-    std::string LastReceipt() const { return testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.tvy"); }
+    // The last-receipt file's bytes once the transaction is recorded (the tender then keeps its receipt).
+    std::string LastReceipt() {
+        KeepLastReceipt(st);
+        const std::string path = f.app + "/POSDATA/Temprcpt.tvy";
+        return std::filesystem::exists(path) ? testsupport::ReadBytes(path) : std::string("<none>");
+    }
     // The text filed under a transaction number ("<none>" when none is).
     std::string Filed(const std::string& number) const {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(f.dataFile("Receipt.mdb"));

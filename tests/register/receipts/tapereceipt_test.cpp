@@ -113,11 +113,11 @@ TEST_F(TapeReceipt, AStatementFileThatCannotBeOpenedEndsTheCompositionUnfiled) {
     File40(st, station.devices);
     ASSERT_EQ(prompts.shown().size(), 1u);
     const std::string text = prompts.shown()[0].text;
-    EXPECT_NE(text.find(" in file40. (ERROR:  "), std::string::npos) << text;
-    EXPECT_TRUE(text.ends_with(")")) << text;
+    EXPECT_TRUE(text.starts_with("The receipt was not filed: ")) << text;
+    EXPECT_NE(text.find(f.dataFile("RCPT40C.TXT") + ". (ERROR:  75)"), std::string::npos) << text;
     EXPECT_EQ(st.DialogExchange.DialogResult, 5);
     EXPECT_EQ(Filed("000778"), "<none>");
-    EXPECT_NE(LastReceipt().find("HAMMER"), std::string::npos);  // the lines written so far stay
+    EXPECT_EQ(LastReceipt(), "<none>");  // nothing of the receipt reaches the last-receipt file
     // The next composition files.
     std::filesystem::remove(f.dataFile("RCPT40C.TXT"));
     st.LastReceiptLayout = 2;
@@ -307,10 +307,9 @@ TEST_F(TapeReceipt, AHeldStatementFileIsRetriedThenAskedAboutAndRetryAfterTheRel
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
 }
 
-// Cancel ends the composition where it stood: the lines before the statement stay in the last-receipt
-// file, nothing is filed, DialogResult keeps its value; once the other station let go, the next
-// composition files.
-TEST_F(TapeReceipt, CancelOfAHeldStatementFileLeavesAPartialFileUnfiledAndTheNextCompositionFiles) {
+// Cancel ends the composition where it stood: nothing is filed and nothing of it reaches the last-receipt
+// file, DialogResult keeps its value; once the other station let go, the next composition files.
+TEST_F(TapeReceipt, CancelOfAHeldStatementFileFilesNothingAndTheNextCompositionFiles) {
     WithStatementFile();
     testsupport::Child other("statement_holder", {f.dataFile("RCPT40C.TXT")});
     ASSERT_EQ(other.readLine(), "held");
@@ -319,7 +318,7 @@ TEST_F(TapeReceipt, CancelOfAHeldStatementFileLeavesAPartialFileUnfiledAndTheNex
     ExpectHeldBox(ui::vbCancel);
     File40(st, station.devices);
     EXPECT_EQ(waits, 1003);
-    const std::string partial = LastReceipt();
+    EXPECT_EQ(LastReceipt(), "<none>");
     EXPECT_EQ(Filed("000780"), "<none>");
     EXPECT_EQ(st.DialogExchange.DialogResult, 5);
 
@@ -329,11 +328,7 @@ TEST_F(TapeReceipt, CancelOfAHeldStatementFileLeavesAPartialFileUnfiledAndTheNex
     const std::string whole = LastReceipt();
     EXPECT_EQ(Filed("000780"), whole);
     EXPECT_EQ(st.DialogExchange.DialogResult, 0);
-    // The partial file is the whole receipt up to its statement.
-    const size_t statement = whole.find("\r\n\r\nNO REFUNDS AFTER 30 DAYS\r\n");
-    ASSERT_NE(statement, std::string::npos);
-    EXPECT_EQ(partial, whole.substr(0, statement + 2));
-    EXPECT_TRUE(partial.ends_with("CHANGE      0.00\r\n"));
+    EXPECT_NE(whole.find("CHANGE      0.00\r\n\r\nNO REFUNDS AFTER 30 DAYS\r\n"), std::string::npos) << whole;
 }
 
 }  // namespace

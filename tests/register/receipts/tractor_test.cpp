@@ -362,8 +362,8 @@ TEST_F(Tractor, AFormatAbove3WritesNoItemLinesButTheirNotes) {
     EXPECT_EQ(LineWith(receipt, "SCREWDRIVER"), std::string(16, ' ') + "SCREWDRIVER" + std::string(19, ' ') + "     2.00");
 }
 
-// A statement file that cannot be opened ends the composition with the box of File55: the lines written so
-// far stay in the last-receipt file, nothing is filed, DialogResult keeps its value.
+// A statement file that cannot be opened ends the composition with the box of File55, naming the file:
+// nothing is filed, nothing reaches the last-receipt file, DialogResult keeps its value.
 TEST_F(Tractor, AStatementFileThatCannotBeOpenedEndsFile55Unfiled) {
     cell(C::TractorStatementFile, 3);
     std::filesystem::create_directories(t.f.dataFile("RCPT80C.TXT"));
@@ -372,10 +372,12 @@ TEST_F(Tractor, AStatementFileThatCannotBeOpenedEndsFile55Unfiled) {
     prompts.ExpectBox().title("Selvo\u00ae Cash Register").icon(ui::Icon::Information).buttons(ui::vbOKOnly);
     File55(st, station.devices);
     ASSERT_EQ(prompts.shown().size(), 1u);
-    EXPECT_NE(prompts.shown()[0].text.find(" in file55. (ERROR:  "), std::string::npos) << prompts.shown()[0].text;
+    const std::string text = prompts.shown()[0].text;
+    EXPECT_TRUE(text.starts_with("The receipt was not filed: ")) << text;
+    EXPECT_NE(text.find(t.f.dataFile("RCPT80C.TXT") + ". (ERROR:  75)"), std::string::npos) << text;
     EXPECT_EQ(st.DialogExchange.DialogResult, 5);
     EXPECT_EQ(t.Filed("000123"), "<none>");
-    EXPECT_NE(t.LastReceipt().find("ITEM01"), std::string::npos);
+    EXPECT_EQ(t.LastReceipt(), "<none>");
 }
 
 // ---- Print55 ----------------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // A sale's receipt through the test's own print server, in both registers: on the raw receipt queue the
 // drawer kick, the tape receipt and its paper cut leave as one job; a receipt queue or laser queue that
-// refuses jobs, or was deleted since it was chosen, asks the printer-error question with the queue's reason,
-// and No records nothing and sends nothing to any queue.
+// refuses jobs, or was deleted since it was chosen (and the register started again), asks the printer-error
+// question with the queue's reason, and No records nothing and sends nothing to any queue.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -17,6 +17,7 @@
 #include "platform/print/receiptdriver.h"
 #include "register/core/numbering.h"
 #include "register/receipts/printer.h"
+#include "register/receipts/printerselect.h"
 #include "register/receipts/reprint.h"
 #include "register/tender/trecorded.h"
 #include "tests/register/tender/recording_till.h"
@@ -170,11 +171,26 @@ TEST_P(ServerTill, AQueueThatRefusesOrIsGoneAsksThePrinterQuestionNamingIt) {
         const std::string other = std::string(c.queue) == "Receipt" ? "Laser" : "Receipt";
         const size_t otherJobs = server.Jobs(other).size(), ownJobs = server.Jobs(c.queue).size();
         ASSERT_TRUE(c.deleted ? server.Remove(c.queue) : server.Reject(c.queue));
+        if (c.deleted) {
+            // The register started again: the printers read afresh and the station's choice selected as the
+            // start-up selects it. The queue chosen and gone stays the choice; no other takes its jobs.
+            st.StationSettings.PrinterDevice = c.queue;
+            st.StationSettings.PrinterPort = cr->devices().Printer->Port();
+            GiveStationPrinter(cr->devices(),
+                               std::make_unique<prn::Printer>(prn::ReceiptOrOther(std::make_shared<prn::SystemRawSink>(),
+                                                                                  prn::QueueBackend),
+                                                              prn::InstalledPrinters()));
+            SelectPrinter(st, *cr->devices().Printer);
+            EXPECT_EQ(cr->devices().Printer->DeviceName(), c.queue);
+        }
         tapePrinter();
         // The drawer's raw kick goes to the current printer: with the laser receipts, no drawer.
         cells({{SysDefCell::DefaultReceiptType, c.receiptType}, {SysDefCell::DrawerType, c.receiptType == 0 ? 6 : 0}});
         sale("10.80");
         const int64_t before = logRows();
+        // The drawer's kick for the receipt printer, which the register restarted knows only by its name now,
+        // goes to that queue alone: it is gone.
+        if (c.deleted && c.receiptType == 0) prompts.ExpectBox("Printer Error!");
         prompts
             .ExpectBox("A printer error occurred which may have prevented a receipt from being printed.  Do you want "
                        "to record this transaction anyway?\n\nPrinter error: " + std::string(c.reason))

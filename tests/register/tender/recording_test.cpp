@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -22,7 +23,9 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/db/dao.h"
+#include "platform/files/handle.h"
 #include "platform/files/paths.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
@@ -41,7 +44,9 @@
 #include "tests/register/sales/till.h"
 #include "tests/register/tender/recording_till.h"
 #include "tests/register/tender/sale_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/other_station.h"
+#include "tests/support/server_store.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -750,6 +755,138 @@ TEST_F(RecordingTill, TheSalesTableHeldElsewhereIsRolledBackBeforeItsBoxAndRetry
     }
 }
 
+// A receipt printed for a sale that was then not recorded (the store held, Cancel; a full store disk) is not
+// printed again when the same sale is tendered again unchanged: one sale, one receipt, and the sale is
+// recorded at the time its receipt shows. A sale tendered otherwise since, a receipt whose print failed,
+// and a sale cleared and rung again under the number given back each print their receipt.
+TEST_F(RecordingTill, AReceiptPrintedForASaleNotRecordedIsNotPrintedAgainForTheSameSale) {
+    // The settings are read again after each transaction: receipts on for each one.
+    auto ring = [&] {
+        cells({{SysDefCell::PrintReceipts, 1}, {SysDefCell::DefaultReceiptType, 0}});
+        sale("10.80");
+    };
+    const std::string notAgain =
+        "The receipt of this transaction was printed when it was first tendered; it is not printed again.  Print "
+        "Last Receipt prints it once the transaction is recorded.";
+    // OK on `amount` while the store is held elsewhere: Cancel, not recorded.
+    auto notRecorded = [&](const char* amount) {
+        tender([&](RecordingTender& w) {
+            type(0, amount);
+            Hold();
+            prompts.ExpectBox(lockedBox).buttons(ui::vbRetryCancel).answer(ui::vbCancel);
+            prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.");
+            w.command1_Click();
+            LetGo();
+        });
+    };
+    auto recordNow = [&](const char* amount, bool toldNotAgain) {
+        Shown shown;
+        tender([&](RecordingTender& w) {
+            if (toldNotAgain) prompts.ExpectBox(notAgain).title(RegisterTitle(st)).icon(ui::Icon::Information);
+            expectRecorded(shown);
+            type(0, amount);
+            w.command1_Click();
+        });
+        prompts.verify();
+        EXPECT_EQ(shown.message, "Transaction Recorded");
+    };
+
+    // Unchanged: printed once, recorded once, at the time of its receipt.
+    ring();
+    const int64_t before = logRows();
+    const double today = std::floor(rt::Now().serial);
+    struct ClockBack {
+        ~ClockBack() { rt::ResetClock(); }
+    } clockBack;
+    rt::SetClock(rt::Date{today + rt::TimeSerial(10, 0, 0).serial});
+    notRecorded("20.00");
+    prompts.verify();
+    const std::string printedNumber = number;
+    rt::SetClock(rt::Date{today + rt::TimeSerial(10, 7, 0).serial});
+    recordNow("20.00", true);
+    EXPECT_EQ(number, printedNumber);
+    EXPECT_EQ(called("print"), 1);
+    EXPECT_EQ(called("drawer"), 2);  // the drawer opens for the change again
+    EXPECT_EQ(logRows(), before + 1);
+    EXPECT_EQ(rowsOf(number), 1);
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::TransactionLog)));
+        db::Recordset rs = d.OpenRecordset(
+            "SELECT [Transaction Time] FROM [Transaction Log] WHERE [Transaction Number] = ?", {number}, db::dbOpenSnapshot);
+        EXPECT_EQ(rs("Transaction Time").toText(), "10:00:00");
+        rs.Close();
+        d.Close();
+    }
+
+    // Tendered otherwise the second time (other cash, other change): its receipt is another one.
+    t->calls.clear();
+    ring();
+    notRecorded("20.00");
+    recordNow("50.00", false);
+    EXPECT_EQ(called("print"), 2);
+
+    // A receipt whose print failed (the record-anyway question answered Yes) is printed again.
+    t->calls.clear();
+    ring();
+    t->printFails = true;
+    prompts.ExpectBox("A printer error occurred which may have prevented a receipt from being printed.  Do you want "
+                      "to record this transaction anyway?")
+        .answer(ui::vbYes);
+    notRecorded("20.00");
+    t->printFails = false;
+    recordNow("20.00", false);
+    EXPECT_EQ(called("print"), 2);
+
+    // A sale not recorded, cleared, and the same sale rung again under the number given back: a new receipt.
+    t->calls.clear();
+    ring();
+    notRecorded("20.00");
+    const std::string given = number;
+    NewTransaction(st, *cr, 0);
+    ring();
+    recordNow("20.00", false);
+    EXPECT_EQ(number, given);
+    EXPECT_EQ(called("print"), 2);
+}
+
+// The store's disk under the till from its start (its connections opened through it).
+struct RecordingTillOnAFullDisk : RecordingTill {
+    testsupport::FullStoreDisk disk;
+};
+
+// A sale on a full store disk is not recorded (no Retry: the cashier goes back to it); tendered again once
+// there is room, it is recorded once and its receipt, printed at the first OK, is not printed again.
+TEST_F(RecordingTillOnAFullDisk, ASaleOnAFullDiskTenderedAgainPrintsOneReceipt) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the store file's own disk";
+    cells({{SysDefCell::PrintReceipts, 1}, {SysDefCell::DefaultReceiptType, 0}});
+    sale("10.80");
+    const int64_t before = logRows();
+    disk.fill(true);
+    tender([&](RecordingTender& w) {
+        type(0, "20.00");
+        prompts.ExpectBox("Not enough space on disk.\nIn Sub putproductshort.  (ERROR:  3026)")
+            .title(RegisterTitle(st))
+            .buttons(ui::vbOKOnly);
+        prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.");
+        w.command1_Click();
+    });
+    prompts.verify();
+    disk.fill(false);
+    EXPECT_EQ(logRows(), before);
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        prompts.ExpectBox("The receipt of this transaction was printed when it was first tendered; it is not printed "
+                          "again.  Print Last Receipt prints it once the transaction is recorded.");
+        expectRecorded(shown);
+        type(0, "20.00");
+        w.command1_Click();
+    });
+    prompts.verify();
+    EXPECT_EQ(shown.message, "Transaction Recorded");
+    EXPECT_EQ(called("print"), 1);
+    EXPECT_EQ(logRows(), before + 1);
+}
+
 // A second Enter and a second click on OK while the first OK runs, at its pending-events points: inside
 // the card step and while the printer-error box is up. One sale: one log row, one journal record, one
 // card charge and one receipt.
@@ -848,6 +985,56 @@ TEST_F(RecordingTill, TheTapeReceiptIsComposedAndFiledBeforeTheSaleIsRecorded) {
     EXPECT_NE(receipt.find("CHANGE"), std::string::npos) << receipt;
     EXPECT_EQ(filedReceipt(number), receipt);
     EXPECT_EQ(st.ReceiptKind, 1);
+}
+
+// The last receipt (Print Last Receipt's) is the receipt of the last sale recorded: a sale that is not
+// recorded leaves the one before whole, its retry replaces it whole once recorded; a last-receipt file that
+// cannot be written after the recording says so, naming it, and keeps the receipt before.
+TEST_F(RecordingTill, AReceiptIsTheLastReceiptOnlyOnceItsSaleIsRecorded) {
+    cells({{SysDefCell::DefaultReceiptType, 0}});
+    t->realFiling = true;
+    const std::string path = files::ResolvePath(LastReceiptPath(st));
+    testsupport::WriteBytes(path, "EARLIER RECEIPT\r\n");
+    sale("10.80");
+    tender([&](RecordingTender& w) {
+        type(0, "20.00");
+        Hold();
+        prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  "
+                          "(putreceipt40)")
+            .answer(ui::vbCancel);
+        prompts.ExpectBox(lockedBox).buttons(ui::vbRetryCancel).answer(ui::vbCancel);
+        prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.");
+        w.command1_Click();
+        LetGo();
+    });
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(path), "EARLIER RECEIPT\r\n");
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        expectRecorded(shown);
+        type(0, "20.00");
+        w.command1_Click();
+    });
+    const std::string receipt = testsupport::ReadBytes(path);
+    EXPECT_NE(receipt.find("   #" + number), std::string::npos) << receipt;
+    EXPECT_EQ(filedReceipt(number), receipt);
+
+    // The next sale's receipt meets a full disk when it is kept.
+    files::SetWriteHook([](const std::string& written) {
+        if (written.ends_with("/Temprcpt.tvy")) files::ThrowForErrno(ENOSPC, written);
+    });
+    sale("10.80");
+    tender([&](RecordingTender& w) {
+        prompts.ExpectBox("The receipt of this transaction was not kept as the last receipt in " + path +
+                          ":\n\nDisk full\n\nPrint Last Receipt prints the receipt kept before it.")
+            .icon(ui::Icon::Exclamation);
+        expectRecorded(shown);
+        type(0, "20.00");
+        w.command1_Click();
+    });
+    files::SetWriteHook(nullptr);
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(path), receipt);
 }
 
 TEST_F(RecordingTill, F7FilesTheTapeReceiptAsAnOpenTransaction) {
