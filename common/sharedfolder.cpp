@@ -1,29 +1,46 @@
 #include "common/sharedfolder.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "common/filenames.h"
 #include "platform/db/storefiles.h"
 #include "platform/files/mounts.h"
 #include "platform/files/paths.h"
+#include "platform/files/reading.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 
 namespace suite {
 
-bool StoreOverNetworkSingleMachine(const SuiteState& st) {
+namespace {
+
+// The station's platform.ini, read as the file layer reads a settings file (a plain file only, never
+// waiting on a FIFO, bounded): its bytes, none when there is no such file, or why it cannot be read.
+struct DeviceFile {
     std::string path;
+    std::string bytes;
+    std::string unreadable;
+};
+
+DeviceFile ReadDeviceFile(const SuiteState& st) {
+    DeviceFile f;
     try {
-        path = files::ResolvePath(StationFilePath(st, fn::DeviceMap));
-    } catch (const rt::RuntimeError&) {
-        return false;
+        f.path = files::ResolvePath(StationFilePath(st, fn::DeviceMap));
+        f.bytes = files::ReadWholeFile(f.path);
+    } catch (const rt::RuntimeError& e) {
+        f.bytes.clear();
+        if (e.number() != rt::err::kFileNotFound && e.number() != rt::err::kPathNotFound && !f.path.empty())
+            f.unreadable = e.description() + " (error " + std::to_string(e.number()) + ")";
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    return f;
+}
+
+bool SingleMachine(const std::string& bytes) {
     bool inStore = false;
-    for (std::string line; std::getline(in, line);) {
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string t = rt::Trim(line);
         if (t.empty() || t[0] == '#' || t[0] == ';') continue;
@@ -40,6 +57,16 @@ bool StoreOverNetworkSingleMachine(const SuiteState& st) {
     return false;
 }
 
+}  // namespace
+
+bool StoreOverNetworkSingleMachine(const SuiteState& st) { return SingleMachine(ReadDeviceFile(st).bytes); }
+
+std::string DeviceFileUnreadableText(const std::string& path, const std::string& why) {
+    return "The station's device file " + path + " cannot be read: " + why +
+           ".\r\rThe program goes on without what it says (its ports, printers and [store] settings). Replace it "
+           "with a plain text file, or remove it.";
+}
+
 std::string LocalLocksText(const std::string& dataFolder, std::string_view option) {
     const std::string o(option);
     return "The data folder " + dataFolder + " is mounted with \"" + o +
@@ -49,7 +76,10 @@ std::string LocalLocksText(const std::string& dataFolder, std::string_view optio
 }
 
 bool CheckDataFolderMount(SuiteState& st) {
-    db::SetStoreOverNetwork(StoreOverNetworkSingleMachine(st));
+    const DeviceFile device = ReadDeviceFile(st);
+    if (!device.unreadable.empty())
+        ui::MsgBox(DeviceFileUnreadableText(device.path, device.unreadable), ui::vbExclamation, BoxTitle(st));
+    db::SetStoreOverNetwork(SingleMachine(device.bytes));
     std::string folder;
     try {
         folder = files::ResolvePath(st.Station.DataPath);

@@ -18,13 +18,18 @@
 namespace suite {
 
 // True when the station's platform.ini says store_over_network=single-machine under [store] (names and
-// value without regard to case); false when it does not, or there is no such file.
+// value without regard to case); false when it does not, or there is no such file, or it cannot be read.
 bool StoreOverNetworkSingleMachine(const SuiteState& st);
+
+// The box of a platform.ini that is there but cannot be read (a FIFO, a folder, a file grown huge): told at
+// start-up (exclamation icon, under the program's title), and the program goes on as without the file.
+std::string DeviceFileUnreadableText(const std::string& path, const std::string& why);
 
 // The box refusing a data folder mounted with `option`.
 std::string LocalLocksText(const std::string& dataFolder, std::string_view option);
 
-// Hands the station's word to the database layer, then reads the mount of Station.DataPath: one mounted
+// Tells a platform.ini that cannot be read (DeviceFileUnreadableText), hands the station's word to the
+// database layer, then reads the mount of Station.DataPath: one mounted
 // with an option that keeps its locks on this machine shows LocalLocksText (critical, under the program's
 // title) and gives false, and the program ends. A data folder that cannot be reached passes here (the
 // program's first open reports it).

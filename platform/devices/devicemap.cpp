@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/files/reading.h"
+#include "platform/runtime/errors.h"
 
 namespace dev {
 namespace {
@@ -166,16 +167,16 @@ DeviceMap DeviceMap::Parse(std::string_view text) {
 }
 
 DeviceMap DeviceMap::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    try {
+        bytes = files::ReadWholeFile(path);
+    } catch (const rt::RuntimeError& e) {
         DeviceMap empty;
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) empty.problems_.push_back(path + ": cannot be read");
+        if (e.number() != rt::err::kFileNotFound && e.number() != rt::err::kPathNotFound)
+            empty.unreadable_ = e.description() + " (error " + std::to_string(e.number()) + ")";
         return empty;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return Parse(s.str());
+    return Parse(bytes);
 }
 
 DeviceMap DeviceMap::ForStationFolder(const std::string& stationFolder) {

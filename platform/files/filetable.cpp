@@ -1,8 +1,11 @@
 #include "platform/files/filetable.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -64,7 +67,10 @@ std::string Thousands(size_t n) {
 // judged without being held in memory.
 bool IsValidUtf8From(const FileHandle& handle, int64_t from) {
     std::string piece;
-    std::string buffer(1 << 20, '\0');
+    // A piece of at most 1 MB, no larger than the file needs: a small file (the most of them) costs no
+    // megabyte laid out for it.
+    std::string buffer;
+    buffer.resize(static_cast<size_t>(std::clamp<int64_t>(handle.size() - from + 1, 1, 1 << 20)));
     for (int64_t at = from;;) {
         const size_t got = handle.readAt(at, buffer.data(), buffer.size());
         at += static_cast<int64_t>(got);
@@ -104,6 +110,72 @@ T FromLittleEndian(const std::string& bytes) {
 
 }  // namespace
 
+// A file as it was seen: which file, how long, when it last changed.
+struct Seen {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t length = 0;
+    int64_t modified = 0;  // nanoseconds
+    bool sameContent(const Seen& o) const { return length == o.length && modified == o.modified; }
+    bool sameFile(const Seen& o) const { return device == o.device && inode == o.inode; }
+};
+
+namespace {
+
+Seen SeenOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, static_cast<int64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+Seen SeenNow(const FileHandle& handle) {
+    struct stat st;
+    if (::fstat(handle.fd(), &st) != 0) ThrowForErrno(errno, handle.path());
+    return SeenOf(st);
+}
+
+[[noreturn]] void Changed(const std::string& path, const Seen& then, const Seen& now, int64_t read) {
+    std::string what;
+    if (now.length < read) {
+        what = " was cut short while it was read: it is " + ThousandsText(now.length) + " bytes long now, and " +
+               ThousandsText(read) + " bytes of it had been read.";
+    } else if (now.length != then.length) {
+        what = " changed while it was read: it was " + ThousandsText(then.length) + " bytes long when it was opened, "
+               "and is " + ThousandsText(now.length) + " now.";
+    } else {
+        what = " was written to while it was read.";
+    }
+    throw rt::RuntimeError(kFileChanged, "The file " + path + what + "  Nothing more of it is read.");
+}
+
+// The bytes of the delimited forms' end mark: a DOS end-of-file mark and the zero bytes of a file whose
+// tail was never written.
+bool EndMarkByte(int c) { return c == 0x1A || c == 0; }
+bool TailByte(int c) { return EndMarkByte(c) || c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
+
+// Where the text of a delimited file ends: at the first end-mark byte of the run of end marks, line ends
+// and blanks that closes the file, when that run holds an end mark; else at the file's end. Read from the
+// end back, a piece at a time.
+int64_t TextEnd(const FileHandle& handle, int64_t from) {
+    const int64_t length = handle.size();
+    int64_t textEnd = length;
+    std::string piece;
+    for (int64_t at = length; at > from;) {
+        const int64_t start = std::max(from, at - 65536);
+        piece.resize(static_cast<size_t>(at - start));
+        piece.resize(handle.readAt(start, piece.data(), piece.size()));
+        for (size_t i = piece.size(); i-- > 0;) {
+            const int c = static_cast<unsigned char>(piece[i]);
+            if (!TailByte(c)) return textEnd;
+            if (EndMarkByte(c)) textEnd = start + static_cast<int64_t>(i);
+        }
+        if (piece.size() != static_cast<size_t>(at - start)) break;  // shorter than its length: the run ends
+        at = start;
+    }
+    return textEnd;
+}
+
+}  // namespace
+
 struct FileTable::Entry {
     FileHandle handle;  // the file written and read (the temporary file of a whole-file replacement)
     Mode mode = Mode::Input;
@@ -125,11 +197,32 @@ struct FileTable::Entry {
     std::string cache;
     int64_t cacheStart = 0;
 
+    // Input: the path as given at the open, and the file as it was then (OpenOptions::unchanging).
+    std::string given;
+    std::optional<Seen> watched;
+    // The delimited forms: where the file's text ends (TextEnd).
+    int64_t textEnd = INT64_MAX;
+    bool userText = false;  // Encoding::UserText
+    int64_t start = 0;      // where the text begins (past a byte-order mark)
+
+    // An unchanging file as it was at its open (kFileChanged when it is not), `read` bytes of it read.
+    void CheckWatched(int64_t read) {
+        if (!watched) return;
+        const Seen now = SeenNow(handle);
+        if (!now.sameContent(*watched)) Changed(handle.path(), *watched, now, read);
+    }
+
     int Peek() {
+        if (pos >= textEnd) {
+            CheckWatched(pos);
+            return -1;
+        }
         if (pos < cacheStart || pos >= cacheStart + static_cast<int64_t>(cache.size())) {
             cache.resize(kCacheSize);
             cache.resize(handle.readAt(pos, cache.data(), cache.size()));
             cacheStart = pos;
+            // Each piece read, the last (empty) one included, finds the file as it was.
+            CheckWatched(pos);
             if (cache.empty()) return -1;
         }
         return static_cast<unsigned char>(cache[static_cast<size_t>(pos - cacheStart)]);
@@ -193,12 +286,9 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
     switch (mode) {
         case Mode::Input:
             e->handle = FileHandle::Open(path, Access::Read, options.share, Create::MustExist);
-            e->delimited = options.items == ItemForm::Delimited || options.items == ItemForm::DelimitedLines;
-            e->skipBlankLines = options.items == ItemForm::Delimited;
-            if (options.encoding == Encoding::UserText) {
-                if (e->BytesAt(0, 3) == "\xEF\xBB\xBF") e->pos = 3;  // whatever follows it
-                e->utf8 = IsValidUtf8From(e->handle, e->pos);
-            }
+            e->given = std::string(path);
+            if (options.unchanging) e->watched = SeenNow(e->handle);
+            StartInput(*e, options, nullptr);
             break;
         case Mode::Output:
             if (options.replaceWhole) {
@@ -247,6 +337,77 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
         }
     }
     open_[fileNo] = std::move(e);
+}
+
+void FileTable::StartInput(Entry& e, const OpenOptions& options, const Entry* judged) {
+    e.delimited = options.items == ItemForm::Delimited || options.items == ItemForm::DelimitedLines;
+    e.skipBlankLines = options.items == ItemForm::Delimited;
+    e.userText = options.encoding == Encoding::UserText;
+    // The same open file read again as it was read before (and watched against change): judged once.
+    if (judged && judged->userText == e.userText && judged->delimited == e.delimited) {
+        e.start = e.pos = judged->start;
+        e.utf8 = judged->utf8;
+        e.textEnd = judged->textEnd;
+        return;
+    }
+    if (e.userText) {
+        if (e.BytesAt(0, 3) == "\xEF\xBB\xBF") e.pos = 3;  // whatever follows it
+        e.utf8 = IsValidUtf8From(e.handle, e.pos);
+    }
+    e.start = e.pos;
+    if (e.delimited) e.textEnd = TextEnd(e.handle, e.pos);
+}
+
+void FileTable::OpenAgain(int of, int fileNo, Mode mode, const OpenOptions& options) {
+    if (fileNo < 1 || fileNo > 511) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    if (open_.count(fileNo)) throw rt::RuntimeError(rt::err::kFileAlreadyOpen);
+    if (mode != Mode::Input && mode != Mode::Binary) BadFileMode();
+    Entry& source = Get(of);
+    if (source.mode != Mode::Input) BadFileMode();
+    auto e = std::make_unique<Entry>();
+    e->mode = mode;
+    e->handle = FileHandle::Over(source.handle.fd(), source.handle.path(), Access::Read);
+    e->given = source.given;
+    e->watched = source.watched;
+    if (mode == Mode::Input) {
+        e->CheckWatched(0);
+        StartInput(*e, options, &source);
+    }
+    open_[fileNo] = std::move(e);
+}
+
+void FileTable::CheckUnchanged(int fileNo) {
+    Entry& e = GetSequential(fileNo, false);
+    e.CheckWatched(e.pos);
+}
+
+std::optional<std::string> FileTable::ChangedSinceOpen(int fileNo) {
+    Entry& e = GetSequential(fileNo, false);
+    const Seen now = SeenNow(e.handle);
+    struct stat named;
+    std::string path;
+    try {
+        path = ResolvePath(e.given);
+    } catch (const rt::RuntimeError&) {
+        path.clear();
+    }
+    if (path.empty() || ::stat(path.c_str(), &named) != 0 || !SeenOf(named).sameFile(now))
+        return "The file " + e.handle.path() + " has been moved, deleted or saved over since it was opened.";
+    if (e.watched && !now.sameContent(*e.watched))
+        return "The file " + e.handle.path() + " has been changed since it was opened.";
+    return std::nullopt;
+}
+
+ReadAgain::ReadAgain(FileTable& table, int of, Mode mode, const OpenOptions& options)
+    : table_(table), fileNo_(table.FreeFile()) {
+    table_.OpenAgain(of, fileNo_, mode, options);
+}
+
+ReadAgain::~ReadAgain() {
+    try {
+        table_.Close(fileNo_);
+    } catch (const rt::RuntimeError&) {
+    }
 }
 
 void FileTable::Finish(int fileNo, bool commit) {
@@ -449,9 +610,9 @@ InputItem ScanItem(Source& e, Decode decode, bool delimited) {
         for (int c = e.Peek(); c >= 0 && (delimited || (c != '\r' && c != '\n')); c = e.Peek()) {
             ++e.pos;
             if (c == '"') {
-                closed = !delimited || e.Peek() != '"';
+                closed = e.Peek() != '"';
                 if (closed) break;  // the closing quote
-                ++e.pos;            // two quotes stand for one
+                ++e.pos;            // two quotes stand for one (Write # doubles a quote inside a text)
             }
             append(c);
         }

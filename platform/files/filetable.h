@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files/handle.h"
+#include "platform/files/reading.h"
 #include "platform/files/values.h"
 
 namespace files {
@@ -46,9 +47,11 @@ enum class ItemForm {
     Statement,  // as the suite's own files hold them (Write #)
     // Comma-separated text as spreadsheets write it: a quoted item runs to its closing quote over line
     // ends (CR LF, LF or CR), which stay in its text, and a doubled quote inside it is one quote of its
-    // text; a file that ends before the closing quote is kQuoteNeverCloses. Line Input # reads a whole record (its line ends inside quotes kept, the one that ends it
-    // dropped). A line that is empty or holds only blanks holds no item: Input # and Line Input # pass
-    // over it, and Eof is true when only such lines remain.
+    // text; a file that ends before the closing quote is kQuoteNeverCloses. Line Input # reads a whole
+    // record (its line ends inside quotes kept, the one that ends it dropped). A line that is empty or
+    // holds only blanks holds no item: Input # and Line Input # pass over it, and Eof is true when only
+    // such lines remain. A DOS end-of-file mark (1A) or zero bytes after the last line end the file: the
+    // run of end marks, line ends and blanks that closes a file is no record from its first mark on.
     Delimited,
     // As Delimited, but a line that is empty or holds only blanks is a line of its own (the ASCII test,
     // which reports it where it stands).
@@ -70,6 +73,11 @@ struct OpenOptions {
     // Output, Binary and Random: the file is made afresh for its owner alone (Create::Afresh), never
     // opened through what held its name; 58 when the name cannot be freed.
     bool afresh = false;
+    // Input: a file that must not change while it is read (a user's file that a run imports). Its length
+    // and time of change are taken at the open, and each read of the file's next piece, its end included,
+    // finds them so: a file cut short, written to or grown meanwhile ends the statement with
+    // kFileChanged, naming the file and what became of it.
+    bool unchanging = false;
 };
 
 // Print # list items besides values: Tab(n) moves to column n (to a new line first when past it),
@@ -116,6 +124,19 @@ public:
     int FreeFile() const;
     // 55 when the number is in use, 52 when it is outside 1 to 511, and the errors of FileHandle::Open.
     void Open(std::string_view path, Mode mode, int fileNo, const OpenOptions& options = {});
+    // Opens a file already open here (`of`) once more under `fileNo`, for reading from its start with a
+    // position of its own (Input, or Binary read only): the same open file, its name never opened again,
+    // so that what a check reads is what the run reading `of` reads. An unchanging file is watched
+    // against what it was when `of` was opened.
+    void OpenAgain(int of, int fileNo, Mode mode, const OpenOptions& options = {});
+    // Whether the file open as `fileNo` for input is still the file its name held when it was opened, as
+    // it was then (its length and time of change): nothing when it is, else a sentence that says what
+    // became of it ("… has been moved, deleted or saved over since it was opened."), for a run that is to
+    // read it to refuse before anything changes.
+    std::optional<std::string> ChangedSinceOpen(int fileNo);
+    // An unchanging file open for input, as it was when opened: kFileChanged when it is not (a run's last
+    // look before its work is put in place).
+    void CheckUnchanged(int fileNo);
     // Closes the file (a whole-file replacement takes the file's place here). 52 when it is not open.
     void Close(int fileNo);
     // Closes a whole-file replacement without putting it in place.
@@ -141,7 +162,8 @@ public:
     ReadPoint GetReadPoint(int fileNo);
     void SetReadPoint(int fileNo, const ReadPoint& point);
 
-    // Write #: the items in their quoted-list form, separated by commas, and CR LF.
+    // Write #: the items in their quoted-list form, separated by commas, and CR LF; a quote inside a text
+    // is doubled, so that Input # reads the text back as it was.
     void Write(int fileNo, std::initializer_list<Value> items) { Write(fileNo, std::vector<Value>(items)); }
     void Write(int fileNo, const std::vector<Value>& items);
     // Print #: the items in their print form, then CR LF unless the list ends in kSemi or kZone.
@@ -149,8 +171,8 @@ public:
     void Print(int fileNo, const std::vector<PrintItem>& items);
 
     // Input #: one item (62 at the end of the file). Items end at a comma or a line end, blanks round
-    // them are skipped; a quoted item ends at its closing quote (or at the line's end) and what follows
-    // up to the next comma or line end is dropped. ItemForm::Delimited and DelimitedLines: see there.
+    // them are skipped; a quoted item ends at its closing quote (or at the line's end), two quotes inside
+    // it standing for one, and what follows up to the next comma or line end is dropped. ItemForm::Delimited and DelimitedLines: see there.
     // An item longer than kItemLengthLimit is kItemTooLong, and an allocation that fails is error 7
     // ("Out of memory"), for Line Input # as well.
     InputItem Input(int fileNo);
@@ -192,6 +214,7 @@ public:
 
 private:
     struct Entry;
+    static void StartInput(Entry& e, const OpenOptions& options, const Entry* judged);
     Entry& Get(int fileNo);
     Entry& GetSequential(int fileNo, bool writing);
     Entry& GetPositioned(int fileNo);
@@ -203,6 +226,22 @@ private:
     std::string ReadLine(Entry& e);
 
     std::map<int, std::unique_ptr<Entry>> open_;
+};
+
+// A file open in a table, read again from its start under a free number of the same table
+// (FileTable::OpenAgain), closed when this goes: a check that reads what the run will read.
+class ReadAgain {
+public:
+    ReadAgain(FileTable& table, int of, Mode mode, const OpenOptions& options = {});
+    ~ReadAgain();
+    ReadAgain(const ReadAgain&) = delete;
+    ReadAgain& operator=(const ReadAgain&) = delete;
+    FileTable& table() const { return table_; }
+    int fileNo() const { return fileNo_; }
+
+private:
+    FileTable& table_;
+    int fileNo_;
 };
 
 // The items of one line of text (UTF-8, without its line end) as Input # reads them from a file holding

@@ -192,18 +192,23 @@ std::string FreeName(std::string_view given, std::string resolved) {
     throw rt::RuntimeError(rt::err::kFileAlreadyExists);
 }
 
+// An existing file's open: never waiting on what holds the name (a FIFO, a device that waits for a line),
+// never making a terminal the program's own; the type is checked on the description (OpenAndLock), and the
+// waiting put back for a plain file.
+constexpr int kExisting = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 // Opens a description for reading and writing as `create` asks; -1 with errno set when it cannot. A file
 // this open makes gets its mode exactly, whatever the umask.
 int OpenForWriting(const std::string& path, Create create) {
     auto make = [&](mode_t mode) { return CreateExclusive(AT_FDCWD, path, O_RDWR, mode); };
     switch (create) {
-        case Create::MustExist: return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        case Create::MustExist: return ::open(path.c_str(), kExisting);
         case Create::New: return make(kFileMode);
         case Create::Afresh: return make(kOwnerOnlyMode);
         case Create::IfMissing: break;
     }
     for (int round = 0; round < 16; ++round) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        int fd = ::open(path.c_str(), kExisting);
         if (fd >= 0 || errno != ENOENT) return fd;
         fd = make(kFileMode);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -240,7 +245,7 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
             asked == O_RDONLY) {
             writable = false;
             // Never a wait for a writer: a FIFO is refused below.
-            fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         }
         if (fd < 0) ThrowForErrno(errno, resolved);
 
@@ -253,11 +258,18 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
             ::close(fd);
             ThrowForErrno(error, resolved);
         }
-        if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPathFileAccess);
         }
-        if (!writable) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (!S_ISREG(st.st_mode)) {
+            // A FIFO, a socket or a device (a name that leads to /dev/zero reads for ever): never a file.
+            ::close(fd);
+            throw rt::RuntimeError(rt::err::kPathFileAccess,
+                                   resolved + " is not a plain file (a FIFO, a device or a socket): only a plain "
+                                              "file is opened.");
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (!TakeLocks(fd, writable, access, share)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPermissionDenied);
@@ -283,7 +295,7 @@ FileHandle FileHandle::Open(std::string_view path, Access access, Share share, C
     // be made is never opened as it is.
     const bool fresh = create == Create::New || create == Create::Afresh;
     if (std::string spelled = fresh ? std::string() : SpelledPath(path); !spelled.empty()) {
-        if (const int fd = ::open(spelled.c_str(), O_RDWR | O_CLOEXEC); fd >= 0)
+        if (const int fd = ::open(spelled.c_str(), kExisting); fd >= 0)
             return OpenAt(path, std::move(spelled), access, share, create, fd);
     }
     return OpenAt(path, ResolvePath(path), access, share, create, -1);
@@ -361,8 +373,10 @@ size_t FileHandle::readAt(int64_t offset, char* out, size_t n) const {
     return done;
 }
 
-std::string FileHandle::readAll() const {
-    std::string out(static_cast<size_t>(size()), '\0');
+std::string FileHandle::readAll(int64_t limit) const {
+    const int64_t length = size();
+    if (length > limit) FileTooLarge(path_, length, limit);
+    std::string out(static_cast<size_t>(length), '\0');
     out.resize(readAt(0, out.data(), out.size()));
     return out;
 }
