@@ -114,6 +114,9 @@ ImportEnd ImportRecords(db::Database& database, const ImportRun& run, files::Fil
         } else if (next && counts.imported == 0) {
             end.nothingToReplace = true;  // an import never empties the table
         } else if (next) {
+            // The table is replaced only by the whole file as it was opened: one cut short or written to
+            // under the run ends it here, the table as it was.
+            files.CheckUnchanged(fileNo);
             rs.Close();
             next->Switch();
         }

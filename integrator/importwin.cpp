@@ -109,7 +109,8 @@ void import::BeginImport() {
         ui::MsgBox("Must open import file before importing!", ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }
-    if (const auto refusal = suite::ImportFileRefusal(path_, fieldCount_, suite::HighestPosition(positions_, 99),
+    if (!OpenFileUnchanged("Importing")) return;
+    if (const auto refusal = suite::ImportFileRefusal(files_, kFileNo, fieldCount_, suite::HighestPosition(positions_, 99),
                                                       Option1[0]->isChecked(), Check1->isChecked())) {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
         return;

@@ -243,21 +243,31 @@ TEST_F(ImportWindowTest, AFieldCountThatDiffersFromTheFileIsRefused) {
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
-// A file that ends inside a quoted item (the bytes below, 84 of them): the run stops at the record where
-// the quote opened and names it; the table is as it was, with Replace and with Merge.
+// A file that ends inside a quoted item (the bytes below, 84 of them): a quote that opens in the first
+// record is refused by Begin's checks, naming its line, with Replace and with Merge; one that opens further
+// on stops the run at the record where it opened, named, and a Replace leaves the table as it was.
 TEST_F(ImportWindowTest, AQuoteThatNeverClosesChangesNothing) {
     const auto before = codes();
     for (const bool replace : {true, false}) {
         SCOPED_TRACE(replace);
         ready("A1,Widget,12.50,7.25,\"10\r\nB2,Gadget,3,1.5,4\r\nC3,Gizmo,0.99,0.5,100\r\nD4,Thing,5,2,8\r\n", 5,
               replace);
-        prompts.ExpectBox().answer(ui::vbYes);
-        prompts.ExpectBox("The file ends inside a quoted item: the quote opened on line 1 is never closed.\rError - "
-                          " 515\r\rProduct Code: A1\rRecord Number: 1")
-            .title("Error");
+        prompts.ExpectBox("The import file cannot be read (error 515): The file ends inside a quoted item: the quote "
+                          "opened on line 1 is never closed.  Nothing has been changed.")
+            .title("Importing")
+            .icon(ui::Icon::Critical);
         w_->vaBtn1_Click(1);
         EXPECT_EQ(codes(), before);
+
     }
+    // Further on, the Replace keeps the table whole.
+    ready("A1,Widget,12.50,7.25,10\r\nB2,Gadget,3,1.5,4\r\nC3,Gizmo,0.99,0.5,\"100\r\nD4,Thing,5,2,8\r\n", 5, true);
+    prompts.ExpectBox().answer(ui::vbYes);
+    prompts.ExpectBox("The file ends inside a quoted item: the quote opened on line 3 is never closed.\rError - "
+                      " 515\r\rProduct Code: C3\rRecord Number: 3")
+        .title("Error");
+    w_->vaBtn1_Click(1);
+    EXPECT_EQ(codes(), before);
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
