@@ -200,16 +200,19 @@ struct FileTable::Entry {
     // Input: the path as given at the open, and the file as it was then (OpenOptions::unchanging).
     std::string given;
     std::optional<Seen> watched;
+    int64_t furthest = 0;  // the furthest byte read of it
     // The delimited forms: where the file's text ends (TextEnd).
     int64_t textEnd = INT64_MAX;
     bool userText = false;  // Encoding::UserText
     int64_t start = 0;      // where the text begins (past a byte-order mark)
 
-    // An unchanging file as it was at its open (kFileChanged when it is not), `read` bytes of it read.
+    // An unchanging file as it was at its open (kFileChanged when it is not); its bytes up to `read` have
+    // been read (the furthest any read went counts).
     void CheckWatched(int64_t read) {
         if (!watched) return;
+        furthest = std::max(furthest, read);
         const Seen now = SeenNow(handle);
-        if (!now.sameContent(*watched)) Changed(handle.path(), *watched, now, read);
+        if (!now.sameContent(*watched)) Changed(handle.path(), *watched, now, furthest);
     }
 
     int Peek() {

@@ -2,11 +2,14 @@
 // failed leaving the file closed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "integrator/importwin.h"
+#include "platform/files/handle.h"
 #include "tests/integrator/fixture.h"
 
 namespace {
@@ -244,6 +247,94 @@ TEST_F(ImportWindow, SpreadsheetFilesImportAsTheSheetShows) {
                       "text (CSV) and open it again.");
     u.Command1_Click(0);
     EXPECT_EQ(products(), before);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A DOS end-of-file mark or a zero-filled tail after the last line is no record: the Replace takes the
+// lines before it (it failed with error 62 at the mark).
+TEST_F(ImportWindow, AnEndMarkOrAZeroFilledTailIsNoRecord) {
+    for (const std::string& tail : {std::string("\x1A"), std::string(4096, '\0')}) {
+        SCOPED_TRACE(tail.size());
+        auto w = ready("E1,One,1,1,1\r\nE2,Two,2,2,2\r\n" + tail, {"1", "2", "3", "4", "5"}, true);
+        expectQuestion();
+        expectImported(" 2");
+        w->Command1_Click(1);
+        EXPECT_EQ(products(), (std::vector<Row>{P("E1", "One", "1", "1", "1"), P("E2", "Two", "2", "2", "2")}));
+    }
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// The count, the sample, Begin's checks and the run read one open of the file. A tab-separated file (each
+// record one field, which Begin refuses where it stands) moved away or saved over after Open Import File is
+// refused at Begin all the same, and the table is as it was.
+TEST_F(ImportWindow, AFileMovedAwayOrSavedOverAfterOpenIsRefusedAtBegin) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    const auto before = products();
+    const std::string tabs = "T1\tWidget\t1.5\r\nT2\tGadget\t2\r\n";
+    const std::string where = tmp / "in.csv";
+    const std::string changed = "The file " + where +
+                                " has been moved, deleted or saved over since it was opened.  Open it again to import "
+                                "it as it is now.  Nothing has been changed.";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string refusal;
+    } cases[] = {
+        {"left in place",
+         [] {},
+         "The first record of the import file holds 1 field, but field 3 is to be imported.  Check that the file's "
+         "fields are separated by commas.  Nothing has been changed."},
+        {"moved away", [&] { std::filesystem::rename(where, tmp / "gone.csv"); }, changed},
+        {"a good file saved over it",
+         [&] {
+             file("in.new", "G1,Good,1\r\nG2,Good,2\r\n");
+             std::filesystem::rename(tmp / "in.new", where);
+         },
+         changed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = ready(tabs, {"1", "2", "3"}, true);
+        EXPECT_EQ(w->Text2->toPlainText().toStdString(),
+                  "T1\tWidget\t1.5\nT2\tGadget\t2\n\nNUMBER OF FIELDS PER RECORD:  1");
+        c.change();
+        prompts.ExpectBox(c.refusal).title("Importing").icon(ui::Icon::Critical);
+        w->Command1_Click(1);
+        EXPECT_EQ(products(), before);
+        std::filesystem::remove(tmp / "gone.csv");
+    }
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// The file cut short between two pieces of the run's read (the file layer's read hook stands in for another
+// program's truncate): the Replace ends with its box naming the file, and the table is as it was.
+std::string gCutImport;
+void CutImportAtSecondPiece(const std::string& path, int64_t offset) {
+    if (path == gCutImport && offset == 65536) std::filesystem::resize_file(gCutImport, 1000);
+}
+
+TEST_F(ImportWindow, AFileCutShortUnderAReplaceEndsItAndKeepsTheTable) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    const auto before = products();
+    std::string lines;
+    for (int i = 1; i <= 5000; ++i) {
+        const std::string n = std::to_string(i);
+        lines += "C" + std::string(4 - n.size(), '0') + n + ",Item,1,1,1\r\n";
+    }
+    auto w = ready(lines, {"1", "2", "3", "4", "5"}, true);
+    gCutImport = tmp / "in.csv";
+    files::SetReadHook(&CutImportAtSecondPiece);
+    expectQuestion();
+    prompts.ExpectBox().title("Error");
+    w->Command1_Click(1);
+    files::SetReadHook(nullptr);
+    const std::string shown = prompts.shown().back().text;
+    EXPECT_EQ(shown.substr(0, shown.find('\r')),
+              "The file " + gCutImport + " was cut short while it was read: it is 1,000 bytes long now, and 65,536 "
+                                         "bytes of it had been read.  Nothing more of it is read.");
+    EXPECT_NE(shown.find("\rError -  518\r\r"), std::string::npos) << shown;
+    EXPECT_EQ(products(), before);
+    EXPECT_FALSE(w->fileOpen());
     EXPECT_EQ(prompts.pending(), 0u);
 }
 

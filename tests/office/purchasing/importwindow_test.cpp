@@ -1,12 +1,18 @@
 // The window `import` shown directly: its position boxes, the question, the run and its closing box.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "office/purchasing/importwindow.h"
+#include "platform/files/handle.h"
 #include "tests/office/purchasing/po_fixture.h"
 
 namespace {
@@ -268,6 +274,100 @@ TEST_F(ImportWindowTest, AQuoteThatNeverClosesChangesNothing) {
         .title("Error");
     w_->vaBtn1_Click(1);
     EXPECT_EQ(codes(), before);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// The file the checks read is the file the run reads: the one opened at Open Import File. A file saved
+// over by a rename after it (as editors save), moved away or written to in place is refused at Begin,
+// before the question, and nothing changes; opened again, the new file imports.
+TEST_F(ImportWindowTest, AFileSavedOverOrMovedAwayAfterOpenIsRefusedAtBegin) {
+    const auto before = codes();
+    const std::string good = "Code,Description,Price,Cost,Qty\r\nN1,New one,1,1,1\r\nN2,New two,2,2,2\r\n";
+    const std::string replaced = "The file " + file("in.csv") +
+                                 " has been moved, deleted or saved over since it was opened.  Open it again to import "
+                                 "it as it is now.  Nothing has been changed.";
+    struct Case {
+        const char* what;
+        std::string opened;
+        std::function<void()> change;
+        std::string refusal;
+    } cases[] = {
+        {"a heading line alone, then a good file saved over it", "Code,Description,Price,Cost,Qty\r\n",
+         [&] {
+             write("in.new", good);
+             std::filesystem::rename(file("in.new"), file("in.csv"));
+         },
+         replaced},
+        {"moved away", good, [&] { std::filesystem::rename(file("in.csv"), file("gone.csv")); }, replaced},
+        {"written to in place", "Code,Description,Price,Cost,Qty\r\n",
+         [&] {
+             write("in.csv", good);
+             const struct timespec later[2] = {{1700000000, 0}, {1700000000, 0}};
+             ::utimensat(AT_FDCWD, file("in.csv").c_str(), later, 0);
+         },
+         "The file " + file("in.csv") +
+             " has been changed since it was opened.  Open it again to import it as it is now.  Nothing has been "
+             "changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool replace : {true, false}) {
+            ready(c.opened, 5, replace);
+            c.change();
+            prompts.ExpectBox(c.refusal).title("Importing").icon(ui::Icon::Critical);
+            w_->vaBtn1_Click(1);
+            EXPECT_TRUE(w_->SSFrame2->isHidden());
+            EXPECT_EQ(codes(), before);
+            std::filesystem::remove(file("gone.csv"));
+        }
+    }
+    // Opened again, the file as it is now goes in.
+    ready(good, 5, true);
+    prompts.ExpectBox().answer(ui::vbYes);
+    prompts.ExpectBox(" 2 Records Imported.\r\rThe first record was a heading line and was not imported.\r\rOpen "
+                      "the PRODUCT1 database table to check results.");
+    w_->vaBtn1_Click(1);
+    EXPECT_EQ(codes(), (std::vector<std::string>{"N1", "N2"}));
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// The file the run reads cut short between two of its pieces (the file layer's read hook stands in for
+// another program's truncate): the run ends with its box naming the file, and a Replace keeps the table as
+// it was; a Merge keeps the batches it committed before and says so by the same box.
+std::string gCutFile;
+void CutAtSecondPiece(const std::string& path, int64_t offset) {
+    if (path == gCutFile && offset == 65536) std::filesystem::resize_file(gCutFile, 1000);
+}
+
+TEST_F(ImportWindowTest, AFileCutShortUnderTheRunEndsItAndAReplaceKeepsTheTable) {
+    const auto before = codes();
+    std::string lines;
+    for (int i = 1; i <= 5000; ++i) {
+        const std::string n = std::to_string(i);
+        lines += "C" + std::string(4 - n.size(), '0') + n + ",Item,1,1,1\r\n";
+    }
+    ASSERT_EQ(lines.size(), 90000u);
+    gCutFile = file("in.csv");
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace);
+        ready(lines, 5, replace);
+        files::SetReadHook(&CutAtSecondPiece);
+        prompts.ExpectBox().answer(ui::vbYes);
+        prompts.ExpectBox().title("Error");
+        w_->vaBtn1_Click(1);
+        files::SetReadHook(nullptr);
+        const std::string shown = prompts.shown().back().text;
+        EXPECT_EQ(shown.substr(0, shown.find("\rError - ")),
+                  "The file " + file("in.csv") + " was cut short while it was read: it is 1,000 bytes long now, and "
+                                                 "65,536 bytes of it had been read.  Nothing more of it is read.");
+        EXPECT_NE(shown.find("\rError -  518\r\r"), std::string::npos) << shown;
+        if (replace) {
+            EXPECT_EQ(codes(), before);
+        } else {
+            // The batches committed before the cut stay, and nothing after it.
+            EXPECT_LE(codes().size(), before.size() + 3640);
+        }
+    }
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
