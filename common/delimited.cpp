@@ -22,7 +22,10 @@ void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo) {
 
 void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo) {
     t.Open(path, files::Mode::Input, fileNo,
-           {.encoding = files::Encoding::UserText, .items = files::ItemForm::DelimitedLines, .unchanging = true});
+           {.encoding = files::Encoding::UserText,
+            .items = files::ItemForm::DelimitedLines,
+            .unchanging = true,
+            .maxLength = INT64_MAX});
 }
 
 int CountLineItems(std::string_view line, int limit) {

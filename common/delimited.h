@@ -20,6 +20,7 @@
 // so is an item longer than files::kItemLengthLimit: neither takes the rest of the file into memory.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,8 +38,10 @@ namespace suite {
 inline constexpr int kFieldCountLimit = 200;
 
 // How a user's delimited file is read (OpenDelimited), for a file read again (files::ReadAgain).
-inline constexpr files::OpenOptions kDelimitedReading{
-    .encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited, .unchanging = true};
+inline constexpr files::OpenOptions kDelimitedReading{.encoding = files::Encoding::UserText,
+                                                      .items = files::ItemForm::Delimited,
+                                                      .unchanging = true,
+                                                      .maxLength = INT64_MAX};
 
 // Opens a user's delimited file for reading under `fileNo` (the file layer's errors: 53 missing, 75 not
 // a plain file ...), watched against change (files::OpenOptions::unchanging): a file cut short, written to

@@ -289,6 +289,8 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
     switch (mode) {
         case Mode::Input:
             e->handle = FileHandle::Open(path, Access::Read, options.share, Create::MustExist);
+            if (const int64_t length = e->handle.size(); length > options.maxLength)
+                FileTooLarge(e->handle.path(), length, options.maxLength);
             e->given = std::string(path);
             if (options.unchanging) e->watched = SeenNow(e->handle);
             StartInput(*e, options, nullptr);

@@ -78,6 +78,11 @@ struct OpenOptions {
     // finds them so: a file cut short, written to or grown meanwhile ends the statement with
     // kFileChanged, naming the file and what became of it.
     bool unchanging = false;
+    // Input: the longest file opened (kFileTooLarge at the open past it, naming the file and its length):
+    // the suite's own files and the settings a user keeps are small, and a file grown huge (a sparse file of
+    // 64 GB) is refused rather than read to its end. A user's file that a run reads record by record (an
+    // import) may be of any length: each of its items and records is bounded.
+    int64_t maxLength = kWholeFileLimit;
 };
 
 // Print # list items besides values: Tab(n) moves to column n (to a new line first when past it),

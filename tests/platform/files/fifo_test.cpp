@@ -121,6 +121,12 @@ TEST(OutsideNames, FifosDevicesAndHugeFilesAreRefusedUnreadAndUnwaited) {
                       .readAll();
               }),
               tooLarge);
+    // A settings file read statement by statement: refused at its open, never read to its end.
+    EXPECT_EQ(errorOf([&] {
+                  files::FileTable t;
+                  t.Open(huge, files::Mode::Input, 1, {.encoding = files::Encoding::UserText});
+              }),
+              tooLarge);
     // A file of cells reads its layout and no further: the marker is not there, so it is damaged.
     const files::CellFile cells =
         files::CellFile::Open(huge, {30000, 29999}, files::Access::Read, files::Share::Shared, false);
