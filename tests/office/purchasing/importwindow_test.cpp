@@ -371,4 +371,27 @@ TEST_F(ImportWindowTest, AFileCutShortUnderTheRunEndsItAndAReplaceKeepsTheTable)
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
+// A name that leads to a device or a FIFO is no import file: Open Import File refuses it at once (a device
+// would be read for ever, a FIFO waited on), and Begin then asks for a file.
+TEST_F(ImportWindowTest, ADeviceOrAFifoIsRefusedAtOpen) {
+    const std::string fifo = file("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(name);
+        import w(st);
+        w.Form_Load();
+        prompts.ExpectOpen().answer(name);
+        prompts.ExpectBox(name + " is not a plain file (a FIFO, a device or a socket): only a plain file is "
+                                 "opened.\rError -  75")
+            .title("Error");
+        w.vaBtn1_Click(0);
+        for (int i = 0; i < 5; ++i) position(w, i, std::to_string(i + 1).c_str());
+        w.Text2->setText("5");
+        w.SSOption1[1]->setValue(true);
+        prompts.ExpectBox("Must open import file before importing!").title("Importing");
+        w.vaBtn1_Click(1);
+    }
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 }  // namespace
