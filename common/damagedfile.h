@@ -22,8 +22,8 @@ std::string DamagedFileText(const std::string& file, const std::string& problem,
 // followed by the consequence.
 std::string NoAccessFileText(const std::string& file, const std::string& consequence);
 
-// The report of a file that could not be used: NoAccessFileText when `error` is 75, else the damaged
-// file's report with `problem`.
+// The report of a file that could not be used: NoAccessFileText when `error` is 75 for want of a right,
+// else the damaged file's report with `problem` (a name holding no plain file, a FIFO for one, included).
 void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
                         const std::string& consequence, const std::string& title);
 
