@@ -58,6 +58,7 @@ public:
     // Every value a row gets here is written in its stored form: the rows go in as a whole.
     bool first() override {
         rs_.AddInBulk();
+        code_.clear();  // a batch whose first record cannot be read names no record's code
         return FileBatch::first();
     }
     void release() override { DropEditQuietly(rs_); }
