@@ -13,10 +13,6 @@ namespace suite {
 
 namespace {
 
-std::string WithoutPeriod(std::string text) {
-    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
-    return text;
-}
 
 // The station's platform.ini, read as the file layer reads a settings file (a plain file only, never
 // waiting on a FIFO, bounded): its bytes, none when there is no such file, or why it cannot be read.
@@ -34,7 +30,7 @@ DeviceFile ReadDeviceFile(const SuiteState& st) {
     } catch (const rt::RuntimeError& e) {
         f.bytes.clear();
         if (e.number() != rt::err::kFileNotFound && e.number() != rt::err::kPathNotFound && !f.path.empty())
-            f.unreadable = WithoutPeriod(e.description()) + " (error " + std::to_string(e.number()) + ")";
+            f.unreadable = rt::WithNumber(e);
     }
     return f;
 }

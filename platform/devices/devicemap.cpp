@@ -10,10 +10,6 @@
 namespace dev {
 namespace {
 
-std::string WithoutPeriod(std::string text) {
-    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
-    return text;
-}
 
 std::string Trim(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -178,7 +174,7 @@ DeviceMap DeviceMap::LoadFile(const std::string& path) {
     } catch (const rt::RuntimeError& e) {
         DeviceMap empty;
         if (e.number() != rt::err::kFileNotFound && e.number() != rt::err::kPathNotFound)
-            empty.unreadable_ = WithoutPeriod(e.description()) + " (error " + std::to_string(e.number()) + ")";
+            empty.unreadable_ = rt::WithNumber(e);
         return empty;
     }
     return Parse(bytes);
