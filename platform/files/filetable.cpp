@@ -246,12 +246,13 @@ struct FileTable::Entry {
     }
 
     // ItemForm::Delimited, where a line begins (no item pending after a comma): passes over the lines
-    // that are empty or hold only blanks, and over blanks that end the file.
+    // that are empty or hold only blanks (zero bytes among them: a stretch of a file never written is no
+    // record), and over blanks that end the file.
     void SkipBlankLines() {
         if (!skipBlankLines || pendingComma) return;
         for (;;) {
             const int64_t lineStart = pos;
-            while (Peek() == ' ' || Peek() == '\t') ++pos;
+            while (Peek() == ' ' || Peek() == '\t' || Peek() == 0) ++pos;
             const int c = Peek();
             if (c == '\r') {
                 ++pos;

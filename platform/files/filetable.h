@@ -49,8 +49,8 @@ enum class ItemForm {
     // ends (CR LF, LF or CR), which stay in its text, and a doubled quote inside it is one quote of its
     // text; a file that ends before the closing quote is kQuoteNeverCloses. Line Input # reads a whole
     // record (its line ends inside quotes kept, the one that ends it dropped). A line that is empty or
-    // holds only blanks holds no item: Input # and Line Input # pass over it, and Eof is true when only
-    // such lines remain. A DOS end-of-file mark (1A) or zero bytes after the last line end the file: the
+    // holds only blanks (or zero bytes) holds no item: Input # and Line Input # pass over it, and Eof is
+    // true when only such lines remain. A DOS end-of-file mark (1A) or zero bytes after the last line end the file: the
     // run of end marks, line ends and blanks that closes a file is no record from its first mark on.
     Delimited,
     // As Delimited, but a line that is empty or holds only blanks is a line of its own (the ASCII test,

@@ -550,7 +550,8 @@ TEST_F(Sequential, ReadAgainReadsTheOpenFileAndChangedSinceOpenTellsWhatBecameOf
 }
 
 // A DOS end-of-file mark (1A) or zero bytes after the last line end a delimited file: no record is read
-// from them. Zero bytes followed by more text are no end: they are read as the record they begin.
+// from them. Zero bytes followed by more text on their line are no end: they are read as the record they
+// begin; a line of nothing but zero bytes is no record, as an empty line is none.
 TEST_F(Sequential, AnEndMarkOrZeroBytesAfterTheLastLineEndADelimitedFile) {
     const std::string zeros(4096, '\0');
     struct Case {
@@ -563,9 +564,13 @@ TEST_F(Sequential, AnEndMarkOrZeroBytesAfterTheLastLineEndADelimitedFile) {
         {"an end mark right after the last item", "A,1\r\nB,2\x1A", {"A", "1", "B", "2"}, {"A,1", "B,2"}},
         {"an end mark, then a line end", "A,1\r\n\x1A\r\n", {"A", "1"}, {"A,1"}},
         {"a zero-filled tail", "A,1\r\n" + zeros, {"A", "1"}, {"A,1"}},
-        {"marks, zeros and blank lines", "A,1\r\n\x1A\0\0 \r\n\x1A", {"A", "1"}, {"A,1"}},
+        {"marks, zeros and blank lines", std::string("A,1\r\n\x1A\0\0 \r\n\x1A", 12), {"A", "1"}, {"A,1"}},
         {"zero bytes before more text", std::string("A,1\r\n\0\0B,2\r\n", 13), {"A", "1", std::string("\0\0B", 3), "2"},
          {"A,1", std::string("\0\0B,2", 5)}},
+        // A stretch never written amid the records: a line of zero bytes is no record (it is a line of
+        // its own where the ASCII test reads lines).
+        {"a line of zero bytes between two records", "A,1\r\n" + zeros + "\r\nB,2\r\n", {"A", "1", "B", "2"},
+         {"A,1", zeros, "B,2"}},
         {"nothing but an end mark", "\x1A", {}, {}},
     };
     for (const Case& c : cases) {
