@@ -54,12 +54,17 @@ void ReportDamagedFile(const std::string& file, const std::string& problem, cons
     Show(DamagedFileText(file, problem, consequence), title);
 }
 
-void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
-                        const std::string& consequence, const std::string& title) {
+std::string UnusableFileText(const std::string& file, int error, const std::string& problem,
+                             const std::string& consequence) {
     // A name that holds no plain file (a FIFO, a device) is refused with the access error too, in words of
     // its own: that is no missing right of the station's.
     const bool noAccess = error == rt::err::kPathFileAccess && problem.find(" is not a plain file") == std::string::npos;
-    Show(noAccess ? NoAccessFileText(file, consequence) : DamagedFileText(file, problem, consequence), title);
+    return noAccess ? NoAccessFileText(file, consequence) : DamagedFileText(file, problem, consequence);
+}
+
+void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
+                        const std::string& consequence, const std::string& title) {
+    Show(UnusableFileText(file, error, problem, consequence), title);
 }
 
 bool FolderReachable(const std::string& folder) {

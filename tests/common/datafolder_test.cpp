@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -67,6 +68,9 @@ struct LabelRuleCase {
     bool found;
     const char* dataPath;  // relative to the program folder ("" for a server path taken as it is)
     const char* serverPath;
+    // What the box says of the station file before the network setup's sentence, after its path (the file
+    // there, but giving no server path); nullptr: nothing.
+    const char* told = nullptr;
 };
 
 const char* const kNetworkSetupMessage =
@@ -82,8 +86,10 @@ TEST_F(LabelDataFolder, TheNetworkSetupBesideTheProgramDecidesThroughTheStationF
         {"lanfix, no station file", true, nullptr, false, "", ""},
         {"lanfix, station with a blank path", true, "0\r\n\"   \"\r\n", false, "", ""},
         {"lanfix, station with an empty path", true, "0\r\n\"\"\r\n", false, "", ""},
-        {"lanfix, first item unreadable", true, "station\r\n\"/srv/posdata/\"\r\n", false, "", ""},
-        {"lanfix, the file holds one item", true, "0\r\n", false, "", ""},
+        {"lanfix, first item unreadable", true, "station\r\n\"/srv/posdata/\"\r\n", false, "", "",
+         " is damaged: an item is not of its kind."},
+        {"lanfix, the file holds one item", true, "0\r\n", false, "", "", " is damaged: it ends before its 17 items."},
+        {"lanfix, server, the file holds one item", true, "1\r\n", true, "\\posdata\\", ""},
         {"lanfix, server", true, "1\r\n\"\"\r\n", true, "\\posdata\\", ""},
         {"lanfix, station with a path", true, "0\r\n\"/srv/store/posdata/\"\r\n", true, nullptr, "/srv/store/posdata/"},
     };
@@ -97,8 +103,13 @@ TEST_F(LabelDataFolder, TheNetworkSetupBesideTheProgramDecidesThroughTheStationF
         if (c.sdata) testsupport::WriteBytes(tmp.path() / "app" / "POSDATA" / "Sdata.tvy", c.sdata);
         ui::test::PromptScript script;
         // The box is given no title: it shows the program's name, as every untitled box does.
+        const std::string sdata = std::filesystem::canonical(tmp.path()).string() + "/app/POSDATA/Sdata.tvy";
         if (!c.found)
-            script.ExpectBox(kNetworkSetupMessage)
+            script.ExpectBox((c.told ? sdata + c.told +
+                                           "  It has been left as it is.\n\nThe path to the server's data folder "
+                                           "could not be read from it."
+                                     : std::string()) +
+                             kNetworkSetupMessage)
                 .icon(ui::Icon::Critical)
                 .title(QCoreApplication::applicationName().toStdString());
         EXPECT_EQ(suite::FindDataFolder(s, suite::DataFolderRule::NetworkSetupBeside), c.found);
@@ -108,6 +119,36 @@ TEST_F(LabelDataFolder, TheNetworkSetupBesideTheProgramDecidesThroughTheStationF
             const std::string expected = c.dataPath ? s.Station.AppPath + c.dataPath : std::string(c.serverPath);
             EXPECT_EQ(s.Station.DataPath, expected);
         }
+    }
+}
+
+// A station file that is there but cannot be opened or read (a FIFO, a file grown to 64 GB) is named in
+// the box that ends the label program, never taken for a missing one; the file is left as it is.
+TEST_F(LabelDataFolder, AStationFileThatCannotBeReadIsNamedInTheBoxThatEndsTheProgram) {
+    std::filesystem::create_directories(folders.app + "/POSDATA");
+    testsupport::WriteBytes(folders.app + "/lanfix", "program");
+    const std::string sdata = std::filesystem::canonical(folders.app).string() + "/POSDATA/Sdata.tvy";
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "64 GB");
+        std::filesystem::remove(sdata);
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(sdata.c_str(), 0600), 0);
+        } else {
+            testsupport::WriteBytes(sdata, "0\r\n\"/srv/store/posdata/\"\r\n");
+            std::filesystem::resize_file(sdata, std::uintmax_t(64) << 30);
+        }
+        prompts.ExpectBox(sdata + " is damaged: " + sdata +
+                          (fifo ? " is not a plain file (a FIFO, a device or a socket): only a plain file is opened"
+                                : " is 68,719,476,736 bytes long, more than the 16,777,216 bytes a file of its kind "
+                                  "holds: it is damaged, or not the file its name says") +
+                          ".  It has been left as it is.\n\nThe path to the server's data folder could not be read "
+                          "from it." +
+                          kNetworkSetupMessage)
+            .icon(ui::Icon::Critical);
+        EXPECT_FALSE(suite::FindDataFolder(st, suite::DataFolderRule::NetworkSetupBeside));
+        prompts.verify();
+        EXPECT_EQ(std::filesystem::symlink_status(sdata).type(),
+                  fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::regular);
     }
 }
 
