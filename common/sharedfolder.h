@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "common/suitestate.h"
@@ -25,10 +26,16 @@ bool StoreOverNetworkSingleMachine(const SuiteState& st);
 // start-up (exclamation icon, under the program's title), and the program goes on as without the file.
 std::string DeviceFileUnreadableText(const std::string& path, const std::string& why);
 
+// The box of a platform.ini whose lines, or some of them, cannot be read (dev::DeviceMap's problems, as
+// "line N: text"): told at start-up (exclamation icon, under the program's title), the first eight of them
+// named, and the program goes on without them.
+std::string DeviceFileLinesText(const std::string& path, const std::vector<std::string>& lines);
+
 // The box refusing a data folder mounted with `option`.
 std::string LocalLocksText(const std::string& dataFolder, std::string_view option);
 
-// Tells a platform.ini that cannot be read (DeviceFileUnreadableText), hands the station's word to the
+// Tells a platform.ini that cannot be read (DeviceFileUnreadableText; Unicode text is not read either) or
+// whose lines cannot be (DeviceFileLinesText), hands the station's word to the
 // database layer, then reads the mount of Station.DataPath: one mounted
 // with an option that keeps its locks on this machine shows LocalLocksText (critical, under the program's
 // title) and gives false, and the program ends. A data folder that cannot be reached passes here (the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/files/reading.h"
 #include "platform/runtime/errors.h"
@@ -131,6 +132,8 @@ std::string DeviceMap::NormalisePort(std::string_view port) {
 
 DeviceMap DeviceMap::Parse(std::string_view text) {
     DeviceMap map;
+    // An editor's byte-order mark before the first line is no part of it.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::istringstream in{std::string(text)};
     std::string line;
     int number = 0;

@@ -13,6 +13,7 @@
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 #include "platform/db/storefiles.h"
+#include "platform/devices/devicemap.h"
 #include "platform/files/mounts.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/testing.h"
@@ -231,18 +232,27 @@ TEST_F(DataFolderMount, AMountKeepingItsLocksOnThisMachineEndsTheProgramWithItsO
 
 TEST_F(DataFolderMount, TheStationsPlatformFileLetsThisMachineAloneWriteAStoreOnTheNetwork) {
     struct Case {
-        const char* text;  // the station's platform.ini; nullptr: none
+        std::string text;  // the station's platform.ini; "-": none
         bool singleMachine;
+        std::string told = "";  // the box at start-up, after "The station's device file <path> "
     };
     const Case cases[] = {
-        {nullptr, false},
+        {"-", false},
         {"[ports]\r\nCOM1=/dev/ttyUSB0\r\n", false},
         {"[store]\r\nstore_over_network=single-machine\r\n", true},
         {"[ports]\nCOM1=/dev/ttyUSB0\n\n  [ Store ]\n; one machine\n STORE_OVER_NETWORK = Single-Machine \n", true},
         {"store_over_network=single-machine\r\n", false},  // outside [store] it is a port's name
-        {"[printers]\r\nstore_over_network=single-machine\r\n", false},
+        {"[printers]\r\nstore_over_network=single-machine\r\n", false,
+         "has a line that cannot be read:\r\rline 2: store_over_network=single-machine\r\rThe program goes on "
+         "without it. Correct the file as \"Receipt printers and ports\" in the README shows."},
         {"[store]\r\nstore_over_network=several\r\n", false},
         {"[store]\r\n# store_over_network=single-machine\r\n", false},
+        // Saved by an editor with a byte-order mark: the mark is no part of the first line.
+        {"\xEF\xBB\xBF[store]\r\nstore_over_network=single-machine\r\n", true},
+        // Saved as Unicode: not read, and told.
+        {std::string("\xFF\xFE[\0s\0t\0o\0r\0e\0]\0\r\0\n\0", 20), false,
+         "cannot be read: it is Unicode (UTF-16) text, which is not read.\r\rThe program goes on without what it "
+         "says (its ports, printers and [store] settings). Replace it with a plain text file, or remove it."},
     };
     db::FieldDef record;
     record.name = "Record";
@@ -252,11 +262,17 @@ TEST_F(DataFolderMount, TheStationsPlatformFileLetsThisMachineAloneWriteAStoreOn
     db::CreateStore(folders.data);
     MountAs("nfs4", "rw,vers=4.2,hard");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text ? c.text : "no file");
+        SCOPED_TRACE(c.text);
         std::filesystem::remove(folders.dataFile("platform.ini"));
-        if (c.text) folders.write("platform.ini", c.text);
+        if (c.text != "-") folders.write("platform.ini", c.text);
         EXPECT_EQ(suite::StoreOverNetworkSingleMachine(st), c.singleMachine);
+        if (!c.told.empty())
+            prompts.ExpectBox("The station's device file " +
+                              std::filesystem::canonical(folders.dataFile("platform.ini")).string() + " " + c.told)
+                .icon(ui::Icon::Exclamation)
+                .title("Selvo\u00ae Cash Register");
         ASSERT_TRUE(suite::FindDataFolder(st));
+        prompts.verify();
         db::Workspace ws;
         int number = 0;
         try {
@@ -266,7 +282,27 @@ TEST_F(DataFolderMount, TheStationsPlatformFileLetsThisMachineAloneWriteAStoreOn
         }
         EXPECT_EQ(number, c.singleMachine ? 0 : 3043);
     }
-    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().size(), 2u);
+}
+
+// A hand-written platform.ini whose lines cannot be read is told at start-up, the lines named (no more than
+// eight, each cut to a box's line), and the program goes on with the lines that can be read.
+TEST_F(DataFolderMount, LinesOfThePlatformFileThatCannotBeReadAreToldAtStartUp) {
+    std::string text = "[ports]\r\nCOM1 /dev/ttyUSB0\r\n\x01" + std::string(100, 'x') +
+                       "\r\nLPT1=/dev/usb/lp0\r\n[printers]\r\nEPSON = LPT1:\r\n";
+    for (int i = 0; i < 8; ++i) text += "[ports\r\n";
+    folders.write("platform.ini", text);
+    prompts
+        .ExpectBox("The station's device file " +
+                   std::filesystem::canonical(folders.dataFile("platform.ini")).string() +
+                   " has 11 lines that cannot be read:\r\rline 2: COM1 /dev/ttyUSB0\rline 3: ?" + std::string(51, 'x') +
+                   "...\rline 6: EPSON = LPT1:\rline 7: [ports\rline 8: [ports\rline 9: [ports\rline 10: [ports\r"
+                   "line 11: [ports\r... and 3 more\r\rThe program goes on without them. Correct the file as "
+                   "\"Receipt printers and ports\" in the README shows.")
+        .icon(ui::Icon::Exclamation);
+    ASSERT_TRUE(suite::FindDataFolder(st));
+    EXPECT_EQ(dev::DeviceMap::ForStationFolder(folders.data).SerialDevice(1), "/dev/ttyS0");
+    EXPECT_EQ(*dev::DeviceMap::ForStationFolder(folders.data).Lookup("LPT1"), "/dev/usb/lp0");
 }
 
 }  // namespace

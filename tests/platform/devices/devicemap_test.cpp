@@ -43,6 +43,15 @@ TEST(DeviceMap, ResolvesMappedAndDefaultPorts) {
     EXPECT_EQ(map.SerialDevice(3), "/dev/ttyS2");
 }
 
+// An editor's byte-order mark before the first line: the line reads as it would without it.
+TEST(DeviceMap, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    for (const char* text : {"\xEF\xBB\xBF[ports]\r\nCOM1=/dev/ttyUSB0\r\n", "\xEF\xBB\xBF" "COM1=/dev/ttyUSB0\r\n"}) {
+        const DeviceMap map = DeviceMap::Parse(text);
+        EXPECT_TRUE(map.problems().empty()) << text;
+        EXPECT_EQ(map.SerialDevice(1), "/dev/ttyUSB0") << text;
+    }
+}
+
 TEST(DeviceMap, QueueEntryIsNoSerialDevice) {
     DeviceMap map = DeviceMap::Parse("COM2=Receipt\n");
     EXPECT_EQ(map.SerialDevice(2), "/dev/ttyS1");
