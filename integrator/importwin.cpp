@@ -115,16 +115,21 @@ void import::BeginImport() {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }
-    if (ui::MsgBox("This import procedure will delete or alter the existing database.  Are you sure you wish to "
-                   "continue?",
-                   ui::vbYesNoCancel, st_.Station.MessageTitle) != ui::vbYes)
-        return;
-
     integrator::ImportRequest request;
     request.positions = positions_;
     request.fieldCount = fieldCount_;
     request.replace = Option1[0]->isChecked();
     request.skipFirstLine = Check1->isChecked();
+    // A line of field names alone is no record to replace the table with, marked as a heading or not.
+    if (request.replace && !request.skipFirstLine && integrator::OnlyFieldNames(files_, kFileNo, request, st_.ImportMode)) {
+        ui::MsgBox(integrator::kOnlyFieldNames, ui::vbOKOnly + ui::vbCritical, "Importing");
+        return;
+    }
+    if (ui::MsgBox("This import procedure will delete or alter the existing database.  Are you sure you wish to "
+                   "continue?",
+                   ui::vbYesNoCancel, st_.Station.MessageTitle) != ui::vbYes)
+        return;
+
     BeginRun();
     for (QPushButton* b : Command1) b->setEnabled(false);
     const integrator::ImportOutcome out =

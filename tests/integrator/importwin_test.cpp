@@ -115,6 +115,51 @@ TEST_F(ImportWindow, AfterAFailedRunTheFileMustBeOpenedAgain) {
     EXPECT_TRUE(rows("customer.mdb", "customer", "Customer Code", {"Customer Code"}).empty());
 }
 
+// A file of nothing but a line of field names, its "First Record Contains Field Names" left unchecked, is no
+// record to replace a table with: the Replace is refused and the table kept. A line whose number fields hold
+// a number is a record; a Merge adds what it adds.
+TEST_F(ImportWindow, AReplaceFromALineOfFieldNamesAloneIsRefused) {
+    const std::string names = "Code,Description,Price,Cost,Qty\r\n";
+    const std::string refused =
+        "The import file holds one line alone, and it reads as the names of its fields, not as a record: none of "
+        "its number fields holds a number.  Replacing the database with it would leave the table without its "
+        "records, so nothing has been changed.";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<const char*> positions;
+        bool replace, skip;
+        std::string refusal;  // empty: the import runs
+        const char* imported = "";
+    } cases[] = {
+        {"a Replace, the names unmarked", names, {"1", "2", "3", "4", "5"}, true, false, refused},
+        {"a Replace, quoted names and a code alone fed besides the price", "\"Code\",\"Price\"\r\n", {"1", "", "2"},
+         true, false, refused},
+        {"a Replace, the names marked", names, {"1", "2", "3", "4", "5"}, true, true,
+         "The import file holds no records.  Replacing the database with it would leave the table empty, so "
+         "nothing has been changed."},
+        {"a Replace, one record with a price", "Z9,Thing,1,Cost,Qty\r\n", {"1", "2", "3", "4", "5"}, true, false, "",
+         " 1"},
+        {"a Merge, the names unmarked", names, {"1", "2", "3", "4", "5"}, false, false, "", " 1"},
+    };
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = products();
+        auto w = ready(c.bytes, c.positions, c.replace, c.skip);
+        if (!c.refusal.empty()) {
+            prompts.ExpectBox(c.refusal).title("Importing").icon(ui::Icon::Critical);
+        } else {
+            expectQuestion();
+            expectImported(c.imported);
+        }
+        w->Command1_Click(1);
+        prompts.verify();
+        if (!c.refusal.empty()) EXPECT_EQ(products(), before);
+        else EXPECT_NE(products(), before);
+    }
+}
+
 // A spreadsheet's cell of two lines is one item that keeps its line break: in a Merge, and in a Replace
 // whose first record (the one the field count reads) holds it.
 TEST_F(ImportWindow, ACellOfTwoLinesIsOneItem) {
