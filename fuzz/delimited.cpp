@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             t.Close(1);
             read = true;
         },
-        {files::kQuoteNeverCloses, files::kItemTooLong});
+        {files::kQuoteNeverCloses, files::kItemTooLong, files::kZeroByteInText});
     if (whole && read) {
         // As many items, no more (Eof is already true before the empty item after a last comma).
         Refusal(
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     for (int k = 0; k < count; ++k) (void)t.InputText(1);
                 t.Close(1);
             },
-            {rt::err::kInputPastEnd, files::kQuoteNeverCloses, files::kItemTooLong});
+            {rt::err::kInputPastEnd, files::kQuoteNeverCloses, files::kItemTooLong, files::kZeroByteInText});
         t.CloseAll();
     }
     return 0;

@@ -56,6 +56,13 @@ std::string Thousands(size_t n) {
                                                   std::to_string(line) + " is never closed.");
 }
 
+[[noreturn]] void ZeroByteInText(int64_t line) {
+    throw rt::RuntimeError(kZeroByteInText, "Line " + std::to_string(line) +
+                                                " of the file holds a zero byte amid its text: the file is damaged "
+                                                "there (a stretch of it never written), or it is Unicode text saved "
+                                                "without its mark.");
+}
+
 [[noreturn]] void TooLong(const char* what, int64_t line) {
     throw rt::RuntimeError(kItemTooLong, std::string(what) + " of the file that begins on line " +
                                              std::to_string(line) + " is longer than " + Thousands(kItemLengthLimit) +
@@ -581,6 +588,21 @@ void FileTable::Print(int fileNo, const std::vector<PrintItem>& items) {
 
 namespace {
 
+// Whether the source's line goes on from `from` to its end (a line end, or the end of the source) in zero
+// bytes and blanks alone, read a piece at a time.
+template <class Source>
+bool BlankOrZeroToLineEnd(Source& e, int64_t from) {
+    for (int64_t at = from;;) {
+        const std::string piece = e.BytesAt(at, 65536);
+        for (const char c : piece) {
+            if (c == '\r' || c == '\n') return true;
+            if (c != 0 && c != ' ' && c != '\t') return false;
+        }
+        if (piece.size() < 65536) return true;
+        at += static_cast<int64_t>(piece.size());
+    }
+}
+
 // One Input # item from a source with Peek() (the next byte, -1 at the end), a byte offset `pos`, the
 // pending-comma state and `itemEnd` (set to where the delimiter after the item begins); `decode` turns
 // the item's bytes into UTF-8; `delimited`: a quoted item runs over line ends and a doubled quote inside
@@ -594,6 +616,7 @@ InputItem ScanItem(Source& e, Decode decode, bool delimited) {
         e.itemEnd = e.pos;
         return {};
     }
+    const bool beginsLine = !e.pendingComma;
     e.pendingComma = false;
     while (e.Peek() == ' ' || e.Peek() == '\t') ++e.pos;
 
@@ -608,6 +631,7 @@ InputItem ScanItem(Source& e, Decode decode, bool delimited) {
     // ends here rather than in memory.
     auto append = [&](int c) {
         if (raw.size() >= kItemLengthLimit) TooLong("An item", LineAt(e, start));
+        if (c == 0 && delimited) ZeroByteInText(LineAt(e, e.pos));
         raw += static_cast<char>(c);
     };
     if (e.Peek() == '"') {
@@ -628,6 +652,14 @@ InputItem ScanItem(Source& e, Decode decode, bool delimited) {
         while (!atDelimiter()) ++e.pos;  // anything after the closing quote is dropped
         item.kind = InputItem::Kind::Quoted;
         item.text = decode(raw);
+    } else if (delimited && beginsLine && e.Peek() == 0 && BlankOrZeroToLineEnd(e, e.pos)) {
+        // A line of zero bytes and blanks alone (a stretch never written), which the Delimited form passes
+        // over as no record: the DelimitedLines form reads it as a line of its own.
+        while (!atDelimiter()) {
+            if (raw.size() >= kItemLengthLimit) TooLong("An item", LineAt(e, start));
+            raw += static_cast<char>(e.Peek());
+            ++e.pos;
+        }
     } else {
         while (!atDelimiter()) {
             append(e.Peek());

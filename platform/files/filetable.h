@@ -32,6 +32,11 @@ inline constexpr size_t kItemLengthLimit = 1024 * 1024;
 // (or record) begins.
 inline constexpr int kQuoteNeverCloses = 515;  // the delimited forms: the file ends inside a quoted item
 inline constexpr int kItemTooLong = 516;       // an item, record or line longer than kItemLengthLimit
+// (517 and 518 are reading.h's: a file past its bound, a file changed under its read.)
+// The delimited forms: a zero byte amid a line's text (a line of nothing but zero bytes is no record, and
+// zero bytes after the last line end the file): no text holds one, so the file is damaged there or is
+// Unicode text saved without its mark.
+inline constexpr int kZeroByteInText = 520;
 
 enum class Mode { Input, Output, Append, Binary, Random };
 

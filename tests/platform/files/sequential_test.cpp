@@ -565,8 +565,6 @@ TEST_F(Sequential, AnEndMarkOrZeroBytesAfterTheLastLineEndADelimitedFile) {
         {"an end mark, then a line end", "A,1\r\n\x1A\r\n", {"A", "1"}, {"A,1"}},
         {"a zero-filled tail", "A,1\r\n" + zeros, {"A", "1"}, {"A,1"}},
         {"marks, zeros and blank lines", std::string("A,1\r\n\x1A\0\0 \r\n\x1A", 12), {"A", "1"}, {"A,1"}},
-        {"zero bytes before more text", std::string("A,1\r\n\0\0B,2\r\n", 13), {"A", "1", std::string("\0\0B", 3), "2"},
-         {"A,1", std::string("\0\0B,2", 5)}},
         // A stretch never written amid the records: a line of zero bytes is no record (it is a line of
         // its own where the ASCII test reads lines).
         {"a line of zero bytes between two records", "A,1\r\n" + zeros + "\r\nB,2\r\n", {"A", "1", "B", "2"},
@@ -587,6 +585,39 @@ TEST_F(Sequential, AnEndMarkOrZeroBytesAfterTheLastLineEndADelimitedFile) {
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(lines, c.lines);
     }
+    // A zero byte amid a line's text (a stretch never written that began inside a line, Unicode text saved
+    // without its mark) is no text: refused, naming its line, in every delimited form, quoted or not.
+    // A zero byte amid a line's text (a stretch never written that began inside a line, Unicode text saved
+    // without its mark) is no text: refused, naming its line, in every delimited form, quoted or not. (Zero
+    // bytes that run to the file's end are its end-marked tail, above.)
+    for (const std::string& bytes :
+         {std::string("A,1\r\n\0\0B,2\r\n", 13), std::string("A,1\r\nB\0,2\r\n", 12),
+          std::string("A,1\r\n\"B\0\",2\r\n", 14), std::string("A,1\r\nB,\0\0\r\nC,3\r\n", 17),
+          std::string("A\0,\0" "1\0\r\0\n\0", 10)}) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        put(bytes);
+        const bool second = bytes[0] == 'A' && bytes[1] == ',';
+        const std::string refused = "520 Line " + std::string(second ? "2" : "1") +
+                                    " of the file holds a zero byte amid its text: the file is damaged there (a "
+                                    "stretch of it never written), or it is Unicode text saved without its mark.";
+        for (const files::ItemForm form : {files::ItemForm::Delimited, files::ItemForm::DelimitedLines}) {
+            t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = form});
+            const auto read = [&] { return form == files::ItemForm::Delimited ? t.InputText(1) : t.LineInput(1); };
+            if (second && form == files::ItemForm::Delimited) {
+                EXPECT_EQ(read(), "A");
+                EXPECT_EQ(read(), "1");
+            } else if (second) {
+                EXPECT_EQ(read(), "A,1");
+            }
+            // Read on to the refusal (a file read through to its end would give 62 instead).
+            EXPECT_EQ(ErrorTextOf([&] {
+                          for (;;) (void)read();
+                      }),
+                      refused);
+            t.Close(1);
+        }
+    }
+
     // A quote the mark follows never closed: the mark is no part of its text.
     put("A,\"open\x1A");
     t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited});
