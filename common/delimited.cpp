@@ -138,10 +138,25 @@ std::optional<std::string> ImportFileRefusal(files::FileTable& files, int fileNo
         return "The import file holds no records.  Replacing the database with it would leave the table empty, so "
                "nothing has been changed.";
     }
-    if (fileFields >= highestPosition) return std::nullopt;
+    if (fileFields >= highestPosition) return RecordOutOfLine(files, fileNo, fileFields, skipFirstLine);
     return "The first record of the import file holds" + rt::Str(fileFields) + (fileFields == 1 ? " field" : " fields") +
            ", but field" + rt::Str(highestPosition) +
            " is to be imported.  Check that the file's fields are separated by commas.  Nothing has been changed.";
+}
+
+std::optional<std::string> RecordOutOfLine(files::FileTable& files, int fileNo, int16_t fieldCount,
+                                           bool skipFirstLine) {
+    try {
+        const files::ReadAgain again(files, fileNo, files::Mode::Input, kDelimitedReading);
+        const int n = again.fileNo();
+        if (skipFirstLine && !files.Eof(n)) (void)files.LineInput(n);
+        while (fieldCount > 0 && !files.Eof(n))
+            for (int k = 1; k <= fieldCount; ++k) (void)files.RecordItem(n, k, fieldCount);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == files::kRecordOutOfLine) return e.description() + "  Nothing has been changed.";
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ImportFileRefusal(const std::string& path, int16_t fileFields, int16_t highestPosition,

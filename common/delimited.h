@@ -95,13 +95,22 @@ int16_t HighestPosition(std::span<const int16_t> positions, int16_t fieldCount);
 //   `skipFirstLine`): the table would be left empty;
 // - a file holding a record whose first record (`fileFields` items, as counted) is shorter than
 //   `highestPosition`: a tab-separated file, for one, holds one field a record, and its items would land
-//   in the wrong fields.
+//   in the wrong fields;
+// - a line whose items do not make one record of `fileFields` items (RecordOutOfLine).
 // A Merge of a file that holds no record goes on (it adds nothing).
 std::optional<std::string> ImportFileRefusal(files::FileTable& files, int fileNo, int16_t fileFields,
                                              int16_t highestPosition, bool replace, bool skipFirstLine);
 // The same for a file opened here by its path.
 std::optional<std::string> ImportFileRefusal(const std::string& path, int16_t fileFields, int16_t highestPosition,
                                              bool replace, bool skipFirstLine);
+// The first line of the file open as `fileNo` (read again from its start, past a heading line when
+// `skipFirstLine`) whose items do not make one record of `fieldCount` items (files::kRecordOutOfLine): its
+// refusal ("Line N of the file holds 3 items, fewer than the 5 of each record: ...  Nothing has been
+// changed."), so that no run reads one line's items as another record's and stops half done; nothing when
+// every line makes its record. A file that cannot be read otherwise is left to the other checks and the run.
+std::optional<std::string> RecordOutOfLine(files::FileTable& files, int fileNo, int16_t fieldCount,
+                                           bool skipFirstLine);
+
 // The refusal of an import file that cannot be read: the failure's text and number, "Nothing has been
 // changed."
 std::string UnreadableImportFile(const rt::RuntimeError& e);

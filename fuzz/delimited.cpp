@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     std::vector<std::string> fromRecords, fromInput;
     bool whole = true;
-    bool read = false;  // every record read (none refused)
+    bool read = false;    // every record read (none refused)
+    bool inLine = true;   // every record holds the first record's `count` items
     Refusal(
         [&] {
             openAfresh();
@@ -75,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const auto items = files::LineItems(line, 300, files::ItemForm::Delimited);
                 FUZZ_CHECK(suite::CountLineItems(line, 300) == static_cast<int>(items.size()), "two counts of a line");
                 whole = whole && items.size() < 300;
+                inLine = inLine && items.size() == static_cast<size_t>(count);
                 for (const files::InputItem& item : items) {
                     FUZZ_CHECK(rt::IsValidUtf8(item.text), "an item is not UTF-8");
                     Number(item.text);
@@ -102,16 +104,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The import's checks read the file without a box; a Replace of a file with a record is refused only
-    // for a position beyond its first record. Through the run's own open file (read again from its start)
-    // they say what they say by the file's name, and leave the run's reading where it was.
+    // for a position beyond its first record, or for a line that does not make one record (a Merge too).
+    // Through the run's own open file (read again from its start) they say what they say by the file's
+    // name, and leave the run's reading where it was.
     t.CloseAll();
     suite::OpenDelimited(t, path, 1);
     for (const bool replace : {false, true})
         for (const bool skip : {false, true}) {
             const auto refusal = suite::ImportFileRefusal(path, count, static_cast<int16_t>(count + 1), replace, skip);
             const auto fits = suite::ImportFileRefusal(path, count, count, replace, skip);
-            FUZZ_CHECK(!fits || replace, "a Merge of a fitting file is refused");
-            FUZZ_CHECK(!fits || refusal == fits, "a fitting file refused for its fields");
+            // A line of fewer or more items than the first record's is refused, in a Merge as in a Replace.
+            const bool outOfLine = fits && fits->starts_with("Line ") && fits->find(" of each record") != std::string::npos;
+            FUZZ_CHECK(!fits || replace || outOfLine, "a Merge of a fitting file is refused");
+            FUZZ_CHECK(!fits || outOfLine || refusal == fits, "a fitting file refused for its fields");
+            if (!skip && whole && read && count > 0)
+                FUZZ_CHECK(outOfLine == !inLine, inLine ? "records that line up refused as out of line"
+                                                        : "a line of fewer or more items went through");
             FUZZ_CHECK(skip || count == 0 || refusal, "a position beyond the first record went through");
             FUZZ_CHECK(suite::ImportFileRefusal(t, 1, count, count, replace, skip) == fits,
                        "the open file's checks differ from its name's");

@@ -83,6 +83,7 @@ void compareInv::MakeReport() {
         return;
     }
     if (!OpenFileUnchanged(st_.Station.MessageTitle)) return;
+    if (!OpenFileRecordsInLine(st_.Station.MessageTitle, Check1->isChecked())) return;
     integrator::CompareRequest request;
     request.positions = positions_;
     request.fieldCount = fieldCount_;

@@ -69,6 +69,13 @@ bool FileWindow::OpenFileUnchanged(const std::string& title) {
     return false;
 }
 
+bool FileWindow::OpenFileRecordsInLine(const std::string& title, bool skipFirstLine) {
+    const std::optional<std::string> refusal = suite::RecordOutOfLine(files_, kFileNo, fieldCount_, skipFirstLine);
+    if (!refusal) return true;
+    ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, title);
+    return false;
+}
+
 void FileWindow::BeginRun() {
     running_ = true;
     Frame2->show();

@@ -95,6 +95,7 @@ void makeqty::Begin() {
         return;
     }
     if (!OpenFileUnchanged(st_.Station.MessageTitle)) return;
+    if (!OpenFileRecordsInLine(st_.Station.MessageTitle, Check1->isChecked())) return;
     integrator::QtyRequest request;
     request.positions = positions_;
     request.fieldCount = fieldCount_;

@@ -723,6 +723,22 @@ InputItem FileTable::Input(int fileNo) {
     });
 }
 
+std::string FileTable::RecordItem(int fileNo, int item, int items) {
+    std::string text = InputText(fileNo);
+    Entry& e = GetSequential(fileNo, false);
+    const bool lineGoesOn = e.pendingComma;  // the item ended at a comma, not at its line's end
+    if (item < items && !lineGoesOn)
+        throw rt::RuntimeError(kRecordOutOfLine, "Line " + std::to_string(LineAt(e, e.itemEnd)) + " of the file holds " +
+                                                     std::to_string(item) + (item == 1 ? " item" : " items") +
+                                                     ", fewer than the " + std::to_string(items) +
+                                                     " of each record: an item or a comma is missing there.");
+    if (item == items && lineGoesOn)
+        throw rt::RuntimeError(kRecordOutOfLine, "Line " + std::to_string(LineAt(e, e.itemEnd)) +
+                                                     " of the file holds more than the " + std::to_string(items) +
+                                                     " items of each record: an item or a comma too many there.");
+    return text;
+}
+
 std::vector<InputItem> LineItems(std::string_view line, size_t limit, ItemForm form) {
     return OutOfMemoryAsError([&] {
         // As a file holding the line and its line end: an empty line is one empty item.

@@ -33,6 +33,9 @@ inline constexpr size_t kItemLengthLimit = 1024 * 1024;
 inline constexpr int kQuoteNeverCloses = 515;  // the delimited forms: the file ends inside a quoted item
 inline constexpr int kItemTooLong = 516;       // an item, record or line longer than kItemLengthLimit
 // (517 and 518 are reading.h's: a file past its bound, a file changed under its read.)
+// The delimited forms read as records of a number of items each, one record a line: a line that ends
+// before its record's last item, or goes on past it (FileTable::RecordItem).
+inline constexpr int kRecordOutOfLine = 519;
 // The delimited forms: a zero byte amid a line's text (a line of nothing but zero bytes is no record, and
 // zero bytes after the last line end the file): no text holds one, so the file is damaged there or is
 // Unicode text saved without its mark.
@@ -187,6 +190,11 @@ public:
     // ("Out of memory"), for Line Input # as well.
     InputItem Input(int fileNo);
     std::string InputText(int fileNo) { return ItemToText(Input(fileNo)); }
+    // Item `item` (1 to `items`) of a record of a file whose records are lines of `items` items, as
+    // InputText reads it: kRecordOutOfLine, naming the line, when the line ends before the record's last
+    // item (a line of fewer items) or goes on past it (a line of more), so that the items of one line are
+    // never read as another record's. A quoted item's line ends are its own text, as ever.
+    std::string RecordItem(int fileNo, int item, int items);
     int16_t InputInt16(int fileNo) { return ItemToInt16(Input(fileNo)); }
     int32_t InputInt32(int fileNo) { return ItemToInt32(Input(fileNo)); }
     Money InputMoney(int fileNo) { return ItemToMoney(Input(fileNo)); }

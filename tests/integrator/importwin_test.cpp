@@ -102,17 +102,37 @@ TEST_F(ImportWindow, AfterAFailedRunTheFileMustBeOpenedAgain) {
     ::import w(st, nullptr);
     EXPECT_EQ(w.windowTitle().toStdString(), "Import - Customers");
     EXPECT_EQ(w.Label1[3]->text().toStdString(), "Company/Add 1");
-    openFile(w, file("in.txt", "K1,Lee,Ann\r\nK2,Short\r\n"));
+    openFile(w, file("in.txt", "K1,Lee,Ann\r\nK2,Short,\"Ann\r\n"));
     setPosition(w, 0, "1");
     w.Option1[0]->setChecked(true);
     prompts.ExpectBox().answer(ui::vbYes);
-    prompts.ExpectBox("Input past end of file\rError -  62\r\rCustomer Code: K2\rRecord Number: 2").title("Error");
+    prompts.ExpectBox("The file ends inside a quoted item: the quote opened on line 2 is never closed.\rError -  515\r\r"
+                      "Customer Code: K2\rRecord Number: 2")
+        .title("Error");
     w.Command1_Click(1);
     EXPECT_FALSE(w.fileOpen());
     EXPECT_FALSE(w.Frame2->isVisible());
     prompts.ExpectBox("Must open import file before importing!");
     w.Command1_Click(1);
     EXPECT_TRUE(rows("customer.mdb", "customer", "Customer Code", {"Customer Code"}).empty());
+}
+
+// A line of fewer items and a later one of more make records of other lines' items: a Replace or a Merge
+// of such a file is refused at Begin, naming the line, and the table is as it was.
+TEST_F(ImportWindow, ALineOfFewerOrMoreItemsIsRefusedBeforeAnythingChanges) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    const auto before = products();
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace);
+        auto w = ready("A1,Widget,1.50,0.75,3\r\nB2,Gadget,2.00\r\nC3,Thing,3.00,1.00,5,x,y\r\n",
+                       {"1", "2", "3", "4", "5"}, replace);
+        prompts.ExpectBox("Line 2 of the file holds 3 items, fewer than the 5 of each record: an item or a comma is "
+                          "missing there.  Nothing has been changed.")
+            .title("Importing")
+            .icon(ui::Icon::Critical);
+        w->Command1_Click(1);
+        EXPECT_EQ(products(), before);
+    }
 }
 
 // A file of nothing but a line of field names, its "First Record Contains Field Names" left unchecked, is no
@@ -353,9 +373,12 @@ TEST_F(ImportWindow, AFileMovedAwayOrSavedOverAfterOpenIsRefusedAtBegin) {
 
 // The file cut short between two pieces of the run's read (the file layer's read hook stands in for another
 // program's truncate): the Replace ends with its box naming the file, and the table is as it was.
+// The second piece is read twice at Begin: by the check that every line makes its record, then by the run,
+// which the cut meets.
 std::string gCutImport;
+int gSecondPieceReads = 0;
 void CutImportAtSecondPiece(const std::string& path, int64_t offset) {
-    if (path == gCutImport && offset == 65536) std::filesystem::resize_file(gCutImport, 1000);
+    if (path == gCutImport && offset == 65536 && ++gSecondPieceReads == 2) std::filesystem::resize_file(gCutImport, 1000);
 }
 
 TEST_F(ImportWindow, AFileCutShortUnderAReplaceEndsItAndKeepsTheTable) {
@@ -368,6 +391,7 @@ TEST_F(ImportWindow, AFileCutShortUnderAReplaceEndsItAndKeepsTheTable) {
     }
     auto w = ready(lines, {"1", "2", "3", "4", "5"}, true);
     gCutImport = tmp / "in.csv";
+    gSecondPieceReads = 0;
     files::SetReadHook(&CutImportAtSecondPiece);
     expectQuestion();
     prompts.ExpectBox().title("Error");

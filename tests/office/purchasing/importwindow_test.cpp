@@ -148,6 +148,10 @@ TEST_F(ImportWindowTest, AFileThatDoesNotFitItsMappingChangesNothing) {
         {"UTF-16", std::string("\xFF\xFE" "T\0" "1\0,\0W\0,\0" "1\0\r\0\n\0", 18), false,
          "This file is Unicode (UTF-16) text, which cannot be read here.  Save it as comma-delimited text (CSV) and "
          "open it again."},
+        // Lines of 2 and 4 items: as runs of 3 items the second record's code would be the first one's price.
+        {"a line of fewer items, then one of more", "A1,Widget,1\r\nB2,Gadget\r\n2,C3,Thing,3\r\n", false,
+         "Line 2 of the file holds 2 items, fewer than the 3 of each record: an item or a comma is missing there.  "
+         "Nothing has been changed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,9 +338,12 @@ TEST_F(ImportWindowTest, AFileSavedOverOrMovedAwayAfterOpenIsRefusedAtBegin) {
 // The file the run reads cut short between two of its pieces (the file layer's read hook stands in for
 // another program's truncate): the run ends with its box naming the file, and a Replace keeps the table as
 // it was; a Merge keeps the batches it committed before and says so by the same box.
+// The second piece is read twice at Begin: by the check that every line makes its record, then by the run,
+// which the cut meets.
 std::string gCutFile;
+int gSecondPieceReads = 0;
 void CutAtSecondPiece(const std::string& path, int64_t offset) {
-    if (path == gCutFile && offset == 65536) std::filesystem::resize_file(gCutFile, 1000);
+    if (path == gCutFile && offset == 65536 && ++gSecondPieceReads == 2) std::filesystem::resize_file(gCutFile, 1000);
 }
 
 TEST_F(ImportWindowTest, AFileCutShortUnderTheRunEndsItAndAReplaceKeepsTheTable) {
@@ -351,6 +358,7 @@ TEST_F(ImportWindowTest, AFileCutShortUnderTheRunEndsItAndAReplaceKeepsTheTable)
     for (const bool replace : {true, false}) {
         SCOPED_TRACE(replace);
         ready(lines, 5, replace);
+        gSecondPieceReads = 0;
         files::SetReadHook(&CutAtSecondPiece);
         prompts.ExpectBox().answer(ui::vbYes);
         prompts.ExpectBox().title("Error");
