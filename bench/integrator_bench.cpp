@@ -338,7 +338,6 @@ void BM_CompareInventory(benchmark::State& state) {
     NoBoxes noBoxes;
     integrator::CompareRequest r;
     r.positions = {1, 2};
-    r.path = path;
     QuietCompareScreen screen;
     TimeRuns(
         state, st, path, r.fieldCount, [&](files::FileTable& t) { return integrator::docompare(st, r, t, 1, screen); },

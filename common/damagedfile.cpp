@@ -37,7 +37,9 @@ void Show(const std::string& text, const std::string& title) {
 }  // namespace
 
 std::string DamagedFileText(const std::string& file, const std::string& problem, const std::string& consequence) {
-    return WithConsequence(ShownPath(file) + " is damaged: " + problem + ".  It has been left as it is.", consequence);
+    std::string said = problem;  // a sentence of the file layer's ends in its own period
+    while (!said.empty() && (said.back() == '.' || said.back() == ' ')) said.pop_back();
+    return WithConsequence(ShownPath(file) + " is damaged: " + said + ".  It has been left as it is.", consequence);
 }
 
 std::string NoAccessFileText(const std::string& file, const std::string& consequence) {
@@ -52,11 +54,17 @@ void ReportDamagedFile(const std::string& file, const std::string& problem, cons
     Show(DamagedFileText(file, problem, consequence), title);
 }
 
+std::string UnusableFileText(const std::string& file, int error, const std::string& problem,
+                             const std::string& consequence) {
+    // A name that holds no plain file (a FIFO, a device) is refused with the access error too, in words of
+    // its own: that is no missing right of the station's.
+    const bool noAccess = error == rt::err::kPathFileAccess && problem.find(" is not a plain file") == std::string::npos;
+    return noAccess ? NoAccessFileText(file, consequence) : DamagedFileText(file, problem, consequence);
+}
+
 void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
                         const std::string& consequence, const std::string& title) {
-    Show(error == rt::err::kPathFileAccess ? NoAccessFileText(file, consequence)
-                                           : DamagedFileText(file, problem, consequence),
-         title);
+    Show(UnusableFileText(file, error, problem, consequence), title);
 }
 
 bool FolderReachable(const std::string& folder) {

@@ -22,8 +22,11 @@ std::string DamagedFileText(const std::string& file, const std::string& problem,
 // followed by the consequence.
 std::string NoAccessFileText(const std::string& file, const std::string& consequence);
 
-// The report of a file that could not be used: NoAccessFileText when `error` is 75, else the damaged
-// file's report with `problem`.
+// The report of a file that could not be used: NoAccessFileText when `error` is 75 for want of a right,
+// else the damaged file's report with `problem` (a name holding no plain file, a FIFO for one, included).
+std::string UnusableFileText(const std::string& file, int error, const std::string& problem,
+                             const std::string& consequence);
+// That report in its box (exclamation icon, OK).
 void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
                         const std::string& consequence, const std::string& title);
 

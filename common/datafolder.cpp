@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "common/sharedfolder.h"
 #include "common/stationfile.h"
@@ -24,6 +25,10 @@ std::string LocalDataFolder(const SuiteState& st) {
     return st.Station.AppPath + "\\" + std::string(fn::DataFolder) + "\\";
 }
 
+// The report of a station file that is there but gave no server path, put before the network setup's
+// sentence in the box of a station without one; nothing when there is none.
+std::string StationFileUnread(const SuiteState& st) { return st.SettingsHealth.StationFileUnread; }
+
 bool FindByServerMarker(SuiteState& st, const std::string& boxTitle) {
     // A server marker with content makes this machine the one that holds the data.
     int64_t n = 0;
@@ -38,7 +43,8 @@ bool FindByServerMarker(SuiteState& st, const std::string& boxTitle) {
         st.Station.DataPath = st.StationSettings.ServerPath;
         if (rt::Trim(st.Station.DataPath).empty()) {
             ui::Beep();
-            ui::MsgBox("\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.",
+            ui::MsgBox(StationFileUnread(st) +
+                           "\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data Files.",
                        ui::vbCritical, boxTitle);
             return false;
         }
@@ -49,6 +55,7 @@ bool FindByServerMarker(SuiteState& st, const std::string& boxTitle) {
 bool FindByNetworkSetup(SuiteState& st) {
     const bool installed = Exists(st.Station.AppPath + "\\" + std::string(fn::NetworkSetupProgram));
     const bool stationFile = Exists(StationFilePath(st, fn::StationSettings));
+    st.SettingsHealth.StationFileUnread.clear();
     if (stationFile) InStationFileItems(st);
     if (!installed) {
         // The station file is not used even when it was read.
@@ -64,7 +71,8 @@ bool FindByNetworkSetup(SuiteState& st) {
         return true;
     }
     ui::Beep();
-    ui::MsgBox("\n\nUse Selvo 2000's Network Setup Program to establish the Path to the Server/Data Files.",
+    ui::MsgBox(StationFileUnread(st) +
+                   "\n\nUse Selvo 2000's Network Setup Program to establish the Path to the Server/Data Files.",
                ui::vbCritical, "");
     return false;
 }
@@ -80,11 +88,23 @@ bool SetRootPath(SuiteState& st, bool found) {
 
 }  // namespace
 
+void NoteStationFileRead(SuiteState& st, const std::string& path, const StationFileRead& read) {
+    // Items 1 and 2 are what a station needs of the file here.
+    constexpr int kServerPathItem = 2;
+    st.SettingsHealth.StationFileUnread.clear();
+    if (read.Items < kServerPathItem && read.HadContent)
+        st.SettingsHealth.StationFileUnread =
+            UnusableFileText(path, read.Error, StationFileProblem(read),
+                             "The path to the server's data folder could not be read from it.");
+}
+
 void InStationFileItems(SuiteState& st) {
+    const std::string path = StationFilePath(st, fn::StationSettings);
     StationSettingsRecord s;  // item 1 = 0 and an empty item 2 where the file gives none
-    ReadStationFile(StationFilePath(st, fn::StationSettings), s);
+    const StationFileRead read = ReadStationFile(path, s);
     st.StationSettings.ServerMode = s.ServerMode;
     st.StationSettings.ServerPath = s.ServerPath;
+    NoteStationFileRead(st, path, read);
 }
 
 bool FindDataFolder(SuiteState& st, DataFolderRule rule) {

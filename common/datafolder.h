@@ -7,6 +7,8 @@
 
 namespace suite {
 
+struct StationFileRead;  // common/stationfile.h
+
 enum class DataFolderRule {
     // The registers and the back office: a server marker (server.ini) with content in
     // Station.AppPath + "\posdata" makes this machine the one that holds the data
@@ -33,7 +35,11 @@ bool FindDataFolder(SuiteState& st, const std::string& boxTitle);
 
 // Reads items 1 and 2 of the station file (Station.AppPath + "\POSDATA\Sdata.tvy") into
 // StationSettings.ServerMode and ServerPath, nothing else; an item the file does not give reads as 0
-// and the empty text (a station without a server path). Nothing is reported.
+// and the empty text (a station without a server path). Nothing is reported here: a file that is there
+// but does not give both items (damaged, or a name this station cannot open) is kept in
+// SettingsHealth.StationFileUnread, and the box of a station without a server path names it.
 void InStationFileItems(SuiteState& st);
+// The same record of a station file read elsewhere (`read`, of the file at `path`).
+void NoteStationFileRead(SuiteState& st, const std::string& path, const StationFileRead& read);
 
 }  // namespace suite

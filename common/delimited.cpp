@@ -39,19 +39,36 @@ bool IsDatabaseFile(const files::FileHandle& file) {
     return h.starts_with(kDatabase) || h.starts_with(kJournal) || h.starts_with(kLog) || h.starts_with(kLogOther);
 }
 
+namespace {
+constexpr std::string_view kNotTextTail = " is a database, not a text file: it is not read.";
+}
+
 std::string DatabaseNotTextText(const std::string& path) {
-    return path + " is a database, not a text file: it is not read.";
+    return path + std::string(kNotTextTail);
+}
+
+void FieldCountFailed(const rt::RuntimeError& failure, const std::string& title) {
+    // A database refused as text says so in its own words.
+    if (failure.number() == rt::err::kPathFileAccess && failure.description().ends_with(kNotTextTail)) {
+        ui::MsgBox(failure.description(), ui::vbOKOnly + ui::vbInformation, title);
+        return;
+    }
+    ui::Beep();
+    ui::MsgBox(failure.description() + "\nIn Sub numberoffields.  ERROR: " + rt::Str(failure.number()) + ")",
+               ui::vbOKOnly + ui::vbInformation, title);
 }
 
 void OpenDelimited(files::FileTable& t, const std::string& path, int fileNo) {
-    t.Open(path, files::Mode::Input, fileNo,
-           {.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited});
+    t.Open(path, files::Mode::Input, fileNo, kDelimitedReading);
     RefuseDatabase(t, path, fileNo);
 }
 
 void OpenDelimitedLines(files::FileTable& t, const std::string& path, int fileNo) {
     t.Open(path, files::Mode::Input, fileNo,
-           {.encoding = files::Encoding::UserText, .items = files::ItemForm::DelimitedLines});
+           {.encoding = files::Encoding::UserText,
+            .items = files::ItemForm::DelimitedLines,
+            .unchanging = true,
+            .maxLength = INT64_MAX});
     RefuseDatabase(t, path, fileNo);
 }
 
@@ -59,51 +76,50 @@ int CountLineItems(std::string_view line, int limit) {
     return static_cast<int>(files::LineItems(line, static_cast<size_t>(limit), files::ItemForm::Delimited).size());
 }
 
-bool IsUtf16File(const std::string& path) {
-    files::FileTable t;
-    t.Open(path, files::Mode::Binary, 1, {.access = files::Access::Read});
-    const std::string head = t.GetBytes(1, 1, 2);
+bool IsUtf16File(files::FileTable& t, int fileNo) {
+    const files::ReadAgain again(t, fileNo, files::Mode::Binary);
+    const std::string head = t.GetBytes(again.fileNo(), 1, 2);
     return head == "\xFF\xFE" || head == "\xFE\xFF";
+}
+
+int FirstRecordFields(files::FileTable& files, int fileNo) {
+    const files::ReadAgain again(files, fileNo, files::Mode::Input, kDelimitedReading);
+    const int n = again.fileNo();
+    if (files.Eof(n)) return 0;
+    // Item by item, so that a record of no line ends is counted no further than the limit and never held
+    // whole.
+    int count = 0;
+    do {
+        (void)files.Input(n);
+        ++count;
+    } while (count < kFieldCountLimit && files.GetReadPoint(n).pendingComma);
+    return count;
 }
 
 int FirstRecordFields(const std::string& path) {
     files::FileTable t;
     OpenDelimited(t, path, 1);
-    if (t.Eof(1)) return 0;
-    // Item by item, so that a record of no line ends is counted no further than the limit and never held
-    // whole.
-    int count = 0;
-    do {
-        (void)t.Input(1);
-        ++count;
-    } while (count < kFieldCountLimit && t.GetReadPoint(1).pendingComma);
-    return count;
+    return FirstRecordFields(t, 1);
 }
 
-void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed) {
+void fieldcount(files::FileTable& files, int fileNo, const std::string& title, int16_t& fieldCount,
+                int16_t& countFailed) {
     int count = 0;
     std::optional<rt::RuntimeError> failure;
     try {
-        if (IsUtf16File(inputPath)) {
+        if (IsUtf16File(files, fileNo)) {
             ui::MsgBox(kUtf16Text, ui::vbOKOnly + ui::vbInformation, title);
             countFailed = -1;
             return;
         }
-        count = FirstRecordFields(inputPath);
+        count = FirstRecordFields(files, fileNo);
     } catch (const std::bad_alloc&) {
         failure = rt::RuntimeError(7);
     } catch (const rt::RuntimeError& e) {
         failure = e;
     }
-    if (failure && failure->description() == DatabaseNotTextText(inputPath)) {
-        ui::MsgBox(failure->description(), ui::vbOKOnly + ui::vbInformation, title);
-        countFailed = -1;
-        return;
-    }
     if (failure) {
-        ui::Beep();
-        ui::MsgBox(failure->description() + "\nIn Sub numberoffields.  ERROR: " + rt::Str(failure->number()) + ")",
-                   ui::vbOKOnly + ui::vbInformation, title);
+        FieldCountFailed(*failure, title);
         countFailed = -1;
         return;
     }
@@ -115,6 +131,22 @@ void fieldcount(const std::string& inputPath, const std::string& title, int16_t&
     fieldCount = static_cast<int16_t>(count);
 }
 
+void fieldcount(const std::string& inputPath, const std::string& title, int16_t& fieldCount, int16_t& countFailed) {
+    files::FileTable t;
+    try {
+        OpenDelimited(t, inputPath, 1);
+    } catch (const std::bad_alloc&) {
+        FieldCountFailed(rt::RuntimeError(7), title);
+        countFailed = -1;
+        return;
+    } catch (const rt::RuntimeError& e) {
+        FieldCountFailed(e, title);
+        countFailed = -1;
+        return;
+    }
+    fieldcount(t, 1, title, fieldCount, countFailed);
+}
+
 int16_t HighestPosition(std::span<const int16_t> positions, int16_t fieldCount) {
     int16_t highest = 0;
     for (const int16_t p : positions)
@@ -122,26 +154,64 @@ int16_t HighestPosition(std::span<const int16_t> positions, int16_t fieldCount) 
     return highest;
 }
 
-std::optional<std::string> ImportFileRefusal(const std::string& path, int16_t fileFields, int16_t highestPosition,
-                                             bool replace, bool skipFirstLine) {
+std::string UnreadableImportFile(const rt::RuntimeError& e) {
+    return "The import file cannot be read (error " + std::to_string(e.number()) + "): " + e.description() +
+           "  Nothing has been changed.";
+}
+
+std::string ImportFileChanged(const std::string& changed) {
+    return changed + "  Open it again to import it as it is now.  Nothing has been changed.";
+}
+
+std::optional<std::string> ImportFileRefusal(files::FileTable& files, int fileNo, int16_t fileFields,
+                                             int16_t highestPosition, bool replace, bool skipFirstLine) {
     bool holdsRecord = true;
     try {
-        files::FileTable t;
-        OpenDelimited(t, path, 1);
-        if (skipFirstLine && !t.Eof(1)) (void)t.LineInput(1);
-        holdsRecord = !t.Eof(1);
-    } catch (const rt::RuntimeError&) {
-        return std::nullopt;  // the run meets the same error and reports it
+        const files::ReadAgain again(files, fileNo, files::Mode::Input, kDelimitedReading);
+        const int n = again.fileNo();
+        if (skipFirstLine && !files.Eof(n)) (void)files.LineInput(n);
+        holdsRecord = !files.Eof(n);
+    } catch (const std::bad_alloc&) {
+        return UnreadableImportFile(rt::RuntimeError(7));
+    } catch (const rt::RuntimeError& e) {
+        // What the run would read cannot be read now: never waved through to the run.
+        return UnreadableImportFile(e);
     }
     if (!holdsRecord) {
         if (!replace) return std::nullopt;
         return "The import file holds no records.  Replacing the database with it would leave the table empty, so "
                "nothing has been changed.";
     }
-    if (fileFields >= highestPosition) return std::nullopt;
+    if (fileFields >= highestPosition) return RecordOutOfLine(files, fileNo, fileFields, skipFirstLine);
     return "The first record of the import file holds" + rt::Str(fileFields) + (fileFields == 1 ? " field" : " fields") +
            ", but field" + rt::Str(highestPosition) +
            " is to be imported.  Check that the file's fields are separated by commas.  Nothing has been changed.";
+}
+
+std::optional<std::string> RecordOutOfLine(files::FileTable& files, int fileNo, int16_t fieldCount,
+                                           bool skipFirstLine) {
+    try {
+        const files::ReadAgain again(files, fileNo, files::Mode::Input, kDelimitedReading);
+        const int n = again.fileNo();
+        if (skipFirstLine && !files.Eof(n)) (void)files.LineInput(n);
+        while (fieldCount > 0 && !files.Eof(n))
+            for (int k = 1; k <= fieldCount; ++k) (void)files.RecordItem(n, k, fieldCount);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == files::kRecordOutOfLine) return e.description() + "  Nothing has been changed.";
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ImportFileRefusal(const std::string& path, int16_t fileFields, int16_t highestPosition,
+                                             bool replace, bool skipFirstLine) {
+    files::FileTable t;
+    try {
+        OpenDelimited(t, path, 1);
+    } catch (const rt::RuntimeError& e) {
+        return UnreadableImportFile(e);
+    }
+    return ImportFileRefusal(t, 1, fileFields, highestPosition, replace, skipFirstLine);
 }
 
 namespace {

@@ -58,6 +58,7 @@ public:
     // Every value a row gets here is written in its stored form: the rows go in as a whole.
     bool first() override {
         rs_.AddInBulk();
+        code_.clear();  // a batch whose first record cannot be read names no record's code
         return FileBatch::first();
     }
     void release() override { DropEditQuietly(rs_); }
@@ -114,6 +115,9 @@ ImportEnd ImportRecords(db::Database& database, const ImportRun& run, files::Fil
         } else if (next && counts.imported == 0) {
             end.nothingToReplace = true;  // an import never empties the table
         } else if (next) {
+            // The table is replaced only by the whole file as it was opened: one cut short or written to
+            // under the run ends it here, the table as it was.
+            files.CheckUnchanged(fileNo);
             rs.Close();
             next->Switch();
         }

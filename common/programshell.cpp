@@ -1,8 +1,10 @@
 #include "common/programshell.h"
 
 #include <filesystem>
+#include <new>
 
 #include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
 
 namespace suite {
 
@@ -13,14 +15,38 @@ std::string ExecutableFolder(const char* argv0) {
     return folder;
 }
 
+std::string StartFailureReason(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const rt::RuntimeError*>(&e)) {
+        std::string text = error->description();
+        while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+        return text + " (error " + std::to_string(error->number()) + ").";
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "Out of memory (error 7).";
+    return e.what();
+}
+
 ProgramShell::ProgramShell(int& argc, char** argv, const std::string& applicationName, void (&registerStore)())
-    : programFolder_(ExecutableFolder(argv[0])), app_(argc, argv), usePrompts_(prompts_) {
+    : programFolder_(ExecutableFolder(argv[0])), name_(applicationName), app_(argc, argv), usePrompts_(prompts_) {
     QApplication::setApplicationName(QString::fromStdString(applicationName));
     // No box waits for a person while this program holds the store's write lock or keeps a table from
     // the other stations (deny-read, exclusive): one that comes then is logged with its caller and
     // shown once the lock is let go (a debug build aborts).
     ui::PromptService::setBusyCheck(&db::HoldsStoreFromOthers);
     registerStore();
+}
+
+bool ProgramShell::Start(const std::function<bool()>& load) {
+    std::string reason;
+    try {
+        return load();
+    } catch (const std::exception& e) {
+        reason = StartFailureReason(e);
+    } catch (...) {
+        reason = "An unknown failure.";
+    }
+    exitCode_ = 1;
+    ui::MsgBox(name_ + " cannot start.  " + reason, ui::vbCritical, name_);
+    return false;
 }
 
 int ProgramShell::Run() {

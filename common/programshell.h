@@ -7,7 +7,7 @@
 //       suite::ProgramShell shell(argc, argv, "Selvo 2000 Network Setup", store::RegisterWithLayer);
 //       NetworkState st;
 //       Net1 window(st, shell.ProgramFolder());   // its load takes the one-copy lock (common/onecopy.h)
-//       if (!window.Form_Load()) return 0;
+//       if (!shell.Start([&] { return window.Form_Load(); })) return shell.ExitCode();
 //       return shell.Run();
 //   }
 //
@@ -15,6 +15,8 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/ui/prompts.h"
@@ -25,6 +27,10 @@ namespace suite {
 // The folder of the running executable (`argv0` when the system cannot tell).
 std::string ExecutableFolder(const char* argv0);
 
+// Why a program could not start, for its box: an error's own text and number ("… (error 517)."), "Out of
+// memory (error 7)." for memory run out, else the failure's text.
+std::string StartFailureReason(const std::exception& e);
+
 class ProgramShell {
 public:
     // `registerStore` tells the database layer the store's shared names (store::RegisterWithLayer: the
@@ -34,11 +40,20 @@ public:
     ProgramShell& operator=(const ProgramShell&) = delete;
 
     const std::string& ProgramFolder() const { return programFolder_; }
+    // Runs the program's start (its first window's load): true when the program is up. A failure that
+    // escapes the load (an error of a file or of the store, memory run out) is never a silent exit: it is
+    // told in a box titled with the program's name, "<name> cannot start.  <reason>" (StartFailureReason),
+    // and gives false with ExitCode() 1.
+    bool Start(const std::function<bool()>& load);
+    // 0, or 1 after a start that failed with its box.
+    int ExitCode() const { return exitCode_; }
     // The event loop until the last window closes; the program's exit code.
     int Run();
 
 private:
     std::string programFolder_;
+    std::string name_;
+    int exitCode_ = 0;
     QApplication app_;
     ui::QtPromptService prompts_;
     ui::ScopedPromptService usePrompts_;

@@ -50,8 +50,10 @@ StationFileRead ReadStationFile(const std::string& path, StationSettingsRecord& 
         [&] { s.PrinterDevice = t.InputText(n); },
         [&] { s.PrinterPort = t.InputText(n); },
     };
+    bool opened = false;
     try {
         t.Open(path, files::Mode::Input, n);
+        opened = true;
         for (const auto& item : items) {
             item();
             ++r.Items;
@@ -62,7 +64,10 @@ StationFileRead ReadStationFile(const std::string& path, StationSettingsRecord& 
         if (!r.Complete()) {
             r.Error = e.number();
             r.Description = e.description();
-            r.HadContent = HasContent(path);
+            // A name that holds what cannot be opened (a FIFO, a file this station may not read) is there
+            // as much as a file with content is: never taken for a station without its file.
+            r.HadContent = HasContent(path) || (!opened && e.number() != rt::err::kFileNotFound &&
+                                                e.number() != rt::err::kPathNotFound);
         }
     }
     return r;

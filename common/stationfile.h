@@ -28,7 +28,9 @@ struct StationFileRead {
     int Error = 0;            // the error that stopped the read (0 when complete): 53 no file, 62 it ends
                               // early, 13 or 6 an item not of its kind ...
     std::string Description;  // that error's text
-    bool HadContent = false;  // a short read of a file that exists and is not empty: a damaged file
+    // A short read of a file that exists and is not empty (a damaged file), or a name that holds what
+    // cannot be opened (a FIFO, a file this station may not read).
+    bool HadContent = false;
 
     bool Complete() const { return Items == kStationItems; }
 };

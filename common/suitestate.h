@@ -122,6 +122,9 @@ struct SettingsHealthRecord {
     bool SharedFileWarned = false;
     // Sdata.tvy existed with content but could not be read: it is not written back at shutdown.
     bool StationFileUnreadable = false;
+    // Why Sdata.tvy, there, did not give the server path (the file's report, as
+    // suite::UnusableFileText words it), for the box of a station left without one; empty otherwise.
+    std::string StationFileUnread;
 };
 
 namespace suite {

@@ -79,7 +79,7 @@ ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::s
         }
         return ReadResult::Ok;
     } catch (const rt::RuntimeError& e) {
-        problem = e.description() + " (error " + std::to_string(e.number()) + ")";
+        problem = rt::WithNumber(e);
         error = e.number();
         return ReadResult::Failed;
     }

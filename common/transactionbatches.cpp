@@ -52,9 +52,21 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
             }
             return true;
         };
+        // A failure finding a row (a file that cannot be read on, cut short under the run) is the failure of
+        // the row it was to find, as one of its step is.
+        auto failingRow = [&](const rt::RuntimeError& e, int row) {
+            if (!form.keepRowsBeforeAFailure || db::IsLockError(e.number())) throw;
+            failure = e;
+            failedAt = row;
+            return false;  // the batch rolled back whole: nothing of the failing row stays
+        };
         auto post = [&] {
             failure.reset();
-            more = steps.first();
+            try {
+                more = steps.first();
+            } catch (const rt::RuntimeError& e) {
+                return failingRow(e, 1);
+            }
             stepped = 0;
             rt::Pacer pacer(form.interval);
             for (int rows = 1; more; ++rows) {
@@ -62,13 +74,14 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
                 try {
                     steps.step();
                 } catch (const rt::RuntimeError& e) {
-                    if (!form.keepRowsBeforeAFailure || db::IsLockError(e.number())) throw;
-                    failure = e;
-                    failedAt = rows;
-                    return false;  // the batch rolled back whole: nothing of the failing row stays
+                    return failingRow(e, rows);
                 }
                 stepped = rows;
-                more = steps.next();
+                try {
+                    more = steps.next();
+                } catch (const rt::RuntimeError& e) {
+                    return failingRow(e, rows + 1);
+                }
                 if (upTo == 0 && (pacer.Due() || (form.maxRows > 0 && rows >= form.maxRows))) break;
             }
             if (form.doubt) {

@@ -455,7 +455,8 @@ public:
 
     void mark() override {
         markedAt_ = n_;
-        saved_ = {st_.ConvertedCount, st_.SkippedCount, st_.FailedCount, st_.StoppedAt, st_.MemoLost};
+        saved_ = {st_.ConvertedCount, st_.SkippedCount, st_.FailedCount, st_.StoppedAt,
+                  st_.MemoLost,       st_.ZeroRecords,  st_.FirstZeroRecord};
     }
     bool first() override {
         n_ = markedAt_;
@@ -464,6 +465,8 @@ public:
         st_.FailedCount = saved_[2];
         st_.StoppedAt = saved_[3];
         st_.MemoLost = saved_[4];
+        st_.ZeroRecords = saved_[5];
+        st_.FirstZeroRecord = saved_[6];
         stopped_ = false;
         return n_ <= count_;
     }
@@ -493,7 +496,7 @@ private:
     int32_t markedAt_ = 1;
     bool stopped_ = false;
     rt::Pacer events_;
-    std::array<std::array<int32_t, kOldTables>, 5> saved_{};
+    std::array<std::array<int32_t, kOldTables>, 7> saved_{};
 };
 
 // The engine's failures of one field: the record was read, a field of it could not be.
@@ -514,7 +517,9 @@ void ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
         dbase::DBReadMemo(st.Dbf, handle, status, n, number, st.FieldText[static_cast<size_t>(n)]);
         if (status == 0) continue;
         ++st.MemoLost[table];
-        st.MemoProblem[table] = Unreadable(dbase::MemoPath(slot), status, "");
+        st.MemoProblem[table] = Unreadable(dbase::MemoPath(slot), status, status == dbase::status::kBadRecordNumber
+                                                                              ? slot.MemoProblem
+                                                                              : std::string());
     }
 }
 
@@ -529,12 +534,25 @@ void ConvertRecord(ConvertState& st, Targets& t) {
     }
 }
 
+// A record of nothing but zero bytes, its deletion mark included: the tail of a file never written, no
+// record (its code would be a run of zero bytes).
+bool ZeroRecord(std::string_view record) {
+    return !record.empty() && record.find_first_not_of('\0') == std::string_view::npos;
+}
+
 void TableBatch::step() {
     const auto table = static_cast<size_t>(st_.OldTable);
     int32_t number = n_;
     st_.FieldText.clear();
     dbase::DBReadRecord(st_.Dbf, handle_, status_, fieldCount_, st_.FieldText, number);
-    if (status_ == 0) {
+    auto passZeroRecord = [&](std::string_view record) {
+        if (!ZeroRecord(record)) return false;
+        if (st_.ZeroRecords[table]++ == 0) st_.FirstZeroRecord[table] = n_;
+        return true;
+    };
+    if (status_ == 0 && passZeroRecord(st_.FieldText[0])) {
+        // Counted and named in the results; nothing converted.
+    } else if (status_ == 0) {
         if (st_.FieldText[0].empty() || st_.FieldText[0][0] != '*') {
             ReadMemos(st_, handle_, number);
             ConvertRecord(st_, t_);
@@ -545,7 +563,10 @@ void TableBatch::step() {
         int16_t rawStatus = 0;
         number = n_;
         dbase::DBReadRaw(st_.Dbf, handle_, rawStatus, number, raw);
-        if (rawStatus != 0 || raw.empty() || raw[0] != '*') ++st_.FailedCount[table];
+        if (rawStatus == 0 && passZeroRecord(raw)) {
+        } else if (rawStatus != 0 || raw.empty() || raw[0] != '*') {
+            ++st_.FailedCount[table];
+        }
         status_ = 0;
     } else {
         st_.StoppedAt[table] = n_;
@@ -772,6 +793,9 @@ std::string ResultsText(const ConvertState& st) {
         const auto t = static_cast<size_t>(table);
         std::string s;
         if (st.FailedCount[t] > 0) s += " " + Count(st.FailedCount[t]) + " records not converted.";
+        if (st.ZeroRecords[t] > 0)
+            s += " " + Count(st.ZeroRecords[t]) + " records hold nothing but zero bytes and were passed over as no "
+                 "records (the first is record" + Count(st.FirstZeroRecord[t]) + ").";
         if (st.MemoLost[t] > 0) s += " " + Count(st.MemoLost[t]) + " memo texts were left empty: " + st.MemoProblem[t];
         if (st.StoppedAt[t] > 0) {
             s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";

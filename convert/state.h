@@ -38,6 +38,10 @@ struct ConvertState : suite::SuiteState {
     std::array<bool, kOldTables> NoRecordLength{};
     // An old file that could not be read at all: the results' sentence that names it and says why.
     std::array<std::string, kOldTables> ReadProblem{};
+    // Records of nothing but zero bytes (a file's tail never written): no record, never converted; how many,
+    // and the first of them.
+    std::array<int32_t, kOldTables> ZeroRecords{};
+    std::array<int32_t, kOldTables> FirstZeroRecord{};
     // Memo texts left empty because the memo file did not give them, and the sentence of the last one.
     std::array<int32_t, kOldTables> MemoLost{};
     std::array<std::string, kOldTables> MemoProblem{};

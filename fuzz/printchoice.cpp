@@ -2,8 +2,9 @@
 //
 // Input: the file's bytes.
 // What must hold: no exception leaves the reader; taking a choice up does not change the file; the printer
-// taken up is the default, an installed printer, or the PDF file the file names (whose jobs replace
-// nothing); kept again, the choice reads back as the same printer and the other Print Setups' lines stay.
+// taken up is the default, an installed printer, the printer the file names that is gone since (whose jobs
+// fail naming it), or the PDF file the file names (whose jobs replace nothing); kept again, the choice reads
+// back as the same printer and the other Print Setups' lines stay.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,7 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzzsupport::ReadBytes(path) == bytes, "taking the choice up changed printers.ini");
     const prn::PrinterInfo taken = printer->Current();
     if (taken.outputFile.empty()) {
-        FUZZ_CHECK(taken.deviceName == "Office" || taken.deviceName == "Laser", "not an installed printer");
+        // An installed printer, or one the file names that is gone since: its jobs fail naming it, never going
+        // to the default printer.
+        const bool installed = taken.deviceName == "Office" || taken.deviceName == "Laser";
+        FUZZ_CHECK(installed || (taken == prn::GonePrinter(taken.deviceName) && !taken.deviceName.empty() &&
+                                 bytes.find("office.device=" + taken.deviceName) != std::string::npos),
+                   "neither an installed printer nor the gone one the file names");
     } else {
         FUZZ_CHECK(!taken.replaceOutputFile, "a kept file's jobs would replace it");
         FUZZ_CHECK(bytes.find(taken.outputFile) != std::string::npos, "a file the choices do not name");

@@ -17,6 +17,7 @@
 #include "common/stationfile.h"
 #include "fuzz/support.h"
 #include "integrator/comparerun.h"
+#include "platform/files/values.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 #include "register/core/settingsfiles.h"
@@ -44,10 +45,13 @@ void CheckStationSettings(const StationSettingsRecord& s) {
                "a station text is not UTF-8");
 }
 
+// A date as the file holds it (to the second: Write # writes no fraction of one).
+bool SameToTheSecond(const rt::Date& a, const rt::Date& b) { return files::WriteItemText(a) == files::WriteItemText(b); }
+
 bool SameStation(const StationSettingsRecord& a, const StationSettingsRecord& b) {
     return a.ServerMode == b.ServerMode && a.ServerPath == b.ServerPath && a.RetryCount == b.RetryCount &&
            a.TextColour == b.TextColour && a.BoxBackColour == b.BoxBackColour && a.BoxTextColour == b.BoxTextColour &&
-           a.FocusColour == b.FocusColour && a.RentalDue == b.RentalDue && a.RentalTime == b.RentalTime &&
+           a.FocusColour == b.FocusColour && SameToTheSecond(a.RentalDue, b.RentalDue) && a.RentalTime == b.RentalTime &&
            a.RentalKeep == b.RentalKeep && a.CustomerDisplayBackColour == b.CustomerDisplayBackColour &&
            a.CustomerDisplayTextColour == b.CustomerDisplayTextColour &&
            a.CustomerDisplayFrameColour == b.CustomerDisplayFrameColour && a.Layout800 == b.Layout800 &&
@@ -87,12 +91,8 @@ void StationFile(const std::string& path, const std::string& bytes) {
     Prepare(again);
     Refusal([&] { InStationFile(again, TestPrinter); }, {});
     FUZZ_CHECK(prompts.boxes().empty(), "the station file written back reads as damaged");
-    // A text item can hold no double quote in the file's form (an unquoted item that has one keeps it
-    // when read, and loses it when written in quotes); anything else reads back as it was.
-    const StationSettingsRecord& s = st.StationSettings;
-    const bool quote = (s.ServerPath + s.PrinterDevice + s.PrinterPort).find('"') != std::string::npos;
-    if (!quote)
-        FUZZ_CHECK(SameStation(st.StationSettings, again.StationSettings), "the station file written back reads otherwise");
+    // Everything reads back as it was, a text holding a double quote included (Write # doubles it).
+    FUZZ_CHECK(SameStation(st.StationSettings, again.StationSettings), "the station file written back reads otherwise");
 }
 
 void TouchFile(const std::string& path, const std::string& bytes) {

@@ -30,15 +30,24 @@ AsciiOutcome dotest(IntegratorState& st, const std::string& path, int16_t& field
     if (file.empty()) return AsciiOutcome::NoPath;
     auto busy = std::make_unique<ui::Hourglass>();
     st.CountFailed = 0;
-    suite::fieldcount(file, kAsciiTestTitle, fieldCount, st.CountFailed);
+    // One open: the count and the test read the same file.
+    files::FileTable t;
+    try {
+        suite::OpenDelimitedLines(t, file, 1);
+    } catch (const std::bad_alloc&) {
+        suite::FieldCountFailed(rt::RuntimeError(7), kAsciiTestTitle);
+        st.CountFailed = -1;
+    } catch (const rt::RuntimeError& e) {
+        suite::FieldCountFailed(e, kAsciiTestTitle);
+        st.CountFailed = -1;
+    }
+    if (!st.CountFailed) suite::fieldcount(t, 1, kAsciiTestTitle, fieldCount, st.CountFailed);
     if (st.CountFailed) return AsciiOutcome::CountFailed;
 
-    files::FileTable t;
     int32_t record = 0;
     std::string line;
     int items = 0;
     try {
-        suite::OpenDelimitedLines(t, file, 1);
         rt::Pacer pacer;
         while (!t.Eof(1)) {
             ++record;
@@ -55,13 +64,9 @@ AsciiOutcome dotest(IntegratorState& st, const std::string& path, int16_t& field
         busy.reset();
         return Unreadable(record, rt::RuntimeError(7));
     } catch (const rt::RuntimeError& e) {
-        // A record the reader refuses is the file's fault, and told; the file that went away or could not
-        // be read after its count stops the test without a word.
-        if (e.number() == files::kQuoteNeverCloses || e.number() == files::kItemTooLong || e.number() == 7) {
-            busy.reset();
-            return Unreadable(record, e);
-        }
-        return AsciiOutcome::Failed;
+        // A record the reader refuses, or a file that changes or cannot be read under the test: told.
+        busy.reset();
+        return Unreadable(record, e);
     }
     screen.ShowRecordNumber(rt::Str(record));
     busy.reset();  // the normal pointer over the report

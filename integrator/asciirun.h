@@ -24,8 +24,9 @@ public:
 };
 
 // Unreadable: a record that the reader refuses (a quote that never closes, an item beyond its bound, memory
-// run out), told as "Record cannot be read: " with the record's number, a carriage return and the reason.
-enum class AsciiOutcome { NoPath, CountFailed, Passed, TooMany, NotEnough, Cancelled, Failed, Unreadable };
+// run out), or a file that changes or cannot be read under the test, told as "Record cannot be read: "
+// with the record's number, a carriage return and the reason.
+enum class AsciiOutcome { NoPath, CountFailed, Passed, TooMany, NotEnough, Cancelled, Unreadable };
 
 // The test of `path` (trimmed; an empty one does nothing). `fieldCount` is the window's count, set by a
 // successful count and left by a failed one.

@@ -195,7 +195,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
             reportNo = files.FreeFile();
             try {
                 files.Open(st.Station.DataPath + std::string(suite::fn::InventoryReport), files::Mode::Output,
-                           reportNo, {.replaceWhole = true});
+                           reportNo, {.replaceWhole = true, .storeFile = true});
             } catch (const rt::RuntimeError& e) {
                 reportNo = 0;
                 throw ReportNotSaved{e};
@@ -286,16 +286,17 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                 if (options.Scope == 0 || options.Scope == 1) {
                     rows = 0;
                     record = 0;
-                    files.Close(fileNo);
-                    suite::OpenDelimited(files, request.path, fileNo);
+                    // The file of step 1 (never its name again: what it holds now may be another file).
+                    const files::ReadAgain again(files, fileNo, files::Mode::Input, suite::kDelimitedReading);
+                    const int external = again.fileNo();
                     for (int i = 0; i < 3; ++i) print(" ");
                     print("The following records exist in the External database but not in the Product database:");
                     print(" ");
                     screen.BeginStep(CompareStep::ExternalOnly);
-                    if (request.skipFirstLine) (void)files.LineInput(fileNo);
-                    while (request.fieldCount > 0 && !files.Eof(fileNo)) {
+                    if (request.skipFirstLine) (void)files.LineInput(external);
+                    while (request.fieldCount > 0 && !files.Eof(external)) {
                         ++record;
-                        ReadRecord(files, fileNo, request, code, quantity);
+                        ReadRecord(files, external, request, code, quantity);
                         product1.Seek("=", {code});
                         if (product1.NoMatch()) {
                             print(ReportRow(code, quantity, format));

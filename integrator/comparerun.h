@@ -59,7 +59,6 @@ struct CompareRequest {
     int16_t fieldCount = 0;
     bool matchSku = false;       // Check2
     bool skipFirstLine = false;  // Check1
-    std::string path;            // the external file, opened again for step 2
 };
 
 // The report's lines. A value placed at a column starts there; when the text before it reaches that

@@ -82,12 +82,13 @@ void compareInv::MakeReport() {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, st_.Station.MessageTitle);
         return;
     }
+    if (!OpenFileUnchanged(st_.Station.MessageTitle)) return;
+    if (!OpenFileRecordsInLine(st_.Station.MessageTitle, Check1->isChecked())) return;
     integrator::CompareRequest request;
     request.positions = positions_;
     request.fieldCount = fieldCount_;
     request.matchSku = Check2->isChecked();
     request.skipFirstLine = Check1->isChecked();
-    request.path = path_;
     BeginRun();
     const bool ok = integrator::docompare(st_, request, files_, kFileNo, *this);
     EndRun(!ok);

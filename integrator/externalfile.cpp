@@ -27,27 +27,39 @@ ExternalFile OpenExternalFile(IntegratorState& st, files::FileTable& files, int 
         return out;
     }
     if (out.path.empty()) return out;
+    // One open of the file: its count, its sample and the run all read it, whatever its name holds later.
     st.CountFailed = 0;
-    suite::fieldcount(out.path, st.Station.MessageTitle, fieldCount, st.CountFailed);
-    if (st.CountFailed) return out;
+    try {
+        suite::OpenDelimited(files, out.path, fileNo);
+    } catch (const std::bad_alloc&) {
+        files.CloseAll();
+        suite::FieldCountFailed(rt::RuntimeError(7), st.Station.MessageTitle);
+        st.CountFailed = -1;
+        return out;
+    } catch (const rt::RuntimeError& e) {
+        files.CloseAll();
+        suite::FieldCountFailed(e, st.Station.MessageTitle);
+        st.CountFailed = -1;
+        return out;
+    }
+    suite::fieldcount(files, fileNo, st.Station.MessageTitle, fieldCount, st.CountFailed);
+    if (st.CountFailed) {
+        files.CloseAll();
+        return out;
+    }
 
     // The sample: the first three records (a cell of two lines shows its two) and the count.
     std::string sample;
     try {
-        files::FileTable t;
-        suite::OpenDelimited(t, out.path, 1);
-        for (int i = 0; i < 3; ++i) sample += (t.Eof(1) ? std::string() : t.LineInput(1)) + "\r\n";
+        const files::ReadAgain again(files, fileNo, files::Mode::Input,
+                                     suite::kDelimitedReading);
+        for (int i = 0; i < 3; ++i)
+            sample += (files.Eof(again.fileNo()) ? std::string() : files.LineInput(again.fileNo())) + "\r\n";
     } catch (const rt::RuntimeError&) {
+    } catch (const std::bad_alloc&) {
     }
     out.sample = sample + "NUMBER OF FIELDS PER RECORD: " + rt::Str(fieldCount);
-
-    try {
-        suite::OpenDelimited(files, out.path, fileNo);
-        out.open = true;
-    } catch (const rt::RuntimeError& e) {
-        files.CloseAll();
-        ShowErrorBox(e.number(), e.description());
-    }
+    out.open = true;
     return out;
 }
 

@@ -1,7 +1,8 @@
 // "Open External File" as every window that reads a delimited file has it (import, the update windows,
 // the comparison, the quantity utilities): every file of the window closed, the open dialog (read-only box
-// hidden, path and file must exist), the field count, the sample of the first three records with
-// "NUMBER OF FIELDS PER RECORD: ", and the file opened again, at its start, for the run.
+// hidden, path and file must exist), then the file opened once, for the run: the field count and the
+// sample of the first three records with "NUMBER OF FIELDS PER RECORD: " read that open file again from its
+// start (a file saved over or moved away after Open is what the run reads; Begin refuses it).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ struct ExternalFile {
     std::optional<std::string> sample;  // Text2's new text, when the count succeeded
 };
 
-// Cancel ends quietly; a failed count has shown its box; a failed last open shows the "Error" box.
+// Cancel ends quietly; a file that cannot be opened or counted has shown the count's box
+// (suite::fieldcount) and is closed.
 ExternalFile OpenExternalFile(IntegratorState& st, files::FileTable& files, int fileNo, int16_t& fieldCount);
 
 // A file to write, from the save dialog: a new name is welcome (its folder must exist), a chosen file

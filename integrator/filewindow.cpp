@@ -7,7 +7,9 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/form.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/qtext.h"
+#include "platform/runtime/errors.h"
 
 namespace integrator {
 
@@ -54,6 +56,25 @@ void FileWindow::OpenFile() {
 }
 
 int64_t FileWindow::OpenFileBytes() { return fileOpen_ ? FileBytes(files_, kFileNo) : 0; }
+
+bool FileWindow::OpenFileUnchanged(const std::string& title) {
+    std::optional<std::string> changed;
+    try {
+        changed = files_.ChangedSinceOpen(kFileNo);
+    } catch (const rt::RuntimeError& e) {
+        changed = e.description();
+    }
+    if (!changed) return true;
+    ui::MsgBox(suite::ImportFileChanged(*changed), ui::vbOKOnly + ui::vbCritical, title);
+    return false;
+}
+
+bool FileWindow::OpenFileRecordsInLine(const std::string& title, bool skipFirstLine) {
+    const std::optional<std::string> refusal = suite::RecordOutOfLine(files_, kFileNo, fieldCount_, skipFirstLine);
+    if (!refusal) return true;
+    ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, title);
+    return false;
+}
 
 void FileWindow::BeginRun() {
     running_ = true;

@@ -51,6 +51,14 @@ protected:
     void OpenFile();
     // The open file's length, 0 without a file.
     int64_t OpenFileBytes();
+    // Before a run: the open file is still the file its name held at Open, as it was then. False, after
+    // the refusal's box titled `title` (suite::ImportFileChanged), when it is not: saved over, moved away,
+    // deleted or written to since.
+    bool OpenFileUnchanged(const std::string& title);
+    // Before a run: every line of the open file makes one record of the field count (past a heading line
+    // when `skipFirstLine`). False, after the refusal's box titled `title` (suite::RecordOutOfLine), when
+    // a line holds fewer or more items: nothing of the file is applied then, never half of it.
+    bool OpenFileRecordsInLine(const std::string& title, bool skipFirstLine);
     // A run begins: nothing may start a second one from here on (the events let run included).
     void BeginRun();
     // A run ended: its file is closed; after a failure Frame2 goes.

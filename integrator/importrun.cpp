@@ -125,6 +125,35 @@ ImportOutcome doimportcustomer(IntegratorState& st, const ImportRequest& request
     return Run(st, kCustomers, request, files, fileNo, screen);
 }
 
+bool OnlyFieldNames(files::FileTable& files, int fileNo, const ImportRequest& request, int16_t importMode) {
+    std::vector<std::string> items;
+    try {
+        const files::ReadAgain again(files, fileNo, files::Mode::Input, suite::kDelimitedReading);
+        const int n = again.fileNo();
+        while (static_cast<int>(items.size()) < request.fieldCount && !files.Eof(n)) items.push_back(files.InputText(n));
+        if (static_cast<int>(items.size()) < request.fieldCount || !files.Eof(n)) return false;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const std::vector<size_t> numbers = importMode == 1 ? std::vector<size_t>{9} : std::vector<size_t>{2, 3, 4, 9};
+    int fed = 0;
+    for (const size_t target : numbers) {
+        const int16_t p = request.positions[target];
+        if (p < 1 || static_cast<size_t>(p) > items.size()) continue;
+        const std::string text = rt::Trim(items[static_cast<size_t>(p) - 1]);
+        if (text.empty()) return false;
+        try {
+            if (suite::ImportNumberValue(text)) return false;
+        } catch (const rt::RuntimeError&) {
+            return false;  // a number beyond the amounts is a number still
+        }
+        ++fed;
+    }
+    return fed > 0;
+}
+
 const std::array<const char*, kImportTargets>& TargetLabels(int16_t importMode) {
     static const std::array<const char*, kImportTargets> products{
         "Product Code:", "Description:", "Price:", "Cost:", "Inventory Qty:",

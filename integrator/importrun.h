@@ -41,6 +41,19 @@ ImportOutcome doimportproduct(IntegratorState& st, const ImportRequest& request,
 ImportOutcome doimportcustomer(IntegratorState& st, const ImportRequest& request, files::FileTable& files, int fileNo,
                                ImportScreen& screen);
 
+// Whether the file open as `fileNo` holds one record alone (a run of the field count's items, read again
+// from the start: files::ReadAgain) that reads as the names of its fields rather than as a record: every
+// number target it feeds (a product's price, cost, quantity and open number 1; a customer's life sales)
+// holds a text that is no number, and it feeds one at least. A file that cannot be read gives false (the run
+// tells it).
+bool OnlyFieldNames(files::FileTable& files, int fileNo, const ImportRequest& request, int16_t importMode);
+// The refusal of a Replace whose file holds nothing but such a line, unmarked as a heading (critical icon,
+// titled "Importing").
+inline constexpr const char* kOnlyFieldNames =
+    "The import file holds one line alone, and it reads as the names of its fields, not as a record: none of "
+    "its number fields holds a number.  Replacing the database with it would leave the table without its "
+    "records, so nothing has been changed.";
+
 // The labels of the ten targets ("Product Code:" ... in product mode, "Customer Code" ... in customer mode).
 const std::array<const char*, kImportTargets>& TargetLabels(int16_t importMode);
 

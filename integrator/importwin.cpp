@@ -109,9 +109,20 @@ void import::BeginImport() {
         ui::MsgBox("Must open import file before importing!", ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }
-    if (const auto refusal = suite::ImportFileRefusal(path_, fieldCount_, suite::HighestPosition(positions_, 99),
+    if (!OpenFileUnchanged("Importing")) return;
+    if (const auto refusal = suite::ImportFileRefusal(files_, kFileNo, fieldCount_, suite::HighestPosition(positions_, 99),
                                                       Option1[0]->isChecked(), Check1->isChecked())) {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
+        return;
+    }
+    integrator::ImportRequest request;
+    request.positions = positions_;
+    request.fieldCount = fieldCount_;
+    request.replace = Option1[0]->isChecked();
+    request.skipFirstLine = Check1->isChecked();
+    // A line of field names alone is no record to replace the table with, marked as a heading or not.
+    if (request.replace && !request.skipFirstLine && integrator::OnlyFieldNames(files_, kFileNo, request, st_.ImportMode)) {
+        ui::MsgBox(integrator::kOnlyFieldNames, ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }
     if (ui::MsgBox("This import procedure will delete or alter the existing database.  Are you sure you wish to "
@@ -119,11 +130,6 @@ void import::BeginImport() {
                    ui::vbYesNoCancel, st_.Station.MessageTitle) != ui::vbYes)
         return;
 
-    integrator::ImportRequest request;
-    request.positions = positions_;
-    request.fieldCount = fieldCount_;
-    request.replace = Option1[0]->isChecked();
-    request.skipFirstLine = Check1->isChecked();
     BeginRun();
     for (QPushButton* b : Command1) b->setEnabled(false);
     const integrator::ImportOutcome out =

@@ -94,6 +94,8 @@ void makeqty::Begin() {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, st_.Station.MessageTitle);
         return;
     }
+    if (!OpenFileUnchanged(st_.Station.MessageTitle)) return;
+    if (!OpenFileRecordsInLine(st_.Station.MessageTitle, Check1->isChecked())) return;
     integrator::QtyRequest request;
     request.positions = positions_;
     request.fieldCount = fieldCount_;

@@ -264,7 +264,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             out.logPath = files::ResolvePath(log);
             logNo = files.FreeFile();
             try {
-                files.Open(log, files::Mode::Output, logNo, {.replaceWhole = true});
+                files.Open(log, files::Mode::Output, logNo, {.replaceWhole = true, .storeFile = true});
                 const rt::Date now = rt::Now();
                 files.Print(logNo, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss")});
                 files.Close(logNo);

@@ -76,6 +76,8 @@ void costprice::BeginUpdate() {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, st_.Station.MessageTitle);
         return;
     }
+    if (!OpenFileUnchanged(st_.Station.MessageTitle)) return;
+    if (!OpenFileRecordsInLine(st_.Station.MessageTitle, Check1->isChecked())) return;
     if (ui::MsgBox(integrator::kUpdateQuestion, ui::vbYesNoCancel, st_.Station.MessageTitle) != ui::vbYes) return;
 
     integrator::UpdateRequest request;

@@ -27,15 +27,14 @@ PageFileRead ReadPageFile(LabelState& st, const std::string& path, Sheet sheet, 
     };
     try {
         if (sheet == Sheet::Up80) {
+            // The header is judged and the labels read in one open: what was judged is what is read.
             openPage();
             const std::string first = t.InputText(n);
-            t.Close(n);
             if (first != kHeader80) {
+                t.Close(n);
                 r.outcome = PageFileRead::Outcome::NotEightySheet;
                 return r;
             }
-            t.Open(path, files::Mode::Input, n);
-            t.InputText(n);
             s.BarCodeSize = t.InputInt16(n);
             s.BarCodeType = t.InputInt16(n);
             for (PageLabel& l : labels) {

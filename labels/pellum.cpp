@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
     suite::ProgramShell shell(argc, argv, labels::kMessageTitle, store::RegisterWithLayer);
     LabelState st;
     startup backdrop(st, shell.ProgramFolder());
-    if (!backdrop.Form_Load()) return 0;
+    if (!shell.Start([&] { return backdrop.Form_Load(); })) return shell.ExitCode();
     return shell.Run();
 }

@@ -22,7 +22,7 @@ std::string Problem(const rt::RuntimeError& e) {
         case rt::err::kInputPastEnd: return "it ends before its 14 values";
         case rt::err::kTypeMismatch:
         case rt::err::kOverflow: return "a value is not a whole number of its kind";
-        default: return e.description() + " (error " + std::to_string(e.number()) + ")";
+        default: return rt::WithNumber(e);
     }
 }
 

@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
     suite::ProgramShell shell(argc, argv, net::kTitle, store::RegisterWithLayer);
     NetworkState st;
     Net1 window(st, shell.ProgramFolder());
-    if (!window.Form_Load()) return 0;
+    if (!shell.Start([&] { return window.Form_Load(); })) return shell.ExitCode();
     return shell.Run();
 }

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     OfficeState st;
     st.Station.AppPath = shell.ProgramFolder();
     Main window(st);
-    if (!window.Form_Load()) return 0;
+    if (!shell.Start([&] { return window.Form_Load(); })) return shell.ExitCode();
     // The menus already work during the splash's pause at the first activation: an Exit chosen then has
     // closed the window before the event loop starts, and the loop would wait on with no window.
     if (window.Ended()) return 0;

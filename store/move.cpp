@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -24,6 +23,7 @@
 #include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/files/reading.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
@@ -199,8 +199,17 @@ private:
 // the server file's own keys; none when the server cannot be asked.
 std::vector<std::string> ServerSessions(const fs::path& serverFile) {
     std::vector<std::string> keys, values;
-    std::ifstream in(serverFile, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
+    std::string bytes;
+    try {
+        bytes = files::ReadWholeFile(serverFile.string(), 64 * 1024);
+    } catch (const rt::RuntimeError&) {
+        return {};  // a server file that cannot be read names no server to ask
+    }
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;

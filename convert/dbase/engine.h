@@ -97,8 +97,8 @@ struct DbfHeader {
 // How a table's memo texts are kept in its memo file.
 enum class MemoForm : uint8_t {
     Dbt512,    // NAME.DBT of 512-byte blocks after a 512-byte header; a text ends at 1A
-    DbtSized,  // NAME.DBT whose header gives its block size (bytes 20-21); a block that begins FF FF 08 00
-               // gives the text's length (with those 8 bytes) in its next 4, any other ends at 1A
+    DbtSized,  // NAME.DBT whose header gives its block size (bytes 20-21); a text's block begins FF FF 08 00
+               // and gives the text's length (with those 8 bytes) in its next 4; any other block is no text
     Fpt,       // NAME.FPT: block size big-endian at bytes 6-7; a block gives its type (1 text) and length
                // big-endian in its first 8 bytes
 };
@@ -146,6 +146,10 @@ struct TableSlot {
     files::FileHandle MemoFile;
     bool MemoLooked = false;           // the memo file was looked for (and is open when it was there)
     int64_t MemoBlockSize = 0;
+    // Why the last memo read failed on the memo file's bytes ("block 3 holds no memo ..."); empty when its
+    // status says all. A header found to lie about its block size is kept here for every later read.
+    std::string MemoProblem;
+    bool MemoSizeLies = false;
 };
 
 // The engine's settings; zero until set, and the defaults given by DBStart.
@@ -221,7 +225,10 @@ void DBReadRecord(Engine& db, int16_t handle, int16_t& status, int16_t& fieldCou
 // The text of memo field `field` of record `recordNumber`, read from the table's memo file and decoded
 // from the table's code page: empty for an empty reference (blanks or 0). Fails (the text empty) with 53
 // when the memo file is not there, 113 when the reference lies outside it or its block is not a text,
-// 103 for a field that is not a memo field, and the statuses of DBReadRaw.
+// 103 for a field that is not a memo field, and the statuses of DBReadRaw. A block of a .DBT that gives
+// its block size is a text only when it begins FF FF 08 00; a header whose block size puts a marked block
+// inside the header's own block lies about the size, and no memo of that file is read. The slot's
+// MemoProblem says why in words for a person after a failure on the memo file's own bytes.
 void DBReadMemo(Engine& db, int16_t handle, int16_t& status, int16_t field, int32_t recordNumber, std::string& text);
 // The memo file of an open table: its path with the extension ".DBT", or ".FPT" for the FoxPro formats.
 std::string MemoPath(const TableSlot& slot);

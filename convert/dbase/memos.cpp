@@ -68,11 +68,25 @@ bool OpenMemo(TableSlot& slot, int16_t& status) {
     }
     // dBase IV leaves the size out of the header of a file of the first form's 512-byte blocks.
     if (slot.MemoBlockSize == 0 && slot.Format->Memo == MemoForm::DbtSized) slot.MemoBlockSize = 512;
+    // The header's block (block 0) holds no text: a text's mark at a 512-byte step inside it shows a size
+    // that is not the file's (1024 given for blocks of 512 would hand each record the next one's text).
+    if (slot.Format->Memo == MemoForm::DbtSized) {
+        for (int64_t at = 512; at < slot.MemoBlockSize && !slot.MemoSizeLies; at += 512) {
+            if (ReadAt(slot.MemoFile, at, 4) == std::string("\xFF\xFF\x08\x00", 4)) {
+                slot.MemoSizeLies = true;
+                slot.MemoProblem = "its header gives blocks of " + std::to_string(slot.MemoBlockSize) +
+                                   " bytes, but a memo begins at byte " + std::to_string(at) +
+                                   ", inside the header's block: the header's block size is not the file's, and no "
+                                   "memo of it is read";
+            }
+        }
+    }
     return true;
 }
 
-// The bytes of the text in block `block`; nullopt when the block lies outside the file or is no text.
-std::optional<std::string> ReadBlock(const TableSlot& slot, int64_t block) {
+// The bytes of the text in block `block`; nullopt when the block lies outside the file or is no text
+// (`problem` then says why, where the status does not).
+std::optional<std::string> ReadBlock(const TableSlot& slot, int64_t block, std::string& problem) {
     const files::FileHandle& file = slot.MemoFile;
     const int64_t size = RetryLocked([&] { return file.size(); });
     if (slot.MemoBlockSize < 1) return std::nullopt;  // an .FPT of block size 0 gives no block
@@ -83,7 +97,12 @@ std::optional<std::string> ReadBlock(const TableSlot& slot, int64_t block) {
         if (head.size() < 8 || Number(head, 0, 4, true) != 1) return std::nullopt;
         return ReadAt(file, offset + 8, std::min<int64_t>(Number(head, 4, 4, true), kLongestMemo));
     }
-    if (slot.Format->Memo == MemoForm::DbtSized && head.size() == 8 && head.compare(0, 4, "\xFF\xFF\x08\x00", 4) == 0) {
+    if (slot.Format->Memo == MemoForm::DbtSized) {
+        // Only a marked block is a text: any other is a block of another size, a free block or damage.
+        if (head.size() < 8 || head.compare(0, 4, "\xFF\xFF\x08\x00", 4) != 0) {
+            problem = "block " + std::to_string(block) + " holds no memo (it does not begin FF FF 08 00)";
+            return std::nullopt;
+        }
         const int64_t length = Number(head, 4, 4, false);
         if (length < 8) return std::nullopt;
         return ReadAt(file, offset + 8, std::min<int64_t>(length - 8, kLongestMemo));
@@ -141,8 +160,14 @@ void DBReadMemo(Engine& db, int16_t handle, int16_t& status, int16_t field, int3
             return;
         }
         if (!OpenMemo(*slot, status)) return;
-        const std::optional<std::string> bytes = ReadBlock(*slot, *block);
+        if (slot->MemoSizeLies) {
+            status = status::kBadRecordNumber;
+            return;
+        }
+        std::string problem;
+        const std::optional<std::string> bytes = ReadBlock(*slot, *block, problem);
         if (!bytes) {
+            slot->MemoProblem = problem;
             status = status::kBadRecordNumber;
             return;
         }

@@ -57,6 +57,7 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
         if (!files::FileExists(sdata)) return;
         StationSettingsRecord s = st.StationSettings;
         const suite::StationFileRead read = suite::ReadStationFile(sdata, s);
+        suite::NoteStationFileRead(st, sdata, read);  // named if the station is left without a server path
         if (read.Items >= 1) st.StationSettings.ServerMode = s.ServerMode;
         if (read.Items >= 2) st.StationSettings.ServerPath = s.ServerPath;
         if (read.Items >= 3) st.StationSettings.RetryCount = s.RetryCount;

@@ -134,9 +134,15 @@ void import::beginImport() {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }
-    heading_ = office::FirstRecordIsHeading(path_, positions_, fieldCount_);
+    // The checks read the file the run reads: the one opened at Open Import File, which must be the file
+    // its name holds now, as it was then.
+    if (const auto changed = files_.ChangedSinceOpen(fileNo_)) {
+        ui::MsgBox(suite::ImportFileChanged(*changed), ui::vbOKOnly + ui::vbCritical, "Importing");
+        return;
+    }
+    heading_ = office::FirstRecordIsHeading(files_, fileNo_, positions_, fieldCount_);
     if (const auto refusal =
-            office::ImportFileRefusal(path_, positions_, fieldCount_, SSOption1[0]->value(), heading_)) {
+            office::ImportFileRefusal(files_, fileNo_, positions_, fieldCount_, SSOption1[0]->value(), heading_)) {
         ui::MsgBox(*refusal, ui::vbOKOnly + ui::vbCritical, "Importing");
         return;
     }

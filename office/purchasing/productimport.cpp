@@ -47,34 +47,38 @@ std::string FieldCountDiffers(int fileFields, int16_t typed) {
            "as" + rt::Str(typed) + ".  Type the number of fields the file's records hold.  Nothing has been changed.";
 }
 
-std::optional<std::string> ImportFileRefusal(const std::string& path,
+std::optional<std::string> ImportFileRefusal(files::FileTable& files, int fileNo,
                                              const std::array<int16_t, kImportFields>& positions, int16_t fieldCount,
                                              bool replace, bool heading) {
     int16_t fields = 0;
     try {
-        if (suite::IsUtf16File(path)) return suite::kUtf16Text;
-        fields = static_cast<int16_t>(suite::FirstRecordFields(path));
-    } catch (const rt::RuntimeError&) {
-        return std::nullopt;
+        if (suite::IsUtf16File(files, fileNo)) return suite::kUtf16Text;
+        fields = static_cast<int16_t>(suite::FirstRecordFields(files, fileNo));
+    } catch (const std::bad_alloc&) {
+        return suite::UnreadableImportFile(rt::RuntimeError(7));
+    } catch (const rt::RuntimeError& e) {
+        return suite::UnreadableImportFile(e);
     }
-    if (auto refusal =
-            suite::ImportFileRefusal(path, fields, suite::HighestPosition(positions, fieldCount), replace, heading))
+    if (auto refusal = suite::ImportFileRefusal(files, fileNo, fields, suite::HighestPosition(positions, fieldCount),
+                                                replace, heading))
         return refusal;
     if (fields != 0 && fields != fieldCount) return FieldCountDiffers(fields, fieldCount);
     return std::nullopt;
 }
 
-bool FirstRecordIsHeading(const std::string& path, const std::array<int16_t, kImportFields>& positions,
+bool FirstRecordIsHeading(files::FileTable& files, int fileNo, const std::array<int16_t, kImportFields>& positions,
                           int16_t fieldCount) {
     std::vector<files::InputItem> items;
     try {
-        files::FileTable t;
-        suite::OpenDelimited(t, path, 1);
-        if (t.Eof(1)) return false;
-        items = files::LineItems(t.LineInput(1), static_cast<size_t>(std::max<int16_t>(fieldCount, 0)),
+        const files::ReadAgain again(files, fileNo, files::Mode::Input,
+                                     suite::kDelimitedReading);
+        if (files.Eof(again.fileNo())) return false;
+        items = files::LineItems(files.LineInput(again.fileNo()), static_cast<size_t>(std::max<int16_t>(fieldCount, 0)),
                                  files::ItemForm::Delimited);
-    } catch (const rt::RuntimeError&) {
+    } catch (const std::bad_alloc&) {
         return false;
+    } catch (const rt::RuntimeError&) {
+        return false;  // the file's checks refuse it
     }
     // Price, cost, inventory quantity and open number 1.
     int fed = 0;

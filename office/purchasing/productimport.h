@@ -38,11 +38,11 @@ struct ProductImportOutcome {
     int32_t duplicates = 0;
 };
 
-// Whether the file's first record is a heading line rather than a product: the number fields it feeds
-// (price, cost, quantity, open number 1, at positions within `fieldCount`) are at least one, and every
-// one of their items is text that is no number ("Price", "Qty"). False for a file that cannot be read now
-// (the run reports it).
-bool FirstRecordIsHeading(const std::string& path, const std::array<int16_t, kImportFields>& positions,
+// Whether the first record of the file open as `fileNo` (read again from its start: what the run reads)
+// is a heading line rather than a product: the number fields it feeds (price, cost, quantity, open number
+// 1, at positions within `fieldCount`) are at least one, and every one of their items is text that is no
+// number ("Price", "Qty"). False for a file that cannot be read now (ImportFileRefusal refuses it).
+bool FirstRecordIsHeading(files::FileTable& files, int fileNo, const std::array<int16_t, kImportFields>& positions,
                           int16_t fieldCount);
 
 // The sentence of the closing box that says a heading line was passed over.
@@ -54,13 +54,14 @@ std::optional<std::string> ImportRefusal(const std::array<int16_t, kImportFields
                                          const std::string& fieldCountText, bool typeChosen, bool fileOpen,
                                          int16_t& fieldCount);
 
-// The file checked before anything changes (suite::ImportFileRefusal): its first record counted as the
-// integrator counts it, against the highest position that a record of `fieldCount` items feeds, and a
-// UTF-16 file refused (suite::kUtf16Text); a file whose records past a heading line (`heading`) are none
-// is a file of no record. Then a typed field count that differs from the items of the first record:
-// records are runs of that many items, so every record would be shifted (kFieldCountDiffers). Titled
-// "Importing". Nothing when the file fits, or cannot be read now (the run reports that).
-std::optional<std::string> ImportFileRefusal(const std::string& path,
+// The file open as `fileNo` checked before anything changes (suite::ImportFileRefusal), read again from
+// its start: its first record counted as the integrator counts it, against the highest position that a
+// record of `fieldCount` items feeds, and a UTF-16 file refused (suite::kUtf16Text); a file whose records
+// past a heading line (`heading`) are none is a file of no record. Then a typed field count that differs
+// from the items of the first record: records are runs of that many items, so every record would be
+// shifted (kFieldCountDiffers). A file that cannot be read now is refused (suite::UnreadableImportFile).
+// Titled "Importing". Nothing when the file fits.
+std::optional<std::string> ImportFileRefusal(files::FileTable& files, int fileNo,
                                              const std::array<int16_t, kImportFields>& positions, int16_t fieldCount,
                                              bool replace, bool heading);
 

@@ -37,7 +37,7 @@ std::string ChoiceProblem(const rt::RuntimeError& e) {
         case rt::err::kInputPastEnd: return "it ends before its 17 values";
         case rt::err::kTypeMismatch:
         case rt::err::kOverflow: return "a value is not a whole number";
-        default: return e.description() + " (error " + std::to_string(e.number()) + ")";
+        default: return rt::WithNumber(e);
     }
 }
 

@@ -32,7 +32,11 @@ const char* Template(int number) {
         case 3027: return "Can't update. Database or object is read-only.";
         case 3029: return "Not a valid account name or password.";
         case 3034: return "You tried to commit or rollback a transaction without first beginning a transaction.";
-        case 3042: return "Out of MS-DOS file handles.";
+        // The engine's number for a database file that cannot be opened at all; its own text ("Out of
+        // MS-DOS file handles.") named neither the file nor anything the user could put right.
+        case 3042:
+            return "Couldn't open '|'. The name does not hold a plain file that this station may read and write: "
+                   "a FIFO or a device may stand at it, or its permissions may keep this station out.";
         case 3043: return "Disk or network error.";
         case 3044:
             return "'|' isn't a valid path. Make sure that the path name is spelled correctly and that you are "

@@ -40,6 +40,7 @@
 #include "platform/db/server_testing.h"
 #include "platform/db/sql_translate.h"
 #include "platform/db/typed_run.h"
+#include "platform/files/reading.h"
 #include "platform/runtime/ansi.h"
 
 namespace db::detail {
@@ -215,12 +216,22 @@ struct ServerAddress {
 
 // The server file: `key=value` lines naming where the store is. Only these keys: a password never goes in
 // a file of the shared data folder (libpq takes it from the user's own password file).
+// The file is read as the file layer reads a settings file: a plain file only (never waiting on a FIFO put
+// at its name), never longer than a server file can be.
 ServerAddress ReadServerFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) Fail(err::kFileNotFound, path);
+    std::string bytes;
+    try {
+        bytes = files::ReadWholeFile(path, 64 * 1024);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound) Fail(err::kFileNotFound, path);
+        throw rt::RuntimeError(err::kDatabaseDamaged, ErrorText(err::kDatabaseDamaged, path) + " " + e.description());
+    }
     ServerAddress a;
-    std::string line;
-    while (std::getline(in, line)) {
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#' || line[start] == ';') continue;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "platform/files/reading.h"
+#include "platform/runtime/errors.h"
 
 namespace dev {
 namespace {
+
 
 std::string Trim(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -129,6 +132,8 @@ std::string DeviceMap::NormalisePort(std::string_view port) {
 
 DeviceMap DeviceMap::Parse(std::string_view text) {
     DeviceMap map;
+    // An editor's byte-order mark before the first line is no part of it.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::istringstream in{std::string(text)};
     std::string line;
     int number = 0;
@@ -166,16 +171,16 @@ DeviceMap DeviceMap::Parse(std::string_view text) {
 }
 
 DeviceMap DeviceMap::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    try {
+        bytes = files::ReadWholeFile(path);
+    } catch (const rt::RuntimeError& e) {
         DeviceMap empty;
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) empty.problems_.push_back(path + ": cannot be read");
+        if (e.number() != rt::err::kFileNotFound && e.number() != rt::err::kPathNotFound)
+            empty.unreadable_ = rt::WithNumber(e);
         return empty;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return Parse(s.str());
+    return Parse(bytes);
 }
 
 DeviceMap DeviceMap::ForStationFolder(const std::string& stationFolder) {

@@ -72,7 +72,9 @@ public:
     static DeviceMap ForStationFolder(const std::string& stationFolder);
     // The map of a program folder: its POSDATA folder's platform.ini, both found without regard to case.
     static DeviceMap ForProgramFolder(const std::string& programFolder);
-    // The map in one file; a missing file gives an empty map.
+    // The map in one file; a missing file gives an empty map. The file is read as files::ReadWholeFile
+    // reads it (a plain file only, never waiting on a FIFO, bounded): one that cannot be read gives an
+    // empty map whose unreadable() says why.
     static DeviceMap LoadFile(const std::string& path);
     static DeviceMap Parse(std::string_view text);
 
@@ -96,6 +98,9 @@ public:
 
     // Lines of the file that could not be read, as "line N: text", for the caller to report.
     const std::vector<std::string>& problems() const { return problems_; }
+    // The file was there but could not be read (a FIFO, a folder, a file grown huge ...): why, with the
+    // error's number; empty when it was read or was not there.
+    const std::string& unreadable() const { return unreadable_; }
 
     static std::string NormalisePort(std::string_view port);
 
@@ -103,6 +108,7 @@ private:
     std::map<std::string, std::string> entries_;
     std::vector<PrinterEntry> printers_;
     std::vector<std::string> problems_;
+    std::string unreadable_;
 };
 
 // Finds `name` in `folder` without regard to case (an exact match wins); "" when there is none.

@@ -1,5 +1,6 @@
 #include "platform/files/cells.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/files/folders.h"
@@ -28,7 +29,9 @@ CellFile CellFile::Open(std::string_view path, const CellLayout& layout, Access 
         f.state_ = CellState::Unread;
         return f;
     }
-    f.bytes_ = f.handle_.readAll();
+    // No more than the layout: whatever lies past it is never read (a file grown huge is read no further).
+    f.bytes_.resize(static_cast<size_t>(std::clamp<int64_t>(f.handle_.size(), 0, layout.size)));
+    f.bytes_.resize(f.handle_.readAt(0, f.bytes_.data(), f.bytes_.size()));
     if (f.bytes_.empty()) {
         if (!createWhenMissing) {
             f.state_ = CellState::Missing;

@@ -32,8 +32,8 @@ enum class CellState {
 class CellFile {
 public:
     CellFile() = default;
-    // Opens the file with an access and a sharing request and reads it whole (unless the access is
-    // Write). Sharing conflicts and other open failures throw as FileHandle::Open does; a missing file
+    // Opens the file with an access and a sharing request and reads its layout's bytes (unless the access
+    // is Write; what lies past the layout is never read). Sharing conflicts and other open failures throw as FileHandle::Open does; a missing file
     // that is not to be created gives state Missing.
     static CellFile Open(std::string_view path, const CellLayout& layout, Access access, Share share,
                          bool createWhenMissing);
@@ -42,7 +42,7 @@ public:
     bool damaged() const { return state_ == CellState::Short || state_ == CellState::NoMarker; }
     bool isOpen() const { return handle_.isOpen(); }
 
-    // Values as read (zeros past a short file's end).
+    // Values as read (zeros past a short file's end). bytes() holds no more than the layout.
     uint8_t Byte(int64_t position) const;
     int16_t Int16(int64_t position) const;
     std::string Text(int64_t position, int length) const;  // Windows-1252 bytes as UTF-8

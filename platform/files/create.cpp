@@ -562,17 +562,23 @@ void RefuseUnlessPlainFile(const std::string& path) {
 
 namespace {
 
+[[noreturn]] void NotReadAsAPlainFile(const std::string& path) {
+    throw rt::RuntimeError(rt::err::kFileAlreadyExists,
+                           path + " is not a plain file (a link, a FIFO, a folder or a device holds the name); it is "
+                                  "not read.");
+}
+
 int OpenRegular(int folder, const std::string& name, const std::string& path) {
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
-        if (error == ELOOP) NotAPlainFile(path);
+        if (error == ELOOP) NotReadAsAPlainFile(path);
         ThrowWithReason(error, path);
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        NotAPlainFile(path);
+        NotReadAsAPlainFile(path);
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -55,6 +57,13 @@ std::string Thousands(size_t n) {
                                                   std::to_string(line) + " is never closed.");
 }
 
+[[noreturn]] void ZeroByteInText(int64_t line) {
+    throw rt::RuntimeError(kZeroByteInText, "Line " + std::to_string(line) +
+                                                " of the file holds a zero byte amid its text: the file is damaged "
+                                                "there (a stretch of it never written), or it is Unicode text saved "
+                                                "without its mark.");
+}
+
 [[noreturn]] void TooLong(const char* what, int64_t line) {
     throw rt::RuntimeError(kItemTooLong, std::string(what) + " of the file that begins on line " +
                                              std::to_string(line) + " is longer than " + Thousands(kItemLengthLimit) +
@@ -66,7 +75,10 @@ std::string Thousands(size_t n) {
 // judged without being held in memory.
 bool IsValidUtf8From(const FileHandle& handle, int64_t from) {
     std::string piece;
-    std::string buffer(1 << 20, '\0');
+    // A piece of at most 1 MB, no larger than the file needs: a small file (the most of them) costs no
+    // megabyte laid out for it.
+    std::string buffer;
+    buffer.resize(static_cast<size_t>(std::clamp<int64_t>(handle.size() - from + 1, 1, 1 << 20)));
     for (int64_t at = from;;) {
         const size_t got = handle.readAt(at, buffer.data(), buffer.size());
         at += static_cast<int64_t>(got);
@@ -102,6 +114,72 @@ T FromLittleEndian(const std::string& bytes) {
     T value;
     std::memcpy(&value, bytes.data(), sizeof(T));
     return value;
+}
+
+}  // namespace
+
+// A file as it was seen: which file, how long, when it last changed.
+struct Seen {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t length = 0;
+    int64_t modified = 0;  // nanoseconds
+    bool sameContent(const Seen& o) const { return length == o.length && modified == o.modified; }
+    bool sameFile(const Seen& o) const { return device == o.device && inode == o.inode; }
+};
+
+namespace {
+
+Seen SeenOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, static_cast<int64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+Seen SeenNow(const FileHandle& handle) {
+    struct stat st;
+    if (::fstat(handle.fd(), &st) != 0) ThrowForErrno(errno, handle.path());
+    return SeenOf(st);
+}
+
+[[noreturn]] void Changed(const std::string& path, const Seen& then, const Seen& now, int64_t read) {
+    std::string what;
+    if (now.length < read) {
+        what = " was cut short while it was read: it is " + ThousandsText(now.length) + " bytes long now, and " +
+               ThousandsText(read) + " bytes of it had been read.";
+    } else if (now.length != then.length) {
+        what = " changed while it was read: it was " + ThousandsText(then.length) + " bytes long when it was opened, "
+               "and is " + ThousandsText(now.length) + " now.";
+    } else {
+        what = " was written to while it was read.";
+    }
+    throw rt::RuntimeError(kFileChanged, "The file " + path + what + "  Nothing more of it is read.");
+}
+
+// The bytes of the delimited forms' end mark: a DOS end-of-file mark and the zero bytes of a file whose
+// tail was never written.
+bool EndMarkByte(int c) { return c == 0x1A || c == 0; }
+bool TailByte(int c) { return EndMarkByte(c) || c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
+
+// Where the text of a delimited file ends: at the first end-mark byte of the run of end marks, line ends
+// and blanks that closes the file, when that run holds an end mark; else at the file's end. Read from the
+// end back, a piece at a time.
+int64_t TextEnd(const FileHandle& handle, int64_t from) {
+    const int64_t length = handle.size();
+    int64_t textEnd = length;
+    std::string piece;
+    for (int64_t at = length; at > from;) {
+        const int64_t start = std::max(from, at - 65536);
+        piece.resize(static_cast<size_t>(at - start));
+        piece.resize(handle.readAt(start, piece.data(), piece.size()));
+        for (size_t i = piece.size(); i-- > 0;) {
+            const int c = static_cast<unsigned char>(piece[i]);
+            if (!TailByte(c)) return textEnd;
+            if (EndMarkByte(c)) textEnd = start + static_cast<int64_t>(i);
+        }
+        if (piece.size() != static_cast<size_t>(at - start)) break;  // shorter than its length: the run ends
+        at = start;
+    }
+    return textEnd;
 }
 
 }  // namespace
@@ -144,11 +222,35 @@ struct FileTable::Entry {
     std::string cache;
     int64_t cacheStart = 0;
 
+    // Input: the path as given at the open, and the file as it was then (OpenOptions::unchanging).
+    std::string given;
+    std::optional<Seen> watched;
+    int64_t furthest = 0;  // the furthest byte read of it
+    // The delimited forms: where the file's text ends (TextEnd).
+    int64_t textEnd = INT64_MAX;
+    bool userText = false;  // Encoding::UserText
+    int64_t start = 0;      // where the text begins (past a byte-order mark)
+
+    // An unchanging file as it was at its open (kFileChanged when it is not); its bytes up to `read` have
+    // been read (the furthest any read went counts).
+    void CheckWatched(int64_t read) {
+        if (!watched) return;
+        furthest = std::max(furthest, read);
+        const Seen now = SeenNow(handle);
+        if (!now.sameContent(*watched)) Changed(handle.path(), *watched, now, furthest);
+    }
+
     int Peek() {
+        if (pos >= textEnd) {
+            CheckWatched(pos);
+            return -1;
+        }
         if (pos < cacheStart || pos >= cacheStart + static_cast<int64_t>(cache.size())) {
             cache.resize(kCacheSize);
             cache.resize(handle.readAt(pos, cache.data(), cache.size()));
             cacheStart = pos;
+            // Each piece read, the last (empty) one included, finds the file as it was.
+            CheckWatched(pos);
             if (cache.empty()) return -1;
         }
         return static_cast<unsigned char>(cache[static_cast<size_t>(pos - cacheStart)]);
@@ -169,12 +271,13 @@ struct FileTable::Entry {
     }
 
     // ItemForm::Delimited, where a line begins (no item pending after a comma): passes over the lines
-    // that are empty or hold only blanks, and over blanks that end the file.
+    // that are empty or hold only blanks (zero bytes among them: a stretch of a file never written is no
+    // record), and over blanks that end the file.
     void SkipBlankLines() {
         if (!skipBlankLines || pendingComma) return;
         for (;;) {
             const int64_t lineStart = pos;
-            while (Peek() == ' ' || Peek() == '\t') ++pos;
+            while (Peek() == ' ' || Peek() == '\t' || Peek() == 0) ++pos;
             const int c = Peek();
             if (c == '\r') {
                 ++pos;
@@ -212,12 +315,11 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
     switch (mode) {
         case Mode::Input:
             e->handle = FileHandle::Open(path, Access::Read, options.share, Create::MustExist);
-            e->delimited = options.items == ItemForm::Delimited || options.items == ItemForm::DelimitedLines;
-            e->skipBlankLines = options.items == ItemForm::Delimited;
-            if (options.encoding == Encoding::UserText) {
-                if (e->BytesAt(0, 3) == "\xEF\xBB\xBF") e->pos = 3;  // whatever follows it
-                e->utf8 = IsValidUtf8From(e->handle, e->pos);
-            }
+            if (const int64_t length = e->handle.size(); length > options.maxLength)
+                FileTooLarge(e->handle.path(), length, options.maxLength);
+            e->given = std::string(path);
+            if (options.unchanging) e->watched = SeenNow(e->handle);
+            StartInput(*e, options, nullptr);
             break;
         case Mode::Output:
             if (options.replaceWhole) {
@@ -275,6 +377,77 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
         }
     }
     open_[fileNo] = std::move(e);
+}
+
+void FileTable::StartInput(Entry& e, const OpenOptions& options, const Entry* judged) {
+    e.delimited = options.items == ItemForm::Delimited || options.items == ItemForm::DelimitedLines;
+    e.skipBlankLines = options.items == ItemForm::Delimited;
+    e.userText = options.encoding == Encoding::UserText;
+    // The same open file read again as it was read before (and watched against change): judged once.
+    if (judged && judged->userText == e.userText && judged->delimited == e.delimited) {
+        e.start = e.pos = judged->start;
+        e.utf8 = judged->utf8;
+        e.textEnd = judged->textEnd;
+        return;
+    }
+    if (e.userText) {
+        if (e.BytesAt(0, 3) == "\xEF\xBB\xBF") e.pos = 3;  // whatever follows it
+        e.utf8 = IsValidUtf8From(e.handle, e.pos);
+    }
+    e.start = e.pos;
+    if (e.delimited) e.textEnd = TextEnd(e.handle, e.pos);
+}
+
+void FileTable::OpenAgain(int of, int fileNo, Mode mode, const OpenOptions& options) {
+    if (fileNo < 1 || fileNo > 511) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
+    if (open_.count(fileNo)) throw rt::RuntimeError(rt::err::kFileAlreadyOpen);
+    if (mode != Mode::Input && mode != Mode::Binary) BadFileMode();
+    Entry& source = Get(of);
+    if (source.mode != Mode::Input) BadFileMode();
+    auto e = std::make_unique<Entry>();
+    e->mode = mode;
+    e->handle = FileHandle::Over(source.handle.fd(), source.handle.path(), Access::Read);
+    e->given = source.given;
+    e->watched = source.watched;
+    if (mode == Mode::Input) {
+        e->CheckWatched(0);
+        StartInput(*e, options, &source);
+    }
+    open_[fileNo] = std::move(e);
+}
+
+void FileTable::CheckUnchanged(int fileNo) {
+    Entry& e = GetSequential(fileNo, false);
+    e.CheckWatched(e.pos);
+}
+
+std::optional<std::string> FileTable::ChangedSinceOpen(int fileNo) {
+    Entry& e = GetSequential(fileNo, false);
+    const Seen now = SeenNow(e.handle);
+    struct stat named;
+    std::string path;
+    try {
+        path = ResolvePath(e.given);
+    } catch (const rt::RuntimeError&) {
+        path.clear();
+    }
+    if (path.empty() || ::stat(path.c_str(), &named) != 0 || !SeenOf(named).sameFile(now))
+        return "The file " + e.handle.path() + " has been moved, deleted or saved over since it was opened.";
+    if (e.watched && !now.sameContent(*e.watched))
+        return "The file " + e.handle.path() + " has been changed since it was opened.";
+    return std::nullopt;
+}
+
+ReadAgain::ReadAgain(FileTable& table, int of, Mode mode, const OpenOptions& options)
+    : table_(table), fileNo_(table.FreeFile()) {
+    table_.OpenAgain(of, fileNo_, mode, options);
+}
+
+ReadAgain::~ReadAgain() {
+    try {
+        table_.Close(fileNo_);
+    } catch (const rt::RuntimeError&) {
+    }
 }
 
 void FileTable::Finish(int fileNo, bool commit) {
@@ -454,6 +627,21 @@ void FileTable::Print(int fileNo, const std::vector<PrintItem>& items) {
 
 namespace {
 
+// Whether the source's line goes on from `from` to its end (a line end, or the end of the source) in zero
+// bytes and blanks alone, read a piece at a time.
+template <class Source>
+bool BlankOrZeroToLineEnd(Source& e, int64_t from) {
+    for (int64_t at = from;;) {
+        const std::string piece = e.BytesAt(at, 65536);
+        for (const char c : piece) {
+            if (c == '\r' || c == '\n') return true;
+            if (c != 0 && c != ' ' && c != '\t') return false;
+        }
+        if (piece.size() < 65536) return true;
+        at += static_cast<int64_t>(piece.size());
+    }
+}
+
 // One Input # item from a source with Peek() (the next byte, -1 at the end), a byte offset `pos`, the
 // pending-comma state and `itemEnd` (set to where the delimiter after the item begins); `decode` turns
 // the item's bytes into UTF-8; `delimited`: a quoted item runs over line ends and a doubled quote inside
@@ -467,6 +655,7 @@ InputItem ScanItem(Source& e, Decode decode, bool delimited) {
         e.itemEnd = e.pos;
         return {};
     }
+    const bool beginsLine = !e.pendingComma;
     e.pendingComma = false;
     while (e.Peek() == ' ' || e.Peek() == '\t') ++e.pos;
 
@@ -481,6 +670,7 @@ InputItem ScanItem(Source& e, Decode decode, bool delimited) {
     // ends here rather than in memory.
     auto append = [&](int c) {
         if (raw.size() >= kItemLengthLimit) TooLong("An item", LineAt(e, start));
+        if (c == 0 && delimited) ZeroByteInText(LineAt(e, e.pos));
         raw += static_cast<char>(c);
     };
     if (e.Peek() == '"') {
@@ -489,9 +679,9 @@ InputItem ScanItem(Source& e, Decode decode, bool delimited) {
         for (int c = e.Peek(); c >= 0 && (delimited || (c != '\r' && c != '\n')); c = e.Peek()) {
             ++e.pos;
             if (c == '"') {
-                closed = !delimited || e.Peek() != '"';
+                closed = e.Peek() != '"';
                 if (closed) break;  // the closing quote
-                ++e.pos;            // two quotes stand for one
+                ++e.pos;            // two quotes stand for one (Write # doubles a quote inside a text)
             }
             append(c);
         }
@@ -501,6 +691,14 @@ InputItem ScanItem(Source& e, Decode decode, bool delimited) {
         while (!atDelimiter()) ++e.pos;  // anything after the closing quote is dropped
         item.kind = InputItem::Kind::Quoted;
         item.text = decode(raw);
+    } else if (delimited && beginsLine && e.Peek() == 0 && BlankOrZeroToLineEnd(e, e.pos)) {
+        // A line of zero bytes and blanks alone (a stretch never written), which the Delimited form passes
+        // over as no record: the DelimitedLines form reads it as a line of its own.
+        while (!atDelimiter()) {
+            if (raw.size() >= kItemLengthLimit) TooLong("An item", LineAt(e, start));
+            raw += static_cast<char>(e.Peek());
+            ++e.pos;
+        }
     } else {
         while (!atDelimiter()) {
             append(e.Peek());
@@ -562,6 +760,22 @@ InputItem FileTable::Input(int fileNo) {
         e.SkipBlankLines();
         return ScanItem(e, [&e](const std::string& raw) { return e.Decode(raw); }, e.delimited);
     });
+}
+
+std::string FileTable::RecordItem(int fileNo, int item, int items) {
+    std::string text = InputText(fileNo);
+    Entry& e = GetSequential(fileNo, false);
+    const bool lineGoesOn = e.pendingComma;  // the item ended at a comma, not at its line's end
+    if (item < items && !lineGoesOn)
+        throw rt::RuntimeError(kRecordOutOfLine, "Line " + std::to_string(LineAt(e, e.itemEnd)) + " of the file holds " +
+                                                     std::to_string(item) + (item == 1 ? " item" : " items") +
+                                                     ", fewer than the " + std::to_string(items) +
+                                                     " of each record: an item or a comma is missing there.");
+    if (item == items && lineGoesOn)
+        throw rt::RuntimeError(kRecordOutOfLine, "Line " + std::to_string(LineAt(e, e.itemEnd)) +
+                                                     " of the file holds more than the " + std::to_string(items) +
+                                                     " items of each record: an item or a comma too many there.");
+    return text;
 }
 
 std::vector<InputItem> LineItems(std::string_view line, size_t limit, ItemForm form) {

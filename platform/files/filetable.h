@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files/handle.h"
+#include "platform/files/reading.h"
 #include "platform/files/values.h"
 
 namespace files {
@@ -31,6 +32,14 @@ inline constexpr size_t kItemLengthLimit = 1024 * 1024;
 // (or record) begins.
 inline constexpr int kQuoteNeverCloses = 515;  // the delimited forms: the file ends inside a quoted item
 inline constexpr int kItemTooLong = 516;       // an item, record or line longer than kItemLengthLimit
+// (517 and 518 are reading.h's: a file past its bound, a file changed under its read.)
+// The delimited forms read as records of a number of items each, one record a line: a line that ends
+// before its record's last item, or goes on past it (FileTable::RecordItem).
+inline constexpr int kRecordOutOfLine = 519;
+// The delimited forms: a zero byte amid a line's text (a line of nothing but zero bytes is no record, and
+// zero bytes after the last line end the file): no text holds one, so the file is damaged there or is
+// Unicode text saved without its mark.
+inline constexpr int kZeroByteInText = 520;
 
 enum class Mode { Input, Output, Append, Binary, Random };
 
@@ -46,9 +55,11 @@ enum class ItemForm {
     Statement,  // as the suite's own files hold them (Write #)
     // Comma-separated text as spreadsheets write it: a quoted item runs to its closing quote over line
     // ends (CR LF, LF or CR), which stay in its text, and a doubled quote inside it is one quote of its
-    // text; a file that ends before the closing quote is kQuoteNeverCloses. Line Input # reads a whole record (its line ends inside quotes kept, the one that ends it
-    // dropped). A line that is empty or holds only blanks holds no item: Input # and Line Input # pass
-    // over it, and Eof is true when only such lines remain.
+    // text; a file that ends before the closing quote is kQuoteNeverCloses. Line Input # reads a whole
+    // record (its line ends inside quotes kept, the one that ends it dropped). A line that is empty or
+    // holds only blanks (or zero bytes) holds no item: Input # and Line Input # pass over it, and Eof is
+    // true when only such lines remain. A DOS end-of-file mark (1A) or zero bytes after the last line end the file: the
+    // run of end marks, line ends and blanks that closes a file is no record from its first mark on.
     Delimited,
     // As Delimited, but a line that is empty or holds only blanks is a line of its own (the ASCII test,
     // which reports it where it stands).
@@ -74,6 +85,16 @@ struct OpenOptions {
     // Output, Binary and Random: the file is made afresh for its owner alone (Create::Afresh), never
     // opened through what held its name; 58 when the name cannot be freed.
     bool afresh = false;
+    // Input: a file that must not change while it is read (a user's file that a run imports). Its length
+    // and time of change are taken at the open, and each read of the file's next piece, its end included,
+    // finds them so: a file cut short, written to or grown meanwhile ends the statement with
+    // kFileChanged, naming the file and what became of it.
+    bool unchanging = false;
+    // Input: the longest file opened (kFileTooLarge at the open past it, naming the file and its length):
+    // the suite's own files and the settings a user keeps are small, and a file grown huge (a sparse file of
+    // 64 GB) is refused rather than read to its end. A user's file that a run reads record by record (an
+    // import) may be of any length: each of its items and records is bounded.
+    int64_t maxLength = kWholeFileLimit;
 };
 
 // Print # list items besides values: Tab(n) moves to column n (to a new line first when past it),
@@ -120,6 +141,19 @@ public:
     int FreeFile() const;
     // 55 when the number is in use, 52 when it is outside 1 to 511, and the errors of FileHandle::Open.
     void Open(std::string_view path, Mode mode, int fileNo, const OpenOptions& options = {});
+    // Opens a file already open here (`of`) once more under `fileNo`, for reading from its start with a
+    // position of its own (Input, or Binary read only): the same open file, its name never opened again,
+    // so that what a check reads is what the run reading `of` reads. An unchanging file is watched
+    // against what it was when `of` was opened.
+    void OpenAgain(int of, int fileNo, Mode mode, const OpenOptions& options = {});
+    // Whether the file open as `fileNo` for input is still the file its name held when it was opened, as
+    // it was then (its length and time of change): nothing when it is, else a sentence that says what
+    // became of it ("… has been moved, deleted or saved over since it was opened."), for a run that is to
+    // read it to refuse before anything changes.
+    std::optional<std::string> ChangedSinceOpen(int fileNo);
+    // An unchanging file open for input, as it was when opened: kFileChanged when it is not (a run's last
+    // look before its work is put in place).
+    void CheckUnchanged(int fileNo);
     // Closes the file (a whole-file replacement takes the file's place here). 52 when it is not open.
     void Close(int fileNo);
     // Closes a whole-file replacement without putting it in place.
@@ -145,7 +179,8 @@ public:
     ReadPoint GetReadPoint(int fileNo);
     void SetReadPoint(int fileNo, const ReadPoint& point);
 
-    // Write #: the items in their quoted-list form, separated by commas, and CR LF.
+    // Write #: the items in their quoted-list form, separated by commas, and CR LF; a quote inside a text
+    // is doubled, so that Input # reads the text back as it was.
     void Write(int fileNo, std::initializer_list<Value> items) { Write(fileNo, std::vector<Value>(items)); }
     void Write(int fileNo, const std::vector<Value>& items);
     // Print #: the items in their print form, then CR LF unless the list ends in kSemi or kZone.
@@ -153,12 +188,17 @@ public:
     void Print(int fileNo, const std::vector<PrintItem>& items);
 
     // Input #: one item (62 at the end of the file). Items end at a comma or a line end, blanks round
-    // them are skipped; a quoted item ends at its closing quote (or at the line's end) and what follows
-    // up to the next comma or line end is dropped. ItemForm::Delimited and DelimitedLines: see there.
+    // them are skipped; a quoted item ends at its closing quote (or at the line's end), two quotes inside
+    // it standing for one, and what follows up to the next comma or line end is dropped. ItemForm::Delimited and DelimitedLines: see there.
     // An item longer than kItemLengthLimit is kItemTooLong, and an allocation that fails is error 7
     // ("Out of memory"), for Line Input # as well.
     InputItem Input(int fileNo);
     std::string InputText(int fileNo) { return ItemToText(Input(fileNo)); }
+    // Item `item` (1 to `items`) of a record of a file whose records are lines of `items` items, as
+    // InputText reads it: kRecordOutOfLine, naming the line, when the line ends before the record's last
+    // item (a line of fewer items) or goes on past it (a line of more), so that the items of one line are
+    // never read as another record's. A quoted item's line ends are its own text, as ever.
+    std::string RecordItem(int fileNo, int item, int items);
     int16_t InputInt16(int fileNo) { return ItemToInt16(Input(fileNo)); }
     int32_t InputInt32(int fileNo) { return ItemToInt32(Input(fileNo)); }
     Money InputMoney(int fileNo) { return ItemToMoney(Input(fileNo)); }
@@ -196,6 +236,7 @@ public:
 
 private:
     struct Entry;
+    static void StartInput(Entry& e, const OpenOptions& options, const Entry* judged);
     Entry& Get(int fileNo);
     Entry& GetSequential(int fileNo, bool writing);
     Entry& GetPositioned(int fileNo);
@@ -207,6 +248,22 @@ private:
     std::string ReadLine(Entry& e);
 
     std::map<int, std::unique_ptr<Entry>> open_;
+};
+
+// A file open in a table, read again from its start under a free number of the same table
+// (FileTable::OpenAgain), closed when this goes: a check that reads what the run will read.
+class ReadAgain {
+public:
+    ReadAgain(FileTable& table, int of, Mode mode, const OpenOptions& options = {});
+    ~ReadAgain();
+    ReadAgain(const ReadAgain&) = delete;
+    ReadAgain& operator=(const ReadAgain&) = delete;
+    FileTable& table() const { return table_; }
+    int fileNo() const { return fileNo_; }
+
+private:
+    FileTable& table_;
+    int fileNo_;
 };
 
 // The items of one line of text (UTF-8, without its line end) as Input # reads them from a file holding

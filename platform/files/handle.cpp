@@ -203,7 +203,9 @@ std::string FreeName(std::string_view given, std::string resolved) {
 // Opens a description for reading and writing as `create` asks; -1 with errno set when it cannot. A file
 // this open makes gets its mode exactly, whatever the umask.
 // An existing file is opened never through a link at its name (another user's link in a shared folder would
-// send the writes into a file of his choosing), never blocking (a FIFO), and never as a terminal.
+// send the writes into a file of his choosing), never waiting on what holds the name (a FIFO, a device that
+// waits for a line), and never as a terminal; the type is checked on the description (OpenAndLock), and the
+// waiting put back for a plain file.
 constexpr int kExisting = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 int OpenForWriting(const std::string& path, Create create, bool& made) {
@@ -272,10 +274,16 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
             ::close(fd);
             ThrowForErrno(error, resolved);
         }
-        // Nothing but a regular file: a folder, a FIFO, a socket or a device at the name is refused.
-        if (!S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
             ::close(fd);
             throw rt::RuntimeError(rt::err::kPathFileAccess);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            // A FIFO, a socket or a device (a name that leads to /dev/zero reads for ever): never a file.
+            ::close(fd);
+            throw rt::RuntimeError(rt::err::kPathFileAccess,
+                                   resolved + " is not a plain file (a FIFO, a device or a socket): only a plain "
+                                              "file is opened.");
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (!TakeLocks(fd, writable, access, share)) {
@@ -391,8 +399,10 @@ size_t FileHandle::readAt(int64_t offset, char* out, size_t n) const {
     return done;
 }
 
-std::string FileHandle::readAll() const {
-    std::string out(static_cast<size_t>(size()), '\0');
+std::string FileHandle::readAll(int64_t limit) const {
+    const int64_t length = size();
+    if (length > limit) FileTooLarge(path_, length, limit);
+    std::string out(static_cast<size_t>(length), '\0');
     out.resize(readAt(0, out.data(), out.size()));
     return out;
 }

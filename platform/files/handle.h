@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/reading.h"
+
 namespace files {
 
 enum class Access { Read, Write, ReadWrite };
@@ -76,7 +78,9 @@ public:
     int64_t size() const;
     // Reads up to n bytes at a 0-based offset; fewer at the end of the file.
     size_t readAt(int64_t offset, char* out, size_t n) const;
-    std::string readAll() const;
+    // The whole file, when it is no longer than `limit` bytes (files::kFileTooLarge, naming the file and
+    // its length, when it is: nothing is read then).
+    std::string readAll(int64_t limit = kWholeFileLimit) const;
     // Writes every byte at a 0-based offset (61 when the disk is full).
     void writeAt(int64_t offset, std::string_view bytes);
     void truncate(int64_t length);

@@ -82,7 +82,15 @@ std::string WriteItemText(const Value& v) {
             if constexpr (std::is_same_v<T, std::monostate>) return {};
             else if constexpr (std::is_same_v<T, Null>) return "#NULL#";
             else if constexpr (std::is_same_v<T, bool>) return x ? "#TRUE#" : "#FALSE#";
-            else if constexpr (std::is_same_v<T, std::string>) return "\"" + x + "\"";
+            else if constexpr (std::is_same_v<T, std::string>) {
+                // A quote inside the text is doubled, as Input # reads it back: "TV55""" is TV55".
+                std::string out = "\"";
+                for (const char c : x) {
+                    if (c == '"') out += '"';
+                    out += c;
+                }
+                return out + "\"";
+            }
             else if constexpr (std::is_same_v<T, rt::Date>) {
                 rt::DateParts p = rt::SplitDate(x);
                 bool noDate = std::trunc(x.serial) == 0;

@@ -55,7 +55,7 @@ std::string NumberText(int64_t value);
 // "-2.5 ").
 std::string PrintNumberText(const Value& number);
 
-// Write # form of one item: texts in double quotes as they stand, numbers plain, dates
+// Write # form of one item: texts in double quotes, a quote inside doubled, numbers plain, dates
 // "#yyyy-mm-dd hh:mm:ss#" (a zero date or time part left out), #TRUE#, #FALSE#, #NULL#, Empty as
 // nothing. UTF-8 in, UTF-8 out (the caller converts to the code page).
 std::string WriteItemText(const Value& v);

@@ -176,26 +176,29 @@ void RecordingBackend::StartDoc(const JobSettings& settings) {
 
 void RecordingBackend::DrawText(const TextItem& item) {
     recording_->Count();
-    Job().pages.back().items.emplace_back(std::in_place_type<RecordedText>, item.x, item.y, item.text, item.font,
-                                            Resolve(item.font));
+    Job().pages.back().items.emplace_back(std::in_place_type<RecordedText>,
+                                            RecordedText{item.x, item.y, item.text, item.font, Resolve(item.font)});
 }
 
 void RecordingBackend::DrawLine(const LineItem& item) {
     recording_->Count();
-    Job().pages.back().items.emplace_back(std::in_place_type<RecordedLine>, item.x1, item.y1, item.x2, item.y2,
-                                            item.style, item.color, item.drawWidth);
+    Job().pages.back().items.emplace_back(
+        std::in_place_type<RecordedLine>,
+        RecordedLine{item.x1, item.y1, item.x2, item.y2, item.style, item.color, item.drawWidth});
 }
 
 void RecordingBackend::DrawPicture(const PictureItem& item) {
     recording_->Count();
-    Job().pages.back().items.emplace_back(std::in_place_type<RecordedPicture>, item.x, item.y, item.width, item.height,
-                                            item.image.width(), item.image.height());
+    Job().pages.back().items.emplace_back(
+        std::in_place_type<RecordedPicture>,
+        RecordedPicture{item.x, item.y, item.width, item.height, item.image.width(), item.image.height()});
 }
 
 void RecordingBackend::DrawBarCode(const BarCodeItem& item) {
     recording_->Count();
-    Job().pages.back().items.emplace_back(std::in_place_type<RecordedBarCode>, item.x, item.y, item.width, item.height,
-                                            item.direction, item.data, item.elements);
+    Job().pages.back().items.emplace_back(
+        std::in_place_type<RecordedBarCode>,
+        RecordedBarCode{item.x, item.y, item.width, item.height, item.direction, item.data, item.elements});
 }
 
 void RecordingBackend::NewPage() {

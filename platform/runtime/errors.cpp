@@ -29,4 +29,10 @@ std::string RuntimeError::ErrorText(int number) {
     }
 }
 
+std::string WithNumber(const RuntimeError& e) {
+    std::string text = e.description();
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return text + " (error " + std::to_string(e.number()) + ")";
+}
+
 }  // namespace rt

@@ -25,6 +25,11 @@ private:
     std::string description_;
 };
 
+// An error as a clause of a sentence: its text, without the period a text of the file layer closes with,
+// and its number: "… is not a plain file (a FIFO, a device or a socket): only a plain file is opened (error
+// 75)".
+std::string WithNumber(const RuntimeError& e);
+
 // Error numbers the procedures test.
 namespace err {
 inline constexpr int kInvalidCall = 5;  // invalid procedure call or argument

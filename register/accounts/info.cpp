@@ -1,3 +1,4 @@
+#include "platform/ui/picturefile.h"
 #include "platform/ui/qtext.h"
 #include "register/accounts/info.h"
 
@@ -308,16 +309,16 @@ void info::readproduct(const std::string& code) {
 void info::loadPicture(const std::string& name, bool productHasRecord) {
     if (productHasRecord) {
         const std::string file = InfoPicturePath(st_, name);
-        QPixmap picture;
-        if (!file.empty() && picture.load(Q(file))) {
+        const QPixmap picture = QPixmap::fromImage(ui::ReadPicture(file));
+        if (!picture.isNull()) {
             Image1->setPixmap(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
             PictureFile = file;
             return;
         }
     }
     const std::string fallback = InfoPicturePath(st_, "nofile.bmp");
-    QPixmap picture;
-    if (!fallback.empty() && picture.load(Q(fallback))) {
+    const QPixmap picture = QPixmap::fromImage(ui::ReadPicture(fallback));
+    if (!picture.isNull()) {
         Image1->setPixmap(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         PictureFile = fallback;
     }

@@ -340,7 +340,7 @@ void WriteSlipFile(const RegisterState& st, const std::vector<SlipLine>& lines) 
     // Replaced whole: a slip the disk cannot take is no slip at all, and the one before (another card's) is
     // not left to be printed again as the last.
     try {
-        t.Open(path, files::Mode::Output, n, {.replaceWhole = true});
+        t.Open(path, files::Mode::Output, n, {.replaceWhole = true, .storeFile = true});
     } catch (const rt::RuntimeError&) {
         try {
             files::Kill(path);

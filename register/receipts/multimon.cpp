@@ -1,3 +1,4 @@
+#include "platform/ui/picturefile.h"
 #include "platform/ui/qtext.h"
 #include "register/receipts/multimon.h"
 
@@ -170,9 +171,8 @@ void Multimon::Form_Unload() {
 }
 
 bool Multimon::showPicture(const std::string& path) {
-    const std::string found = files::ResolvePath(path);
-    QPixmap picture;
-    if (!picture.load(Q(found))) return false;
+    const QPixmap picture = QPixmap::fromImage(ui::ReadPicture(files::ResolvePath(path)));
+    if (picture.isNull()) return false;
     Picture2->setText("");
     Picture2->setPixmap(picture);
     Picture2->show();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/picturefile.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/print/printers.h"
@@ -18,15 +19,11 @@ namespace {
 
 // Loads one picture; a missing file or one that is no picture gives a null image.
 QImage LoadPicture(const std::string& path) {
-    QImage picture;
     try {
-        const std::string resolved = files::ResolvePath(path);
-        if (!files::FileExists(path)) return picture;
-        picture.load(QString::fromStdString(resolved));
+        return ui::ReadPicture(files::ResolvePath(path));
     } catch (const rt::RuntimeError&) {
         return QImage();
     }
-    return picture;
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ void BreakDocument(prn::Printer& p) {
     p.SetCurrentX(0);
 }
 
+// Whether the open of a kept file failed for want of the file: none has been kept yet.
+bool NoneKept(const rt::RuntimeError& e) {
+    return e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound;
+}
+
 // One of the two kept files, open for reading line by line; closed when it goes.
 class KeptFile {
 public:
@@ -185,8 +190,9 @@ std::string PrintTempReceiptQuietly(RegisterState& st, StationDevices& devices, 
         std::optional<KeptFile> file;
         try {
             file.emplace(suite::StationFilePath(st, suite::fn::LastReceipt));
-        } catch (const rt::RuntimeError&) {
-            throw rt::RuntimeError(rt::err::kFileNotFound, "No receipt has been kept on this station yet.");
+        } catch (const rt::RuntimeError& e) {
+            if (NoneKept(e)) throw rt::RuntimeError(rt::err::kFileNotFound, "No receipt has been kept on this station yet.");
+            throw;  // a kept file that cannot be read is told as its error names it
         }
         switch (layout) {
             case ReceiptPrinterType::Tape: PrintTape(st, devices, p, *file); break;
@@ -224,8 +230,9 @@ std::string PrintSlipQuietly(RegisterState& st, StationDevices& devices) {
         std::optional<KeptFile> file;
         try {
             file.emplace(suite::StationFilePath(st, suite::fn::LastSlip));
-        } catch (const rt::RuntimeError&) {
-            throw rt::RuntimeError(rt::err::kFileNotFound, "No charge slip has been kept on this station yet.");
+        } catch (const rt::RuntimeError& e) {
+            if (NoneKept(e)) throw rt::RuntimeError(rt::err::kFileNotFound, "No charge slip has been kept on this station yet.");
+            throw;  // a kept file that cannot be read is told as its error names it
         }
         prn::Printer& p = StationPrinter(devices);
         if (st.ChargeSettings.SlipPrinter != "Default to Receipt Printer") {

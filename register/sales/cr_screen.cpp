@@ -8,6 +8,7 @@
 
 #include "common/moneytext.h"
 #include "common/pictures.h"
+#include "platform/ui/picturefile.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
@@ -226,10 +227,8 @@ void CR::getpkeys() {
         b->setCaption(row->Label);
         b->setToolTip(Q(row->Label));
         // A picture that cannot be loaded leaves the key without one, never with the last page's.
-        QPixmap picture;
         const std::string pictureFile = suite::ImagesPicturePath(s.Station.AppPath, row->Icon);
-        if (!pictureFile.empty()) picture.load(Q(pictureFile));
-        b->setPicture(picture);
+        b->setPicture(QPixmap::fromImage(ui::ReadPicture(pictureFile)));
         PKeyCodes[At(k)] = row->ProductCode;
     }
 }

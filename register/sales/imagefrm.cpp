@@ -4,6 +4,7 @@
 
 #include "common/posboth.h"
 #include "common/programshell.h"
+#include "register/core/fatal.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
@@ -89,7 +90,13 @@ bool imagefrm::Form_Load() {
     bool up = false;
     try {
         up = cr_->Form_Load();
-    } catch (const std::exception&) {
+    } catch (const RegisterStop&) {
+        up = false;  // told by its own box
+    } catch (const std::exception& e) {
+        // Never an exit without a word (a file grown huge, memory run out): the reason, in a box.
+        hide();
+        ui::MsgBox("Selvo POS Cash Register cannot start.  " + suite::StartFailureReason(e), ui::vbCritical,
+                   kSplashTitle);
         up = false;
     }
     hide();
@@ -109,6 +116,6 @@ int RegisterMain(int argc, char** argv, RegisterBuild build) {
     RegisterEnvironment env;
     env.ProgramFolder = shell.ProgramFolder();
     imagefrm splash(st, env);
-    if (!splash.Form_Load()) return 0;
+    if (!shell.Start([&] { return splash.Form_Load(); })) return shell.ExitCode();
     return shell.Run();
 }

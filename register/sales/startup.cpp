@@ -360,7 +360,7 @@ StartUpOutcome RegisterStartUp(RegisterState& s, SalesScreen& screen, const std:
             screen.Unload();
             return {false, step};
         }
-        return fail(stepFailed(e.description() + " (error " + std::to_string(e.number()) + ")"));
+        return fail(stepFailed(rt::WithNumber(e)));
     } catch (const std::exception& e) {
         return fail(stepFailed(e.what()));
     }

@@ -16,6 +16,7 @@
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
 #include "platform/db/storefiles.h"
+#include "platform/devices/devicemap.h"
 #include "platform/files/access.h"
 #include "platform/files/mounts.h"
 #include "platform/runtime/errors.h"
@@ -145,6 +146,9 @@ struct LabelRuleCase {
     bool found;
     const char* dataPath;  // relative to the program folder ("" for a server path taken as it is)
     const char* serverPath;
+    // What the box says of the station file before the network setup's sentence, after its path (the file
+    // there, but giving no server path); nullptr: nothing.
+    const char* told = nullptr;
 };
 
 const char* const kNetworkSetupMessage =
@@ -160,8 +164,10 @@ TEST_F(LabelDataFolder, TheNetworkSetupBesideTheProgramDecidesThroughTheStationF
         {"lanfix, no station file", true, nullptr, false, "", ""},
         {"lanfix, station with a blank path", true, "0\r\n\"   \"\r\n", false, "", ""},
         {"lanfix, station with an empty path", true, "0\r\n\"\"\r\n", false, "", ""},
-        {"lanfix, first item unreadable", true, "station\r\n\"/srv/posdata/\"\r\n", false, "", ""},
-        {"lanfix, the file holds one item", true, "0\r\n", false, "", ""},
+        {"lanfix, first item unreadable", true, "station\r\n\"/srv/posdata/\"\r\n", false, "", "",
+         " is damaged: an item is not of its kind."},
+        {"lanfix, the file holds one item", true, "0\r\n", false, "", "", " is damaged: it ends before its 17 items."},
+        {"lanfix, server, the file holds one item", true, "1\r\n", true, "\\posdata\\", ""},
         {"lanfix, server", true, "1\r\n\"\"\r\n", true, "\\posdata\\", ""},
         {"lanfix, station with a path", true, "0\r\n\"/srv/store/posdata/\"\r\n", true, nullptr, "/srv/store/posdata/"},
     };
@@ -175,8 +181,13 @@ TEST_F(LabelDataFolder, TheNetworkSetupBesideTheProgramDecidesThroughTheStationF
         if (c.sdata) testsupport::WriteBytes(tmp.path() / "app" / "POSDATA" / "Sdata.tvy", c.sdata);
         ui::test::PromptScript script;
         // The box is given no title: it shows the program's name, as every untitled box does.
+        const std::string sdata = std::filesystem::canonical(tmp.path()).string() + "/app/POSDATA/Sdata.tvy";
         if (!c.found)
-            script.ExpectBox(kNetworkSetupMessage)
+            script.ExpectBox((c.told ? sdata + c.told +
+                                           "  It has been left as it is.\n\nThe path to the server's data folder "
+                                           "could not be read from it."
+                                     : std::string()) +
+                             kNetworkSetupMessage)
                 .icon(ui::Icon::Critical)
                 .title(QCoreApplication::applicationName().toStdString());
         EXPECT_EQ(suite::FindDataFolder(s, suite::DataFolderRule::NetworkSetupBeside), c.found);
@@ -186,6 +197,36 @@ TEST_F(LabelDataFolder, TheNetworkSetupBesideTheProgramDecidesThroughTheStationF
             const std::string expected = c.dataPath ? s.Station.AppPath + c.dataPath : std::string(c.serverPath);
             EXPECT_EQ(s.Station.DataPath, expected);
         }
+    }
+}
+
+// A station file that is there but cannot be opened or read (a FIFO, a file grown to 64 GB) is named in
+// the box that ends the label program, never taken for a missing one; the file is left as it is.
+TEST_F(LabelDataFolder, AStationFileThatCannotBeReadIsNamedInTheBoxThatEndsTheProgram) {
+    std::filesystem::create_directories(folders.app + "/POSDATA");
+    testsupport::WriteBytes(folders.app + "/lanfix", "program");
+    const std::string sdata = std::filesystem::canonical(folders.app).string() + "/POSDATA/Sdata.tvy";
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "64 GB");
+        std::filesystem::remove(sdata);
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(sdata.c_str(), 0600), 0);
+        } else {
+            testsupport::WriteBytes(sdata, "0\r\n\"/srv/store/posdata/\"\r\n");
+            std::filesystem::resize_file(sdata, std::uintmax_t(64) << 30);
+        }
+        prompts.ExpectBox(sdata + " is damaged: " + sdata +
+                          (fifo ? " is not a plain file (a FIFO, a device or a socket): only a plain file is opened"
+                                : " is 68,719,476,736 bytes long, more than the 16,777,216 bytes a file of its kind "
+                                  "holds: it is damaged, or not the file its name says") +
+                          ".  It has been left as it is.\n\nThe path to the server's data folder could not be read "
+                          "from it." +
+                          kNetworkSetupMessage)
+            .icon(ui::Icon::Critical);
+        EXPECT_FALSE(suite::FindDataFolder(st, suite::DataFolderRule::NetworkSetupBeside));
+        prompts.verify();
+        EXPECT_EQ(std::filesystem::symlink_status(sdata).type(),
+                  fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::regular);
     }
 }
 
@@ -268,18 +309,27 @@ TEST_F(DataFolderMount, AMountKeepingItsLocksOnThisMachineEndsTheProgramWithItsO
 
 TEST_F(DataFolderMount, TheStationsPlatformFileLetsThisMachineAloneWriteAStoreOnTheNetwork) {
     struct Case {
-        const char* text;  // the station's platform.ini; nullptr: none
+        std::string text;  // the station's platform.ini; "-": none
         bool singleMachine;
+        std::string told = "";  // the box at start-up, after "The station's device file <path> "
     };
     const Case cases[] = {
-        {nullptr, false},
+        {"-", false},
         {"[ports]\r\nCOM1=/dev/ttyUSB0\r\n", false},
         {"[store]\r\nstore_over_network=single-machine\r\n", true},
         {"[ports]\nCOM1=/dev/ttyUSB0\n\n  [ Store ]\n; one machine\n STORE_OVER_NETWORK = Single-Machine \n", true},
         {"store_over_network=single-machine\r\n", false},  // outside [store] it is a port's name
-        {"[printers]\r\nstore_over_network=single-machine\r\n", false},
+        {"[printers]\r\nstore_over_network=single-machine\r\n", false,
+         "has a line that cannot be read:\r\rline 2: store_over_network=single-machine\r\rThe program goes on "
+         "without it. Correct the file as \"Receipt printers and ports\" in the README shows."},
         {"[store]\r\nstore_over_network=several\r\n", false},
         {"[store]\r\n# store_over_network=single-machine\r\n", false},
+        // Saved by an editor with a byte-order mark: the mark is no part of the first line.
+        {"\xEF\xBB\xBF[store]\r\nstore_over_network=single-machine\r\n", true},
+        // Saved as Unicode: not read, and told.
+        {std::string("\xFF\xFE[\0s\0t\0o\0r\0e\0]\0\r\0\n\0", 20), false,
+         "cannot be read: it is Unicode (UTF-16) text, which is not read.\r\rThe program goes on without what it "
+         "says (its ports, printers and [store] settings). Replace it with a plain text file, or remove it."},
     };
     db::FieldDef record;
     record.name = "Record";
@@ -289,11 +339,17 @@ TEST_F(DataFolderMount, TheStationsPlatformFileLetsThisMachineAloneWriteAStoreOn
     db::CreateStore(folders.data);
     MountAs("nfs4", "rw,vers=4.2,hard");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text ? c.text : "no file");
+        SCOPED_TRACE(c.text);
         std::filesystem::remove(folders.dataFile("platform.ini"));
-        if (c.text) folders.write("platform.ini", c.text);
+        if (c.text != "-") folders.write("platform.ini", c.text);
         EXPECT_EQ(suite::StoreOverNetworkSingleMachine(st), c.singleMachine);
+        if (!c.told.empty())
+            prompts.ExpectBox("The station's device file " +
+                              std::filesystem::canonical(folders.dataFile("platform.ini")).string() + " " + c.told)
+                .icon(ui::Icon::Exclamation)
+                .title("Selvo\u00ae Cash Register");
         ASSERT_TRUE(suite::FindDataFolder(st));
+        prompts.verify();
         db::Workspace ws;
         int number = 0;
         try {
@@ -303,7 +359,27 @@ TEST_F(DataFolderMount, TheStationsPlatformFileLetsThisMachineAloneWriteAStoreOn
         }
         EXPECT_EQ(number, c.singleMachine ? 0 : 3043);
     }
-    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().size(), 2u);
+}
+
+// A hand-written platform.ini whose lines cannot be read is told at start-up, the lines named (no more than
+// eight, each cut to a box's line), and the program goes on with the lines that can be read.
+TEST_F(DataFolderMount, LinesOfThePlatformFileThatCannotBeReadAreToldAtStartUp) {
+    std::string text = "[ports]\r\nCOM1 /dev/ttyUSB0\r\n\x01" + std::string(100, 'x') +
+                       "\r\nLPT1=/dev/usb/lp0\r\n[printers]\r\nEPSON = LPT1:\r\n";
+    for (int i = 0; i < 8; ++i) text += "[ports\r\n";
+    folders.write("platform.ini", text);
+    prompts
+        .ExpectBox("The station's device file " +
+                   std::filesystem::canonical(folders.dataFile("platform.ini")).string() +
+                   " has 11 lines that cannot be read:\r\rline 2: COM1 /dev/ttyUSB0\rline 3: ?" + std::string(51, 'x') +
+                   "...\rline 6: EPSON = LPT1:\rline 7: [ports\rline 8: [ports\rline 9: [ports\rline 10: [ports\r"
+                   "line 11: [ports\r... and 3 more\r\rThe program goes on without them. Correct the file as "
+                   "\"Receipt printers and ports\" in the README shows.")
+        .icon(ui::Icon::Exclamation);
+    ASSERT_TRUE(suite::FindDataFolder(st));
+    EXPECT_EQ(dev::DeviceMap::ForStationFolder(folders.data).SerialDevice(1), "/dev/ttyS0");
+    EXPECT_EQ(*dev::DeviceMap::ForStationFolder(folders.data).Lookup("LPT1"), "/dev/usb/lp0");
 }
 
 }  // namespace

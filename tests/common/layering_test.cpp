@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/includes.h"
 
@@ -101,6 +102,34 @@ TEST(Layering, TransactionsBeginOnlyInTheTransactionRunner) {
     std::string list;
     for (const auto& f : found) list += "\n  " + f;
     EXPECT_TRUE(found.empty()) << "transactions begun by hand:" << list;
+}
+
+// Every file the programs read goes through the one door of platform/files (a plain file only, never
+// waiting on a FIFO or a device, within a bound): no stream, C file or Qt file opened by name elsewhere,
+// and no picture loaded by name (platform/ui/picturefile.h reads it through the door).
+TEST(Layering, FilesAreReadOnlyThroughTheFileLayer) {
+    const fs::path root = POS_SOURCE_DIR;
+    static const std::regex reader(
+        R"(\bstd::(i|o)?fstream\b|\bfopen\s*\(|\bQFile\b|\bQImageReader\b|\.load\s*\(\s*(Q\(|QString))");
+    std::vector<std::string> found;
+    for (const char* top : {"platform", "common", "store", "register", "office", "integrator", "labels", "network",
+                            "convert"}) {
+        for (auto it = fs::recursive_directory_iterator(root / top); it != fs::recursive_directory_iterator(); ++it) {
+            const std::string relative = fs::relative(it->path(), root).generic_string();
+            if (relative.rfind("platform/files/", 0) == 0) continue;
+            const std::string ext = it->path().extension().string();
+            if (!it->is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            std::ifstream in(it->path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n) {
+                const std::string code = line.substr(0, line.find("//"));
+                if (std::regex_search(code, reader)) found.push_back(relative + ":" + std::to_string(n) + ": " + line);
+            }
+        }
+    }
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << "files read outside platform/files:" << list;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The printer a Print Setup chose, kept in the station's printers.ini and taken up by the next run: a PDF
 // file (whose jobs then replace nothing), an installed printer other than the default, or nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -82,6 +83,36 @@ TEST(PrinterChoice, AChoiceOfAPrinterNoLongerInstalledStaysThatPrinter) {
         EXPECT_EQ(printer->DeviceName(), r.device) << r.bytes;
         EXPECT_EQ(printer->Current().QueueName(), r.device) << r.bytes;
         EXPECT_EQ(printer->SetupPlace(), "the table window's File > Print Setup");
+    }
+}
+
+// printers.ini grown to 64 GB (a sparse file) or a FIFO at its name: never read into memory or waited on. The
+// program starts on its default printer, a choice made then is not kept, and the file stays as it was.
+TEST(PrinterChoice, AHugeFileOrAFifoAtItsNameIsNeitherReadNorWaitedOn) {
+    testsupport::TempDir tmp;
+    std::filesystem::create_directories(tmp.path() / "POSDATA");
+    suite::SuiteState st;
+    st.Station.AppPath = tmp.str();
+    const std::string ini = tmp / "POSDATA/printers.ini";
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "64 GB");
+        std::filesystem::remove(ini);
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+        } else {
+            testsupport::WriteBytes(ini, "office.device=Laser\r\n");
+            std::filesystem::resize_file(ini, std::uintmax_t(64) << 30);
+        }
+        auto printer = Installed();
+        suite::TakeUpPrinterChoice(st, *printer, suite::kOfficePrintSetup);
+        EXPECT_EQ(printer->DeviceName(), "Office");
+        printer->SetCurrent(kInstalled[1]);
+        EXPECT_FALSE(suite::KeepPrinterChoice(st, *printer, suite::kOfficePrintSetup));
+        EXPECT_EQ(std::filesystem::symlink_status(ini).type(),
+                  fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::regular);
+        if (!fifo) {
+            EXPECT_EQ(std::filesystem::file_size(ini), std::uintmax_t(64) << 30);
+        }
     }
 }
 

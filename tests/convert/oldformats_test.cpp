@@ -256,4 +256,66 @@ TEST_F(OldFormats, EmptyDatesAreEmptyAndMemoFieldsGiveTheirText) {
     }
 }
 
+// A dBase IV memo file whose header gives a block size its memos do not have: 1024 for blocks of 512 would
+// hand each product the next one's memo, 64 would read the header as texts. Only a block that begins FF FF
+// 08 00 is a memo; a marked block inside the header's own block shows the size lies, and no memo of the file
+// is read. Every memo lost is counted and the reason named.
+TEST_F(OldFormats, AMemoHeaderWhoseBlockSizeLiesGivesNoMemoToTheWrongProduct) {
+    auto block = [](const std::string& text) {
+        const std::string b = std::string("\xff\xff\x08\x00", 4) + LE(static_cast<uint32_t>(8 + text.size()), 4) + text;
+        return b + std::string(512 - b.size(), '\0');
+    };
+    // Blocks of 512: the header (block 0), then the memos of P1, P2 and P3 in blocks 1, 2 and 3.
+    auto memoFile = [&](uint32_t size) {
+        return LE(4, 4) + std::string(4, '\0') + "PRODUCTS" + std::string(4, '\0') + LE(size, 2) +
+               std::string(512 - 22, '\0') + block("First memo") + block("Second memo") + block("Third memo");
+    };
+    struct Case {
+        uint32_t size;
+        std::string tail;
+    } cases[] = {
+        {1024, "  3 memo texts were left empty: PRODUCTS.DBT could not be read (error 113): its header gives blocks of "
+               "1024 bytes, but a memo begins at byte 512, inside the header's block: the header's block size is not "
+               "the file's, and no memo of it is read."},
+        {64, "  3 memo texts were left empty: PRODUCTS.DBT could not be read (error 113): block 3 holds no memo (it "
+             "does not begin FF FF 08 00)."},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string p = "L" + std::to_string(++round);
+        dbftest::DbfFile f = MemoProducts({MemoProduct(p + "1", "         1", "        "),
+                                           MemoProduct(p + "2", "         2", "        "),
+                                           MemoProduct(p + "3", "         3", "        ")},
+                                          10);
+        f.version = 0x8B;
+        write(f, "PRODUCTS.DBF");
+        testsupport::WriteBytes(old + "/PRODUCTS.DBT", memoFile(c.size));
+        only({1});
+        st = ConvertState();
+        const std::string results = run();
+        EXPECT_EQ(line(results, "Product Records:"),
+                  "Product Records:  3 records converted,  0 existing records skipped." + c.tail);
+        const auto got = rows("products.mdb", "product1", "[Product Code]", {"Product Code", "Description One"});
+        for (const auto& row : got) {
+            if (row.at("Product Code").rfind(p, 0) == 0) {
+                EXPECT_EQ(row.at("Description One"), "") << row.at("Product Code");
+            }
+        }
+    }
+    // The file as it is, its size right: each its own.
+    dbftest::DbfFile f = MemoProducts({MemoProduct("R1", "         1", "        "), MemoProduct("R2", "         2", "        ")}, 10);
+    f.version = 0x8B;
+    write(f, "PRODUCTS.DBF");
+    testsupport::WriteBytes(old + "/PRODUCTS.DBT", memoFile(512));
+    only({1});
+    st = ConvertState();
+    EXPECT_EQ(line(run(), "Product Records:"), "Product Records:  2 records converted,  0 existing records skipped.");
+    const auto got = rows("products.mdb", "product1", "[Product Code]", {"Product Code", "Description One"});
+    std::map<std::string, std::string> memo;
+    for (const auto& row : got) memo[row.at("Product Code")] = row.at("Description One");
+    EXPECT_EQ(memo["R1"], "First memo");
+    EXPECT_EQ(memo["R2"], "Second memo");
+}
+
 }  // namespace

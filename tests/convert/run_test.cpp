@@ -341,6 +341,31 @@ TEST_F(ConvertRun, HeaderCountsAndLengthsThatLieAreTold) {
     }
 }
 
+// A record of nothing but zero bytes (the tail of a file that was never written: a count of 10 and 7 such
+// records after 3 real ones) is no record: never a product or a customer whose code is zero bytes, counted
+// and named in the results.
+TEST_F(ConvertRun, ZeroFilledRecordsAreNoRecordsAndAreTold) {
+    dbftest::DbfFile products = OldProducts({Product({{1, "A100"}}), Product({{1, "B200"}}), Product({{1, "C300"}})});
+    dbftest::DbfFile customers = OldCustomers({{"K1", "Lee"}, {"K2", "Ng"}, {"K3", "Roe"}});
+    for (dbftest::DbfFile* f : {&products, &customers}) {
+        const size_t length = f->records[0].size();
+        for (int i = 0; i < 7; ++i) f->records.push_back(std::string(length, '\0'));
+    }
+    write(products, "PRODUCTS.DBF");
+    write(customers, "CUSTOMER.DBF");
+    only({1, 3});
+    const std::string results = run();
+    const std::string told = "  7 records hold nothing but zero bytes and were passed over as no records (the first "
+                             "is record 4).";
+    EXPECT_EQ(results.substr(0, results.find('\n')),
+              "Product Records:  3 records converted,  0 existing records skipped." + told);
+    EXPECT_NE(results.find("Customer Records:  3 records converted,  0 existing records skipped." + told + "\n"),
+              std::string::npos)
+        << results;
+    EXPECT_EQ(count("products.mdb", "product1"), 3);
+    EXPECT_EQ(count("customer.mdb", "customer"), 3);
+}
+
 TEST_F(ConvertRun, AProductRowTheStoreRefusesIsNotConverted) {
     write(OldProducts({Product({{1, "A100"}}), Product({{1, "BAD"}}), Product({{1, "C300"}})}), "PRODUCTS.DBF");
     Refuse(data + "/store.db", "product1", "INSERT", "NEW.[Product Code] = 'BAD'");

@@ -68,7 +68,6 @@ protected:
         r.positions = {1, 2};
         r.matchSku = sku;
         r.skipFirstLine = skip;
-        r.path = path;
         st.ReportOptions.Scope = scope;
         st.ReportOptions.ShowEqual = showEqual;
         files::FileTable t;

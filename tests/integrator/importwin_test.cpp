@@ -2,11 +2,14 @@
 // failed leaving the file closed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "integrator/importwin.h"
+#include "platform/files/handle.h"
 #include "tests/integrator/fixture.h"
 #include "tests/support/full_disk.h"
 
@@ -100,11 +103,13 @@ TEST_F(ImportWindow, AfterAFailedRunTheFileMustBeOpenedAgain) {
     ::import w(st, nullptr);
     EXPECT_EQ(w.windowTitle().toStdString(), "Import - Customers");
     EXPECT_EQ(w.Label1[3]->text().toStdString(), "Company/Add 1");
-    openFile(w, file("in.txt", "K1,Lee,Ann\r\nK2,Short\r\n"));
+    openFile(w, file("in.txt", "K1,Lee,Ann\r\nK2,Short,\"Ann\r\n"));
     setPosition(w, 0, "1");
     w.Option1[0]->setChecked(true);
     prompts.ExpectBox().answer(ui::vbYes);
-    prompts.ExpectBox("Input past end of file\rError -  62\r\rCustomer Code: K2\rRecord Number: 2").title("Error");
+    prompts.ExpectBox("The file ends inside a quoted item: the quote opened on line 2 is never closed.\rError -  515\r\r"
+                      "Customer Code: K2\rRecord Number: 2")
+        .title("Error");
     w.Command1_Click(1);
     EXPECT_FALSE(w.fileOpen());
     EXPECT_FALSE(w.Frame2->isVisible());
@@ -134,6 +139,69 @@ TEST_F(ImportWindow, AMergeOnAFullDiskLetsTheStoreGoAndTheWindowWorksOn) {
     w->Command1_Click(1);
     EXPECT_EQ(rows("products.mdb", "product1", "Product Code", {"Product Code"}).size(), 2u);
     EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A line of fewer items and a later one of more make records of other lines' items: a Replace or a Merge
+// of such a file is refused at Begin, naming the line, and the table is as it was.
+TEST_F(ImportWindow, ALineOfFewerOrMoreItemsIsRefusedBeforeAnythingChanges) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    const auto before = products();
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace);
+        auto w = ready("A1,Widget,1.50,0.75,3\r\nB2,Gadget,2.00\r\nC3,Thing,3.00,1.00,5,x,y\r\n",
+                       {"1", "2", "3", "4", "5"}, replace);
+        prompts.ExpectBox("Line 2 of the file holds 3 items, fewer than the 5 of each record: an item or a comma is "
+                          "missing there.  Nothing has been changed.")
+            .title("Importing")
+            .icon(ui::Icon::Critical);
+        w->Command1_Click(1);
+        EXPECT_EQ(products(), before);
+    }
+}
+
+// A file of nothing but a line of field names, its "First Record Contains Field Names" left unchecked, is no
+// record to replace a table with: the Replace is refused and the table kept. A line whose number fields hold
+// a number is a record; a Merge adds what it adds.
+TEST_F(ImportWindow, AReplaceFromALineOfFieldNamesAloneIsRefused) {
+    const std::string names = "Code,Description,Price,Cost,Qty\r\n";
+    const std::string refused =
+        "The import file holds one line alone, and it reads as the names of its fields, not as a record: none of "
+        "its number fields holds a number.  Replacing the database with it would leave the table without its "
+        "records, so nothing has been changed.";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<const char*> positions;
+        bool replace, skip;
+        std::string refusal;  // empty: the import runs
+        const char* imported = "";
+    } cases[] = {
+        {"a Replace, the names unmarked", names, {"1", "2", "3", "4", "5"}, true, false, refused},
+        {"a Replace, quoted names and a code alone fed besides the price", "\"Code\",\"Price\"\r\n", {"1", "", "2"},
+         true, false, refused},
+        {"a Replace, the names marked", names, {"1", "2", "3", "4", "5"}, true, true,
+         "The import file holds no records.  Replacing the database with it would leave the table empty, so "
+         "nothing has been changed."},
+        {"a Replace, one record with a price", "Z9,Thing,1,Cost,Qty\r\n", {"1", "2", "3", "4", "5"}, true, false, "",
+         " 1"},
+        {"a Merge, the names unmarked", names, {"1", "2", "3", "4", "5"}, false, false, "", " 1"},
+    };
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = products();
+        auto w = ready(c.bytes, c.positions, c.replace, c.skip);
+        if (!c.refusal.empty()) {
+            prompts.ExpectBox(c.refusal).title("Importing").icon(ui::Icon::Critical);
+        } else {
+            expectQuestion();
+            expectImported(c.imported);
+        }
+        w->Command1_Click(1);
+        prompts.verify();
+        if (!c.refusal.empty()) EXPECT_EQ(products(), before);
+        else EXPECT_NE(products(), before);
+    }
 }
 
 // A spreadsheet's cell of two lines is one item that keeps its line break: in a Merge, and in a Replace
@@ -268,6 +336,98 @@ TEST_F(ImportWindow, SpreadsheetFilesImportAsTheSheetShows) {
                       "text (CSV) and open it again.");
     u.Command1_Click(0);
     EXPECT_EQ(products(), before);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A DOS end-of-file mark or a zero-filled tail after the last line is no record: the Replace takes the
+// lines before it (it failed with error 62 at the mark).
+TEST_F(ImportWindow, AnEndMarkOrAZeroFilledTailIsNoRecord) {
+    for (const std::string& tail : {std::string("\x1A"), std::string(4096, '\0')}) {
+        SCOPED_TRACE(tail.size());
+        auto w = ready("E1,One,1,1,1\r\nE2,Two,2,2,2\r\n" + tail, {"1", "2", "3", "4", "5"}, true);
+        expectQuestion();
+        expectImported(" 2");
+        w->Command1_Click(1);
+        EXPECT_EQ(products(), (std::vector<Row>{P("E1", "One", "1", "1", "1"), P("E2", "Two", "2", "2", "2")}));
+    }
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// The count, the sample, Begin's checks and the run read one open of the file. A tab-separated file (each
+// record one field, which Begin refuses where it stands) moved away or saved over after Open Import File is
+// refused at Begin all the same, and the table is as it was.
+TEST_F(ImportWindow, AFileMovedAwayOrSavedOverAfterOpenIsRefusedAtBegin) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    const auto before = products();
+    const std::string tabs = "T1\tWidget\t1.5\r\nT2\tGadget\t2\r\n";
+    const std::string where = tmp / "in.csv";
+    const std::string changed = "The file " + where +
+                                " has been moved, deleted or saved over since it was opened.  Open it again to import "
+                                "it as it is now.  Nothing has been changed.";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string refusal;
+    } cases[] = {
+        {"left in place",
+         [] {},
+         "The first record of the import file holds 1 field, but field 3 is to be imported.  Check that the file's "
+         "fields are separated by commas.  Nothing has been changed."},
+        {"moved away", [&] { std::filesystem::rename(where, tmp / "gone.csv"); }, changed},
+        {"a good file saved over it",
+         [&] {
+             file("in.new", "G1,Good,1\r\nG2,Good,2\r\n");
+             std::filesystem::rename(tmp / "in.new", where);
+         },
+         changed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = ready(tabs, {"1", "2", "3"}, true);
+        EXPECT_EQ(w->Text2->toPlainText().toStdString(),
+                  "T1\tWidget\t1.5\nT2\tGadget\t2\n\nNUMBER OF FIELDS PER RECORD:  1");
+        c.change();
+        prompts.ExpectBox(c.refusal).title("Importing").icon(ui::Icon::Critical);
+        w->Command1_Click(1);
+        EXPECT_EQ(products(), before);
+        std::filesystem::remove(tmp / "gone.csv");
+    }
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// The file cut short between two pieces of the run's read (the file layer's read hook stands in for another
+// program's truncate): the Replace ends with its box naming the file, and the table is as it was.
+// The second piece is read twice at Begin: by the check that every line makes its record, then by the run,
+// which the cut meets.
+std::string gCutImport;
+int gSecondPieceReads = 0;
+void CutImportAtSecondPiece(const std::string& path, int64_t offset) {
+    if (path == gCutImport && offset == 65536 && ++gSecondPieceReads == 2) std::filesystem::resize_file(gCutImport, 1000);
+}
+
+TEST_F(ImportWindow, AFileCutShortUnderAReplaceEndsItAndKeepsTheTable) {
+    addProduct("KEEP", "Kept", Money::fromWhole(1));
+    const auto before = products();
+    std::string lines;
+    for (int i = 1; i <= 5000; ++i) {
+        const std::string n = std::to_string(i);
+        lines += "C" + std::string(4 - n.size(), '0') + n + ",Item,1,1,1\r\n";
+    }
+    auto w = ready(lines, {"1", "2", "3", "4", "5"}, true);
+    gCutImport = tmp / "in.csv";
+    gSecondPieceReads = 0;
+    files::SetReadHook(&CutImportAtSecondPiece);
+    expectQuestion();
+    prompts.ExpectBox().title("Error");
+    w->Command1_Click(1);
+    files::SetReadHook(nullptr);
+    const std::string shown = prompts.shown().back().text;
+    EXPECT_EQ(shown.substr(0, shown.find('\r')),
+              "The file " + gCutImport + " was cut short while it was read: it is 1,000 bytes long now, and 65,536 "
+                                         "bytes of it had been read.  Nothing more of it is read.");
+    EXPECT_NE(shown.find("\rError -  518\r\r"), std::string::npos) << shown;
+    EXPECT_EQ(products(), before);
+    EXPECT_FALSE(w->fileOpen());
     EXPECT_EQ(prompts.pending(), 0u);
 }
 

@@ -151,7 +151,6 @@ TEST_F(OpenQuote, TheUpdatesAndTheComparisonStopThereToo) {
     integrator::CompareRequest c;
     c.positions = {1, 5};
     c.fieldCount = 5;
-    c.path = path;
     suite::OpenDelimited(t, path, 1);
     prompts.ExpectBox(Never(3) + "\rError -  515\r\rProduct Code: A1\rRecord Number: 3").title("Error");
     EXPECT_FALSE(integrator::docompare(st, c, t, 1, screen));

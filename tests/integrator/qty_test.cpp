@@ -10,6 +10,7 @@
 #include "common/delimited.h"
 #include "integrator/qtyrun.h"
 #include "platform/files/handle.h"
+#include "integrator/updaterun.h"
 #include "platform/runtime/errors.h"
 #include "tests/integrator/fixture.h"
 
@@ -90,6 +91,34 @@ TEST_F(Quantities, TheOutputReadsBackAsCodeAndQuantity) {
         got.emplace_back(code, t.InputText(1));
     }
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"A, the first", "2.25"}, {"B", "5"}}));
+}
+
+// A code holding a quote (an inch mark, TV55") is written with the quote doubled, and the update windows
+// read it back as itself: Add Inventory from the combined file adds to that product, never to another.
+struct QtyUpdateScreen : integrator::UpdateScreen {
+    void ShowCounts(int32_t, int32_t) override {}
+    void LetEventsRun() override {}
+};
+
+TEST_F(Quantities, ACodeHoldingAQuoteReadsBackAsItselfAndUpdatesItsOwnProduct) {
+    addProduct("A", "Plain", Money::fromWhole(1));
+    addProduct("A\"1", "Inch", Money::fromWhole(1));
+    EXPECT_TRUE(run(QtyUtility::Combine, "A\"1,7\r\nA,2\r\nTV55\",1\r\n", {1, 2}));
+    EXPECT_EQ(out(), "\"A\",2\r\n\"A\"\"1\",7\r\n\"TV55\"\"\",1\r\n");
+
+    integrator::UpdateRequest r;
+    suite::fieldcount(output, "Utility", r.fieldCount, st.CountFailed);
+    r.positions = {1, 2};
+    files::FileTable t;
+    suite::OpenDelimited(t, output, 1);
+    QtyUpdateScreen screen;
+    const integrator::UpdateOutcome done = integrator::doupdate(st, integrator::UpdateKind::AddInventory, r, t, 1, screen);
+    EXPECT_FALSE(done.failed);
+    EXPECT_EQ(done.updated, 2);
+    EXPECT_EQ(done.notMatched, 1);
+    EXPECT_EQ(rows("products.mdb", "product1", "Product Code", {"Product Code", "Inventory Qty"}),
+              (std::vector<std::map<std::string, std::string>>{{{"Product Code", "A"}, {"Inventory Qty", "2"}},
+                                                               {{"Product Code", "A\"1"}, {"Inventory Qty", "7"}}}));
 }
 
 TEST_F(Quantities, BeginChecksComeInOrder) {

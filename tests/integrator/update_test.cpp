@@ -537,4 +537,22 @@ TEST_F(Update, AProductDatabaseOpenElsewhereFailsAtOnceAndKeepsTheLastLog) {
     EXPECT_EQ(log("pricelog.txt"), "the last run's log\r\n");
 }
 
+// A DOS end-of-file mark or a zero-filled tail after the last line is no record: the update applies every
+// line and ends without a failure, its log holding the lines and nothing more.
+TEST_F(Update, AnEndMarkOrAZeroFilledTailAfterTheLastLineIsNoRecord) {
+    product("A1", "", "1");
+    product("B2", "", "2");
+    for (const std::string& tail : {std::string("\x1A"), std::string(512, '\0'), std::string("\r\n\x1A\0\0", 5)}) {
+        SCOPED_TRACE(tail.size());
+        const auto out = run(UpdateKind::PriceCost, "A1,10.5\r\nB2,20\r\n" + tail, {1, 2});
+        EXPECT_FALSE(out.failed);
+        EXPECT_EQ(out.updated, 2);
+        EXPECT_EQ(out.notMatched, 0);
+        EXPECT_EQ(field("B2", "Standard Price"), "20");
+        EXPECT_EQ(logLines("pricelog.txt"), (std::vector<std::string>{"A1             - price updated",
+                                                            "B2             - price updated"}));
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 }  // namespace

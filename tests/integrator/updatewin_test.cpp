@@ -6,7 +6,9 @@
 #include <QMetaObject>
 #include <filesystem>
 
+#include "integrator/comparewin.h"
 #include "integrator/mainwin.h"
+#include "integrator/qtywin.h"
 #include "integrator/updatewin.h"
 #include "platform/runtime/dates.h"
 #include "tests/integrator/fixture.h"
@@ -153,16 +155,73 @@ TEST_F(UpdateWindow, PositionsNoRecordReachesAreRefusedBeforeAnythingIsOpened) {
 
 TEST_F(UpdateWindow, AfterAFailedRunTheFileMustBeOpenedAgain) {
     costprice w(st, UpdateKind::PriceCost, nullptr);
-    openFile(w, file("short.txt", "A1,1\r\nB2\r\n"));
+    openFile(w, file("short.txt", "A1,1\r\nB2,\"2\r\n"));
     setPosition(w, 0, "1");
     setPosition(w, 1, "2");
     prompts.ExpectBox().answer(ui::vbYes);
-    prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: B2\rRecord Number: 2").title("Error");
+    prompts.ExpectBox("The file ends inside a quoted item: the quote opened on line 2 is never closed.\rError -  515\r\r"
+                      "Product Code: B2\rRecord Number: 2")
+        .title("Error");
     w.Command1_Click(1);
     EXPECT_FALSE(w.fileOpen());
     EXPECT_FALSE(w.Frame2->isVisibleTo(&w));
     prompts.ExpectBox("Must open external file before updating!");
     w.Command1_Click(1);
+}
+
+// A line of fewer items and a later one of more would make records of other lines' items (the second
+// record's code a quantity, its quantity the next code): Begin refuses the file before anything is added,
+// naming the line, in each window that reads records. An inventory added half would be added twice when
+// the file is put right and run again.
+TEST_F(UpdateWindow, ALineOfFewerOrMoreItemsIsRefusedBeforeAnythingIsApplied) {
+    addProduct("A1", "One", Money::fromWhole(1));
+    addProduct("B2", "Two", Money::fromWhole(2));
+    const auto before = rows("products.mdb", "product1", "Product Code", {"Product Code", "Inventory Qty"});
+    const std::string fewer = "Line 2 of the file holds 1 item, fewer than the 2 of each record: an item or a comma is "
+                              "missing there.  Nothing has been changed.";
+    const std::string more = "Line 2 of the file holds more than the 2 items of each record: an item or a comma too many "
+                             "there.  Nothing has been changed.";
+    // Opens the file in the window, types positions 1 and 2, then Begin (after Save New Database As in the
+    // quantity window), which is refused.
+    auto refused = [&](auto& w, const std::string& bytes, const std::string& refusal, int begin) {
+        prompts.ExpectOpen().answer(file("counts.txt", bytes));
+        w.Command1_Click(0);
+        for (int i = 0; i < 2; ++i) {
+            w.Text1[i]->setText(i == 0 ? "1" : "2");
+            w.Text1_LostFocus(i);
+        }
+        if (begin == 2) {
+            prompts.ExpectSave().answer(tmp / "combined.txt");
+            w.Command1_Click(1);
+        }
+        prompts.ExpectBox(refusal).icon(ui::Icon::Critical);
+        w.Command1_Click(begin);
+        prompts.verify();
+        EXPECT_TRUE(w.fileOpen());
+    };
+    {
+        SCOPED_TRACE("add inventory");
+        costprice w(st, UpdateKind::AddInventory, nullptr);
+        refused(w, "A1,5\r\nB2\r\n7,C3,9\r\n", fewer, 1);
+    }
+    {
+        SCOPED_TRACE("replace inventory");
+        costprice w(st, UpdateKind::ReplaceInventory, nullptr);
+        refused(w, "A1,5\r\nB2,7,x\r\n", more, 1);
+    }
+    {
+        SCOPED_TRACE("compare");
+        compareInv w(st, [](const std::string&) { return true; }, nullptr);
+        refused(w, "A1,5\r\nB2\r\n7,C3,9\r\n", fewer, 1);
+    }
+    {
+        SCOPED_TRACE("combine quantities");
+        makeqty w(st, integrator::QtyUtility::Combine, nullptr);
+        refused(w, "A1,5\r\nB2,7,x\r\n", more, 2);
+    }
+    EXPECT_EQ(rows("products.mdb", "product1", "Product Code", {"Product Code", "Inventory Qty"}), before);
+    EXPECT_FALSE(std::filesystem::exists(data + "Addlog.txt"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "combined.txt"));
 }
 
 TEST_F(UpdateWindow, ClicksWhileARunIsUnderWayDoNothing) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "labels/pagefile.h"
+#include "platform/files/handle.h"
 #include "tests/labels/editor_fixture.h"
 
 namespace {
@@ -319,6 +320,28 @@ TEST_F(PageFiles, A30UpFileIsRefusedByThe80UpEditorAndAnUnreadableOneSaysItsErro
         EXPECT_FALSE(page().PageOpen);
         w->Unload();
     }
+}
+
+// An 80-up file saved over (by rename, as editors save) after its header was judged: the labels are read
+// from the file whose header was judged, never from the one that took its name.
+TEST_F(PageFiles, An80UpFileIsJudgedAndReadInOneOpen) {
+    const std::string path = barcode + "/june.v80";
+    testsupport::WriteBytes(path, V80({"A1", "*A1*", "TOP", "1.00"}));
+    int opens = 0;
+    files::SetBeforeLockHook([&] {
+        if (++opens == 2) {
+            testsupport::WriteBytes(barcode + "/saved.tmp", Plx({"B2", "*B2*", "OTHER"}));
+            std::filesystem::rename(barcode + "/saved.tmp", path);
+        }
+    });
+    std::vector<labels::PageLabel> read;
+    const labels::PageFileRead r = labels::ReadPageFile(st, path, Sheet::Up80, read);
+    files::SetBeforeLockHook(nullptr);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(r.outcome, labels::PageFileRead::Outcome::Read);
+    ASSERT_EQ(read.size(), 80u);
+    EXPECT_EQ(read[0].Code, "A1");
+    EXPECT_EQ(read[0].Price, "1.00");
 }
 
 TEST_F(PageFiles, WithNoBarcodeFolderSaveAsMakesItAndWrites) {

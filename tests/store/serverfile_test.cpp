@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,6 +149,21 @@ TEST_F(ServerFileOpen, OnlyTheFiveKeysAreReadAndAnyOtherIsRefusedBeforeAnythingI
     File("; the store's server\r\nSSLMODE=prefer\r\n User = " + testsupport::EmptyServerDatabase::User() +
          "\r\ndbname=" + Database() + "\r\n# where\r\nhost=" + Host() + "\r\nport=" + Port() + "\r\n");
     EXPECT_EQ(Open(), "");
+}
+
+// A server file grown to 64 GB (a sparse file) is refused by its length, never read into memory, and
+// nothing is sent to any server.
+TEST_F(ServerFileOpen, AServerFileGrownHugeIsRefusedUnread) {
+    SilentPort silent;
+    File("host=127.0.0.1\r\nport=" + std::to_string(silent.port()) + "\r\ndbname=" + Database() + "\r\n");
+    std::filesystem::resize_file(dir_.path() / "storeserver.ini", std::uintmax_t(64) << 30);
+    const std::string path = dir_.str() + "/storeserver.ini";
+    EXPECT_EQ(Open(), "3049 Can't open database '" + path +
+                          "'. It may not be a database that your application recognizes, or the file may be corrupt. " +
+                          path +
+                          " is 68,719,476,736 bytes long, more than the 65,536 bytes a file of its kind holds: it is "
+                          "damaged, or not the file its name says.");
+    EXPECT_FALSE(silent.Connected()) << "a connection was begun";
 }
 
 TEST_F(ServerFileOpen, AWrongOrMissingPasswordIsRefusedAndTheUsersPasswordFileIsRead) {

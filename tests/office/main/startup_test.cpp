@@ -2,6 +2,8 @@
 // data folder, a start that fails closed, who may log in, and what is written back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <set>
 
@@ -133,6 +135,34 @@ TEST_F(OfficeStartUp, ABlankServerPathEndsTheProgramAndWritesNothing) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(app)) files.insert(e.path().filename().string());
     EXPECT_EQ(files, (std::set<std::string>{"posdata", "server.ini", "Sdata.tvy"}));
     EXPECT_EQ(read("Sdata.tvy"), sdata);
+}
+
+// A station file that is there but gives no server path (a FIFO at its name, a damaged first item) is
+// named in the box that ends the office, never taken for a station without one; it is left as it is.
+TEST_F(OfficeStartUp, AStationFileThatCannotBeReadIsNamedInTheBoxThatEndsTheProgram) {
+    testsupport::WriteBytes(data + "/server.ini", "");
+    const std::string sdata = std::filesystem::canonical(data).string() + "/Sdata.tvy";
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a damaged first item");
+        std::filesystem::remove(sdata);
+        if (fifo) ASSERT_EQ(::mkfifo(sdata.c_str(), 0600), 0);
+        else testsupport::WriteBytes(sdata, "station\r\n\"/srv/store/posdata/\"\r\n");
+        prompts.ExpectBox(sdata + " is damaged: " +
+                          (fifo ? sdata + " is not a plain file (a FIFO, a device or a socket): only a plain file is "
+                                          "opened"
+                                : std::string("an item is not of its kind")) +
+                          ".  It has been left as it is.\n\nThe path to the server's data folder could not be read "
+                          "from it.\n\nUse Selvo's Network Setup Program to establish the Path to the Server/Data "
+                          "Files.")
+            .title("Selvo Station Identified")
+            .icon(ui::Icon::Critical);
+        EXPECT_EQ(Start().outcome, office::StartOutcome::Ended);
+        office::ShutDown(st);
+        prompts.verify();
+        EXPECT_EQ(std::filesystem::symlink_status(sdata).type(),
+                  fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::regular);
+    }
+    EXPECT_EQ(read("Sdata.tvy"), "station\r\n\"/srv/store/posdata/\"\r\n");
 }
 
 TEST_F(OfficeStartUp, ADamagedSysdefStopsTheStartUnchanged) {

@@ -1,5 +1,6 @@
 // The object model over one process: opening, seeks and moves, edits, types, SQL, transactions.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <thread>
@@ -81,6 +82,27 @@ TEST_F(StoreTest, ADamagedFileIsNamedAndEveryFailedOpenLetsGoOfIt) {
             }
         }
         EXPECT_EQ(OpenFds(), before) << c.open;
+    }
+}
+
+// A name that holds no plain file (a FIFO, a link to a device) is refused naming the file and what may
+// stand at it, never as a want of the system's file handles.
+TEST_F(StoreTest, ANameHoldingNoPlainFileIsNamedWithWhatMayStandThere) {
+    testsupport::TempDir plain;
+    const std::string fifo = plain.str() + "/receipt.mdb", device = plain.str() + "/pkeys.mdb";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", device);
+    for (const std::string& name : {fifo, device}) {
+        try {
+            ws.OpenDatabase(name);
+            ADD_FAILURE() << name << " opened";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 3042);
+            EXPECT_EQ(e.description(), "Couldn't open '" + name +
+                                           "'. The name does not hold a plain file that this station may read and "
+                                           "write: a FIFO or a device may stand at it, or its permissions may keep "
+                                           "this station out.");
+        }
     }
 }
 

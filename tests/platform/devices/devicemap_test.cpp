@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/devices/devicemap.h"
 #include "tests/support/support.h"
@@ -38,6 +41,15 @@ TEST(DeviceMap, ResolvesMappedAndDefaultPorts) {
     for (const auto& c : cases) EXPECT_EQ(map.Resolve(c.port), c.want) << c.port;
     EXPECT_EQ(map.SerialDevice(1), "/dev/ttyUSB0");
     EXPECT_EQ(map.SerialDevice(3), "/dev/ttyS2");
+}
+
+// An editor's byte-order mark before the first line: the line reads as it would without it.
+TEST(DeviceMap, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    for (const char* text : {"\xEF\xBB\xBF[ports]\r\nCOM1=/dev/ttyUSB0\r\n", "\xEF\xBB\xBF" "COM1=/dev/ttyUSB0\r\n"}) {
+        const DeviceMap map = DeviceMap::Parse(text);
+        EXPECT_TRUE(map.problems().empty()) << text;
+        EXPECT_EQ(map.SerialDevice(1), "/dev/ttyUSB0") << text;
+    }
 }
 
 TEST(DeviceMap, QueueEntryIsNoSerialDevice) {
@@ -104,6 +116,30 @@ TEST(DeviceMap, StationFileIsFoundInAnyCase) {
     DeviceMap none = DeviceMap::ForStationFolder(empty.str());
     EXPECT_EQ(none.SerialDevice(1), "/dev/ttyS0");
     EXPECT_TRUE(none.problems().empty());
+}
+
+// platform.ini as a FIFO, a folder or a file grown to 64 GB: never waited on, never read into memory; the
+// map is empty and says why, for the start-up's box.
+TEST(DeviceMap, AFileThatCannotBeReadGivesAnEmptyMapThatSaysWhy) {
+    testsupport::TempDir dir;
+    const std::string ini = dir / "platform.ini";
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    DeviceMap fifo = DeviceMap::ForStationFolder(dir.str());
+    EXPECT_EQ(fifo.unreadable(), ini + " is not a plain file (a link, a FIFO, a folder or a device holds the name); "
+                                       "it is not read (error 58)");
+    EXPECT_EQ(fifo.SerialDevice(1), "/dev/ttyS0");
+    std::filesystem::remove(ini);
+    testsupport::WriteBytes(ini, "COM1=/dev/ttyUSB0\n");
+    std::filesystem::resize_file(ini, std::uintmax_t(64) << 30);
+    DeviceMap huge = DeviceMap::LoadFile(ini);
+    EXPECT_EQ(huge.unreadable(), ini + " is 68,719,476,736 bytes long, more than the 16,777,216 bytes a file of its "
+                                       "kind holds: it is damaged, or not the file its name says (error 517)");
+    EXPECT_EQ(huge.SerialDevice(1), "/dev/ttyS0");
+    // Missing, or read: nothing to say.
+    EXPECT_EQ(DeviceMap::LoadFile(dir / "none.ini").unreadable(), "");
+    std::filesystem::remove(ini);
+    testsupport::WriteBytes(ini, "COM1=/dev/ttyUSB0\n");
+    EXPECT_EQ(DeviceMap::LoadFile(ini).unreadable(), "");
 }
 
 }  // namespace

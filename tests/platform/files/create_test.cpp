@@ -417,8 +417,8 @@ TEST(ReadingOpen, OnlyARegularFileOpensAndNothingBlocks) {
     for (const char* name : {"link.out", "fifo.out", "folder.out"}) {
         const Failure f = FailureOf([&] { ::close(files::OpenForReading(dir / name)); });
         EXPECT_EQ(f.number, rt::err::kFileAlreadyExists) << name;
-        EXPECT_EQ(f.text, (dir / name) + " is not a plain file (a link or another kind of name holds it); nothing "
-                                          "was written there.");
+        EXPECT_EQ(f.text, (dir / name) + " is not a plain file (a link, a FIFO, a folder or a device holds the "
+                                          "name); it is not read.");
     }
     EXPECT_EQ(FailureOf([&] { files::OpenForReading(dir / "missing.out"); }).number, rt::err::kFileNotFound);
     const int fd = files::OpenForReading(dir / "POS1.OUT");

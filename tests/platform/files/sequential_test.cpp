@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 
 #include "platform/files/filetable.h"
 #include "platform/runtime/errors.h"
@@ -76,20 +82,32 @@ TEST_F(Sequential, WriteThenInputRoundTrip) {
     EXPECT_EQ(t.InputDate(1), rt::MakeDate(1999, 1, 2, 23, 59, 59));
 }
 
-// A text holding a double quote is written as it stands and comes back cut at that quote; what follows
-// up to the next comma is lost.
-TEST_F(Sequential, QuoteInsideATextCutsItOnReading) {
+// A text holding a double quote (an inch mark, a nickname) is written with the quote doubled and read back
+// whole, a comma inside it and all.
+TEST_F(Sequential, AQuoteInsideATextIsDoubledAndReadBack) {
     t.Open(path(), Mode::Output, 1);
     t.Write(1, {"say \"hi\" now", "next"});
-    t.Write(1, {"a \"b, c\" d", "e"});
+    t.Write(1, {"a \"b, c\" d", "TV55\"", "\"", 7});
     t.Close(1);
-    EXPECT_EQ(bytes(), "\"say \"hi\" now\",\"next\"\r\n\"a \"b, c\" d\",\"e\"\r\n");
+    EXPECT_EQ(bytes(), "\"say \"\"hi\"\" now\",\"next\"\r\n\"a \"\"b, c\"\" d\",\"TV55\"\"\",\"\"\"\",7\r\n");
+    for (const files::ItemForm form : {files::ItemForm::Statement, files::ItemForm::Delimited}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        t.Open(path(), Mode::Input, 1, {.items = form});
+        EXPECT_EQ(t.InputText(1), "say \"hi\" now");
+        EXPECT_EQ(t.InputText(1), "next");
+        EXPECT_EQ(t.InputText(1), "a \"b, c\" d");
+        EXPECT_EQ(t.InputText(1), "TV55\"");
+        EXPECT_EQ(t.InputText(1), "\"");
+        EXPECT_EQ(t.InputInt16(1), 7);
+        EXPECT_TRUE(t.Eof(1));
+        t.Close(1);
+    }
+    // A file an earlier version wrote, its inner quote single: read as it always was.
+    put("\"A\"1\",7\r\n");
     t.Open(path(), Mode::Input, 1);
-    EXPECT_EQ(t.InputText(1), "say ");
-    EXPECT_EQ(t.InputText(1), "next");
-    EXPECT_EQ(t.InputText(1), "a ");
-    EXPECT_EQ(t.InputText(1), "c\" d\"");
-    EXPECT_EQ(t.InputText(1), "e");
+    EXPECT_EQ(t.InputText(1), "A");
+    EXPECT_EQ(t.InputInt16(1), 7);
+    t.Close(1);
 }
 
 TEST_F(Sequential, InputSkipsBlanksAndTakesEveryLineEnd) {
@@ -218,7 +236,7 @@ TEST_F(Sequential, AQuotedItemRunsOverLineEndsOnlyInOutsideFiles) {
         std::vector<std::string> lines;
     } forms[] = {
         {files::ItemForm::Statement,
-         {"Two-line", "description\"", "A", "b", "c\"", "d", "e\"", "", "x", "", "Z"},
+         {"Two-line", "description\"", "A", "b", "c\"", "d", "e\"", "", "x\"", "", "Z"},
          {"\"Two-line", "description\",A", "\"b", "c\",\"d", "e\"", "", "\"x\"\"", "\"\"y\",Z"}},
         {files::ItemForm::Delimited,
          {"Two-line\r\ndescription", "A", "b\nc", "d\re", "x\"\r\n\"y", "Z"},
@@ -436,11 +454,212 @@ TEST_F(Sequential, EachFailureCarriesThePlatformsText) {
             c.act();
             ADD_FAILURE() << "no error";
         } catch (const rt::RuntimeError& e) {
+            files::SetWriteHook(nullptr);
             EXPECT_EQ(e.number(), c.number);
             EXPECT_EQ(e.description(), c.text);
             EXPECT_EQ(rt::RuntimeError::ErrorText(c.number), c.text);
         }
     }
+}
+
+// A file whose time of change lies in the past: any write to it now gives it another.
+void Aged(const std::string& file) {
+    const struct timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// A user's file that a run reads must not change under it: cut short, written to in place, or grown, the
+// read ends with kFileChanged at the next piece it reads, its end included, naming the file and what became
+// of it. A file not opened so is read on as it is.
+TEST_F(Sequential, AnUnchangingFileThatChangesUnderItsReadEndsTheRead) {
+    std::string lines;
+    for (int i = 1; i <= 10000; ++i) lines += "P" + std::string(5 - std::to_string(i).size(), '0') + std::to_string(i) + ",1\r\n";
+    ASSERT_EQ(lines.size(), 100000u);  // ten bytes a line: the second piece of 64 KB begins at line 6,554
+    const files::OpenOptions unchanging{.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited,
+                                        .unchanging = true};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string error;
+    } cases[] = {
+        {"cut short", [&] { std::filesystem::resize_file(path(), 1000); },
+         "518 The file " + path() + " was cut short while it was read: it is 1,000 bytes long now, and 65,536 bytes of "
+                                    "it had been read.  Nothing more of it is read."},
+        {"grown", [&] { testsupport::WriteBytes(path(), lines + "P10001,1\r\n"); },
+         "518 The file " + path() + " changed while it was read: it was 100,000 bytes long when it was opened, and is "
+                                    "100,010 now.  Nothing more of it is read."},
+        {"written to in place",
+         [&] {
+             const int fd = ::open(path().c_str(), O_WRONLY | O_CLOEXEC);
+             ASSERT_EQ(::pwrite(fd, "Q", 1, 90000), 1);
+             ::close(fd);
+         },
+         "518 The file " + path() + " was written to while it was read.  Nothing more of it is read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(lines);
+        Aged(path());
+        t.Open(path(), Mode::Input, 1, unchanging);
+        for (int i = 0; i < 10; ++i) (void)t.InputText(1);
+        c.change();
+        int read = 5;
+        const std::string error = ErrorTextOf([&] {
+            for (;; ++read) (void)t.InputText(1);
+        });
+        EXPECT_EQ(error, c.error);
+        EXPECT_LT(read, 13200);  // stopped within the first piece's items
+        t.Close(1);
+    }
+    // At the end: the read that finds the end finds the change too.
+    put("A,1\r\n");
+    Aged(path());
+    t.Open(path(), Mode::Input, 1, unchanging);
+    EXPECT_EQ(t.InputText(1), "A");
+    EXPECT_EQ(t.InputText(1), "1");
+    testsupport::WriteBytes(path(), "A,1\r\nB,2\r\n");
+    EXPECT_EQ(ErrorTextOf([&] { (void)t.Eof(1); }),
+              "518 The file " + path() + " changed while it was read: it was 5 bytes long when it was opened, and is 10 "
+                                         "now.  Nothing more of it is read.");
+    t.Close(1);
+    // Not opened as unchanging (the suite's own files, which other stations may append to): read on.
+    put(lines);
+    t.Open(path(), Mode::Input, 1, {.items = files::ItemForm::Delimited});
+    (void)t.InputText(1);
+    std::filesystem::resize_file(path(), 1000);
+    int items = 1;
+    while (!t.Eof(1)) {
+        (void)t.InputText(1);
+        ++items;
+    }
+    EXPECT_GT(items, 13000);
+    t.Close(1);
+}
+
+// A check reads the file the run reads: the open file read again from its start (ReadAgain), whatever its
+// name holds now. ChangedSinceOpen says when the name no longer holds that file as it was.
+TEST_F(Sequential, ReadAgainReadsTheOpenFileAndChangedSinceOpenTellsWhatBecameOfTheName) {
+    const files::OpenOptions unchanging{.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited,
+                                        .unchanging = true};
+    auto firstItem = [&](int of) {
+        const files::ReadAgain again(t, of, Mode::Input, unchanging);
+        EXPECT_EQ(again.fileNo(), 2);
+        return t.InputText(again.fileNo());
+    };
+    const std::string moved = "The file " + path() + " has been moved, deleted or saved over since it was opened.";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::optional<std::string> changed;
+        std::string first;  // what a check reads
+    } cases[] = {
+        {"left as it was", [] {}, std::nullopt, "OLD"},
+        {"saved over by a rename, as editors save",
+         [&] {
+             put("NEW,2\r\n", "seq.new");
+             std::filesystem::rename(path("seq.new"), path());
+         },
+         moved, "OLD"},
+        {"moved away", [&] { std::filesystem::rename(path(), path("moved.txt")); }, moved, "OLD"},
+        {"deleted", [&] { std::filesystem::remove(path()); }, moved, "OLD"},
+        {"written to in place", [&] { testsupport::WriteBytes(path(), "NEW,2\r\n"); },
+         "The file " + path() + " has been changed since it was opened.", "NEW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("OLD,1\r\n");
+        Aged(path());
+        t.Open(path(), Mode::Input, 1, unchanging);
+        c.change();
+        EXPECT_EQ(t.ChangedSinceOpen(1), c.changed);
+        if (c.changed && c.first == "NEW") {
+            EXPECT_EQ(ErrorTextOf([&] { (void)firstItem(1); }).substr(0, 4), "518 ");
+        } else {
+            EXPECT_EQ(firstItem(1), c.first);
+            EXPECT_EQ(t.InputText(1), c.first);  // the run's own read, unmoved by the check's
+        }
+        EXPECT_FALSE(t.IsOpen(2));
+        t.Close(1);
+        std::filesystem::remove(path("moved.txt"));
+    }
+}
+
+// A DOS end-of-file mark (1A) or zero bytes after the last line end a delimited file: no record is read
+// from them. Zero bytes followed by more text on their line are no end: they are read as the record they
+// begin; a line of nothing but zero bytes is no record, as an empty line is none.
+TEST_F(Sequential, AnEndMarkOrZeroBytesAfterTheLastLineEndADelimitedFile) {
+    const std::string zeros(4096, '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> items;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"an end mark after the last line", "A,1\r\nB,2\r\n\x1A", {"A", "1", "B", "2"}, {"A,1", "B,2"}},
+        {"an end mark right after the last item", "A,1\r\nB,2\x1A", {"A", "1", "B", "2"}, {"A,1", "B,2"}},
+        {"an end mark, then a line end", "A,1\r\n\x1A\r\n", {"A", "1"}, {"A,1"}},
+        {"a zero-filled tail", "A,1\r\n" + zeros, {"A", "1"}, {"A,1"}},
+        {"marks, zeros and blank lines", std::string("A,1\r\n\x1A\0\0 \r\n\x1A", 12), {"A", "1"}, {"A,1"}},
+        // A stretch never written amid the records: a line of zero bytes is no record (it is a line of
+        // its own where the ASCII test reads lines).
+        {"a line of zero bytes between two records", "A,1\r\n" + zeros + "\r\nB,2\r\n", {"A", "1", "B", "2"},
+         {"A,1", zeros, "B,2"}},
+        {"nothing but an end mark", "\x1A", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.bytes);
+        std::vector<std::string> items, lines;
+        t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited});
+        while (!t.Eof(1)) items.push_back(t.InputText(1));
+        EXPECT_EQ(SequentialErrorOf([&] { t.InputText(1); }), rt::err::kInputPastEnd);
+        t.Close(1);
+        t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = files::ItemForm::DelimitedLines});
+        while (!t.Eof(1)) lines.push_back(t.LineInput(1));
+        t.Close(1);
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(lines, c.lines);
+    }
+    // A zero byte amid a line's text (a stretch never written that began inside a line, Unicode text saved
+    // without its mark) is no text: refused, naming its line, in every delimited form, quoted or not.
+    // A zero byte amid a line's text (a stretch never written that began inside a line, Unicode text saved
+    // without its mark) is no text: refused, naming its line, in every delimited form, quoted or not. (Zero
+    // bytes that run to the file's end are its end-marked tail, above.)
+    for (const std::string& bytes :
+         {std::string("A,1\r\n\0\0B,2\r\n", 13), std::string("A,1\r\nB\0,2\r\n", 12),
+          std::string("A,1\r\n\"B\0\",2\r\n", 14), std::string("A,1\r\nB,\0\0\r\nC,3\r\n", 17),
+          std::string("A\0,\0" "1\0\r\0\n\0", 10)}) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        put(bytes);
+        const bool second = bytes[0] == 'A' && bytes[1] == ',';
+        const std::string refused = "520 Line " + std::string(second ? "2" : "1") +
+                                    " of the file holds a zero byte amid its text: the file is damaged there (a "
+                                    "stretch of it never written), or it is Unicode text saved without its mark.";
+        for (const files::ItemForm form : {files::ItemForm::Delimited, files::ItemForm::DelimitedLines}) {
+            t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = form});
+            const auto read = [&] { return form == files::ItemForm::Delimited ? t.InputText(1) : t.LineInput(1); };
+            if (second && form == files::ItemForm::Delimited) {
+                EXPECT_EQ(read(), "A");
+                EXPECT_EQ(read(), "1");
+            } else if (second) {
+                EXPECT_EQ(read(), "A,1");
+            }
+            // Read on to the refusal (a file read through to its end would give 62 instead).
+            EXPECT_EQ(ErrorTextOf([&] {
+                          for (;;) (void)read();
+                      }),
+                      refused);
+            t.Close(1);
+        }
+    }
+
+    // A quote the mark follows never closed: the mark is no part of its text.
+    put("A,\"open\x1A");
+    t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = files::ItemForm::Delimited});
+    EXPECT_EQ(t.InputText(1), "A");
+    EXPECT_EQ(ErrorTextOf([&] { (void)t.InputText(1); }),
+              "515 The file ends inside a quoted item: the quote opened on line 1 is never closed.");
+    t.Close(1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fixture.h"
 #include "platform/runtime/dates.h"
@@ -120,6 +121,22 @@ TEST_F(SettingsFiles, UnreadableStationFileIsNotWrittenBack) {
     st.Numbering.JournalBlocks = 3;
     OutStationFile(st);
     EXPECT_EQ(folders.read("Sdata.tvy"), partial);
+}
+
+// A FIFO at the station file's name is there, not missing: told, and never replaced at shutdown.
+TEST_F(SettingsFiles, AFifoAtTheStationFilesNameIsToldAndNotWrittenOver) {
+    const std::string sdata = std::filesystem::canonical(folders.data).string() + "/Sdata.tvy";
+    ASSERT_EQ(::mkfifo(sdata.c_str(), 0600), 0);
+    prompts.ExpectBox(sdata + " is damaged: " + sdata +
+                      " is not a plain file (a FIFO, a device or a socket): only a plain file is opened.  It has been "
+                      "left as it is.\n\nThe register runs with default station settings and will not write this "
+                      "file back.")
+        .icon(ui::Icon::Exclamation);
+    InStationFile(st, TestPrinter);
+    EXPECT_TRUE(st.SettingsHealth.StationFileUnreadable);
+    st.Numbering.JournalBlocks = 3;
+    OutStationFile(st);
+    EXPECT_EQ(std::filesystem::symlink_status(sdata).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(SettingsFiles, AStationFileWithADateBeyondTheCalendarIsDamagedAndNotWrittenBack) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -237,6 +239,33 @@ TEST_F(Reprint, MissingFileOrUnknownLayoutPrintsNothing) {
     EXPECT_TRUE(jobs.empty());
     EXPECT_EQ(captions(), own);
     EXPECT_EQ(prompts.shown().size(), 1u);
+}
+
+// A kept receipt that is there but cannot be read (a FIFO at its name, a file grown to 64 GB) is told as
+// what it is, never as a receipt not kept.
+TEST_F(Reprint, AKeptReceiptThatCannotBeReadIsToldAsItIs) {
+    const std::string kept = std::filesystem::canonical(tmp.path()).string() + "/POSDATA/Temprcpt.tvy";
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "64 GB");
+        std::filesystem::remove(kept);
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0);
+        } else {
+            receipt({"", "Store", "Street", "Town", "Phone", "Line"});
+            std::filesystem::resize_file(kept, std::uintmax_t(64) << 30);
+        }
+        prompts
+            .ExpectBox("The last receipt was not printed.\n\n" + kept +
+                       (fifo ? " is not a plain file (a FIFO, a device or a socket): only a plain file is opened."
+                             : " is 68,719,476,736 bytes long, more than the 16,777,216 bytes a file of its kind "
+                               "holds: it is damaged, or not the file its name says."))
+            .title(kReprintTitle)
+            .icon(ui::Icon::Exclamation);
+        print(ReceiptPrinterType::Tape);
+        prompts.verify();
+        EXPECT_TRUE(jobs.empty());
+        EXPECT_EQ(captions(), own);
+    }
 }
 
 // A failure in the middle of the copy throws its document away (never left open for the next job), puts

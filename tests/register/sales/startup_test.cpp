@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLabel>
+#include <filesystem>
 #include <optional>
 
 #include "platform/db/dao.h"
@@ -396,6 +398,54 @@ TEST_F(StartUp, TheSplashLoadsTheRegisterAndGoesAway) {
     ASSERT_NE(splash.register_window(), nullptr);
     EXPECT_TRUE(splash.register_window()->isVisible());
     splash.register_window()->Form_Unload();
+}
+
+// A station or data file that is a FIFO, or a file grown to 64 GB (a sparse file), at its name: the
+// register never waits on it or reads it into memory, and never ends without a word. The device file is
+// told and the register goes on without it; the transaction numbers' file is told and the register ends.
+TEST_F(StartUp, AFifoOrAHugeFileAtASettingsNameIsToldNeverWaitedOnOrReadWhole) {
+    const std::string locks = (tmp.path() / "locks").string();
+    std::filesystem::create_directories(locks);
+    const std::string device = "The station's device file " + file("platform.ini") + " cannot be read: ";
+    const std::string goesOn = ".\r\rThe program goes on without what it says (its ports, printers and [store] "
+                               "settings). Replace it with a plain text file, or remove it.";
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "64 GB");
+        std::filesystem::remove(file("platform.ini"));
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(file("platform.ini").c_str(), 0600), 0);
+        } else {
+            write("platform.ini", "[ports]\n");
+            std::filesystem::resize_file(file("platform.ini"), std::uintmax_t(64) << 30);
+        }
+        prompts.ExpectBox(device +
+                          (fifo ? file("platform.ini") +
+                                      " is not a plain file (a link, a FIFO, a folder or a device holds the name); it is "
+                                      "not read (error 58)"
+                                : file("platform.ini") +
+                                      " is 68,719,476,736 bytes long, more than the 16,777,216 bytes a file of its kind "
+                                      "holds: it is damaged, or not the file its name says (error 517)") +
+                          goesOn)
+            .icon(ui::Icon::Exclamation);
+        expectSignOn();
+        imagefrm splash(st, env(), locks);
+        ASSERT_TRUE(splash.Form_Load());
+        splash.register_window()->Form_Unload();
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+    std::filesystem::remove(file("platform.ini"));
+
+    // The transaction numbers' file grown huge: told, and the register ends.
+    const std::string ndata = read("Ndata.tvy");
+    std::filesystem::resize_file(file("Ndata.tvy"), std::uintmax_t(64) << 30);
+    prompts.ExpectBox("The transaction-number file Ndata.tvy could not be read or written:\n" + file("Ndata.tvy") +
+                      " is 68,719,476,736 bytes long, more than the 16,777,216 bytes a file of its kind holds: it is "
+                      "damaged, or not the file its name says. (Error 517)\n\nThe register will now close.")
+        .icon(ui::Icon::Critical);
+    imagefrm splash(st, env(), locks);
+    EXPECT_FALSE(splash.Form_Load());
+    EXPECT_EQ(prompts.pending(), 0u);
+    write("Ndata.tvy", ndata);
 }
 
 }  // namespace

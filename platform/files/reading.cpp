@@ -1,0 +1,61 @@
+#include "platform/files/reading.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files/create.h"
+#include "platform/runtime/errors.h"
+
+namespace files {
+
+std::string ThousandsText(int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return (n < 0 ? "-" : "") + digits;
+}
+
+void FileTooLarge(const std::string& path, int64_t length, int64_t limit) {
+    throw rt::RuntimeError(kFileTooLarge, path + " is " + (length > limit ? ThousandsText(length) : "more than " + ThousandsText(limit)) +
+                                              " bytes long, more than the " + ThousandsText(limit) +
+                                              " bytes a file of its kind holds: it is damaged, or not the file its "
+                                              "name says.");
+}
+
+std::string ReadWholeDescriptor(int fd, const std::string& path, int64_t limit) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) ThrowWithReason(errno, path);
+    if (st.st_size > limit) FileTooLarge(path, st.st_size, limit);
+    // The length told is where the read begins; a file that grows meanwhile, or one whose length the
+    // system does not tell, is read on to its end, never past the bound.
+    std::string out(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    for (;;) {
+        if (done == out.size()) {
+            if (static_cast<int64_t>(done) > limit) FileTooLarge(path, static_cast<int64_t>(done), limit);
+            out.resize(std::min<size_t>(static_cast<size_t>(limit) + 1, done + 4096 + done / 2));
+        }
+        const ssize_t got = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowWithReason(errno, path);
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    if (static_cast<int64_t>(done) > limit) FileTooLarge(path, static_cast<int64_t>(done), limit);
+    out.resize(done);
+    return out;
+}
+
+std::string ReadWholeFile(const std::string& resolvedPath, int64_t limit) {
+    const int fd = OpenForReading(resolvedPath);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closing{fd};
+    return ReadWholeDescriptor(fd, resolvedPath, limit);
+}
+
+}  // namespace files
