@@ -59,6 +59,8 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
         switch (SettleDoubt(*doubt, form.title)) {
         case db::CommitFate::Saved: return TransactionOutcome::SavedBefore;
         case db::CommitFate::NotKnown: return TransactionOutcome::NotKnown;
+        // Its store moved: nothing runs now, its box said so; ended, what is entered again runs.
+        case db::CommitFate::Moved: return doubt->open() ? TransactionOutcome::NotKnown : TransactionOutcome::StepFailed;
         case db::CommitFate::NotSaved:
             // Told before anything is held; then this work runs.
             ui::MsgBox(SettledText(*doubt, db::CommitFate::NotSaved) +

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "common/boxstyles.h"
@@ -20,10 +21,12 @@ namespace suite {
 namespace {
 
 // The file holds a line per open doubt, ending in CR LF: the key, the commit's store, mark, transaction
-// id, session and its start, the work's `what` and `told`, separated by tabs. Every byte below a blank,
-// above "~", a tab and "%" is written as "%" and two hexadecimal digits, so the file is plain ASCII
-// whatever the texts hold. A line that does not read so is kept as it is.
-constexpr size_t kFields = 8;
+// id, session and its start, the work's `what` and `told`, the store on the server and the work's
+// `advice`, separated by tabs (a line of the first eight is read as well: a doubt kept before the last two
+// were). Every byte below a blank, above "~", a tab and "%" is written as "%" and two hexadecimal digits,
+// so the file is plain ASCII whatever the texts hold. A line that does not read so is kept as it is.
+constexpr size_t kFields = 10;
+constexpr size_t kFieldsBefore = 8;
 
 std::string Escaped(const std::string& text) {
     std::string out;
@@ -76,7 +79,9 @@ std::optional<WorkInDoubt> Parsed(const std::string& line) {
         if (tab == std::string::npos) break;
         at = tab + 1;
     }
-    if (items.size() != kFields || items[0].empty() || items[2].empty()) return std::nullopt;
+    if ((items.size() != kFields && items.size() != kFieldsBefore) || items[0].empty() || items[2].empty())
+        return std::nullopt;
+    items.resize(kFields);
     WorkInDoubt d;
     d.key = items[0];
     d.commit.store = items[1];
@@ -92,12 +97,14 @@ std::optional<WorkInDoubt> Parsed(const std::string& line) {
     d.commit.started = items[5];
     d.what = items[6];
     d.told = items[7];
+    d.commit.server = items[8];
+    d.advice = items[9];
     return d;
 }
 
 std::string LineOf(const WorkInDoubt& d) {
-    const std::string items[kFields] = {d.key,   d.commit.store, d.commit.mark, d.commit.xid, std::to_string(d.commit.pid),
-                                        d.commit.started, d.what, d.told};
+    const std::string items[kFields] = {d.key,    d.commit.store, d.commit.mark, d.commit.xid,   std::to_string(d.commit.pid),
+                                        d.commit.started, d.what, d.told,        d.commit.server, d.advice};
     std::string out;
     for (size_t i = 0; i < kFields; ++i) out += (i ? "\t" : "") + Escaped(items[i]);
     return out + "\r\n";
@@ -175,17 +182,86 @@ std::string NotKeptText(const std::string& why) {
 
 void TellNotKept(const std::string& why, const std::string& title) { ui::MsgBox(NotKeptText(why), box::kNotice, title); }
 
+std::string StillNotKnownText(const WorkInDoubt& doubt, const std::string& why) {
+    return "Whether the server saved " + (doubt.told.empty() ? std::string("the earlier work") : doubt.told) +
+           " when the connection to it broke is still not known: the server cannot be asked now" +
+           (why.empty() ? std::string() : " (" + why + ")") +
+           ". Nothing was made now: the server is asked about it first when it is entered again.";
+}
+
+std::string MovedText(const WorkInDoubt& doubt, const std::string& why) {
+    return "Whether the server saved " + (doubt.told.empty() ? std::string("the earlier work") : doubt.told) +
+           " when the connection to it broke is not known, and the store has moved since" +
+           (why.empty() ? std::string() : " (" + why + ")") +
+           ": no server can say any more. Look in the store whether it was made, then end its doubt. Nothing "
+           "was made now.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about again.";
+}
+
 db::CommitFate SettleDoubt(WorkInDoubt& doubt, const std::string& title) {
     if (!doubt.open()) return db::CommitFate::NotSaved;
     std::string why;
     const db::CommitFate fate = db::AskCommitFate(doubt.commit, &why);
-    if (fate != db::CommitFate::NotKnown) {
-        doubt.commit = {};
-        if (auto failed = KeepDoubt(doubt)) TellNotKept(*failed, title);
+    auto end = [&] {
+        const db::CommitDoubt settled = std::exchange(doubt.commit, {});
+        if (auto failed = KeepDoubt(doubt)) {
+            // The file still keeps it: the next start asks again, and the mark must still tell it.
+            TellNotKept(*failed, title);
+            return;
+        }
+        if (fate == db::CommitFate::Saved) db::ForgetCommit(settled);
+    };
+    switch (fate) {
+    case db::CommitFate::Saved:
+    case db::CommitFate::NotSaved: end(); return fate;
+    case db::CommitFate::NotKnown:
+        ui::MsgBox(StillNotKnownText(doubt, why), box::kNotice, title);
+        return fate;
+    case db::CommitFate::Moved:
+        if (ui::MsgBox(MovedText(doubt, why), ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2, title) ==
+            ui::vbYes)
+            end();
         return fate;
     }
-    ui::MsgBox(db::ErrorText(db::err::kSaveNotKnown) + (why.empty() ? "" : " (" + why + ")"), box::kNotice, title);
     return fate;
+}
+
+namespace {
+
+// `text` with its first letter a capital.
+std::string Capitalized(std::string text) {
+    if (!text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+}  // namespace
+
+void SettleKept(SuiteState& st, const std::string& title, const std::vector<DoubtKind>& kinds,
+                const std::function<bool(const WorkInDoubt&)>& which) {
+    if (kinds.empty()) return;
+    KeptDoubt(st, kinds.front().prefix);  // the station's file read, should it not be yet
+    std::vector<std::pair<std::string, const DoubtKind*>> open;
+    for (auto& [key, d] : st.Doubts) {
+        if (!d.open()) continue;
+        for (const DoubtKind& kind : kinds)
+            if (key.compare(0, kind.prefix.size(), kind.prefix) == 0 && (!which || which(d))) {
+                open.emplace_back(key, &kind);
+                break;
+            }
+    }
+    for (const auto& [key, kind] : open) {
+        WorkInDoubt& d = KeptDoubt(st, key);
+        if (!d.open()) continue;
+        const db::CommitFate fate = SettleDoubt(d, title);
+        if (fate != db::CommitFate::Saved && fate != db::CommitFate::NotSaved) continue;
+        std::string text = SettledText(d, fate);
+        if (kind->settled) {
+            const std::string more = kind->settled(d, fate);
+            if (!more.empty()) text += " " + more;
+        }
+        if (!d.advice.empty()) text += " " + Capitalized(d.advice);
+        else if (fate == db::CommitFate::NotSaved) text += " Enter it again if it is still to be made.";
+        ui::MsgBox(text, box::kNotice, title);
+    }
 }
 
 std::string SettledText(const WorkInDoubt& doubt, db::CommitFate fate) {
@@ -207,7 +283,7 @@ bool SettleBeforeBatches(WorkInDoubt& doubt, const std::string& title, const std
     if (!doubt.open()) return true;
     const db::CommitFate fate = SettleDoubt(doubt, title);
     if (told) *told = fate;
-    if (fate == db::CommitFate::NotKnown) return false;
+    if (fate == db::CommitFate::NotKnown || fate == db::CommitFate::Moved) return false;
     ui::MsgBox(SettledText(doubt, fate) + " Nothing was run now: " + advice, box::kNotice, title);
     return false;
 }

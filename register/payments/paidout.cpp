@@ -73,7 +73,7 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
 
 bool RecordPaidOut(RegisterState& st, const Money& amount, const std::string& explanation) {
     db::DBEngine::Idle(db::dbRefreshCache);
-    const std::string told = "the paid out of " + amount.toString() + " (" + PaidOutExplanation(explanation) + ")";
+    const std::string told = "the paid out of " + rt::Format(amount, "0.00") + " (" + PaidOutExplanation(explanation) + ")";
     const bool recorded = DrawerChange(
         st, suite::Work{"paid out " + amount.toString() + "\n" + explanation, told},
         [&](suite::PostingNotes& notes) {

@@ -209,8 +209,16 @@ void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOption
 
 namespace {
 
-// The work of the close, as its doubt keeps it (RegisterState::Doubts).
+// The key of the close's doubt (RegisterState::Doubts).
 constexpr const char* kCloseWork = "close registers";
+
+// The close about to run, as its doubt keeps it: the day it closes, named by the last transaction number
+// taken (Ndata.tvy, read now). A close after a later sale is another day's, and runs as new work.
+suite::Work ThisClose(RegisterState& st) {
+    FromDisk(st);
+    const std::string number = TransNumber(st.Numbering.Block, st.Numbering.Sequence);
+    return {std::string(kCloseWork) + " after " + number, "the close of the registers after transaction " + number};
+}
 
 // After the commit (now, or an earlier one the server saved): the day closed in the numbering file. An
 // earlier close is told as what it is: nothing was cleared now.
@@ -235,16 +243,33 @@ CloseOutcome NotKnownClose() {
 
 }  // namespace
 
+suite::DoubtKind CloseInDoubt(RegisterState& st) {
+    return {kCloseWork, [&st](const suite::WorkInDoubt& d, db::CommitFate fate) -> std::string {
+        if (fate == db::CommitFate::NotSaved) return "The registers are still open.";
+        // Saved, and no sale since: the day is marked closed now, as the close would have done.
+        if (d.what != ThisClose(st).what) return "";
+        BumpTNum(st, BumpMode::CloseDay, nullptr);
+        return "The registers are closed.";
+    }};
+}
+
 CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const CloseChoices& choices) {
     suite::PostingNotes notes;
     // An earlier close whose save was not known is asked about before anything is asked, read or printed:
     // one the server saved is finished now and told, and the registers are never closed twice; one it did
     // not save is told, and this close goes on.
+    // One the server saved after a sale since (another day's close) is told, and this close goes on.
+    const suite::Work work = ThisClose(st);
     suite::WorkInDoubt& earlier = suite::KeptDoubt(st, kCloseWork);
     if (earlier.open()) {
         switch (suite::SettleDoubt(earlier, RegisterTitle(st))) {
         case db::CommitFate::NotKnown: return NotKnownClose();
-        case db::CommitFate::Saved: return Closed(st, notes, &earlier);
+        case db::CommitFate::Moved: return CloseOutcome::NotKnown;  // its box said what to do
+        case db::CommitFate::Saved:
+            if (earlier.what == work.what) return Closed(st, notes, &earlier);
+            ui::MsgBox(suite::SettledText(earlier, db::CommitFate::Saved), ui::vbOKOnly + ui::vbInformation,
+                       "Close Registers");
+            break;
         case db::CommitFate::NotSaved:
             ui::MsgBox(suite::SettledText(earlier, db::CommitFate::NotSaved) + " The registers are still open.",
                        ui::vbOKOnly + ui::vbInformation, "Close Registers");
@@ -305,7 +330,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     }
 
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        CloseForm(st), notes, earlier, suite::Work{kCloseWork, "the close of the registers"},
+        CloseForm(st), notes, earlier, work,
         [&] {
             if (OpenDb(st, DbNumber::Drawers)) return true;
             st.DialogExchange.PostFailed = 1;
