@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include "platform/ui/testing.h"
 #include "register/core/opendb.h"
 #include "register/payments/drawers.h"
+#include "register/payments/paidout.h"
 #include "store/maker.h"
+#include "store/move.h"
 #include "tests/support/other_station.h"
 #include "tests/support/commit_unasked.h"
 #include "tests/support/server_store.h"
@@ -78,6 +82,32 @@ struct Drawers : ::testing::Test {
     void load() {
         ASSERT_TRUE(OpenDb(st, DbNumber::Drawers));
         DrawerSave(st, DrawerMode::Load);
+    }
+    // The register started again on the same folders: a fresh state.
+    RegisterState restarted() const {
+        RegisterState fresh;
+        fresh.Station.AppPath = st.Station.AppPath;
+        fresh.Station.DataPath = st.Station.DataPath;
+        fresh.StationSettings.RetryCount = 3;
+        fresh.Station.ComputerName = "TILL1";
+        fresh.MiscText.DrawerCash = Money::fromWhole(100);
+        return fresh;
+    }
+    // The mark of the commit the station's file keeps in doubt (its third item).
+    std::string keptMark() const {
+        const std::string kept = testsupport::ReadBytes(data + "/doubts.tvy");
+        const size_t from = kept.find('\t', kept.find('\t') + 1) + 1;
+        return kept.substr(from, kept.find('\t', from) - from);
+    }
+    // A paid out of 5.00 for coffee whose COMMIT the server saved and could not tell about (3720).
+    void paidOutInDoubt() {
+        {
+            testsupport::CommitUnasked cut;
+            prompts.ExpectBox().buttons(ui::vbOKOnly);
+            EXPECT_FALSE(RecordPaidOut(st, Money::fromWhole(5), "Coffee"));
+            prompts.verify();
+        }
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
     }
 };
 
@@ -204,7 +234,7 @@ TEST_F(Drawers, AChangeInDoubtOutlivesTheProgramAndIsToldEitherWay) {
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
     const std::string kept = testsupport::ReadBytes(data + "/doubts.tvy");
     EXPECT_EQ(kept.substr(0, 14), "drawer totals\t");
-    EXPECT_NE(kept.find("\tpaid out 5\tthe paid out of 5.00\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\tpaid out 5\tthe paid out of 5.00\t"), std::string::npos) << kept;
 
     RegisterState second = restarted();
     prompts.ExpectBox("The server saved the paid out of 5.00 when the connection to it broke. It is not made again.")
@@ -235,6 +265,84 @@ TEST_F(Drawers, AChangeInDoubtOutlivesTheProgramAndIsToldEitherWay) {
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(13));
 }
 
+// A paid out whose save was not known, entered again after a month (the server's marks aged 31 days, as a
+// month passing or the server's clock set forward makes them, and another station writing since): the
+// server's mark still tells it was saved, so it is not made twice, and the box names it with its cents.
+// Once settled, its mark goes from the server.
+TEST_F(Drawers, APaidOutInDoubtAMonthOldIsStillToldAsSavedAndItsMarkGoesOnceSettled) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    paidOutInDoubt();
+    const std::string mark = keptMark();
+    ASSERT_EQ(mark.size(), 36u) << mark;
+    testsupport::ServerQuery(data, "UPDATE pos_meta.commits SET at = at - interval '31 days'");
+    // Another station's writes, on connections of their own.
+    std::filesystem::create_directories(tmp.path() / "other" / "POSDATA");
+    EXPECT_EQ(testsupport::Child("drawer_change", {data, (tmp.path() / "other").string()}).wait(), 0);
+    EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}), "1");
+
+    RegisterState later = restarted();
+    prompts.ExpectBox("The server saved the paid out of 5.00 (Coffee) when the connection to it broke. It is not made "
+                      "again.")
+        .title(kSelvoTitle);
+    EXPECT_TRUE(RecordPaidOut(later, Money::fromWhole(5), "Coffee"));
+    prompts.verify();
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}), "0");
+}
+
+// A paid out in doubt whose store then moved back into a file (the server file put aside): no server can
+// say any more, so the box names the paid out and lets the cashier end its doubt after looking; nothing is
+// made while it is asked, and once ended the paid out entered again is made, in the file.
+TEST_F(Drawers, APaidOutInDoubtWhoseStoreMovedIsNamedAndEndedByTheCashier) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    paidOutInDoubt();
+    st.DbHandles = DbHandlesRecord();  // the register closed before the store moves
+    std::ostringstream out;
+    store::MoveToFile(data, out);
+    ASSERT_FALSE(std::filesystem::exists(data + "/storeserver.ini"));
+    const std::string asked =
+        "Whether the server saved the paid out of 5.00 (Coffee) when the connection to it broke is not known, and the "
+        "store has moved since (the store's server file " + data +
+        "/storeserver.ini is no longer there): no server can say any more. Look in the store whether it was made, then "
+        "end its doubt. Nothing was made now.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about "
+        "again.";
+    RegisterState moved = restarted();
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        prompts.ExpectBox(asked).title(kSelvoTitle).buttons(ui::vbYesNo).answer(answer);
+        EXPECT_FALSE(RecordPaidOut(moved, Money::fromWhole(5), "Coffee"));
+        prompts.verify();
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+    }
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_TRUE(RecordPaidOut(moved, Money::fromWhole(5), "Coffee"));
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
+}
+
+// The server file naming another store than the one the paid out was made on (the store laid again on
+// another server, or in a new database): that store's marks say nothing of it, so it is told as moved.
+TEST_F(Drawers, APaidOutInDoubtIsNotAskedOfAnotherStoreUnderTheSameServerFile) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    paidOutInDoubt();
+    std::string kept = testsupport::ReadBytes(data + "/doubts.tvy");
+    const size_t server = kept.rfind('\t', kept.rfind('\t') - 1) + 1;
+    ASSERT_NE(kept.substr(server, kept.rfind('\t') - server).find('/'), std::string::npos) << kept;
+    kept.replace(server, kept.rfind('\t') - server, "1/1");
+    testsupport::WriteBytes(data + "/doubts.tvy", kept);
+    RegisterState again = restarted();
+    prompts.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbNo);
+    EXPECT_FALSE(RecordPaidOut(again, Money::fromWhole(5), "Coffee"));
+    prompts.verify();
+    EXPECT_NE(prompts.shown().back().text.find("the store has moved since (the server file " + data +
+                                               "/storeserver.ini names another store now)"),
+              std::string::npos)
+        << prompts.shown().back().text;
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+}
+
 // A COMMIT that never reached the server, which says it has no such commit: no other user was involved,
 // and the box says what happened, with Retry (nothing was saved); Cancel leaves the row as it was.
 TEST_F(Drawers, AChangeTheServerDidNotSaveIsToldInItsOwnWords) {
@@ -255,7 +363,7 @@ TEST_F(Drawers, AChangeTheServerDidNotSaveIsToldInItsOwnWords) {
 POS_TEST_CHILD(drawer_change) {
     store::RegisterWithLayer();
     RegisterState st;
-    st.Station.AppPath = args.at(0) + "/..";
+    st.Station.AppPath = args.size() > 1 ? args.at(1) : args.at(0) + "/..";  // another station's folder, if given
     st.Station.DataPath = args.at(0) + "/";
     st.StationSettings.RetryCount = 1000;
     st.Station.ComputerName = "TILL1";

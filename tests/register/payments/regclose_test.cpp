@@ -227,13 +227,47 @@ TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClose
         d.Close();
     }
     // Told as what it is: no question about clearing, no "Cleared" for a day it does not clear.
-    prompts.ExpectBox("The server saved the close of the registers when the connection to it broke. The registers "
-                      "are not closed again.")
+    prompts.ExpectBox("The server saved the close of the registers after transaction 000000 when the connection to it "
+                      "broke. The registers are not closed again.")
         .title("Close Registers")
         .buttons(ui::vbOKOnly);
     EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
     prompts.verify();
     EXPECT_EQ(row(1), M("7"));
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+}
+
+// The doubt names the day it closes (the last transaction number taken): after a sale since, the close
+// is the next day's, new work. The earlier one is told as saved, and this one asks and clears the day.
+TEST_F(RegClose, TheNextDaysCloseIsNotTakenForTheCloseInDoubt) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // the save is not known (3720)
+        prompts.ExpectBox().title("Close Registers");
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
+        prompts.verify();
+    }
+    EXPECT_EQ(row(1), Money());  // the server had it
+    // The next day: a sale took transaction 000001 and recorded 7 on the day.
+    std::string nd = testsupport::ReadBytes(ndata());
+    nd[NdataCell::Sequence - 1] = 1;
+    testsupport::WriteBytes(ndata(), nd);
+    {
+        db::Database d = open("Sales.mdb");
+        d.Execute("UPDATE [sales] SET [Current] = 7 WHERE [Record] = 1");
+        d.Close();
+    }
+    prompts.ExpectBox("The server saved the close of the registers after transaction 000000 when the connection to it "
+                      "broke.")
+        .title("Close Registers")
+        .buttons(ui::vbOKOnly);
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed).title("Close Register");
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    prompts.verify();
+    EXPECT_EQ(row(1), Money());
     EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
 }
 
