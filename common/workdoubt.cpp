@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -121,30 +122,48 @@ std::string ReadKept(const std::string& path) {
     }
 }
 
+// The station's file as it stands now, taken into memory: a doubt it keeps replaces the one in memory,
+// unless that one is open and not in the file (this program's own, which the file could not take: the
+// later); an open doubt that was in the file and is no longer was settled by another program on the station
+// (which told the person, and took its mark off the server), and is let go here too, without asking.
+void Reconcile(SuiteState& st, const std::string& path, const std::string& bytes) {
+    std::set<std::string> inFile;
+    for (const std::string& line : Lines(bytes)) {
+        std::optional<WorkInDoubt> read = Parsed(line);
+        if (!read) continue;
+        inFile.insert(read->key);
+        WorkInDoubt& d = st.Doubts[read->key];
+        if (d.open() && !d.kept) continue;
+        d = std::move(*read);
+        d.kept = true;
+        d.keptIn = path;
+    }
+    for (auto& [key, d] : st.Doubts) {
+        if (!d.open() || !d.kept || inFile.count(key)) continue;
+        d.commit = {};
+        d.kept = false;
+    }
+}
+
 }  // namespace
 
 WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key) {
     const std::string path = st.Station.AppPath.empty() ? std::string() : StationFilePath(st, fn::Doubts);
-    if (!path.empty() && st.DoubtsReadFrom != path) {
+    if (!path.empty()) {
+        // Read at every call: another program on the station may have settled a doubt, or kept one.
         std::string bytes;
         int64_t conflicts = 0;
+        bool read = true;
         try {
             bytes = files::RetryWhileInUse(conflicts, 1000, [&] { return ReadKept(path); });
         } catch (const rt::RuntimeError& e) {
             // Read again at the next call; what is in memory is asked about meanwhile.
             TellNotKept(e.description(), BoxTitle(st));
-            WorkInDoubt& d = st.Doubts[key];
-            d.key = key;
-            d.keptIn = path;
-            return d;
+            read = false;
         }
-        st.DoubtsReadFrom = path;
-        for (const std::string& line : Lines(bytes)) {
-            std::optional<WorkInDoubt> read = Parsed(line);
-            if (!read) continue;
-            WorkInDoubt& d = st.Doubts[read->key];
-            if (d.open()) continue;  // the one this program made is the later
-            d = std::move(*read);
+        if (read) {
+            st.DoubtsReadFrom = path;
+            Reconcile(st, path, bytes);
         }
     }
     WorkInDoubt& d = st.Doubts[key];
@@ -153,7 +172,7 @@ WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key) {
     return d;
 }
 
-std::optional<std::string> KeepDoubt(const WorkInDoubt& doubt) {
+std::optional<std::string> KeepDoubt(WorkInDoubt& doubt) {
     if (doubt.keptIn.empty()) return std::nullopt;
     try {
         if (!doubt.open() && !files::FileExists(doubt.keptIn)) return std::nullopt;
@@ -170,8 +189,10 @@ std::optional<std::string> KeepDoubt(const WorkInDoubt& doubt) {
             });
         });
     } catch (const rt::RuntimeError& e) {
+        doubt.kept = false;
         return e.description();
     }
+    doubt.kept = doubt.open();
     return std::nullopt;
 }
 

@@ -42,17 +42,19 @@ struct WorkInDoubt {
     std::string advice;
     // Where it is kept across a restart: the station's file and its key there (empty: in memory only).
     std::string keptIn, key;
+    bool kept = false;  // the station's file holds it as it stands (KeepDoubt wrote it, or it was read there)
     bool open() const { return !commit.empty(); }
 };
 
-// The station's doubt of the work `key` (st.Doubts). The first call of a program reads the doubts the
-// station's file keeps; a program without its folder keeps them in memory only.
+// The station's doubt of the work `key` (st.Doubts). Each call reads the doubts the station's file keeps
+// now (another program on the station may have settled one, or kept one); a program without its folder
+// keeps them in memory only.
 WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key);
 
 // Writes the doubt as it stands to the station's file: kept while open, taken out once settled; the
 // other doubts there stay. Nothing when the doubt has no file. The reason when it could not be written
 // (the doubt stays in memory all the same).
-std::optional<std::string> KeepDoubt(const WorkInDoubt& doubt);
+std::optional<std::string> KeepDoubt(WorkInDoubt& doubt);
 // The text of the box of a doubt that could not be written, and the box in `title`.
 std::string NotKeptText(const std::string& why);
 void TellNotKept(const std::string& why, const std::string& title);

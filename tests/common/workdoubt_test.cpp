@@ -123,6 +123,27 @@ TEST_F(KeptDoubts, ADoubtWhoseStoreMovedIsNamedAndEndedOnlyByThePerson) {
     EXPECT_EQ(testsupport::ReadBytes(file), office);
 }
 
+// Two programs on one station's folder: a doubt the other one settled (its line gone from the file, its
+// mark off the server) is let go at the next look, never asked about again with a stale copy; one kept
+// since by the other program is taken up.
+TEST_F(KeptDoubts, ADoubtSettledByAnotherProgramOnTheStationIsLetGoAtTheNextLook) {
+    suite::SuiteState register1 = Station(), register2 = Station();
+    suite::WorkInDoubt& made = suite::KeptDoubt(register1, "drawer totals");
+    made.commit = {"store", "m-1", "", 0, "", "c/1"};
+    made.what = "paid out 5";
+    made.told = "the paid out of 5.00";
+    ASSERT_EQ(suite::KeepDoubt(made), std::nullopt);
+    EXPECT_TRUE(suite::KeptDoubt(register2, "drawer totals").open());
+
+    made.commit = {};  // settled by the first program
+    ASSERT_EQ(suite::KeepDoubt(made), std::nullopt);
+    EXPECT_FALSE(suite::KeptDoubt(register2, "drawer totals").open());
+
+    made.commit = {"store", "m-2", "", 0, "", "c/1"};  // in doubt again
+    ASSERT_EQ(suite::KeepDoubt(made), std::nullopt);
+    EXPECT_EQ(suite::KeptDoubt(register2, "drawer totals").commit.mark, "m-2");
+}
+
 // A state without its folder keeps its doubts in memory; a folder that cannot be written is told.
 TEST_F(KeptDoubts, NoFolderKeepsInMemoryAndAFileThatCannotBeWrittenIsTold) {
     suite::SuiteState none;

@@ -271,6 +271,32 @@ TEST_F(RegClose, TheNextDaysCloseIsNotTakenForTheCloseInDoubt) {
     EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
 }
 
+// A close left in doubt is asked about at the register's next start-up: saved, and no sale since, the day
+// is marked closed as the close would have marked it, and the cashier told.
+TEST_F(RegClose, ACloseInDoubtIsFinishedAtTheNextStartUp) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // the save is not known (3720)
+        prompts.ExpectBox().title("Close Registers");
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
+        prompts.verify();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+    RegisterState started;
+    started.Station = st.Station;
+    started.StationSettings = st.StationSettings;
+    FromDisk(started);
+    prompts.ExpectBox("The server saved the close of the registers after transaction 000000 when the connection to it "
+                      "broke. The registers are closed.")
+        .title(RegisterTitle(started))
+        .buttons(ui::vbOKOnly);
+    suite::SettleKept(started, RegisterTitle(started), {CloseInDoubt(started)});
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+}
+
 TEST_F(RegClose, TheFirstBoxAnsweredCancelChangesNothing) {
     const std::string settings = testsupport::ReadBytes(sysdef());
     const std::string before = storeState();
