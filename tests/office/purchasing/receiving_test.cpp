@@ -11,7 +11,9 @@
 #include "office/purchasing/receiving.h"
 #include "platform/runtime/errors.h"
 #include "tests/office/purchasing/po_fixture.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/support/other_station.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 
 POS_TEST_CHILD(receiving_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
@@ -120,6 +122,31 @@ TEST_F(ReceivingTest, BackOrderedReceiptsCutTheLinesDownOrDeleteThem) {
                            {{"PO Number", "A"}, {"Product Code", "X9"}, {"Quantity Ordered", "2"}, {"Quantity Received", "2"}},
                            {{"PO Number", "B"}, {"Product Code", "P1"}, {"Quantity Ordered", "9"}, {"Quantity Received", "9"}}}));
     EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// An order received while the connection broke as the receipt was saved (3720, the server saved it): its
+// box offers no Retry; received again, the server is asked first, and the order is not received twice
+// (its back-ordered line, cut down by the receipt, would otherwise add its quantity once more).
+TEST_F(ReceivingTest, AnOrderReceivedInDoubtIsAskedAboutAndNeverReceivedTwice) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    stock({{"P1", ReceivingM("10"), ReceivingM("20")}});
+    lines({{"A", "P1", ReceivingM("10"), ReceivingM("4")}});
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720): no Retry
+        EXPECT_FALSE(receive("A", 1).succeeded);
+        prompts.verify();
+    }
+    EXPECT_EQ(product("P1").at("Inventory Qty"), "24");  // the server had it
+    prompts.ExpectBox("The server saved the receipt of purchase order A when the connection to it broke. It is not "
+                      "made again.")
+        .buttons(ui::vbOKOnly);
+    EXPECT_TRUE(receive("A", 1).succeeded);
+    prompts.verify();
+    EXPECT_EQ(product("P1").at("Inventory Qty"), "24");
+    EXPECT_EQ(product("P1").at("Due In"), "6");
+    EXPECT_EQ(order(), (std::vector<Row>{{{"PO Number", "A"}, {"Product Code", "P1"}, {"Quantity Ordered", "6"},
+                                           {"Quantity Received", "6"}}}));
 }
 
 TEST_F(ReceivingTest, NotBackOrderedTakesTheOrderedQuantityOffDueInAndTheWholeOrderGoes) {
