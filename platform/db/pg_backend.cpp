@@ -73,6 +73,10 @@ std::vector<int> gKeptSockets;  // the sockets of sessions that a cut keeps aliv
 // link: one that has not heard the server since is taken for lost too (the lock connection's holds are
 // taken again on a new one), never used or waited for again.
 std::atomic<long> gLinkDeaths{0};
+// gLinkDeaths when a connection of this process last heard the server: the link is known dead while it
+// is less than gLinkDeaths (no connection heard the server since the last death was found).
+std::atomic<long> gLinkHeard{0};
+bool LinkKnownDead() { return gLinkHeard.load() != gLinkDeaths.load(); }
 
 // Workspace transactions that write, numbered across the process (PgConn::txn_), and the one this thread
 // began last and has not ended (0: none).
@@ -520,7 +524,10 @@ public:
     }
     bool linkFailed() const { return linkFailed_; }
     // The server was heard on this connection (after any link found dead so far).
-    void noteHeard() { deathsHeard_ = gLinkDeaths.load(); }
+    void noteHeard() {
+        deathsHeard_ = gLinkDeaths.load();
+        gLinkHeard = deathsHeard_;
+    }
     // The typed run of the statement said stop and the server was asked to cancel it: the statement does
     // not run again on a new connection should this one break.
     bool runStopped = false;
@@ -895,7 +902,10 @@ void PgConn::sendCancel() {
 
 bool PgConn::silentLinkDead(TypedRun* run) {
     using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + Silence().probe;
+    // A typed statement whose run said stop is answered within the silence bound from its first cancel
+    // request, whatever the probe: the probe ends by then (AwaitAnswer then closes the connection).
+    auto until = Clock::now() + Silence().probe;
+    if (run && tTypedCancelled && stopSentAt != Clock::time_point{}) until = std::min(until, stopSentAt + Silence().silence);
     auto left = [&] {
         return int(std::max<int64_t>(
             0, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()));
@@ -1001,8 +1011,12 @@ void AwaitAnswer(PgConn& c) {
             return;
         }
         const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard);
-        // Looked at every 50 ms at most: another thread may give the statement up meanwhile (interrupt).
-        const int wait = int(std::clamp<int64_t>((silence - quiet).count(), 0, 50));
+        // Looked at every 50 ms at most: another thread may give the statement up meanwhile (interrupt); a
+        // stopped run's bound is looked at as it comes.
+        auto due = silence - quiet;
+        if (run && tTypedCancelled)
+            due = std::min(due, std::chrono::duration_cast<std::chrono::milliseconds>(c.stopSentAt + silence - Clock::now()));
+        const int wait = int(std::clamp<int64_t>(due.count(), 0, 50));
         const int ready = ::poll(&p, 1, wait);
         if (ready > 0) {
             const bool gaveUp = GaveUp(p);
@@ -1457,9 +1471,21 @@ void PgConn::commitOrAsk(const std::string& xid, const std::string& mark, PGresu
         ThrowPg(this, r.get(), nullptr, LockUse::Commit, "COMMIT");
     }
     // The connection broke around the COMMIT: a new one asks what became of the transaction. A server that
-    // restarts is waited for up to the bound of a BeginTrans, so that the answer is known.
+    // restarts is waited for up to the bound of a BeginTrans, so that the answer is known. A link found dead
+    // (here, or on another connection since this one last heard the server) is not asked over again: the
+    // commit's fate is not known now, at once, and its doubt is asked about later.
     const db::CommitDoubt doubt = doubtOf(xid, mark, pid_, started_);
+    const bool dead = linkFailed_ || gLinkDeaths.load() != deathsHeard_;
+    std::string lost = c_ ? PQerrorMessage(c_) : "";
+    if (lost.empty() && r) lost = PQresultErrorMessage(r.get());
     lose();
+    if (dead) {
+        for (size_t at; (at = lost.find("\ninvalid socket")) != std::string::npos;) lost.erase(at, 15);
+        while (!lost.empty() && (lost.back() == '\n' || lost.back() == ' ')) lost.pop_back();
+        throw db::CommitNotKnown(ErrorText(err::kSaveNotKnown) + " (" +
+                                     (lost.empty() ? std::string("the link to the server stopped answering") : lost) + ")",
+                                 doubt);
+    }
     if (askFate(doubt, std::chrono::steady_clock::now() + BeginWait())) return;
     // No other user was involved: the words say what happened (the number keeps the box's Retry).
     throw rt::RuntimeError(err::kChangeConflict, "The connection to the server broke as the changes were being "
@@ -2822,17 +2848,30 @@ struct PgLocks::Impl {
     };
     std::map<std::string, Key> keys;
 
+    // The lock connection broke since its holds were taken (they went with its session), and they have not
+    // been taken again yet; and whether its link's death was told to a use already (`deathTold`).
+    bool retake = false, deathTold = false;
     PgConn& connection() {
         if (conn) {
             PgConn& c = static_cast<PgConn&>(*conn);
             c.checkIdle();
             if (c.connected()) return c;
+            // Lost with its link found dead (here, or on another connection of the station since it last heard
+            // the server): not made again for the use that finds it, which would wait out the connect timeout
+            // over the dead link; its error is the answer, and the next use connects again.
+            if (c.linkFailed() && !deathTold && LinkKnownDead()) {
+                deathTold = true;
+                throw rt::RuntimeError(err::kDiskError, ErrorText(err::kDiskError) +
+                                                            " The connection to the server was lost: its link "
+                                                            "stopped answering.");
+            }
+            conn.reset();
+            retake = true;
         }
-        const bool broke = conn != nullptr;
-        conn.reset();
-        auto made = std::make_unique<PgConn>(file);
-        conn = std::move(made);
-        if (broke) {
+        // A connection that cannot be made leaves the holds to be taken again by the next one.
+        conn = std::make_unique<PgConn>(file);
+        deathTold = false;
+        if (std::exchange(retake, false)) {
             // The server let go of the old session's locks: the holds here are taken again where they can be;
             // one another station took meanwhile is lost, and its holders are refused at their next use.
             for (auto& [name, k] : keys) {
@@ -2854,8 +2893,14 @@ struct PgLocks::Impl {
         try {
             r.emplace(c.run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)}));
         } catch (const rt::RuntimeError&) {
-            // The server ended the session meanwhile (a restart): a new one takes the holds again and asks.
             if (c.connected()) throw;
+            // Its link found dead: this use fails (the next one connects again), never waiting for the dead
+            // link once more.
+            if (c.linkFailed()) {
+                deathTold = true;
+                throw;
+            }
+            // The server ended the session meanwhile (a restart): a new one takes the holds again and asks.
             r.emplace(connection().run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)}));
         }
         return PQgetvalue(r->get(), 0, 0)[0] == 't';

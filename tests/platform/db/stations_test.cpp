@@ -914,6 +914,47 @@ TEST_F(TypedStations, AStopOnAFrozenLinkDoesNotHoldTheWindowForTheOutage) {
     }
 }
 
+// The same with the station's own bounds (silence 5 s, probe 5 s), which the test's short ones above cannot
+// show: the stop is answered within the silence bound from Esc or from the run's time bound, never held for
+// the probe of the silent link as well (the probe over the frozen link gets no answer either).
+TEST_F(TypedStations, AStopOnAFrozenLinkIsAnsweredWithinTheStationsOwnSilenceBound) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    testsupport::Forwarder link("127.0.0.1", Port());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace through;
+    db::Database d = through.OpenDatabase(data + "products.mdb");
+    struct Case {
+        const char* stop;
+        std::chrono::milliseconds time;  // the run's time bound
+        bool esc;                        // Esc at the run's second stop check
+    };
+    // The time bound once before the silence bound and once after it (the probe already under way).
+    for (const Case& c : {Case{"Esc", 60000ms, true}, Case{"time bound", 1000ms, false},
+                          Case{"time bound during the probe", 6000ms, false}}) {
+        SCOPED_TRACE(c.stop);
+        db::QueryBounds b;
+        b.time = c.time;
+        db::SetTypedQueryBounds(b);
+        Outage outage(link, 40000ms);
+        int asked = 0;
+        Clock::time_point stalled{};
+        db::QueryStopCheck stop([&] {
+            if (++asked == 1) {
+                outage.begin();
+                stalled = Clock::now();
+            }
+            return c.esc && asked >= 2;
+        });
+        EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(Combinations(9), db::dbOpenSnapshot, db::dbTypedByUser); }), 3043);
+        // From the stop: Esc at once, the time bound once it has passed.
+        const double afterStop = Seconds(stalled) - (c.esc ? 0.0 : std::chrono::duration<double>(c.time).count());
+        EXPECT_FALSE(outage.over());
+        EXPECT_LT(afterStop, 5.0 + 2.5) << "the silence bound with generous slack";
+        outage.end();
+        EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
+    }
+}
+
 // A server slow to take a new session (a slow name lookup or sign-on, a loaded server) while a statement
 // computes for longer than the silence bound and the probe's together: the probe of the silent link gets
 // no answer, which says nothing of the link (its own socket is sound), and the statement is waited for to
