@@ -675,6 +675,11 @@ public:
     void begunWith(const Begun& b, const std::vector<PgResult>& results);
     // A new transaction's mark, and one known to be saved (cleared with others later).
     std::string newMark();
+    // Forgets the saved marks not cleared yet: they stay on the server (a doubt asked about later).
+    void keepMarks() {
+        marksDone_.clear();
+        marksClearing_.clear();
+    }
     void savedMark(const std::string& mark) {
         marksDone_.push_back(mark);
         marksClearing_.clear();  // their clearing went with a transaction that committed
@@ -3073,6 +3078,9 @@ CommitFate AskCommitFate(const CommitDoubt& doubt, std::string* why) {
             if (!doubt.server.empty() && reached != doubt.server) other = reached;
             return !other;
         });
+        // The mark stays for the caller to take off once its doubt is kept nowhere (ForgetCommit): not
+        // cleared as this connection closes.
+        c.keepMarks();
         if (other) return moved("the server file " + doubt.store + " names another store now");
         return saved ? CommitFate::Saved : CommitFate::NotSaved;
     } catch (const rt::RuntimeError& e) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/db/commit_doubt.h"
 #include "platform/db/dbfiles.h"
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
@@ -523,18 +524,29 @@ TEST_F(Stations, ACommitTheServerCannotBeAskedAboutIsNotKnown) {
     th.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('A3')");
     link.refuse();
     db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
+    db::CommitDoubt doubt;
     try {
         through.CommitTrans();
         ADD_FAILURE() << "the commit was taken for known";
-    } catch (const rt::RuntimeError& e) {
+    } catch (const db::CommitNotKnown& e) {
         EXPECT_EQ(e.number(), 3720);
         const std::string said =
             "The connection to the server broke as the changes were saved, and whether the server saved them is "
             "not known: look for them before entering them again.";
         EXPECT_EQ(e.description().substr(0, said.size()), said);
+        doubt = e.doubt();
     }
     EXPECT_FALSE(through.InTransaction());
     EXPECT_EQ(Count(h, count, {"A3"}), 1);  // it was saved: the server had the COMMIT
+
+    // Asked later, the answer stays the same as often as it is asked (a station whose file could not let go
+    // of the doubt asks again at its next start), until the doubt is forgotten with its mark.
+    link.refuse(false);
+    EXPECT_NE(doubt.server.find('/'), std::string::npos) << doubt.server;
+    EXPECT_EQ(db::AskCommitFate(doubt), db::CommitFate::Saved);
+    EXPECT_EQ(db::AskCommitFate(doubt), db::CommitFate::Saved);
+    EXPECT_TRUE(db::ForgetCommit(doubt));
+    EXPECT_EQ(db::AskCommitFate(doubt), db::CommitFate::NotSaved);
 }
 
 // Every link of the station fails as one whose keepalives ran out (libpq leaves such a connection
