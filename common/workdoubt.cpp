@@ -206,16 +206,16 @@ void TellNotKept(const std::string& why, const std::string& title) { ui::MsgBox(
 std::string StillNotKnownText(const WorkInDoubt& doubt, const std::string& why) {
     return "Whether the server saved " + (doubt.told.empty() ? std::string("the earlier work") : doubt.told) +
            " when the connection to it broke is still not known: the server cannot be asked now" +
-           (why.empty() ? std::string() : " (" + why + ")") +
-           ". Nothing was made now: the server is asked about it first when it is entered again.";
+           (why.empty() ? std::string() : " (" + why + ")") + ". It is not made again until the server says.";
 }
 
 std::string MovedText(const WorkInDoubt& doubt, const std::string& why) {
     return "Whether the server saved " + (doubt.told.empty() ? std::string("the earlier work") : doubt.told) +
            " when the connection to it broke is not known, and the store has moved since" +
            (why.empty() ? std::string() : " (" + why + ")") +
-           ": no server can say any more. Look in the store whether it was made, then end its doubt. Nothing "
-           "was made now.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about again.";
+           ": no server can say any more. Look in the store whether it was made, then end its doubt: while it "
+           "is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about "
+           "again.";
 }
 
 db::CommitFate SettleDoubt(WorkInDoubt& doubt, const std::string& title) {

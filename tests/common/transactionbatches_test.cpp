@@ -311,7 +311,7 @@ TEST_F(BatchRunner, AnEarlierBatchInDoubtIsAskedAboutBeforeAnythingRuns) {
         "it broke is not known, and the store has moved since (the store's server file " +
         folders.dataFile("moved/storeserver.ini") +
         " is no longer there): no server can say any more. Look in the store whether it was made, then end its "
-        "doubt. Nothing was made now.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about again.";
+        "doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about again.";
     for (const int answer : {ui::vbNo, ui::vbYes}) {
         prompts.ExpectBox(asked).title(kBatchesTitle).buttons(ui::vbYesNo).answer(answer);
         Adding steps(*this);

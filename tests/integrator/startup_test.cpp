@@ -178,7 +178,7 @@ TEST_F(Startup, TheStartUpAsksAboutABatchLeftInDoubt) {
                       "connection to it broke is not known, and the store has moved since (the store's server file " +
                       gone +
                       " is no longer there): no server can say any more. Look in the store whether it was made, then "
-                      "end its doubt. Nothing was made now.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is "
+                      "end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is "
                       "asked about again.")
         .title("Selvo 2000 Data Integrator")
         .buttons(ui::vbYesNo)

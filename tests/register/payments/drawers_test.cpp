@@ -307,7 +307,7 @@ TEST_F(Drawers, APaidOutInDoubtWhoseStoreMovedIsNamedAndEndedByTheCashier) {
         "Whether the server saved the paid out of 5.00 (Coffee) when the connection to it broke is not known, and the "
         "store has moved since (the store's server file " + data +
         "/storeserver.ini is no longer there): no server can say any more. Look in the store whether it was made, then "
-        "end its doubt. Nothing was made now.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about "
+        "end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about "
         "again.";
     RegisterState moved = restarted();
     for (const int answer : {ui::vbNo, ui::vbYes}) {
