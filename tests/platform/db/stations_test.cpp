@@ -764,6 +764,29 @@ TEST_F(Stations, AHoldWhoseLockSessionWasLostIsNotBelievedHeld) {
     other.wait();
 }
 
+// The session that keeps the holds is lost, and the first connection made again for them cannot be made (the
+// server away a moment): the next one made takes the holds again all the same, so another station is
+// refused the table as before, never let in while the holder takes it for its own.
+TEST_F(Stations, HoldsAreTakenAgainWhenTheFirstLockConnectionMadeAgainFailed) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Recordset held = s.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+    held.setIndex("Record");
+    held.Seek("=", {0});
+    OnServer("postgres",
+             "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND classid = " +
+                 std::to_string(0x504f54) + " AND database = (SELECT oid FROM pg_database WHERE datname = '" +
+                 server->database() + "')");
+    std::this_thread::sleep_for(200ms);  // the session's end reaches the station
+    db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
+    EXPECT_EQ(ErrorOf([&] { held.Seek("=", {0}); }), 3043);
+    db::testing::ReachServerThrough("", "");
+    EXPECT_EQ(ErrorOf([&] { held.Seek("=", {0}); }), 0);
+    Child other("hold", {data + "Sales.mdb", "denyread", "sales"});
+    EXPECT_EQ(other.readLine(), "err 3262");
+    other.wait();
+}
+
 // The same inside a transaction, the session ended after the transaction's first statement: whether the
 // write itself or the COMMIT is refused, it is refused as the table's, and nothing of the transaction is
 // saved.
