@@ -62,10 +62,13 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
         // Its store moved: nothing runs now, its box said so; ended, what is entered again runs.
         case db::CommitFate::Moved: return doubt->open() ? TransactionOutcome::NotKnown : TransactionOutcome::StepFailed;
         case db::CommitFate::NotSaved:
-            // Told before anything is held; then this work runs.
+            // Told before anything is held; then this work runs. Other work (another entry, however like
+            // the earlier one) is said to be made now, so that the person never enters it once more.
             ui::MsgBox(SettledText(*doubt, db::CommitFate::NotSaved) +
-                           (doubt->what == work.what ? " It is made now."
-                                                     : " Enter it again if it is still to be made."),
+                           (doubt->what == work.what
+                                ? " It is made now."
+                                : " What was entered now is made now; enter the earlier one again if it is still to "
+                                  "be made."),
                        box::kNotice, form.title);
             break;
         }

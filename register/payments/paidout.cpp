@@ -1,5 +1,10 @@
 #include "register/payments/paidout.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <random>
+
 #include "common/filenames.h"
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
@@ -22,7 +27,8 @@ std::string PaidOutExplanation(const std::string& explanation) {
     return explanation.substr(0, bytes);
 }
 
-void openpaidout(RegisterState& st, const Money& amount, const std::string& explanation, suite::PostingNotes& notes) {
+void openpaidout(RegisterState& st, const Money& amount, const std::string& explanation, const rt::Date& entered,
+                 suite::PostingNotes& notes) {
     DbStepRule rule(st, "  (openpaidout)", "In Sub openpaidout.  ERROR: ", &notes);
     db::Database d;
     db::Recordset t;
@@ -36,7 +42,6 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
         } catch (const rt::RuntimeError&) {
         }
     };
-    const rt::Date now = rt::Now();
     try {
         d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::PaidOut));
     } catch (const rt::RuntimeError& e) {
@@ -54,8 +59,8 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::PaidOut));
         if (!t.isOpen()) t = d.OpenRecordset("PaidOut", db::dbOpenTable);
         t.AddNew();
-        t.Fields("Date").setValue(db::Variant(rt::Format(now, "mm-dd-yyyy")));
-        t.Fields("Time").setValue(db::Variant(rt::Format(now, "hh:mm:ss")));
+        t.Fields("Date").setValue(db::Variant(rt::Format(entered, "mm-dd-yyyy")));
+        t.Fields("Time").setValue(db::Variant(rt::Format(entered, "hh:mm:ss")));
         t.Fields("Employee ID").setValue(db::Variant(st.Cashier.EmployeeId));
         t.Fields("Explanation").setValue(db::Variant(PaidOutExplanation(explanation)));
         t.Fields("Amount").setValue(db::Variant(amount));
@@ -71,13 +76,39 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
     close();
 }
 
+namespace {
+
+// A token of one entry: 64 random bits in hexadecimal.
+std::string EntryToken() {
+    static std::mutex mutex;
+    static std::random_device device;
+    uint64_t bits = 0;
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        bits = (uint64_t(device()) << 32) | device();
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
+
+}  // namespace
+
+suite::Work PaidOutWork(const Money& amount, const std::string& explanation, const rt::Date& entered) {
+    const std::string day = rt::Format(entered, "mm-dd-yyyy"), time = rt::Format(entered, "hh:mm:ss");
+    return {"paid out " + amount.toString() + "\n" + explanation + "\n" + day + " " + time + "\n" + EntryToken(),
+            "the paid out of " + rt::Format(amount, "0.00") + " (" + PaidOutExplanation(explanation) + ") entered on " +
+                day + " at " + time};
+}
+
 bool RecordPaidOut(RegisterState& st, const Money& amount, const std::string& explanation) {
     db::DBEngine::Idle(db::dbRefreshCache);
-    const std::string told = "the paid out of " + rt::Format(amount, "0.00") + " (" + PaidOutExplanation(explanation) + ")";
+    // One entry, its row dated as it was entered whatever Retry follows.
+    const rt::Date entered = rt::Now();
     const bool recorded = DrawerChange(
-        st, suite::Work{"paid out " + amount.toString() + "\n" + explanation, told},
+        st, PaidOutWork(amount, explanation, entered),
         [&](suite::PostingNotes& notes) {
-            openpaidout(st, amount, explanation, notes);
+            openpaidout(st, amount, explanation, entered, notes);
             if (!st.DialogExchange.PostFailed) recordpaidout(st, amount, &notes);
         },
         [&](std::array<Money, 13>& totals) { totals[TenderSlot::CashPaidOut] += amount; });

@@ -8,6 +8,7 @@
 #include "common/boxstyles.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/testing.h"
 #include "register/core/opendb.h"
 #include "register/payments/drawers.h"
@@ -99,8 +100,11 @@ struct Drawers : ::testing::Test {
         const size_t from = kept.find('\t', kept.find('\t') + 1) + 1;
         return kept.substr(from, kept.find('\t', from) - from);
     }
-    // A paid out of 5.00 for coffee whose COMMIT the server saved and could not tell about (3720).
+    ~Drawers() override { rt::ResetClock(); }
+    // A paid out of 5.00 for coffee, entered at 09:15:03 on 12-16-2026, whose COMMIT the server saved and
+    // could not tell about (3720).
     void paidOutInDoubt() {
+        rt::SetClock(rt::MakeDate(2026, 12, 16, 9, 15, 3));
         {
             testsupport::CommitUnasked cut;
             prompts.ExpectBox().buttons(ui::vbOKOnly);
@@ -257,18 +261,20 @@ TEST_F(Drawers, AChangeInDoubtOutlivesTheProgramAndIsToldEitherWay) {
     }
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
     RegisterState fourth = restarted();
-    prompts.ExpectBox("The server did not save the paid out of 12.00 when the connection to it broke. Enter it again "
-                      "if it is still to be made.")
+    prompts.ExpectBox("The server did not save the paid out of 12.00 when the connection to it broke. What was "
+                      "entered now is made now; enter the earlier one again if it is still to be made.")
         .title(kSelvoTitle);
     EXPECT_TRUE(DrawerChange(fourth, {"paid out 3", "the paid out of 3.00"}, paidOut(3)));
     prompts.verify();
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(13));
 }
 
-// A paid out whose save was not known, entered again after a month (the server's marks aged 31 days, as a
-// month passing or the server's clock set forward makes them, and another station writing since): the
-// server's mark still tells it was saved, so it is not made twice, and the box names it with its cents.
-// Once settled, its mark goes from the server.
+// A paid out whose save was not known, asked about a month later (the server's marks aged 31 days, as a
+// month passing or the server's clock set forward makes them, and another station writing since) as a
+// paid out of the same amount and text is entered: the server's mark still tells the earlier one was
+// saved, and the box names it with its cents and when it was entered. The one entered now is not taken
+// for it, nor made on a guess: entered again, it is made. Once settled, the earlier one's mark goes from
+// the server.
 TEST_F(Drawers, APaidOutInDoubtAMonthOldIsStillToldAsSavedAndItsMarkGoesOnceSettled) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     addRow("TILL1", 50);
@@ -282,14 +288,67 @@ TEST_F(Drawers, APaidOutInDoubtAMonthOldIsStillToldAsSavedAndItsMarkGoesOnceSett
     EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}), "1");
 
     RegisterState later = restarted();
-    prompts.ExpectBox("The server saved the paid out of 5.00 (Coffee) when the connection to it broke. It is not made "
-                      "again.")
+    rt::SetClock(rt::MakeDate(2027, 1, 18, 10, 0, 0));
+    prompts.ExpectBox("The server saved the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the "
+                      "connection to it broke. What was entered now was not recorded: enter it again if it is still "
+                      "to be recorded.")
         .title(kSelvoTitle);
-    EXPECT_TRUE(RecordPaidOut(later, Money::fromWhole(5), "Coffee"));
+    EXPECT_FALSE(RecordPaidOut(later, Money::fromWhole(5), "Coffee"));
     prompts.verify();
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
     EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
     EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}), "0");
+    EXPECT_TRUE(RecordPaidOut(later, Money::fromWhole(5), "Coffee"));
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
+}
+
+// The doubt names its own paid out, not its amount and text: another of 5.00 for coffee entered later (the
+// next day, or the same day a few hours on, the station started again meanwhile) is never taken for the
+// one in doubt. Saved: the earlier one is told by when it was entered, and the one entered now is not
+// recorded on a guess (entered again, it is). Not saved: the one entered now is made, and the box says so,
+// lest it be entered once more.
+TEST_F(Drawers, APaidOutOfTheSameAmountAndTextEnteredLaterIsNotTakenForTheOneInDoubt) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    const char* earlier = "the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the connection to it broke.";
+    struct Later {
+        rt::Date at;
+        db::testing::CommitCut cut;
+    };
+    Money paid = Money();
+    for (const Later& later : {Later{rt::MakeDate(2026, 12, 17, 8, 0, 0), db::testing::CommitCut::AfterCommitSent},
+                               Later{rt::MakeDate(2026, 12, 16, 11, 40, 0), db::testing::CommitCut::AfterCommitSent},
+                               Later{rt::MakeDate(2026, 12, 17, 8, 0, 0), db::testing::CommitCut::BeforeCommit}}) {
+        SCOPED_TRACE(rt::Format(later.at, "mm-dd-yyyy hh:mm:ss"));
+        rt::SetClock(rt::MakeDate(2026, 12, 16, 9, 15, 3));
+        {
+            testsupport::CommitUnasked cut(later.cut);
+            prompts.ExpectBox().buttons(ui::vbOKOnly);
+            EXPECT_FALSE(RecordPaidOut(st, Money::fromWhole(5), "Coffee"));
+            prompts.verify();
+        }
+        if (later.cut == db::testing::CommitCut::AfterCommitSent) paid += Money::fromWhole(5);
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), paid);
+        RegisterState next = restarted();
+        rt::SetClock(later.at);
+        if (later.cut == db::testing::CommitCut::AfterCommitSent) {
+            prompts.ExpectBox(std::string("The server saved ") + earlier +
+                              " What was entered now was not recorded: enter it again if it is still to be recorded.")
+                .title(kSelvoTitle);
+            EXPECT_FALSE(RecordPaidOut(next, Money::fromWhole(5), "Coffee"));
+            prompts.verify();
+            EXPECT_EQ(column("TILL1", "Cash Paid Out"), paid);
+        } else {
+            prompts.ExpectBox(std::string("The server did not save ") + earlier +
+                              " What was entered now is made now; enter the earlier one again if it is still to be made.")
+                .title(kSelvoTitle);
+        }
+        EXPECT_TRUE(RecordPaidOut(next, Money::fromWhole(5), "Coffee"));
+        prompts.verify();
+        paid += Money::fromWhole(5);
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), paid);
+        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    }
 }
 
 // A paid out in doubt whose store then moved back into a file (the server file put aside): no server can
@@ -304,7 +363,7 @@ TEST_F(Drawers, APaidOutInDoubtWhoseStoreMovedIsNamedAndEndedByTheCashier) {
     store::MoveToFile(data, out);
     ASSERT_FALSE(std::filesystem::exists(data + "/storeserver.ini"));
     const std::string asked =
-        "Whether the server saved the paid out of 5.00 (Coffee) when the connection to it broke is not known, and the "
+        "Whether the server saved the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the connection to it broke is not known, and the "
         "store has moved since (the store's server file " + data +
         "/storeserver.ini is no longer there): no server can say any more. Look in the store whether it was made, then "
         "end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about "
