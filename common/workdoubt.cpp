@@ -1,7 +1,10 @@
 #include "common/workdoubt.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/files/handle.h"
 #include "platform/files/retry.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/prompts.h"
 
 namespace suite {
@@ -146,6 +150,22 @@ void Reconcile(SuiteState& st, const std::string& path, const std::string& bytes
 }
 
 }  // namespace
+
+Work OneEntry(Work work, const rt::Date& entered) {
+    static std::mutex mutex;
+    static std::random_device device;
+    uint64_t bits = 0;
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        bits = (uint64_t(device()) << 32) | device();
+    }
+    char token[17];
+    std::snprintf(token, sizeof token, "%016llx", static_cast<unsigned long long>(bits));
+    const std::string day = rt::Format(entered, "mm-dd-yyyy"), time = rt::Format(entered, "hh:mm:ss");
+    work.what += "\n" + day + " " + time + "\n" + token;
+    work.told += " entered on " + day + " at " + time;
+    return work;
+}
 
 WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key) {
     const std::string path = st.Station.AppPath.empty() ? std::string() : StationFilePath(st, fn::Doubts);

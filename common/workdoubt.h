@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/db/commit_doubt.h"
+#include "platform/runtime/dates.h"
 
 namespace suite {
 
@@ -32,6 +33,12 @@ struct SuiteState;
 struct Work {
     std::string what, told;
 };
+
+// One entry of work that adds to what is there (a paid out, a quantity adjusted, an order received): `work`
+// made that entry's own (the moment it was `entered`, and a token of its own), so that another entry of
+// the same amounts later, the same day or another, is never taken for it; its `told` names when it was
+// entered (" entered on 12-16-2026 at 09:15:03").
+Work OneEntry(Work work, const rt::Date& entered);
 
 struct WorkInDoubt {
     db::CommitDoubt commit;  // the commit the server did not tell about (empty: none)

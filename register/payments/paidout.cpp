@@ -1,10 +1,5 @@
 #include "register/payments/paidout.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <mutex>
-#include <random>
-
 #include "common/filenames.h"
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
@@ -76,29 +71,10 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
     close();
 }
 
-namespace {
-
-// A token of one entry: 64 random bits in hexadecimal.
-std::string EntryToken() {
-    static std::mutex mutex;
-    static std::random_device device;
-    uint64_t bits = 0;
-    {
-        std::lock_guard<std::mutex> g(mutex);
-        bits = (uint64_t(device()) << 32) | device();
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
-    return text;
-}
-
-}  // namespace
-
 suite::Work PaidOutWork(const Money& amount, const std::string& explanation, const rt::Date& entered) {
-    const std::string day = rt::Format(entered, "mm-dd-yyyy"), time = rt::Format(entered, "hh:mm:ss");
-    return {"paid out " + amount.toString() + "\n" + explanation + "\n" + day + " " + time + "\n" + EntryToken(),
-            "the paid out of " + rt::Format(amount, "0.00") + " (" + PaidOutExplanation(explanation) + ") entered on " +
-                day + " at " + time};
+    return suite::OneEntry({"paid out " + amount.toString() + "\n" + explanation,
+                            "the paid out of " + rt::Format(amount, "0.00") + " (" + PaidOutExplanation(explanation) + ")"},
+                           entered);
 }
 
 bool RecordPaidOut(RegisterState& st, const Money& amount, const std::string& explanation) {
