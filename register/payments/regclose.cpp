@@ -10,7 +10,9 @@
 #include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/files/cells.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 #include "platform/db/db_errors.h"
@@ -212,12 +214,25 @@ namespace {
 // The key of the close's doubt (RegisterState::Doubts).
 constexpr const char* kCloseWork = "close registers";
 
-// The close about to run, as its doubt keeps it: the day it closes, named by the last transaction number
-// taken (Ndata.tvy, read now). A close after a later sale is another day's, and runs as new work.
+// The close about to run, as its doubt keeps it: the last transaction number this station took (Ndata.tvy,
+// read now) and the day it runs. A close after a later sale here, or on another day (another station's
+// sales since, none here), is another close and runs as new work; another station's sale the same day is
+// cleared by the day's next close.
 suite::Work ThisClose(RegisterState& st) {
     FromDisk(st);
     const std::string number = TransNumber(st.Numbering.Block, st.Numbering.Sequence);
-    return {std::string(kCloseWork) + " after " + number, "the close of the registers after transaction " + number};
+    const std::string day = rt::Format(rt::Now(), "mm-dd-yyyy");
+    return {std::string(kCloseWork) + " after " + number + " on " + day,
+            "the close of the registers after transaction " + number + " on " + day};
+}
+
+// Whether this station took no transaction number since the close `d` (whatever day it ran): the day it
+// closed is still the last one here.
+bool NoSaleHereSince(RegisterState& st, const suite::WorkInDoubt& d) {
+    FromDisk(st);
+    const std::string after =
+        std::string(kCloseWork) + " after " + TransNumber(st.Numbering.Block, st.Numbering.Sequence);
+    return d.what == after || d.what.rfind(after + " on ", 0) == 0;
 }
 
 // After the commit (now, or an earlier one the server saved): the day closed in the numbering file. An
@@ -246,8 +261,9 @@ CloseOutcome NotKnownClose() {
 suite::DoubtKind CloseInDoubt(RegisterState& st) {
     return {kCloseWork, [&st](const suite::WorkInDoubt& d, db::CommitFate fate) -> std::string {
         if (fate == db::CommitFate::NotSaved) return "The registers are still open.";
-        // Saved, and no sale since: the day is marked closed now, as the close would have done.
-        if (d.what != ThisClose(st).what) return "";
+        // Saved, and no sale here since (on whatever day): the day is marked closed now, as the close would
+        // have done.
+        if (!NoSaleHereSince(st, d)) return "";
         BumpTNum(st, BumpMode::CloseDay, nullptr);
         return "The registers are closed.";
     }};
@@ -267,6 +283,9 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
         case db::CommitFate::Moved: return CloseOutcome::NotKnown;  // its box said what to do
         case db::CommitFate::Saved:
             if (earlier.what == work.what) return Closed(st, notes, &earlier);
+            // Another day's: marked closed here as it would have been, when no sale came here since; this
+            // close goes on.
+            if (NoSaleHereSince(st, earlier)) BumpTNum(st, BumpMode::CloseDay, nullptr);
             ui::MsgBox(suite::SettledText(earlier, db::CommitFate::Saved), ui::vbOKOnly + ui::vbInformation,
                        "Close Registers");
             break;
