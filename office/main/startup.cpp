@@ -16,6 +16,7 @@
 #include "common/stationfile.h"
 #include "common/workdoubt.h"
 #include "office/close/periodclose.h"
+#include "office/dbwindow/querybuilder.h"
 #include "office/documents/docframe.h"
 #include "office/core/settings.h"
 #include "platform/db/dao.h"
@@ -122,7 +123,7 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
         suite::SettleKept(st, suite::BoxTitle(st),
                           {PeriodCloseInDoubt(st), {"clearing ", {}}, {"Round Column", {}}, {"account maintenance ", {}},
                            {"office product import", {}}, {"receiving ", {}}, {"purchase orders made", {}},
-                           {"ordering", {}}});
+                           {"ordering", {}}, TypedUpdateInDoubt()});
     });
     // 23.
     st.StartupFlag = 1;

@@ -4,7 +4,8 @@
 // every later connection goes to a port where nothing listens (connections the transaction made before, a
 // copy's among them, reach the server); reach() (or its end) reaches the server directly again.
 // Given CommitCut::BeforeCommit, the COMMIT never reaches the server (which did not save the changes),
-// and the station cannot ask it either: 3720 all the same.
+// and the station cannot ask it either: 3720 all the same. Given Outside::Too, the next write outside a
+// transaction is cut as well (its own transaction's COMMIT), should it come before any transaction.
 //
 //   testsupport::CommitUnasked cut;
 //   EXPECT_FALSE(DrawerChange(st, work, change));   // 3720
@@ -21,10 +22,13 @@ namespace testsupport {
 
 class CommitUnasked {
 public:
-    explicit CommitUnasked(db::testing::CommitCut where = db::testing::CommitCut::AfterCommitSent) {
+    enum class Outside { No, Too };
+    explicit CommitUnasked(db::testing::CommitCut where = db::testing::CommitCut::AfterCommitSent,
+                           Outside outside = Outside::No) {
         db::SetWaitBounds(db::kStatementWait, std::chrono::milliseconds(1500));  // how long the fate is asked for
         Where() = where;
-        Cut() = false;
+        Cut() = outside == Outside::Too;
+        if (Cut()) db::testing::CutNextServerCommit(where);
         Armed() = true;
         db::testing::SetServerCallHook(&Hook);
     }
