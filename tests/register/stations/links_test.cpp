@@ -12,6 +12,7 @@
 #include "platform/db/server_testing.h"
 #include "platform/runtime/strings.h"
 #include "register/payments/drawers.h"
+#include "register/payments/paidout.h"
 #include "tests/register/stations/reports.h"
 #include "tests/support/forwarder.h"
 
@@ -162,9 +163,9 @@ void CutHook(const char* what) {
     cut();
 }
 
-// args: program folder, the place of the cut. Reaches the server through a link of its own that it pulls
-// there (said "cut AT"); the cashier answers every box with its safe answer, and the link comes back once
-// the sale is over.
+// args: program folder, the place of the cut, and the work ("sale", or "paid out": a paid out of 5.00 for
+// coffee). Reaches the server through a link of its own that it pulls there (said "cut AT"); the cashier
+// answers every box with its safe answer, and the link comes back once the work is over.
 int CutStation(const std::vector<std::string>& args) {
     store::RegisterWithLayer();
     testsupport::Forwarder link("127.0.0.1", ServerPort());
@@ -173,7 +174,9 @@ int CutStation(const std::vector<std::string>& args) {
     Cashier cashier({}, 0);
     Register reg(args.at(0), "REG1", &cashier);
     if (!reg.Open()) return 2;
-    if (!reg.Sell()) return 3;  // every connection made and heard
+    const bool paidOut = args.size() > 2 && args.at(2) == "paid out";
+    auto work = [&] { return paidOut ? RecordPaidOut(reg.st, Money::fromWhole(5), "Coffee") : reg.Sell(); };
+    if (!work()) return 3;  // every connection made and heard
     g_cutAt = args.at(1);
     g_cut = [&] {
         testsupport::ChildSay("cut " + std::to_string(NowMs()));
@@ -181,8 +184,8 @@ int CutStation(const std::vector<std::string>& args) {
     };
     db::testing::SetServerCallHook(&CutHook);
     const long long start = NowMs();
-    const bool recorded = reg.Sell();
-    stationtest::SaySale(start, recorded, reg.number);
+    const bool recorded = work();
+    stationtest::SaySale(start, recorded, paidOut ? "PAIDOUT" : reg.number);
     db::testing::SetServerCallHook(nullptr);
     link.resume();
     stationtest::SayBoxes(cashier);
@@ -366,8 +369,14 @@ TEST_F(Links, APulledCableIsToldWithinTheStationsBoundsWhereverItIsPulled) {
         std::unique_ptr<testsupport::Child> station;
     };
     std::vector<Place> places;
-    for (const char* at : {"begin", "inside", "commit", "after"}) {
-        Place p{at, nullptr, (tmp.path() / at / "posdata").string(), nullptr};
+    // The sale at each place; a paid out (another writer, its own steps around its transaction) at those
+    // of its transaction.
+    for (const char* at : {"begin", "inside", "commit", "after", "paid out begin", "paid out inside", "paid out commit"}) {
+        const std::string place = at;
+        const bool paidOut = place.rfind("paid out ", 0) == 0;
+        const std::string cut = paidOut ? place.substr(9) : place;
+        const std::string folder = paidOut ? "po-" + cut : cut;
+        Place p{at, nullptr, (tmp.path() / folder / "posdata").string(), nullptr};
         std::filesystem::create_directories(p.data);
         p.store = std::make_unique<testsupport::ServerStore>(p.data);
         {
@@ -379,14 +388,14 @@ TEST_F(Links, APulledCableIsToldWithinTheStationsBoundsWhereverItIsPulled) {
         numbers.Station.DataPath = p.data + "/";
         numbers.StationSettings.RetryCount = 3;
         BumpTNum(numbers, BumpMode::Create, nullptr);
-        const std::filesystem::path program = tmp.path() / (std::string(at) + "-station");
+        const std::filesystem::path program = tmp.path() / (folder + "-station");
         std::filesystem::create_directories(program / "POSDATA");
         StationSettingsRecord settings;
         settings.ServerPath = p.data + "/";
         settings.RetryCount = 3;
         suite::WriteStationFile((program / "POSDATA" / "Sdata.tvy").string(), settings);
-        p.station = std::make_unique<testsupport::Child>("links_cut_station",
-                                                          std::vector<std::string>{program.string(), at});
+        p.station = std::make_unique<testsupport::Child>(
+            "links_cut_station", std::vector<std::string>{program.string(), cut, paidOut ? "paid out" : "sale"});
         places.push_back(std::move(p));
     }
     for (Place& p : places) {
@@ -404,7 +413,8 @@ TEST_F(Links, APulledCableIsToldWithinTheStationsBoundsWhereverItIsPulled) {
         EXPECT_GE(told, 9000);   // the station's TCP gives up after 10 s, not before
         EXPECT_LT(told, 15000);  // and it is told then: nothing waits for the dead link again
         const bool notKnown = r.boxes[0].text.find("whether the server saved them is not known") != std::string::npos;
-        EXPECT_EQ(notKnown, std::string(p.at) == "commit") << r.boxes[0].text;
+        const std::string place = p.at;
+        EXPECT_EQ(notKnown, place.size() >= 6 && place.substr(place.size() - 6) == "commit") << r.boxes[0].text;
         if (!notKnown) EXPECT_EQ(r.boxes[0].text.substr(0, 23), "Disk or network error. ") << r.boxes[0].text;  // 3043
     }
 }
