@@ -410,6 +410,10 @@ public:
     // A workspace transaction whose connection broke stays open here until the caller ends it (its Rollback
     // never fails): the caller's own steps say when it is over, as they do on a file store.
     bool inTransaction() const override { return connected() ? PQtransactionStatus(c_) != PQTRANS_IDLE : open_; }
+    std::optional<db::CommitDoubt> commitInDoubt() const override {
+        if (!open_ || mark_.empty() || !connected()) return std::nullopt;
+        return doubtOf(xid_, mark_, pid_, started_);
+    }
     bool connected() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
     // A connection that broke outside a workspace transaction (the server restarted, or ended the session)
     // is made again before the next statement; inside one, statements fail until the caller rolls back.
@@ -679,6 +683,10 @@ public:
     void keepMarks() {
         marksDone_.clear();
         marksClearing_.clear();
+    }
+    void keepSavedMark(const std::string& mark) override {
+        std::erase(marksDone_, mark);
+        std::erase(marksClearing_, mark);
     }
     void savedMark(const std::string& mark) {
         marksDone_.push_back(mark);
