@@ -1,5 +1,8 @@
 #include "common/workdoubt.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +66,54 @@ std::optional<std::string> Unescaped(const std::string& text) {
         i += 2;
     }
     return out;
+}
+
+// A commit noted ahead (NoteAhead) is kept under its work's key, this separator and the process that
+// noted it: the boot, the process id and when it started (as the kernel counts), so that a process of the
+// same id after a reboot or later is not taken for it.
+constexpr char kAheadSeparator = '\x1f';
+
+// A small file of the kernel's (under /proc) read whole, or nothing.
+std::optional<std::string> KernelText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buffer[1024];
+    for (ssize_t n; out.size() < 8192 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+    ::close(fd);
+    return out;
+}
+
+// The boot and when process `pid` started, as its writer's name holds them; empty when not known.
+std::string ProcessName(const std::string& pid) {
+    const std::optional<std::string> boot = KernelText("/proc/sys/kernel/random/boot_id");
+    const std::optional<std::string> stat = KernelText("/proc/" + pid + "/stat");
+    if (!boot || !stat) return {};
+    // After the command's name in parentheses: the state, then the 19th field on is the start time.
+    size_t at = stat->rfind(')');
+    if (at == std::string::npos) return {};
+    for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat->find(' ', at + 1);
+    if (at == std::string::npos) return {};
+    const std::string started = stat->substr(at + 1, stat->find(' ', at + 1) - at - 1);
+    std::string id = *boot;
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id + ":" + pid + ":" + started;
+}
+
+const std::string& ThisProcess() {
+    static const std::string name = ProcessName(std::to_string(::getpid()));
+    return name;
+}
+
+// Whether the process that noted a commit ahead under `key` still runs (this one included): its commit's
+// answer may still come to it, and no other asks about it meanwhile.
+bool NotedByALivingProcess(const std::string& key) {
+    const size_t at = key.find(kAheadSeparator);
+    if (at == std::string::npos) return false;
+    const std::string writer = key.substr(at + 1);
+    const size_t pid = writer.find(':') + 1, end = writer.find(':', pid);
+    if (pid == 0 || end == std::string::npos) return false;
+    return !writer.empty() && ProcessName(writer.substr(pid, end - pid)) == writer;
 }
 
 // The file's lines, blank ones left out (its fields are escaped: no line end stands inside one).
@@ -134,7 +185,7 @@ void Reconcile(SuiteState& st, const std::string& path, const std::string& bytes
     std::set<std::string> inFile;
     for (const std::string& line : Lines(bytes)) {
         std::optional<WorkInDoubt> read = Parsed(line);
-        if (!read) continue;
+        if (!read || NotedByALivingProcess(read->key)) continue;
         inFile.insert(read->key);
         WorkInDoubt& d = st.Doubts[read->key];
         if (d.open() && !d.kept) continue;
@@ -192,7 +243,19 @@ WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key) {
     return d;
 }
 
-std::optional<std::string> KeepDoubt(WorkInDoubt& doubt) {
+std::optional<WorkInDoubt> NoteAhead(const WorkInDoubt& doubt, const db::CommitDoubt& commit, const Work& work) {
+    if (doubt.keptIn.empty() || ThisProcess().empty()) return std::nullopt;
+    WorkInDoubt note;
+    note.commit = commit;
+    note.what = work.what;
+    note.told = work.told;
+    note.advice = doubt.advice;
+    note.key = doubt.key + kAheadSeparator + ThisProcess();
+    note.keptIn = doubt.keptIn;
+    return note;
+}
+
+std::optional<std::string> KeepDoubt(WorkInDoubt& doubt, const std::string& replacing) {
     if (doubt.keptIn.empty()) return std::nullopt;
     try {
         if (!doubt.open() && !files::FileExists(doubt.keptIn)) return std::nullopt;
@@ -202,7 +265,8 @@ std::optional<std::string> KeepDoubt(WorkInDoubt& doubt) {
                 std::string out;
                 for (const std::string& line : Lines(bytes)) {
                     const std::optional<WorkInDoubt> read = Parsed(line);
-                    if (!read || read->key != doubt.key) out += line + "\r\n";
+                    if (!read || (read->key != doubt.key && (replacing.empty() || read->key != replacing)))
+                        out += line + "\r\n";
                 }
                 if (doubt.open()) out += LineOf(doubt);
                 return out;

@@ -59,9 +59,18 @@ struct WorkInDoubt {
 WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key);
 
 // Writes the doubt as it stands to the station's file: kept while open, taken out once settled; the
-// other doubts there stay. Nothing when the doubt has no file. The reason when it could not be written
+// other doubts there stay, but the one kept under `replacing` (a note ahead that the doubt takes the place
+// of, in the same write). Nothing when the doubt has no file. The reason when it could not be written
 // (the doubt stays in memory all the same).
-std::optional<std::string> KeepDoubt(WorkInDoubt& doubt);
+std::optional<std::string> KeepDoubt(WorkInDoubt& doubt, const std::string& replacing = {});
+
+// The note of a commit about to be made by this process for the work of `doubt` (its file and key), kept
+// ahead of the commit (KeepDoubt) so that should the process end before the commit's answer comes, the next
+// start asks about it (SettleKept, by the work's key as prefix); taken out once the answer comes. Its key
+// names this process: while the process runs, no program reads the note as a doubt (the answer may still
+// come to it), and another process's work of the same kind keeps notes of its own. None when the doubt
+// has no file, or this process cannot be named (the kernel's process files not there).
+std::optional<WorkInDoubt> NoteAhead(const WorkInDoubt& doubt, const db::CommitDoubt& commit, const Work& work);
 // The text of the box of a doubt that could not be written, and the box in `title`.
 std::string NotKeptText(const std::string& why);
 void TellNotKept(const std::string& why, const std::string& title);
