@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/boxstyles.h"
+#include "common/workdoubt.h"
 #include "platform/db/dao.h"
+#include "platform/db/server_testing.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/testing.h"
@@ -400,6 +405,74 @@ TEST_F(Drawers, APaidOutInDoubtIsNotAskedOfAnotherStoreUnderTheSameServerFile) {
               std::string::npos)
         << prompts.shown().back().text;
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+}
+
+// The register killed (SIGKILL) as its paid out of 5.00 commits on the server, at the call named by the
+// last argument: "commit" before the COMMIT goes out (the server never saves it), "commit sent" once it
+// has (the server saves it, and no answer comes back). Ends with 3 should the paid out return.
+const char* g_killAt = "";
+void KillAt(const char* what) {
+    if (std::string_view(what) == g_killAt) ::kill(::getpid(), SIGKILL);
+}
+POS_TEST_CHILD(paid_out_killed) {
+    store::RegisterWithLayer();
+    RegisterState st;
+    st.Station.AppPath = args.at(1);
+    st.Station.DataPath = args.at(0) + "/";
+    st.StationSettings.RetryCount = 3;
+    st.Station.ComputerName = "TILL1";
+    st.MiscText.DrawerCash = Money::fromWhole(100);
+    rt::SetClock(rt::MakeDate(2026, 12, 16, 9, 15, 3));
+    g_killAt = args.at(2).c_str();
+    db::testing::SetServerCallHook(&KillAt);
+    RecordPaidOut(st, Money::fromWhole(5), "Coffee");
+    return 3;
+}
+
+// A register killed between its paid out's COMMIT and the server's answer: the station's file kept that
+// commit ahead of it, so the register started again asks the server about it and tells either way, once;
+// then nothing is kept, on the station or on the server. A paid out answered leaves no note and no box.
+TEST_F(Drawers, ARegisterKilledWhileItsPaidOutCommitsIsToldAtTheNextStartEitherWay) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    struct Case {
+        const char* killAt;
+        const char* told;
+        int paidOut;
+    };
+    const Case cases[] = {
+        {"commit sent",
+         "The server saved the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the connection to it "
+         "broke.",
+         5},
+        {"commit",
+         "The server did not save the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the connection "
+         "to it broke. Enter it again if it is still to be made.",
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killAt);
+        EXPECT_EQ(testsupport::Child("paid_out_killed", {data, st.Station.AppPath, c.killAt}).wait(), 128 + SIGKILL);
+        const std::string mark = keptMark();
+        ASSERT_EQ(mark.size(), 36u) << testsupport::ReadBytes(data + "/doubts.tvy");
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(c.paidOut));
+
+        RegisterState started = restarted();
+        prompts.ExpectBox(c.told).title(kSelvoTitle).buttons(ui::vbOKOnly);
+        suite::SettleKept(started, kSelvoTitle, {{"drawer totals", {}}});
+        prompts.verify();
+        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+        EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}),
+                  "0");
+        RegisterState again = restarted();
+        suite::SettleKept(again, kSelvoTitle, {{"drawer totals", {}}});  // asked once: no box now
+        prompts.verify();
+    }
+    RegisterState started = restarted();
+    EXPECT_TRUE(RecordPaidOut(started, Money::fromWhole(5), "Coffee"));
+    prompts.verify();
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
 }
 
 // A COMMIT that never reached the server, which says it has no such commit: no other user was involved,
