@@ -415,7 +415,9 @@ TEST_F(Links, APulledCableIsToldWithinTheStationsBoundsWhereverItIsPulled) {
         const bool notKnown = r.boxes[0].text.find("whether the server saved them is not known") != std::string::npos;
         const std::string place = p.at;
         EXPECT_EQ(notKnown, place.size() >= 6 && place.substr(place.size() - 6) == "commit") << r.boxes[0].text;
-        if (!notKnown) EXPECT_EQ(r.boxes[0].text.substr(0, 23), "Disk or network error. ") << r.boxes[0].text;  // 3043
+        if (!notKnown) {
+            EXPECT_EQ(r.boxes[0].text.substr(0, 23), "Disk or network error. ") << r.boxes[0].text;  // 3043
+        }
     }
 }
 
